@@ -1,0 +1,25 @@
+// Construction of the system's exceptions: the source path is cut to its file name.
+#include "foundation/Exceptions.h"
+
+#include <cstring>
+
+namespace {
+void SetFileName(char (&out)[260], const char* path) {
+    const char* cut = nullptr;
+    for (const char* p = path ? path : ""; *p; ++p)
+        if (*p == '/' || *p == '\\') cut = p + 1;
+    const char* name = cut ? cut : "Unknown File";
+    std::strncpy(out, name, sizeof(out) - 1);
+    out[sizeof(out) - 1] = '\0';
+}
+}  // namespace
+
+CORVException::CORVException(const char* sourcePath, int line, int code,
+                             const CORVString& message, int logFlag, const char* extra)
+    : m_code(code), m_line(line), m_message(message), m_extra(extra ? extra : ""), m_log(logFlag) {
+    SetFileName(m_file, sourcePath);
+}
+
+CORVException::CORVException(const char* sourcePath, int line, int code, const char* message,
+                             int logFlag, const char* extra)
+    : CORVException(sourcePath, line, code, CORVString(message), logFlag, extra) {}
