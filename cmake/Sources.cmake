@@ -32,6 +32,9 @@ endif()
 
 add_subdirectory(host)
 add_subdirectory(sqlext)
+if(EXISTS ${CMAKE_SOURCE_DIR}/setup/CMakeLists.txt)
+  add_subdirectory(setup)
+endif()
 
 enable_testing()
 add_subdirectory(tests)
