@@ -1,0 +1,64 @@
+// CODBCConn: one ODBC connection to the help desk's database, configured from the
+// configuration store ("DBLogin", "DBType") or from a connection string given by the caller.
+#pragma once
+
+#include "db/OdbcHandle.h"
+#include "db/SqlDialect.h"
+#include "foundation/Exceptions.h"
+
+// Values of the database type: SQL Server as configured, not yet known (connections made
+// from a passed connection string), and the two databases this platform adds.
+enum DatabaseType { DBTYPE_MSSQL = 0, DBTYPE_UNKNOWN = 2, DBTYPE_SQLITE = 3, DBTYPE_PGSQL = 4 };
+
+class CODBCConn {
+public:
+    CODBCConn();
+    virtual ~CODBCConn();
+    CODBCConn(const CODBCConn&) = delete;
+    CODBCConn& operator=(const CODBCConn&) = delete;
+
+    // All arguments null: everything comes from the configuration store. Throws ODBCError_t
+    // (512, 514, 515, 516, 517, 526). Connecting a connected object disconnects it first.
+    void Connect(const char* connectionString = nullptr, const char* user = nullptr,
+                 const char* password = nullptr, const char* domain = nullptr);
+    void Disconnect();
+
+    bool IsConnected() const { return m_dbc.IsConnected(); }
+    SQLHDBC GetHandle() const { return m_dbc.Get(); }
+    int GetDatabaseType() const { return m_databaseType; }
+    // The dialect the statements are translated into, known once connected (from the
+    // driver's own database name, so passed connection strings get it too).
+    SqlDialect GetDialect() const { return m_translator.Dialect(); }
+    CSqlTranslator& Translator() { return m_translator; }
+
+    // Row limit set by "SET ROWCOUNT n" (0 = none); it holds for the connection until reset,
+    // and the statements apply it to every query.
+    long GetRowLimit() const { return m_rowLimit; }
+    void SetRowLimit(long limit) { m_rowLimit = limit; }
+
+    // First diagnostic record of the connection handle (or of the environment when there is
+    // no connection handle yet).
+    void GetDiagnostics(ODBCError_t& error) const;
+
+    // The connection string the configured database type needs: for SQLite the WAL journal,
+    // a busy time-out and our SQL function extension are added when the string lacks them.
+    static std::string CompleteConnectionString(int databaseType, const std::string& text);
+
+private:
+    void ReadDBSettings(CORVString& connectionString);
+    void Impersonate(const char* user, const char* password, const char* domain);
+    void UpgradePlainLogin(CORVString& connectionString);
+    [[noreturn]] void Fail(int code, SQLSMALLINT handleType, SQLHANDLE handle);
+
+    int m_databaseType = DBTYPE_UNKNOWN;
+    COdbcEnv m_env;
+    COdbcDbc m_dbc;
+    long m_rowLimit = 0;
+    CSqlTranslator m_translator;
+};
+
+// Fills `error` from the first diagnostic record of `handle` (zero-filled when there is none)
+// and sets its code.
+void FillODBCError(ODBCError_t& error, int code, SQLSMALLINT handleType, SQLHANDLE handle);
+// An error with a fixed message, no SQLSTATE and no native error.
+ODBCError_t MakeODBCError(int code, const char* message);

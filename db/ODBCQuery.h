@@ -1,0 +1,119 @@
+// CODBCQuery: the statement every page and record runs its SQL through. Parameters and
+// columns are bound by running number; texts are translated to the connected dialect.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "db/ODBCConn.h"
+
+class CODBCQuery {
+public:
+    // Runs on the caller's connection (not owned).
+    explicit CODBCQuery(CODBCConn* connection);
+    explicit CODBCQuery(CODBCConn& connection) : CODBCQuery(&connection) {}
+    // Creates and connects its own connection from the configuration store.
+    CODBCQuery();
+    virtual ~CODBCQuery();
+    CODBCQuery(const CODBCQuery&) = delete;
+    CODBCQuery& operator=(const CODBCQuery&) = delete;
+
+    // Readies the statement for a new text: closes the cursor, clears bindings, parameter and
+    // column numbers and the time-out. rowArraySize > 1 with bindType = sizeof(row struct)
+    // gives row-wise block fetches.
+    void Initialize(int rowArraySize = 1, int bindType = 0);
+
+    void BindParameter(SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+                       SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
+                       SQLLEN* indicator);
+    void BindColumn(SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator);
+
+    // Typed helpers over BindParameter/BindColumn with the bindings records use. Values must
+    // stay valid until Execute; column buffers until the next Initialize.
+    void BindParam(const int32_t& value);               // SQL_C_LONG / SQL_INTEGER
+    void BindParam(const long& value);                  // sent as a 32-bit integer
+    void BindParamBit(const unsigned char& value);      // SQL_C_BIT / SQL_BIT
+    void BindParamTinyInt(const unsigned char& value);  // SQL_C_UTINYINT / SQL_TINYINT
+    void BindParam(const char* text);                   // SQL_VARCHAR, NUL-terminated
+    void BindParamLongText(const char* text);           // SQL_LONGVARCHAR, NUL-terminated
+    void BindParam(const TIMESTAMP_STRUCT& value, SQLLEN* indicator);  // -1 sends NULL
+
+    void BindCol(int32_t& value, SQLLEN* indicator = nullptr);
+    void BindCol(long& value, SQLLEN* indicator = nullptr);  // read as a 32-bit integer
+    void BindColBit(unsigned char& value, SQLLEN* indicator = nullptr);
+    void BindColTinyInt(unsigned char& value, SQLLEN* indicator = nullptr);
+    void BindCol(char* buffer, SQLLEN size, SQLLEN* indicator = nullptr);
+    void BindCol(TIMESTAMP_STRUCT& value, SQLLEN* indicator = nullptr);
+
+    // Runs the whole text. Returns 0, or 100 when nothing matched (an UPDATE or DELETE that
+    // touched no row). Failures throw ODBCError_t 513.
+    int Execute(const char* sql);
+    // 0 = a row (or block) fetched, 1 = end of the result (and on every later call).
+    int Fetch();
+    int FetchScroll(SQLSMALLINT orientation, SQLLEN offset);
+    // Reads the next unbound column of the current row completely into a calloc'd buffer that
+    // grows as needed (*buffer may be null: a 1024-byte buffer is made). Throws 520.
+    void GetData(SQLSMALLINT cType, char** buffer, int* allocated, SQLLEN* indicator);
+    void Reset(bool unbind);
+    SQLLEN GetRowCount();
+    void EnableScrollableCursor();
+    void SetQueryTimeout(int seconds);
+    // Identity of the last row inserted on this connection; re-initialises the statement.
+    int GetLastInsertID();
+    void Close();
+
+    SQLULEN GetRowsFetched() const { return m_rowsFetched; }
+    CODBCConn* GetConnection() const { return m_connection; }
+    SQLHSTMT GetHandle() const { return m_stmt.Get(); }
+
+private:
+    struct LongShadow {
+        int32_t value;
+        long* target;
+        SQLLEN* indicator;
+    };
+
+    [[noreturn]] void Fail(int code);
+    void ApplyRowArraySettings(int rowArraySize, int bindType);
+    void RunSide(const std::string& sql);
+    void AfterFetch();
+
+    CODBCConn* m_connection = nullptr;
+    bool m_ownsConnection = false;
+    bool m_scrollable = false;
+    COdbcStmt m_stmt;
+    SQLUSMALLINT m_nextParam = 1;
+    SQLUSMALLINT m_nextColumn = 1;
+    SQLULEN m_rowsFetched = 0;
+    SQLUSMALLINT m_dataColumn = 1;
+    int m_rowArraySize = 1;
+    int m_bindType = 0;
+    bool m_timeoutSet = false;
+    bool m_atEnd = false;
+    long m_appliedRowLimit = 0;
+    SQLLEN m_savedRowCount = -2;  // row count of the main statement when side statements ran
+    COdbcStmt m_side;             // runs the statements before/after the main one
+    std::vector<std::unique_ptr<LongShadow>> m_longColumns;
+    struct LongParam {
+        int32_t value;
+        const long* source;  // copied into value when the statement runs
+    };
+    std::vector<std::unique_ptr<LongParam>> m_longParams;
+};
+
+// A transaction on the query's connection that rolls back unless committed. The statements
+// run on the query, so its bindings are reset by Begin, Commit and the rollback.
+class CDbTransaction {
+public:
+    explicit CDbTransaction(CODBCQuery& query);
+    ~CDbTransaction();
+    CDbTransaction(const CDbTransaction&) = delete;
+    CDbTransaction& operator=(const CDbTransaction&) = delete;
+    void Commit();
+    void Rollback();
+
+private:
+    CODBCQuery& m_query;
+    bool m_open = true;
+};
