@@ -1,0 +1,175 @@
+// The offline provider and the local stand-in of the engine service. The stand-in appends to the
+// engine's daily log file with one write per line (O_APPEND), so threads and processes that log
+// at the same time never interleave within a line.
+#include "platform/EngineService.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "foundation/Registry.h"
+
+namespace {
+
+std::mutex g_providerLock;
+std::shared_ptr<IEngineProvider> g_provider;
+
+std::mutex g_noticeLock;
+std::vector<EngineNotice> g_notices;
+
+void Remember(EngineNotice notice) {
+    std::lock_guard<std::mutex> lock(g_noticeLock);
+    g_notices.push_back(std::move(notice));
+}
+
+const char* SeverityText(int severity) {
+    switch (severity) {
+        case 1:
+            return "Informational";
+        case 2:
+            return "Warning";
+        case 3:
+            return "Error";
+        case 4:
+            return "Critical";
+        default:
+            return "Unknown";
+    }
+}
+
+// Entry types as the seed rows of LogEntryTypes name them; the type travels in bits 16-23.
+const char* EntryTypeText(int type) {
+    static const char* const names[] = {"General",     "Inbound Mail", "Outbound Mail",
+                                        "Routing",     "Alerts",       "Web Server",
+                                        "Database",    "Security",     "Sessions",
+                                        "Maintenance", "Mail Servers", "Virus Scanning"};
+    return type >= 0 && type < static_cast<int>(sizeof(names) / sizeof(names[0])) ? names[type]
+                                                                                  : "General";
+}
+
+std::string LogFolder() {
+    std::string folder;
+    if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", folder) != 0) return {};
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    return folder;
+}
+
+class CLocalEngine : public IEngineService {
+public:
+    EngineResult NotifyConfigChange(int kind) override {
+        Remember({"config", kind, 0, {}});
+        char text[96];
+        std::snprintf(text, sizeof(text), "Configuration change notice received (kind %d)", kind);
+        Log(0x13050501, text);
+        return kEngineOk;
+    }
+    EngineResult CheckMail() override {
+        Remember({"checkmail", 0, 0, {}});
+        return kEngineOk;
+    }
+    EngineResult SendMail() override {
+        Remember({"sendmail", 0, 0, {}});
+        return kEngineOk;
+    }
+    EngineResult Log(int code, const std::string& text) override {
+        std::string folder = LogFolder();
+        if (folder.empty()) return kEngineFail;
+        time_t now = time(nullptr);
+        struct tm local {};
+        localtime_r(&now, &local);
+        char name[32];
+        std::strftime(name, sizeof(name), "/LOG%Y%m%d.txt", &local);
+        int fd = open((folder + name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+        if (fd < 0) return kEngineFail;
+        std::string line = FormatEngineLogLine(code, text, local);
+        ssize_t written = write(fd, line.data(), line.size());
+        close(fd);
+        return written == static_cast<ssize_t>(line.size()) ? kEngineOk : kEngineFail;
+    }
+    EngineResult RaiseAlert(int eventId, int objectId, const std::string& text) override {
+        Remember({"alert", eventId, objectId, text});
+        return kEngineOk;
+    }
+    EngineResult TestPOP3Auth(const std::string&, int, bool, const std::string&, const std::string&,
+                              int, int, int*) override {
+        return kEngineNotImplemented;
+    }
+    EngineResult TestSMTPAuth(const std::string&, int, const std::string&, const std::string&, int,
+                              int, int*) override {
+        return kEngineNotImplemented;
+    }
+    EngineResult RunDBMaintenance(int*) override { return kEngineNotImplemented; }
+    EngineResult ImportArchive(int, int*) override { return kEngineNotImplemented; }
+    EngineResult RestoreBackup(const std::string&, int*) override { return kEngineNotImplemented; }
+    EngineResult ScanFile(const std::string&, int, std::string*, std::string*, int*) override {
+        return kEngineNotImplemented;
+    }
+    EngineResult ScanBody(const std::string&, std::string*, std::string*, int*) override {
+        return kEngineNotImplemented;
+    }
+    // No scanner is installed in the stand-in: an empty first text says so.
+    EngineResult GetVirusScannerInfo(std::string* first, std::string* second, std::string* third,
+                                     int* number) override {
+        if (first) first->clear();
+        if (second) second->clear();
+        if (third) third->clear();
+        if (number) *number = 0;
+        return kEngineOk;
+    }
+};
+
+}  // namespace
+
+std::string FormatEngineLogLine(int code, const std::string& text, const struct tm& local) {
+    unsigned int bits = static_cast<unsigned int>(code);
+    std::string message = text;
+    for (char& c : message)
+        if (c == '\r' || c == '\n') c = ' ';
+    char head[160];
+    std::snprintf(head, sizeof(head), "\"%02d:%02d:%02d %d/%d/%d\",\"%d\",\"%s\",\"%s\",\"",
+                  local.tm_hour, local.tm_min, local.tm_sec, local.tm_mon + 1, local.tm_mday,
+                  local.tm_year + 1900, code, SeverityText(static_cast<int>(bits >> 28)),
+                  EntryTypeText(static_cast<int>((bits >> 16) & 0xFF)));
+    return head + message + "\"\r\n";
+}
+
+EngineResult COfflineEngineProvider::Create(std::shared_ptr<IEngineService>& out) {
+    out.reset();
+    return kEngineServerUnavailable;
+}
+
+EngineResult CLocalEngineProvider::Create(std::shared_ptr<IEngineService>& out) {
+    out = std::make_shared<CLocalEngine>();
+    return kEngineOk;
+}
+
+std::shared_ptr<IEngineProvider> TheEngineProvider() {
+    std::lock_guard<std::mutex> lock(g_providerLock);
+    if (!g_provider) {
+        std::string mode;
+        RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "EngineService", mode);
+        if (mode == "offline")
+            g_provider = std::make_shared<COfflineEngineProvider>();
+        else
+            g_provider = std::make_shared<CLocalEngineProvider>();
+    }
+    return g_provider;
+}
+
+void SetEngineProvider(std::shared_ptr<IEngineProvider> provider) {
+    std::lock_guard<std::mutex> lock(g_providerLock);
+    g_provider = std::move(provider);
+}
+
+std::vector<EngineNotice> LocalEngineNotices() {
+    std::lock_guard<std::mutex> lock(g_noticeLock);
+    return g_notices;
+}
+
+void ClearLocalEngineNotices() {
+    std::lock_guard<std::mutex> lock(g_noticeLock);
+    g_notices.clear();
+}

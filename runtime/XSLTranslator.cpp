@@ -1,0 +1,400 @@
+// XSL rendering with libxml2/libxslt: safe parser options (no network, no DTD loading, no entity
+// expansion), security preferences that forbid writes and network access, msxsl:node-set, and a
+// process-wide cache of compiled stylesheets checked against the files they were built from.
+#include "runtime/XSLTranslator.h"
+
+#include <libexslt/exslt.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <libxslt/documents.h>
+#include <libxslt/extensions.h>
+#include <libxslt/extra.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/Exceptions.h"
+
+namespace {
+
+constexpr int kXslError = 796;
+constexpr size_t kMaxWhat = 259;
+
+// --- owners of libxml2/libxslt objects -------------------------------------------------------
+struct DocFree {
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+struct TransformCtxFree {
+    void operator()(xsltTransformContextPtr ctxt) const { xsltFreeTransformContext(ctxt); }
+};
+using TransformCtxPtr = std::unique_ptr<xsltTransformContext, TransformCtxFree>;
+struct OutputBufferClose {
+    void operator()(xmlOutputBufferPtr buf) const { xmlOutputBufferClose(buf); }
+};
+using OutputBufferPtr = std::unique_ptr<xmlOutputBuffer, OutputBufferClose>;
+using StylePtr = std::shared_ptr<xsltStylesheet>;
+
+StylePtr MakeStyle(xsltStylesheetPtr style) {
+    return StylePtr(style, [](xsltStylesheetPtr s) { xsltFreeStylesheet(s); });
+}
+
+// --- error collection ------------------------------------------------------------------------
+// libxml2 reports through per-thread handlers, libxslt through one process-wide function; both
+// land in the sink of the operation running on this thread.
+struct ErrorSink {
+    bool have = false;
+    std::string reason;
+    int line = 0;
+    int column = 0;
+    std::string xsltText;
+    std::vector<std::string>* loadedFiles = nullptr;
+};
+thread_local ErrorSink* t_sink = nullptr;
+
+std::string Trimmed(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+void OnStructuredError(void*, xmlErrorPtr error) {
+    if (!t_sink || !error || error->level < XML_ERR_ERROR || t_sink->have) return;
+    t_sink->have = true;
+    t_sink->reason = Trimmed(error->message ? error->message : "");
+    t_sink->line = error->line;
+    t_sink->column = error->int2;
+}
+
+void OnGenericError(void*, const char* format, ...) {
+    if (!t_sink || t_sink->xsltText.size() > 2048) return;
+    char piece[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(piece, sizeof(piece), format, args);
+    va_end(args);
+    t_sink->xsltText += piece;
+}
+
+class ErrorScope {
+public:
+    ErrorScope() : m_previous(t_sink) {
+        t_sink = &m_sink;
+        xmlSetStructuredErrorFunc(nullptr, OnStructuredError);
+        xmlSetGenericErrorFunc(nullptr, OnGenericError);
+    }
+    ~ErrorScope() { t_sink = m_previous; }
+    ErrorScope(const ErrorScope&) = delete;
+    ErrorScope& operator=(const ErrorScope&) = delete;
+    ErrorSink& sink() { return m_sink; }
+
+private:
+    ErrorSink m_sink;
+    ErrorSink* m_previous;
+};
+
+// A cut to at most max bytes that never splits a UTF-8 character.
+std::string CutUtf8(const std::string& text, size_t max) {
+    if (text.size() <= max) return text;
+    size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+std::string LineOf(const std::string& text, int line) {
+    if (line <= 0) return {};
+    size_t pos = 0;
+    for (int n = 1; n < line; ++n) {
+        pos = text.find('\n', pos);
+        if (pos == std::string::npos) return {};
+        ++pos;
+    }
+    size_t end = text.find('\n', pos);
+    std::string result = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    if (!result.empty() && result.back() == '\r') result.pop_back();
+    return CutUtf8(result, kMaxWhat);
+}
+
+[[noreturn]] void Throw796(const std::string& message) {
+    ORV_THROW(kXslError, CORVString(message), 1, "");
+}
+
+// The parse error of a document load: what was being done, the reason, where, and the line.
+[[noreturn]] void ReportParseError(const ErrorSink& sink, const std::string& what,
+                                   const std::string& sourceText) {
+    if (!sink.have && sink.xsltText.empty())
+        Throw796("XSL Translation Error - Unable to retrieve error information");
+    std::string reason = sink.have ? sink.reason : Trimmed(sink.xsltText);
+    if (reason.empty()) reason = "No reason was given";
+    std::string source = sourceText.empty() ? "Does not contain source text" : sourceText;
+    char head[64];
+    std::snprintf(head, sizeof(head), "\" Line: %d, Position: %d. ", sink.line, sink.column);
+    Throw796("Error while (" + what + "): Reason: \"" + reason + head + source);
+}
+
+// --- process-wide set-up ---------------------------------------------------------------------
+std::once_flag g_initOnce;
+xsltDocLoaderFunc g_defaultLoader = nullptr;
+xsltSecurityPrefsPtr g_securityPrefs = nullptr;
+
+bool IsNetworkUri(const char* uri) {
+    const char* colon = std::strstr(uri, "://");
+    return colon && std::strncmp(uri, "file://", 7) != 0;
+}
+
+// Imports, includes and document() go through here: never the network, never DTDs or entity
+// expansion. Stylesheet files are remembered so the cache can notice when one changes.
+xmlDocPtr SafeLoader(const xmlChar* uri, xmlDictPtr dict, int options, void* ctxt,
+                     xsltLoadType type) {
+    if (!uri || IsNetworkUri(reinterpret_cast<const char*>(uri))) return nullptr;
+    options &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID |
+                 XML_PARSE_XINCLUDE);
+    options |= XML_PARSE_NONET;
+    xmlDocPtr doc = g_defaultLoader(uri, dict, options, ctxt, type);
+    if (doc && type == XSLT_LOAD_STYLESHEET && t_sink && t_sink->loadedFiles) {
+        const char* path = reinterpret_cast<const char*>(uri);
+        if (std::strncmp(path, "file://", 7) == 0) path += 7;
+        t_sink->loadedFiles->push_back(path);
+    }
+    return doc;
+}
+
+void GlobalInit() {
+    xmlInitParser();
+    xsltInit();
+    exsltRegisterAll();
+    xsltRegisterExtModuleFunction(BAD_CAST "node-set", BAD_CAST "urn:schemas-microsoft-com:xslt",
+                                  xsltFunctionNodeSet);
+    g_defaultLoader = xsltDocDefaultLoader;
+    xsltSetLoaderFunc(SafeLoader);
+    g_securityPrefs = xsltNewSecurityPrefs();
+    for (xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+                                      XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+        xsltSetSecurityPrefs(g_securityPrefs, option, xsltSecurityForbid);
+    xsltSetDefaultSecurityPrefs(g_securityPrefs);
+    xsltSetGenericErrorFunc(nullptr, OnGenericError);
+}
+
+// --- compiled-stylesheet cache ---------------------------------------------------------------
+struct FileStamp {
+    std::string path;
+    timespec mtime{};
+    off_t size = -1;
+    ino_t inode = 0;
+};
+
+bool Stamp(const std::string& path, FileStamp& out) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    out.path = path;
+    out.mtime = st.st_mtim;
+    out.size = st.st_size;
+    out.inode = st.st_ino;
+    return true;
+}
+
+bool StillCurrent(const std::vector<FileStamp>& files) {
+    for (const FileStamp& file : files) {
+        FileStamp now;
+        if (!Stamp(file.path, now) || now.size != file.size || now.inode != file.inode ||
+            now.mtime.tv_sec != file.mtime.tv_sec || now.mtime.tv_nsec != file.mtime.tv_nsec)
+            return false;
+    }
+    return true;
+}
+
+struct CacheEntry {
+    StylePtr style;
+    std::vector<FileStamp> files;
+};
+std::mutex g_cacheLock;
+std::unordered_map<std::string, CacheEntry> g_cache;
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Compiles the stylesheet file and records every file it was built from.
+CacheEntry Compile(const std::string& path) {
+    std::string what = CutUtf8("Loading XSL: " + path, kMaxWhat);
+    CacheEntry entry;
+    FileStamp top;
+    Stamp(path, top);  // before parsing, so a change during the compile forces a reload
+    std::vector<std::string> imported;
+    ErrorScope scope;
+    scope.sink().loadedFiles = &imported;
+    DocPtr doc(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA));
+    if (!doc) ReportParseError(scope.sink(), what, LineOf(ReadFileText(path), scope.sink().line));
+    xsltStylesheetPtr style = xsltParseStylesheetDoc(doc.get());
+    if (!style) ReportParseError(scope.sink(), what, {});  // the document is still ours
+    (void)doc.release();                                   // the stylesheet owns it now
+    if (style->errors > 0) {
+        xsltFreeStylesheet(style);
+        ReportParseError(scope.sink(), what, {});
+    }
+    entry.style = MakeStyle(style);
+    entry.files.push_back(top);
+    for (const std::string& file : imported) {
+        FileStamp stamp;
+        if (Stamp(file, stamp)) entry.files.push_back(stamp);
+    }
+    return entry;
+}
+
+StylePtr GetStylesheet(const std::string& path, bool useCache) {
+    if (!useCache) return Compile(path).style;
+    CacheEntry current;
+    {
+        std::lock_guard<std::mutex> lock(g_cacheLock);
+        auto it = g_cache.find(path);
+        if (it != g_cache.end()) current = it->second;
+    }
+    if (current.style && StillCurrent(current.files)) return current.style;
+    CacheEntry fresh = Compile(path);
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    g_cache[path] = fresh;
+    return fresh.style;
+}
+
+size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
+    unsigned char c = p[0];
+    size_t length;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        length = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        length = 4;
+    else
+        return 0;
+    if (left < length) return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((p[i] & 0xC0) != 0x80) return 0;
+    // Overlong forms, surrogates and code points above U+10FFFF.
+    if (c == 0xE0 && p[1] < 0xA0) return 0;
+    if (c == 0xED && p[1] >= 0xA0) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;
+    if (c == 0xF4 && p[1] >= 0x90) return 0;
+    return length;
+}
+
+}  // namespace
+
+void ReplaceXmlControlBytes(std::string& text) {
+    for (char& ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ch = '?';
+    }
+}
+
+void CleanXmlText(std::string& text) {
+    ReplaceXmlControlBytes(text);
+    auto* p = reinterpret_cast<unsigned char*>(text.data());
+    size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = Utf8SequenceLength(p + i, size - i);
+        if (length == 0) {
+            p[i++] = '?';
+        } else {
+            i += length;
+        }
+    }
+}
+
+struct CXSLTranslator::Impl {
+    StylePtr style;
+    DocPtr xml;
+};
+
+CXSLTranslator::CXSLTranslator() = default;
+CXSLTranslator::~CXSLTranslator() = default;
+
+int CXSLTranslator::Create() {
+    std::call_once(g_initOnce, GlobalInit);
+    m_impl = std::make_unique<Impl>();
+    return 0;
+}
+
+int CXSLTranslator::Release() {
+    m_impl.reset();
+    return 0;
+}
+
+void CXSLTranslator::ClearCache() {
+    std::lock_guard<std::mutex> lock(g_cacheLock);
+    g_cache.clear();
+}
+
+int CXSLTranslator::Translate(std::string& xml, const char* path, std::string& out) {
+    if (!m_impl) return -1;
+    LoadXSL(path);
+    LoadXML(xml);
+    Transform(out);
+    return 0;
+}
+
+void CXSLTranslator::LoadXSL(const char* path) {
+    m_impl->style = GetStylesheet(path ? path : "", m_useCache);
+}
+
+void CXSLTranslator::LoadXML(std::string& xml) {
+    CleanXmlText(xml);
+    m_impl->xml.reset();
+    ErrorScope scope;
+    m_impl->xml.reset(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "page.xml", "UTF-8",
+                                    XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+    if (!m_impl->xml) {
+        size_t lineEnd = xml.find('\n');
+        std::string what = CutUtf8("Loading XML: " + xml.substr(0, lineEnd), kMaxWhat);
+        if (!what.empty() && what.back() == '\r') what.pop_back();
+        ReportParseError(scope.sink(), what, LineOf(xml, scope.sink().line));
+    }
+}
+
+void CXSLTranslator::Transform(std::string& out) {
+    ErrorScope scope;
+    xsltStylesheetPtr style = m_impl->style.get();
+    TransformCtxPtr ctxt(xsltNewTransformContext(style, m_impl->xml.get()));
+    if (!ctxt) Throw796("Unknown error transforming XML");
+    xsltSetCtxtSecurityPrefs(g_securityPrefs, ctxt.get());
+    DocPtr result(
+        xsltApplyStylesheetUser(style, m_impl->xml.get(), nullptr, nullptr, nullptr, ctxt.get()));
+    if (!result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED) {
+        std::string description =
+            Trimmed(!scope.sink().xsltText.empty() ? scope.sink().xsltText : scope.sink().reason);
+        if (description.empty()) Throw796("Unknown error transforming XML");
+        Throw796("Error transforming XML: " + description);
+    }
+    // Always UTF-8 bytes, whatever encoding the stylesheet declares; the declaration itself is
+    // mended below.
+    OutputBufferPtr buffer(xmlAllocOutputBuffer(xmlFindCharEncodingHandler("UTF-8")));
+    if (!buffer) Throw796("Unknown error transforming XML");
+    xsltSaveResultTo(buffer.get(), result.get(), style);
+    xmlOutputBufferFlush(buffer.get());
+    xmlBufPtr content = buffer->conv ? buffer->conv : buffer->buffer;
+    out.assign(reinterpret_cast<const char*>(xmlBufContent(content)), xmlBufUse(content));
+    size_t utf16 = out.find("UTF-16");
+    if (utf16 != std::string::npos) out.replace(utf16, 6, "UTF-8");
+}

@@ -1,0 +1,40 @@
+// CXSLTranslator: renders a page's XML text into HTML with an XSL stylesheet file. Compiled
+// stylesheets are shared by all workers and recompiled when a file they were built from changes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CXSLTranslator {
+public:
+    CXSLTranslator();
+    virtual ~CXSLTranslator();
+    CXSLTranslator(const CXSLTranslator&) = delete;
+    CXSLTranslator& operator=(const CXSLTranslator&) = delete;
+
+    // 0, or -1 when the translator cannot be used (then Translate answers -1 without output).
+    int Create();
+    // xml is cleaned in place. 0 on success; every failure throws CORVException 796.
+    int Translate(std::string& xml, const char* path, std::string& out);
+    int Release();
+
+    void LoadXSL(const char* path);
+    void LoadXML(std::string& xml);
+    void Transform(std::string& out);
+
+    // Off: every LoadXSL compiles the file afresh (benchmarks compare the two).
+    void SetUseCache(bool useCache) { m_useCache = useCache; }
+    // Drops every compiled stylesheet; transforms in progress keep theirs.
+    static void ClearCache();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    bool m_useCache = true;
+};
+
+// Bytes 0x00-0x08, 0x0B, 0x0C and 0x0E-0x1F become '?': they cannot appear in XML text.
+void ReplaceXmlControlBytes(std::string& text);
+// Also turns each byte that is not part of a valid UTF-8 sequence into '?', so that text from
+// older data or a stray URL escape still parses.
+void CleanXmlText(std::string& text);
