@@ -7,6 +7,13 @@
 
 #include "platform/WinTypes.h"
 
+#ifndef TRUE
+#define TRUE 1
+#endif
+#ifndef FALSE
+#define FALSE 0
+#endif
+
 using HCONN = void*;
 using LPVOID = void*;
 using LPBYTE = unsigned char*;
@@ -98,7 +105,7 @@ struct EXTENSION_CONTROL_BLOCK {
     BOOL (*GetServerVariable)(HCONN conn, const char* name, void* buffer, DWORD* size);
     BOOL (*WriteClient)(HCONN conn, const void* buffer, DWORD* bytes, DWORD flags);
     BOOL (*ReadClient)(HCONN conn, void* buffer, DWORD* size);
-    BOOL (*ServerSupportFunction)
+    BOOL(*ServerSupportFunction)
     (HCONN conn, DWORD request, void* buffer, DWORD* size, DWORD* dataType);
 };
 

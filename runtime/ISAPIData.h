@@ -1,0 +1,104 @@
+// CISAPIData: the request object each worker reuses for every request: page name, parameters,
+// the body (in the control block or in the body buffer), the XML form and the services a
+// page reaches through it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "foundation/FileMap.h"
+#include "foundation/XMLDocument.h"
+#include "runtime/URLDecoder.h"
+
+struct EXTENSION_CONTROL_BLOCK;
+class CEvent;
+class CODBCQuery;
+class CListCache;
+class CSessionManager;
+class CAgentSession;
+class CBrowserSession;
+
+class CISAPIData : public CURLDecoder {
+public:
+    // Body bytes asked of the web server per read.
+    static constexpr uint32_t kReadPiece = 0x10000;
+
+    CISAPIData(CODBCQuery* statement, CListCache* cache, CSessionManager* sessions);
+    ~CISAPIData() override;
+    CISAPIData(const CISAPIData&) = delete;
+    CISAPIData& operator=(const CISAPIData&) = delete;
+
+    // Prepares the object for a request and parses it; throws what parsing throws
+    // (1538 body not read, 773 body buffer).
+    void Init(EXTENSION_CONTROL_BLOCK* ecb);
+    void ParseRequest(bool& urlEncoded);
+    // 0 read (or stopped by a cancelled upload), -1 the read failed, -2 no data came.
+    int ReadBody();
+    void GetBoundary();
+    void ParseMultipart();
+    void ParseXMLForm();
+    // Part-header readers: 0 found, -1 not found (out unchanged).
+    static int GetQuotedParam(const char* from, const char* end, const char* key, std::string& out,
+                              bool upperCase);
+    static int GetHeaderValue(const char* from, const char* end, const char* key, std::string& out);
+
+    // XML-form getters: names upper-cased whole, values used as they stand.
+    // Missing and not optional: CORVException 1537.
+    bool GetXMLFormString(const char* name, std::string& out, bool optional) const;
+    bool GetXMLFormBuffer(const char* name, char* buffer, int size, bool optional) const;
+    // buffer is allocated with new[] and owned by the caller (delete[]).
+    bool GetXMLFormAlloc(const char* name, char*& buffer, int& length, int& capacity,
+                         bool optional) const;
+    bool GetXMLFormInt(const char* name, int& out, bool optional) const;
+    bool GetXMLFormByte(const char* name, unsigned char& out, bool optional) const;
+
+    // Adds "URLPARAMETERS" under the current element of document: one child per parameter
+    // (names that cannot be element names are left out), values decoded, as CDATA.
+    void AddURLParametersXML(CXMLDocument& document) const;
+    // Writes "error" and "postresults" under the output document's document element.
+    void SetErrorXML(int code, const char* title, const char* message, const char* extra);
+
+    // Closes the body buffer once a page is done with the body.
+    void CloseBody();
+    // The body as read: in the body buffer or in the control block.
+    const char* BodyData() const;
+    uint32_t BodySize() const;
+
+    const std::string& PageName() const { return m_pageName; }
+    EXTENSION_CONTROL_BLOCK* Ecb() const { return m_ecb; }
+    bool IsXMLRequest() const { return m_xmlRequest; }
+    bool IsURLEncoded() const { return m_urlEncoded; }
+    bool IsBodyInBuffer() const { return m_bodyInBuffer; }
+    const char* ContentType() const { return m_contentType; }
+    const std::map<std::string, std::string>& XMLForm() const { return m_xmlForm; }
+    int UploadID() const { return m_uploadId; }
+
+    CODBCQuery* m_statement;
+    CListCache* m_cache;
+    CSessionManager* m_sessions;
+    std::string m_pageName;
+    CAgentSession* m_agentSession = nullptr;
+    CBrowserSession* m_browserSession = nullptr;
+    CXMLDocument m_outputDoc;
+    CXMLDocument m_scriptDoc;
+    std::string m_changeNotSavedText;
+    CEvent* m_stopEvent = nullptr;
+    char m_contentType[260] = {};
+    EXTENSION_CONTROL_BLOCK* m_ecb = nullptr;
+    std::string m_sessionId;
+    std::string m_urlSubDir;
+    std::map<std::string, std::string> m_xmlForm;
+    CFileMap m_bodyBuffer;
+    bool m_bodyInBuffer = false;
+    bool m_xmlRequest = false;
+    bool m_useExceptionStylesheet = true;
+    uint32_t m_bodyLength = 0;
+    std::string m_boundary;
+    int m_uploadId = 0;
+
+private:
+    const std::string* FindXML(const char* name, bool optional) const;
+    void SetUploadProgress(int percent);
+    int UploadProgress() const;
+};

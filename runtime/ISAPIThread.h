@@ -1,0 +1,80 @@
+// CISAPIThread: the middle layer of a worker, holding the response state of the request the
+// worker is answering and all its traffic with the web server: server variables, status line and
+// header block, cookies, redirects, the 404 answer, HTML and XML bodies and file downloads.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "foundation/ORVString.h"
+#include "runtime/Thread.h"
+
+struct EXTENSION_CONTROL_BLOCK;
+
+class CISAPIThread : public CThread {
+public:
+    explicit CISAPIThread(CISAPIApp* app);
+    ~CISAPIThread() override;
+
+    // Server variables of the current request.
+    void CheckHTTPS();
+    void ReadSessionCookie();
+    void GetClientIP(std::string& out);
+    void GetClientType(std::string& out);
+    void GetClientOS(std::string& out);
+    // False when there is no request or the variable does not fit the buffer.
+    bool GetServerVariable(const char* name, char* buffer, uint32_t size);
+    void ReadURLSubDir();
+
+    // Response state.
+    void ResetHeaders() {
+        headersPrepared = 0;
+        headerText = "";
+    }
+    void AddHeader(const char* text) { headerText += text; }
+    void SetHeaders(const char* contentType, long long length);
+    void SendHeaders(const char* contentType, long long length);
+    void SetSessionCookie();
+    void Redirect(const char* url);
+    void SendNotFound();
+    // length in: bytes to write, out: bytes written. False at the first failed write.
+    bool WriteToClient(const char* data, uint32_t& length);
+    // 0 when everything was written, 1 when there is no request or writing failed.
+    int SendHTML(const std::string& text);
+    int SendXML(const std::string& text);
+    // -1 when in the synchronous mode the file cannot be opened, else 0.
+    int SendFile(const char* path, const char* fileName, const char* contentType);
+    // Ends the current request unless a file transmission already owns it.
+    void DoneWithSession();
+
+    // Completion of an asynchronous file transmission: closes the file, ends the request.
+    static void TransmitFileDone(EXTENSION_CONTROL_BLOCK* ecb, void* context, uint32_t bytes,
+                                 uint32_t error);
+
+    // Browser and operating-system classes of a User-Agent text.
+    static std::string ClassifyBrowser(const std::string& userAgent);
+    static std::string ClassifyOS(const std::string& userAgent);
+
+    uint32_t jobNumber = 0;
+    EXTENSION_CONTROL_BLOCK* ecb = nullptr;
+    char urlSubDir[260] = {};
+    char statusText[64] = {};
+    CORVString headerText;
+    char sessionId[17] = {};
+    char serverVarBuffer[8192] = {};
+    int hasSessionCookie = 0;
+    int headersPrepared = 0;
+    bool secure = false;
+    // Set when an asynchronous transmission took the request over; the job must not end it.
+    bool transmitPending = false;
+
+protected:
+    // Server parameters for the version cookies; the worker answers from the reference cache.
+    virtual bool LookupServerParameter(int id, std::string& out);
+
+private:
+    int SendFileSync(const char* path, const std::string& name, const std::string& type);
+    int SendFileAsync(const char* path, const std::string& name, const std::string& type);
+    std::string ReadUserAgent();
+};

@@ -1,0 +1,78 @@
+// CThread: the base of every long-running thread (workers, monitor, page tasks), and CEvent,
+// the manual-reset event these threads wait on, alone or several at once.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CISAPIApp;
+
+// A manual-reset event: stays signalled until reset, wakes every waiter.
+class CEvent {
+public:
+    explicit CEvent(bool initiallySet = false) : m_set(initiallySet) {}
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    void Set();
+    void Reset();
+    bool IsSet() const;
+    // True when the event was (or became) signalled within the time-out.
+    bool Wait(int timeoutMs);
+
+    // Index of the first signalled event (in the given order), or -1 after the time-out.
+    static int WaitAny(CEvent* const* events, int count, int timeoutMs);
+
+private:
+    struct Waiter {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool fired = false;
+    };
+    void AddWaiter(Waiter* waiter);
+    void RemoveWaiter(Waiter* waiter);
+
+    mutable std::mutex m_lock;
+    bool m_set;
+    std::vector<Waiter*> m_waiters;
+};
+
+class CThread {
+public:
+    explicit CThread(CISAPIApp* app);
+    virtual ~CThread();
+    CThread(const CThread&) = delete;
+    CThread& operator=(const CThread&) = delete;
+
+    // nullptr asks for a new event of this thread's own; any other event is used, not owned
+    // (page tasks share the stop event of the worker that started them).
+    void SetStopEvent(CEvent* stopEvent);
+    // Starts Run on a new thread. A thread that cannot be created leaves the object idle.
+    void Start();
+    virtual unsigned Run() = 0;
+
+    // Waits up to timeoutMs for Run to return. True when the thread has ended and was joined;
+    // false when it still runs (the object must then not be destroyed).
+    bool Join(int timeoutMs);
+    bool Started() const { return m_thread.joinable(); }
+
+    CEvent* StopEvent() const { return m_stopEvent; }
+    CEvent& WakeEvent() { return m_wakeEvent; }
+    uint32_t ThreadId() const { return m_threadId; }
+
+protected:
+    uint32_t m_threadId = 0;
+    CISAPIApp* m_app;
+    std::thread m_thread;
+    CEvent* m_stopEvent = nullptr;
+    std::unique_ptr<CEvent> m_ownStopEvent;
+    CEvent m_wakeEvent;
+    CEvent m_finished;  // set when Run has returned
+
+private:
+    static void ThreadProc(CThread* self);
+};

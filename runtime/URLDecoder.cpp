@@ -1,0 +1,264 @@
+// Parameter maps, the name=value scanner, value decoding and the typed getters.
+#include "runtime/URLDecoder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/Exceptions.h"
+
+namespace {
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+[[noreturn]] void ThrowMissing(int code, unsigned messageId, const char* name) {
+    CORVString text;
+    text.FormatResource(messageId, name);
+    throw CORVException("URLDecoder", __LINE__, code, text, 1, "");
+}
+
+[[noreturn]] void ThrowTooLarge() {
+    throw CORVException("URLDecoder", __LINE__, 1539, "Parameter Too Large", 1, "");
+}
+
+// The number getters decode into 11 bytes: at most 10 characters.
+constexpr int kNumberBuffer = 11;
+
+}  // namespace
+
+CURLDecoder::~CURLDecoder() {
+    m_urlParams.clear();
+    m_formFields.clear();
+}
+
+std::string CURLDecoder::Key(const char* name) {
+    std::string key;
+    for (const char* p = name; *p && key.size() < kMaxNameLength; ++p) key += Upper(*p);
+    return key;
+}
+
+std::string CURLDecoder::StripClientFolder(const std::string& name) {
+    size_t cut = name.find_last_of("\\/:");
+    std::string last = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (last == "." || last == "..") last.clear();
+    return last;
+}
+
+int CURLDecoder::HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void CURLDecoder::BeginScan(const char* text, int length) {
+    m_cursor = text;
+    m_scanEnd = text + (length > 0 ? length : 0);
+    m_valueStart = nullptr;
+    m_nameWrite = m_name;
+    m_nameEnd = m_name + kMaxNameLength;
+    m_name[0] = '\0';
+    m_inValue = false;
+}
+
+int CURLDecoder::NextParam(FieldRef_t& out) {
+    auto addNameChar = [this](char c) {
+        if (m_nameWrite < m_nameEnd) *m_nameWrite++ = Upper(c);
+    };
+    while (m_cursor < m_scanEnd) {
+        const char c = *m_cursor;
+        if (!m_inValue) {
+            if (c == '=') {
+                *m_nameWrite = '\0';
+                m_valueStart = ++m_cursor;
+                m_inValue = true;
+                continue;
+            }
+            if (c == '&' || c == '\0' || c == '\r' || c == '\n') {
+                // A name without '=' runs on into the next one ("a&b=1" names "AB").
+                ++m_cursor;
+            } else if (c == '+') {
+                addNameChar(' ');
+                ++m_cursor;
+            } else if (c == '%') {
+                if (m_scanEnd - m_cursor >= 3) {
+                    int high = HexValue(m_cursor[1]), low = HexValue(m_cursor[2]);
+                    if (high >= 0 && low >= 0) addNameChar(static_cast<char>(high * 16 + low));
+                    m_cursor += 3;
+                } else {
+                    ++m_cursor;
+                }
+            } else {
+                addNameChar(c);
+                ++m_cursor;
+            }
+            continue;
+        }
+        if (c == '&' || c == '\0' || c == '\r' || c == '\n') {
+            out =
+                FieldRef_t{m_valueStart, static_cast<int>(m_cursor - m_valueStart), false, {}, {}};
+            m_inValue = false;
+            m_nameWrite = m_name;
+            return 1;
+        }
+        ++m_cursor;
+    }
+    if (m_inValue) {
+        out = FieldRef_t{m_valueStart, static_cast<int>(m_scanEnd - m_valueStart), false, {}, {}};
+        m_inValue = false;
+        m_nameWrite = m_name;
+        return 1;
+    }
+    *m_nameWrite = '\0';
+    return 0;
+}
+
+int CURLDecoder::DecodeValue(const FieldRef_t& in, char* destination, int size, bool decode) {
+    const int room = size - 1;
+    int written = 0;
+    const char* p = in.data;
+    const char* end = in.data + (in.length > 0 ? in.length : 0);
+    if (!decode) {
+        if (in.length > room) ThrowTooLarge();
+        if (in.length > 0) std::memcpy(destination, in.data, in.length);
+        destination[in.length > 0 ? in.length : 0] = '\0';
+        return in.length > 0 ? in.length : 0;
+    }
+    auto put = [&](char c) {
+        if (written >= room) ThrowTooLarge();
+        destination[written++] = c;
+    };
+    while (p < end) {
+        const char c = *p;
+        if (c == '\0' || c == '\r' || c == '\n' || c == '&') {
+            ++p;
+        } else if (c == '+') {
+            put(' ');
+            ++p;
+        } else if (c == '%' && written < room && end - p >= 3) {
+            int high = HexValue(p[1]), low = HexValue(p[2]);
+            if (high >= 0 && low >= 0) destination[written++] = static_cast<char>(high * 16 + low);
+            p += 3;
+        } else if (c == '%') {
+            ++p;
+        } else {
+            put(c);
+            ++p;
+        }
+    }
+    destination[written] = '\0';
+    return written;
+}
+
+const FieldRef_t* CURLDecoder::FindURL(const char* name, bool optional) const {
+    auto it = m_urlParams.find(Key(name));
+    if (it != m_urlParams.end()) return &it->second;
+    if (!optional) ThrowMissing(1536, 120, name);
+    return nullptr;
+}
+
+const FieldRef_t* CURLDecoder::FindForm(const char* name, bool optional) const {
+    auto it = m_formFields.find(Key(name));
+    if (it != m_formFields.end()) return &it->second;
+    if (!optional) ThrowMissing(1537, 121, name);
+    return nullptr;
+}
+
+int CURLDecoder::FormValue(const FieldRef_t& field, char* destination, int size) const {
+    return DecodeValue(field, destination, size, m_urlEncoded);
+}
+
+int CURLDecoder::FindURLParam(const char* name, FieldRef_t& out) const {
+    auto it = m_urlParams.find(Key(name));
+    if (it == m_urlParams.end()) return 0;
+    out = it->second;
+    return 1;
+}
+
+bool CURLDecoder::GetURLString(const char* name, std::string& out, bool optional) const {
+    const FieldRef_t* field = FindURL(name, optional);
+    if (!field) return false;
+    out.assign(field->length + 1, '\0');
+    out.resize(DecodeValue(*field, out.data(), field->length + 1, true));
+    return true;
+}
+
+bool CURLDecoder::GetURLBuffer(const char* name, char* buffer, int size, bool optional) const {
+    const FieldRef_t* field = FindURL(name, optional);
+    if (!field) return false;
+    DecodeValue(*field, buffer, size, true);
+    return true;
+}
+
+bool CURLDecoder::GetURLInt(const char* name, int& out, bool optional) const {
+    const FieldRef_t* field = FindURL(name, optional);
+    if (!field) return false;
+    char text[kNumberBuffer];
+    DecodeValue(*field, text, sizeof text, true);
+    out = std::atoi(text);
+    return true;
+}
+
+bool CURLDecoder::GetURLBool(const char* name, bool& out, bool optional) const {
+    int value = 0;
+    if (!GetURLInt(name, value, optional)) return false;
+    out = value != 0;
+    return true;
+}
+
+int CURLDecoder::FindFormParam(const char* name, FieldRef_t& out) const {
+    auto it = m_formFields.find(Key(name));
+    if (it == m_formFields.end()) return 0;
+    out = it->second;
+    return 1;
+}
+
+void CURLDecoder::HasFormField(const char* name, bool& out) const {
+    out = m_formFields.count(Key(name)) != 0;
+}
+
+bool CURLDecoder::GetFormString(const char* name, std::string& out, bool optional) const {
+    const FieldRef_t* field = FindForm(name, optional);
+    if (!field) return false;
+    out.assign(field->length + 1, '\0');
+    out.resize(FormValue(*field, out.data(), field->length + 1));
+    return true;
+}
+
+bool CURLDecoder::GetFormBuffer(const char* name, char* buffer, int size, bool optional) const {
+    const FieldRef_t* field = FindForm(name, optional);
+    if (!field) return false;
+    FormValue(*field, buffer, size);
+    return true;
+}
+
+bool CURLDecoder::GetFormAlloc(const char* name, char*& buffer, int& length, int& capacity,
+                               bool optional) const {
+    const FieldRef_t* field = FindForm(name, optional);
+    if (!field) return false;
+    const int needed = field->length + 1;
+    if (capacity < needed) {
+        if (capacity > 0) delete[] buffer;
+        buffer = new char[needed]();
+        capacity = needed;
+    }
+    length = FormValue(*field, buffer, capacity);
+    return true;
+}
+
+bool CURLDecoder::GetFormInt(const char* name, int& out, bool optional) const {
+    const FieldRef_t* field = FindForm(name, optional);
+    if (!field) return false;
+    char text[kNumberBuffer];
+    FormValue(*field, text, sizeof text);
+    out = std::atoi(text);
+    return true;
+}
+
+bool CURLDecoder::GetFormByte(const char* name, unsigned char& out, bool optional) const {
+    int value = 0;
+    if (!GetFormInt(name, value, optional)) return false;
+    out = static_cast<unsigned char>(value);
+    return true;
+}

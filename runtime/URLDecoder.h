@@ -1,0 +1,89 @@
+// CURLDecoder: the request's URL parameters and form fields, kept as raw references into the
+// request text under upper-cased names and decoded only when a page asks for a value.
+#pragma once
+
+#include <map>
+#include <string>
+
+// One request parameter. data points into the query string or the body and is valid only
+// while the request is being served.
+struct FieldRef_t {
+    const char* data = nullptr;
+    int length = 0;
+    bool isFile = false;
+    std::string fileName;     // multipart file parts: the name without any client folder
+    std::string contentType;  // multipart parts: as sent
+};
+
+class CURLDecoder {
+public:
+    using ParamMap = std::map<std::string, FieldRef_t>;
+    static constexpr int kMaxNameLength = 127;
+
+    CURLDecoder() = default;
+    virtual ~CURLDecoder();
+
+    // URL parameters: always decoded. Missing and not optional: CORVException 1536.
+    int FindURLParam(const char* name, FieldRef_t& out) const;
+    bool GetURLString(const char* name, std::string& out, bool optional) const;
+    bool GetURLBuffer(const char* name, char* buffer, int size, bool optional) const;
+    bool GetURLInt(const char* name, int& out, bool optional) const;
+    bool GetURLBool(const char* name, bool& out, bool optional) const;
+
+    // Form fields: decoded when the body was url-encoded, else taken byte for byte.
+    // Missing and not optional: CORVException 1537.
+    int FindFormParam(const char* name, FieldRef_t& out) const;
+    void HasFormField(const char* name, bool& out) const;
+    bool GetFormString(const char* name, std::string& out, bool optional) const;
+    bool GetFormBuffer(const char* name, char* buffer, int size, bool optional) const;
+    // buffer is allocated with new[] and owned by the caller (delete[]).
+    bool GetFormAlloc(const char* name, char*& buffer, int& length, int& capacity,
+                      bool optional) const;
+    bool GetFormInt(const char* name, int& out, bool optional) const;
+    bool GetFormByte(const char* name, unsigned char& out, bool optional) const;
+
+    // Uploaded files: 0 stored (or a url-encoded form, nothing stored), 1035 disk full,
+    // 1537 no such file field. Other failures throw CORVException 1032.
+    int GetFormFile(const char* name, std::string& fileName, std::string& path,
+                    std::string& typeMajor, std::string& typeMinor, int& size, bool undated);
+    int GetFormNoteFile(const char* name, std::string& fileName, std::string& path,
+                        std::string& typeMajor, std::string& typeMinor, int& size);
+
+    // The name=value scanner over a query string or url-encoded body.
+    void BeginScan(const char* text, int length);
+    // 1 with the upper-cased name in ScannedName() and the raw value in out; 0 at the end.
+    int NextParam(FieldRef_t& out);
+    const char* ScannedName() const { return m_name; }
+    // Writes the value NUL-terminated into destination (size >= 1); returns the characters
+    // written. Throws 1539 "Parameter Too Large" when it does not fit.
+    static int DecodeValue(const FieldRef_t& in, char* destination, int size, bool decode);
+    static int HexValue(char c);
+    // The lookup key of a name: at most 127 characters, a-z upper-cased.
+    static std::string Key(const char* name);
+    // Reduces a client file name to its last path component; "." and ".." become empty.
+    static std::string StripClientFolder(const std::string& name);
+
+    const ParamMap& URLParams() const { return m_urlParams; }
+    const ParamMap& FormFields() const { return m_formFields; }
+
+protected:
+    ParamMap m_urlParams;
+    ParamMap m_formFields;
+    bool m_urlEncoded = false;
+    // Folder a stored upload taken over by GetFormNoteFile must come from.
+    std::string m_uploadTempFolder;
+
+private:
+    const FieldRef_t* FindURL(const char* name, bool optional) const;
+    const FieldRef_t* FindForm(const char* name, bool optional) const;
+    // Decodes a form field as its kind of body asks.
+    int FormValue(const FieldRef_t& field, char* destination, int size) const;
+
+    const char* m_cursor = nullptr;
+    const char* m_valueStart = nullptr;
+    const char* m_scanEnd = nullptr;
+    char* m_nameWrite = nullptr;
+    char* m_nameEnd = nullptr;
+    char m_name[kMaxNameLength + 1] = {};
+    bool m_inValue = false;
+};
