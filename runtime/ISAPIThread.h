@@ -52,6 +52,10 @@ public:
     static void TransmitFileDone(EXTENSION_CONTROL_BLOCK* ecb, void* context, uint32_t bytes,
                                  uint32_t error);
 
+    // The web server's file path of a URL (HSE_REQ_MAP_URL_TO_PATH, 260 bytes in place).
+    static bool MapURLToPath(EXTENSION_CONTROL_BLOCK* request, const std::string& url,
+                             std::string& path);
+
     // Browser and operating-system classes of a User-Agent text.
     static std::string ClassifyBrowser(const std::string& userAgent);
     static std::string ClassifyOS(const std::string& userAgent);

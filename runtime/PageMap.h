@@ -1,0 +1,75 @@
+// The page registry: CPageMap maps each page key (the URL's last segment without ".orv", upper-
+// cased) to a PageEntry_t saying how the request is answered. Filled once at start-up, read-only
+// afterwards, so workers look up without a lock.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <new>
+#include <string>
+
+class CXMLDataClass;
+class CISAPIData;
+
+// Creates one page object with the request object; null when memory is exhausted.
+using PageFactory = void (*)(CXMLDataClass*& page, CISAPIData* request);
+
+template <class Page>
+void MakePage(CXMLDataClass*& page, CISAPIData* request);
+
+// Output types of a registry row.
+enum : int {
+    kOutputNone = 0,      // empty entry: "not found"
+    kOutputXSL = 1,       // rendered page
+    kOutputRedirect = 2,  // redirect to path
+    kOutputFile = 3,      // file download of path
+    kOutputTempFile = 4,  // as 3, then the file is deleted
+    kOutputNothing = 5,   // the page answered itself
+    kOutputXML = 6,       // the output document as raw XML
+};
+
+// One registry row. A value type: each call hands the page's Run a copy it may change.
+struct PageEntry_t {
+    int type = 0;
+    std::string path;      // stylesheet (1), redirect URL (2) or file (3, 4)
+    std::string fileName;  // offered download name (3, 4)
+    PageFactory factory = nullptr;
+    bool allowXML = false;  // "OutputXML" may turn the rendered page into its raw XML
+    std::string title;      // page title (1) or content type (3, 4)
+    bool lastPage = false;  // a rendered answer becomes the browser session's last page
+
+    // Type 1 with the four fields; fileName and lastPage stay as they are.
+    void Set(const char* title, const char* path, PageFactory factory, bool allowXML);
+    void SetRedirect(const char* url, const char* fileName = nullptr, int unused = 0);
+    void SetFileDownload(const char* path, const char* fileName);
+    void SetTempFileDownload(const char* path, const char* fileName);
+};
+
+class CPageMap {
+public:
+    static constexpr size_t kMaxKey = 31;
+
+    virtual ~CPageMap() = default;
+
+    // The key is upper-cased and cut to 31 characters; a row stored under it is replaced.
+    void Insert(const char* key, const PageEntry_t& row);
+    // Registers every page of the system, in the order of the page table.
+    void Init();
+    // out (empty on entry) becomes a copy of the request's row; an XML-posted request gets type 6
+    // whether or not its key is registered.
+    void Lookup(CISAPIData& request, PageEntry_t& out) const;
+    // The same for a page name as the request object holds it; false when not registered.
+    bool Find(const std::string& pageName, PageEntry_t& out) const;
+    size_t Size() const { return m_pages.size(); }
+
+    // "/app/TicketList.orv.bak" -> "TICKETLIST".
+    static std::string KeyOf(const std::string& pageName);
+
+private:
+    std::map<std::string, PageEntry_t> m_pages;
+};
+
+template <class Page>
+void MakePage(CXMLDataClass*& page, CISAPIData* request) {
+    page = new (std::nothrow) Page(request);
+}
