@@ -1,0 +1,101 @@
+// Applies the generated DDL and built-in rows (SchemaData.cpp) through the caller's statement.
+#include "db/records/Schema.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+
+#include "db/ODBCQuery.h"
+#include "db/records/RecordCatalogue.h"
+#include "db/records/SchemaData.h"
+
+namespace {
+
+std::string Lower(const char* s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+void Run(CODBCQuery& q, const std::string& sql) {
+    q.Initialize(1, 0);
+    q.Execute(sql.c_str());
+}
+
+std::set<int> ExistingIds(CODBCQuery& q, const char* table, const char* key) {
+    std::set<int> ids;
+    int32_t id = 0;
+    SQLLEN ind = 0;
+    std::string sql = std::string("SELECT ") + key + " FROM " + table;
+    q.Initialize(1, 0);
+    q.BindCol(id, &ind);
+    q.Execute(sql.c_str());
+    while (q.Fetch() == 0) ids.insert(id);
+    return ids;
+}
+
+// The identity of a PostgreSQL table must move past ids inserted explicitly, and never back.
+void RaisePgSequence(CODBCQuery& q, const char* table, const char* key, int atLeast) {
+    std::string seq = "pg_get_serial_sequence('" + Lower(table) + "','" + Lower(key) + "')";
+    Run(q, "SELECT setval(" + seq + ", GREATEST(" + std::to_string(atLeast) + ", (SELECT COALESCE(MAX(" + key +
+               "),0) FROM " + table + "), COALESCE(pg_sequence_last_value(CAST(" + seq + " AS regclass)),0)))");
+}
+
+void ReserveSqlite(CODBCQuery& q, const char* table, int id) {
+    Run(q, std::string("INSERT INTO sqlite_sequence (name,seq) SELECT '") + table + "'," + std::to_string(id) +
+               " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name='" + table + "')");
+    Run(q, std::string("UPDATE sqlite_sequence SET seq=") + std::to_string(id) + " WHERE name='" + table +
+               "' AND seq<" + std::to_string(id));
+}
+
+}  // namespace
+
+int CreateSchema(CODBCQuery& q) {
+    const SqlDialect dialect = q.GetConnection()->GetDialect();
+    const char* const* ddl = dialect == SqlDialect::SQLite       ? g_DdlSQLite
+                             : dialect == SqlDialect::PostgreSQL ? g_DdlPostgreSQL
+                                                                 : g_DdlSQLServer;
+    for (const char* const* s = ddl; *s; ++s) Run(q, *s);
+
+    int added = 0;
+    for (const SeedRow_t* row = g_SeedRows; row->table;) {
+        const char* table = row->table;
+        const char* key = row->key;
+        std::set<int> existing = ExistingIds(q, table, key);
+        int addedHere = 0;
+        for (; row->table && std::string(row->table) == table; ++row) {
+            if (existing.count(row->id)) continue;
+            if (dialect == SqlDialect::PassThrough)
+                Run(q, std::string("SET IDENTITY_INSERT ") + table + " ON " + row->sql + " SET IDENTITY_INSERT " +
+                           table + " OFF");
+            else
+                Run(q, row->sql);
+            ++addedHere;
+        }
+        if (addedHere && dialect == SqlDialect::PostgreSQL) RaisePgSequence(q, table, key, 0);
+        added += addedHere;
+    }
+
+    // SQL Server reseeds differ before and after the first row; those installations are made
+    // by their own setup, so ids are reserved here only on the databases we create.
+    for (const SeedRow_t* r = g_ReservedIds; r->table; ++r) {
+        if (dialect == SqlDialect::SQLite) ReserveSqlite(q, r->table, r->id);
+        if (dialect == SqlDialect::PostgreSQL) RaisePgSequence(q, r->table, r->key, r->id);
+    }
+    return added;
+}
+
+int CountSchemaTables(CODBCQuery& q) {
+    int found = 0;
+    for (const RecEntry_t& e : g_RecordCatalogue) {
+        const RecTable_t& t = e.table();
+        std::string sql = std::string("SELECT COUNT(*) FROM ") + t.name + " WHERE 1=0";
+        try {
+            Run(q, sql);
+            ++found;
+        } catch (const ODBCError_t&) {
+        }
+    }
+    return found;
+}

@@ -1,0 +1,13 @@
+// Creation of the database: every table of the catalogue, its indexes and the built-in rows,
+// in the dialect of the connected database.
+#pragma once
+
+class CODBCQuery;
+
+// Creates the missing tables and indexes and adds the missing built-in rows; on a complete
+// database it changes nothing, so setup may run it again. Returns the number of rows added.
+// Database failures propagate as ODBCError_t.
+int CreateSchema(CODBCQuery& query);
+
+// Number of catalogue tables that exist in the connected database (for checks after setup).
+int CountSchemaTables(CODBCQuery& query);

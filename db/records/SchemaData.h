@@ -1,0 +1,18 @@
+// The generated DDL and built-in rows (SchemaData.cpp) that CreateSchema applies.
+#pragma once
+
+// One built-in row: its table, key column, id and INSERT text. The lists end with a null table.
+struct SeedRow_t {
+    const char* table;
+    const char* key;
+    int id;
+    const char* sql;
+};
+
+// CREATE statements, each safe to run again; the lists end with nullptr.
+extern const char* const g_DdlSQLite[];
+extern const char* const g_DdlPostgreSQL[];
+extern const char* const g_DdlSQLServer[];
+extern const SeedRow_t g_SeedRows[];
+// Tables whose new rows start after an id that no row holds (sql is null).
+extern const SeedRow_t g_ReservedIds[];
