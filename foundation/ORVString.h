@@ -19,8 +19,14 @@ public:
     CORVString& operator=(const CORVString&) = default;
     CORVString(CORVString&&) noexcept = default;
     CORVString& operator=(CORVString&&) noexcept = default;
-    CORVString& operator=(const char* text) { m_text = text ? text : ""; return *this; }
-    CORVString& operator=(const std::string& text) { m_text = text; return *this; }
+    CORVString& operator=(const char* text) {
+        m_text = text ? text : "";
+        return *this;
+    }
+    CORVString& operator=(const std::string& text) {
+        m_text = text;
+        return *this;
+    }
 
     // The underlying text; the list cursor is not part of it.
     std::string& str() { return m_text; }
@@ -30,10 +36,22 @@ public:
     size_t size() const { return m_text.size(); }
     size_t length() const { return m_text.size(); }
     bool empty() const { return m_text.empty(); }
-    CORVString& operator+=(const char* s) { m_text += s; return *this; }
-    CORVString& operator+=(const std::string& s) { m_text += s; return *this; }
-    CORVString& operator+=(const CORVString& s) { m_text += s.m_text; return *this; }
-    CORVString& operator+=(char c) { m_text += c; return *this; }
+    CORVString& operator+=(const char* s) {
+        m_text += s;
+        return *this;
+    }
+    CORVString& operator+=(const std::string& s) {
+        m_text += s;
+        return *this;
+    }
+    CORVString& operator+=(const CORVString& s) {
+        m_text += s.m_text;
+        return *this;
+    }
+    CORVString& operator+=(char c) {
+        m_text += c;
+        return *this;
+    }
     bool operator==(const char* s) const { return m_text == (s ? s : ""); }
     bool operator==(const CORVString& o) const { return m_text == o.m_text; }
 
@@ -58,7 +76,11 @@ public:
     bool HasOnlyNameChars() const;
 
     void EscapeQuotes();
+    // The bracket form ("[%]") of the original database; the other dialects use
+    // "LIKE ? ESCAPE '\\'" with BackslashEscape.
+    enum class LikeDialect { Brackets, BackslashEscape };
     void EscapeLikePattern();
+    void EscapeLikePattern(LikeDialect dialect);
     void EscapeAngleBrackets();
     void EscapeJavaScript(bool keepNewlines);
     void TextToHtml();
@@ -85,3 +107,5 @@ private:
 
 // Loads the text catalogue if it is not loaded yet; 0 or a non-zero error.
 int LoadResourceDLL();
+// Forgets the loaded catalogue so that the next numbered text reads "ResourceDLL" again.
+void UnloadResourceDLL();

@@ -1,0 +1,26 @@
+// The cipher of stored settings: TEA over overlapping windows with byte stuffing, keyed by the
+// 16 bytes of the key file that the configuration value "KeyFile" names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+void TEAEncryptBlock(const uint32_t in[2], uint32_t out[2], const uint32_t key[4]);
+void TEADecryptBlock(const uint32_t in[2], uint32_t out[2], const uint32_t key[4]);
+
+struct CipherKey {
+    uint32_t k[4];
+};
+
+// Path of the key file: the value "KeyFile" under the product key; empty when not configured.
+std::string CipherKeyFilePath();
+// Reads the key file. Throws CORVException 771 when it is missing, unreadable or not 16 bytes:
+// the system is not set up and must not fall back to any other key.
+CipherKey ReadCipherKey();
+// Creates a key file of 16 random bytes with mode 0600 (setup). 0 when it was created or
+// exists already, else the system error.
+int CreateCipherKeyFile(const std::string& path);
+
+// The enciphered form of text up to its first zero byte, and back ("" for an invalid form).
+std::string EncipherText(const std::string& text, const CipherKey& key);
+std::string DecipherText(const std::string& text, const CipherKey& key);

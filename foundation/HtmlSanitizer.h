@@ -1,0 +1,25 @@
+// The allow-list sanitiser for HTML from outside (inbound mail bodies): only known harmless
+// elements, attributes and URL schemes pass; everything it emits is rebuilt, never copied raw.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+std::string SanitizeHtml(std::string_view html);
+
+// One attribute of a tag as written: [begin, end) covers "name=value" in the source.
+struct HtmlAttribute {
+    size_t begin = 0;
+    size_t end = 0;
+    std::string name;   // lower case
+    std::string value;  // without quotes, entities not decoded
+    bool hasValue = false;
+};
+
+// Reads attributes from pos to the '>' that ends the tag (quotes respected). Returns the
+// position of that '>', or std::string_view::npos when the text ends first.
+size_t ParseHtmlAttributes(std::string_view text, size_t pos, std::vector<HtmlAttribute>& out);
+
+// Decodes character references (numeric and the common named ones) into UTF-8.
+std::string DecodeHtmlEntities(std::string_view text);
