@@ -1,0 +1,621 @@
+// The archive container: opening, reading and inflating records, field readers, ID maps, the
+// write primitives and the extraction of embedded attachment files.
+#include "archive/ArchiveFile.h"
+
+#include <fcntl.h>
+#include <sql.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "archive/ArchiveFolders.h"
+#include "archive/ArchivedMessages.h"
+#include "db/ODBCQuery.h"
+
+static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "archive timestamps are 16 bytes");
+
+namespace {
+constexpr size_t kInitialBuffer = 16384;
+
+uint32_t GetU32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t GetU16(const unsigned char* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+void PutU32(unsigned char* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+void PutU16(unsigned char* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | cp >> 6);
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | cp >> 12);
+        out += char(0x80 | (cp >> 6 & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | cp >> 18);
+        out += char(0x80 | (cp >> 12 & 0x3F));
+        out += char(0x80 | (cp >> 6 & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16LE code units to UTF-8; a surrogate without its partner becomes U+FFFD.
+void Utf16ToUtf8(const unsigned char* le, size_t units, std::string& out) {
+    out.clear();
+    out.reserve(units);
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t u = GetU16(le + 2 * i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+            uint32_t low = GetU16(le + 2 * (i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+    }
+}
+
+// UTF-8 to UTF-16LE bytes; a byte that starts no valid sequence becomes U+FFFD.
+void Utf8ToUtf16(const char* text, std::string& out) {
+    out.clear();
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    size_t n = std::strlen(text);
+    auto put = [&out](uint32_t unit) {
+        out += char(unit & 0xFF);
+        out += char(unit >> 8);
+    };
+    for (size_t i = 0; i < n;) {
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        unsigned char c = s[i];
+        size_t need = c < 0x80             ? 0
+                      : (c & 0xE0) == 0xC0 ? 1
+                      : (c & 0xF0) == 0xE0 ? 2
+                      : (c & 0xF8) == 0xF0 ? 3
+                                           : 4;
+        if (need == 0) {
+            cp = c;
+        } else if (need <= 3 && i + need < n) {
+            uint32_t v = c & (0x3F >> need);
+            bool ok = true;
+            for (size_t k = 1; ok && k <= need; ++k) {
+                if ((s[i + k] & 0xC0) != 0x80)
+                    ok = false;
+                else
+                    v = v << 6 | (s[i + k] & 0x3F);
+            }
+            static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+            if (ok && v >= kMin[need] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+                cp = v;
+                len = need + 1;
+            }
+        }
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+        i += len;
+    }
+}
+
+// The longest prefix of at most limit bytes that does not split a UTF-8 character.
+size_t Utf8Cut(const std::string& text, size_t limit) {
+    if (text.size() <= limit) return text.size();
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
+bool ReadAll(int fd, void* buffer, size_t length, uint64_t offset, bool* gotNothing) {
+    auto* p = static_cast<unsigned char*>(buffer);
+    *gotNothing = false;
+    while (length > 0) {
+        ssize_t n = ::pread(fd, p, length, off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            *gotNothing = true;
+            return false;
+        }
+        p += n;
+        length -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* buffer, size_t length, uint64_t offset) {
+    auto* p = static_cast<const unsigned char*>(buffer);
+    while (length > 0) {
+        ssize_t n = ::pwrite(fd, p, length, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        length -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
+void PutEntry(unsigned char* p, int32_t first, uint64_t offset, uint32_t last) {
+    PutU32(p, uint32_t(first));
+    PutU32(p + 4, uint32_t(offset >> 32));
+    PutU32(p + 8, uint32_t(offset));
+    PutU32(p + 12, last);
+}
+}  // namespace
+
+void CArchiveFile::ZStreamDeleter::operator()(z_stream_s* stream) const {
+    inflateEnd(stream);
+    delete stream;
+}
+
+CArchiveFile::CArchiveFile(CODBCQuery* query)
+    : m_record(kInitialBuffer), m_read(kInitialBuffer), m_query(query) {
+    for (int i = 0; i < ARC_TABLE_COUNT; ++i) m_index[i].tableNumber = i;
+}
+
+CArchiveFile::~CArchiveFile() = default;
+
+int CArchiveFile::Open(const std::string& path, bool readOnly) {
+    if (path.empty()) return ARC_EMPTY_PATH;
+    m_path = path;
+    m_file.Reset();
+    m_writing = false;
+    // Opened without O_TRUNC so that a writer never empties a file someone is reading.
+    CUniqueFd fd(readOnly ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
+                          : ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660));
+    if (!fd.IsOpen()) return ARC_CANNOT_OPEN;
+    if (::flock(fd.Get(), (readOnly ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) return ARC_CANNOT_OPEN;
+    if (!readOnly && ::ftruncate(fd.Get(), 0) != 0) return ARC_CANNOT_OPEN;
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) return ARC_CANNOT_OPEN;
+    m_fileSize = uint64_t(st.st_size);
+
+    if (readOnly) {
+        unsigned char header[kArcHeaderBytes];
+        bool none = false;
+        if (!ReadAll(fd.Get(), header, sizeof(header), 0, &none)) return ARC_READ_FAILED;
+        m_magic = GetU32(header);
+        m_version = int32_t(GetU32(header + 4));
+        m_tableCount = GetU32(header + 8);
+        if (m_magic != kArcMagic) return ARC_BAD_MAGIC;
+        if (m_tableCount > ARC_TABLE_COUNT) return ARC_BAD_MAGIC;
+        std::vector<unsigned char> index(size_t(m_tableCount) * kArcEntryBytes);
+        if (!index.empty() &&
+            !ReadAll(fd.Get(), index.data(), index.size(), kArcHeaderBytes, &none))
+            return ARC_READ_FAILED;
+        for (uint32_t i = 0; i < m_tableCount; ++i) {
+            const unsigned char* e = index.data() + i * kArcEntryBytes;
+            m_index[i] = {int32_t(GetU32(e)), GetU32(e + 4), GetU32(e + 8), GetU32(e + 12)};
+        }
+    } else {
+        m_magic = kArcMagic;
+        m_version = kArcVersion;
+        m_tableCount = ARC_TABLE_COUNT;
+        std::vector<unsigned char> head(kArcHeaderBytes + ARC_TABLE_COUNT * kArcEntryBytes);
+        PutU32(head.data(), m_magic);
+        PutU32(head.data() + 4, uint32_t(m_version));
+        PutU32(head.data() + 8, m_tableCount);
+        for (int i = 0; i < ARC_TABLE_COUNT; ++i)
+            PutEntry(head.data() + kArcHeaderBytes + i * kArcEntryBytes, m_index[i].tableNumber,
+                     m_index[i].Offset(), m_index[i].recordCount);
+        if (!WriteAll(fd.Get(), head.data(), head.size(), 0)) return ARC_WRITE_FAILED;
+        m_writing = true;
+        m_writeOffset = head.size();
+        m_fileSize = head.size();
+    }
+    m_file = std::move(fd);
+    return ARC_OK;
+}
+
+int CArchiveFile::OpenByArchiveID(int archiveID, std::string* path) {
+    char value[256] = {};
+    SQLLEN indicator = 0;
+    const int32_t id = archiveID;
+    m_query->Initialize(1, 0);
+    m_query->BindParam(id);
+    m_query->BindCol(value, sizeof(value), &indicator);
+    m_query->Execute("SELECT ArcFilePath FROM Archives WHERE ArchiveID=?");
+    if (m_query->Fetch() != 0) return ARC_NO_ARCHIVE_ROW;
+    if (indicator == SQL_NULL_DATA) value[0] = '\0';
+    *path = value;
+    return Open(*path, true);
+}
+
+int CArchiveFile::ReadRecordHeader(const ArcIndexEntry_t& table, uint32_t j,
+                                   ArcRecordHeader_t* out) {
+    if (!m_file.IsOpen()) return ARC_BEYOND_FILE;
+    uint64_t offset = table.Offset();
+    uint64_t step = uint64_t(j) * kArcEntryBytes;
+    if (offset > m_fileSize || step > m_fileSize - offset) return ARC_BEYOND_FILE;
+    unsigned char e[kArcEntryBytes];
+    bool none = false;
+    if (!ReadAll(m_file.Get(), e, sizeof(e), offset + step, &none)) return ARC_BEYOND_FILE;
+    *out = {int32_t(GetU32(e)), GetU32(e + 4), GetU32(e + 8), GetU32(e + 12)};
+    return ARC_OK;
+}
+
+int CArchiveFile::ReadRecord(const ArcRecordHeader_t& header) {
+    uint64_t offset = header.Offset();
+    uint32_t length = header.compressedLength;
+    if (!m_file.IsOpen() || offset > m_fileSize || length > m_fileSize - offset)
+        return ARC_BEYOND_FILE;
+    if (length > uint32_t(INT32_MAX)) return ARC_NO_MEMORY;
+    try {
+        if (m_record.size() < length) m_record.resize(length);
+    } catch (const std::bad_alloc&) {
+        return ARC_NO_MEMORY;
+    }
+    bool none = false;
+    if (!ReadAll(m_file.Get(), m_record.data(), length, offset, &none))
+        return none ? ARC_BEYOND_FILE : ARC_READ_FAILED;
+    m_recordUsed = int32_t(length);
+    return Inflate();
+}
+
+int CArchiveFile::Inflate() {
+    // A record that fails leaves no readable fields behind.
+    m_readLength = 0;
+    m_cursor = 0;
+    if (!m_zstream) {
+        auto* stream = new (std::nothrow) z_stream{};
+        if (!stream) return ARC_INFLATE_FAILED;
+        if (inflateInit(stream) != Z_OK) {
+            delete stream;
+            return ARC_INFLATE_FAILED;
+        }
+        m_zstream.reset(stream);
+    } else if (inflateReset(m_zstream.get()) != Z_OK) {
+        return ARC_INFLATE_FAILED;
+    }
+    z_stream& z = *m_zstream;
+    z.next_in = m_record.data();
+    z.avail_in = uInt(m_recordUsed);
+    size_t produced = 0;
+    for (;;) {
+        z.next_out = m_read.data() + produced;
+        z.avail_out = uInt(m_read.size() - produced);
+        uLong before = z.total_out + z.total_in;
+        int rc = inflate(&z, Z_FINISH);
+        produced = size_t(z.total_out);
+        if (rc == Z_STREAM_END) break;
+        if ((rc == Z_OK || rc == Z_BUF_ERROR) && z.avail_out == 0) {
+            size_t grown = std::max(2 * produced, size_t(m_recordUsed));
+            if (grown <= m_read.size() || grown > size_t(INT32_MAX)) return ARC_INFLATE_FAILED;
+            try {
+                m_read.resize(grown);
+            } catch (const std::bad_alloc&) {
+                return ARC_INFLATE_FAILED;
+            }
+            continue;
+        }
+        if (rc == Z_OK && z.total_out + z.total_in != before) continue;
+        return ARC_INFLATE_FAILED;
+    }
+    m_readLength = int32_t(produced);
+    return ARC_OK;
+}
+
+int CArchiveFile::ReadByte(char* out) {
+    if (!Fits(1)) return ARC_PAST_RECORD;
+    *out = char(m_read[m_cursor]);
+    m_cursor += 1;
+    return ARC_OK;
+}
+
+int CArchiveFile::ReadLong(int* out) {
+    if (!Fits(4)) return ARC_PAST_RECORD;
+    *out = int(GetU32(&m_read[m_cursor]));
+    m_cursor += 4;
+    return ARC_OK;
+}
+
+int CArchiveFile::ReadTimeStamp(TIMESTAMP_STRUCT* out, SQLLEN* indicator) {
+    if (!Fits(16)) return ARC_PAST_RECORD;
+    const unsigned char* p = &m_read[m_cursor];
+    out->year = SQLSMALLINT(GetU16(p));
+    out->month = GetU16(p + 2);
+    out->day = GetU16(p + 4);
+    out->hour = GetU16(p + 6);
+    out->minute = GetU16(p + 8);
+    out->second = GetU16(p + 10);
+    out->fraction = GetU32(p + 12);
+    *indicator = (out->year == 0 && out->month == 0 && out->day == 0) ? SQL_NULL_DATA : 16;
+    m_cursor += 16;
+    return ARC_OK;
+}
+
+int CArchiveFile::ReadString(char* buffer, int size) {
+    if (!Fits(4)) return ARC_PAST_RECORD;
+    uint32_t n = GetU32(&m_read[m_cursor]);
+    if (!Fits(4 + int64_t(n))) return ARC_PAST_RECORD;
+    Utf16ToUtf8(&m_read[m_cursor + 4], n / 2, m_scratch);
+    if (size > 0) {
+        size_t keep = Utf8Cut(m_scratch, size_t(size) - 1);
+        std::memcpy(buffer, m_scratch.data(), keep);
+        buffer[keep] = '\0';
+    }
+    m_cursor += int32_t(4 + n);
+    return ARC_OK;
+}
+
+int CArchiveFile::ReadText(char** buffer, int* allocated, SQLLEN* length) {
+    if (!Fits(4)) return ARC_PAST_RECORD;
+    uint32_t n = GetU32(&m_read[m_cursor]);
+    if (!Fits(4 + int64_t(n))) return ARC_PAST_RECORD;
+    Utf16ToUtf8(&m_read[m_cursor + 4], n / 2, m_scratch);
+    // UTF-8 may need more bytes than the UTF-16 count (three for two), so the buffer is
+    // sized for the converted text when that is longer.
+    size_t size = std::max(size_t(n), m_scratch.size()) + 1;
+    auto* fresh = static_cast<char*>(std::calloc(size, 1));
+    if (!fresh) return ARC_NO_MEMORY;
+    std::memcpy(fresh, m_scratch.data(), m_scratch.size());
+    if (*allocated > 0) std::free(*buffer);
+    *buffer = fresh;
+    *allocated = int(size);
+    *length = SQLLEN(std::strlen(fresh));
+    m_cursor += int32_t(4 + n);
+    return ARC_OK;
+}
+
+void CArchiveFile::TranslateID(int tableNumber, int* id) const {
+    if (*id == 0 || tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return;
+    const auto& map = m_idMaps[tableNumber];
+    auto it = map.find(*id);
+    if (it != map.end()) *id = it->second;
+}
+
+void CArchiveFile::TranslateObjectID(int* objectID) const {
+    if (*objectID == 0) return;
+    auto it = m_objectIDMap.find(*objectID);
+    if (it != m_objectIDMap.end()) *objectID = it->second;
+}
+
+void CArchiveFile::AddIDMapping(int tableNumber, int oldID, int newID) {
+    if (tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return;
+    m_idMaps[tableNumber][oldID] = newID;
+}
+
+void CArchiveFile::AddObjectIDMapping(int oldObjectID, int newObjectID) {
+    m_objectIDMap[oldObjectID] = newObjectID;
+}
+
+int CArchiveFile::Append(const void* data, size_t length) {
+    size_t need = size_t(m_recordUsed) + length;
+    if (need > size_t(INT32_MAX)) return ARC_NO_MEMORY;
+    try {
+        if (m_record.size() < need) m_record.resize(std::max(need, 2 * m_record.size()));
+    } catch (const std::bad_alloc&) {
+        return ARC_NO_MEMORY;
+    }
+    if (length) std::memcpy(m_record.data() + m_recordUsed, data, length);
+    m_recordUsed = int32_t(need);
+    return ARC_OK;
+}
+
+int CArchiveFile::WriteByte(char value) {
+    return Append(&value, 1);
+}
+
+int CArchiveFile::WriteLong(int value) {
+    unsigned char b[4];
+    PutU32(b, uint32_t(value));
+    return Append(b, 4);
+}
+
+int CArchiveFile::WriteTimeStamp(const TIMESTAMP_STRUCT* value, SQLLEN indicator) {
+    unsigned char b[16] = {};
+    if (indicator != SQL_NULL_DATA) {
+        PutU16(b, uint16_t(value->year));
+        PutU16(b + 2, value->month);
+        PutU16(b + 4, value->day);
+        PutU16(b + 6, value->hour);
+        PutU16(b + 8, value->minute);
+        PutU16(b + 10, value->second);
+        PutU32(b + 12, uint32_t(value->fraction));
+    }
+    return Append(b, 16);
+}
+
+int CArchiveFile::WriteString(const char* text) {
+    Utf8ToUtf16(text ? text : "", m_scratch);
+    return WriteBlob(m_scratch.data(), uint32_t(m_scratch.size()));
+}
+
+int CArchiveFile::WriteBlob(const void* data, uint32_t length) {
+    unsigned char b[4];
+    PutU32(b, length);
+    int32_t start = m_recordUsed;
+    int rc = Append(b, 4);
+    if (rc == ARC_OK) rc = Append(data, length);
+    if (rc != ARC_OK) m_recordUsed = start;
+    return rc;
+}
+
+int CArchiveFile::WriteAttachmentFile(const char* location, bool inbound, bool note) {
+    std::string folder = ArchiveAttachFolder(AttachKindOf(inbound, note));
+    std::string path;
+    CUniqueFd fd;
+    if (JoinAttachLocation(folder, location ? location : "", &path))
+        fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return WriteLong(0);
+    uint64_t size = uint64_t(st.st_size);
+    if (size >= (uint64_t(1) << 32)) {
+        WriteLong(int(uint32_t(size)));
+        return ARC_NO_ARCHIVE_ROW;
+    }
+    int32_t countAt = m_recordUsed;
+    int rc = WriteLong(int(uint32_t(size)));
+    if (rc != ARC_OK) return rc;
+    size_t need = size_t(m_recordUsed) + size_t(size);
+    try {
+        if (m_record.size() < need) m_record.resize(need);
+    } catch (const std::bad_alloc&) {
+        m_recordUsed = countAt;
+        return ARC_NO_MEMORY;
+    }
+    bool none = false;
+    if (size && !ReadAll(fd.Get(), m_record.data() + m_recordUsed, size_t(size), 0, &none)) {
+        PutU32(m_record.data() + countAt, 0);
+        return ARC_READ_FAILED;
+    }
+    m_recordUsed = int32_t(need);
+    return ARC_OK;
+}
+
+int CArchiveFile::StoreRecord(int tableNumber, int rowID) {
+    if (!m_writing || tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return ARC_WRITE_FAILED;
+    std::vector<unsigned char> packed;
+    uLongf packedLength = compressBound(uLong(m_recordUsed));
+    try {
+        packed.resize(packedLength);
+    } catch (const std::bad_alloc&) {
+        return ARC_NO_MEMORY;
+    }
+    int rc = compress2(packed.data(), &packedLength, m_record.data(), uLong(m_recordUsed),
+                       Z_DEFAULT_COMPRESSION);
+    if (rc == Z_MEM_ERROR) return ARC_NO_MEMORY;
+    if (rc != Z_OK) return ARC_WRITE_FAILED;
+    if (!WriteAll(m_file.Get(), packed.data(), packedLength, m_writeOffset))
+        return ARC_WRITE_FAILED;
+    m_stored[tableNumber].push_back(
+        {rowID, uint32_t(m_writeOffset >> 32), uint32_t(m_writeOffset), uint32_t(packedLength)});
+    m_writeOffset += packedLength;
+    m_fileSize = m_writeOffset;
+    m_recordUsed = 0;
+    return ARC_OK;
+}
+
+int CArchiveFile::FinishWrite() {
+    if (!m_writing) return ARC_WRITE_FAILED;
+    std::vector<unsigned char> bytes;
+    for (int t = 0; t < ARC_TABLE_COUNT; ++t) {
+        const auto& headers = m_stored[t];
+        m_index[t] = {t, uint32_t(m_writeOffset >> 32), uint32_t(m_writeOffset),
+                      uint32_t(headers.size())};
+        bytes.assign(headers.size() * kArcEntryBytes, 0);
+        for (size_t j = 0; j < headers.size(); ++j)
+            PutEntry(bytes.data() + j * kArcEntryBytes, headers[j].rowID, headers[j].Offset(),
+                     headers[j].compressedLength);
+        if (!WriteAll(m_file.Get(), bytes.data(), bytes.size(), m_writeOffset))
+            return ARC_WRITE_FAILED;
+        m_writeOffset += bytes.size();
+    }
+    bytes.assign(ARC_TABLE_COUNT * kArcEntryBytes, 0);
+    for (int t = 0; t < ARC_TABLE_COUNT; ++t)
+        PutEntry(bytes.data() + t * kArcEntryBytes, m_index[t].tableNumber, m_index[t].Offset(),
+                 m_index[t].recordCount);
+    if (!WriteAll(m_file.Get(), bytes.data(), bytes.size(), kArcHeaderBytes))
+        return ARC_WRITE_FAILED;
+    m_fileSize = m_writeOffset;
+    return ARC_OK;
+}
+
+int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, const char* fileName,
+                              bool note) {
+    std::string clean;
+    for (const char* p = fileName ? fileName : ""; *p; ++p)
+        if (!std::strchr("\\/:*?\"<>|", *p)) clean += *p;
+
+    int32_t countAt = m_cursor;
+    int count = 0;
+    if (ReadLong(&count) != ARC_OK) return ARC_PAST_RECORD;
+    uint32_t size = uint32_t(count);
+    if (size == 0) return ARC_OK;
+    if (!Fits(size)) {
+        m_cursor = countAt;
+        return ARC_PAST_RECORD;
+    }
+    const int32_t dataAt = m_cursor;
+    auto skip = [&](int rc) {
+        m_cursor = dataAt + int32_t(size);
+        return rc;
+    };
+
+    const std::string folder = ArchiveAttachFolder(AttachKindOf(inbound, note));
+    std::string full;
+    CUniqueFd fd;
+    for (int counter = 1;; ++counter) {
+        if (!JoinAttachLocation(folder, location, &full)) return skip(ARC_CANNOT_CREATE);
+        std::string parent = full.substr(0, full.rfind('/'));
+        if (!MakeDirectoryPathWide(parent)) return skip(ARC_CANNOT_CREATE);
+        fd.Reset(::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660));
+        if (fd.IsOpen()) break;
+        if (errno != EEXIST && errno != EISDIR) return skip(ARC_CANNOT_CREATE);
+        // The name is taken: the file goes to the folder's root under its clean name. The name
+        // is cut before the counter so that a long name still yields a new name each round.
+        std::string suffix = "(" + std::to_string(counter) + ")";
+        size_t limit = locationSize > 0 ? size_t(locationSize) - 1 : 0;
+        size_t room = limit > suffix.size() ? limit - suffix.size() : 0;
+        std::string candidate = clean.substr(0, Utf8Cut(clean, room)) + suffix;
+        candidate.resize(std::min(candidate.size(), limit));
+        std::memcpy(location, candidate.c_str(), candidate.size() + 1);
+    }
+
+    const unsigned char* data = m_read.data() + dataAt;
+    size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd.Get(), data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        data += n;
+        left -= size_t(n);
+    }
+    if (::close(fd.Get()) != 0) ok = false;
+    static_cast<void>(fd.Release());
+    if (!ok) {
+        // A half-written attachment would later be served as if it were whole.
+        ::unlink(full.c_str());
+        return skip(ARC_WRITE_FAILED);
+    }
+    return skip(ARC_OK);
+}
+
+bool MakeDirectoryPathWide(std::string& path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!path.empty() && path.back() == '/') path.pop_back();
+    if (path.empty()) return false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    size_t cut = path.rfind('/');
+    if (cut != std::string::npos && cut > 0) {
+        std::string parent = path.substr(0, cut);
+        if (!MakeDirectoryPathWide(parent)) return false;
+    }
+    if (::mkdir(path.c_str(), 0770) == 0) return true;
+    // Another request may have made it in the meantime.
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

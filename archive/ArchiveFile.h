@@ -1,0 +1,185 @@
+// CArchiveFile: the ".ARC" container into which maintenance moves old tickets, messages and
+// attachments: a header, an index of tables, per table an array of record headers, and one
+// zlib-compressed record per row. Every operation answers with one of the ArcResult codes.
+#pragma once
+
+#include <sqltypes.h>  // TIMESTAMP_STRUCT, SQLLEN
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/UniqueFd.h"
+
+class CODBCQuery;
+struct TAttachments;
+struct TInboundMessages;
+struct TOutboundMessages;
+struct TTickets;
+struct z_stream_s;
+
+enum ArcResult : int {
+    ARC_OK = 0,
+    ARC_WRITE_FAILED = 1,
+    ARC_READ_FAILED = 2,
+    ARC_NO_MEMORY = 3,
+    ARC_INFLATE_FAILED = 5,
+    ARC_NOT_FOUND = 6,
+    ARC_BAD_MAGIC = 7,  // also a header that announces more tables than the index holds
+    ARC_CANNOT_OPEN = 8,
+    ARC_BEYOND_FILE = 9,
+    ARC_PAST_RECORD = 10,
+    ARC_NO_ARCHIVE_ROW = 11,  // also an attachment file of 4 GB or more
+    ARC_CANNOT_CREATE = 12,
+    ARC_NO_EMBEDDED_FILE = 13,  // the attachment's record carries no file
+    ARC_EMPTY_PATH = -1,
+};
+
+// Table numbers of the container's index that the front end reads or maps through.
+enum ArcTable : int {
+    ARC_TABLE_REGISTRY = 9,
+    ARC_TABLE_AGENTS = 18,
+    ARC_TABLE_SIGNATURES = 20,
+    ARC_TABLE_CONTACTS = 21,
+    ARC_TABLE_TICKETBOXFOOTERS = 24,
+    ARC_TABLE_TICKETBOXHEADERS = 25,
+    ARC_TABLE_TICKETBOXES = 26,
+    ARC_TABLE_TICKETS = 27,
+    ARC_TABLE_MESSAGESOURCES = 29,
+    ARC_TABLE_ROUTINGRULES = 30,
+    ARC_TABLE_OUTBOUNDMESSAGES = 31,
+    ARC_TABLE_INBOUNDMESSAGES = 32,
+    ARC_TABLE_INBOUNDMESSAGEATTACHMENTS = 44,
+    ARC_TABLE_OUTBOUNDMESSAGEATTACHMENTS = 46,
+    ARC_TABLE_ATTACHMENTS = 59,
+    ARC_TABLE_COUNT = 111,
+};
+
+constexpr uint32_t kArcMagic = 0x0DFAC001;
+constexpr int32_t kArcVersion = 0x05010000;
+constexpr int kArcHeaderBytes = 12;
+constexpr int kArcEntryBytes = 16;
+
+struct ArcIndexEntry_t {
+    int32_t tableNumber = 0;
+    uint32_t offsetHigh = 0;
+    uint32_t offsetLow = 0;
+    uint32_t recordCount = 0;
+    uint64_t Offset() const { return (uint64_t(offsetHigh) << 32) | offsetLow; }
+};
+
+struct ArcRecordHeader_t {
+    int32_t rowID = 0;
+    uint32_t offsetHigh = 0;
+    uint32_t offsetLow = 0;
+    uint32_t compressedLength = 0;
+    uint64_t Offset() const { return (uint64_t(offsetHigh) << 32) | offsetLow; }
+};
+
+class CArchiveFile {
+public:
+    explicit CArchiveFile(CODBCQuery* query);
+    ~CArchiveFile();
+    CArchiveFile(const CArchiveFile&) = delete;
+    CArchiveFile& operator=(const CArchiveFile&) = delete;
+
+    // Readers share the file; a writer has it alone. Either waits for nobody: a conflicting
+    // open answers ARC_CANNOT_OPEN at once.
+    int Open(const std::string& path, bool readOnly);
+    int OpenByArchiveID(int archiveID, std::string* path);
+
+    int ReadRecord(const ArcRecordHeader_t& header);
+    // The j-th record header of a table's array: ARC_OK or ARC_BEYOND_FILE.
+    int ReadRecordHeader(const ArcIndexEntry_t& table, uint32_t j, ArcRecordHeader_t* out);
+
+    int ReadByte(char* out);
+    int ReadLong(int* out);
+    int ReadTimeStamp(TIMESTAMP_STRUCT* out, SQLLEN* indicator);
+    int ReadString(char* buffer, int size);
+    // Replaces a record's long-text buffer (freed with free(), as the records do).
+    int ReadText(char** buffer, int* allocated, SQLLEN* length);
+
+    void TranslateID(int tableNumber, int* id) const;
+    void TranslateObjectID(int* objectID) const;
+    void AddIDMapping(int tableNumber, int oldID, int newID);
+    void AddObjectIDMapping(int oldObjectID, int newObjectID);
+
+    int WriteByte(char value);
+    int WriteLong(int value);
+    int WriteTimeStamp(const TIMESTAMP_STRUCT* value, SQLLEN indicator);
+    int WriteString(const char* text);
+    int WriteBlob(const void* data, uint32_t length);
+    int WriteAttachmentFile(const char* location, bool inbound, bool note);
+
+    // Writing a container: the record collected by the Write primitives is compressed and
+    // stored as the record of rowID in the table; FinishWrite lays down the record-header
+    // arrays and the index. Until then the file is not a readable archive.
+    int StoreRecord(int tableNumber, int rowID);
+    int FinishWrite();
+    void ClearRecord() { m_recordUsed = 0; }
+    const unsigned char* RecordData() const { return m_record.data(); }
+    int RecordLength() const { return m_recordUsed; }
+
+    int FindInboundMessage(TInboundMessages& message);
+    int FindOutboundMessage(TOutboundMessages& message);
+    int FindTicket(TTickets& ticket);
+    int FindAttachment(TAttachments& row, std::string* path, int mode, int unused,
+                       const std::string* contentID, const std::string* fileName);
+    int FindInboundAttachments(int messageID, std::list<TAttachments>* attachments);
+    int FindOutboundAttachments(int messageID, std::list<TAttachments>* attachments);
+    int LoadAttachments(std::list<TAttachments>* attachments);
+    int ExtractFile(char* location, bool inbound, int locationSize, const char* fileName,
+                    bool note);
+
+    int32_t Version() const { return m_version; }
+    uint32_t TableCount() const { return m_tableCount; }
+    const ArcIndexEntry_t& IndexEntry(int i) const { return m_index[i]; }
+    uint64_t FileSize() const { return m_fileSize; }
+    const std::string& Path() const { return m_path; }
+    int Cursor() const { return m_cursor; }
+    void SetCursor(int cursor) { m_cursor = cursor; }
+    int DecompressedLength() const { return m_readLength; }
+    CODBCQuery* Query() const { return m_query; }
+    bool KeepExisting() const { return m_keepExisting; }
+    void SetKeepExisting(bool keep) { m_keepExisting = keep; }
+    bool RestoreRegistry() const { return m_restoreRegistry; }
+    void SetRestoreRegistry(bool restore) { m_restoreRegistry = restore; }
+
+private:
+    struct ZStreamDeleter {
+        void operator()(z_stream_s* stream) const;
+    };
+
+    int Inflate();
+    int FindRow(int tableNumber, int rowID);
+    int FindLinkedAttachments(int linkTable, int messageID, std::list<TAttachments>* attachments);
+    int Append(const void* data, size_t length);
+    bool Fits(int64_t bytes) const { return int64_t(m_cursor) + bytes <= m_readLength; }
+
+    std::unique_ptr<z_stream_s, ZStreamDeleter> m_zstream;
+    uint32_t m_magic = 0;
+    int32_t m_version = 0;
+    uint32_t m_tableCount = 0;
+    std::array<ArcIndexEntry_t, ARC_TABLE_COUNT> m_index{};
+    std::vector<unsigned char> m_record;  // compressed bytes when reading, payload when writing
+    int32_t m_recordUsed = 0;
+    std::vector<unsigned char> m_read;  // the inflated current record
+    int32_t m_readLength = 0;
+    int32_t m_cursor = 0;
+    std::string m_path;
+    CUniqueFd m_file;
+    CODBCQuery* m_query;
+    std::array<std::map<int, int>, ARC_TABLE_COUNT> m_idMaps;
+    std::map<int, int> m_objectIDMap;
+    bool m_keepExisting = true;
+    bool m_restoreRegistry = false;
+    uint64_t m_fileSize = 0;
+    std::string m_scratch;  // converted text, reused across fields
+    bool m_writing = false;
+    uint64_t m_writeOffset = 0;
+    std::array<std::vector<ArcRecordHeader_t>, ARC_TABLE_COUNT> m_stored;
+};

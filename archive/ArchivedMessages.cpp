@@ -1,0 +1,229 @@
+// Finding archived rows and attachments in a container, and the functions with which the
+// message, download and composer pages load archived messages and extract or restore their
+// attachments.
+#include "archive/ArchivedMessages.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "archive/ArchiveFile.h"
+#include "archive/ArchiveFolders.h"
+#include "archive/ArchiveRows.h"
+#include "db/ODBCQuery.h"
+#include "db/records/Attachments.h"
+#include "db/records/InboundMessages.h"
+#include "db/records/OutboundMessages.h"
+#include "db/records/Tickets.h"
+
+int CArchiveFile::FindRow(int tableNumber, int rowID) {
+    for (uint32_t i = 0; i < m_tableCount; ++i) {
+        const ArcIndexEntry_t& table = m_index[i];
+        if (table.tableNumber != tableNumber) continue;
+        for (uint32_t j = 0; j < table.recordCount; ++j) {
+            ArcRecordHeader_t header;
+            if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
+            if (header.rowID != rowID) continue;
+            int rc = ReadRecord(header);
+            if (rc != ARC_OK) return rc;
+            m_cursor = 0;
+            return ARC_OK;
+        }
+    }
+    return ARC_NOT_FOUND;
+}
+
+int CArchiveFile::FindInboundMessage(TInboundMessages& message) {
+    int rc = FindRow(ARC_TABLE_INBOUNDMESSAGES, message.m_InboundMessageID);
+    return rc != ARC_OK ? rc : ReadInboundMessageRow(this, &message);
+}
+
+int CArchiveFile::FindOutboundMessage(TOutboundMessages& message) {
+    int rc = FindRow(ARC_TABLE_OUTBOUNDMESSAGES, message.m_OutboundMessageID);
+    return rc != ARC_OK ? rc : ReadOutboundMessageRow(this, &message);
+}
+
+int CArchiveFile::FindTicket(TTickets& ticket) {
+    int rc = FindRow(ARC_TABLE_TICKETS, ticket.m_TicketID);
+    return rc != ARC_OK ? rc : ReadTicketRow(this, &ticket);
+}
+
+int CArchiveFile::FindAttachment(TAttachments& row, std::string* path, int mode, int /*unused*/,
+                                 const std::string* contentID, const std::string* fileName) {
+    if (mode < 0 || mode > 2) return ARC_NOT_FOUND;
+    for (uint32_t i = 0; i < m_tableCount; ++i) {
+        const ArcIndexEntry_t& table = m_index[i];
+        if (table.tableNumber != ARC_TABLE_ATTACHMENTS) continue;
+        for (uint32_t j = 0; j < table.recordCount; ++j) {
+            ArcRecordHeader_t header;
+            if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
+            if (mode == 0 && header.rowID != row.m_AttachmentID) continue;
+            int rc = ReadRecord(header);
+            if (rc != ARC_OK) return rc;
+            m_cursor = 0;
+            rc = ReadAttachmentRow(this, &row);
+            if (rc != ARC_OK) return rc;
+            if (mode == 1 && !(contentID && *contentID == row.m_ContentID)) continue;
+            if (mode == 2 && !(fileName && *fileName == row.m_FileName)) continue;
+
+            const bool note = std::strcmp(row.m_ContentDisposition, "noteattach") == 0;
+            const bool inbound = row.m_IsInbound != 0;
+            // Without a file there is nothing to hand out: a path would name no file, or
+            // worse, a live attachment at the archived location.
+            int count = 0;
+            const int32_t countAt = m_cursor;
+            if (ReadLong(&count) != ARC_OK) return ARC_PAST_RECORD;
+            m_cursor = countAt;
+            if (count == 0) return ARC_NO_EMBEDDED_FILE;
+            rc = ExtractFile(row.m_AttachmentLocation, inbound,
+                             int(sizeof(row.m_AttachmentLocation)), row.m_FileName, note);
+            if (rc != ARC_OK) return rc;
+            std::string full;
+            JoinAttachLocation(ArchiveAttachFolder(AttachKindOf(inbound, note)),
+                               row.m_AttachmentLocation, &full);
+            if (path) *path = full;
+            return ARC_OK;
+        }
+    }
+    return ARC_NOT_FOUND;
+}
+
+int CArchiveFile::FindLinkedAttachments(int linkTable, int messageID,
+                                        std::list<TAttachments>* attachments) {
+    for (uint32_t i = 0; i < m_tableCount; ++i) {
+        const ArcIndexEntry_t& table = m_index[i];
+        if (table.tableNumber != linkTable) continue;
+        for (uint32_t j = 0; j < table.recordCount; ++j) {
+            ArcRecordHeader_t header;
+            if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
+            if (ReadRecord(header) != ARC_OK) continue;
+            m_cursor = 0;
+            int linkedMessage = 0, attachmentID = 0;
+            if (ReadLong(&linkedMessage) != ARC_OK || ReadLong(&attachmentID) != ARC_OK) continue;
+            if (linkedMessage != messageID) continue;
+            TAttachments& row = attachments->emplace_back();
+            row.m_VirusScanStateID = 1;
+            row.m_AttachmentID = attachmentID;
+        }
+    }
+    return LoadAttachments(attachments);
+}
+
+int CArchiveFile::FindInboundAttachments(int messageID, std::list<TAttachments>* attachments) {
+    return FindLinkedAttachments(ARC_TABLE_INBOUNDMESSAGEATTACHMENTS, messageID, attachments);
+}
+
+int CArchiveFile::FindOutboundAttachments(int messageID, std::list<TAttachments>* attachments) {
+    return FindLinkedAttachments(ARC_TABLE_OUTBOUNDMESSAGEATTACHMENTS, messageID, attachments);
+}
+
+int CArchiveFile::LoadAttachments(std::list<TAttachments>* attachments) {
+    for (uint32_t i = 0; i < m_tableCount; ++i) {
+        const ArcIndexEntry_t& table = m_index[i];
+        if (table.tableNumber != ARC_TABLE_ATTACHMENTS) continue;
+        for (uint32_t j = 0; j < table.recordCount; ++j) {
+            ArcRecordHeader_t header;
+            if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
+            for (TAttachments& row : *attachments) {
+                if (row.m_AttachmentID != header.rowID) continue;
+                if (ReadRecord(header) != ARC_OK) continue;
+                m_cursor = 0;
+                ReadAttachmentRow(this, &row);
+            }
+        }
+    }
+    return ARC_OK;
+}
+
+namespace {
+template <class Message>
+int LoadArchivedMessage(CODBCQuery& query, int archiveID, Message* message, int messageID,
+                        TTickets* ticket, std::list<TAttachments>* attachments,
+                        std::string* archivePath, int (CArchiveFile::*find)(Message&),
+                        int (CArchiveFile::*findAttachments)(int, std::list<TAttachments>*)) {
+    CArchiveFile archive(&query);
+    std::string path;
+    int rc = archive.OpenByArchiveID(archiveID, archivePath ? archivePath : &path);
+    if (rc == ARC_OK) rc = (archive.*find)(*message);
+    if (rc == ARC_OK) {
+        ticket->m_TicketID = message->m_TicketID;
+        rc = archive.FindTicket(*ticket);
+        (archive.*findAttachments)(messageID, attachments);
+    }
+    message->m_SubjectLen = SQLLEN(std::strlen(message->m_Subject));
+    ticket->m_SubjectLen = SQLLEN(std::strlen(ticket->m_Subject));
+    ticket->m_ContactsLen = SQLLEN(std::strlen(ticket->m_Contacts));
+    return rc;
+}
+}  // namespace
+
+int LoadArchivedInboundMessage(CODBCQuery& query, int archiveID, TInboundMessages* message,
+                               TTickets* ticket, std::list<TAttachments>* attachments,
+                               std::string* archivePath) {
+    return LoadArchivedMessage(query, archiveID, message, message->m_InboundMessageID, ticket,
+                               attachments, archivePath, &CArchiveFile::FindInboundMessage,
+                               &CArchiveFile::FindInboundAttachments);
+}
+
+int LoadArchivedOutboundMessage(CODBCQuery& query, int archiveID, TOutboundMessages* message,
+                                TTickets* ticket, std::list<TAttachments>* attachments,
+                                std::string* archivePath) {
+    return LoadArchivedMessage(query, archiveID, message, message->m_OutboundMessageID, ticket,
+                               attachments, archivePath, &CArchiveFile::FindOutboundMessage,
+                               &CArchiveFile::FindOutboundAttachments);
+}
+
+int ExtractArchivedAttachment(CODBCQuery& query, int archiveID, int mode, int attachmentID,
+                              int unused, const std::string* contentID, std::string* path,
+                              std::string* fileName, std::string* contentType,
+                              std::string* archivePath) {
+    CArchiveFile archive(&query);
+    std::string archiveFile;
+    int rc = archive.OpenByArchiveID(archiveID, archivePath ? archivePath : &archiveFile);
+    if (rc != ARC_OK) return rc;
+    TAttachments row;
+    row.m_VirusScanStateID = 1;
+    row.m_AttachmentID = attachmentID;
+    rc = archive.FindAttachment(row, path, mode, unused, contentID, fileName);
+    if (rc != ARC_OK) return rc;
+    if (fileName) *fileName = row.m_FileName;
+    if (contentType) *contentType = std::string(row.m_MediaType) + "/" + row.m_MediaSubType;
+    return ARC_OK;
+}
+
+int RestoreArchivedAttachment(CODBCQuery& query, int archiveID, int mode, int* attachmentID,
+                              const std::string* contentID) {
+    CArchiveFile archive(&query);
+    std::string archiveFile;
+    int rc = archive.OpenByArchiveID(archiveID, &archiveFile);
+    if (rc != ARC_OK) return rc;
+    TAttachments row;
+    row.m_VirusScanStateID = 1;
+    row.m_AttachmentID = *attachmentID;
+    std::string path;
+    rc = archive.FindAttachment(row, &path, mode, 0, contentID, nullptr);
+    if (rc != ARC_OK) return rc;
+    try {
+        query.Initialize(1, 0);
+        query.BindParam(row.m_AttachmentLocation);
+        query.BindParam(row.m_MediaType);
+        query.BindParam(row.m_MediaSubType);
+        query.BindParam(row.m_ContentDisposition);
+        query.BindParam(row.m_FileName);
+        query.BindParam(row.m_FileSize);
+        query.BindParam(row.m_VirusScanStateID);
+        query.BindParam(row.m_VirusName);
+        query.BindParam(row.m_ContentID);
+        query.BindParamBit(row.m_IsInbound);
+        query.Execute(
+            "INSERT INTO Attachments (AttachmentLocation,MediaType,MediaSubType,ContentDisposition,"
+            "FileName,FileSize,VirusScanStateID,VirusName,ContentID,IsInbound) "
+            "VALUES(?,?,?,?,?,?,?,?,?,?)");
+        *attachmentID = query.GetLastInsertID();
+    } catch (...) {
+        // The file was extracted for this row only; without the row nobody would find it.
+        ::unlink(path.c_str());
+        throw;
+    }
+    return ARC_OK;
+}

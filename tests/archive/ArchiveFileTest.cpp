@@ -1,0 +1,383 @@
+// The archive container: fields written with the write primitives read back unchanged, and
+// damaged or hostile files are refused with their codes.
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "ArchiveFixture.h"
+
+using namespace archive_test;
+
+namespace {
+TIMESTAMP_STRUCT Stamp(int y, int mo, int d, int h, int mi, int s, unsigned fraction) {
+    TIMESTAMP_STRUCT t{};
+    t.year = SQLSMALLINT(y);
+    t.month = SQLUSMALLINT(mo);
+    t.day = SQLUSMALLINT(d);
+    t.hour = SQLUSMALLINT(h);
+    t.minute = SQLUSMALLINT(mi);
+    t.second = SQLUSMALLINT(s);
+    t.fraction = fraction;
+    return t;
+}
+
+// Writes a text field by hand: a byte count and raw UTF-16LE units.
+void WriteUnits(CArchiveFile& f, const std::u16string& units, uint32_t count) {
+    f.WriteLong(int(count));
+    for (char16_t u : units) {
+        f.WriteByte(char(u & 0xFF));
+        f.WriteByte(char(u >> 8));
+    }
+}
+}  // namespace
+
+TEST(ArchiveFile, EveryFieldKindReadsBackAsWritten) {
+    TempDir dir;
+    const std::string path = dir / "a.arc";
+    const TIMESTAMP_STRUCT when = Stamp(2014, 3, 7, 14, 5, 9, 123000);
+    const TIMESTAMP_STRUCT timeOnly = Stamp(0, 0, 0, 10, 11, 12, 0);
+    const std::string unicode = "Grüße € \xF0\x9D\x84\x9E";  // also a pair of surrogates
+    const std::string longText(20000, 'q');
+    const unsigned char blob[] = {0, 1, 2, 255};
+    {
+        ArchiveBuilder b(path);
+        b.Add(ARC_TABLE_TICKETS, 42, [&](CArchiveFile& f) {
+            f.WriteByte(char(0x7F));
+            f.WriteByte(char(-1));
+            f.WriteLong(-123456);
+            f.WriteLong(INT_MAX);
+            f.WriteTimeStamp(&when, 16);
+            f.WriteTimeStamp(&when, SQL_NULL_DATA);
+            f.WriteTimeStamp(&timeOnly, 16);
+            f.WriteString("plain");
+            f.WriteString(unicode.c_str());
+            f.WriteString("");
+            f.WriteString(longText.c_str());
+            f.WriteBlob(blob, sizeof(blob));
+        });
+        b.Finish();
+    }
+
+    CArchiveFile f(nullptr);
+    ASSERT_EQ(f.Open(path, true), ARC_OK);
+    EXPECT_EQ(f.Version(), kArcVersion);
+    EXPECT_EQ(f.TableCount(), 111u);
+    EXPECT_EQ(f.IndexEntry(ARC_TABLE_TICKETS).recordCount, 1u);
+    EXPECT_EQ(HeaderOf(f, ARC_TABLE_TICKETS).rowID, 42);
+    ASSERT_EQ(LoadRecord(f, ARC_TABLE_TICKETS), ARC_OK);
+
+    char c = 0;
+    int n = 0;
+    TIMESTAMP_STRUCT t{};
+    SQLLEN ind = 0;
+    char text[256];
+    ASSERT_EQ(f.ReadByte(&c), ARC_OK);
+    EXPECT_EQ(c, 0x7F);
+    ASSERT_EQ(f.ReadByte(&c), ARC_OK);
+    EXPECT_EQ(c, char(-1));
+    ASSERT_EQ(f.ReadLong(&n), ARC_OK);
+    EXPECT_EQ(n, -123456);
+    ASSERT_EQ(f.ReadLong(&n), ARC_OK);
+    EXPECT_EQ(n, INT_MAX);
+    ASSERT_EQ(f.ReadTimeStamp(&t, &ind), ARC_OK);
+    EXPECT_EQ(ind, 16);
+    EXPECT_EQ(std::memcmp(&t, &when, sizeof(t)), 0);
+    ASSERT_EQ(f.ReadTimeStamp(&t, &ind), ARC_OK);
+    EXPECT_EQ(ind, SQL_NULL_DATA);
+    ASSERT_EQ(f.ReadTimeStamp(&t, &ind), ARC_OK);
+    EXPECT_EQ(ind, SQL_NULL_DATA) << "a date of all zeroes is NULL whatever the time says";
+    EXPECT_EQ(t.hour, 10);
+    ASSERT_EQ(f.ReadString(text, sizeof(text)), ARC_OK);
+    EXPECT_STREQ(text, "plain");
+    ASSERT_EQ(f.ReadString(text, sizeof(text)), ARC_OK);
+    EXPECT_EQ(std::string(text), unicode);
+    std::strcpy(text, "old");
+    ASSERT_EQ(f.ReadString(text, sizeof(text)), ARC_OK);
+    EXPECT_STREQ(text, "");
+
+    int allocated = 32;
+    char* buffer = static_cast<char*>(std::calloc(32, 1));
+    SQLLEN length = 0;
+    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
+    EXPECT_EQ(std::string(buffer), longText);
+    EXPECT_EQ(length, SQLLEN(longText.size()));
+    EXPECT_GE(allocated, int(longText.size()) + 1);
+    std::free(buffer);
+
+    int count = 0;
+    ASSERT_EQ(f.ReadLong(&count), ARC_OK);
+    ASSERT_EQ(count, 4);
+    for (unsigned char expected : blob) {
+        ASSERT_EQ(f.ReadByte(&c), ARC_OK);
+        EXPECT_EQ(static_cast<unsigned char>(c), expected);
+    }
+    EXPECT_EQ(f.Cursor(), f.DecompressedLength());
+    EXPECT_EQ(f.ReadByte(&c), ARC_PAST_RECORD);
+}
+
+// A record larger than the starting buffers grows them; the next, smaller record must not
+// let reads run on into the bytes the larger one left behind.
+TEST(ArchiveFile, FieldReadsStopAtTheEndOfTheCurrentRecord) {
+    TempDir dir;
+    const std::string path = dir / "a.arc";
+    const std::string big(150000, 'z');
+    {
+        ArchiveBuilder b(path);
+        b.Add(ARC_TABLE_INBOUNDMESSAGES, 1, [&](CArchiveFile& f) {
+            f.WriteString(big.c_str());
+            f.WriteString(big.c_str());
+        });
+        b.Add(ARC_TABLE_INBOUNDMESSAGES, 2, [](CArchiveFile& f) { f.WriteLong(7); });
+        b.Add(ARC_TABLE_INBOUNDMESSAGES, 3, [](CArchiveFile& f) { WriteUnits(f, u"abcd", 10); });
+        b.Add(ARC_TABLE_INBOUNDMESSAGES, 4, [](CArchiveFile& f) {
+            for (int i = 0; i < 15; ++i) f.WriteByte('x');
+        });
+        b.Finish();
+    }
+    CArchiveFile f(nullptr);
+    ASSERT_EQ(f.Open(path, true), ARC_OK);
+    ASSERT_EQ(LoadRecord(f, ARC_TABLE_INBOUNDMESSAGES, 0), ARC_OK);
+    EXPECT_GT(f.DecompressedLength(), 16384);
+    int allocated = 0;
+    char* buffer = nullptr;
+    SQLLEN length = 0;
+    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
+    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
+    EXPECT_EQ(std::string(buffer), big);
+
+    int n = 0;
+    ASSERT_EQ(LoadRecord(f, ARC_TABLE_INBOUNDMESSAGES, 1), ARC_OK);
+    EXPECT_EQ(f.DecompressedLength(), 4);
+    ASSERT_EQ(f.ReadLong(&n), ARC_OK);
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(f.ReadLong(&n), ARC_PAST_RECORD);
+    EXPECT_EQ(f.Cursor(), 4) << "a failed read leaves the cursor";
+
+    // The count announces 10 bytes, the record holds 8 of them.
+    ASSERT_EQ(LoadRecord(f, ARC_TABLE_INBOUNDMESSAGES, 2), ARC_OK);
+    char field[64] = "kept";
+    EXPECT_EQ(f.ReadString(field, sizeof(field)), ARC_PAST_RECORD);
+    EXPECT_STREQ(field, "kept");
+    char* before = buffer;
+    EXPECT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_PAST_RECORD);
+    EXPECT_EQ(buffer, before);
+    EXPECT_EQ(f.Cursor(), 0);
+
+    ASSERT_EQ(LoadRecord(f, ARC_TABLE_INBOUNDMESSAGES, 3), ARC_OK);
+    TIMESTAMP_STRUCT t{};
+    SQLLEN ind = 0;
+    EXPECT_EQ(f.ReadTimeStamp(&t, &ind), ARC_PAST_RECORD);
+    std::free(buffer);
+}
+
+TEST(ArchiveFile, TextsAreCutToTheirFieldWithoutSplittingACharacter) {
+    TempDir dir;
+    const std::string path = dir / "a.arc";
+    std::u16string accents(200, u'\u00E9');  // two UTF-8 bytes each
+    {
+        ArchiveBuilder b(path);
+        b.Add(ARC_TABLE_ATTACHMENTS, 1, [&](CArchiveFile& f) {
+            WriteUnits(f, std::u16string(300, u'a'), 600);
+            WriteUnits(f, accents, 400);
+            f.WriteLong(5);  // an odd count holds two whole units and one stray byte
+            for (char b : {'x', '\0', 'y', '\0', 'z'}) f.WriteByte(b);
+            WriteUnits(f, u"\xD800z", 4);  // a lone surrogate
+            WriteUnits(f, u"keep", 8);
+        });
+        b.Finish();
+    }
+    CArchiveFile f(nullptr);
+    ASSERT_EQ(f.Open(path, true), ARC_OK);
+    ASSERT_EQ(LoadRecord(f, ARC_TABLE_ATTACHMENTS), ARC_OK);
+    char field[256];
+    ASSERT_EQ(f.ReadString(field, sizeof(field)), ARC_OK);
+    EXPECT_EQ(std::string(field), std::string(255, 'a'));
+    ASSERT_EQ(f.ReadString(field, sizeof(field)), ARC_OK);
+    EXPECT_EQ(std::strlen(field), 254u);
+    std::string accented;
+    for (int i = 0; i < 127; ++i) accented += "\xC3\xA9";
+    EXPECT_EQ(std::string(field), accented);
+    ASSERT_EQ(f.ReadString(field, sizeof(field)), ARC_OK);
+    EXPECT_STREQ(field, "xy");
+    EXPECT_EQ(f.Cursor(), 4 + 600 + 4 + 400 + 4 + 5) << "the cursor passes the stray byte too";
+    ASSERT_EQ(f.ReadString(field, sizeof(field)), ARC_OK);
+    EXPECT_STREQ(field, "\xEF\xBF\xBDz");
+    ASSERT_EQ(f.ReadString(field, 1), ARC_OK);
+    EXPECT_STREQ(field, "");
+}
+
+TEST(ArchiveFile, EmptyLongTextGivesAOneByteBuffer) {
+    TempDir dir;
+    const std::string path = dir / "a.arc";
+    const std::string cjk = "\xE6\xBC\xA2\xE5\xAD\x97";  // two characters, 4 bytes in UTF-16
+    {
+        ArchiveBuilder b(path);
+        b.Add(ARC_TABLE_OUTBOUNDMESSAGES, 1, [&](CArchiveFile& f) {
+            f.WriteString("");
+            f.WriteString(cjk.c_str());
+        });
+        b.Finish();
+    }
+    CArchiveFile f(nullptr);
+    ASSERT_EQ(f.Open(path, true), ARC_OK);
+    ASSERT_EQ(LoadRecord(f, ARC_TABLE_OUTBOUNDMESSAGES), ARC_OK);
+    int allocated = 32;
+    char* buffer = static_cast<char*>(std::calloc(32, 1));
+    SQLLEN length = 5;
+    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
+    EXPECT_EQ(allocated, 1);
+    EXPECT_EQ(length, 0);
+    EXPECT_STREQ(buffer, "");
+    // The UTF-8 form is longer than the UTF-16 bytes; the buffer must still hold it.
+    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
+    EXPECT_EQ(std::string(buffer), cjk);
+    EXPECT_EQ(length, 6);
+    EXPECT_GE(allocated, 7);
+    std::free(buffer);
+}
+
+TEST(ArchiveFile, OpenRefusesWhatIsNoArchive) {
+    TempDir dir;
+    const std::string good = dir / "good.arc";
+    {
+        ArchiveBuilder b(good);
+        b.Add(ARC_TABLE_TICKETS, 1, [](CArchiveFile& f) { f.WriteLong(1); });
+        b.Finish();
+    }
+    const auto bytes = ReadBytes(good);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> damage;
+        int code;
+    } cases[] = {
+        {"wrong magic", [](auto& b) { b[0] ^= 0xFF; }, ARC_BAD_MAGIC},
+        {"112 tables", [](auto& b) { PutU32(b, 8, 112); }, ARC_BAD_MAGIC},
+        {"huge table count", [](auto& b) { PutU32(b, 8, 0xFFFFFFFF); }, ARC_BAD_MAGIC},
+        {"five bytes", [](auto& b) { b.resize(5); }, ARC_READ_FAILED},
+        {"empty file", [](auto& b) { b.clear(); }, ARC_READ_FAILED},
+        {"index cut short", [](auto& b) { b.resize(12 + 16 * 3 + 5); }, ARC_READ_FAILED},
+        {"no tables", [](auto& b) { PutU32(b, 8, 0); }, ARC_OK},
+    };
+    for (const auto& c : cases) {
+        auto damaged = bytes;
+        c.damage(damaged);
+        const std::string path = dir / "bad.arc";
+        WriteBytes(path, damaged);
+        CArchiveFile f(nullptr);
+        EXPECT_EQ(f.Open(path, true), c.code) << c.name;
+    }
+    CArchiveFile f(nullptr);
+    EXPECT_EQ(f.Open("", true), ARC_EMPTY_PATH);
+    EXPECT_EQ(f.Open(dir / "missing.arc", true), ARC_CANNOT_OPEN);
+}
+
+TEST(ArchiveFile, DamagedRecordsAreRefused) {
+    TempDir dir;
+    const std::string good = dir / "good.arc";
+    {
+        ArchiveBuilder b(good);
+        b.Add(ARC_TABLE_TICKETS, 5, [](CArchiveFile& f) {
+            for (int i = 0; i < 200; ++i) f.WriteLong(i * 7919);
+        });
+        b.Finish();
+    }
+    const auto bytes = ReadBytes(good);
+    // The ticket table's record-header array and its single entry.
+    const size_t headerAt =
+        (size_t(GetU32(bytes, 12 + 16 * 27 + 4)) << 32) | GetU32(bytes, 12 + 16 * 27 + 8);
+    const uint32_t dataAt = GetU32(bytes, headerAt + 8);
+    const uint32_t length = GetU32(bytes, headerAt + 12);
+
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<unsigned char>&)> damage;
+        int code;
+    } cases[] = {
+        {"length past the end", [&](auto& b) { PutU32(b, headerAt + 12, uint32_t(b.size())); },
+         ARC_BEYOND_FILE},
+        {"offset past 4 GB", [&](auto& b) { PutU32(b, headerAt + 4, 1); }, ARC_BEYOND_FILE},
+        {"length near 4 GB", [&](auto& b) { PutU32(b, headerAt + 12, 0xFFFFFFF0); },
+         ARC_BEYOND_FILE},
+        {"bytes flipped",
+         [&](auto& b) {
+             for (uint32_t i = 2; i < length; i += 3) b[dataAt + i] ^= 0x5A;
+         },
+         ARC_INFLATE_FAILED},
+        {"stream cut short", [&](auto& b) { PutU32(b, headerAt + 12, length - 6); },
+         ARC_INFLATE_FAILED},
+        {"checksum wrong", [&](auto& b) { b[dataAt + length - 1] ^= 1; }, ARC_INFLATE_FAILED},
+        {"points at the header", [&](auto& b) { PutU32(b, headerAt + 8, 0); }, ARC_INFLATE_FAILED},
+        {"empty record", [&](auto& b) { PutU32(b, headerAt + 12, 0); }, ARC_INFLATE_FAILED},
+    };
+    for (const auto& c : cases) {
+        auto damaged = bytes;
+        c.damage(damaged);
+        const std::string path = dir / "bad.arc";
+        WriteBytes(path, damaged);
+        CArchiveFile f(nullptr);
+        ASSERT_EQ(f.Open(path, true), ARC_OK) << c.name;
+        EXPECT_EQ(f.ReadRecord(HeaderOf(f, ARC_TABLE_TICKETS)), c.code) << c.name;
+        int n = 0;
+        EXPECT_EQ(f.ReadLong(&n), ARC_PAST_RECORD)
+            << c.name << ": nothing readable after a failure";
+    }
+
+    // A record-header array that runs past the end of the file.
+    auto damaged = bytes;
+    PutU32(damaged, 12 + 16 * 27 + 8, uint32_t(damaged.size() - 8));
+    WriteBytes(dir / "bad.arc", damaged);
+    CArchiveFile f(nullptr);
+    ASSERT_EQ(f.Open(dir / "bad.arc", true), ARC_OK);
+    ArcRecordHeader_t header;
+    EXPECT_EQ(f.ReadRecordHeader(f.IndexEntry(ARC_TABLE_TICKETS), 0, &header), ARC_BEYOND_FILE);
+    EXPECT_EQ(f.ReadRecordHeader(f.IndexEntry(ARC_TABLE_TICKETS), 0xFFFFFFFF, &header),
+              ARC_BEYOND_FILE);
+}
+
+TEST(ArchiveFile, TranslateIDReplacesOnlyMappedIDsOfItsTable) {
+    CArchiveFile f(nullptr);
+    f.AddIDMapping(ARC_TABLE_AGENTS, 7, 70);
+    f.AddIDMapping(ARC_TABLE_AGENTS, 8, 80);
+    f.AddIDMapping(ARC_TABLE_AGENTS, 8, 81);  // a later mapping replaces the earlier one
+    f.AddIDMapping(ARC_TABLE_AGENTS, 0, 99);
+    f.AddObjectIDMapping(3, 30);
+    struct Case {
+        int table, id, expected;
+    } cases[] = {
+        {ARC_TABLE_AGENTS, 7, 70},
+        {ARC_TABLE_AGENTS, 8, 81},
+        {ARC_TABLE_AGENTS, 9, 9},
+        {ARC_TABLE_AGENTS, 0, 0},
+        {ARC_TABLE_ROUTINGRULES, 7, 7},
+        {-1, 7, 7},
+        {111, 7, 7},
+    };
+    for (const auto& c : cases) {
+        int id = c.id;
+        f.TranslateID(c.table, &id);
+        EXPECT_EQ(id, c.expected) << "table " << c.table << " id " << c.id;
+    }
+    int object = 3;
+    f.TranslateObjectID(&object);
+    EXPECT_EQ(object, 30);
+}
+
+// Readers hold the file together; the writer must have it alone.
+TEST(ArchiveFile, ReadersShareTheFileAndAWriterExcludesThem) {
+    TempDir dir;
+    const std::string path = dir / "a.arc";
+    {
+        ArchiveBuilder b(path);
+        b.Finish();
+    }
+    {
+        CArchiveFile first(nullptr), second(nullptr), writer(nullptr);
+        ASSERT_EQ(first.Open(path, true), ARC_OK);
+        EXPECT_EQ(second.Open(path, true), ARC_OK);
+        EXPECT_EQ(writer.Open(path, false), ARC_CANNOT_OPEN);
+    }
+    EXPECT_GT(ReadBytes(path).size(), 12u) << "a refused writer must not empty the file";
+    CArchiveFile writer(nullptr), reader(nullptr);
+    ASSERT_EQ(writer.Open(path, false), ARC_OK);
+    EXPECT_EQ(reader.Open(path, true), ARC_CANNOT_OPEN);
+}
