@@ -332,13 +332,9 @@ int CXMLDocument::ParseElement(int parent, size_t& offset, size_t limit) {
 
 // ---- whole document
 
-void CXMLDocument::ResetPositions() {
-    m_parent = m_current = m_child = m_nodeType = 0;
-}
-
 bool CXMLDocument::SetDocument(const char* text, size_t length) {
     m_free = 1;
-    ResetPositions();
+    ResetPosition();
     m_saved.clear();
     m_parseError.clear();
     if (text == nullptr)

@@ -34,6 +34,8 @@ public:
     bool FindChildElement(const char* name = nullptr);
     bool EnterElement();
     bool LeaveElement();
+    // Back before the root, as after SetDocument; saved positions are kept.
+    void ResetPosition() { m_parent = m_current = m_child = m_nodeType = 0; }
     bool SavePosition(const char* name);
     bool RestorePosition(const char* name);
 
@@ -133,7 +135,6 @@ private:
     void ReplaceText(size_t offset, size_t removed, std::string_view text);
     void ShiftPositions(size_t from, ptrdiff_t delta);
     void Link(int parent, int previous, int element);
-    void ResetPositions();
 
     std::string m_doc;
     std::string m_parseError;
