@@ -1,0 +1,21 @@
+// Settings of the web-server host, from its command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct HostConfig {
+    std::string address = "127.0.0.1";
+    unsigned short port = 8080;   // 0: any free port (printed at start)
+    std::string extensionPath;    // the extension library to load
+    std::string webRoot;          // static files and stylesheets
+    std::string urlPrefix = "/";  // URL folder the web root is served under
+    int ioThreads = 4;
+    int timeoutSeconds = 30;          // every read and write of a connection
+    uint32_t maxHeaderBytes = 16384;  // request line and headers
+    uint64_t maxBodyBytes = 64ull << 20;
+    uint32_t preReadBytes = 48 * 1024;  // body bytes handed over with the request
+
+    // Fills the settings from argv; false (with a message) on a bad option.
+    bool Parse(int argc, char** argv, std::string& error);
+};

@@ -1,0 +1,652 @@
+// Boost.Beast implementation of the host. Each connection reads one request at a time; a
+// ".orv" request becomes an Exchange whose control-block callbacks, called synchronously from
+// the extension's threads, run as asynchronous operations on the connection's strand.
+#include "host/HttpHost.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/WebFiles.h"
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr size_t kMaxHostHeader = 255;
+constexpr size_t kFileChunk = 65536;
+
+// Set on the host's I/O threads: a blocking callback there would wait for itself.
+thread_local bool t_onIoThread = false;
+
+std::string PlainAnswer(int code, const char* reason, bool headOnly = false) {
+    std::string body = std::string("<html><body><h1>") + std::to_string(code) + " " + reason +
+                       "</h1></body></html>";
+    std::string text =
+        "HTTP/1.1 " + std::to_string(code) + " " + reason +
+        "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n";
+    if (!headOnly) text += body;
+    return text;
+}
+
+std::string UpperVariableName(std::string_view header) {
+    std::string name = "HTTP_";
+    for (char c : header) name += c == '-' ? '_' : static_cast<char>(std::toupper(c));
+    return name;
+}
+
+}  // namespace
+
+class Connection;
+
+// One ".orv" request while the extension holds it.
+struct Exchange {
+    std::shared_ptr<Connection> connection;
+    EXTENSION_CONTROL_BLOCK ecb{};
+    std::string method, query, path, contentType;
+    std::vector<unsigned char> preRead;
+    std::vector<std::pair<std::string, std::string>> variables;
+    bool bodyComplete = false;  // every body byte has been read from the socket
+    bool headerSent = false;
+    bool keepConnection = false;
+    std::atomic<bool> done{false};
+};
+
+struct HttpHost::Impl {
+    HostConfig config;
+    ExtensionApi extension;
+    net::io_context io;
+    tcp::acceptor acceptor{io};
+    std::vector<std::thread> threads;
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+    std::atomic<bool> stopping{false};
+
+    void Accept();
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(tcp::socket socket, HttpHost::Impl& host)
+        : m_stream(std::move(socket)), m_host(host), m_config(host.config) {}
+
+    void Begin() {
+        net::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+    }
+
+    // Runs op on the strand and waits for it to call its completion: for the extension's
+    // synchronous callbacks.
+    template <class Op>
+    bool RunBlocking(Op op, size_t& transferred) {
+        if (t_onIoThread) {
+            errno = ERROR_INVALID_PARAMETER;
+            return false;
+        }
+        std::promise<std::pair<beast::error_code, size_t>> promise;
+        auto future = promise.get_future();
+        net::post(m_stream.get_executor(), [this, &op, &promise, self = shared_from_this()] {
+            op([&promise](beast::error_code ec, size_t n) { promise.set_value({ec, n}); });
+        });
+        auto [ec, n] = future.get();
+        transferred = n;
+        if (ec) {
+            errno = ERROR_NETWORK_UNREACHABLE;
+            m_broken = true;
+            return false;
+        }
+        return true;
+    }
+
+    bool Write(const void* data, size_t length) {
+        size_t written = 0;
+        return RunBlocking(
+            [this, data, length](auto complete) {
+                if (m_broken) return complete(net::error::broken_pipe, 0);
+                m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+                net::async_write(m_stream, net::buffer(data, length), std::move(complete));
+            },
+            written);
+    }
+
+    // Reads up to size body bytes; 0 at the end of the body.
+    bool ReadBody(void* buffer, size_t size, size_t& got) {
+        return RunBlocking(
+            [this, buffer, size](auto complete) { ReadSome(buffer, size, std::move(complete)); },
+            got);
+    }
+
+    void Finish(bool keepConnection) {
+        net::post(m_stream.get_executor(), [self = shared_from_this(), keepConnection] {
+            self->EndExchange(keepConnection);
+        });
+    }
+
+    void TransmitFile(HSE_TF_INFO info) {
+        net::post(m_stream.get_executor(),
+                  [self = shared_from_this(), info] { self->SendFileHead(info); });
+    }
+
+    tcp::endpoint Remote() const { return m_remote; }
+    tcp::endpoint Local() const { return m_local; }
+
+private:
+    template <class Complete>
+    void ReadSome(void* buffer, size_t size, Complete complete) {
+        if (m_parser->is_done() || size == 0) return complete(beast::error_code{}, 0);
+        auto& body = m_parser->get().body();
+        body.data = buffer;
+        body.size = size;
+        body.more = true;
+        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        http::async_read_some(m_stream, m_buffer, *m_parser,
+                              [this, buffer, size, complete = std::move(complete),
+                               self = shared_from_this()](beast::error_code ec, size_t) mutable {
+                                  if (ec == http::error::need_buffer) ec = {};
+                                  const size_t got = size - m_parser->get().body().size;
+                                  if (ec) return complete(ec, 0);
+                                  if (got == 0 && !m_parser->is_done())
+                                      return ReadSome(buffer, size, std::move(complete));
+                                  complete(ec, got);
+                              });
+    }
+
+    void ReadHeader() {
+        m_exchange.reset();
+        m_parser.emplace();
+        m_parser->header_limit(m_config.maxHeaderBytes);
+        m_parser->body_limit(m_config.maxBodyBytes);
+        beast::error_code ignored;
+        m_remote = m_stream.socket().remote_endpoint(ignored);
+        m_local = m_stream.socket().local_endpoint(ignored);
+        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        http::async_read_header(
+            m_stream, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+    }
+
+    void OnHeader(beast::error_code ec) {
+        if (ec == http::error::end_of_stream || ec == net::error::eof) return Close();
+        if (ec == http::error::header_limit) return Refuse(431, "Request Header Fields Too Large");
+        if (ec == http::error::body_limit) return Refuse(413, "Payload Too Large");
+        if (ec == beast::error::timeout) return Refuse(408, "Request Timeout");
+        if (ec) return Refuse(400, "Bad Request");
+        if (m_host.stopping) return Refuse(503, "Service Unavailable");
+
+        auto& request = m_parser->get();
+        if (request[http::field::host].size() > kMaxHostHeader) return Refuse(400, "Bad Request");
+        const std::string_view target(request.target().data(), request.target().size());
+        const size_t mark = target.find('?');
+        std::string path;
+        if (!DecodeUrlPath(target.substr(0, mark), path) || path.empty() || path[0] != '/')
+            return Refuse(400, "Bad Request");
+        const std::string query(mark == std::string_view::npos ? std::string_view{}
+                                                               : target.substr(mark + 1));
+        if (IsExtensionPath(path)) return BeginExchange(std::move(path), query);
+        ServeStatic(path);
+    }
+
+    void ServeStatic(const std::string& path) {
+        auto& request = m_parser->get();
+        const bool head = request.method() == http::verb::head;
+        if (request.method() != http::verb::get && !head) return Refuse(405, "Method Not Allowed");
+        const std::string file =
+            MapUrlToFile(m_host.config.webRoot, m_config.urlPrefix, path, true);
+        // Stylesheets share the ".orv" ending and are never handed out as files.
+        if (file.empty() || IsExtensionPath(file)) return Refuse(404, "Not Found", head);
+        http::response<http::file_body> response{http::status::ok, request.version()};
+        beast::error_code ec;
+        response.body().open(file.c_str(), beast::file_mode::scan, ec);
+        if (ec) return Refuse(404, "Not Found", head);
+        response.set(http::field::content_type, std::string(ContentTypeFor(file)));
+        response.prepare_payload();
+        const bool keep = request.keep_alive() && m_parser->is_done();
+        response.keep_alive(keep);
+        auto shared = std::make_shared<http::response<http::file_body>>(std::move(response));
+        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        auto done = [self = shared_from_this(), shared, keep](beast::error_code ec, size_t) {
+            if (ec || !keep) return self->Close();
+            self->ReadHeader();
+        };
+        if (head) {
+            auto serializer = std::make_shared<http::response_serializer<http::file_body>>(*shared);
+            http::async_write_header(
+                m_stream, *serializer,
+                [serializer, done](beast::error_code ec, size_t n) mutable { done(ec, n); });
+        } else {
+            http::async_write(m_stream, *shared, std::move(done));
+        }
+    }
+
+    void BeginExchange(std::string path, std::string query) {
+        auto& request = m_parser->get();
+        m_exchange = std::make_unique<Exchange>();
+        Exchange& x = *m_exchange;
+        x.method = std::string(request.method_string());
+        x.path = std::move(path);
+        x.query = std::move(query);
+        x.contentType = std::string(request[http::field::content_type]);
+        for (const auto& field : request)
+            x.variables.emplace_back(UpperVariableName(std::string_view(
+                                         field.name_string().data(), field.name_string().size())),
+                                     std::string(field.value()));
+
+        if (beast::iequals(request[http::field::expect], "100-continue") && !m_parser->is_done()) {
+            auto text = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
+            net::async_write(m_stream, net::buffer(*text),
+                             [self = shared_from_this(), text](beast::error_code ec, size_t) {
+                                 if (ec) return self->Close();
+                                 self->PreRead();
+                             });
+            return;
+        }
+        PreRead();
+    }
+
+    // A chunked body is read whole (its length must be known); of a body with a length only
+    // the first piece is read, the extension reads the rest.
+    void PreRead() {
+        Exchange& x = *m_exchange;
+        const auto length = m_parser->content_length();
+        const size_t want = length ? std::min<uint64_t>(*length, m_config.preReadBytes)
+                                   : static_cast<size_t>(m_config.maxBodyBytes);
+        if (m_parser->is_done() || x.preRead.size() >= want) {
+            x.bodyComplete = m_parser->is_done() || (length && x.preRead.size() == *length);
+            return Dispatch(length ? *length : x.preRead.size());
+        }
+        const size_t old = x.preRead.size();
+        const size_t piece = length ? want - old : std::min<size_t>(kFileChunk, want - old);
+        x.preRead.resize(old + piece);
+        ReadSome(x.preRead.data() + old, piece,
+                 [this, old, self = shared_from_this()](beast::error_code ec, size_t got) {
+                     Exchange& x = *m_exchange;
+                     if (ec == http::error::body_limit) return Refuse(413, "Payload Too Large");
+                     if (ec) return Close();
+                     x.preRead.resize(old + got);
+                     if (got == 0 && !m_parser->is_done()) return Close();
+                     PreRead();
+                 });
+    }
+
+    void Dispatch(uint64_t total) {
+        Exchange& x = *m_exchange;
+        x.connection = shared_from_this();
+        auto& ecb = x.ecb;
+        ecb.cbSize = sizeof ecb;
+        ecb.ConnID = &x;
+        ecb.lpszMethod = x.method.data();
+        ecb.lpszQueryString = x.query.data();
+        ecb.lpszPathInfo = x.path.data();
+        ecb.lpszContentType = x.contentType.data();
+        ecb.cbTotalBytes = static_cast<DWORD>(total);
+        ecb.cbAvailable = static_cast<DWORD>(x.preRead.size());
+        ecb.lpbData = x.preRead.data();
+        ecb.GetServerVariable = &GetServerVariable;
+        ecb.WriteClient = &WriteClient;
+        ecb.ReadClient = &ReadClient;
+        ecb.ServerSupportFunction = &ServerSupport;
+        const DWORD status = m_host.extension.proc(&ecb);
+        if (status == HSE_STATUS_PENDING) return;
+        if (status == HSE_STATUS_ERROR) {
+            m_exchange->connection.reset();
+            return Refuse(503, "Service Unavailable");
+        }
+        m_exchange->connection.reset();
+        EndExchange(false);
+    }
+
+    void EndExchange(bool keepConnection) {
+        const bool keep = keepConnection && m_exchange && m_exchange->bodyComplete && m_parser &&
+                          m_parser->is_done() && !m_broken && m_parser->get().keep_alive() &&
+                          !m_host.stopping;
+        if (m_exchange) m_exchange->connection.reset();
+        if (!keep) return Close();
+        ReadHeader();
+    }
+
+    void SendFileHead(HSE_TF_INFO info) {
+        auto head = std::make_shared<std::string>(static_cast<const char*>(info.pHead),
+                                                  info.pHead ? info.HeadLength : 0);
+        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        net::async_write(m_stream, net::buffer(*head),
+                         [self = shared_from_this(), head, info](beast::error_code ec, size_t n) {
+                             self->SendFileChunk(info, info.Offset, n, ec);
+                         });
+    }
+
+    void SendFileChunk(HSE_TF_INFO info, uint64_t offset, uint64_t sent, beast::error_code ec) {
+        auto chunk = std::make_shared<std::vector<char>>(kFileChunk);
+        ssize_t got = ec ? -1 : pread(info.hFile, chunk->data(), chunk->size(), offset);
+        const bool limited = info.BytesToWrite != 0;
+        if (got > 0 && limited)
+            got = std::min<ssize_t>(got, info.Offset + info.BytesToWrite - offset);
+        if (got <= 0) {
+            const DWORD error = ec || got < 0 ? ERROR_NETWORK_UNREACHABLE : 0;
+            m_broken = true;  // the request ends with the connection
+            // The completion routine may block in other callbacks, so it runs off the I/O threads.
+            EXTENSION_CONTROL_BLOCK* ecb = &m_exchange->ecb;
+            std::thread([info, ecb, sent, error] {
+                if (info.pfnHseIO)
+                    info.pfnHseIO(ecb, info.pContext, static_cast<DWORD>(sent), error);
+            }).detach();
+            return;
+        }
+        chunk->resize(got);
+        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        net::async_write(
+            m_stream, net::buffer(*chunk),
+            [self = shared_from_this(), chunk, info, offset, sent](beast::error_code ec, size_t n) {
+                self->SendFileChunk(info, offset + n, sent + n, ec);
+            });
+    }
+
+    void Refuse(int code, const char* reason, bool headOnly = false) {
+        auto text = std::make_shared<std::string>(PlainAnswer(code, reason, headOnly));
+        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        net::async_write(
+            m_stream, net::buffer(*text),
+            [self = shared_from_this(), text](beast::error_code, size_t) { self->Close(); });
+    }
+
+    void Close() {
+        beast::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        m_stream.close();
+    }
+
+    static Exchange& From(HCONN conn) { return *static_cast<Exchange*>(conn); }
+    static BOOL GetServerVariable(HCONN conn, const char* name, void* buffer, DWORD* size);
+    static BOOL WriteClient(HCONN conn, const void* buffer, DWORD* bytes, DWORD flags);
+    static BOOL ReadClient(HCONN conn, void* buffer, DWORD* size);
+    static BOOL ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* size, DWORD* type);
+
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+    HttpHost::Impl& m_host;
+    const HostConfig& m_config;
+    std::optional<http::request_parser<http::buffer_body>> m_parser;
+    std::unique_ptr<Exchange> m_exchange;
+    tcp::endpoint m_remote, m_local;
+    bool m_broken = false;
+};
+
+namespace {
+
+bool CopyVariable(const std::string& value, void* buffer, DWORD* size) {
+    if (!size) {
+        errno = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    if (!buffer || *size < value.size() + 1) {
+        *size = static_cast<DWORD>(value.size() + 1);
+        errno = ERROR_INSUFFICIENT_BUFFER;
+        return false;
+    }
+    std::memcpy(buffer, value.c_str(), value.size() + 1);
+    *size = static_cast<DWORD>(value.size() + 1);
+    return true;
+}
+
+std::string AddressText(const tcp::endpoint& endpoint) {
+    auto address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
+    return address.to_string();
+}
+
+}  // namespace
+
+BOOL Connection::GetServerVariable(HCONN conn, const char* name, void* buffer, DWORD* size) {
+    if (!conn || !name) {
+        errno = ERROR_INVALID_PARAMETER;
+        return FALSE;
+    }
+    Exchange& x = From(conn);
+    Connection& c = *x.connection;
+    auto header = [&x](const char* variable) -> const std::string* {
+        for (const auto& [key, value] : x.variables)
+            if (key == variable) return &value;
+        return nullptr;
+    };
+    const std::string variable = name;
+    std::string value;
+    if (variable == "REMOTE_ADDR" || variable == "REMOTE_HOST") {
+        value = AddressText(c.Remote());
+    } else if (variable == "REMOTE_PORT") {
+        value = std::to_string(c.Remote().port());
+    } else if (variable == "SERVER_PORT") {
+        value = std::to_string(c.Local().port());
+    } else if (variable == "LOCAL_ADDR") {
+        value = AddressText(c.Local());
+    } else if (variable == "SERVER_NAME") {
+        const std::string* host = header("HTTP_HOST");
+        if (!host || host->empty()) {
+            value = AddressText(c.Local());
+        } else if ((*host)[0] == '[') {
+            value = host->substr(0, host->find(']') + 1);
+        } else {
+            value = host->substr(0, host->find(':'));
+        }
+    } else if (variable == "HTTPS") {
+        value = "off";
+    } else if (variable == "CONTENT_TYPE") {
+        value = x.contentType;
+    } else if (variable == "CONTENT_LENGTH") {
+        value = std::to_string(x.ecb.cbTotalBytes);
+    } else if (variable == "REQUEST_METHOD") {
+        value = x.method;
+    } else if (variable == "QUERY_STRING") {
+        value = x.query;
+    } else if (variable == "PATH_INFO" || variable == "URL" || variable == "SCRIPT_NAME") {
+        value = x.path;
+    } else if (variable == "SERVER_PROTOCOL") {
+        value = "HTTP/1.1";
+    } else if (variable == "HTTP_COOKIE" || variable == "HTTP_USER_AGENT") {
+        const std::string* found = header(variable.c_str());
+        value = found ? *found : "";
+    } else if (variable.rfind("HTTP_", 0) == 0) {
+        const std::string* found = header(variable.c_str());
+        if (!found) {
+            errno = ERROR_INVALID_INDEX;
+            return FALSE;
+        }
+        value = *found;
+    } else {
+        errno = ERROR_INVALID_INDEX;
+        return FALSE;
+    }
+    return CopyVariable(value, buffer, size) ? TRUE : FALSE;
+}
+
+BOOL Connection::WriteClient(HCONN conn, const void* buffer, DWORD* bytes, DWORD) {
+    if (!conn || !bytes || (!buffer && *bytes)) {
+        errno = ERROR_INVALID_PARAMETER;
+        return FALSE;
+    }
+    Exchange& x = From(conn);
+    if (*bytes == 0) return TRUE;
+    if (!x.connection->Write(buffer, *bytes)) {
+        *bytes = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL Connection::ReadClient(HCONN conn, void* buffer, DWORD* size) {
+    if (!conn || !size || !buffer) {
+        errno = ERROR_INVALID_PARAMETER;
+        return FALSE;
+    }
+    Exchange& x = From(conn);
+    size_t got = 0;
+    if (!x.connection->ReadBody(buffer, *size, got)) {
+        *size = 0;
+        return FALSE;
+    }
+    *size = static_cast<DWORD>(got);
+    if (x.connection->m_parser->is_done()) x.bodyComplete = true;
+    return TRUE;
+}
+
+BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* size, DWORD*) {
+    if (!conn) {
+        errno = ERROR_INVALID_PARAMETER;
+        return FALSE;
+    }
+    Exchange& x = From(conn);
+    Connection& c = *x.connection;
+    switch (request) {
+        case HSE_REQ_SEND_RESPONSE_HEADER_EX: {
+            const auto* info = static_cast<const HSE_SEND_HEADER_EX_INFO*>(buffer);
+            if (!info) {
+                errno = ERROR_INVALID_PARAMETER;
+                return FALSE;
+            }
+            auto length = [](const char* text, DWORD given) {
+                const size_t actual = text ? std::strlen(text) : 0;
+                return given ? std::min<size_t>(given, actual) : actual;
+            };
+            std::string text = "HTTP/1.1 ";
+            if (info->pszStatus)
+                text.append(info->pszStatus, length(info->pszStatus, info->cchStatus));
+            else
+                text += "200 OK";
+            text += "\r\n";
+            x.keepConnection = info->fKeepConn != FALSE;
+            if (!x.keepConnection) text += "Connection: close\r\n";
+            const size_t headerLength = length(info->pszHeader, info->cchHeader);
+            if (headerLength)
+                text.append(info->pszHeader, headerLength);
+            else
+                text += "\r\n";
+            x.headerSent = true;
+            return c.Write(text.data(), text.size()) ? TRUE : FALSE;
+        }
+        case HSE_REQ_DONE_WITH_SESSION: {
+            if (x.done.exchange(true)) return TRUE;
+            // Without a header the client would wait for an answer that never comes.
+            if (!x.headerSent && !c.m_broken && !t_onIoThread) {
+                const std::string text = PlainAnswer(500, "Internal Server Error");
+                c.Write(text.data(), text.size());
+            }
+            c.Finish(x.keepConnection && x.headerSent);
+            return TRUE;
+        }
+        case HSE_REQ_MAP_URL_TO_PATH: {
+            if (!buffer || !size) {
+                errno = ERROR_INVALID_PARAMETER;
+                return FALSE;
+            }
+            char* text = static_cast<char*>(buffer);
+            const size_t capacity = std::min<DWORD>(*size ? *size : ORV_MAX_PATH, ORV_MAX_PATH);
+            const std::string url(text, strnlen(text, capacity));
+            std::string mapped =
+                MapUrlToFile(c.m_host.config.webRoot, c.m_config.urlPrefix, url, false);
+            if (mapped.empty() || mapped.size() + 1 > capacity) {
+                errno = ERROR_INSUFFICIENT_BUFFER;
+                return FALSE;
+            }
+            std::memcpy(text, mapped.c_str(), mapped.size() + 1);
+            *size = static_cast<DWORD>(mapped.size());
+            return TRUE;
+        }
+        case HSE_REQ_TRANSMIT_FILE: {
+            const auto* info = static_cast<const HSE_TF_INFO*>(buffer);
+            if (!info || info->hFile < 0) {
+                errno = ERROR_INVALID_PARAMETER;
+                return FALSE;
+            }
+            x.headerSent = true;
+            x.keepConnection = false;
+            c.TransmitFile(*info);
+            return TRUE;
+        }
+        default:
+            errno = ERROR_INVALID_PARAMETER;
+            return FALSE;
+    }
+}
+
+void HttpHost::Impl::Accept() {
+    acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        if (stopping || !acceptor.is_open()) return;
+        if (!ec) std::make_shared<Connection>(std::move(socket), *this)->Begin();
+        Accept();
+    });
+}
+
+HttpHost::HttpHost(const HostConfig& config, const ExtensionApi& extension)
+    : m_impl(std::make_unique<Impl>()) {
+    m_impl->config = config;
+    m_impl->extension = extension;
+}
+
+HttpHost::~HttpHost() {
+    Stop();
+}
+
+bool HttpHost::Start(std::string& error) {
+    Impl& impl = *m_impl;
+    beast::error_code ec;
+    const auto address = net::ip::make_address(impl.config.address, ec);
+    if (ec) {
+        error = "bad listen address " + impl.config.address;
+        return false;
+    }
+    tcp::endpoint endpoint(address, impl.config.port);
+    impl.acceptor.open(endpoint.protocol(), ec);
+    if (!ec) impl.acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) impl.acceptor.bind(endpoint, ec);
+    if (!ec) impl.acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error = "cannot listen on " + impl.config.address + ":" + std::to_string(impl.config.port) +
+                ": " + ec.message();
+        return false;
+    }
+    impl.work.emplace(impl.io.get_executor());
+    impl.Accept();
+    for (int i = 0; i < std::max(1, impl.config.ioThreads); ++i)
+        impl.threads.emplace_back([&impl] {
+            t_onIoThread = true;
+            impl.io.run();
+        });
+    return true;
+}
+
+unsigned short HttpHost::Port() const {
+    beast::error_code ec;
+    return m_impl->acceptor.local_endpoint(ec).port();
+}
+
+void HttpHost::Stop() {
+    Impl& impl = *m_impl;
+    if (impl.threads.empty()) return;
+    impl.stopping = true;
+    net::post(impl.io, [&impl] {
+        beast::error_code ignored;
+        impl.acceptor.close(ignored);
+    });
+    // The I/O threads still run here, so the answers the extension writes while it ends
+    // (to the requests it still had queued) reach their clients.
+    if (impl.extension.terminate) impl.extension.terminate(0);
+    impl.work.reset();
+    // Connections still open (idle keep-alive, slow clients) are dropped.
+    impl.io.stop();
+    for (auto& thread : impl.threads) thread.join();
+    impl.threads.clear();
+}

@@ -1,0 +1,120 @@
+// URL-to-file mapping and the content-type table of the host.
+#include "host/WebFiles.h"
+
+#include <strings.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && strncasecmp(text.data() + text.size() - suffix.size(),
+                                                       suffix.data(), suffix.size()) == 0;
+}
+
+// The entry of folder whose name equals name ignoring case, or "" when there is none.
+std::string FindNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (strcasecmp(candidate.c_str(), name.c_str()) == 0) return candidate;
+    }
+    return {};
+}
+
+bool Inside(const fs::path& root, const fs::path& path) {
+    std::error_code ec;
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    const fs::path realPath = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    auto r = realRoot.begin();
+    auto p = realPath.begin();
+    for (; r != realRoot.end(); ++r, ++p)
+        if (p == realPath.end() || *p != *r) return false;
+    return true;
+}
+
+}  // namespace
+
+bool DecodeUrlPath(std::string_view in, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '%') {
+            if (i + 2 >= in.size()) return false;
+            int high = Hex(in[i + 1]), low = Hex(in[i + 2]);
+            if (high < 0 || low < 0) return false;
+            c = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        if (c == '\0') return false;
+        out += c;
+    }
+    return true;
+}
+
+bool IsExtensionPath(std::string_view path) {
+    return EndsWithNoCase(path, ".orv");
+}
+
+std::string MapUrlToFile(const std::string& root, const std::string& urlPrefix,
+                         std::string_view path, bool mustExist) {
+    std::string_view rest = path;
+    if (!urlPrefix.empty() && rest.substr(0, urlPrefix.size()) == urlPrefix)
+        rest.remove_prefix(urlPrefix.size());
+    fs::path result = root;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t slash = rest.find_first_of("/\\", start);
+        if (slash == std::string_view::npos) slash = rest.size();
+        std::string segment(rest.substr(start, slash - start));
+        start = slash + 1;
+        if (segment.empty() || segment == ".") continue;
+        if (segment == "..") return {};
+        std::error_code ec;
+        if (!fs::exists(result / segment, ec)) {
+            std::string other = FindNoCase(result, segment);
+            if (!other.empty()) segment = other;
+        }
+        result /= segment;
+    }
+    std::error_code ec;
+    if (mustExist && !fs::is_regular_file(result, ec)) return {};
+    if (!Inside(root, result)) return {};
+    return result.string();
+}
+
+std::string_view ContentTypeFor(std::string_view path) {
+    static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
+        {".html", "text/html"},
+        {".htm", "text/html"},
+        {".css", "text/css"},
+        {".js", "application/javascript"},
+        {".xml", "text/xml"},
+        {".xsl", "text/xml"},
+        {".txt", "text/plain"},
+        {".png", "image/png"},
+        {".gif", "image/gif"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".ico", "image/x-icon"},
+        {".svg", "image/svg+xml"},
+        {".json", "application/json"},
+        {".exe", "application/octet-stream"},
+        {".zip", "application/zip"},
+        {".pdf", "application/pdf"},
+    };
+    for (const auto& [suffix, type] : kTypes)
+        if (EndsWithNoCase(path, suffix)) return type;
+    return "application/octet-stream";
+}
