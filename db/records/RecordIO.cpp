@@ -30,53 +30,53 @@ SQLLEN* Indicator(void* record, const RecColumn_t& c) {
 
 void BindParamField(CODBCQuery& q, void* record, const RecColumn_t& c) {
     switch (c.kind) {
-    case RK_INT:
-        q.BindParam(Field<int32_t>(record, c.offset));
-        break;
-    case RK_BIT:
-        q.BindParamBit(Field<unsigned char>(record, c.offset));
-        break;
-    case RK_TINYINT:
-        q.BindParamTinyInt(Field<unsigned char>(record, c.offset));
-        break;
-    case RK_CHAR:
-        q.BindParam(&Field<char>(record, c.offset));
-        break;
-    case RK_TIMESTAMP:
-        q.BindParam(Field<TIMESTAMP_STRUCT>(record, c.offset), Indicator(record, c));
-        break;
-    case RK_TEXT: {
-        // The length member takes the text's length (1 for an empty text), as the driver
-        // reads the value up to its NUL either way.
-        LongText_t& text = Field<LongText_t>(record, c.offset);
-        SQLLEN len = static_cast<SQLLEN>(std::strlen(text.m_pBuf));
-        text.m_nLen = len > 0 ? len : 1;
-        q.BindParamLongText(text.m_pBuf);
-        break;
-    }
+        case RK_INT:
+            q.BindParam(Field<int32_t>(record, c.offset));
+            break;
+        case RK_BIT:
+            q.BindParamBit(Field<unsigned char>(record, c.offset));
+            break;
+        case RK_TINYINT:
+            q.BindParamTinyInt(Field<unsigned char>(record, c.offset));
+            break;
+        case RK_CHAR:
+            q.BindParam(&Field<char>(record, c.offset));
+            break;
+        case RK_TIMESTAMP:
+            q.BindParam(Field<TIMESTAMP_STRUCT>(record, c.offset), Indicator(record, c));
+            break;
+        case RK_TEXT: {
+            // The length member takes the text's length (1 for an empty text), as the driver
+            // reads the value up to its NUL either way.
+            LongText_t& text = Field<LongText_t>(record, c.offset);
+            SQLLEN len = static_cast<SQLLEN>(std::strlen(text.m_pBuf));
+            text.m_nLen = len > 0 ? len : 1;
+            q.BindParamLongText(text.m_pBuf);
+            break;
+        }
     }
 }
 
 void BindColumnField(CODBCQuery& q, void* record, const RecColumn_t& c) {
     switch (c.kind) {
-    case RK_INT:
-        q.BindCol(Field<int32_t>(record, c.offset), Indicator(record, c));
-        break;
-    case RK_BIT:
-        q.BindColBit(Field<unsigned char>(record, c.offset), Indicator(record, c));
-        break;
-    case RK_TINYINT:
-        q.BindColTinyInt(Field<unsigned char>(record, c.offset), Indicator(record, c));
-        break;
-    case RK_CHAR:
-        q.BindCol(&Field<char>(record, c.offset), static_cast<SQLLEN>(c.width) + 1,
-                  Indicator(record, c));
-        break;
-    case RK_TIMESTAMP:
-        q.BindCol(Field<TIMESTAMP_STRUCT>(record, c.offset), Indicator(record, c));
-        break;
-    case RK_TEXT:
-        break;  // read after the fetch
+        case RK_INT:
+            q.BindCol(Field<int32_t>(record, c.offset), Indicator(record, c));
+            break;
+        case RK_BIT:
+            q.BindColBit(Field<unsigned char>(record, c.offset), Indicator(record, c));
+            break;
+        case RK_TINYINT:
+            q.BindColTinyInt(Field<unsigned char>(record, c.offset), Indicator(record, c));
+            break;
+        case RK_CHAR:
+            q.BindCol(&Field<char>(record, c.offset), static_cast<SQLLEN>(c.width) + 1,
+                      Indicator(record, c));
+            break;
+        case RK_TIMESTAMP:
+            q.BindCol(Field<TIMESTAMP_STRUCT>(record, c.offset), Indicator(record, c));
+            break;
+        case RK_TEXT:
+            break;  // read after the fetch
     }
 }
 
@@ -85,7 +85,8 @@ void BindParams(CODBCQuery& q, void* record, const RecTable_t& t, const RecState
 }
 
 void BindColumns(CODBCQuery& q, void* record, const RecTable_t& t, const RecStatement_t& s) {
-    for (unsigned i = 0; i < s.columnCount; ++i) BindColumnField(q, record, t.columns[s.columns[i]]);
+    for (unsigned i = 0; i < s.columnCount; ++i)
+        BindColumnField(q, record, t.columns[s.columns[i]]);
 }
 
 void ReadTexts(CODBCQuery& q, void* record, const RecTable_t& t, const RecStatement_t& s) {
@@ -112,7 +113,8 @@ int RunWrite(CODBCQuery& q, void* record, const RecTable_t& t, const RecStatemen
 
 }  // namespace
 
-LongText_t::LongText_t() : m_pBuf(AllocZeroed(kInitialTextSize)), m_nAlloc(kInitialTextSize), m_nLen(0) {}
+LongText_t::LongText_t()
+    : m_pBuf(AllocZeroed(kInitialTextSize)), m_nAlloc(kInitialTextSize), m_nLen(0) {}
 
 LongText_t::~LongText_t() {
     if (m_nAlloc > 0) std::free(m_pBuf);
@@ -120,7 +122,8 @@ LongText_t::~LongText_t() {
 
 LongText_t::LongText_t(const LongText_t& other)
     : m_pBuf(AllocZeroed(other.m_nAlloc > 0 ? other.m_nAlloc : kInitialTextSize)),
-      m_nAlloc(other.m_nAlloc > 0 ? other.m_nAlloc : kInitialTextSize), m_nLen(other.m_nLen) {
+      m_nAlloc(other.m_nAlloc > 0 ? other.m_nAlloc : kInitialTextSize),
+      m_nLen(other.m_nLen) {
     if (other.m_nAlloc > 0) std::memcpy(m_pBuf, other.m_pBuf, other.m_nAlloc);
 }
 
@@ -191,7 +194,8 @@ int RecQuery(CODBCQuery& q, void* record, const RecTable_t& t) {
     ReadTexts(q, record, t, s);
     for (unsigned i = 0; i < s.columnCount; ++i) {
         const RecColumn_t& c = t.columns[s.columns[i]];
-        if (c.kind == RK_CHAR) RecTrimCutText(&Field<char>(record, c.offset), *Indicator(record, c), c.width);
+        if (c.kind == RK_CHAR)
+            RecTrimCutText(&Field<char>(record, c.offset), *Indicator(record, c), c.width);
     }
     return 0;
 }
@@ -221,6 +225,10 @@ void RecTrimCutText(char* field, SQLLEN indicator, unsigned short width) {
     while (lead > 0 && (static_cast<unsigned char>(field[lead - 1]) & 0xC0) == 0x80) --lead;
     if (lead == 0) return;
     unsigned char b = static_cast<unsigned char>(field[lead - 1]);
-    size_t need = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    size_t need = b < 0x80           ? 1
+                  : (b >> 5) == 0x6  ? 2
+                  : (b >> 4) == 0xE  ? 3
+                  : (b >> 3) == 0x1E ? 4
+                                     : 1;
     if (end - (lead - 1) < need) field[lead - 1] = '\0';
 }

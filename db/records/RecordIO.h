@@ -42,8 +42,8 @@ struct RecColumn_t {
     const char* name;
     RecKind kind;
     unsigned char flags;
-    unsigned short width;  // char(N): N (the field holds N + 1 bytes)
-    unsigned int offset;   // of the value (for texts: of the LongText_t)
+    unsigned short width;    // char(N): N (the field holds N + 1 bytes)
+    unsigned int offset;     // of the value (for texts: of the LongText_t)
     unsigned int indicator;  // of the SQLLEN indicator; unused for texts
 };
 

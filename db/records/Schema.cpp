@@ -14,7 +14,8 @@ namespace {
 
 std::string Lower(const char* s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return out;
 }
 
@@ -38,15 +39,17 @@ std::set<int> ExistingIds(CODBCQuery& q, const char* table, const char* key) {
 // The identity of a PostgreSQL table must move past ids inserted explicitly, and never back.
 void RaisePgSequence(CODBCQuery& q, const char* table, const char* key, int atLeast) {
     std::string seq = "pg_get_serial_sequence('" + Lower(table) + "','" + Lower(key) + "')";
-    Run(q, "SELECT setval(" + seq + ", GREATEST(" + std::to_string(atLeast) + ", (SELECT COALESCE(MAX(" + key +
-               "),0) FROM " + table + "), COALESCE(pg_sequence_last_value(CAST(" + seq + " AS regclass)),0)))");
+    Run(q, "SELECT setval(" + seq + ", GREATEST(" + std::to_string(atLeast) +
+               ", (SELECT COALESCE(MAX(" + key + "),0) FROM " + table +
+               "), COALESCE(pg_sequence_last_value(CAST(" + seq + " AS regclass)),0)))");
 }
 
 void ReserveSqlite(CODBCQuery& q, const char* table, int id) {
-    Run(q, std::string("INSERT INTO sqlite_sequence (name,seq) SELECT '") + table + "'," + std::to_string(id) +
+    Run(q, std::string("INSERT INTO sqlite_sequence (name,seq) SELECT '") + table + "'," +
+               std::to_string(id) +
                " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name='" + table + "')");
-    Run(q, std::string("UPDATE sqlite_sequence SET seq=") + std::to_string(id) + " WHERE name='" + table +
-               "' AND seq<" + std::to_string(id));
+    Run(q, std::string("UPDATE sqlite_sequence SET seq=") + std::to_string(id) + " WHERE name='" +
+               table + "' AND seq<" + std::to_string(id));
 }
 
 }  // namespace
@@ -67,8 +70,8 @@ int CreateSchema(CODBCQuery& q) {
         for (; row->table && std::string(row->table) == table; ++row) {
             if (existing.count(row->id)) continue;
             if (dialect == SqlDialect::PassThrough)
-                Run(q, std::string("SET IDENTITY_INSERT ") + table + " ON " + row->sql + " SET IDENTITY_INSERT " +
-                           table + " OFF");
+                Run(q, std::string("SET IDENTITY_INSERT ") + table + " ON " + row->sql +
+                           " SET IDENTITY_INSERT " + table + " OFF");
             else
                 Run(q, row->sql);
             ++addedHere;

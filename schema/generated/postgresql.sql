@@ -1400,3 +1400,4 @@ INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (9
 INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (93,'enableGetOldestSearch','0');
 INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (94,'CloseTicketAfterSend','2');
 INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (95,'AutoRouteToInbox','2');
+INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,WebStatus) VALUES (1,'Main Server',0,0,0);
