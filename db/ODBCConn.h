@@ -24,6 +24,9 @@ public:
     void Disconnect();
 
     bool IsConnected() const { return m_dbc.IsConnected(); }
+    // Changes with every disconnect: statements allocated before it are gone with the
+    // connection and must not be freed again.
+    unsigned Generation() const { return m_generation; }
     SQLHDBC GetHandle() const { return m_dbc.Get(); }
     int GetDatabaseType() const { return m_databaseType; }
     // The dialect the statements are translated into, known once connected (from the
@@ -46,6 +49,7 @@ public:
 
 private:
     void ReadDBSettings(CORVString& connectionString);
+    void ReadDatabaseType();
     void Impersonate(const char* user, const char* password, const char* domain);
     void UpgradePlainLogin(CORVString& connectionString);
     [[noreturn]] void Fail(int code, SQLSMALLINT handleType, SQLHANDLE handle);
@@ -54,6 +58,7 @@ private:
     COdbcEnv m_env;
     COdbcDbc m_dbc;
     long m_rowLimit = 0;
+    unsigned m_generation = 0;
     CSqlTranslator m_translator;
 };
 

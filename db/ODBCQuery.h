@@ -78,6 +78,7 @@ private:
     void ApplyRowArraySettings(int rowArraySize, int bindType);
     void RunSide(const std::string& sql);
     void AfterFetch();
+    void DropStaleHandles();
 
     CODBCConn* m_connection = nullptr;
     bool m_ownsConnection = false;
@@ -94,6 +95,7 @@ private:
     long m_appliedRowLimit = 0;
     SQLLEN m_savedRowCount = -2;  // row count of the main statement when side statements ran
     COdbcStmt m_side;             // runs the statements before/after the main one
+    unsigned m_generation = 0;    // connection generation the handles were allocated in
     std::vector<std::unique_ptr<LongShadow>> m_longColumns;
     struct LongParam {
         int32_t value;

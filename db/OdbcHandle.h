@@ -42,6 +42,11 @@ public:
             m_handle = nullptr;
         }
     }
+    // Forgets a handle the driver manager already freed (statements of a closed connection).
+    void Release() {
+        m_handle = nullptr;
+        m_connected = false;
+    }
     // Connection handles only: a connected handle is disconnected before it is freed.
     void SetConnected(bool connected) { m_connected = connected; }
     bool IsConnected() const { return m_handle && m_connected; }

@@ -1,0 +1,264 @@
+// CODBCConn: reads the database settings, enciphers a plain "DBLogin" once, and opens the
+// ODBC connection.
+#include "db/ODBCConn.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "foundation/DebugLog.h"
+#include "foundation/Registry.h"
+#include "platform/ConfigStore.h"
+
+namespace {
+
+// Texts of the catalogue entries the connection errors carry, for when no catalogue is loaded.
+constexpr unsigned kTextLoginMissing = 111;
+constexpr unsigned kTextTypeUnsupported = 113;
+constexpr const char* kFallbackLoginMissing =
+    "The database connection string (DBLogin) could not be read from the configuration.";
+constexpr const char* kFallbackTypeUnsupported =
+    "The configured database type (DBType) is not supported.";
+
+[[noreturn]] void ThrowNumbered(int code, unsigned textId, const char* fallback) {
+    std::string text = fallback;
+    try {
+        CORVString loaded;
+        loaded.LoadString(textId);
+        if (!loaded.empty()) text = loaded.str();
+    } catch (...) {
+        // No text catalogue: the built-in wording stands in.
+    }
+    throw MakeODBCError(code, text.c_str());
+}
+
+// An exclusive lock file in the run folder, shared by every process of the installation.
+class CFileLock {
+public:
+    explicit CFileLock(const std::string& path) {
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~CFileLock() {
+        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    }
+    CFileLock(const CFileLock&) = delete;
+    CFileLock& operator=(const CFileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+bool HasKey(const std::string& text, const char* key) {
+    // Keys of a connection string compare without case; a key starts the text or follows ';'.
+    const size_t keyLength = std::strlen(key);
+    for (size_t pos = 0; pos + keyLength <= text.size(); ++pos) {
+        if ((pos == 0 || text[pos - 1] == ';') &&
+            strncasecmp(text.c_str() + pos, key, keyLength) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string SqliteExtensionPath() {
+    std::string path;
+    if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "SqliteExtension", path) == 0 &&
+        !path.empty())
+        return path;
+    // Next to the library this code is linked into.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&SqliteExtensionPath), &info) && info.dli_fname) {
+        std::filesystem::path candidate =
+            std::filesystem::path(info.dli_fname).parent_path() / "orvsqlext.so";
+        std::error_code ec;
+        if (std::filesystem::exists(candidate, ec)) return candidate.string();
+    }
+    return {};
+}
+
+SqlDialect DialectFromDriver(SQLHDBC dbc) {
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof(name), &length)))
+        return SqlDialect::PassThrough;
+    const std::string dbms(reinterpret_cast<const char*>(name));
+    if (strncasecmp(dbms.c_str(), "SQLite", 6) == 0) return SqlDialect::SQLite;
+    if (strncasecmp(dbms.c_str(), "PostgreSQL", 10) == 0) return SqlDialect::PostgreSQL;
+    return SqlDialect::PassThrough;
+}
+
+}  // namespace
+
+CODBCConn::CODBCConn() = default;
+
+CODBCConn::~CODBCConn() {
+    if (m_dbc) Disconnect();
+}
+
+void CODBCConn::ReadDBSettings(CORVString& connectionString) {
+    std::string stored;
+    if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBLogin", stored) != 0)
+        ThrowNumbered(514, kTextLoginMissing, kFallbackLoginMissing);
+    connectionString = stored;
+    connectionString.Decrypt();
+    ReadDatabaseType();
+}
+
+void CODBCConn::ReadDatabaseType() {
+    std::string type;
+    RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBType", type);
+    m_databaseType = DBTYPE_UNKNOWN;
+    if (strcasecmp(type.c_str(), "MSSQL") == 0)
+        m_databaseType = DBTYPE_MSSQL;
+    else if (strcasecmp(type.c_str(), "SQLITE") == 0)
+        m_databaseType = DBTYPE_SQLITE;
+    else if (strcasecmp(type.c_str(), "PGSQL") == 0)
+        m_databaseType = DBTYPE_PGSQL;
+    if (m_databaseType == DBTYPE_UNKNOWN)
+        ThrowNumbered(526, kTextTypeUnsupported, kFallbackTypeUnsupported);
+}
+
+// A "DBLogin" written by hand holds the plain connection string and no "DbUseWIA" exists yet:
+// encipher it in place, once, however many threads and processes connect at the same time.
+void CODBCConn::UpgradePlainLogin(CORVString& connectionString) {
+    CFileLock lock(ConfigStore::RunFolder() + "/ORV_DBLOGIN_UPGRADE.lock");
+    DWORD useWIA = 0;
+    std::string stored;
+    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DbUseWIA", useWIA) == 0) {
+        // Another thread or process upgraded it while we waited.
+        ReadDBSettings(connectionString);
+        return;
+    }
+    if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBLogin", stored) != 0)
+        ThrowNumbered(514, kTextLoginMissing, kFallbackLoginMissing);
+    ReadDatabaseType();
+    CORVString enciphered(stored);
+    enciphered.Encrypt();
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBLogin", enciphered.c_str());
+    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DbUseWIA", 0);
+    connectionString = stored;
+}
+
+void CODBCConn::Impersonate(const char* user, const char*, const char* domain) {
+    // Windows accounts cannot be taken on here: the process's own identity connects.
+    std::string text = "CODBCConn::Impersonate: connecting as the process account instead of ";
+    if (domain && *domain) text += std::string(domain) + "\\";
+    text += user ? user : "";
+    TheDebugLog().Write(text.c_str());
+}
+
+std::string CODBCConn::CompleteConnectionString(int databaseType, const std::string& text) {
+    if (databaseType != DBTYPE_SQLITE) return text;
+    std::string out = text;
+    auto append = [&out](const std::string& item) {
+        if (!out.empty() && out.back() != ';') out += ';';
+        out += item + ";";
+    };
+    if (!HasKey(out, "Timeout=")) append("Timeout=5000");
+    if (!HasKey(out, "JournalMode=")) append("JournalMode=WAL");
+    if (!HasKey(out, "LoadExt=")) {
+        const std::string ext = SqliteExtensionPath();
+        if (!ext.empty()) append("LoadExt=" + ext);
+    }
+    return out;
+}
+
+void CODBCConn::Connect(const char* connectionString, const char* user, const char* password,
+                        const char* domain) {
+    if (m_dbc) Disconnect();
+
+    CORVString text;
+    if (connectionString) {
+        text = connectionString;
+        if (user) Impersonate(user, password, domain);
+    } else {
+        DWORD useWIA = 0;
+        if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DbUseWIA", useWIA) != 0) {
+            UpgradePlainLogin(text);
+            useWIA = 0;
+        } else {
+            ReadDBSettings(text);
+        }
+        if (useWIA == 1) {
+            std::string runAs;
+            CORVString account, domainName;
+            if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RunAsUser", runAs) == 0) {
+                account = runAs;
+                account.Decrypt();
+            }
+            if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RunAsDomain", runAs) == 0) {
+                domainName = runAs;
+                domainName.Decrypt();
+            }
+            Impersonate(account.c_str(), nullptr, domainName.c_str());
+        }
+        text = CompleteConnectionString(m_databaseType, text.str());
+    }
+
+    SQLHANDLE env = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(m_env.Allocate(SQL_NULL_HANDLE))) throw MakeODBCError(515, "");
+    env = m_env.Get();
+    if (!SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
+        Fail(516, SQL_HANDLE_ENV, env);
+    if (!SQL_SUCCEEDED(m_dbc.Allocate(env))) Fail(515, SQL_HANDLE_ENV, env);
+    // The read-only access-mode hint is left alone: writes share this connection.
+
+    SQLCHAR out[1024] = {};
+    SQLSMALLINT outLength = 0;
+    SQLRETURN rc = SQLDriverConnect(
+        m_dbc.Get(), nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+        static_cast<SQLSMALLINT>(text.size()), out, sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) Fail(512, SQL_HANDLE_DBC, m_dbc.Get());
+    m_dbc.SetConnected(true);
+    m_rowLimit = 0;
+
+    switch (m_databaseType) {
+        case DBTYPE_MSSQL:
+            m_translator.SetDialect(SqlDialect::PassThrough);
+            break;
+        case DBTYPE_SQLITE:
+            m_translator.SetDialect(SqlDialect::SQLite);
+            break;
+        case DBTYPE_PGSQL:
+            m_translator.SetDialect(SqlDialect::PostgreSQL);
+            break;
+        default:
+            m_translator.SetDialect(DialectFromDriver(m_dbc.Get()));
+            break;
+    }
+}
+
+void CODBCConn::Disconnect() {
+    if (m_dbc) ++m_generation;
+    m_dbc.Free();
+    m_env.Free();
+    m_rowLimit = 0;
+}
+
+void CODBCConn::GetDiagnostics(ODBCError_t& error) const {
+    const int code = error.m_code;
+    if (m_dbc)
+        FillODBCError(error, code, SQL_HANDLE_DBC, m_dbc.Get());
+    else
+        FillODBCError(error, code, SQL_HANDLE_ENV, m_env.Get());
+}
+
+void CODBCConn::Fail(int code, SQLSMALLINT handleType, SQLHANDLE handle) {
+    ODBCError_t error;
+    FillODBCError(error, code, handleType, handle);
+    m_dbc.Free();
+    m_env.Free();
+    throw error;
+}

@@ -1,0 +1,432 @@
+// CODBCQuery: one reusable statement handle with binding by running number, execution through
+// the dialect translator, fetches, long-data reads and the identity of inserted rows.
+#include "db/ODBCQuery.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr const char* kNoScrollMessage =
+    "Error -- Scrollable cursors must be enabled to call FetchScroll\n";
+}
+
+CODBCQuery::CODBCQuery(CODBCConn* connection) : m_connection(connection) {}
+
+CODBCQuery::CODBCQuery() {
+    CODBCConn* connection = new (std::nothrow) CODBCConn();
+    if (!connection) throw MakeODBCError(515, "");
+    try {
+        connection->Connect();
+    } catch (...) {
+        delete connection;
+        throw;
+    }
+    m_connection = connection;
+    m_ownsConnection = true;
+}
+
+CODBCQuery::~CODBCQuery() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    if (m_ownsConnection) delete m_connection;
+}
+
+void CODBCQuery::Fail(int code) {
+    ODBCError_t error;
+    if (m_stmt) {
+        FillODBCError(error, code, SQL_HANDLE_STMT, m_stmt.Get());
+    } else {
+        error.m_code = code;
+        m_connection->GetDiagnostics(error);
+    }
+    throw error;
+}
+
+// Statements die with their connection: after a disconnect the old handles are forgotten.
+void CODBCQuery::DropStaleHandles() {
+    if (m_generation != m_connection->Generation() || !m_connection->IsConnected()) {
+        m_stmt.Release();
+        m_side.Release();
+        m_nextParam = 1;
+        m_nextColumn = 1;
+        m_scrollable = false;
+        m_timeoutSet = false;
+        m_appliedRowLimit = 0;
+        m_rowArraySize = 1;
+        m_bindType = 0;
+        m_longColumns.clear();
+        m_longParams.clear();
+    }
+}
+
+void CODBCQuery::ApplyRowArraySettings(int rowArraySize, int bindType) {
+    SQLHSTMT stmt = m_stmt.Get();
+    if (!SQL_SUCCEEDED(
+            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rowArraySize)), 0)))
+        Fail(518);
+    if (rowArraySize > 1) {
+        if (!SQL_SUCCEEDED(
+                SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE,
+                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(bindType)), 0)) ||
+            !SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_rowsFetched, 0)))
+            Fail(518);
+    }
+    m_rowArraySize = rowArraySize;
+    m_bindType = bindType;
+}
+
+void CODBCQuery::Initialize(int rowArraySize, int bindType) {
+    if (rowArraySize < 1) rowArraySize = 1;
+    if (m_stmt) DropStaleHandles();
+    if (m_stmt) {
+        if (rowArraySize != m_rowArraySize || (rowArraySize > 1 && bindType != m_bindType))
+            ApplyRowArraySettings(rowArraySize, bindType);
+        Reset(true);
+    } else {
+        if (!m_connection->IsConnected()) m_connection->Connect();
+        m_generation = m_connection->Generation();
+        if (!SQL_SUCCEEDED(m_stmt.Allocate(m_connection->GetHandle()))) {
+            ODBCError_t error;
+            error.m_code = 515;
+            m_connection->GetDiagnostics(error);
+            throw error;
+        }
+        m_nextParam = 1;
+        m_nextColumn = 1;
+        m_rowsFetched = 0;
+        ApplyRowArraySettings(rowArraySize, bindType);
+    }
+    if (m_scrollable) {
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_CURSOR_TYPE,
+                                          reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
+                                          0)))
+            Fail(518);
+        m_scrollable = false;
+    }
+    m_atEnd = false;
+    m_savedRowCount = -2;
+}
+
+void CODBCQuery::BindParameter(SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
+                               SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
+                               SQLLEN* indicator) {
+    if (!m_stmt) Fail(513);
+    if (!SQL_SUCCEEDED(SQLBindParameter(m_stmt.Get(), m_nextParam, SQL_PARAM_INPUT, cType, sqlType,
+                                        columnSize, decimalDigits, value, bufferLength, indicator)))
+        Fail(513);
+    ++m_nextParam;
+}
+
+void CODBCQuery::BindColumn(SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLength,
+                            SQLLEN* indicator) {
+    if (!m_stmt) Fail(513);
+    if (!SQL_SUCCEEDED(
+            SQLBindCol(m_stmt.Get(), m_nextColumn, cType, buffer, bufferLength, indicator)))
+        Fail(513);
+    ++m_nextColumn;
+}
+
+void CODBCQuery::BindParam(const int32_t& value) {
+    BindParameter(SQL_C_LONG, SQL_INTEGER, 10, 0, const_cast<int32_t*>(&value), 0, nullptr);
+}
+
+void CODBCQuery::BindParam(const long& value) {
+    // SQL_C_LONG is 32 bits wide; a 64-bit long goes through a 32-bit copy made at Execute.
+    m_longParams.push_back(
+        std::make_unique<LongParam>(LongParam{static_cast<int32_t>(value), &value}));
+    BindParameter(SQL_C_LONG, SQL_INTEGER, 10, 0, &m_longParams.back()->value, 0, nullptr);
+}
+
+void CODBCQuery::BindParamBit(const unsigned char& value) {
+    BindParameter(SQL_C_BIT, SQL_BIT, 1, 0, const_cast<unsigned char*>(&value), 0, nullptr);
+}
+
+void CODBCQuery::BindParamTinyInt(const unsigned char& value) {
+    BindParameter(SQL_C_UTINYINT, SQL_TINYINT, 3, 0, const_cast<unsigned char*>(&value), 0,
+                  nullptr);
+}
+
+void CODBCQuery::BindParam(const char* text) {
+    BindParameter(SQL_C_CHAR, SQL_VARCHAR, 256, 0, const_cast<char*>(text), 0, nullptr);
+}
+
+void CODBCQuery::BindParamLongText(const char* text) {
+    const size_t length = std::strlen(text);
+    BindParameter(SQL_C_CHAR, SQL_LONGVARCHAR, length ? length : 1, 0, const_cast<char*>(text), 0,
+                  nullptr);
+}
+
+void CODBCQuery::BindParam(const TIMESTAMP_STRUCT& value, SQLLEN* indicator) {
+    BindParameter(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+                  const_cast<TIMESTAMP_STRUCT*>(&value), sizeof(TIMESTAMP_STRUCT), indicator);
+}
+
+void CODBCQuery::BindCol(int32_t& value, SQLLEN* indicator) {
+    BindColumn(SQL_C_LONG, &value, sizeof(value), indicator);
+}
+
+void CODBCQuery::BindCol(long& value, SQLLEN* indicator) {
+    m_longColumns.push_back(std::make_unique<LongShadow>(LongShadow{0, &value, indicator}));
+    BindColumn(SQL_C_LONG, &m_longColumns.back()->value, sizeof(int32_t), indicator);
+}
+
+void CODBCQuery::BindColBit(unsigned char& value, SQLLEN* indicator) {
+    BindColumn(SQL_C_BIT, &value, 1, indicator);
+}
+
+void CODBCQuery::BindColTinyInt(unsigned char& value, SQLLEN* indicator) {
+    BindColumn(SQL_C_UTINYINT, &value, 1, indicator);
+}
+
+void CODBCQuery::BindCol(char* buffer, SQLLEN size, SQLLEN* indicator) {
+    BindColumn(SQL_C_CHAR, buffer, size, indicator);
+}
+
+void CODBCQuery::BindCol(TIMESTAMP_STRUCT& value, SQLLEN* indicator) {
+    BindColumn(SQL_C_TYPE_TIMESTAMP, &value, sizeof(value), indicator);
+}
+
+void CODBCQuery::RunSide(const std::string& sql) {
+    if (!m_side && !SQL_SUCCEEDED(m_side.Allocate(m_connection->GetHandle()))) {
+        ODBCError_t error;
+        error.m_code = 515;
+        m_connection->GetDiagnostics(error);
+        throw error;
+    }
+    SQLRETURN rc = SQLExecDirect(
+        m_side.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        ODBCError_t error;
+        FillODBCError(error, 513, SQL_HANDLE_STMT, m_side.Get());
+        SQLFreeStmt(m_side.Get(), SQL_CLOSE);
+        throw error;
+    }
+    SQLFreeStmt(m_side.Get(), SQL_CLOSE);
+}
+
+int CODBCQuery::Execute(const char* sql) {
+    if (!m_stmt) Fail(513);
+    const TranslatedSql& translated = m_connection->Translator().Translate(sql);
+    if (!translated.error.empty()) throw MakeODBCError(513, translated.error.c_str());
+    if (translated.rowLimit >= 0) m_connection->SetRowLimit(translated.rowLimit);
+    for (const std::string& text : translated.before) RunSide(text);
+
+    int result = 0;
+    m_savedRowCount = -2;
+    if (!translated.main.empty()) {
+        // "SET ROWCOUNT" holds for the connection, so every statement applies its current value.
+        const long limit = m_connection->GetRowLimit();
+        if (limit != m_appliedRowLimit) {
+            if (!SQL_SUCCEEDED(
+                    SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_MAX_ROWS,
+                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit)), 0)))
+                Fail(518);
+            m_appliedRowLimit = limit;
+        }
+        for (const auto& param : m_longParams) param->value = static_cast<int32_t>(*param->source);
+        SQLRETURN rc = SQLExecDirect(
+            m_stmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(translated.main.c_str())),
+            SQL_NTS);
+        if (rc == SQL_NO_DATA) {
+            result = SQL_NO_DATA;
+        } else if (!SQL_SUCCEEDED(rc)) {
+            Fail(513);
+        } else if (translated.isWrite) {
+            // Not every driver reports SQL_NO_DATA for an UPDATE or DELETE that touched nothing.
+            SQLLEN rows = -1;
+            if (SQL_SUCCEEDED(SQLRowCount(m_stmt.Get(), &rows)) && rows == 0) result = SQL_NO_DATA;
+        }
+        if (!translated.after.empty()) {
+            SQLLEN rows = -1;
+            if (SQL_SUCCEEDED(SQLRowCount(m_stmt.Get(), &rows))) m_savedRowCount = rows;
+        }
+    }
+    for (const std::string& text : translated.after) RunSide(text);
+    m_atEnd = false;
+    return result;
+}
+
+void CODBCQuery::AfterFetch() {
+    m_dataColumn = m_nextColumn;
+    for (const auto& column : m_longColumns) {
+        if (!column->indicator || *column->indicator != SQL_NULL_DATA)
+            *column->target = column->value;
+    }
+}
+
+int CODBCQuery::Fetch() {
+    if (!m_stmt) Fail(513);
+    if (m_atEnd) {
+        m_rowsFetched = 0;
+        return 1;
+    }
+    SQLRETURN rc = SQLFetch(m_stmt.Get());
+    if (rc == SQL_NO_DATA) {
+        m_rowsFetched = 0;
+        m_atEnd = true;
+        return 1;
+    }
+    if (!SQL_SUCCEEDED(rc)) Fail(513);
+    AfterFetch();
+    return 0;
+}
+
+int CODBCQuery::FetchScroll(SQLSMALLINT orientation, SQLLEN offset) {
+    if (!m_scrollable) {
+        m_rowsFetched = 0;
+        throw MakeODBCError(513, kNoScrollMessage);
+    }
+    SQLRETURN rc = SQLFetchScroll(m_stmt.Get(), orientation, offset);
+    if (rc == SQL_NO_DATA) {
+        m_rowsFetched = 0;
+        return 1;
+    }
+    if (!SQL_SUCCEEDED(rc)) Fail(513);
+    m_atEnd = false;
+    AfterFetch();
+    return 0;
+}
+
+void CODBCQuery::GetData(SQLSMALLINT cType, char** buffer, int* allocated, SQLLEN* indicator) {
+    if (!m_stmt) Fail(520);
+    if (!*buffer) {
+        *buffer = static_cast<char*>(std::calloc(1024, 1));
+        if (!*buffer) throw MakeODBCError(520, "Out of memory");
+        *allocated = 1024;
+    }
+    // Character data ends in a terminator that the next piece overwrites.
+    const SQLLEN terminator = (cType == SQL_C_CHAR) ? 1 : 0;
+    SQLRETURN rc = SQLGetData(m_stmt.Get(), m_dataColumn, cType, *buffer, *allocated, indicator);
+    if (!SQL_SUCCEEDED(rc)) Fail(520);
+    while (rc == SQL_SUCCESS_WITH_INFO && *indicator != SQL_NULL_DATA &&
+           (*indicator == SQL_NO_TOTAL || *indicator > *allocated - terminator)) {
+        const SQLLEN held = *allocated - terminator;
+        SQLLEN newSize;
+        SQLLEN readLength;
+        if (*indicator == SQL_NO_TOTAL) {
+            newSize = *allocated + 1024;
+            readLength = 1024 + terminator;
+        } else {
+            // The indicator holds the total length still unread plus what this call held.
+            newSize = *indicator + terminator;
+            readLength = newSize - held;
+        }
+        char* grown = static_cast<char*>(std::calloc(static_cast<size_t>(newSize), 1));
+        if (!grown) throw MakeODBCError(520, "Out of memory");
+        std::memcpy(grown, *buffer, static_cast<size_t>(*allocated));
+        std::free(*buffer);
+        *buffer = grown;
+        *allocated = static_cast<int>(newSize);
+        rc = SQLGetData(m_stmt.Get(), m_dataColumn, cType, *buffer + held, readLength, indicator);
+        if (!SQL_SUCCEEDED(rc)) Fail(520);
+        if (*indicator >= 0) *indicator += held;
+    }
+    ++m_dataColumn;
+}
+
+void CODBCQuery::Reset(bool unbind) {
+    if (!m_stmt) return;
+    m_rowsFetched = 0;
+    m_atEnd = false;
+    m_savedRowCount = -2;
+    if (!SQL_SUCCEEDED(SQLFreeStmt(m_stmt.Get(), SQL_CLOSE))) Fail(521);
+    if (m_timeoutSet) {
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_QUERY_TIMEOUT, 0, 0))) Fail(517);
+        m_timeoutSet = false;
+    }
+    if (unbind) {
+        if (m_nextColumn > 1) {
+            if (!SQL_SUCCEEDED(SQLFreeStmt(m_stmt.Get(), SQL_UNBIND))) Fail(521);
+            m_nextColumn = 1;
+        }
+        if (m_nextParam > 1) {
+            if (!SQL_SUCCEEDED(SQLFreeStmt(m_stmt.Get(), SQL_RESET_PARAMS))) Fail(521);
+            m_nextParam = 1;
+        }
+        m_longColumns.clear();
+        m_longParams.clear();
+    }
+}
+
+SQLLEN CODBCQuery::GetRowCount() {
+    if (m_savedRowCount != -2) return m_savedRowCount;
+    if (!m_stmt) Fail(523);
+    SQLLEN rows = 0;
+    if (!SQL_SUCCEEDED(SQLRowCount(m_stmt.Get(), &rows))) Fail(523);
+    return rows;
+}
+
+void CODBCQuery::EnableScrollableCursor() {
+    if (!m_stmt) Fail(518);
+    // Only a plain success counts: a driver that substitutes another cursor type fails here.
+    if (SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_CURSOR_TYPE,
+                       reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0) != SQL_SUCCESS)
+        Fail(518);
+    m_scrollable = true;
+}
+
+void CODBCQuery::SetQueryTimeout(int seconds) {
+    if (!m_stmt) Fail(517);
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_QUERY_TIMEOUT,
+                                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)),
+                                      0)))
+        Fail(517);
+    m_timeoutSet = true;
+}
+
+int CODBCQuery::GetLastInsertID() {
+    Initialize(1, 0);
+    int32_t id = 0;
+    BindColumn(SQL_C_LONG, &id, sizeof(id), nullptr);
+    Execute("SELECT @@identity");
+    if (Fetch() != 0) Fail(513);
+    return id;
+}
+
+void CODBCQuery::Close() {
+    if (m_connection) DropStaleHandles();
+    m_side.Free();
+    m_stmt.Free();
+    m_nextParam = 1;
+    m_nextColumn = 1;
+    m_rowsFetched = 0;
+    m_scrollable = false;
+    m_timeoutSet = false;
+    m_appliedRowLimit = 0;
+    m_rowArraySize = 1;
+    m_bindType = 0;
+    m_atEnd = false;
+    m_longColumns.clear();
+    m_longParams.clear();
+}
+
+CDbTransaction::CDbTransaction(CODBCQuery& query) : m_query(query) {
+    m_query.Initialize(1, 0);
+    m_query.Execute("BEGIN TRANSACTION");
+}
+
+CDbTransaction::~CDbTransaction() {
+    if (m_open) {
+        try {
+            Rollback();
+        } catch (...) {
+            // A lost connection ends the transaction on the server side anyway.
+        }
+    }
+}
+
+void CDbTransaction::Commit() {
+    m_open = false;
+    m_query.Initialize(1, 0);
+    m_query.Execute("COMMIT TRANSACTION");
+}
+
+void CDbTransaction::Rollback() {
+    m_open = false;
+    m_query.Initialize(1, 0);
+    m_query.Execute("ROLLBACK TRANSACTION");
+}

@@ -1,0 +1,366 @@
+/* SQLite extension with the SQL Server functions the help desk's statements use: getdate,
+ * datepart, datediff, dateadd, len, reverse, charindex and an integer-preserving average.
+ * Loaded on every connection through the SQLite ODBC driver's LoadExt option. */
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT1
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/time.h>
+#include <time.h>
+
+typedef struct {
+    int year, month, day, hour, minute, second, millis;
+} DateParts;
+
+/* Days since 1970-01-01 of a proleptic Gregorian date. */
+static long long DaysFromCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = (unsigned)(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + (long long)doe - 719468;
+}
+
+static void CivilFromDays(long long z, int* y, int* m, int* d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = (unsigned)(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    *d = (int)(doy - (153 * mp + 2) / 5 + 1);
+    *m = (int)(mp < 10 ? mp + 3 : mp - 9);
+    *y = (int)(yoe + era * 400 + (*m <= 2));
+}
+
+static int DaysInMonth(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) return 29;
+    return days[m - 1];
+}
+
+/* Reads "YYYY-MM-DD[ HH:MM[:SS[.fff]]]" (also with 'T'); 0 when the text is no date. */
+static int ParseDate(sqlite3_value* value, DateParts* out) {
+    const char* text = (const char*)sqlite3_value_text(value);
+    if (!text) return 0;
+    memset(out, 0, sizeof(*out));
+    int n = 0;
+    if (sscanf(text, "%4d-%2d-%2d%n", &out->year, &out->month, &out->day, &n) != 3) return 0;
+    const char* p = text + n;
+    if (*p == ' ' || *p == 'T') {
+        int m = 0;
+        if (sscanf(p + 1, "%2d:%2d%n", &out->hour, &out->minute, &m) == 2) {
+            p += 1 + m;
+            if (*p == ':') {
+                int k = 0;
+                if (sscanf(p + 1, "%2d%n", &out->second, &k) == 1) {
+                    p += 1 + k;
+                    if (*p == '.') {
+                        int digits = 0, ms = 0;
+                        ++p;
+                        while (*p >= '0' && *p <= '9') {
+                            if (digits < 3) ms = ms * 10 + (*p - '0');
+                            ++digits;
+                            ++p;
+                        }
+                        while (digits > 0 && digits < 3) {
+                            ms *= 10;
+                            ++digits;
+                        }
+                        out->millis = ms;
+                    }
+                }
+            }
+        }
+    }
+    if (out->month < 1 || out->month > 12 || out->day < 1 ||
+        out->day > DaysInMonth(out->year, out->month))
+        return 0;
+    return 1;
+}
+
+static void ResultDate(sqlite3_context* ctx, const DateParts* d) {
+    char buf[32];
+    snprintf(buf, sizeof(buf), "%04d-%02d-%02d %02d:%02d:%02d.%03d", d->year, d->month, d->day,
+             d->hour, d->minute, d->second, d->millis);
+    sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
+}
+
+/* Day of the week with Sunday = 0. */
+static int WeekdayOf(const DateParts* d) {
+    const long long days = DaysFromCivil(d->year, d->month, d->day);
+    return (int)(((days % 7) + 11) % 7); /* 1970-01-01 was a Thursday */
+}
+
+static long long MillisOf(const DateParts* d) {
+    return ((DaysFromCivil(d->year, d->month, d->day) * 24 + d->hour) * 60 + d->minute) * 60000LL +
+           d->second * 1000LL + d->millis;
+}
+
+static void GetDateFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    (void)argv;
+    struct timeval tv;
+    struct tm local;
+    gettimeofday(&tv, NULL);
+    localtime_r(&tv.tv_sec, &local);
+    DateParts d = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                   local.tm_min,        local.tm_sec,     (int)(tv.tv_usec / 1000)};
+    ResultDate(ctx, &d);
+}
+
+static int PartIs(const char* part, const char* name) { return strcasecmp(part, name) == 0; }
+
+static void DatePartFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    const char* part = (const char*)sqlite3_value_text(argv[0]);
+    DateParts d;
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || !part) return;
+    if (!ParseDate(argv[1], &d)) {
+        sqlite3_result_error(ctx, "datepart: conversion of a date failed", -1);
+        return;
+    }
+    const int dayOfYear =
+        (int)(DaysFromCivil(d.year, d.month, d.day) - DaysFromCivil(d.year, 1, 1)) + 1;
+    if (PartIs(part, "year"))
+        sqlite3_result_int(ctx, d.year);
+    else if (PartIs(part, "quarter"))
+        sqlite3_result_int(ctx, (d.month - 1) / 3 + 1);
+    else if (PartIs(part, "month"))
+        sqlite3_result_int(ctx, d.month);
+    else if (PartIs(part, "dayofyear"))
+        sqlite3_result_int(ctx, dayOfYear);
+    else if (PartIs(part, "day"))
+        sqlite3_result_int(ctx, d.day);
+    else if (PartIs(part, "week")) {
+        /* Weeks start on Sunday and 1 January is always in week 1. */
+        DateParts jan1 = {d.year, 1, 1, 0, 0, 0, 0};
+        sqlite3_result_int(ctx, (dayOfYear - 1 + WeekdayOf(&jan1)) / 7 + 1);
+    } else if (PartIs(part, "weekday"))
+        sqlite3_result_int(ctx, WeekdayOf(&d) + 1);
+    else if (PartIs(part, "hour"))
+        sqlite3_result_int(ctx, d.hour);
+    else if (PartIs(part, "minute"))
+        sqlite3_result_int(ctx, d.minute);
+    else if (PartIs(part, "second"))
+        sqlite3_result_int(ctx, d.second);
+    else if (PartIs(part, "millisecond"))
+        sqlite3_result_int(ctx, d.millis);
+    else
+        sqlite3_result_error(ctx, "datepart: unknown date part", -1);
+}
+
+/* Counts the boundaries of the part crossed between two dates, as SQL Server does. */
+static void DateDiffFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    const char* part = (const char*)sqlite3_value_text(argv[0]);
+    DateParts a, b;
+    if (!part || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
+        sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return;
+    if (!ParseDate(argv[1], &a) || !ParseDate(argv[2], &b)) {
+        sqlite3_result_error(ctx, "datediff: conversion of a date failed", -1);
+        return;
+    }
+    const long long da = DaysFromCivil(a.year, a.month, a.day);
+    const long long db = DaysFromCivil(b.year, b.month, b.day);
+    long long r;
+    if (PartIs(part, "year"))
+        r = b.year - a.year;
+    else if (PartIs(part, "quarter"))
+        r = (b.year * 4LL + (b.month - 1) / 3) - (a.year * 4LL + (a.month - 1) / 3);
+    else if (PartIs(part, "month"))
+        r = (b.year * 12LL + b.month) - (a.year * 12LL + a.month);
+    else if (PartIs(part, "day") || PartIs(part, "dayofyear") || PartIs(part, "weekday"))
+        r = db - da;
+    else if (PartIs(part, "week")) {
+        /* Sundays crossed: day 3 of the epoch (1970-01-04) was a Sunday. */
+        long long wa = da - 3, wb = db - 3;
+        r = (wb >= 0 ? wb / 7 : (wb - 6) / 7) - (wa >= 0 ? wa / 7 : (wa - 6) / 7);
+    } else if (PartIs(part, "hour"))
+        r = (db * 24 + b.hour) - (da * 24 + a.hour);
+    else if (PartIs(part, "minute"))
+        r = ((db * 24 + b.hour) * 60 + b.minute) - ((da * 24 + a.hour) * 60 + a.minute);
+    else if (PartIs(part, "second"))
+        r = (MillisOf(&b) - b.millis) / 1000 - (MillisOf(&a) - a.millis) / 1000;
+    else if (PartIs(part, "millisecond"))
+        r = MillisOf(&b) - MillisOf(&a);
+    else {
+        sqlite3_result_error(ctx, "datediff: unknown date part", -1);
+        return;
+    }
+    sqlite3_result_int64(ctx, r);
+}
+
+static void DateAddFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    const char* part = (const char*)sqlite3_value_text(argv[0]);
+    DateParts d;
+    if (!part || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
+        sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return;
+    if (!ParseDate(argv[2], &d)) {
+        sqlite3_result_error(ctx, "dateadd: conversion of a date failed", -1);
+        return;
+    }
+    const long long n = sqlite3_value_int64(argv[1]);
+    long long unitMillis = 0;
+    if (PartIs(part, "year") || PartIs(part, "quarter") || PartIs(part, "month")) {
+        const long long months =
+            PartIs(part, "year") ? n * 12 : PartIs(part, "quarter") ? n * 3 : n;
+        long long total = d.year * 12LL + (d.month - 1) + months;
+        d.year = (int)(total >= 0 ? total / 12 : (total - 11) / 12);
+        d.month = (int)(total - d.year * 12LL) + 1;
+        const int last = DaysInMonth(d.year, d.month);
+        if (d.day > last) d.day = last; /* 31 January + 1 month = end of February */
+        ResultDate(ctx, &d);
+        return;
+    }
+    if (PartIs(part, "day") || PartIs(part, "dayofyear") || PartIs(part, "weekday"))
+        unitMillis = 86400000LL;
+    else if (PartIs(part, "week"))
+        unitMillis = 7 * 86400000LL;
+    else if (PartIs(part, "hour"))
+        unitMillis = 3600000LL;
+    else if (PartIs(part, "minute"))
+        unitMillis = 60000LL;
+    else if (PartIs(part, "second"))
+        unitMillis = 1000LL;
+    else if (PartIs(part, "millisecond"))
+        unitMillis = 1LL;
+    else {
+        sqlite3_result_error(ctx, "dateadd: unknown date part", -1);
+        return;
+    }
+    long long ms = MillisOf(&d) + n * unitMillis;
+    long long days = ms >= 0 ? ms / 86400000LL : (ms - 86399999LL) / 86400000LL;
+    long long rest = ms - days * 86400000LL;
+    CivilFromDays(days, &d.year, &d.month, &d.day);
+    d.hour = (int)(rest / 3600000LL);
+    d.minute = (int)(rest / 60000LL % 60);
+    d.second = (int)(rest / 1000LL % 60);
+    d.millis = (int)(rest % 1000LL);
+    ResultDate(ctx, &d);
+}
+
+static int Utf8Length(const unsigned char* s, int bytes) {
+    int count = 0;
+    for (int i = 0; i < bytes; ++i)
+        if ((s[i] & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+/* Characters without the trailing blanks, as SQL Server's LEN counts. */
+static void LenFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    const unsigned char* s = sqlite3_value_text(argv[0]);
+    int bytes = sqlite3_value_bytes(argv[0]);
+    while (bytes > 0 && s[bytes - 1] == ' ') --bytes;
+    sqlite3_result_int(ctx, Utf8Length(s, bytes));
+}
+
+static void ReverseFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    const unsigned char* s = sqlite3_value_text(argv[0]);
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    char* out = sqlite3_malloc(bytes + 1);
+    if (!out) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    int w = bytes;
+    for (int i = 0; i < bytes;) {
+        int len = 1;
+        while (i + len < bytes && (s[i + len] & 0xC0) == 0x80) ++len;
+        w -= len;
+        memcpy(out + w, s + i, (size_t)len);
+        i += len;
+    }
+    out[bytes] = 0;
+    sqlite3_result_text(ctx, out, bytes, sqlite3_free);
+}
+
+/* charindex(needle, haystack[, start]): 1-based character position, 0 when absent. The
+ * search ignores ASCII case, as the database's text comparisons do. */
+static void CharIndexFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    const unsigned char* needle = sqlite3_value_text(argv[0]);
+    const unsigned char* hay = sqlite3_value_text(argv[1]);
+    const int nlen = sqlite3_value_bytes(argv[0]);
+    const int hlen = sqlite3_value_bytes(argv[1]);
+    int start = argc > 2 ? sqlite3_value_int(argv[2]) : 1;
+    if (start < 1) start = 1;
+    int chars = 0;
+    for (int i = 0; i <= hlen - nlen; ++i) {
+        if ((hay[i] & 0xC0) == 0x80) continue;
+        ++chars;
+        if (chars < start) continue;
+        if (nlen == 0 || strncasecmp((const char*)hay + i, (const char*)needle, (size_t)nlen) == 0) {
+            sqlite3_result_int(ctx, nlen == 0 ? 0 : chars);
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+/* The average of SQL Server: integers give an integer, cut toward zero. */
+typedef struct {
+    long long sum;
+    double real;
+    long long count;
+    int anyReal;
+} AvgState;
+
+static void AvgStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (type == SQLITE_NULL) return;
+    AvgState* s = sqlite3_aggregate_context(ctx, sizeof(AvgState));
+    if (!s) return;
+    if (type == SQLITE_INTEGER && !s->anyReal) {
+        s->sum += sqlite3_value_int64(argv[0]);
+    } else {
+        if (!s->anyReal) {
+            s->real = (double)s->sum;
+            s->anyReal = 1;
+        }
+        s->real += sqlite3_value_double(argv[0]);
+    }
+    s->count++;
+}
+
+static void AvgFinal(sqlite3_context* ctx) {
+    AvgState* s = sqlite3_aggregate_context(ctx, 0);
+    if (!s || s->count == 0) return;
+    if (s->anyReal)
+        sqlite3_result_double(ctx, s->real / (double)s->count);
+    else
+        sqlite3_result_int64(ctx, s->sum / s->count);
+}
+
+#ifdef _WIN32
+__declspec(dllexport)
+#endif
+int sqlite3_extension_init(sqlite3* db, char** errorMessage, const sqlite3_api_routines* api) {
+    (void)errorMessage;
+    SQLITE_EXTENSION_INIT2(api);
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    int rc = SQLITE_OK;
+    rc = rc ? rc : sqlite3_create_function(db, "getdate", 0, SQLITE_UTF8, 0, GetDateFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "datepart", 2, pure, 0, DatePartFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "datediff", 3, pure, 0, DateDiffFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "dateadd", 3, pure, 0, DateAddFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "len", 1, pure, 0, LenFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "reverse", 1, pure, 0, ReverseFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "charindex", 2, pure, 0, CharIndexFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "charindex", 3, pure, 0, CharIndexFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "orv_avg", 1, pure, 0, 0, AvgStep, AvgFinal);
+    return rc;
+}
