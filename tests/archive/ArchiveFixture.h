@@ -40,20 +40,26 @@ private:
     fs::path m_path;
 };
 
-// Points the configuration at a file in dir and names the three attachment folders there.
+// Names the three attachment folders in dir. Without a configuration of its own (a test
+// database brings one) it points the configuration at a file in dir.
 class AttachFolders {
 public:
-    explicit AttachFolders(const TempDir& dir)
-        : inbound(dir / "in"), outbound(dir / "out"), note(dir / "note") {
-        ::setenv("ORV_CONFIG", (dir / "config.txt").c_str(), 1);
+    explicit AttachFolders(const TempDir& dir, bool ownConfig = true)
+        : inbound(dir / "in"), outbound(dir / "out"), note(dir / "note"), m_ownConfig(ownConfig) {
+        if (ownConfig) ::setenv("ORV_CONFIG", (dir / "config.txt").c_str(), 1);
         RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY "\\MsgComponent", "InboundAttachFolder",
                        inbound.c_str());
         RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY "\\MsgComponent", "OutboundAttachFolder",
                        (outbound + "/").c_str());
         RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "NoteAttachFolder", note.c_str());
     }
-    ~AttachFolders() { ::unsetenv("ORV_CONFIG"); }
+    ~AttachFolders() {
+        if (m_ownConfig) ::unsetenv("ORV_CONFIG");
+    }
     std::string inbound, outbound, note;
+
+private:
+    bool m_ownConfig;
 };
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path) {

@@ -1,0 +1,386 @@
+// Archived messages and attachments: loading a message with its ticket and attachments,
+// extracting and restoring attachment files, and where extracted files may and may not go.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "ArchiveFixture.h"
+#include "ArchiveRowWriters.h"
+#include "archive/ArchivedMessages.h"
+#include "db/records/Archives.h"
+#include "db/records/Attachments.h"
+#include "db/records/InboundMessages.h"
+#include "db/records/OutboundMessages.h"
+#include "db/records/Tickets.h"
+#include "tests/support/TestDb.h"
+
+using namespace archive_test;
+
+namespace {
+
+std::string FileText(const std::string& path) {
+    auto bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+void AddAttachment(ArchiveBuilder& b, int id, const AttachmentSpec& spec, const std::string& file) {
+    b.Add(ARC_TABLE_ATTACHMENTS, id, [&](CArchiveFile& f) {
+        WriteAttachment(f, spec);
+        f.WriteBlob(file.data(), uint32_t(file.size()));
+    });
+}
+
+void AddLink(ArchiveBuilder& b, int table, int linkID, int messageID, int attachmentID) {
+    b.Add(table, linkID, [&](CArchiveFile& f) {
+        f.WriteLong(messageID);
+        f.WriteLong(attachmentID);
+    });
+}
+
+// Inbound message 11 (attachments 40 and 41) and outbound message 8 (attachments 43 and 42)
+// of ticket 500; message 12 links 42. Attachment 43 was archived without its file.
+void BuildMessageArchive(const std::string& path, bool withTicket = true) {
+    ArchiveBuilder b(path);
+    b.Add(ARC_TABLE_INBOUNDMESSAGES, 11, [](CArchiveFile& f) { WriteInbound(f, {}); });
+    b.Add(ARC_TABLE_OUTBOUNDMESSAGES, 8, [](CArchiveFile& f) { WriteOutbound(f, {}); });
+    if (withTicket) b.Add(ARC_TABLE_TICKETS, 500, [](CArchiveFile& f) { WriteTicket(f, {}); });
+    AddAttachment(b, 40, {}, "PDF-40");
+    AttachmentSpec note;
+    note.location = "2013\\5\\9\\a.txt";
+    note.fileName = "a<b>.txt";
+    note.contentID = "cid-41";
+    note.disposition = "noteattach";
+    AddAttachment(b, 41, note, "note-41");
+    AttachmentSpec outbound;
+    outbound.location = "x.bin";
+    outbound.fileName = "x.bin";
+    outbound.contentID = "cid-42";
+    outbound.isInbound = 0;
+    AddAttachment(b, 42, outbound, "x");
+    AttachmentSpec empty = outbound;
+    empty.location = "gone.bin";
+    empty.contentID = "cid-43";
+    AddAttachment(b, 43, empty, "");
+    AddLink(b, ARC_TABLE_INBOUNDMESSAGEATTACHMENTS, 1, 11, 40);
+    AddLink(b, ARC_TABLE_INBOUNDMESSAGEATTACHMENTS, 2, 12, 42);
+    AddLink(b, ARC_TABLE_INBOUNDMESSAGEATTACHMENTS, 3, 11, 41);
+    AddLink(b, ARC_TABLE_OUTBOUNDMESSAGEATTACHMENTS, 4, 8, 43);
+    AddLink(b, ARC_TABLE_OUTBOUNDMESSAGEATTACHMENTS, 5, 8, 42);
+    b.Finish();
+}
+
+// Creates the tables the archive functions use, from the generated DDL of the database.
+void CreateTables(CTestDb& db) {
+    const char* file = db.GetKind() == CTestDb::Kind::SQLite ? "sqlite.sql" : "postgresql.sql";
+    const std::string ddl = FileText(std::string(ORV_SOURCE_DIR) + "/schema/generated/" + file);
+    for (const char* table : {"Archives (", "Attachments ("}) {
+        size_t start = ddl.find(std::string("CREATE TABLE IF NOT EXISTS ") + table);
+        ASSERT_NE(start, std::string::npos) << table;
+        db.ExecRaw(ddl.substr(start, ddl.find(");", start) + 2 - start));
+    }
+}
+
+int AddArchiveRow(CTestDb& db, const std::string& path) {
+    TArchives row;
+    row.m_DateCreatedLen = SQL_NULL_DATA;
+    std::strcpy(row.m_ArcFilePath, path.c_str());
+    return row.Insert(db.Query());
+}
+
+class ArchivedMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_db = std::make_unique<CTestDb>();
+        CreateTables(*m_db);
+        m_folders = std::make_unique<AttachFolders>(m_dir, false);
+        m_path = m_dir / "maint.arc";
+        BuildMessageArchive(m_path);
+        m_archiveID = AddArchiveRow(*m_db, m_path);
+    }
+    TempDir m_dir;
+    std::unique_ptr<CTestDb> m_db;
+    std::unique_ptr<AttachFolders> m_folders;
+    std::string m_path;
+    int m_archiveID = 0;
+};
+
+}  // namespace
+
+TEST_F(ArchivedMessages, MessageComesWithItsTicketAndAttachments) {
+    TInboundMessages in;
+    in.m_InboundMessageID = 11;
+    TTickets ticket;
+    std::list<TAttachments> attachments;
+    std::string archivePath;
+    ASSERT_EQ(LoadArchivedInboundMessage(m_db->Query(), m_archiveID, &in, &ticket, &attachments,
+                                         &archivePath),
+              ARC_OK);
+    EXPECT_EQ(archivePath, m_path);
+    EXPECT_STREQ(in.m_Subject, "Printer on fire");
+    EXPECT_EQ(in.m_SubjectLen, 15);
+    EXPECT_EQ(ticket.m_TicketID, 500);
+    EXPECT_EQ(ticket.m_TicketBoxID, 2);
+    EXPECT_EQ(ticket.m_ContactsLen, SQLLEN(std::strlen("Zoë Sender")));
+    ASSERT_EQ(attachments.size(), 2u);
+    EXPECT_EQ(attachments.front().m_AttachmentID, 40);
+    EXPECT_STREQ(attachments.front().m_FileName, "report.pdf");
+    EXPECT_EQ(attachments.back().m_AttachmentID, 41);
+    EXPECT_STREQ(attachments.back().m_ContentDisposition, "noteattach");
+
+    TOutboundMessages out;
+    out.m_OutboundMessageID = 8;
+    TTickets outTicket;
+    std::list<TAttachments> outAttachments;
+    ASSERT_EQ(LoadArchivedOutboundMessage(m_db->Query(), m_archiveID, &out, &outTicket,
+                                          &outAttachments, nullptr),
+              ARC_OK);
+    EXPECT_STREQ(out.m_Body.c_str(), "Answer");
+    ASSERT_EQ(outAttachments.size(), 2u);
+    EXPECT_STREQ(outAttachments.front().m_ContentID, "cid-43");
+    EXPECT_STREQ(outAttachments.back().m_ContentID, "cid-42");
+}
+
+TEST_F(ArchivedMessages, MissingPartsAreReportedWithTheirCodes) {
+    auto loadInbound = [&](int archiveID, int messageID, TInboundMessages& m, TTickets& t,
+                           std::list<TAttachments>& a) {
+        m.m_InboundMessageID = messageID;
+        return LoadArchivedInboundMessage(m_db->Query(), archiveID, &m, &t, &a, nullptr);
+    };
+    {
+        TInboundMessages m;
+        TTickets t;
+        std::list<TAttachments> a;
+        EXPECT_EQ(loadInbound(m_archiveID, 99, m, t, a), ARC_NOT_FOUND);
+        EXPECT_TRUE(a.empty());
+        EXPECT_EQ(loadInbound(m_archiveID + 100, 11, m, t, a), ARC_NO_ARCHIVE_ROW);
+    }
+    {
+        // The ticket is not in the archive: 6, but the message and its attachments are there.
+        const std::string noTicket = m_dir / "noticket.arc";
+        BuildMessageArchive(noTicket, false);
+        TInboundMessages m;
+        TTickets t;
+        std::list<TAttachments> a;
+        EXPECT_EQ(loadInbound(AddArchiveRow(*m_db, noTicket), 11, m, t, a), ARC_NOT_FOUND);
+        EXPECT_STREQ(m.m_Subject, "Printer on fire");
+        ASSERT_EQ(a.size(), 2u);
+        EXPECT_STREQ(a.front().m_FileName, "report.pdf");
+    }
+    {
+        // While maintenance writes the archive, readers are turned away.
+        CArchiveFile writer(nullptr);
+        const std::string busy = m_dir / "busy.arc";
+        ASSERT_EQ(writer.Open(busy, false), ARC_OK);
+        TOutboundMessages m;
+        m.m_OutboundMessageID = 8;
+        TTickets t;
+        std::list<TAttachments> a;
+        EXPECT_EQ(LoadArchivedOutboundMessage(m_db->Query(), AddArchiveRow(*m_db, busy), &m, &t, &a,
+                                              nullptr),
+                  ARC_CANNOT_OPEN);
+    }
+}
+
+TEST_F(ArchivedMessages, ExtractWritesTheFileIntoTheFolderOfItsKind) {
+    struct Case {
+        int mode;
+        int id;
+        std::string contentID, fileName;
+        int code;
+        std::string path, content, shownName, contentType;
+    } cases[] = {
+        {0, 40, "", "", ARC_OK, m_folders->inbound + "/2013/5/9/report.pdf", "PDF-40", "report.pdf",
+         "application/pdf"},
+        {1, 0, "cid-42", "", ARC_OK, m_folders->outbound + "/x.bin", "x", "x.bin", ""},
+        // A note attachment goes to the note folder although it is marked inbound.
+        {2, 0, "", "a<b>.txt", ARC_OK, m_folders->note + "/2013/5/9/a.txt", "note-41", "a<b>.txt",
+         ""},
+        // A second extraction of the same file finds its place taken.
+        {0, 40, "", "", ARC_OK, m_folders->inbound + "/report.pdf(1)", "PDF-40", "report.pdf", ""},
+        {2, 0, "", "a<b>.txt", ARC_OK, m_folders->note + "/ab.txt(1)", "note-41", "", ""},
+        {0, 43, "", "", ARC_NO_EMBEDDED_FILE, "", "", "", ""},
+        {0, 77, "", "", ARC_NOT_FOUND, "", "", "", ""},
+        {1, 0, "cid-none", "", ARC_NOT_FOUND, "", "", "", ""},
+        {3, 40, "", "", ARC_NOT_FOUND, "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string path, fileName = c.fileName, contentType, archivePath;
+        int rc =
+            ExtractArchivedAttachment(m_db->Query(), m_archiveID, c.mode, c.id, 0, &c.contentID,
+                                      &path, &fileName, &contentType, &archivePath);
+        const std::string what = "mode " + std::to_string(c.mode) + " id " + std::to_string(c.id);
+        ASSERT_EQ(rc, c.code) << what;
+        if (rc != ARC_OK) continue;
+        EXPECT_EQ(path, c.path) << what;
+        EXPECT_EQ(FileText(path), c.content) << what;
+        if (!c.shownName.empty()) EXPECT_EQ(fileName, c.shownName) << what;
+        if (!c.contentType.empty()) EXPECT_EQ(contentType, c.contentType) << what;
+    }
+    EXPECT_FALSE(fs::exists(m_folders->outbound + "/gone.bin"));
+}
+
+// On every database: the restored row names the extracted file; an attachment whose file the
+// archive does not hold gets no row.
+TEST(ArchivedAttachmentRestore, InsertsARowForTheExtractedFile) {
+    for (CTestDb::Kind kind : CTestDb::AvailableKinds()) {
+        SCOPED_TRACE(CTestDb::KindName(kind));
+        TempDir dir;
+        CTestDb db(kind);
+        CreateTables(db);
+        AttachFolders folders(dir, false);
+        BuildMessageArchive(dir / "a.arc");
+        const int archiveID = AddArchiveRow(db, dir / "a.arc");
+
+        int attachmentID = 40;
+        ASSERT_EQ(RestoreArchivedAttachment(db.Query(), archiveID, 0, &attachmentID, nullptr),
+                  ARC_OK);
+        int secondID = 0;
+        const std::string cid = "cid-42";
+        ASSERT_EQ(RestoreArchivedAttachment(db.Query(), archiveID, 1, &secondID, &cid), ARC_OK);
+        EXPECT_NE(secondID, attachmentID);
+
+        TAttachments row;
+        row.m_AttachmentID = attachmentID;
+        ASSERT_EQ(row.Query(db.Query()), 0);
+        EXPECT_STREQ(row.m_AttachmentLocation, "2013\\5\\9\\report.pdf");
+        EXPECT_STREQ(row.m_FileName, "report.pdf");
+        EXPECT_EQ(row.m_IsInbound, 1);
+        EXPECT_EQ(FileText(folders.inbound + "/2013/5/9/report.pdf"), "PDF-40");
+
+        int emptyID = 0;
+        const std::string gone = "cid-43";
+        EXPECT_EQ(RestoreArchivedAttachment(db.Query(), archiveID, 1, &emptyID, &gone),
+                  ARC_NO_EMBEDDED_FILE);
+        EXPECT_EQ(emptyID, 0);
+        int32_t rows = 0;
+        db.Query().Initialize(1, 0);
+        db.Query().BindCol(rows);
+        db.Query().Execute("SELECT COUNT(*) FROM Attachments");
+        ASSERT_EQ(db.Query().Fetch(), 0);
+        EXPECT_EQ(rows, 2);
+    }
+}
+
+namespace {
+// One attachment record whose embedded file follows; the cursor is left at the file.
+class ExtractFixture : public ::testing::Test {
+protected:
+    void Load(const std::string& file) {
+        const std::string path = m_dir / ("x" + std::to_string(m_count++) + ".arc");
+        {
+            ArchiveBuilder b(path);
+            b.Add(ARC_TABLE_ATTACHMENTS, 1, [&](CArchiveFile& f) {
+                f.WriteBlob(file.data(), uint32_t(file.size()));
+                f.WriteLong(12345);  // whatever follows the file
+            });
+            b.Finish();
+        }
+        m_file = std::make_unique<CArchiveFile>(nullptr);
+        ASSERT_EQ(m_file->Open(path, true), ARC_OK);
+        ASSERT_EQ(LoadRecord(*m_file, ARC_TABLE_ATTACHMENTS), ARC_OK);
+    }
+    int Extract(char* location, const char* name, bool inbound = true) {
+        return m_file->ExtractFile(location, inbound, 256, name, false);
+    }
+    void ExpectCursorAfterFile() {
+        int next = 0;
+        ASSERT_EQ(m_file->ReadLong(&next), ARC_OK);
+        EXPECT_EQ(next, 12345);
+    }
+    TempDir m_dir;
+    AttachFolders m_folders{m_dir};
+    std::unique_ptr<CArchiveFile> m_file;
+    int m_count = 0;
+};
+}  // namespace
+
+TEST_F(ExtractFixture, LocationsThatLeaveTheFolderAreRefused) {
+    const std::string outside = m_dir / "evil.txt";
+    const char* hostile[] = {"..\\evil.txt", "../evil.txt", "2013/../../evil.txt",
+                             "a\\..\\..\\evil.txt"};
+    for (const char* location : hostile) {
+        Load("payload");
+        char buffer[256];
+        std::strcpy(buffer, location);
+        EXPECT_EQ(Extract(buffer, "evil.txt"), ARC_CANNOT_CREATE) << location;
+        ExpectCursorAfterFile();
+        EXPECT_FALSE(fs::exists(outside)) << location;
+    }
+    Load("payload");
+    char absolute[256];
+    std::strcpy(absolute, outside.c_str());
+    EXPECT_EQ(Extract(absolute, "evil.txt"), ARC_CANNOT_CREATE);
+    EXPECT_FALSE(fs::exists(outside));
+}
+
+TEST_F(ExtractFixture, FoldersAndNamesOnTheWay) {
+    // A file where the dated folder should be.
+    fs::create_directories(m_folders.inbound);
+    WriteBytes(m_folders.inbound + "/2014", {'x'});
+    Load("abc");
+    char location[256] = "2014\\3\\7\\a.txt";
+    EXPECT_EQ(Extract(location, "a.txt"), ARC_CANNOT_CREATE);
+    ExpectCursorAfterFile();
+
+    // Nothing to write: nothing is created.
+    Load("");
+    char empty[256] = "2015\\1\\1\\none.txt";
+    EXPECT_EQ(Extract(empty, "none.txt"), ARC_OK);
+    EXPECT_FALSE(fs::exists(m_folders.inbound + "/2015"));
+
+    // Taken names: the clean name with a counter, each one new even for very long names.
+    const std::string longName = std::string(300, 'n') + ".txt";
+    std::vector<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        Load("v" + std::to_string(i));
+        char taken[256] = "same.txt";
+        ASSERT_EQ(Extract(taken, longName.c_str(), false), ARC_OK);
+        seen.push_back(taken);
+        EXPECT_LE(std::strlen(taken), 255u);
+        EXPECT_EQ(FileText(m_folders.outbound + "/" + taken), "v" + std::to_string(i));
+    }
+    EXPECT_EQ(seen[0], "same.txt");
+    EXPECT_EQ(seen[1], std::string(252, 'n') + "(1)");
+    EXPECT_EQ(seen[2], std::string(252, 'n') + "(2)");
+}
+
+TEST_F(ExtractFixture, AFailedWriteLeavesNoPartialFile) {
+    Load(std::string(4096, 'w'));
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    char location[256] = "big.bin";
+    int rc = Extract(location, "big.bin");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(rc, ARC_WRITE_FAILED);
+    EXPECT_FALSE(fs::exists(m_folders.inbound + "/big.bin"));
+    ExpectCursorAfterFile();
+}
+
+TEST_F(ExtractFixture, WriteAttachmentFileEmbedsWhatItCanRead) {
+    fs::create_directories(m_folders.note + "/d");
+    WriteBytes(m_folders.note + "/d/f.txt", {'h', 'i'});
+    WriteBytes(m_dir / "secret.txt", {'s'});
+    struct Case {
+        const char* location;
+        bool inbound, note;
+        std::string embedded;
+    } cases[] = {
+        {"d\\f.txt", true, true, "hi"},
+        {"d/f.txt", false, false, ""},  // not in the outbound folder
+        {"missing.txt", true, false, ""},
+        {"..\\secret.txt", false, true, ""},
+    };
+    for (const auto& c : cases) {
+        CArchiveFile f(nullptr);
+        ASSERT_EQ(f.WriteAttachmentFile(c.location, c.inbound, c.note), ARC_OK) << c.location;
+        ASSERT_EQ(f.RecordLength(), int(4 + c.embedded.size())) << c.location;
+        std::string bytes(reinterpret_cast<const char*>(f.RecordData()) + 4, c.embedded.size());
+        EXPECT_EQ(bytes, c.embedded) << c.location;
+    }
+}
