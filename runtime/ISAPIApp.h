@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "runtime/PageMap.h"
 #include "runtime/RequestQueue.h"
 
 class CISAPIApp {
@@ -16,4 +17,5 @@ public:
     // True while another process maintains the database; written by the monitor only.
     std::atomic<bool> maintenanceRunning{false};
     CRequestQueue queue;
+    CPageMap pages;  // filled once at start-up, read-only afterwards
 };

@@ -9,6 +9,7 @@
 
 #include "foundation/FileMap.h"
 #include "foundation/XMLDocument.h"
+#include "runtime/RoutingEngine.h"
 #include "runtime/URLDecoder.h"
 
 struct EXTENSION_CONTROL_BLOCK;
@@ -82,6 +83,7 @@ public:
     CBrowserSession* m_browserSession = nullptr;
     CXMLDocument m_outputDoc;
     CXMLDocument m_scriptDoc;
+    CRoutingEngine m_engine;  // this worker's engine-service client
     std::string m_changeNotSavedText;
     CEvent* m_stopEvent = nullptr;
     char m_contentType[260] = {};

@@ -33,6 +33,7 @@ void CISAPIExtension::Initialize(HSE_VERSION_INFO* version) {
     std::memset(version->lpszExtensionDesc, 0, sizeof version->lpszExtensionDesc);
     std::strcpy(version->lpszExtensionDesc, "Lumora Tidewell ORV ISAPI Extension");
     app = new CISAPIApp();
+    app->pages.Init();
 }
 
 int CISAPIExtension::StartThreads() {

@@ -208,6 +208,7 @@ void CISAPIThread::SetHeaders(const char* contentType, long long length) {
 void CISAPIThread::SendHeaders(const char* contentType, long long length) {
     if (!headersPrepared) SetHeaders(contentType, length);
     if (!ecb || !ecb->ServerSupportFunction) return;
+    responseStarted = true;
     HSE_SEND_HEADER_EX_INFO info{};
     info.pszStatus = statusText;
     info.pszHeader = headerText.c_str();
@@ -350,6 +351,7 @@ int CISAPIThread::SendFileAsync(const char* path, const std::string& name,
     if (ecb->ServerSupportFunction(ecb->ConnID, HSE_REQ_TRANSMIT_FILE, &info, nullptr, nullptr)) {
         context.release();  // the completion routine owns it now
         transmitPending = true;
+        responseStarted = true;
         return 0;
     }
     close(context->fd);

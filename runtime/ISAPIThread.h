@@ -31,6 +31,7 @@ public:
     void ResetHeaders() {
         headersPrepared = 0;
         headerText = "";
+        responseStarted = false;
     }
     void AddHeader(const char* text) { headerText += text; }
     void SetHeaders(const char* contentType, long long length);
@@ -72,6 +73,8 @@ public:
     bool secure = false;
     // Set when an asynchronous transmission took the request over; the job must not end it.
     bool transmitPending = false;
+    // Headers went out for this job: a later failure must not answer a second time.
+    bool responseStarted = false;
 
 protected:
     // Server parameters for the version cookies; the worker answers from the reference cache.

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "platform/Isapi.h"
@@ -73,18 +74,15 @@ bool CWorkerThread::RunOneJob() {
     try {
         RunJob();
     } catch (const CORVException& e) {
-        EndFailedJob(e.GetMessageText());
+        HandleORVException(e);
     } catch (const ODBCError_t& e) {
-        Disconnect();
-        EndFailedJob(e.m_message);
-    } catch (const tlm::Exception&) {
-        Disconnect();
-        EndFailedJob("tlm::Exception");
+        HandleODBCError(e);
+    } catch (const tlm::Exception& e) {
+        HandleTLMException(e.m_text);
     } catch (const std::exception& e) {
-        Disconnect();
-        EndFailedJob(e.what());
+        HandleTLMException(StringToWide(e.what()).c_str());
     } catch (...) {
-        EndFailedJob("Unhandled exception");
+        HandleUnhandledException();
     }
     ecb = nullptr;
     return true;
@@ -105,19 +103,15 @@ void CWorkerThread::RunJob() {
     // The maintenance results page must answer while maintenance holds the database.
     const bool maintenancePage =
         strncasecmp(request->PageName().c_str(), "dbmaintenanceresults", 20) == 0;
-    if (!maintenancePage && !conn.IsConnected()) {
-        try {
-            conn.Connect();
-        } catch (const ODBCError_t&) {
-            Disconnect();
-        }
-    }
+    if (!maintenancePage && !conn.IsConnected() && !Reconnect(true)) return;
     DoJob();
 }
 
 void CWorkerThread::DoJob() {
-    SendPlaceholder();
+    // Sessions and the login flow come in front of the page call.
+    if (!AnswerMaintenance()) CallPage();
     request->CloseBody();
+    DoneWithSession();
 }
 
 namespace {

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "runtime/ISAPIThread.h"
+#include "runtime/XSLTranslator.h"
 
 class CISAPIData;
+class CORVException;
+struct ODBCError_t;
+struct PageEntry_t;
 
 class CWorkerThread : public CISAPIThread {
 public:
@@ -31,12 +36,46 @@ public:
         return previous >= kMaxJobNumber ? 1 : previous + 1;
     }
 
+    // Page call and output (PageOutput.cpp).
+    void CallPage();
+    void OutputPage(PageEntry_t& entry);
+    // True when the maintenance notice answered the request; the job then ends.
+    bool AnswerMaintenance();
+
+    // Failure handling (JobFailure.cpp).
+    void ErrorPage(const char* message, bool plainHtml, const char* title);
+    bool Reconnect(bool sendErrorPage);
+    void HandleORVException(const CORVException& e);
+    void HandleODBCError(const ODBCError_t& e);
+    void HandleTLMException(const wchar_t* text);
+    void HandleUnhandledException();
+    // "Agent: %s, URL: %s?%s" of the log lines, with a password parameter masked.
+    std::string JobLogPrefix() const;
+    // The agent session's user element; empty without a session.
+    std::string SessionUserXML() const;
+    // The answer a row calls for after the page ran.
+    void AnswerEntry(PageEntry_t& entry);
+    // The DOCUMENT element of a rendered page; failure names a server variable that could not
+    // be read (its value counts as empty).
+    std::string BuildDocumentElement(const PageEntry_t& entry, std::string& failure);
+
     CODBCConn conn;
     CODBCQuery query;
     int loginPageRequest = 0;
     CISAPIData* request = nullptr;
+    CXSLTranslator xsl;
+
+protected:
+    bool LookupServerParameter(int id, std::string& out) override;
 
 private:
+    // Page-call handler: the error document, the engine-log entry, the exception stylesheet.
+    void OnPageException(PageEntry_t& entry, int code, const char* title, const char* message,
+                         const char* extra, unsigned int logCode, const char* logKind,
+                         bool dropConnection);
+    // Worker-level answer: the rendered error page, or the error document for a script request.
+    void SendJobError(const char* message, const char* title);
+
     // The part of a job that runs inside the failure handlers.
     void RunJob();
     // Last resort for a job that failed: answer it and end it so the client is not left waiting.

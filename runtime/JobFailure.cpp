@@ -1,0 +1,209 @@
+// Failure handling of a job: the page-call handlers turn a page's exception into the error
+// document, the worker-level handlers answer with an error page; both log to the engine, and
+// database failures drop the connection so that every worker reconnects before its next job.
+#include <strings.h>
+
+#include <cstring>
+
+#include "foundation/BaseUtils.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Exceptions.h"
+#include "platform/Isapi.h"
+#include "runtime/ISAPIApp.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/ISAPIExtension.h"
+#include "runtime/PageMap.h"
+#include "runtime/WorkerThread.h"
+
+namespace {
+
+// Messages can carry request text; in a page built by hand they are shown, never interpreted.
+std::string HtmlEscaped(const char* text) {
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        switch (*p) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += *p;
+        }
+    }
+    return out;
+}
+
+// The query string as logged: the value of a "password" parameter never reaches a log.
+std::string MaskedQuery(const char* query) {
+    std::string in = query ? query : "";
+    std::string out;
+    size_t start = 0;
+    while (start <= in.size()) {
+        size_t end = in.find('&', start);
+        if (end == std::string::npos) end = in.size();
+        std::string pair = in.substr(start, end - start);
+        size_t eq = pair.find('=');
+        std::string name = pair.substr(0, eq);
+        if (eq != std::string::npos && strcasecmp(name.c_str(), "password") == 0)
+            pair = name + "=*****";
+        out += pair;
+        if (end < in.size()) out += '&';
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string CWorkerThread::JobLogPrefix() const {
+    // The agent's name comes from the session copy once sessions exist.
+    std::string agent = "Unknown";
+    std::string path = "N/A";
+    std::string query;
+    if (ecb) {
+        path = ecb->lpszPathInfo ? ecb->lpszPathInfo : "";
+        query = MaskedQuery(ecb->lpszQueryString);
+    }
+    return "Agent: " + agent + ", URL: " + path + "?" + query;
+}
+
+void CWorkerThread::OnPageException(PageEntry_t& entry, int code, const char* title,
+                                    const char* message, const char* extra, unsigned int logCode,
+                                    const char* logKind, bool dropConnection) {
+    request->m_outputDoc.SetDocument("<root/>");
+    request->SetErrorXML(code, title, message, extra);
+    if (logCode != 0) {
+        if (logKind)
+            LogText(&request->m_engine, logCode, "%s, %s: %s", JobLogPrefix().c_str(), logKind,
+                    message);
+        else
+            LogText(&request->m_engine, logCode, "%s, Unhandled exception", JobLogPrefix().c_str());
+    }
+    if (dropConnection) {
+        Disconnect();
+        TheExtension().WakeWorkers();
+    }
+    if (request->m_useExceptionStylesheet && !request->IsXMLRequest()) {
+        entry.type = kOutputXSL;
+        entry.path = "Exception.orv";
+    }
+}
+
+void CWorkerThread::ErrorPage(const char* message, bool plainHtml, const char* title) {
+    if (!message) message = "";
+    if (plainHtml && !request->IsXMLRequest()) {
+        SendHTML("<HTML><HEAD><TITLE>Lumora&reg; Tidewell</TITLE><BODY><H4>" +
+                 HtmlEscaped(message) + "</H4></BODY></HTML>");
+        return;
+    }
+    CXMLDocument& doc = request->m_outputDoc;
+    doc.SetDocument("<root/>");
+    doc.FindElement();
+    doc.AddElement("error", message, false, true);
+    if (request->IsXMLRequest()) {
+        CORVString script(message);
+        script.EscapeJavaScript(true);
+        doc.AddElement("postresults", message, false, true);
+        doc.EnterElement();
+        doc.AddElement("error", script.c_str(), false, true);
+        return;
+    }
+    try {
+        PageEntry_t entry;
+        if (request->m_useExceptionStylesheet)
+            entry.Set("Exception", "exception.orv", nullptr, false);
+        else
+            m_app->pages.Find(request->PageName(), entry);
+        doc.AddElement("title", title ? title : "An exception has occurred!", false, true);
+        doc.AddElement("user", nullptr, false, true);
+        doc.EnterElement();
+        doc.AddElement("stylesheetname", "./stylesheets/standard.css", false, true);
+        doc.AddElement("menubackcolor", "#D4D0C8", false, true);
+        doc.LeaveElement();
+        OutputPage(entry);
+    } catch (...) {
+        std::string text = HtmlEscaped(message);
+        SendHTML("<HTML><HEAD><TITLE>" + text + "</TITLE><BODY><H2>" + text +
+                 "</H2></BODY></HTML>");
+    }
+}
+
+void CWorkerThread::SendJobError(const char* message, const char* title) {
+    // A failure after the answer went out cannot be answered again.
+    if (responseStarted) return;
+    ErrorPage(message, false, title);
+    // A script request needs an answer too: the error document as XML.
+    if (request->IsXMLRequest() && !responseStarted) SendXML(request->m_outputDoc.Text());
+}
+
+bool CWorkerThread::Reconnect(bool sendErrorPage) {
+    try {
+        conn.Connect();
+        return true;
+    } catch (const ODBCError_t& e) {
+        Disconnect();
+        LogText(&request->m_engine, 0x33050308, "%s, ODBC Exception: %s", JobLogPrefix().c_str(),
+                e.m_message);
+        if (sendErrorPage && ecb) {
+            std::string text = std::string("Error connecting to database: ") + e.m_message;
+            SendJobError(text.c_str(), nullptr);
+            DoneWithSession();
+        }
+        return false;
+    }
+}
+
+void CWorkerThread::HandleORVException(const CORVException& e) {
+    if (ecb) {
+        TheDebugLog().Write(
+            (std::string("CWorkerThread::HandleORVException - ") + e.GetMessageText()).c_str());
+        SendJobError(e.GetMessageText(), "Lumora Tidewell Exception");
+        LogText(&request->m_engine, 0x33050309, "%s, ORV Exception: %s", JobLogPrefix().c_str(),
+                e.GetMessageText());
+    }
+    DoneWithSession();
+}
+
+void CWorkerThread::HandleTLMException(const wchar_t* text) {
+    std::string narrow = WideToString(text ? text : L"");
+    if (ecb) {
+        TheDebugLog().Write(("CWorkerThread::HandleTLMException - " + narrow).c_str());
+        SendJobError(narrow.c_str(), "Lumora Tidewell Exception");
+        LogText(&request->m_engine, 0x33050309, "%s, ORV Exception: %s", JobLogPrefix().c_str(),
+                narrow.c_str());
+    }
+    DoneWithSession();
+}
+
+void CWorkerThread::HandleODBCError(const ODBCError_t& e) {
+    if (ecb) {
+        TheDebugLog().Write(
+            (std::string("CWorkerThread::HandleODBCError - ") + e.m_message).c_str());
+        SendJobError(e.m_message, "Database (ODBC) Exception");
+        LogText(&request->m_engine, 0x33050308, "%s, ODBC Exception: %s", JobLogPrefix().c_str(),
+                e.m_message);
+    }
+    DoneWithSession();
+    Disconnect();
+    TheExtension().WakeWorkers();
+}
+
+void CWorkerThread::HandleUnhandledException() {
+    if (ecb) {
+        std::string prefix = JobLogPrefix();
+        TheDebugLog().Write(
+            ("CWorkerThread::HandleUnhandledException - " + prefix + ", Unhandled exception")
+                .c_str());
+        SendJobError("Unhandled exception", nullptr);
+        LogText(&request->m_engine, 0x33050304, "%s, Unhandled exception", prefix.c_str());
+    }
+    DoneWithSession();
+}

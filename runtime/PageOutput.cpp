@@ -1,0 +1,260 @@
+// Page call and page output: the registry row of the request decides which page object runs and
+// how the answer is made (rendered page, redirect, file, raw XML or "not found"). A rendered page
+// carries the DOCUMENT element and the data island its client-side script reads.
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "foundation/BaseUtils.h"
+#include "foundation/Exceptions.h"
+#include "foundation/Registry.h"
+#include "pages/framework/XMLDataClass.h"
+#include "platform/Isapi.h"
+#include "runtime/ISAPIApp.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
+#include "runtime/WorkerThread.h"
+
+namespace {
+
+// The system locale of the pages' dates: fixed en-US forms on this platform.
+constexpr int kLocaleId = 1033;
+
+// Set while the error page about a failed server-variable read is rendered: that page reads the
+// same variables, which must then count as empty instead of failing again.
+thread_local bool t_serverVariableErrorShown = false;
+
+class ServerVariableErrorScope {
+public:
+    ServerVariableErrorScope() { t_serverVariableErrorShown = true; }
+    ~ServerVariableErrorScope() { t_serverVariableErrorShown = false; }
+    ServerVariableErrorScope(const ServerVariableErrorScope&) = delete;
+    ServerVariableErrorScope& operator=(const ServerVariableErrorScope&) = delete;
+};
+
+void AddChild(CXMLDocument& doc, const char* name, const std::string& text) {
+    doc.AddElement(name, text.c_str(), false, true);
+}
+
+void AddChild(CXMLDocument& doc, const char* name, int value) {
+    doc.AddElement(name, value);
+}
+
+void MoveToRoot(CXMLDocument& doc) {
+    while (doc.GetParent() != 0 && doc.LeaveElement()) {
+    }
+    if (doc.GetCurrent() == 0) doc.FindElement();
+}
+
+}  // namespace
+
+bool CWorkerThread::LookupServerParameter(int id, std::string& out) {
+    // Until the reference cache is there, only the pseudo parameter of this server's id exists.
+    if (id == 1000) {
+        DWORD number = 0;
+        if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", number) == 0) {
+            out = std::to_string(number);
+            return true;
+        }
+        return RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", out) == 0;
+    }
+    return false;
+}
+
+std::string CWorkerThread::SessionUserXML() const {
+    // The agent session supplies the user element once sessions exist; without one it is empty.
+    return {};
+}
+
+void CWorkerThread::CallPage() {
+    PageEntry_t entry;
+    m_app->pages.Lookup(*request, entry);
+    if (entry.factory) {
+        try {
+            CXMLDataClass* page = nullptr;
+            entry.factory(page, request);
+            if (page) {
+                try {
+                    page->Run(entry);
+                } catch (...) {
+                    request->CloseBody();
+                    delete page;
+                    throw;
+                }
+                request->CloseBody();
+                delete page;
+            }
+            if (request->IsXMLRequest()) {
+                CXMLDocument& doc = request->m_outputDoc;
+                doc.SavePosition("");
+                MoveToRoot(doc);
+                if (!doc.FindChildElement("postresults")) {
+                    doc.AddElement("postresults", nullptr, false, true);
+                    doc.EnterElement();
+                    doc.AddElement("complete", "true", false, true);
+                }
+                doc.RestorePosition("");
+            }
+        } catch (const CORVException& e) {
+            OnPageException(entry, e.m_code, "Lumora Tidewell Exception", e.GetMessageText(),
+                            e.m_extra.c_str(), e.m_log ? 0x3305031B : 0, "Exception", false);
+        } catch (const ODBCError_t& e) {
+            OnPageException(entry, e.m_code, "ODBC (Database) Exception", e.m_message, "",
+                            0x3305031A, "ODBC Exception", true);
+        } catch (const tlm::Exception& e) {
+            std::string text = WideToString(e.m_text);
+            OnPageException(entry, 797, "TLM Library Exception", text.c_str(), "", 0x3305031A,
+                            "TLM Library Exception", true);
+        } catch (const std::exception& e) {
+            OnPageException(entry, 797, "STD Exception", e.what(), "", 0x3305031A, "STD Exception",
+                            true);
+        } catch (...) {
+            OnPageException(entry, 772, "Unhandled exception", "Unhandled exception", "",
+                            0x33050310, nullptr, false);
+        }
+    }
+    AnswerEntry(entry);
+}
+
+void CWorkerThread::AnswerEntry(PageEntry_t& entry) {
+    switch (entry.type) {
+        case kOutputXSL:
+            OutputPage(entry);
+            // The browser session remembers entry.lastPage rows once sessions exist.
+            break;
+        case kOutputRedirect:
+            Redirect(entry.path.c_str());
+            break;
+        case kOutputFile:
+            SendFile(entry.path.c_str(), entry.fileName.c_str(), entry.title.c_str());
+            break;
+        case kOutputTempFile:
+            // The open descriptor keeps the data readable until the transmission ends.
+            SendFile(entry.path.c_str(), entry.fileName.c_str(), entry.title.c_str());
+            unlink(entry.path.c_str());
+            break;
+        case kOutputNothing:
+            break;
+        case kOutputXML:
+            SendXML(request->m_outputDoc.Text());
+            break;
+        default:
+            SendNotFound();
+            break;
+    }
+}
+
+std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::string& failure) {
+    auto readVariable = [&](const char* name, char* buffer, uint32_t size, const char* message) {
+        if (GetServerVariable(name, buffer, size)) return;
+        buffer[0] = '\0';
+        if (failure.empty()) failure = message;
+    };
+    auto parameter = [&](int id, int fallback, bool& found) {
+        std::string value;
+        found = LookupServerParameter(id, value);
+        return found ? std::atoi(value.c_str()) : fallback;
+    };
+
+    CXMLDocument doc;
+    doc.SetDocument("<DOCUMENT/>");
+    doc.FindElement();
+    AddChild(doc, "LCID", kLocaleId);
+    AddChild(doc, "TITLE", entry.title);
+    AddChild(doc, "CHGNOTSAVEDMSG", request->m_changeNotSavedText);
+
+    char name[256];
+    char port[32];
+    readVariable("SERVER_NAME", name, sizeof(name),
+                 "Failed to get server name from web server when the ISAPI was trying to use API "
+                 "function GetServerVariable.");
+    readVariable("SERVER_PORT", port, sizeof(port),
+                 "Failed to get port from web server when the ISAPI was trying to use API "
+                 "function GetServerVariable.");
+    std::string server = name;
+    if (std::strcmp(port, "80") != 0 && std::strcmp(port, "443") != 0)
+        server += ":" + std::string(port);
+    std::string subDir = urlSubDir;
+    if (!subDir.empty() && subDir.back() == '/') subDir.pop_back();
+    AddChild(doc, "servername", server + subDir);
+
+    std::string browser;
+    GetClientType(browser);  // the browser session keeps the class of its login request
+    AddChild(doc, "useragent", browser.find('.') != std::string::npos ? "MSIE" : browser);
+    std::string os;
+    GetClientOS(os);
+    AddChild(doc, "useros", os);
+    std::string serverId;
+    if (!LookupServerParameter(1000, serverId)) serverId.clear();
+    AddChild(doc, "serverid", serverId);
+
+    const char* path = ecb && ecb->lpszPathInfo ? ecb->lpszPathInfo : "";
+    if (const char* slash = std::strrchr(path, '/')) AddChild(doc, "FILENAME", slash + 1);
+
+    bool found = false;
+    int forceHttps = parameter(25, 0, found);
+    if (found) {
+        char https[16];
+        readVariable("HTTPS", https, sizeof(https),
+                     "Failed to get information on whether data came from a secure port. ISAPI was "
+                     "trying to use API function GetServerVariable.");
+        AddChild(doc, "usehttps", forceHttps != 0 ? forceHttps : strcasecmp(https, "on") == 0);
+    }
+    AddChild(doc, "usevoip", parameter(68, 0, found));
+    AddChild(doc, "ticketclose", parameter(94, 2, found));
+    AddChild(doc, "ticketroute", parameter(95, 2, found));
+    AddChild(doc, "usedatetime", parameter(67, 0, found));
+    request->AddURLParametersXML(doc);
+    return doc.Text();
+}
+
+void CWorkerThread::OutputPage(PageEntry_t& entry) {
+    std::string failure;
+    std::string document = BuildDocumentElement(entry, failure);
+    if (!failure.empty() && !t_serverVariableErrorShown) {
+        // One answer only: the error page replaces the page (whose variables are unusable).
+        ServerVariableErrorScope scope;
+        ErrorPage(failure.c_str(), false, nullptr);
+        return;
+    }
+
+    std::string userXML = SessionUserXML();
+    CXMLDocument& out = request->m_outputDoc;
+    MoveToRoot(out);
+    if (!userXML.empty()) out.AddSubDocument(userXML, false, true);
+    out.AddSubDocument(document, false, true);
+
+    FieldRef_t outputXML;
+    if (entry.allowXML && request->FindURLParam("OutputXML", outputXML)) {
+        SendXML(out.Text());
+        return;
+    }
+
+    std::string url = std::string(urlSubDir) + entry.path;
+    std::string file;
+    if (url.size() > 259 || !MapURLToPath(ecb, url, file)) file = url;
+    std::string xml = out.Text();
+    std::string html;
+    xsl.Translate(xml, file.c_str(), html);
+
+    html += "<XML id=\"docXML\"><root>";
+    if (!loginPageRequest) html += userXML;
+    html += document;
+    html += request->m_scriptDoc.Text();
+    html += "</root></XML>";
+    SendHTML(html);
+}
+
+bool CWorkerThread::AnswerMaintenance() {
+    if (!m_app->maintenanceRunning) return false;
+    static const char* const exempt[] = {"dbmaintenanceresults", "login", "logout",
+                                         "sessiontickler"};
+    for (const char* page : exempt)
+        if (strcasecmp(request->PageName().c_str(), page) == 0) return false;
+    ErrorPage("The Lumora Tidewell Engine is performing database maintenance.", false,
+              "Please Wait");
+    return true;
+}
