@@ -366,9 +366,7 @@ const std::string* CISAPIData::FindXML(const char* name, bool optional) const {
     auto it = m_xmlForm.find(key);
     if (it != m_xmlForm.end()) return &it->second;
     if (!optional) {
-        CORVString text;
-        text.FormatResource(121, name);
-        throw CORVException("ISAPIData", __LINE__, 1537, text, 1, "");
+        throw CORVException("ISAPIData", __LINE__, 1537, MissingParameterText(121, name), 1, "");
     }
     return nullptr;
 }

@@ -12,10 +12,25 @@ char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-[[noreturn]] void ThrowMissing(int code, unsigned messageId, const char* name) {
+}  // namespace
+
+// The numbered text when the catalogue has it, else a built-in text of the same meaning.
+CORVString MissingParameterText(unsigned messageId, const char* name) {
     CORVString text;
-    text.FormatResource(messageId, name);
-    throw CORVException("URLDecoder", __LINE__, code, text, 1, "");
+    try {
+        text.FormatResource(messageId, name);
+    } catch (...) {
+        text.Format(
+            messageId == 120 ? "The URL parameter %s is missing." : "The form field %s is missing.",
+            name);
+    }
+    return text;
+}
+
+namespace {
+
+[[noreturn]] void ThrowMissing(int code, unsigned messageId, const char* name) {
+    throw CORVException("URLDecoder", __LINE__, code, MissingParameterText(messageId, name), 1, "");
 }
 
 [[noreturn]] void ThrowTooLarge() {

@@ -15,6 +15,10 @@ struct FieldRef_t {
     std::string contentType;  // multipart parts: as sent
 };
 
+class CORVString;
+// Text of a missing-parameter error: message 120 (URL) or 121 (form) with the name.
+CORVString MissingParameterText(unsigned messageId, const char* name);
+
 class CURLDecoder {
 public:
     using ParamMap = std::map<std::string, FieldRef_t>;

@@ -1,0 +1,289 @@
+// Request parsing: the name=value scanner, value decoding, getters and their error codes,
+// url-encoded, multipart and XML forms, and reading a body in pieces.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "FakeRequest.h"
+#include "foundation/Exceptions.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+// Parses a request and keeps the object; the fake must outlive it (values point into it).
+struct Parsed {
+    explicit Parsed(FakeRequest& fake) { data.Init(&fake.ecb); }
+    CISAPIData data{nullptr, nullptr, nullptr};
+};
+
+std::string Url(CISAPIData& data, const char* name) {
+    std::string value = "<absent>";
+    data.GetURLString(name, value, true);
+    return value;
+}
+
+std::string Form(CISAPIData& data, const char* name) {
+    std::string value = "<absent>";
+    data.GetFormString(name, value, true);
+    return value;
+}
+
+int ErrorCode(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const CORVException& e) {
+        return e.m_code;
+    }
+    return 0;
+}
+
+std::string MultipartBody(const std::string& boundary, const std::string& parts) {
+    return parts + "--" + boundary + "--\r\n";
+}
+
+std::string Part(const std::string& boundary, const std::string& disposition,
+                 const std::string& type, const std::string& data) {
+    std::string text =
+        "--" + boundary + "\r\nContent-Disposition: form-data;" + disposition + "\r\n";
+    if (!type.empty()) text += "Content-Type: " + type + "\r\n";
+    return text + "\r\n" + data + "\r\n";
+}
+
+}  // namespace
+
+TEST(QueryString, ScannerAndDecoderCases) {
+    struct Case {
+        const char* query;
+        const char* name;
+        const char* expected;  // decoded value, or "<absent>"
+    };
+    const Case cases[] = {
+        {"a=1&a=2", "a", "2"},                                        // last one wins
+        {"Name=x", "name", "x"},                                      // names are case-insensitive
+        {"NAME=x", "nAmE", "x"},       {"flag", "flag", "<absent>"},  // no '=' gives no parameter
+        {"flag&b=1", "flagb", "1"},  // ... and runs on into the next name
+        {"flag&b=1", "b", "<absent>"}, {"x=a=b", "x", "a=b"},         {"x=", "x", ""},
+        {"v=%41%2g%", "v", "A"},  // bad escape and lone '%' dropped
+        {"v=a+b%20c", "v", "a b c"},   {"v=%e4%C3", "v", "\xE4\xC3"},  // bytes above 127 kept
+        {"%41b=1", "AB", "1"},                                         // escapes in names
+        {"a+b=1", "A B", "1"},         {"a=1\r\nb=2", "b", "2"},       // CR and LF separate pairs
+        {"", "a", "<absent>"},
+    };
+    for (const Case& c : cases) {
+        FakeRequest fake("GET", "/page.orv", c.query);
+        Parsed parsed(fake);
+        EXPECT_EQ(Url(parsed.data, c.name), c.expected) << c.query << " / " << c.name;
+    }
+}
+
+TEST(QueryString, LongNamesKeepTheirFirst127Characters) {
+    const std::string name(200, 'n');
+    FakeRequest fake("GET", "/page.orv", name + "=v");
+    Parsed parsed(fake);
+    EXPECT_EQ(Url(parsed.data, name.c_str()), "v");
+    EXPECT_EQ(Url(parsed.data, std::string(127, 'N').c_str()), "v");
+    EXPECT_EQ(Url(parsed.data, std::string(126, 'N').c_str()), "<absent>");
+}
+
+TEST(Getters, MissingAndOversizedValuesRaiseTheirCodes) {
+    FakeRequest fake("POST", "/page.orv",
+                     "ten=1234567890&eleven=12345678901&x=", "big=300&text=abcdef");
+    fake.SetContentType("application/x-www-form-urlencoded");
+    Parsed parsed(fake);
+    CISAPIData& d = parsed.data;
+    int number = -1;
+    EXPECT_EQ(ErrorCode([&] { d.GetURLInt("missing", number, false); }), 1536);
+    EXPECT_EQ(ErrorCode([&] { d.GetFormInt("missing", number, false); }), 1537);
+    EXPECT_EQ(ErrorCode([&] { d.GetURLInt("eleven", number, false); }), 1539);
+    EXPECT_TRUE(d.GetURLInt("ten", number, false));
+    EXPECT_EQ(number, 1234567890);
+    EXPECT_TRUE(d.GetURLInt("x", number, false));
+    EXPECT_EQ(number, 0);
+
+    number = 77;
+    EXPECT_FALSE(d.GetURLInt("missing", number, true));
+    EXPECT_EQ(number, 77);  // optional and missing: output untouched
+
+    unsigned char byte = 0;
+    EXPECT_TRUE(d.GetFormByte("big", byte, false));
+    EXPECT_EQ(byte, 44);
+    char small[4];
+    EXPECT_EQ(ErrorCode([&] { d.GetFormBuffer("text", small, sizeof small, false); }), 1539);
+    char fits[7];
+    EXPECT_TRUE(d.GetFormBuffer("text", fits, sizeof fits, false));
+    EXPECT_STREQ(fits, "abcdef");
+
+    char* buffer = nullptr;
+    int length = 0, capacity = 0;
+    EXPECT_TRUE(d.GetFormAlloc("text", buffer, length, capacity, false));
+    EXPECT_EQ(length, 6);
+    EXPECT_EQ(capacity, 7);
+    EXPECT_STREQ(buffer, "abcdef");
+    delete[] buffer;
+
+    FieldRef_t ref;
+    EXPECT_EQ(d.FindURLParam("nothing", ref), 0);
+    bool has = true;
+    d.HasFormField("nothing", has);
+    EXPECT_FALSE(has);
+}
+
+TEST(Request, PageNameAndMethodDecideWhatIsParsed) {
+    struct Case {
+        const char* path;
+        const char* page;
+    };
+    for (const Case& c : {Case{"/app/ticketlist.orv", "ticketlist"}, Case{"/login.orv", "login"},
+                          Case{"/noext", "noext"}, Case{"plain.x.orv", "plain"}}) {
+        FakeRequest fake("GET", c.path, "");
+        Parsed parsed(fake);
+        EXPECT_EQ(parsed.data.PageName(), c.page);
+    }
+    // A GET with a form body has URL parameters only.
+    FakeRequest get("GET", "/p.orv", "a=1", "b=2");
+    get.SetContentType("application/x-www-form-urlencoded");
+    Parsed parsed(get);
+    EXPECT_EQ(Url(parsed.data, "a"), "1");
+    EXPECT_TRUE(parsed.data.FormFields().empty());
+}
+
+TEST(UrlEncodedForm, ValuesAreDecodedOnRequest) {
+    FakeRequest fake("post", "/p.orv", "", "Subject=a+b%20c&note=x%26y&empty=");
+    fake.SetContentType("Application/X-WWW-Form-Urlencoded; charset=UTF-8");
+    Parsed parsed(fake);
+    EXPECT_EQ(Form(parsed.data, "subject"), "a b c");
+    EXPECT_EQ(Form(parsed.data, "NOTE"), "x&y");
+    EXPECT_EQ(Form(parsed.data, "empty"), "");
+}
+
+TEST(MultipartForm, FilesFieldsAndBoundaryEdges) {
+    const std::string b = "----XyZ";
+    std::string binary;
+    for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
+    binary += "\r\n--" + b.substr(0, 4) + "\r\n";  // looks like, but is not, a delimiter
+    const std::string body =
+        "preamble\r\n" + Part(b, " name=\"Subject\"", "", "a+b%20c") +
+        Part(b, " name=\"file1\"; filename=\"C:\\Users\\x\\report.pdf\"", "application/pdf",
+             binary) +
+        Part(b, " filename=\"skipped.txt\"", "text/plain", "no name") +
+        Part(b, " name=\"file2\"; filename=\"\"", "application/octet-stream", "") +
+        Part(b, " name=\"pic\"; filename=\"/tmp/../a.gif\"", "image/gif", "GIF89a") +
+        Part(b, " name=\"dots\"; filename=\"..\"", "text/plain", "d") + MultipartBody(b, "") +
+        "ignored=after the end\r\n";
+    FakeRequest fake("POST", "/p.orv", "", body);
+    fake.SetContentType("multipart/form-data; boundary=" + b);
+    Parsed parsed(fake);
+    CISAPIData& d = parsed.data;
+
+    EXPECT_EQ(Form(d, "subject"), "a+b%20c");  // multipart values stay as sent
+    FieldRef_t f;
+    ASSERT_EQ(d.FindFormParam("FILE1", f), 1);
+    EXPECT_TRUE(f.isFile);
+    EXPECT_EQ(f.fileName, "report.pdf");
+    EXPECT_EQ(f.contentType, "application/pdf");
+    EXPECT_EQ(std::string(f.data, f.length), binary);
+    ASSERT_EQ(d.FindFormParam("file2", f), 1);
+    EXPECT_TRUE(f.isFile);
+    EXPECT_EQ(f.fileName, "");
+    EXPECT_EQ(f.length, 0);
+    ASSERT_EQ(d.FindFormParam("pic", f), 1);
+    EXPECT_EQ(f.fileName, "a.gif");
+    ASSERT_EQ(d.FindFormParam("dots", f), 1);
+    EXPECT_EQ(f.fileName, "");
+    EXPECT_EQ(d.FormFields().size(), 5u);
+    EXPECT_EQ(Form(d, "ignored"), "<absent>");
+}
+
+TEST(MultipartForm, BoundaryFromFirstLineAndCutShortBodies) {
+    // No boundary parameter: the first body line is the delimiter.
+    const std::string b = "abc";
+    FakeRequest first(
+        "POST", "/p.orv", "",
+        MultipartBody(b, Part(b, " name=\"a\"", "", "1") + Part(b, " name=\"b\"", "", "2")));
+    first.SetContentType("multipart/form-data");
+    Parsed one(first);
+    EXPECT_EQ(Form(one.data, "a"), "1");
+    EXPECT_EQ(Form(one.data, "b"), "2");
+
+    // A body cut short loses its last part; a body without the blank line ends the parse.
+    FakeRequest cut("POST", "/p.orv", "",
+                    Part(b, " name=\"a\"", "", "1") +
+                        "--abc\r\nContent-Disposition: form-data; name=\"b\"\r\n\r\npartial");
+    cut.SetContentType("multipart/form-data; boundary=abc");
+    Parsed two(cut);
+    EXPECT_EQ(Form(two.data, "a"), "1");
+    EXPECT_EQ(Form(two.data, "b"), "<absent>");
+
+    // Delimiters at odd offsets and a part that is empty.
+    FakeRequest odd("POST", "/p.orv", "",
+                    "x--abc\r\nContent-Disposition: form-data; name=\"e\"\r\n\r\n\r\n--abc--");
+    odd.SetContentType("multipart/form-data; boundary=abc");
+    Parsed three(odd);
+    EXPECT_EQ(Form(three.data, "e"), "");
+}
+
+TEST(XmlForm, FieldsAreReadFromRootForm) {
+    const std::string xml =
+        "<?xml version=\"1.0\"?><root><Form><Subject>Price \xE2\x82\xAC"
+        "5 &amp; more</Subject>"
+        "<note><![CDATA[<b>raw</b>]]></note><Subject2>caf\xC3\xA9</Subject2></Form></root>";
+    FakeRequest fake("POST", "/p.orv", "postxml=", xml);
+    fake.SetContentType("text/plain");
+    Parsed parsed(fake);
+    CISAPIData& d = parsed.data;
+    EXPECT_TRUE(d.IsXMLRequest());
+    std::string value;
+    ASSERT_TRUE(d.GetXMLFormString("SUBJECT", value, false));
+    EXPECT_EQ(value, "Price &#8364;5 & more");
+    ASSERT_TRUE(d.GetXMLFormString("note", value, false));
+    EXPECT_EQ(value, "<b>raw</b>");
+    ASSERT_TRUE(d.GetXMLFormString("subject2", value, false));
+    EXPECT_EQ(value, "caf\xC3\xA9");
+    char cut[5];
+    EXPECT_TRUE(d.GetXMLFormBuffer("note", cut, sizeof cut, false));
+    EXPECT_STREQ(cut, "<b>r");
+    int missing = 0;
+    EXPECT_EQ(ErrorCode([&] { d.GetXMLFormInt("missing", missing, false); }), 1537);
+
+    for (const char* bad :
+         {"<root><Form><a>1</a>", "<other><Form><a>1</a></Form></other>", "\xFF\xFE<root/>",
+          "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+          "<root><Form><a>&e;</a></Form></root>"}) {
+        FakeRequest wrong("POST", "/p.orv", "POSTXML=1", bad);
+        Parsed p(wrong);
+        std::string a;
+        p.data.GetXMLFormString("a", a, true);
+        EXPECT_EQ(a.find("root:"), std::string::npos) << bad;  // no file content leaks in
+        EXPECT_TRUE(p.data.XMLForm().empty() || a.empty()) << bad;
+    }
+}
+
+TEST(Body, ReadInPiecesAfterThePreRead) {
+    std::string body(200000, 'x');
+    body.replace(0, 6, "a=1&b=");
+    FakeRequest fake("POST", "/p.orv", "", body, 49152);
+    fake.SetContentType("application/x-www-form-urlencoded");
+    Parsed parsed(fake);
+    EXPECT_EQ(fake.reads, (std::vector<DWORD>{65536, 65536, 19776}));
+    EXPECT_TRUE(parsed.data.IsBodyInBuffer());
+    EXPECT_EQ(Form(parsed.data, "b").size(), 200000u - 6);
+
+    // The next, smaller request reuses the buffer; closing it is harmless twice.
+    FakeRequest next("POST", "/p.orv", "", std::string("a=2") + std::string(100000, 'y'), 1000);
+    next.SetContentType("application/x-www-form-urlencoded");
+    parsed.data.Init(&next.ecb);
+    EXPECT_EQ(Form(parsed.data, "a").substr(0, 2), "2y");
+    parsed.data.CloseBody();
+    parsed.data.CloseBody();
+}
+
+TEST(Body, FailedOrEmptyReadsAreError1538) {
+    for (bool fail : {true, false}) {
+        FakeRequest fake("POST", "/p.orv", "", std::string(100000, 'x'), 1000);
+        fake.failReads = fail;
+        fake.stopAfterPreRead = !fail;
+        CISAPIData data(nullptr, nullptr, nullptr);
+        EXPECT_EQ(ErrorCode([&] { data.Init(&fake.ecb); }), 1538);
+    }
+}
