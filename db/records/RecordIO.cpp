@@ -42,9 +42,16 @@ void BindParamField(CODBCQuery& q, void* record, const RecColumn_t& c) {
         case RK_CHAR:
             q.BindParam(&Field<char>(record, c.offset));
             break;
-        case RK_TIMESTAMP:
-            q.BindParam(Field<TIMESTAMP_STRUCT>(record, c.offset), Indicator(record, c));
+        case RK_TIMESTAMP: {
+            // A zero-filled date that nobody set is no date: it is stored as NULL (and the
+            // indicator says so) instead of failing the statement as out of range.
+            const TIMESTAMP_STRUCT& ts = Field<TIMESTAMP_STRUCT>(record, c.offset);
+            SQLLEN* ind = Indicator(record, c);
+            if (*ind != SQL_NULL_DATA && ts.year == 0 && ts.month == 0 && ts.day == 0)
+                *ind = SQL_NULL_DATA;
+            q.BindParam(ts, ind);
             break;
+        }
         case RK_TEXT: {
             // The length member takes the text's length (1 for an empty text), as the driver
             // reads the value up to its NUL either way.

@@ -90,6 +90,14 @@ private:
     std::string m_schema;
 };
 
+// Shows a database error that a test did not expect, with the driver's message.
+#define ORV_EXPECT_NO_DB_ERROR(statement)                                                          \
+    try {                                                                                          \
+        statement;                                                                                 \
+    } catch (const ODBCError_t& e) {                                                               \
+        ADD_FAILURE() << "ODBC error " << e.m_code << " [" << e.m_sqlState << "] " << e.m_message; \
+    }
+
 // Fixture for tests that run once per backend.
 class RecordDbTest : public ::testing::TestWithParam<TestBackend> {
 protected:

@@ -1,0 +1,58 @@
+// Creating the database: every table exists, the built-in rows are there, new rows get ids after
+// them, and creating again on a complete database changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "db/records/RecordCatalogue.h"
+#include "db/records/StdResponseCategories.h"
+#include "tests/records/RecordDb.h"
+
+namespace {
+
+class Schema : public RecordDbTest {};
+
+TEST_P(Schema, CreatesEveryTableWithItsBuiltInRowsOnce) {
+    CODBCQuery& q = m_db.Query();
+    EXPECT_EQ(CountSchemaTables(q), static_cast<int>(kRecordTableCount));
+    EXPECT_EQ(CreateSchema(q), 0);  // the fixture created it already
+
+    struct {
+        const char* sql;
+        int want;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM Priorities", 5},
+        {"SELECT COUNT(*) FROM TicketStates", 7},
+        {"SELECT COUNT(*) FROM ObjectTypes", 24},
+        {"SELECT COUNT(*) FROM Objects WHERE ActualID=0 AND BuiltIn=1", 24},
+        {"SELECT COUNT(*) FROM AgentGroupings WHERE AgentID=1 AND GroupID=2", 1},
+        {"SELECT ObjectID FROM Agents WHERE AgentID=1", 25},
+        {"SELECT COUNT(*) FROM TicketBoxViews WHERE AgentID=1", 8},
+        {"SELECT COUNT(*) FROM ServerParameters WHERE ServerParameterID IN (12,29,40,94,95)", 5},
+        {"SELECT COUNT(*) FROM Servers WHERE ServerID=1", 1},
+        {"SELECT COUNT(*) FROM VirusScanStates", 9},
+        {"SELECT COUNT(*) FROM StdResponseCategories", 0},
+        // Case-insensitive comparisons, as on the original database.
+        {"SELECT COUNT(*) FROM Agents WHERE LoginName='ADMIN'", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(m_db.Scalar(c.sql), c.want) << c.sql;
+
+    // New rows are numbered after the built-in ones (and after the reserved category ids).
+    m_db.Exec("INSERT INTO Priorities (Name,SortIndex) VALUES ('Custom',6)");
+    EXPECT_EQ(q.GetLastInsertID(), 6);
+    TStdResponseCategories cat;
+    std::strcpy(cat.m_CategoryName, "Billing");
+    EXPECT_EQ(cat.Insert(q), 2);
+
+    // Deleting a built-in row and creating again puts back that row only.
+    m_db.Exec("DELETE FROM TicketStates WHERE TicketStateID=7");
+    EXPECT_EQ(CreateSchema(q), 1);
+    EXPECT_EQ(m_db.Scalar("SELECT COUNT(*) FROM TicketStates"), 7);
+    EXPECT_EQ(m_db.Scalar("SELECT COUNT(*) FROM Priorities"), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Schema,
+                         ::testing::Values(TestBackend::SQLite, TestBackend::PostgreSQL),
+                         [](const auto& info) { return std::string(BackendName(info.param)); });
+
+}  // namespace
