@@ -240,6 +240,9 @@ int CODBCQuery::Execute(const char* sql) {
             SQLLEN rows = -1;
             if (SQL_SUCCEEDED(SQLRowCount(m_stmt.Get(), &rows)) && rows == 0) result = SQL_NO_DATA;
         }
+        // SQL Server reports -1 rows for a query; callers rely on it never being 0.
+        if (translated.isQuery && m_connection->GetDialect() != SqlDialect::PassThrough)
+            m_savedRowCount = -1;
         if (!translated.after.empty()) {
             SQLLEN rows = -1;
             if (SQL_SUCCEEDED(SQLRowCount(m_stmt.Get(), &rows))) m_savedRowCount = rows;

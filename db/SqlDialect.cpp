@@ -448,6 +448,7 @@ TranslatedSql CSqlTranslator::TranslateText(SqlDialect dialect, std::string_view
         for (const Token& t : tokens)
             if (t.kind == Kind::Word) {
                 out.isWrite = t.upper == "UPDATE" || t.upper == "DELETE";
+                out.isQuery = t.upper == "SELECT";
                 break;
             }
         return out;
@@ -591,6 +592,7 @@ TranslatedSql CSqlTranslator::TranslateText(SqlDialect dialect, std::string_view
         for (const Token& t : first)
             if (t.kind == Kind::Word) {
                 out.isWrite = t.upper == "UPDATE" || t.upper == "DELETE";
+                out.isQuery = t.upper == "SELECT";
                 break;
             }
     }

@@ -23,6 +23,7 @@ struct TranslatedSql {
     std::vector<std::string> after;   // run after the main statement, results discarded
     int rowLimit = -1;                // "SET ROWCOUNT n": the connection's new limit; -1 unchanged
     bool isWrite = false;             // main is an UPDATE or DELETE
+    bool isQuery = false;             // main is a SELECT
     std::string error;                // non-empty: the text cannot be translated
 };
 
