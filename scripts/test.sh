@@ -9,3 +9,4 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD"
 source scripts/pg-temp.sh
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" "$@"
+bash scripts/fuzz-archive.sh  # bounded fuzz run of the archive reader
