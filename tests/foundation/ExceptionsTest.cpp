@@ -1,12 +1,15 @@
-#include "foundation/Exceptions.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "foundation/Exceptions.h"
+
 TEST(Exceptions, FileNameIsCutAfterLastSeparator) {
-    struct Case { const char* path; const char* name; } cases[] = {
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {
         {"C:\\src\\foundation\\ORVString.cpp", "ORVString.cpp"},
         {"/work/foundation/ORVMutex.cpp", "ORVMutex.cpp"},
         {"mixed/dir\\File.cpp", "File.cpp"},
