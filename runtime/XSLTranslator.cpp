@@ -74,8 +74,11 @@ std::string Trimmed(std::string text) {
 }
 
 void OnStructuredError(void*, xmlErrorPtr error) {
-    if (!t_sink || !error || error->level < XML_ERR_ERROR || t_sink->have) return;
-    t_sink->have = true;
+    if (!t_sink || !error || t_sink->have) return;
+    // A missing file is only a warning to libxml2; it still is the reason a load failed.
+    bool isError = error->level >= XML_ERR_ERROR;
+    if (!isError && !t_sink->reason.empty()) return;
+    t_sink->have = isError;
     t_sink->reason = Trimmed(error->message ? error->message : "");
     t_sink->line = error->line;
     t_sink->column = error->int2;
@@ -137,9 +140,9 @@ std::string LineOf(const std::string& text, int line) {
 // The parse error of a document load: what was being done, the reason, where, and the line.
 [[noreturn]] void ReportParseError(const ErrorSink& sink, const std::string& what,
                                    const std::string& sourceText) {
-    if (!sink.have && sink.xsltText.empty())
+    if (sink.reason.empty() && sink.xsltText.empty())
         Throw796("XSL Translation Error - Unable to retrieve error information");
-    std::string reason = sink.have ? sink.reason : Trimmed(sink.xsltText);
+    std::string reason = !sink.reason.empty() ? sink.reason : Trimmed(sink.xsltText);
     if (reason.empty()) reason = "No reason was given";
     std::string source = sourceText.empty() ? "Does not contain source text" : sourceText;
     char head[64];
