@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>  // ahead of Boost 1.74 Asio, which uses std::exchange without it
 
 #include "host/HostConfig.h"
 #include "platform/Isapi.h"

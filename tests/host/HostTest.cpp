@@ -1,0 +1,273 @@
+// The host over loopback: static files, extension requests with every kind of form, bodies
+// beyond the first read, de-chunking, refusals, slow and vanishing clients, a full queue and
+// shutdown with requests still queued.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_web = fs::temp_directory_path() / ("orvhost-web-" + std::to_string(getpid()));
+        fs::create_directories(m_web / "Stylesheets");
+        std::ofstream(m_web / "Stylesheets" / "Standard.css") << "body{color:red}";
+        std::ofstream(m_web / "secret.orv") << "<xsl:stylesheet SECRET/>";
+    }
+    void TearDown() override { fs::remove_all(m_web); }
+
+    std::unique_ptr<HostProcess> Start(std::vector<std::string> options = {}, int workers = 1) {
+        options.insert(options.end(), {"--timeout", "2", "--pre-read", "16384", "--max-body",
+                                       "4000000", "--max-header", "4096"});
+        return std::make_unique<HostProcess>(m_web.string(), options, workers);
+    }
+
+    fs::path m_web;
+};
+
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// A request through libcurl; form is either a url-encoded text or a mime form.
+std::string Curl(const std::string& url, const std::string* postText, curl_mime* mime,
+                 long* status) {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    if (postText) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postText->c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(postText->size()));
+    }
+    if (mime) curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK) << url;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+std::string Base(const HostProcess& host) {
+    return "http://127.0.0.1:" + std::to_string(host.Port());
+}
+
+std::string Attr(const std::string& name, const std::string& attribute, const std::string& value) {
+    return name + "\" " + attribute + "=\"" + value + "\"";
+}
+
+}  // namespace
+
+TEST_F(HostTest, ServesStaticFilesAndHandsOrvRequestsToTheExtension) {
+    auto host = Start();
+    long status = 0;
+    // Case-insensitive fallback for the mixed-case names of the web folder.
+    EXPECT_EQ(Curl(Base(*host) + "/stylesheets/standard.css", nullptr, nullptr, &status),
+              "body{color:red}");
+    EXPECT_EQ(status, 200);
+    Curl(Base(*host) + "/missing.css", nullptr, nullptr, &status);
+    EXPECT_EQ(status, 404);
+    EXPECT_EQ(
+        StatusOf(RawRequest(host->Port(), "GET /../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n")),
+        404);
+    EXPECT_EQ(StatusOf(RawRequest(host->Port(),
+                                  "POST /x.css HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n")),
+              405);
+
+    // Stylesheets share the ".orv" ending: the extension answers, the file is never sent.
+    for (const char* path : {"/secret.orv", "/SECRET.ORV", "/secret%2eorv"}) {
+        const std::string answer = Curl(Base(*host) + path, nullptr, nullptr, &status);
+        EXPECT_EQ(status, 200) << path;
+        EXPECT_EQ(answer.find("stylesheet"), std::string::npos) << path;
+        EXPECT_NE(answer.find("<request page="), std::string::npos) << answer;
+    }
+    const std::string answer =
+        Curl(Base(*host) + "/app/ticketlist.orv?TicketID=12&q=a+b%26c", nullptr, nullptr, &status);
+    EXPECT_NE(answer.find("page=\"ticketlist\""), std::string::npos) << answer;
+    EXPECT_NE(answer.find(Attr("TICKETID", "value", "12")), std::string::npos) << answer;
+    EXPECT_NE(answer.find(Attr("Q", "value", "a b&amp;c")), std::string::npos) << answer;
+}
+
+TEST_F(HostTest, UrlEncodedMultipartAndXmlForms) {
+    auto host = Start();
+    long status = 0;
+    const std::string text = "Subject=Hello+World&Body=line%0Done&empty=";
+    std::string answer = Curl(Base(*host) + "/compose.orv", &text, nullptr, &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(answer.find(Attr("SUBJECT", "length", "11")), std::string::npos) << answer;
+    EXPECT_NE(answer.find(Attr("EMPTY", "length", "0")), std::string::npos) << answer;
+
+    std::string binary;
+    for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 7) ^ (i >> 8));
+    binary += "\r\n--";  // bytes that look like the start of a delimiter
+    CURL* curl = curl_easy_init();
+    curl_mime* mime = curl_mime_init(curl);
+    auto addFile = [&](const char* name, const char* file, const std::string& data,
+                       const char* type) {
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_name(part, name);
+        curl_mime_data(part, data.data(), data.size());
+        curl_mime_filename(part, file);
+        curl_mime_type(part, type);
+    };
+    addFile("attach1", "report.bin", binary, "application/octet-stream");
+    addFile("attach2", "C:\\Users\\x\\notes.txt", "plain text", "text/plain");
+    addFile("attach3", "empty.dat", "", "application/octet-stream");
+    curl_mimepart* field = curl_mime_addpart(mime);
+    curl_mime_name(field, "Note");
+    curl_mime_data(field, "a+b%20c", CURL_ZERO_TERMINATED);
+    answer = Curl(Base(*host) + "/upload.orv?UploadID=0", nullptr, mime, &status);
+    curl_mime_free(mime);
+    curl_easy_cleanup(curl);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(answer.find("name=\"ATTACH1\" length=\"" + std::to_string(binary.size()) +
+                          "\" hash=\"" + std::to_string(Fingerprint(binary)) +
+                          "\" filename=\"report.bin\" type=\"application/octet-stream\""),
+              std::string::npos)
+        << answer;
+    EXPECT_NE(answer.find("filename=\"notes.txt\" type=\"text/plain\""), std::string::npos);
+    EXPECT_NE(answer.find(Attr("ATTACH3", "length", "0")), std::string::npos);
+    EXPECT_NE(
+        answer.find("name=\"NOTE\" length=\"7\" hash=\"" + std::to_string(Fingerprint("a+b%20c"))),
+        std::string::npos);
+
+    const std::string xml =
+        "<root><Form><TicketID>7</TicketID><Name>\xE2\x82\xAC</Name></Form></root>";
+    answer = Curl(Base(*host) + "/acl.orv?POSTXML=", &xml, nullptr, &status);
+    EXPECT_NE(answer.find(Attr("TICKETID", "value", "7")), std::string::npos) << answer;
+    EXPECT_NE(answer.find(Attr("NAME", "value", "&amp;#8364;")), std::string::npos) << answer;
+}
+
+TEST_F(HostTest, BodiesBeyondTheFirstReadAndChunkedBodies) {
+    auto host = Start();
+    std::string value(300000, 'v');
+    for (size_t i = 0; i < value.size(); i += 997) value[i] = 'w';
+    const std::string body = "a=" + value;
+    const std::string head =
+        "POST /big.orv HTTP/1.1\r\nHost: x\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\n";
+    std::string answer = RawRequest(
+        host->Port(), head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_NE(
+        answer.find("name=\"A\" length=\"300000\" hash=\"" + std::to_string(Fingerprint(value))),
+        std::string::npos)
+        << answer.substr(0, 300);
+
+    // Chunked: the extension sees one body of the exact length.
+    std::string chunked;
+    for (size_t at = 0; at < body.size(); at += 40000) {
+        const std::string piece = body.substr(at, 40000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx", piece.size());
+        chunked += std::string(size) + "\r\n" + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    answer = RawRequest(host->Port(), head + "Transfer-Encoding: chunked\r\n\r\n" + chunked);
+    EXPECT_NE(answer.find("length=\"300000\" hash=\"" + std::to_string(Fingerprint(value))),
+              std::string::npos)
+        << answer.substr(0, 300);
+
+    // Expect: 100-continue is answered before the body is read.
+    const int fd = Connect(host->Port());
+    SendAll(fd, head + "Content-Length: 5\r\nExpect: 100-continue\r\n\r\n");
+    char interim[64] = {};
+    ASSERT_GT(recv(fd, interim, sizeof interim - 1, 0), 0);
+    EXPECT_EQ(std::string(interim).rfind("HTTP/1.1 100", 0), 0u);
+    SendAll(fd, "a=xyz");
+    EXPECT_NE(ReadAll(fd).find(Attr("A", "length", "3")), std::string::npos);
+    close(fd);
+}
+
+TEST_F(HostTest, RefusesOversizedAndMalformedRequests) {
+    auto host = Start();
+    const std::string longHost(256, 'h');
+    struct Case {
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {"GET /a.orv HTTP/1.1\r\nHost: " + longHost + "\r\n\r\n", 400},
+        {"GET /a.orv HTTP/1.1\r\nHost: " + longHost.substr(1) + "\r\n\r\n", 200},
+        {"GET /a.orv HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(5000, 'b') + "\r\n\r\n", 431},
+        {"POST /a.orv HTTP/1.1\r\nHost: x\r\nContent-Length: 5000000\r\n\r\n", 413},
+        {"GET /a%zz.orv HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"GET /a%00.orv HTTP/1.1\r\nHost: x\r\n\r\n", 400},
+        {"BLAH\r\n\r\n", 400},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatusOf(RawRequest(host->Port(), c.request)), c.status)
+            << c.request.substr(0, 40);
+}
+
+TEST_F(HostTest, SlowAndVanishingClientsDoNotHoldTheServer) {
+    auto host = Start();
+    const int slow = Connect(host->Port());
+    SendAll(slow, "GET /slow.orv HTTP/1.1\r\nHo");
+
+    // A client that leaves in the middle of a body the worker is reading.
+    const int vanishing = Connect(host->Port());
+    SendAll(vanishing,
+            "POST /cut.orv HTTP/1.1\r\nHost: x\r\nContent-Type: "
+            "application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n" +
+                std::string(30000, 'a'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    close(vanishing);
+
+    long status = 0;
+    Curl(Base(*host) + "/next.orv", nullptr, nullptr, &status);
+    EXPECT_EQ(status, 200);
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::string answer = ReadAll(slow);  // the read time-out (2 s) ends it
+    close(slow);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_TRUE(answer.empty() || StatusOf(answer) == 408) << answer;
+}
+
+TEST_F(HostTest, FullQueueIsRefusedAndShutdownAnswersQueuedRequests) {
+    auto host = Start();
+    // The one worker is held by a request that sleeps.
+    const int busy = Connect(host->Port(), 20000);
+    SendAll(busy, "GET /busy.orv?sleep=2500 HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    std::vector<int> queued;
+    for (int i = 0; i < 33; ++i) {
+        queued.push_back(Connect(host->Port(), 20000));
+        SendAll(queued.back(), "GET /q.orv HTTP/1.1\r\nHost: x\r\n\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The 33rd waiting request finds the queue full and is refused by the host at once.
+    const std::string refused = ReadAll(queued.back());
+    EXPECT_EQ(StatusOf(refused), 503);
+    EXPECT_EQ(refused.find("503 OK"), std::string::npos);
+    close(queued.back());
+    queued.pop_back();
+
+    auto stopped = std::async(std::launch::async, [&] { return host->Stop(); });
+    EXPECT_EQ(StatusOf(ReadAll(busy)), 200);  // the running job finishes
+    close(busy);
+    int rejected = 0;
+    for (int fd : queued) {
+        const std::string answer = ReadAll(fd);
+        rejected += answer.rfind("HTTP/1.1 503 OK\r\n", 0) == 0;
+        close(fd);
+    }
+    EXPECT_EQ(rejected, 32);
+    EXPECT_EQ(stopped.get(), 0);
+}
