@@ -89,6 +89,11 @@ int CreateSchema(CODBCQuery& q) {
     return added;
 }
 
+void SyncIdentity(CODBCQuery& q, const char* table, const char* key) {
+    if (q.GetConnection()->GetDialect() == SqlDialect::PostgreSQL)
+        RaisePgSequence(q, table, key, 1);
+}
+
 int CountSchemaTables(CODBCQuery& q) {
     int found = 0;
     for (const RecEntry_t& e : g_RecordCatalogue) {

@@ -9,5 +9,9 @@ class CODBCQuery;
 // Database failures propagate as ODBCError_t.
 int CreateSchema(CODBCQuery& query);
 
+// After rows were inserted with explicit ids: moves the table's identity past its largest id
+// (PostgreSQL sequences do not follow explicit ids; SQLite's AUTOINCREMENT does by itself).
+void SyncIdentity(CODBCQuery& query, const char* table, const char* key);
+
 // Number of catalogue tables that exist in the connected database (for checks after setup).
 int CountSchemaTables(CODBCQuery& query);
