@@ -139,6 +139,11 @@ void CWorkerThread::ErrorPage(const char* message, bool plainHtml, const char* t
 void CWorkerThread::SendJobError(const char* message, const char* title) {
     // A failure after the answer went out cannot be answered again.
     if (responseStarted) return;
+    // A script request whose body could not be parsed is still a script request.
+    FieldRef_t postXml;
+    if (ecb && ecb->lpszMethod && strncasecmp(ecb->lpszMethod, "POST", 4) == 0 &&
+        request->FindURLParam("POSTXML", postXml))
+        request->m_xmlRequest = true;
     ErrorPage(message, false, title);
     // A script request needs an answer too: the error document as XML.
     if (request->IsXMLRequest() && !responseStarted) SendXML(request->m_outputDoc.Text());

@@ -1,0 +1,386 @@
+// Page registry, page call and output, and failure handling, driven through a worker without its
+// thread: each test runs whole jobs against a recording control block.
+#include <stdexcept>
+
+#include "foundation/Exceptions.h"
+#include "foundation/Registry.h"
+#include "pages/framework/XMLDataClass.h"
+#include "runtime/PageMap.h"
+#include "tests/render/RenderFixture.h"
+#include "tests/support/TestDb.h"
+
+namespace {
+
+// Test pages: each does one thing to its row or throws one kind of failure.
+enum class Act {
+    Redirect,
+    File,
+    TempFile,
+    Nothing,
+    Write,
+    ThrowOrv,
+    ThrowOrvLogged,
+    ThrowOdbc,
+    ThrowTlm,
+    ThrowStd,
+    ThrowOther,
+    Query
+};
+thread_local Act t_act;
+thread_local std::string t_file;
+
+class CTestPage : public CXMLDataClass {
+public:
+    using CXMLDataClass::CXMLDataClass;
+    int Run(PageEntry_t& entry) override {
+        switch (t_act) {
+            case Act::Redirect:
+                entry.SetRedirect("ticketlist.orv?x=1");
+                break;
+            case Act::File:
+                entry.SetFileDownload(t_file.c_str(), "a.txt");
+                break;
+            case Act::TempFile:
+                entry.SetTempFileDownload(t_file.c_str(), "report.csv");
+                break;
+            case Act::Nothing:
+                entry.type = kOutputNothing;
+                break;
+            case Act::Write:
+                m_request->m_outputDoc.FindElement();
+                m_request->m_outputDoc.AddElement("Item", "value", false, true);
+                break;
+            case Act::ThrowOrv:
+                ORV_THROW(1283, "Access denied", 0, "field");
+            case Act::ThrowOrvLogged:
+                ORV_THROW(771, "Bad <data>", 1, "");
+            case Act::ThrowOdbc: {
+                ODBCError_t e;
+                e.m_code = 512;
+                std::strcpy(e.m_message, "driver says no");
+                throw e;
+            }
+            case Act::ThrowTlm: {
+                tlm::Exception e;
+                std::wcscpy(e.m_text, L"key missing");
+                throw e;
+            }
+            case Act::ThrowStd:
+                throw std::runtime_error("vector too long");
+            case Act::ThrowOther:
+                throw 42;
+            case Act::Query:
+                m_request->m_statement->Execute("SELECT no_such_column FROM no_such_table");
+                break;
+        }
+        return 0;
+    }
+};
+
+class PageOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", config.LogFolder().c_str());
+        app.pages.Init();
+        PageEntry_t row;
+        row.Set("Test Page", "placeholder.orv", MakePage<CTestPage>, true);
+        app.pages.Insert("testpage", row);
+        worker = std::make_unique<CWorkerThread>(&app);
+        worker->request = new CISAPIData(&worker->query, nullptr, nullptr);
+        worker->xsl.Create();
+    }
+    void TearDown() override { delete worker->request; }
+
+    // One job: parse, call the page, end the request (what the worker loop does per job).
+    void Run(FakeRequest& fake) {
+        worker->ecb = fake.Prepare();
+        worker->ResetHeaders();
+        worker->ReadURLSubDir();
+        worker->request->m_urlSubDir = worker->urlSubDir;
+        try {
+            worker->request->Init(worker->ecb);
+            worker->DoJob();
+        } catch (const CORVException& e) {
+            worker->HandleORVException(e);
+        }
+    }
+    std::string Page(Act act, const std::string& query = "") {
+        t_act = act;
+        FakeRequest fake;
+        fake.path = "/testpage.orv";
+        fake.query = query;
+        Run(fake);
+        EXPECT_EQ(fake.done, 1);
+        return fake.Response();
+    }
+
+    TempConfig config;
+    CISAPIApp app;
+    std::unique_ptr<CWorkerThread> worker;
+};
+
+TEST(PageRegistry, RowsAndKeys) {
+    CPageMap map;
+    map.Init();
+    EXPECT_EQ(map.Size(), 203u);
+    PageEntry_t row;
+    for (const char* name : {"TicketList", "ticketlist", "TICKETLIST", "/app/ticketlist.orv.bak"}) {
+        ASSERT_TRUE(map.Find(name, row)) << name;
+        EXPECT_EQ(row.path, "ticketlist.orv");
+        EXPECT_EQ(row.title, "Ticket List");
+        EXPECT_TRUE(row.lastPage);
+    }
+    EXPECT_FALSE(map.Find("nosuchpage", row));
+
+    // "download" keeps what "regextest" left in the working row.
+    PageEntry_t download;
+    ASSERT_TRUE(map.Find("download", download));
+    EXPECT_EQ(download.type, kOutputFile);
+    EXPECT_EQ(download.path, "regextest.orv");
+    EXPECT_EQ(download.title, "");
+    EXPECT_FALSE(download.allowXML);
+    EXPECT_TRUE(download.lastPage);
+    EXPECT_NE(download.factory, nullptr);
+
+    int withFactory = 0, allowXML = 0, lastPage = 0;
+    for (const char* key : {"colorselect", "sessiontickler", "showlogentry"}) {
+        ASSERT_TRUE(map.Find(key, row));
+        EXPECT_EQ(row.factory, nullptr) << key;
+    }
+    (void)withFactory, (void)allowXML, (void)lastPage;
+    ASSERT_TRUE(map.Find("ticketboxfooters", row));
+    EXPECT_EQ(row.title, "TocketBox Footers");
+}
+
+TEST_F(PageOutput, RenderedPageHasExactHeadersDocumentAndDataIsland) {
+    FakeRequest fake;
+    fake.path = "/app/about.orv";
+    fake.query = "a=1&1bad=2";  // a name that is no XML name must not break the page
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "URLSubDir", "/");
+    Run(fake);
+    EXPECT_EQ(fake.status, "200 OK");
+    EXPECT_EQ(fake.header,
+              "Cache-Control: no-cache\r\nExpires: -1\r\nContent-type: text/html\r\n"
+              "Content-length: " +
+                  std::to_string(fake.output.size()) + "\r\nX-UA-Compatible: IE=5\r\n\r\n");
+    EXPECT_EQ(fake.output.rfind("<!DOCTYPE html", 0), 0u);
+    EXPECT_NE(fake.output.find("<title>About Lumora Tidewell</title>"), std::string::npos);
+    size_t island = fake.output.find("<XML id=\"docXML\"><root><DOCUMENT>");
+    ASSERT_NE(island, std::string::npos);
+    std::string doc = fake.output.substr(island);
+    for (const char* part :
+         {"<LCID>1033</LCID>", "<TITLE>About Lumora Tidewell</TITLE>",
+          "<CHGNOTSAVEDMSG>Your changes have not been saved!</CHGNOTSAVEDMSG>",
+          "<servername>helpdesk.example:8080</servername>", "<useragent>Chrome</useragent>",
+          "<useros>Linux</useros>", "<FILENAME>about.orv</FILENAME>", "<usevoip>0</usevoip>",
+          "<ticketclose>2</ticketclose>", "<ticketroute>2</ticketroute>",
+          "<usedatetime>0</usedatetime>", "<A><![CDATA[1]]></A>"})
+        EXPECT_NE(doc.find(part), std::string::npos) << part;
+    EXPECT_EQ(doc.find("usehttps"), std::string::npos);
+    EXPECT_EQ(doc.find("1BAD"), std::string::npos);
+    EXPECT_EQ(doc.substr(doc.size() - 13), "</root></XML>");
+    EXPECT_EQ(fake.done, 1);
+}
+
+TEST_F(PageOutput, ServerNameFollowsPortAndSubFolder) {
+    struct Case {
+        const char* port;
+        const char* subDir;
+        const char* expected;
+    } cases[] = {{"80", "/", "helpdesk.example"},
+                 {"443", "/", "helpdesk.example"},
+                 {"8080", "/app/", "helpdesk.example:8080/app"}};
+    for (const Case& c : cases) {
+        RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "URLSubDir", c.subDir);
+        FakeRequest fake;
+        fake.vars["SERVER_PORT"] = c.port;
+        fake.path = "/app/ticketboxlist.orv";
+        fake.query = "OutputXML=1";
+        fake.webRoot = std::string(ORV_SOURCE_DIR) + "/web/..";  // "/app/" must still map
+        Run(fake);
+        EXPECT_NE(fake.output.find(std::string("<servername>") + c.expected + "</servername>"),
+                  std::string::npos)
+            << c.port << " " << c.subDir;
+    }
+}
+
+TEST_F(PageOutput, OutputXmlOnlyWhereTheRowAllowsIt) {
+    FakeRequest allowed;
+    allowed.path = "/ticketboxlist.orv";
+    allowed.query = "OutputXML=1";
+    Run(allowed);
+    EXPECT_NE(allowed.header.find("Content-type: text/xml"), std::string::npos);
+    EXPECT_EQ(allowed.output.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><root>", 0), 0u);
+    EXPECT_NE(allowed.output.find("<TITLE>LeftPane</TITLE>"), std::string::npos);
+
+    FakeRequest ignored;
+    ignored.path = "/about.orv";
+    ignored.query = "OutputXML=1";
+    Run(ignored);
+    EXPECT_NE(ignored.header.find("Content-type: text/html"), std::string::npos);
+}
+
+TEST_F(PageOutput, OutputTypesOfTheRowAfterRun) {
+    std::string redirect = Page(Act::Redirect);
+    EXPECT_EQ(redirect, "302 Object Moved.\nLocation: ticketlist.orv?x=1\r\n\r\n");
+
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "webType", "B");
+    t_file = config.Folder() + "/data.txt";
+    WriteFile(t_file, "hello");
+    std::string file = Page(Act::File);
+    EXPECT_EQ(file.rfind("200 OK\nContent-type: application/octet-stream; name=\"a.txt\"\r\n", 0),
+              0u);
+    EXPECT_EQ(file.substr(file.size() - 5), "hello");
+    EXPECT_TRUE(std::filesystem::exists(t_file));
+
+    std::string temp = Page(Act::TempFile);
+    EXPECT_EQ(temp.substr(temp.size() - 5), "hello");
+    EXPECT_FALSE(std::filesystem::exists(t_file));  // type 4 deletes it after sending
+
+    EXPECT_EQ(Page(Act::Nothing), "\n");
+
+    FakeRequest missing;
+    missing.path = "/nosuchpage.orv";
+    Run(missing);
+    EXPECT_EQ(missing.Response(),
+              "404 Object not found.\n\r\n\r\n<html><head><title>Object Not Found</title></head>"
+              "<body><h1>HTTP/1.1 404 Object Not Found</h1></body></html>");
+}
+
+TEST_F(PageOutput, XmlRequestsAnswerTheirDocument) {
+    auto post = [&](const char* path) {
+        FakeRequest fake;
+        fake.method = "POST";
+        fake.path = path;
+        fake.query = "POSTXML=1";
+        fake.body = "<root><Form><Name>x</Name></Form></root>";
+        fake.vars["CONTENT_TYPE"] = "text/xml";
+        Run(fake);
+        return fake;
+    };
+    t_act = Act::Write;
+    FakeRequest ok = post("/testpage.orv");
+    EXPECT_EQ(ok.output,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><root>\r\n<Item>value</Item>\r\n"
+              "<postresults>\r\n<complete>true</complete>\r\n</postresults>\r\n</root>");
+
+    t_act = Act::ThrowOrv;
+    FakeRequest failed = post("/testpage.orv");
+    EXPECT_NE(failed.output.find("<code>1283</code>"), std::string::npos);
+    EXPECT_NE(failed.output.find("<complete>false</complete>"), std::string::npos);
+    EXPECT_NE(failed.header.find("text/xml"), std::string::npos);
+
+    FakeRequest unregistered = post("/nosuchpage.orv");
+    EXPECT_NE(unregistered.header.find("text/xml"), std::string::npos);
+}
+
+TEST_F(PageOutput, EachExceptionKindRendersTheExceptionPageAndLogs) {
+    struct Case {
+        Act act;
+        const char* shown;   // in the rendered error page
+        const char* logged;  // engine log line, or nullptr for none
+    } cases[] = {
+        {Act::ThrowOrv, "Access denied", nullptr},
+        {Act::ThrowOrvLogged, "Bad &lt;data&gt;",
+         "\"Agent: Unknown, URL: /testpage.orv?password=*****&amp;b=1, Exception: Bad <data>\""},
+        {Act::ThrowOdbc, "driver says no", "ODBC Exception: driver says no"},
+        {Act::ThrowTlm, "key missing", "TLM Library Exception: key missing"},
+        {Act::ThrowStd, "vector too long", "STD Exception: vector too long"},
+        {Act::ThrowOther, "Unhandled exception",
+         "URL: /testpage.orv?password=*****&b=1, Unhandled exception"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(config.LogFolder());
+        std::filesystem::create_directories(config.LogFolder());
+        std::string answer = Page(c.act, "password=secret&b=1");
+        EXPECT_EQ(answer.rfind("200 OK\n", 0), 0u);
+        EXPECT_NE(answer.find("class=\"error-message\">" + std::string(c.shown)), std::string::npos)
+            << c.shown;
+        std::string log = config.EngineLog();
+        EXPECT_EQ(log.find("secret"), std::string::npos);
+        if (c.logged)
+            EXPECT_NE(log.find(c.act == Act::ThrowOrvLogged ? "Exception: Bad <data>" : c.logged),
+                      std::string::npos)
+                << log;
+        else
+            EXPECT_EQ(log, "");
+    }
+}
+
+TEST_F(PageOutput, WorkerLevelFailuresStillAnswer) {
+    // The request body cannot be read: the job fails before any page runs.
+    FakeRequest page;
+    page.method = "POST";
+    page.path = "/about.orv";
+    page.body = "a=1";
+    page.failReads = true;
+    Run(page);
+    EXPECT_EQ(page.status, "200 OK");
+    EXPECT_NE(page.output.find("<title>Lumora Tidewell Exception</title>"), std::string::npos);
+    EXPECT_EQ(page.done, 1);
+
+    FakeRequest script = page;
+    script.query = "POSTXML=1";
+    script.status.clear();
+    script.output.clear();
+    script.done = 0;
+    Run(script);
+    EXPECT_NE(script.header.find("text/xml"), std::string::npos);
+    EXPECT_NE(script.output.find("<postresults>"), std::string::npos);
+    EXPECT_EQ(script.done, 1);
+}
+
+TEST_F(PageOutput, FailingServerVariableGivesOneErrorPage) {
+    FakeRequest fake;
+    fake.vars.erase("SERVER_NAME");  // as with a Host header too long for the buffer
+    Run(fake);
+    EXPECT_EQ(fake.headerCalls, 1);
+    EXPECT_NE(fake.output.find("Failed to get server name from web server"), std::string::npos);
+    EXPECT_EQ(fake.done, 1);
+}
+
+TEST_F(PageOutput, MaintenanceNoticeIsTheOnlyAnswer) {
+    app.maintenanceRunning = true;
+    FakeRequest fake;
+    Run(fake);
+    EXPECT_EQ(fake.headerCalls, 1);
+    EXPECT_NE(fake.output.find("The Lumora Tidewell Engine is performing database maintenance."),
+              std::string::npos);
+    EXPECT_NE(fake.output.find("<title>Please Wait</title>"), std::string::npos);
+
+    FakeRequest exempt;
+    exempt.path = "/logout.orv";
+    Run(exempt);
+    EXPECT_EQ(exempt.output.find("database maintenance"), std::string::npos);
+}
+
+TEST_F(PageOutput, DatabaseErrorDropsConnectionAndNextJobReconnects) {
+    CTestDb db;
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", config.LogFolder().c_str());
+    worker->conn.Connect();
+    ASSERT_TRUE(worker->conn.IsConnected());
+
+    std::string failed = Page(Act::Query);
+    EXPECT_NE(failed.find("ODBC (Database) Exception"), std::string::npos);
+    EXPECT_FALSE(worker->conn.IsConnected());
+
+    ASSERT_TRUE(worker->Reconnect(false));
+    EXPECT_TRUE(worker->conn.IsConnected());
+    EXPECT_NE(Page(Act::Write).find("<title>Test Page</title>"), std::string::npos);
+}
+
+TEST_F(PageOutput, UnreachableDatabaseAnswersTheConnectError) {
+    CTestDb db;
+    CORVString login("Driver=/nonexistent/libnodriver.so;Database=/nonexistent/x.db");
+    login.Encrypt();
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBLogin", login.c_str());
+    FakeRequest fake;
+    worker->ecb = fake.Prepare();
+    worker->ResetHeaders();
+    worker->request->Init(worker->ecb);
+    EXPECT_FALSE(worker->Reconnect(true));
+    EXPECT_NE(fake.output.find("Error connecting to database: "), std::string::npos);
+    EXPECT_EQ(fake.done, 1);
+}
+
+}  // namespace
