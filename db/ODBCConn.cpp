@@ -238,6 +238,12 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
             m_translator.SetDialect(DialectFromDriver(m_dbc.Get()));
             break;
     }
+    // LIKE patterns are escaped for the help desk's own database; other connections (the mail
+    // server's user table) leave the process-wide form alone.
+    if (m_databaseType != DBTYPE_UNKNOWN)
+        CORVString::SetDefaultLikeDialect(m_databaseType == DBTYPE_MSSQL
+                                              ? CORVString::LikeDialect::Brackets
+                                              : CORVString::LikeDialect::BackslashEscape);
 }
 
 void CODBCConn::Disconnect() {

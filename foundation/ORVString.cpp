@@ -2,6 +2,7 @@
 // message bodies for display and storage is in ORVStringBody.cpp.
 #include "foundation/ORVString.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -374,9 +375,13 @@ void CORVString::EscapeQuotes() {
     ReplaceAll(m_text, "\"", "\"\"");
 }
 
-void CORVString::EscapeLikePattern() {
-    EscapeLikePattern(LikeDialect::Brackets);
+namespace {
+std::atomic<CORVString::LikeDialect> g_defaultLikeDialect{CORVString::LikeDialect::Brackets};
 }
+
+void CORVString::SetDefaultLikeDialect(LikeDialect dialect) { g_defaultLikeDialect = dialect; }
+
+void CORVString::EscapeLikePattern() { EscapeLikePattern(g_defaultLikeDialect.load()); }
 
 void CORVString::EscapeLikePattern(LikeDialect dialect) {
     std::string out;

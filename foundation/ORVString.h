@@ -79,8 +79,10 @@ public:
     // The bracket form ("[%]") of the original database; the other dialects use
     // "LIKE ? ESCAPE '\\'" with BackslashEscape.
     enum class LikeDialect { Brackets, BackslashEscape };
-    void EscapeLikePattern();
+    void EscapeLikePattern();  // in the form of the configured database (below)
     void EscapeLikePattern(LikeDialect dialect);
+    // The form EscapeLikePattern() uses; the database connection sets it for its dialect.
+    static void SetDefaultLikeDialect(LikeDialect dialect);
     void EscapeAngleBrackets();
     void EscapeJavaScript(bool keepNewlines);
     void TextToHtml();

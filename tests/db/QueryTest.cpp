@@ -303,6 +303,31 @@ TEST_P(QueryTest, StatementErrorsCarryCodeAndDriverDiagnostics) {
     }
 }
 
+TEST_P(QueryTest, EscapedLikePatternsMatchWildcardsLiterally) {
+    Insert(1, "50%_off [now]", nullptr, "");
+    Insert(2, "50xxOFF [now]", nullptr, "");
+    Insert(3, "a\\b", nullptr, "");
+    struct {
+        const char* term;
+        std::vector<int32_t> expected;  // N of the rows found
+    } cases[] = {{"50%_", {1}}, {"%_OFF [", {1}}, {"a\\b", {3}}, {"0x", {2}}, {"[n", {1, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        CORVString pattern(c.term);
+        pattern.EscapeLikePattern();  // the connection chose the form of its database
+        const std::string value = "%" + pattern.str() + "%";
+        CODBCQuery& q = m_db->Query();
+        int32_t n = 0;
+        q.Initialize();
+        q.BindCol(n);
+        q.BindParam(value.c_str());
+        q.Execute("SELECT N FROM Rows WHERE Name LIKE ? ORDER BY N");
+        std::vector<int32_t> found;
+        while (q.Fetch() == 0) found.push_back(n);
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, QueryTest,
                          ::testing::Values(CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL),
                          [](const auto& info) {
