@@ -2,12 +2,18 @@
 // edits that splice the text and shift every offset behind the edit.
 #include "foundation/XMLDocument.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -28,6 +34,19 @@ constexpr std::array<bool, 256> MakeDelimiters() {
 }
 constexpr std::array<bool, 256> kDelimiter = MakeDelimiters();
 
+// Bytes of an attribute name: 0 for a plain name byte, kNameEnd for the terminator, else a
+// byte that makes the name read back as more than one token (and ends its search key when
+// it is one of " =/[").
+constexpr unsigned char kNameEnd = 1;
+constexpr std::array<unsigned char, 256> MakeNameBytes() {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        if (kDelimiter[c] || c == '"' || c == '\'' || c == '[') table[c] = 2;
+    table[0] = kNameEnd;
+    return table;
+}
+constexpr std::array<unsigned char, 256> kNameByte = MakeNameBytes();
+
 // Bytes that need an entity: 1 in element text and attribute values, 2 only in attributes.
 constexpr std::array<unsigned char, 256> MakeEscapes() {
     std::array<unsigned char, 256> table{};
@@ -36,6 +55,28 @@ constexpr std::array<unsigned char, 256> MakeEscapes() {
     return table;
 }
 constexpr std::array<unsigned char, 256> kEscape = MakeEscapes();
+
+// The next byte at or after i that needs an entity, or n.
+size_t NextSpecial(const char* p, size_t i, size_t n, bool attribute) {
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
+    const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"');
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                                 _mm_cmpeq_epi8(v, amp));
+        if (attribute)
+            m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, quot)));
+        if (int mask = _mm_movemask_epi8(m)) return i + __builtin_ctz(mask);
+    }
+#endif
+    const unsigned char level = attribute ? 2 : 1;
+    for (; i < n; ++i) {
+        unsigned char kind = kEscape[static_cast<unsigned char>(p[i])];
+        if (kind != 0 && kind <= level) return i;
+    }
+    return n;
+}
 
 size_t Find(std::string_view text, std::string_view what, size_t from) {
     return from > text.size() ? npos : text.find(what, from);
@@ -108,19 +149,69 @@ int CXMLDocument::FindNextNamed(int from, const char* name) const {
     return 0;
 }
 
+CXMLDocument::AttributeName CXMLDocument::ReadAttributeName(const char* name) {
+    AttributeName n;
+    uint32_t h = 0;
+    size_t i = 0;
+    unsigned char kind = 0;
+    for (; (kind = kNameByte[static_cast<unsigned char>(name[i])]) == 0; ++i)
+        h = ((h << 5) | (h >> 27)) ^ static_cast<unsigned char>(name[i]);
+    n.key = i;
+    n.hash = h;
+    if (kind != kNameEnd) {
+        n.plain = false;
+        i += std::strlen(name + i);
+    }
+    n.full = std::string_view(name, i);
+    return n;
+}
+
 // Finds the quoted value of an attribute in the element's start tag (name, "=", quoted value).
-bool CXMLDocument::FindAttribute(int index, const char* name, Token& value) const {
+bool CXMLDocument::FindAttribute(int index, const AttributeName& name, Token& value) const {
+    if (name.key == 0) return false;
+    if (index == m_fresh &&
+        std::find(m_freshNames.begin(), m_freshNames.end(), name.hash) == m_freshNames.end())
+        return false;
     const Element& e = m_elements[index];
     std::string_view tag(m_doc.data() + e.startBegin, e.startEnd - e.startBegin + 1);
-    size_t keyLength = std::strcspn(name, " =/[");
-    if (keyLength == 0) return false;
-    // Most searches are for an attribute the tag does not have yet: a plain substring test
+    // Most searches are for an attribute the tag does not have: a plain substring test
     // answers those without reading tokens.
-    if (tag.find(std::string_view(name, keyLength)) == npos) return false;
+    if (tag.find(name.full.substr(0, name.key)) == npos) return false;
     Token t = ReadToken(tag, 1);  // the tag name
+
+    // Well-formed tags are runs of name="value": walk those directly, and leave anything
+    // else to the general token walk below, which gives the same answer more slowly.
+    const char* p = tag.data();
+    const size_t n = tag.size();
+    for (size_t i = t.next;;) {
+        while (i < n && IsBlank(p[i])) ++i;
+        if (i >= n) break;
+        if (p[i] == '>' || p[i] == '/') return false;
+        if (p[i] == '"' || p[i] == '\'' || kDelimiter[static_cast<unsigned char>(p[i])]) break;
+        size_t nameBegin = i;
+        while (i < n && !kDelimiter[static_cast<unsigned char>(p[i])]) ++i;
+        size_t nameLength = i - nameBegin;
+        while (i < n && IsBlank(p[i])) ++i;
+        if (i >= n || p[i] != '=') break;
+        for (++i; i < n && IsBlank(p[i]);) ++i;
+        if (i >= n || (p[i] != '"' && p[i] != '\'')) break;
+        const void* close = std::memchr(p + i + 1, p[i], n - i - 1);
+        if (close == nullptr) break;
+        size_t closeAt = static_cast<const char*>(close) - p;
+        if (nameLength >= name.key &&
+            NameMatches(std::string_view(p + nameBegin, nameLength), name.full)) {
+            value.found = value.quoted = true;
+            value.begin = e.startBegin + i + 1;
+            value.length = closeAt - i - 1;
+            value.next = e.startBegin + closeAt + 1;
+            return true;
+        }
+        i = closeAt + 1;
+    }
+
     for (t = ReadToken(tag, t.next); t.found; t = ReadToken(tag, t.next)) {
         if (!t.quoted && (t.first == '>' || t.first == '/')) return false;
-        if (t.quoted || !NameMatches(t.in(tag), name)) continue;
+        if (t.quoted || !NameMatches(t.in(tag), name.full)) continue;
         Token eq = ReadToken(tag, t.next);
         if (!eq.found || eq.quoted || eq.first != '=') continue;
         Token v = ReadToken(tag, eq.next);
@@ -137,13 +228,12 @@ bool CXMLDocument::FindAttribute(int index, const char* name, Token& value) cons
 
 void CXMLDocument::EscapeText(std::string_view text, bool attribute, std::string& out) {
     out.reserve(out.size() + text.size() + text.size() / 10);
-    unsigned char level = attribute ? 2 : 1;
+    const char* p = text.data();
+    const size_t n = text.size();
     size_t run = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char kind = kEscape[static_cast<unsigned char>(text[i])];
-        if (kind == 0 || kind > level) continue;
-        out.append(text.data() + run, i - run);
-        switch (text[i]) {
+    for (size_t i = NextSpecial(p, 0, n, attribute); i < n; i = NextSpecial(p, run, n, attribute)) {
+        out.append(p + run, i - run);
+        switch (p[i]) {
             case '<':
                 out.append("&lt;");
                 break;
@@ -162,7 +252,7 @@ void CXMLDocument::EscapeText(std::string_view text, bool attribute, std::string
         }
         run = i + 1;
     }
-    out.append(text.data() + run, text.size() - run);
+    out.append(p + run, n - run);
 }
 
 std::string CXMLDocument::DecodeText(std::string_view text) {
@@ -334,6 +424,8 @@ int CXMLDocument::ParseElement(int parent, size_t& offset, size_t limit) {
 
 bool CXMLDocument::SetDocument(const char* text, size_t length) {
     m_free = 1;
+    m_ordered = true;
+    m_fresh = 0;
     ResetPosition();
     m_saved.clear();
     m_parseError.clear();
@@ -461,7 +553,7 @@ std::string CXMLDocument::GetTagName(int index) const {
 std::string CXMLDocument::GetAttribute(int index, const char* name) const {
     Token value;
     if (!IsElement(index) || m_nodeType != 1 || name == nullptr ||
-        !FindAttribute(index, name, value))
+        !FindAttribute(index, ReadAttributeName(name), value))
         return std::string();
     return DecodeText(value.in(m_doc));
 }
@@ -494,25 +586,80 @@ std::string CXMLDocument::GetSubDocument(int index) const {
 
 // ---- editing
 
+// `text` never points into the document itself.
 void CXMLDocument::ReplaceText(size_t offset, size_t removed, std::string_view text) {
-    size_t newSize = m_doc.size() - removed + text.size();
-    if (newSize >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-        throw std::length_error("XML document exceeds 2 GiB");
-    if (m_doc.capacity() - m_doc.size() < kMinSpare || m_doc.capacity() < newSize)
-        m_doc.reserve(std::max(m_doc.capacity() * 2, newSize + kMinSpare));
-    m_doc.replace(offset, removed, text.data(), text.size());
+    if (text.size() >= removed) {
+        char* gap = OpenGap(offset + removed, text.size() - removed) - removed;
+        if (!text.empty()) std::memcpy(gap, text.data(), text.size());
+        return;
+    }
+    char* p = m_doc.data();
+    if (!text.empty()) std::memcpy(p + offset, text.data(), text.size());
+    std::memmove(p + offset + text.size(), p + offset + removed, m_doc.size() - offset - removed);
+    m_doc.resize(m_doc.size() - (removed - text.size()));
 }
 
-void CXMLDocument::ShiftPositions(size_t from, ptrdiff_t delta) {
+// Makes room for `size` bytes at offset and returns where they go. Most edits insert a few
+// bytes just before the last end tags, so the splice is done by hand.
+char* CXMLDocument::OpenGap(size_t offset, size_t size) {
+    const size_t oldSize = m_doc.size();
+    const size_t newSize = oldSize + size;
+    if (newSize >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        throw std::length_error("XML document exceeds 2 GiB");
+    if (m_doc.capacity() - oldSize < kMinSpare || m_doc.capacity() < newSize)
+        m_doc.reserve(std::max(m_doc.capacity() * 2, newSize + kMinSpare));
+    m_doc.append(size, '\0');
+    char* p = m_doc.data();
+    std::memmove(p + offset + size, p + offset, oldSize - offset);
+    return p + offset;
+}
+
+void CXMLDocument::ShiftPositions(size_t from, ptrdiff_t delta, int container) {
     const int32_t f = static_cast<int32_t>(from);
     const int32_t d = static_cast<int32_t>(delta);
     Element* e = m_elements.data();
-    for (int i = 1; i < m_free; ++i) {
-        e[i].startBegin += e[i].startBegin >= f ? d : 0;
-        e[i].startEnd += e[i].startEnd >= f ? d : 0;
-        e[i].endBegin += e[i].endBegin >= f ? d : 0;
-        e[i].endEnd += e[i].endEnd >= f ? d : 0;
+    if (!m_ordered) {
+        for (int i = 1; i < m_free; ++i) {
+            e[i].startBegin += e[i].startBegin >= f ? d : 0;
+            e[i].startEnd += e[i].startEnd >= f ? d : 0;
+            e[i].endBegin += e[i].endBegin >= f ? d : 0;
+            e[i].endEnd += e[i].endEnd >= f ? d : 0;
+        }
+        return;
     }
+    // Records in document order: those that start behind the edit form a suffix and move
+    // whole; of those before it only the elements that enclose the edit change.
+    int lo = 1, hi = m_free;
+    if (m_free > 1 && e[m_free - 1].startBegin < f) lo = m_free;  // an edit at the end
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (e[mid].startBegin >= f)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    for (int i = lo; i < m_free; ++i) {
+        e[i].startBegin += d;
+        e[i].startEnd += d;
+        e[i].endBegin += d;
+        e[i].endEnd += d;
+    }
+    // Every ancestor of the container holds the edit inside its content, so only its end tag
+    // moves; the container itself may be edited inside its start tag.
+    if (container == 0 || container >= lo) return;
+    e[container].startEnd += e[container].startEnd >= f ? d : 0;
+    e[container].endBegin += e[container].endBegin >= f ? d : 0;
+    e[container].endEnd += e[container].endEnd >= f ? d : 0;
+    for (int a = e[container].parent; a != 0; a = e[a].parent) {
+        e[a].endBegin += d;
+        e[a].endEnd += d;
+    }
+}
+
+// New records stay in document order only when nothing already indexed starts behind them.
+void CXMLDocument::NoteNewRecords(int first, size_t start) {
+    if (first > 1 && static_cast<size_t>(m_elements[first - 1].startBegin) >= start)
+        m_ordered = false;
 }
 
 int CXMLDocument::PreviousSibling(int element) const {
@@ -584,7 +731,7 @@ size_t CXMLDocument::ExpandEmptyParent(int parent) {
     m_scratch += "</";
     m_scratch += TagName(parent);
     ReplaceText(slash, 1, m_scratch);
-    ShiftPositions(slash + 1, static_cast<ptrdiff_t>(m_scratch.size()) - 1);
+    ShiftPositions(slash + 1, static_cast<ptrdiff_t>(m_scratch.size()) - 1, parent);
     m_elements[parent].startEnd = static_cast<int32_t>(slash);
     m_elements[parent].endBegin = static_cast<int32_t>(innerEnd);
     return slash + 3;
@@ -636,9 +783,12 @@ bool CXMLDocument::AddElement(const char* name, const char* text, bool before, b
         BuildElementText(name, text, 0, offsets);
         base = GetInsertPosition(parent, anchor, before, previous);
         ReplaceText(base, 0, m_scratch);
-        ShiftPositions(base, static_cast<ptrdiff_t>(m_scratch.size()));
+        ShiftPositions(base, static_cast<ptrdiff_t>(m_scratch.size()), parent);
     }
     int rec = NewElementSlot();
+    NoteNewRecords(rec, base);
+    m_fresh = rec;
+    m_freshNames.clear();
     Element& e = m_elements[rec];
     e.startBegin = static_cast<int32_t>(base);
     e.startEnd = static_cast<int32_t>(base) + offsets.startEnd;
@@ -650,37 +800,61 @@ bool CXMLDocument::AddElement(const char* name, const char* text, bool before, b
 
 bool CXMLDocument::AddElement(const char* name, int value) {
     char text[16];
-    std::snprintf(text, sizeof(text), "%d", value);
+    *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
     return AddElement(name, text, false, true);
 }
 
 bool CXMLDocument::SetAttribute(int index, const char* name, const char* value) {
     if (!IsElement(index) || m_nodeType != 1 || name == nullptr || *name == '\0') return false;
     if (value == nullptr) value = "";
+    const AttributeName n = ReadAttributeName(name);
     Token found;
-    if (FindAttribute(index, name, found)) {
+    if (FindAttribute(index, n, found)) {
         m_scratch.clear();
         EscapeText(value, true, m_scratch);
         ReplaceText(found.begin, found.length, m_scratch);
-        ShiftPositions(found.begin + found.length, static_cast<ptrdiff_t>(m_scratch.size()) -
-                                                       static_cast<ptrdiff_t>(found.length));
+        ShiftPositions(
+            found.begin + found.length,
+            static_cast<ptrdiff_t>(m_scratch.size()) - static_cast<ptrdiff_t>(found.length), index);
         return true;
     }
+    if (index == m_fresh) {
+        // Only names that read back as one token can be told apart by their hash.
+        if (n.plain)
+            m_freshNames.push_back(n.hash);
+        else
+            m_fresh = 0;
+    }
+    // ' name="value"' is written straight into a gap of its exact size.
     const Element& e = m_elements[index];
-    size_t pos = IsEmptyForm(index) ? e.endBegin : e.startEnd;
-    m_scratch.assign(1, ' ');
-    m_scratch += name;
-    m_scratch += "=\"";
-    EscapeText(value, true, m_scratch);
-    m_scratch += '"';
-    ReplaceText(pos, 0, m_scratch);
-    ShiftPositions(pos, static_cast<ptrdiff_t>(m_scratch.size()));
+    const size_t pos = IsEmptyForm(index) ? e.endBegin : e.startEnd;
+    const std::string_view v(value);
+    size_t escapedSize = v.size();
+    for (size_t i = NextSpecial(v.data(), 0, v.size(), true); i < v.size();
+         i = NextSpecial(v.data(), i + 1, v.size(), true))
+        escapedSize += v[i] == '&' ? 4 : v[i] == '<' || v[i] == '>' ? 3 : 5;
+    const size_t size = n.full.size() + escapedSize + 4;
+    char* out = OpenGap(pos, size);
+    *out++ = ' ';
+    std::memcpy(out, n.full.data(), n.full.size());
+    out += n.full.size();
+    *out++ = '=';
+    *out++ = '"';
+    if (escapedSize == v.size()) {
+        std::memcpy(out, v.data(), v.size());
+    } else {
+        m_scratch.clear();
+        EscapeText(v, true, m_scratch);
+        std::memcpy(out, m_scratch.data(), m_scratch.size());
+    }
+    out[escapedSize] = '"';
+    ShiftPositions(pos, static_cast<ptrdiff_t>(size), index);
     return true;
 }
 
 bool CXMLDocument::SetAttribute(int index, const char* name, int value) {
     char text[16];
-    std::snprintf(text, sizeof(text), "%d", value);
+    *std::to_chars(text, text + sizeof(text) - 1, value).ptr = '\0';
     return SetAttribute(index, name, text);
 }
 
@@ -702,7 +876,7 @@ bool CXMLDocument::SetElementData(int index, const char* text, bool asCDATA) {
         m_scratch += "</";
         m_scratch += TagName(index);
         ReplaceText(slash, 1, m_scratch);
-        ShiftPositions(slash + 1, static_cast<ptrdiff_t>(m_scratch.size()) - 1);
+        ShiftPositions(slash + 1, static_cast<ptrdiff_t>(m_scratch.size()) - 1, index);
         m_elements[index].startEnd = static_cast<int32_t>(slash);
         m_elements[index].endBegin = static_cast<int32_t>(contentEnd);
         return true;
@@ -712,7 +886,7 @@ bool CXMLDocument::SetElementData(int index, const char* text, bool asCDATA) {
     std::string_view content = std::string_view(m_scratch).substr(1);
     ReplaceText(begin, old, content);
     ShiftPositions(begin + old,
-                   static_cast<ptrdiff_t>(content.size()) - static_cast<ptrdiff_t>(old));
+                   static_cast<ptrdiff_t>(content.size()) - static_cast<ptrdiff_t>(old), index);
     return true;
 }
 
@@ -762,7 +936,7 @@ bool CXMLDocument::AddSubDocument(const char* xml, bool before, bool asChild) {
         m_scratch.assign(fragment);  // the caller's text may be a view of this document
         insertAt = GetInsertPosition(parent, anchor, before, previous);
         ReplaceText(insertAt, 0, m_scratch);
-        ShiftPositions(insertAt, static_cast<ptrdiff_t>(m_scratch.size()));
+        ShiftPositions(insertAt, static_cast<ptrdiff_t>(m_scratch.size()), parent);
         inserted = m_scratch.size();
     }
 
@@ -771,6 +945,7 @@ bool CXMLDocument::AddSubDocument(const char* xml, bool before, bool asChild) {
     size_t offset = insertAt;
     int rec = ParseElement(parent, offset, insertAt + fragment.size());
     if (rec > 0) {
+        NoteNewRecords(freeBefore, insertAt);
         PlaceNew(parent, previous, rec, asChild);
         return true;
     }
@@ -779,12 +954,12 @@ bool CXMLDocument::AddSubDocument(const char* xml, bool before, bool asChild) {
     if (expand) {
         size_t slash = m_elements[parent].startEnd;
         ReplaceText(slash, inserted, "/");
-        ShiftPositions(slash + inserted, 1 - static_cast<ptrdiff_t>(inserted));
+        ShiftPositions(slash + inserted, 1 - static_cast<ptrdiff_t>(inserted), parent);
         m_elements[parent].startEnd = static_cast<int32_t>(slash + 1);
         m_elements[parent].endBegin = static_cast<int32_t>(slash);
     } else {
         ReplaceText(insertAt, 0 + inserted, std::string_view());
-        ShiftPositions(insertAt + inserted, -static_cast<ptrdiff_t>(inserted));
+        ShiftPositions(insertAt + inserted, -static_cast<ptrdiff_t>(inserted), parent);
     }
     return false;
 }

@@ -116,7 +116,16 @@ private:
     static bool NameMatches(std::string_view token, std::string_view name);
     std::string_view TagName(int index) const;
     int FindNextNamed(int from, const char* name) const;
-    bool FindAttribute(int index, const char* name, Token& value) const;
+    // An attribute name as searches use it. The key, its leading run of plain name bytes, is
+    // what a matching token must contain; plain names read back as exactly one token.
+    struct AttributeName {
+        std::string_view full;
+        size_t key = 0;
+        uint32_t hash = 0;  // of the key
+        bool plain = true;
+    };
+    static AttributeName ReadAttributeName(const char* name);
+    bool FindAttribute(int index, const AttributeName& name, Token& value) const;
     static bool ScanNode(std::string_view text, size_t offset, size_t& end);
     static size_t FindStartTagEnd(std::string_view text, size_t from);
     int ParseElement(int parent, size_t& offset, size_t limit);
@@ -133,7 +142,12 @@ private:
     size_t ExpandEmptyParent(int parent);
     void PlaceNew(int parent, int previous, int element, bool asChild);
     void ReplaceText(size_t offset, size_t removed, std::string_view text);
-    void ShiftPositions(size_t from, ptrdiff_t delta);
+    char* OpenGap(size_t offset, size_t size);
+    // Moves every offset at or behind `from`. `container` is the innermost element that holds
+    // the edit (0 at the document level): with records in document order only it, its
+    // ancestors and the records that start behind the edit need looking at.
+    void ShiftPositions(size_t from, ptrdiff_t delta, int container);
+    void NoteNewRecords(int first, size_t start);
     void Link(int parent, int previous, int element);
 
     std::string m_doc;
@@ -144,6 +158,12 @@ private:
     int m_child = 0;
     int m_free = 1;
     int m_nodeType = 0;
+    bool m_ordered = true;  // record indexes follow document order (true after every parse)
+    // The element last made by AddElement and the hashes of the attribute names written to it
+    // since: a page writes a row's attributes one after the other, and a name not among them
+    // cannot be in its start tag, so no search of the tag is needed.
+    int m_fresh = 0;
+    std::vector<uint32_t> m_freshNames;
     std::map<std::string, Position> m_saved;
     std::string m_scratch;  // reused for the text of each edit
 };
