@@ -19,6 +19,9 @@ as_pg "$PGBIN/pg_ctl" -D "$ORV_PG_DIR/data" -l "$ORV_PG_DIR/server.log" -w \
   -o "-p $ORV_PG_PORT -k $ORV_PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null
 as_pg "$PGBIN/psql" -h "$ORV_PG_DIR" -p "$ORV_PG_PORT" -U postgres -q -c "CREATE ROLE orv LOGIN PASSWORD 'orv' SUPERUSER" >/dev/null
 as_pg "$PGBIN/psql" -h "$ORV_PG_DIR" -p "$ORV_PG_PORT" -U postgres -q -c "CREATE DATABASE orvtest OWNER orv" >/dev/null
+# Case-insensitive text columns; created once here so that parallel test programs do not race.
+as_pg "$PGBIN/psql" -h "$ORV_PG_DIR" -p "$ORV_PG_PORT" -U postgres -d orvtest -q \
+  -c "CREATE EXTENSION IF NOT EXISTS citext SCHEMA public" >/dev/null
 export ORV_TEST_PG="Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=127.0.0.1;Port=$ORV_PG_PORT;Database=orvtest;Uid=orv;Pwd=orv;"
 export ORV_PG_DIR ORV_PG_PORT PGBIN
 orv_pg_stop() {
