@@ -287,6 +287,33 @@ TEST(XMLDocumentEdit, ShiftsEveryOffsetBehindAnEdit) {
     ExpectIndexMatchesText(d);
 }
 
+TEST(XMLDocumentEdit, EditsAtEveryDepthOfAParsedDocument) {
+    CXMLDocument d;
+    ASSERT_TRUE(d.SetDocument("<a>\r\n<b><c><d/></c><e>x</e></b>\r\n<f><g/></f>\r\n</a>\r\n"));
+    ASSERT_TRUE(d.FindElement("a"));
+    ASSERT_TRUE(d.FindChildElement("b"));
+    int b = d.GetChild();
+    ASSERT_TRUE(d.EnterElement());
+    ASSERT_TRUE(d.FindChildElement("c"));
+    int c = d.GetChild();
+    ASSERT_TRUE(d.EnterElement());
+    ASSERT_TRUE(d.FindChildElement("d"));
+    int deep = d.GetChild();
+    EXPECT_TRUE(d.SetAttribute(deep, "k", "v<"));
+    EXPECT_TRUE(d.SetAttribute(c, "k", 12345));
+    EXPECT_TRUE(d.SetAttribute(b, "k", ""));
+    EXPECT_TRUE(d.SetAttribute(deep, "k", "shorter"));
+    EXPECT_FALSE(d.AddSubDocument("<open>", false, true));  // into d, given back
+    ASSERT_TRUE(d.AddElement("h", "t", true, false));       // before d
+    ASSERT_TRUE(d.LeaveElement());
+    ASSERT_TRUE(d.FindChildElement("e"));
+    EXPECT_TRUE(d.SetElementData(d.GetChild(), "much longer text"));
+    EXPECT_EQ(d.GetDocument(),
+              "<a>\r\n<b k=\"\"><h>t</h>\r\n<c k=\"12345\"><d k=\"shorter\"/></c><e>much longer "
+              "text</e></b>\r\n<f><g/></f>\r\n</a>\r\n");
+    ExpectIndexMatchesText(d);
+}
+
 TEST(XMLDocumentEdit, AddSubDocument) {
     CXMLDocument d;
     d.AddElement("root");
