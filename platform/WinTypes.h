@@ -12,3 +12,15 @@ constexpr long ERROR_FILE_NOT_FOUND = 2;
 constexpr long ERROR_ACCESS_DENIED = 5;
 constexpr long ERROR_BAD_FORMAT = 11;
 constexpr long ERROR_MORE_DATA = 234;
+
+// A broken-down date and time as the system's date functions take it (all fields 16-bit).
+struct SYSTEMTIME {
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
