@@ -10,3 +10,14 @@ cmake --build "$BUILD"
 source scripts/pg-temp.sh
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" "$@"
 bash scripts/fuzz-archive.sh  # bounded fuzz run of the archive reader
+
+# A short fuzz run of the request parser (clang with libFuzzer and AddressSanitizer).
+FUZZ_BUILD=${ORV_FUZZ_BUILD_DIR:-build-fuzz}
+cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DORV_FUZZ=ON -DORV_SANITIZE=address -DORV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$FUZZ_BUILD" --target fuzz_request_parser
+FUZZ_CORPUS=$(mktemp -d)
+cp tests/fuzz/corpus/* "$FUZZ_CORPUS"/
+"$FUZZ_BUILD/tests/fuzz_request_parser" -max_total_time="${ORV_FUZZ_SECONDS:-60}" -max_len=8192 \
+  "$FUZZ_CORPUS"
+rm -rf "$FUZZ_CORPUS"
