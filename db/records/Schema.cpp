@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -52,6 +53,20 @@ void ReserveSqlite(CODBCQuery& q, const char* table, int id) {
                table + "' AND seq<" + std::to_string(id));
 }
 
+// Two setups (or test processes) creating a database at once both see the extension missing;
+// the loser's error is harmless when the extension is there afterwards.
+void CreateExtension(CODBCQuery& q, const char* sql) {
+    try {
+        Run(q, sql);
+    } catch (const ODBCError_t&) {
+        q.Initialize(1, 0);
+        int32_t n = 0;
+        q.BindCol(n);
+        q.Execute("SELECT COUNT(*) FROM pg_extension WHERE extname='citext'");
+        if (q.Fetch() != 0 || n == 0) throw;
+    }
+}
+
 }  // namespace
 
 int CreateSchema(CODBCQuery& q) {
@@ -59,7 +74,12 @@ int CreateSchema(CODBCQuery& q) {
     const char* const* ddl = dialect == SqlDialect::SQLite       ? g_DdlSQLite
                              : dialect == SqlDialect::PostgreSQL ? g_DdlPostgreSQL
                                                                  : g_DdlSQLServer;
-    for (const char* const* s = ddl; *s; ++s) Run(q, *s);
+    for (const char* const* s = ddl; *s; ++s) {
+        if (std::strncmp(*s, "CREATE EXTENSION", 16) == 0)
+            CreateExtension(q, *s);
+        else
+            Run(q, *s);
+    }
 
     int added = 0;
     for (const SeedRow_t* row = g_SeedRows; row->table;) {

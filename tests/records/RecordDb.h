@@ -103,7 +103,12 @@ class RecordDbTest : public ::testing::TestWithParam<TestBackend> {
 protected:
     void SetUp() override {
         std::string why;
-        if (!m_db.Open(GetParam(), why)) GTEST_SKIP() << why;
+        try {
+            if (!m_db.Open(GetParam(), why)) GTEST_SKIP() << why;
+        } catch (const ODBCError_t& e) {
+            FAIL() << "cannot create the test database: ODBC error " << e.m_code << " ["
+                   << e.m_sqlState << "] " << e.m_message;
+        }
     }
     RecordDb m_db;
 };
