@@ -17,6 +17,7 @@ public:
     // xml is cleaned in place. 0 on success; every failure throws CORVException 796.
     int Translate(std::string& xml, const char* path, std::string& out);
     int Release();
+    bool IsCreated() const { return m_impl != nullptr; }
 
     void LoadXSL(const char* path);
     void LoadXML(std::string& xml);
