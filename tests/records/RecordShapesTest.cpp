@@ -9,6 +9,7 @@
 
 #include "db/records/Agents.h"
 #include "db/records/ContactNotes.h"
+#include "db/records/InboundMessages.h"
 #include "db/records/ReportScheduled.h"
 #include "db/records/Signatures.h"
 #include "db/records/TicketBoxOwners.h"
@@ -217,6 +218,25 @@ TEST_P(RecordShapes, NullOrCutCharValuesReadBackSafely) {
     ASSERT_EQ(read.Query(q), 0);
     EXPECT_EQ(std::string(read.m_Description), std::string(49, 'x'));
     EXPECT_GT(read.m_DescriptionLen, 50);
+}
+
+TEST_P(RecordShapes, NullLongTextInTheMiddleKeepsTheLaterTextsReadable) {
+    CODBCQuery& q = m_db.Query();
+    TInboundMessages msg;
+    msg.m_Body.Set("body");
+    msg.m_EmailReplyTo.Set("reply@example.org");
+    int id = msg.Insert(q);
+    EXPECT_EQ(msg.m_VirusScanStateID, 1);
+    m_db.Exec("UPDATE InboundMessages SET EmailCc=NULL WHERE InboundMessageID=" +
+              std::to_string(id));
+    TInboundMessages read;
+    read.m_InboundMessageID = id;
+    ASSERT_EQ(read.Query(q), 0);
+    EXPECT_EQ(read.m_EmailCc.m_nLen, SQL_NULL_DATA);
+    EXPECT_STREQ(read.m_EmailReplyTo.c_str(), "reply@example.org");
+    EXPECT_STREQ(read.m_Body.c_str(), "body");
+    EXPECT_EQ(read.m_PriorityID, 3);
+    EXPECT_EQ(read.m_EmailDateTimeLen, SQL_NULL_DATA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordShapes,
