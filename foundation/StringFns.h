@@ -1,0 +1,34 @@
+// Shared string functions: IPv4 addresses between their 32-bit and dotted forms, the long-text
+// buffers of table records, the ticket tag that outgoing subjects carry, and the test whether
+// an agent is an administrator.
+#pragma once
+
+#include <string>
+
+#include "platform/WinTypes.h"
+
+class CODBCQuery;
+
+// "%d.%d.%d.%d", highest byte first; out holds at least 16 bytes.
+void IPToString(DWORD address, char* out);
+// Dotted text of one to four decimal parts of 0-255 (missing trailing parts count as 0:
+// "10.1" is 10.1.0.0). Anything else throws CORVException 770 "Invalid IP Address".
+DWORD StringToIP(const std::string& text);
+
+// Copies a text into a record's long-text buffer (calloc'd, released with free), growing it
+// when it is too small; an empty text only empties an existing buffer.
+void StringToBuffer(const std::string& text, char** buffer, int* allocated);
+void CopyTextToBuffer(int length, int* allocated, const char* text, char** buffer);
+
+// Removes ticket tags ("[12:34]", with "UseTicketNoInSubject" also "[Ticket No. 12:34]", with
+// "UseParInSubject" also "(12:34)") in place; the configuration is read on every call.
+void RemoveTicketTags(std::string& subject);
+// Replaces old tags by the tag of this ticket and outbound message, cutting a long subject
+// first; with noTag nonzero the old tags only go. The result always fits the 256 bytes.
+void AddTicketTagToSubject(int ticketID, int outboundMessageID, char subject[256], int noTag);
+
+// Whether the agent belongs to the administrators' group (group 2). Database errors pass.
+bool IsAgentAdmin(CODBCQuery& query, int agentID);
+inline bool IsAgentAdmin(CODBCQuery* query, int agentID) {
+    return IsAgentAdmin(*query, agentID);
+}
