@@ -34,9 +34,8 @@ constexpr std::array<bool, 256> MakeDelimiters() {
 }
 constexpr std::array<bool, 256> kDelimiter = MakeDelimiters();
 
-// Bytes of an attribute name: 0 for a plain name byte, kNameEnd for the terminator, else a
-// byte that makes the name read back as more than one token (and ends its search key when
-// it is one of " =/[").
+// Bytes of an attribute name: 0 for a plain name byte, kNameEnd for the terminator, 2 for a
+// byte that makes the name read back as more than one token.
 constexpr unsigned char kNameEnd = 1;
 constexpr std::array<unsigned char, 256> MakeNameBytes() {
     std::array<unsigned char, 256> table{};
@@ -94,8 +93,6 @@ CXMLDocument::CXMLDocument() {
 }
 
 CXMLDocument::~CXMLDocument() = default;
-
-// ---- tokens and names
 
 CXMLDocument::Token CXMLDocument::ReadToken(std::string_view text, size_t offset) {
     Token t;
@@ -224,8 +221,6 @@ bool CXMLDocument::FindAttribute(int index, const AttributeName& name, Token& va
     return false;
 }
 
-// ---- escapes
-
 void CXMLDocument::EscapeText(std::string_view text, bool attribute, std::string& out) {
     out.reserve(out.size() + text.size() + text.size() / 10);
     const char* p = text.data();
@@ -276,8 +271,6 @@ std::string CXMLDocument::DecodeText(std::string_view text) {
     out.append(text.data() + run, text.size() - run);
     return out;
 }
-
-// ---- parsing
 
 // Finds the end of the node that starts with "<!" or "<?" at offset; `end` is its last byte.
 bool CXMLDocument::ScanNode(std::string_view text, size_t offset, size_t& end) {
@@ -420,8 +413,6 @@ int CXMLDocument::ParseElement(int parent, size_t& offset, size_t limit) {
     }
 }
 
-// ---- whole document
-
 bool CXMLDocument::SetDocument(const char* text, size_t length) {
     m_free = 1;
     m_ordered = true;
@@ -484,8 +475,6 @@ bool CXMLDocument::SaveFile(const char* path) const {
     return std::fclose(f.release()) == 0;
 }
 
-// ---- moving the position
-
 bool CXMLDocument::FindElement(const char* name) {
     if (m_free <= 1) return false;
     int from = m_current ? m_elements[m_current].nextSibling : m_elements[m_parent].firstChild;
@@ -544,8 +533,6 @@ bool CXMLDocument::RestorePosition(const char* name) {
     return true;
 }
 
-// ---- reading
-
 std::string CXMLDocument::GetTagName(int index) const {
     return IsElement(index) ? std::string(TagName(index)) : std::string();
 }
@@ -583,8 +570,6 @@ std::string CXMLDocument::GetSubDocument(int index) const {
     if (after == m_doc.size() || m_doc[after] == '<') end = after;
     return m_doc.substr(e.startBegin, end - e.startBegin);
 }
-
-// ---- editing
 
 // `text` never points into the document itself.
 void CXMLDocument::ReplaceText(size_t offset, size_t removed, std::string_view text) {
