@@ -16,9 +16,9 @@
 #include <cstring>
 #include <new>
 
-#include "archive/ArchiveFolders.h"
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
+#include "foundation/AttachFns.h"
 
 static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "archive timestamps are 16 bytes");
 
@@ -461,7 +461,7 @@ int CArchiveFile::WriteBlob(const void* data, uint32_t length) {
 }
 
 int CArchiveFile::WriteAttachmentFile(const char* location, bool inbound, bool note) {
-    std::string folder = ArchiveAttachFolder(AttachKindOf(inbound, note));
+    std::string folder = GetAttachFolder(AttachKindOf(inbound, note));
     std::string path;
     CUniqueFd fd;
     if (JoinAttachLocation(folder, location ? location : "", &path))
@@ -561,7 +561,7 @@ int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, co
         return rc;
     };
 
-    const std::string folder = ArchiveAttachFolder(AttachKindOf(inbound, note));
+    const std::string folder = GetAttachFolder(AttachKindOf(inbound, note));
     std::string full;
     CUniqueFd fd;
     for (int counter = 1;; ++counter) {

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "archive/ArchiveFile.h"
-#include "archive/ArchiveFolders.h"
 #include "archive/ArchiveRows.h"
 #include "db/ODBCQuery.h"
 #include "db/records/Attachments.h"
 #include "db/records/InboundMessages.h"
 #include "db/records/OutboundMessages.h"
 #include "db/records/Tickets.h"
+#include "foundation/AttachFns.h"
 
 int CArchiveFile::FindRow(int tableNumber, int rowID) {
     for (uint32_t i = 0; i < m_tableCount; ++i) {
@@ -79,7 +79,7 @@ int CArchiveFile::FindAttachment(TAttachments& row, std::string* path, int mode,
                              int(sizeof(row.m_AttachmentLocation)), row.m_FileName, note);
             if (rc != ARC_OK) return rc;
             std::string full;
-            JoinAttachLocation(ArchiveAttachFolder(AttachKindOf(inbound, note)),
+            JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)),
                                row.m_AttachmentLocation, &full);
             if (path) *path = full;
             return ARC_OK;

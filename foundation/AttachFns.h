@@ -1,0 +1,72 @@
+// Attachment files and folders: the configured folders and the joining of stored locations to
+// them, reference counts over the link tables, the linking of inline ("cid:") images to a new
+// outbound message, and CMessageIO, which picks a free path for a new attachment file.
+#pragma once
+
+#include <string>
+
+class CODBCQuery;
+
+// The file can be opened for reading (a folder is no file).
+bool FileExists(const char* path);
+
+// The configured folders with '/' separators and a trailing '/'. Throw CORVException 1033 when
+// the configuration holds no such value.
+void GetInboundAttachFolder(std::string* out);
+void GetOutboundAttachFolder(std::string* out);
+void GetNoteAttachFolder(std::string* out);
+void GetQuarantineFolder(std::string* out);
+
+// out := folder + stored location. A location that would leave its folder (absolute, or with a
+// ".." part) gives false and an empty out; the folder getter's exception passes through.
+bool GetInboundAttachFilePath(const char* location, std::string* out);
+bool GetOutboundAttachFilePath(const char* location, std::string* out);
+bool GetNoteAttachFilePath(const char* location, std::string* out);
+bool GetQuarantineFilePath(const char* location, std::string* out);
+
+enum class AttachKind { Inbound, Outbound, Note, Quarantine };
+
+// Note attachments live in the note folder whatever their inbound flag says.
+inline AttachKind AttachKindOf(bool inbound, bool note) {
+    return note ? AttachKind::Note : (inbound ? AttachKind::Inbound : AttachKind::Outbound);
+}
+
+// The folder of the kind, as the getters above give it.
+std::string GetAttachFolder(AttachKind kind);
+
+// Stored locations come from the engine and from archives in either separator style: gives
+// folder + location with '/' separators, or false (out untouched) when the location is absolute
+// or has a ".." part, so that no stored location can reach outside its folder.
+bool JoinAttachLocation(const std::string& folder, const std::string& location, std::string* out);
+
+// Number of link rows (inbound, outbound, note and standard-response links) naming the
+// attachment; 0 means the row and its file may go.
+int GetAttachmentRefCount(CODBCQuery& query, int attachmentID);
+
+// Links to the new outbound message the source message's attachments that the body's "cid:"
+// images name; an archived source (archiveID not 0) has them restored from its archive. An image
+// the new message has already is not linked twice.
+void LinkCidAttachments(CODBCQuery& query, const char* html, int sourceMessageID,
+                        bool sourceIsInbound, int outboundMessageID, int archiveID);
+// Links each "cid:" image of the body that the outbound message lacks, taken only from what
+// its author may see: the messages of its own ticket, the message it answers, and uploads that
+// belong to no message yet (signature images).
+void LinkCidAttachmentsByContentID(CODBCQuery& query, const char* html, int outboundMessageID);
+
+// Chooses the path of a new attachment file: folder + dated sub-folder (year/month/day of the
+// local date, or "Signatures/") + the file name, made free with "name(2).ext", "name(3).ext"...
+// It only probes: the caller creates the folders and the file while it holds the
+// outbound-attachment mutex.
+class CMessageIO {
+public:
+    virtual ~CMessageIO() = default;
+
+    // fileLoc: in the file name (any directory part is dropped), out the full path. 1 done;
+    // 0 when the name is empty, unusable (".", "..", control characters) or the folder cannot
+    // be read, with fileLoc unchanged.
+    int GenAttachPath(std::string& fileLoc, const std::string& key, const std::string& valueName,
+                      bool dated);
+    int GenInboundAttachPath(std::string& fileLoc, bool dated);
+    int GenOutboundAttachPath(std::string& fileLoc, bool dated);
+    int GenNoteAttachPath(std::string& fileLoc, bool dated);
+};

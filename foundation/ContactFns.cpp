@@ -1,0 +1,452 @@
+// Contacts, their links to tickets, messages and agents, the ticket contact text, and the
+// address-header parser and writer.
+#include "foundation/ContactFns.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <set>
+
+#include "db/ODBCQuery.h"
+#include "db/records/Contacts.h"
+#include "db/records/PersonalData.h"
+#include "db/records/RecordIO.h"
+#include "foundation/DateFns.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVMutex.h"
+
+namespace {
+
+constexpr DWORD kTicketContactWaitMs = 1000;
+// Finding-or-creating waits behind other requests' contact changes, which are short.
+constexpr DWORD kContactWaitMs = 10000;
+constexpr size_t kContactTextMax = 255;
+constexpr size_t kAddressMax = 255;
+
+// Length of the longest prefix of text, at most limit bytes, that ends on a character boundary.
+size_t Utf8Cut(const char* text, size_t size, size_t limit) {
+    if (size <= limit) return size;
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return cut;
+}
+
+void CopyCut(char* field, size_t fieldSize, const char* text) {
+    const size_t size = text ? std::strlen(text) : 0;
+    const size_t n = Utf8Cut(text ? text : "", size, fieldSize - 1);
+    if (n) std::memcpy(field, text, n);
+    field[n] = '\0';
+}
+
+bool HasControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// For error texts: control characters are shown as '?', so a text never splits a log line.
+std::string Printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
+bool RowExists(CODBCQuery& query, const char* sql, int first, int second) {
+    int32_t id = 0;
+    query.Initialize(1, 0);
+    query.BindParam(first);
+    query.BindParam(second);
+    query.BindCol(id);
+    query.Execute(sql);
+    return query.Fetch() == 0;
+}
+
+void InsertPair(CODBCQuery& query, const char* sql, int first, int second) {
+    query.Initialize(1, 0);
+    query.BindParam(first);
+    query.BindParam(second);
+    query.Execute(sql);
+}
+
+std::set<int> ReadIDs(CODBCQuery& query, const char* sql, int ticketID, int params) {
+    std::set<int> ids;
+    int32_t id = 0;
+    query.Initialize(1, 0);
+    for (int i = 0; i < params; ++i) query.BindParam(ticketID);
+    query.BindCol(id);
+    query.Execute(sql);
+    while (query.Fetch() == 0) ids.insert(id);
+    return ids;
+}
+
+// Copies text into a record's long-text buffer (C heap), growing it when it is too small.
+void TextToRecordBuffer(const std::string& text, char** buffer, int* allocated) {
+    if (text.empty()) {
+        if (*allocated > 0 && *buffer) (*buffer)[0] = '\0';
+        return;
+    }
+    const size_t needed = text.size() + 1;
+    if (*allocated < 0 || static_cast<size_t>(*allocated) < needed) {
+        char* grown = static_cast<char*>(std::calloc(needed, 1));
+        if (!grown) throw std::bad_alloc();
+        if (*allocated > 0) std::free(*buffer);
+        *buffer = grown;
+        *allocated = static_cast<int>(needed);
+    }
+    std::memcpy(*buffer, text.c_str(), needed);
+}
+
+std::string AddressListText(const EmailAddressList_t& list) {
+    std::string out;
+    for (const EmailAddress_t& entry : list) {
+        if (!out.empty()) out += "; ";
+        if (entry.m_name.empty()) {
+            out += entry.m_address.str();
+            continue;
+        }
+        // Quoted pairs, which the parser reads back, keep quotes in names from ending them.
+        out += '"';
+        for (char c : entry.m_name.str()) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += "\" <";
+        out += entry.m_address.str();
+        out += '>';
+    }
+    return out;
+}
+
+// The parser; *refused counts entries with an address that AddAddressToList turned down.
+int ParseAddresses(char* text, EmailAddressList_t& list, bool throwOnError, bool noValidate,
+                   int* refused) {
+    std::string name, address;
+    bool inQuotes = false, inBrackets = false, bracketSeen = false, quotedSeen = false;
+    char bracket = 0;  // the opening byte of the entry's last bracket
+    int count = 0;
+
+    auto endEntry = [&](char* separator) {
+        if (!bracketSeen) name.clear();  // the text collected was the address
+        // "addr (Name)": round brackets after an address hold a comment, the display name.
+        if (bracket == '(' && address.find('@') == std::string::npos &&
+            name.find('@') != std::string::npos)
+            std::swap(name, address);
+        EmailAddress_t entry(name, address);
+        if (AddAddressToList(entry, list, throwOnError, noValidate)) {
+            if (separator) *separator = ';';
+            ++count;
+        } else {
+            entry.m_address.Trim();
+            if (!entry.m_address.empty()) ++*refused;
+        }
+        name.clear();
+        address.clear();
+        inQuotes = inBrackets = bracketSeen = quotedSeen = false;
+        bracket = 0;
+    };
+
+    for (char* p = text; *p; ++p) {
+        const char c = *p;
+        if (!inBrackets && c == '"') {
+            inQuotes = !inQuotes;
+            continue;
+        }
+        if (inQuotes) {
+            // A backslash takes the next byte as it is, as in a quoted-string of a header.
+            char taken = c;
+            if (c == '\\' && p[1]) taken = *++p;
+            if (!bracketSeen) {
+                name += taken;
+                quotedSeen = true;
+            }
+            continue;
+        }
+        if (inBrackets) {
+            if (c == '>' || c == ')' || c == ']') {
+                inBrackets = false;
+                *p = '>';
+            } else {
+                address += c;
+            }
+            continue;
+        }
+        if (c == '<' || c == '(' || c == '[') {
+            address.clear();
+            inBrackets = bracketSeen = true;
+            bracket = c;
+            *p = '<';
+        } else if (c == ',' || c == ';') {
+            endEntry(p);
+        } else if (quotedSeen && c != ' ') {
+            return -1;
+        } else if (!bracketSeen) {
+            address += c;
+            name += c;
+        }
+    }
+    // An open quote would swallow every recipient after it.
+    if (inQuotes || (inBrackets && quotedSeen)) return -1;
+    endEntry(nullptr);
+    return count;
+}
+
+}  // namespace
+
+int FindContactByEmail(CODBCQuery& query, const char* address) {
+    if (!address || !*address) return 0;
+    int32_t contactID = 0;
+    query.Initialize(1, 0);
+    query.BindParam(address);
+    query.BindCol(contactID);
+    query.Execute(
+        "SELECT PersonalData.ContactID FROM PersonalData INNER JOIN Contacts ON "
+        "PersonalData.ContactID = Contacts.ContactID WHERE PersonalData.PersonalDataTypeID=1 "
+        "AND Contacts.IsDeleted = 0 AND PersonalData.DataValue = ?");
+    return query.Fetch() == 0 ? contactID : 0;
+}
+
+int CreateContact(CODBCQuery& query, const char* address, const char* name) {
+    TContacts contact;
+    CopyCut(contact.m_Name, sizeof(contact.m_Name), name);
+    GetTimeStamp(&contact.m_DateCreated);
+    contact.m_DateCreatedLen = sizeof(TIMESTAMP_STRUCT);
+    contact.m_IsDeleted = 2;  // not live until its default address is set
+    contact.m_DeletedTimeLen = SQL_NULL_DATA;
+    contact.Insert(query);
+
+    TPersonalData email;
+    email.m_ContactID = contact.m_ContactID;
+    email.m_PersonalDataTypeID = 1;
+    CopyCut(email.m_DataValue, sizeof(email.m_DataValue), address);
+    email.Insert(query);
+
+    if (SetContactDefaultEmail(query, contact.m_ContactID, email.m_PersonalDataID) != 1) return 0;
+    return contact.m_ContactID;
+}
+
+int FindOrCreateContact(CODBCQuery& query, const char* address, const char* name) {
+    if (!address || !*address) return 0;
+    // Inside a caller's transaction another front end's new contact stays invisible until it
+    // commits; on PostgreSQL a lock on the address held to the end of the transaction makes the
+    // second request wait for it and then find it.
+    CODBCConn* connection = query.GetConnection();
+    if (connection && connection->GetDialect() == SqlDialect::PostgreSQL) {
+        query.Initialize(1, 0);
+        query.BindParam(address);
+        query.Execute("SELECT pg_advisory_xact_lock(hashtext(lower(?)))");
+    }
+    CContactMutex mutex;
+    if (!mutex.Lock(kContactWaitMs)) {
+        TheDebugLog().Write("FindOrCreateContact - the contact mutex stayed busy");
+        return 0;
+    }
+    const int found = FindContactByEmail(query, address);
+    if (found != 0) return found;
+    return CreateContact(query, address, name);
+}
+
+int SetContactDefaultEmail(CODBCQuery& query, int contactID, int personalDataID) {
+    query.Initialize(1, 0);
+    query.BindParam(personalDataID);
+    query.BindParam(contactID);
+    if (query.Execute("UPDATE Contacts SET DefaultEmailAddressID = ?, IsDeleted = 0 WHERE "
+                      "ContactID = ?") == 100)
+        return 0;
+    return static_cast<int>(query.GetRowCount());
+}
+
+void LinkContactToMessage(CODBCQuery& query, int contactID, int outboundMessageID, int agentID) {
+    if (!RowExists(query,
+                   "SELECT OutboundMessageContactID from OutboundMessageContacts  WHERE "
+                   "OutboundMessageID=? AND ContactID=?",
+                   outboundMessageID, contactID))
+        InsertPair(query,
+                   "INSERT INTO OutboundMessageContacts (OutboundMessageID,ContactID) VALUES (?,?)",
+                   outboundMessageID, contactID);
+    if (!RowExists(query, "SELECT ContactID from AgentContacts  WHERE AgentID=? AND ContactID=?",
+                   agentID, contactID))
+        InsertPair(query, "INSERT INTO AgentContacts (AgentID,ContactID) VALUES (?,?)", agentID,
+                   contactID);
+}
+
+int AddTicketContact(CODBCQuery& query, int contactID, int ticketID, bool updateText) {
+    {
+        CTicketContactMutex mutex(ticketID);
+        if (!mutex.Lock(kTicketContactWaitMs)) return -1;
+        if (RowExists(query,
+                      "SELECT TicketContactID from TicketContacts WHERE TicketID=? AND "
+                      "ContactID=?",
+                      ticketID, contactID))
+            return 0;
+        InsertPair(query, "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (?,?)", ticketID,
+                   contactID);
+    }
+    if (updateText) UpdateTicketContactsString(query, ticketID);
+    return 0;
+}
+
+int SyncTicketContacts(CODBCQuery& query, int ticketID) {
+    CTicketContactMutex mutex(ticketID);
+    if (!mutex.Lock(kTicketContactWaitMs)) {
+        CORVString line;
+        line.Format("SyncTicketContacts - the contact mutex of ticket %d stayed busy", ticketID);
+        TheDebugLog().Write(line.c_str());
+        return -1;
+    }
+    const std::set<int> linked =
+        ReadIDs(query, "SELECT ContactID FROM TicketContacts WHERE TicketID=?", ticketID, 1);
+    const std::set<int> wanted = ReadIDs(
+        query,
+        "SELECT DISTINCT ContactID FROM InboundMessages WHERE TicketID=? AND IsDeleted=0 UNION "
+        "SELECT DISTINCT OutboundMessageContacts.ContactID FROM OutboundMessages INNER JOIN "
+        "OutboundMessageContacts ON OutboundMessages.OutboundMessageID = "
+        "OutboundMessageContacts.OutboundMessageID WHERE OutboundMessages.TicketID=? AND "
+        "IsDeleted=0 ",
+        ticketID, 2);
+
+    bool changed = false;
+    for (int contactID : wanted) {
+        if (linked.count(contactID)) continue;
+        InsertPair(query, "INSERT INTO TicketContacts (TicketID, ContactID) VALUES(?,?)", ticketID,
+                   contactID);
+        changed = true;
+    }
+    for (int contactID : linked) {
+        if (wanted.count(contactID)) continue;
+        query.Initialize(1, 0);
+        query.BindParam(ticketID);
+        query.BindParam(contactID);
+        const int rc = query.Execute("DELETE FROM TicketContacts WHERE TicketID=? AND ContactID=?");
+        if (rc == 100 || query.GetRowCount() != 1) {
+            CORVString text(5u);
+            ORV_THROW(771, text, 1, "");
+        }
+        changed = true;
+    }
+    if (changed) UpdateTicketContactsString(query, ticketID);
+    return 0;
+}
+
+void UpdateTicketContactsString(CODBCQuery& query, int ticketID) {
+    char name[256] = {}, address[256] = {};
+    SQLLEN nameLen = 0, addressLen = 0;
+    query.Initialize(1, 0);
+    query.BindParam(ticketID);
+    query.BindCol(name, sizeof(name), &nameLen);
+    query.BindCol(address, sizeof(address), &addressLen);
+    query.Execute(
+        "SELECT Contacts.Name, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+        "Contacts.DefaultEmailAddressID ) FROM TicketContacts INNER JOIN Contacts ON "
+        "TicketContacts.ContactID = Contacts.ContactID WHERE TicketID=? AND Contacts.IsDeleted=0 "
+        "ORDER BY TicketContactID");
+    std::string text;
+    while (query.Fetch() == 0) {
+        if (nameLen != SQL_NULL_DATA && name[0])
+            AppendContactName(text, name);
+        else if (addressLen != SQL_NULL_DATA && address[0])
+            AppendContactName(text, address);
+    }
+    if (text.empty()) text = "[No Contacts]";
+
+    query.Initialize(1, 0);
+    query.BindParam(text.c_str());
+    query.BindParam(ticketID);
+    query.Execute("UPDATE Tickets SET Contacts=? WHERE TicketID=?");
+}
+
+void AppendContactName(std::string& text, const char* name) {
+    if (!name) return;
+    if (text.empty()) {
+        text = name;
+        return;
+    }
+    if (text.size() > kContactTextMax) return;
+    text += ", ";
+    text += name;
+    text.resize(Utf8Cut(text.c_str(), text.size(), kContactTextMax));
+}
+
+int ParseAddressList(char* text, EmailAddressList_t& list, bool throwOnError, bool noValidate) {
+    if (!text) return 0;
+    int refused = 0;
+    return ParseAddresses(text, list, throwOnError, noValidate, &refused);
+}
+
+bool AddAddressToList(EmailAddress_t& entry, EmailAddressList_t& list, bool throwOnError,
+                      bool noValidate) {
+    entry.m_name.Trim();
+    entry.m_address.Trim();
+    if (entry.m_address.empty()) return false;
+
+    // CR and LF in a recipient would let it add header lines to the mail that is sent.
+    if (HasControlCharacter(entry.m_address.str())) {
+        if (!throwOnError) return false;
+        CORVString text;
+        text.Format("The email address (%s) is invalid", Printable(entry.m_address.str()).c_str());
+        ORV_THROW(771, text, 0, "");
+    }
+    if (HasControlCharacter(entry.m_name.str())) {
+        if (!throwOnError) return false;
+        CORVString text;
+        text.Format("The display name of the email address (%s) is invalid",
+                    entry.m_address.c_str());
+        ORV_THROW(771, text, 0, "");
+    }
+    if (!noValidate) {
+        if (entry.m_address.size() > kAddressMax) {
+            if (!throwOnError) return false;
+            ORV_THROW(1539, "Email address exceeded maximum length", 0, "");
+        }
+        if (entry.m_name.size() > kAddressMax) {
+            if (!throwOnError) return false;
+            ORV_THROW(1539, "Email address real name exceeded maximum length", 0, "");
+        }
+        if (!entry.m_address.IsValidEmailAddress()) {
+            if (!throwOnError) return false;
+            CORVString text;
+            text.Format("The email address (%s) is invalid", entry.m_address.c_str());
+            ORV_THROW(771, text, 0, "");
+        }
+    }
+    list.push_back(entry);
+    return true;
+}
+
+void AddressListToBuffer(const EmailAddressList_t& list, char** buffer, int* length,
+                         int* allocated) {
+    const std::string text = AddressListText(list);
+    TextToRecordBuffer(text, buffer, allocated);
+    *length = static_cast<int>(text.size());
+}
+
+void AddressListToBuffer(const EmailAddressList_t& list, LongText_t& text) {
+    text.Set(AddressListText(list));
+}
+
+namespace {
+// The header parsed without validation, or false when it does not parse whole.
+bool ParseWhole(const char* header, EmailAddressList_t& list) {
+    std::string copy = header ? header : "";
+    int refused = 0;
+    return ParseAddresses(copy.data(), list, false, true, &refused) >= 0 && refused == 0;
+}
+}  // namespace
+
+bool NormalizeAddressList(char** buffer, int* length, int* allocated) {
+    if (!buffer || !*buffer) return false;
+    EmailAddressList_t list;
+    if (!ParseWhole(*buffer, list)) return false;
+    AddressListToBuffer(list, buffer, length, allocated);
+    return true;
+}
+
+bool NormalizeAddressList(LongText_t& text) {
+    EmailAddressList_t list;
+    if (!ParseWhole(text.m_pBuf, list)) return false;
+    AddressListToBuffer(list, text);
+    return true;
+}

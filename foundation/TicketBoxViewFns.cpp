@@ -1,0 +1,159 @@
+// Ticket-box views: default views, deletion, the sort-column table and the view counts.
+#include "foundation/TicketBoxViewFns.h"
+
+#include <array>
+
+#include "db/ODBCQuery.h"
+#include "db/records/TicketBoxViews.h"
+#include "foundation/Exceptions.h"
+
+namespace {
+
+// A view's SortField indexes this table; list pages put the names into ORDER BY as they
+// stand, so the lower-case "ticketid" is deliberate.
+constexpr std::array<const char*, 15> kSortColumns = {
+    "Subject",     "Contact",   "Date",     "Priority",  "State",    "To",    "Owner", "MsgCount",
+    "AttachCount", "TicketBox", "ticketid", "NoteCount", "Category", "Agent", "From"};
+
+constexpr int kDefaultViewTypes[] = {1, 2, 3, 4, 8, 10, 11};
+
+bool HasViewOfBox(CODBCQuery& query, int agentID, int agentBoxID) {
+    int32_t viewID = 0;
+    query.Initialize(1, 0);
+    query.BindParam(agentID);
+    query.BindParam(agentBoxID);
+    query.BindCol(viewID);
+    query.Execute("SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND AgentBoxID=?");
+    return query.Fetch() == 0;
+}
+
+int RunCount(CODBCQuery& query, const char* sql) {
+    int32_t count = 0;
+    query.BindCol(count);
+    query.Execute(sql);
+    if (query.Fetch() != 0) return 0;
+    return count;
+}
+
+}  // namespace
+
+void CreateDefaultTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID) {
+    if (HasViewOfBox(query, agentID, agentBoxID)) return;
+
+    CDbTransaction transaction(query);
+    // Two requests may get here for the same pair at once (two administrators saving the same
+    // agent). Writing the agent's row first makes the second wait until the first commits; its
+    // second look then sees the first one's views. SQLite's immediate transactions already
+    // serialise writers.
+    query.Initialize(1, 0);
+    query.BindParam(agentID);
+    query.Execute("UPDATE Agents SET IsDeleted = IsDeleted WHERE AgentID = ?");
+    if (HasViewOfBox(query, agentID, agentBoxID)) {
+        transaction.Commit();
+        return;
+    }
+    for (int type : kDefaultViewTypes) {
+        TTicketBoxViews view;
+        view.m_AgentID = agentID;
+        view.m_TicketBoxID = 0;
+        view.m_AgentBoxID = agentBoxID;
+        view.m_SortField = 2;
+        view.m_TicketBoxViewTypeID = type;
+        view.m_SortAscending = type == 1 ? 1 : 0;
+        view.m_UseDefault = 1;
+        view.Insert(query);
+    }
+    transaction.Commit();
+}
+
+void DeleteTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID) {
+    query.Initialize(1, 0);
+    query.BindParam(agentID);
+    query.BindParam(agentBoxID);
+    query.Execute("DELETE FROM TicketBoxViews WHERE AgentID = ? AND AgentBoxID = ?");
+}
+
+int DeleteAgentTicketBoxViews(CODBCQuery& query, int agentID) {
+    if (agentID <= 0) return 0;
+    query.Initialize(1, 0);
+    query.BindParam(agentID);
+    query.BindParam(agentID);
+    if (query.Execute("DELETE FROM TicketBoxViews WHERE AgentID = ? OR AgentBoxID = ?") == 100)
+        return 0;
+    return static_cast<int>(query.GetRowCount());
+}
+
+const char* GetSortColumnName(int index) {
+    if (index < 0 || index >= static_cast<int>(kSortColumns.size())) return "Date";
+    return kSortColumns[static_cast<size_t>(index)];
+}
+
+int GetSortColumnIndex(const std::string& name) {
+    for (size_t i = 0; i < kSortColumns.size(); ++i)
+        if (name == kSortColumns[i]) return static_cast<int>(i);
+    return -1;
+}
+
+int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID) {
+    const char* sql = nullptr;
+    int agentParams = 1;
+    switch (viewTypeID) {
+        case 2:
+            sql =
+                "SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND "
+                "OutboundMessageStateID > 2";
+            break;
+        case 3:
+            sql =
+                "SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND "
+                "OutboundMessageStateID = 2";
+            break;
+        case 4:
+            sql =
+                "SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND "
+                "OutboundMessageStateID = 1";
+            break;
+        case 8:
+            sql = "SELECT COUNT(*) FROM AlertMsgs WHERE AgentID=?";
+            break;
+        case 10:
+            sql =
+                "SELECT COUNT(*) FROM Approvals WHERE ApproverAgentID=? OR ApproverGroupID IN "
+                "(SELECT GroupID FROM AgentGroupings WHERE AgentID=?) ";
+            agentParams = 2;
+            break;
+        case 11:
+            sql = "SELECT COUNT(*) FROM ContactNotes WHERE AgentID=? AND ContactID=0 ";
+            break;
+        default: {
+            CORVString text;
+            text.Format("ERROR - Invalid TicketBoxViewTypeID (%d)", viewTypeID);
+            ORV_THROW(771, text, 1, "");
+        }
+    }
+    query.Initialize(1, 0);
+    for (int i = 0; i < agentParams; ++i) query.BindParam(agentID);
+    return RunCount(query, sql);
+}
+
+int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int ownerID,
+                       bool showOwned, bool includeClosed, int folderID) {
+    CORVString folderClause, ownerClause, boxClause;
+    if (viewTypeID == 1) {
+        ownerClause.Format("AND OwnerID = %d", ownerID);
+        folderClause.Format("AND FolderID = %d", folderID);
+    } else if (viewTypeID == 6) {
+        boxClause.Format("AND Tickets.TicketBoxID = %d", ticketBoxID);
+        if (!showOwned) ownerClause = "AND OwnerID = 0";
+    } else {
+        CORVString text;
+        text.Format("Invalid TicketBoxViewTypeID (%d)", viewTypeID);
+        ORV_THROW(771, text, 1, "");
+    }
+    const char* stateClause = includeClosed ? "" : "AND TicketStateID > 1";
+    CORVString sql;
+    sql.Format("SELECT COUNT(*) FROM Tickets WHERE Tickets.IsDeleted = 0 %s %s %s %s ",
+               folderClause.c_str(), stateClause, ownerClause.c_str(), boxClause.c_str());
+    query.Initialize(1, 0);
+    return RunCount(query, sql.c_str());
+}

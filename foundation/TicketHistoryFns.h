@@ -1,0 +1,54 @@
+// Writers of TicketHistory rows: one function per kind of ticket change. Each inserts one row
+// stamped with the local time on the caller's statement (inside the caller's transaction, if
+// any); database errors propagate as ODBCError_t.
+#pragma once
+
+class CODBCQuery;
+
+// The five trailing arguments of the ticket writers are the ticket's state, box, owner,
+// priority and category after the change.
+void AddTicketHistoryCreated(CODBCQuery& query, int ticketID, int agentID, int id1, int stateID,
+                             int ticketBoxID, int ownerID, int priorityID, int categoryID);
+void AddTicketHistoryMoved(CODBCQuery& query, int ticketID, int agentID, int previousBoxID,
+                           int stateID, int ticketBoxID, int ownerID, int priorityID,
+                           int categoryID);
+void AddTicketHistoryOwnerChanged(CODBCQuery& query, int ticketID, int agentID, int previousOwnerID,
+                                  int stateID, int ticketBoxID, int ownerID, int priorityID,
+                                  int categoryID);
+void AddTicketHistoryStateChanged(CODBCQuery& query, int ticketID, int agentID, int previousStateID,
+                                  int stateID, int ticketBoxID, int ownerID, int priorityID,
+                                  int categoryID);
+void AddTicketHistoryPriorityChanged(CODBCQuery& query, int ticketID, int agentID,
+                                     int previousPriorityID, int stateID, int ticketBoxID,
+                                     int ownerID, int priorityID, int categoryID);
+void AddTicketHistoryCategoryChanged(CODBCQuery& query, int ticketID, int agentID,
+                                     int previousCategoryID, int stateID, int ticketBoxID,
+                                     int ownerID, int priorityID, int categoryID);
+void AddTicketHistoryEscalated(CODBCQuery& query, int ticketID, int agentID, int previousOwnerID,
+                               int previousStateID, int stateID, int ticketBoxID, int ownerID,
+                               int priorityID, int categoryID);
+void AddTicketHistoryDeleted(CODBCQuery& query, int ticketID, int agentID, int stateID,
+                             int ticketBoxID, int ownerID, int priorityID, int categoryID);
+void AddTicketHistoryRestored(CODBCQuery& query, int ticketID, int agentID, int stateID,
+                              int ticketBoxID, int ownerID, int priorityID, int categoryID);
+
+void AddTicketHistoryInboundMsgAdded(CODBCQuery& query, int ticketID, int agentID, int messageID);
+void AddTicketHistoryOutboundMsgAdded(CODBCQuery& query, int ticketID, int agentID, int messageID);
+void AddTicketHistoryInboundMsgRemoved(CODBCQuery& query, int ticketID, int agentID, int messageID);
+void AddTicketHistoryOutboundMsgRemoved(CODBCQuery& query, int ticketID, int agentID,
+                                        int messageID);
+void AddTicketHistoryNoteAdded(CODBCQuery& query, int ticketID, int agentID, int noteID);
+void AddTicketHistoryNoteRemoved(CODBCQuery& query, int ticketID, int agentID, int noteID);
+void AddTicketHistoryMsgRevoked(CODBCQuery& query, int ticketID, int agentID, int messageID);
+void AddTicketHistoryMsgReleased(CODBCQuery& query, int ticketID, int agentID, int messageID);
+void AddTicketHistoryMsgReturned(CODBCQuery& query, int ticketID, int agentID, int messageID);
+void AddTicketHistoryMsgSaved(CODBCQuery& query, int ticketID, int agentID, int messageID);
+// Written for the ticket that receives a merge, with the vanished ticket in ID1.
+void AddTicketHistoryMerged(CODBCQuery& query, int ticketID, int agentID, int mergedTicketID);
+
+// Read marks. Note the argument order of these two: the agent comes before the ticket.
+// readFlag 1 = marked read, 0 = marked unread; ID2 is the note or the inbound message.
+void AddTicketHistoryNoteRead(CODBCQuery& query, int agentID, int ticketID, int readFlag,
+                              int noteID);
+void AddTicketHistoryMessageRead(CODBCQuery& query, int agentID, int ticketID, int readFlag,
+                                 int inboundMessageID);
