@@ -1,12 +1,12 @@
 // Page output speed: a ticket-list document (50 rows x 15 attributes) built and read back with
-// CXMLDocument, side by side with the same work through libxml2's tree API; prints the ratios.
+// CXMLDocument, side by side with the same work through libxml2's tree API; prints the ratio.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,27 +180,25 @@ void BM_ParseAndRead_libxml2(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndRead_libxml2);
 
-// Keeps each benchmark's time per iteration so that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                // With repetitions the best run counts: the machine is shared.
-                auto [it, added] = times.emplace(run.run_name.str(), run.GetAdjustedRealTime());
-                if (!added) it->second = std::min(it->second, run.GetAdjustedRealTime());
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+// The ratio is taken from batches of both builds run in turn, so that a busy machine slows
+// both sides alike; the best batch of each side counts.
+template <class Work>
+double BatchNanos(Work work, int count) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) work();
+    auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / count;
+}
 
-void PrintRatio(const RatioReporter& r, const char* what, const std::string& ours,
-                const std::string& theirs, const char* target) {
-    auto a = r.times.find(ours), b = r.times.find(theirs);
-    if (a == r.times.end() || b == r.times.end() || a->second <= 0) return;
-    std::printf("%s: CXMLDocument is %.1fx the speed of libxml2%s\n", what, b->second / a->second,
-                target);
+template <class Ours, class Theirs>
+void PrintSideBySide(const char* what, Ours ours, Theirs theirs, const char* target) {
+    double bestOurs = 1e300, bestTheirs = 1e300;
+    for (int batch = 0; batch < 100; ++batch) {
+        bestOurs = std::min(bestOurs, BatchNanos(ours, 25));
+        bestTheirs = std::min(bestTheirs, BatchNanos(theirs, 25));
+    }
+    std::printf("%s: CXMLDocument %.1f us, libxml2 %.1f us: %.1fx the speed of libxml2%s\n", what,
+                bestOurs / 1000, bestTheirs / 1000, bestTheirs / bestOurs, target);
 }
 
 }  // namespace
@@ -209,13 +207,22 @@ int main(int argc, char** argv) {
     xmlInitParser();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintRatio(reporter, "build + serialise", "BM_BuildAndSerialize_CXMLDocument",
-               "BM_BuildAndSerialize_libxml2", " (target: at least 3x)");
-    PrintRatio(reporter, "parse + read back", "BM_ParseAndRead_CXMLDocument",
-               "BM_ParseAndRead_libxml2", "");
+
+    PrintSideBySide(
+        "build + serialise",
+        [] {
+            CXMLDocument d;
+            BuildOurs(d);
+            std::string text = d.GetDocument();
+            benchmark::DoNotOptimize(text.data());
+        },
+        [] {
+            std::string text = SerializeLibxml(BuildLibxml().get());
+            benchmark::DoNotOptimize(text.data());
+        },
+        " (target: at least 3x)");
     xmlCleanupParser();
     return 0;
 }
