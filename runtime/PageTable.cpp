@@ -3,6 +3,7 @@
 // renders the row's stylesheet (or the generic placeholder stylesheet) with an empty document.
 #include <sys/stat.h>
 
+#include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -123,11 +124,13 @@ const PageRow kPages[] = {
      true},
     {"virusconfig", "CVirusConfig", Placeholder, 1, "virusconfig.orv", "Virus Scanning Settings",
      false, true},
-    {"accessrights", "CACLPage", Placeholder, 1, "accessrights.orv", "Access Rights", false, false},
-    {"objectrights", "CACLPage", Placeholder, 1, "objectrights.orv", "Object Rights", false, false},
-    {"accesscontrol", "CACLPage", Placeholder, 1, "accesscontrol.orv", "Custom Access Control",
-     false, true},
-    {"default_accesscontrol", "CACLPage", Placeholder, 1, "default_accesscontrol.orv",
+    {"accessrights", "CACLPage", MakePage<CACLPage>, 1, "accessrights.orv", "Access Rights", false,
+     false},
+    {"objectrights", "CACLPage", MakePage<CACLPage>, 1, "objectrights.orv", "Object Rights", false,
+     false},
+    {"accesscontrol", "CACLPage", MakePage<CACLPage>, 1, "accesscontrol.orv",
+     "Custom Access Control", false, true},
+    {"default_accesscontrol", "CACLPage", MakePage<CACLPage>, 1, "default_accesscontrol.orv",
      "Default Access Control", false, true},
     {"ipaccess", "CIPRanges", Placeholder, 1, "ipaccess.orv", "IP Access Restrictions", false,
      false},

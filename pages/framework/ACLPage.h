@@ -1,0 +1,27 @@
+// CACLPage: the administrators' access-rights pages. "accessrights" and "objectrights" show or save
+// the rights of one object; "accesscontrol" and "default_accesscontrol" show the rights of every
+// default object and of every object with rights of its own.
+#pragma once
+
+#include "pages/framework/XMLDataClass.h"
+
+class CACLPage : public CXMLDataClass {
+public:
+    using CXMLDataClass::CXMLDataClass;
+
+    int Run(PageEntry_t& entry) override;
+
+    void ShowObjectRights();
+    void ShowAllRights();
+    void UpdateObjectRights();
+    void ListDefaultACL(int objectTypeId);
+    // Sets "Name" on the current element; types without item objects reset actualId to 0.
+    void AddObjectName(int objectTypeId, int& actualId);
+
+private:
+    // One "AccessControlList" per object over the rows of sql (rows of one object adjacent);
+    // withActualId: the query's second column is the object's actual id.
+    void ListObjectItems(const char* sql, bool withActualId);
+    void ListDefaultACLs();
+    void ListTicketCategories();
+};

@@ -1,0 +1,302 @@
+// The access-rights cache: one map of computed levels shared by every worker, filled one object at
+// a time or, for agents, ticket boxes and categories, one whole type per agent in two queries.
+#include "pages/framework/AccessCache.h"
+
+#include <mutex>
+
+#include "db/ODBCQuery.h"
+#include "foundation/CritSec.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/ListCache.h"
+
+namespace {
+
+// Guards the map for whole operations, database work included, so that a type load is never
+// interleaved with another worker's check.
+CCritSec g_accessLock;
+
+// The default level of one agent on a type's default object: his own and his groups' rows.
+constexpr const char* kDefaultLevelSql =
+    "SELECT MAX(AccessLevel) FROM AccessControl WHERE AccessControl.ObjectID = ? AND "
+    "(AccessControl.AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE "
+    "AgentID=?))";
+
+constexpr const char* kCategoryDefaultLevelSql =
+    "SELECT MAX(AccessLevel) FROM AccessControl INNER JOIN Objects ON "
+    "Objects.ObjectID=AccessControl.ObjectID WHERE Objects.ObjectTypeID=? AND Objects.BuiltIn=1 "
+    "AND Objects.ActualID=0 AND (AccessControl.AgentID=? OR GroupID IN (SELECT GroupID FROM "
+    "AgentGroupings WHERE AgentID=?))";
+
+constexpr const char* kTicketBoxItemsSql =
+    "SELECT TicketBoxID, UseDefaultRights, (SELECT MAX(AccessLevel) FROM AccessControl WHERE "
+    "ObjectID=Objects.ObjectID AND (AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings "
+    "WHERE AgentID=?))) FROM TicketBoxes INNER JOIN Objects ON Objects.ObjectID = "
+    "TicketBoxes.ObjectID WHERE Objects.ObjectTypeID=? ";
+
+constexpr const char* kCategoryItemsSql =
+    "SELECT TicketCategoryID, UseDefaultRights, (SELECT MAX(AccessLevel) FROM AccessControl WHERE "
+    "ObjectID=Objects.ObjectID AND (AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings "
+    "WHERE AgentID=?))) FROM TicketCategories INNER JOIN Objects ON Objects.ObjectID = "
+    "TicketCategories.ObjectID WHERE Objects.ObjectTypeID=? ";
+
+constexpr const char* kAgentItemsSql =
+    "SELECT AgentID, UseDefaultRights, (SELECT MAX(AccessLevel) FROM AccessControl WHERE "
+    "ObjectID=Objects.ObjectID AND (AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings "
+    "WHERE AgentID=?))) FROM Agents INNER JOIN Objects ON Objects.ObjectID = Agents.ObjectID "
+    "WHERE Agents.IsDeleted=0 AND Objects.ObjectTypeID=? ";
+
+constexpr const char* kObjectSql =
+    "SELECT ObjectID, UseDefaultRights FROM Objects INNER JOIN ObjectTypes ON "
+    "Objects.ObjectTypeID = ObjectTypes.ObjectTypeID WHERE Objects.ObjectTypeID = ? AND ActualID "
+    "= ?";
+
+constexpr const char* kObjectLevelSql =
+    "SELECT MAX(AccessControl.AccessLevel) FROM AccessControl LEFT OUTER JOIN AgentGroupings ON "
+    "AccessControl.GroupID = AgentGroupings.GroupID WHERE AccessControl.ObjectID = ? AND "
+    "(AccessControl.AgentID=? OR AgentGroupings.AgentID = ?)";
+
+constexpr const char* kBuiltInDefaultLevelSql =
+    "SELECT MAX(AccessControl.AccessLevel) FROM AccessControl LEFT OUTER JOIN AgentGroupings ON "
+    "AccessControl.GroupID = AgentGroupings.GroupID INNER JOIN Objects ON "
+    "Objects.ObjectID=AccessControl.ObjectID WHERE Objects.ObjectTypeID = ? AND "
+    "Objects.ActualID=0 AND Objects.BuiltIn=1 AND (AccessControl.AgentID=? OR "
+    "AgentGroupings.AgentID = ?)";
+
+// Runs a MAX query with three integer parameters; NULL (no row) counts as 0.
+unsigned char MaxLevel(CODBCQuery& query, const char* sql, int32_t a, int32_t b, int32_t c) {
+    int32_t level = 0;
+    SQLLEN levelLen = 0;
+    query.Initialize(1, 0);
+    query.BindParam(a);
+    query.BindParam(b);
+    query.BindParam(c);
+    query.BindCol(level, &levelLen);
+    query.Execute(sql);
+    if (query.Fetch() != 0 || levelLen == SQL_NULL_DATA) return 0;
+    return static_cast<unsigned char>(level);
+}
+
+}  // namespace
+
+CAccessCache& CAccessCache::Instance() {
+    static CAccessCache instance;
+    return instance;
+}
+
+bool CAccessCache::Lookup(const AccessKey_t& key, unsigned char& level) const {
+    auto it = m_levels.find(key);
+    if (it == m_levels.end()) return false;
+    level = it->second;
+    return true;
+}
+
+unsigned char CAccessCache::GetAccessLevel(CODBCQuery* query, int agentId, int objectTypeId,
+                                           int actualId) {
+    CCritSecLock lock(g_accessLock);
+    const AccessKey_t key{objectTypeId, agentId, actualId};
+    unsigned char level = 0;
+    if (Lookup(key, level)) return level;
+
+    switch (objectTypeId) {
+        case kObjectTicketBox:
+            LoadTicketBoxLevels(*query, agentId);
+            break;
+        case kObjectTicketCategory:
+            LoadTicketCategoryLevels(*query, agentId);
+            break;
+        case kObjectAgent:
+            LoadAgentLevels(*query, agentId);
+            break;
+        default:
+            return LoadObjectLevel(*query, key);
+    }
+    if (Lookup(key, level)) return level;
+    // An item the load does not cover (deleted, no Objects row): the type's default. Nothing
+    // is stored for it, so a later check loads again and finds a new item.
+    if (Lookup(AccessKey_t{objectTypeId, agentId, 0}, level)) return level;
+    return 0;
+}
+
+void CAccessCache::Clear() {
+    CCritSecLock lock(g_accessLock);
+    m_levels.clear();
+}
+
+size_t CAccessCache::Size() {
+    CCritSecLock lock(g_accessLock);
+    return m_levels.size();
+}
+
+unsigned char CAccessCache::LoadObjectLevel(CODBCQuery& query, const AccessKey_t& key) {
+    int32_t objectId = 0;
+    int32_t useDefault = 0;
+    SQLLEN objectIdLen = 0, useDefaultLen = 0;
+    const int32_t type = key.ObjectTypeID, actual = key.ActualID, agent = key.AgentID;
+    query.Initialize(1, 0);
+    query.BindParam(type);
+    query.BindParam(actual);
+    query.BindCol(objectId, &objectIdLen);
+    query.BindCol(useDefault, &useDefaultLen);
+    query.Execute(kObjectSql);
+    if (query.Fetch() != 0) return 0;
+    if (useDefaultLen == SQL_NULL_DATA) useDefault = 0;
+
+    unsigned char level;
+    if (useDefault != 0 && type < kObjectTicketCategory)
+        level = MaxLevel(query, kObjectLevelSql, type, agent, agent);  // default ObjectID == type
+    else if (useDefault != 0)
+        level = MaxLevel(query, kBuiltInDefaultLevelSql, type, agent, agent);
+    else
+        level = MaxLevel(query, kObjectLevelSql, objectId, agent, agent);
+    m_levels[key] = level;
+    return level;
+}
+
+void CAccessCache::LoadTypeLevels(CODBCQuery& query, int agentId, int objectTypeId,
+                                  const char* defaultSql, const char* itemSql) {
+    const int32_t agent = agentId, type = objectTypeId;
+    const unsigned char defaultLevel = MaxLevel(query, defaultSql, type, agent, agent);
+    m_levels[AccessKey_t{type, agent, 0}] = defaultLevel;
+
+    int32_t itemId = 0, useDefault = 0, own = 0;
+    SQLLEN itemIdLen = 0, useDefaultLen = 0, ownLen = 0;
+    query.Initialize(1, 0);
+    query.BindParam(agent);
+    query.BindParam(agent);
+    query.BindParam(type);
+    query.BindCol(itemId, &itemIdLen);
+    query.BindCol(useDefault, &useDefaultLen);
+    query.BindCol(own, &ownLen);
+    query.Execute(itemSql);
+    while (true) {
+        own = 0;
+        if (query.Fetch() != 0) break;
+        if (ownLen == SQL_NULL_DATA) own = 0;
+        const bool usesDefault = useDefaultLen != SQL_NULL_DATA && useDefault != 0;
+        m_levels[AccessKey_t{type, agent, itemId}] =
+            usesDefault ? defaultLevel : static_cast<unsigned char>(own);
+    }
+}
+
+void CAccessCache::LoadTicketBoxLevels(CODBCQuery& query, int agentId) {
+    LoadTypeLevels(query, agentId, kObjectTicketBox, kDefaultLevelSql, kTicketBoxItemsSql);
+}
+
+void CAccessCache::LoadTicketCategoryLevels(CODBCQuery& query, int agentId) {
+    LoadTypeLevels(query, agentId, kObjectTicketCategory, kCategoryDefaultLevelSql,
+                   kCategoryItemsSql);
+}
+
+void CAccessCache::LoadAgentLevels(CODBCQuery& query, int agentId) {
+    // The default entry holds the computed level on the default agent object, as for the other
+    // types, so that deleted agents show the level that every agent without rights of his own
+    // has.
+    LoadTypeLevels(query, agentId, kObjectAgent, kDefaultLevelSql, kAgentItemsSql);
+    // An agent may always change his own agent object.
+    auto own = m_levels.find(AccessKey_t{kObjectAgent, agentId, agentId});
+    if (own != m_levels.end() && own->second < kAccessChange) own->second = kAccessChange;
+}
+
+namespace {
+
+// Appends one list entry under the entered list element; box 1 goes first.
+void AddListEntry(CXMLDocument& doc, const char* element, int id, const char* attribute,
+                  const char* text, bool first) {
+    if (first) {
+        doc.SavePosition("access.last");
+        doc.RestorePosition("access.start");
+        doc.AddElement(element, nullptr, true, true);
+    } else {
+        doc.AddElement(element, nullptr, false, true);
+    }
+    const int added = doc.GetChild();
+    doc.SetAttribute(added, "ID", id);
+    doc.SetAttribute(added, attribute, text);
+    // With nothing appended yet the restored position has no child, and the next entry goes
+    // to the end of the list, after box 1.
+    if (first) doc.RestorePosition("access.last");
+}
+
+}  // namespace
+
+int CAccessCache::ListBoxes(CODBCQuery* query, CXMLDocument& doc, CListCache* cache, int agentId,
+                            unsigned char minLevel, int selectedId, bool addressNames) {
+    CListReadLock idsLock(cache->m_TicketBoxIDs.m_Lock);
+    CCritSecLock lock(g_accessLock);
+    const char* listName = addressNames ? "DefaultEmailAddressNames" : "TicketBoxNames";
+    CRefTable<IdTextRow_t<51>>& names =
+        addressNames ? cache->m_DefaultEmailAddressNames : cache->m_TicketBoxNames;
+    const char* attribute = addressNames ? "DefaultEmailAddressName" : "Name";
+
+    doc.AddElement(listName, nullptr, false, true);
+    doc.EnterElement();
+    doc.SavePosition("access.start");
+    int count = 0;
+    bool loaded = false;
+    for (int32_t id : cache->m_TicketBoxIDs.m_IDs) {
+        const AccessKey_t key{kObjectTicketBox, agentId, id};
+        unsigned char level = 0;
+        bool found = Lookup(key, level);
+        if (!found && id != selectedId) {
+            if (!loaded) {
+                LoadTicketBoxLevels(*query, agentId);
+                loaded = true;
+                found = Lookup(key, level);
+            }
+            if (!found) continue;
+        }
+        if (level < minLevel && id != selectedId) continue;
+        IdTextRow_t<51> row;
+        if (!names.Find(id, row)) continue;
+        // A NULL address name reads as an empty text.
+        const char* text = row.TextLen == SQL_NULL_DATA ? "" : row.Text;
+        AddListEntry(doc, "TicketBox", id, attribute, text, id == 1);
+        ++count;
+    }
+    doc.RestorePosition("access.start");
+    doc.LeaveElement();
+    return count;
+}
+
+int CAccessCache::ListTicketBoxNames(CODBCQuery* query, CXMLDocument& doc, CListCache* cache,
+                                     int agentId, unsigned char minLevel, int selectedId) {
+    return ListBoxes(query, doc, cache, agentId, minLevel, selectedId, false);
+}
+
+int CAccessCache::ListDefaultEmailAddressNames(CODBCQuery* query, CXMLDocument& doc,
+                                               CListCache* cache, int agentId,
+                                               unsigned char minLevel, int selectedId) {
+    return ListBoxes(query, doc, cache, agentId, minLevel, selectedId, true);
+}
+
+int CAccessCache::ListAgentNames(CODBCQuery* query, CXMLDocument& doc, CListCache* cache,
+                                 int agentId, unsigned char minLevel, int selectedId) {
+    CListReadLock idsLock(cache->m_AgentIDs.m_Lock);
+    CCritSecLock lock(g_accessLock);
+    doc.AddElement("AgentNames", nullptr, false, true);
+    doc.EnterElement();
+    int count = 0;
+    bool loaded = false;
+    for (int32_t id : cache->m_AgentIDs.m_IDs) {
+        const AccessKey_t key{kObjectAgent, agentId, id};
+        unsigned char level = 0;
+        bool found = Lookup(key, level);
+        if (!found && id != selectedId) {
+            if (!loaded) {
+                LoadAgentLevels(*query, agentId);
+                loaded = true;
+                found = Lookup(key, level);
+            }
+            if (!found) continue;
+        }
+        if (level < minLevel && id != selectedId) continue;
+        AgentNameRow_t row;
+        if (!cache->m_AgentNames.Find(id, row)) continue;
+        doc.AddElement("Agent", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "ID", id);
+        doc.SetAttribute(doc.GetChild(), "Name", row.Name);
+        ++count;
+    }
+    doc.LeaveElement();
+    return count;
+}

@@ -1,0 +1,153 @@
+// The page base: access checks, server parameters and the small fixed operations every page
+// inherits. Name look-ups live in XMLDataClassNames.cpp, engine calls in XMLDataClassEngine.cpp.
+#include "pages/framework/XMLDataClass.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "db/ODBCQuery.h"
+#include "foundation/Exceptions.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
+#include "pages/framework/ListCache.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/SessionManager.h"
+
+namespace {
+
+constexpr int kAccessDenied = 1283;
+// The width of ServerParameters.DataValue.
+constexpr size_t kParameterValueBytes = 255;
+
+// Cuts text to at most bytes, never inside a UTF-8 sequence.
+void CutUtf8(std::string& text, size_t bytes) {
+    if (text.size() <= bytes) return;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+}
+
+}  // namespace
+
+CXMLDocument& CXMLDataClass::PageDoc() {
+    CXMLDocument& doc = m_request->m_outputDoc;
+    if (doc.GetParent() == 0 && doc.GetCurrent() == 0) doc.FindElement();
+    return doc;
+}
+
+int CXMLDataClass::SessionAgentID() const {
+    return m_request->m_agentSession ? m_request->m_agentSession->AgentID : 0;
+}
+
+bool CXMLDataClass::SessionIsAdmin() const {
+    return m_request->m_agentSession && m_request->m_agentSession->IsAdmin;
+}
+
+int CXMLDataClass::SessionRowsPerPage() const {
+    const int rows = m_request->m_agentSession ? m_request->m_agentSession->MaxRowsPerPage : 0;
+    return rows > 0 ? rows : 25;
+}
+
+const char* CXMLDataClass::GetAgentUserName() {
+    return m_request->m_agentSession ? m_request->m_agentSession->AgentUserName.c_str() : "";
+}
+
+unsigned char CXMLDataClass::GetAccessLevel(int objectTypeId, int actualId) {
+    if (SessionIsAdmin()) return kAccessDelete;
+    return CAccessCache::Instance().GetAccessLevel(m_request->m_statement, SessionAgentID(),
+                                                   objectTypeId, actualId);
+}
+
+unsigned char CXMLDataClass::RequireAccess(int objectTypeId, int actualId,
+                                           unsigned char requiredLevel) {
+    const unsigned char level = GetAccessLevel(objectTypeId, actualId);
+    if (level < requiredLevel) ThrowAccessDenied(objectTypeId, actualId, requiredLevel);
+    return level;
+}
+
+void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned char requiredLevel) {
+    CORVString levelName;
+    if (requiredLevel >= kAccessAssign && requiredLevel <= kAccessDelete)
+        levelName.LoadString(215 + requiredLevel - kAccessAssign);
+
+    std::string typeName;
+    TObjectTypes type;
+    if (m_request->m_cache->m_ObjectTypes.Find(objectTypeId, type)) typeName = type.m_Description;
+
+    std::string objectText = typeName;
+    if (objectTypeId == kObjectTicketBox || objectTypeId == kObjectAgent) {
+        std::string name;
+        if (objectTypeId == kObjectTicketBox)
+            GetTicketBoxName(actualId, name);
+        else if (actualId != 0)  // id 0 would read as the routing engine
+            GetAgentName(actualId, name);
+        objectText += " [" + name + "]";
+    }
+    std::string agentName;
+    AgentNameRow_t agent;
+    if (m_request->m_cache->m_AgentNames.Find(SessionAgentID(), agent)) agentName = agent.Name;
+
+    LogResource(&m_request->m_engine, 0x23070503, 214, agentName.c_str(), levelName.c_str(),
+                objectText.c_str());
+    CORVString message;
+    message.FormatResource(107, typeName.c_str(), levelName.c_str());
+    throw CORVException("XMLDataClass", 115, kAccessDenied, message, 0, "");
+}
+
+void CXMLDataClass::RequireAdmin() {
+    if (SessionIsAdmin()) return;
+    LogResource(&m_request->m_engine, 0x33070503, 219, GetAgentUserName(),
+                m_request->PageName().c_str());
+    throw CORVException("XMLDataClass", 130, kAccessDenied, CORVString(267u), 0, "");
+}
+
+void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* defaultValue) {
+    TServerParameters row;
+    if (m_request->m_cache->m_ServerParameters.Find(id, row))
+        out = row.m_DataValue;
+    else
+        out = defaultValue ? defaultValue : "";
+}
+
+void CXMLDataClass::SetServerParameter(int id, std::string value) {
+    // The column holds 255 bytes; a longer value would fail on databases that enforce widths.
+    CutUtf8(value, kParameterValueBytes);
+    const int32_t parameterId = id;
+    CODBCQuery& query = *m_request->m_statement;
+    query.Initialize(1, 0);
+    query.BindParam(value.c_str());
+    query.BindParam(parameterId);
+    query.Execute("UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?");
+    m_request->m_cache->MarkStale(m_request->m_cache->m_ServerParameters);
+}
+
+bool CXMLDataClass::GetUnreadCutoffDate(TIMESTAMP_STRUCT& out) {
+    std::string value;
+    GetServerParameter(41, value, "0");
+    if (std::atoi(value.c_str()) == 0) return false;
+    GetServerParameter(42, value, "");
+    if (value.empty()) return false;
+
+    const size_t first = value.find('/');
+    if (first != std::string::npos) {
+        out.month = static_cast<SQLUSMALLINT>(std::atoi(value.substr(0, first).c_str()));
+        const size_t second = value.find('/', first + 1);
+        if (second != std::string::npos) {
+            out.day = static_cast<SQLUSMALLINT>(
+                std::atoi(value.substr(first + 1, second - first - 1).c_str()));
+            const size_t last = value.rfind('/');
+            out.year = static_cast<SQLSMALLINT>(std::atoi(value.c_str() + last + 1));
+        }
+    }
+    out.hour = 23;
+    out.minute = 59;
+    out.second = 59;
+    return true;
+}
+
+bool CXMLDataClass::ListTicketPriorities() {
+    return PageDoc().AddSubDocument(
+        "<TicketPriorities><Priority ID=\"1\" Description=\"High\" /><Priority ID=\"3\" "
+        "Description=\"Normal\" /><Priority ID=\"5\" Description=\"Low\" /></TicketPriorities>",
+        false, true);
+}
