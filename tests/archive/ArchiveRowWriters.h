@@ -151,7 +151,7 @@ inline void WriteTicket(CArchiveFile& f, const std::string& subject, int limit =
         .Stamp(Date(2013, 6, 1, 23));
 }
 
-struct AttachmentSpec {
+struct AttachmentFixture {
     std::string location = "2013\\5\\9\\report.pdf";
     std::string fileName = "report.pdf";
     std::string contentID = "cid-40";
@@ -161,7 +161,7 @@ struct AttachmentSpec {
 };
 
 // The row only; the caller appends the embedded file (a blob, count 0 for none).
-inline void WriteAttachment(CArchiveFile& f, const AttachmentSpec& s) {
+inline void WriteAttachment(CArchiveFile& f, const AttachmentFixture& s) {
     FieldWriter(f, 99)
         .Text(s.location)
         .Long(s.fileSize)

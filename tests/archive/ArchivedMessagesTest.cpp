@@ -24,9 +24,9 @@ std::string FileText(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-void AddAttachment(ArchiveBuilder& b, int id, const AttachmentSpec& spec, const std::string& file) {
+void AddAttachment(ArchiveBuilder& b, int id, const AttachmentFixture& fixture, const std::string& file) {
     b.Add(ARC_TABLE_ATTACHMENTS, id, [&](CArchiveFile& f) {
-        WriteAttachment(f, spec);
+        WriteAttachment(f, fixture);
         f.WriteBlob(file.data(), uint32_t(file.size()));
     });
 }
@@ -46,19 +46,19 @@ void BuildMessageArchive(const std::string& path, bool withTicket = true) {
     b.Add(ARC_TABLE_OUTBOUNDMESSAGES, 8, [](CArchiveFile& f) { WriteOutbound(f, {}); });
     if (withTicket) b.Add(ARC_TABLE_TICKETS, 500, [](CArchiveFile& f) { WriteTicket(f, {}); });
     AddAttachment(b, 40, {}, "PDF-40");
-    AttachmentSpec note;
+    AttachmentFixture note;
     note.location = "2013\\5\\9\\a.txt";
     note.fileName = "a<b>.txt";
     note.contentID = "cid-41";
     note.disposition = "noteattach";
     AddAttachment(b, 41, note, "note-41");
-    AttachmentSpec outbound;
+    AttachmentFixture outbound;
     outbound.location = "x.bin";
     outbound.fileName = "x.bin";
     outbound.contentID = "cid-42";
     outbound.isInbound = 0;
     AddAttachment(b, 42, outbound, "x");
-    AttachmentSpec empty = outbound;
+    AttachmentFixture empty = outbound;
     empty.location = "gone.bin";
     empty.contentID = "cid-43";
     AddAttachment(b, 43, empty, "");
