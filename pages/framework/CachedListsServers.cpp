@@ -1,0 +1,241 @@
+// The cached lists with display texts of their own: delivery servers, mail sources, the fixed
+// match-location and delete-option lists, signatures and the server parameters.
+#include <cstdio>
+#include <cstring>
+
+#include "db/ODBCQuery.h"
+#include "db/records/RecordIO.h"
+#include "foundation/ORVString.h"
+#include "foundation/Registry.h"
+#include "pages/framework/CachedLists.h"
+
+namespace {
+
+// One row of the delivery-server and mail-source queries.
+struct ServerRow {
+    int32_t id = 0;
+    SQLLEN idLen = 0;
+    char address[256] = {};
+    SQLLEN addressLen = 0;
+    int32_t port = 0;
+    SQLLEN portLen = 0;
+    char user[126] = {};
+    SQLLEN userLen = 0;
+    char description[256] = {};
+    SQLLEN descriptionLen = 0;
+
+    void Bind(CODBCQuery& q) {
+        q.Initialize(1, 0);
+        q.BindCol(id, &idLen);
+        q.BindCol(address, sizeof address, &addressLen);
+        q.BindCol(port, &portLen);
+        q.BindCol(user, sizeof user, &userLen);
+        q.BindCol(description, sizeof description, &descriptionLen);
+    }
+    bool Fetch(CODBCQuery& q) {
+        if (q.Fetch() != 0) return false;
+        if (addressLen == SQL_NULL_DATA) address[0] = '\0';
+        if (userLen == SQL_NULL_DATA) user[0] = '\0';
+        if (descriptionLen == SQL_NULL_DATA) description[0] = '\0';
+        if (portLen == SQL_NULL_DATA) port = 0;
+        return true;
+    }
+    // "address, USER=user, PORT=n"; the user part only when there is a user.
+    CORVString PlainText() const {
+        CORVString text;
+        text.Format("%s%s%s, PORT=%d", address, user[0] ? ", USER=" : "", user, port);
+        return text;
+    }
+};
+
+const char kSourcesQuery[] =
+    "SELECT MessageSourceID, RemoteAddress, RemotePort, AuthUserName, Description "
+    "FROM MessageSources ORDER BY Description, RemoteAddress, AuthUserName";
+
+void StoreServerRow(std::map<int32_t, IdTextRow_t<256>>& rows, CFragment& f, const char* element,
+                    const char* attribute, int32_t id, std::string_view text) {
+    IdTextRow_t<256> row;
+    row.ID = id;
+    CopyCut(row.Text, sizeof row.Text, text);
+    row.TextLen = static_cast<SQLLEN>(std::strlen(row.Text));
+    rows.insert_or_assign(id, row);
+    const int e = f.Add(element);
+    f.Attr(e, "ID", id);
+    f.Attr(e, attribute, row.Text);
+}
+
+// A fixed list: (id, numbered text or 0, built-in text) per row.
+struct FixedEntry {
+    int32_t id;
+    unsigned textID;
+    const char* text;
+};
+
+template <size_t N>
+std::string LoadFixed(std::map<int32_t, FixedTextRow_t>& rows, const char* root,
+                      const char* element, const FixedEntry (&entries)[N]) {
+    CFragment f(root);
+    for (const FixedEntry& entry : entries) {
+        FixedTextRow_t row;
+        row.ID = entry.id;
+        if (entry.textID != 0) {
+            CORVString text;
+            text.LoadString(entry.textID);  // throws 522/774; the load stops like a query error
+            CopyCut(row.Description, sizeof row.Description, text.str());
+        } else {
+            CopyCut(row.Description, sizeof row.Description, entry.text);
+        }
+        rows.insert_or_assign(row.ID, row);
+        const int e = f.Add(element);
+        f.Attr(e, "ID", row.ID);
+        f.Attr(e, "Description", row.Description);
+    }
+    return f.Text();
+}
+
+}  // namespace
+
+std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
+    // A description is angle-escaped into the row, and the fragment's own escaping comes on top.
+    CFragment f("MessageDestinations");
+    ServerRow r;
+    r.Bind(q);
+    q.Execute(
+        "SELECT MessageDestinationID, ServerAddress, SMTPPort, AuthUser, Description "
+        "FROM MessageDestinations ORDER BY Description, ServerAddress, AuthUser");
+    while (r.Fetch(q)) {
+        if (r.idLen == SQL_NULL_DATA) continue;
+        CORVString text;
+        if (r.description[0] == '\0') {
+            text = r.PlainText();
+        } else {
+            text = r.description;
+            text.EscapeAngleBrackets();
+        }
+        StoreServerRow(rows, f, "MessageDestination", "Address", r.id, text.str());
+    }
+    return f.Text();
+}
+
+std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
+    CFragment f("MessageSources");
+    ServerRow r;
+    r.Bind(q);
+    q.Execute(kSourcesQuery);
+    while (r.Fetch(q)) {
+        if (r.idLen == SQL_NULL_DATA) continue;
+        const CORVString text = r.description[0] == '\0' ? r.PlainText() : r.description;
+        StoreServerRow(rows, f, "MessageSource", "Address", r.id, text.str());
+    }
+    return f.Text();
+}
+
+std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
+    CFragment f("MessageSourceTypes");
+    StoreServerRow(rows, f, "SourceType", "Description", 0, "ANY");
+    ServerRow r;
+    r.Bind(q);
+    q.Execute(kSourcesQuery);
+    while (r.Fetch(q)) {
+        if (r.idLen == SQL_NULL_DATA) continue;
+        CORVString text;
+        if (r.description[0] == '\0')
+            text.Format("%s, User=%s, Port=%d", r.address, r.user, r.port);
+        else
+            text = r.description;
+        StoreServerRow(rows, f, "SourceType", "Description", r.id, text.str());
+    }
+    return f.Text();
+}
+
+std::string LoadMatchLocations(CODBCQuery&, std::map<int32_t, FixedTextRow_t>& rows) {
+    static const FixedEntry kEntries[] = {{0, 155, nullptr},
+                                          {1, 156, nullptr},
+                                          {2, 0, "Subject or Body"},
+                                          {3, 0, "Headers"},
+                                          {4, 0, "Subject, Body or Headers"}};
+    return LoadFixed(rows, "MatchLocations", "Location", kEntries);
+}
+
+std::string LoadDeleteOptions(CODBCQuery&, std::map<int32_t, FixedTextRow_t>& rows) {
+    static const FixedEntry kEntries[] = {{1, 153, nullptr}, {2, 154, nullptr}};
+    return LoadFixed(rows, "DeleteOptions", "Option", kEntries);
+}
+
+std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, TSignatures>& rows) {
+    // No root: the fragment is the sequence of Signature elements, each built on its own.
+    std::string xml;
+    TSignatures row;
+    char groupName[51];
+    SQLLEN groupNameLen = 0;
+    q.Initialize(1, 0);
+    q.BindCol(row.m_SignatureID, &row.m_SignatureIDLen);
+    q.BindCol(row.m_GroupID, &row.m_GroupIDLen);
+    q.BindCol(row.m_AgentID, &row.m_AgentIDLen);
+    q.BindCol(row.m_ObjectTypeID, &row.m_ObjectTypeIDLen);
+    q.BindCol(row.m_ActualID, &row.m_ActualIDLen);
+    q.BindCol(row.m_Name, sizeof row.m_Name, &row.m_NameLen);
+    q.BindCol(groupName, sizeof groupName, &groupNameLen);
+    q.Execute(
+        "SELECT Signatures.SignatureID, Signatures.GroupID, Signatures.AgentID, "
+        "Signatures.ObjectTypeID, Signatures.ActualID, Signatures.Name, Groups.GroupName, "
+        "Signatures.Signature FROM Signatures "
+        "LEFT OUTER JOIN Groups ON Signatures.GroupID = Groups.GroupID");
+    while (q.Fetch() == 0) {
+        row.GetLongData(q);
+        if (row.m_SignatureIDLen == SQL_NULL_DATA) continue;
+        if (row.m_GroupIDLen == SQL_NULL_DATA) row.m_GroupID = 0;
+        if (row.m_AgentIDLen == SQL_NULL_DATA) row.m_AgentID = 0;
+        if (row.m_ObjectTypeIDLen == SQL_NULL_DATA) row.m_ObjectTypeID = 0;
+        if (row.m_ActualIDLen == SQL_NULL_DATA) row.m_ActualID = 0;
+        if (row.m_NameLen == SQL_NULL_DATA) row.m_Name[0] = '\0';
+        if (row.m_Signature.m_nLen == SQL_NULL_DATA) row.m_Signature.m_pBuf[0] = '\0';
+        if (row.m_GroupID != 0) {
+            CORVString name;
+            name.Format("%s (%s)", row.m_Name, groupNameLen == SQL_NULL_DATA ? "" : groupName);
+            CopyCut(row.m_Name, sizeof row.m_Name, name.str());
+            row.m_NameLen = static_cast<SQLLEN>(std::strlen(row.m_Name));
+        }
+        rows.insert_or_assign(row.m_SignatureID, row);
+
+        CXMLDocument doc;
+        doc.AddElement("Signature");
+        const int e = doc.GetCurrent();
+        doc.SetAttribute(e, "ID", row.m_SignatureID);
+        doc.SetAttribute(e, "ObjectTypeID", row.m_ObjectTypeID);
+        doc.SetAttribute(e, "ActualID", row.m_ActualID);
+        doc.SetAttribute(e, "Name", row.m_Name);
+        doc.SetElementData(e, row.m_Signature.c_str(), true);
+        xml += doc.GetDocument();
+    }
+    return xml;
+}
+
+std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, TServerParameters>& rows) {
+    CFragment f("ServerParameters");
+    TServerParameters row;
+    auto write = [&f](const TServerParameters& r) {
+        const int e = f.Add("ServerParameter");
+        f.Attr(e, "ID", r.m_ServerParameterID);
+        f.Attr(e, "Description", r.m_Description);
+    };
+    row.List(q);
+    for (;;) {
+        row = TServerParameters{};
+        if (q.Fetch() != 0) break;
+        rows.insert_or_assign(row.m_ServerParameterID, row);
+        write(row);
+    }
+    // This server's number, from the configuration rather than the table.
+    DWORD serverID = 1;
+    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", serverID) != 0) serverID = 1;
+    TServerParameters pseudo;
+    pseudo.m_ServerParameterID = 1000;
+    CopyCut(pseudo.m_Description, sizeof pseudo.m_Description, "ServerID");
+    pseudo.m_DescriptionLen = static_cast<SQLLEN>(std::strlen(pseudo.m_Description));
+    std::snprintf(pseudo.m_DataValue, sizeof pseudo.m_DataValue, "%d", static_cast<int>(serverID));
+    pseudo.m_DataValueLen = static_cast<SQLLEN>(std::strlen(pseudo.m_DataValue));
+    rows.insert_or_assign(1000, pseudo);
+    write(pseudo);
+    return f.Text();
+}

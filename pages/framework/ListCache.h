@@ -1,0 +1,116 @@
+// CListCache: the reference-data cache of the process: about fifty lookup lists that pages read
+// by id or paste as XML, reloaded by the workers between jobs once something marks them stale.
+#pragma once
+
+#include <atomic>
+#include <vector>
+
+#include "db/records/AgeAlerts.h"
+#include "db/records/AlertEvents.h"
+#include "db/records/AlertMethods.h"
+#include "db/records/AutoActionEvents.h"
+#include "db/records/AutoActionTypes.h"
+#include "db/records/AutoMessages.h"
+#include "db/records/AutoResponses.h"
+#include "db/records/LogEntryTypes.h"
+#include "db/records/LogSeverity.h"
+#include "db/records/MessageSourceTypes.h"
+#include "db/records/ObjectTypes.h"
+#include "db/records/OutboundMessageStates.h"
+#include "db/records/PersonalDataTypes.h"
+#include "db/records/Priorities.h"
+#include "db/records/ServerParameters.h"
+#include "db/records/Signatures.h"
+#include "db/records/StyleSheets.h"
+#include "db/records/TicketBoxOwners.h"
+#include "db/records/TicketBoxViewTypes.h"
+#include "db/records/TicketCategories.h"
+#include "db/records/TicketStates.h"
+#include "db/records/WaterMarkAlerts.h"
+#include "foundation/ORVString.h"
+#include "pages/framework/AgentAddressMap.h"
+#include "pages/framework/AgentSignatureMap.h"
+#include "pages/framework/RefIdList.h"
+#include "pages/framework/RefTable.h"
+
+class CListCache {
+public:
+    // Every list empty and not loaded, the cache dirty; no database access.
+    CListCache();
+    virtual ~CListCache();
+    CListCache(const CListCache&) = delete;
+    CListCache& operator=(const CListCache&) = delete;
+
+    // The worker calls this before a job when IsDirty(), with its own statement: every stale
+    // list of the stale reload is loaded again. A database error ends the pass; the failed list
+    // and those after it stay stale and the cache stays dirty, so the next job tries again.
+    void ReloadStale(CODBCQuery& query);
+    // Marks every list of the stale reload (the on-demand lists are not part of it).
+    void MarkAllStale();
+    // Marks one list stale and the cache dirty, so the next job's reload pass loads it.
+    void MarkStale(CCachedList& list) {
+        list.MarkStale();
+        m_Dirty.store(true);
+    }
+    bool IsDirty() const { return m_Dirty.load(); }
+
+    CRefTable<AgentNameRow_t> m_AgentNames;
+    CRefTable<IdTextRow_t<129>> m_ActiveAgentNames;
+    CRefTable<IdTextRow_t<51>> m_TicketBoxNames;
+    CRefTable<IdTextRow_t<256>> m_TicketCategoryNames;
+    CRefTable<IdTextRow_t<256>> m_AutoMessageNames;
+    CRefTable<IdTextRow_t<51>> m_DefaultEmailAddressNames;
+    CRefTable<IdTextRow_t<256>> m_TicketBoxAddrs;
+    CRefTable<TTicketStates> m_TicketStates;
+    CRefTable<TOutboundMessageStates> m_OutboundMsgStates;
+    CRefTable<TPriorities> m_TicketPriorities;
+    CRefTable<TMessageSourceTypes> m_MessageSourceTypes;
+    CRefTable<IdTextRow_t<256>> m_MessageSourceChoices;
+    CRefTable<FixedTextRow_t> m_MatchLocations;
+    CRefTable<FixedTextRow_t> m_DeleteOptions;
+    CRefTable<TLogSeverity> m_LogSeverities;
+    CRefTable<TLogEntryTypes> m_LogEntryTypes;
+    CRefTable<TSignatures> m_Signatures;
+
+    CAgentSignatureMap m_AgentSignatures;
+    CAgentAddressMap m_AgentEmailAddresses;
+
+    CRefTable<TPersonalDataTypes> m_PersonalDataTypes;
+    CRefTable<TAutoActionTypes> m_AutoActionTypes;
+    CRefTable<TAutoActionEvents> m_AutoActionEvents;
+    CRefTable<TTicketCategories> m_TicketCategories;
+    CRefTable<TTicketBoxOwners> m_TicketBoxOwners;
+    CRefTable<TAutoMessages> m_AutoMessages;        // on demand
+    CRefTable<TAutoResponses> m_AutoResponses;      // on demand
+    CRefTable<TAgeAlerts> m_AgeAlerts;              // on demand
+    CRefTable<TWaterMarkAlerts> m_WaterMarkAlerts;  // on demand
+    CRefTable<IdTextRow_t<51>> m_GroupNames;
+    CRefTable<IdTextRow_t<51>> m_NonAdminGroupNames;
+    CRefTable<TObjectTypes> m_ObjectTypes;
+    CRefTable<TTicketBoxViewTypes> m_TicketBoxViewTypes;
+    CRefTable<TAlertMethods> m_AlertMethods;
+    CRefTable<TAlertEvents> m_AlertEvents;
+    CRefTable<IdTextRow_t<256>> m_MessageDestinations;
+    CRefTable<IdTextRow_t<256>> m_MessageSources;
+    CRefTable<IdTextRow_t<126>> m_RoutingRules;
+    CRefTable<IdTextRow_t<126>> m_ProcessingRules;
+    CRefTable<TServerParameters> m_ServerParameters;
+    CRefTable<IdTextRow_t<51>> m_StdResponseCategories;
+
+    CRefIdList m_AgentIDs;
+    CRefIdList m_EnabledAgentIDs;
+    CRefIdList m_TicketBoxIDs;
+    CRefIdList m_TicketCategoryIDs;
+
+    CRefTable<TStyleSheets> m_StyleSheets;
+    CRefTable<IdTextRow_t<126>> m_TicketBoxHeaders;
+    CRefTable<IdTextRow_t<126>> m_TicketBoxFooters;
+
+    // True when a list was marked stale since the last reload pass began.
+    std::atomic<bool> m_Dirty{true};
+    // Locale identifier written as the LCID of every page's DOCUMENT element.
+    CORVString m_LCID;
+
+private:
+    std::vector<CCachedList*> m_staleReload;  // the lists of the reload pass, in order
+};
