@@ -1,0 +1,228 @@
+// The page base: access checks and denials, server parameters, the unread cut-off date, cached
+// names with their fall-backs and the rights-filtered name lists.
+#include "foundation/XMLDocument.h"
+#include "pages/framework/XMLDataClass.h"
+#include "tests/framework/FrameworkFixture.h"
+
+namespace {
+
+class CProbePage : public CXMLDataClass {
+public:
+    using CXMLDataClass::CXMLDataClass;
+    using CXMLDataClass::PageDoc;
+    int Run(PageEntry_t&) override { return 0; }
+};
+
+class PageBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        try {
+            SeedPeople(w);
+            w.Exec(
+                {"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
+                 "(2,0,2,107)"});
+        } catch (...) {
+            FAIL() << DescribeCurrentException();
+        }
+    }
+    // The exception a call throws, described; "" when it returns.
+    template <class F>
+    std::string Thrown(F&& call, int* code = nullptr) {
+        try {
+            call();
+        } catch (const CORVException& e) {
+            if (code) *code = e.m_code;
+            return e.GetMessageText();
+        }
+        return "";
+    }
+    PageWorld w;
+    CProbePage page{&w.request};
+};
+
+TEST_F(PageBase, AdministratorsHoldLevelFourWithoutTheCache) {
+    w.As(1, true, "Administrator");
+    EXPECT_EQ(page.GetAccessLevel(2, 12345), 4);
+    EXPECT_EQ(page.RequireAccess(17, 0, 4), 4);
+    page.RequireAdmin();
+    EXPECT_EQ(CAccessCache::Instance().Size(), 0u) << "administrators never fill the cache";
+
+    // Above 4 nobody passes, and the level has no name.
+    int code = 0;
+    std::string text = Thrown([&] { page.RequireAccess(2, 7, 5); }, &code);
+    EXPECT_EQ(code, 1283);
+    EXPECT_NE(text.find("TicketBoxes"), std::string::npos) << text;
+    EXPECT_NE(text.find("the  access level"), std::string::npos) << text;
+}
+
+TEST_F(PageBase, DenialsNameTheObjectAndAreLogged) {
+    w.As(2, false, "Dana");
+    EXPECT_EQ(page.RequireAccess(2, 7, 0), 2) << "required level 0 always passes";
+    EXPECT_EQ(page.RequireAccess(2, 7, 2), 2);
+
+    int code = 0;
+    std::string text = Thrown([&] { page.RequireAccess(2, 7, 3); }, &code);
+    EXPECT_EQ(code, 1283);
+    EXPECT_NE(text.find("Change"), std::string::npos) << text;
+    std::string log = w.engine->LogWith(0x23070503);
+    EXPECT_NE(log.find("Dana"), std::string::npos) << log;
+    EXPECT_NE(log.find("TicketBoxes [Sales]"), std::string::npos) << log;
+
+    // On an agent object the brackets name the agent asked for, not the one refused.
+    Thrown([&] { page.RequireAccess(1, 3, 4); });
+    EXPECT_NE(w.engine->logs.back().second.find("Agents [Eli]"), std::string::npos)
+        << w.engine->logs.back().second;
+
+    w.Begin("/accessrights.orv", "");
+    text = Thrown([&] { page.RequireAdmin(); }, &code);
+    EXPECT_EQ(code, 1283);
+    EXPECT_EQ(text, CORVString(267u).str());
+    log = w.engine->LogWith(0x33070503);
+    EXPECT_NE(log.find("Dana"), std::string::npos);
+    EXPECT_NE(log.find("accessrights"), std::string::npos) << log;
+}
+
+TEST_F(PageBase, ServerParametersAreCutAndSeenFromTheNextRequest) {
+    w.Exec(
+        {"INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES "
+         "(900,'Test','old')"});
+    std::string value;
+    page.GetServerParameter(900, value, "dflt");
+    EXPECT_EQ(value, "old");
+    page.GetServerParameter(901, value, "dflt");
+    EXPECT_EQ(value, "dflt");
+
+    page.SetServerParameter(900, std::string(300, 'x'));
+    page.SetServerParameter(901, "nothing to change");
+    page.GetServerParameter(900, value, "");
+    EXPECT_EQ(value, "old") << "the cached list is reloaded before the next job";
+    w.Begin("/page.orv", "");
+    page.GetServerParameter(900, value, "");
+    EXPECT_EQ(value, std::string(255, 'x')) << "cut to the column's width";
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM ServerParameters WHERE ServerParameterID=901"), 0);
+}
+
+TEST_F(PageBase, UnreadCutoffDateFromParameters41And42) {
+    struct Case {
+        const char* on;
+        const char* date;
+        bool result;
+        int year, month, day;
+    } cases[] = {
+        {"1", "12/31/2013", true, 2013, 12, 31}, {"1", "12/31", true, 1999, 12, 9},
+        {"1", "1/2/3/2014", true, 2014, 1, 2},   {"1", "2013", true, 1999, 9, 9},
+        {"0", "12/31/2013", false, 1999, 9, 9},  {"1", "", false, 1999, 9, 9},
+    };
+    for (const Case& c : cases) {
+        w.Exec({"DELETE FROM ServerParameters WHERE ServerParameterID IN (41,42)"});
+        std::string on = std::string(
+                             "INSERT INTO ServerParameters (ServerParameterID,"
+                             "Description,DataValue) VALUES (41,'a','") +
+                         c.on + "')";
+        std::string date = std::string(
+                               "INSERT INTO ServerParameters (ServerParameterID,"
+                               "Description,DataValue) VALUES (42,'b','") +
+                           c.date + "')";
+        w.Exec({on.c_str(), date.c_str()});
+        TIMESTAMP_STRUCT ts{1999, 9, 9, 1, 2, 3, 7};
+        EXPECT_EQ(page.GetUnreadCutoffDate(ts), c.result) << c.date;
+        EXPECT_EQ(ts.year, c.year) << c.date;
+        EXPECT_EQ(ts.month, c.month) << c.date;
+        EXPECT_EQ(ts.day, c.day) << c.date;
+        if (c.result) {
+            EXPECT_EQ(ts.hour * 10000 + ts.minute * 100 + ts.second, 235959) << c.date;
+            EXPECT_EQ(ts.fraction, 7u) << "the fraction stays as the caller set it";
+        }
+    }
+}
+
+TEST_F(PageBase, NamesFallBackAsEachListPrescribes) {
+    w.Exec({"UPDATE Agents SET IsDeleted=1 WHERE AgentID=3",
+            "INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES "
+            "(5,'<Billing>')",
+            "INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES "
+            "(6,'Earth','./stylesheets/Earth.css')"});
+    w.Begin("/page.orv", "");
+    CXMLDocument& doc = page.PageDoc();
+    const int root = doc.GetCurrent();
+    page.AddAgentNameAttrib("None", 0, "fallback");
+    page.AddAgentNameAttrib("Deleted", 3, "fallback");
+    page.AddAgentNameAttrib("Unknown", 77, "fallback");
+    page.AddTicketBoxNameAttrib("Box", 77);
+    page.AddTicketCategoryAttrib("Category", 77);
+    EXPECT_TRUE(page.AddStdResponseCategoryAttrib("Fav", -2, false));
+    EXPECT_TRUE(page.AddStdResponseCategoryAttrib("Escaped", 5, true));
+    EXPECT_FALSE(page.AddStdResponseCategoryAttrib("Missing", 77, false));
+    page.AddStyleSheetElements("css", 77);
+    page.AddStyleSheetElements("css2", 6);
+    EXPECT_EQ(doc.GetAttribute(root, "None"), "-- NONE --");
+    EXPECT_EQ(doc.GetAttribute(root, "Deleted"), "Eli");
+    EXPECT_EQ(doc.GetAttribute(root, "Unknown"), "fallback");
+    EXPECT_EQ(doc.GetAttribute(root, "Box"), "Unknown");
+    EXPECT_EQ(doc.GetAttribute(root, "Category"), "Unassigned");
+    EXPECT_EQ(doc.GetAttribute(root, "Fav"), "My Favorites");
+    EXPECT_EQ(doc.GetAttribute(root, "Escaped"), "&lt;Billing&gt;");
+    EXPECT_EQ(doc.GetAttribute(root, "Missing"), "");
+    const std::string xml = w.Xml();
+    EXPECT_NE(xml.find("<css>./stylesheets/standard.css</css>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("#90C0E8"), std::string::npos) << "file names compare case-sensitively";
+    EXPECT_NE(xml.find("<menubackcolor>#D4D0C8</menubackcolor>"), std::string::npos);
+
+    std::string name = "before";
+    EXPECT_TRUE(page.GetAgentName(0, name));
+    EXPECT_EQ(name, "Routing Engine");
+    name = "before";
+    EXPECT_FALSE(page.GetAgentName(77, name));
+    EXPECT_EQ(name, "before");
+    EXPECT_FALSE(page.GetTicketCategoryName(77, name));
+    EXPECT_EQ(name, "Unassigned");
+}
+
+TEST_F(PageBase, PrioritiesAreTheFixedThree) {
+    w.Exec({"DELETE FROM Priorities"});
+    EXPECT_TRUE(page.ListTicketPriorities());
+    EXPECT_NE(w.Xml().find("<TicketPriorities><Priority ID=\"1\" Description=\"High\" />"
+                           "<Priority ID=\"3\" Description=\"Normal\" /><Priority ID=\"5\" "
+                           "Description=\"Low\" /></TicketPriorities>"),
+              std::string::npos)
+        << w.Xml();
+}
+
+TEST_F(PageBase, FilteredListsFollowRightsAndKeepTheSelection) {
+    w.Exec({"UPDATE Agents SET IsEnabled=0 WHERE AgentID=3",
+            "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (2,0,2,101)",
+            "UPDATE Agents SET IsDeleted=0 WHERE AgentID=1",
+            "UPDATE Agents SET ObjectID=101 WHERE AgentID=1",
+            "INSERT INTO Objects (ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights) VALUES "
+            "(101,1,1,0,0)"});
+    // An administrator: every enabled agent, the disabled selected one last.
+    w.As(1, true);
+    w.Begin("/page.orv", "");
+    EXPECT_EQ(page.ListAgentNames(2, 3), 3);
+    std::string xml = w.Xml();
+    EXPECT_LT(xml.find("Administrator"), xml.find("Dana")) << xml;
+    EXPECT_LT(xml.find("Dana"), xml.find("Eli")) << xml;
+
+    // Dana may view agent 1 and changes herself; with the level raised she keeps herself only.
+    w.As(2, false);
+    w.Begin("/page.orv", "");
+    EXPECT_EQ(page.ListAgentNames(2, 0), 2);
+    w.Begin("/page.orv", "");
+    EXPECT_EQ(page.ListAgentNames(3, 0), 1);
+    EXPECT_EQ(w.Xml().find("Administrator"), std::string::npos) << w.Xml();
+
+    // An administrator's form for Dana still lists every box.
+    w.As(1, true);
+    w.Begin("/page.orv", "");
+    page.ListAgentAccessibleTicketBoxNames(2, 4, page.PageDoc(), 0);
+    xml = w.Xml();
+    for (const char* box : {"Inbox", "Sales", "Billing"})
+        EXPECT_NE(xml.find(box), std::string::npos) << box;
+    w.As(2, false);
+    w.Begin("/page.orv", "");
+    page.ListAccessibleTicketBoxNames(2, page.PageDoc(), 0);
+    EXPECT_NE(w.Xml().find("Sales"), std::string::npos);
+    EXPECT_EQ(w.Xml().find("Billing"), std::string::npos) << w.Xml();
+}
+
+}  // namespace
