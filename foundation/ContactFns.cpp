@@ -3,9 +3,7 @@
 #include "foundation/ContactFns.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <set>
 
 #include "db/ODBCQuery.h"
@@ -16,6 +14,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVMutex.h"
+#include "foundation/StringFns.h"
 
 namespace {
 
@@ -81,23 +80,6 @@ std::set<int> ReadIDs(CODBCQuery& query, const char* sql, int ticketID, int para
     query.Execute(sql);
     while (query.Fetch() == 0) ids.insert(id);
     return ids;
-}
-
-// Copies text into a record's long-text buffer (C heap), growing it when it is too small.
-void TextToRecordBuffer(const std::string& text, char** buffer, int* allocated) {
-    if (text.empty()) {
-        if (*allocated > 0 && *buffer) (*buffer)[0] = '\0';
-        return;
-    }
-    const size_t needed = text.size() + 1;
-    if (*allocated < 0 || static_cast<size_t>(*allocated) < needed) {
-        char* grown = static_cast<char*>(std::calloc(needed, 1));
-        if (!grown) throw std::bad_alloc();
-        if (*allocated > 0) std::free(*buffer);
-        *buffer = grown;
-        *allocated = static_cast<int>(needed);
-    }
-    std::memcpy(*buffer, text.c_str(), needed);
 }
 
 std::string AddressListText(const EmailAddressList_t& list) {
@@ -419,7 +401,7 @@ bool AddAddressToList(EmailAddress_t& entry, EmailAddressList_t& list, bool thro
 void AddressListToBuffer(const EmailAddressList_t& list, char** buffer, int* length,
                          int* allocated) {
     const std::string text = AddressListText(list);
-    TextToRecordBuffer(text, buffer, allocated);
+    StringToBuffer(text, buffer, allocated);
     *length = static_cast<int>(text.size());
 }
 

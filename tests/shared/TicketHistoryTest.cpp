@@ -1,0 +1,111 @@
+// Ticket history: the row each writer leaves, read back from the database.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+#include "SharedDb.h"
+#include "foundation/TicketHistoryFns.h"
+
+using namespace shared_test;
+
+namespace {
+
+// Ticket 70 changed by agent 7; the ticket after the change: state 2, box 3, owner 4,
+// priority 1, category 6.
+struct HistoryCase {
+    const char* writer;
+    std::function<void(CODBCQuery&)> write;
+    int action, id1, id2;
+    bool snapshot;  // the five ticket columns hold the ticket after the change, else 0
+};
+
+const HistoryCase kCases[] = {
+    {"Created", [](CODBCQuery& q) { AddTicketHistoryCreated(q, 70, 7, 0, 2, 3, 4, 1, 6); }, 1, 0, 0,
+     true},
+    {"Moved", [](CODBCQuery& q) { AddTicketHistoryMoved(q, 70, 7, 9, 2, 3, 4, 1, 6); }, 2, 1, 9,
+     true},
+    {"OwnerChanged",
+     [](CODBCQuery& q) { AddTicketHistoryOwnerChanged(q, 70, 7, 8, 2, 3, 4, 1, 6); }, 2, 2, 8,
+     true},
+    {"StateChanged",
+     [](CODBCQuery& q) { AddTicketHistoryStateChanged(q, 70, 7, 1, 2, 3, 4, 1, 6); }, 2, 3, 1,
+     true},
+    {"PriorityChanged",
+     [](CODBCQuery& q) { AddTicketHistoryPriorityChanged(q, 70, 7, 3, 2, 3, 4, 1, 6); }, 2, 4, 3,
+     true},
+    {"CategoryChanged",
+     [](CODBCQuery& q) { AddTicketHistoryCategoryChanged(q, 70, 7, 5, 2, 3, 4, 1, 6); }, 2, 5, 5,
+     true},
+    // Previous state in ID1, previous owner in ID2, the new owner in OwnerID.
+    {"Escalated", [](CODBCQuery& q) { AddTicketHistoryEscalated(q, 70, 7, 8, 5, 2, 3, 4, 1, 6); },
+     4, 5, 8, true},
+    {"Deleted", [](CODBCQuery& q) { AddTicketHistoryDeleted(q, 70, 7, 2, 3, 4, 1, 6); }, 7, 0, 0,
+     true},
+    {"Restored", [](CODBCQuery& q) { AddTicketHistoryRestored(q, 70, 7, 2, 3, 4, 1, 6); }, 13, 0, 0,
+     true},
+    {"InboundMsgAdded", [](CODBCQuery& q) { AddTicketHistoryInboundMsgAdded(q, 70, 7, 31); }, 5, 1,
+     31, false},
+    {"OutboundMsgAdded", [](CODBCQuery& q) { AddTicketHistoryOutboundMsgAdded(q, 70, 7, 32); }, 5,
+     0, 32, false},
+    {"InboundMsgRemoved", [](CODBCQuery& q) { AddTicketHistoryInboundMsgRemoved(q, 70, 7, 33); }, 6,
+     1, 33, false},
+    {"OutboundMsgRemoved", [](CODBCQuery& q) { AddTicketHistoryOutboundMsgRemoved(q, 70, 7, 34); },
+     6, 0, 34, false},
+    {"NoteAdded", [](CODBCQuery& q) { AddTicketHistoryNoteAdded(q, 70, 7, 41); }, 10, 0, 41, false},
+    {"NoteRemoved", [](CODBCQuery& q) { AddTicketHistoryNoteRemoved(q, 70, 7, 42); }, 11, 0, 42,
+     false},
+    {"MsgRevoked", [](CODBCQuery& q) { AddTicketHistoryMsgRevoked(q, 70, 7, 35); }, 15, 0, 35,
+     false},
+    {"MsgReleased", [](CODBCQuery& q) { AddTicketHistoryMsgReleased(q, 70, 7, 36); }, 16, 0, 36,
+     false},
+    {"MsgReturned", [](CODBCQuery& q) { AddTicketHistoryMsgReturned(q, 70, 7, 37); }, 17, 0, 37,
+     false},
+    {"Merged", [](CODBCQuery& q) { AddTicketHistoryMerged(q, 70, 7, 71); }, 18, 71, 0, false},
+    {"MsgSaved", [](CODBCQuery& q) { AddTicketHistoryMsgSaved(q, 70, 7, 38); }, 19, 0, 38, false},
+    // These two take the agent before the ticket.
+    {"NoteRead", [](CODBCQuery& q) { AddTicketHistoryNoteRead(q, 7, 70, 1, 43); }, 12, 1, 43,
+     false},
+    {"MessageRead", [](CODBCQuery& q) { AddTicketHistoryMessageRead(q, 7, 70, 0, 39); }, 9, 0, 39,
+     false},
+};
+
+class TicketHistoryTest : public SharedDbTest {};
+
+TEST_P(TicketHistoryTest, EachWriterLeavesItsRow) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+
+    for (const HistoryCase& c : kCases) {
+        SCOPED_TRACE(c.writer);
+        Exec("DELETE FROM TicketHistory");
+        c.write(Q());
+
+        int32_t v[10] = {};
+        TIMESTAMP_STRUCT when{};
+        SQLLEN whenLen = 0;
+        Q().Initialize(1, 0);
+        for (int32_t& value : v) Q().BindCol(value);
+        Q().BindCol(when, &whenLen);
+        Q().Execute(
+            "SELECT TicketID, AgentID, TicketActionID, ID1, ID2, TicketStateID, TicketBoxID, "
+            "OwnerID, PriorityID, TicketCategoryID, DateTime FROM TicketHistory");
+        ASSERT_EQ(Q().Fetch(), 0);
+        EXPECT_EQ(v[0], 70);
+        EXPECT_EQ(v[1], 7);
+        EXPECT_EQ(v[2], c.action);
+        EXPECT_EQ(v[3], c.id1);
+        EXPECT_EQ(v[4], c.id2);
+        const int expected[5] = {2, 3, 4, 1, 6};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(v[5 + i], c.snapshot ? expected[i] : 0) << i;
+        ASSERT_NE(whenLen, SQL_NULL_DATA);
+        EXPECT_EQ(when.year, local.tm_year + 1900);
+        EXPECT_EQ(Q().Fetch(), 1) << "one row per call";
+    }
+}
+
+SHARED_DB_SUITE(TicketHistoryTest);
+
+}  // namespace
