@@ -3,12 +3,14 @@
 #include "foundation/DebugLog.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIExtension.h"
+#include "runtime/MonitorThread.h"
 
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))
 
 ORV_EXPORT BOOL GetExtensionVersion(HSE_VERSION_INFO* version) {
     CISAPIExtension& extension = TheExtension();
     extension.Initialize(version);
+    extension.SetMonitor(new CMonitorThread(extension.App(), &extension));
     extension.StartThreads();
     TheDebugLog().Write("OrvIsapi::GetExtensionVersion initialized");
     return TRUE;

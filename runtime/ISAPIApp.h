@@ -4,8 +4,10 @@
 
 #include <atomic>
 
+#include "pages/framework/ListCache.h"
 #include "runtime/PageMap.h"
 #include "runtime/RequestQueue.h"
+#include "runtime/SessionManager.h"
 
 class CISAPIApp {
 public:
@@ -18,4 +20,6 @@ public:
     std::atomic<bool> maintenanceRunning{false};
     CRequestQueue queue;
     CPageMap pages;  // filled once at start-up, read-only afterwards
+    CSessionManager sessions;
+    CListCache cache;
 };

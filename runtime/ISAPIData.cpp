@@ -13,6 +13,7 @@
 
 #include "foundation/Exceptions.h"
 #include "platform/Isapi.h"
+#include "runtime/UploadProgress.h"
 
 namespace {
 
@@ -416,9 +417,10 @@ bool CISAPIData::GetXMLFormByte(const char* name, unsigned char& out, bool optio
     return true;
 }
 
-// The upload-progress table is shared with the upload-progress page; until that page keeps
-// one, progress is not recorded and no upload is ever seen as cancelled.
-void CISAPIData::SetUploadProgress(int) {}
+// The upload-progress table is shared with the upload-progress page, which may cancel.
+void CISAPIData::SetUploadProgress(int percent) {
+    CUploadProgress::Instance().SetProgress(m_uploadId, percent);
+}
 int CISAPIData::UploadProgress() const {
-    return 0;
+    return CUploadProgress::Instance().GetProgress(m_uploadId);
 }

@@ -64,8 +64,7 @@ std::string MaskedQuery(const char* query) {
 }  // namespace
 
 std::string CWorkerThread::JobLogPrefix() const {
-    // The agent's name comes from the session copy once sessions exist.
-    std::string agent = "Unknown";
+    std::string agent = agentSession.AgentUserName.empty() ? "Unknown" : agentSession.AgentUserName;
     std::string path = "N/A";
     std::string query;
     if (ecb) {

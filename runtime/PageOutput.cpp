@@ -65,8 +65,7 @@ bool CWorkerThread::LookupServerParameter(int id, std::string& out) {
 }
 
 std::string CWorkerThread::SessionUserXML() const {
-    // The agent session supplies the user element once sessions exist; without one it is empty.
-    return {};
+    return agentSession.UserXML;
 }
 
 void CWorkerThread::CallPage() {
@@ -123,7 +122,12 @@ void CWorkerThread::AnswerEntry(PageEntry_t& entry) {
     switch (entry.type) {
         case kOutputXSL:
             OutputPage(entry);
-            // The browser session remembers entry.lastPage rows once sessions exist.
+            if (entry.lastPage && hasSessionCookie && ecb) {
+                std::string url = ecb->lpszPathInfo ? ecb->lpszPathInfo : "";
+                if (ecb->lpszQueryString && *ecb->lpszQueryString)
+                    url += std::string("?") + ecb->lpszQueryString;
+                m_app->sessions.SetLastPage(sessionId, url);
+            }
             break;
         case kOutputRedirect:
             Redirect(entry.path.c_str());

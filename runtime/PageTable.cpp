@@ -6,8 +6,13 @@
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/FormDump.h"
 #include "runtime/ISAPIThread.h"
+#include "runtime/Logout.h"
+#include "runtime/Main.h"
 #include "runtime/PageMap.h"
+#include "runtime/SessionInfo.h"
+#include "runtime/UploadProgressPage.h"
 
 namespace {
 
@@ -44,7 +49,7 @@ struct PageRow {
 // Registration order matters: "download" only sets its type and factory and keeps the rest of the
 // row before it.
 const PageRow kPages[] = {
-    {"main", "CMain", Placeholder, 1, "main.orv", "Main", false, false},
+    {"main", "CMain", MakePage<CMain>, 1, "main.orv", "Main", false, false},
     {"ticketboxlist", "CTicketBoxView", Placeholder, 1, "ticketboxlist.orv", "LeftPane", true,
      false},
     {"ticketlist", "CTicketList", Placeholder, 1, "ticketlist.orv", "Ticket List", false, true},
@@ -117,7 +122,7 @@ const PageRow kPages[] = {
     {"ticketboxes", "CTicketBox", Placeholder, 1, "ticketboxes.orv", "TicketBoxes", false, true},
     {"editticketbox", "CTicketBox", Placeholder, 1, "editticketbox.orv", "Edit TicketBox", false,
      true},
-    {"formdump", "CFormDump", Placeholder, 1, "formdump.orv", "Form Dump", false, false},
+    {"formdump", "CFormDump", MakePage<CFormDump>, 1, "formdump.orv", "Form Dump", false, false},
     {"multiplecontacts", "CMultipleContacts", Placeholder, 1, "multiplecontacts.orv",
      "Multiple Contacts", false, false},
     {"contact", "CContactDetails", Placeholder, 1, "contact.orv", "Contact Properties", false,
@@ -208,10 +213,10 @@ const PageRow kPages[] = {
      "Edit Standard Response", false, false},
     {"liststdrespcategories", "CStdRespCategories", Placeholder, 1, "liststdrespcategories.orv",
      "Standard Response Categories", false, false},
-    {"sessioninfo", "CSessionInfo", Placeholder, 1, "sessioninfo.orv", "Active Sessions", false,
+    {"sessioninfo", "CSessionInfo", MakePage<CSessionInfo>, 1, "sessioninfo.orv", "Active Sessions", false,
      true},
     {"spellcheck", "CSpellCheck", Placeholder, 1, "spellcheck.orv", "Spell Check", false, false},
-    {"logout", "CLogout", Placeholder, 1, "logout.orv", "Logout", false, false},
+    {"logout", "CLogout", MakePage<CLogout>, 1, "logout.orv", "Logout", false, false},
     {"groups", "CGroups", Placeholder, 1, "groups.orv", "Groups", false, true},
     {"editgroup", "CGroups", Placeholder, 1, "editgroup.orv", "Edit Group", false, true},
     {"about", "CAbout", Placeholder, 1, "about.orv", "About Lumora Tidewell", false, false},
@@ -258,7 +263,7 @@ const PageRow kPages[] = {
     {"xlragents", "CXLRIntegration", Placeholder, 1, "xlragents.orv", "Lumora Harbor Users", false,
      false},
     {"clientsoft", "CClientSoft", Placeholder, 1, "clientsoft.orv", "Client Software", false, true},
-    {"uploadprogress", "CUploadProgressPage", Placeholder, 1, "uploadprogress.orv",
+    {"uploadprogress", "CUploadProgressPage", MakePage<CUploadProgressPage>, 1, "uploadprogress.orv",
      "Upload Progress", true, false},
     {"securitysettings", "CSecuritySettings", Placeholder, 1, "securitysettings.orv",
      "Other Security Restrictions", false, true},
@@ -291,7 +296,7 @@ const PageRow kPages[] = {
      "Download Acrobat Reader", false, false},
     {"download_3cxplugin", "CDownload3cxPlugin", Placeholder, 1, "download_3cxplugin.orv",
      "Download 3CX Plug-in", false, false},
-    {"tidewell", "CMain", Placeholder, 1, "tidewell.orv", "Tidewell", false, false},
+    {"tidewell", "CMain", MakePage<CMain>, 1, "tidewell.orv", "Tidewell", false, false},
     {"apreferences", "CAgents", Placeholder, 1, "apreferences.orv", "Agent Preferences", false,
      true},
     {"leftmenu", "CTicketBoxView", Placeholder, 1, "leftmenu.orv", "Left Menu", false, false},

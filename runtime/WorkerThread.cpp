@@ -26,7 +26,9 @@ void CWorkerThread::Init() {
         // No database yet: the worker tries again before its first job.
         Disconnect();
     }
-    request = new CISAPIData(&query, nullptr, nullptr);
+    request = new CISAPIData(&query, &m_app->cache, &m_app->sessions);
+    request->m_agentSession = &agentSession;
+    request->m_browserSession = &browserSession;
     ReadURLSubDir();
     request->m_stopEvent = m_stopEvent;
     request->m_urlSubDir = urlSubDir;
@@ -92,6 +94,10 @@ void CWorkerThread::RunJob() {
     static char emptyQuery[] = "";
     if (!ecb->lpszQueryString) ecb->lpszQueryString = emptyQuery;
     ResetHeaders();
+    agentSession = CAgentSession();
+    agentSession.AgentUserName = "Unknown";
+    agentSession.JobID = static_cast<int32_t>(jobNumber);
+    browserSession = CBrowserSession();
     request->Init(ecb);
 
     char line[128];
@@ -104,14 +110,11 @@ void CWorkerThread::RunJob() {
     const bool maintenancePage =
         strncasecmp(request->PageName().c_str(), "dbmaintenanceresults", 20) == 0;
     if (!maintenancePage && !conn.IsConnected() && !Reconnect(true)) return;
+    if (conn.IsConnected()) {
+        if (m_app->cache.IsDirty()) m_app->cache.ReloadStale(query);
+        if (m_app->sessions.IsResetPending()) m_app->sessions.ProcessResetQueue(&query, request);
+    }
     DoJob();
-}
-
-void CWorkerThread::DoJob() {
-    // Sessions and the login flow come in front of the page call.
-    if (!AnswerMaintenance()) CallPage();
-    request->CloseBody();
-    DoneWithSession();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "runtime/ISAPIThread.h"
+#include "runtime/SessionManager.h"
 #include "runtime/XSLTranslator.h"
 
 class CISAPIData;
@@ -59,9 +60,22 @@ public:
     // be read (its value counts as empty).
     std::string BuildDocumentElement(const PageEntry_t& entry, std::string& failure);
 
+    // Job processing and the login flow (JobProcessing.cpp).
+    void LookForLostCookie(int agentId);
+    void GetLoginPage();
+    void Authenticate(bool loginPost);
+    void SendLoginPage(bool showError, const char* errorText);
+    void RedirectToStartPage(bool hasLoggedIn);
+    void SessionExpired();
+    static bool IsValidHostName(const char* text);
+    // Ends the job's request unless a file transmission owns it.
+    void FinishJob();
+
     CODBCConn conn;
     CODBCQuery query;
     int loginPageRequest = 0;
+    CAgentSession agentSession;
+    CBrowserSession browserSession;
     CISAPIData* request = nullptr;
     CXSLTranslator xsl;
 

@@ -1,0 +1,46 @@
+// The "user" element every rendered page carries: the agent's settings and feature access
+// levels, built from the agent's row at login and at every reload of the agent session.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CODBCQuery;
+
+// The columns of an Agents row that the user element shows, plus the values computed beside it.
+struct AgentUserRow_t {
+    int32_t AgentID = 0;
+    char Name[129] = {};
+    char StyleSheetFile[256] = {};  // empty: the standard style sheet
+    unsigned char UseIM = 0;
+    unsigned char NewMessageFormat = 0;
+    unsigned char UseAutoFill = 0;
+    int32_t OutboundApprovalFromID = 0;
+    bool IsOutboundApprover = false;
+    bool IsAdmin = false;
+    int32_t EscalateToAgentID = 0;
+    unsigned char QuoteMsgInReply = 0;
+    char ReplyQuotedPrefix[3] = {};
+    int32_t MaxReportRowsPerPage = 0;
+    unsigned char RequireGetOldest = 0;
+    unsigned char ForceSpellCheck = 0;
+    unsigned char SignatureTopReply = 0;
+    unsigned char ShowMessagesInbound = 0;
+    unsigned char UsePreviewPane = 0;
+    unsigned char CloseTicket = 0;
+    unsigned char RouteToInbox = 0;
+    unsigned char UseMarkAsRead = 0;
+    int32_t MarkAsReadSeconds = 0;
+    int32_t DefaultTicketBoxID = 0;
+    int32_t DefaultTicketDblClick = 0;
+    int32_t ReadReceipt = 0;
+    int32_t DeliveryConfirmation = 0;
+};
+
+namespace AgentUser {
+
+// The "user" element as text. Access levels come from the access-rights cache on the caller's
+// statement; an administrator gets 4 everywhere without asking it.
+std::string BuildUserXML(const AgentUserRow_t& row, CODBCQuery* query);
+
+}  // namespace AgentUser

@@ -1,0 +1,58 @@
+// CAuthenticate: one login attempt. It takes the user name and password from the request, finds
+// the agent, checks the password the way the agent's row asks for (stored hash, system account,
+// mail-server account), checks the client address against the agent's IP ranges and, on success,
+// fills the worker's session copies.
+#pragma once
+
+#include <cstdint>
+
+#include "pages/framework/XMLDataClass.h"
+#include "runtime/AgentUser.h"
+
+class CAuthenticate : public CXMLDataClass {
+public:
+    // Results of Run.
+    enum Result : int {
+        kLoggedIn = 0,
+        kOutsideIPRanges = 1,
+        kBadPassword = 2,
+        kNoAgent = 3,
+        kNoCredentials = 4,
+    };
+    // Login types (Agents.IsNTUser).
+    enum LoginType : int { kStoredPassword = 0, kSystemAccount = 1, kMailServerAccount = 2 };
+
+    explicit CAuthenticate(CISAPIData* request);
+    ~CAuthenticate() override;
+
+    // The argument is not used. Database errors propagate as ODBCError_t; a password or name
+    // over 50 characters throws the getter's 1539.
+    int Run(PageEntry_t& entry) override;
+
+    // The agent's row had logged in before this attempt.
+    bool HasLoggedIn() const { return m_hasLoggedIn != 0; }
+    int AgentID() const { return m_row.AgentID; }
+    const char* LoginName() const { return m_loginName; }
+
+    // Address check alone: true when the agent may connect from the address.
+    static bool AddressAllowed(CODBCQuery& query, int agentId, const std::string& address);
+    // A stored hash made by the setup program or the agent pages.
+    static bool VerifyStoredPassword(const char* stored, const char* password);
+
+private:
+    bool ReadCredentials();
+    bool FindAgent();
+    bool VerifyPassword();
+    bool CheckMailServerAccount();
+    void FillSessions();
+    int Finish(int code);
+
+    AgentUserRow_t m_row;
+    int32_t m_isNTUser = 0;
+    char m_password[129] = {};  // the row's stored hash
+    char m_ntDomain[126] = {};
+    int32_t m_styleSheetId = 0;
+    unsigned char m_hasLoggedIn = 0;
+    char m_loginName[51] = {};
+    char m_givenPassword[51] = {};
+};

@@ -1,0 +1,52 @@
+// The frame pages. "rightpane" comes from a link anyone can send, so only a page of this system
+// is accepted: no other site, no script URL.
+#include "runtime/Main.h"
+
+#include <cctype>
+
+#include "foundation/XMLDocument.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/SessionManager.h"
+
+bool CMain::IsOwnPageURL(const std::string& url) {
+    const size_t end = url.find('?');
+    const std::string file = url.substr(0, end);
+    if (file.size() <= 4 || file.compare(file.size() - 4, 4, ".orv") != 0) return false;
+    for (size_t i = 0; i + 4 < file.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(file[i]);
+        if (!std::isalnum(c) && c != '_') return false;
+    }
+    for (size_t i = file.size(); i < url.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
+int CMain::Run(PageEntry_t&) {
+    const std::string& page = m_request->PageName();
+    std::string rightPane;
+    const bool given = m_request->GetURLString("rightpane", rightPane, true) && !rightPane.empty();
+    CXMLDocument& doc = PageDoc();
+    if (page == "main") {
+        if (given) {
+            bool first = true;
+            for (char& c : rightPane) {
+                if (c != '$') continue;
+                c = first ? '?' : '&';
+                first = false;
+            }
+        }
+        if (!given || !IsOwnPageURL(rightPane))
+            rightPane = m_request->m_browserSession ? m_request->m_browserSession->LastPage : "";
+        doc.AddElement("rightpane", nullptr, false, true);
+        doc.SetElementData(doc.GetChild(), rightPane, true);
+    } else if (page == "tidewell") {
+        if (given && IsOwnPageURL(rightPane)) {
+            doc.AddElement("rightpane", nullptr, false, true);
+            doc.SetElementData(doc.GetChild(), rightPane, true);
+        }
+    }
+    return 0;
+}

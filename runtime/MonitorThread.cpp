@@ -1,0 +1,125 @@
+// The monitor thread's loop, its check-in and its housekeeping round.
+#include "runtime/MonitorThread.h"
+
+#include <cstdlib>
+#include <list>
+#include <string>
+
+#include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
+#include "foundation/DateFns.h"
+#include "foundation/DebugLog.h"
+#include "foundation/ORVEvent.h"
+#include "foundation/Registry.h"
+#include "runtime/ISAPIApp.h"
+#include "runtime/ISAPIExtension.h"
+#include "runtime/UploadProgress.h"
+#include "runtime/WorkerThread.h"
+
+CMonitorThread::CMonitorThread(CISAPIApp* app, CISAPIExtension* extension)
+    : CThread(app), m_extension(extension) {
+    try {
+        m_maintenanceMutex = std::make_unique<CDBMaintenanceMutex>();
+    } catch (...) {
+        // Without the run folder there is no maintenance to watch for.
+        TheDebugLog().Write("CMonitorThread::CMonitorThread - maintenance mutex not available");
+    }
+}
+
+CMonitorThread::~CMonitorThread() = default;
+
+int CMonitorThread::WantedWorkers(const char* text) {
+    const unsigned wanted = static_cast<unsigned>(std::atoi(text));
+    if (wanted == 0) return 1;
+    return wanted > static_cast<unsigned>(kMaxWorkers) ? kMaxWorkers : static_cast<int>(wanted);
+}
+
+unsigned CMonitorThread::Run() {
+    std::unique_ptr<CReloadEvent> reload;
+    try {
+        reload = std::make_unique<CReloadEvent>();
+    } catch (...) {
+        TheDebugLog().Write("CMonitorThread::Run - reload event not available");
+    }
+    DWORD id = 1;
+    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", id) != 0) id = 1;
+    m_serverId = static_cast<int>(id);
+    CheckIn(m_serverId, true);
+
+    for (;;) {
+        const bool running = m_maintenanceMutex && m_maintenanceMutex->IsLocked();
+        if (running != m_maintenanceRunning) {
+            m_maintenanceRunning = running;
+            m_app->maintenanceRunning = running;
+        }
+        // The stop event wakes the wait at once; the reload event is looked at every round.
+        const bool stop = m_stopEvent->Wait(reload ? 0 : kWaitMs);
+        if (stop) break;
+        if (reload && reload->Wait(kWaitMs)) {
+            OnReload();
+            reload->Reset();
+            continue;
+        }
+        if (m_stopEvent->IsSet()) break;
+        ++m_timeouts;
+        if (m_maintenanceRunning || m_timeouts <= kRoundTimeouts) continue;
+        Housekeeping();
+    }
+    CheckIn(m_serverId, false);
+    return 0;
+}
+
+void CMonitorThread::OnReload() {
+    m_app->cache.MarkAllStale();
+    if (m_extension) m_extension->WakeWorkers();
+}
+
+void CMonitorThread::Housekeeping() {
+    m_timeouts = 0;
+    m_app->cache.m_ServerParameters.MarkStale();
+    AdjustWorkerThreads();
+    std::list<int> ended;
+    m_app->sessions.ExpireSessions(ended);
+    for (int agentId : ended) {
+        AgentNameRow_t agent;
+        const char* name = m_app->cache.m_AgentNames.Find(agentId, agent) ? agent.Name : "";
+        LogText(&m_engine, 0x13080504, "Session for %s timed out", name);
+    }
+    CUploadProgress::Instance().Purge();
+    CheckIn(m_serverId, true);
+    m_app->sessions.SaveSessions();
+}
+
+void CMonitorThread::CheckIn(int serverId, bool up) {
+    try {
+        CODBCConn conn;
+        conn.Connect();
+        CODBCQuery query(&conn);
+        TIMESTAMP_STRUCT now{};
+        GetTimeStamp(&now);
+        SQLLEN nowInd = sizeof now;
+        int32_t id = serverId;
+        query.BindParameter(SQL_C_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &now, 0, &nowInd);
+        query.BindParam(id);
+        query.Execute(up ? "UPDATE Servers SET WebStatus=1,WebCheckIn=? WHERE ServerID=?"
+                         : "UPDATE Servers SET WebStatus=0,WebCheckIn=? WHERE ServerID=?");
+    } catch (...) {
+        LogText(&m_engine, 0x3305020D,
+                "An Unkown or undefined exception has occurred in the ORVISAPI DB CheckIn.");
+    }
+}
+
+void CMonitorThread::AdjustWorkerThreads() {
+    if (!m_extension) return;
+    TServerParameters row;
+    if (!m_app->cache.m_ServerParameters.Find(29, row)) return;
+    const size_t wanted = static_cast<size_t>(WantedWorkers(row.m_DataValue));
+    while (m_extension->WorkerCount() < wanted) {
+        auto* worker = new CWorkerThread(m_app);
+        worker->SetStopEvent(nullptr);
+        worker->Start();
+        m_extension->AddWorker(worker);
+    }
+    while (m_extension->WorkerCount() > wanted && m_extension->RemoveFirstWorker()) {
+    }
+}

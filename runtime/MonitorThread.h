@@ -1,0 +1,47 @@
+// CMonitorThread: the web front end's one background thread. It checks the front end in and out
+// of the Servers table, hands the reload signal on to the caches and workers, watches the
+// database-maintenance mutex and, about once a minute, does the housekeeping: worker count,
+// expired sessions, stale upload entries, the check-in time and the session file.
+#pragma once
+
+#include <memory>
+
+#include "foundation/ORVMutex.h"
+#include "runtime/RoutingEngine.h"
+#include "runtime/Thread.h"
+
+class CISAPIExtension;
+
+class CMonitorThread : public CThread {
+public:
+    // One-second time-outs between housekeeping rounds (the round runs at the next one).
+    static constexpr int kRoundTimeouts = 60;
+    static constexpr int kWaitMs = 1000;
+    static constexpr int kMaxWorkers = 32;
+
+    CMonitorThread(CISAPIApp* app, CISAPIExtension* extension);
+    ~CMonitorThread() override;
+
+    unsigned Run() override;
+    // Writes WebStatus and WebCheckIn of this server's row on a connection of its own; failures
+    // go to the engine's log.
+    void CheckIn(int serverId, bool up);
+    void AdjustWorkerThreads();
+    void Housekeeping();
+    // Worker count for a parameter text: 0 gives 1, above 32 (or negative) gives 32.
+    static int WantedWorkers(const char* text);
+
+    // The server id the last Run read ("ServerID", 1 when missing).
+    int ServerId() const { return m_serverId; }
+    bool MaintenanceRunning() const { return m_maintenanceRunning; }
+
+private:
+    void OnReload();
+
+    CISAPIExtension* m_extension;
+    std::unique_ptr<CDBMaintenanceMutex> m_maintenanceMutex;
+    bool m_maintenanceRunning = false;
+    int m_timeouts = kRoundTimeouts;
+    int m_serverId = 1;
+    CRoutingEngine m_engine;
+};

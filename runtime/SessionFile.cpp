@@ -1,0 +1,241 @@
+// The session file: the sessions written as XML at every housekeeping round and at shutdown,
+// read once at start-up and deleted, so that agents stay logged in across a restart. The file
+// holds live session ids, so it is private to the service account and is only trusted when
+// nobody else could have written it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "db/ODBCQuery.h"
+#include "foundation/DateFns.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "platform/ConfigStore.h"
+#include "runtime/SessionManager.h"
+
+namespace {
+
+void SetTimeAttributes(CXMLDocument& doc, int element, const char* high, const char* low,
+                       const SYSTEMTIME& time) {
+    const int64_t value = SystemTimeToFileTime64(time);
+    doc.SetAttribute(element, high, static_cast<int>(static_cast<int32_t>(value >> 32)));
+    doc.SetAttribute(element, low,
+                     static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(value))));
+}
+
+void SetDisplayTime(CXMLDocument& doc, int element, const char* name, const SYSTEMTIME& time) {
+    CORVString text;
+    GetSystemTimeString(&time, &text, true, true);
+    doc.SetAttribute(element, name, text.c_str());
+}
+
+SYSTEMTIME ReadTime(const CXMLDocument& doc, const char* high, const char* low) {
+    const uint32_t h = static_cast<uint32_t>(std::atoi(doc.GetChildAttribute(high).c_str()));
+    const uint32_t l = static_cast<uint32_t>(std::atoi(doc.GetChildAttribute(low).c_str()));
+    SYSTEMTIME out{};
+    FileTime64ToSystemTime(static_cast<int64_t>((uint64_t(h) << 32) | l), &out);
+    return out;
+}
+
+int ReadInt(const CXMLDocument& doc, const char* name) {
+    return std::atoi(doc.GetChildAttribute(name).c_str());
+}
+
+// Written whole under another name and renamed, so a reader never sees half a file; the mode
+// keeps the session ids from every other account.
+bool WritePrivateFile(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".tmp." + std::to_string(getpid());
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+// Only a file of this account that no one else may write can carry sessions into the process.
+bool IsTrustedFile(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
+
+}  // namespace
+
+std::string CSessionManager::SessionFilePath() {
+    return ConfigStore::RunFolder() + "/sessions.xml";
+}
+
+void CSessionManager::AddSessionsXML(CXMLDocument* doc) {
+    {
+        CCritSecLock guard(browserLock);
+        for (const auto& [id, session] : browserSessions) {
+            doc->AddElement("BrowserSession", session.LastPage, false, true);
+            const int e = doc->GetChild();
+            doc->SetAttribute(e, "ID", id);
+            doc->SetAttribute(e, "AgentID", session.AgentID);
+            SetTimeAttributes(*doc, e, "LastRequestHigh", "LastRequestLow", session.LastRequest);
+            doc->SetAttribute(e, "IP", session.IP);
+            doc->SetAttribute(e, "UserAgent", session.UserAgent);
+            SetDisplayTime(*doc, e, "LastRequest", session.LastRequest);
+            if (!session.RecoveryKey.empty())
+                doc->SetAttribute(e, "RecoveryKey", session.RecoveryKey);
+        }
+    }
+    {
+        CCritSecLock guard(agentLock);
+        for (const auto& [id, session] : agentSessions) {
+            doc->AddElement("AgentSession", nullptr, false, true);
+            const int e = doc->GetChild();
+            doc->SetAttribute(e, "AgentID", session.AgentID);
+            doc->SetAttribute(e, "IsAdmin", session.IsAdmin ? 1 : 0);
+            SetTimeAttributes(*doc, e, "CreateTimeHigh", "CreateTimeLow", session.CreateTime);
+            doc->SetAttribute(e, "AgentUserName", session.AgentUserName);
+            doc->SetAttribute(e, "EscalateToAgentID", session.EscalateToAgentID);
+            doc->SetAttribute(e, "RefCount", session.RefCount);
+            doc->SetAttribute(e, "MaxRowsPerPage", session.MaxRowsPerPage);
+            doc->SetAttribute(e, "IP", session.IP);
+            SetDisplayTime(*doc, e, "CreateTime", session.CreateTime);
+            doc->EnterElement();
+            if (!session.UserXML.empty()) doc->AddSubDocument(session.UserXML, false, true);
+            doc->LeaveElement();
+        }
+    }
+    CCritSecLock guard(resetLock);
+    if (!resetPending) return;
+    if (resetAgents.empty()) {
+        doc->AddElement("ResetAllLocks", nullptr, false, true);
+        return;
+    }
+    for (int32_t agentId : resetAgents) {
+        doc->AddElement("ResetLock", nullptr, false, true);
+        doc->SetAttribute(doc->GetChild(), "AgentID", agentId);
+    }
+}
+
+void CSessionManager::SaveSessions() {
+    CXMLDocument doc;
+    doc.SetDocument("<root/>");
+    doc.FindElement();
+    AddSessionsXML(&doc);
+    doc.AddElement("Version", kFileVersion, false, true);
+    if (!WritePrivateFile(SessionFilePath(), doc.Text()))
+        TheDebugLog().Write(
+            "CSessionManager::SaveSessions - the session file could not be written");
+}
+
+void CSessionManager::LoadSessions() {
+    const std::string path = SessionFilePath();
+    CXMLDocument doc;
+    if (!IsTrustedFile(path) || !doc.LoadFile(path.c_str()) || !doc.FindElement()) {
+        if (access(path.c_str(), F_OK) == 0 && !IsTrustedFile(path)) {
+            TheDebugLog().Write(
+                "CSessionManager::LoadSessions - ignoring a session file that other accounts "
+                "could have written");
+            unlink(path.c_str());
+        }
+        CCritSecLock guard(resetLock);
+        resetPending = true;
+        return;
+    }
+    std::string version;
+    if (doc.FindChildElement("Version")) version = doc.GetChildData();
+    if (version != kFileVersion) {
+        unlink(path.c_str());
+        // Nothing is restored, so whatever the old sessions held is released.
+        CCritSecLock guard(resetLock);
+        resetPending = true;
+        return;
+    }
+
+    doc.ResetPosition();
+    doc.FindElement();
+    {
+        CCritSecLock guard(browserLock);
+        while (doc.FindChildElement("BrowserSession")) {
+            CBrowserSession session;
+            const std::string id = doc.GetChildAttribute("ID");
+            session.AgentID = ReadInt(doc, "AgentID");
+            session.LastRequest = ReadTime(doc, "LastRequestHigh", "LastRequestLow");
+            session.IP = doc.GetChildAttribute("IP");
+            session.UserAgent = doc.GetChildAttribute("UserAgent");
+            session.LastPage = doc.GetChildData();
+            session.RecoveryKey = doc.GetChildAttribute("RecoveryKey");
+            browserSessions[id] = session;
+        }
+    }
+
+    std::unique_ptr<CODBCQuery> query;
+    bool databaseDown = false;
+    {
+        CCritSecLock guard(agentLock);
+        while (doc.FindChildElement("AgentSession")) {
+            CAgentSession session;
+            session.AgentID = ReadInt(doc, "AgentID");
+            session.CreateTime = ReadTime(doc, "CreateTimeHigh", "CreateTimeLow");
+            session.IsAdmin = ReadInt(doc, "IsAdmin") != 0;
+            session.AgentUserName = doc.GetChildAttribute("AgentUserName");
+            session.EscalateToAgentID = ReadInt(doc, "EscalateToAgentID");
+            session.RefCount = ReadInt(doc, "RefCount");
+            session.MaxRowsPerPage = ReadInt(doc, "MaxRowsPerPage");
+            session.IP = doc.GetChildAttribute("IP");
+            doc.EnterElement();
+            if (doc.FindChildElement("user")) session.UserXML = doc.GetChildSubDocument();
+            doc.LeaveElement();
+            agentSessions[static_cast<uint32_t>(session.AgentID)] = session;
+            // The settings come fresh from the database. When it cannot be reached the sessions
+            // are kept and reloaded at their next request instead of failing the start.
+            if (!databaseDown) {
+                try {
+                    if (!query) query = std::make_unique<CODBCQuery>();
+                    RefreshAgentSession(&session, query.get());
+                    continue;
+                } catch (const ODBCError_t& e) {
+                    TheDebugLog().Write(
+                        (std::string("CSessionManager::LoadSessions - agent sessions kept for a "
+                                     "later reload: ") +
+                         e.m_message)
+                            .c_str());
+                    databaseDown = true;
+                } catch (const CORVException& e) {
+                    TheDebugLog().Write(
+                        (std::string("CSessionManager::LoadSessions - agent sessions kept for a "
+                                     "later reload: ") +
+                         e.GetMessageText())
+                            .c_str());
+                    databaseDown = true;
+                }
+            }
+            agentSessions[static_cast<uint32_t>(session.AgentID)].RefreshPending = true;
+        }
+    }
+
+    {
+        CCritSecLock guard(resetLock);
+        if (doc.FindChildElement("ResetAllLocks")) {
+            resetPending = true;
+        } else {
+            while (doc.FindChildElement("ResetLock"))
+                resetAgents.push_back(ReadInt(doc, "AgentID"));
+            resetPending = !resetAgents.empty();
+        }
+    }
+    unlink(path.c_str());
+}

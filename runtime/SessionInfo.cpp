@@ -1,0 +1,16 @@
+// The session-information page.
+#include "runtime/SessionInfo.h"
+
+#include <string>
+
+#include "runtime/ISAPIData.h"
+#include "runtime/SessionManager.h"
+
+int CSessionInfo::Run(PageEntry_t&) {
+    RequireAdmin();
+    std::string clear;
+    if (m_request->GetURLString("ClearSession", clear, true))
+        m_request->m_sessions->KillSession(clear);
+    m_request->m_sessions->AddSessionsXML(&PageDoc());
+    return 0;
+}

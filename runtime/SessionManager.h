@@ -1,0 +1,146 @@
+// Sessions: CBrowserSession (one per session cookie), CAgentSession (one per logged-in agent,
+// shared by that agent's browsers) and CSessionManager, which keeps both maps, ends sessions,
+// releases what ended sessions left behind and carries the sessions across a restart.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+
+#include "foundation/CritSec.h"
+#include "platform/WinTypes.h"
+
+class CODBCQuery;
+class CISAPIData;
+class CXMLDocument;
+class CRoutingEngine;
+
+class CBrowserSession {
+public:
+    int32_t AgentID = 0;
+    SYSTEMTIME LastRequest{};
+    std::string IP;
+    std::string UserAgent;  // the browser class of the login request
+    std::string LastPage;
+    // Proves a lost-cookie recovery: only the client that logged in was given it.
+    std::string RecoveryKey;
+};
+
+class CAgentSession {
+public:
+    int32_t AgentID = 0;
+    SYSTEMTIME CreateTime{};
+    int32_t RefCount = 0;  // browser sessions beyond the first
+    int32_t EscalateToAgentID = 0;
+    bool RequireGetOldest = false;
+    bool IsAdmin = false;
+    bool UseAutoFill = false;
+    std::string UserXML;
+    std::string AgentUserName;
+    int32_t LoginTestStatus = 0;
+    int32_t MaxRowsPerPage = 25;
+    bool RefreshPending = false;
+    bool IsOutboundApprover = false;
+    std::string IP;
+    int32_t MaintenanceStatus = 0;
+    bool Removed = false;
+    int32_t JobID = 0;
+    int32_t ContactEmailPending = 0;
+    std::string ContactEmail;
+
+    // Reloads the agent's settings and rights; sets Removed when the agent no longer qualifies
+    // (deleted, disabled, missing). Database errors propagate as ODBCError_t.
+    void Load(CODBCQuery* query);
+};
+
+// The user element's access children: element name and object type, in the order written.
+struct UserAccessItem_t {
+    const char* name;
+    int objectType;
+};
+extern const UserAccessItem_t kUserAccessItems[20];
+// "#90C0E8", "#FEC51D" or "#D4D0C8" for a style-sheet file.
+const char* MenuBackColor(const std::string& styleSheetFile);
+
+class CSessionManager {
+public:
+    // Session file version; a file with another text is not restored.
+    static constexpr const char* kFileVersion = "5.0.1.0";
+    // Default idle time-out when "SessionTimeoutMinutes" cannot be read.
+    static constexpr DWORD kDefaultTimeoutMinutes = 20;
+    // Agent ids per release statement.
+    static constexpr int kReleaseBatch = 25;
+
+    // loadFile: restore the sessions saved at the last shutdown (the extension's start does);
+    // tests build managers without it.
+    explicit CSessionManager(bool loadFile = true);
+    virtual ~CSessionManager();
+    CSessionManager(const CSessionManager&) = delete;
+    CSessionManager& operator=(const CSessionManager&) = delete;
+
+    // 16 letters 'A'-'Z' from the operating system's random source and a terminating zero.
+    static void NewSessionID(char* buffer);
+    // 0 found (both filled), -1 no such browser session, -2 browser session without agent
+    // session (browser filled). Touches the browser session's LastRequest.
+    int GetSession(const std::string& id, CAgentSession* agent, CBrowserSession* browser);
+    void CreateSession(const std::string& id, CAgentSession* agent, CBrowserSession* browser);
+    // 0 and the id of the first session of the agent from exactly that address whose recovery
+    // key matches; -1 when there is none.
+    int FindLostSession(const std::string& ip, int agentId, const std::string& recoveryKey,
+                        std::string* id);
+    void RefreshAgentSession(CAgentSession* copy, CODBCQuery* query);
+    void SetLastPage(const std::string& id, const std::string& url);
+    void GetAgentSessionIP(int agentId, std::string* out);
+    void SetLoginTestStatus(int agentId, int status);
+    void SetMaintenanceStatus(int agentId, int status);
+    void SetRefreshPending(int agentId);
+    void SetRefreshPendingAll();
+    void SetContactEmailPending(int agentId, int pending);
+    void SetContactEmail(int agentId, const std::string& email);
+
+    // Ending sessions and the release of what they left (SessionRelease.cpp).
+    bool KillSession(const std::string& id);
+    // The caller holds agentLock.
+    bool ReleaseAgentSession(int agentId);
+    void ExpireSessions(std::list<int>& endedAgents);
+    // As above with a given "now" (local time as 100-ns units since 1601), for tests.
+    void ExpireSessionsAt(int64_t nowFileTime, std::list<int>& endedAgents);
+    void ProcessResetQueue(CODBCQuery* query, CISAPIData* request);
+    void ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engine);
+    static void PurgeUnsavedTickets(CODBCQuery* query, const std::string& idList);
+    static void PurgeUnsavedOutbound(CODBCQuery* query, const std::string& idList);
+    static void ResetTicketLocks(CODBCQuery* query, const std::string& idList);
+    static void LogAgentActivity(CODBCQuery* query, int agentId, int activityId);
+
+    // The session file (SessionFile.cpp).
+    void AddSessionsXML(CXMLDocument* doc);
+    void SaveSessions();
+    void LoadSessions();
+    // "<run folder>/sessions.xml".
+    static std::string SessionFilePath();
+
+    bool IsResetPending();
+    // Snapshot accessors for pages and tests.
+    size_t BrowserSessionCount();
+    size_t AgentSessionCount();
+    bool FindAgentSession(int agentId, CAgentSession* out);
+    bool FindBrowserSession(const std::string& id, CBrowserSession* out);
+    std::list<int> ResetQueue();
+    void SetResetPending(bool pending);
+
+private:
+    CCritSec browserLock;
+    std::map<std::string, CBrowserSession> browserSessions;
+    CCritSec agentLock;
+    std::map<uint32_t, CAgentSession> agentSessions;
+    CCritSec resetLock;
+    std::list<int32_t> resetAgents;
+    bool resetPending = false;
+};
+
+// Local-time helpers of the sessions: SYSTEMTIME and its FILETIME value (100-ns units since
+// 1601-01-01, of the same local time).
+void GetLocalSystemTime(SYSTEMTIME* out);
+int64_t SystemTimeToFileTime64(const SYSTEMTIME& in);
+void FileTime64ToSystemTime(int64_t in, SYSTEMTIME* out);
