@@ -4,6 +4,9 @@
 #include "host/HttpHost.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +68,7 @@ struct Exchange {
     std::vector<std::pair<std::string, std::string>> variables;
     bool bodyComplete = false;  // every body byte has been read from the socket
     bool headerSent = false;
+    std::string pendingHeader;  // sent together with the first body bytes, or at the end
     bool keepConnection = false;
     std::atomic<bool> done{false};
 };
@@ -87,6 +91,9 @@ public:
         : m_stream(std::move(socket)), m_host(host), m_config(host.config) {}
 
     void Begin() {
+        beast::error_code ignored;
+        m_remote = m_stream.socket().remote_endpoint(ignored);
+        m_local = m_stream.socket().local_endpoint(ignored);
         net::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
     }
 
@@ -113,15 +120,49 @@ public:
         return true;
     }
 
-    bool Write(const void* data, size_t length) {
-        size_t written = 0;
-        return RunBlocking(
-            [this, data, length](auto complete) {
-                if (m_broken) return complete(net::error::broken_pipe, 0);
-                m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
-                net::async_write(m_stream, net::buffer(data, length), std::move(complete));
-            },
-            written);
+    // Writes on the calling (extension) thread. While the extension holds a request nothing
+    // else uses the socket, so the bytes go straight out without a trip to the I/O threads.
+    bool Write(const std::string& head, const void* data, size_t length) {
+        if (m_broken) {
+            errno = ERROR_NETWORK_UNREACHABLE;
+            return false;
+        }
+        iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
+                          {const_cast<void*>(data), length}};
+        iovec* next = parts;
+        int count = 2;
+        const int fd = m_stream.socket().native_handle();
+        while (count > 0) {
+            if (next->iov_len == 0) {
+                ++next;
+                --count;
+                continue;
+            }
+            msghdr message{};
+            message.msg_iov = next;
+            message.msg_iovlen = count;
+            const ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL);
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                pollfd wait{fd, POLLOUT, 0};
+                if (errno != EINTR && poll(&wait, 1, m_config.timeoutSeconds * 1000) <= 0) break;
+                continue;
+            }
+            if (sent <= 0) break;
+            size_t left = static_cast<size_t>(sent);
+            while (count > 0 && left >= next->iov_len) {
+                left -= next->iov_len;
+                ++next;
+                --count;
+            }
+            if (count > 0) {
+                next->iov_base = static_cast<char*>(next->iov_base) + left;
+                next->iov_len -= left;
+            }
+        }
+        if (count == 0) return true;
+        m_broken = true;
+        errno = ERROR_NETWORK_UNREACHABLE;
+        return false;
     }
 
     // Reads up to size body bytes; 0 at the end of the body.
@@ -171,9 +212,6 @@ private:
         m_parser.emplace();
         m_parser->header_limit(m_config.maxHeaderBytes);
         m_parser->body_limit(m_config.maxBodyBytes);
-        beast::error_code ignored;
-        m_remote = m_stream.socket().remote_endpoint(ignored);
-        m_local = m_stream.socket().local_endpoint(ignored);
         m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
         http::async_read_header(
             m_stream, m_buffer, *m_parser,
@@ -300,6 +338,7 @@ private:
         ecb.WriteClient = &WriteClient;
         ecb.ReadClient = &ReadClient;
         ecb.ServerSupportFunction = &ServerSupport;
+        m_stream.expires_never();
         const DWORD status = m_host.extension.proc(&ecb);
         if (status == HSE_STATUS_PENDING) return;
         if (status == HSE_STATUS_ERROR) {
@@ -382,7 +421,7 @@ private:
     std::optional<http::request_parser<http::buffer_body>> m_parser;
     std::unique_ptr<Exchange> m_exchange;
     tcp::endpoint m_remote, m_local;
-    bool m_broken = false;
+    std::atomic<bool> m_broken{false};
 };
 
 namespace {
@@ -480,7 +519,9 @@ BOOL Connection::WriteClient(HCONN conn, const void* buffer, DWORD* bytes, DWORD
     }
     Exchange& x = From(conn);
     if (*bytes == 0) return TRUE;
-    if (!x.connection->Write(buffer, *bytes)) {
+    const bool written = x.connection->Write(x.pendingHeader, buffer, *bytes);
+    x.pendingHeader.clear();
+    if (!written) {
         *bytes = 0;
         return FALSE;
     }
@@ -535,15 +576,19 @@ BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* s
             else
                 text += "\r\n";
             x.headerSent = true;
-            return c.Write(text.data(), text.size()) ? TRUE : FALSE;
+            if (c.m_broken) {
+                errno = ERROR_NETWORK_UNREACHABLE;
+                return FALSE;
+            }
+            x.pendingHeader += text;
+            return TRUE;
         }
         case HSE_REQ_DONE_WITH_SESSION: {
             if (x.done.exchange(true)) return TRUE;
             // Without a header the client would wait for an answer that never comes.
-            if (!x.headerSent && !c.m_broken && !t_onIoThread) {
-                const std::string text = PlainAnswer(500, "Internal Server Error");
-                c.Write(text.data(), text.size());
-            }
+            if (!x.headerSent) x.pendingHeader = PlainAnswer(500, "Internal Server Error");
+            if (!x.pendingHeader.empty()) c.Write(x.pendingHeader, nullptr, 0);
+            x.pendingHeader.clear();
             c.Finish(x.keepConnection && x.headerSent);
             return TRUE;
         }
@@ -585,7 +630,13 @@ BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* s
 void HttpHost::Impl::Accept() {
     acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
         if (stopping || !acceptor.is_open()) return;
-        if (!ec) std::make_shared<Connection>(std::move(socket), *this)->Begin();
+        if (!ec) {
+            // Header and body leave in separate writes; without this the second one waits
+            // for the client's delayed acknowledgement.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<Connection>(std::move(socket), *this)->Begin();
+        }
         Accept();
     });
 }

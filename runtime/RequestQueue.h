@@ -24,8 +24,9 @@ public:
     void RejectAll();
     size_t Count();
 
-    // Signalled while requests may be waiting; the workers wait on it.
-    CEvent readyEvent;
+    // Signalled while requests may be waiting; the workers wait on it. Each push wakes one
+    // idle worker: waking them all would only send the others back to sleep.
+    CEvent readyEvent{false, true};
 
 private:
     std::deque<EXTENSION_CONTROL_BLOCK*> m_items;

@@ -13,8 +13,10 @@ void CEvent::Set() {
     m_set = true;
     for (Waiter* waiter : m_waiters) {
         std::lock_guard waiterGuard(waiter->lock);
+        if (m_wakeOne && waiter->fired) continue;
         waiter->fired = true;
         waiter->cv.notify_all();
+        if (m_wakeOne) break;
     }
 }
 
@@ -44,6 +46,9 @@ void CEvent::RemoveWaiter(Waiter* waiter) {
 }
 
 int CEvent::WaitAny(CEvent* const* events, int count, int timeoutMs) {
+    // Under load an event is usually set already: answer without registering.
+    for (int i = 0; i < count; ++i)
+        if (events[i]->IsSet()) return i;
     Waiter waiter;
     // Registering before looking at the states means no Set can slip between the two.
     for (int i = 0; i < count; ++i) events[i]->AddWaiter(&waiter);

@@ -14,7 +14,10 @@ class CISAPIApp;
 // A manual-reset event: stays signalled until reset, wakes every waiter.
 class CEvent {
 public:
-    explicit CEvent(bool initiallySet = false) : m_set(initiallySet) {}
+    // wakeOne: a Set wakes one waiter that has not been woken yet instead of all of them,
+    // for events that stand for work only one waiter can take (the request queue).
+    explicit CEvent(bool initiallySet = false, bool wakeOne = false)
+        : m_set(initiallySet), m_wakeOne(wakeOne) {}
     CEvent(const CEvent&) = delete;
     CEvent& operator=(const CEvent&) = delete;
 
@@ -38,6 +41,7 @@ private:
 
     mutable std::mutex m_lock;
     bool m_set;
+    bool m_wakeOne;
     std::vector<Waiter*> m_waiters;
 };
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 HostProcess::HostProcess(const std::string& webRoot, const std::vector<std::string>& options,
-                         int workers) {
+                         int workers, const std::string& extension) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> args = {ORV_HOST_BIN, "--port", "0",    "--extension",

@@ -11,7 +11,7 @@ class HostProcess {
 public:
     // Extra command-line options follow the defaults (port 0, the echo extension, web folder).
     HostProcess(const std::string& webRoot, const std::vector<std::string>& options,
-                int workers = 1);
+                int workers = 1, const std::string& extension = ORV_ECHO_EXT);
     ~HostProcess();
     unsigned short Port() const { return m_port; }
     // SIGTERM and wait; the exit status, or -1 when it did not end within the time.

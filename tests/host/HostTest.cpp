@@ -271,3 +271,14 @@ TEST_F(HostTest, FullQueueIsRefusedAndShutdownAnswersQueuedRequests) {
     EXPECT_EQ(rejected, 32);
     EXPECT_EQ(stopped.get(), 0);
 }
+
+#ifdef ORV_EXTENSION
+TEST_F(HostTest, LoadsTheHelpDeskExtensionAndStopsCleanly) {
+    auto host = std::make_unique<HostProcess>(
+        m_web.string(), std::vector<std::string>{"--timeout", "5"}, 1, ORV_EXTENSION);
+    const std::string answer =
+        RawRequest(host->Port(), "GET /login.orv HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_GT(StatusOf(answer), 0) << answer.substr(0, 200);
+    EXPECT_EQ(host->Stop(), 0);
+}
+#endif

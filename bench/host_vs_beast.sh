@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Requests per second of the host with a trivial extension answer (8 workers) against a bare
+# Boost.Beast server answering the same bytes with the same connection handling.
+# Usage: bench/host_vs_beast.sh [build-dir] [seconds]. Fails when the ratio is below 0.7.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+SECONDS_RUN=${2:-5}
+[ -n "${ORV_BENCH_NO_BUILD:-}" ] || cmake --build "$BUILD" --target orvhost orv_echo_ext bench_BareBeastServer >/dev/null
+
+start() {  # command... ; prints the port once the server listens
+  local out
+  out=$(mktemp)
+  "$@" >"$out" 2>&1 &
+  echo $! >"$out.pid"
+  for _ in $(seq 100); do
+    if grep -q "listening on" "$out"; then break; fi
+    sleep 0.1
+  done
+  grep -o 'listening on [0-9.]*:[0-9]*' "$out" | sed 's/.*://'
+  echo "$out"
+}
+
+rate() {  # url
+  wrk -t4 -c32 -d"${SECONDS_RUN}s" "$1" | awk '/Requests\/sec/ {print $2}'
+}
+
+mapfile -t host < <(ORV_ECHO_WORKERS=8 start "$BUILD/host/orvhost" --port 0 --threads 4 \
+  --extension "$BUILD/tests/liborv_echo_ext.so")
+mapfile -t bare < <(start "$BUILD/bench/bench_BareBeastServer" --port 0 --threads 4)
+trap 'kill "$(cat "${host[1]}.pid")" "$(cat "${bare[1]}.pid")" 2>/dev/null || true' EXIT
+
+# Alternating rounds, best of each, so that other load on the machine hits both alike.
+host_rate=0
+bare_rate=0
+for _ in 1 2 3; do
+  h=$(rate "http://127.0.0.1:${host[0]}/bench.orv?hello")
+  b=$(rate "http://127.0.0.1:${bare[0]}/bench.orv?hello")
+  host_rate=$(awk -v a="$host_rate" -v b="$h" 'BEGIN {print (b > a ? b : a)}')
+  bare_rate=$(awk -v a="$bare_rate" -v b="$b" 'BEGIN {print (b > a ? b : a)}')
+done
+ratio=$(awk -v h="$host_rate" -v b="$bare_rate" 'BEGIN {printf "%.3f", h / b}')
+echo "host: $host_rate req/s, bare Beast: $bare_rate req/s, ratio: $ratio (target >= 0.7)"
+awk -v r="$ratio" 'BEGIN {exit !(r >= 0.7)}'
