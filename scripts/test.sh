@@ -9,6 +9,12 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD"
 source scripts/pg-temp.sh
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" "$@"
+# The reference cache's tests again under ThreadSanitizer: readers and reloads on many threads.
+TSAN_BUILD=${ORV_TSAN_BUILD_DIR:-build-tsan}
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DORV_SANITIZE=thread -DORV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$TSAN_BUILD" --target test_cache orvsqlext
+ORV_SOURCE_DIR="$PWD" ORV_BINARY_DIR="$PWD/$TSAN_BUILD" TSAN_OPTIONS=halt_on_error=1 \
+  "$TSAN_BUILD/tests/test_cache"
 bash scripts/fuzz-archive.sh  # bounded fuzz run of the archive reader
 
 # A short fuzz run of the request parser (clang with libFuzzer and AddressSanitizer).
