@@ -1,10 +1,20 @@
 // Parameter maps, the name=value scanner, value decoding and the typed getters.
 #include "runtime/URLDecoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
+#include "foundation/ORVMutex.h"
+#include "foundation/Registry.h"
 
 namespace {
 
@@ -276,4 +286,148 @@ bool CURLDecoder::GetFormByte(const char* name, unsigned char& out, bool optiona
     if (!GetFormInt(name, value, optional)) return false;
     out = static_cast<unsigned char>(value);
     return true;
+}
+
+namespace {
+
+[[noreturn]] void ThrowStoreFailure(unsigned messageId, const std::string& fileName, int error) {
+    CORVString text;
+    try {
+        text.FormatResource(messageId, fileName.c_str(), error);
+    } catch (...) {
+        text.Format(messageId == 247   ? "The file %s could not be stored."
+                    : messageId == 248 ? "The file %s could not be created (error %d)."
+                                       : "The file %s could not be written (error %d).",
+                    fileName.c_str(), error);
+    }
+    throw CORVException("URLDecoder", __LINE__, 1032, text, 1, "");
+}
+
+void SplitContentType(const std::string& type, std::string& major, std::string& minor) {
+    const size_t slash = type.find('/');
+    if (slash == std::string::npos) {
+        major = "TEXT";
+        minor = "PLAIN";
+    } else {
+        major = type.substr(0, slash);
+        minor = type.substr(slash + 1);
+    }
+}
+
+void CreateParentFolders(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+}
+
+// A stored upload may only be taken from directly inside the configured folder: a regular
+// file (no link) owned by this service, whatever ".." or links the given path holds.
+bool IsTakeableUpload(const std::string& folder, const std::string& source) {
+    if (folder.empty()) return false;
+    char realFolder[PATH_MAX], realSource[PATH_MAX];
+    struct stat info;
+    if (lstat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid())
+        return false;
+    if (!realpath(folder.c_str(), realFolder) || !realpath(source.c_str(), realSource))
+        return false;
+    const std::string parent = std::filesystem::path(realSource).parent_path().string();
+    return parent == realFolder;
+}
+
+}  // namespace
+
+int CURLDecoder::GetFormFile(const char* name, std::string& fileName, std::string& path,
+                             std::string& typeMajor, std::string& typeMinor, int& size,
+                             bool undated) {
+    COutboundAttachmentMutex mutex;
+    size = 0;
+    const FieldRef_t* field = FindForm(name, true);
+    if (!field) return 1537;
+    if (m_urlEncoded) return 0;
+    if (field->fileName.empty()) return 1537;
+    fileName = field->fileName;
+    path = fileName;
+    SplitContentType(field->contentType, typeMajor, typeMinor);
+    if (typeMinor == "pjpeg") typeMinor = "jpeg";
+    if (!mutex.Lock(10000)) ThrowStoreFailure(247, fileName, 0);
+    CMessageIO io;
+    if (!io.GenOutboundAttachPath(path, !undated)) ThrowStoreFailure(247, fileName, 0);
+    return StoreFile(*field, fileName, path, size, mutex);
+}
+
+int CURLDecoder::StoreFile(const FieldRef_t& field, const std::string& fileName,
+                           const std::string& path, int& size, CORVMutex& mutex) {
+    CreateParentFolders(path);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
+    if (fd < 0) ThrowStoreFailure(248, fileName, errno);
+    // The file now holds its name: others may choose names again while the bytes go out.
+    mutex.Unlock();
+    int written = 0;
+    while (written < field.length) {
+        const ssize_t n = write(fd, field.data + written, field.length - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            close(fd);
+            unlink(path.c_str());
+            if (error == ENOSPC || error == EDQUOT) return 1035;
+            ThrowStoreFailure(250, fileName, error);
+        }
+        written += static_cast<int>(n);
+    }
+    if (close(fd) != 0) {
+        const int error = errno;
+        unlink(path.c_str());
+        if (error == ENOSPC || error == EDQUOT) return 1035;
+        ThrowStoreFailure(250, fileName, error);
+    }
+    size = written;
+    return 0;
+}
+
+int CURLDecoder::GetFormNoteFile(const char* name, std::string& fileName, std::string& path,
+                                 std::string& typeMajor, std::string& typeMinor, int& size) {
+    COutboundAttachmentMutex mutex;
+    size = 0;
+    const FieldRef_t* field = FindForm(name, true);
+    if (!field) return 1537;
+    CMessageIO io;
+    if (!m_urlEncoded) {
+        if (field->fileName.empty()) return 1537;
+        fileName = field->fileName;
+        path = fileName;
+        SplitContentType(field->contentType, typeMajor, typeMinor);
+        if (!mutex.Lock(10000)) ThrowStoreFailure(247, fileName, 0);
+        if (!io.GenNoteAttachPath(path, true)) ThrowStoreFailure(247, fileName, 0);
+        return StoreFile(*field, fileName, path, size, mutex);
+    }
+
+    // A file the web server's upload handling already stored, described by NAME_* fields.
+    const std::string base = name;
+    std::string source, clientName, type;
+    int length = 0;
+    if (!GetFormString(name, source, true)) return 1537;
+    std::string folder;
+    RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "UploadTempFolder", folder);
+    if (!IsTakeableUpload(folder, source)) return 1537;
+    if (!GetFormString((base + "_NAME").c_str(), clientName, true)) return 1537;
+    clientName = StripClientFolder(clientName);
+    if (clientName.empty()) return 1537;
+    if (!GetFormString((base + "_TYPE").c_str(), type, true)) return 1537;
+    if (!GetFormInt((base + "_SIZE").c_str(), length, true)) return 1537;
+    fileName = clientName;
+    path = fileName;
+    SplitContentType(type, typeMajor, typeMinor);
+    size = length;
+    if (!mutex.Lock(10000)) ThrowStoreFailure(247, fileName, 0);
+    if (!io.GenNoteAttachPath(path, true)) ThrowStoreFailure(247, fileName, 0);
+    CreateParentFolders(path);
+    std::error_code ec;
+    std::filesystem::rename(source, path, ec);
+    if (ec) {  // another volume: copy, then drop the source
+        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing,
+                                   ec);
+        if (ec) ThrowStoreFailure(247, fileName, ec.value());
+        std::filesystem::remove(source, ec);
+    }
+    return 0;
 }

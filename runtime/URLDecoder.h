@@ -16,6 +16,7 @@ struct FieldRef_t {
 };
 
 class CORVString;
+class CORVMutex;
 // Text of a missing-parameter error: message 120 (URL) or 121 (form) with the name.
 CORVString MissingParameterText(unsigned messageId, const char* name);
 
@@ -74,12 +75,13 @@ protected:
     ParamMap m_urlParams;
     ParamMap m_formFields;
     bool m_urlEncoded = false;
-    // Folder a stored upload taken over by GetFormNoteFile must come from.
-    std::string m_uploadTempFolder;
 
 private:
     const FieldRef_t* FindURL(const char* name, bool optional) const;
     const FieldRef_t* FindForm(const char* name, bool optional) const;
+    // Writes a file part to path (the mutex is held and released once the file exists).
+    static int StoreFile(const FieldRef_t& field, const std::string& fileName,
+                         const std::string& path, int& size, CORVMutex& mutex);
     // Decodes a form field as its kind of body asks.
     int FormValue(const FieldRef_t& field, char* destination, int size) const;
 

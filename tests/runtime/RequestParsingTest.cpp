@@ -8,6 +8,7 @@
 #include "FakeRequest.h"
 #include "foundation/Exceptions.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/UploadProgress.h"
 
 namespace {
 
@@ -286,4 +287,20 @@ TEST(Body, FailedOrEmptyReadsAreError1538) {
         CISAPIData data(nullptr, nullptr, nullptr);
         EXPECT_EQ(ErrorCode([&] { data.Init(&fake.ecb); }), 1538);
     }
+}
+
+TEST(Body, UploadProgressReachesAHundredOrRecordsTheFailure) {
+    CUploadProgress& progress = CUploadProgress::Instance();
+    const int id = progress.NewUploadID();
+    FakeRequest fake("POST", "/p.orv", "UploadID=" + std::to_string(id), std::string(200000, 'x'),
+                     49152);
+    CISAPIData data(nullptr, nullptr, nullptr);
+    data.Init(&fake.ecb);
+    EXPECT_EQ(progress.GetProgress(id), 100);
+
+    FakeRequest failing("POST", "/p.orv", "UploadID=" + std::to_string(id),
+                        std::string(100000, 'x'), 1000);
+    failing.failReads = true;
+    EXPECT_THROW(data.Init(&failing.ecb), CORVException);
+    EXPECT_EQ(progress.GetProgress(id), -1);
 }
