@@ -1,0 +1,313 @@
+// The access-rights pages in headless Chromium: an administrator logs in, gives a group rights of
+// its own on a ticket box through the form, and the saved rows, the reloaded form and the
+// overview pages show the change. Chromium is driven through chromedriver (WebDriver over HTTP).
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/ODBCQuery.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kPassword = "Rights-Test-7";
+const std::string kBin = ORV_BINARY_DIR;
+
+// A child process; stdout is kept readable for the host's "listening on" line.
+class Child {
+public:
+    explicit Child(std::vector<std::string> args, bool captureOut = false,
+                   const std::string& dir = "") {
+        int out[2] = {-1, -1};
+        if (captureOut && pipe(out) != 0) throw std::runtime_error("pipe");
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (captureOut) {
+                dup2(out[1], STDOUT_FILENO);
+                close(out[0]);
+                close(out[1]);
+            }
+            if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        if (captureOut) {
+            close(out[1]);
+            m_out = out[0];
+        }
+    }
+    ~Child() {
+        if (m_out >= 0) close(m_out);
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (read(m_out, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    int Wait() {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The text of the first "value" string of a WebDriver answer (enough for ids and script results).
+std::string ValueString(const std::string& json, const std::string& after = "\"value\"") {
+    size_t at = json.find(after);
+    if (at == std::string::npos) return "";
+    at = json.find('"', json.find(':', at + after.size()) + 1);
+    if (at == std::string::npos) return "";
+    std::string out;
+    for (size_t i = at + 1; i < json.size() && json[i] != '"'; ++i) {
+        if (json[i] == '\\' && i + 1 < json.size()) ++i;
+        out += json[i];
+    }
+    return out;
+}
+
+class WebDriver {
+public:
+    explicit WebDriver(int port) : m_base("http://127.0.0.1:" + std::to_string(port)) {}
+
+    std::string Call(const char* method, const std::string& path, const std::string& body = "") {
+        std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+        std::string answer;
+        const std::string url = m_base + path;
+        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method);
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 60L);
+        if (std::string(method) == "POST")
+            curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.empty() ? "{}" : body.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
+        const CURLcode result = curl_easy_perform(curl.get());
+        curl_slist_free_all(headers);
+        if (result != CURLE_OK) return "";
+        return answer;
+    }
+
+    bool Ready() { return Call("GET", "/status").find("\"ready\":true") != std::string::npos; }
+
+    void Start(const std::string& profile) {
+        const std::string answer =
+            Call("POST", "/session",
+                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome","goog:chromeOptions":)"
+                 R"({"binary":"/usr/bin/chromium","args":["--headless=new","--no-sandbox",)"
+                 R"("--disable-gpu","--disable-dev-shm-usage","--user-data-dir=)" +
+                     profile + R"("]}}}})");
+        m_session = ValueString(answer, "\"sessionId\"");
+        if (m_session.empty()) throw std::runtime_error("no browser session: " + answer);
+    }
+    void Quit() {
+        if (!m_session.empty()) Call("DELETE", "/session/" + m_session);
+        m_session.clear();
+    }
+
+    void Go(const std::string& url) {
+        Session("POST", "/url", "{\"url\":" + JsonString(url) + "}");
+    }
+    // Runs a script in the page; its result as text.
+    std::string Script(const std::string& script) {
+        return ValueString(Session("POST", "/execute/sync",
+                                   "{\"script\":" + JsonString(script) + ",\"args\":[]}"));
+    }
+    std::string Find(const std::string& css) {
+        const std::string answer = Session(
+            "POST", "/element", "{\"using\":\"css selector\",\"value\":" + JsonString(css) + "}");
+        return ValueString(answer, "\"element-6066-11e4-a52e-4f735466cecf\"");
+    }
+    void Click(const std::string& css) {
+        const std::string id = Find(css);
+        if (id.empty()) throw std::runtime_error("no element " + css);
+        Session("POST", "/element/" + id + "/click", "{}");
+    }
+    void Type(const std::string& css, const std::string& text) {
+        const std::string id = Find(css);
+        if (id.empty()) throw std::runtime_error("no element " + css);
+        Session("POST", "/element/" + id + "/value", "{\"text\":" + JsonString(text) + "}");
+    }
+    // Polls the script until it answers "true"; false after the time-out.
+    bool WaitFor(const std::string& condition, int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Script("return String(" + condition + ");") == "true") return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+private:
+    std::string Session(const char* method, const std::string& path, const std::string& body) {
+        return Call(method, "/session/" + m_session + path, body);
+    }
+    std::string m_base;
+    std::string m_session;
+};
+
+int FreePort() {
+    static int next = 20000 + getpid() % 20000;
+    return next++;
+}
+
+class RightsPagesInBrowser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const std::string& file :
+             {kBin + "/host/orvhost", kBin + "/liborvisapi.so", kBin + "/setup/orvsetup"})
+            if (!fs::exists(file)) GTEST_SKIP() << file << " is not built";
+        if (!fs::exists("/usr/bin/chromedriver") || !fs::exists("/usr/bin/chromium"))
+            GTEST_SKIP() << "chromium and chromedriver are not installed";
+
+        m_run = fs::temp_directory_path() / ("orv-rights-" + std::to_string(getpid()));
+        fs::remove_all(m_run);
+        fs::create_directories(m_run);
+        if (const char* old = std::getenv("ORV_CONFIG")) m_oldConfig = old;
+        setenv("ORV_CONFIG", (m_run / "tidewell.conf").c_str(), 1);
+        Child setup(
+            {kBin + "/setup/orvsetup", "--run", m_run.string(), "--admin-password", kPassword});
+        ASSERT_EQ(setup.Wait(), 0) << "setup failed";
+
+        m_host = std::make_unique<Child>(
+            std::vector<std::string>{kBin + "/host/orvhost", "--port", "0", "--extension",
+                                     kBin + "/liborvisapi.so", "--web",
+                                     std::string(ORV_SOURCE_DIR) + "/web"},
+            true, m_run.string());
+        const std::string line = m_host->ReadLine();
+        ASSERT_NE(line.find("listening on"), std::string::npos) << line;
+        m_site = "http://127.0.0.1:" + line.substr(line.rfind(':') + 1) + "/";
+
+        const int port = FreePort();
+        m_driverProcess = std::make_unique<Child>(
+            std::vector<std::string>{"/usr/bin/chromedriver", "--port=" + std::to_string(port)});
+        m_driver = std::make_unique<WebDriver>(port);
+        for (int i = 0; i < 100 && !m_driver->Ready(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        m_driver->Start((m_run / "profile").string());
+    }
+
+    void TearDown() override {
+        if (m_driver) m_driver->Quit();
+        m_driver.reset();
+        m_driverProcess.reset();
+        m_host.reset();
+        if (m_oldConfig.empty())
+            unsetenv("ORV_CONFIG");
+        else
+            setenv("ORV_CONFIG", m_oldConfig.c_str(), 1);
+        std::error_code ignored;
+        if (!m_run.empty()) fs::remove_all(m_run, ignored);
+    }
+
+    int QueryInt(const std::string& sql) {
+        CODBCQuery query;  // the installation's database, from ORV_CONFIG
+        int32_t value = -1;
+        SQLLEN len = 0;
+        query.Initialize(1, 0);
+        query.BindCol(value, &len);
+        query.Execute(sql.c_str());
+        return query.Fetch() == 0 ? value : -1;
+    }
+
+    fs::path m_run;
+    std::string m_oldConfig;
+    std::string m_site;
+    std::unique_ptr<Child> m_host, m_driverProcess;
+    std::unique_ptr<WebDriver> m_driver;
+};
+
+TEST_F(RightsPagesInBrowser, AdministratorGivesAGroupRightsOnATicketBox) {
+    WebDriver& b = *m_driver;
+    b.Go(m_site + "login.orv");
+    b.Type("#username", "admin");
+    b.Type("#password", kPassword);
+    b.Click("#loginButton");
+    ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
+        << b.Script("return document.body.innerText;");
+
+    // Ticket box 1 follows the default rights: the form starts without rows.
+    b.Go(m_site + "accessrights.orv?ObjectTypeID=2&ID=1");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('aclForm') !== null"))
+        << b.Script("return document.body.innerText;");
+    EXPECT_EQ(b.Script("return document.querySelector('#aclForm h2').textContent;"),
+              "TicketBoxes: Inbox");
+    EXPECT_EQ(b.Script("return String(document.getElementById('UseDefaultRights').checked);"),
+              "true");
+
+    // Rights of its own: the group Everyone at "Change".
+    b.Click("#UseDefaultRights");
+    b.Click("#newPrincipal option[value='Group:1']");
+    b.Click("#newLevel option[value='3']");
+    b.Click("#addRow");
+    ASSERT_EQ(b.Script("return String(document.querySelectorAll('#aclRows tbody tr').length);"),
+              "1");
+    b.Click("#saveRights");
+
+    // The form comes back from the server with the saved row.
+    ASSERT_TRUE(b.WaitFor(
+        "(function(){var r=document.querySelector(\"#aclRows tbody tr[data-kind='Group']\");"
+        "return r!==null && r.dataset.who==='1' && r.querySelector('select').value==='3' && "
+        "!document.getElementById('UseDefaultRights').checked;})()"))
+        << b.Script("return document.body.innerText;");
+
+    const int object = QueryInt("SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=1");
+    EXPECT_EQ(
+        QueryInt("SELECT UseDefaultRights FROM Objects WHERE ObjectID=" + std::to_string(object)),
+        0);
+    EXPECT_EQ(QueryInt("SELECT AccessLevel FROM AccessControl WHERE GroupID=1 AND AgentID=0 AND "
+                       "ObjectID=" +
+                       std::to_string(object)),
+              3);
+
+    // The overview lists the box among the objects with rights of their own.
+    b.Go(m_site + "accesscontrol.orv");
+    ASSERT_TRUE(b.WaitFor("document.querySelectorAll('section.panel').length === 2"));
+    EXPECT_NE(
+        b.Script("return document.querySelectorAll('section.panel')[1].innerText;").find("Inbox"),
+        std::string::npos);
+    b.Go(m_site + "default_accesscontrol.orv");
+    ASSERT_TRUE(b.WaitFor("document.querySelectorAll('section.panel').length === 1"));
+    EXPECT_NE(b.Script("return document.body.innerText;").find("Standard Responses"),
+              std::string::npos);
+}
+
+}  // namespace
