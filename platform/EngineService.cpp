@@ -4,6 +4,7 @@
 #include "platform/EngineService.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,6 +58,54 @@ std::string LogFolder() {
     return folder;
 }
 
+// The stand-in's virus scanner: ClamAV's command-line scanner when it is installed. Results as
+// the engine reports them: 0 clean, 4 infected (left in place), 6 could not be scanned.
+const char* ScannerProgram() {
+    for (const char* program : {"/usr/bin/clamdscan", "/usr/bin/clamscan"})
+        if (access(program, X_OK) == 0) return program;
+    return nullptr;
+}
+
+int RunScanner(const char* program, const std::string& path, std::string* virusName) {
+    int out[2];
+    if (pipe(out) != 0) return 6;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(out[0]);
+        close(out[1]);
+        return 6;
+    }
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDERR_FILENO);
+        // No shell: the path is one argument, after "--" so that it is never read as an option.
+        execl(program, program, "--no-summary", "--stdout", "--", path.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(2);
+    }
+    close(out[1]);
+    std::string report;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(out[0], buffer, sizeof(buffer))) > 0)
+        report.append(buffer, static_cast<size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+    if (code == 0) return 0;
+    if (code != 1) return 6;
+    // "<path>: <virus> FOUND"
+    const size_t found = report.rfind(" FOUND");
+    const size_t colon = found == std::string::npos ? found : report.rfind(": ", found);
+    if (virusName && colon != std::string::npos)
+        *virusName = report.substr(colon + 2, found - colon - 2);
+    return 4;
+}
+
 class CLocalEngine : public IEngineService {
 public:
     EngineResult NotifyConfigChange(int kind) override {
@@ -104,15 +153,38 @@ public:
     EngineResult RunDBMaintenance(int*) override { return kEngineNotImplemented; }
     EngineResult ImportArchive(int, int*) override { return kEngineNotImplemented; }
     EngineResult RestoreBackup(const std::string&, int*) override { return kEngineNotImplemented; }
-    EngineResult ScanFile(const std::string&, int, std::string*, std::string*, int*) override {
-        return kEngineNotImplemented;
+    // Without a scanner the calls fail, as the engine's do when its scanner is missing.
+    EngineResult ScanFile(const std::string& path, int, std::string* virusName, std::string*,
+                          int* result) override {
+        const char* program = ScannerProgram();
+        if (!program) return kEngineNotImplemented;
+        *result = RunScanner(program, path, virusName);
+        return kEngineOk;
     }
-    EngineResult ScanBody(const std::string&, std::string*, std::string*, int*) override {
-        return kEngineNotImplemented;
+    EngineResult ScanBody(const std::string& body, std::string* virusName, std::string*,
+                          int* result) override {
+        const char* program = ScannerProgram();
+        if (!program) return kEngineNotImplemented;
+        char name[] = "/tmp/orv-body-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) return kEngineFail;
+        const bool written =
+            write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
+        close(fd);
+        *result = written ? RunScanner(program, name, virusName) : 6;
+        unlink(name);
+        return kEngineOk;
     }
-    // No scanner is installed in the stand-in: an empty first text says so.
+    // An empty first text says that no scanner is installed.
     EngineResult GetVirusScannerInfo(std::string* first, std::string* second, std::string* third,
                                      int* number) override {
+        if (const char* program = ScannerProgram()) {
+            if (first) *first = "ClamAV";
+            if (second) *second = program;
+            if (third) third->clear();
+            if (number) *number = 1;
+            return kEngineOk;
+        }
         if (first) first->clear();
         if (second) second->clear();
         if (third) third->clear();

@@ -161,3 +161,14 @@ TEST_F(EngineCalls, AlertsCarryEventObjectAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineCalls, WithoutAnEngineFilesAndBodiesCountAsNotScanned) {
+    SetEngineProvider(std::make_shared<COfflineEngineProvider>());
+    std::string virus;
+    EXPECT_EQ(page.ScanFile("/f", virus), 7);
+    EXPECT_EQ(page.ScanMessageBody("body", nullptr, nullptr), 1040);
+}
+
+}  // namespace
