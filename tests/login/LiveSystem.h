@@ -1,0 +1,79 @@
+// A whole installation for the loopback tests: a run folder set up by the setup program (SQLite
+// database, configuration, administrator password), the web-server host with the real extension
+// as a child process, and a small HTTP client that keeps the session cookie.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CODBCConn;
+class CODBCQuery;
+
+struct HttpAnswer {
+    int status = 0;
+    std::string statusLine;
+    std::string headers;  // the raw header block
+    std::string body;
+
+    // The value of the first header of that name (case-insensitive), or "".
+    std::string Header(const char* name) const;
+    // The ORVSessionID value a Set-Cookie line of the answer carries, or "".
+    std::string SessionCookie() const;
+};
+
+class LiveSystem {
+public:
+    static constexpr const char* kAdminPassword = "Tide-Test-1";
+    static constexpr const char* kChrome =
+        "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+        "Chrome/120.0.0.0 Safari/537.36";
+
+    // Sets up a fresh run folder and starts the host; ORV_CONFIG of this process points at the
+    // installation's configuration so that the test can reach the same database.
+    LiveSystem();
+    ~LiveSystem();
+
+    void StartHost();
+    // SIGTERM (the extension saves its sessions) and wait.
+    void StopHost();
+    void RestartHost() {
+        StopHost();
+        StartHost();
+    }
+    unsigned short Port() const { return m_port; }
+    const std::string& RunFolder() const { return m_run; }
+
+    // One request on a fresh connection from the given loopback address.
+    HttpAnswer Request(const std::string& method, const std::string& target,
+                       const std::string& cookie = "", const std::string& body = "",
+                       const std::string& userAgent = kChrome,
+                       const std::string& source = "127.0.0.1");
+    // GET login.orv then POST the credentials; the session id of the logged-in browser, "" when
+    // the login did not end in the redirect.
+    std::string Login(const std::string& user, const std::string& password,
+                      const std::string& source = "127.0.0.1");
+
+    // Statements against the installation's database.
+    int Exec(const std::string& sql);
+    // First column of the first row as an integer, -1 when there is no row.
+    int QueryInt(const std::string& sql);
+    void SetParameter(int id, const std::string& value);
+    void SetConfigDWORD(const char* name, unsigned value);
+
+private:
+    CODBCQuery& Db();
+
+    std::string m_run;
+    std::string m_oldConfig;
+    bool m_hadConfig = false;
+    pid_t m_pid = -1;
+    unsigned short m_port = 0;
+    std::unique_ptr<CODBCConn> m_conn;
+    std::unique_ptr<CODBCQuery> m_query;
+};
+
+// "a=1&b=2" with the values url-encoded.
+std::string FormBody(const std::map<std::string, std::string>& fields);
