@@ -1,0 +1,189 @@
+// Shared pieces of the browser tests: child processes (setup, host, chromedriver) and a small
+// WebDriver client over libcurl that drives headless Chromium.
+#pragma once
+
+#include <curl/curl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace browser_support {
+
+namespace fs = std::filesystem;
+inline const std::string kBin = ORV_BINARY_DIR;
+
+// A child process; stdout is kept readable for the host's "listening on" line.
+class Child {
+public:
+    explicit Child(std::vector<std::string> args, bool captureOut = false,
+                   const std::string& dir = "") {
+        int out[2] = {-1, -1};
+        if (captureOut && pipe(out) != 0) throw std::runtime_error("pipe");
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (captureOut) {
+                dup2(out[1], STDOUT_FILENO);
+                close(out[0]);
+                close(out[1]);
+            }
+            if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        if (captureOut) {
+            close(out[1]);
+            m_out = out[0];
+        }
+    }
+    ~Child() {
+        if (m_out >= 0) close(m_out);
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (read(m_out, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+    int Wait() {
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+inline size_t Collect(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+inline std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The text of the first "value" string of a WebDriver answer (enough for ids and script results).
+inline std::string ValueString(const std::string& json, const std::string& after = "\"value\"") {
+    size_t at = json.find(after);
+    if (at == std::string::npos) return "";
+    at = json.find('"', json.find(':', at + after.size()) + 1);
+    if (at == std::string::npos) return "";
+    std::string out;
+    for (size_t i = at + 1; i < json.size() && json[i] != '"'; ++i) {
+        if (json[i] == '\\' && i + 1 < json.size()) ++i;
+        out += json[i];
+    }
+    return out;
+}
+
+class WebDriver {
+public:
+    explicit WebDriver(int port) : m_base("http://127.0.0.1:" + std::to_string(port)) {}
+
+    std::string Call(const char* method, const std::string& path, const std::string& body = "") {
+        std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+        std::string answer;
+        const std::string url = m_base + path;
+        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_CUSTOMREQUEST, method);
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 60L);
+        if (std::string(method) == "POST")
+            curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.empty() ? "{}" : body.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
+        const CURLcode result = curl_easy_perform(curl.get());
+        curl_slist_free_all(headers);
+        if (result != CURLE_OK) return "";
+        return answer;
+    }
+
+    bool Ready() { return Call("GET", "/status").find("\"ready\":true") != std::string::npos; }
+
+    void Start(const std::string& profile) {
+        const std::string answer =
+            Call("POST", "/session",
+                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome","goog:chromeOptions":)"
+                 R"({"binary":"/usr/bin/chromium","args":["--headless=new","--no-sandbox",)"
+                 R"("--disable-gpu","--disable-dev-shm-usage","--user-data-dir=)" +
+                     profile + R"("]}}}})");
+        m_session = ValueString(answer, "\"sessionId\"");
+        if (m_session.empty()) throw std::runtime_error("no browser session: " + answer);
+    }
+    void Quit() {
+        if (!m_session.empty()) Call("DELETE", "/session/" + m_session);
+        m_session.clear();
+    }
+
+    void Go(const std::string& url) {
+        Session("POST", "/url", "{\"url\":" + JsonString(url) + "}");
+    }
+    // Runs a script in the page; its result as text.
+    std::string Script(const std::string& script) {
+        return ValueString(Session("POST", "/execute/sync",
+                                   "{\"script\":" + JsonString(script) + ",\"args\":[]}"));
+    }
+    std::string Find(const std::string& css) {
+        const std::string answer = Session(
+            "POST", "/element", "{\"using\":\"css selector\",\"value\":" + JsonString(css) + "}");
+        return ValueString(answer, "\"element-6066-11e4-a52e-4f735466cecf\"");
+    }
+    void Click(const std::string& css) {
+        const std::string id = Find(css);
+        if (id.empty()) throw std::runtime_error("no element " + css);
+        Session("POST", "/element/" + id + "/click", "{}");
+    }
+    void Type(const std::string& css, const std::string& text) {
+        const std::string id = Find(css);
+        if (id.empty()) throw std::runtime_error("no element " + css);
+        Session("POST", "/element/" + id + "/value", "{\"text\":" + JsonString(text) + "}");
+    }
+    // Polls the script until it answers "true"; false after the time-out.
+    bool WaitFor(const std::string& condition, int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Script("return String(" + condition + ");") == "true") return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+private:
+    std::string Session(const char* method, const std::string& path, const std::string& body) {
+        return Call(method, "/session/" + m_session + path, body);
+    }
+    std::string m_base;
+    std::string m_session;
+};
+
+inline int FreePort() {
+    static int next = 20000 + getpid() % 20000;
+    return next++;
+}
+
+}  // namespace browser_support
