@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Requests per second of a logged-in browser's two most frequent requests, the keep-alive probe
+# "sessiontickler" and the rendered frame page "main", with 8 extension workers, next to the bare
+# Boost.Beast server of the host benchmark answering a fixed text.
+# Usage: bench/login_pages.sh [build-dir] [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+SECONDS_RUN=${2:-5}
+[ -n "${ORV_BENCH_NO_BUILD:-}" ] ||
+  cmake --build "$BUILD" --target orvhost orvisapi orvsetup bench_BareBeastServer >/dev/null
+
+RUN=$(mktemp -d)
+export ORV_CONFIG="$RUN/tidewell.conf"
+PASSWORD=Bench-Login-1
+"$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" >/dev/null
+sqlite3 "$RUN/tidewell.db" "UPDATE ServerParameters SET DataValue='8' WHERE ServerParameterID=29"
+
+start() {  # log file, command... ; prints the port once the server listens
+  local out=$1
+  shift
+  "$@" >"$out" 2>&1 &
+  echo $! >"$out.pid"
+  for _ in $(seq 100); do
+    if grep -q "listening on" "$out"; then break; fi
+    sleep 0.1
+  done
+  grep -o 'listening on [0-9.]*:[0-9]*' "$out" | sed 's/.*://'
+}
+
+host_port=$(cd "$RUN" && start "$RUN/host.log" "$OLDPWD/$BUILD/host/orvhost" --port 0 --threads 4 \
+  --extension "$OLDPWD/$BUILD/liborvisapi.so" --web "$OLDPWD/web")
+bare_port=$(start "$RUN/bare.log" "$BUILD/bench/bench_BareBeastServer" --port 0 --threads 4)
+trap 'kill "$(cat "$RUN/host.log.pid")" "$(cat "$RUN/bare.log.pid")" 2>/dev/null || true; rm -rf "$RUN"' EXIT
+
+UA="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"
+SITE="http://127.0.0.1:$host_port"
+# The first request loads the reference cache; the monitor's first round (about a second after the
+# start) then sets the worker count from the server parameter.
+jar="$RUN/cookies"
+curl -s -c "$jar" -A "$UA" "$SITE/login.orv" >/dev/null
+curl -s -b "$jar" -c "$jar" -A "$UA" -d "username=admin&password=$PASSWORD" "$SITE/login.orv" >/dev/null
+cookie=$(awk '$6 == "ORVSessionID" {print $7}' "$jar")
+[ -n "$cookie" ] || { echo "login failed"; exit 1; }
+sleep 3
+curl -s -b "ORVSessionID=$cookie" "$SITE/sessiontickler.orv" | grep -q 'Alive="1"' ||
+  { echo "session not alive"; exit 1; }
+
+rate() {  # url [header]
+  wrk -t4 -c32 -d"${SECONDS_RUN}s" -H "User-Agent: $UA" ${2:+-H "$2"} "$1" |
+    awk '/Requests\/sec/ {print $2}'
+}
+
+best() { awk -v a="$1" -v b="$2" 'BEGIN {print (b > a ? b : a)}'; }
+tickler=0
+main=0
+bare=0
+for _ in 1 2 3; do
+  tickler=$(best "$tickler" "$(rate "$SITE/sessiontickler.orv" "Cookie: ORVSessionID=$cookie")")
+  main=$(best "$main" "$(rate "$SITE/main.orv" "Cookie: ORVSessionID=$cookie")")
+  bare=$(best "$bare" "$(rate "http://127.0.0.1:$bare_port/bench.orv?hello")")
+done
+ratio() { awk -v a="$1" -v b="$bare" 'BEGIN {printf "%.3f", a / b}'; }
+echo "sessiontickler: $tickler req/s (ratio to bare Beast $(ratio "$tickler"))"
+echo "main (rendered): $main req/s (ratio to bare Beast $(ratio "$main"))"
+echo "bare Beast: $bare req/s"
