@@ -47,6 +47,15 @@ int ReadInt(const CXMLDocument& doc, const char* name) {
     return std::atoi(doc.GetChildAttribute(name).c_str());
 }
 
+// Steps to the next child when it has that name; the file lists each kind in one run, so a
+// child of another kind ends the run and the position stays where it was.
+bool NextChildNamed(CXMLDocument& doc, const char* name) {
+    doc.SavePosition("run");
+    if (doc.FindChildElement(nullptr) && doc.GetChildTagName() == name) return true;
+    doc.RestorePosition("run");
+    return false;
+}
+
 // Written whole under another name and renamed, so a reader never sees half a file; the mode
 // keeps the session ids from every other account.
 bool WritePrivateFile(const std::string& path, const std::string& text) {
@@ -169,7 +178,7 @@ void CSessionManager::LoadSessions() {
     doc.FindElement();
     {
         CCritSecLock guard(browserLock);
-        while (doc.FindChildElement("BrowserSession")) {
+        while (NextChildNamed(doc, "BrowserSession")) {
             CBrowserSession session;
             const std::string id = doc.GetChildAttribute("ID");
             session.AgentID = ReadInt(doc, "AgentID");
@@ -186,7 +195,7 @@ void CSessionManager::LoadSessions() {
     bool databaseDown = false;
     {
         CCritSecLock guard(agentLock);
-        while (doc.FindChildElement("AgentSession")) {
+        while (NextChildNamed(doc, "AgentSession")) {
             CAgentSession session;
             session.AgentID = ReadInt(doc, "AgentID");
             session.CreateTime = ReadTime(doc, "CreateTimeHigh", "CreateTimeLow");
