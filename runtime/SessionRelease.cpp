@@ -3,6 +3,7 @@
 // it created but never saved are deleted, with their attachments when nothing else uses them.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -132,7 +133,7 @@ void CSessionManager::ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engin
         while (query->Fetch() == 0) {
             if (textInd < 0) text[0] = '\0';
             if (parameterId == 48 || parameterId == 49)
-                std::strncpy(values[parameterId - 48], text, sizeof values[0] - 1);
+                std::snprintf(values[parameterId - 48], sizeof values[0], "%s", text);
         }
         query->Initialize();
         const bool logActivity = std::atoi(values[0]) > 0 && std::atoi(values[1]) > 0;
