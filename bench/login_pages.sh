@@ -28,8 +28,8 @@ start() {  # log file, command... ; prints the port once the server listens
   grep -o 'listening on [0-9.]*:[0-9]*' "$out" | sed 's/.*://'
 }
 
-host_port=$(cd "$RUN" && start "$RUN/host.log" "$OLDPWD/$BUILD/host/orvhost" --port 0 --threads 4 \
-  --extension "$OLDPWD/$BUILD/liborvisapi.so" --web "$OLDPWD/web")
+host_port=$(start "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
+  --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
 bare_port=$(start "$RUN/bare.log" "$BUILD/bench/bench_BareBeastServer" --port 0 --threads 4)
 trap 'kill "$(cat "$RUN/host.log.pid")" "$(cat "$RUN/bare.log.pid")" 2>/dev/null || true; rm -rf "$RUN"' EXIT
 
