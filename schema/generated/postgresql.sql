@@ -1200,7 +1200,9 @@ INSERT INTO AccessControl (AccessControlID,AgentID,GroupID,AccessLevel,ObjectID)
 INSERT INTO AccessControl (AccessControlID,AgentID,GroupID,AccessLevel,ObjectID) VALUES (21,0,1,3,22);
 INSERT INTO AccessControl (AccessControlID,AgentID,GroupID,AccessLevel,ObjectID) VALUES (22,0,1,3,23);
 INSERT INTO AccessControl (AccessControlID,AgentID,GroupID,AccessLevel,ObjectID) VALUES (23,0,1,3,24);
-INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (1,'Standard','standard.css');
+INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (1,'Standard','./stylesheets/standard.css');
+INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (2,'Earth','./stylesheets/earth.css');
+INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (3,'Hot Dog','./stylesheets/hotdog.css');
 INSERT INTO Agents (AgentID,LoginName,Name,IsEnabled,ObjectID,MaxReportRowsPerPage,QuoteMsgInReply,ReplyQuotedPrefix,StyleSheetID,UseIM,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,DefaultTicketBoxID,CloseTicket,RouteToInbox,MarkAsReadSeconds,HasLoggedIn) VALUES (1,'admin','Administrator',1,25,25,1,'>',1,1,1,1,1,1,1,2,2,5,0);
 INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted) VALUES (1,'Everyone',26,0);
 INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted) VALUES (2,'Administrators',27,0);
