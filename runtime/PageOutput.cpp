@@ -257,8 +257,9 @@ bool CWorkerThread::AnswerMaintenance() {
     if (!m_app->maintenanceRunning) return false;
     static const char* const exempt[] = {"dbmaintenanceresults", "login", "logout",
                                          "sessiontickler"};
+    // A page whose name begins with an exempt name is exempt too ("loginxyz", "logouts").
     for (const char* page : exempt)
-        if (strcasecmp(request->PageName().c_str(), page) == 0) return false;
+        if (strncasecmp(request->PageName().c_str(), page, strlen(page)) == 0) return false;
     ErrorPage("The Lumora Tidewell Engine is performing database maintenance.", false,
               "Please Wait");
     return true;

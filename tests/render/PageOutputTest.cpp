@@ -86,12 +86,13 @@ protected:
         row.Set("Test Page", "placeholder.orv", MakePage<CTestPage>, true);
         app.pages.Insert("testpage", row);
         worker = std::make_unique<CWorkerThread>(&app);
-        worker->request = new CISAPIData(&worker->query, nullptr, nullptr);
+        worker->request = new CISAPIData(&worker->query, &app.cache, &app.sessions);
         worker->xsl.Create();
     }
     void TearDown() override { delete worker->request; }
 
-    // One job: parse, call the page, end the request (what the worker loop does per job).
+    // One job of a logged-in browser: parse, call the page, end the request (the session and
+    // login steps of the job are the login tests' concern).
     void Run(FakeRequest& fake) {
         worker->ecb = fake.Prepare();
         worker->ResetHeaders();
@@ -99,7 +100,8 @@ protected:
         worker->request->m_urlSubDir = worker->urlSubDir;
         try {
             worker->request->Init(worker->ecb);
-            worker->DoJob();
+            if (!worker->AnswerMaintenance()) worker->CallPage();
+            worker->FinishJob();
         } catch (const CORVException& e) {
             worker->HandleORVException(e);
         }
