@@ -25,7 +25,7 @@ constexpr int kTicketsPerTransaction = 5000;
 
 // One bound value of a buffered row; the storage stays put until the statement has run.
 struct Value {
-    enum Kind { Int, Text, LongText, Time } kind;
+    enum Kind { Int, Text, LongText, Time } kind = Int;
     int32_t i = 0;
     std::string s;
     TIMESTAMP_STRUCT ts{};
@@ -83,22 +83,26 @@ private:
 };
 
 Value I(int32_t v) {
-    Value x{Value::Int};
+    Value x;
+    x.kind = Value::Int;
     x.i = v;
     return x;
 }
 Value S(std::string v) {
-    Value x{Value::Text};
+    Value x;
+    x.kind = Value::Text;
     x.s = std::move(v);
     return x;
 }
 Value L(std::string v) {
-    Value x{Value::LongText};
+    Value x;
+    x.kind = Value::LongText;
     x.s = std::move(v);
     return x;
 }
 Value T(std::time_t t) {
-    Value x{Value::Time};
+    Value x;
+    x.kind = Value::Time;
     std::tm tm{};
     localtime_r(&t, &tm);
     x.ts.year = static_cast<SQLSMALLINT>(tm.tm_year + 1900);

@@ -214,8 +214,12 @@ TEST_F(ArchivedMessages, ExtractWritesTheFileIntoTheFolderOfItsKind) {
         if (rc != ARC_OK) continue;
         EXPECT_EQ(path, c.path) << what;
         EXPECT_EQ(FileText(path), c.content) << what;
-        if (!c.shownName.empty()) EXPECT_EQ(fileName, c.shownName) << what;
-        if (!c.contentType.empty()) EXPECT_EQ(contentType, c.contentType) << what;
+        if (!c.shownName.empty()) {
+            EXPECT_EQ(fileName, c.shownName) << what;
+        }
+        if (!c.contentType.empty()) {
+            EXPECT_EQ(contentType, c.contentType) << what;
+        }
     }
     EXPECT_FALSE(fs::exists(m_folders->outbound + "/gone.bin"));
 }

@@ -94,7 +94,9 @@ TEST_F(EngineCalls, BodyResultsAndTheSwitch) {
             EXPECT_EQ(e.m_code, 1031);
         }
         EXPECT_EQ(answer, c.answer) << c.result;
-        if (c.result == 1) EXPECT_EQ(cleaned, "clean text");
+        if (c.result == 1) {
+            EXPECT_EQ(cleaned, "clean text");
+        }
     }
 
     // "0" switches scanning off without any engine call; "00" does not.

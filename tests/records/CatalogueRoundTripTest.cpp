@@ -180,9 +180,11 @@ TEST_P(CatalogueRoundTrip, EveryRecordRoundTripsItsMethods) {
             EXPECT_EQ(a.Key(), id);
             for (int i = 1; i < t.columnCount; ++i)
                 stored[i] = WrittenVariant(t.columns[i], RCF_INSERT, 1, 0);
-            for (int i = 1; i < t.columnCount; ++i)
-                if (t.columns[i].kind == RK_TEXT)
+            for (int i = 1; i < t.columnCount; ++i) {
+                if (t.columns[i].kind == RK_TEXT) {
                     EXPECT_EQ(At<LongText_t>(a.p, t.columns[i].offset).m_nLen, 1);
+                }
+            }
         } else {
             id = AddBareRow(m_db, t);
             ASSERT_GT(id, 0);
@@ -195,7 +197,9 @@ TEST_P(CatalogueRoundTrip, EveryRecordRoundTripsItsMethods) {
             if (expectFound != 0) return;
             for (int i = 1; i < t.columnCount; ++i) {
                 const RecColumn_t& c = t.columns[i];
-                if (!(c.flags & RCF_COMPUTED)) EXPECT_TRUE(Stored(b.p, t, i, stored[i]));
+                if (!(c.flags & RCF_COMPUTED)) {
+                    EXPECT_TRUE(Stored(b.p, t, i, stored[i]));
+                }
             }
             EXPECT_EQ(b.Key(), id);
         };
