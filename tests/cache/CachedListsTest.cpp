@@ -80,7 +80,7 @@ TEST_P(CachedListsTest, FindsRowsOfEveryKindOfList) {
          nullptr},
         {"footer", TextOf(&CListCache::m_TicketBoxFooters, &IdTextRow_t<126>::Text), 71, "Foot"},
         {"style sheet", TextOf(&CListCache::m_StyleSheets, &TStyleSheets::m_Filename), 1,
-         "standard.css"},
+         "./stylesheets/standard.css"},
         {"parameter", TextOf(&CListCache::m_ServerParameters, &TServerParameters::m_DataValue), 29,
          "4"},
         {"server id", TextOf(&CListCache::m_ServerParameters, &TServerParameters::m_DataValue),
