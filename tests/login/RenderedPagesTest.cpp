@@ -1,0 +1,50 @@
+// Answers of a logged-in browser over loopback: the real host loads the extension and the test
+// checks status lines, header blocks and bodies of a rendered page, the 404 answer, raw XML, a
+// script request and a page whose stylesheet cannot be loaded.
+#include <gtest/gtest.h>
+
+#include "LiveSystem.h"
+
+namespace {
+
+TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
+    LiveSystem sys;
+    const std::string cookie = sys.Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(cookie.empty());
+
+    const HttpAnswer page = sys.Request("GET", "/about.orv", cookie);
+    EXPECT_EQ(page.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_NE(page.headers.find("Cache-Control: no-cache\r\nExpires: -1\r\nContent-type: "
+                                "text/html\r\nContent-length: " +
+                                std::to_string(page.body.size()) + "\r\nX-UA-Compatible: IE=5\r\n"),
+              std::string::npos)
+        << page.headers;
+    EXPECT_NE(page.body.find("<title>About Lumora Tidewell</title>"), std::string::npos)
+        << page.body;
+    EXPECT_EQ(page.body.substr(page.body.size() - 13), "</root></XML>");
+
+    const HttpAnswer missing = sys.Request("GET", "/nosuchpage.orv", cookie);
+    EXPECT_EQ(missing.statusLine, "HTTP/1.1 404 Object not found.");
+    EXPECT_EQ(missing.body,  // the header block's blank line comes first
+              "\r\n<html><head><title>Object Not Found</title></head><body><h1>HTTP/1.1 404 Object "
+              "Not Found</h1></body></html>");
+
+    const HttpAnswer xml = sys.Request("GET", "/ticketboxlist.orv?OutputXML=1", cookie);
+    EXPECT_EQ(xml.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_NE(xml.headers.find("Content-type: text/xml\r\n"), std::string::npos);
+    EXPECT_EQ(xml.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><root>", 0), 0u);
+    EXPECT_NE(xml.body.find("<TITLE>LeftPane</TITLE>"), std::string::npos);
+
+    const HttpAnswer script = sys.Request("POST", "/nosuchpage.orv?POSTXML=1", cookie,
+                                          "<root><Form><A>1</A></Form></root>");
+    EXPECT_EQ(script.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_NE(script.headers.find("Content-type: text/xml\r\n"), std::string::npos);
+
+    // A stylesheet-only row whose stylesheet is not in the web folder fails to render.
+    const HttpAnswer failed = sys.Request("GET", "/colorselect.orv", cookie);
+    EXPECT_EQ(failed.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_NE(failed.body.find("<title>Lumora Tidewell Exception</title>"), std::string::npos);
+    EXPECT_NE(failed.body.find("Error while (Loading XSL: "), std::string::npos);
+}
+
+}  // namespace
