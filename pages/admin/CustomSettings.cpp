@@ -1,0 +1,271 @@
+// The custom-settings page. Every switch is a server parameter read from the table itself (other
+// processes change them too); a save writes the parameters and the week's office hours in one
+// transaction, then reloads the cached parameters and tells the engine.
+#include "pages/admin/CustomSettings.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "db/ODBCQuery.h"
+#include "db/records/OfficeHours.h"
+#include "foundation/Exceptions.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/ServerParameters.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/SessionManager.h"
+
+namespace {
+
+enum class Rule {
+    Text,        // required text as posted
+    DbTimeout,   // required; below 60 becomes 60
+    LockTime,    // required; 1-19 becomes 60
+    CutoffFlag,  // optional; "1" when present and not "off"
+    CutoffDate,  // required; month,day,year -> month/day/year, kept only with the flag
+    Switch,      // optional text; "" when missing
+    TextOr0,     // optional text; "0" when missing
+    ThreeWay,    // required integer; 0, 1, anything else 2
+};
+
+struct Setting {
+    int id;
+    const char* field;
+    Rule rule;
+};
+
+// In the order the page shows them.
+const Setting kSettings[] = {
+    {SP_DB_TIMEOUT, "txtDBTimeout", Rule::DbTimeout},
+    {SP_USE_CUTOFF_READ_DATE, "chkCutoffDate", Rule::CutoffFlag},
+    {SP_CUTOFF_READ_DATE, "dtCutOffObj", Rule::CutoffDate},
+    {SP_ENABLE_MY_TICKETS, "chkEnableMyTickets", Rule::Switch},
+    {SP_ENABLE_PUBLIC_TICKET_BOXES, "chkEnablePublicTicketBoxes", Rule::Switch},
+    {SP_ENABLE_AGENT_VIEWS, "chkEnableAgentViews", Rule::Switch},
+    {SP_ENABLE_SCHEDULED_REPORTS, "chkEnableScheduledReports", Rule::Switch},
+    {SP_ENABLE_AGENT_ACTIVITY, "chkEnableAgentActivity", Rule::Switch},
+    {SP_ENABLE_AGENT_AUTH, "chkEnableAgentAuth", Rule::Switch},
+    {SP_ENABLE_TICKET_DELETE, "chkEnableTicketDelete", Rule::Switch},
+    {SP_ENABLE_TICKET_CREATE, "chkEnableTicketCreate", Rule::Switch},
+    {SP_ENABLE_TICKET_MOVE, "chkEnableTicketMove", Rule::Switch},
+    {SP_ENABLE_TICKET_ESCALATE, "chkEnableTicketEscalate", Rule::Switch},
+    {SP_ENABLE_TICKET_REASSIGN, "chkEnableTicketReassign", Rule::Switch},
+    {SP_ENABLE_TICKET_RESTORE, "chkEnableTicketRestore", Rule::Switch},
+    {SP_ENABLE_TICKET_OPEN, "chkEnableTicketOpen", Rule::Switch},
+    {SP_ENABLE_TICKET_CLOSE, "chkEnableTicketClose", Rule::Switch},
+    {SP_ENABLE_TICKET_MESSAGE_ADD, "chkEnableTicketMessageAdd", Rule::Switch},
+    {SP_ENABLE_TICKET_MESSAGE_DELETE, "chkEnableTicketMessageDelete", Rule::Switch},
+    {SP_MAX_TICKET_LOCK_TIME, "txtMaxTicketLockTime", Rule::LockTime},
+    {SP_TICKET_LIST_DATE, "chkTicketListDate", Rule::TextOr0},
+    {SP_ENABLE_TICKET_MESSAGE_REVOKE, "chkEnableTicketMessageRevoke", Rule::Switch},
+    {SP_ENABLE_TICKET_MESSAGE_RELEASE, "chkEnableTicketMessageRelease", Rule::Switch},
+    {SP_ENABLE_TICKET_MESSAGE_RETURN, "chkEnableTicketMessageReturn", Rule::Switch},
+    {SP_PLUGIN_VERSION, "3cxClientVersion", Rule::Text},
+    {SP_CLIENT_VERSION, "TidewellClientVersion", Rule::Text},
+    {SP_TICKET_TRACKING, "chkTicketTracking", Rule::TextOr0},
+    {SP_ENABLE_GET_OLDEST_SEARCH, "chkEnableGetOldestSearch", Rule::Switch},
+    {SP_CLOSE_TICKET_AFTER_SEND, "CloseTicketAfterSend", Rule::ThreeWay},
+    {SP_AUTO_ROUTE_TO_INBOX, "AutoRouteToInbox", Rule::ThreeWay},
+};
+
+// The order of the writes.
+const int kSaveOrder[] = {40, 66, 41, 42, 43, 44, 45, 47, 48, 49, 50, 51, 52, 53, 54,
+                          55, 56, 57, 58, 59, 67, 84, 85, 86, 87, 88, 90, 93, 94, 95};
+
+const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+// Attribute names per day; the posted end-of-day AM/PM field spells "PM" in capitals.
+const char* const kHourAttributes[] = {"HrStart", "MinStart", "AmPmStart",
+                                       "HrEnd",   "MinEnd",   "AmPmEnd"};
+const char* const kHourFields[] = {"HrStart", "MinStart", "AmPmStart",
+                                   "HrEnd",   "MinEnd",   "AmPMEnd"};
+
+struct DayHours {
+    std::array<int32_t, 6> values{};
+};
+
+// The system-wide row of a day (TypeID 0, ActualID 0); false when there is none.
+bool QueryDay(CODBCQuery& query, int day, int32_t& officeHourId, DayHours& hours) {
+    const int32_t dayId = day;
+    SQLLEN len = 0;
+    query.Initialize(1, 0);
+    query.BindParam(dayId);
+    query.BindCol(officeHourId, &len);
+    for (int32_t& value : hours.values) query.BindCol(value, &len);
+    query.Execute(
+        "SELECT OfficeHourID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm FROM OfficeHours "
+        "WHERE TypeID=0 AND ActualID=0 AND DayID=?");
+    return query.Fetch() == 0;
+}
+
+}  // namespace
+
+int CCustomSettings::Run(PageEntry_t&) {
+    RequireAdmin();
+    std::string action;
+    m_request->GetXMLFormString("action", action, true);
+    if (strcasecmp(action.c_str(), "update") == 0)
+        SaveSettings();
+    else if (strcasecmp(action.c_str(), "ctas") == 0)
+        ApplyCloseTicketAfterSend();
+    else if (strcasecmp(action.c_str(), "rrtm") == 0)
+        ApplyRouteToInbox();
+    GenerateXML();
+    return 0;
+}
+
+void CCustomSettings::GenerateXML() {
+    CXMLDocument& doc = PageDoc();
+    ListAgentNames(0, 0);
+    ListGroupNames();
+    doc.AddElement("customsettings", nullptr, false, true);
+    doc.EnterElement();
+    const int element = doc.GetCurrent();
+    CODBCQuery& query = *m_request->m_statement;
+    for (const Setting& s : kSettings) {
+        const ServerParameterInfo_t* info = FindServerParameterInfo(s.id);
+        std::string value = info && info->settingsDefault ? info->settingsDefault : "";
+        QueryServerParameter(query, s.id, value);
+        doc.AddElement(info ? info->name : "", value, false, true);
+    }
+    for (int day = 1; day <= 7; ++day) {
+        int32_t id = 0;
+        DayHours hours;
+        if (!QueryDay(query, day, id, hours)) hours = DayHours{};
+        for (int i = 0; i < 6; ++i)
+            doc.SetAttribute(element, (std::string(kDays[day - 1]) + kHourAttributes[i]).c_str(),
+                             hours.values[i]);
+    }
+    doc.LeaveElement();
+}
+
+void CCustomSettings::SaveSettings() {
+    // Everything is read first, so a missing field stops the save before any write.
+    std::vector<std::pair<int, std::string>> values;
+    std::string cutoffFlag;
+    for (const Setting& s : kSettings) {
+        std::string text;
+        int number = 0;
+        switch (s.rule) {
+            case Rule::Text:
+                m_request->GetXMLFormString(s.field, text, false);
+                break;
+            case Rule::DbTimeout:
+                m_request->GetXMLFormString(s.field, text, false);
+                if (std::atoi(text.c_str()) < 60) text = "60";
+                break;
+            case Rule::LockTime:
+                m_request->GetXMLFormString(s.field, text, false);
+                number = std::atoi(text.c_str());
+                if (number != 0 && number < 20) text = "60";
+                break;
+            case Rule::CutoffFlag:
+                text =
+                    m_request->GetXMLFormString(s.field, text, true) && text != "off" ? "1" : "0";
+                cutoffFlag = text;
+                break;
+            case Rule::CutoffDate:
+                m_request->GetXMLFormString(s.field, text, false);
+                if (cutoffFlag == "1")
+                    std::replace(text.begin(), text.end(), ',', '/');
+                else
+                    text.clear();
+                break;
+            case Rule::Switch:
+                m_request->GetXMLFormString(s.field, text, true);
+                break;
+            case Rule::TextOr0:
+                if (!m_request->GetXMLFormString(s.field, text, true)) text = "0";
+                break;
+            case Rule::ThreeWay:
+                m_request->GetXMLFormInt(s.field, number, false);
+                text = std::to_string(number == 0 || number == 1 ? number : 2);
+                break;
+        }
+        values.emplace_back(s.id, text);
+    }
+    DayHours week[7];
+    for (int day = 0; day < 7; ++day)
+        for (int i = 0; i < 6; ++i)
+            m_request->GetXMLFormInt((std::string(kDays[day]) + kHourFields[i]).c_str(),
+                                     week[day].values[i], false);
+
+    CODBCQuery& query = *m_request->m_statement;
+    CDbTransaction transaction(query);
+    for (int id : kSaveOrder) {
+        auto it = std::find_if(values.begin(), values.end(),
+                               [id](const auto& v) { return v.first == id; });
+        UpdateServerParameter(query, id, it->second);
+    }
+    for (int day = 1; day <= 7; ++day) {
+        TOfficeHours row;
+        DayHours existing;
+        const bool found = QueryDay(query, day, row.m_OfficeHourID, existing);
+        row.m_TypeID = 0;
+        row.m_ActualID = 0;
+        row.m_DayID = day;
+        const DayHours& hours = week[day - 1];
+        row.m_StartHr = hours.values[0];
+        row.m_StartMin = hours.values[1];
+        row.m_StartAmPm = hours.values[2];
+        row.m_EndHr = hours.values[3];
+        row.m_EndMin = hours.values[4];
+        row.m_EndAmPm = hours.values[5];
+        if (found)
+            row.Update(query);
+        else
+            row.Insert(query);
+    }
+    transaction.Commit();
+
+    m_request->m_sessions->SetRefreshPendingAll();
+    InvalidateServerParameters(true);
+    m_request->m_engine.NotifyConfigChange(4);
+}
+
+void CCustomSettings::ApplyCloseTicketAfterSend() {
+    ApplyAgentSetting("CloseTicketAfterSend", "1", "CloseTicket");
+}
+
+void CCustomSettings::ApplyRouteToInbox() {
+    ApplyAgentSetting("AutoRouteToInbox", "2", "RouteToInbox");
+}
+
+void CCustomSettings::ApplyAgentSetting(const char* valueField, const char* suffix,
+                                        const char* column) {
+    int posted = 0;
+    m_request->GetXMLFormInt(valueField, posted, false);
+    // The agents get the values the system default can hold: 0, 1, or 2 for anything else.
+    const int32_t value = posted == 0 || posted == 1 ? posted : 2;
+    const std::string kindField = std::string("AgentOrGroup") + suffix;
+    std::string kind;
+    m_request->GetXMLFormString(kindField.c_str(), kind, false);
+    if (kind != "Agent" && kind != "Group")
+        ORV_THROW(1541, "Please choose an agent or a group.", 0, kindField.c_str());
+    int id = 0;
+    m_request->GetXMLFormInt((kind + suffix).c_str(), id, false);
+
+    CODBCQuery& query = *m_request->m_statement;
+    std::vector<int32_t> agents;
+    if (id > 0 && kind == "Group") {
+        const int32_t group = id;
+        int32_t agent = 0;
+        query.Initialize(1, 0);
+        query.BindParam(group);
+        query.BindCol(agent);
+        query.Execute("SELECT AgentID FROM AgentGroupings WHERE GroupID=?");
+        while (query.Fetch() == 0) agents.push_back(agent);
+    } else if (id > 0) {
+        agents.push_back(id);
+    }
+    const std::string sql = std::string("UPDATE Agents SET ") + column + "=? WHERE AgentID=?";
+    for (const int32_t& agent : agents) {
+        query.Initialize(1, 0);
+        query.BindParam(value);
+        query.BindParam(agent);
+        query.Execute(sql.c_str());
+    }
+    m_request->m_sessions->SetRefreshPendingAll();
+}

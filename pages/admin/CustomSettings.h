@@ -1,0 +1,23 @@
+// CCustomSettings: the administrator page "customsettings": system-wide switches and limits
+// kept as server parameters, the office hours of the week, and pushing the close-after-send and
+// route-to-inbox preferences onto one agent or a group's members.
+#pragma once
+
+#include "pages/framework/XMLDataClass.h"
+
+class CCustomSettings : public CXMLDataClass {
+public:
+    using CXMLDataClass::CXMLDataClass;
+
+    int Run(PageEntry_t& entry) override;
+
+    void GenerateXML();
+    void SaveSettings();
+    void ApplyCloseTicketAfterSend();
+    void ApplyRouteToInbox();
+
+private:
+    // The shared form of the two preference pushes: the value field, the form's suffix ("1" or
+    // "2") and the Agents column.
+    void ApplyAgentSetting(const char* valueField, const char* suffix, const char* column);
+};

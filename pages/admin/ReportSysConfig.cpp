@@ -1,0 +1,378 @@
+// The configuration report and the effective-rights page. The report collects description/value
+// lines in a map ordered byte-wise by description (the first line of a description wins) and
+// writes them as XML rows or CSV; secrets in the database connection text are masked.
+#include "pages/admin/ReportSysConfig.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "OrvVersion.h"
+#include "db/ODBCQuery.h"
+#include "db/records/TicketCategories.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/Registry.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
+#include "pages/framework/CachedLists.h"
+#include "pages/framework/ListCache.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
+
+namespace {
+
+constexpr size_t kLineMax = 255;
+
+// Object kinds of the rights form: object type and which request id names the object.
+struct ObjectKind {
+    int objectType;
+    int CReportSysConfig::*actualId;  // null: the type's default object
+};
+const ObjectKind kObjectKinds[] = {
+    {kObjectAgent, &CReportSysConfig::m_AgentOID},
+    {kObjectGroup, &CReportSysConfig::m_GroupOID},
+    {kObjectTicketBox, &CReportSysConfig::m_TicketBoxID},
+    {kObjectTicketCategory, &CReportSysConfig::m_TicketCategoryID},
+    {kObjectContacts, nullptr},
+    {8, nullptr},  // scheduled reports
+    {7, nullptr},  // standard reports
+    {kObjectStdResponses, nullptr},
+};
+
+bool InList(int id, std::initializer_list<std::pair<int, int>> ranges) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [id](const auto& r) { return id >= r.first && id <= r.second; });
+}
+
+std::string Cut(const std::string& text) {
+    char field[kLineMax + 1];
+    CopyCut(field, sizeof field, text);
+    return field;
+}
+
+std::string RegText(const char* subKey, const char* name) {
+    std::string value;
+    RegReadString(HKEY_LOCAL_MACHINE, subKey, name, value);
+    return value;
+}
+
+std::string CsvField(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The level one group's own rows give on an object, or on the type's default object while the
+// object follows the default rights.
+int GroupAccessLevel(CODBCQuery& query, int groupId, int objectType, int actualId) {
+    const int32_t type = objectType, actual = actualId, group = groupId;
+    int32_t objectId = 0, useDefault = 0, level = 0;
+    SQLLEN objectIdLen = 0, useDefaultLen = 0, levelLen = 0;
+    query.Initialize(1, 0);
+    query.BindParam(type);
+    query.BindParam(actual);
+    query.BindCol(objectId, &objectIdLen);
+    query.BindCol(useDefault, &useDefaultLen);
+    query.Execute(
+        "SELECT ObjectID,UseDefaultRights FROM Objects WHERE ObjectTypeID=? AND ActualID=?");
+    const bool own =
+        query.Fetch() == 0 && (actualId == 0 || useDefaultLen == SQL_NULL_DATA || useDefault == 0);
+    query.Initialize(1, 0);
+    if (own) {
+        query.BindParam(objectId);
+        query.BindParam(group);
+        query.BindCol(level, &levelLen);
+        query.Execute("SELECT MAX(AccessLevel) FROM AccessControl WHERE ObjectID=? AND GroupID=?");
+    } else {
+        query.BindParam(type);
+        query.BindParam(group);
+        query.BindCol(level, &levelLen);
+        query.Execute(
+            "SELECT MAX(AccessLevel) FROM AccessControl INNER JOIN Objects ON "
+            "Objects.ObjectID=AccessControl.ObjectID WHERE Objects.ObjectTypeID=? AND "
+            "Objects.ActualID=0 AND AccessControl.GroupID=?");
+    }
+    if (query.Fetch() != 0 || levelLen == SQL_NULL_DATA) return 0;
+    return level;
+}
+
+}  // namespace
+
+CReportSysConfig::CReportSysConfig(CISAPIData* request) : CXMLDataClass(request) {
+    RequireAdmin();
+}
+
+CReportSysConfig::~CReportSysConfig() {
+    if (m_tempFile >= 0) ::close(m_tempFile);
+}
+
+int CReportSysConfig::Run(PageEntry_t& entry) {
+    std::string action;
+    const bool hasAction = m_request->GetURLString("Action", action, true);
+    const std::string& page = m_request->PageName();
+    if (page == "reportsysconfig") {
+        if (hasAction && action == "download") {
+            std::error_code ignored;
+            std::string folder = std::filesystem::temp_directory_path(ignored).string();
+            if (folder.empty()) folder = "/tmp";
+            std::string pattern = folder + "/orvXXXXXX";
+            m_tempFile = ::mkstemp(pattern.data());
+            if (m_tempFile < 0)
+                throw CORVException("ReportSysConfig", __LINE__, 769, "Error creating temp file", 1,
+                                    "");
+            m_tempPath = pattern;
+            entry.SetTempFileDownload(m_tempPath.c_str(), "Report.csv");
+            m_CsvMode = true;
+        }
+        try {
+            WriteConfiguration(entry);
+        } catch (...) {
+            if (m_CsvMode) DropTempFile();
+            throw;
+        }
+    } else if (page == "effectiverights") {
+        if (!hasAction) {
+            m_AgentGroup = 0;
+            m_ObjectID = 0;
+            m_LevelShown = false;
+            WriteEffectiveRights();
+        } else if (action == "show") {
+            m_LevelShown = true;
+            m_request->GetURLInt("AgentGroup", m_AgentGroup, true);
+            m_request->GetURLInt("ObjectID", m_ObjectID, true);
+            m_request->GetURLInt("AgentID", m_AgentID, true);
+            m_request->GetURLInt("GroupID", m_GroupID, true);
+            m_request->GetURLInt("AgentOID", m_AgentOID, true);
+            m_request->GetURLInt("GroupOID", m_GroupOID, true);
+            m_request->GetURLInt("TicketBoxID", m_TicketBoxID, true);
+            m_request->GetURLInt("TicketCategoryID", m_TicketCategoryID, true);
+            ComputeEffectiveRights();
+            WriteEffectiveRights();
+        }
+    }
+    return 0;
+}
+
+bool CReportSysConfig::DecodeParameter(int id, const std::string& stored, std::string& shown) {
+    if (InList(id, {{11, 12},
+                    {14, 19},
+                    {22, 22},
+                    {26, 28},
+                    {30, 31},
+                    {35, 36},
+                    {49, 65},
+                    {76, 77},
+                    {84, 87}}))
+        return false;
+    if (InList(id, {{1, 4}, {23, 23}, {25, 25}, {41, 45}, {47, 48}, {68, 69}})) {
+        shown = std::atoi(stored.c_str()) != 0 ? "Enabled" : "Disabled";
+        return true;
+    }
+    static const char* const k39[] = {"Nothing", "Messages", "Tickets and Messages"};
+    static const char* const k67[] = {"Latest Ticket Open Date",
+                                      "Latest Inbound/Outbound Message or Note Date",
+                                      "First Inbound Message Date"};
+    static const char* const k90[] = {"Place Ticket Tracking Data in Subject of Outbound Messages",
+                                      "Place Ticket Tracking Data in Body of Outbound Messages",
+                                      "Do not add Ticket Tracking Data to Outbound Messages"};
+    const char* const* choices = id == 39 ? k39 : id == 67 ? k67 : id == 90 ? k90 : nullptr;
+    shown = stored;
+    if (choices && (stored == "0" || stored == "1" || stored == "2"))
+        shown = choices[stored[0] - '0'];
+    return true;
+}
+
+void CReportSysConfig::CollectParameters(Lines& lines) {
+    CODBCQuery& query = *m_request->m_statement;
+    int32_t id = 0;
+    char description[256] = {}, value[256] = {};
+    SQLLEN idLen = 0, descriptionLen = 0, valueLen = 0;
+    query.Initialize(1, 0);
+    query.BindCol(id, &idLen);
+    query.BindCol(description, sizeof description, &descriptionLen);
+    query.BindCol(value, sizeof value, &valueLen);
+    query.Execute(
+        "SELECT ServerParameterID,Description,DataValue FROM ServerParameters ORDER BY "
+        "Description");
+    while (query.Fetch() == 0) {
+        const std::string stored = valueLen == SQL_NULL_DATA ? "" : value;
+        std::string shown;
+        if (id == 10) {
+            IdTextRow_t<256> destination;
+            shown = m_request->m_cache->m_MessageDestinations.Find(std::atoi(stored.c_str()),
+                                                                   destination)
+                        ? destination.Text
+                        : "Undefined";
+        } else if (!DecodeParameter(id, stored, shown)) {
+            continue;
+        }
+        lines.emplace(descriptionLen == SQL_NULL_DATA ? "" : description, Cut(shown));
+    }
+}
+
+void CReportSysConfig::CollectFurtherLines(Lines& lines) {
+    const char* product = ORV_PRODUCT_KEY;
+    const char* msg = ORV_PRODUCT_KEY "\\MsgComponent";
+    CORVString login(RegText(product, "DBLogin"));
+    login.Decrypt();
+    std::string version;
+    lines.emplace("URL Subdirectory", Cut(m_request->m_urlSubDir));
+    lines.emplace("Database Login", Cut(MaskConnectionString(Cut(login.str()))));
+    lines.emplace("Database Type", Cut(RegText(product, "DBType")));
+    lines.emplace("Install Path", Cut(RegText(product, "InstallPath")));
+    for (const char* file :
+         {"Letterwork.dll", "ORVIsapi.dll", "TidewellEngine.exe", "ORVResource.dll"}) {
+        GetComponentVersion(file, version);
+        lines.emplace(std::string("Version of ") + file, version);
+    }
+    lines.emplace("Lumora Tidewell Version", Cut(RegText(product, "Version")));
+    lines.emplace("Outbound Attachment Folder", Cut(RegText(msg, "OutboundAttachFolder")));
+    lines.emplace("Inbound Attachment Folder", Cut(RegText(msg, "InboundAttachFolder")));
+    lines.emplace("Spool Folder", Cut(RegText(msg, "SpoolFolder")));
+}
+
+void CReportSysConfig::WriteConfiguration(PageEntry_t&) {
+    Lines lines;
+    CollectParameters(lines);
+    CollectFurtherLines(lines);
+    if (m_CsvMode) {
+        WriteCsv(lines);
+        return;
+    }
+    CXMLDocument& doc = PageDoc();
+    for (const auto& [description, value] : lines) {
+        doc.AddElement("Row", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "Description", description);
+        doc.SetAttribute(doc.GetChild(), "Value", value);
+    }
+}
+
+void CReportSysConfig::WriteCsv(const Lines& lines) {
+    std::string text = "Description, Value\r\n";
+    for (const auto& [description, value] : lines)
+        text += CsvField(description) + "," + CsvField(value) + "\r\n";
+    // A short write would send a cut report as if it were whole.
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(m_tempFile, text.data() + done, text.size() - done);
+        if (n <= 0)
+            throw CORVException("ReportSysConfig", __LINE__, 769, "Error writing temp file", 1, "");
+        done += static_cast<size_t>(n);
+    }
+    const int fd = m_tempFile;
+    m_tempFile = -1;
+    if (::close(fd) != 0)
+        throw CORVException("ReportSysConfig", __LINE__, 769, "Error writing temp file", 1, "");
+}
+
+void CReportSysConfig::DropTempFile() {
+    if (m_tempFile >= 0) ::close(m_tempFile);
+    m_tempFile = -1;
+    if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+}
+
+std::string CReportSysConfig::MaskConnectionString(const std::string& text) {
+    // Items are "key=value" separated by ';'; a value in braces may itself hold ';'.
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t eq = text.find('=', pos);
+        size_t semi = text.find(';', pos);
+        if (eq != std::string::npos && (semi == std::string::npos || eq < semi)) {
+            std::string key = text.substr(pos, eq - pos);
+            size_t valueEnd = semi;
+            if (eq + 1 < text.size() && text[eq + 1] == '{') {
+                const size_t close = text.find('}', eq + 1);
+                valueEnd = close == std::string::npos ? std::string::npos : text.find(';', close);
+            }
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            const bool secret =
+                key.find("pwd") != std::string::npos || key.find("pass") != std::string::npos;
+            out += text.substr(pos, eq + 1 - pos);
+            if (secret)
+                out += "********";
+            else
+                out += text.substr(
+                    eq + 1, valueEnd == std::string::npos ? std::string::npos : valueEnd - eq - 1);
+            semi = valueEnd;
+        } else {
+            out += text.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos);
+        }
+        if (semi == std::string::npos) break;
+        out += "; ";
+        pos = semi + 1;
+    }
+    return out;
+}
+
+void CReportSysConfig::GetComponentVersion(const char* fileName, std::string& out) {
+    std::string folder = RegText(ORV_PRODUCT_KEY, "InstallPath");
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string path = folder + "bin/" + fileName;
+    struct stat st {};
+    // The program files of an installation come from one build and carry its version.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        out = "N/A";
+        return;
+    }
+    out.clear();
+    for (char c : std::string(ORV_VERSION_TEXT)) {
+        if (c == ',') c = '.';
+        if (c != ' ') out += c;
+    }
+}
+
+void CReportSysConfig::ComputeEffectiveRights() {
+    if (m_ObjectID < 0 || m_ObjectID > 7)
+        throw CORVException("ReportSysConfig", __LINE__, 1541, "Please choose a valid object.", 0,
+                            "ObjectID");
+    const ObjectKind& kind = kObjectKinds[m_ObjectID];
+    const int actualId = kind.actualId ? this->*kind.actualId : 0;
+    CODBCQuery* query = m_request->m_statement;
+    if (m_AgentGroup == 0)
+        m_Level =
+            CAccessCache::Instance().GetAccessLevel(query, m_AgentID, kind.objectType, actualId);
+    else
+        m_Level = GroupAccessLevel(*query, m_GroupID, kind.objectType, actualId);
+    if (m_Level < 0 || m_Level > 5)
+        throw CORVException("ReportSysConfig", __LINE__, 771,
+                            "Process failed to return valid right level!", 1, "");
+}
+
+void CReportSysConfig::WriteEffectiveRights() {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("EffectiveRights", nullptr, false, true);
+    const int e = doc.GetChild();
+    doc.SetAttribute(e, "AgentID", m_AgentID);
+    doc.SetAttribute(e, "GroupID", m_GroupID);
+    doc.SetAttribute(e, "AgentGroup", m_AgentGroup);
+    doc.SetAttribute(e, "ObjectID", m_ObjectID);
+    doc.SetAttribute(e, "AgentOID", m_AgentOID);
+    doc.SetAttribute(e, "GroupOID", m_GroupOID);
+    doc.SetAttribute(e, "TicketBoxID", m_TicketBoxID);
+    doc.SetAttribute(e, "TicketCategoryID", m_TicketCategoryID);
+    if (m_LevelShown) doc.SetAttribute(e, "Level", m_Level);
+    ListAllAgentNames();
+    ListGroupNames();
+    ListTicketBoxNames(doc);
+    doc.AddElement("TicketCategoryNames", nullptr, false, true);
+    doc.EnterElement();
+    TTicketCategories category;
+    CODBCQuery& query = *m_request->m_statement;
+    category.List(query);
+    while (query.Fetch() == 0) {
+        doc.AddElement("TicketCategory", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "ID", category.m_TicketCategoryID);
+        doc.SetAttribute(doc.GetChild(), "Description", category.m_Description);
+    }
+    doc.LeaveElement();
+}

@@ -1,0 +1,39 @@
+// The security switches live in server parameters 25 (HTTPS only) and 23 (session address
+// lock); the request handling reads them from the cache, which a save reloads at once.
+#include "pages/admin/SecuritySettings.h"
+
+#include <string>
+
+#include "foundation/XMLDocument.h"
+#include "pages/framework/ServerParameters.h"
+#include "runtime/ISAPIData.h"
+
+int CSecuritySettings::Run(PageEntry_t&) {
+    RequireAdmin();
+    bool save = false;
+    m_request->HasFormField("Action", save);
+    if (save) {
+        bool https = false, ipLock = false;
+        m_request->HasFormField("forcehttps", https);
+        m_request->HasFormField("sessioniplock", ipLock);
+        SetServerParameter(SP_FORCE_HTTPS, https ? "1" : "0");
+        SetServerParameter(SP_SESSION_IP_LOCK, ipLock ? "1" : "0");
+        InvalidateServerParameters(true);
+    }
+    std::string https, ipLock;
+    GetServerParameter(SP_FORCE_HTTPS, https, "");
+    GetServerParameter(SP_SESSION_IP_LOCK, ipLock, "");
+
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Settings", nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "ForceHTTPS", https);
+    doc.SetAttribute(doc.GetChild(), "SessionIPLock", ipLock);
+
+    // The data island beside the page carries the HTTPS switch for the page's script.
+    // Its top-level elements are pasted into the island's root.
+    CXMLDocument& island = m_request->m_scriptDoc;
+    island.ResetPosition();
+    if (island.AddElement("Settings"))
+        island.SetAttribute(island.GetCurrent(), "ForceHTTPS", https);
+    return 0;
+}

@@ -1,0 +1,374 @@
+// The servers pages. Saving a server also saves the folders all servers share (server
+// parameters) and this machine's own folder settings, and moves exclusive engine tasks to it.
+// The database changes of a save run in one transaction; the machine's settings are written once
+// it is committed.
+#include "pages/admin/Servers.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "db/ODBCQuery.h"
+#include "db/records/ServerTasks.h"
+#include "foundation/DateFns.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/Registry.h"
+#include "foundation/XMLDocument.h"
+#include "pages/admin/AdminFolders.h"
+#include "pages/framework/CachedLists.h"
+#include "pages/framework/ServerParameters.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
+
+namespace {
+
+constexpr int kPageFailure = 771;
+
+struct TaskInfo {
+    int type;
+    const char* attribute;
+    const char* field;  // null: always wanted by an updated server
+    bool exclusive;
+};
+const TaskInfo kTasks[] = {
+    {CServers::kAlertSender, "AlertSender", nullptr, true},
+    {CServers::kDBMaint, "DBMaint", "chkDBMaint", true},
+    {CServers::kDBMon, "DBMon", nullptr, true},
+    {CServers::kMsgCol, "MsgCol", "chkMsgCol", false},
+    {CServers::kMsgRtr, "MsgRtr", "chkMsgRtr", true},
+    {CServers::kMsgSnd, "MsgSnd", "chkMsgSnd", false},
+    {CServers::kReporter, "Reporter", "chkReporter", true},
+    {CServers::kTktMon, "TktMon", "chkTktMon", true},
+};
+
+// The shared folders: form field and attribute, server parameter, and the local setting
+// written on update (key, value).
+struct FolderInfo {
+    const char* field;
+    int parameter;
+    const char* key;
+    const char* value;
+};
+const FolderInfo kFolders[] = {
+    {"InboundAttach", SP_INBOUND_ATTACH, ORV_PRODUCT_KEY "\\MsgComponent", "InboundAttachFolder"},
+    {"OutboundAttach", SP_OUTBOUND_ATTACH, ORV_PRODUCT_KEY "\\MsgComponent",
+     "OutboundAttachFolder"},
+    {"NoteAttach", SP_NOTE_ATTACH, ORV_PRODUCT_KEY, "NoteAttachFolder"},
+    {"BackupFolder", SP_BACKUP_FOLDER, ORV_PRODUCT_KEY, "BackupPath"},
+    {"ArchiveFolder", SP_ARCHIVE_FOLDER, ORV_PRODUCT_KEY, "ArchivePath"},
+};
+
+[[noreturn]] void Fail(int line, int code, const CORVString& message, int log, const char* extra) {
+    throw CORVException("Servers", line, code, message, log, extra);
+}
+
+std::vector<TServerTasks> AllTasks(CODBCQuery& query) {
+    std::vector<TServerTasks> tasks;
+    TServerTasks row;
+    row.List(query);
+    while (query.Fetch() == 0) tasks.push_back(row);
+    return tasks;
+}
+
+// Whether any row of the table (message sources or destinations) names the server.
+bool ServerInUse(CODBCQuery& query, const char* sql, int serverId) {
+    const int32_t id = serverId;
+    int32_t found = 0;
+    query.Initialize(1, 0);
+    query.BindParam(id);
+    query.BindCol(found);
+    query.Execute(sql);
+    return query.Fetch() == 0;
+}
+
+constexpr const char* kSourcesOfServer =
+    "SELECT MessageSourceID FROM MessageSources WHERE ServerID=?";
+constexpr const char* kDestinationsOfServer =
+    "SELECT MessageDestinationID FROM MessageDestinations WHERE ServerID=?";
+
+int MasterServerId(CODBCQuery& query) {
+    std::string value;
+    if (!QueryServerParameter(query, SP_MASTER_SERVER, value)) return 0;
+    return std::atoi(value.c_str());
+}
+
+}  // namespace
+
+int CServers::Run(PageEntry_t& entry) {
+    RequireAdmin();
+    const int id = ReadServerId();
+    const std::string action = ReadAction();
+    m_server.m_ServerID = id;
+    const std::string& page = m_request->PageName();
+    if (strcasecmp(page.c_str(), "servers") == 0) {
+        if (action == "delete") {
+            if (id == 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+            DeleteServer();
+        }
+        entry.title = "Servers";
+        ListServers();
+    } else if (strcasecmp(page.c_str(), "server") == 0) {
+        entry.title = id != 0 ? "Edit Server" : "New Server";
+        if (action == "insert") {
+            m_inserting = true;
+            InsertServer();
+        } else if (action == "update") {
+            if (id == 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+            UpdateServer();
+        } else {
+            if (id > 0 && m_server.Query(*m_request->m_statement) != 0)
+                Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+            ShowServer();
+        }
+    }
+    return 0;
+}
+
+int CServers::ReadServerId() {
+    int id = 0;
+    if (m_request->GetURLInt("ID", id, true) || m_request->GetXMLFormInt("ID", id, true)) return id;
+    std::string list;
+    if (m_request->GetFormString("selectId", list, true) ||
+        m_request->GetXMLFormString("selectId", list, true)) {
+        CORVString items(list);
+        if (!items.GetNextInt(id)) id = 0;
+    }
+    return id;
+}
+
+std::string CServers::ReadAction() {
+    std::string action;
+    if (!m_request->GetFormString("Action", action, true) &&
+        !m_request->GetXMLFormString("Action", action, true))
+        action = "list";
+    return action;
+}
+
+void CServers::ListServers() {
+    CODBCQuery& query = *m_request->m_statement;
+    m_masterId = MasterServerId(query);
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Servers", nullptr, false, true);
+    doc.EnterElement();
+    doc.SetAttribute(doc.GetCurrent(), "MasterServerID", m_masterId);
+    TServers row;
+    row.List(query);
+    while (query.Fetch() == 0) {
+        doc.AddElement("Server", nullptr, false, true);
+        const int e = doc.GetChild();
+        doc.SetAttribute(e, "ID", row.m_ServerID);
+        doc.SetAttribute(e, "Description", row.m_Description);
+        doc.SetAttribute(e, "Status", row.m_Status);
+        CORVString when;
+        if (row.m_CheckInLen == SQL_NULL_DATA ||
+            !GetDateTimeString(&row.m_CheckIn, row.m_CheckInLen, &when, true, true))
+            when = "Never";
+        doc.SetAttribute(e, "CheckIn", when.c_str());
+        doc.SetAttribute(e, "WebStatus", row.m_WebStatus);
+        when = "";
+        if (row.m_WebCheckInLen == SQL_NULL_DATA ||
+            !GetDateTimeString(&row.m_WebCheckIn, row.m_WebCheckInLen, &when, true, true))
+            when = "Never";
+        doc.SetAttribute(e, "WebCheckIn", when.c_str());
+    }
+    doc.LeaveElement();
+}
+
+void CServers::ShowServer() {
+    CODBCQuery& query = *m_request->m_statement;
+    m_masterId = MasterServerId(query);
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Server", nullptr, false, true);
+    const int e = doc.GetChild();
+    doc.SetAttribute(e, "MasterServerID", m_masterId);
+    for (const FolderInfo& f : kFolders) {
+        std::string folder;
+        GetServerParameter(f.parameter, folder, "");
+        doc.SetAttribute(e, f.field, folder);
+    }
+    doc.SetAttribute(e, "ID", m_server.m_ServerID);
+    doc.SetAttribute(e, "Description", m_server.m_Description);
+    doc.SetAttribute(e, "SpoolFolder", m_server.m_SpoolFolder);
+    doc.SetAttribute(e, "TempFolder", m_server.m_TempFolder);
+    doc.SetAttribute(e, "IsNew", m_server.m_ServerID > 0 ? 0 : 1);
+    int runs[9] = {};
+    for (const TServerTasks& task : AllTasks(query))
+        if (task.m_ServerID == m_server.m_ServerID && m_server.m_ServerID > 0 &&
+            task.m_ServerTaskTypeID >= 1 && task.m_ServerTaskTypeID <= 8)
+            runs[task.m_ServerTaskTypeID] = 1;
+    for (const TaskInfo& t : kTasks) doc.SetAttribute(e, t.attribute, runs[t.type]);
+}
+
+void CServers::CheckFolder(const std::string& folder) {
+    if (folder.empty()) Fail(__LINE__, 769, "Please provide a valid directory.", 1, "");
+    if (TestFolder(folder) != 0) {
+        CORVString text;
+        text.Format("%s is not a valid directory or the permissions are incorrect.",
+                    folder.c_str());
+        Fail(__LINE__, 769, text, 1, "");
+    }
+}
+
+void CServers::ReadForm() {
+    if (!m_request->GetXMLFormString("Description", m_description, true) || m_description.empty())
+        Fail(__LINE__, 1541, "Please specify a description for the server", 0, "Description");
+    CopyCut(m_server.m_Description, sizeof m_server.m_Description, m_description);
+    m_request->GetXMLFormInt("ServerType", m_serverType, false);
+
+    for (size_t i = 0; i < std::size(kFolders); ++i) {
+        if (!m_request->GetXMLFormString(kFolders[i].field, m_folders[i], true) ||
+            m_folders[i].empty())
+            GetServerParameter(kFolders[i].parameter, m_folders[i], "");
+        CheckFolder(m_folders[i]);
+    }
+    struct {
+        const char* field;
+        int parameter;
+        char* target;
+        size_t size;
+    } own[] = {
+        {"SpoolFolder", SP_DEFAULT_SPOOL_FOLDER, m_server.m_SpoolFolder,
+         sizeof m_server.m_SpoolFolder},
+        {"TempFolder", SP_DEFAULT_TEMP_FOLDER, m_server.m_TempFolder, sizeof m_server.m_TempFolder},
+    };
+    for (auto& f : own) {
+        std::string folder;
+        if (!m_request->GetXMLFormString(f.field, folder, true) || folder.empty())
+            GetServerParameter(f.parameter, folder, "");
+        CheckFolder(folder);
+        CopyCut(f.target, f.size, folder);
+    }
+
+    for (int& w : m_wanted) w = kNotWanted;
+    if (m_inserting) return;
+    for (const TaskInfo& t : kTasks) {
+        int value = 1;
+        if (t.field) m_request->GetXMLFormInt(t.field, value, false);
+        m_wanted[t.type] = value != 0 ? kWanted : kNotWanted;
+    }
+}
+
+void CServers::RefuseDuplicate() {
+    CODBCQuery& query = *m_request->m_statement;
+    const int32_t id = m_server.m_ServerID;
+    int32_t other = 0;
+    query.Initialize(1, 0);
+    query.BindParam(m_server.m_Description);
+    query.BindParam(id);
+    query.BindCol(other);
+    query.Execute("SELECT ServerID FROM Servers WHERE Description=? AND ServerID<>?");
+    if (query.Fetch() == 0)
+        Fail(__LINE__, 1540,
+             "A server with that description already exists, please enter a unique description.", 0,
+             "Description");
+}
+
+void CServers::InsertServer() {
+    m_server = TServers{};
+    ReadForm();
+    RefuseDuplicate();
+    CODBCQuery& query = *m_request->m_statement;
+    m_server.m_CheckInLen = SQL_NULL_DATA;
+    m_server.m_WebCheckInLen = SQL_NULL_DATA;
+    m_server.Insert(query);
+    m_request->m_engine.NotifyConfigChange(4);
+    InvalidateServerParameters(true);
+}
+
+void CServers::UpdateServer() {
+    CODBCQuery& query = *m_request->m_statement;
+    if (m_server.Query(query) != 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+    ReadForm();
+    RefuseDuplicate();
+    m_server.m_CheckInLen = SQL_NULL_DATA;
+    {
+        CDbTransaction transaction(query);
+        m_server.Update(query);
+        for (size_t i = 0; i < std::size(kFolders); ++i)
+            SetServerParameter(kFolders[i].parameter, m_folders[i]);
+        UpdateServerTasks();
+        if (m_serverType == 0) {
+            std::string master;
+            if (QueryServerParameter(query, SP_MASTER_SERVER, master) &&
+                std::atoi(master.c_str()) != m_server.m_ServerID)
+                SetServerParameter(SP_MASTER_SERVER, std::to_string(m_server.m_ServerID));
+        }
+        transaction.Commit();
+    }
+    // This machine's own copies of the shared folders; a failed write only leaves the old one.
+    for (size_t i = 0; i < std::size(kFolders); ++i)
+        RegWriteString(HKEY_LOCAL_MACHINE, kFolders[i].key, kFolders[i].value,
+                       m_folders[i].c_str());
+    m_request->m_engine.NotifyConfigChange(4);
+    InvalidateServerParameters(true);
+}
+
+void CServers::UpdateServerTasks() {
+    CODBCQuery& query = *m_request->m_statement;
+    const int self = m_server.m_ServerID;
+    auto exclusive = [](int type) {
+        return type == kAlertSender || type == kDBMaint || type == kDBMon || type == kMsgRtr ||
+               type == kReporter || type == kTktMon;
+    };
+    for (TServerTasks task : AllTasks(query)) {
+        const int type = task.m_ServerTaskTypeID;
+        if (type < 1 || type > 8) continue;
+        if (task.m_ServerID != self) {
+            if (exclusive(type) && m_wanted[type] == kWanted) {
+                TServerTasks moved;
+                moved.m_ServerTaskTypeID = type;
+                moved.m_ServerID = self;
+                moved.Insert(query);
+                task.Delete(query);
+                m_wanted[type] = kSettled;
+            }
+            continue;
+        }
+        if (m_wanted[type] == kWanted) {
+            m_wanted[type] = kSettled;
+        } else if (m_wanted[type] == kNotWanted && !exclusive(type)) {
+            if (type == kMsgCol && ServerInUse(query, kSourcesOfServer, self))
+                Fail(__LINE__, 1540,
+                     "There are Messages Sources utilzing this Server, message collection can "
+                     "not be disabled!",
+                     0, "");
+            if (type == kMsgSnd && ServerInUse(query, kDestinationsOfServer, self))
+                Fail(__LINE__, 1540,
+                     "There are Messages Destinations utilzing this Server, message sending can "
+                     "not be disabled!",
+                     0, "");
+            task.Delete(query);
+            m_wanted[type] = kSettled;
+        }
+    }
+    for (int type = 1; type <= 8; ++type) {
+        if (m_wanted[type] != kWanted) continue;
+        TServerTasks added;
+        added.m_ServerTaskTypeID = type;
+        added.m_ServerID = self;
+        added.Insert(query);
+        m_wanted[type] = kSettled;
+    }
+}
+
+void CServers::DeleteServer() {
+    CODBCQuery& query = *m_request->m_statement;
+    const int32_t id = m_server.m_ServerID;
+    if (id == 0) return;
+    // Mail sources and destinations name the server that serves them; removing it under them
+    // would leave them served by no machine.
+    if (ServerInUse(query, kSourcesOfServer, id) || ServerInUse(query, kDestinationsOfServer, id))
+        Fail(__LINE__, 1540,
+             "There are Messages Sources or Destinations utilzing this Server, it can not be "
+             "deleted!",
+             0, "");
+    CDbTransaction transaction(query);
+    query.Initialize(1, 0);
+    query.BindParam(id);
+    query.Execute("DELETE FROM ServerTasks WHERE ServerID=? ");
+    m_server.Delete(query);
+    transaction.Commit();
+    m_request->m_engine.NotifyConfigChange(4);
+}

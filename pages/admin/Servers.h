@@ -1,0 +1,52 @@
+// CServers: the administrator pages "servers" (the engine's servers with their check-in state)
+// and "server" (one server's folders, engine tasks and master flag, with insert and update).
+#pragma once
+
+#include <string>
+
+#include "db/records/Servers.h"
+#include "pages/framework/XMLDataClass.h"
+
+class CServers : public CXMLDataClass {
+public:
+    // Engine task types; the exclusive ones run on one server at a time.
+    enum TaskType : int {
+        kAlertSender = 1,
+        kDBMaint = 2,
+        kDBMon = 3,
+        kMsgCol = 4,
+        kMsgRtr = 5,
+        kMsgSnd = 6,
+        kReporter = 7,
+        kTktMon = 8,
+    };
+    enum WantState : int { kNotWanted = 0, kWanted = 1, kSettled = 2 };
+
+    using CXMLDataClass::CXMLDataClass;
+
+    int Run(PageEntry_t& entry) override;
+
+    void ListServers();
+    void ShowServer();
+    void ReadForm();
+    // Throws 769 unless the folder is usable.
+    static void CheckFolder(const std::string& folder);
+    void InsertServer();
+    void UpdateServer();
+    void UpdateServerTasks();
+    void DeleteServer();
+
+    TServers m_server;
+    int m_wanted[9] = {};  // by task type 1-8
+    int m_masterId = 0;
+    int m_serverType = 0;
+    bool m_inserting = false;
+    std::string m_folders[5];  // inbound, outbound, note attachments, backups, archives
+    std::string m_description;
+
+private:
+    int ReadServerId();
+    std::string ReadAction();
+    // Another server (not m_server's) with the description; throws 1540.
+    void RefuseDuplicate();
+};

@@ -1,0 +1,88 @@
+// Surroundings of the administration page tests: a seeded database on each available kind, an
+// administrator, an engine that records configuration notices, and runners for a page over a
+// query string, an XML form or an ordinary form.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages/framework/ServerParameters.h"
+#include "runtime/PageMap.h"
+#include "tests/framework/FrameworkFixture.h"
+#include "tests/support/Golden.h"
+
+class CNoticeEngine : public CScriptedEngine {
+public:
+    std::vector<int> notices;
+    EngineResult NotifyConfigChange(int kind) override {
+        notices.push_back(kind);
+        return kEngineOk;
+    }
+};
+
+class AdminPageTest : public ::testing::TestWithParam<CTestDb::Kind> {
+protected:
+    void SetUp() override {
+        if (GetParam() == CTestDb::Kind::PostgreSQL && !CTestDb::PgAvailable())
+            GTEST_SKIP() << "ORV_TEST_PG is not set";
+        w = std::make_unique<PageWorld>(GetParam());
+        SetEngineProvider(std::make_shared<CScriptedProvider>(engine));
+        w->As(1, true, "Administrator");
+    }
+
+    // Runs a fresh page of class Page; "" or the failure's code and text.
+    template <class Page>
+    std::string Run(const std::string& path, const std::string& query,
+                    const std::string& xmlForm = "") {
+        w->Begin(path, query, xmlForm);
+        return RunPage<Page>();
+    }
+
+    // The same with an url-encoded form body.
+    template <class Page>
+    std::string RunForm(const std::string& path, const std::string& query,
+                        const std::string& body) {
+        auto http = std::make_unique<FakeRequest>();
+        http->path = path;
+        http->query = query;
+        http->method = "POST";
+        http->body = body;
+        http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+        w->http = std::move(http);
+        if (w->cache.IsDirty()) w->cache.ReloadStale(w->db.Query());
+        w->request.Init(w->http->Prepare());
+        w->request.m_agentSession = &w->agent;
+        return RunPage<Page>();
+    }
+
+    template <class Page>
+    std::string RunPage() {
+        entry = PageEntry_t{};
+        entry.type = kOutputXSL;
+        try {
+            Page page(&w->request);
+            page.Run(entry);
+        } catch (...) {
+            return DescribeCurrentException();
+        }
+        return "";
+    }
+
+    // The stored value of a server parameter, "<none>" without a row.
+    std::string Param(int id) {
+        std::string value = "<none>";
+        QueryServerParameter(w->db.Query(), id, value);
+        return value;
+    }
+
+    std::shared_ptr<CNoticeEngine> engine = std::make_shared<CNoticeEngine>();
+    std::unique_ptr<PageWorld> w;
+    PageEntry_t entry;
+};
+
+#define ADMIN_DB_KINDS                                                   \
+    ::testing::Values(CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL), \
+        [](const ::testing::TestParamInfo<CTestDb::Kind>& info) {        \
+            return std::string(CTestDb::KindName(info.param));           \
+        }
