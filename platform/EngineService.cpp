@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "foundation/Registry.h"
+#include "platform/MailLoginTest.h"
 
 namespace {
 
@@ -142,13 +143,21 @@ public:
         Remember({"alert", eventId, objectId, text});
         return kEngineOk;
     }
-    EngineResult TestPOP3Auth(const std::string&, int, bool, const std::string&, const std::string&,
-                              int, int, int*) override {
-        return kEngineNotImplemented;
+    // Mail sources on the IMAP ports are tested with IMAP, every other source with POP3.
+    EngineResult TestPOP3Auth(const std::string& host, int port, bool apop, const std::string& user,
+                              const std::string& password, int timeout, int secureMode,
+                              int* result) override {
+        const MailProtocol protocol =
+            port == 143 || port == 993 ? MailProtocol::IMAP : MailProtocol::POP3;
+        *result = TestMailLogin({protocol, host, port, apop, user, password, timeout, secureMode});
+        return kEngineOk;
     }
-    EngineResult TestSMTPAuth(const std::string&, int, const std::string&, const std::string&, int,
-                              int, int*) override {
-        return kEngineNotImplemented;
+    EngineResult TestSMTPAuth(const std::string& host, int port, const std::string& user,
+                              const std::string& password, int timeout, int secureMode,
+                              int* result) override {
+        *result = TestMailLogin(
+            {MailProtocol::SMTP, host, port, false, user, password, timeout, secureMode});
+        return kEngineOk;
     }
     EngineResult RunDBMaintenance(int*) override { return kEngineNotImplemented; }
     EngineResult ImportArchive(int, int*) override { return kEngineNotImplemented; }

@@ -6,6 +6,7 @@
 #include "foundation/DebugLog.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIApp.h"
+#include "runtime/PageTasks.h"
 #include "runtime/WorkerThread.h"
 
 namespace {
@@ -95,6 +96,8 @@ int CISAPIExtension::StopThreads() {
     m_stillRunning = DeleteIfEnded(monitor);
     monitor = nullptr;
     for (CWorkerThread* worker : stopping) m_stillRunning += DeleteIfEnded(worker);
+    // Page tasks report into the sessions: the application must outlive any still running.
+    m_stillRunning += PageTasks::StopAll(kStopWaitMs);
     return 0;
 }
 

@@ -5,6 +5,9 @@
 
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/routing/MessageDestinations.h"
+#include "pages/routing/MessageSources.h"
+#include "pages/routing/TestLogin.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIThread.h"
@@ -87,16 +90,16 @@ const PageRow kPages[] = {
     {"unlockmsg", "CMsgComp", Placeholder, 1, "unlockmsg.orv", "Unlock Ticket", false, false},
     {"ticketproperties", "CTicketProperties", Placeholder, 1, "ticketproperties.orv",
      "Ticket Properties", false, false},
-    {"messagesources", "CMessageSources", Placeholder, 1, "messagesources.orv", "Message Sources",
-     false, true},
-    {"messagesource", "CMessageSources", Placeholder, 1, "messagesource.orv", "Edit Message Source",
-     false, false},
-    {"messagedestinations", "CMessageDestinations", Placeholder, 1, "messagedestinations.orv",
-     "Message Destinations", false, true},
-    {"messagedestination", "CMessageDestinations", Placeholder, 1, "messagedestination.orv",
-     "Edit Message Destination", false, false},
-    {"deliveryfailures", "CMessageDestinations", Placeholder, 1, "deliveryfailures.orv",
-     "Delivery Failures", false, true},
+    {"messagesources", "CMessageSources", MakePage<CMessageSources>, 1, "messagesources.orv",
+     "Message Sources", false, true},
+    {"messagesource", "CMessageSources", MakePage<CMessageSources>, 1, "messagesource.orv",
+     "Edit Message Source", false, false},
+    {"messagedestinations", "CMessageDestinations", MakePage<CMessageDestinations>, 1,
+     "messagedestinations.orv", "Message Destinations", false, true},
+    {"messagedestination", "CMessageDestinations", MakePage<CMessageDestinations>, 1,
+     "messagedestination.orv", "Edit Message Destination", false, false},
+    {"deliveryfailures", "CMessageDestinations", MakePage<CMessageDestinations>, 1,
+     "deliveryfailures.orv", "Delivery Failures", false, true},
     {"routingrules", "CRoutingRules", Placeholder, 1, "routingrules.orv", "Custom Routing Rules",
      false, true},
     {"routingrule", "CRoutingRules", Placeholder, 1, "routingrule.orv", "Edit Routing Rule", false,
@@ -180,9 +183,10 @@ const PageRow kPages[] = {
     {"editagent", "CAgents", Placeholder, 1, "editagent.orv", "Edit Agent", false, false},
     {"agentpreferences", "CAgents", Placeholder, 1, "agentpreferences.orv", "Agent Preferences",
      false, true},
-    {"testlogin", "CTestLogin", Placeholder, 1, "testlogin.orv", "Login Test", false, false},
-    {"testloginresults", "CTestLogin", Placeholder, 1, "testloginresults.orv", "Login Test Results",
-     true, false},
+    {"testlogin", "CTestLogin", MakePage<CTestLogin>, 1, "testlogin.orv", "Login Test", false,
+     false},
+    {"testloginresults", "CTestLogin", MakePage<CTestLogin>, 1, "testloginresults.orv",
+     "Login Test Results", true, false},
     {"signatures", "CSignatures", Placeholder, 1, "signatures.orv", "Signatures", false, true},
     {"signatures_agent", "CSignatures", Placeholder, 1, "signatures_agent.orv", "Signatures", false,
      true},

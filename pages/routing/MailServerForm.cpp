@@ -1,0 +1,89 @@
+// Form fields, stored passwords and the server list of the mail-server pages.
+#include "pages/routing/MailServerForm.h"
+
+#include <cstring>
+
+#include "db/ODBCQuery.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+constexpr int kInvalidField = 1541;
+
+void CopyCut(const std::string& text, char* field, size_t size) {
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    // Never leave half of a multi-byte character at the cut.
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+}  // namespace
+
+void ReadFormText(const CISAPIData& request, const char* name, char* field, size_t size) {
+    std::string value;
+    request.GetXMLFormString(name, value, false);
+    CopyCut(value, field, size);
+}
+
+void ReadFormInt(const CISAPIData& request, const char* name, int32_t& out) {
+    int value = 0;
+    request.GetXMLFormInt(name, value, false);
+    out = value;
+}
+
+void ReadFormSwitch(const CISAPIData& request, const char* name, unsigned char& out) {
+    request.GetXMLFormByte(name, out, false);
+}
+
+const char* PasswordForDisplay(const char* stored) {
+    return stored && *stored ? kPasswordPlaceholder : "";
+}
+
+void StorePostedPassword(char* field, size_t size, const std::string& stored,
+                         const char* formField) {
+    if (std::strcmp(field, kPasswordPlaceholder) == 0) {
+        CopyCut(stored, field, size);
+        return;
+    }
+    CORVString text(field);
+    if (!text.empty()) text.Encrypt();
+    // A cut enciphered value could never be deciphered again: refuse it instead.
+    if (text.size() > size - 1)
+        ORV_THROW(kInvalidField, "The password is too long to be stored.", 0, formField);
+    std::memcpy(field, text.c_str(), text.size() + 1);
+}
+
+std::string DecipherPassword(const char* stored) {
+    if (!stored || !*stored) return {};
+    CORVString text(stored);
+    text.Decrypt();
+    return text.str();
+}
+
+void ListTaskServers(CXMLDocument& doc, CODBCQuery& query, int taskType) {
+    const int32_t type = taskType;
+    int32_t id = 0;
+    char description[51] = {};
+    SQLLEN idLen = 0, descriptionLen = 0;
+    query.Initialize(1, 0);
+    query.BindParam(type);
+    query.BindCol(id, &idLen);
+    query.BindCol(description, sizeof description, &descriptionLen);
+    query.Execute(
+        "SELECT s.ServerID,s.Description FROM Servers s INNER JOIN ServerTasks st ON "
+        "s.ServerID=st.ServerID WHERE st.ServerTaskTypeID=?");
+    doc.AddElement("Servers", nullptr, false, true);
+    doc.EnterElement();
+    while (query.Fetch() == 0) {
+        if (descriptionLen == SQL_NULL_DATA) description[0] = '\0';
+        doc.AddElement("Server", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "ID", id);
+        doc.SetAttribute(doc.GetChild(), "Description", description);
+    }
+    doc.LeaveElement();
+}

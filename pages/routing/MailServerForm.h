@@ -1,0 +1,35 @@
+// What the message-source and message-destination pages share: their posted form fields, the
+// stored mail-server passwords (enciphered in the row, never shown to the browser) and the list
+// of servers that run one engine task.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CISAPIData;
+class CODBCQuery;
+class CXMLDocument;
+
+// Shown in place of a stored password; posted back unchanged it keeps the stored one.
+constexpr const char* kPasswordPlaceholder = "********";
+
+// Required XML-form fields (missing: 1537). Texts are cut to size - 1 bytes at a character
+// boundary; numbers read as atoi; switches keep the low eight bits.
+void ReadFormText(const CISAPIData& request, const char* name, char* field, size_t size);
+void ReadFormInt(const CISAPIData& request, const char* name, int32_t& out);
+void ReadFormSwitch(const CISAPIData& request, const char* name, unsigned char& out);
+
+// The placeholder when a password is stored, else "".
+const char* PasswordForDisplay(const char* stored);
+// Turns the posted clear password in field into its stored form: the placeholder keeps
+// stored (the enciphered value of the row, "" for a new row), anything else is enciphered.
+// A password whose enciphered form does not fit the column is refused with 1541 naming
+// formField.
+void StorePostedPassword(char* field, size_t size, const std::string& stored,
+                         const char* formField);
+// The clear password of a stored value ("" for none or an unreadable one).
+std::string DecipherPassword(const char* stored);
+
+// "Servers" with one "Server" (ID, Description) per server that runs the engine task type.
+void ListTaskServers(CXMLDocument& doc, CODBCQuery& query, int taskType);

@@ -1,0 +1,40 @@
+// CMessageDestinations: the administrators' pages of the outgoing mail servers:
+// "messagedestinations" lists them (delete, make default, send now), "messagedestination" shows,
+// creates and saves one, and "deliveryfailures" lists the messages one of them failed to deliver
+// and puts them back into the send queue.
+#pragma once
+
+#include "db/records/MessageDestinations.h"
+#include "pages/framework/XMLDataClass.h"
+
+class CMessageDestinations : public CXMLDataClass {
+public:
+    explicit CMessageDestinations(CISAPIData* request);
+
+    int Run(PageEntry_t& entry) override;
+
+    // Fills the record from the posted form, every field required, in a fixed order.
+    void ReadForm();
+
+    void List();
+    void Query(PageEntry_t& entry);
+    void Insert();
+    void Update();
+    void Delete();
+    void MakeDefault();
+    void ListFailures();
+    void RespoolSelected();
+    void RespoolOlderThan();
+
+private:
+    std::string StoredPassword();
+    void WriteEditXML();
+    void AddTextElement(const char* name, const char* text, bool forEditing);
+    // Server parameter 10 := id, seen by this request at once.
+    void SetDefault(int id);
+
+    TMessageDestinations m_row;
+    int m_id = 0;
+    int m_defaultId = 0;
+    bool m_defaultSet = false;
+};

@@ -1,0 +1,169 @@
+// The mail-server login test. The password is posted (never part of the address, which lands in
+// logs and the browser's history); a posted placeholder stands for the password stored with the
+// source or destination named by "ID", which the edit pages never send to the browser.
+#include "pages/routing/TestLogin.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "db/ODBCQuery.h"
+#include "foundation/Exceptions.h"
+#include "foundation/XMLDocument.h"
+#include "pages/routing/MailServerForm.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
+#include "runtime/PageTasks.h"
+#include "runtime/RoutingEngine.h"
+#include "runtime/SessionManager.h"
+
+namespace {
+
+constexpr int kBadRequest = 1538;
+
+const char* const kStateTexts[] = {"No test in progress",
+                                   "Test in progress",
+                                   "Test successful",
+                                   "Error connecting to host",
+                                   "Authentication failed",
+                                   "Authentication not supported",
+                                   "Test failed for an unknown reason"};
+
+void Wipe(std::string& secret) {
+    std::fill(secret.begin(), secret.end(), '\0');
+    secret.clear();
+}
+
+}  // namespace
+
+const char* LoginTestStateText(int state) {
+    return state >= 0 && state <= kLoginTestFailed ? kStateTexts[state] : nullptr;
+}
+
+int LoginTestStateOf(int engineResult) {
+    switch (engineResult) {
+        case 0:
+            return kLoginTestSucceeded;
+        case 4:
+            return kLoginTestNoConnection;
+        case 5:
+            return kLoginTestDenied;
+        case 6:
+            return kLoginTestNotSupported;
+        default:
+            return kLoginTestFailed;
+    }
+}
+
+int LoginTestSecureMode(int ssl, int sslMode) {
+    return ssl == 1 && (sslMode == 1 || sslMode == 2) ? sslMode : ssl;
+}
+
+CTestLoginThread::CTestLoginThread(CSessionManager* sessions)
+    : CThread(nullptr), m_sessions(sessions) {}
+
+CTestLoginThread::~CTestLoginThread() {
+    Wipe(m_password);
+}
+
+unsigned CTestLoginThread::Run() {
+    int result = -1;
+    {
+        CRoutingEngine engine;
+        if (m_smtp)
+            engine.TestSMTPAuth(m_host.c_str(), m_port, m_user.c_str(), m_password.c_str(),
+                                m_timeout, m_secureMode, &result);
+        else
+            engine.TestPOP3Auth(m_host.c_str(), m_port, m_apop != 0, m_user.c_str(),
+                                m_password.c_str(), m_timeout, m_secureMode, &result);
+    }
+    Wipe(m_password);
+    // Shutting down: the sessions may be going away, and nobody is left to read the outcome.
+    if (StopEvent() && StopEvent()->IsSet()) return 0;
+    m_sessions->SetLoginTestStatus(m_agentId, LoginTestStateOf(result));
+    return 0;
+}
+
+int CTestLogin::Run(PageEntry_t&) {
+    RequireAdmin();
+    if (strcasecmp(m_request->PageName().c_str(), "testlogin") == 0)
+        StartTest();
+    else
+        WriteResults();
+    return 0;
+}
+
+std::string CTestLogin::StoredPassword(bool destination) {
+    int id = 0;
+    m_request->GetURLInt("ID", id, true);
+    const int32_t rowId = id;
+    char stored[126] = {};
+    SQLLEN storedLen = 0;
+    CODBCQuery& query = *m_request->m_statement;
+    query.Initialize(1, 0);
+    query.BindParam(rowId);
+    query.BindCol(stored, sizeof stored, &storedLen);
+    query.Execute(destination
+                      ? "SELECT AuthPass FROM MessageDestinations WHERE MessageDestinationID=?"
+                      : "SELECT AuthPassword FROM MessageSources WHERE MessageSourceID=?");
+    if (id == 0 || query.Fetch() != 0 || storedLen == SQL_NULL_DATA) return {};
+    return DecipherPassword(stored);
+}
+
+void CTestLogin::StartTest() {
+    auto task = std::make_unique<CTestLoginThread>(m_request->m_sessions);
+    std::string kind;
+    int ssl = 0, sslMode = 0;
+    m_request->GetURLString("qu", kind, false);
+    m_request->GetURLInt("pt", task->m_port, false);
+    m_request->GetURLString("ho", task->m_host, false);
+    m_request->GetURLString("un", task->m_user, false);
+    m_request->GetFormString("pw", task->m_password, false);
+    m_request->GetURLInt("ct", task->m_timeout, false);
+    m_request->GetURLInt("sl", ssl, false);
+    m_request->GetURLInt("sm", sslMode, true);
+    task->m_secureMode = LoginTestSecureMode(ssl, sslMode);
+
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Test", nullptr, false, true);
+    const int element = doc.GetChild();
+    doc.SetAttribute(element, "URL", m_request->m_urlSubDir + "testloginresults.orv?OutputXML=1");
+    doc.SetAttribute(element, "qu", kind);
+    doc.SetAttribute(element, "pt", task->m_port);
+    doc.SetAttribute(element, "ho", task->m_host);
+    doc.SetAttribute(element, "un", task->m_user);
+    doc.SetAttribute(element, "pw", task->m_password.empty() ? "" : kPasswordPlaceholder);
+    doc.SetAttribute(element, "ct", task->m_timeout);
+    doc.SetAttribute(element, "sl", ssl);
+    doc.SetAttribute(element, "sm", sslMode);
+
+    if (kind == "ms") {
+        m_request->GetURLInt("ap", task->m_apop, false);
+        doc.SetAttribute(element, "ap", task->m_apop);
+        task->m_smtp = false;
+    } else if (kind == "md") {
+        task->m_smtp = true;
+    } else {
+        throw CORVException("TestLogin", __LINE__, kBadRequest, "qu contains invalid type", 1, "");
+    }
+    if (task->m_password == kPasswordPlaceholder) task->m_password = StoredPassword(task->m_smtp);
+
+    task->m_agentId = SessionAgentID();
+    m_request->m_sessions->SetLoginTestStatus(task->m_agentId, kLoginTestRunning);
+    PageTasks::Start(std::move(task));
+}
+
+void CTestLogin::WriteResults() {
+    CAgentSession session;
+    int state = m_request->m_agentSession ? m_request->m_agentSession->LoginTestStatus : 0;
+    if (m_request->m_sessions->FindAgentSession(SessionAgentID(), &session))
+        state = session.LoginTestStatus;
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("LoginTestResults", nullptr, false, true);
+    const int element = doc.GetChild();
+    doc.SetAttribute(element, "Code", state);
+    if (const char* text = LoginTestStateText(state))
+        doc.SetAttribute(element, "Description", text);
+}
