@@ -1,0 +1,8 @@
+// The contact lock: the contact mutex taken with a bounded wait.
+#include "pages/people/ContactLock.h"
+
+#include "foundation/Exceptions.h"
+
+CContactLock::CContactLock() {
+    if (!m_mutex.Lock(kWaitMs)) ORV_THROW(1792, "Unable to aquire contact lock", 1, "");
+}

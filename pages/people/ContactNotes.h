@@ -1,0 +1,52 @@
+// CContactNotes: the page "contactnotes": notes about a contact, or an agent's own notes
+// (contact 0), among them telephone notes with start, stop and elapsed time, each with
+// optional attachments.
+#pragma once
+
+#include <string>
+
+#include "db/records/ContactNotes.h"
+#include "pages/framework/XMLDataClass.h"
+
+class CContactNotes : public CXMLDataClass {
+public:
+    explicit CContactNotes(CISAPIData* request);
+
+    int Run(PageEntry_t& entry) override;
+
+    void List();
+    void NewNote();
+    void ViewNote();
+    void GenerateXML();
+    void Insert();
+    void Update();
+    void Delete();
+    void DeleteAttachments(int noteId);
+
+    // "MM/DD/YYYY hh:mm:ss AM" into a timestamp; an empty text gives NULL (indicator -1).
+    // Anything else that does not fit the form throws 1541 naming the field.
+    static void ParseNoteTime(const std::string& text, const char* field, TIMESTAMP_STRUCT& out,
+                              SQLLEN& indicator);
+    // "hh:mm:ss" of the distance between two times, "00:00:00" when either is missing.
+    static std::string ElapsedText(const TIMESTAMP_STRUCT& start, SQLLEN startLen,
+                                   const TIMESTAMP_STRUCT& stop, SQLLEN stopLen);
+
+private:
+    // Reads the posted note into the record; the note id is the caller's.
+    void ReadNote(bool fromUpdate);
+    void Save(bool fromUpdate);
+    // The rights a stored note asks for: those on contacts for a contact's note, those on
+    // the writing agent for another agent's own note.
+    void RequireNoteAccess(const TContactNotes& note, unsigned char level);
+    void RequireContactAccess(unsigned char level);
+    int FirstSelectedId(bool& present);
+    std::string SelectedIds();
+
+    TContactNotes m_note;
+    int m_contactId = 0;
+    std::string m_display;
+    int m_ticketBoxViewId = 0;
+    int m_agentBoxId = 0;
+    bool m_isPhone = false;
+    bool m_addPhone = false;
+};
