@@ -1,0 +1,115 @@
+// Fixture of the ticket tests: the page world with people and boxes on SQLite and PostgreSQL,
+// tickets written straight into the database, and short readers of what changed.
+#pragma once
+
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "foundation/DateFns.h"
+#include "pages/tickets/Ticket.h"
+#include "tests/framework/FrameworkFixture.h"
+#include "tests/support/Golden.h"
+
+class TicketTest : public ::testing::TestWithParam<CTestDb::Kind> {
+protected:
+    void SetUp() override {
+        if (GetParam() == CTestDb::Kind::PostgreSQL && !CTestDb::PgAvailable())
+            GTEST_SKIP() << "ORV_TEST_PG is not set";
+        try {
+            w = std::make_unique<PageWorld>(GetParam());
+            SeedPeople(*w);
+        } catch (...) {
+            FAIL() << DescribeCurrentException();
+        }
+        w->As(2, false, "Dana");
+    }
+
+    // A ticket row: values are SQL literals for the columns given beside the defaults (open,
+    // box 7, no owner, priority 3, category 1, subject "Printer on fire").
+    int AddTicket(int id, const std::string& columns = "", const std::string& values = "") {
+        std::string sql = "INSERT INTO Tickets (TicketID", vals = "VALUES (" + std::to_string(id);
+        if (!columns.empty()) {
+            sql += "," + columns;
+            vals += "," + values;
+        }
+        for (const auto& [column, value] : kDefaults)
+            if (("," + columns + ",").find("," + std::string(column) + ",") == std::string::npos) {
+                sql += std::string(",") + column;
+                vals += std::string(",") + value;
+            }
+        w->db.Exec((sql + ") " + vals + ")").c_str());
+        SyncIdentity(w->db.Query(), "Tickets", "TicketID");
+        return id;
+    }
+
+    // Rights of agent on the object (ObjectID of SeedPeople).
+    void Grant(int agent, int objectId, int level) {
+        w->Exec({("INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (" +
+                  std::to_string(agent) + ",0," + std::to_string(level) + "," +
+                  std::to_string(objectId) + ")")
+                     .c_str()});
+        CAccessCache::Instance().Clear();
+    }
+    void SetParameter(int id, const char* value) {
+        w->Exec({("UPDATE ServerParameters SET DataValue='" + std::string(value) +
+                  "' WHERE ServerParameterID=" + std::to_string(id))
+                     .c_str()});
+    }
+
+    int Count(const std::string& sql) { return w->Count(sql); }
+    int Column(int ticket, const char* column) {
+        return w->Count(std::string("SELECT ") + column +
+                        " FROM Tickets WHERE TicketID=" + std::to_string(ticket));
+    }
+    int History(int ticket, const std::string& where = "1=1") {
+        return Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=" + std::to_string(ticket) +
+                     " AND " + where);
+    }
+
+    // A local time n seconds ago as an SQL literal.
+    static std::string SecondsAgo(int seconds) {
+        TIMESTAMP_STRUCT ts;
+        TimeToTimeStamp(static_cast<int64_t>(std::time(nullptr)) - seconds, &ts);
+        char text[40];
+        std::snprintf(text, sizeof(text), "'%04d-%02d-%02d %02d:%02d:%02d'", ts.year, ts.month,
+                      ts.day, ts.hour, ts.minute, ts.second);
+        return text;
+    }
+
+    // The failure of body as "code: text", or "" when it passed.
+    template <class Body>
+    static std::string Failure(Body&& body) {
+        try {
+            body();
+        } catch (const CORVException& e) {
+            return std::to_string(e.m_code) + ": " + e.GetMessageText();
+        }
+        return "";
+    }
+
+    std::unique_ptr<PageWorld> w;
+
+private:
+    static constexpr std::pair<const char*, const char*> kDefaults[] = {
+        {"TicketStateID", "2"},
+        {"TicketBoxID", "7"},
+        {"OwnerID", "0"},
+        {"Subject", "'Printer on fire'"},
+        {"Contacts", "''"},
+        {"PriorityID", "3"},
+        {"DateCreated", "'2024-03-05 09:30:00'"},
+        {"OpenTimestamp", "'2024-03-05 09:30:00'"},
+        {"OpenMins", "0"},
+        {"IsDeleted", "0"},
+        {"LockedBy", "0"},
+        {"TicketCategoryID", "1"},
+        {"UseTickler", "0"},
+        {"FolderID", "0"},
+    };
+};
+
+#define TICKET_TEST_DATABASES(Suite)                                                              \
+    INSTANTIATE_TEST_SUITE_P(Db, Suite,                                                           \
+                             ::testing::Values(CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL), \
+                             [](const auto& info) { return CTestDb::KindName(info.param); })
