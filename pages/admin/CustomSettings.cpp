@@ -63,7 +63,9 @@ const Setting kSettings[] = {
     {SP_ENABLE_TICKET_MESSAGE_REVOKE, "chkEnableTicketMessageRevoke", Rule::Switch},
     {SP_ENABLE_TICKET_MESSAGE_RELEASE, "chkEnableTicketMessageRelease", Rule::Switch},
     {SP_ENABLE_TICKET_MESSAGE_RETURN, "chkEnableTicketMessageReturn", Rule::Switch},
-    {SP_PLUGIN_VERSION, "3cxClientVersion", Rule::Text},
+    // An XML element name cannot begin with a digit, so "3cxClientVersion" can never arrive in
+    // an XML form; the page's own element name is taken in its place.
+    {SP_PLUGIN_VERSION, "PlugIn3cxVersion", Rule::Text},
     {SP_CLIENT_VERSION, "TidewellClientVersion", Rule::Text},
     {SP_TICKET_TRACKING, "chkTicketTracking", Rule::TextOr0},
     {SP_ENABLE_GET_OLDEST_SEARCH, "chkEnableGetOldestSearch", Rule::Switch},
