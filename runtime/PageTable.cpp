@@ -3,6 +3,11 @@
 // renders the row's stylesheet (or the generic placeholder stylesheet) with an empty document.
 #include <sys/stat.h>
 
+#include "pages/admin/About.h"
+#include "pages/admin/CustomSettings.h"
+#include "pages/admin/ReportSysConfig.h"
+#include "pages/admin/SecuritySettings.h"
+#include "pages/admin/Servers.h"
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/people/Agents.h"
@@ -226,7 +231,7 @@ const PageRow kPages[] = {
     {"logout", "CLogout", MakePage<CLogout>, 1, "logout.orv", "Logout", false, false},
     {"groups", "CGroups", MakePage<CGroups>, 1, "groups.orv", "Groups", false, true},
     {"editgroup", "CGroups", MakePage<CGroups>, 1, "editgroup.orv", "Edit Group", false, true},
-    {"about", "CAbout", Placeholder, 1, "about.orv", "About Lumora Tidewell", false, false},
+    {"about", "CAbout", MakePage<CAbout>, 1, "about.orv", "About Lumora Tidewell", false, false},
     {"personaldatatypes", "CPersonalDataTypes", Placeholder, 1, "personaldatatypes.orv",
      "Contact Properties", false, true},
     {"ticketcategories", "CTicketCategories", Placeholder, 1, "ticketcategories.orv",
@@ -259,9 +264,9 @@ const PageRow kPages[] = {
      true},
     {"myalerts", "CMyAlerts", Placeholder, 1, "myalerts.orv", "My Alerts", false, true},
     {"editmyalert", "CMyAlerts", Placeholder, 1, "editmyalert.orv", "Edit Alert", false, true},
-    {"reportsysconfig", "CReportSysConfig", Placeholder, 1, "reportsysconfig.orv",
+    {"reportsysconfig", "CReportSysConfig", MakePage<CReportSysConfig>, 1, "reportsysconfig.orv",
      "Configuration Report", false, true},
-    {"effectiverights", "CReportSysConfig", Placeholder, 1, "effectiverights.orv",
+    {"effectiverights", "CReportSysConfig", MakePage<CReportSysConfig>, 1, "effectiverights.orv",
      "Effective Rights", false, true},
     {"changeticket", "CChangeTicket", Placeholder, 1, "changeticket.orv", "Move Message", false,
      false},
@@ -272,7 +277,7 @@ const PageRow kPages[] = {
     {"clientsoft", "CClientSoft", Placeholder, 1, "clientsoft.orv", "Client Software", false, true},
     {"uploadprogress", "CUploadProgressPage", MakePage<CUploadProgressPage>, 1, "uploadprogress.orv",
      "Upload Progress", true, false},
-    {"securitysettings", "CSecuritySettings", Placeholder, 1, "securitysettings.orv",
+    {"securitysettings", "CSecuritySettings", MakePage<CSecuritySettings>, 1, "securitysettings.orv",
      "Other Security Restrictions", false, true},
     {"newticket", "CNewTicket", Placeholder, 1, "newticket.orv", "New Ticket", false, false},
     {"selectcontact", "CNewTicket", Placeholder, 1, "selectcontact.orv", "Select Contact", false,
@@ -313,7 +318,7 @@ const PageRow kPages[] = {
     {"showlogentry", nullptr, nullptr, 1, "showlogentry.orv", "Log Entry Details", false, false},
     {"preferencesignatures", "CAgents", MakePage<CAgents>, 1, "preferencesignatures.orv",
      "Signature Preferences", false, false},
-    {"customsettings", "CCustomSettings", Placeholder, 1, "customsettings.orv", "CustomSettings",
+    {"customsettings", "CCustomSettings", MakePage<CCustomSettings>, 1, "customsettings.orv", "CustomSettings",
      false, false},
     {"voipconfig", "CVoipConfig", Placeholder, 1, "voipconfig.orv", "VoipConfig", false, false},
     {"unlockticket", "CUnlockTicket", Placeholder, 1, "unlockticket.orv", "Unlock Ticket", false,
@@ -353,8 +358,8 @@ const PageRow kPages[] = {
     {"voipcall", "CVoipCall", Placeholder, 1, "voipcall.orv", "", false, true},
     {"viewresults", "CViewResults", Placeholder, 1, "viewresults.orv", "", false, true},
     {"viewreportdetails", "CViewResults", Placeholder, 1, "viewreportdetails.orv", "", false, true},
-    {"servers", "CServers", Placeholder, 1, "servers.orv", "", false, true},
-    {"server", "CServers", Placeholder, 1, "server.orv", "", false, true},
+    {"servers", "CServers", MakePage<CServers>, 1, "servers.orv", "", false, true},
+    {"server", "CServers", MakePage<CServers>, 1, "server.orv", "", false, true},
     {"regextest", "CRegExTest", Placeholder, 1, "regextest.orv", "", false, true},
     {"download", "CDownload", Placeholder, 3, "regextest.orv", "", false, true},
     {"colorselect", nullptr, nullptr, 1, "colorselect.orv", "Color Select", true, false},
