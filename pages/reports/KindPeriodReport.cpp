@@ -1,0 +1,101 @@
+// Options, form, subtitle and access rule shared by the outbound-message, response-time and
+// resolve-time reports.
+#include "pages/reports/KindPeriodReport.h"
+
+#include "foundation/BaseUtils.h"
+#include "pages/framework/AccessCache.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+const char* const kUnknownTexts[] = {"Unknown TicketBox", "Unknown Ticket Category",
+                                     "Unknown Agent"};
+const char* const kAllTexts[] = {"All TicketBoxes", "All Ticket Categories", "All Agents"};
+const int kObjectTypes[] = {kObjectTicketBox, kObjectTicketCategory, kObjectAgent};
+
+}  // namespace
+
+CKindPeriodReport::CKindPeriodReport(CISAPIData* request, const Texts& texts)
+    : CReport(request), m_texts(texts) {}
+
+void CKindPeriodReport::ParseOptions() {
+    std::string type;
+    m_request->GetURLString("type", type, true);
+    m_kind = type == "ticketbox" ? kByTicketBox : type == "ticketcategory" ? kByCategory : kByAgent;
+    // The first picker present gives the object, whichever kind the page reports by.
+    for (const char* picker : {"TICKETBOX", "AGENT", "TICKET_CATEGORY"}) {
+        if (!m_request->GetURLInt(picker, m_objectId, true)) continue;
+        m_run = true;
+        FieldRef_t field;
+        m_includeAuto = m_request->FindURLParam("INCLUDE_AUTO", field) != 0;
+        m_request->GetURLInt("SUMMARY_PERIOD_SEL", m_summaryPeriod, false);
+        m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
+        ReadMaxLines();
+        ReadDateRange();
+        break;
+    }
+    m_title = m_texts.titles[m_kind];
+}
+
+void CKindPeriodReport::AddOptionsForm() {
+    BeginOptionsForm(m_title.c_str(), m_texts.helpPath, false);
+    BeginRow();
+    if (m_kind == kByTicketBox)
+        AddTicketBoxField(m_objectId);
+    else if (m_kind == kByCategory)
+        AddTicketCategoryField(m_objectId);
+    else
+        AddAgentField(m_objectId);
+    AddDateRangeField(m_datePreset);
+    SetFieldAttribute("ROWSPAN", 4);
+    EndRow();
+    BeginRow();
+    AddSummaryPeriodField("Summary Period:", m_summaryPeriod);
+    EndRow();
+    BeginRow();
+    AddMaxLinesField(m_maxLines);
+    EndRow();
+    BeginRow();
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("FORM_FIELD", nullptr, false, true);
+    doc.EnterElement();
+    doc.SetAttribute(doc.GetCurrent(), "COLSPAN", 2);
+    doc.SetAttribute(doc.GetCurrent(), "TYPE", "CHECK");
+    doc.SetAttribute(doc.GetCurrent(), "NAME", "include_auto");
+    doc.SetAttribute(doc.GetCurrent(), "CHECKED", m_includeAuto ? 1 : 0);
+    doc.AddElement("LABLE", "Include Auto Responses", false, true);
+    doc.LeaveElement();
+    EndRow();
+    EndOptionsForm();
+}
+
+void CKindPeriodReport::WriteKindSubTitle() {
+    std::string text = kUnknownTexts[m_kind];
+    if (m_objectId == -1) {
+        text = kAllTexts[m_kind];
+    } else {
+        std::string name;
+        if (m_kind == kByTicketBox) {
+            if (GetTicketBoxName(m_objectId, name)) text = name;
+        } else if (m_kind == kByCategory) {
+            GetTicketCategoryName(m_objectId, name);  // an unknown category reads "Unassigned"
+            text = name;
+        } else if (GetAgentName(m_objectId, name)) {
+            text = name;
+        }
+        text += m_texts.suffixes[m_kind];
+    }
+    WriteSubTitle(text);
+}
+
+std::string CKindPeriodReport::KindFilter(const char* const filters[3], bool zeroMeansAll) {
+    const bool all = zeroMeansAll ? m_objectId <= 0 : m_objectId == -1;
+    if (all) {
+        RequireAdmin();
+        return "";
+    }
+    RequireAccess(kObjectTypes[m_kind], m_objectId, kAccessView);
+    std::string filter;
+    FormatString(filter, filters[m_kind], m_objectId);
+    return filter;
+}

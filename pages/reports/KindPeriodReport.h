@@ -1,0 +1,40 @@
+// CKindPeriodReport: the shared options of the per-period reports that count or average over all
+// tickets or messages or over one ticket box, ticket category or agent (kind chosen by the text
+// "type"), with the "Include Auto Responses" check box.
+#pragma once
+
+#include <string>
+
+#include "pages/reports/Reports.h"
+
+class CKindPeriodReport : public CReport {
+public:
+    enum Kind : int { kByTicketBox = 0, kByCategory = 1, kByAgent = 2 };
+
+    // What differs between the pages: titles and subtitle suffixes by kind, and the help page.
+    struct Texts {
+        const char* titles[3];
+        const char* helpPath;
+        const char* suffixes[3];
+    };
+
+    CKindPeriodReport(CISAPIData* request, const Texts& texts);
+
+protected:
+    void ParseOptions() override;
+    void AddOptionsForm() override;
+
+    // "All ..." for every object, else the object's name (or "Unknown ...") and the page's
+    // suffix; then the date range.
+    void WriteKindSubTitle();
+    // The access check of the chosen object and the page's filter for it ("" for all objects).
+    // zeroMeansAll: an id of 0 or below stands for all objects (administrators only); otherwise
+    // only -1 does, and any other id is checked and filtered as given.
+    std::string KindFilter(const char* const filters[3], bool zeroMeansAll);
+
+    const Texts& m_texts;
+    Kind m_kind = kByAgent;
+    bool m_includeAuto = false;
+    int m_objectId = -1;
+    std::string m_title;
+};

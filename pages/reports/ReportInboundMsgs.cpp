@@ -1,0 +1,168 @@
+// The inbound messages report: a count per period of the live inbound messages by their receipt
+// time, with the report type and object the stylesheet needs to offer scheduling.
+#include "pages/reports/ReportInboundMsgs.h"
+
+#include "foundation/BaseUtils.h"
+#include "pages/framework/AccessCache.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+// One report kind: the value of "type" is the index.
+struct Kind {
+    const char* title;
+    int reportObjectId;  // ReportObjects row a schedule of this kind targets
+    const char* filter;
+    int objectType;  // access object type of a chosen object; 0: administrators only
+    const char* all;
+    const char* prefix;
+};
+
+const Kind kKinds[] = {
+    {"Inbound Messages by TicketBox", 1, "AND I.OriginalTicketBoxID=%d", kObjectTicketBox,
+     "All TicketBoxes", "TicketBox - "},
+    {"Inbound Messages by Agent", 2, "AND I.OriginalOwnerID=%d", kObjectAgent, "All Agents",
+     "Agent - "},
+    {"Inbound Messages by Routing Rule", 4, "AND I.RoutingRuleID=%d", 0, "All Routing Rules",
+     "Routing Rule - "},
+    {"Inbound Messages by Message Source", 5, "AND I.MessageSourceID=%d", 0, "All Message Sources",
+     "Message Source - "},
+    {"Inbound Messages by Ticket Category", 3, "AND I.OriginalTicketCategoryID=%d",
+     kObjectTicketCategory, "All Ticket Categories", "Ticket Category - "},
+};
+
+const Kind* FindKind(int kind) {
+    return kind >= 0 && kind < 5 ? &kKinds[kind] : nullptr;
+}
+
+std::string CountText(int value) {
+    return std::to_string(value);
+}
+
+}  // namespace
+
+void CReportInboundMsgs::ParseOptions() {
+    m_request->GetURLInt("type", m_kind, false);
+    // The first picker present gives the object, whichever kind the page reports by.
+    for (const char* picker :
+         {"TICKETBOX", "AGENT", "ROUTING_RULE", "TICKET_CATEGORY", "MSG_SOURCE"}) {
+        if (!m_request->GetURLInt(picker, m_objectId, true)) continue;
+        m_run = true;
+        m_request->GetURLInt("SUMMARY_PERIOD_SEL", m_summaryPeriod, false);
+        m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
+        ReadMaxLines();
+        ReadDateRange();
+        break;
+    }
+    if (const Kind* kind = FindKind(m_kind)) m_title = kind->title;
+}
+
+void CReportInboundMsgs::AddOptionsForm() {
+    BeginOptionsForm(m_title.c_str(), "Reporting/Inbound_Message.htm", false, true);
+    BeginRow();
+    switch (m_kind) {
+        case 0:
+            AddTicketBoxField(m_objectId);
+            break;
+        case 1:
+            AddAgentField(m_objectId);
+            break;
+        case 2:
+            AddRoutingRuleField(m_objectId);
+            break;
+        case 3:
+            AddMessageSourceField(m_objectId);
+            break;
+        case 4:
+            AddTicketCategoryField(m_objectId);
+            break;
+        default:
+            break;
+    }
+    AddDateRangeField(m_datePreset);
+    SetFieldAttribute("ROWSPAN", 4);
+    EndRow();
+    BeginRow();
+    AddSummaryPeriodField("Summary Period:", m_summaryPeriod);
+    EndRow();
+    BeginRow();
+    AddMaxLinesField(m_maxLines);
+    EndRow();
+    AddFillerRow("100%");
+    EndOptionsForm();
+    // The stylesheet offers scheduling from these two values; a kind without a picker names no
+    // report object.
+    const Kind* kind = FindKind(m_kind);
+    AddTextElement("ReportTypeID", "1");
+    AddTextElement("ReportObjectID", std::to_string(kind ? kind->reportObjectId : 0));
+}
+
+void CReportInboundMsgs::WriteReport() {
+    WriteHeader();
+    RunQuery();
+}
+
+void CReportInboundMsgs::WriteHeader() {
+    if (IsCSV()) {
+        WriteFile("Date, Number of Messages\r\n");
+    } else {
+        std::string text;
+        const Kind* kind = FindKind(m_kind);
+        if (!kind) {
+            text = "Unknown";
+        } else if (m_objectId == -1) {
+            text = kind->all;
+        } else {
+            std::string name;
+            switch (m_kind) {
+                case 0:
+                    GetTicketBoxName(m_objectId, name);
+                    break;
+                case 1:
+                    GetAgentName(m_objectId, name);
+                    break;
+                case 2:
+                    GetRoutingRuleName(m_objectId, name);
+                    break;
+                case 3:
+                    GetMessageSourceName(m_objectId, name);
+                    break;
+                default:
+                    GetTicketCategoryName(m_objectId, name);
+                    break;
+            }
+            text = kind->prefix + name;
+        }
+        WriteSubTitle(text);
+        AddTextElement("Column", "Date");
+        AddTextElement("Column", "Number of Messages");
+    }
+    AddTextElement("Results", "");
+}
+
+void CReportInboundMsgs::RunQuery() {
+    const Kind* kind = FindKind(m_kind);
+    std::string filter;
+    if (!kind || m_objectId <= 0) {
+        RequireAdmin();
+    } else {
+        if (kind->objectType)
+            RequireAccess(kind->objectType, m_objectId, kAccessView);
+        else
+            RequireAdmin();
+        FormatString(filter, kind->filter, m_objectId);
+    }
+    const int top = TopCount();
+    WritePeriodRows(
+        "I.DateReceived",
+        [&](const std::string& dateParts) {
+            std::string sql;
+            FormatString(
+                sql,
+                "SET DATEFIRST 7 SELECT TOP %d %s, COUNT(*) FROM InboundMessages as I WHERE "
+                "I.IsDeleted=0 AND I.DateReceived BETWEEN ? AND ? %s GROUP BY %s ORDER BY %s",
+                top, dateParts.c_str(), filter.c_str(), dateParts.c_str(), dateParts.c_str());
+            return sql;
+        },
+        CountText);
+}

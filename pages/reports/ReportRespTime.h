@@ -1,0 +1,14 @@
+// CReportRespTime: the average time, in hours, from the receipt of an inbound message to the
+// reply to it, by the period of the message's receipt.
+#pragma once
+
+#include "pages/reports/KindPeriodReport.h"
+
+class CReportRespTime : public CKindPeriodReport {
+public:
+    explicit CReportRespTime(CISAPIData* request);
+    int Run(PageEntry_t& entry) override { return RunReport(entry); }
+
+protected:
+    void WriteReport() override;
+};

@@ -1,0 +1,284 @@
+// The report base: run sequence, CSV download through a private temporary file, summary-period
+// columns and labels, the per-period row loop with its line limit, and the print frame page.
+#include "pages/reports/Reports.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "db/ODBCQuery.h"
+#include "foundation/DateFns.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
+
+namespace {
+
+constexpr int kTempFileError = 769;
+constexpr int kPageFailure = 771;
+
+const char* const kPalette[] = {"#FF9966", "#C2A00E", "#71A214", "#3399CC", "#CC99FF",
+                                "#FF9999", "#00CC99", "#A00000", "#0000A0", "#FFFF00",
+                                "#00FF00", "#FF0000", "#0000FF", "#800080", "#FFA000",
+                                "#00FFFF", "#008080", "#FF00A0", "#CCCCCC"};
+constexpr int kPaletteSize = sizeof(kPalette) / sizeof(kPalette[0]);
+
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+
+const char* const kWeekdayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
+
+std::string DateText(const TIMESTAMP_STRUCT& when) {
+    CORVString text;
+    GetDateTimeString(&when, sizeof(TIMESTAMP_STRUCT), &text, true, false);
+    return text.str();
+}
+
+}  // namespace
+
+const char* GetChartColor(int index) {
+    int slot = index % kPaletteSize;
+    if (slot < 0) slot += kPaletteSize;
+    return kPalette[slot];
+}
+
+CReport::CReport(CISAPIData* request) : CXMLDataClass(request) {
+    RequireAccess(kObjectStandardReports, 0, kAccessView);
+    m_end.hour = 23;
+    m_end.minute = 59;
+    m_end.second = 59;
+}
+
+// Run sequence ------------------------------------------------------------------------------------
+
+int CReport::RunReport(PageEntry_t& entry) {
+    try {
+        std::string action;
+        if (m_request->GetURLString("Action", action, true) && action == "download")
+            CreateTempFile(entry);
+        ParseOptions();
+        if (!m_csvMode) AddOptionsForm();
+        if (m_run) WriteReport();
+    } catch (...) {
+        // Nothing half-written is ever sent: the runtime answers with its error page instead.
+        if (m_csvMode) {
+            m_tempFile.Reset();
+            unlink(m_tempPath.c_str());
+        }
+        throw;
+    }
+    CloseFile();
+    return 0;
+}
+
+// CSV download ------------------------------------------------------------------------------------
+
+void CReport::CreateTempFile(PageEntry_t& entry) {
+    RequireAccess(kObjectStandardReports, 0, kAccessChange);
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/orvXXXXXX";
+    // mkstemp creates the file new with mode 0600: private to this process until it is sent.
+    const int fd = mkstemp(path.data());
+    if (fd < 0) ORV_THROW(kTempFileError, "Error creating temp file", 1, "");
+    m_tempFile.Reset(fd);
+    m_tempPath = path;
+    entry.SetTempFileDownload(m_tempPath.c_str(), "report.csv");
+    m_csvMode = true;
+}
+
+void CReport::WriteFile(const std::string& text) {
+    if (!m_tempFile.IsOpen()) return;
+    const char* data = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_tempFile.Get(), data, left);
+        if (written < 0 && errno == EINTR) continue;
+        // A short download would reach the browser as if it were the whole report.
+        if (written <= 0) ORV_THROW(kTempFileError, "Error writing temp file", 1, "");
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+
+void CReport::CloseFile() {
+    if (m_csvMode) m_tempFile.Reset();
+}
+
+// Summary periods ---------------------------------------------------------------------------------
+
+void CReport::GetDatePartColumns(CORVString& out, const char* column) {
+    CODBCQuery& query = *m_request->m_statement;
+    std::string list;
+    auto part = [&](const char* name, int& field) {
+        if (!list.empty()) list += ",";
+        list += std::string("DATEPART(") + name + "," + column + ")";
+        query.BindCol(field);
+    };
+    switch (m_summaryPeriod) {
+        case kPeriodHour:
+            part("year", m_periodYear);
+            part("month", m_periodMonth);
+            part("day", m_periodDay);
+            part("hour", m_periodHour);
+            break;
+        case kPeriodDay:
+            part("year", m_periodYear);
+            part("month", m_periodMonth);
+            part("day", m_periodDay);
+            // The CSV label has no weekday, so the download selects one column fewer.
+            if (!m_csvMode) part("dw", m_periodWeekday);
+            break;
+        case kPeriodWeek:
+            part("year", m_periodYear);
+            part("week", m_periodWeek);
+            break;
+        case kPeriodMonth:
+            part("year", m_periodYear);
+            part("month", m_periodMonth);
+            break;
+        case kPeriodYear:
+            part("year", m_periodYear);
+            break;
+        default:
+            break;
+    }
+    out = list;
+}
+
+void CReport::GetPeriodLabel(CORVString& out) const {
+    switch (m_summaryPeriod) {
+        case kPeriodHour:
+            out.Format("%d/%d/%d %2d:00", m_periodMonth, m_periodDay, m_periodYear, m_periodHour);
+            break;
+        case kPeriodDay:
+            if (m_csvMode) {
+                out.Format("%d/%d/%d", m_periodMonth, m_periodDay, m_periodYear);
+            } else {
+                CORVString weekday;
+                GetWeekdayName(weekday, m_periodWeekday);
+                out.Format("%d/%d/%d - %s", m_periodMonth, m_periodDay, m_periodYear,
+                           weekday.c_str());
+            }
+            break;
+        case kPeriodWeek:
+            out.Format("Week %d of %d", m_periodWeek, m_periodYear);
+            break;
+        case kPeriodMonth:
+            out.Format(
+                "%s %d",
+                m_periodMonth >= 1 && m_periodMonth <= 12 ? kMonthNames[m_periodMonth - 1] : "",
+                m_periodYear);
+            break;
+        case kPeriodYear:
+            out.Format("%d", m_periodYear);
+            break;
+        default:
+            break;
+    }
+}
+
+void CReport::GetWeekdayName(CORVString& out, int weekday) {
+    if (weekday < 1 || weekday > 7)
+        throw CORVException("Reports", __LINE__, kPageFailure, CORVString(5u), 1, "");
+    out = kWeekdayNames[weekday - 1];
+}
+
+// Shared steps of the pages -----------------------------------------------------------------------
+
+void CReport::ReadDateRange() {
+    std::string text;
+    m_request->GetURLString("START_DATE", text, false);
+    CORVString(text).GetDate(m_start);
+    m_request->GetURLString("END_DATE", text, false);
+    CORVString(text).GetDate(m_end);
+}
+
+void CReport::ReadMaxLines() {
+    m_request->GetURLInt("MAX_LINES", m_maxLines, false);
+    // A negative limit would reach the database as a negative TOP count.
+    if (m_maxLines < 0) m_maxLines = 0;
+}
+
+int CReport::TopCount() const {
+    return m_maxLines >= INT_MAX ? INT_MAX : (m_maxLines < 0 ? 0 : m_maxLines) + 1;
+}
+
+void CReport::AddTextElement(const char* name, const std::string& text) {
+    PageDoc().AddElement(name, text.empty() ? nullptr : text.c_str(), false, true);
+}
+
+void CReport::WriteSubTitle(const std::string& selection) {
+    CORVString text(selection + " [" + DateText(m_start) + " - " + DateText(m_end) + "]");
+    text.EscapeAngleBrackets();
+    AddTextElement("SubTitle", text.str());
+}
+
+void CReport::WritePeriodRows(const char* column,
+                              const std::function<std::string(const std::string&)>& buildSql,
+                              std::string (*valueText)(int value)) {
+    CODBCQuery& query = *m_request->m_statement;
+    query.Initialize(1, 0);
+    CORVString dateParts;
+    GetDatePartColumns(dateParts, column);
+    int32_t value = 0;
+    SQLLEN valueLen = 0;
+    query.BindCol(value, &valueLen);
+    SQLLEN startLen = sizeof(TIMESTAMP_STRUCT);
+    SQLLEN endLen = sizeof(TIMESTAMP_STRUCT);
+    query.BindParam(m_start, &startLen);
+    query.BindParam(m_end, &endLen);
+    query.Execute(buildSql(dateParts.str()).c_str());
+
+    CXMLDocument& doc = PageDoc();
+    int written = 0;
+    bool fetched = false;
+    while (query.Fetch() == 0) {
+        fetched = true;
+        if (written == m_maxLines) {
+            if (m_csvMode)
+                WriteFile("Maximum line limit reached\r\n");
+            else
+                AddTextElement("Information", "Maximum line limit reached");
+            break;
+        }
+        CORVString label;
+        GetPeriodLabel(label);
+        const std::string shown = valueText(valueLen == SQL_NULL_DATA ? 0 : value);
+        if (m_csvMode) {
+            WriteFile("\"" + label.str() + "\",\"" + shown + "\"\r\n");
+        } else {
+            doc.AddElement("Row", nullptr, false, true);
+            doc.EnterElement();
+            doc.SetAttribute(doc.GetCurrent(), "Color", GetChartColor(written));
+            doc.AddElement("Cell", label.str(), false, true);
+            CORVString escaped(label);
+            escaped.EscapeJavaScript(true);
+            doc.AddElement("NameEsc", escaped.str(), false, true);
+            doc.AddElement("Cell", shown, false, true);
+            doc.LeaveElement();
+        }
+        ++written;
+    }
+    if (m_csvMode && !fetched) WriteFile("No results returned\r\n");
+}
+
+// Print frame -------------------------------------------------------------------------------------
+
+int CPrintReport::Run(PageEntry_t&) {
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    CORVString text;
+    GetDateTimeString(&now, sizeof(now), &text, true, true);
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("PrintReport", nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "Date", text.str());
+    return 0;
+}

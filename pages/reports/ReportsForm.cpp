@@ -1,0 +1,310 @@
+// The options form of the report pages: the form skeleton and the field writers for the options
+// that several reports share, in the fixed vocabulary the report stylesheet draws.
+#include <cstdio>
+#include <string>
+
+#include "db/ODBCQuery.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
+#include "pages/framework/ListCache.h"
+#include "pages/reports/Reports.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+constexpr int kAll = -1;
+
+struct FixedChoice {
+    const char* text;
+    int value;
+};
+
+const FixedChoice kSummaryPeriods[] = {
+    {"Hour", 0}, {"Day", 1}, {"Week", 2}, {"Month", 3}, {"Year", 4}};
+
+const FixedChoice kDateRanges[] = {{"Last 30 Days", 0}, {"Last 14 Days", 1},  {"Last 7 Days", 2},
+                                   {"Today", 3},        {"Yesterday", 4},     {"This Week", 5},
+                                   {"Last Week", 6},    {"This Month", 7},    {"Last Month", 8},
+                                   {"This Quarter", 9}, {"Last Quarter", 10}, {"This Year", 11},
+                                   {"Last Year", 12},   {"All Dates", 13}};
+
+const FixedChoice kMessageTypes[] = {{"-- ALL --", 0}, {"Inbound", 1}, {"Outbound", 2}};
+
+const FixedChoice kActionTypes[] = {
+    {"-- ALL --", 0},        {"Logged In", 1},         {"Logged Out", 2},
+    {"Deleted Ticket", 3},   {"Created Ticket", 4},    {"Moved Ticket", 5},
+    {"Escalated Ticket", 6}, {"Reassigned Ticket", 7}, {"Restored Ticket", 8},
+    {"Opened Ticket", 9},    {"Closed Ticket", 10},    {"Added Message", 11},
+    {"Deleted Message", 12}, {"Revoked Message", 13},  {"Released Message", 14},
+    {"Returned Message", 15}};
+
+const FixedChoice kSortBy[] = {{"Date", 0}, {"Agent", 1}, {"Activity", 2}};
+const FixedChoice kSortDirections[] = {{"Ascending", 0}, {"Descending", 1}};
+
+// A FORM_FIELD entered, with its TYPE and (when given) NAME; Leave returns to the row.
+void BeginField(CXMLDocument& doc, const char* type, const char* name) {
+    doc.AddElement("FORM_FIELD", nullptr, false, true);
+    doc.EnterElement();
+    doc.SetAttribute(doc.GetCurrent(), "TYPE", type);
+    if (name) doc.SetAttribute(doc.GetCurrent(), "NAME", name);
+}
+
+void EndField(CXMLDocument& doc) {
+    doc.LeaveElement();
+}
+
+void AddOption(CXMLDocument& doc, const std::string& text, int value, bool selected) {
+    doc.AddElement("OPTION", text, false, true);
+    doc.SetAttribute(doc.GetChild(), "VALUE", value);
+    if (selected) doc.SetAttribute(doc.GetChild(), "SELECTED", 1);
+}
+
+// The "-- ALL --" choice is never marked: as the first choice it shows when nothing else is.
+void AddAllOption(CXMLDocument& doc) {
+    AddOption(doc, "-- ALL --", kAll, false);
+}
+
+template <size_t N>
+void AddFixedSelect(CXMLDocument& doc, const char* name, const char* label,
+                    const FixedChoice (&choices)[N], int selected) {
+    BeginField(doc, "SELECT", name);
+    doc.AddElement("LABLE", label, false, true);
+    for (const FixedChoice& c : choices) AddOption(doc, c.text, c.value, c.value == selected);
+    EndField(doc);
+}
+
+std::string Escaped(const char* text) {
+    CORVString escaped(text);
+    escaped.EscapeAngleBrackets();
+    return escaped.str();
+}
+
+// Choices of an (id, text) query, texts escaped like every name taken from the database.
+void AddQueryOptions(CXMLDocument& doc, CODBCQuery& query, const char* sql, int selected) {
+    int32_t id = 0;
+    SQLLEN idLen = 0, textLen = 0;
+    char text[1024] = {};
+    query.Initialize(1, 0);
+    query.BindCol(id, &idLen);
+    query.BindCol(text, sizeof(text), &textLen);
+    query.Execute(sql);
+    while (query.Fetch() == 0) {
+        if (textLen == SQL_NULL_DATA) text[0] = '\0';
+        AddOption(doc, Escaped(text), id, id == selected);
+    }
+}
+
+}  // namespace
+
+// Skeleton ----------------------------------------------------------------------------------------
+
+void CReport::BeginOptionsForm(const char* title, const char* helpPath, bool fullLabels,
+                               bool canSchedule) {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Title", title, false, true);
+    doc.AddElement("HelpPath", helpPath, false, true);
+    if (canSchedule) doc.AddElement("CanSched", "1", false, true);
+    doc.AddElement("REPORT_OPTIONS", nullptr, false, true);
+    if (fullLabels) doc.SetAttribute(doc.GetChild(), "FULL_LABELS", 1);
+    doc.EnterElement();
+}
+
+void CReport::BeginRow(const char* height) {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("ROW", nullptr, false, true);
+    if (height) doc.SetAttribute(doc.GetChild(), "HEIGHT", height);
+    doc.EnterElement();
+}
+
+void CReport::EndRow() {
+    PageDoc().LeaveElement();
+}
+
+void CReport::AddFillerRow(const char* height) {
+    BeginRow(height);
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "NONE", nullptr);
+    EndField(doc);
+    EndRow();
+}
+
+void CReport::EndOptionsForm() {
+    PageDoc().LeaveElement();
+}
+
+void CReport::SetFieldAttribute(const char* name, int value) {
+    CXMLDocument& doc = PageDoc();
+    doc.SetAttribute(doc.GetChild(), name, value);
+}
+
+// Fixed fields ------------------------------------------------------------------------------------
+
+void CReport::AddSummaryPeriodField(const char* label, int selected) {
+    AddFixedSelect(PageDoc(), "SUMMARY_PERIOD_SEL", label, kSummaryPeriods, selected);
+}
+
+void CReport::AddDateRangeField(int selected) {
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "DATE_RANGE", nullptr);
+    doc.AddElement("LABLE", "Date Range", false, true);
+    for (const FixedChoice& c : kDateRanges) AddOption(doc, c.text, c.value, c.value == selected);
+    EndField(doc);
+}
+
+void CReport::AddMaxLinesField(int value) {
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "INPUT", "MAX_LINES");
+    doc.SetAttribute(doc.GetCurrent(), "SIZE", "4");
+    doc.SetAttribute(doc.GetCurrent(), "MAXLENGTH", "4");
+    doc.AddElement("LABLE", "Max Lines:", false, true);
+    doc.AddElement("VALUE", value);
+    EndField(doc);
+}
+
+void CReport::AddMessageTypeField(int selected) {
+    AddFixedSelect(PageDoc(), "MSG_FILTER", "Message Type:", kMessageTypes, selected);
+}
+
+void CReport::AddActionTypeField(int selected) {
+    AddFixedSelect(PageDoc(), "ACTION_FILTER", "Action Type:", kActionTypes, selected);
+}
+
+void CReport::AddSortByField(int selected) {
+    AddFixedSelect(PageDoc(), "SORT_BY", "Sort Results By:", kSortBy, selected);
+}
+
+void CReport::AddSortDirectionField(int selected) {
+    AddFixedSelect(PageDoc(), "SORT_DIRECTION", "Sort Direction:", kSortDirections, selected);
+}
+
+// Pickers over cached lists
+// ------------------------------------------------------------------------- The id list's lock is
+// held for the whole field; access levels and names are looked up per id in the order the access
+// cache itself takes its locks (id list, rights, names).
+
+void CReport::AddTicketBoxField(int selectedId) {
+    CListCache& cache = *m_request->m_cache;
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "SELECT", "TICKETBOX");
+    doc.AddElement("LABLE", "TicketBox:", false, true);
+    if (SessionIsAdmin()) AddAllOption(doc);
+    {
+        CListReadLock idsLock(cache.m_TicketBoxIDs.m_Lock);
+        for (int32_t id : cache.m_TicketBoxIDs.m_IDs) {
+            if (GetAccessLevel(kObjectTicketBox, id) < kAccessView) continue;
+            IdTextRow_t<51> row;
+            if (!cache.m_TicketBoxNames.Find(id, row)) continue;
+            AddOption(doc, Escaped(row.Text), id, id == selectedId);
+        }
+    }
+    EndField(doc);
+}
+
+void CReport::AddAgentField(int selectedId) {
+    CListCache& cache = *m_request->m_cache;
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "SELECT", "AGENT");
+    doc.AddElement("LABLE", "Agent:", false, true);
+    if (SessionIsAdmin()) AddAllOption(doc);
+    {
+        CListReadLock idsLock(cache.m_AgentIDs.m_Lock);
+        for (int32_t id : cache.m_AgentIDs.m_IDs) {
+            if (GetAccessLevel(kObjectAgent, id) < kAccessView) continue;
+            AgentNameRow_t row;
+            if (!cache.m_AgentNames.Find(id, row)) continue;
+            AddOption(doc, Escaped(row.Name), id, id == selectedId);
+        }
+    }
+    EndField(doc);
+}
+
+void CReport::AddTicketStateField(int selectedId, bool submitOnChange) {
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "SELECT", "TICKET_STATE");
+    doc.AddElement("LABLE", "Ticket State:", false, true);
+    if (submitOnChange) {
+        doc.AddElement("EVENT", "document.tabularForm.submit()", false, true);
+        doc.SetAttribute(doc.GetChild(), "TYPE", "onchange");
+    }
+    AddAllOption(doc);
+    CRefTable<TTicketStates>::RowMap states;
+    m_request->m_cache->m_TicketStates.CopyTo(states);
+    for (const auto& [id, row] : states) AddOption(doc, row.m_Description, id, id == selectedId);
+    EndField(doc);
+}
+
+// Pickers over their own queries
+// --------------------------------------------------------------------
+
+void CReport::AddTicketCategoryField(int selectedId) {
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "SELECT", "TICKET_CATEGORY");
+    doc.AddElement("LABLE", "Ticket Category:", false, true);
+    if (SessionIsAdmin()) AddAllOption(doc);
+    AddQueryOptions(doc, *m_request->m_statement,
+                    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY "
+                    "Description",
+                    selectedId);
+    EndField(doc);
+}
+
+void CReport::AddRoutingRuleField(int selectedId) {
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "SELECT", "ROUTING_RULE");
+    doc.AddElement("LABLE", "Routing Rule:", false, true);
+    AddAllOption(doc);
+    AddQueryOptions(doc, *m_request->m_statement,
+                    "SELECT RoutingRuleID,RuleDescrip FROM RoutingRules ORDER BY RuleDescrip",
+                    selectedId);
+    EndField(doc);
+}
+
+void CReport::AddStdCategoryField(int selectedId) {
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "SELECT", "STDCAT");
+    doc.AddElement("LABLE", "Category:", false, true);
+    AddAllOption(doc);
+    AddOption(doc, "Uncategorized", 0, selectedId == 0);
+    AddOption(doc, "Drafts", 1, selectedId == 1);
+    AddQueryOptions(doc, *m_request->m_statement,
+                    "SELECT StdResponseCatID,CategoryName FROM StdResponseCategories WHERE "
+                    "StdResponseCatID>1 ORDER BY CategoryName",
+                    selectedId);
+    EndField(doc);
+}
+
+void CReport::AddMessageSourceField(int selectedId) {
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "SELECT", "MSG_SOURCE");
+    doc.AddElement("LABLE", "Message Source:", false, true);
+    AddAllOption(doc);
+
+    CODBCQuery& query = *m_request->m_statement;
+    int32_t id = 0, port = 0;
+    SQLLEN idLen = 0, descriptionLen = 0, addressLen = 0, userLen = 0, portLen = 0;
+    char description[1024] = {}, address[1024] = {}, user[512] = {};
+    query.Initialize(1, 0);
+    query.BindCol(id, &idLen);
+    query.BindCol(description, sizeof(description), &descriptionLen);
+    query.BindCol(address, sizeof(address), &addressLen);
+    query.BindCol(user, sizeof(user), &userLen);
+    query.BindCol(port, &portLen);
+    query.Execute(
+        "SELECT MessageSourceID,Description,RemoteAddress,AuthUserName,RemotePort FROM "
+        "MessageSources ORDER BY Description,RemoteAddress,AuthUserName");
+    while (query.Fetch() == 0) {
+        if (descriptionLen == SQL_NULL_DATA) description[0] = '\0';
+        if (addressLen == SQL_NULL_DATA) address[0] = '\0';
+        if (userLen == SQL_NULL_DATA) user[0] = '\0';
+        if (portLen == SQL_NULL_DATA) port = 0;
+        CORVString text;
+        if (description[0])
+            text = description;
+        else
+            text.Format("%s%s%s, PORT=%d", address, user[0] ? ", USER=" : "", user, port);
+        text.EscapeAngleBrackets();
+        AddOption(doc, text.str(), id, id == selectedId);
+    }
+    EndField(doc);
+}
