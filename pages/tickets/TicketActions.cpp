@@ -1,0 +1,253 @@
+// The ticket history page. History rows keep the value a property had before each change, so
+// the page walks them newest first from the ticket's current row and steps that row back after
+// each line: every line can then name the value the change produced.
+#include "pages/tickets/TicketActions.h"
+
+#include <string>
+#include <vector>
+
+#include "db/ODBCQuery.h"
+#include "foundation/DateFns.h"
+#include "foundation/XMLDocument.h"
+#include "pages/tickets/Ticket.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+struct HistoryRow {
+    TIMESTAMP_STRUCT when = {};
+    SQLLEN whenLen = SQL_NULL_DATA;
+    int agent = 0, action = 0, id1 = 0, id2 = 0;
+};
+
+const char* Direction(int isInbound) {
+    return isInbound ? "inbound" : "outbound";
+}
+const char* ReadWord(int wasRead) {
+    return wasRead ? "read" : "unread";
+}
+
+}  // namespace
+
+int CTicketActions::Run(PageEntry_t&) {
+    int ticketId = 0;
+    m_request->GetURLInt("ID", ticketId, false);
+    GenerateXML(ticketId);
+    return 0;
+}
+
+void CTicketActions::GenerateXML(int ticketId) {
+    CTicket ticket(m_request, ticketId);
+    TTickets& running = ticket;
+    if (ticketId <= 0 || running.TTickets::Query(*m_request->m_statement) != 0) return;
+    // The history tells who did what to a ticket: only those who may read the ticket see it.
+    ticket.RequireRead(false);
+
+    CODBCQuery& q = *m_request->m_statement;
+    std::vector<HistoryRow> rows;
+    {
+        HistoryRow r;
+        int32_t id = ticketId, agent = 0, action = 0, id1 = 0, id2 = 0;
+        SQLLEN lens[4] = {};
+        q.Initialize(1, 0);
+        q.BindCol(r.when, &r.whenLen);
+        q.BindCol(agent, &lens[0]);
+        q.BindCol(action, &lens[1]);
+        q.BindCol(id1, &lens[2]);
+        q.BindCol(id2, &lens[3]);
+        q.BindParam(id);
+        q.Execute(
+            "SELECT DateTime,AgentID,TicketActionID,ID1,ID2 FROM TicketHistory WHERE TicketID=? "
+            "ORDER BY TicketHistoryID DESC");
+        while (q.Fetch() == 0) {
+            r.agent = lens[0] == SQL_NULL_DATA ? 0 : agent;
+            r.action = lens[1] == SQL_NULL_DATA ? 0 : action;
+            r.id1 = lens[2] == SQL_NULL_DATA ? 0 : id1;
+            r.id2 = lens[3] == SQL_NULL_DATA ? 0 : id2;
+            if (r.action != kHistoryEngineOnly) rows.push_back(r);
+        }
+    }
+
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("TicketHistory", nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "ID", ticketId);
+    doc.EnterElement();
+
+    auto addAction = [&](const TIMESTAMP_STRUCT& when, SQLLEN whenLen, int action) {
+        doc.AddElement("Action", nullptr, false, true);
+        CORVString date;
+        GetDateTimeString(&when, whenLen, &date, true, true);
+        doc.SetAttribute(doc.GetChild(), "When", date.c_str());
+        doc.SetAttribute(doc.GetChild(), "ID", action);
+        return doc.GetChild();
+    };
+    auto agentName = [&](int agentId) {
+        std::string name;
+        GetAgentName(agentId, name);
+        return name;
+    };
+    auto ownerName = [&](int agentId) {
+        std::string name;
+        if (!GetAgentName(agentId, name)) name = "None";
+        return name;
+    };
+    auto lookup = [](bool (CXMLDataClass::*get)(int, std::string&), CXMLDataClass* self, int id) {
+        std::string name;
+        (self->*get)(id, name);
+        return name;
+    };
+
+    size_t first = 0;
+    if (running.m_IsDeleted != kTicketLive) {
+        const int e = addAction(running.m_DeletedTime, running.m_DeletedTimeLen, kHistoryDeleted);
+        CORVString text;
+        text.Format("%s deleted ticket", agentName(running.m_DeletedBy).c_str());
+        doc.SetElementData(e, text.c_str(), true);
+        if (!rows.empty() && rows[0].action == kHistoryDeleted) first = 1;
+    }
+
+    for (size_t i = first; i < rows.size(); ++i) {
+        const HistoryRow& r = rows[i];
+        const std::string actor = r.agent != 0 ? agentName(r.agent) : "Routing engine";
+        const int e = addAction(r.when, r.whenLen, r.action);
+        auto attribute = [&](const char* name, int value) { doc.SetAttribute(e, name, value); };
+        CORVString text;
+        switch (r.action) {
+            case kHistoryCreated: {
+                std::string creator = actor;
+                if (r.agent == 0) {
+                    std::string rule = "Default";
+                    if (r.id1 != 0) {
+                        int32_t ruleId = r.id1;
+                        char description[126] = {};
+                        SQLLEN len = 0;
+                        q.Initialize(1, 0);
+                        q.BindCol(description, sizeof(description), &len);
+                        q.BindParam(ruleId);
+                        q.Execute("SELECT RuleDescrip FROM RoutingRules WHERE RoutingRuleID=?");
+                        rule = q.Fetch() == 0 && len != SQL_NULL_DATA ? description : "Unknown";
+                    }
+                    creator = "Routing rule: " + rule;
+                }
+                text.Format(
+                    "%s created ticket, TicketBox: %s, Owner: %s, State: %s, Priority: %s",
+                    creator.c_str(),
+                    lookup(&CXMLDataClass::GetTicketBoxName, this, running.m_TicketBoxID).c_str(),
+                    ownerName(running.m_OwnerID).c_str(),
+                    lookup(&CXMLDataClass::GetTicketStateName, this, running.m_TicketStateID)
+                        .c_str(),
+                    lookup(&CXMLDataClass::GetTicketPriorityName, this, running.m_PriorityID)
+                        .c_str());
+                break;
+            }
+            case kHistoryPropertyChanged:
+                switch (r.id1) {
+                    case kPropertyBox:
+                        text.Format(
+                            "%s moved ticket to TicketBox: %s", actor.c_str(),
+                            lookup(&CXMLDataClass::GetTicketBoxName, this, running.m_TicketBoxID)
+                                .c_str());
+                        running.m_TicketBoxID = r.id2;
+                        break;
+                    case kPropertyOwner:
+                        text.Format("%s changed owner to: %s", actor.c_str(),
+                                    ownerName(running.m_OwnerID).c_str());
+                        running.m_OwnerID = r.id2;
+                        break;
+                    case kPropertyState:
+                        text.Format("%s changed state to: %s", actor.c_str(),
+                                    lookup(&CXMLDataClass::GetTicketStateName, this,
+                                           running.m_TicketStateID)
+                                        .c_str());
+                        running.m_TicketStateID = r.id2;
+                        break;
+                    case kPropertyPriority:
+                        text.Format("%s changed priority to: %s", actor.c_str(),
+                                    lookup(&CXMLDataClass::GetTicketPriorityName, this,
+                                           running.m_PriorityID)
+                                        .c_str());
+                        running.m_PriorityID = r.id2;
+                        break;
+                    case kPropertyCategory:
+                        text.Format("%s changed Ticket Category to: %s", actor.c_str(),
+                                    lookup(&CXMLDataClass::GetTicketCategoryName, this,
+                                           running.m_TicketCategoryID)
+                                        .c_str());
+                        running.m_TicketCategoryID = r.id2;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case kHistoryAgeAlertPriority:
+                text.Format(
+                    "Routing engine age-alerted ticket, priority changed to: %s",
+                    lookup(&CXMLDataClass::GetTicketPriorityName, this, running.m_PriorityID)
+                        .c_str());
+                running.m_PriorityID = r.id1;
+                break;
+            case kHistoryEscalated:
+                text.Format("%s escalated ticket, owner changed to %s", actor.c_str(),
+                            ownerName(running.m_OwnerID).c_str());
+                running.m_TicketStateID = r.id1;
+                running.m_OwnerID = r.id2;
+                break;
+            case kHistoryMessageAdded:
+            case kHistoryMessageRemoved:
+            case kHistoryMessageSaved:
+                text.Format(r.action == kHistoryMessageAdded     ? "%s added %s message #%d"
+                            : r.action == kHistoryMessageRemoved ? "%s removed %s message #%d"
+                                                                 : "%s saved %s message #%d",
+                            actor.c_str(), Direction(r.id1), r.id2);
+                attribute("IsInbound", r.id1);
+                attribute("MsgID", r.id2);
+                break;
+            case kHistoryDeleted:
+                text.Format("%s deleted ticket", actor.c_str());
+                break;
+            case kHistoryMessageArchived:
+                // AgentID holds the archive here; the engine always does the archiving.
+                text.Format("Routing engine archived %s message #%d", Direction(r.id1), r.id2);
+                attribute("IsInbound", r.id1);
+                attribute("MsgID", r.id2);
+                attribute("ArchiveID", r.agent);
+                break;
+            case kHistoryMessageRead:
+            case kHistoryNoteRead:
+                text.Format(r.action == kHistoryMessageRead ? "%s marked message #%d as %s"
+                                                            : "%s marked note #%d as %s",
+                            actor.c_str(), r.id2, ReadWord(r.id1));
+                attribute("wasread", r.id1);
+                attribute("MsgID", r.id2);
+                break;
+            case kHistoryNoteAdded:
+            case kHistoryNoteRemoved:
+                text.Format(
+                    r.action == kHistoryNoteAdded ? "%s added note #%d" : "%s removed note #%d",
+                    actor.c_str(), r.id2);
+                attribute("IsInbound", r.id1);
+                attribute("MsgID", r.id2);
+                break;
+            case kHistoryRestored:
+                text.Format("%s restored ticket", actor.c_str());
+                break;
+            case kHistoryMessageRevoked:
+            case kHistoryMessageReleased:
+            case kHistoryMessageReturned:
+                text.Format(r.action == kHistoryMessageRevoked    ? "%s revoked %s message #%d"
+                            : r.action == kHistoryMessageReleased ? "%s released %s message #%d"
+                                                                  : "%s returned %s message #%d",
+                            actor.c_str(), "outbound", r.id2);
+                attribute("IsInbound", 0);
+                attribute("MsgID", r.id2);
+                break;
+            case kHistoryMerged:
+                text.Format("%s merged Ticket #%d", actor.c_str(), r.id1);
+                break;
+            default:
+                break;
+        }
+        doc.SetElementData(e, text.c_str(), true);
+    }
+    doc.LeaveElement();
+}
