@@ -13,6 +13,12 @@
 #include "pages/people/Agents.h"
 #include "pages/people/Groups.h"
 #include "pages/people/IPRanges.h"
+#include "pages/reports/ReportBusy.h"
+#include "pages/reports/ReportInboundMsgs.h"
+#include "pages/reports/ReportOutboundMsgs.h"
+#include "pages/reports/ReportResolveTime.h"
+#include "pages/reports/ReportRespTime.h"
+#include "pages/reports/Reports.h"
 #include "pages/routing/MessageDestinations.h"
 #include "pages/routing/MessageSources.h"
 #include "pages/routing/TestLogin.h"
@@ -226,8 +232,8 @@ const PageRow kPages[] = {
      "Edit Standard Response", false, false},
     {"liststdrespcategories", "CStdRespCategories", Placeholder, 1, "liststdrespcategories.orv",
      "Standard Response Categories", false, false},
-    {"sessioninfo", "CSessionInfo", MakePage<CSessionInfo>, 1, "sessioninfo.orv", "Active Sessions", false,
-     true},
+    {"sessioninfo", "CSessionInfo", MakePage<CSessionInfo>, 1, "sessioninfo.orv", "Active Sessions",
+     false, true},
     {"spellcheck", "CSpellCheck", Placeholder, 1, "spellcheck.orv", "Spell Check", false, false},
     {"logout", "CLogout", MakePage<CLogout>, 1, "logout.orv", "Logout", false, false},
     {"groups", "CGroups", MakePage<CGroups>, 1, "groups.orv", "Groups", false, true},
@@ -276,10 +282,10 @@ const PageRow kPages[] = {
     {"xlragents", "CXLRIntegration", Placeholder, 1, "xlragents.orv", "Lumora Harbor Users", false,
      false},
     {"clientsoft", "CClientSoft", Placeholder, 1, "clientsoft.orv", "Client Software", false, true},
-    {"uploadprogress", "CUploadProgressPage", MakePage<CUploadProgressPage>, 1, "uploadprogress.orv",
-     "Upload Progress", true, false},
-    {"securitysettings", "CSecuritySettings", MakePage<CSecuritySettings>, 1, "securitysettings.orv",
-     "Other Security Restrictions", false, true},
+    {"uploadprogress", "CUploadProgressPage", MakePage<CUploadProgressPage>, 1,
+     "uploadprogress.orv", "Upload Progress", true, false},
+    {"securitysettings", "CSecuritySettings", MakePage<CSecuritySettings>, 1,
+     "securitysettings.orv", "Other Security Restrictions", false, true},
     {"newticket", "CNewTicket", Placeholder, 1, "newticket.orv", "New Ticket", false, false},
     {"selectcontact", "CNewTicket", Placeholder, 1, "selectcontact.orv", "Select Contact", false,
      false},
@@ -319,14 +325,16 @@ const PageRow kPages[] = {
     {"showlogentry", nullptr, nullptr, 1, "showlogentry.orv", "Log Entry Details", false, false},
     {"preferencesignatures", "CAgents", MakePage<CAgents>, 1, "preferencesignatures.orv",
      "Signature Preferences", false, false},
-    {"customsettings", "CCustomSettings", MakePage<CCustomSettings>, 1, "customsettings.orv", "CustomSettings",
-     false, false},
+    {"customsettings", "CCustomSettings", MakePage<CCustomSettings>, 1, "customsettings.orv",
+     "CustomSettings", false, false},
     {"voipconfig", "CVoipConfig", Placeholder, 1, "voipconfig.orv", "VoipConfig", false, false},
     {"unlockticket", "CUnlockTicket", Placeholder, 1, "unlockticket.orv", "Unlock Ticket", false,
      true},
     {"reportcompare", "CReportCompare", Placeholder, 1, "report.orv", "", false, true},
-    {"reportinboundmsgs", "CReportInboundMsgs", Placeholder, 1, "report.orv", "", false, true},
-    {"reportoutboundmsgs", "CReportOutboundMsgs", Placeholder, 1, "report.orv", "", false, true},
+    {"reportinboundmsgs", "CReportInboundMsgs", MakePage<CReportInboundMsgs>, 1, "report.orv", "",
+     false, true},
+    {"reportoutboundmsgs", "CReportOutboundMsgs", MakePage<CReportOutboundMsgs>, 1, "report.orv",
+     "", false, true},
     {"reportticketdist", "CReportTicketDist", Placeholder, 1, "report.orv", "", false, true},
     {"reportticketboxdetails", "CReportTicketBoxDetails", Placeholder, 1,
      "reportticketboxdetails.orv", "", false, true},
@@ -337,12 +345,14 @@ const PageRow kPages[] = {
     {"reportticketdisp", "CReportTicketDisp", Placeholder, 1, "report.orv", "", false, true},
     {"reportstdresp", "CReportStdResp", Placeholder, 1, "report.orv", "", false, true},
     {"reportstdusage", "CReportStdUsage", Placeholder, 1, "report.orv", "", false, true},
-    {"reportresptime", "CReportRespTime", Placeholder, 1, "report.orv", "", false, true},
-    {"reportresolvetime", "CReportResolveTime", Placeholder, 1, "report.orv", "", false, true},
-    {"reportbusy", "CReportBusy", Placeholder, 1, "report.orv", "", false, true},
+    {"reportresptime", "CReportRespTime", MakePage<CReportRespTime>, 1, "report.orv", "", false,
+     true},
+    {"reportresolvetime", "CReportResolveTime", MakePage<CReportResolveTime>, 1, "report.orv", "",
+     false, true},
+    {"reportbusy", "CReportBusy", MakePage<CReportBusy>, 1, "report.orv", "", false, true},
     {"reportopenticketage", "CReportOpenTicketAge", Placeholder, 1, "report.orv", "", false, true},
     {"reporthistory", "CReportHistory", Placeholder, 1, "reporthistory.orv", "", false, true},
-    {"printreport", "CPrintReport", Placeholder, 1, "printreport.orv", "", false, false},
+    {"printreport", "CPrintReport", MakePage<CPrintReport>, 1, "printreport.orv", "", false, false},
     {"schedulereport", "CScheduleReport", Placeholder, 1, "schedulereport.orv", "", false, true},
     {"scheduledreports", "CScheduleReport", Placeholder, 1, "scheduledreports.orv", "", false,
      true},
