@@ -21,6 +21,9 @@
 #include "pages/reports/Reports.h"
 #include "pages/routing/MessageDestinations.h"
 #include "pages/routing/MessageSources.h"
+#include "pages/routing/ProcessingRules.h"
+#include "pages/routing/RegExTest.h"
+#include "pages/routing/RoutingRules.h"
 #include "pages/routing/TestLogin.h"
 #include "pages/tickets/TicketActions.h"
 #include "runtime/ISAPIData.h"
@@ -115,13 +118,13 @@ const PageRow kPages[] = {
      "messagedestination.orv", "Edit Message Destination", false, false},
     {"deliveryfailures", "CMessageDestinations", MakePage<CMessageDestinations>, 1,
      "deliveryfailures.orv", "Delivery Failures", false, true},
-    {"routingrules", "CRoutingRules", Placeholder, 1, "routingrules.orv", "Custom Routing Rules",
-     false, true},
-    {"routingrule", "CRoutingRules", Placeholder, 1, "routingrule.orv", "Edit Routing Rule", false,
-     false},
-    {"processingrules", "CProcessingRules", Placeholder, 1, "processingrules.orv",
+    {"routingrules", "CRoutingRules", MakePage<CRoutingRules>, 1, "routingrules.orv",
+     "Custom Routing Rules", false, true},
+    {"routingrule", "CRoutingRules", MakePage<CRoutingRules>, 1, "routingrule.orv",
+     "Edit Routing Rule", false, false},
+    {"processingrules", "CProcessingRules", MakePage<CProcessingRules>, 1, "processingrules.orv",
      "Processing Rules", false, true},
-    {"processingrule", "CProcessingRules", Placeholder, 1, "processingrule.orv",
+    {"processingrule", "CProcessingRules", MakePage<CProcessingRules>, 1, "processingrule.orv",
      "Edit Processing Rule", false, false},
     {"tickethistory", "CTicketHistory", Placeholder, 1, "tickethistory.orv", "Ticket History", true,
      false},
@@ -299,8 +302,8 @@ const PageRow kPages[] = {
      "Ticket History", true, false},
     {"quarantine", "CQuarantinePage", Placeholder, 1, "quarantine.orv", "Quarantined Items", false,
      true},
-    {"rroptions", "CRoutingRules", Placeholder, 1, "rroptions.orv", "Default Routing Rule", false,
-     false},
+    {"rroptions", "CRoutingRules", MakePage<CRoutingRules>, 1, "rroptions.orv",
+     "Default Routing Rule", false, false},
     {"noteattachments", "CNoteAttach", Placeholder, 1, "noteattachments.orv", "Note Attachments",
      false, false},
     {"newmessage_attachments", "CMsgCompAttach", Placeholder, 1, "newmessage_attachments.orv",
@@ -371,7 +374,7 @@ const PageRow kPages[] = {
     {"viewreportdetails", "CViewResults", Placeholder, 1, "viewreportdetails.orv", "", false, true},
     {"servers", "CServers", MakePage<CServers>, 1, "servers.orv", "", false, true},
     {"server", "CServers", MakePage<CServers>, 1, "server.orv", "", false, true},
-    {"regextest", "CRegExTest", Placeholder, 1, "regextest.orv", "", false, true},
+    {"regextest", "CRegExTest", MakePage<CRegExTest>, 1, "regextest.orv", "", false, true},
     {"download", "CDownload", Placeholder, 3, "regextest.orv", "", false, true},
     {"colorselect", nullptr, nullptr, 1, "colorselect.orv", "Color Select", true, false},
     {"viewheaders", nullptr, nullptr, 1, "viewheaders.orv", "View Headers", false, false},

@@ -1,0 +1,49 @@
+// The regular-expression test: the pattern is compiled as the engine's rules use it (Perl
+// syntax, case-insensitive) and searched for once anywhere in the text.
+#include "pages/routing/RegExTest.h"
+
+#include <boost/regex.hpp>
+
+#include "foundation/DebugLog.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "runtime/ISAPIData.h"
+
+int CRegExTest::Run(PageEntry_t&) {
+    std::string action;
+    if (!m_request->GetFormString("Action", action, true))
+        m_request->GetXMLFormString("Action", action, true);
+    if (action != "test") return 0;
+    std::string pattern, text;
+    m_request->GetFormString("regex", pattern, true);
+    m_request->GetFormString("testtext", text, true);
+    TestRegex(std::move(pattern), std::move(text));
+    return 0;
+}
+
+void CRegExTest::TestRegex(std::string pattern, std::string text) {
+    CDebugLog& log = TheDebugLog();
+    log.Write("CRegExTest::TestRegex - entered.");
+    CORVString line;
+    line.Format("CRegExTest::TestRegex - String to Test: %s", text.c_str());
+    log.Write(line.c_str());
+    line.Format("CRegExTest::TestRegex - RegEx: %s", pattern.c_str());
+    log.Write(line.c_str());
+
+    // Errors of the library (a pattern that does not compile, a search too complex to finish)
+    // are left to the worker, which answers with its error page.
+    const boost::regex expression(pattern, boost::regex::perl | boost::regex::icase);
+    int result = 0;
+    if (boost::regex_search(text, expression)) {
+        log.Write("CRegExTest::TestRegex - found match");
+        result = 1;
+    } else {
+        log.Write("CRegExTest::TestRegex - match not found");
+    }
+
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("RegExTest", nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "RegEx", pattern);
+    doc.SetAttribute(doc.GetChild(), "TestText", text);
+    doc.SetAttribute(doc.GetChild(), "Result", result);
+}

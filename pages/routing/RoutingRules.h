@@ -1,0 +1,52 @@
+// CRoutingRules: the administrators' routing-rule pages: "routingrules" (the sortable list with
+// delete and reorder), "routingrule" (one rule: show, insert, update, reset its hit count) and
+// "rroptions" (what the engine does with mail that no rule matches).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/records/RoutingRules.h"
+#include "pages/framework/XMLDataClass.h"
+#include "pages/routing/RuleFns.h"
+
+class CRoutingRules : public CXMLDataClass {
+public:
+    using CXMLDataClass::CXMLDataClass;
+
+    int Run(PageEntry_t& entry) override;
+
+    // One address of a rule's address lists; id 0 for a posted address not yet matched to a
+    // stored row.
+    struct Address {
+        int id = 0;
+        std::string address;
+    };
+
+private:
+    void SetDefaults();
+    void ShowRule(PageEntry_t& entry, const std::string& action);
+    void LoadRule();
+    void WriteRule();
+    void ReadForm();
+    void InsertRule();
+    void UpdateRule();
+    void ListRules();
+    void DeleteRule();
+    void ReorderRules();
+    void Options(const std::string& action);
+    void NotifyAndInvalidate();
+
+    int m_ruleId = 0;
+    TRoutingRules m_rule;
+    std::vector<Address> m_matchTo, m_matchFrom, m_forwardTo, m_forwardCc;
+    std::vector<rules::MatchTextRow> m_matchTexts;
+    std::vector<int> m_agents;
+    std::vector<std::pair<int, int>> m_ticketBoxes;  // ticket box, percentage
+    int m_matchTextMaxId = 0;
+    int m_dbMatchTextMaxId = 0;
+    std::string m_stdResponseName;
+    int m_sortBy = 0;
+    int m_sortAscending = 1;
+};

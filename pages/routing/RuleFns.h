@@ -1,0 +1,78 @@
+// What the routing-rule and processing-rule pages share: the request's rule id and action, the
+// list's sort order, renumbering and reordering of an ordered rule table, and a rule's match
+// texts (posted form, stored rows, saving and their XML).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pages/framework/AdminRequest.h"
+
+class CISAPIData;
+class CODBCQuery;
+class CXMLDocument;
+
+namespace rules {
+
+// The rule id and action as every administration page reads them, with the URL's "Action"
+// as a last resort.
+AdminTarget_t ReadRuleTarget(const CISAPIData& request);
+
+// "<column> ASC|DESC" for a sort column index; an index outside the table sorts by the first
+// column ascending. Only the fixed column names ever reach the SQL text.
+std::string OrderByText(const char* const* columns, int count, int sortBy, int sortAscending);
+// The optional URL integers "SortBy" and "SortAscending"; a missing one keeps its value.
+void ReadSortParams(const CISAPIData& request, int& sortBy, int& sortAscending);
+
+// An ordered rule table: its name and key column (fixed names, never request text).
+struct RuleTable {
+    const char* table;
+    const char* key;
+};
+// Numbers the rules 0, 1, 2, ... in their current order.
+void Renumber(CODBCQuery& query, const RuleTable& table);
+// Gives the rule posted in XML-form field "ruleorder<i>" the index i, for i = 0, 1, ... while
+// the field is present; rules not named keep their index.
+void Reorder(const CISAPIData& request, CODBCQuery& query, const RuleTable& table);
+
+// One match text: its id (posted or stored), text, location code and regex flag.
+struct MatchTextRow {
+    int id = 0;
+    std::string text;
+    unsigned char location = 0;
+    unsigned char isRegEx = 0;
+};
+
+enum class MatchTable { Routing, Processing };
+
+// "MatchTextCollection" and its "MatchText%d", "MatchLocation%d", "IsRegEX%d" fields (all
+// required); maxId grows to the largest posted id + 1.
+std::vector<MatchTextRow> ReadMatchTexts(const CISAPIData& request, int& maxId);
+// The rule's stored rows; maxId becomes the largest id + 1 (0 with none).
+std::vector<MatchTextRow> LoadMatchTexts(CODBCQuery& query, MatchTable table, int ruleId,
+                                         int& maxId);
+// Inserts every row for the rule (posted ids are not kept).
+void InsertMatchTexts(CODBCQuery& query, MatchTable table, int ruleId,
+                      const std::vector<MatchTextRow>& rows);
+// Deletes stored rows whose ids were not posted, updates posted rows whose id is stored and
+// below dbMaxId, inserts the rest.
+void SaveMatchTexts(CODBCQuery& query, MatchTable table, int ruleId,
+                    const std::vector<MatchTextRow>& posted, int dbMaxId);
+// One "MatchText" child of the current element per row, its text as CDATA where possible.
+void WriteMatchTexts(CXMLDocument& doc, const std::vector<MatchTextRow>& rows);
+
+// "TicketCategoryNames" with one "TicketCategory" (ID, Description) per category, as a child
+// of the current element.
+void ListTicketCategoryNames(CODBCQuery& query, CXMLDocument& doc);
+
+// Copies text into a char(width) record field, cut to width bytes at a character boundary.
+void CopyCut(const std::string& text, char* field, unsigned short width);
+// 1 for any non-zero value, as a bit column stores it.
+inline unsigned char Bit(unsigned char value) {
+    return value != 0 ? 1 : 0;
+}
+
+// The generic failure (771) of a rule that is missing or was not changed.
+[[noreturn]] void FailGeneric(const char* file, int line);
+
+}  // namespace rules
