@@ -1,7 +1,10 @@
 // Form fields, stored passwords and the server list of the mail-server pages.
 #include "pages/routing/MailServerForm.h"
 
+#include <sodium.h>
+
 #include <cstring>
+#include <vector>
 
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
@@ -20,6 +23,28 @@ void CopyCut(const std::string& text, char* field, size_t size) {
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     std::memcpy(field, text.data(), n);
     field[n] = '\0';
+}
+
+// The cipher's bytes are no valid UTF-8, which text columns of a UTF-8 database refuse: the row
+// holds them in base64.
+std::string ToColumn(const std::string& enciphered) {
+    std::string out(sodium_base64_ENCODED_LEN(enciphered.size(), sodium_base64_VARIANT_ORIGINAL),
+                    '\0');
+    sodium_bin2base64(out.data(), out.size(),
+                      reinterpret_cast<const unsigned char*>(enciphered.data()), enciphered.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+std::string FromColumn(const char* stored) {
+    const size_t length = std::strlen(stored);
+    std::vector<unsigned char> bytes(length);
+    size_t decoded = 0;
+    if (sodium_base642bin(bytes.data(), bytes.size(), stored, length, nullptr, &decoded, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL) != 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(bytes.data()), decoded);
 }
 
 }  // namespace
@@ -51,7 +76,10 @@ void StorePostedPassword(char* field, size_t size, const std::string& stored,
         return;
     }
     CORVString text(field);
-    if (!text.empty()) text.Encrypt();
+    if (!text.empty()) {
+        text.Encrypt();
+        text = ToColumn(text.str());
+    }
     // A cut enciphered value could never be deciphered again: refuse it instead.
     if (text.size() > size - 1)
         ORV_THROW(kInvalidField, "The password is too long to be stored.", 0, formField);
@@ -60,7 +88,7 @@ void StorePostedPassword(char* field, size_t size, const std::string& stored,
 
 std::string DecipherPassword(const char* stored) {
     if (!stored || !*stored) return {};
-    CORVString text(stored);
+    CORVString text(FromColumn(stored));
     text.Decrypt();
     return text.str();
 }

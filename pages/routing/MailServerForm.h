@@ -23,7 +23,8 @@ void ReadFormSwitch(const CISAPIData& request, const char* name, unsigned char& 
 // The placeholder when a password is stored, else "".
 const char* PasswordForDisplay(const char* stored);
 // Turns the posted clear password in field into its stored form: the placeholder keeps
-// stored (the enciphered value of the row, "" for a new row), anything else is enciphered.
+// stored (the value of the row, "" for a new row), anything else is enciphered with the cipher
+// of stored settings and kept as base64 text.
 // A password whose enciphered form does not fit the column is refused with 1541 naming
 // formField.
 void StorePostedPassword(char* field, size_t size, const std::string& stored,

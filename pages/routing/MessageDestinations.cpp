@@ -399,10 +399,11 @@ void CMessageDestinations::RespoolOlderThan() {
     CODBCQuery& query = *m_request->m_statement;
     query.Initialize(1, 0);
     query.BindParam(bound);
+    // The queue rows carry no date of their own: a message's age is that of its e-mail date.
     query.Execute(
-        "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageID IN (SELECT "
-        "OutboundMessageID FROM OutboundMessageQueue WHERE DATEDIFF(day,EmailDateTime,getdate()) "
-        "> ?)");
+        "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE "
+        "DATEDIFF(day,EmailDateTime,getdate()) > ? AND OutboundMessageID IN (SELECT "
+        "OutboundMessageID FROM OutboundMessageQueue)");
 }
 
 void CMessageDestinations::ListFailures() {

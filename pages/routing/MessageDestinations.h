@@ -15,6 +15,7 @@ public:
 
     // Fills the record from the posted form, every field required, in a fixed order.
     void ReadForm();
+    const TMessageDestinations& Row() const { return m_row; }
 
     void List();
     void Query(PageEntry_t& entry);
