@@ -2,6 +2,7 @@
 // entry, engine rows, and who may read a history.
 #include "pages/tickets/TicketActions.h"
 #include "runtime/PageMap.h"
+#include "runtime/XSLTranslator.h"
 #include "tests/tickets/TicketWorld.h"
 
 namespace {
@@ -53,6 +54,17 @@ TEST_P(TicketActionsPage, EachLineNamesTheValueAfterItsChange) {
     w->As(1, true, "Administrator");
     ASSERT_EQ(Show("ID=80"), "");
     ExpectGolden(w->Xml(), "tickets/ticketactions-walk");
+
+    // The stylesheet shows every line and links the messages it names.
+    std::string xml = w->Xml(), html;
+    CXSLTranslator xsl;
+    ASSERT_EQ(xsl.Create(), 0);
+    ASSERT_EQ(xsl.Translate(xml, ORV_SOURCE_DIR "/web/ticketactions.orv", html), 0);
+    EXPECT_NE(html.find("<a href=\"viewmsg.orv?MSG=55&amp;TYPE=inbound\">Dana added inbound "
+                        "message #55</a>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("Eli changed owner to: Routing Engine"), std::string::npos);
 }
 
 TEST_P(TicketActionsPage, DeletedTicketsShowTheirDeletionOnce) {
