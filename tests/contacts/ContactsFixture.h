@@ -12,9 +12,13 @@
 // second line), 12 without a name (120 nameless@example.com), 13 deleted (130 dan@example.com),
 // 14 "BobXSmith" (140 bobx@example.com). Tickets 50 (Sales, open), 51 (Billing, closed with a
 // tickler), 52 (deleted); 50-52 are Ann's, 50 also Bob's.
+// Agents 2 and 3 are members of group 1 (all agents).
 inline void SeedContacts(PageWorld& w) {
     SeedPeople(w);
     w.Exec({
+        // Group 1 holds every agent.
+        "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)",
+        "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (3,1)",
         "INSERT INTO Contacts (ContactID,Name,CompanyName,StreetAddress2,IsDeleted,OwnerID,"
         "DefaultEmailAddressID,DateCreated) VALUES (10,'Ann Archer','','',0,2,100,"
         "'2024-01-02 10:00:00')",
