@@ -17,6 +17,7 @@
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
 #include "pages/admin/AdminFolders.h"
+#include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
@@ -98,8 +99,9 @@ int MasterServerId(CODBCQuery& query) {
 
 int CServers::Run(PageEntry_t& entry) {
     RequireAdmin();
-    const int id = ReadServerId();
-    const std::string action = ReadAction();
+    const AdminTarget_t target = ReadAdminTarget(*m_request);
+    const int id = target.id;
+    const std::string& action = target.action;
     m_server.m_ServerID = id;
     const std::string& page = m_request->PageName();
     if (strcasecmp(page.c_str(), "servers") == 0) {
@@ -124,26 +126,6 @@ int CServers::Run(PageEntry_t& entry) {
         }
     }
     return 0;
-}
-
-int CServers::ReadServerId() {
-    int id = 0;
-    if (m_request->GetURLInt("ID", id, true) || m_request->GetXMLFormInt("ID", id, true)) return id;
-    std::string list;
-    if (m_request->GetFormString("selectId", list, true) ||
-        m_request->GetXMLFormString("selectId", list, true)) {
-        CORVString items(list);
-        if (!items.GetNextInt(id)) id = 0;
-    }
-    return id;
-}
-
-std::string CServers::ReadAction() {
-    std::string action;
-    if (!m_request->GetFormString("Action", action, true) &&
-        !m_request->GetXMLFormString("Action", action, true))
-        action = "list";
-    return action;
 }
 
 void CServers::ListServers() {

@@ -45,8 +45,6 @@ public:
     std::string m_description;
 
 private:
-    int ReadServerId();
-    std::string ReadAction();
     // Another server (not m_server's) with the description; throws 1540.
     void RefuseDuplicate();
 };
