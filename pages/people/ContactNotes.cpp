@@ -108,6 +108,7 @@ int CContactNotes::Run(PageEntry_t&) {
         ViewNote();
     } else if (action == "add" || action == "addphone") {
         m_display = "New";
+        m_addPhone = action == "addphone";
         NewNote();
     } else if (action == "update") {
         Update();
