@@ -172,10 +172,18 @@ public:
             got);
     }
 
+    // Ends the extension's hold. On the extension's own threads the next read starts right
+    // here: nothing else uses the connection until then, its completion runs on the strand as
+    // usual, and a trip to the I/O threads per request is saved. Called on an I/O thread (an
+    // answer given inside the entry point) it goes by the strand, after Dispatch has returned.
     void Finish(bool keepConnection) {
-        net::post(m_stream.get_executor(), [self = shared_from_this(), keepConnection] {
-            self->EndExchange(keepConnection);
-        });
+        auto self = shared_from_this();  // EndExchange drops the exchange's reference
+        if (t_onIoThread) {
+            net::post(m_stream.get_executor(),
+                      [self, keepConnection] { self->EndExchange(keepConnection); });
+            return;
+        }
+        EndExchange(keepConnection);
     }
 
     void TransmitFile(HSE_TF_INFO info) {

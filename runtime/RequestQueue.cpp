@@ -6,34 +6,50 @@
 #include "platform/Isapi.h"
 
 int CRequestQueue::Push(EXTENSION_CONTROL_BLOCK* ecb) {
-    CCritSecLock guard(m_lock);
     int result = -1;
-    if (m_items.size() < kCapacity) {
-        m_items.push_back(ecb);
-        result = 0;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_items.size() < kCapacity) {
+            m_items.push_back(ecb);
+            result = 0;
+        }
     }
-    // A refused push still wakes the workers so that they drain the queue.
+    // Set after the lock is let go, so that the woken worker's Pop does not wait for it. The
+    // only Reset is Pop's on an empty queue, which can therefore come between the two only once
+    // this request is taken: no request is left without a set event. A refused push still wakes
+    // the workers so that they drain the queue.
     readyEvent.Set();
     return result;
 }
 
 int CRequestQueue::Pop(EXTENSION_CONTROL_BLOCK** out) {
-    CCritSecLock guard(m_lock);
     int result = -1;
-    if (!m_items.empty()) {
-        *out = m_items.front();
-        m_items.pop_front();
-        result = 0;
+    bool more = false;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_items.empty()) {
+            *out = m_items.front();
+            m_items.pop_front();
+            result = 0;
+        }
+        more = !m_items.empty();
+        if (!more) readyEvent.Reset();
     }
-    if (m_items.empty()) readyEvent.Reset();
+    // A wake meant for the request still waiting may have reached a worker that was waking
+    // anyway (this one): wake one more, or that request waits for some worker's time-out.
+    if (result == 0 && more) readyEvent.Set();
     return result;
 }
 
 void CRequestQueue::RejectAll() {
-    CCritSecLock guard(m_lock);
-    while (!m_items.empty()) {
-        EXTENSION_CONTROL_BLOCK* ecb = m_items.front();
-        m_items.pop_front();
+    std::deque<EXTENSION_CONTROL_BLOCK*> waiting;
+    {
+        std::lock_guard guard(m_lock);
+        waiting.swap(m_items);
+        readyEvent.Reset();
+    }
+    // Answered outside the lock: the answers go through the web server's callbacks.
+    for (EXTENSION_CONTROL_BLOCK* ecb : waiting) {
         static const char status[] = "503 OK";
         static const char header[] = "Content-type: text/html\r\n\r\n";
         HSE_SEND_HEADER_EX_INFO info{status, header, static_cast<DWORD>(std::strlen(status)),
@@ -46,6 +62,6 @@ void CRequestQueue::RejectAll() {
 }
 
 size_t CRequestQueue::Count() {
-    CCritSecLock guard(m_lock);
+    std::lock_guard guard(m_lock);
     return m_items.size();
 }

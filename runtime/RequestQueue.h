@@ -4,7 +4,6 @@
 
 #include <deque>
 
-#include "foundation/CritSec.h"
 #include "runtime/Thread.h"
 
 struct EXTENSION_CONTROL_BLOCK;
@@ -30,5 +29,7 @@ public:
 
 private:
     std::deque<EXTENSION_CONTROL_BLOCK*> m_items;
-    CCritSec m_lock;
+    // Taken by the web server's threads and every worker for each request; held for a few
+    // instructions only.
+    CAdaptiveMutex m_lock;
 };

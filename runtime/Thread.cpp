@@ -1,33 +1,81 @@
 // Events and the thread base; see Thread.h.
 #include "runtime/Thread.h"
 
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <system_error>
 
+namespace {
+
+// How long, and how many at once, waiters of a wake-one event spin before they sleep. Under
+// load the next request comes within microseconds, and a sleeping worker costs a system call
+// to wake and a context switch on each side.
+constexpr auto kSpinTime = std::chrono::microseconds(50);
+constexpr int kMaxSpinners = 2;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+uint32_t* Word(std::atomic<uint32_t>& state) {
+    return reinterpret_cast<uint32_t*>(&state);
+}
+
+// Sleeps while *word is still `expected`, at most `timeout`; wakes early or spuriously too.
+void FutexWait(std::atomic<uint32_t>& word, uint32_t expected, std::chrono::nanoseconds timeout) {
+    timespec relative{static_cast<time_t>(timeout.count() / 1000000000),
+                      static_cast<long>(timeout.count() % 1000000000)};
+    syscall(SYS_futex, Word(word), FUTEX_WAIT_PRIVATE, expected, &relative, nullptr, 0);
+}
+
+void FutexWake(std::atomic<uint32_t>& word) {
+    syscall(SYS_futex, Word(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+// Marks a waiter woken; true when it had not been woken yet.
+bool Fire(std::atomic<uint32_t>& state) {
+    const uint32_t old = state.exchange(1);
+    if (old == 2) FutexWake(state);
+    return old != 1;
+}
+
+}  // namespace
+
 void CEvent::Set() {
+    m_set.store(true);
+    if (m_wakeOne && TakeSpinner()) return;
+    // m_lock keeps every listed waiter alive: a waiter unregisters under it before it goes.
     std::lock_guard guard(m_lock);
-    m_set = true;
-    for (Waiter* waiter : m_waiters) {
-        std::lock_guard waiterGuard(waiter->lock);
-        if (m_wakeOne && waiter->fired) continue;
-        waiter->fired = true;
-        waiter->cv.notify_all();
-        if (m_wakeOne) break;
-    }
+    // The latest waiter first: its thread went to sleep last and is the warmest.
+    for (auto waiter = m_waiters.rbegin(); waiter != m_waiters.rend(); ++waiter)
+        if (Fire((*waiter)->state) && m_wakeOne) break;
+}
+
+// A waiter still spinning sees m_set on its own; taking its count stands for waking it.
+bool CEvent::TakeSpinner() {
+    int spinners = m_spinners.load();
+    while (spinners > 0)
+        if (m_spinners.compare_exchange_weak(spinners, spinners - 1)) return true;
+    return false;
 }
 
 void CEvent::Reset() {
-    std::lock_guard guard(m_lock);
-    m_set = false;
+    // No waiter list to touch, so no lock: a Reset racing a Set ends either way, as it would
+    // under the lock.
+    m_set.store(false);
 }
 
 bool CEvent::IsSet() const {
-    std::lock_guard guard(m_lock);
-    return m_set;
+    // Set writes m_set before it looks at the waiters, and waiters register before they look
+    // here: a waiter is either found by the Set or sees the event set.
+    return m_set.load();
 }
 
 bool CEvent::Wait(int timeoutMs) {
@@ -45,10 +93,44 @@ void CEvent::RemoveWaiter(Waiter* waiter) {
     m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), waiter), m_waiters.end());
 }
 
+int CEvent::Spin(CEvent* const* events, int count) {
+    CEvent* shared = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (events[i]->m_wakeOne) shared = events[i];
+    if (!shared) return -1;
+    int spinners = shared->m_spinners.load();
+    do {
+        if (spinners >= kMaxSpinners) return -1;
+    } while (!shared->m_spinners.compare_exchange_weak(spinners, spinners + 1));
+
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    int result = -1;
+    for (unsigned n = 1; result < 0; ++n) {
+        for (int i = 0; i < count && result < 0; ++i)
+            if (events[i]->IsSet()) result = i;
+        if (result >= 0 || (n % 64 == 0 && std::chrono::steady_clock::now() >= until)) break;
+        Pause();
+    }
+    // A spinner finding no count left was taken by a Set: that signal is its to handle. With
+    // no result the caller's register-then-look still sees it.
+    if (!shared->TakeSpinner()) PassOn(events, count, result);
+    return result;
+}
+
+// A waiter that took a wake-one signal but ends on another event (stop, wake) hands the
+// signal on, or the request behind it would wait for some worker's time-out.
+void CEvent::PassOn(CEvent* const* events, int count, int result) {
+    if (result < 0) return;
+    for (int i = 0; i < count; ++i)
+        if (i != result && events[i]->m_wakeOne && events[i]->IsSet()) events[i]->Set();
+}
+
 int CEvent::WaitAny(CEvent* const* events, int count, int timeoutMs) {
     // Under load an event is usually set already: answer without registering.
     for (int i = 0; i < count; ++i)
         if (events[i]->IsSet()) return i;
+    const int spun = Spin(events, count);
+    if (spun >= 0) return spun;
     Waiter waiter;
     // Registering before looking at the states means no Set can slip between the two.
     for (int i = 0; i < count; ++i) events[i]->AddWaiter(&waiter);
@@ -58,11 +140,22 @@ int CEvent::WaitAny(CEvent* const* events, int count, int timeoutMs) {
         for (int i = 0; i < count && result < 0; ++i)
             if (events[i]->IsSet()) result = i;
         if (result >= 0) break;
-        std::unique_lock lock(waiter.lock);
-        if (!waiter.cv.wait_until(lock, deadline, [&] { return waiter.fired; })) break;
-        waiter.fired = false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        uint32_t state = waiter.state.load();
+        if (state == 1) {
+            // Woken, but the work was gone when we looked: listen again. The look after this
+            // store sees any Set that finds the waiter idle. A woken waiter that found its event
+            // set keeps state 1 until it unregisters, so that further wake-one signals pass it
+            // by for waiters that still sleep.
+            waiter.state.store(0);
+            continue;
+        }
+        if (state == 0 && !waiter.state.compare_exchange_strong(state, 2)) continue;
+        FutexWait(waiter.state, 2, deadline - now);
     }
     for (int i = 0; i < count; ++i) events[i]->RemoveWaiter(&waiter);
+    if (waiter.state.load() == 1) PassOn(events, count, result);
     return result;
 }
 

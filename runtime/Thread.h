@@ -2,7 +2,7 @@
 // the manual-reset event these threads wait on, alone or several at once.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -10,6 +10,31 @@
 #include <vector>
 
 class CISAPIApp;
+
+// A mutex for very short critical sections that many threads touch per request (the request
+// queue, event waiter lists): a contender first spins briefly, since putting a thread to sleep
+// and waking it costs far more than the section it waits for.
+class CAdaptiveMutex {
+public:
+    void lock() {
+        for (int i = 0; i < kSpins; ++i) {
+            if (m_mutex.try_lock()) return;
+            Pause();
+        }
+        m_mutex.lock();
+    }
+    bool try_lock() { return m_mutex.try_lock(); }
+    void unlock() { m_mutex.unlock(); }
+
+private:
+    static constexpr int kSpins = 100;
+    static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::mutex m_mutex;
+};
 
 // A manual-reset event: stays signalled until reset, wakes every waiter.
 class CEvent {
@@ -32,16 +57,21 @@ public:
 
 private:
     struct Waiter {
-        std::mutex lock;
-        std::condition_variable cv;
-        bool fired = false;
+        // 0 idle, 1 woken, 2 asleep on this word (a futex).
+        std::atomic<uint32_t> state{0};
     };
     void AddWaiter(Waiter* waiter);
     void RemoveWaiter(Waiter* waiter);
+    bool TakeSpinner();
+    static int Spin(CEvent* const* events, int count);
+    static void PassOn(CEvent* const* events, int count, int result);
 
-    mutable std::mutex m_lock;
-    bool m_set;
+    CAdaptiveMutex m_lock;
+    std::atomic<bool> m_set;
     bool m_wakeOne;
+    // Waiters of a wake-one event that spin before they sleep; a Set takes one of them
+    // instead of waking a sleeper.
+    std::atomic<int> m_spinners{0};
     std::vector<Waiter*> m_waiters;
 };
 

@@ -272,6 +272,55 @@ TEST_F(HostTest, FullQueueIsRefusedAndShutdownAnswersQueuedRequests) {
     EXPECT_EQ(stopped.get(), 0);
 }
 
+TEST_F(HostTest, TransmitsFilesAndFileSlicesThenReportsToTheCompletionRoutine) {
+    fs::create_directories(m_web / "files");
+    std::string data(200000, '\0');  // several of the host's read pieces
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 31) ^ (i >> 9));
+    std::ofstream(m_web / "files" / "blob.bin", std::ios::binary) << data;
+    auto host = Start({}, 2);
+    auto get = [&](const std::string& query) {
+        return RawRequest(host->Port(), "GET /t.orv?" + query + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    };
+
+    struct Case {
+        std::string query;
+        size_t offset, length;
+    };
+    const Case cases[] = {
+        {"", 0, data.size()},
+        {"&offset=1000&length=5000", 1000, 5000},
+        {"&offset=199990&length=100", 199990, 10},  // the slice ends with the file
+    };
+    for (const Case& c : cases) {
+        // Read until the host closes: a transmitted file ends its connection.
+        const std::string answer = get("transmit=/files/blob.bin" + c.query);
+        ASSERT_EQ(StatusOf(answer), 200) << c.query;
+        const std::string body = BodyOf(answer);
+        EXPECT_EQ(body.size(), c.length) << c.query;
+        EXPECT_TRUE(body == data.substr(c.offset, c.length)) << c.query;
+        const size_t head = answer.size() - body.size();
+        EXPECT_EQ(BodyOf(get("lasttransfer")),
+                  "bytes=" + std::to_string(head + c.length) + " error=0")
+            << c.query;
+    }
+
+    // A client that leaves mid-file: the routine hears of the failure, the host serves on.
+    std::ofstream(m_web / "files" / "big.bin", std::ios::binary) << std::string(32 << 20, 'b');
+    const int fd = Connect(host->Port());
+    SendAll(fd, "GET /t.orv?transmit=/files/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    char first[4096];
+    ASSERT_GT(recv(fd, first, sizeof first, 0), 0);
+    close(fd);
+    std::string outcome = "error=0";  // the previous transfer's, until this one ends
+    for (int i = 0; i < 200 && outcome.find("error=0") != std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        outcome = BodyOf(get("lasttransfer"));
+    }
+    ASSERT_EQ(outcome.rfind("bytes=", 0), 0u) << outcome;
+    EXPECT_NE(outcome.find(" error=1231"), std::string::npos) << outcome;
+    EXPECT_LT(std::stoull(outcome.substr(6)), 32ull << 20) << outcome;
+}
+
 #ifdef ORV_EXTENSION
 TEST_F(HostTest, LoadsTheHelpDeskExtensionAndStopsCleanly) {
     auto host = std::make_unique<HostProcess>(

@@ -1,10 +1,16 @@
 // A small extension for exercising the host: it queues requests like the real one, parses
 // them with the real request object on its worker threads and answers with what it parsed.
-// "?sleep=ms" holds the worker; "?hello" answers a fixed keep-alive text (for load tests).
-// ORV_ECHO_WORKERS sets the number of workers (default 1).
+// "?sleep=ms" holds the worker; "?hello" answers a fixed keep-alive text (for load tests);
+// "?transmit=url&offset=&length=" sends a file with the host's transmit-file call and
+// "?lasttransfer" tells how the last one ended. ORV_ECHO_WORKERS sets the number of workers.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +31,10 @@ struct Echo {
     std::vector<std::thread> workers;
 };
 Echo* g_echo = nullptr;
+
+// What the host reported to the completion routine of the last file transfer.
+std::mutex g_transferLock;
+std::string g_lastTransfer;
 
 void Escape(std::string& out, const std::string& text) {
     for (unsigned char c : text) {
@@ -67,6 +77,52 @@ void Answer(EXTENSION_CONTROL_BLOCK* ecb, const char* status, const std::string&
         done += piece;
     }
     ecb->ServerSupportFunction(ecb->ConnID, HSE_REQ_DONE_WITH_SESSION, nullptr, nullptr, nullptr);
+}
+
+struct Transfer {
+    int fd = -1;
+    std::string head;
+};
+
+void TransferDone(EXTENSION_CONTROL_BLOCK* ecb, void* context, DWORD bytes, DWORD error) {
+    std::unique_ptr<Transfer> transfer(static_cast<Transfer*>(context));
+    close(transfer->fd);
+    {
+        std::lock_guard guard(g_transferLock);
+        g_lastTransfer = "bytes=" + std::to_string(bytes) + " error=" + std::to_string(error);
+    }
+    ecb->ServerSupportFunction(ecb->ConnID, HSE_REQ_DONE_WITH_SESSION, nullptr, nullptr, nullptr);
+}
+
+void Transmit(EXTENSION_CONTROL_BLOCK* ecb, CISAPIData& request, const std::string& url) {
+    char path[ORV_MAX_PATH] = {};
+    url.copy(path, sizeof path - 1);
+    DWORD size = sizeof path;
+    int fd = -1;
+    if (ecb->ServerSupportFunction(ecb->ConnID, HSE_REQ_MAP_URL_TO_PATH, path, &size, nullptr))
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Answer(ecb, "404 Not Found", "text/plain", url, false);
+    int offset = 0, length = 0;
+    request.GetURLInt("offset", offset, true);
+    request.GetURLInt("length", length, true);
+    auto transfer = std::make_unique<Transfer>();
+    transfer->fd = fd;
+    transfer->head = "HTTP/1.1 200 OK\r\nContent-type: application/octet-stream\r\n\r\n";
+    HSE_TF_INFO info{};
+    info.pfnHseIO = TransferDone;
+    info.pContext = transfer.get();
+    info.hFile = fd;
+    info.BytesToWrite = static_cast<DWORD>(length);
+    info.Offset = static_cast<DWORD>(offset);
+    info.pHead = transfer->head.data();
+    info.HeadLength = static_cast<DWORD>(transfer->head.size());
+    info.dwFlags = HSE_IO_ASYNC | HSE_IO_DISCONNECT_AFTER_SEND;
+    if (ecb->ServerSupportFunction(ecb->ConnID, HSE_REQ_TRANSMIT_FILE, &info, nullptr, nullptr)) {
+        transfer.release();  // the completion routine owns it now
+        return;
+    }
+    close(fd);
+    Answer(ecb, "500 Error", "text/plain", "transmit refused", false);
 }
 
 std::string Dump(CISAPIData& request) {
@@ -120,6 +176,17 @@ void Work(Echo& echo) {
         }
         try {
             request.Init(ecb);
+            std::string file;
+            if (request.GetURLString("transmit", file, true) && !file.empty()) {
+                Transmit(ecb, request, file);
+                request.CloseBody();
+                continue;
+            }
+            if (std::strstr(ecb->lpszQueryString, "lasttransfer") == ecb->lpszQueryString) {
+                std::lock_guard guard(g_transferLock);
+                Answer(ecb, "200 OK", "text/plain", g_lastTransfer, false);
+                continue;
+            }
             int sleep = 0;
             request.GetURLInt("sleep", sleep, true);
             if (sleep > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
