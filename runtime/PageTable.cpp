@@ -11,8 +11,15 @@
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/people/Agents.h"
+#include "pages/people/ContactDetails.h"
+#include "pages/people/ContactHistory.h"
+#include "pages/people/ContactNotes.h"
+#include "pages/people/ContactSearch.h"
 #include "pages/people/Groups.h"
 #include "pages/people/IPRanges.h"
+#include "pages/people/MultipleContacts.h"
+#include "pages/people/MyContacts.h"
+#include "pages/people/PersonalDataTypes.h"
 #include "pages/reports/ReportBusy.h"
 #include "pages/reports/ReportInboundMsgs.h"
 #include "pages/reports/ReportOutboundMsgs.h"
@@ -26,8 +33,8 @@
 #include "pages/routing/RoutingRules.h"
 #include "pages/routing/TestLogin.h"
 #include "pages/tickets/TicketActions.h"
-#include "runtime/ISAPIData.h"
 #include "runtime/FormDump.h"
+#include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
 #include "runtime/Logout.h"
 #include "runtime/Main.h"
@@ -79,7 +86,8 @@ const PageRow kPages[] = {
      false},
     {"customticketboxviews", "CCustomTicketBoxViews", Placeholder, 1, "customticketboxviews.orv",
      "Custom Ticket Box Views", false, false},
-    {"mycontacts", "CMyContacts", Placeholder, 1, "mycontacts.orv", "My Contacts", false, false},
+    {"mycontacts", "CMyContacts", MakePage<CMyContacts>, 1, "mycontacts.orv", "My Contacts", false,
+     false},
     {"sentitems", "CMessageList", Placeholder, 1, "sentitems.orv", "Sent Items", false, true},
     {"outbox", "CMessageList", Placeholder, 1, "outbox.orv", "Outbox", false, true},
     {"approvals", "CMessageList", Placeholder, 1, "approvals.orv", "Approvals", false, true},
@@ -130,8 +138,8 @@ const PageRow kPages[] = {
      false},
     {"updateinbound", "CInboundMessage", Placeholder, 1, "updateinbound.orv",
      "Update Inbound Message", true, false},
-    {"contacthistory", "CContactHistory", Placeholder, 1, "ticketlist.orv", "Contact History",
-     false, true},
+    {"contacthistory", "CContactHistory", MakePage<CContactHistory>, 1, "ticketlist.orv",
+     "Contact History", false, true},
     {"logconfig", "CLogConfig", Placeholder, 1, "logconfig.orv", "Logging Options", false, true},
     {"showlogs", "CLogConfig", Placeholder, 1, "showlogs.orv", "File System Logs", false, true},
     {"showdblogs", "CLogConfig", Placeholder, 1, "showdblogs.orv", "Database Logs", false, true},
@@ -144,10 +152,10 @@ const PageRow kPages[] = {
     {"editticketbox", "CTicketBox", Placeholder, 1, "editticketbox.orv", "Edit TicketBox", false,
      true},
     {"formdump", "CFormDump", MakePage<CFormDump>, 1, "formdump.orv", "Form Dump", false, false},
-    {"multiplecontacts", "CMultipleContacts", Placeholder, 1, "multiplecontacts.orv",
-     "Multiple Contacts", false, false},
-    {"contact", "CContactDetails", Placeholder, 1, "contact.orv", "Contact Properties", false,
-     true},
+    {"multiplecontacts", "CMultipleContacts", MakePage<CMultipleContacts>, 1,
+     "multiplecontacts.orv", "Multiple Contacts", false, false},
+    {"contact", "CContactDetails", MakePage<CContactDetails>, 1, "contact.orv",
+     "Contact Properties", false, true},
     {"virusconfig", "CVirusConfig", Placeholder, 1, "virusconfig.orv", "Virus Scanning Settings",
      false, true},
     {"accessrights", "CACLPage", MakePage<CACLPage>, 1, "accessrights.orv", "Access Rights", false,
@@ -216,8 +224,8 @@ const PageRow kPages[] = {
      false},
     {"updateticketnote", "CTicketNotes", Placeholder, 1, "updateticketnote.orv",
      "Update Ticket Note", true, false},
-    {"contactnotes", "CContactNotes", Placeholder, 1, "contactnotes.orv", "Contact Notes", false,
-     false},
+    {"contactnotes", "CContactNotes", MakePage<CContactNotes>, 1, "contactnotes.orv",
+     "Contact Notes", false, false},
     {"deleteditems", "CTrash", Placeholder, 1, "deleteditems.orv", "Deleted Items", false, true},
     {"standardresponses", "CStdRespCategories", Placeholder, 1, "standardresponses.orv",
      "Standard Responses", false, false},
@@ -242,22 +250,22 @@ const PageRow kPages[] = {
     {"groups", "CGroups", MakePage<CGroups>, 1, "groups.orv", "Groups", false, true},
     {"editgroup", "CGroups", MakePage<CGroups>, 1, "editgroup.orv", "Edit Group", false, true},
     {"about", "CAbout", MakePage<CAbout>, 1, "about.orv", "About Lumora Tidewell", false, false},
-    {"personaldatatypes", "CPersonalDataTypes", Placeholder, 1, "personaldatatypes.orv",
-     "Contact Properties", false, true},
+    {"personaldatatypes", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
+     "personaldatatypes.orv", "Contact Properties", false, true},
     {"ticketcategories", "CTicketCategories", Placeholder, 1, "ticketcategories.orv",
      "Ticket Categories", false, true},
     {"editticketcategory", "CTicketCategories", Placeholder, 1, "editticketcategory.orv",
      "Edit Ticket Category", false, true},
-    {"editpersonaldatatype", "CPersonalDataTypes", Placeholder, 1, "editpersonaldatatype.orv",
-     "Edit Property", false, true},
+    {"editpersonaldatatype", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
+     "editpersonaldatatype.orv", "Edit Property", false, true},
     {"ticketsearch", "CTicketSearch", Placeholder, 1, "ticketsearch.orv", "Ticket Search", false,
      true},
     {"ticketsearchresults", "CTicketSearch", Placeholder, 1, "ticketsearchresults.orv",
      "Ticket Search Results", false, true},
-    {"contactsearch", "CContactSearch", Placeholder, 1, "contactsearch.orv", "Contact Search",
-     false, true},
-    {"contactsearchresults", "CContactSearch", Placeholder, 1, "contactsearchresults.orv",
-     "Contact Search Results", false, true},
+    {"contactsearch", "CContactSearch", MakePage<CContactSearch>, 1, "contactsearch.orv",
+     "Contact Search", false, true},
+    {"contactsearchresults", "CContactSearch", MakePage<CContactSearch>, 1,
+     "contactsearchresults.orv", "Contact Search Results", false, true},
     {"automessages", "CAutoMessages", Placeholder, 1, "automessages.orv", "Auto Messages", false,
      true},
     {"editautomessage", "CAutoMessages", Placeholder, 1, "editautomessage.orv", "Edit Auto Message",
