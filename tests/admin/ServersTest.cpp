@@ -16,12 +16,12 @@ protected:
         folder = w->db.Folder() + "/shared";
         std::filesystem::create_directories(folder);
         // Server 2 besides the seeded server 1, which runs message routing and collection.
-        w->Exec(
-            {"INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,WebStatus) VALUES "
-             "(2,'Backup Server',0,0,0)",
-             "INSERT INTO ServerTasks (ServerTaskTypeID,ServerID) VALUES (5,1)",
-             "INSERT INTO ServerTasks (ServerTaskTypeID,ServerID) VALUES (4,1)",
-             "INSERT INTO ServerTasks (ServerTaskTypeID,ServerID) VALUES (1,1)"});
+        w->Exec({"DELETE FROM ServerTasks",
+                 "INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,WebStatus) VALUES "
+                 "(2,'Backup Server',0,0,0)",
+                 "INSERT INTO ServerTasks (ServerTaskTypeID,ServerID) VALUES (5,1)",
+                 "INSERT INTO ServerTasks (ServerTaskTypeID,ServerID) VALUES (4,1)",
+                 "INSERT INTO ServerTasks (ServerTaskTypeID,ServerID) VALUES (1,1)"});
         SyncIdentity(w->db.Query(), "Servers", "ServerID");
     }
 
