@@ -5,6 +5,7 @@
 
 #include "pages/admin/About.h"
 #include "pages/admin/CustomSettings.h"
+#include "pages/admin/LogConfig.h"
 #include "pages/admin/ReportSysConfig.h"
 #include "pages/admin/SecuritySettings.h"
 #include "pages/admin/Servers.h"
@@ -140,12 +141,12 @@ const PageRow kPages[] = {
      "Update Inbound Message", true, false},
     {"contacthistory", "CContactHistory", MakePage<CContactHistory>, 1, "ticketlist.orv",
      "Contact History", false, true},
-    {"logconfig", "CLogConfig", Placeholder, 1, "logconfig.orv", "Logging Options", false, true},
-    {"showlogs", "CLogConfig", Placeholder, 1, "showlogs.orv", "File System Logs", false, true},
-    {"showdblogs", "CLogConfig", Placeholder, 1, "showdblogs.orv", "Database Logs", false, true},
-    {"showlogdetails", "CLogConfig", Placeholder, 1, "showlogdetails.orv",
+    {"logconfig", "CLogConfig", MakePage<CLogConfig>, 1, "logconfig.orv", "Logging Options", false, true},
+    {"showlogs", "CLogConfig", MakePage<CLogConfig>, 1, "showlogs.orv", "File System Logs", false, true},
+    {"showdblogs", "CLogConfig", MakePage<CLogConfig>, 1, "showdblogs.orv", "Database Logs", false, true},
+    {"showlogdetails", "CLogConfig", MakePage<CLogConfig>, 1, "showlogdetails.orv",
      "File System Log Details", false, false},
-    {"showdblogdetails", "CLogConfig", Placeholder, 1, "showdblogdetails.orv",
+    {"showdblogdetails", "CLogConfig", MakePage<CLogConfig>, 1, "showdblogdetails.orv",
      "Database Log Details", false, false},
     {"agentaudit", "CAgentAudit", Placeholder, 1, "agentaudit.orv", "Agent Audit", false, false},
     {"ticketboxes", "CTicketBox", Placeholder, 1, "ticketboxes.orv", "TicketBoxes", false, true},
