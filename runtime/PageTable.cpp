@@ -27,13 +27,19 @@
 #include "pages/reports/ReportResolveTime.h"
 #include "pages/reports/ReportRespTime.h"
 #include "pages/reports/Reports.h"
+#include "pages/routing/Alert.h"
+#include "pages/routing/AlertConfig.h"
+#include "pages/routing/AlertList.h"
 #include "pages/routing/MessageDestinations.h"
 #include "pages/routing/MessageSources.h"
+#include "pages/routing/MyAlerts.h"
 #include "pages/routing/ProcessingRules.h"
 #include "pages/routing/RegExTest.h"
 #include "pages/routing/RoutingRules.h"
 #include "pages/routing/TestLogin.h"
 #include "pages/tickets/TicketActions.h"
+#include "pages/tickets/TicketBoxView.h"
+#include "pages/tickets/TicketList.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -79,12 +85,14 @@ struct PageRow {
 // row before it.
 const PageRow kPages[] = {
     {"main", "CMain", MakePage<CMain>, 1, "main.orv", "Main", false, false},
-    {"ticketboxlist", "CTicketBoxView", Placeholder, 1, "ticketboxlist.orv", "LeftPane", true,
-     false},
-    {"ticketlist", "CTicketList", Placeholder, 1, "ticketlist.orv", "Ticket List", false, true},
-    {"mytickets", "CTicketList", Placeholder, 1, "mytickets.orv", "My Tickets", false, true},
-    {"ticketread", "CTicketList", Placeholder, 1, "ticketlist.orv", "Mark Ticket as Read", true,
-     false},
+    {"ticketboxlist", "CTicketBoxView", MakePage<CTicketBoxView>, 1, "ticketboxlist.orv",
+     "LeftPane", true, false},
+    {"ticketlist", "CTicketList", MakePage<CTicketList>, 1, "ticketlist.orv", "Ticket List", false,
+     true},
+    {"mytickets", "CTicketList", MakePage<CTicketList>, 1, "mytickets.orv", "My Tickets", false,
+     true},
+    {"ticketread", "CTicketList", MakePage<CTicketList>, 1, "ticketlist.orv", "Mark Ticket as Read",
+     true, false},
     {"customticketboxviews", "CCustomTicketBoxViews", Placeholder, 1, "customticketboxviews.orv",
      "Custom Ticket Box Views", false, false},
     {"mycontacts", "CMyContacts", MakePage<CMyContacts>, 1, "mycontacts.orv", "My Contacts", false,
@@ -99,11 +107,11 @@ const PageRow kPages[] = {
      true},
     {"inboundqueue", "CMessageList", Placeholder, 1, "inboundqueue.orv", "Inbound Queue", false,
      true},
-    {"alertlist", "CAlertList", Placeholder, 1, "alertlist.orv", "Alerts", false, true},
+    {"alertlist", "CAlertList", MakePage<CAlertList>, 1, "alertlist.orv", "Alerts", false, true},
     {"viewmsg", "CViewMsg", Placeholder, 1, "viewmsg.orv", "ViewMsg", false, false},
     {"viewqmsg", "CViewMsg", Placeholder, 1, "viewqmsg.orv", "ViewQMsg", false, false},
     {"approvemsg", "CViewMsg", Placeholder, 1, "approvemsg.orv", "ApproveMsg", false, false},
-    {"viewalert", "CAlert", Placeholder, 1, "viewalert.orv", "Alert", false, false},
+    {"viewalert", "CAlert", MakePage<CAlert>, 1, "viewalert.orv", "Alert", false, false},
     {"printinboundmsg", "CViewMsg", Placeholder, 1, "printinboundmsg.orv", "Print Message", false,
      false},
     {"newmessage", "CMsgComp", Placeholder, 1, "newmessage.orv", "New Message", true, false},
@@ -185,9 +193,9 @@ const PageRow kPages[] = {
      true},
     {"editdbarchive", "CDBMaintenance", Placeholder, 1, "editdbarchive.orv",
      "Edit Database Archive", false, true},
-    {"alertconfiglist", "CAlertConfig", Placeholder, 1, "alertconfiglist.orv", "Alerts", false,
+    {"alertconfiglist", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfiglist.orv", "Alerts", false,
      true},
-    {"alertconfig", "CAlertConfig", Placeholder, 1, "alertconfig.orv", "Alerts", false, false},
+    {"alertconfig", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfig.orv", "Alerts", false, false},
     {"ticketboxheaders", "CTicketBoxHeaders", Placeholder, 1, "ticketboxheaders.orv",
      "TicketBox Headers", false, true},
     {"editticketboxheader", "CTicketBoxHeaders", Placeholder, 1, "editticketboxheader.orv",
@@ -281,8 +289,8 @@ const PageRow kPages[] = {
     {"wmalerts", "CWmAlerts", Placeholder, 1, "wmalerts.orv", "Watermark Alerts", false, true},
     {"editwmalert", "CWmAlerts", Placeholder, 1, "editwmalert.orv", "Edit Watermark Alert", false,
      true},
-    {"myalerts", "CMyAlerts", Placeholder, 1, "myalerts.orv", "My Alerts", false, true},
-    {"editmyalert", "CMyAlerts", Placeholder, 1, "editmyalert.orv", "Edit Alert", false, true},
+    {"myalerts", "CMyAlerts", MakePage<CMyAlerts>, 1, "myalerts.orv", "My Alerts", false, true},
+    {"editmyalert", "CMyAlerts", MakePage<CMyAlerts>, 1, "editmyalert.orv", "Edit Alert", false, true},
     {"reportsysconfig", "CReportSysConfig", MakePage<CReportSysConfig>, 1, "reportsysconfig.orv",
      "Configuration Report", false, true},
     {"effectiverights", "CReportSysConfig", MakePage<CReportSysConfig>, 1, "effectiverights.orv",
@@ -330,7 +338,8 @@ const PageRow kPages[] = {
     {"tidewell", "CMain", MakePage<CMain>, 1, "tidewell.orv", "Tidewell", false, false},
     {"apreferences", "CAgents", MakePage<CAgents>, 1, "apreferences.orv", "Agent Preferences",
      false, true},
-    {"leftmenu", "CTicketBoxView", Placeholder, 1, "leftmenu.orv", "Left Menu", false, false},
+    {"leftmenu", "CTicketBoxView", MakePage<CTicketBoxView>, 1, "leftmenu.orv", "Left Menu", false,
+     false},
     {"client", "CClient", Placeholder, 1, "client.orv", "Client", true, false},
     {"preferencegeneral", "CAgents", MakePage<CAgents>, 1, "preferencegeneral.orv", "Preferences",
      false, false},

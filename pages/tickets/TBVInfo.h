@@ -1,0 +1,58 @@
+// CTBVInfo: one ticket-box view row in memory, as the list pages embed it: what the view shows,
+// how it sorts, its owned/closed switches and its eleven list columns.
+#pragma once
+
+#include <cstdint>
+
+class CODBCQuery;
+
+// TicketBoxViews.TicketBoxViewTypeID.
+enum : int {
+    kViewMyTickets = 1,
+    kViewOutbox = 2,
+    kViewSentItems = 3,
+    kViewDrafts = 4,
+    kViewTicketBox = 6,
+    kViewAlerts = 8,
+    kViewDefaultColumns = 9,
+    kViewApprovals = 10,
+    kViewNotes = 11,
+};
+
+class CTBVInfo {
+public:
+    CTBVInfo() = default;
+    virtual ~CTBVInfo() = default;
+
+    // Loads the row of m_TicketBoxViewID; a missing row throws 771. No ownership check: the
+    // pages check access to what the view shows.
+    void Query(CODBCQuery& query);
+    // Items of the view (tickets of one folder for type 1); other types than the countable
+    // ones throw 771.
+    int GetCount(CODBCQuery& query, int folderID) const;
+    // Replaces the Show columns by agentID's default column set (type 9), creating that set
+    // with every column shown when the agent has none yet.
+    void ApplyDefaultColumns(CODBCQuery& query, int agentID);
+    // The view of a ticket box shown without a stored row (a negative view id).
+    void SetUnstoredTicketBox(int ticketBoxID, int agentID);
+
+    bool IsTicketView() const {
+        return m_TicketBoxViewTypeID == kViewMyTickets || m_TicketBoxViewTypeID == kViewTicketBox;
+    }
+
+    int32_t m_TicketBoxViewID = 0;
+    int32_t m_AgentID = 0;
+    int32_t m_TicketBoxID = 0;
+    int32_t m_AgentBoxID = 0;
+    int32_t m_SortField = 0;
+    int32_t m_TicketBoxViewTypeID = 0;
+    unsigned char m_SortAscending = 0;
+    unsigned char m_ShowOwnedItems = 0;
+    unsigned char m_ShowClosedItems = 0;
+    // ShowState, ShowPriority, ShowNumNotes, ShowTicketID, ShowNumMsgs, ShowSubject,
+    // ShowContact, ShowDate, ShowCategory, ShowOwner, ShowTicketBox.
+    static constexpr int kShowCount = 11;
+    static const char* const kShowNames[kShowCount];
+    unsigned char m_Show[kShowCount] = {};
+    unsigned char m_UseDefault = 0;
+};
