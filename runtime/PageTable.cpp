@@ -11,6 +11,7 @@
 #include "pages/admin/Servers.h"
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/messages/InboundMessage.h"
 #include "pages/people/Agents.h"
 #include "pages/people/ContactDetails.h"
 #include "pages/people/ContactHistory.h"
@@ -145,13 +146,16 @@ const PageRow kPages[] = {
      "Edit Processing Rule", false, false},
     {"tickethistory", "CTicketHistory", Placeholder, 1, "tickethistory.orv", "Ticket History", true,
      false},
-    {"updateinbound", "CInboundMessage", Placeholder, 1, "updateinbound.orv",
+    {"updateinbound", "CInboundMessage", MakePage<CInboundMessage>, 1, "updateinbound.orv",
      "Update Inbound Message", true, false},
     {"contacthistory", "CContactHistory", MakePage<CContactHistory>, 1, "ticketlist.orv",
      "Contact History", false, true},
-    {"logconfig", "CLogConfig", MakePage<CLogConfig>, 1, "logconfig.orv", "Logging Options", false, true},
-    {"showlogs", "CLogConfig", MakePage<CLogConfig>, 1, "showlogs.orv", "File System Logs", false, true},
-    {"showdblogs", "CLogConfig", MakePage<CLogConfig>, 1, "showdblogs.orv", "Database Logs", false, true},
+    {"logconfig", "CLogConfig", MakePage<CLogConfig>, 1, "logconfig.orv", "Logging Options", false,
+     true},
+    {"showlogs", "CLogConfig", MakePage<CLogConfig>, 1, "showlogs.orv", "File System Logs", false,
+     true},
+    {"showdblogs", "CLogConfig", MakePage<CLogConfig>, 1, "showdblogs.orv", "Database Logs", false,
+     true},
     {"showlogdetails", "CLogConfig", MakePage<CLogConfig>, 1, "showlogdetails.orv",
      "File System Log Details", false, false},
     {"showdblogdetails", "CLogConfig", MakePage<CLogConfig>, 1, "showdblogdetails.orv",
@@ -193,9 +197,10 @@ const PageRow kPages[] = {
      true},
     {"editdbarchive", "CDBMaintenance", Placeholder, 1, "editdbarchive.orv",
      "Edit Database Archive", false, true},
-    {"alertconfiglist", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfiglist.orv", "Alerts", false,
-     true},
-    {"alertconfig", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfig.orv", "Alerts", false, false},
+    {"alertconfiglist", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfiglist.orv", "Alerts",
+     false, true},
+    {"alertconfig", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfig.orv", "Alerts", false,
+     false},
     {"ticketboxheaders", "CTicketBoxHeaders", Placeholder, 1, "ticketboxheaders.orv",
      "TicketBox Headers", false, true},
     {"editticketboxheader", "CTicketBoxHeaders", Placeholder, 1, "editticketboxheader.orv",
@@ -290,7 +295,8 @@ const PageRow kPages[] = {
     {"editwmalert", "CWmAlerts", Placeholder, 1, "editwmalert.orv", "Edit Watermark Alert", false,
      true},
     {"myalerts", "CMyAlerts", MakePage<CMyAlerts>, 1, "myalerts.orv", "My Alerts", false, true},
-    {"editmyalert", "CMyAlerts", MakePage<CMyAlerts>, 1, "editmyalert.orv", "Edit Alert", false, true},
+    {"editmyalert", "CMyAlerts", MakePage<CMyAlerts>, 1, "editmyalert.orv", "Edit Alert", false,
+     true},
     {"reportsysconfig", "CReportSysConfig", MakePage<CReportSysConfig>, 1, "reportsysconfig.orv",
      "Configuration Report", false, true},
     {"effectiverights", "CReportSysConfig", MakePage<CReportSysConfig>, 1, "effectiverights.orv",

@@ -1,0 +1,23 @@
+// CMyAlerts: one agent's own alert subscriptions to the ticket-assignment and approval events:
+// "myalerts" lists and deletes them, "editmyalert" shows and saves one. They always alert the
+// agent itself.
+#pragma once
+
+#include "db/records/Alerts.h"
+#include "pages/framework/XMLDataClass.h"
+
+class CMyAlerts : public CXMLDataClass {
+public:
+    explicit CMyAlerts(CISAPIData* request) : CXMLDataClass(request) {}
+
+    int Run(PageEntry_t& entry) override;
+
+    void List();
+    void Edit(PageEntry_t& entry, int id);
+    void Save(int id);
+    void DeleteSelected();
+
+private:
+    TAlerts m_row;
+    int m_agentId = 0;
+};
