@@ -1,0 +1,64 @@
+// CAttachment: one Attachments row with the place of its file on disk. Messages, notes and
+// standard responses list their attachments through it; it reads rows through the link tables
+// and removes a row with its file, leaving reference counting to the caller.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "db/records/Attachments.h"
+#include "pages/framework/XMLDataClass.h"
+
+class CODBCQuery;
+
+// Attachments.VirusScanStateID values that the attachment lists treat specially.
+enum : int {
+    kScanStateNotScanned = 1,
+    kScanStateDeleted = 3,
+    kScanStateQuarantined = 4,
+    kScanStateInfected = 6,
+};
+
+class CAttachment : public CXMLDataClass, public TAttachments {
+public:
+    explicit CAttachment(CISAPIData* request);
+    // Lists hold whole copies: the row, the request it belongs to and the file-exists flag.
+    CAttachment(const CAttachment& other);
+    CAttachment& operator=(const CAttachment& other);
+
+    // Never registered as a page.
+    int Run(PageEntry_t& entry) override;
+
+    // Binds the eleven columns of the list statements to this row.
+    void BindColumns(CODBCQuery& query);
+    // Loads the row of m_AttachmentID and looks for its file (771 without id or row).
+    void Query();
+    // Remove the row and its file; a file that cannot be removed is left behind quietly.
+    void Delete();
+    void DeleteNoteAttachment();
+
+    // One "Attachment" element under the current element of the page document.
+    void GenerateXML();
+
+    // Append the owner's attachments, ordered by file name, to list (which is not cleared).
+    void ListInboundAttachments(int inboundMessageId, std::list<CAttachment>& list);
+    void ListOutboundAttachments(int outboundMessageId, std::list<CAttachment>& list);
+    void ListStdResponseAttachments(int standardResponseId, std::list<CAttachment>& list);
+    void ListNoteAttachments(int noteId, int noteTypeId, std::list<CAttachment>& list);
+
+    bool FileExists() const { return m_fileExists; }
+    bool IsInfected() const;
+    // The full path found by Query or a list; empty when the stored location would leave its
+    // folder.
+    const std::string& FilePath() const { return m_filePath; }
+
+private:
+    void List(const char* sql, int ownerId, const int* noteTypeId, bool noteFolder,
+              std::list<CAttachment>& list);
+    void ClearNullColumns();
+    void LocateFile(bool noteFolder);
+    void DeleteRowAndFile(bool noteFolder);
+
+    bool m_fileExists = false;
+    std::string m_filePath;
+};

@@ -1,0 +1,80 @@
+// COutboundMessage: one message written by an agent or the automatic responder, with its
+// attachments and latest answer, and the operations on a message that has not gone out yet:
+// delete, revoke, release and return, with the alerts that tell its author of a decision.
+#pragma once
+
+#include <sql.h>
+
+#include <list>
+#include <string>
+
+#include "db/records/OutboundMessages.h"
+#include "pages/framework/XMLDataClass.h"
+#include "pages/messages/Attachment.h"
+
+class CORVException;
+
+// OutboundMessages.OutboundMessageStateID as this system sets and tests it.
+enum : int {
+    kOutboundNotQueued = 1,
+    kOutboundSent = 2,
+    kOutboundApproved = 3,
+    kOutboundSentToo = 6,
+    kOutboundAwaitingApproval = 7,
+};
+
+class COutboundMessage : public CXMLDataClass, public TOutboundMessages {
+public:
+    explicit COutboundMessage(CISAPIData* request);
+    ~COutboundMessage() override = default;
+
+    // Never registered as a page.
+    int Run(PageEntry_t& entry) override;
+
+    // Loads for display: row, read right, shown body, latest answer, attachments.
+    void Query();
+    // Writes "Message" under the current element and answers its index; the position is back on
+    // the element that was current.
+    int GenerateXML(bool formatBody, int archiveId, bool forComposer);
+
+    // From a ticket's context, with rights and the ticket lock; the ticket goes when this was
+    // its last live message.
+    void Delete();
+    // From the administrators' queue lists: no ticket checks.
+    void DeleteFromList();
+    // The author takes back a queued message.
+    void Revoke();
+    // An approver lets the message go, or sends it back to its author; the optional XML-form
+    // field "NOTE" becomes a ticket note.
+    void Release();
+    void Return();
+    void SendApprovalAlerts(int authorId, int alertEventId);
+
+    // Copy the source message's type, or its reply link, into this object (send again).
+    void GetSourceType(int sourceMessageId);
+    void GetSourceReplyLink(int sourceMessageId);
+    // Inserts this row as the unsaved message of a composer and answers the new id.
+    int InsertUnsaved(int ticketId);
+
+    bool IsHtml() const;
+    std::list<CAttachment>& Attachments() { return m_attachments; }
+
+    TIMESTAMP_STRUCT m_repliedTo = {};
+    SQLLEN m_repliedToLen = SQL_NULL_DATA;
+
+private:
+    struct Head {
+        int ticketId = 0;
+        int stateOrType = 0;
+        int agentId = 0;
+    };
+    Head ReadHead(const char* sql, const char* missingFormat);
+    void RequireApprover(int authorId);
+    void Decide(bool release);
+    void RemoveQueueRows(const char* alertSql);
+    void AddDecisionNote(int ticketId);
+    [[noreturn]] void Wrap(const CORVException& caught, const char* byIdFormat,
+                           const char* bySubjectFormat);
+
+    std::list<CAttachment> m_attachments;
+};
