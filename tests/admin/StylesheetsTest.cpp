@@ -41,6 +41,27 @@ TEST(AdminStylesheets, RenderTheirPages) {
         {"servers.orv", Golden("servers-list"),
          "href=\"server.orv?ID=1\">Main Server</a> (master)"},
         {"server.orv", Golden("server-new"), "name=\"Action\" value=\"insert\""},
+        {"logconfig.orv",
+         "<root><LogEntryType ID=\"3\" Description=\"Routing\" Informational=\"1\" "
+         "Warning=\"0\" Error=\"1\" CriticalError=\"0\"/><LogPath>/var/log</LogPath>"
+         "<LogToDb>1</LogToDb><DeleteLogs>0</DeleteLogs></root>",
+         "name=\"3.3\" aria-label=\"Routing 3\" checked"},
+        {"showlogs.orv", "<root><LogFile FileName=\"LOG1.txt\" Date=\"d\" Bytes=\"1 KB\"/></root>",
+         "href=\"showlogdetails.orv?selectId=LOG1.txt\""},
+        {"showlogdetails.orv",
+         "<root><Log Date=\"08:00\" SeverityDesc=\"Warning\">hello</Log><Options "
+         "selectId=\"L.txt\" "
+         "SevInfo=\"1\" SevWarning=\"0\" SevError=\"0\" SevCritical=\"0\" LogEntryType=\"\" "
+         "Component=\"0\" Time=\"\"/><Page LineCount=\"60\" Current=\"1\" Count=\"3\"/></root>",
+         "CurrentPage=2\">Older</a>"},
+        {"showdblogs.orv", Golden("showdblogs"),
+         "href=\"showdblogdetails.orv?selectId=1&amp;LogServerId=1&amp;LogDate=03/05/2014\""},
+        {"showdblogdetails.orv",
+         "<root><None Description=\"No log entries match criteria\"/><Options ServerID=\"1\" "
+         "LogDate=\"03/05/2014\" SevInfo=\"1\" SevWarning=\"1\" SevError=\"1\" "
+         "SevCritical=\"1\" StartHr=\"00\"/><Page LineCount=\"0\" Current=\"1\" "
+         "Count=\"1\"/></root>",
+         "No log entries match criteria"},
     };
     CXSLTranslator xsl;
     ASSERT_EQ(xsl.Create(), 0);
