@@ -1318,10 +1318,10 @@ INSERT INTO ReportTypes (ReportTypeID,Description,IsEnabled,AllowCustom) VALUES 
 INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (1,'Tickets',1,0);
 INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (2,'Messages',1,0);
 INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (3,'Agents',1,0);
-INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (1,'Critical');
-INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (2,'Error');
-INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (3,'Warning');
-INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (4,'Information');
+INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (1,'Informational');
+INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (2,'Warning');
+INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (3,'Error');
+INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (4,'Critical');
 INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (1,'General',15);
 INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (2,'Inbound Mail',15);
 INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (3,'Outbound Mail',15);
@@ -1332,6 +1332,7 @@ INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (7,
 INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (8,'Reports',15);
 INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (9,'Web Front End',15);
 INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (10,'Maintenance',15);
+INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (11,'Security',15);
 INSERT INTO VoipServerTypes (VoipServerTypeID,Description) VALUES (1,'HTTP Call API');
 INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (1,'DailyMaintenanceEnabled','0');
 INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (2,'DoBackup','0');
