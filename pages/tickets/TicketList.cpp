@@ -52,19 +52,10 @@ void Log(const char* format, ...) {
                         "");
 }
 
-// The subject as listed: angle brackets written as entities in the text itself.
-std::string ListedSubject(const CTicketListRow& row) {
-    if (row.SubjectLen == SQL_NULL_DATA || !row.Subject[0]) return "[No Subject]";
-    std::string out;
-    for (const char* p = row.Subject; *p; ++p) {
-        if (*p == '<')
-            out += "&lt;";
-        else if (*p == '>')
-            out += "&gt;";
-        else
-            out += *p;
-    }
-    return out;
+// The document escapes attribute text itself; replacing the brackets here as well would show
+// the entities to the reader.
+const char* ListedSubject(const CTicketListRow& row) {
+    return row.SubjectLen == SQL_NULL_DATA || !row.Subject[0] ? "[No Subject]" : row.Subject;
 }
 
 }  // namespace
