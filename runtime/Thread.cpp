@@ -14,9 +14,11 @@ namespace {
 
 // How long, and how many at once, waiters of a wake-one event spin before they sleep. Under
 // load the next request comes within microseconds, and a sleeping worker costs a system call
-// to wake and a context switch on each side.
-constexpr auto kSpinTime = std::chrono::microseconds(50);
-constexpr int kMaxSpinners = 2;
+// to wake and a context switch on each side. Spinners yield now and then, so that on a busy
+// machine they give way to the threads with work.
+constexpr auto kSpinTime = std::chrono::microseconds(200);
+constexpr int kMaxSpinners = 4;
+constexpr unsigned kSpinsPerLook = 64;  // pauses between looks at the clock (and yields)
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -108,7 +110,11 @@ int CEvent::Spin(CEvent* const* events, int count) {
     for (unsigned n = 1; result < 0; ++n) {
         for (int i = 0; i < count && result < 0; ++i)
             if (events[i]->IsSet()) result = i;
-        if (result >= 0 || (n % 64 == 0 && std::chrono::steady_clock::now() >= until)) break;
+        if (result >= 0) break;
+        if (n % kSpinsPerLook == 0) {
+            if (std::chrono::steady_clock::now() >= until) break;
+            std::this_thread::yield();
+        }
         Pause();
     }
     // A spinner finding no count left was taken by a Set: that signal is its to handle. With
