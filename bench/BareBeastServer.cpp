@@ -1,7 +1,10 @@
 // The comparison server of the host benchmark: Boost.Beast with the host's connection handling
 // (asynchronous, one strand per connection, header read with a time-out, keep-alive) answering
 // the bytes the benchmark's extension answers, with no extension in between.
-// Asio's coroutine support uses std::exchange without including <utility> itself.
+// Asio's coroutine support uses std::exchange without including <utility> itself, so <utility>
+// comes first, in a block of its own that include sorting leaves alone.
+#include <utility>
+
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
