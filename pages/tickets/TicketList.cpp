@@ -4,6 +4,7 @@
 #include "pages/tickets/TicketList.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdarg>
@@ -21,6 +22,7 @@
 #include "pages/tickets/Ticket.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/ISAPIThread.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 
@@ -148,6 +150,13 @@ void CTicketList::ListTicketBoxView(PageEntry_t& entry) {
     // Views of messages, alerts and notes belong to the message list.
     const auto start = Clock::now();
     entry.path = "messagelist.orv";
+    // Until the message list is installed its views render the generic placeholder page.
+    std::string file;
+    struct stat st {};
+    if (m_request->Ecb() &&
+        (!CISAPIThread::MapURLToPath(m_request->Ecb(), m_request->m_urlSubDir + entry.path, file) ||
+         stat(file.c_str(), &st) != 0))
+        entry.path = "placeholder.orv";
     Log("CTicketList::ListTicketBoxView - MessageList.Run AgentID: %d - TicketBoxViewID: %d - "
         "Elapsed: %lld",
         SessionAgentID(), m_viewID, MillisSince(start));

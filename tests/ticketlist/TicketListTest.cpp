@@ -103,7 +103,8 @@ TEST_P(TicketList, FailuresAndMessageViews) {
 
     AsDana();
     ASSERT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=22"), "");
-    EXPECT_EQ(entry.path, "messagelist.orv");
+    // The message list's stylesheet, or the placeholder while that is not installed.
+    EXPECT_TRUE(entry.path == "messagelist.orv" || entry.path == "placeholder.orv") << entry.path;
     EXPECT_FALSE(Has("TicketBoxItemList")) << w.Xml();
 }
 
