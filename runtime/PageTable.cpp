@@ -12,6 +12,7 @@
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/InboundMessage.h"
+#include "pages/messages/ViewMsg.h"
 #include "pages/people/Agents.h"
 #include "pages/people/ContactDetails.h"
 #include "pages/people/ContactHistory.h"
@@ -109,12 +110,12 @@ const PageRow kPages[] = {
     {"inboundqueue", "CMessageList", Placeholder, 1, "inboundqueue.orv", "Inbound Queue", false,
      true},
     {"alertlist", "CAlertList", MakePage<CAlertList>, 1, "alertlist.orv", "Alerts", false, true},
-    {"viewmsg", "CViewMsg", Placeholder, 1, "viewmsg.orv", "ViewMsg", false, false},
-    {"viewqmsg", "CViewMsg", Placeholder, 1, "viewqmsg.orv", "ViewQMsg", false, false},
-    {"approvemsg", "CViewMsg", Placeholder, 1, "approvemsg.orv", "ApproveMsg", false, false},
+    {"viewmsg", "CViewMsg", MakePage<CViewMsg>, 1, "viewmsg.orv", "ViewMsg", false, false},
+    {"viewqmsg", "CViewMsg", MakePage<CViewMsg>, 1, "viewqmsg.orv", "ViewQMsg", false, false},
+    {"approvemsg", "CViewMsg", MakePage<CViewMsg>, 1, "approvemsg.orv", "ApproveMsg", false, false},
     {"viewalert", "CAlert", MakePage<CAlert>, 1, "viewalert.orv", "Alert", false, false},
-    {"printinboundmsg", "CViewMsg", Placeholder, 1, "printinboundmsg.orv", "Print Message", false,
-     false},
+    {"printinboundmsg", "CViewMsg", MakePage<CViewMsg>, 1, "printinboundmsg.orv", "Print Message",
+     false, false},
     {"newmessage", "CMsgComp", Placeholder, 1, "newmessage.orv", "New Message", true, false},
     {"replytomessage", "CMsgComp", Placeholder, 1, "newmessage.orv", "Reply To Message", true,
      false},

@@ -1,0 +1,31 @@
+// CViewMsg: the message view ("viewmsg", "viewqmsg", "approvemsg", "printinboundmsg"): one
+// inbound or outbound message with its ticket, live or archived, and the actions taken while
+// reading it (delete, release, return, flag as read).
+#pragma once
+
+#include "pages/framework/XMLDataClass.h"
+#include "pages/messages/InboundMessage.h"
+#include "pages/messages/OutboundMessage.h"
+#include "pages/tickets/Ticket.h"
+
+class CViewMsg : public CXMLDataClass {
+public:
+    explicit CViewMsg(CISAPIData* request);
+    int Run(PageEntry_t& entry) override;
+
+    void ReadParams();
+    void ViewMsg();
+    void GenerateXML();
+
+private:
+    void UpdateReadFlag();
+    void WriteRefresh();
+
+    CTicket m_ticket;
+    CInboundMessage m_inbound;
+    COutboundMessage m_outbound;
+    bool m_isInbound = false;
+    int m_archiveId = 0;
+    int m_beenRead = 1;
+    int m_tsResult = 0;
+};

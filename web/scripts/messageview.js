@@ -1,0 +1,39 @@
+// Actions of the message view: each button posts its action as an XML form to the page it is
+// on and shows the page again.
+(function () {
+  "use strict";
+
+  function escapeXml(text) {
+    return String(text).replace(/[<>&'"]/g, function (c) {
+      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
+    });
+  }
+
+  function post(action) {
+    var fields = "<Action>" + escapeXml(action) + "</Action>";
+    if (action === "update") fields += "<beenread>1</beenread>";
+    var note = document.getElementById("decisionNote");
+    if (note && note.value) fields += "<NOTE>" + escapeXml(note.value) + "</NOTE>";
+    var request = new XMLHttpRequest();
+    var url = location.pathname + location.search;
+    request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
+    request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
+    request.onload = function () {
+      if (request.status === 200) location.reload();
+      else alert("The action failed.");
+    };
+    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + fields + "</Form></root>");
+  }
+
+  document.addEventListener("click", function (event) {
+    var button = event.target.closest("#messageView button[data-action]");
+    if (!button) return;
+    var action = button.dataset.action;
+    if (action === "print") {
+      window.print();
+      return;
+    }
+    if (action === "delete" && !confirm("Delete this message?")) return;
+    post(action);
+  });
+})();
