@@ -1,0 +1,154 @@
+// Standard-response categories: the cached list, the name form, saving a unique name and
+// deleting a category with its responses deleted or moved to "Uncategorized". Categories 0 and 1
+// are built in and have no rows.
+#include "pages/messages/StdRespCategories.h"
+
+#include <strings.h>
+
+#include "db/ODBCQuery.h"
+#include "db/records/StdResponseCategories.h"
+#include "foundation/DateFns.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+[[noreturn]] void FailMissing(int line) {
+    throw CORVException("StdRespCategories", line, 771, CORVString(5u), 1, "");
+}
+
+}  // namespace
+
+int CStdRespCategories::Run(PageEntry_t&) {
+    const std::string& page = m_request->PageName();
+    if (page == "standardresponses") {
+        RequireAccess(kObjectStdResponses, 0, 2);
+        return 0;
+    }
+    m_level = RequireAccess(kObjectStdResponses, 0, 2);
+    std::string action;
+    if (!m_request->GetXMLFormString("Action", action, true))
+        m_request->GetFormString("Action", action, true);
+    if (!m_request->GetURLInt("selectId", m_id, true))
+        m_request->GetFormInt("selectId", m_id, true);
+
+    if (strcasecmp(page.c_str(), "editstdrespcategory") == 0) {
+        if (action == "update")
+            Save();
+        else
+            Show();
+    } else if (action == "delete") {
+        Delete();
+    } else {
+        List();
+    }
+    return 0;
+}
+
+void CStdRespCategories::List() {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("access", nullptr, false, true);
+    doc.EnterElement();
+    doc.AddElement("level", m_level);
+    doc.LeaveElement();
+    doc.AddElement("refresh", nullptr, false, true);
+    doc.EnterElement();
+    doc.AddElement("required", m_refresh);
+    doc.AddElement("url", m_request->m_urlSubDir + "liststdrespcategories.orv?OutputXML=1", false,
+                   true);
+    doc.LeaveElement();
+    ListStdResponseCategories();
+}
+
+void CStdRespCategories::Show() {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("stdrespcategory", nullptr, false, true);
+    const int element = doc.GetChild();
+    doc.EnterElement();
+    doc.AddElement("id", m_id);
+    doc.LeaveElement();
+    std::string name, raw;
+    if (m_id != 0) {
+        TStdResponseCategories row;
+        row.m_StdResponseCatID = m_id;
+        if (row.Query(*m_request->m_statement) != 0) FailMissing(__LINE__);
+        CORVString escaped(row.m_CategoryName), script(row.m_CategoryName);
+        escaped.EscapeAngleBrackets();
+        script.EscapeJavaScript(true);
+        name = escaped.str();
+        raw = script.str();
+    }
+    doc.SetAttribute(element, "name", name);
+    doc.SetAttribute(element, "nameRaw", raw);
+}
+
+void CStdRespCategories::Save() {
+    TStdResponseCategories row;
+    m_request->GetXMLFormBuffer("name", row.m_CategoryName, sizeof row.m_CategoryName, false);
+    RequireAccess(kObjectStdResponses, 0, 3);
+
+    CODBCQuery& query = *m_request->m_statement;
+    const int32_t id = m_id;
+    int32_t other = 0;
+    query.Initialize(1, 0);
+    query.BindParam(id);
+    query.BindParam(row.m_CategoryName);
+    query.BindCol(other);
+    query.Execute(
+        "SELECT StdResponseCatID FROM StdResponseCategories WHERE StdResponseCatID<>? AND "
+        "CategoryName=? ");
+    if (query.Fetch() == 0)
+        throw CORVException("StdRespCategories", __LINE__, 1540,
+                            "The standard response category name must be unique.", 0, "");
+
+    if (m_id == 0) {
+        row.Insert(query);
+    } else if (m_id == 1 || m_id < 0) {
+        FailMissing(__LINE__);
+    } else {
+        row.m_StdResponseCatID = m_id;
+        if (row.Update(query) != 1) FailMissing(__LINE__);
+    }
+    m_refresh = 1;
+    InvalidateStdResponseCategories(true);
+}
+
+void CStdRespCategories::Delete() {
+    RequireAccess(kObjectStdResponses, 0, 4);
+    if (m_id == 0) m_request->GetXMLFormInt("selectId", m_id, false);
+    std::string option;
+    if (!m_request->GetFormString("opt", option, true))
+        m_request->GetXMLFormString("opt", option, false);
+    if (m_id <= 1) FailMissing(__LINE__);
+
+    CODBCQuery& query = *m_request->m_statement;
+    const int32_t id = m_id;
+    const int32_t agentId = SessionAgentID();
+    // The responses and the category change together: a failed delete leaves the responses
+    // where they were.
+    CDbTransaction transaction(query);
+    query.Initialize(1, 0);
+    if (option == "delete") {
+        TIMESTAMP_STRUCT now = {};
+        GetTimeStamp(&now);
+        SQLLEN nowLen = sizeof now;
+        query.BindParam(now, &nowLen);
+        query.BindParam(agentId);
+        query.BindParam(id);
+        query.Execute(
+            "UPDATE StandardResponses SET IsDeleted=1,StdResponseCatID=0,DeletedTime=?,"
+            "DeletedBy=? WHERE StdResponseCatID=?");
+    } else {
+        query.BindParam(id);
+        query.Execute("UPDATE StandardResponses SET StdResponseCatID=0 WHERE StdResponseCatID=?");
+    }
+    TStdResponseCategories row;
+    row.m_StdResponseCatID = m_id;
+    if (row.Delete(query) != 1) FailMissing(__LINE__);
+    transaction.Commit();
+    m_refresh = 1;
+    InvalidateStdResponseCategories(true);
+}

@@ -1,0 +1,38 @@
+// The system e-mail address page: an XML post stores a checked address and tells the engine
+// service; either way the current address is written back.
+#include "pages/messages/SystemEmailAddress.h"
+
+#include <string>
+
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/ServerParameters.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+constexpr int kSystemEmailParameter = 34;
+constexpr int kEngineConfigServerParameters = 2;
+}  // namespace
+
+int CSystemEmailAddress::Run(PageEntry_t&) {
+    RequireAdmin();
+    std::string address;
+    if (m_request->IsXMLRequest()) {
+        m_request->GetXMLFormString("SystemEmail", address, false);
+        if (!CORVString(address).IsValidEmailAddress()) {
+            CORVString message;
+            message.Format("The email address specified [%s] is invalid", address.c_str());
+            throw CORVException("SystemEmailAddress", __LINE__, 1541, message, 0, "systememail");
+        }
+        SetServerParameter(kSystemEmailParameter, address);
+        InvalidateServerParameters(true);
+        m_request->m_engine.NotifyConfigChange(kEngineConfigServerParameters);
+    } else {
+        GetServerParameter(kSystemEmailParameter, address, "");
+    }
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("SystemEmailAddress", nullptr, false, true);
+    doc.SetElementData(doc.GetChild(), address, true);
+    return 0;
+}
