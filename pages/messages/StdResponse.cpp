@@ -520,7 +520,6 @@ void CStdResponse::RemoveUnkeptAttachments() {
 
 void CStdResponse::SaveUploads() {
     std::string folder;
-    GetOutboundAttachFolder(&folder);
     CODBCQuery& query = *m_request->m_statement;
     for (const auto& [name, field] : m_request->FormFields()) {
         if (!field.isFile) continue;
@@ -536,6 +535,7 @@ void CStdResponse::SaveUploads() {
             throw CORVException("StdResponse", __LINE__, 1032, message, 1, "");
         }
         if (path.empty()) continue;
+        if (folder.empty()) GetOutboundAttachFolder(&folder);
         std::string virus;
         const int state = ScanFile(path.c_str(), virus);
         if (state == 3 || state == 4 || state == 6) {

@@ -8,21 +8,20 @@ namespace {
 class StdRespCategoriesTest : public StdRespPages {
 protected:
     std::string Save(int id, const std::string& name) {
-        return Run<CStdRespCategories>("/editstdrespcategory.orv",
-                                       "selectId=" + std::to_string(id),
+        return Run<CStdRespCategories>("/editstdrespcategory.orv", "selectId=" + std::to_string(id),
                                        "<Action>update</Action><name>" + name + "</name>");
     }
     std::string Delete(int id, const std::string& opt) {
-        return Run<CStdRespCategories>(
-            "/stdrespcategories.orv", "",
-            "<Action>delete</Action><selectId>" + std::to_string(id) + "</selectId><opt>" + opt +
-                "</opt>");
+        return Run<CStdRespCategories>("/stdrespcategories.orv", "",
+                                       "<Action>delete</Action><selectId>" + std::to_string(id) +
+                                           "</selectId><opt>" + opt + "</opt>");
     }
 };
 
 TEST_P(StdRespCategoriesTest, ListAndForm) {
-    w->Exec({"INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES "
-             "(12,'<b>Odd \"one\"</b>')"});
+    w->Exec(
+        {"INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES "
+         "(12,'<b>Odd \"one\"</b>')"});
     w->As(2, false, "Dana");
     ASSERT_EQ(Run<CStdRespCategories>("/stdrespcategories.orv", ""), "");
     ExpectGolden(w->Xml(), "stdresp/stdrespcategories-list");
@@ -91,8 +90,9 @@ TEST_P(StdRespCategoriesTest, DeleteDeletesOrKeepsTheResponses) {
               "12");
 
     w->As(3, false, "Eli");  // level 3 is not enough
-    w->Exec({"INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES "
-             "(13,'Other')"});
+    w->Exec(
+        {"INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES "
+         "(13,'Other')"});
     EXPECT_EQ(Delete(13, "delete").substr(0, 8), "ORV 1283");
 }
 

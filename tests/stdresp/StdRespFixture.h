@@ -3,6 +3,9 @@
 // that records configuration notices, and runners that answer "" or the failure's code and text.
 #pragma once
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +55,15 @@ protected:
         }
         CAccessCache::Instance().Clear();
         w->As(1, true, "Administrator");
+        char root[] = "/tmp/orv-stdresp-XXXXXX";
+        ASSERT_NE(mkdtemp(root), nullptr);
+        m_root = root;
+        std::filesystem::create_directories(m_root + "/out");
+        RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY "\\MsgComponent", "OutboundAttachFolder",
+                       (m_root + "/out").c_str());
+    }
+    void TearDown() override {
+        if (!m_root.empty()) std::filesystem::remove_all(m_root);
     }
 
     // A response row; returns its id.
@@ -124,6 +136,7 @@ protected:
     std::shared_ptr<CStdRespEngine> engine = std::make_shared<CStdRespEngine>();
     std::unique_ptr<PageWorld> w;
     PageEntry_t entry;
+    std::string m_root;
 };
 
 #define STDRESP_DB_KINDS                                                 \
