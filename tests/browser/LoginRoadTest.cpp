@@ -16,54 +16,9 @@ constexpr const char* kRightPaneText =
     "var r=m.contentDocument.getElementById('rightPane');"
     "return r&&r.contentDocument&&r.contentDocument.body?r.contentDocument.body.innerText:'';})()";
 
-class LoginRoadInBrowser : public ::testing::Test {
+class LoginRoadInBrowser : public InstalledSystemInBrowser {
 protected:
-    void SetUp() override {
-        for (const std::string& file :
-             {kBin + "/host/orvhost", kBin + "/liborvisapi.so", kBin + "/setup/orvsetup"})
-            if (!fs::exists(file)) GTEST_SKIP() << file << " is not built";
-        if (!fs::exists("/usr/bin/chromedriver") || !fs::exists("/usr/bin/chromium"))
-            GTEST_SKIP() << "chromium and chromedriver are not installed";
-
-        m_run = fs::temp_directory_path() / ("orv-road-" + std::to_string(getpid()));
-        fs::remove_all(m_run);
-        fs::create_directories(m_run);
-        if (const char* old = std::getenv("ORV_CONFIG")) m_oldConfig = old;
-        setenv("ORV_CONFIG", (m_run / "tidewell.conf").c_str(), 1);
-        Child setup(
-            {kBin + "/setup/orvsetup", "--run", m_run.string(), "--admin-password", kPassword});
-        ASSERT_EQ(setup.Wait(), 0) << "setup failed";
-
-        m_host = std::make_unique<Child>(
-            std::vector<std::string>{kBin + "/host/orvhost", "--port", "0", "--extension",
-                                     kBin + "/liborvisapi.so", "--web",
-                                     std::string(ORV_SOURCE_DIR) + "/web"},
-            true, m_run.string());
-        const std::string line = m_host->ReadLine();
-        ASSERT_NE(line.find("listening on"), std::string::npos) << line;
-        m_site = "http://127.0.0.1:" + line.substr(line.rfind(':') + 1) + "/";
-
-        const int port = FreePort();
-        m_driverProcess = std::make_unique<Child>(
-            std::vector<std::string>{"/usr/bin/chromedriver", "--port=" + std::to_string(port)});
-        m_driver = std::make_unique<WebDriver>(port);
-        for (int i = 0; i < 100 && !m_driver->Ready(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        m_driver->Start((m_run / "profile").string());
-    }
-
-    void TearDown() override {
-        if (m_driver) m_driver->Quit();
-        m_driver.reset();
-        m_driverProcess.reset();
-        m_host.reset();
-        if (m_oldConfig.empty())
-            unsetenv("ORV_CONFIG");
-        else
-            setenv("ORV_CONFIG", m_oldConfig.c_str(), 1);
-        std::error_code ignored;
-        if (!m_run.empty()) fs::remove_all(m_run, ignored);
-    }
+    LoginRoadInBrowser() : InstalledSystemInBrowser("road", kPassword) {}
 
     void SubmitLogin(const char* user, const char* password) {
         WebDriver& b = *m_driver;
@@ -74,12 +29,6 @@ protected:
         b.Type("#password", password);
         b.Click("#loginButton");
     }
-
-    fs::path m_run;
-    std::string m_oldConfig;
-    std::string m_site;
-    std::unique_ptr<Child> m_host, m_driverProcess;
-    std::unique_ptr<WebDriver> m_driver;
 };
 
 TEST_F(LoginRoadInBrowser, WrongPasswordIsRefused) {
