@@ -242,7 +242,9 @@ void CStdResponse::WriteRows(CODBCQuery& query, RowKind kind) {
     if (kind == kSearchRows) query.BindCol(category, sizeof category, &categoryLen);
     query.BindCol(subject, sizeof subject, &subjectLen);
     query.BindCol(date, &dateLen);
-    const bool withBody = kind == kBodyRows || kind == kMostUsedRows;
+    // The list page shows subjects only; the composer's lists carry the bodies for its script.
+    const bool withBody = (kind == kBodyRows || kind == kMostUsedRows) &&
+                          strcasecmp(m_request->PageName().c_str(), "stdresponselist") != 0;
     LongText_t body;
 
     CXMLDocument& doc = PageDoc();

@@ -166,7 +166,7 @@ TEST_P(StdResponseTest, Lists) {
     EXPECT_TRUE(Has("rowIndex=\"24\" ID=\"305\"")) << w->Xml();
     EXPECT_FALSE(Has("rowIndex=\"25\"")) << w->Xml();
     EXPECT_FALSE(Has("ID=\"102\"")) << w->Xml();
-    EXPECT_TRUE(Has("<SRBody>b</SRBody>")) << w->Xml();
+    EXPECT_FALSE(Has("<SRBody>")) << w->Xml();  // the list page shows no bodies
 
     w->Exec(
         {"INSERT INTO StdResponseFavorites (StdResponseFavoritesID,StandardResponseID,AgentID) "
@@ -225,6 +225,23 @@ TEST_P(StdResponseTest, InsertIntoAMessage) {
     // A used response is only acknowledged.
     ASSERT_EQ(Run<CStdResponse>("/stdresponse.orv", "UsedResponse=100"), "");
     EXPECT_FALSE(Has("StdResponse")) << w->Xml();
+}
+
+TEST_P(StdResponseTest, ComposerListsCarryTheBodies) {
+    AddResponse(100, 10, "Refund <b>", "Body \"one\"\r\nnext");
+    AddResponse(101, 11, "Sales hours", "Nine to five");
+    AddResponse(102, 10, "Old refund", "gone", "", 1, 1);
+    w->Begin("/newmessage.orv", "");
+    CStdResponse page(&w->request);
+    page.ListByTicketCategory(5);  // "Refunds", by name
+    EXPECT_TRUE(Has("Subject=\"Refund \\u003Cb\\u003E\"")) << w->Xml();
+    EXPECT_TRUE(Has("<SRBody>Body \\\"one\\\"\\r\\nnext</SRBody>")) << w->Xml();
+    EXPECT_FALSE(Has("Old refund") || Has("Sales hours")) << w->Xml();
+    page.ListByTicketBox(7);  // "Sales"
+    EXPECT_TRUE(Has("<SRBody>Nine to five</SRBody>")) << w->Xml();
+    w->As(9, false, "Nobody");
+    CAccessCache::Instance().Clear();
+    EXPECT_THROW(page.ListFavorites(), CORVException);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, StdResponseTest, STDRESP_DB_KINDS);
