@@ -38,6 +38,9 @@ TEST(StdRespStylesheets, RenderThePagesDocuments) {
          "ActualID=\"7\" ObjectTypeID=\"2\"><![CDATA[<b>Hi</b>]]></Signature></Signatures>"
          "<TicketBoxNames><TicketBox ID=\"7\" Name=\"Sales\"/></TicketBoxNames></root>",
          "&lt;b&gt;Hi&lt;/b&gt;</textarea>"},
+        {"editsignaturepref.orv",
+         "<root><Signatures Type=\"Group\" ID=\"3\" Name=\"Support\"/></root>",
+         "data-next=\"signatures_group.orv?GroupID=3\""},
         {"systememailaddress.orv",
          "<root><SystemEmailAddress><![CDATA[help@example.com]]></SystemEmailAddress></root>",
          "value=\"help@example.com\""},
