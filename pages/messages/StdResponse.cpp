@@ -541,9 +541,8 @@ void CStdResponse::SaveUploads() {
         std::string virus;
         const int state = ScanFile(path.c_str(), virus);
         if (state == 3 || state == 4 || state == 6) {
-            // The infected upload leaves nothing behind; a quarantined copy goes too.
+            // The infected upload leaves no file behind (the scanner keeps its quarantined copy).
             std::remove(path.c_str());
-            if (state == 4) std::remove((path + ".quarantine").c_str());
             throw CORVException("StdResponse", __LINE__, 1030, CORVString(256u), 1,
                                 fileName.c_str());
         }
