@@ -45,7 +45,9 @@
 #include "pages/routing/TestLogin.h"
 #include "pages/tickets/TicketActions.h"
 #include "pages/tickets/TicketBoxView.h"
+#include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketList.h"
+#include "pages/tickets/TicketNotes.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -149,7 +151,7 @@ const PageRow kPages[] = {
      "Processing Rules", false, true},
     {"processingrule", "CProcessingRules", MakePage<CProcessingRules>, 1, "processingrule.orv",
      "Edit Processing Rule", false, false},
-    {"tickethistory", "CTicketHistory", Placeholder, 1, "tickethistory.orv", "Ticket History", true,
+    {"tickethistory", "CTicketHistory", MakePage<CTicketHistory>, 1, "tickethistory.orv", "Ticket History", true,
      false},
     {"updateinbound", "CInboundMessage", MakePage<CInboundMessage>, 1, "updateinbound.orv",
      "Update Inbound Message", true, false},
@@ -240,9 +242,9 @@ const PageRow kPages[] = {
      "Signatures", false, true},
     {"editsignaturepref", "CSignatures", MakePage<CSignatures>, 1, "editsignaturepref.orv",
      "Edit Signature", false, false},
-    {"ticketnotes", "CTicketNotes", Placeholder, 1, "ticketnotes.orv", "Ticket Notes", false,
+    {"ticketnotes", "CTicketNotes", MakePage<CTicketNotes>, 1, "ticketnotes.orv", "Ticket Notes", false,
      false},
-    {"updateticketnote", "CTicketNotes", Placeholder, 1, "updateticketnote.orv",
+    {"updateticketnote", "CTicketNotes", MakePage<CTicketNotes>, 1, "updateticketnote.orv",
      "Update Ticket Note", true, false},
     {"contactnotes", "CContactNotes", MakePage<CContactNotes>, 1, "contactnotes.orv",
      "Contact Notes", false, false},

@@ -1,0 +1,62 @@
+// CTicketHistory: the page "tickethistory": one ticket as a conversation, its inbound and
+// outbound messages arranged as threads of replies, then its notes, each with the agent's read
+// state. It only reads.
+#pragma once
+
+#include <sqltypes.h>
+
+#include <list>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "db/records/TicketNotes.h"
+#include "pages/framework/XMLDataClass.h"
+
+class CTicketHistory : public CXMLDataClass {
+public:
+    // (message id, inbound flag)
+    using MsgKey = std::pair<int, unsigned char>;
+
+    struct MsgRow {
+        unsigned char replyToIsInbound = 0;
+        unsigned char inbound = 0;
+        int32_t id = 0;
+        int32_t priorityId = 0;
+        int32_t agentId = 0;
+        int32_t replyToMsgId = 0;
+        int32_t attachCount = 0;
+        int32_t contactId = 0;
+        int32_t outboundTypeId = 0;
+        int32_t outboundStateId = 0;
+        TIMESTAMP_STRUCT date{};
+        SQLLEN dateLen = 0;
+        char emailFrom[256] = {};
+        SQLLEN emailFromLen = 0;
+        char subject[256] = {};
+        SQLLEN subjectLen = 0;
+    };
+
+    explicit CTicketHistory(CISAPIData* request);
+
+    int Run(PageEntry_t& entry) override;
+
+    void GenerateXML(int ticketId);
+    void ListMessageChildren(const MsgKey& key);
+    void GenerateMessageXML(const MsgRow& row);
+    void ListNotes(int ticketId);
+    void GetNoteCounts(int ticketId, int& total, int& unread);
+
+    int MaxMsgThreads = 0;
+    int MaxNoteThreads = 0;
+    unsigned char ShowTicketDetails = 0;
+    unsigned char Threaded = 0;
+    int IsDeleted = 0;
+
+private:
+    int m_dateMode = 0;
+    std::map<MsgKey, MsgRow> m_messages;
+    std::multimap<MsgKey, MsgKey> m_replies;
+    std::vector<MsgKey> m_dates;
+    std::list<TTicketNotes> m_notes;
+};
