@@ -71,6 +71,22 @@ struct Exchange {
     std::string pendingHeader;  // sent together with the first body bytes, or at the end
     bool keepConnection = false;
     std::atomic<bool> done{false};
+
+    // Ready for the connection's next request; texts and buffers keep their room, which
+    // spares a round of allocations per request.
+    void Clear() {
+        connection.reset();
+        ecb = {};
+        method.clear();
+        query.clear();
+        path.clear();
+        contentType.clear();
+        preRead.clear();
+        variables.clear();
+        bodyComplete = headerSent = keepConnection = false;
+        pendingHeader.clear();
+        done = false;
+    }
 };
 
 struct HttpHost::Impl {
@@ -216,7 +232,6 @@ private:
     }
 
     void ReadHeader() {
-        m_exchange.reset();
         m_parser.emplace();
         m_parser->header_limit(m_config.maxHeaderBytes);
         m_parser->body_limit(m_config.maxBodyBytes);
@@ -281,12 +296,16 @@ private:
 
     void BeginExchange(std::string path, std::string query) {
         auto& request = m_parser->get();
-        m_exchange = std::make_unique<Exchange>();
+        if (m_exchange)
+            m_exchange->Clear();
+        else
+            m_exchange = std::make_unique<Exchange>();
         Exchange& x = *m_exchange;
-        x.method = std::string(request.method_string());
+        x.method.assign(request.method_string().data(), request.method_string().size());
         x.path = std::move(path);
         x.query = std::move(query);
-        x.contentType = std::string(request[http::field::content_type]);
+        const auto type = request[http::field::content_type];
+        x.contentType.assign(type.data(), type.size());
         for (const auto& field : request)
             x.variables.emplace_back(UpperVariableName(std::string_view(
                                          field.name_string().data(), field.name_string().size())),
@@ -570,7 +589,13 @@ BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* s
                 const size_t actual = text ? std::strlen(text) : 0;
                 return given ? std::min<size_t>(given, actual) : actual;
             };
-            std::string text = "HTTP/1.1 ";
+            x.headerSent = true;
+            if (c.m_broken) {
+                errno = ERROR_NETWORK_UNREACHABLE;
+                return FALSE;
+            }
+            std::string& text = x.pendingHeader;  // leaves with the first body bytes
+            text += "HTTP/1.1 ";
             if (info->pszStatus)
                 text.append(info->pszStatus, length(info->pszStatus, info->cchStatus));
             else
@@ -583,12 +608,6 @@ BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* s
                 text.append(info->pszHeader, headerLength);
             else
                 text += "\r\n";
-            x.headerSent = true;
-            if (c.m_broken) {
-                errno = ERROR_NETWORK_UNREACHABLE;
-                return FALSE;
-            }
-            x.pendingHeader += text;
             return TRUE;
         }
         case HSE_REQ_DONE_WITH_SESSION: {
