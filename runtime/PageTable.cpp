@@ -40,9 +40,11 @@
 #include "pages/routing/MessageSources.h"
 #include "pages/routing/MyAlerts.h"
 #include "pages/routing/ProcessingRules.h"
+#include "pages/routing/QuarantinePage.h"
 #include "pages/routing/RegExTest.h"
 #include "pages/routing/RoutingRules.h"
 #include "pages/routing/TestLogin.h"
+#include "pages/routing/VirusConfig.h"
 #include "pages/tickets/TicketActions.h"
 #include "pages/tickets/TicketBoxView.h"
 #include "pages/tickets/TicketHistory.h"
@@ -176,8 +178,8 @@ const PageRow kPages[] = {
      "multiplecontacts.orv", "Multiple Contacts", false, false},
     {"contact", "CContactDetails", MakePage<CContactDetails>, 1, "contact.orv",
      "Contact Properties", false, true},
-    {"virusconfig", "CVirusConfig", Placeholder, 1, "virusconfig.orv", "Virus Scanning Settings",
-     false, true},
+    {"virusconfig", "CVirusConfig", MakePage<CVirusConfig>, 1, "virusconfig.orv",
+     "Virus Scanning Settings", false, true},
     {"accessrights", "CACLPage", MakePage<CACLPage>, 1, "accessrights.orv", "Access Rights", false,
      false},
     {"objectrights", "CACLPage", MakePage<CACLPage>, 1, "objectrights.orv", "Object Rights", false,
@@ -331,8 +333,8 @@ const PageRow kPages[] = {
      "Agents Views", false, false},
     {"ticketactions", "CTicketActions", MakePage<CTicketActions>, 1, "ticketactions.orv",
      "Ticket History", true, false},
-    {"quarantine", "CQuarantinePage", Placeholder, 1, "quarantine.orv", "Quarantined Items", false,
-     true},
+    {"quarantine", "CQuarantinePage", MakePage<CQuarantinePage>, 1, "quarantine.orv",
+     "Quarantined Items", false, true},
     {"rroptions", "CRoutingRules", MakePage<CRoutingRules>, 1, "rroptions.orv",
      "Default Routing Rule", false, false},
     {"noteattachments", "CNoteAttach", Placeholder, 1, "noteattachments.orv", "Note Attachments",
