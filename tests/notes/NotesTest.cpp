@@ -1,8 +1,12 @@
 // Ticket notes and the thread view: note saving, read marks and the read cut-off, telephone
 // times, rights on other agents' notes and on the ticket, previews, thread building and limits.
+#include <fstream>
+#include <sstream>
+
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/PageMap.h"
+#include "runtime/XSLTranslator.h"
 #include "tests/tickets/TicketWorld.h"
 
 TEST(NotePreview, CutsLongTextsByCharacters) {
@@ -219,6 +223,23 @@ TEST_P(Notes, ListFindsTheTicketOfAnOutboundMessage) {
     ExpectGolden(w->Xml(), "notes/ticketnotes-list", {"DateCreated"});
     EXPECT_EQ(Run<CTicketNotes>("/ticketnotes.orv", "OMSG=71"),
               "771: A TicketID must be specified");
+
+    // The calling contacts of a telephone note: a nameless contact goes by its address.
+    w->Exec(
+        {"INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(5,'',50,0)",
+         "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(6,'Gone',52,1)",
+         "INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,"
+         "DataValue) VALUES (50,5,0,1,'ann@example.com')",
+         "INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,"
+         "DataValue) VALUES (51,5,0,2,'555-0101')",
+         "INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,"
+         "DataValue) VALUES (52,6,0,1,'gone@example.com')",
+         "INSERT INTO TicketContacts (TicketContactID,TicketID,ContactID) VALUES (1,40,5)",
+         "INSERT INTO TicketContacts (TicketContactID,TicketID,ContactID) VALUES (2,40,6)"});
+    ASSERT_EQ(Run<CTicketNotes>("/ticketnotes.orv", "TICKETID=40"), "");
+    ExpectGolden(w->Xml(), "notes/ticketnotes-contacts", {"DateCreated"});
 }
 
 TICKET_TEST_DATABASES(Notes);
@@ -309,5 +330,31 @@ TEST_P(Thread, NotesFollowWithCountsAndLimit) {
 }
 
 TICKET_TEST_DATABASES(Thread);
+
+TEST(NoteStylesheets, RenderThePagesDocuments) {
+    const struct {
+        const char* stylesheet;
+        const char* golden;
+        const char* shown;
+    } cases[] = {
+        {"ticketnotes.orv", "ticketnotes-contacts", "ticketnotes.orv?SELECTID=3"},
+        {"ticketnotes.orv", "ticketnotes-edit", "Eli wrote this"},
+        {"tickethistory.orv", "tickethistory-threaded", "<ul><li class=\"unread\">From a@b.c"},
+        {"updateticketnote.orv", "ticketnotes-edit", "read state was saved"},
+    };
+    CXSLTranslator translator;
+    ASSERT_EQ(translator.Create(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        std::ifstream in(std::string(ORV_SOURCE_DIR) + "/tests/golden/notes/" + c.golden + ".xml");
+        std::stringstream xml;
+        xml << in.rdbuf();
+        std::string doc = xml.str(), out;
+        ASSERT_FALSE(doc.empty());
+        const std::string path = std::string(ORV_SOURCE_DIR) + "/web/" + c.stylesheet;
+        ASSERT_EQ(translator.Translate(doc, path.c_str(), out), 0);
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    }
+}
 
 }  // namespace
