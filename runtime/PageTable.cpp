@@ -35,7 +35,10 @@
 #include "pages/reports/Reports.h"
 #include "pages/routing/Alert.h"
 #include "pages/routing/AlertConfig.h"
+#include "pages/routing/AgeAlerts.h"
 #include "pages/routing/AlertList.h"
+#include "pages/routing/AutoMessages.h"
+#include "pages/routing/AutoResponses.h"
 #include "pages/routing/MessageDestinations.h"
 #include "pages/routing/MessageSources.h"
 #include "pages/routing/MyAlerts.h"
@@ -44,6 +47,7 @@
 #include "pages/routing/RegExTest.h"
 #include "pages/routing/RoutingRules.h"
 #include "pages/routing/TestLogin.h"
+#include "pages/routing/WmAlerts.h"
 #include "pages/routing/VirusConfig.h"
 #include "pages/tickets/TicketActions.h"
 #include "pages/tickets/TicketBoxView.h"
@@ -290,19 +294,19 @@ const PageRow kPages[] = {
      "Contact Search", false, true},
     {"contactsearchresults", "CContactSearch", MakePage<CContactSearch>, 1,
      "contactsearchresults.orv", "Contact Search Results", false, true},
-    {"automessages", "CAutoMessages", Placeholder, 1, "automessages.orv", "Auto Messages", false,
+    {"automessages", "CAutoMessages", MakePage<CAutoMessages>, 1, "automessages.orv", "Auto Messages", false,
      true},
-    {"editautomessage", "CAutoMessages", Placeholder, 1, "editautomessage.orv", "Edit Auto Message",
+    {"editautomessage", "CAutoMessages", MakePage<CAutoMessages>, 1, "editautomessage.orv", "Edit Auto Message",
      false, true},
-    {"autoresponses", "CAutoResponses", Placeholder, 1, "autoresponses.orv", "Auto Responses",
+    {"autoresponses", "CAutoResponses", MakePage<CAutoResponses>, 1, "autoresponses.orv", "Auto Responses",
      false, true},
-    {"editautoresponse", "CAutoResponses", Placeholder, 1, "editautoresponse.orv",
+    {"editautoresponse", "CAutoResponses", MakePage<CAutoResponses>, 1, "editautoresponse.orv",
      "Edit Auto Response", false, true},
-    {"agealerts", "CAgeAlerts", Placeholder, 1, "agealerts.orv", "Age Alerts", false, true},
-    {"editagealert", "CAgeAlerts", Placeholder, 1, "editagealert.orv", "Edit Age Alert", false,
+    {"agealerts", "CAgeAlerts", MakePage<CAgeAlerts>, 1, "agealerts.orv", "Age Alerts", false, true},
+    {"editagealert", "CAgeAlerts", MakePage<CAgeAlerts>, 1, "editagealert.orv", "Edit Age Alert", false,
      true},
-    {"wmalerts", "CWmAlerts", Placeholder, 1, "wmalerts.orv", "Watermark Alerts", false, true},
-    {"editwmalert", "CWmAlerts", Placeholder, 1, "editwmalert.orv", "Edit Watermark Alert", false,
+    {"wmalerts", "CWmAlerts", MakePage<CWmAlerts>, 1, "wmalerts.orv", "Watermark Alerts", false, true},
+    {"editwmalert", "CWmAlerts", MakePage<CWmAlerts>, 1, "editwmalert.orv", "Edit Watermark Alert", false,
      true},
     {"myalerts", "CMyAlerts", MakePage<CMyAlerts>, 1, "myalerts.orv", "My Alerts", false, true},
     {"editmyalert", "CMyAlerts", MakePage<CMyAlerts>, 1, "editmyalert.orv", "Edit Alert", false,

@@ -1,0 +1,17 @@
+// CAgeAlerts: "agealerts" lists and deletes the age alerts, "editagealert" edits, saves and
+// resets one; an age alert fires when a ticket stays open beyond its threshold.
+#pragma once
+
+#include "db/records/AgeAlerts.h"
+#include "pages/routing/AutomationRulePage.h"
+
+class CAgeAlerts : public CAutomationRulePage {
+public:
+    explicit CAgeAlerts(CISAPIData* request);
+
+protected:
+    void ClearRow() override { m_rule = TAgeAlerts{}; }
+
+private:
+    TAgeAlerts m_rule;
+};

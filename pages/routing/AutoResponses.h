@@ -1,0 +1,17 @@
+// CAutoResponses: "autoresponses" lists and deletes the automatic responses, "editautoresponse"
+// edits, saves and resets one; the engine replies to tickets with their standard response.
+#pragma once
+
+#include "db/records/AutoResponses.h"
+#include "pages/routing/AutomationRulePage.h"
+
+class CAutoResponses : public CAutomationRulePage {
+public:
+    explicit CAutoResponses(CISAPIData* request);
+
+protected:
+    void ClearRow() override { m_rule = TAutoResponses{}; }
+
+private:
+    TAutoResponses m_rule;
+};

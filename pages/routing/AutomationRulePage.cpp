@@ -1,0 +1,329 @@
+// The shared run of the automation rule pages: list, edit, save, counter reset and delete over
+// the record descriptor of the rule's table, so that each rule kind is only a table of names.
+#include "pages/routing/AutomationRulePage.h"
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "db/ODBCQuery.h"
+#include "db/records/RecordIO.h"
+#include "foundation/DateFns.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AdminRequest.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/routing/RuleFns.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
+
+using namespace automation;
+
+namespace {
+
+constexpr int kSaveFailure = 1540;
+constexpr int kBadValue = 1541;
+constexpr int kDefaultRule = 771;
+
+const RecColumn_t& Column(const RecTable_t& table, const char* name) {
+    for (unsigned i = 0; i < table.columnCount; ++i)
+        if (std::strcmp(table.columns[i].name, name) == 0) return table.columns[i];
+    CORVString text;
+    text.Format("No column %s in %s", name, table.name);
+    throw CORVException(__FILE__, __LINE__, kDefaultRule, text, 1, "");
+}
+
+template <typename T>
+T& At(void* row, unsigned offset) {
+    return *reinterpret_cast<T*>(static_cast<char*>(row) + offset);
+}
+
+int IntOf(void* row, const RecColumn_t& c) {
+    if (c.kind == RK_BIT || c.kind == RK_TINYINT) return At<unsigned char>(row, c.offset);
+    return At<int32_t>(row, c.offset);
+}
+
+void SetInt(void* row, const RecColumn_t& c, int value) {
+    if (c.kind == RK_BIT || c.kind == RK_TINYINT)
+        At<unsigned char>(row, c.offset) = static_cast<unsigned char>(value);
+    else
+        At<int32_t>(row, c.offset) = value;
+}
+
+// Minutes per unit: 0 minutes, 1 hours, 2 days; any other unit counts as minutes.
+int MinutesPerUnit(int unit) {
+    return unit == 1 ? 60 : unit == 2 ? 1440 : 1;
+}
+
+bool Holds(const RecTable_t& table, void* row, const FieldWhen_t& when) {
+    if (when.column == nullptr) return true;
+    return (IntOf(row, Column(table, when.column)) == when.value) == when.equal;
+}
+
+// What an alert watches (a ticket box or a category) and whom it tells: an address when the
+// method is 2 (e-mail), else an agent or a group.
+constexpr int kMethodEmail = 2;
+const FormField_t kAlertTargetFields[] = {
+    {"AlertOnTypeID", "AlertOnTypeID", FR_INT},
+    {"AlertOnID", "AlertOnTbID", FR_INT, {{"AlertOnTypeID", true, 0}}},
+    {"AlertOnID", "AlertOnTcID", FR_INT, {{"AlertOnTypeID", false, 0}}},
+    {"AlertMethodID", "AlertMethod", FR_INT},
+    {"EmailAddress", "EmailAddress", FR_TEXT, {{"AlertMethodID", true, kMethodEmail}}},
+    {"FromEmailAddress", "FromEmailAddress", FR_TEXT, {{"AlertMethodID", true, kMethodEmail}}},
+    {"AlertToTypeID", "AlertToTypeID", FR_INT, {{"AlertMethodID", false, kMethodEmail}}},
+    {"AlertToID",
+     "Agent",
+     FR_INT,
+     {{"AlertMethodID", false, kMethodEmail}, {"AlertToTypeID", true, 0}}},
+    {"AlertToID",
+     "Group",
+     FR_INT,
+     {{"AlertMethodID", false, kMethodEmail}, {"AlertToTypeID", false, 0}}},
+};
+
+[[noreturn]] void Fail(int code, const char* text, int log) {
+    throw CORVException(__FILE__, __LINE__, code, text, log, "");
+}
+
+[[noreturn]] void BadField(const char* field) {
+    CORVString text;
+    text.Format("The value of the field %s is not valid.", field);
+    throw CORVException(__FILE__, __LINE__, kBadValue, text, 1, "");
+}
+
+}  // namespace
+
+int CAutomationRulePage::Run(PageEntry_t& entry) {
+    RequireAdmin();
+    const AdminTarget_t target = ReadAdminTarget(*m_request);
+    const bool xmlForm = m_request->IsXMLRequest();
+    if (m_request->PageName() == m_kind.editKey) {
+        if (target.action == "resetHitCount")
+            Reset(target.id);
+        else if (xmlForm)
+            Save();
+        else
+            Edit(entry);
+    } else if (xmlForm) {
+        DeleteSelected();
+    } else {
+        List();
+    }
+    return 0;
+}
+
+void CAutomationRulePage::List() {
+    const RecTable_t& table = m_kind.table();
+    CODBCQuery& query = *m_request->m_statement;
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement(m_kind.listElement, nullptr, false, true);
+    doc.EnterElement();
+    ClearRow();
+    RecList(query, m_row, table, table.lists[0]);
+    while (query.Fetch() == 0) {
+        doc.AddElement(m_kind.rowElement, nullptr, false, true);
+        const int element = doc.GetChild();
+        doc.SetAttribute(element, "ID", IntOf(m_row, table.columns[0]));
+        for (const char* const* name = m_kind.listAttributes; *name; ++name)
+            WriteColumnAttribute(element, *name);
+    }
+    doc.LeaveElement();
+    ListAgentNames(0, 0);
+}
+
+void CAutomationRulePage::WriteColumnAttribute(int element, const char* name) {
+    CXMLDocument& doc = PageDoc();
+    const RecColumn_t& c = Column(m_kind.table(), name);
+    switch (c.kind) {
+        case RK_CHAR:
+            doc.SetAttribute(element, name, &At<char>(m_row, c.offset));
+            break;
+        case RK_TIMESTAMP: {
+            CORVString text;
+            GetDateTimeString(&At<TIMESTAMP_STRUCT>(m_row, c.offset),
+                              At<SQLLEN>(m_row, c.indicator), &text, true, true);
+            doc.SetAttribute(element, name, text.c_str());
+            break;
+        }
+        default:
+            doc.SetAttribute(element, name, IntOf(m_row, c));
+    }
+}
+
+void CAutomationRulePage::Edit(PageEntry_t& entry) {
+    const RecTable_t& table = m_kind.table();
+    int id = 0;
+    m_request->GetURLInt("ID", id, false);
+    ClearRow();
+    if (id != 0) {
+        SetInt(m_row, table.columns[0], id);
+        // A rule deleted meanwhile shows as an empty row.
+        if (RecQuery(*m_request->m_statement, m_row, table) != 0) ClearRow();
+    } else {
+        entry.title = m_kind.newTitle;
+        for (const ColumnValue_t* d = m_kind.defaults; d->column; ++d)
+            SetInt(m_row, Column(table, d->column), d->value);
+        // Defaults are given as the form shows them; the row holds minutes like a stored rule,
+        // or a new rule would offer "0 days" in place of two.
+        if (m_kind.minutesColumn) {
+            const RecColumn_t& minutes = Column(table, m_kind.minutesColumn);
+            const int unit = IntOf(m_row, Column(table, m_kind.unitColumn));
+            SetInt(m_row, minutes, IntOf(m_row, minutes) * MinutesPerUnit(unit));
+        }
+    }
+    WriteEditXML();
+}
+
+void CAutomationRulePage::WriteEditXML() {
+    const RecTable_t& table = m_kind.table();
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement(m_kind.rowElement, nullptr, false, true);
+    const int element = doc.GetChild();
+    for (const char* const* name = m_kind.editAttributes; *name; ++name) {
+        if (std::strcmp(*name, "SentPercent") == 0) {
+            const int hits = IntOf(m_row, Column(table, "HitCount"));
+            const int total = IntOf(m_row, Column(table, "TotalCount"));
+            doc.SetAttribute(element, *name,
+                             total == 0 ? 0 : static_cast<int>(hits * 100LL / total));
+        } else if (std::strcmp(*name, "SrToSend") == 0) {
+            const int32_t srId = IntOf(m_row, Column(table, "SrToSendID"));
+            std::string subject = " ";
+            if (srId != 0) {
+                // A response deleted meanwhile shows as an empty subject.
+                subject.clear();
+                char buffer[101] = {};
+                SQLLEN length = 0;
+                CODBCQuery& query = *m_request->m_statement;
+                query.Initialize(1, 0);
+                query.BindParam(srId);
+                query.BindCol(buffer, sizeof buffer, &length);
+                query.Execute("SELECT Subject FROM StandardResponses WHERE StandardResponseID=?");
+                if (query.Fetch() == 0) {
+                    RecTrimCutText(buffer, length, sizeof buffer - 1);
+                    subject = buffer;
+                }
+            }
+            doc.SetAttribute(element, *name, subject);
+        } else if (m_kind.minutesColumn && std::strcmp(*name, m_kind.minutesColumn) == 0) {
+            const int unit = IntOf(m_row, Column(table, m_kind.unitColumn));
+            doc.SetAttribute(element, *name,
+                             IntOf(m_row, Column(table, *name)) / MinutesPerUnit(unit));
+        } else {
+            WriteColumnAttribute(element, *name);
+        }
+    }
+    if (m_kind.lists & RL_AGENTS) ListAgentNames(0, 0);
+    if (m_kind.lists & RL_GROUPS) ListGroupNames();
+    if (m_kind.lists & RL_TICKETBOXES) ListTicketBoxNames(doc);
+    if (m_kind.lists & RL_CATEGORIES) rules::ListTicketCategoryNames(*m_request->m_statement, doc);
+    if (m_kind.lists & RL_ALERTMETHODS) ListAlertMethods();
+    if (m_kind.lists & RL_HEADERS) ListTicketBoxHeaders();
+    if (m_kind.lists & RL_FOOTERS) ListTicketBoxFooters();
+}
+
+void CAutomationRulePage::ReadForm() {
+    ReadFields(m_kind.form, m_kind.formCount);
+    if (m_kind.alertTarget)
+        ReadFields(kAlertTargetFields, sizeof kAlertTargetFields / sizeof kAlertTargetFields[0]);
+}
+
+void CAutomationRulePage::ReadFields(const FormField_t* fields, unsigned count) {
+    const RecTable_t& table = m_kind.table();
+    const CISAPIData& r = *m_request;
+    for (unsigned i = 0; i < count; ++i) {
+        const FormField_t& f = fields[i];
+        if (!Holds(table, m_row, f.when[0]) || !Holds(table, m_row, f.when[1])) continue;
+        const RecColumn_t& c = Column(table, f.column);
+        switch (f.read) {
+            case FR_TEXT: {
+                std::string text;
+                r.GetXMLFormString(f.field, text, false);
+                if (text.size() > c.width) BadField(f.field);
+                std::memcpy(&At<char>(m_row, c.offset), text.c_str(), text.size() + 1);
+                break;
+            }
+            case FR_BYTE: {
+                unsigned char value = 0;
+                r.GetXMLFormByte(f.field, value, false);
+                SetInt(m_row, c, value);
+                break;
+            }
+            case FR_INT:
+            case FR_MINUTES: {
+                int value = 0;
+                r.GetXMLFormInt(f.field, value, false);
+                if (f.read == FR_MINUTES) {
+                    const int per = MinutesPerUnit(IntOf(m_row, Column(table, m_kind.unitColumn)));
+                    if (value > INT_MAX / per || value < INT_MIN / per) BadField(f.field);
+                    value *= per;
+                }
+                SetInt(m_row, c, value);
+                break;
+            }
+        }
+    }
+}
+
+void CAutomationRulePage::Save() {
+    const RecTable_t& table = m_kind.table();
+    int id = 0;
+    m_request->GetURLInt("ID", id, false);
+    ClearRow();
+    ReadForm();
+
+    CODBCQuery& query = *m_request->m_statement;
+    {
+        const int32_t self = id;
+        int32_t found = 0;
+        query.Initialize(1, 0);
+        query.BindParam(self);
+        query.BindParam(&At<char>(m_row, Column(table, "Description").offset));
+        query.BindCol(found);
+        query.Execute(m_kind.duplicateSql);
+        if (query.Fetch() == 0) Fail(kSaveFailure, m_kind.duplicateText, 0);
+    }
+    const int agent = SessionAgentID();
+    SetInt(m_row, Column(table, "EditedByID"), agent);
+    if (id != 0) {
+        SetInt(m_row, table.columns[0], id);
+        const RecColumn_t& edited = Column(table, "DateEdited");
+        GetTimeStamp(&At<TIMESTAMP_STRUCT>(m_row, edited.offset));
+        At<SQLLEN>(m_row, edited.indicator) = sizeof(TIMESTAMP_STRUCT);
+        if (RecUpdate(query, m_row, table) != 1) Fail(kSaveFailure, m_kind.editText, 1);
+    } else {
+        SetInt(m_row, Column(table, "CreatedByID"), agent);
+        if (RecInsert(query, m_row, table) == 0) Fail(kSaveFailure, m_kind.insertText, 1);
+    }
+    (this->*m_kind.invalidate)(false);
+}
+
+void CAutomationRulePage::Reset(int id) {
+    CODBCQuery& query = *m_request->m_statement;
+    const int32_t rule = id;
+    query.Initialize(1, 0);
+    query.BindParam(rule);
+    const bool ran = query.Execute(m_kind.resetSql) != 100;
+    if (!ran || query.GetRowCount() != 1) Fail(kSaveFailure, m_kind.resetText, 1);
+    (this->*m_kind.invalidate)(false);
+}
+
+void CAutomationRulePage::DeleteSelected() {
+    const RecTable_t& table = m_kind.table();
+    std::string text;
+    m_request->GetXMLFormString("SELECTID", text, false);
+    CODBCQuery& query = *m_request->m_statement;
+    for (const int id : ParseFormIdList(text, "SELECTID")) {
+        if (id <= 0) Fail(kDefaultRule, m_kind.defaultText, 1);
+        const int32_t rule = id;
+        if (m_kind.sentRowsSql) {
+            query.Initialize(1, 0);
+            query.BindParam(rule);
+            query.Execute(m_kind.sentRowsSql);
+        }
+        ClearRow();
+        SetInt(m_row, table.columns[0], id);
+        if (RecDelete(query, m_row, table) != 1) Fail(kSaveFailure, m_kind.deleteText, 1);
+    }
+    (this->*m_kind.invalidate)(false);
+}

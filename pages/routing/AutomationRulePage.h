@@ -1,0 +1,103 @@
+// The page template behind the administrators' automation rules (age and watermark alerts,
+// automatic messages and responses): one list key and one edit key per rule kind, told apart by a
+// descriptor that names the table, the form fields, the texts and the statements of the kind.
+#pragma once
+
+#include "pages/framework/XMLDataClass.h"
+
+struct RecTable_t;
+
+namespace automation {
+
+enum FieldRead : unsigned char {
+    FR_INT,      // decimal integer
+    FR_BYTE,     // one byte (bits and flags)
+    FR_TEXT,     // text up to the column's width; longer is refused, not cut
+    FR_MINUTES,  // integer in the unit of the descriptor's unit column, stored in minutes
+};
+
+// A form field is read only when both conditions hold on the row read so far; a condition with
+// a null column always holds.
+struct FieldWhen_t {
+    const char* column = nullptr;
+    bool equal = true;
+    int value = 0;
+};
+
+struct FormField_t {
+    const char* column;
+    const char* field;
+    FieldRead read;
+    FieldWhen_t when[2] = {};
+};
+
+struct ColumnValue_t {
+    const char* column;
+    int value;
+};
+
+// Reference lists written after the edit row, always in this order.
+enum RuleList : unsigned {
+    RL_AGENTS = 1,
+    RL_GROUPS = 2,
+    RL_TICKETBOXES = 4,
+    RL_CATEGORIES = 8,
+    RL_ALERTMETHODS = 16,
+    RL_HEADERS = 32,
+    RL_FOOTERS = 64,
+};
+
+struct RuleKind_t {
+    const RecTable_t& (*table)();
+    const char* editKey;
+    const char* listElement;
+    const char* rowElement;
+    const char* newTitle;
+    const FormField_t* form;
+    unsigned formCount;
+    bool alertTarget;           // also reads the alert fields shared by age and watermark alerts
+    const char* minutesColumn;  // stored in minutes, shown in the unit of unitColumn
+    const char* unitColumn;
+    const char* const* listAttributes;  // after ID; null-terminated
+    const char* const* editAttributes;  // null-terminated
+    unsigned lists;
+    const ColumnValue_t* defaults;  // of a new rule; null-terminated by column
+    const char* duplicateSql;
+    const char* resetSql;
+    const char* sentRowsSql;  // null when the engine keeps no sent rows
+    const char* duplicateText;
+    const char* editText;
+    const char* insertText;
+    const char* resetText;
+    const char* defaultText;
+    const char* deleteText;
+    void (CXMLDataClass::*invalidate)(bool now);
+};
+
+}  // namespace automation
+
+// The work of every rule page; the derived page owns its zeroed record and hands it in.
+class CAutomationRulePage : public CXMLDataClass {
+public:
+    int Run(PageEntry_t& entry) override;
+
+protected:
+    CAutomationRulePage(CISAPIData* request, const automation::RuleKind_t& kind, void* row)
+        : CXMLDataClass(request), m_kind(kind), m_row(row) {}
+    // Back to the zeroed record.
+    virtual void ClearRow() = 0;
+
+private:
+    void List();
+    void Edit(PageEntry_t& entry);
+    void Save();
+    void Reset(int id);
+    void DeleteSelected();
+    void ReadForm();
+    void ReadFields(const automation::FormField_t* fields, unsigned count);
+    void WriteEditXML();
+    void WriteColumnAttribute(int element, const char* column);
+
+    const automation::RuleKind_t& m_kind;
+    void* m_row;  // not owned
+};
