@@ -12,6 +12,8 @@
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/InboundMessage.h"
+#include "pages/messages/MessageList.h"
+#include "pages/messages/MsgComp.h"
 #include "pages/messages/Signatures.h"
 #include "pages/messages/StdRespCategories.h"
 #include "pages/messages/StdResponse.h"
@@ -33,9 +35,9 @@
 #include "pages/reports/ReportResolveTime.h"
 #include "pages/reports/ReportRespTime.h"
 #include "pages/reports/Reports.h"
+#include "pages/routing/AgeAlerts.h"
 #include "pages/routing/Alert.h"
 #include "pages/routing/AlertConfig.h"
-#include "pages/routing/AgeAlerts.h"
 #include "pages/routing/AlertList.h"
 #include "pages/routing/AutoMessages.h"
 #include "pages/routing/AutoResponses.h"
@@ -47,13 +49,14 @@
 #include "pages/routing/RegExTest.h"
 #include "pages/routing/RoutingRules.h"
 #include "pages/routing/TestLogin.h"
-#include "pages/routing/WmAlerts.h"
 #include "pages/routing/VirusConfig.h"
+#include "pages/routing/WmAlerts.h"
 #include "pages/tickets/TicketActions.h"
 #include "pages/tickets/TicketBoxView.h"
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketList.h"
 #include "pages/tickets/TicketNotes.h"
+#include "pages/tickets/TicketProperties.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -111,15 +114,15 @@ const PageRow kPages[] = {
      "Custom Ticket Box Views", false, false},
     {"mycontacts", "CMyContacts", MakePage<CMyContacts>, 1, "mycontacts.orv", "My Contacts", false,
      false},
-    {"sentitems", "CMessageList", Placeholder, 1, "sentitems.orv", "Sent Items", false, true},
-    {"outbox", "CMessageList", Placeholder, 1, "outbox.orv", "Outbox", false, true},
-    {"approvals", "CMessageList", Placeholder, 1, "approvals.orv", "Approvals", false, true},
-    {"outboundapproval", "CMessageList", Placeholder, 1, "outboundapproval.orv",
+    {"sentitems", "CMessageList", MakePage<CMessageList>, 1, "sentitems.orv", "Sent Items", false, true},
+    {"outbox", "CMessageList", MakePage<CMessageList>, 1, "outbox.orv", "Outbox", false, true},
+    {"approvals", "CMessageList", MakePage<CMessageList>, 1, "approvals.orv", "Approvals", false, true},
+    {"outboundapproval", "CMessageList", MakePage<CMessageList>, 1, "outboundapproval.orv",
      "Outbound Approval", false, true},
-    {"drafts", "CMessageList", Placeholder, 1, "drafts.orv", "Drafts", false, true},
-    {"outboundqueue", "CMessageList", Placeholder, 1, "outboundqueue.orv", "Outbound Queue", false,
+    {"drafts", "CMessageList", MakePage<CMessageList>, 1, "drafts.orv", "Drafts", false, true},
+    {"outboundqueue", "CMessageList", MakePage<CMessageList>, 1, "outboundqueue.orv", "Outbound Queue", false,
      true},
-    {"inboundqueue", "CMessageList", Placeholder, 1, "inboundqueue.orv", "Inbound Queue", false,
+    {"inboundqueue", "CMessageList", MakePage<CMessageList>, 1, "inboundqueue.orv", "Inbound Queue", false,
      true},
     {"alertlist", "CAlertList", MakePage<CAlertList>, 1, "alertlist.orv", "Alerts", false, true},
     {"viewmsg", "CViewMsg", MakePage<CViewMsg>, 1, "viewmsg.orv", "ViewMsg", false, false},
@@ -128,17 +131,17 @@ const PageRow kPages[] = {
     {"viewalert", "CAlert", MakePage<CAlert>, 1, "viewalert.orv", "Alert", false, false},
     {"printinboundmsg", "CViewMsg", MakePage<CViewMsg>, 1, "printinboundmsg.orv", "Print Message",
      false, false},
-    {"newmessage", "CMsgComp", Placeholder, 1, "newmessage.orv", "New Message", true, false},
-    {"replytomessage", "CMsgComp", Placeholder, 1, "newmessage.orv", "Reply To Message", true,
+    {"newmessage", "CMsgComp", MakePage<CMsgComp>, 1, "newmessage.orv", "New Message", true, false},
+    {"replytomessage", "CMsgComp", MakePage<CMsgComp>, 1, "newmessage.orv", "Reply To Message", true,
      false},
-    {"replytoall", "CMsgComp", Placeholder, 1, "newmessage.orv", "Reply To Message", true, false},
-    {"forwardmessage", "CMsgComp", Placeholder, 1, "newmessage.orv", "Forward Message", true,
+    {"replytoall", "CMsgComp", MakePage<CMsgComp>, 1, "newmessage.orv", "Reply To Message", true, false},
+    {"forwardmessage", "CMsgComp", MakePage<CMsgComp>, 1, "newmessage.orv", "Forward Message", true,
      false},
-    {"sendagain", "CMsgComp", Placeholder, 1, "newmessage.orv", "Send Again", true, false},
-    {"senddraft", "CMsgComp", Placeholder, 1, "newmessage.orv", "Send Draft", true, false},
-    {"unlockmsg", "CMsgComp", Placeholder, 1, "unlockmsg.orv", "Unlock Ticket", false, false},
-    {"ticketproperties", "CTicketProperties", Placeholder, 1, "ticketproperties.orv",
-     "Ticket Properties", false, false},
+    {"sendagain", "CMsgComp", MakePage<CMsgComp>, 1, "newmessage.orv", "Send Again", true, false},
+    {"senddraft", "CMsgComp", MakePage<CMsgComp>, 1, "newmessage.orv", "Send Draft", true, false},
+    {"unlockmsg", "CMsgComp", MakePage<CMsgComp>, 1, "unlockmsg.orv", "Unlock Ticket", false, false},
+    {"ticketproperties", "CTicketProperties", MakePage<CTicketProperties>, 1,
+     "ticketproperties.orv", "Ticket Properties", false, false},
     {"messagesources", "CMessageSources", MakePage<CMessageSources>, 1, "messagesources.orv",
      "Message Sources", false, true},
     {"messagesource", "CMessageSources", MakePage<CMessageSources>, 1, "messagesource.orv",
@@ -157,8 +160,8 @@ const PageRow kPages[] = {
      "Processing Rules", false, true},
     {"processingrule", "CProcessingRules", MakePage<CProcessingRules>, 1, "processingrule.orv",
      "Edit Processing Rule", false, false},
-    {"tickethistory", "CTicketHistory", MakePage<CTicketHistory>, 1, "tickethistory.orv", "Ticket History", true,
-     false},
+    {"tickethistory", "CTicketHistory", MakePage<CTicketHistory>, 1, "tickethistory.orv",
+     "Ticket History", true, false},
     {"updateinbound", "CInboundMessage", MakePage<CInboundMessage>, 1, "updateinbound.orv",
      "Update Inbound Message", true, false},
     {"contacthistory", "CContactHistory", MakePage<CContactHistory>, 1, "ticketlist.orv",
@@ -248,8 +251,8 @@ const PageRow kPages[] = {
      "Signatures", false, true},
     {"editsignaturepref", "CSignatures", MakePage<CSignatures>, 1, "editsignaturepref.orv",
      "Edit Signature", false, false},
-    {"ticketnotes", "CTicketNotes", MakePage<CTicketNotes>, 1, "ticketnotes.orv", "Ticket Notes", false,
-     false},
+    {"ticketnotes", "CTicketNotes", MakePage<CTicketNotes>, 1, "ticketnotes.orv", "Ticket Notes",
+     false, false},
     {"updateticketnote", "CTicketNotes", MakePage<CTicketNotes>, 1, "updateticketnote.orv",
      "Update Ticket Note", true, false},
     {"contactnotes", "CContactNotes", MakePage<CContactNotes>, 1, "contactnotes.orv",
@@ -294,20 +297,22 @@ const PageRow kPages[] = {
      "Contact Search", false, true},
     {"contactsearchresults", "CContactSearch", MakePage<CContactSearch>, 1,
      "contactsearchresults.orv", "Contact Search Results", false, true},
-    {"automessages", "CAutoMessages", MakePage<CAutoMessages>, 1, "automessages.orv", "Auto Messages", false,
-     true},
-    {"editautomessage", "CAutoMessages", MakePage<CAutoMessages>, 1, "editautomessage.orv", "Edit Auto Message",
-     false, true},
-    {"autoresponses", "CAutoResponses", MakePage<CAutoResponses>, 1, "autoresponses.orv", "Auto Responses",
-     false, true},
+    {"automessages", "CAutoMessages", MakePage<CAutoMessages>, 1, "automessages.orv",
+     "Auto Messages", false, true},
+    {"editautomessage", "CAutoMessages", MakePage<CAutoMessages>, 1, "editautomessage.orv",
+     "Edit Auto Message", false, true},
+    {"autoresponses", "CAutoResponses", MakePage<CAutoResponses>, 1, "autoresponses.orv",
+     "Auto Responses", false, true},
     {"editautoresponse", "CAutoResponses", MakePage<CAutoResponses>, 1, "editautoresponse.orv",
      "Edit Auto Response", false, true},
-    {"agealerts", "CAgeAlerts", MakePage<CAgeAlerts>, 1, "agealerts.orv", "Age Alerts", false, true},
-    {"editagealert", "CAgeAlerts", MakePage<CAgeAlerts>, 1, "editagealert.orv", "Edit Age Alert", false,
+    {"agealerts", "CAgeAlerts", MakePage<CAgeAlerts>, 1, "agealerts.orv", "Age Alerts", false,
      true},
-    {"wmalerts", "CWmAlerts", MakePage<CWmAlerts>, 1, "wmalerts.orv", "Watermark Alerts", false, true},
-    {"editwmalert", "CWmAlerts", MakePage<CWmAlerts>, 1, "editwmalert.orv", "Edit Watermark Alert", false,
+    {"editagealert", "CAgeAlerts", MakePage<CAgeAlerts>, 1, "editagealert.orv", "Edit Age Alert",
+     false, true},
+    {"wmalerts", "CWmAlerts", MakePage<CWmAlerts>, 1, "wmalerts.orv", "Watermark Alerts", false,
      true},
+    {"editwmalert", "CWmAlerts", MakePage<CWmAlerts>, 1, "editwmalert.orv", "Edit Watermark Alert",
+     false, true},
     {"myalerts", "CMyAlerts", MakePage<CMyAlerts>, 1, "myalerts.orv", "My Alerts", false, true},
     {"editmyalert", "CMyAlerts", MakePage<CMyAlerts>, 1, "editmyalert.orv", "Edit Alert", false,
      true},

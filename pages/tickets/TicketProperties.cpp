@@ -1,0 +1,450 @@
+// The ticket properties page: the form of one ticket (or of a list of tickets) and the save of
+// that form or of one quick action, each change done by the ticket object.
+#include "pages/tickets/TicketProperties.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "db/ODBCQuery.h"
+#include "db/records/TicketCategories.h"
+#include "db/records/TicketNotes.h"
+#include "db/records/TicketStates.h"
+#include "foundation/DateFns.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/TicketHistoryFns.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
+#include "pages/tickets/TicketFieldValue.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
+
+namespace {
+
+constexpr size_t kMaxText = 255;
+
+// Cuts text to at most max bytes without splitting a UTF-8 character.
+void CutText(std::string& text, size_t max) {
+    if (text.size() <= max) return;
+    size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    text.resize(n);
+}
+
+bool HasReopenDate(const CTicketProperties::Requested& v) {
+    return v.useTickler != -1 && v.reopenLen != SQL_NULL_DATA && v.reopen.year != 0;
+}
+
+}  // namespace
+
+CTicketProperties::CTicketProperties(CISAPIData* request)
+    : CXMLDataClass(request), m_ticket(request, 0) {}
+
+int CTicketProperties::Run(PageEntry_t& entry) {
+    std::string ids;
+    m_request->GetURLString("TicketID", ids, false);
+    m_request->GetURLInt("alertId", m_alertId, true);
+    CODBCQuery& q = *m_request->m_statement;
+    if (m_alertId > 0) {
+        // Only the agent's own alert is marked: the id comes from the URL.
+        int32_t alert = m_alertId, agent = SessionAgentID();
+        q.Initialize(1, 0);
+        q.BindParam(alert);
+        q.BindParam(agent);
+        q.Execute("UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=? AND AgentID=?");
+    }
+
+    m_multiple = ids.find(',') != std::string::npos;
+    if (!m_multiple) {
+        CORVString list(ids);
+        list.ResetListPos();
+        int id = 0;
+        list.GetNextInt(id);
+        m_ticket.m_TicketID = id;
+        m_ticket.Query();
+    }
+
+    if (m_request->IsXMLRequest()) {
+        Save();
+        return 0;
+    }
+    std::string method;
+    m_request->GetURLString("Method", method, true);
+    if (method == "owner")
+        entry.title = "Reassign Ticket";
+    else if (method == "close")
+        entry.title = "Close Ticket";
+    GenerateXML();
+    return 0;
+}
+
+// Reading the form -------------------------------------------------------------------------------
+
+void CTicketProperties::ReadForm() {
+    const CISAPIData& r = *m_request;
+    Requested v;
+    if (!m_multiple) {
+        // One ticket: what the form leaves out stays as loaded.
+        v.ticketBoxId = m_ticket.m_TicketBoxID;
+        v.categoryId = m_ticket.m_TicketCategoryID;
+        v.ownerId = m_ticket.m_OwnerID;
+        v.stateId = m_ticket.m_TicketStateID;
+        v.priorityId = m_ticket.m_PriorityID;
+        v.folderId = m_ticket.m_FolderID;
+        v.reopen = m_ticket.m_TicklerDateToReopen;
+        v.reopenLen = m_ticket.m_TicklerDateToReopenLen;
+    }
+
+    std::string action;
+    r.GetXMLFormString("Action", action, true);
+    m_escalate = action == "escalate";
+
+    r.GetXMLFormInt("TICKETBOXID", v.ticketBoxId, true);
+    r.GetXMLFormInt("PRIORITYID", v.priorityId, true);
+    r.GetXMLFormInt("TICKETCATEGORYID", v.categoryId, true);
+    int flag = 0;
+    // An absent check box means no reopen date is asked for, one ticket or several: the
+    // loaded one would turn every quick action into a close.
+    if (r.GetXMLFormInt("chkUseTickler", flag, true)) v.useTickler = flag != 0 ? 1 : 0;
+    m_hasSubject = r.GetXMLFormString("txtSubject", m_subject, true);
+    CutText(m_subject, kMaxText);
+    flag = 0;
+    r.GetXMLFormInt("chkSubject", flag, true);
+    m_subjectToMessages = flag != 0;
+
+    m_fields.clear();
+    if (v.useTickler != 0) {
+        std::string date;
+        if (r.GetXMLFormString("REOPEN_DATE", date, true)) {
+            CORVString(date).GetDate(v.reopen);
+            v.reopenLen = sizeof v.reopen;
+        } else {
+            v.reopen = {};
+            v.reopenLen = SQL_NULL_DATA;
+            v.useTickler = 0;
+            v.clearTickler = true;
+        }
+        v.stateId = kTicketClosed;
+        r.GetXMLFormInt("OWNERID", v.ownerId, true);
+        m_values = v;
+        return;
+    }
+
+    if (m_escalate) {
+        v.stateId = kTicketEscalated;
+        v.folderId = 0;
+    } else {
+        r.GetXMLFormInt("STATEID", v.stateId, true);
+        r.GetXMLFormInt("OWNERID", v.ownerId, true);
+        r.GetXMLFormInt("FOLDERID", v.folderId, true);
+        r.GetXMLFormInt("TICKETBOXID", v.ticketBoxId, true);
+        r.GetXMLFormInt("PRIORITYID", v.priorityId, true);
+    }
+    m_values = v;
+    if (v.ticketBoxId == -1) return;
+
+    std::vector<int32_t> fieldIds;
+    {
+        CODBCQuery& q = *m_request->m_statement;
+        int32_t fieldId = 0;
+        q.Initialize(1, 0);
+        q.BindCol(fieldId);
+        q.Execute("SELECT TicketFieldID FROM TicketFields");
+        while (q.Fetch() == 0) fieldIds.push_back(fieldId);
+    }
+    for (int32_t fieldId : fieldIds) {
+        char name[32];
+        std::snprintf(name, sizeof name, "input%d", fieldId);
+        FieldValue field;
+        field.fieldId = fieldId;
+        if (!r.GetXMLFormString(name, field.text, true)) continue;
+        CutText(field.text, kMaxText);
+        m_fields.push_back(std::move(field));
+    }
+}
+
+// Saving -----------------------------------------------------------------------------------------
+
+void CTicketProperties::Save() {
+    std::string method, ids, note;
+    m_request->GetURLString("Method", method, false);
+    m_request->GetURLString("TicketID", ids, false);
+    ReadForm();
+    m_request->GetXMLFormString("NOTE", note, true);
+
+    CODBCQuery& q = *m_request->m_statement;
+    CORVString list(ids);
+    list.ResetListPos();
+    int id = 0;
+    while (list.GetNextInt(id)) {
+        m_ticket.m_TicketID = id;
+        if (m_values.clearTickler) m_ticket.ClearTickler();
+        if (!m_multiple && m_alertId >= 0) {
+            // The agent's own alerts about this ticket are done with once it is edited.
+            m_ticket.RequireEdit(true);
+            int32_t ticket = id, agent = SessionAgentID();
+            q.Initialize(1, 0);
+            q.BindParam(ticket);
+            q.BindParam(agent);
+            q.Execute("DELETE FROM AlertMsgs WHERE TicketID=? AND AgentID=?");
+        }
+
+        if (method == "props") {
+            if (!SaveProperties()) ORV_THROW(1541, "Select a ticket property to update", 0, "");
+        } else {
+            RunQuickAction(method);
+        }
+
+        if (!note.empty()) AddNote(note);
+        if (!m_fields.empty()) {
+            m_ticket.RequireEdit(true);
+            for (const FieldValue& field : m_fields)
+                SetCustomFieldValue(q, id, field.fieldId, field.text.c_str());
+        }
+        if (m_escalate) m_ticket.Escalate();
+    }
+    PageDoc().AddElement("UpdateAllCounts", nullptr, false, true);
+}
+
+bool CTicketProperties::SaveProperties() {
+    const Requested& v = m_values;
+    bool changed = false;
+    CDbTransaction transaction(*m_request->m_statement);
+    if (v.ticketBoxId != -1) {
+        m_ticket.SetTicketBox(v.ticketBoxId);
+        changed = true;
+    }
+    if (v.categoryId != -1) {
+        m_ticket.SetTicketCategory(v.categoryId);
+        changed = true;
+    }
+    if (v.ownerId != -1) {
+        m_ticket.Reassign(v.ownerId);
+        changed = true;
+    }
+    // Escalation comes only from the escalate action, after the transaction.
+    if (v.stateId != -1 && v.stateId != kTicketEscalated) {
+        m_ticket.SetState(v.stateId);
+        changed = true;
+    }
+    if (v.priorityId != -1) {
+        m_ticket.SetPriority(v.priorityId);
+        changed = true;
+    }
+    if (HasReopenDate(v)) {
+        m_ticket.m_UseTickler = static_cast<unsigned char>(v.useTickler);
+        m_ticket.m_TicklerDateToReopen = v.reopen;
+        m_ticket.m_TicklerDateToReopenLen = v.reopenLen;
+        m_ticket.SetTickler();
+        changed = true;
+    }
+    if (v.folderId != -1) {
+        m_ticket.m_FolderID = v.folderId;
+        m_ticket.SetFolder();
+        changed = true;
+    }
+    if (!m_multiple && m_hasSubject) {
+        WriteSubject();
+        changed = true;
+    }
+    transaction.Commit();
+    return changed;
+}
+
+void CTicketProperties::RunQuickAction(const std::string& method) {
+    const Requested& v = m_values;
+    // -1 is "leave unchanged" here too: a list that sent no value changes nothing.
+    if (method == "close") {
+        if (HasReopenDate(v)) {
+            m_ticket.m_UseTickler = static_cast<unsigned char>(v.useTickler);
+            m_ticket.m_TicklerDateToReopen = v.reopen;
+            m_ticket.m_TicklerDateToReopenLen = v.reopenLen;
+            m_ticket.SetTickler();
+        }
+        m_ticket.Close();
+    } else if (method == "owner") {
+        if (v.ownerId == -1) return;
+        m_ticket.Reassign(v.ownerId);
+        if (v.ownerId != SessionAgentID()) {
+            m_ticket.m_FolderID = 0;
+            m_ticket.SetFolder();
+        }
+    } else if (method == "state") {
+        m_ticket.SetState(v.stateId);
+    } else if (method == "category") {
+        if (v.categoryId != -1) m_ticket.SetTicketCategory(v.categoryId);
+    } else if (method == "priority") {
+        if (v.priorityId != -1) m_ticket.SetPriority(v.priorityId);
+    } else if (method == "ticketbox") {
+        if (v.ticketBoxId == -1) return;
+        m_ticket.SetTicketBox(v.ticketBoxId);
+        m_ticket.m_FolderID = 0;
+        m_ticket.SetFolder();
+    }
+}
+
+void CTicketProperties::WriteSubject() {
+    m_ticket.RequireEdit(true);
+    CODBCQuery& q = *m_request->m_statement;
+    int32_t id = m_ticket.m_TicketID;
+    static const char* const kStatements[] = {
+        "UPDATE Tickets SET Subject = ? WHERE TicketID = ?",
+        "UPDATE InboundMessages SET Subject = ? WHERE TicketID = ?",
+        "UPDATE OutboundMessages SET Subject = ? WHERE TicketID = ?",
+    };
+    // Deleted messages take the subject too: they come back with it when restored.
+    const int count = m_subjectToMessages ? 3 : 1;
+    for (int i = 0; i < count; ++i) {
+        q.Initialize(1, 0);
+        q.BindParam(m_subject.c_str());
+        q.BindParam(id);
+        q.Execute(kStatements[i]);
+    }
+}
+
+void CTicketProperties::AddNote(const std::string& text) {
+    m_ticket.RequireEdit(true);
+    CODBCQuery& q = *m_request->m_statement;
+    TTicketNotes note;
+    note.m_Note.Set(text);
+    note.m_TicketID = m_ticket.m_TicketID;
+    note.m_AgentID = SessionAgentID();
+    GetTimeStamp(&note.m_DateCreated);
+    note.m_DateCreatedLen = sizeof note.m_DateCreated;
+    note.m_StartTimeLen = SQL_NULL_DATA;
+    note.m_StopTimeLen = SQL_NULL_DATA;
+    const int noteId = note.Insert(q);
+    AddTicketHistoryNoteAdded(q, note.m_TicketID, note.m_AgentID, noteId);
+    AddTicketHistoryNoteRead(q, note.m_AgentID, note.m_TicketID, 1, noteId);
+}
+
+// The form ---------------------------------------------------------------------------------------
+
+void CTicketProperties::GenerateXML() {
+    CXMLDocument& doc = PageDoc();
+    CODBCQuery& q = *m_request->m_statement;
+    if (!m_multiple) m_ticket.GenerateXML();
+    ListTicketPriorities();
+
+    doc.AddElement("TicketCategoryNames", nullptr, false, true);
+    doc.EnterElement();
+    TTicketCategories category;
+    category.List(q);
+    while (q.Fetch() == 0) {
+        doc.AddElement("TicketCategory", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "ID", category.m_TicketCategoryID);
+        doc.SetAttribute(doc.GetChild(), "Description", category.m_Description);
+    }
+    doc.LeaveElement();
+
+    ListAccessibleTicketBoxNames(kAccessAssign, doc, m_ticket.m_TicketBoxID);
+    ListAgentNames(kAccessAssign, m_ticket.m_OwnerID);
+    ListFolders();
+    doc.AddElement("subject", nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "text", m_multiple ? "" : m_ticket.m_Subject);
+    ListTicketStates(m_ticket.m_TicketStateID);
+    ListFieldSettings();
+}
+
+void CTicketProperties::ListFolders() {
+    CXMLDocument& doc = PageDoc();
+    CODBCQuery& q = *m_request->m_statement;
+    int32_t agent = SessionAgentID(), folderId = 0;
+    char name[56] = {};
+    SQLLEN nameLen = 0;
+    q.Initialize(1, 0);
+    q.BindCol(folderId);
+    q.BindCol(name, sizeof name, &nameLen);
+    q.BindParam(agent);
+    q.Execute("SELECT FolderID, Name FROM Folders WHERE AgentID = ? ORDER BY FolderID");
+    doc.AddElement("myfolders", nullptr, false, true);
+    doc.EnterElement();
+    while (q.Fetch() == 0) {
+        doc.AddElement("folder", nullptr, false, true);
+        doc.EnterElement();
+        doc.SetAttribute(doc.GetCurrent(), "id", folderId);
+        doc.AddElement("name", nameLen == SQL_NULL_DATA ? "" : name, false, true);
+        doc.LeaveElement();
+    }
+    doc.LeaveElement();
+}
+
+void CTicketProperties::ListTicketStates(int currentState) {
+    CXMLDocument& doc = PageDoc();
+    CODBCQuery& q = *m_request->m_statement;
+    doc.AddElement("TicketStates", nullptr, false, true);
+    doc.EnterElement();
+    TTicketStates state;
+    state.List(q);
+    while (q.Fetch() == 0) {
+        // Escalating is its own action; the state is shown only to keep a current one.
+        if (state.m_TicketStateID == kTicketEscalated && currentState != kTicketEscalated) continue;
+        doc.AddElement("State", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "ID", state.m_TicketStateID);
+        doc.SetAttribute(doc.GetChild(), "Description", state.m_Description);
+    }
+    doc.LeaveElement();
+}
+
+void CTicketProperties::ListFieldSettings() {
+    CXMLDocument& data = m_request->m_scriptDoc;
+    CODBCQuery& q = *m_request->m_statement;
+    data.AddElement("DATA");
+    data.AddElement("TicketFieldTicketBoxes", nullptr, false, true);
+    data.EnterElement();
+    {
+        int32_t box = 0, field = 0;
+        unsigned char required = 0, viewed = 0, setDefault = 0;
+        char name[50] = {}, value[256] = {};
+        SQLLEN lens[7] = {};
+        q.Initialize(1, 0);
+        q.BindCol(box, &lens[0]);
+        q.BindCol(field, &lens[1]);
+        q.BindCol(name, sizeof name, &lens[2]);
+        q.BindColBit(required, &lens[3]);
+        q.BindColBit(viewed, &lens[4]);
+        q.BindColBit(setDefault, &lens[5]);
+        q.BindCol(value, sizeof value, &lens[6]);
+        q.Execute(
+            "SELECT b.TicketBoxID, b.TicketFieldID, f.Description, b.IsRequired, b.IsViewed, "
+            "b.SetDefault, b.DefaultValue FROM TicketFieldsTicketBox b INNER JOIN TicketFields f "
+            "ON f.TicketFieldID = b.TicketFieldID ORDER BY b.TicketBoxID, b.TicketFieldID");
+        while (q.Fetch() == 0) {
+            data.AddElement("TicketFieldTicketBox", nullptr, false, true);
+            const int e = data.GetChild();
+            data.SetAttribute(e, "TBID", box);
+            data.SetAttribute(e, "TFID", field);
+            data.SetAttribute(e, "TFNAME", lens[2] == SQL_NULL_DATA ? "" : name);
+            data.SetAttribute(e, "IsRequired", lens[3] == SQL_NULL_DATA ? 0 : required);
+            data.SetAttribute(e, "IsViewed", lens[4] == SQL_NULL_DATA ? 0 : viewed);
+            data.SetAttribute(e, "SetDefault", lens[5] == SQL_NULL_DATA ? 0 : setDefault);
+            data.SetAttribute(e, "DefaultValue", lens[6] == SQL_NULL_DATA ? "" : value);
+        }
+    }
+    data.LeaveElement();
+    if (m_multiple) return;
+
+    data.AddElement("TicketFields", nullptr, false, true);
+    data.EnterElement();
+    int32_t ticket = m_ticket.m_TicketID, field = 0;
+    char name[50] = {}, value[256] = {};
+    SQLLEN nameLen = 0, valueLen = 0;
+    q.Initialize(1, 0);
+    q.BindCol(field);
+    q.BindCol(value, sizeof value, &valueLen);
+    q.BindCol(name, sizeof name, &nameLen);
+    q.BindParam(ticket);
+    q.Execute(
+        "SELECT v.TicketFieldID, v.DataValue, f.Description FROM TicketFieldsTicket v INNER JOIN "
+        "TicketFields f ON f.TicketFieldID = v.TicketFieldID WHERE v.TicketID = ? ORDER BY "
+        "v.TicketFieldID");
+    while (q.Fetch() == 0) {
+        data.AddElement("Field", nullptr, false, true);
+        const int e = data.GetChild();
+        data.SetAttribute(e, "TFID", field);
+        data.SetAttribute(e, "DataValue", valueLen == SQL_NULL_DATA ? "" : value);
+        data.SetAttribute(e, "TFNAME", nameLen == SQL_NULL_DATA ? "" : name);
+    }
+    data.LeaveElement();
+}

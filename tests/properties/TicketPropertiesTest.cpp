@@ -1,0 +1,339 @@
+// The ticket properties page: the form, whole-form saves on one or several tickets in
+// transactions, the quick actions, reopen dates, notes, alerts and custom field values.
+#include "pages/tickets/TicketFieldValue.h"
+#include "pages/tickets/TicketProperties.h"
+#include "runtime/PageMap.h"
+#include "tests/tickets/TicketWorld.h"
+
+namespace {
+
+class Properties : public TicketTest {
+protected:
+    void SetUp() override {
+        TicketTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Box 8 on rights of its own.
+        w->Exec({"UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=108"});
+        Grant(2, 107, 3);  // Dana edits in box 7
+        Grant(2, 108, 3);  // and in box 8
+        Grant(2, kCategoryObject, 3);
+        Grant(2, 102, 3);  // may assign to herself
+        Grant(2, 103, 3);  // and to Eli
+        Grant(3, kCategoryObject, 3);
+    }
+
+    // Runs the page; an XML form makes it a save. "" or "code: text" of the failure.
+    std::string Run(const std::string& query, const std::string& xmlForm = "") {
+        w->Begin("/ticketproperties.orv", xmlForm.empty() ? query : query + "&POSTXML=1", xmlForm);
+        PageEntry_t entry;
+        entry.title = "Ticket Properties";
+        CTicketProperties page(&w->request);
+        try {
+            page.Run(entry);
+        } catch (const CORVException& e) {
+            return std::to_string(e.m_code) + ": " + e.GetMessageText();
+        }
+        title = entry.title;
+        return "";
+    }
+    // Every property "unchanged", as the browser sends them, with the given fields after.
+    static std::string Unchanged(const std::string& more = "") {
+        return "<TICKETBOXID>-1</TICKETBOXID><TICKETCATEGORYID>-1</TICKETCATEGORYID>"
+               "<OWNERID>-1</OWNERID><STATEID>-1</STATEID><PRIORITYID>-1</PRIORITYID>"
+               "<FOLDERID>-1</FOLDERID><chkUseTickler>0</chkUseTickler>" +
+               more;
+    }
+    int FieldRows(int ticket, int field, const std::string& value = "") {
+        return Count("SELECT COUNT(*) FROM TicketFieldsTicket WHERE TicketID=" +
+                     std::to_string(ticket) + " AND TicketFieldID=" + std::to_string(field) +
+                     (value == "*" ? "" : " AND DataValue='" + value + "'"));
+    }
+    void AddField(int id, const char* name) {
+        w->Exec({("INSERT INTO TicketFields (TicketFieldID,Description) VALUES (" +
+                  std::to_string(id) + ",'" + name + "')")
+                     .c_str()});
+    }
+
+    static constexpr int kCategoryObject = 6;
+    std::string title;
+};
+
+TEST_P(Properties, FormListsWhatTheAgentMayPick) {
+    AddTicket(30, "TicketStateID,OwnerID,Subject", "3,2,'Paper jam'");
+    AddField(5, "Serial");
+    w->Exec(
+        {"INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,"
+         "SetDefault,DefaultValue) VALUES (7,5,1,1,0,'')",
+         "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES "
+         "(30,5,'SN-1')",
+         "INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (4,'Mine',2,0)",
+         "INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (5,'Eli''s',3,0)"});
+    ASSERT_EQ(Run("TicketID=30&Method=owner"), "");
+    EXPECT_EQ(title, "Reassign Ticket");
+    ExpectGolden(w->Xml() + "\n" + w->request.m_scriptDoc.Text(), "properties/form-one",
+                 {"DateCreated", "OpenTimestamp", "Age", "LockedTime", "Created", "Opened"});
+
+    // Several tickets: no ticket element, no values, and no escalated state to pick.
+    ASSERT_EQ(Run("TicketID=30,&Method=close"), "");
+    EXPECT_EQ(title, "Close Ticket");
+    EXPECT_EQ(w->Xml().find("<Ticket "), std::string::npos);
+    EXPECT_EQ(w->Xml().find("ID=\"4\" Description=\"Escalated\""), std::string::npos);
+    EXPECT_EQ(w->request.m_scriptDoc.Text().find("<TicketFields"), std::string::npos);
+    EXPECT_NE(w->request.m_scriptDoc.Text().find("TFNAME=\"Serial\""), std::string::npos);
+
+    EXPECT_EQ(Run("TicketID=404").substr(0, 4), "771:");
+    EXPECT_EQ(Run("TicketID=").substr(0, 4), "771:");
+    EXPECT_EQ(Run("alertId=3").substr(0, 5), "1536:");
+}
+
+TEST_P(Properties, WholeFormSaveChangesOneTicketAndItsMessageSubjects) {
+    AddTicket(31, "FolderID", "0");
+    w->Exec(
+        {"INSERT INTO InboundMessages (InboundMessageID,TicketID,Subject,IsDeleted) VALUES "
+         "(1,31,'old',0)",
+         "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,Subject,IsDeleted) VALUES "
+         "(1,31,'old',1)",
+         "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,Subject,IsDeleted) VALUES "
+         "(2,99,'other',0)",
+         "INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (4,'Mine',2,0)"});
+    ASSERT_EQ(Run("TicketID=31&Method=props",
+                  "<TICKETBOXID>8</TICKETBOXID><TICKETCATEGORYID>-1</TICKETCATEGORYID>"
+                  "<OWNERID>2</OWNERID><STATEID>3</STATEID><PRIORITYID>1</PRIORITYID>"
+                  "<FOLDERID>4</FOLDERID><chkUseTickler>0</chkUseTickler>"
+                  "<txtSubject>Printer fixed</txtSubject><chkSubject>1</chkSubject>"),
+              "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=31 AND TicketBoxID=8 AND "
+                    "OwnerID=2 AND TicketStateID=3 AND PriorityID=1 AND FolderID=4 AND "
+                    "Subject='Printer fixed' AND LockedBy=0"),
+              1);
+    EXPECT_EQ(History(31, "TicketActionID=2"), 4) << "box, owner, state and priority";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE Subject='Printer fixed'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE Subject='Printer fixed'"), 1)
+        << "the deleted message of this ticket only";
+    EXPECT_NE(w->Xml().find("<UpdateAllCounts"), std::string::npos);
+
+    // Nothing but the unchanged subject still counts as a change; without the box of
+    // "chkSubject" the messages keep theirs.
+    ASSERT_EQ(Run("TicketID=31&Method=props", Unchanged("<txtSubject>Again</txtSubject>")), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE Subject='Again'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE Subject='Printer fixed'"), 1);
+    // Without a subject a one-ticket save with nothing else changes nothing.
+    EXPECT_EQ(Run("TicketID=31&Method=props", Unchanged()),
+              "1541: Select a ticket property to update");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE Subject='Again'"), 1);
+    EXPECT_EQ(Run("TicketID=31", Unchanged()).substr(0, 5), "1536:");
+}
+
+TEST_P(Properties, SeveralTicketsGetTheSameValuesEach) {
+    AddTicket(32, "TicketBoxID,TicketStateID", "7,2");
+    AddTicket(33, "TicketBoxID,TicketStateID", "8,3");
+    AddTicket(34, "TicketBoxID", "7");
+    // Closing reads each ticket's box: the second must not be moved into the first one's.
+    ASSERT_EQ(Run("TicketID=32,33&Method=props",
+                  "<STATEID>1</STATEID><PRIORITYID>5</PRIORITYID>"
+                  "<txtSubject>ignored</txtSubject>"),
+              "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketStateID=1 AND PriorityID=5"), 2);
+    EXPECT_EQ(Column(32, "TicketBoxID"), 7);
+    EXPECT_EQ(Column(33, "TicketBoxID"), 8);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE Subject='ignored'"), 0);
+    EXPECT_EQ(Column(34, "PriorityID"), 3) << "not in the list";
+
+    EXPECT_EQ(Run("TicketID=32,33&Method=props", "<txtSubject>x</txtSubject>"),
+              "1541: Select a ticket property to update");
+    // The list ends at an empty item.
+    ASSERT_EQ(Run("TicketID=34,,32&Method=priority", "<PRIORITYID>1</PRIORITYID>"), "");
+    EXPECT_EQ(Column(34, "PriorityID"), 1);
+    EXPECT_EQ(Column(32, "PriorityID"), 5);
+}
+
+TEST_P(Properties, AFailingChangeRollsBackItsTicketOnly) {
+    AddTicket(35);
+    AddTicket(36, "LockedBy", "3");  // Eli holds the lock
+    const std::string failure = Run("TicketID=35,36&Method=props",
+                                    "<TICKETBOXID>8</TICKETBOXID><PRIORITYID>1</PRIORITYID>");
+    EXPECT_EQ(failure.substr(0, 5), "1795:") << failure;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=35 AND TicketBoxID=8 AND "
+                    "PriorityID=1"),
+              1)
+        << "the ticket before the failure stays changed";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=36 AND TicketBoxID=7 AND "
+                    "PriorityID=3"),
+              1);
+    EXPECT_EQ(History(36), 0);
+
+    // Within one ticket: the move is undone when the priority change fails.
+    w->db.Exec("DELETE FROM AccessControl WHERE ObjectID=108");
+    Grant(2, 108, 1);
+    AddTicket(37);
+    EXPECT_EQ(Run("TicketID=37&Method=props",
+                  "<TICKETBOXID>8</TICKETBOXID>"
+                  "<OWNERID>404</OWNERID><txtSubject>s</txtSubject>")
+                  .substr(0, 5),
+              "1283:");
+    EXPECT_EQ(Column(37, "TicketBoxID"), 7);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE Subject='s'"), 0);
+    EXPECT_EQ(History(37), 0);
+}
+
+TEST_P(Properties, QuickActions) {
+    w->Exec({"INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (4,'Mine',2,0)",
+             "INSERT INTO TicketCategories (TicketCategoryID,Description,ObjectID,BuiltIn) "
+             "VALUES (2,'Hardware',0,0)"});
+    w->agent.EscalateToAgentID = 3;
+    struct Case {
+        const char* method;
+        const char* form;
+        const char* expected;  // a condition on the ticket after the action
+    } cases[] = {
+        {"close", "<Action></Action>", "TicketStateID=1"},
+        {"close", "<chkUseTickler>1</chkUseTickler><REOPEN_DATE>4,2,2031</REOPEN_DATE>",
+         "TicketStateID=1 AND UseTickler=1 AND TicklerDateToReopen IS NOT NULL"},
+        {"owner", "<OWNERID>3</OWNERID>", "OwnerID=3 AND FolderID=0"},
+        {"owner", "<OWNERID>2</OWNERID>", "OwnerID=2 AND FolderID=0"},
+        {"state", "<STATEID>3</STATEID>", "TicketStateID=3"},
+        {"state", "<STATEID>4</STATEID>", "TicketStateID=4 AND OwnerID=3"},
+        {"category", "<TICKETCATEGORYID>2</TICKETCATEGORYID>", "TicketCategoryID=2"},
+        {"priority", "<PRIORITYID>5</PRIORITYID>", "PriorityID=5"},
+        {"ticketbox", "<TICKETBOXID>8</TICKETBOXID>", "TicketBoxID=8 AND FolderID=0"},
+        {"nothing", "<PRIORITYID>5</PRIORITYID>", "PriorityID=3 AND TicketStateID=2"},
+    };
+    w->As(1, true, "Administrator");
+    int id = 50;
+    for (const Case& c : cases) {
+        AddTicket(++id, "FolderID", "4");
+        EXPECT_EQ(Run("TicketID=" + std::to_string(id) + "&Method=" + c.method, c.form), "")
+            << c.method << " " << c.form;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=" + std::to_string(id) +
+                        " AND " + c.expected),
+                  1)
+            << c.method << " " << c.form;
+    }
+}
+
+TEST_P(Properties, ReopenDatesAndEscalation) {
+    AddTicket(38, "UseTickler,TicklerDateToReopen", "1,'2030-01-01 00:00:00'");
+    // Asked for without a date: cleared at once, and the ticket is closed.
+    ASSERT_EQ(Run("TicketID=38&Method=props", "<chkUseTickler>1</chkUseTickler>"), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=38 AND UseTickler=0 AND "
+                    "TicklerDateToReopen IS NULL AND TicketStateID=1"),
+              1);
+    ASSERT_EQ(Run("TicketID=38&Method=props",
+                  "<chkUseTickler>1</chkUseTickler><REOPEN_DATE>7,15,2031</REOPEN_DATE>"),
+              "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=38 AND UseTickler=1 AND "
+                    "TicklerDateToReopen IS NOT NULL"),
+              1);
+    EXPECT_EQ(Run("TicketID=38&Method=props",
+                  "<chkUseTickler>1</chkUseTickler><REOPEN_DATE>soon</REOPEN_DATE>")
+                  .substr(0, 4),
+              "770:");
+
+    // A whole-form state of 4 is not applied; only the escalate action escalates.
+    AddTicket(39);
+    w->agent.EscalateToAgentID = 3;
+    EXPECT_EQ(Run("TicketID=39&Method=props", Unchanged("<STATEID>4</STATEID>")),
+              "1541: Select a ticket property to update");
+    EXPECT_EQ(Column(39, "TicketStateID"), 2);
+    ASSERT_EQ(Run("TicketID=39&Method=props", "<Action>escalate</Action><FOLDERID>7</FOLDERID>"),
+              "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=39 AND TicketStateID=4 AND "
+                    "OwnerID=3 AND FolderID=0"),
+              1);
+}
+
+TEST_P(Properties, NotesAlertsAndRights) {
+    AddTicket(40);
+    w->Exec(
+        {"INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,TicketID,AgentID,Viewed,Subject) "
+         "VALUES (1,10,40,2,0,'mine')",
+         "INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,TicketID,AgentID,Viewed,Subject) "
+         "VALUES (2,10,40,3,0,'Eli''s')",
+         "INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,TicketID,AgentID,Viewed,Subject) "
+         "VALUES (3,10,41,3,0,'Eli''s other')"});
+    // Opening from an alert marks only one's own alert read.
+    ASSERT_EQ(Run("TicketID=40&alertId=1"), "");
+    ASSERT_EQ(Run("TicketID=40&alertId=3"), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AlertMsgs WHERE Viewed=1"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AlertMsgs WHERE Viewed=1 AND AlertMsgID=1"), 1);
+
+    ASSERT_EQ(Run("TicketID=40&Method=priority&alertId=0",
+                  "<PRIORITYID>1</PRIORITYID><NOTE>Called back</NOTE>"),
+              "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AlertMsgs WHERE TicketID=40"), 1)
+        << "only the agent's own alerts go";
+    const int note = Count("SELECT MAX(TicketNoteID) FROM TicketNotes");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketID=40 AND AgentID=2 AND "
+                    "IsVoipNote=0 AND ContactID=0"),
+              1);
+    EXPECT_EQ(History(40, "TicketActionID=10 AND ID2=" + std::to_string(note)), 1);
+    EXPECT_EQ(History(40, "TicketActionID=12 AND ID1=1 AND ID2=" + std::to_string(note)), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotesRead"), 0);
+
+    // View access shows the form; the subject, notes and fields need edit access.
+    AddTicket(41);
+    w->db.Exec("DELETE FROM AccessControl WHERE ObjectID=107");
+    Grant(2, 107, 2);
+    EXPECT_EQ(Run("TicketID=41"), "");
+    EXPECT_EQ(
+        Run("TicketID=41&Method=props", Unchanged("<txtSubject>mine</txtSubject>")).substr(0, 5),
+        "1283:");
+    EXPECT_EQ(Run("TicketID=41&Method=nothing", "<NOTE>x</NOTE>").substr(0, 5), "1283:");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE Subject='mine'"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketID=41"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AlertMsgs WHERE TicketID=41"), 1);
+}
+
+TEST_P(Properties, CustomFieldValuesFollowTheForm) {
+    AddTicket(42);
+    AddField(5, "Serial");
+    AddField(6, "Model");
+    AddField(7, "Colour");
+    w->Exec(
+        {"INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES "
+         "(42,6,'X1')"});
+    ASSERT_EQ(Run("TicketID=42&Method=nothing",
+                  "<TICKETBOXID>7</TICKETBOXID><input5>SN-9</input5><input6></input6>"
+                  "<input7></input7><input99>stray</input99>"),
+              "");
+    EXPECT_EQ(FieldRows(42, 5, "SN-9"), 1);
+    EXPECT_EQ(FieldRows(42, 6, ""), 1) << "a stored value takes the empty text";
+    EXPECT_EQ(FieldRows(42, 7, "*"), 0) << "no row for an empty new value";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketFieldsTicket WHERE TicketFieldID=99"), 0);
+
+    // With the box left unchanged on several tickets the fields are not read.
+    ASSERT_EQ(Run("TicketID=42,&Method=nothing", "<input5>other</input5>"), "");
+    EXPECT_EQ(FieldRows(42, 5, "SN-9"), 1);
+}
+
+TEST_P(Properties, StoredFieldValueRule) {
+    AddTicket(43);
+    CODBCQuery& q = w->db.Query();
+    struct Case {
+        int stored;  // rows there before
+        const char* text;
+        bool insertEmpty;
+        int rows;  // rows after, all holding text
+    } cases[] = {
+        {0, "", false, 0},  {0, "", true, 1},   {0, "a", false, 1}, {1, "", false, 1},
+        {1, "b", false, 1}, {3, "c", false, 1}, {3, "", false, 0},
+    };
+    for (const Case& c : cases) {
+        w->db.Exec("DELETE FROM TicketFieldsTicket");
+        for (int i = 0; i < c.stored; ++i)
+            w->db.Exec(
+                "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES "
+                "(43,5,'old')");
+        SetCustomFieldValue(q, 43, 5, c.text, c.insertEmpty);
+        EXPECT_EQ(FieldRows(43, 5, "*"), c.rows) << c.stored << " '" << c.text << "'";
+        EXPECT_EQ(FieldRows(43, 5, c.text), c.rows) << c.stored << " '" << c.text << "'";
+    }
+    // A database failure is reported as the field failure.
+    w->db.Exec("DROP TABLE TicketFieldsTicket");
+    EXPECT_EQ(Failure([&] { SetCustomFieldValue(q, 43, 5, "d"); }),
+              "771: Unable to update Custom Ticket Field(s)");
+}
+
+TICKET_TEST_DATABASES(Properties);
+
+}  // namespace
