@@ -1,0 +1,100 @@
+// The composer window: opens a new message, reply, forward, send-again or draft on an unsaved
+// outbound message, then saves it as a draft or sends it (queued for the engine, directly or
+// after approval) in one transaction, or cleans up when the window closes without saving.
+#pragma once
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "foundation/ContactFns.h"
+#include "pages/framework/XMLDataClass.h"
+#include "pages/messages/InboundMessage.h"
+#include "pages/messages/OutboundMessage.h"
+#include "pages/tickets/Ticket.h"
+
+class CMsgComp : public CXMLDataClass {
+public:
+    enum Action : int { kNew = 1, kForward = 2, kReply = 3, kSendAgain = 5, kSendDraft = 6 };
+
+    explicit CMsgComp(CISAPIData* request);
+    ~CMsgComp() override = default;
+
+    int Run(PageEntry_t& entry) override;
+
+    // Opening.
+    void Open();
+    void LoadSource();
+    void QuoteInbound();
+    void QuoteOutbound();
+    void AddSubjectPrefix();
+    void ReplyToAllInbound();
+    void ReplyToAllOutbound();
+    void CopyAttachments();
+    void GenerateXML();
+    void ListStdResponses();
+    void WriteContactTo(int contactId);
+    void WriteTicketContactsTo();
+    void ListAgentContacts();
+    void GetAgentAddress(std::string& out);
+    void GetTicketBoxAddress(std::string& out);
+    void WriteMessageAction(int element);
+
+    // Saving, sending and closing.
+    void ReadForm();
+    bool CheckRefreshView();
+    void Save();
+    void PrepareMessage();
+    std::vector<int> ResolveContacts(const EmailAddressList_t& list);
+    void SaveOutboundMessage();
+    void SaveNewTicket();
+    void SaveTicketField(int ticketId, int fieldId, const std::string& value);
+    void ReadTicketBoxFooter();
+    void Spool();
+    void SendApprovalRequestAlerts();
+    void ReleaseTicketLock();
+
+    // The reply's header and body in the form the composer edits (always HTML).
+    static std::string QuoteBody(const std::string& from, const std::string& sent,
+                                 const std::string& to, const std::string& cc,
+                                 const std::string& subject, const std::string& body, bool html,
+                                 bool withHeader);
+    // The subject with "RE: " or "FW: " in front unless already there, cut to 255 characters.
+    static std::string PrefixSubject(const std::string& subject, bool forward);
+
+private:
+    void LockTicket();
+    [[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra);
+
+    CTicket m_ticket;
+    CInboundMessage m_inbound;
+    COutboundMessage m_outbound;
+
+    int m_action = kNew;
+    bool m_replyToAll = false;
+    int m_sourceId = 0;
+    bool m_sourceInbound = false;
+    int m_archiveId = 0;
+    int m_sourceInboundId = 0;
+
+    bool m_newTicket = false;
+    bool m_draft = false;
+    unsigned char m_html = 0;
+    bool m_approval = false;
+    int m_approverId = 0;
+    std::string m_subject;
+
+    // Form values of a save or send.
+    int m_ticketId = 0;
+    int m_folderId = 0;
+    int m_ticketBoxId = 0;
+    int m_ticketPriority = 0;
+    int m_ticketState = 0;
+    int m_ownerId = 0;
+    int m_categoryId = 0;
+    bool m_useTickler = false;
+    TIMESTAMP_STRUCT m_reopenDate = {};
+    std::string m_to, m_cc, m_bcc;
+    std::vector<std::tuple<int, int, std::string>> m_fields;  // ticket, field, value
+    EmailAddressList_t m_recipients;
+};

@@ -1,0 +1,262 @@
+// The composer: opening new messages, replies, forwards and drafts on an unsaved message under
+// the ticket lock, then sending, saving drafts, approvals and closing the window unsaved.
+#include "pages/messages/MsgComp.h"
+#include "runtime/PageMap.h"
+#include "tests/messages/MessageWorld.h"
+
+namespace {
+
+TEST(MsgCompText, QuotedBodyIsHtml) {
+    const std::string body =
+        CMsgComp::QuoteBody("ann@example.com", "3/5/2024 9:00 AM", "desk@example.com", "", "Help",
+                            "a<b\rline", false, true);
+    EXPECT_EQ(body.rfind("-----Original Message-----<br/>", 0), 0u) << body;
+    EXPECT_NE(body.find("Subject: Help<br/>"), std::string::npos) << body;
+    EXPECT_EQ(body.find("Cc:"), std::string::npos);
+    EXPECT_NE(body.find("a&lt;b<br/>line"), std::string::npos) << body;
+    // An HTML source keeps its body and escapes the header's addresses.
+    const std::string html = CMsgComp::QuoteBody("\"Ann\" <ann@example.com>", "x", "d@e.com",
+                                                 "c@e.com", "S", "<p>hi</p>", true, true);
+    EXPECT_NE(html.find("From: \"Ann\" &lt;ann@example.com&gt;<br/>"), std::string::npos) << html;
+    EXPECT_NE(html.find("Cc: c@e.com<br/>"), std::string::npos);
+    EXPECT_NE(html.find("<br/><br/><p>hi</p>"), std::string::npos);
+    EXPECT_EQ(CMsgComp::QuoteBody("", "", "", "", "", "<p>x</p>", true, false), "<p>x</p>");
+}
+
+TEST(MsgCompText, SubjectPrefix) {
+    const std::string longSubject(255, 'x');
+    struct Case {
+        std::string subject;
+        bool forward;
+        std::string expected;
+    } cases[] = {
+        {"hello", false, "RE: hello"},
+        {"re: hello", false, "re: hello"},
+        {"re: hello", true, "FW: re: hello"},
+        {"RE:hello", false, "RE: RE:hello"},
+        {"Fw: x", true, "Fw: x"},
+        {longSubject, false, "RE: " + std::string(248, 'x') + "..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMsgComp::PrefixSubject(c.subject, c.forward), c.expected);
+}
+
+class Composer : public MessageTest {
+protected:
+    void SetUp() override {
+        MessageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Grant(2, 107, 3);
+        Sql("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)");
+        CAccessCache::Instance().Clear();
+        Sql("UPDATE TicketBoxes SET DefaultEmailAddress='sales@desk.example' WHERE TicketBoxID=7");
+        Sql("INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) "
+            "VALUES (0,2,1,'dana@desk.example','')");
+        AddTicket(40);
+        AddInbound(12, 40, "EmailTo,EmailPrimaryTo,EmailCc,Body,MediaSubType",
+                   "'sales@desk.example; dana@desk.example; bob@example.com',"
+                   "'sales@desk.example','carl@example.com','Hi <there>','plain'");
+    }
+
+    // Runs a composer page key; "" or the failure's code and text.
+    std::string Run(const std::string& key, const std::string& query,
+                    const std::string& form = "") {
+        w->Begin("/" + key + ".orv", form.empty() ? query : query + "&POSTXML=1", form);
+        w->request.m_pageName = key;
+        CMsgComp page(&w->request);
+        PageEntry_t entry;
+        return Failure([&] { page.Run(entry); });
+    }
+
+    int NewestMessage() { return Count("SELECT MAX(OutboundMessageID) FROM OutboundMessages"); }
+    std::string Text(const std::string& sql) {
+        auto& q = w->db.Query();
+        char buf[512] = {};
+        SQLLEN len = 0;
+        q.Initialize(1, 0);
+        q.BindCol(buf, sizeof buf, &len);
+        q.Execute(sql.c_str());
+        return q.Fetch() == 0 && len > 0 ? buf : "";
+    }
+
+    // The form the window posts; extra fields are appended.
+    static std::string Form(int ticket, int message, const std::string& to,
+                            const std::string& extra = "", const char* from = "dana@desk.example") {
+        return "<TICKETID>" + std::to_string(ticket) +
+               "</TICKETID><FOLDERID>0</FOLDERID><MESSAGEID>" + std::to_string(message) +
+               "</MESSAGEID><TICKETBOX>7</TICKETBOX><TICKETPRIORITY>3</TICKETPRIORITY>"
+               "<MESSAGEPRIORITY>3</MESSAGEPRIORITY><SIGNATURE>0</SIGNATURE><USEHTML>1</USEHTML>"
+               "<TO>" +
+               to + "</TO><CC></CC><BCC></BCC><FROM>" + from +
+               "</FROM><SUBJECT>RE: Help</SUBJECT><BODY>&lt;p&gt;ok&lt;/p&gt;</BODY>"
+               "<ACTION>send</ACTION>" +
+               extra;
+    }
+};
+
+TEST_P(Composer, ReplyOpensAnUnsavedMessageUnderTheLock) {
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const int id = NewestMessage();
+    EXPECT_EQ(Count("SELECT IsDeleted FROM OutboundMessages WHERE OutboundMessageID=" +
+                    std::to_string(id)),
+              3);
+    EXPECT_EQ(Column(40, "LockedBy"), 2);
+    const std::string xml = w->Xml();
+    EXPECT_NE(xml.find("MessageAction=\"Reply\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("ReplyToAll=\"0\""), std::string::npos);
+    EXPECT_NE(xml.find("RE: Help"), std::string::npos);
+    // Another agent cannot open a composer on the locked ticket.
+    Grant(3, 107, 3);
+    w->As(3, false, "Eli");
+    EXPECT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound").substr(0, 4), "1795");
+}
+
+TEST_P(Composer, ReplyToAllDropsTheDeskAndTheAgent) {
+    ASSERT_EQ(Run("replytoall", "MSG=12&TYPE=inbound"), "");
+    const std::string xml = w->Xml();
+    const size_t at = xml.find("<ReplyTo");
+    ASSERT_NE(at, std::string::npos) << xml;
+    const std::string replyTo = xml.substr(at, xml.find("</ReplyTo>", at) - at);
+    EXPECT_EQ(replyTo.find("dana@desk.example"), std::string::npos) << replyTo;
+    EXPECT_EQ(replyTo.find("sales@desk.example"), std::string::npos) << replyTo;
+    EXPECT_NE(replyTo.find("bob@example.com"), std::string::npos) << replyTo;
+    EXPECT_NE(replyTo.find("ann@example.com"), std::string::npos) << replyTo;
+    EXPECT_NE(xml.find("ReplyToAll=\"1\""), std::string::npos);
+}
+
+TEST_P(Composer, ForwardLinksAttachmentsWithoutCopying) {
+    AddAttachment(50, "a.txt", 1, 2, 1);
+    AddAttachment(51, "b.txt", 1, 2, 1);
+    Sql("INSERT INTO InboundMessageAttachments (InboundMessageID,AttachmentID) VALUES (12,50)");
+    Sql("INSERT INTO InboundMessageAttachments (InboundMessageID,AttachmentID) VALUES (12,51)");
+    ASSERT_EQ(Run("forwardmessage", "MSG=12&TYPE=inbound"), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageAttachments WHERE OutboundMessageID=" +
+                    std::to_string(NewestMessage())),
+              2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Attachments"), 2);
+    EXPECT_NE(w->Xml().find("FW: Help"), std::string::npos);
+}
+
+TEST_P(Composer, SendDraftEditsTheDraftAndReturnsAWaitingMessage) {
+    AddOutbound(30, 40, 7, 3);
+    Sql("INSERT INTO OutboundMessageQueue (OutboundMessageID,DateSpooled,IsApproved) VALUES "
+        "(30,'2024-03-05 10:00:00',0)");
+    Sql("INSERT INTO Approvals (RequestAgentID,ApproverAgentID,ApproverGroupID,"
+        "ApprovalObjectTypeID,ActualID) VALUES (3,2,0,1,30)");
+    Sql("UPDATE Agents SET OutboundApprovalFromID=0 WHERE AgentID=3");
+    const int before = Count("SELECT COUNT(*) FROM OutboundMessages");
+    ASSERT_EQ(Run("senddraft", "MSG=30&TYPE=outbound"), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages"), before);
+    EXPECT_EQ(
+        Count("SELECT OutboundMessageStateID FROM OutboundMessages WHERE OutboundMessageID=30"), 1);
+}
+
+TEST_P(Composer, SendQueuesTheReplyAndLinksContacts) {
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const int id = NewestMessage();
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound",
+                  Form(40, id, "\"Ann\" &lt;ann@example.com&gt;", "<CLOSETICKET>1</CLOSETICKET>")),
+              "");
+    const std::string where = " WHERE OutboundMessageID=" + std::to_string(id);
+    EXPECT_EQ(Count("SELECT IsDeleted FROM OutboundMessages" + where), 0);
+    EXPECT_EQ(Count("SELECT OutboundMessageStateID FROM OutboundMessages" + where), 3);
+    EXPECT_EQ(Count("SELECT ReplyToMsgID FROM OutboundMessages" + where), 12);
+    EXPECT_EQ(Count("SELECT IsApproved FROM OutboundMessageQueue" + where), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageContacts" + where), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketContacts WHERE TicketID=40"), 1);
+    EXPECT_EQ(Column(40, "TicketStateID"), 1);  // closed by CLOSETICKET
+    EXPECT_EQ(Column(40, "LockedBy"), 0);
+    EXPECT_EQ(History(40, "TicketActionID=5"), 1);
+    EXPECT_NE(w->engine->LogWith(0x13010000).find("added OutboundMessage"), std::string::npos);
+}
+
+TEST_P(Composer, AddressRules) {
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const int id = NewestMessage();
+    const char* key = "replytomessage";
+    const std::string q = "MSG=12&TYPE=inbound";
+    EXPECT_EQ(Run(key, q, Form(40, id, "")).substr(0, 4), "1541");
+    EXPECT_EQ(Run(key, q, Form(40, id, "not an address")).substr(0, 4), "1541");
+    EXPECT_EQ(Run(key, q, Form(40, id, "a@example.com", "", "nobody")).substr(0, 4), "1541");
+    // Only addresses the system offers the agent may be sent as.
+    EXPECT_EQ(Run(key, q, Form(40, id, "a@example.com", "", "boss@example.com")).substr(0, 4),
+              "1541");
+    // Nothing of the refused sends stayed; the message is still unsaved and the lock held.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageQueue"), 0);
+    EXPECT_EQ(Column(40, "LockedBy"), 2);
+    // A draft may have no recipient; a send with only a blind copy goes.
+    const std::string draft = Form(40, id, "");
+    ASSERT_EQ(Run(key, q, draft.substr(0, draft.find("<ACTION>")) + "<ACTION>save</ACTION>"), "");
+    EXPECT_EQ(Count("SELECT OutboundMessageStateID FROM OutboundMessages WHERE "
+                    "OutboundMessageID=" +
+                    std::to_string(id)),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageQueue"), 0);
+    std::string bccOnly = Form(40, id, "");
+    bccOnly.replace(bccOnly.find("<BCC></BCC>"), 11, "<BCC>x@example.com</BCC>");
+    ASSERT_EQ(Run(key, q, bccOnly), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageQueue"), 1);
+    // The box's own address may be sent as.
+    EXPECT_EQ(Run(key, q, Form(40, id, "a@example.com", "", "Sales &lt;sales@desk.example&gt;")),
+              "");
+}
+
+TEST_P(Composer, GroupApprovalQueuesUnapprovedAndAlertsMembers) {
+    Sql("INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted) VALUES (5,'Leads',0,0)");
+    Sql("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (3,5)");
+    Sql("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (1,5)");
+    Sql("INSERT INTO Alerts (AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,"
+        "FromEmailAddress) VALUES (15,1,3,0,0,'','')");
+    Sql("INSERT INTO Alerts (AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,"
+        "FromEmailAddress) VALUES (15,1,1,0,0,'','')");
+    Sql("UPDATE Agents SET OutboundApprovalFromID=-5 WHERE AgentID=2");
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const int id = NewestMessage();
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound", Form(40, id, "ann@example.com")), "");
+    const std::string where = " WHERE OutboundMessageID=" + std::to_string(id);
+    EXPECT_EQ(Count("SELECT OutboundMessageStateID FROM OutboundMessages" + where), 7);
+    EXPECT_EQ(Count("SELECT IsApproved FROM OutboundMessageQueue" + where), 0);
+    EXPECT_EQ(Count("SELECT ApproverGroupID FROM Approvals WHERE ActualID=" + std::to_string(id)),
+              5);
+    EXPECT_EQ(w->engine->alerts.size(), 2u);
+}
+
+TEST_P(Composer, PurgedUnsavedMessageIsWrittenAgainUnderItsId) {
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const int id = NewestMessage();
+    Sql("DELETE FROM OutboundMessages WHERE OutboundMessageID=" + std::to_string(id));
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound", Form(40, id, "ann@example.com")), "");
+    EXPECT_EQ(Count("SELECT IsDeleted FROM OutboundMessages WHERE OutboundMessageID=" +
+                    std::to_string(id)),
+              0);
+}
+
+TEST_P(Composer, NewTicketIsSavedOrRemovedWhenTheWindowCloses) {
+    ASSERT_EQ(Run("newmessage", ""), "");
+    const int ticket = Count("SELECT MAX(TicketID) FROM Tickets");
+    const int id = NewestMessage();
+    EXPECT_EQ(Column(ticket, "IsDeleted"), 3);
+    Sql("INSERT INTO TicketNotes (TicketID,Note,AgentID,DateCreated,IsVoipNote) VALUES (" +
+        std::to_string(ticket) + ",'n',2,'2024-03-05 10:00:00',0)");
+    ASSERT_EQ(Run("unlockmsg",
+                  "ReleaseTicketLock=" + std::to_string(ticket) + "&Message=" + std::to_string(id)),
+              "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=" + std::to_string(ticket)), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageID=" +
+                    std::to_string(id)),
+              0);
+
+    // Sending from a new-message window makes the ticket live with the chosen state.
+    ASSERT_EQ(Run("newmessage", ""), "");
+    const int live = Count("SELECT MAX(TicketID) FROM Tickets");
+    ASSERT_EQ(Run("newmessage", "", Form(live, NewestMessage(), "ann@example.com")), "");
+    EXPECT_EQ(Column(live, "IsDeleted"), 0);
+    EXPECT_EQ(Column(live, "TicketBoxID"), 7);
+    EXPECT_EQ(Column(live, "LockedBy"), 0);
+    EXPECT_EQ(History(live, "TicketActionID=1"), 1);
+}
+
+MESSAGE_TEST_DATABASES(Composer);
+
+}  // namespace
