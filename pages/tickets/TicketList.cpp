@@ -19,6 +19,7 @@
 #include "foundation/TicketBoxViewFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/messages/MessageList.h"
 #include "pages/tickets/Ticket.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
@@ -150,13 +151,9 @@ void CTicketList::ListTicketBoxView(PageEntry_t& entry) {
     // Views of messages, alerts and notes belong to the message list.
     const auto start = Clock::now();
     entry.path = "messagelist.orv";
-    // Until the message list is installed its views render the generic placeholder page.
-    std::string file;
-    struct stat st {};
-    if (m_request->Ecb() &&
-        (!CISAPIThread::MapURLToPath(m_request->Ecb(), m_request->m_urlSubDir + entry.path, file) ||
-         stat(file.c_str(), &st) != 0))
-        entry.path = "placeholder.orv";
+    CMessageList messages(m_request);
+    messages.UseView(m_viewID);
+    messages.Run(entry);
     Log("CTicketList::ListTicketBoxView - MessageList.Run AgentID: %d - TicketBoxViewID: %d - "
         "Elapsed: %lld",
         SessionAgentID(), m_viewID, MillisSince(start));

@@ -1,0 +1,44 @@
+// CMessageList: every list of messages that is not a list of tickets: an agent's outbox, sent
+// items, drafts and approvals, and the administrators' inbound, outbound and unassigned queues,
+// with the actions the browser starts on the selected messages.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pages/framework/PagedList.h"
+#include "pages/tickets/TBVInfo.h"
+
+class CMessageList : public CPagedList {
+public:
+    explicit CMessageList(CISAPIData* request);
+    ~CMessageList() override;
+
+    // Queue mode when the URL carries "Queue", else the view of "TicketBoxView" (or of the
+    // view handed over by UseView).
+    int Run(PageEntry_t& entry) override;
+    // Page info and rows of the current view, sorted as the view says.
+    void ListView();
+    // Page info and rows of one queue: 0 outbound, 1 inbound, 3 unassigned outbound, any other
+    // value unassigned inbound.
+    void ListQueue(int queue);
+
+    // The ticket list hands over a view it has resolved already (a folder's parent view).
+    void UseView(int ticketBoxViewID) { m_handedView = ticketBoxViewID; }
+
+    // Turns the stored sort column into one this list can order by; answers the SQL column.
+    static const char* NormaliseSort(int& sortField, unsigned char& ascending);
+
+    CTBVInfo m_tbv;
+
+private:
+    struct Row;
+    std::string ReadAction();
+    std::vector<int> SelectedIds();
+    int RunQueueAction(int queue, const std::string& action);
+    void RunViewAction(const std::string& action);
+    void AddRefresh();
+    void WriteRows(const std::vector<Row>& rows, bool approvals);
+
+    int m_handedView = 0;
+};
