@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Requests per second of the host with a trivial extension answer (8 workers) against a bare
 # Boost.Beast server answering the same bytes with the same connection handling.
+# Both servers: 4 I/O threads, one strand per connection, keep-alive, a read time-out per
+# request; the host hands each request to the extension's 8 workers on top. The load: wrk with
+# 4 threads and 32 keep-alive connections, alternating between the two servers.
 # Usage: bench/host_vs_beast.sh [build-dir] [seconds]. Fails when the ratio is below 0.7.
 set -euo pipefail
 cd "$(dirname "$0")/.."
