@@ -166,6 +166,8 @@ int CMsgComp::Run(PageEntry_t&) {
     ReadForm();
     m_ticket.m_TicketID = m_ticketId;
     m_ticket.Lock(true);
+    // The refresh rule compares the choices with the ticket as stored before this save.
+    if (!m_newTicket) m_ticket.Query();
     const bool refresh = CheckRefreshView();
     CODBCQuery& q = *r.m_statement;
     {

@@ -111,6 +111,14 @@ TEST_P(Composer, ReplyOpensAnUnsavedMessageUnderTheLock) {
     EXPECT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound").substr(0, 4), "1795");
 }
 
+TEST_P(Composer, ReplyDocument) {
+    Sql("INSERT INTO Signatures (AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature) VALUES "
+        "(2,0,2,7,'Sales sig','-- Dana')");
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    ExpectGolden(w->Xml(), "composer/reply-inbound",
+                 {"DateCreated", "OpenTimestamp", "EmailDateTime", "LockedTime", "ID"});
+}
+
 TEST_P(Composer, ReplyToAllDropsTheDeskAndTheAgent) {
     ASSERT_EQ(Run("replytoall", "MSG=12&TYPE=inbound"), "");
     const std::string xml = w->Xml();
@@ -168,6 +176,57 @@ TEST_P(Composer, SendQueuesTheReplyAndLinksContacts) {
     EXPECT_EQ(Column(40, "LockedBy"), 0);
     EXPECT_EQ(History(40, "TicketActionID=5"), 1);
     EXPECT_NE(w->engine->LogWith(0x13010000).find("added OutboundMessage"), std::string::npos);
+}
+
+TEST_P(Composer, RefreshOfTheListAndBrowserLineEnds) {
+    // Views: 60 the agent's inbox (type 2), 61 box 8 (type 6), 62 box 7 without closed items.
+    for (const char* row : {"60,2,0,2,1,1,2", "61,2,8,0,1,1,6", "62,2,7,0,1,0,6"})
+        Sql(std::string("INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,"
+                        "AgentBoxID,ShowOwnedItems,ShowClosedItems,TicketBoxViewTypeID) VALUES (") +
+            row + ")");
+    struct Case {
+        const char* views;
+        const char* extra;
+        bool refresh;
+    } cases[] = {
+        {"", "", true},  // no parent: every box, owned and closed
+        {"<ParentTicketBoxView>60</ParentTicketBoxView>", "", true},
+        {"<ParentTicketBoxView>61</ParentTicketBoxView>", "", false},
+        {"<ParentTicketBoxView>62</ParentTicketBoxView>", "", true},
+        // Closed by the send and the view hides closed items, but the ticket was stored open.
+        {"<ParentTicketBoxView>62</ParentTicketBoxView>", "<CLOSETICKET>1</CLOSETICKET>", true},
+        {"<ParentTicketBoxView>99</ParentTicketBoxView>", "", false},
+    };
+    for (const Case& c : cases) {
+        Sql("UPDATE Tickets SET TicketStateID=2, LockedBy=0 WHERE TicketID=40");
+        ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+        const int id = NewestMessage();
+        ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound",
+                      Form(40, id, "ann@example.com", std::string(c.views) + c.extra)),
+                  "");
+        EXPECT_EQ(w->Xml().find("<RefreshView") != std::string::npos, c.refresh) << c.views;
+    }
+
+    // A text body from a browser of class "Chrome" gets CR LF line ends; "Firefox" keeps LF.
+    for (const char* browser : {"Chrome", "Firefox"}) {
+        ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+        const int id = NewestMessage();
+        std::string form = Form(40, id, "ann@example.com");
+        form.replace(form.find("<USEHTML>1"), 10, "<USEHTML>0");
+        form.replace(form.find("&lt;p&gt;ok&lt;/p&gt;"), 21, "one\ntwo");
+        CBrowserSession session;
+        session.UserAgent = browser;
+        w->Begin("/replytomessage.orv", "MSG=12&TYPE=inbound&POSTXML=1", form);
+        w->request.m_pageName = "replytomessage";
+        w->request.m_browserSession = &session;
+        CMsgComp page(&w->request);
+        PageEntry_t entry;
+        ASSERT_EQ(Failure([&] { page.Run(entry); }), "");
+        w->request.m_browserSession = nullptr;
+        const std::string body =
+            Text("SELECT Body FROM OutboundMessages WHERE OutboundMessageID=" + std::to_string(id));
+        EXPECT_EQ(body, std::string(browser) == "Chrome" ? "one\r\ntwo" : "one\ntwo") << browser;
+    }
 }
 
 TEST_P(Composer, AddressRules) {
