@@ -66,7 +66,8 @@ TEST_P(VirusConfig, QuarantineNeedsAnExistingFolder) {
         EXPECT_EQ(Save(Form(1, 2, folder, 1, 1)),
                   "ORV 769: Quarantine folder does not exist. Please provide a valid folder "
                   "path.");
-        EXPECT_EQ(Param(12), "1");
+        // Nothing is saved, the switch included.
+        EXPECT_EQ(Param(12), "7");
         EXPECT_EQ(Param(11), "7");
         EXPECT_TRUE(virusEngine->notices.empty());
     }
