@@ -1,8 +1,12 @@
 // The ticket properties page: the form, whole-form saves on one or several tickets in
 // transactions, the quick actions, reopen dates, notes, alerts and custom field values.
+#include <fstream>
+#include <sstream>
+
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketProperties.h"
 #include "runtime/PageMap.h"
+#include "runtime/XSLTranslator.h"
 #include "tests/tickets/TicketWorld.h"
 
 namespace {
@@ -332,6 +336,38 @@ TEST_P(Properties, StoredFieldValueRule) {
     w->db.Exec("DROP TABLE TicketFieldsTicket");
     EXPECT_EQ(Failure([&] { SetCustomFieldValue(q, 43, 5, "d"); }),
               "771: Unable to update Custom Ticket Field(s)");
+}
+
+// The stylesheet renders the form document; the quick actions show only their part.
+TEST(PropertiesStylesheet, RendersTheFormForEachMethod) {
+    std::ifstream in(std::string(ORV_SOURCE_DIR) + "/tests/golden/properties/form-one.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string page = text.str().substr(0, text.str().find("</root>"));
+    const struct {
+        const char* method;
+        const char* shown;
+        const char* hidden;
+    } cases[] = {
+        {"props", "id=\"txtSubject\" maxlength=\"255\" size=\"60\" value=\"Paper jam\"",
+         "(unchanged)"},
+        {"owner", "<option value=\"2\" selected>Dana</option>", "TICKETBOXID"},
+        {"close", "chkUseTickler", "OWNERID"},
+    };
+    CXSLTranslator translator;
+    ASSERT_EQ(translator.Create(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        std::string xml = page + "<DOCUMENT><URLPARAMETERS><METHOD>" + c.method +
+                          "</METHOD></URLPARAMETERS></DOCUMENT></root>";
+        std::string out;
+        ASSERT_EQ(
+            translator.Translate(
+                xml, (std::string(ORV_SOURCE_DIR) + "/web/ticketproperties.orv").c_str(), out),
+            0);
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+        EXPECT_EQ(out.find(c.hidden), std::string::npos) << out;
+    }
 }
 
 TICKET_TEST_DATABASES(Properties);
