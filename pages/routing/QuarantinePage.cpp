@@ -3,7 +3,7 @@
 // a move that fails leaves row and file as they were.
 #include "pages/routing/QuarantinePage.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
