@@ -103,9 +103,9 @@ TEST_P(TicketList, FailuresAndMessageViews) {
 
     AsDana();
     ASSERT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=22"), "");
-    // The message list's stylesheet, or the placeholder while that is not installed.
-    EXPECT_TRUE(entry.path == "messagelist.orv" || entry.path == "placeholder.orv") << entry.path;
-    EXPECT_FALSE(Has("TicketBoxItemList")) << w.Xml();
+    // The message list takes the view over, under its own stylesheet.
+    EXPECT_EQ(entry.path, "messagelist.orv");
+    EXPECT_NE(w.Xml().find("TypeID=\"3\""), std::string::npos) << w.Xml();
 }
 
 TEST_P(TicketList, CategoryRestrictionAndDefaultColumns) {
