@@ -316,6 +316,8 @@ void CAutomationRulePage::DeleteSelected() {
     for (const int id : ParseFormIdList(text, "SELECTID")) {
         if (id <= 0) Fail(kDefaultRule, m_kind.defaultText, 1);
         const int32_t rule = id;
+        // A rule and its sent rows go together; rules deleted before a failing one stay deleted.
+        CDbTransaction transaction(query);
         if (m_kind.sentRowsSql) {
             query.Initialize(1, 0);
             query.BindParam(rule);
@@ -324,6 +326,7 @@ void CAutomationRulePage::DeleteSelected() {
         ClearRow();
         SetInt(m_row, table.columns[0], id);
         if (RecDelete(query, m_row, table) != 1) Fail(kSaveFailure, m_kind.deleteText, 1);
+        transaction.Commit();
     }
     (this->*m_kind.invalidate)(false);
 }

@@ -191,8 +191,12 @@ TEST_P(AutomationPages, DeleteRemovesSentRowsAndStopsAtDefault) {
               Run<CAgeAlerts>("/agealerts.orv", Posted(""), Field("SELECTID", "4,0,6")));
     EXPECT_EQ(2, w.Count("SELECT COUNT(*) FROM AgeAlerts"));
     EXPECT_EQ(1, w.Count("SELECT COUNT(*) FROM AgeAlertsSent"));
+    // The sent rows of a rule that cannot be deleted stay with it.
+    w.Exec({"INSERT INTO AgeAlertsSent (AgeAlertID,TicketID) VALUES (99,4)"});
     EXPECT_EQ("ORV 1540: Unable to delete the age alert.",
               Run<CAgeAlerts>("/agealerts.orv", Posted(""), Field("SELECTID", "99")));
+    EXPECT_EQ(1, w.Count("SELECT COUNT(*) FROM AgeAlertsSent WHERE AgeAlertID=99"));
+    w.Exec({"DELETE FROM AgeAlertsSent WHERE AgeAlertID=99"});
     EXPECT_EQ(0u, Run<CAgeAlerts>("/agealerts.orv", Posted(""), Field("SELECTID", "5;6"))
                       .rfind("ORV 771", 0));
     EXPECT_EQ(2, w.Count("SELECT COUNT(*) FROM AgeAlerts"));
