@@ -224,10 +224,12 @@ bool FileExists(const char* path) {
 std::string GetAttachFolder(AttachKind kind) {
     const FolderSetting setting = SettingOf(kind);
     std::string folder;
-    if (RegReadString(HKEY_LOCAL_MACHINE, setting.subKey, setting.value, folder) != 0)
+    // An empty setting counts as missing: it would put attachments at the file-system root.
+    if (RegReadString(HKEY_LOCAL_MACHINE, setting.subKey, setting.value, folder) != 0 ||
+        folder.empty())
         ORV_THROW(1033, setting.error, 1, "");
     ToSlashes(folder);
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (folder.back() != '/') folder += '/';
     return folder;
 }
 

@@ -75,6 +75,8 @@ TEST(AttachFolders, GettersAddTheSeparatorAndThrow1033WhenUnset) {
             EXPECT_EQ(e.m_log, 1);
             EXPECT_STREQ(e.m_file, "AttachFns.cpp");
         }
+        SetFolder(c.subKey, c.value, "");  // empty would mean the file-system root
+        EXPECT_THROW(c.get(&out), CORVException);
         RegWriteDWORD(HKEY_LOCAL_MACHINE, c.subKey, c.value, 5);  // wrong type
         EXPECT_THROW(c.get(&out), CORVException);
         for (const char* configured : {"/srv/att", "/srv/att/", "\\srv\\att\\"}) {
