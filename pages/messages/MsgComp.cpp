@@ -959,6 +959,13 @@ void CMsgComp::PrepareMessage() {
             q.Execute("SELECT TicketBoxID,DefaultEmailAddress FROM TicketBoxes");
             while (q.Fetch() == 0)
                 if (l2 > 0 && strcasecmp(address, from.c_str()) == 0) boxes.push_back(boxId);
+            // Further addresses of a box are rows under its negated id.
+            q.Initialize(1, 0);
+            q.BindCol(boxId, &l1);
+            q.BindCol(address, sizeof address, &l2);
+            q.Execute("SELECT -AgentID, DataValue FROM PersonalData WHERE AgentID < 0");
+            while (q.Fetch() == 0)
+                if (l2 > 0 && strcasecmp(address, from.c_str()) == 0) boxes.push_back(boxId);
             for (int id : boxes) allowed = allowed || GetAccessLevel(2, id) >= 3;
         }
         if (!allowed)

@@ -255,9 +255,18 @@ TEST_P(Composer, AddressRules) {
     bccOnly.replace(bccOnly.find("<BCC></BCC>"), 11, "<BCC>x@example.com</BCC>");
     ASSERT_EQ(Run(key, q, bccOnly), "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageQueue"), 1);
-    // The box's own address may be sent as.
-    EXPECT_EQ(Run(key, q, Form(40, id, "a@example.com", "", "Sales &lt;sales@desk.example&gt;")),
-              "");
+    // A box's addresses may be sent as by an agent who may change that box.
+    Sql("INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
+        "(0,-7,1,'help@desk.example','')");
+    Sql("INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
+        "(0,-8,1,'billing@desk.example','')");
+    Sql("UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=108");  // Dana: no rights on box 8
+    CAccessCache::Instance().Clear();
+    for (auto [from, expected] : {std::pair{"Sales &lt;sales@desk.example&gt;", ""},
+                                  {"help@desk.example", ""},
+                                  {"billing@desk.example", "1541"}})
+        EXPECT_EQ(Run(key, q, Form(40, id, "a@example.com", "", from)).substr(0, 4), expected)
+            << from;
 }
 
 TEST_P(Composer, GroupApprovalQueuesUnapprovedAndAlertsMembers) {
