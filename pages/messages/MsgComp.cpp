@@ -919,15 +919,23 @@ void CMsgComp::Save() {
     }
     UpdateTicketContactsString(q, m_ticket.m_TicketID);
     const int messageId = m_outbound.m_OutboundMessageID;
+    std::string master, messageAdd;
+    GetServerParameter(48, master, "0");
+    GetServerParameter(58, messageAdd, "0");
+    const bool activityOn = master == "1" && messageAdd == "1";
     if (m_draft) {
         AddTicketHistoryMsgSaved(q, m_ticket.m_TicketID, agent, messageId);
-        m_ticket.LogAgentActivity(agent, kActivitySavedMessage, messageId, m_ticket.m_TicketID, 1);
+        if (activityOn)
+            m_ticket.LogAgentActivity(agent, kActivitySavedMessage, messageId, m_ticket.m_TicketID,
+                                      1);
         CORVString text;
         text.Format("[%s] Saved Outbound Message (%d) as draft", GetAgentUserName(), messageId);
         m_request->m_engine.Log(kEngineInfoCode, text.c_str());
     } else {
         AddTicketHistoryOutboundMsgAdded(q, m_ticket.m_TicketID, agent, messageId);
-        m_ticket.LogAgentActivity(agent, kActivityAddedMessage, messageId, m_ticket.m_TicketID, 1);
+        if (activityOn)
+            m_ticket.LogAgentActivity(agent, kActivityAddedMessage, messageId, m_ticket.m_TicketID,
+                                      1);
         Spool();
     }
 }

@@ -176,6 +176,15 @@ TEST_P(Composer, SendQueuesTheReplyAndLinksContacts) {
     EXPECT_EQ(Column(40, "LockedBy"), 0);
     EXPECT_EQ(History(40, "TicketActionID=5"), 1);
     EXPECT_NE(w->engine->LogWith(0x13010000).find("added OutboundMessage"), std::string::npos);
+    // Activity rows only under both switches.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentActivityLog WHERE ActivityID=11"), 0);
+    SetParameter(48, "1");
+    SetParameter(58, "1");
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    ASSERT_EQ(
+        Run("replytomessage", "MSG=12&TYPE=inbound", Form(40, NewestMessage(), "ann@example.com")),
+        "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentActivityLog WHERE ActivityID=11"), 1);
 }
 
 TEST_P(Composer, RefreshOfTheListAndBrowserLineEnds) {
