@@ -14,7 +14,6 @@
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/MessageList.h"
 #include "pages/messages/MsgComp.h"
-#include "pages/messages/MsgComp.h"
 #include "pages/messages/Signatures.h"
 #include "pages/messages/StdRespCategories.h"
 #include "pages/messages/StdResponse.h"
