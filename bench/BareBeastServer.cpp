@@ -2,8 +2,10 @@
 // (asynchronous, one strand per connection, header read with a time-out, keep-alive) answering
 // the bytes the benchmark's extension answers, with no extension in between.
 // Asio's coroutine support uses std::exchange without including <utility> itself, so <utility>
-// comes first, in a block of its own that include sorting leaves alone.
+// comes first; include sorting would move it behind Asio.
+// clang-format off
 #include <utility>
+// clang-format on
 
 #include <algorithm>
 #include <boost/asio.hpp>
