@@ -51,12 +51,14 @@
 #include "pages/routing/TestLogin.h"
 #include "pages/routing/VirusConfig.h"
 #include "pages/routing/WmAlerts.h"
+#include "pages/tickets/TicketSearch.h"
 #include "pages/tickets/TicketActions.h"
 #include "pages/tickets/TicketBoxView.h"
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketList.h"
 #include "pages/tickets/TicketNotes.h"
 #include "pages/tickets/TicketProperties.h"
+#include "pages/tickets/UnlockTicket.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -289,9 +291,9 @@ const PageRow kPages[] = {
      "Edit Ticket Category", false, true},
     {"editpersonaldatatype", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
      "editpersonaldatatype.orv", "Edit Property", false, true},
-    {"ticketsearch", "CTicketSearch", Placeholder, 1, "ticketsearch.orv", "Ticket Search", false,
+    {"ticketsearch", "CTicketSearch", MakePage<CTicketSearch>, 1, "ticketsearch.orv", "Ticket Search", false,
      true},
-    {"ticketsearchresults", "CTicketSearch", Placeholder, 1, "ticketsearchresults.orv",
+    {"ticketsearchresults", "CTicketSearch", MakePage<CTicketSearch>, 1, "ticketsearchresults.orv",
      "Ticket Search Results", false, true},
     {"contactsearch", "CContactSearch", MakePage<CContactSearch>, 1, "contactsearch.orv",
      "Contact Search", false, true},
@@ -374,7 +376,7 @@ const PageRow kPages[] = {
     {"customsettings", "CCustomSettings", MakePage<CCustomSettings>, 1, "customsettings.orv",
      "CustomSettings", false, false},
     {"voipconfig", "CVoipConfig", Placeholder, 1, "voipconfig.orv", "VoipConfig", false, false},
-    {"unlockticket", "CUnlockTicket", Placeholder, 1, "unlockticket.orv", "Unlock Ticket", false,
+    {"unlockticket", "CUnlockTicket", MakePage<CUnlockTicket>, 1, "unlockticket.orv", "Unlock Ticket", false,
      true},
     {"reportcompare", "CReportCompare", Placeholder, 1, "report.orv", "", false, true},
     {"reportinboundmsgs", "CReportInboundMsgs", MakePage<CReportInboundMsgs>, 1, "report.orv", "",

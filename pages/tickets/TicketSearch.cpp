@@ -1,0 +1,696 @@
+// The ticket search: criteria from the URL become one statement with every value bound, limited
+// to the boxes the agent may view; the found tickets can be deleted, restored, unlocked, taken
+// over or escalated.
+#include "pages/tickets/TicketSearch.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "db/ODBCQuery.h"
+#include "db/records/TicketCategories.h"
+#include "foundation/DateFns.h"
+#include "foundation/ORVString.h"
+#include "foundation/TicketHistoryFns.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
+#include "pages/tickets/Ticket.h"
+#include "pages/tickets/UnreadCounts.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/SessionManager.h"
+
+namespace {
+
+constexpr unsigned kTextNullDate = 9;
+constexpr unsigned kTextUnknownAgent = 235;
+constexpr size_t kMaxBoundText = 256;
+
+// Subjects and other bound texts are at most this long in the statement.
+std::string Clip(const std::string& text) {
+    return text.size() > kMaxBoundText ? text.substr(0, kMaxBoundText) : text;
+}
+
+// The integers of a comma-separated list; items that are not integers are dropped.
+std::vector<int> ParseIdList(const std::string& text) {
+    std::vector<int> ids;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t comma = text.find(',', at);
+        if (comma == std::string::npos) comma = text.size();
+        std::string item = text.substr(at, comma - at);
+        CORVString trimmed(item);
+        trimmed.Trim();
+        const char* begin = trimmed.c_str();
+        char* end = nullptr;
+        errno = 0;
+        const long value = std::strtol(begin, &end, 10);
+        if (*begin && end && *end == 0 && errno == 0 && value >= INT32_MIN && value <= INT32_MAX)
+            ids.push_back(static_cast<int>(value));
+        at = comma + 1;
+    }
+    return ids;
+}
+
+const char* SortColumn(int sortBy) {
+    switch (sortBy) {
+        case 1:
+            return "T.DateCreated";
+        case 2:
+            return "T.Subject";
+        case 3:
+            return "TicketBoxes.Name";
+        case 4:
+            return "TicketCategories.Description";
+        case 5:
+            return "T.TicketID";
+        case 6:
+            return "T.PriorityID";
+        case 0:
+        case 7:
+            return "T.Contacts";
+        default:
+            return "T.DateCreated";
+    }
+}
+
+}  // namespace
+
+CTicketSearch::CTicketSearch(CISAPIData* request) : CXMLDataClass(request) {}
+
+int CTicketSearch::Run(PageEntry_t&) {
+    if (!m_request->GetFormInt("MsgID", m_msgID, true))
+        m_request->GetURLInt("MsgID", m_msgID, true);
+    if (m_msgID > 0) {
+        if (!m_request->GetFormString("MsgType", m_msgType, true))
+            m_request->GetURLString("MsgType", m_msgType, false);
+        m_inbound = m_msgType == "inbound";
+    }
+    m_hasMergeID = m_request->GetFormString("MergeID", m_mergeID, true) ||
+                   m_request->GetURLString("MergeID", m_mergeID, true);
+
+    std::string action;
+    if (!m_request->XMLForm().empty())
+        m_request->GetXMLFormString("ACTION", action, true);
+    else
+        m_request->GetURLString("ACTION", action, true);
+
+    CXMLDocument& doc = PageDoc();
+    if (action == "search") {
+        ReadCriteria();
+        Search();
+    } else if (action == "delete" || action == "restore" || action == "unlock" ||
+               action == "takeownership" || action == "escalate") {
+        if (action == "delete")
+            DeleteTickets();
+        else if (action == "restore")
+            RestoreTickets();
+        else if (action == "unlock")
+            UnlockTickets();
+        else if (action == "takeownership")
+            TakeOwnership();
+        else
+            EscalateTickets();
+        doc.AddElement("UpdateAllCounts", nullptr, false, true);
+        doc.AddElement("Refresh", nullptr, false, true);
+    } else {
+        ShowForm();
+    }
+
+    if (m_msgID > 0) {
+        doc.AddElement("ChangeTicket", nullptr, false, true);
+        const int el = doc.GetChild();
+        doc.SetAttribute(el, "MsgID", m_msgID);
+        doc.SetAttribute(el, "MsgType", m_msgType);
+    }
+    if (m_hasMergeID) {
+        doc.AddElement("MergeTicket", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "MergeID", m_mergeID);
+    }
+    return 0;
+}
+
+void CTicketSearch::ReadDateRange(const char* useName, const char* startName, const char* endName,
+                                  DateRange& range) {
+    m_request->GetURLBool(useName, range.use, true);
+    if (!range.use) return;
+    std::string start, end;
+    m_request->GetURLString(startName, start, false);
+    m_request->GetURLString(endName, end, false);
+    CORVString(start).GetDate(range.start);
+    CORVString(end).GetDate(range.end);
+    range.start.hour = range.start.minute = range.start.second = 0;
+    range.start.fraction = 0;
+    range.end.hour = 23;
+    range.end.minute = 59;
+    range.end.second = 59;
+    range.end.fraction = 0;
+}
+
+void CTicketSearch::ReadCriteria() {
+    CISAPIData& r = *m_request;
+    r.GetURLString("SUBJECT", m_subject, true);
+    r.GetURLBool("SUBJECT_EXACT", m_subjectExact, true);
+    r.GetURLString("SUBJECT2", m_subject2, true);
+    r.GetURLBool("ANDOR", m_andOr, true);
+    r.GetURLString("CONTACT_NAME", m_contactName, true);
+    r.GetURLBool("CONTACT_NAME_EXACT", m_contactNameExact, true);
+    r.GetURLString("CONTACT_EMAIL", m_contactEmail, true);
+    r.GetURLBool("CONTACT_EMAIL_EXACT", m_contactEmailExact, true);
+    r.GetURLString("TICKETID", m_ticketIDs, true);
+    r.GetURLInt("TICKETIDMATCH", m_ticketIDMatch, true);
+    r.GetURLInt("TICKETBOXID", m_ticketBoxID, true);
+    r.GetURLInt("OWNERID", m_ownerID, true);
+    r.GetURLInt("PRIORITYID", m_priorityID, true);
+    r.GetURLInt("STATEID", m_stateID, true);
+    r.GetURLInt("TICKETCATEGORYID", m_categoryID, true);
+    r.GetURLInt("TICKETLOCKSTATEID", m_lockStateID, true);
+    r.GetURLString("MSGSUBJECT", m_msgSubject, true);
+    r.GetURLBool("MSGSUBJECT_EXACT", m_msgSubjectExact, true);
+    r.GetURLString("MESSAGE_BODY", m_messageBody, true);
+    r.GetURLInt("MESSAGETYPE", m_messageType, true);
+    r.GetURLInt("MESSAGEID", m_messageID, true);
+    r.GetURLString("TICKET_NOTE", m_ticketNote, true);
+    ReadDateRange("USE_CREATED_DATE", "CREATE_START_DATE", "CREATE_END_DATE", m_created);
+    ReadDateRange("USE_OPENED_DATE", "OPEN_START_DATE", "OPEN_END_DATE", m_opened);
+    ReadDateRange("USE_EMAIL_DATE", "EMAIL_START_DATE", "EMAIL_END_DATE", m_emailed);
+    r.GetURLInt("MAXLINES", m_maxLines, true);
+    if (m_maxLines < 0) m_maxLines = 0;
+    r.GetURLInt("SORTBY", m_sortBy, true);
+    r.GetURLInt("SORTASCENDING", m_sortAscending, true);
+    m_timeout = LoadTimeout();
+    r.GetURLInt("ODBC_TIMEOUT", m_timeout, true);
+    if (m_timeout < 0) m_timeout = 0;
+}
+
+int CTicketSearch::LoadTimeout() {
+    std::string value;
+    GetServerParameter(40, value, "60");
+    return std::atoi(value.c_str());
+}
+
+void CTicketSearch::BindText(const std::string& text) {
+    m_boundTexts.push_back(Clip(text));
+    m_request->m_statement->BindParam(m_boundTexts.back().c_str());
+}
+
+void CTicketSearch::BindInt(int value) {
+    m_boundInts.push_back(value);
+    m_request->m_statement->BindParam(m_boundInts.back());
+}
+
+void CTicketSearch::BindDate(const TIMESTAMP_STRUCT& value) {
+    m_boundDates.push_back(value);
+    m_boundLens.push_back(sizeof(TIMESTAMP_STRUCT));
+    m_request->m_statement->BindParam(m_boundDates.back(), &m_boundLens.back());
+}
+
+void CTicketSearch::BindContains(const std::string& term) {
+    CORVString pattern(Clip(term));
+    pattern.EscapeLikePattern();
+    m_boundTexts.push_back("%" + pattern.str() + "%");
+    m_request->m_statement->BindParam(m_boundTexts.back().c_str());
+}
+
+std::string CTicketSearch::MessageCondition(const char* column, bool exact,
+                                            const std::string& term) {
+    const char* tables[2][2] = {{"InboundMessages", "1"}, {"OutboundMessages", "2"}};
+    std::string out = "(";
+    bool first = true;
+    for (auto& table : tables) {
+        const int type = table[1][0] - '0';
+        if (m_messageType != 0 && m_messageType != type) continue;
+        if (!first) out += " OR ";
+        first = false;
+        out += std::string("T.TicketID IN (SELECT TicketID FROM ") + table[0] + " WHERE " + column +
+               (exact ? "=?" : " LIKE ?");
+        if (LiveMessagesOnly()) out += " AND IsDeleted=0";
+        out += ")";
+        if (exact)
+            BindText(term);
+        else
+            BindContains(term);
+    }
+    if (first) return "";  // a message type outside 0-2 looks at no messages
+    return out + ")";
+}
+
+void CTicketSearch::BuildWhere(std::string& out) {
+    std::vector<std::string> terms;
+    if (m_stateID == 5)
+        terms.push_back("T.IsDeleted = 1");
+    else if (m_stateID != 0)
+        terms.push_back("T.IsDeleted = 0");
+
+    if (!m_ticketIDs.empty()) {
+        const std::vector<int> ids = ParseIdList(m_ticketIDs);
+        if (ids.empty()) {
+            terms.push_back("1=0");  // nothing usable was given: no id can match
+        } else if (m_ticketIDMatch == 1 || m_ticketIDMatch == 2) {
+            terms.push_back(m_ticketIDMatch == 1 ? "T.TicketID < ?" : "T.TicketID > ?");
+            BindInt(ids.front());
+        } else {
+            std::string list;
+            for (int id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
+            terms.push_back("T.TicketID IN (" + list + ")");
+        }
+    }
+
+    if (!m_subject.empty()) {
+        if (m_subjectExact) {
+            terms.push_back("T.Subject = ?");
+            BindText(m_subject);
+        } else {
+            // A subject that contains the term matches whatever surrounds it, so one pattern
+            // finds what word-boundary patterns would find as well.
+            std::string group = "(T.Subject LIKE ?";
+            BindContains(m_subject);
+            if (!m_subject2.empty()) {
+                group += m_andOr ? " OR " : " AND ";
+                group += "T.Subject LIKE ?";
+                BindContains(m_subject2);
+            }
+            terms.push_back(group + ")");
+        }
+    }
+
+    const CAgentSession* session = m_request->m_agentSession;
+    if (session && session->RequireGetOldest) {
+        std::string allowed;
+        GetServerParameter(93, allowed, "0");
+        if (std::atoi(allowed.c_str()) == 0) {
+            terms.push_back("T.OwnerID = ?");
+            BindInt(SessionAgentID());
+        }
+    } else if (m_ownerID >= 0) {
+        terms.push_back("T.OwnerID = ?");
+        BindInt(m_ownerID);
+    }
+
+    if (m_categoryID >= 0) {
+        terms.push_back("T.TicketCategoryID = ?");
+        BindInt(m_categoryID);
+    }
+    if (m_lockStateID >= 0) terms.push_back(m_lockStateID == 0 ? "T.LockedBy>0" : "T.LockedBy=0");
+    if (m_priorityID > 0) {
+        terms.push_back("T.PriorityID = ?");
+        BindInt(m_priorityID);
+    }
+    if (m_ticketBoxID > 0) {
+        terms.push_back("T.TicketBoxID = ?");
+        BindInt(m_ticketBoxID);
+    }
+    if (m_stateID == 2) {
+        terms.push_back("T.TicketStateID>1");
+    } else if (m_stateID > 0 && m_stateID != 5) {
+        terms.push_back("T.TicketStateID = ?");
+        BindInt(m_stateID);
+    }
+
+    if (m_created.use) {
+        terms.push_back("T.DateCreated BETWEEN ? AND ?");
+        BindDate(m_created.start);
+        BindDate(m_created.end);
+    }
+    if (m_opened.use) {
+        terms.push_back("T.OpenTimestamp BETWEEN ? AND ?");
+        BindDate(m_opened.start);
+        BindDate(m_opened.end);
+    }
+    if (m_emailed.use) {
+        terms.push_back(
+            "T.TicketID IN (SELECT TicketID FROM InboundMessages WHERE TicketID=T.TicketID AND "
+            "EmailDateTime BETWEEN ? AND ?)");
+        BindDate(m_emailed.start);
+        BindDate(m_emailed.end);
+    }
+
+    if (!m_contactName.empty() || !m_contactEmail.empty()) {
+        std::string c =
+            "T.TicketID IN (SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts "
+            "ON Contacts.ContactID = TicketContacts.ContactID WHERE ";
+        if (!m_contactName.empty()) {
+            c += m_contactNameExact ? "Contacts.Name = ?" : "Contacts.Name LIKE ?";
+            if (m_contactNameExact)
+                BindText(m_contactName);
+            else
+                BindContains(m_contactName);
+        }
+        if (!m_contactEmail.empty()) {
+            if (!m_contactName.empty()) c += " AND ";
+            c += "EXISTS (SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
+                 "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue";
+            c += m_contactEmailExact ? " = ?)" : " LIKE ?)";
+            if (m_contactEmailExact)
+                BindText(m_contactEmail);
+            else
+                BindContains(m_contactEmail);
+        }
+        terms.push_back(c + ")");
+    }
+
+    if (!m_msgSubject.empty()) {
+        std::string c = MessageCondition("Subject", m_msgSubjectExact, m_msgSubject);
+        terms.push_back(c.empty() ? "1=0" : c);
+    }
+    if (!m_messageBody.empty()) {
+        std::string c = MessageCondition("Body", false, m_messageBody);
+        terms.push_back(c.empty() ? "1=0" : c);
+    }
+    if (!m_ticketNote.empty()) {
+        terms.push_back("T.TicketID IN (SELECT TicketID FROM TicketNotes WHERE Note LIKE ? )");
+        BindContains(m_ticketNote);
+    }
+
+    if (m_msgID > 0) {
+        // NOT IN keeps every ticket when the message is gone, where != would keep none.
+        terms.push_back(m_inbound ? "T.TicketID NOT IN (SELECT TicketID FROM InboundMessages WHERE "
+                                    "InboundMessageID=?)"
+                                  : "T.TicketID NOT IN (SELECT TicketID FROM OutboundMessages "
+                                    "WHERE OutboundMessageID=?)");
+        BindInt(m_msgID);
+    }
+    if (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2)) {
+        terms.push_back(m_messageType == 1 ? "T.TicketID IN (SELECT TicketID FROM InboundMessages "
+                                             "WHERE InboundMessageID=?)"
+                                           : "T.TicketID IN (SELECT TicketID FROM "
+                                             "OutboundMessages WHERE OutboundMessageID=?)");
+        BindInt(m_messageID);
+    }
+
+    out.clear();
+    for (const std::string& term : terms) out += (out.empty() ? "" : " AND ") + term;
+}
+
+void CTicketSearch::Search() {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("TicketBoxItemList", nullptr, false, true);
+    doc.EnterElement();
+    const int list = doc.GetCurrent();
+    doc.SetAttribute(list, "Type", "Search");
+    doc.SetAttribute(list, "SortBy", m_sortBy);
+    doc.SetAttribute(list, "SortAscending", m_sortAscending);
+    doc.SetAttribute(list, "RequireGetOldest", "0");
+
+    std::string dateMode;
+    GetServerParameter(67, dateMode, "0");
+    const char* dateColumn = "T.OpenTimeStamp";
+    switch (std::atoi(dateMode.c_str())) {
+        case 1:
+            dateColumn =
+                "CASE WHEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE TicketID=T.TicketID AND "
+                "(TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) ORDER BY DateTime DESC) > "
+                "T.OpenTimeStamp THEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE "
+                "TicketID=T.TicketID AND (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) ORDER "
+                "BY DateTime DESC) ELSE T.OpenTimeStamp END AS OpenTimeStamp";
+            break;
+        case 2:
+            dateColumn =
+                "CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 "
+                "THEN (SELECT TOP 1 EmailDateTime FROM InboundMessages WHERE TicketID=T.TicketID) "
+                "ELSE T.OpenTimeStamp END AS OpenTimeStamp";
+            break;
+        default:
+            break;
+    }
+    const char* live = LiveMessagesOnly() ? " AND IsDeleted=0" : "";
+
+    // The level look-up may use the statement: it comes before any binding.
+    const bool admin = SessionIsAdmin();
+    const bool defaultView = !admin && GetAccessLevel(kObjectTicketBox, 0) >= kAccessView;
+    CODBCQuery& query = *m_request->m_statement;
+    query.Initialize(1, 0);
+    std::string where;
+    BuildWhere(where);
+    if (!admin) {
+        // Boxes on default rights follow the agent's level on the default box object; the
+        // others need a level of 2 from a row of their own for the agent or one of its groups.
+        std::string access =
+            "EXISTS (SELECT AccessControlID FROM AccessControl WHERE ObjectID = "
+            "TicketBoxes.ObjectID AND AccessLevel >=? AND (AgentID=? OR GroupID IN (SELECT "
+            "GroupID FROM AgentGroupings WHERE AgentID=?)))";
+        access = defaultView ? "(Objects.UseDefaultRights=1 OR (Objects.UseDefaultRights=0 AND " +
+                                   access + "))"
+                             : "(Objects.UseDefaultRights=0 AND " + access + ")";
+        BindInt(kAccessView);
+        BindInt(SessionAgentID());
+        BindInt(SessionAgentID());
+        where += (where.empty() ? "" : " AND ") + access;
+    }
+
+    CORVString sql;
+    sql.Format(
+        "SELECT TOP %d T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID, "
+        "T.TicketStateID, T.Subject, T.Contacts, %s, T.DateCreated, T.IsDeleted, T.UseTickler, "
+        "T.TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID%s)+"
+        "(SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=T.TicketID%s), (SELECT COUNT(*) "
+        "FROM TicketNotes WHERE TicketID=T.TicketID) FROM Tickets as T INNER JOIN TicketBoxes ON "
+        "T.TicketBoxID = TicketBoxes.TicketBoxID INNER JOIN TicketCategories ON "
+        "T.TicketCategoryID = TicketCategories.TicketCategoryID INNER JOIN Objects ON "
+        "TicketBoxes.ObjectID = Objects.ObjectID %s%s Order By %s%s",
+        m_maxLines + 1, dateColumn, live, live, where.empty() ? "" : "WHERE ", where.c_str(),
+        SortColumn(m_sortBy), m_sortAscending == 0 ? " DESC" : "");
+
+    CTicketSearchRow row;
+    SQLLEN deletedLen = 0, ticklerLen = 0;
+    query.BindCol(row.TicketID);
+    query.BindCol(row.TicketBoxID);
+    query.BindCol(row.OwnerID);
+    query.BindCol(row.LockedBy);
+    query.BindCol(row.PriorityID);
+    query.BindCol(row.TicketStateID);
+    query.BindCol(row.Subject, sizeof row.Subject, &row.SubjectLen);
+    query.BindCol(row.Contacts, sizeof row.Contacts, &row.ContactsLen);
+    query.BindCol(row.ListDate, &row.ListDateLen);
+    query.BindCol(row.DateCreated, &row.DateCreatedLen);
+    query.BindColBit(row.IsDeleted, &deletedLen);
+    query.BindColBit(row.UseTickler, &ticklerLen);
+    query.BindCol(row.TicketCategoryID);
+    query.BindCol(row.MsgCount);
+    query.BindCol(row.NoteCount);
+    if (m_timeout > 0) query.SetQueryTimeout(m_timeout);
+    query.Execute(sql.c_str());
+    std::vector<CTicketSearchRow> rows;
+    while (query.Fetch() == 0) {
+        if (deletedLen == SQL_NULL_DATA) row.IsDeleted = 0;
+        if (ticklerLen == SQL_NULL_DATA) row.UseTickler = 0;
+        rows.push_back(row);
+        row = CTicketSearchRow();
+    }
+    query.Close();
+
+    const bool more = static_cast<int>(rows.size()) > m_maxLines;
+    if (more) rows.resize(m_maxLines);
+    for (const CTicketSearchRow& r : rows) {
+        doc.AddElement("Item", nullptr, false, true);
+        doc.EnterElement();
+        const int item = doc.GetCurrent();
+        doc.SetAttribute(item, "ID", r.TicketID);
+        AddTicketBoxNameAttrib("TicketBox", r.TicketBoxID);
+        std::string owner;
+        if (r.OwnerID == 0)
+            owner = "-- NONE --";
+        else if (!GetAgentName(r.OwnerID, owner))
+            owner = CORVString(kTextUnknownAgent).c_str();
+        doc.SetAttribute(item, "Owner", owner);
+        // The document escapes attribute text itself.
+        doc.SetAttribute(
+            item, "Subject",
+            r.SubjectLen == SQL_NULL_DATA || !r.Subject[0] ? "[No Subject]" : r.Subject);
+        doc.SetAttribute(
+            item, "Contact",
+            r.ContactsLen == SQL_NULL_DATA || !r.Contacts[0] ? "[No Contacts]" : r.Contacts);
+        if (r.TicketStateID == kTicketClosed && r.UseTickler) {
+            doc.SetAttribute(item, "State", 7);
+            doc.SetAttribute(item, "StateName", "Closed - Set To Reopen");
+        } else {
+            doc.SetAttribute(item, "State", r.TicketStateID);
+            AddTicketStateAttrib("StateName", r.TicketStateID);
+        }
+        doc.SetAttribute(item, "Priority", r.PriorityID);
+        AddTicketPriorityAttrib("PriorityName", r.PriorityID);
+        doc.SetAttribute(item, "TicketCategory", r.TicketCategoryID);
+        AddTicketCategoryAttrib("TicketCategoryName", r.TicketCategoryID);
+        CORVString date;
+        if (r.ListDateLen == SQL_NULL_DATA)
+            date.LoadString(kTextNullDate);
+        else
+            GetDateTimeString(&r.ListDate, r.ListDateLen, &date, true, true);
+        doc.SetAttribute(item, "Date", date.c_str());
+        CORVString created;
+        if (r.DateCreatedLen == SQL_NULL_DATA)
+            created.LoadString(kTextNullDate);
+        else
+            GetDateTimeString(&r.DateCreated, r.DateCreatedLen, &created, true, true);
+        doc.SetAttribute(item, "DateCreated", created.c_str());
+        doc.SetAttribute(item, "LockedBy", r.LockedBy);
+        std::string locker;
+        if (r.LockedBy == 0)
+            locker = "-- NONE --";
+        else
+            GetAgentName(r.LockedBy, locker);
+        doc.SetAttribute(item, "LockedByName", locker);
+        doc.SetAttribute(item, "MsgCount", r.MsgCount);
+        doc.SetAttribute(item, "NoteCount", r.NoteCount);
+        doc.SetAttribute(item, "IsDeleted", r.IsDeleted);
+        int unreadMessages = 0, unreadNotes = 0;
+        GetUnreadCounts(r.TicketID, unreadMessages, unreadNotes);
+        doc.SetAttribute(item, "hasunread", unreadMessages > 0 ? 1 : 0);
+        doc.SetAttribute(item, "unreadcount", unreadMessages);
+        doc.SetAttribute(item, "hasunreadnotes", unreadNotes > 0 ? 1 : 0);
+        doc.SetAttribute(item, "unreadnotecount", unreadNotes);
+        doc.LeaveElement();
+    }
+    doc.LeaveElement();
+    if (more) {
+        CORVString text;
+        text.Format("Maxium search result count reached (%d).", m_maxLines);
+        doc.AddElement("More", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "Description", text.c_str());
+    }
+}
+
+void CTicketSearch::GetUnreadCounts(int ticketID, int& unreadMessages, int& unreadNotes) {
+    if (!m_cutoffRead) {
+        m_useCutoff = GetUnreadCutoffDate(m_cutoff);
+        m_cutoffRead = true;
+    }
+    UnreadRule rule;
+    rule.shared = false;
+    rule.agentID = SessionAgentID();
+    rule.useCutoff = m_useCutoff;
+    rule.cutoff = m_cutoff;
+    CountUnreadItems(*m_request->m_statement, ticketID, rule, unreadMessages, unreadNotes);
+}
+
+std::vector<int> CTicketSearch::SelectedIds() {
+    std::string text;
+    m_request->GetXMLFormString("selectId", text, false);
+    // The list ends at its first empty item.
+    CORVString list(text);
+    list.ResetListPos();
+    std::vector<int> ids;
+    int id = 0;
+    while (list.GetNextInt(id)) ids.push_back(id);
+    return ids;
+}
+
+void CTicketSearch::DeleteTickets() {
+    for (int id : SelectedIds()) {
+        CTicket ticket(m_request, id);
+        ticket.Delete(true);
+    }
+}
+
+void CTicketSearch::TakeOwnership() {
+    for (int id : SelectedIds()) {
+        CTicket ticket(m_request, id);
+        ticket.Reassign(SessionAgentID());
+    }
+}
+
+void CTicketSearch::EscalateTickets() {
+    for (int id : SelectedIds()) {
+        CTicket ticket(m_request, id);
+        ticket.Escalate();
+    }
+}
+
+void CTicketSearch::UnlockTickets() {
+    RequireAdmin();
+    for (int id : SelectedIds()) {
+        CTicket ticket(m_request, id);
+        ticket.ForceUnlock();
+    }
+}
+
+void CTicketSearch::RestoreTickets() {
+    CODBCQuery& query = *m_request->m_statement;
+    for (int id : SelectedIds()) {
+        CTicket ticket(m_request, id);
+        ticket.Query();
+        // Bringing a ticket back out of the trash undoes a delete: it needs the delete level.
+        ticket.RequireDelete(false);
+        const int32_t ticketId = id;
+        {
+            CDbTransaction transaction(query);
+            query.Initialize(1, 0);
+            query.BindParam(ticketId);
+            query.Execute("UPDATE Tickets SET IsDeleted=0,LockedBy=0 WHERE TicketID=?");
+            // Messages still being written (unsaved, 3) stay out of sight.
+            query.Initialize(1, 0);
+            query.BindParam(ticketId);
+            query.Execute(
+                "UPDATE InboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1");
+            query.Initialize(1, 0);
+            query.BindParam(ticketId);
+            query.Execute(
+                "UPDATE OutboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1");
+            AddTicketHistoryRestored(query, id, SessionAgentID(), ticket.m_TicketStateID,
+                                     ticket.m_TicketBoxID, ticket.m_OwnerID, ticket.m_PriorityID,
+                                     ticket.m_TicketCategoryID);
+            transaction.Commit();
+        }
+        if (ticket.IsSwitchOn(CTicket::kSwitchAgentActivity) &&
+            ticket.IsSwitchOn(CTicket::kSwitchTicketRestore))
+            ticket.LogAgentActivity(SessionAgentID(), kActivityRestoredTicket, id, 0, 0);
+    }
+}
+
+void CTicketSearch::ShowForm() {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Parameters", nullptr, false, true);
+    const int params = doc.GetChild();
+    doc.SetAttribute(params, "MaxRecs", SessionRowsPerPage());
+    std::string timeout;
+    GetServerParameter(40, timeout, "60");
+    doc.SetAttribute(params, "ODBC_TIMEOUT", timeout);
+
+    ListAccessibleAgentNames(kAccessView, 0);
+    ListAccessibleTicketBoxNames(kAccessView, doc, 0);
+    ListTicketPriorities();
+    ListTicketStates();
+
+    doc.AddElement("TicketCategoryNames", nullptr, false, true);
+    doc.EnterElement();
+    CODBCQuery& query = *m_request->m_statement;
+    TTicketCategories category;
+    category.List(query);
+    while (query.Fetch() == 0) {
+        doc.AddElement("TicketCategory", nullptr, false, true);
+        const int el = doc.GetChild();
+        doc.SetAttribute(el, "ID", category.m_TicketCategoryID);
+        doc.SetAttribute(el, "Description",
+                         category.m_DescriptionLen == SQL_NULL_DATA ? "" : category.m_Description);
+    }
+    query.Close();
+    doc.LeaveElement();
+
+    if (m_msgID > 0) {
+        std::string email;
+        GetMessageContactEmail(email);
+        doc.AddElement("DEFAULT_DATA", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "CONTACT_EMAIL", email);
+    }
+}
+
+void CTicketSearch::GetMessageContactEmail(std::string& out) {
+    out.clear();
+    CODBCQuery& query = *m_request->m_statement;
+    const int32_t id = m_msgID;
+    char email[256] = {};
+    SQLLEN len = 0;
+    query.Initialize(1, 0);
+    query.BindParam(id);
+    query.BindCol(email, sizeof email, &len);
+    query.Execute(m_inbound
+                      ? "SELECT (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+                        "Contacts.DefaultEmailAddressID) FROM InboundMessages INNER JOIN Contacts "
+                        "on Contacts.ContactID = InboundMessages.ContactID WHERE "
+                        "InboundMessageID=?"
+                      : "SELECT TOP 1 (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+                        "Contacts.DefaultEmailAddressID) FROM OutboundMessageContacts INNER JOIN "
+                        "Contacts on Contacts.ContactID = OutboundMessageContacts.ContactID WHERE "
+                        "OutboundMessageID=?");
+    if (query.Fetch() == 0 && len != SQL_NULL_DATA) out = email;
+    query.Close();
+}

@@ -1,0 +1,113 @@
+// CTicketSearch: the ticket search form, its result list and the actions started on the found
+// tickets; it also echoes the message being moved or the ticket being merged for those dialogs.
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "pages/framework/XMLDataClass.h"
+
+// One result row.
+struct CTicketSearchRow {
+    int32_t TicketID = 0;
+    int32_t TicketBoxID = 0;
+    int32_t OwnerID = 0;
+    int32_t LockedBy = 0;
+    int32_t PriorityID = 0;
+    int32_t TicketStateID = 0;
+    char Subject[256] = {};
+    SQLLEN SubjectLen = 0;
+    char Contacts[256] = {};
+    SQLLEN ContactsLen = 0;
+    TIMESTAMP_STRUCT ListDate{};
+    SQLLEN ListDateLen = 0;
+    TIMESTAMP_STRUCT DateCreated{};
+    SQLLEN DateCreatedLen = 0;
+    unsigned char IsDeleted = 0;
+    unsigned char UseTickler = 0;
+    int32_t TicketCategoryID = 0;
+    int32_t MsgCount = 0;
+    int32_t NoteCount = 0;
+};
+
+class CTicketSearch : public CXMLDataClass {
+public:
+    explicit CTicketSearch(CISAPIData* request);
+
+    int Run(PageEntry_t& entry) override;
+
+    void ReadCriteria();
+    // The conditions after WHERE; binds their parameters on the request's statement in order.
+    void BuildWhere(std::string& out);
+    void Search();
+    void GetUnreadCounts(int ticketID, int& unreadMessages, int& unreadNotes);
+
+    void DeleteTickets();
+    void RestoreTickets();
+    void UnlockTickets();
+    void TakeOwnership();
+    void EscalateTickets();
+
+    int LoadTimeout();
+    void GetMessageContactEmail(std::string& out);
+
+private:
+    struct DateRange {
+        bool use = false;
+        TIMESTAMP_STRUCT start{}, end{};
+    };
+    void ShowForm();
+    std::vector<int> SelectedIds();
+    void ReadDateRange(const char* useName, const char* startName, const char* endName,
+                       DateRange& range);
+    // Binding helpers: the values live in the page until the statement ran.
+    void BindText(const std::string& text);
+    void BindInt(int value);
+    void BindDate(const TIMESTAMP_STRUCT& value);
+    // Text bound as a LIKE pattern that finds the term anywhere, wildcards in it taken literally.
+    void BindContains(const std::string& term);
+    bool LiveMessagesOnly() const { return m_stateID != 0 && m_stateID != 5; }
+    std::string MessageCondition(const char* column, bool exact, const std::string& term);
+
+    int m_msgID = 0;
+    bool m_inbound = false;
+    std::string m_msgType;
+    std::string m_mergeID;
+    bool m_hasMergeID = false;
+    int m_timeout = 60;
+
+    std::string m_subject, m_subject2;
+    bool m_subjectExact = false, m_andOr = false;
+    std::string m_contactName, m_contactEmail;
+    bool m_contactNameExact = false, m_contactEmailExact = false;
+    std::string m_ticketIDs;
+    int m_ticketIDMatch = 0;
+    int m_ticketBoxID = 0;
+    int m_ownerID = -1;
+    int m_priorityID = 0;
+    int m_stateID = 0;
+    int m_categoryID = -1;
+    int m_lockStateID = -1;
+    std::string m_msgSubject;
+    bool m_msgSubjectExact = false;
+    std::string m_messageBody;
+    int m_messageType = 0;
+    int m_messageID = 0;
+    std::string m_ticketNote;
+    DateRange m_created, m_opened, m_emailed;
+    int m_maxLines = 25;
+    int m_sortBy = 1;
+    int m_sortAscending = 0;
+
+    std::deque<std::string> m_boundTexts;
+    std::deque<int32_t> m_boundInts;
+    std::deque<TIMESTAMP_STRUCT> m_boundDates;
+    std::deque<SQLLEN> m_boundLens;
+    bool m_cutoffRead = false;
+    bool m_useCutoff = false;
+    TIMESTAMP_STRUCT m_cutoff{};
+};

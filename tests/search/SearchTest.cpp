@@ -1,0 +1,207 @@
+// The ticket search page (criteria, access limits, result rows, actions) and the
+// administrator's unlock page, on every available database.
+#include <strings.h>
+
+#include "pages/tickets/TicketSearch.h"
+#include "pages/tickets/UnlockTicket.h"
+#include "tests/support/Golden.h"
+#include "tests/ticketlist/TicketListFixture.h"
+
+namespace {
+
+class SearchPages : public TicketListPages {
+protected:
+    std::string Search(const std::string& criteria) {
+        return Run<CTicketSearch>("/ticketsearchresults.orv",
+                                  "ACTION=search&SORTBY=5&SORTASCENDING=1&" + criteria);
+    }
+
+    // Posts a url-encoded form to the unlock page.
+    std::string Unlock(const std::string& body) {
+        w.Begin("/unlockticket.orv", "");
+        w.http->method = "POST";
+        w.http->body = body;
+        w.http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+        w.request.Init(w.http->Prepare());
+        w.request.m_agentSession = &w.agent;
+        CUnlockTicket page(&w.request);
+        try {
+            page.Run(entry);
+        } catch (const CORVException& e) {
+            return "ORV " + std::to_string(e.m_code);
+        }
+        return "";
+    }
+};
+
+TICKETLIST_TEST_SUITE(SearchPages);
+
+TEST_P(SearchPages, CriteriaSelectTickets) {
+    w.As(1, true, "admin");
+    struct Case {
+        const char* criteria;
+        std::vector<int> ids;
+    } cases[] = {
+        {"STATEID=0", {60, 61, 62, 63, 64, 65}},
+        {"STATEID=2", {60, 62, 63, 64}},
+        {"STATEID=5", {65}},
+        {"STATEID=1", {61}},
+        {"SUBJECT=beta&SUBJECT_EXACT=0&STATEID=0", {61, 62}},
+        {"SUBJECT=Beta&SUBJECT_EXACT=1", {61, 62}},
+        {"SUBJECT=Alpha&SUBJECT2=Filed&ANDOR=1", {60, 64}},
+        {"SUBJECT=Alpha&SUBJECT2=Filed&ANDOR=0", {}},
+        {"TICKETID=60,x,63", {60, 63}},
+        {"TICKETID=62&TICKETIDMATCH=1", {60, 61}},
+        {"TICKETID=62&TICKETIDMATCH=2&STATEID=9", {}},
+        {"TICKETID=62&TICKETIDMATCH=2", {63, 64, 65}},
+        {"TICKETLOCKSTATEID=0&PRIORITYID=2", {62}},
+        {"TICKETLOCKSTATEID=1&PRIORITYID=2&STATEID=2", {63, 64}},
+        {"OWNERID=0&STATEID=2", {60}},
+        {"TICKETBOXID=7", {64}},
+        {"USE_CREATED_DATE=1&CREATE_START_DATE=1,2,2024&CREATE_END_DATE=1,3,2024", {61, 62}},
+        {"TICKET_NOTE=n", {60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        ASSERT_EQ(Search(c.criteria), "");
+        EXPECT_EQ(ItemIds(), c.ids);
+    }
+}
+
+TEST_P(SearchPages, WildcardsInTermsMatchLiterally) {
+    w.As(1, true, "admin");
+    w.Exec({"UPDATE Tickets SET Subject='50% off' WHERE TicketID=60",
+            "UPDATE Tickets SET Subject='500 off' WHERE TicketID=61",
+            "UPDATE Tickets SET Subject='a_b' WHERE TicketID=62",
+            "UPDATE Tickets SET Subject='axb' WHERE TicketID=63"});
+    for (auto [criteria, ids] : {std::pair{"SUBJECT=50%25", std::vector<int>{60}},
+                                 {"SUBJECT=a_b", {62}},
+                                 {"SUBJECT=50%25 off&SUBJECT_EXACT=1", {60}},
+                                 {"SUBJECT=%27 OR 1=1 --", {}}}) {
+        SCOPED_TRACE(criteria);
+        ASSERT_EQ(Search(criteria), "");
+        EXPECT_EQ(ItemIds(), ids);
+    }
+}
+
+TEST_P(SearchPages, MoreOnlyWhenRowsExceedMaxLines) {
+    w.As(1, true, "admin");
+    ASSERT_EQ(Search("STATEID=0&MAXLINES=5"), "");
+    EXPECT_EQ(ItemIds().size(), 5u);
+    EXPECT_EQ(Attr("More", "Description"), "Maxium search result count reached (5).");
+    ASSERT_EQ(Search("STATEID=0&MAXLINES=6"), "");
+    EXPECT_EQ(ItemIds().size(), 6u);
+    EXPECT_FALSE(Has("<More"));
+}
+
+TEST_P(SearchPages, BadDateFails) {
+    w.As(1, true, "admin");
+    EXPECT_EQ(Search("USE_CREATED_DATE=1&CREATE_START_DATE=13,45,2024&CREATE_END_DATE=1,1,2024")
+                  .substr(0, 7),
+              "ORV 770");
+    EXPECT_EQ(Search("USE_OPENED_DATE=1").substr(0, 8), "ORV 1536");
+}
+
+TEST_P(SearchPages, AgentSeesOnlyViewableBoxes) {
+    // Box 7 has rights of its own: only a row for Eli or his groups lets him see it.
+    w.As(3, false, "Eli");
+    ASSERT_EQ(Search("TICKETBOXID=7"), "");
+    EXPECT_TRUE(ItemIds().empty());
+    w.Exec({"INSERT INTO AccessControl (ObjectID,AgentID,GroupID,AccessLevel) VALUES (107,3,0,2)"});
+    CAccessCache::Instance().Clear();
+    ASSERT_EQ(Search("TICKETBOXID=7"), "");
+    EXPECT_EQ(ItemIds(), std::vector<int>{64});
+}
+
+TEST_P(SearchPages, GetOldestAgentFindsOnlyOwnTickets) {
+    w.agent.RequireGetOldest = true;
+    ASSERT_EQ(Search("OWNERID=3&STATEID=0"), "");
+    for (int id : ItemIds()) EXPECT_TRUE(id == 63 || id == 64) << id;
+}
+
+TEST_P(SearchPages, MessageBeingMovedHidesItsTicket) {
+    w.As(1, true, "admin");
+    ASSERT_EQ(Search("MsgID=900&MsgType=inbound&STATEID=2"), "");
+    EXPECT_EQ(ItemIds(), (std::vector<int>{62, 63, 64}));
+    EXPECT_EQ(Attr("ChangeTicket", "MsgType"), "inbound");
+}
+
+TEST_P(SearchPages, ResultRowGolden) {
+    w.As(2, false, "Dana");
+    ASSERT_EQ(Search("TICKETID=60,61,62&MergeID=77"), "");
+    ExpectGolden(w.Xml(), "search/ticketsearch-rows");
+}
+
+TEST_P(SearchPages, FormGolden) {
+    w.As(1, true, "admin");
+    ASSERT_EQ(Run<CTicketSearch>("/ticketsearch.orv", ""), "");
+    ExpectGolden(w.Xml(), "search/ticketsearch-form");
+}
+
+TEST_P(SearchPages, RestoreBringsTicketAndStoredMessagesBack) {
+    w.As(1, true, "admin");
+    w.Exec(
+        {"UPDATE Tickets SET TicketStateID=5,LockedBy=3 WHERE TicketID=65",
+         "INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted,DateReceived) VALUES "
+         "(950,65,1,'2024-01-06 09:00:00')",
+         "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,IsDeleted) VALUES (951,65,3)"});
+    ASSERT_EQ(Run<CTicketSearch>("/ticketsearchresults.orv", "",
+                                 "<ACTION>restore</ACTION>"
+                                 "<selectId>65</selectId>"),
+              "");
+    EXPECT_TRUE(Has("<UpdateAllCounts"));
+    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=65"), "0");
+    EXPECT_EQ(Text("SELECT TicketStateID FROM Tickets WHERE TicketID=65"), "5");
+    EXPECT_EQ(Text("SELECT LockedBy FROM Tickets WHERE TicketID=65"), "0");
+    EXPECT_EQ(Text("SELECT IsDeleted FROM InboundMessages WHERE InboundMessageID=950"), "0");
+    EXPECT_EQ(Text("SELECT IsDeleted FROM OutboundMessages WHERE OutboundMessageID=951"), "3");
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=65 AND TicketActionID=13"),
+              1);
+}
+
+TEST_P(SearchPages, ActionsNeedTheirRights) {
+    // Dana may not undo deletes in Billing (default rights) nor unlock as a non-administrator.
+    EXPECT_EQ(Run<CTicketSearch>("/ticketsearchresults.orv", "",
+                                 "<ACTION>unlock</ACTION><selectId>62</selectId>")
+                  .substr(0, 8),
+              "ORV 1283");
+    EXPECT_EQ(Text("SELECT LockedBy FROM Tickets WHERE TicketID=62"), "3");
+    w.As(1, true, "admin");
+    ASSERT_EQ(Run<CTicketSearch>("/ticketsearchresults.orv", "",
+                                 "<ACTION>unlock</ACTION><selectId>62</selectId>"),
+              "");
+    EXPECT_EQ(Text("SELECT LockedBy FROM Tickets WHERE TicketID=62"), "0");
+    ASSERT_EQ(Run<CTicketSearch>("/ticketsearchresults.orv", "",
+                                 "<ACTION>takeownership</ACTION><selectId>60,61</selectId>"),
+              "");
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Tickets WHERE OwnerID=1 AND TicketID IN (60,61)"), 2);
+}
+
+TEST_P(SearchPages, UnlockPage) {
+    w.As(1, true, "admin");
+    struct Case {
+        const char* body;
+        const char* result;  // nullptr: nothing written
+    } cases[] = {
+        {"action=unlock&txtTicketID=62", "Successfully unlocked ticket."},
+        {"action=UNLOCK&txtTicketID=60", "Successfully unlocked ticket."},
+        {"action=unlock&txtTicketID=999", "Failed to unlock ticket!"},
+        {"action=unlock", "Failed to unlock ticket!"},
+        {"action=show&txtTicketID=62", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        ASSERT_EQ(Unlock(c.body), "");
+        if (c.result)
+            EXPECT_TRUE(Has(std::string("<result>") + c.result + "</result>")) << w.Xml();
+        else
+            EXPECT_FALSE(Has("unlockticket")) << w.Xml();
+    }
+    EXPECT_EQ(Text("SELECT LockedBy FROM Tickets WHERE TicketID=62"), "0");
+    w.Exec({"UPDATE Tickets SET LockedBy=3 WHERE TicketID=62"});
+    w.As(2, false, "Dana");
+    EXPECT_EQ(Unlock("action=unlock&txtTicketID=62"), "ORV 1283");
+    EXPECT_EQ(Text("SELECT LockedBy FROM Tickets WHERE TicketID=62"), "3");
+}
+
+}  // namespace
