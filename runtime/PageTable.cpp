@@ -11,6 +11,7 @@
 #include "pages/admin/Servers.h"
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/messages/Download.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/MessageList.h"
 #include "pages/messages/MsgComp.h"
@@ -29,6 +30,7 @@
 #include "pages/people/MultipleContacts.h"
 #include "pages/people/MyContacts.h"
 #include "pages/people/PersonalDataTypes.h"
+#include "pages/reports/AgentAudit.h"
 #include "pages/reports/ReportBusy.h"
 #include "pages/reports/ReportInboundMsgs.h"
 #include "pages/reports/ReportOutboundMsgs.h"
@@ -52,13 +54,21 @@
 #include "pages/routing/VirusConfig.h"
 #include "pages/routing/WmAlerts.h"
 #include "pages/tickets/TicketSearch.h"
+#include "pages/tickets/UnlockTicket.h"
+#include "pages/tickets/TicketCategories.h"
+#include "pages/tickets/TicketFields.h"
+#include "pages/tickets/TicketBoxOwners.h"
+#include "pages/tickets/TicketBoxFooters.h"
+#include "pages/tickets/TicketBoxHeaders.h"
 #include "pages/tickets/TicketActions.h"
+#include "pages/tickets/TicketBox.h"
 #include "pages/tickets/TicketBoxView.h"
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketList.h"
+#include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketNotes.h"
 #include "pages/tickets/TicketProperties.h"
-#include "pages/tickets/UnlockTicket.h"
+#include "pages/tickets/Trash.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -178,9 +188,9 @@ const PageRow kPages[] = {
      "File System Log Details", false, false},
     {"showdblogdetails", "CLogConfig", MakePage<CLogConfig>, 1, "showdblogdetails.orv",
      "Database Log Details", false, false},
-    {"agentaudit", "CAgentAudit", Placeholder, 1, "agentaudit.orv", "Agent Audit", false, false},
-    {"ticketboxes", "CTicketBox", Placeholder, 1, "ticketboxes.orv", "TicketBoxes", false, true},
-    {"editticketbox", "CTicketBox", Placeholder, 1, "editticketbox.orv", "Edit TicketBox", false,
+    {"agentaudit", "CAgentAudit", MakePage<CAgentAudit>, 1, "agentaudit.orv", "Agent Audit", false, false},
+    {"ticketboxes", "CTicketBox", MakePage<CTicketBox>, 1, "ticketboxes.orv", "TicketBoxes", false, true},
+    {"editticketbox", "CTicketBox", MakePage<CTicketBox>, 1, "editticketbox.orv", "Edit TicketBox", false,
      true},
     {"formdump", "CFormDump", MakePage<CFormDump>, 1, "formdump.orv", "Form Dump", false, false},
     {"multiplecontacts", "CMultipleContacts", MakePage<CMultipleContacts>, 1,
@@ -219,22 +229,22 @@ const PageRow kPages[] = {
      false, true},
     {"alertconfig", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfig.orv", "Alerts", false,
      false},
-    {"ticketboxheaders", "CTicketBoxHeaders", Placeholder, 1, "ticketboxheaders.orv",
+    {"ticketboxheaders", "CTicketBoxHeaders", MakePage<CTicketBoxHeaders>, 1, "ticketboxheaders.orv",
      "TicketBox Headers", false, true},
-    {"editticketboxheader", "CTicketBoxHeaders", Placeholder, 1, "editticketboxheader.orv",
+    {"editticketboxheader", "CTicketBoxHeaders", MakePage<CTicketBoxHeaders>, 1, "editticketboxheader.orv",
      "Edit TicketBox Header", false, true},
-    {"ticketboxowners", "CTicketBoxOwners", Placeholder, 1, "ticketboxowners.orv",
+    {"ticketboxowners", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1, "ticketboxowners.orv",
      "TicketBox Owners", false, true},
-    {"editticketboxowner", "CTicketBoxOwners", Placeholder, 1, "editticketboxowner.orv",
+    {"editticketboxowner", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1, "editticketboxowner.orv",
      "Edit TicketBox Owner", false, true},
-    {"ticketfields", "CTicketFields", Placeholder, 1, "ticketfields.orv", "Ticket Fields", false,
+    {"ticketfields", "CTicketFields", MakePage<CTicketFields>, 1, "ticketfields.orv", "Ticket Fields", false,
      true},
-    {"editticketfield", "CTicketFields", Placeholder, 1, "editticketfield.orv", "Edit Ticket Field",
+    {"editticketfield", "CTicketFields", MakePage<CTicketFields>, 1, "editticketfield.orv", "Edit Ticket Field",
      false, true},
     {"editcolumns", "CColumns", Placeholder, 1, "editcolumns.orv", "Edit Columns", false, true},
-    {"ticketboxfooters", "CTicketBoxFooters", Placeholder, 1, "ticketboxfooters.orv",
+    {"ticketboxfooters", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1, "ticketboxfooters.orv",
      "TocketBox Footers", false, true},
-    {"editticketboxfooter", "CTicketBoxFooters", Placeholder, 1, "editticketboxfooter.orv",
+    {"editticketboxfooter", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1, "editticketboxfooter.orv",
      "Edit TicketBox Footer", false, true},
     {"ntagents", "CAgents", Placeholder, 1, "ntagents.orv", "Select NT User", false, false},
     {"agents", "CAgents", MakePage<CAgents>, 1, "agents.orv", "Agents", false, true},
@@ -259,7 +269,7 @@ const PageRow kPages[] = {
      "Update Ticket Note", true, false},
     {"contactnotes", "CContactNotes", MakePage<CContactNotes>, 1, "contactnotes.orv",
      "Contact Notes", false, false},
-    {"deleteditems", "CTrash", Placeholder, 1, "deleteditems.orv", "Deleted Items", false, true},
+    {"deleteditems", "CTrash", MakePage<CTrash>, 1, "deleteditems.orv", "Deleted Items", false, true},
     {"standardresponses", "CStdRespCategories", MakePage<CStdRespCategories>, 1,
      "standardresponses.orv", "Standard Responses", false, false},
     {"stdrespcategories", "CStdRespCategories", MakePage<CStdRespCategories>, 1,
@@ -285,9 +295,9 @@ const PageRow kPages[] = {
     {"about", "CAbout", MakePage<CAbout>, 1, "about.orv", "About Lumora Tidewell", false, false},
     {"personaldatatypes", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
      "personaldatatypes.orv", "Contact Properties", false, true},
-    {"ticketcategories", "CTicketCategories", Placeholder, 1, "ticketcategories.orv",
+    {"ticketcategories", "CTicketCategories", MakePage<CTicketCategories>, 1, "ticketcategories.orv",
      "Ticket Categories", false, true},
-    {"editticketcategory", "CTicketCategories", Placeholder, 1, "editticketcategory.orv",
+    {"editticketcategory", "CTicketCategories", MakePage<CTicketCategories>, 1, "editticketcategory.orv",
      "Edit Ticket Category", false, true},
     {"editpersonaldatatype", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
      "editpersonaldatatype.orv", "Edit Property", false, true},
@@ -333,8 +343,8 @@ const PageRow kPages[] = {
      "uploadprogress.orv", "Upload Progress", true, false},
     {"securitysettings", "CSecuritySettings", MakePage<CSecuritySettings>, 1,
      "securitysettings.orv", "Other Security Restrictions", false, true},
-    {"newticket", "CNewTicket", Placeholder, 1, "newticket.orv", "New Ticket", false, false},
-    {"selectcontact", "CNewTicket", Placeholder, 1, "selectcontact.orv", "Select Contact", false,
+    {"newticket", "CNewTicket", MakePage<CNewTicket>, 1, "newticket.orv", "New Ticket", false, false},
+    {"selectcontact", "CNewTicket", MakePage<CNewTicket>, 1, "selectcontact.orv", "Select Contact", false,
      false},
     {"customdictionary", "CCustomDictionary", Placeholder, 1, "customdictionary.orv",
      "Custom Dictionary", false, true},
@@ -356,12 +366,12 @@ const PageRow kPages[] = {
      false},
     {"systememailaddress", "CSystemEmailAddress", MakePage<CSystemEmailAddress>, 1,
      "systememailaddress.orv", "System Email Address", false, false},
-    {"download_svg", "CDownloadSvg", Placeholder, 1, "download_svg.orv", "Download SVG Plug-in",
-     false, false},
-    {"download_acrobat", "CDownloadAcrobat", Placeholder, 1, "download_acrobat.orv",
+    {"download_svg", "CDownloadSvg", MakePage<CDownloadSvg>, 1, "download_svg.orv",
+     "Download SVG Plug-in", false, false},
+    {"download_acrobat", "CDownloadAcrobat", MakePage<CDownloadAcrobat>, 1, "download_acrobat.orv",
      "Download Acrobat Reader", false, false},
-    {"download_3cxplugin", "CDownload3cxPlugin", Placeholder, 1, "download_3cxplugin.orv",
-     "Download 3CX Plug-in", false, false},
+    {"download_3cxplugin", "CDownload3cxPlugin", MakePage<CDownload3cxPlugin>, 1,
+     "download_3cxplugin.orv", "Download 3CX Plug-in", false, false},
     {"tidewell", "CMain", MakePage<CMain>, 1, "tidewell.orv", "Tidewell", false, false},
     {"apreferences", "CAgents", MakePage<CAgents>, 1, "apreferences.orv", "Agent Preferences",
      false, true},
@@ -420,7 +430,7 @@ const PageRow kPages[] = {
     {"servers", "CServers", MakePage<CServers>, 1, "servers.orv", "", false, true},
     {"server", "CServers", MakePage<CServers>, 1, "server.orv", "", false, true},
     {"regextest", "CRegExTest", MakePage<CRegExTest>, 1, "regextest.orv", "", false, true},
-    {"download", "CDownload", Placeholder, 3, "regextest.orv", "", false, true},
+    {"download", "CDownload", MakePage<CDownload>, 3, "regextest.orv", "", false, true},
     {"colorselect", nullptr, nullptr, 1, "colorselect.orv", "Color Select", true, false},
     {"viewheaders", nullptr, nullptr, 1, "viewheaders.orv", "View Headers", false, false},
     {"viewsource", nullptr, nullptr, 1, "viewsource.orv", "View Source", false, false},

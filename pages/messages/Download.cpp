@@ -1,0 +1,292 @@
+// File answers for attachments (by id, content id, inbound location or out of an archive) and
+// for the plug-in installers. Every attachment answer first checks that the agent may read a
+// ticket the attachment belongs to.
+#include "pages/messages/Download.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "archive/ArchivedMessages.h"
+#include "db/ODBCQuery.h"
+#include "db/records/Attachments.h"
+#include "foundation/AttachFns.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "pages/messages/Attachment.h"
+#include "pages/tickets/Ticket.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/ISAPIThread.h"
+#include "runtime/PageMap.h"
+
+namespace {
+
+constexpr const char* kSource = "Download";
+constexpr size_t kMaxBoundText = 256;
+
+[[noreturn]] void Fail(int line, int code, const std::string& text) {
+    throw CORVException(kSource, line, code, text.c_str(), 0, "");
+}
+
+std::string Cut(const std::string& text) {
+    return text.substr(0, kMaxBoundText);
+}
+
+// A content type from the stored row goes into a response header: only plain type tokens
+// pass, anything else is sent as an opaque file.
+bool IsTypeToken(const char* text) {
+    if (!*text) return false;
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (!(std::isalnum(c) || std::strchr("!#$&-^_.+", c))) return false;
+    }
+    return true;
+}
+
+bool CanOpen(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+int CDownload::Run(PageEntry_t& entry) {
+    int archiveId = 0, messageId = 0, inbound = 0, attachmentId = 0;
+    std::string contentId, fileName, type;
+    m_request->GetURLInt("ARCHIVEID", archiveId, true);
+    const bool hasCid = m_request->GetURLString("CID", contentId, true);
+    const bool hasMsg = m_request->GetURLInt("MSGID", messageId, true);
+    const bool hasInbound = m_request->GetURLInt("INBOUND", inbound, true);
+    const bool hasFileName = m_request->GetURLString("FILENAME", fileName, true);
+
+    if (archiveId != 0) {
+        SendArchived(entry, archiveId);
+        return 0;
+    }
+    bool note = false;
+    if (hasCid && hasMsg && hasInbound) {
+        attachmentId = FindByContentID(contentId, &messageId, inbound != 0);
+    } else if (hasFileName) {
+        attachmentId = FindInboundByLocation(fileName);
+    } else if (m_request->GetURLInt("ID", attachmentId, true)) {
+        note = m_request->GetURLString("TYPE", type, true) && type == "note";
+    } else {
+        m_request->GetURLString("CID", contentId, false);
+        attachmentId = FindByContentID(contentId, nullptr, false);
+    }
+    SendAttachment(entry, attachmentId, note);
+    return 0;
+}
+
+int CDownload::FindByContentID(const std::string& contentId, const int* messageId, bool inbound) {
+    CODBCQuery& q = *m_request->m_statement;
+    const std::string cid = Cut(contentId);
+    int32_t id = 0;
+    SQLLEN idLen = 0;
+    if (messageId) {
+        const int32_t message = *messageId;
+        q.Initialize(1, 0);
+        q.BindParam(message);
+        q.BindParam(cid.c_str());
+        q.BindCol(id, &idLen);
+        q.Execute(inbound ? "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
+                            "InboundMessageAttachments ON Attachments.AttachmentID = "
+                            "InboundMessageAttachments.AttachmentID WHERE InboundMessageID=? AND "
+                            "ContentID=?"
+                          : "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
+                            "OutboundMessageAttachments ON Attachments.AttachmentID = "
+                            "OutboundMessageAttachments.AttachmentID WHERE OutboundMessageID=? "
+                            "AND ContentID=?");
+        const bool found = q.Fetch() == 0;
+        q.Reset(true);
+        if (found) return id;
+    }
+    q.Initialize(1, 0);
+    q.BindParam(cid.c_str());
+    q.BindCol(id, &idLen);
+    q.Execute("SELECT TOP 1 Attachments.AttachmentID FROM Attachments WHERE ContentID=?");
+    const bool found = q.Fetch() == 0;
+    q.Reset(true);
+    if (!found) Fail(__LINE__, 771, "Error - Invalid Attachment ContentID (" + contentId + ")");
+    return id;
+}
+
+int CDownload::FindInboundByLocation(const std::string& location) {
+    CODBCQuery& q = *m_request->m_statement;
+    const std::string bound = Cut(location);
+    int32_t id = 0;
+    SQLLEN idLen = 0;
+    q.Initialize(1, 0);
+    q.BindParam(bound.c_str());
+    q.BindCol(id, &idLen);
+    q.Execute(
+        "SELECT TOP 1 AttachmentID FROM Attachments WHERE AttachmentLocation=? AND "
+        "IsInbound=1");
+    const bool found = q.Fetch() == 0;
+    q.Reset(true);
+    if (!found)
+        Fail(__LINE__, 771, "Error - Invalid Inbound Attachment Filename (" + location + ")");
+    return id;
+}
+
+void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFolder) {
+    CODBCQuery& q = *m_request->m_statement;
+    TAttachments row;
+    row.m_AttachmentID = attachmentId;
+    if (row.Query(q) != 0) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "Error - Invalid AttachmentID %d", attachmentId);
+        Fail(__LINE__, 771, text);
+    }
+    RequireAttachmentRead(attachmentId);
+
+    std::string path;
+    const bool inside = noteFolder ? GetNoteAttachFilePath(row.m_AttachmentLocation, &path)
+                        : row.m_IsInbound
+                            ? GetInboundAttachFilePath(row.m_AttachmentLocation, &path)
+                            : GetOutboundAttachFilePath(row.m_AttachmentLocation, &path);
+    entry.path = path;
+    entry.fileName = row.m_FileName;
+    if (row.m_MediaType[0]) {
+        entry.title = IsTypeToken(row.m_MediaType) && IsTypeToken(row.m_MediaSubType)
+                          ? std::string(row.m_MediaType) + "/" + row.m_MediaSubType
+                          : "application/octet-stream";
+    }
+
+    const int state = row.m_VirusScanStateID;
+    if (state == kScanStateDeleted || state == kScanStateQuarantined ||
+        state == kScanStateInfected) {
+        CORVString message;
+        message.FormatResource(256, path.c_str(), row.m_VirusName);
+        throw CORVException(kSource, __LINE__, 1030, message, 0, "");
+    }
+    if (!inside || !CanOpen(path))
+        Fail(__LINE__, 1034, "Error - Unable to find attachment " + path + "\n");
+    if (state == kScanStateNotScanned) ScanAttachment(row, 1);
+}
+
+void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
+    RequireArchiveRead(archiveId);
+    int attachmentId = 0, inbound = 0, messageId = 0;
+    std::string contentId, fileName;
+    const bool hasCid = m_request->GetURLString("CID", contentId, true);
+    const bool hasMsg = m_request->GetURLInt("MSGID", messageId, true);
+    const bool hasInbound = m_request->GetURLInt("INBOUND", inbound, true);
+    int mode = 0;
+    if (hasCid && hasMsg && hasInbound)
+        mode = 1;
+    else if (m_request->GetURLString("FILENAME", fileName, true))
+        mode = 2;
+    else
+        m_request->GetURLInt("ID", attachmentId, false);
+
+    std::string path, contentType, archivePath;
+    const int result =
+        ExtractArchivedAttachment(*m_request->m_statement, archiveId, mode, attachmentId, inbound,
+                                  &contentId, &path, &fileName, &contentType, &archivePath);
+    // An archive that cannot give the file answers "not found" rather than an empty success.
+    if (result != 0) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Error - Unable to read attachment from archive %d (%d)",
+                      archiveId, result);
+        Fail(__LINE__, 1034, text);
+    }
+    entry.SetTempFileDownload(path.c_str(), fileName.c_str());
+    const size_t slash = contentType.find('/');
+    if (slash != std::string::npos && IsTypeToken(contentType.substr(0, slash).c_str()) &&
+        IsTypeToken(contentType.substr(slash + 1).c_str()))
+        entry.title = contentType;
+}
+
+void CDownload::RequireAnyTicketRead(const char* sql, int id, bool allowUnowned) {
+    int params = 0;
+    for (const char* c = sql; *c; ++c) params += *c == '?';
+    CODBCQuery& q = *m_request->m_statement;
+    const int32_t bound = id;
+    int32_t ticket = 0;
+    SQLLEN ticketLen = 0;
+    std::vector<int> tickets;
+    q.Initialize(1, 0);
+    for (int i = 0; i < params; ++i) q.BindParam(bound);
+    q.BindCol(ticket, &ticketLen);
+    q.Execute(sql);
+    while (q.Fetch() == 0) tickets.push_back(ticketLen == SQL_NULL_DATA ? 0 : ticket);
+    q.Reset(true);
+    if (tickets.empty()) {
+        if (!allowUnowned) RequireAdmin();
+        return;
+    }
+    for (int t : tickets)
+        if (t <= 0) return;  // a message of no ticket is readable by every agent
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        try {
+            CTicket owner(m_request, tickets[i]);
+            owner.RequireRead(true);
+            return;
+        } catch (const CORVException&) {
+            if (i + 1 == tickets.size()) throw;
+        }
+    }
+}
+
+void CDownload::RequireAttachmentRead(int attachmentId) {
+    if (SessionIsAdmin()) return;
+    // Contact notes and standard responses are open to every agent, as their own pages are.
+    CODBCQuery& q = *m_request->m_statement;
+    const int32_t bound = attachmentId;
+    int32_t shared = 0;
+    SQLLEN sharedLen = 0;
+    q.Initialize(1, 0);
+    q.BindParam(bound);
+    q.BindParam(bound);
+    q.BindCol(shared, &sharedLen);
+    q.Execute(
+        "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE AttachmentID=? AND "
+        "NoteTypeID<>1) + (SELECT COUNT(*) FROM StdResponseAttachments WHERE "
+        "AttachmentID=?)");
+    q.Fetch();
+    q.Reset(true);
+    if (shared > 0) return;
+    // Uploads that belong to nothing (signature images) are allowed.
+    RequireAnyTicketRead(
+        "SELECT InboundMessages.TicketID FROM InboundMessageAttachments INNER JOIN InboundMessages "
+        "ON InboundMessages.InboundMessageID = InboundMessageAttachments.InboundMessageID WHERE "
+        "InboundMessageAttachments.AttachmentID=? UNION ALL SELECT OutboundMessages.TicketID FROM "
+        "OutboundMessageAttachments INNER JOIN OutboundMessages ON "
+        "OutboundMessages.OutboundMessageID = OutboundMessageAttachments.OutboundMessageID WHERE "
+        "OutboundMessageAttachments.AttachmentID=? UNION ALL SELECT TicketNotes.TicketID FROM "
+        "NoteAttachments INNER JOIN TicketNotes ON TicketNotes.TicketNoteID = "
+        "NoteAttachments.NoteID "
+        "WHERE NoteAttachments.NoteTypeID=1 AND NoteAttachments.AttachmentID=?",
+        attachmentId, true);
+}
+
+void CDownload::RequireArchiveRead(int archiveId) {
+    if (SessionIsAdmin()) return;
+    RequireAnyTicketRead(
+        "SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT "
+        "TicketID FROM OutboundMessages WHERE ArchiveID=?",
+        archiveId, false);
+}
+
+int CDownloadPlugin::Run(PageEntry_t& entry) {
+    const std::string url = m_request->m_urlSubDir + m_installer;
+    std::string path;
+    const bool exists = CISAPIThread::MapURLToPath(m_request->Ecb(), url, path) && CanOpen(path);
+    std::string wanted;
+    if (exists && m_request->GetURLString("Download", wanted, true)) {
+        entry.SetFileDownload(path.c_str(), m_fileName);
+        return 0;
+    }
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement(m_element, nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "Exists", exists ? "1" : "0");
+    return 0;
+}

@@ -1,0 +1,187 @@
+// The download page: which attachment each parameter set picks, the file answer it sets up,
+// its refusals (missing, infected, no right on the ticket) and the plug-in installer pages.
+#include <string>
+
+#include "pages/messages/Download.h"
+#include "runtime/PageMap.h"
+#include "tests/messages/MessageWorld.h"
+
+namespace {
+
+class Download : public MessageTest {
+protected:
+    // Ticket 40 in box 7 (Dana may read), ticket 41 in box 8 (nobody but admins). Attachment 60
+    // inbound on message 5 (cid "img1"), 61 outbound on message 6 (cid "img1" too), 62 inbound
+    // on message 7 of ticket 41, 63 unscanned, 64 infected, 65 with its file missing.
+    void SetUp() override {
+        MessageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Grant(2, 107, 2);
+        AddTicket(40);
+        AddTicket(41, "TicketBoxID", "8");
+        AddInbound(5, 40);
+        AddOutbound(6, 40, 1, 2);
+        AddInbound(7, 41);
+        struct Row {
+            int id;
+            const char* location;
+            int state, inbound;
+            const char* cid;
+        };
+        for (Row r : {Row{60, "a.txt", 2, 1, "img1"}, Row{61, "b.txt", 2, 0, "img1"},
+                      Row{62, "c.txt", 2, 1, ""}, Row{63, "d.txt", 1, 1, ""},
+                      Row{64, "e.txt", 6, 1, ""}, Row{65, "gone.txt", 2, 1, ""}}) {
+            AddAttachment(r.id, r.location, 1, r.state, r.inbound);
+            Sql("UPDATE Attachments SET ContentID='" + std::string(r.cid) +
+                "', FileName='Report \"Q1\".txt', MediaSubType='html' WHERE AttachmentID=" +
+                std::to_string(r.id));
+            if (r.inbound)
+                WriteFile("in", r.location);
+            else
+                WriteFile("out", r.location);
+        }
+        std::filesystem::remove(Path("in", "gone.txt"));
+        for (auto [id, msg] : {std::pair{60, 5}, {62, 7}, {63, 5}, {64, 5}, {65, 5}})
+            Sql("INSERT INTO InboundMessageAttachments (AttachmentID,InboundMessageID) VALUES (" +
+                std::to_string(id) + "," + std::to_string(msg) + ")");
+        Sql("INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES "
+            "(61,6)");
+    }
+
+    // Runs the page for query; the entry as set up, or the failure as "code: text".
+    std::string Run(const std::string& query, PageEntry_t* out = nullptr) {
+        w->Begin("/download.orv", query);
+        PageEntry_t entry;
+        entry.type = kOutputFile;
+        entry.title = "registered/type";
+        std::string failure = Failure([&] {
+            CDownload page(&w->request);
+            page.Run(entry);
+        });
+        if (out) *out = entry;
+        return failure;
+    }
+};
+
+TEST_P(Download, ParametersPickTheAttachmentInOrder) {
+    struct Case {
+        const char* query;
+        const char* folder;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"ID=60", "in", "a.txt"},
+        {"ID=61", "out", "b.txt"},
+        {"CID=img1&MSGID=6&INBOUND=0", "out", "b.txt"},
+        {"CID=img1&MSGID=5&INBOUND=1", "in", "a.txt"},
+        // Not linked to the named message: the first attachment with that content id.
+        {"CID=img1&MSGID=7&INBOUND=1", "in", "a.txt"},
+        {"CID=img1", "in", "a.txt"},
+        {"FILENAME=a.txt&ID=61", "in", "a.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        PageEntry_t entry;
+        ASSERT_EQ(Run(c.query, &entry), "");
+        EXPECT_EQ(entry.type, kOutputFile);
+        EXPECT_EQ(entry.path, Path(c.folder, c.file));
+        EXPECT_EQ(entry.fileName, "Report \"Q1\".txt");
+        EXPECT_EQ(entry.title, "text/html");
+    }
+}
+
+TEST_P(Download, FailuresAreClear) {
+    struct Case {
+        const char* query;
+        const char* failure;
+    };
+    const std::string missing = "1034: Error - Unable to find attachment " + Path("in", "gone.txt");
+    const Case cases[] = {
+        {"ID=99", "771: Error - Invalid AttachmentID 99"},
+        {"CID=nope", "771: Error - Invalid Attachment ContentID (nope)"},
+        // Only inbound locations match.
+        {"FILENAME=b.txt", "771: Error - Invalid Inbound Attachment Filename (b.txt)"},
+        {"ID=65", missing.c_str()},
+        {"ID=62", nullptr},  // ticket in a box Dana may not read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const std::string failure = Run(c.query);
+        if (c.failure)
+            EXPECT_EQ(failure.substr(0, std::string(c.failure).size()), c.failure);
+        else
+            EXPECT_EQ(failure.substr(0, 5), "1283:");
+    }
+    EXPECT_EQ(Run("").substr(0, 5), "1536:");
+    EXPECT_EQ(Run("ID=64").substr(0, 5), "1030:");
+    EXPECT_EQ(w->engine->scanCalls, 0);
+
+    w->As(1, true, "admin");
+    EXPECT_EQ(Run("ID=62"), "");
+}
+
+TEST_P(Download, OnlyUnscannedFilesAreScannedAndInfectedOnesRefused) {
+    SetParameter(12, "1");
+    ASSERT_EQ(Run("ID=60"), "");
+    EXPECT_EQ(w->engine->scanCalls, 0);
+    w->engine->scanResult = 0;  // clean
+    ASSERT_EQ(Run("ID=63"), "");
+    EXPECT_EQ(w->engine->scanCalls, 1);
+
+    Sql("UPDATE Attachments SET VirusScanStateID=1 WHERE AttachmentID=63");
+    w->engine->scanResult = 4;  // infected
+    w->engine->virus = "Eicar";
+    EXPECT_EQ(Run("ID=63").substr(0, 5), "1030:");
+    EXPECT_EQ(Count("SELECT VirusScanStateID FROM Attachments WHERE AttachmentID=63"), 6);
+}
+
+TEST_P(Download, StoredTypeThatCannotBeAHeaderIsSentAsOpaque) {
+    Sql("UPDATE Attachments SET MediaSubType='html\r\nSet-Cookie: x=1' WHERE AttachmentID=60");
+    PageEntry_t entry;
+    ASSERT_EQ(Run("ID=60", &entry), "");
+    EXPECT_EQ(entry.title, "application/octet-stream");
+    Sql("UPDATE Attachments SET MediaType='' WHERE AttachmentID=60");
+    ASSERT_EQ(Run("ID=60", &entry), "");
+    EXPECT_EQ(entry.title, "registered/type");
+}
+
+TEST_P(Download, PluginPagesReportOrSendTheirInstaller) {
+    // The test web root holds no installers: every page reports "Exists" 0, even when asked to
+    // send.
+    for (const char* query : {"", "Download=1"}) {
+        w->Begin("/download_svg.orv", query);
+        w->request.m_urlSubDir = "/";
+        PageEntry_t entry;
+        entry.type = kOutputXSL;
+        CDownloadSvg page(&w->request);
+        page.Run(entry);
+        EXPECT_EQ(entry.type, kOutputXSL);
+        EXPECT_NE(w->Xml().find("<SVG Exists=\"0\""), std::string::npos) << w->Xml();
+    }
+    // With an installer present: reported, and sent on request.
+    std::filesystem::create_directories(m_root + "/plug-ins");
+    std::ofstream(m_root + "/plug-ins/AcroRead.exe") << "MZ";
+    w->Begin("/download_acrobat.orv", "");
+    w->http->webRoot = m_root;
+    w->request.m_urlSubDir = "/";
+    {
+        PageEntry_t entry;
+        CDownloadAcrobat page(&w->request);
+        page.Run(entry);
+        EXPECT_NE(w->Xml().find("<AcrobatReader Exists=\"1\""), std::string::npos) << w->Xml();
+    }
+    w->Begin("/download_acrobat.orv", "Download=");
+    w->http->webRoot = m_root;
+    w->request.m_urlSubDir = "/";
+    PageEntry_t entry;
+    CDownloadAcrobat page(&w->request);
+    page.Run(entry);
+    EXPECT_EQ(entry.type, kOutputFile);
+    EXPECT_EQ(entry.path, m_root + "/plug-ins/AcroRead.exe");
+    EXPECT_EQ(entry.fileName, "AcroRead.exe");
+    EXPECT_EQ(entry.title, "application/octet-stream");
+}
+
+MESSAGE_TEST_DATABASES(Download);
+
+}  // namespace
