@@ -1,0 +1,24 @@
+// Permanent deletion of tickets, messages, contacts and standard responses with every row that
+// depends on them, and of attachment files that nothing links to any more.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CODBCQuery;
+class CORVString;
+
+// Each purge walks the comma list from its start in batches of 25 ids and purges every id given,
+// deleted or not. Database failures throw ODBCError_t; batches before a failure stay purged.
+void PurgeTickets(CORVString& ids, CODBCQuery& query);
+void PurgeInboundMessages(CORVString& ids, CODBCQuery& query);
+void PurgeOutboundMessages(CORVString& ids, CODBCQuery& query);
+// Each batch runs in one transaction.
+void PurgeContacts(CORVString& ids, CODBCQuery& query);
+void PurgeStandardResponses(CORVString& ids, CODBCQuery& query);
+
+// The next batch of at most 25 ids of the list as integers (an item that is no number reads as
+// 0); false when no item is left.
+bool NextIdBatch(CORVString& ids, std::vector<int>& batch);
+// "1,2,3" from integers, for "IN (...)" texts.
+std::string JoinIds(const std::vector<int>& ids);
