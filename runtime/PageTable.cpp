@@ -69,7 +69,6 @@
 #include "pages/tickets/TicketNotes.h"
 #include "pages/tickets/TicketProperties.h"
 #include "pages/tickets/Trash.h"
-#include "pages/tickets/Trash.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
