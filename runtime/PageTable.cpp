@@ -30,7 +30,6 @@
 #include "pages/people/MultipleContacts.h"
 #include "pages/people/MyContacts.h"
 #include "pages/people/PersonalDataTypes.h"
-#include "pages/reports/AgentAudit.h"
 #include "pages/reports/ReportBusy.h"
 #include "pages/reports/ReportInboundMsgs.h"
 #include "pages/reports/ReportOutboundMsgs.h"
@@ -54,21 +53,15 @@
 #include "pages/routing/VirusConfig.h"
 #include "pages/routing/WmAlerts.h"
 #include "pages/tickets/TicketSearch.h"
-#include "pages/tickets/UnlockTicket.h"
-#include "pages/tickets/TicketCategories.h"
-#include "pages/tickets/TicketFields.h"
-#include "pages/tickets/TicketBoxOwners.h"
-#include "pages/tickets/TicketBoxFooters.h"
-#include "pages/tickets/TicketBoxHeaders.h"
+#include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketActions.h"
-#include "pages/tickets/TicketBox.h"
 #include "pages/tickets/TicketBoxView.h"
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketList.h"
-#include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketNotes.h"
 #include "pages/tickets/TicketProperties.h"
 #include "pages/tickets/Trash.h"
+#include "pages/tickets/UnlockTicket.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -188,9 +181,9 @@ const PageRow kPages[] = {
      "File System Log Details", false, false},
     {"showdblogdetails", "CLogConfig", MakePage<CLogConfig>, 1, "showdblogdetails.orv",
      "Database Log Details", false, false},
-    {"agentaudit", "CAgentAudit", MakePage<CAgentAudit>, 1, "agentaudit.orv", "Agent Audit", false, false},
-    {"ticketboxes", "CTicketBox", MakePage<CTicketBox>, 1, "ticketboxes.orv", "TicketBoxes", false, true},
-    {"editticketbox", "CTicketBox", MakePage<CTicketBox>, 1, "editticketbox.orv", "Edit TicketBox", false,
+    {"agentaudit", "CAgentAudit", Placeholder, 1, "agentaudit.orv", "Agent Audit", false, false},
+    {"ticketboxes", "CTicketBox", Placeholder, 1, "ticketboxes.orv", "TicketBoxes", false, true},
+    {"editticketbox", "CTicketBox", Placeholder, 1, "editticketbox.orv", "Edit TicketBox", false,
      true},
     {"formdump", "CFormDump", MakePage<CFormDump>, 1, "formdump.orv", "Form Dump", false, false},
     {"multiplecontacts", "CMultipleContacts", MakePage<CMultipleContacts>, 1,
@@ -229,22 +222,22 @@ const PageRow kPages[] = {
      false, true},
     {"alertconfig", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfig.orv", "Alerts", false,
      false},
-    {"ticketboxheaders", "CTicketBoxHeaders", MakePage<CTicketBoxHeaders>, 1, "ticketboxheaders.orv",
+    {"ticketboxheaders", "CTicketBoxHeaders", Placeholder, 1, "ticketboxheaders.orv",
      "TicketBox Headers", false, true},
-    {"editticketboxheader", "CTicketBoxHeaders", MakePage<CTicketBoxHeaders>, 1, "editticketboxheader.orv",
+    {"editticketboxheader", "CTicketBoxHeaders", Placeholder, 1, "editticketboxheader.orv",
      "Edit TicketBox Header", false, true},
-    {"ticketboxowners", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1, "ticketboxowners.orv",
+    {"ticketboxowners", "CTicketBoxOwners", Placeholder, 1, "ticketboxowners.orv",
      "TicketBox Owners", false, true},
-    {"editticketboxowner", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1, "editticketboxowner.orv",
+    {"editticketboxowner", "CTicketBoxOwners", Placeholder, 1, "editticketboxowner.orv",
      "Edit TicketBox Owner", false, true},
-    {"ticketfields", "CTicketFields", MakePage<CTicketFields>, 1, "ticketfields.orv", "Ticket Fields", false,
+    {"ticketfields", "CTicketFields", Placeholder, 1, "ticketfields.orv", "Ticket Fields", false,
      true},
-    {"editticketfield", "CTicketFields", MakePage<CTicketFields>, 1, "editticketfield.orv", "Edit Ticket Field",
+    {"editticketfield", "CTicketFields", Placeholder, 1, "editticketfield.orv", "Edit Ticket Field",
      false, true},
     {"editcolumns", "CColumns", Placeholder, 1, "editcolumns.orv", "Edit Columns", false, true},
-    {"ticketboxfooters", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1, "ticketboxfooters.orv",
+    {"ticketboxfooters", "CTicketBoxFooters", Placeholder, 1, "ticketboxfooters.orv",
      "TocketBox Footers", false, true},
-    {"editticketboxfooter", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1, "editticketboxfooter.orv",
+    {"editticketboxfooter", "CTicketBoxFooters", Placeholder, 1, "editticketboxfooter.orv",
      "Edit TicketBox Footer", false, true},
     {"ntagents", "CAgents", Placeholder, 1, "ntagents.orv", "Select NT User", false, false},
     {"agents", "CAgents", MakePage<CAgents>, 1, "agents.orv", "Agents", false, true},
@@ -295,9 +288,9 @@ const PageRow kPages[] = {
     {"about", "CAbout", MakePage<CAbout>, 1, "about.orv", "About Lumora Tidewell", false, false},
     {"personaldatatypes", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
      "personaldatatypes.orv", "Contact Properties", false, true},
-    {"ticketcategories", "CTicketCategories", MakePage<CTicketCategories>, 1, "ticketcategories.orv",
+    {"ticketcategories", "CTicketCategories", Placeholder, 1, "ticketcategories.orv",
      "Ticket Categories", false, true},
-    {"editticketcategory", "CTicketCategories", MakePage<CTicketCategories>, 1, "editticketcategory.orv",
+    {"editticketcategory", "CTicketCategories", Placeholder, 1, "editticketcategory.orv",
      "Edit Ticket Category", false, true},
     {"editpersonaldatatype", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
      "editpersonaldatatype.orv", "Edit Property", false, true},
