@@ -1,7 +1,11 @@
 // Hand-made tickets: the unsaved row of an opened form, saving with contact look-up or creation,
 // the choice among contacts sharing a name, notes, custom fields, reopen dates and refreshes.
+#include <fstream>
+#include <sstream>
+
 #include "pages/tickets/NewTicket.h"
 #include "runtime/PageMap.h"
+#include "runtime/XSLTranslator.h"
 #include "tests/tickets/TicketWorld.h"
 
 namespace {
@@ -233,5 +237,27 @@ TEST_P(NewTicket, ContactListNeedsTheRightToSeeContacts) {
 }
 
 TICKET_TEST_DATABASES(NewTicket);
+
+TEST(NewTicketStylesheets, RenderThePagesDocuments) {
+    const struct {
+        const char *stylesheet, *golden, *shown;
+    } cases[] = {
+        {"newticket.orv", "newticket-open", "<option value=\"*\">(None)</option>"},
+        {"selectcontact.orv", "selectcontact-shared-name", "[No default email address defined]"},
+    };
+    CXSLTranslator translator;
+    ASSERT_EQ(translator.Create(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        std::ifstream in(std::string(ORV_SOURCE_DIR) + "/tests/golden/newticket/" + c.golden +
+                         ".xml");
+        std::stringstream xml;
+        xml << in.rdbuf();
+        std::string doc = xml.str(), out;
+        const std::string path = std::string(ORV_SOURCE_DIR) + "/web/" + c.stylesheet;
+        ASSERT_EQ(translator.Translate(doc, path.c_str(), out), 0);
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    }
+}
 
 }  // namespace
