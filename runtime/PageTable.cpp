@@ -30,6 +30,7 @@
 #include "pages/people/MultipleContacts.h"
 #include "pages/people/MyContacts.h"
 #include "pages/people/PersonalDataTypes.h"
+#include "pages/reports/AgentAudit.h"
 #include "pages/reports/ReportBusy.h"
 #include "pages/reports/ReportInboundMsgs.h"
 #include "pages/reports/ReportOutboundMsgs.h"
@@ -181,7 +182,7 @@ const PageRow kPages[] = {
      "File System Log Details", false, false},
     {"showdblogdetails", "CLogConfig", MakePage<CLogConfig>, 1, "showdblogdetails.orv",
      "Database Log Details", false, false},
-    {"agentaudit", "CAgentAudit", Placeholder, 1, "agentaudit.orv", "Agent Audit", false, false},
+    {"agentaudit", "CAgentAudit", MakePage<CAgentAudit>, 1, "agentaudit.orv", "Agent Audit", false, false},
     {"ticketboxes", "CTicketBox", Placeholder, 1, "ticketboxes.orv", "TicketBoxes", false, true},
     {"editticketbox", "CTicketBox", Placeholder, 1, "editticketbox.orv", "Edit TicketBox", false,
      true},

@@ -1,0 +1,43 @@
+// CAgentAudit: the agent activity log in a date range for all or chosen agents and activities,
+// sorted by date, agent or activity, as a list or a CSV download.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pages/reports/Reports.h"
+
+// Access object type of the agent audit report.
+constexpr int kObjectAgentAuditReports = 10;
+
+class CAgentAudit : public CReport {
+public:
+    using CReport::CReport;
+    int Run(PageEntry_t& entry) override;
+
+    // The name of a logged activity; "" for an unknown id.
+    static const char* ActivityName(int activityId);
+    // Walks a comma list as the form sends it: each item read by its leading digits, an empty
+    // item ending the walk.
+    static std::vector<int> ParseCollection(const std::string& text);
+
+protected:
+    void ParseOptions() override;
+    void AddOptionsForm() override;
+    void WriteReport() override;
+
+private:
+    void WriteRows();
+    void WriteHeader();
+
+    int m_auditType = 0;
+    int m_agentSelector = 0;
+    int m_actionSelector = 0;
+    int m_sortBy = 0;
+    int m_sortDirection = 0;
+    std::string m_agentIdText;
+    std::string m_actionIdText;
+    std::vector<int> m_agents;
+    std::vector<int> m_actions;
+    std::string m_title;
+};
