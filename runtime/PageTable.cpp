@@ -55,6 +55,11 @@
 #include "pages/routing/WmAlerts.h"
 #include "pages/tickets/TicketSearch.h"
 #include "pages/tickets/NewTicket.h"
+#include "pages/tickets/TicketCategories.h"
+#include "pages/tickets/TicketFields.h"
+#include "pages/tickets/TicketBoxOwners.h"
+#include "pages/tickets/TicketBoxFooters.h"
+#include "pages/tickets/TicketBoxHeaders.h"
 #include "pages/tickets/TicketActions.h"
 #include "pages/tickets/TicketBoxView.h"
 #include "pages/tickets/TicketHistory.h"
@@ -223,22 +228,22 @@ const PageRow kPages[] = {
      false, true},
     {"alertconfig", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfig.orv", "Alerts", false,
      false},
-    {"ticketboxheaders", "CTicketBoxHeaders", Placeholder, 1, "ticketboxheaders.orv",
+    {"ticketboxheaders", "CTicketBoxHeaders", MakePage<CTicketBoxHeaders>, 1, "ticketboxheaders.orv",
      "TicketBox Headers", false, true},
-    {"editticketboxheader", "CTicketBoxHeaders", Placeholder, 1, "editticketboxheader.orv",
+    {"editticketboxheader", "CTicketBoxHeaders", MakePage<CTicketBoxHeaders>, 1, "editticketboxheader.orv",
      "Edit TicketBox Header", false, true},
-    {"ticketboxowners", "CTicketBoxOwners", Placeholder, 1, "ticketboxowners.orv",
+    {"ticketboxowners", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1, "ticketboxowners.orv",
      "TicketBox Owners", false, true},
-    {"editticketboxowner", "CTicketBoxOwners", Placeholder, 1, "editticketboxowner.orv",
+    {"editticketboxowner", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1, "editticketboxowner.orv",
      "Edit TicketBox Owner", false, true},
-    {"ticketfields", "CTicketFields", Placeholder, 1, "ticketfields.orv", "Ticket Fields", false,
+    {"ticketfields", "CTicketFields", MakePage<CTicketFields>, 1, "ticketfields.orv", "Ticket Fields", false,
      true},
-    {"editticketfield", "CTicketFields", Placeholder, 1, "editticketfield.orv", "Edit Ticket Field",
+    {"editticketfield", "CTicketFields", MakePage<CTicketFields>, 1, "editticketfield.orv", "Edit Ticket Field",
      false, true},
     {"editcolumns", "CColumns", Placeholder, 1, "editcolumns.orv", "Edit Columns", false, true},
-    {"ticketboxfooters", "CTicketBoxFooters", Placeholder, 1, "ticketboxfooters.orv",
+    {"ticketboxfooters", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1, "ticketboxfooters.orv",
      "TocketBox Footers", false, true},
-    {"editticketboxfooter", "CTicketBoxFooters", Placeholder, 1, "editticketboxfooter.orv",
+    {"editticketboxfooter", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1, "editticketboxfooter.orv",
      "Edit TicketBox Footer", false, true},
     {"ntagents", "CAgents", Placeholder, 1, "ntagents.orv", "Select NT User", false, false},
     {"agents", "CAgents", MakePage<CAgents>, 1, "agents.orv", "Agents", false, true},
@@ -289,9 +294,9 @@ const PageRow kPages[] = {
     {"about", "CAbout", MakePage<CAbout>, 1, "about.orv", "About Lumora Tidewell", false, false},
     {"personaldatatypes", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
      "personaldatatypes.orv", "Contact Properties", false, true},
-    {"ticketcategories", "CTicketCategories", Placeholder, 1, "ticketcategories.orv",
+    {"ticketcategories", "CTicketCategories", MakePage<CTicketCategories>, 1, "ticketcategories.orv",
      "Ticket Categories", false, true},
-    {"editticketcategory", "CTicketCategories", Placeholder, 1, "editticketcategory.orv",
+    {"editticketcategory", "CTicketCategories", MakePage<CTicketCategories>, 1, "editticketcategory.orv",
      "Edit Ticket Category", false, true},
     {"editpersonaldatatype", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
      "editpersonaldatatype.orv", "Edit Property", false, true},

@@ -59,19 +59,20 @@ const RecTable_t kTicketBoxes = {"TicketBoxes", kTicketBoxesColumns, 26, &kTicke
 const RecColumn_t kTicketBoxOwnersColumns[] = {
     {"TicketBoxOwnerID", RK_INT, 0, 0, offsetof(TTicketBoxOwners, m_TicketBoxOwnerID), offsetof(TTicketBoxOwners, m_TicketBoxOwnerIDLen)},
     {"Description", RK_CHAR, RCF_INSERT|RCF_UPDATE, 50, offsetof(TTicketBoxOwners, m_Description), offsetof(TTicketBoxOwners, m_DescriptionLen)},
+    {"BuiltIn", RK_BIT, 0, 0, offsetof(TTicketBoxOwners, m_BuiltIn), offsetof(TTicketBoxOwners, m_BuiltInLen)},
 };
 const unsigned char kTicketBoxOwnersInsertParams[] = {1};
 const RecStatement_t kTicketBoxOwnersInsert = {"INSERT INTO TicketBoxOwners (Description) VALUES (?)", kTicketBoxOwnersInsertParams, 1, nullptr, 0};
 const unsigned char kTicketBoxOwnersUpdateParams[] = {1,0};
 const RecStatement_t kTicketBoxOwnersUpdate = {"UPDATE TicketBoxOwners SET Description=? WHERE TicketBoxOwnerID=?", kTicketBoxOwnersUpdateParams, 2, nullptr, 0};
 const unsigned char kTicketBoxOwnersQueryParams[] = {0};
-const unsigned char kTicketBoxOwnersQueryColumns[] = {1};
-const RecStatement_t kTicketBoxOwnersQuery = {"SELECT Description FROM TicketBoxOwners WHERE TicketBoxOwnerID=?", kTicketBoxOwnersQueryParams, 1, kTicketBoxOwnersQueryColumns, 1};
-const unsigned char kTicketBoxOwnersListColumns[] = {0,1};
+const unsigned char kTicketBoxOwnersQueryColumns[] = {1,2};
+const RecStatement_t kTicketBoxOwnersQuery = {"SELECT Description,BuiltIn FROM TicketBoxOwners WHERE TicketBoxOwnerID=?", kTicketBoxOwnersQueryParams, 1, kTicketBoxOwnersQueryColumns, 2};
+const unsigned char kTicketBoxOwnersListColumns[] = {0,1,2};
 const RecList_t kTicketBoxOwnersLists[] = {
-    {"List", {"SELECT TicketBoxOwnerID,Description FROM TicketBoxOwners ORDER BY Description", nullptr, 0, kTicketBoxOwnersListColumns, 2}, -1},
+    {"List", {"SELECT TicketBoxOwnerID,Description,BuiltIn FROM TicketBoxOwners ORDER BY Description", nullptr, 0, kTicketBoxOwnersListColumns, 3}, -1},
 };
-const RecTable_t kTicketBoxOwners = {"TicketBoxOwners", kTicketBoxOwnersColumns, 2, &kTicketBoxOwnersInsert, &kTicketBoxOwnersUpdate, nullptr, &kTicketBoxOwnersQuery, kTicketBoxOwnersLists, 1, false, nullptr, nullptr, {-1, -1}};
+const RecTable_t kTicketBoxOwners = {"TicketBoxOwners", kTicketBoxOwnersColumns, 3, &kTicketBoxOwnersInsert, &kTicketBoxOwnersUpdate, nullptr, &kTicketBoxOwnersQuery, kTicketBoxOwnersLists, 1, false, nullptr, nullptr, {-1, -1}};
 
 // TicketBoxTicketBoxOwners
 const RecColumn_t kTicketBoxTicketBoxOwnersColumns[] = {

@@ -12,6 +12,8 @@ struct TTicketBoxOwners {
     SQLLEN m_TicketBoxOwnerIDLen = 0;
     char m_Description[51] = {};
     SQLLEN m_DescriptionLen = 0;
+    unsigned char m_BuiltIn = 0;
+    SQLLEN m_BuiltInLen = 0;
 
     int Insert(CODBCQuery& query);
     int Update(CODBCQuery& query);

@@ -127,7 +127,8 @@ IF OBJECT_ID(N'TicketBoxes', N'U') IS NULL CREATE TABLE TicketBoxes (
 );
 IF OBJECT_ID(N'TicketBoxOwners', N'U') IS NULL CREATE TABLE TicketBoxOwners (
   TicketBoxOwnerID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
-  Description varchar(50) NULL DEFAULT ''
+  Description varchar(50) NULL DEFAULT '',
+  BuiltIn bit NOT NULL DEFAULT 0
 );
 IF OBJECT_ID(N'TicketBoxTicketBoxOwners', N'U') IS NULL CREATE TABLE TicketBoxTicketBoxOwners (
   TicketBoxTicketBoxOwnerID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
