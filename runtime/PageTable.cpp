@@ -32,6 +32,7 @@
 #include "pages/people/PersonalDataTypes.h"
 #include "pages/reports/AgentAudit.h"
 #include "pages/reports/ReportBusy.h"
+#include "pages/reports/ReportHistory.h"
 #include "pages/reports/ReportInboundMsgs.h"
 #include "pages/reports/ReportOutboundMsgs.h"
 #include "pages/reports/ReportResolveTime.h"
@@ -408,7 +409,7 @@ const PageRow kPages[] = {
      false, true},
     {"reportbusy", "CReportBusy", MakePage<CReportBusy>, 1, "report.orv", "", false, true},
     {"reportopenticketage", "CReportOpenTicketAge", Placeholder, 1, "report.orv", "", false, true},
-    {"reporthistory", "CReportHistory", Placeholder, 1, "reporthistory.orv", "", false, true},
+    {"reporthistory", "CReportHistory", MakePage<CReportHistory>, 1, "reporthistory.orv", "", false, true},
     {"printreport", "CPrintReport", MakePage<CPrintReport>, 1, "printreport.orv", "", false, false},
     {"schedulereport", "CScheduleReport", Placeholder, 1, "schedulereport.orv", "", false, true},
     {"scheduledreports", "CScheduleReport", Placeholder, 1, "scheduledreports.orv", "", false,

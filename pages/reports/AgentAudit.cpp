@@ -255,7 +255,10 @@ void CAgentAudit::WriteRows() {
     if (csv) WriteFile("Date,Agent,Activity\r\n");
     CXMLDocument& doc = PageDoc();
     int written = 0;
+    // A limit of 0 stops at the first row: that is no empty result.
+    bool fetched = false;
     while (query.Fetch() == 0) {
+        fetched = true;
         if (written == m_maxLines) {
             if (csv)
                 WriteFile("Max row limit reached\r\n");
@@ -367,7 +370,7 @@ void CAgentAudit::WriteRows() {
         }
         ++written;
     }
-    if (csv && written == 0) WriteFile("No results returned\r\n");
+    if (csv && !fetched) WriteFile("No results returned\r\n");
 }
 
 void CAgentAudit::WriteHeader() {

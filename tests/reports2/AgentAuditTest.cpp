@@ -169,6 +169,8 @@ TEST_P(AgentAuditPage, DownloadWritesEachActivityText) {
     const Strings limited = Lines(Download<CAgentAudit>(Audit("-1", "0") + "&MAX_LINES=2"));
     EXPECT_EQ(limited, (Strings{expected[0], expected[1], "Max row limit reached"}));
     EXPECT_EQ(Lines(Download<CAgentAudit>(Audit("3", "0"))), Strings{"No results returned"});
+    EXPECT_EQ(Lines(Download<CAgentAudit>(Audit("-1", "0") + "&MAX_LINES=0")),
+              Strings{"Max row limit reached"});
     EXPECT_EQ(FilesLeft(), 0);
 }
 

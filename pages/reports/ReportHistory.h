@@ -1,0 +1,30 @@
+// CReportHistory: the messages exchanged in a date range for an agent, a ticket box, a ticket
+// category or a contact, inbound, outbound or both in date order, as a list or a CSV download.
+#pragma once
+
+#include <string>
+
+#include "pages/reports/Reports.h"
+
+class CReportHistory : public CReport {
+public:
+    using CReport::CReport;
+    int Run(PageEntry_t& entry) override { return RunReport(entry); }
+
+protected:
+    void ParseOptions() override;
+    void AddOptionsForm() override;
+    void WriteReport() override;
+
+private:
+    void RequireHistoryAccess();
+    std::string BuildSql(int contactId, bool restricted);
+    void WriteRows();
+    void WriteHeader();
+
+    int m_historyType = 0;
+    int m_objectId = 0;
+    int m_msgFilter = 0;
+    std::string m_title;
+    std::string m_contact;
+};
