@@ -32,6 +32,7 @@
 #include "pages/people/PersonalDataTypes.h"
 #include "pages/reports/AgentAudit.h"
 #include "pages/reports/ReportBusy.h"
+#include "pages/reports/ReportCompare.h"
 #include "pages/reports/ReportHistory.h"
 #include "pages/reports/ReportInboundMsgs.h"
 #include "pages/reports/ReportOutboundMsgs.h"
@@ -388,7 +389,7 @@ const PageRow kPages[] = {
     {"voipconfig", "CVoipConfig", Placeholder, 1, "voipconfig.orv", "VoipConfig", false, false},
     {"unlockticket", "CUnlockTicket", MakePage<CUnlockTicket>, 1, "unlockticket.orv", "Unlock Ticket", false,
      true},
-    {"reportcompare", "CReportCompare", Placeholder, 1, "report.orv", "", false, true},
+    {"reportcompare", "CReportCompare", MakePage<CReportCompare>, 1, "report.orv", "", false, true},
     {"reportinboundmsgs", "CReportInboundMsgs", MakePage<CReportInboundMsgs>, 1, "report.orv", "",
      false, true},
     {"reportoutboundmsgs", "CReportOutboundMsgs", MakePage<CReportOutboundMsgs>, 1, "report.orv",
