@@ -3,6 +3,7 @@
 #pragma once
 
 class CODBCQuery;
+class CXMLDocument;
 
 // Stores text as the ticket's value of the field: a stored value is overwritten (also with an
 // empty text), duplicates left by earlier writers are replaced by one row, and a new row is
@@ -10,3 +11,8 @@ class CODBCQuery;
 // "Unable to update Custom Ticket Field(s)" (flagged for the event log).
 void SetCustomFieldValue(CODBCQuery& query, int ticketId, int fieldId, const char* text,
                          bool insertEmpty = false);
+
+// Writes "TicketFieldTicketBoxes" with one "TicketFieldTicketBox" per field setting of each box
+// (TBID, TFID, TFNAME, IsRequired, IsViewed, SetDefault, DefaultValue) at the document's
+// position: what the ticket forms' scripts read to show the fields of the chosen box.
+void AddTicketFieldBoxSettings(CODBCQuery& query, CXMLDocument& data);
