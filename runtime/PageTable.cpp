@@ -14,7 +14,10 @@
 #include "pages/messages/Download.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/MessageList.h"
+#include "pages/messages/MsgAttach.h"
 #include "pages/messages/MsgComp.h"
+#include "pages/messages/MsgCompAttach.h"
+#include "pages/messages/NoteAttach.h"
 #include "pages/messages/Signatures.h"
 #include "pages/messages/StdRespCategories.h"
 #include "pages/messages/StdResponse.h"
@@ -359,12 +362,12 @@ const PageRow kPages[] = {
      "Quarantined Items", false, true},
     {"rroptions", "CRoutingRules", MakePage<CRoutingRules>, 1, "rroptions.orv",
      "Default Routing Rule", false, false},
-    {"noteattachments", "CNoteAttach", Placeholder, 1, "noteattachments.orv", "Note Attachments",
-     false, false},
-    {"newmessage_attachments", "CMsgCompAttach", Placeholder, 1, "newmessage_attachments.orv",
+    {"noteattachments", "CNoteAttach", MakePage<CNoteAttach>, 1, "noteattachments.orv",
+     "Note Attachments", false, false},
+    {"newmessage_attachments", "CMsgCompAttach", MakePage<CMsgCompAttach>, 1,
+     "newmessage_attachments.orv", "Message Attachments", false, false},
+    {"attachments", "CMsgAttach", MakePage<CMsgAttach>, 1, "attachments.orv",
      "Message Attachments", false, false},
-    {"attachments", "CMsgAttach", Placeholder, 1, "attachments.orv", "Message Attachments", false,
-     false},
     {"systememailaddress", "CSystemEmailAddress", MakePage<CSystemEmailAddress>, 1,
      "systememailaddress.orv", "System Email Address", false, false},
     {"download_svg", "CDownloadSvg", MakePage<CDownloadSvg>, 1, "download_svg.orv",

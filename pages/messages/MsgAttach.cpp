@@ -1,0 +1,254 @@
+// The steps shared by the three attachment frames, and the message attachment frame itself.
+// Whatever happens, a frame answers with its owner's list and a new upload id, so that the
+// browser can show the progress of the next upload.
+#include "pages/messages/MsgAttach.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <list>
+
+#include "db/ODBCQuery.h"
+#include "db/records/Attachments.h"
+#include "db/records/OutboundMessageAttachments.h"
+#include "foundation/AttachFns.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "pages/messages/Attachment.h"
+#include "pages/tickets/Ticket.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/UploadProgress.h"
+
+namespace {
+
+void CopyText(char* field, size_t size, SQLLEN& length, const std::string& text) {
+    std::snprintf(field, size, "%s", text.c_str());
+    length = SQL_NTS;
+}
+
+// Attachment access levels of the ticket object.
+constexpr unsigned char kRead = 2;
+constexpr unsigned char kEdit = 3;
+
+}  // namespace
+
+CUploadFrame::CUploadFrame(CISAPIData* request, const char* source)
+    : CXMLDataClass(request), m_source(source) {
+    // A failure is shown inside the frame with the page's own stylesheet.
+    m_request->m_useExceptionStylesheet = false;
+}
+
+int CUploadFrame::Run(PageEntry_t&) {
+    ReadOwner();
+    std::string action;
+    m_request->GetFormString("ACTION", action, true);
+    std::exception_ptr failure;
+    try {
+        if (action == "add")
+            AddAttachment();
+        else if (action == "delete")
+            DeleteAttachment();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    CUploadProgress::Instance().SetProgress(m_request->UploadID(), CUploadProgress::kFailed);
+    try {
+        CheckAccess(kRead);
+        CXMLDocument& doc = PageDoc();
+        doc.AddElement("Upload", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "ID", CUploadProgress::Instance().NewUploadID());
+        ListAttachments();
+    } catch (...) {
+        if (!failure) throw;  // the first failure is the one the agent needs to see
+    }
+    if (failure) std::rethrow_exception(failure);
+    return 0;
+}
+
+void CUploadFrame::ThrowNoOwner(int line) {
+    throw CORVException(m_source, line, 771, CORVString(5u), 0, "");
+}
+
+void CUploadFrame::RequireTicketLevel(const char* sql, int id, unsigned char level) {
+    CODBCQuery& q = *m_request->m_statement;
+    const int32_t bound = id;
+    int32_t ticketId = 0;
+    SQLLEN ticketLen = 0;
+    q.Initialize(1, 0);
+    q.BindParam(bound);
+    q.BindCol(ticketId, &ticketLen);
+    q.Execute(sql);
+    const bool found = q.Fetch() == 0 && ticketLen != SQL_NULL_DATA;
+    q.Reset(true);
+    if (!found) ThrowNoOwner(__LINE__);
+    CTicket ticket(m_request, ticketId);
+    if (level >= kEdit)
+        ticket.RequireEdit(true);
+    else
+        ticket.RequireRead(true);
+}
+
+void CUploadFrame::AddAttachment() {
+    CheckAccess(kEdit);
+    std::string fileName, path, major, minor;
+    int size = 0;
+    const int stored = StoreFile(fileName, path, major, minor, size);
+    if (stored == 1537 || path.empty()) return;  // no file was posted
+    if (stored == 1035) {
+        RaiseDiskFullAlert(path.c_str());
+        char text[400];
+        std::snprintf(text, sizeof(text), "Unable to save attachment (%s). The disk is full.",
+                      fileName.c_str());
+        throw CORVException(m_source, __LINE__, 1032, text, 0, "");
+    }
+
+    TAttachments row;
+    // The location is kept relative to its folder; without a folder only the name remains.
+    std::string location;
+    std::string folder;
+    try {
+        folder = Folder();
+    } catch (const CORVException&) {
+    }
+    const std::string cut = path.substr(0, 255);
+    if (!folder.empty() && cut.compare(0, folder.size(), folder) == 0)
+        location = cut.substr(folder.size());
+    else
+        location = cut.substr(cut.find_last_of('/') + 1);
+    CopyText(row.m_AttachmentLocation, sizeof row.m_AttachmentLocation, row.m_AttachmentLocationLen,
+             location);
+
+    int state = 0;
+    try {
+        std::string virusName;
+        state = ScanFile(path.c_str(), virusName);
+        if (state == kScanStateDeleted || state == kScanStateQuarantined ||
+            state == kScanStateInfected) {
+            CORVString message;
+            message.FormatResource(256, fileName.c_str(), virusName.c_str());
+            throw CORVException(m_source, __LINE__, 1030, message, 0, "");
+        }
+        CopyText(row.m_FileName, sizeof row.m_FileName, row.m_FileNameLen, fileName.substr(0, 255));
+        CopyText(row.m_MediaType, sizeof row.m_MediaType, row.m_MediaTypeLen, major.substr(0, 125));
+        CopyText(row.m_MediaSubType, sizeof row.m_MediaSubType, row.m_MediaSubTypeLen,
+                 minor.substr(0, 125));
+        CopyText(row.m_VirusName, sizeof row.m_VirusName, row.m_VirusNameLen,
+                 virusName.substr(0, 125));
+        CopyText(row.m_ContentID, sizeof row.m_ContentID, row.m_ContentIDLen,
+                 ContentID().substr(0, 255));
+        CopyText(row.m_ContentDisposition, sizeof row.m_ContentDisposition,
+                 row.m_ContentDispositionLen, Disposition());
+        row.m_FileSize = size;
+        row.m_VirusScanStateID = state;
+        row.m_IsInbound = 0;
+
+        CODBCQuery& q = *m_request->m_statement;
+        CDbTransaction transaction(q);
+        row.Insert(q);
+        InsertLink(row.m_AttachmentID);
+        transaction.Commit();
+        CUploadProgress::Instance().SetProgress(m_request->UploadID(), CUploadProgress::kFailed);
+    } catch (...) {
+        // No file may stay behind a failed upload: neither the stored one nor a quarantined copy.
+        ::unlink(path.c_str());
+        std::string quarantined;
+        if (state == kScanStateQuarantined && GetQuarantineFilePath(location.c_str(), &quarantined))
+            ::unlink(quarantined.c_str());
+        throw;
+    }
+}
+
+void CUploadFrame::DeleteAttachment() {
+    int attachmentId = 0;
+    m_request->GetFormInt("SelectID", attachmentId, false);
+    CAttachment attachment(m_request);
+    attachment.m_AttachmentID = attachmentId;
+    attachment.Query();
+    CheckAccess(kEdit);
+    // Only a file of this owner goes; one linked elsewhere keeps its row and file.
+    const bool unlinked = DeleteLink(attachmentId);
+    if (!unlinked && !MayDeleteUnlinked()) return;
+    if (GetAttachmentRefCount(*m_request->m_statement, attachmentId) != 0) return;
+    if (IsNoteFolder())
+        attachment.DeleteNoteAttachment();
+    else
+        attachment.Delete();
+}
+
+CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, "MsgAttach") {}
+
+void CMsgAttach::ReadOwner() {
+    m_request->GetURLInt("message", m_messageId, true);
+    m_request->GetURLInt("isinbound", m_isInbound, true);
+    m_request->GetURLInt("noteid", m_noteId, true);
+    m_request->GetURLInt("notetype", m_noteType, true);
+}
+
+void CMsgAttach::CheckAccess(unsigned char level) {
+    // Changes go to outbound messages only: a link to message 0 or to an inbound message would
+    // tie the file to nothing and keep it for ever.
+    if (level >= kEdit && (m_messageId <= 0 || m_isInbound != 0)) ThrowNoOwner(__LINE__);
+    if (m_messageId > 0) {
+        RequireTicketLevel(m_isInbound != 0
+                               ? "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
+                                 "TicketID FROM InboundMessages WHERE InboundMessageID=?)"
+                               : "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
+                                 "TicketID FROM OutboundMessages WHERE OutboundMessageID=?)",
+                           m_messageId, level);
+    } else if (m_noteId > 0 && m_noteType == 1) {
+        RequireTicketLevel(
+            "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
+            "TicketID FROM TicketNotes WHERE TicketNoteID=?)",
+            m_noteId, level);
+    }
+}
+
+int CMsgAttach::StoreFile(std::string& fileName, std::string& path, std::string& major,
+                          std::string& minor, int& size) {
+    return m_request->GetFormFile("UPLOADFILE", fileName, path, major, minor, size,
+                                  m_messageId <= 0);
+}
+
+std::string CMsgAttach::Folder() {
+    std::string folder;
+    GetOutboundAttachFolder(&folder);
+    return folder;
+}
+
+void CMsgAttach::InsertLink(int attachmentId) {
+    TOutboundMessageAttachments link;
+    link.m_AttachmentID = attachmentId;
+    link.m_OutboundMessageID = m_messageId;
+    link.Insert(*m_request->m_statement);
+}
+
+bool CMsgAttach::DeleteLink(int attachmentId) {
+    CODBCQuery& q = *m_request->m_statement;
+    const int32_t message = m_messageId, attachment = attachmentId;
+    q.Initialize(1, 0);
+    q.BindParam(message);
+    q.BindParam(attachment);
+    q.Execute(
+        "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND "
+        "AttachmentID=?");
+    const bool removed = q.GetRowCount() > 0;
+    q.Reset(true);
+    return removed;
+}
+
+void CMsgAttach::ListAttachments() {
+    CAttachment lister(m_request);
+    std::list<CAttachment> list;
+    if (m_messageId > 0) {
+        if (m_isInbound != 0)
+            lister.ListInboundAttachments(m_messageId, list);
+        else
+            lister.ListOutboundAttachments(m_messageId, list);
+    } else if (m_noteId > 0 && (m_noteType == 1 || m_noteType == 2)) {
+        lister.ListNoteAttachments(m_noteId, m_noteType, list);
+    }
+    for (CAttachment& a : list) a.GenerateXML();
+}

@@ -1,0 +1,67 @@
+// The attachment frames of the composer and the note editor: add, delete and list the files of
+// an outbound message or a note. CUploadFrame holds the steps; each page says where its files
+// go, which link table ties them to their owner and which ticket guards them.
+#pragma once
+
+#include <string>
+
+#include "pages/framework/XMLDataClass.h"
+
+class CUploadFrame : public CXMLDataClass {
+public:
+    int Run(PageEntry_t& entry) override;
+    // The upload of the multipart file field "UPLOADFILE".
+    void AddAttachment();
+
+protected:
+    CUploadFrame(CISAPIData* request, const char* source);
+
+    // Reads the owner from the URL (page specific).
+    virtual void ReadOwner() = 0;
+    // Throws 1283 (or 771 for an unknown owner) unless the agent has the level on the owner.
+    virtual void CheckAccess(unsigned char level) = 0;
+    // Stores the posted file: 0, 1035 (disk full) or 1537 (no file field).
+    virtual int StoreFile(std::string& fileName, std::string& path, std::string& major,
+                          std::string& minor, int& size) = 0;
+    virtual std::string Folder() = 0;
+    virtual const char* Disposition() = 0;
+    virtual std::string ContentID() { return ""; }
+    // Inserts the link row (nothing for an owner that takes none).
+    virtual void InsertLink(int attachmentId) = 0;
+    // Removes the link row; true when one was removed.
+    virtual bool DeleteLink(int attachmentId) = 0;
+    virtual bool IsNoteFolder() const { return false; }
+    virtual void ListAttachments() = 0;
+    // Whether a delete whose link row was not found may still remove an unlinked attachment.
+    virtual bool MayDeleteUnlinked() const { return false; }
+
+    // Ticket of an outbound/inbound message or ticket note; 771 when there is none.
+    void RequireTicketLevel(const char* sql, int id, unsigned char level);
+    [[noreturn]] void ThrowNoOwner(int line);
+
+    const char* m_source;
+
+private:
+    void DeleteAttachment();
+};
+
+class CMsgAttach : public CUploadFrame {
+public:
+    explicit CMsgAttach(CISAPIData* request);
+
+protected:
+    void ReadOwner() override;
+    void CheckAccess(unsigned char level) override;
+    int StoreFile(std::string& fileName, std::string& path, std::string& major, std::string& minor,
+                  int& size) override;
+    std::string Folder() override;
+    const char* Disposition() override { return "attachment"; }
+    void InsertLink(int attachmentId) override;
+    bool DeleteLink(int attachmentId) override;
+    void ListAttachments() override;
+
+    int m_messageId = 0;
+    int m_isInbound = 0;
+    int m_noteId = 0;
+    int m_noteType = 0;
+};

@@ -1,0 +1,52 @@
+// The composer's attachment frame. Inline images carry the content id the composer gave them.
+#include "pages/messages/MsgCompAttach.h"
+
+#include <list>
+
+#include "pages/messages/Attachment.h"
+#include "runtime/ISAPIData.h"
+
+CMsgCompAttach::CMsgCompAttach(CISAPIData* request) : CMsgAttach(request) {
+    m_source = "MsgCompAttach";
+}
+
+void CMsgCompAttach::ReadOwner() {
+    m_request->GetURLInt("message", m_messageId, false);
+}
+
+void CMsgCompAttach::CheckAccess(unsigned char level) {
+    if (m_messageId > 0)
+        RequireTicketLevel(
+            "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT TicketID "
+            "FROM OutboundMessages WHERE OutboundMessageID=?)",
+            m_messageId, level);
+}
+
+int CMsgCompAttach::StoreFile(std::string& fileName, std::string& path, std::string& major,
+                              std::string& minor, int& size) {
+    return m_request->GetFormFile("UPLOADFILE", fileName, path, major, minor, size,
+                                  m_messageId <= 0);
+}
+
+const char* CMsgCompAttach::Disposition() {
+    std::string contentId;
+    return m_request->GetURLString("CONTENTID", contentId, true) ? "inline" : "attachment";
+}
+
+std::string CMsgCompAttach::ContentID() {
+    std::string contentId;
+    m_request->GetURLString("CONTENTID", contentId, true);
+    return contentId;
+}
+
+void CMsgCompAttach::InsertLink(int attachmentId) {
+    if (m_messageId > 0) CMsgAttach::InsertLink(attachmentId);
+}
+
+void CMsgCompAttach::ListAttachments() {
+    if (m_messageId <= 0) return;
+    CAttachment lister(m_request);
+    std::list<CAttachment> list;
+    lister.ListOutboundAttachments(m_messageId, list);
+    for (CAttachment& a : list) a.GenerateXML();
+}

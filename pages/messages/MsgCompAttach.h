@@ -1,0 +1,21 @@
+// The composer's attachment frame: files of an outbound message, or (message 0) uploads kept
+// in the "Signatures" folder and linked to nothing.
+#pragma once
+
+#include "pages/messages/MsgAttach.h"
+
+class CMsgCompAttach : public CMsgAttach {
+public:
+    explicit CMsgCompAttach(CISAPIData* request);
+
+protected:
+    void ReadOwner() override;
+    void CheckAccess(unsigned char level) override;
+    int StoreFile(std::string& fileName, std::string& path, std::string& major, std::string& minor,
+                  int& size) override;
+    const char* Disposition() override;
+    std::string ContentID() override;
+    void InsertLink(int attachmentId) override;
+    bool MayDeleteUnlinked() const override { return m_messageId <= 0; }
+    void ListAttachments() override;
+};

@@ -1,0 +1,84 @@
+// The note editor's attachment frame. Ticket notes are guarded by their ticket; contact notes
+// must exist; other note types are refused.
+#include "pages/messages/NoteAttach.h"
+
+#include <list>
+
+#include "db/ODBCQuery.h"
+#include "db/records/NoteAttachments.h"
+#include "foundation/AttachFns.h"
+#include "pages/messages/Attachment.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+constexpr int kTicketNote = 1;
+constexpr int kContactNote = 2;
+}  // namespace
+
+CNoteAttach::CNoteAttach(CISAPIData* request) : CUploadFrame(request, "NoteAttach") {}
+
+void CNoteAttach::ReadOwner() {
+    m_request->GetURLInt("noteid", m_noteId, false);
+    m_request->GetURLInt("notetype", m_noteType, false);
+    if (m_noteType != kTicketNote && m_noteType != kContactNote) ThrowNoOwner(__LINE__);
+}
+
+void CNoteAttach::CheckAccess(unsigned char level) {
+    if (m_noteType == kTicketNote) {
+        RequireTicketLevel(
+            "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
+            "TicketID FROM TicketNotes WHERE TicketNoteID=?)",
+            m_noteId, level);
+        return;
+    }
+    CODBCQuery& q = *m_request->m_statement;
+    const int32_t note = m_noteId;
+    int32_t found = 0;
+    SQLLEN foundLen = 0;
+    q.Initialize(1, 0);
+    q.BindParam(note);
+    q.BindCol(found, &foundLen);
+    q.Execute("SELECT COUNT(*) FROM ContactNotes WHERE ContactNoteID=?");
+    q.Fetch();
+    q.Reset(true);
+    if (found == 0) ThrowNoOwner(__LINE__);
+}
+
+int CNoteAttach::StoreFile(std::string& fileName, std::string& path, std::string& major,
+                           std::string& minor, int& size) {
+    return m_request->GetFormNoteFile("UPLOADFILE", fileName, path, major, minor, size);
+}
+
+std::string CNoteAttach::Folder() {
+    std::string folder;
+    GetNoteAttachFolder(&folder);
+    return folder;
+}
+
+void CNoteAttach::InsertLink(int attachmentId) {
+    TNoteAttachments link;
+    link.m_AttachmentID = attachmentId;
+    link.m_NoteID = m_noteId;
+    link.m_NoteTypeID = m_noteType;
+    link.Insert(*m_request->m_statement);
+}
+
+bool CNoteAttach::DeleteLink(int attachmentId) {
+    CODBCQuery& q = *m_request->m_statement;
+    const int32_t note = m_noteId, type = m_noteType, attachment = attachmentId;
+    q.Initialize(1, 0);
+    q.BindParam(note);
+    q.BindParam(type);
+    q.BindParam(attachment);
+    q.Execute("DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?");
+    const bool removed = q.GetRowCount() > 0;
+    q.Reset(true);
+    return removed;
+}
+
+void CNoteAttach::ListAttachments() {
+    CAttachment lister(m_request);
+    std::list<CAttachment> list;
+    lister.ListNoteAttachments(m_noteId, m_noteType, list);
+    for (CAttachment& a : list) a.GenerateXML();
+}
