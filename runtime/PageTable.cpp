@@ -41,6 +41,7 @@
 #include "pages/reports/ReportOutboundMsgs.h"
 #include "pages/reports/ReportResolveTime.h"
 #include "pages/reports/ReportRespTime.h"
+#include "pages/reports/ReportStdResp.h"
 #include "pages/reports/Reports.h"
 #include "pages/routing/AgeAlerts.h"
 #include "pages/routing/Alert.h"
@@ -59,20 +60,21 @@
 #include "pages/routing/VirusConfig.h"
 #include "pages/routing/WmAlerts.h"
 #include "pages/tickets/TicketSearch.h"
-#include "pages/tickets/NewTicket.h"
+#include "pages/tickets/UnlockTicket.h"
 #include "pages/tickets/TicketCategories.h"
 #include "pages/tickets/TicketFields.h"
 #include "pages/tickets/TicketBoxOwners.h"
 #include "pages/tickets/TicketBoxFooters.h"
 #include "pages/tickets/TicketBoxHeaders.h"
 #include "pages/tickets/TicketActions.h"
+#include "pages/tickets/TicketBox.h"
 #include "pages/tickets/TicketBoxView.h"
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketList.h"
+#include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketNotes.h"
 #include "pages/tickets/TicketProperties.h"
 #include "pages/tickets/Trash.h"
-#include "pages/tickets/UnlockTicket.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -193,8 +195,8 @@ const PageRow kPages[] = {
     {"showdblogdetails", "CLogConfig", MakePage<CLogConfig>, 1, "showdblogdetails.orv",
      "Database Log Details", false, false},
     {"agentaudit", "CAgentAudit", MakePage<CAgentAudit>, 1, "agentaudit.orv", "Agent Audit", false, false},
-    {"ticketboxes", "CTicketBox", Placeholder, 1, "ticketboxes.orv", "TicketBoxes", false, true},
-    {"editticketbox", "CTicketBox", Placeholder, 1, "editticketbox.orv", "Edit TicketBox", false,
+    {"ticketboxes", "CTicketBox", MakePage<CTicketBox>, 1, "ticketboxes.orv", "TicketBoxes", false, true},
+    {"editticketbox", "CTicketBox", MakePage<CTicketBox>, 1, "editticketbox.orv", "Edit TicketBox", false,
      true},
     {"formdump", "CFormDump", MakePage<CFormDump>, 1, "formdump.orv", "Form Dump", false, false},
     {"multiplecontacts", "CMultipleContacts", MakePage<CMultipleContacts>, 1,
@@ -405,7 +407,7 @@ const PageRow kPages[] = {
     {"reportticketsopen", "CReportTicketsOpen", Placeholder, 1, "reportticketsopen.orv", "", false,
      true},
     {"reportticketdisp", "CReportTicketDisp", Placeholder, 1, "report.orv", "", false, true},
-    {"reportstdresp", "CReportStdResp", Placeholder, 1, "report.orv", "", false, true},
+    {"reportstdresp", "CReportStdResp", MakePage<CReportStdResp>, 1, "report.orv", "", false, true},
     {"reportstdusage", "CReportStdUsage", Placeholder, 1, "report.orv", "", false, true},
     {"reportresptime", "CReportRespTime", MakePage<CReportRespTime>, 1, "report.orv", "", false,
      true},
