@@ -41,7 +41,6 @@
 #include "pages/reports/ReportOutboundMsgs.h"
 #include "pages/reports/ReportResolveTime.h"
 #include "pages/reports/ReportRespTime.h"
-#include "pages/reports/ReportStdResp.h"
 #include "pages/reports/Reports.h"
 #include "pages/routing/AgeAlerts.h"
 #include "pages/routing/Alert.h"
@@ -60,7 +59,7 @@
 #include "pages/routing/VirusConfig.h"
 #include "pages/routing/WmAlerts.h"
 #include "pages/tickets/TicketSearch.h"
-#include "pages/tickets/UnlockTicket.h"
+#include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketCategories.h"
 #include "pages/tickets/TicketFields.h"
 #include "pages/tickets/TicketBoxOwners.h"
@@ -71,10 +70,10 @@
 #include "pages/tickets/TicketBoxView.h"
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketList.h"
-#include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketNotes.h"
 #include "pages/tickets/TicketProperties.h"
 #include "pages/tickets/Trash.h"
+#include "pages/tickets/UnlockTicket.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
@@ -407,7 +406,7 @@ const PageRow kPages[] = {
     {"reportticketsopen", "CReportTicketsOpen", Placeholder, 1, "reportticketsopen.orv", "", false,
      true},
     {"reportticketdisp", "CReportTicketDisp", Placeholder, 1, "report.orv", "", false, true},
-    {"reportstdresp", "CReportStdResp", MakePage<CReportStdResp>, 1, "report.orv", "", false, true},
+    {"reportstdresp", "CReportStdResp", Placeholder, 1, "report.orv", "", false, true},
     {"reportstdusage", "CReportStdUsage", Placeholder, 1, "report.orv", "", false, true},
     {"reportresptime", "CReportRespTime", MakePage<CReportRespTime>, 1, "report.orv", "", false,
      true},
