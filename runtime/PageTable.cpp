@@ -41,6 +41,7 @@
 #include "pages/reports/ReportOutboundMsgs.h"
 #include "pages/reports/ReportResolveTime.h"
 #include "pages/reports/ReportRespTime.h"
+#include "pages/reports/ReportStdResp.h"
 #include "pages/reports/Reports.h"
 #include "pages/routing/AgeAlerts.h"
 #include "pages/routing/Alert.h"
@@ -406,7 +407,7 @@ const PageRow kPages[] = {
     {"reportticketsopen", "CReportTicketsOpen", Placeholder, 1, "reportticketsopen.orv", "", false,
      true},
     {"reportticketdisp", "CReportTicketDisp", Placeholder, 1, "report.orv", "", false, true},
-    {"reportstdresp", "CReportStdResp", Placeholder, 1, "report.orv", "", false, true},
+    {"reportstdresp", "CReportStdResp", MakePage<CReportStdResp>, 1, "report.orv", "", false, true},
     {"reportstdusage", "CReportStdUsage", Placeholder, 1, "report.orv", "", false, true},
     {"reportresptime", "CReportRespTime", MakePage<CReportRespTime>, 1, "report.orv", "", false,
      true},

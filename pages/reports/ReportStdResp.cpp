@@ -1,0 +1,183 @@
+// The standard-response distribution report: live approved responses per category, or all
+// responses per readable author, each with its share of the total.
+#include "pages/reports/ReportStdResp.h"
+
+#include <map>
+
+#include "db/ODBCQuery.h"
+#include "foundation/BaseUtils.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
+#include "pages/framework/ListCache.h"
+#include "runtime/ISAPIData.h"
+
+void CReportStdResp::ParseOptions() {
+    std::string text;
+    m_request->GetURLString("type", text, true);
+    m_byCategory = text == "category";
+    if (m_request->GetURLString("graph_type", text, true)) {
+        m_run = true;
+        m_includeZero = m_request->GetURLString("include_zero", text, true);
+        m_includeUnassigned = m_request->GetURLString("uncategorized", text, true);
+    }
+    m_title = m_byCategory ? "Standard Response Distribution by Category"
+                           : "Standard Response Distribution by Author";
+}
+
+void CReportStdResp::AddOptionsForm() {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("REPORT_OPTIONS", nullptr, false, true);
+    doc.EnterElement();
+    BeginRow();
+    auto check = [&](const char* name, bool checked, const char* label) {
+        doc.AddElement("FORM_FIELD", nullptr, false, true);
+        doc.EnterElement();
+        doc.SetAttribute(doc.GetCurrent(), "TYPE", "CHECK");
+        doc.SetAttribute(doc.GetCurrent(), "NAME", name);
+        doc.SetAttribute(doc.GetCurrent(), "CHECKED", checked ? 1 : 0);
+        doc.AddElement("LABLE", label, false, true);
+        doc.LeaveElement();
+    };
+    check(
+        "uncategorized", m_includeUnassigned,
+        m_byCategory ? "Include Uncategorized Responses" : "Include Responses from Unknown Author");
+    check(
+        "include_zero", m_includeZero,
+        m_byCategory ? "Include Categories with 0 Responses" : "Include Authors with 0 Responses");
+    EndRow();
+    doc.LeaveElement();
+    AddTextElement("Title", m_title);
+    AddTextElement("HelpPath", "Reporting/std_distribution.htm");
+}
+
+void CReportStdResp::WriteReport() {
+    // Without view rights on standard responses the report is empty, not refused.
+    if (GetAccessLevel(kObjectStdResponses, 0) > kAccessAssign) {
+        if (m_byCategory)
+            CollectByCategory();
+        else
+            CollectByAuthor();
+    }
+    WriteRows();
+}
+
+void CReportStdResp::AddUnassigned(const char* sql, int32_t& id, int32_t& count) {
+    CODBCQuery& query = *m_request->m_statement;
+    query.Reset(false);
+    count = 0;
+    query.Execute(sql);
+    if (query.Fetch() != 0) return;
+    if (count > 0 || m_includeZero) {
+        m_total += count;
+        m_rows.insert(m_rows.begin(), {0, count});
+    }
+}
+
+void CReportStdResp::CollectByCategory() {
+    CListCache& cache = *m_request->m_cache;
+    CListReadLock namesLock(cache.m_StdResponseCategories.m_Lock);
+    CODBCQuery& query = *m_request->m_statement;
+    query.Initialize(1, 0);
+    int32_t id = 0;
+    int32_t count = 0;
+    query.BindCol(id);
+    query.BindCol(count);
+    query.Execute(
+        "SELECT StdResponseCatID, (SELECT COUNT(*) FROM StandardResponses WHERE "
+        "StdResponseCatID=StdResponseCategories.StdResponseCatID AND IsApproved=1 AND "
+        "IsDeleted=0)FROM StdResponseCategories ORDER BY CategoryName");
+    // Drafts lead the named categories.
+    size_t draftsAt = 0;
+    while (query.Fetch() == 0) {
+        if (count <= 0 && !m_includeZero) continue;
+        if (id == 1)
+            m_rows.insert(m_rows.begin() + static_cast<long>(draftsAt++), {id, count});
+        else
+            m_rows.emplace_back(id, count);
+        m_total += count;
+    }
+    if (m_includeUnassigned)
+        AddUnassigned(
+            "SELECT 0, COUNT(*) FROM StandardResponses WHERE StdResponseCatID=0 AND "
+            "IsApproved=1 AND IsDeleted=0",
+            id, count);
+}
+
+void CReportStdResp::CollectByAuthor() {
+    CListCache& cache = *m_request->m_cache;
+    CListReadLock idsLock(cache.m_AgentIDs.m_Lock);
+    CODBCQuery& query = *m_request->m_statement;
+    query.Initialize(1, 0);
+    int32_t id = 0;
+    int32_t count = 0;
+    SQLLEN idLen = 0;
+    query.BindCol(id, &idLen);
+    query.BindCol(count);
+    query.Execute("SELECT AgentID, COUNT(*) FROM StandardResponses GROUP BY AgentID");
+    std::map<int, int> counts;
+    while (query.Fetch() == 0)
+        if (idLen != SQL_NULL_DATA) counts[id] = count;
+    for (int32_t agent : cache.m_AgentIDs.m_IDs) {
+        if (GetAccessLevel(kObjectAgent, agent) <= kAccessAssign) continue;
+        const auto found = counts.find(agent);
+        const int written = found == counts.end() ? 0 : found->second;
+        m_total += written;
+        if (written > 0 || m_includeZero) m_rows.emplace_back(agent, written);
+    }
+    if (m_includeUnassigned) {
+        // The access look-ups above may have used the statement: bind afresh.
+        query.Initialize(1, 0);
+        query.BindCol(id);
+        query.BindCol(count);
+        AddUnassigned(
+            "SELECT 0,COUNT(*) FROM StandardResponses WHERE AgentID NOT IN (SELECT AgentID FROM "
+            "Agents)",
+            id, count);
+    }
+}
+
+void CReportStdResp::WriteRows() {
+    const bool csv = IsCSV();
+    const char* head = m_byCategory ? "Category" : "Author";
+    if (csv) {
+        WriteFile(std::string("\"") + head + "\",\"Responses\",\"Percentage\"\r\n");
+    } else {
+        AddTextElement("Column", head);
+        AddTextElement("Column", "Responses");
+        AddTextElement("Column", "Percentage");
+    }
+    CXMLDocument& doc = PageDoc();
+    int written = 0;
+    for (const auto& [id, count] : m_rows) {
+        std::string name;
+        const bool known =
+            m_byCategory ? GetStdResponseCategoryName(id, name) : GetAgentName(id, name);
+        if (!known) name = "Unknown";
+        const double share =
+            m_total == 0 ? 0.0
+                         : static_cast<double>(static_cast<long double>(count) / m_total * 100);
+        std::string percent;
+        FormatString(percent, "%.2f", share);
+        const std::string countText = std::to_string(count);
+        if (csv) {
+            CORVString quoted(name);
+            quoted.EscapeQuotes();
+            WriteFile("\"" + quoted.str() + "\",\"" + countText + "\",\"" + percent + "\"\r\n");
+        } else {
+            doc.AddElement("Row", nullptr, false, true);
+            doc.EnterElement();
+            doc.SetAttribute(doc.GetCurrent(), "Color", GetChartColor(written));
+            doc.AddElement("Cell", name, false, true);
+            CORVString escaped(name);
+            escaped.EscapeJavaScript(true);
+            doc.AddElement("NameEsc", escaped.str(), false, true);
+            doc.AddElement("Cell", countText, false, true);
+            doc.AddElement("Cell", percent, false, true);
+            doc.LeaveElement();
+        }
+        ++written;
+    }
+    if (csv && written == 0) WriteFile("No results returned\r\n");
+    AddTextElement("Results", "");
+}
