@@ -4,6 +4,8 @@
 
 #include "pages/messages/Download.h"
 #include "runtime/PageMap.h"
+#include "tests/archive/ArchiveFixture.h"
+#include "tests/archive/ArchiveRowWriters.h"
 #include "tests/messages/MessageWorld.h"
 
 namespace {
@@ -180,6 +182,45 @@ TEST_P(Download, PluginPagesReportOrSendTheirInstaller) {
     EXPECT_EQ(entry.path, m_root + "/plug-ins/AcroRead.exe");
     EXPECT_EQ(entry.fileName, "AcroRead.exe");
     EXPECT_EQ(entry.title, "application/octet-stream");
+}
+
+TEST_P(Download, ArchivedAttachmentIsExtractedToATemporaryAnswer) {
+    using namespace archive_test;
+    const std::string archive = m_root + "/maint.arc";
+    {
+        ArchiveBuilder b(archive);
+        b.Add(ARC_TABLE_ATTACHMENTS, 90, [](CArchiveFile& f) {
+            WriteAttachment(f, {});
+            f.WriteBlob("PDF-90", 6);
+        });
+        AttachmentFixture empty;
+        empty.location = "gone.bin";
+        empty.contentID = "cid-91";
+        b.Add(ARC_TABLE_ATTACHMENTS, 91, [&](CArchiveFile& f) {
+            WriteAttachment(f, empty);
+            f.WriteBlob("", 0);
+        });
+        b.Finish();
+    }
+    Sql("INSERT INTO Archives (ArchiveID,Purged,ArcFilePath) VALUES (3,0,'" + archive + "')");
+    Sql("INSERT INTO Archives (ArchiveID,Purged,ArcFilePath) VALUES (4,0,'" + archive + "')");
+    Sql("UPDATE InboundMessages SET ArchiveID=3 WHERE InboundMessageID=5");
+    Sql("UPDATE InboundMessages SET ArchiveID=4 WHERE InboundMessageID=7");
+
+    PageEntry_t entry;
+    ASSERT_EQ(Run("ARCHIVEID=3&ID=90", &entry), "");
+    EXPECT_EQ(entry.type, kOutputTempFile);
+    EXPECT_EQ(entry.fileName, "report.pdf");
+    std::ifstream in(entry.path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "PDF-90");
+    EXPECT_EQ(entry.path.rfind(m_root + "/in/", 0), 0u) << entry.path;
+
+    // An archive that holds no file answers "not found", never an empty file.
+    EXPECT_EQ(Run("ARCHIVEID=3&ID=91").substr(0, 5), "1034:");
+    EXPECT_EQ(Run("ARCHIVEID=3").substr(0, 5), "1536:");
+    // The archive of a ticket Dana may not read, and one no message names.
+    EXPECT_EQ(Run("ARCHIVEID=4&ID=90").substr(0, 5), "1283:");
+    EXPECT_EQ(Run("ARCHIVEID=8&ID=90").substr(0, 5), "1283:");
 }
 
 MESSAGE_TEST_DATABASES(Download);

@@ -152,6 +152,7 @@ TEST_P(UploadFrames, DeleteRemovesTheFileOnlyWithItsLastLink) {
     ASSERT_EQ(Post<CMsgAttach>("message=6", {{"ACTION", "delete"}, {"SelectID", "70"}}), "");
     EXPECT_EQ(Rows("OutboundMessageAttachments", "AttachmentID=70"), 1);
     EXPECT_TRUE(Exists("out", "shared.txt"));
+    ExpectGolden(w->Xml(), "download/attachments-after-unlink", {"ID"});
     ASSERT_EQ(Post<CMsgCompAttach>("message=6", {{"ACTION", "delete"}, {"SelectID", "71"}}), "");
     EXPECT_EQ(Rows("Attachments", "AttachmentID=71"), 0);
     EXPECT_FALSE(Exists("out", "own.txt"));
