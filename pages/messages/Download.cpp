@@ -169,7 +169,26 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     }
     if (!inside || !CanOpen(path))
         Fail(__LINE__, 1034, "Error - Unable to find attachment " + path + "\n");
-    if (state == kScanStateNotScanned) ScanAttachment(row, 1);
+    if (state != kScanStateNotScanned) return;
+    if (!noteFolder) {
+        ScanAttachment(row, 1);
+        return;
+    }
+    // The shared scan looks in the message folders; a note file is scanned where it lies.
+    std::string virusName;
+    const int scanned = ScanFile(path.c_str(), virusName);
+    if (scanned != state) {
+        row.m_VirusScanStateID = scanned;
+        std::snprintf(row.m_VirusName, sizeof row.m_VirusName, "%s", virusName.c_str());
+        row.m_VirusNameLen = SQL_NTS;
+        row.Update(*m_request->m_statement);
+    }
+    if (scanned == kScanStateDeleted || scanned == kScanStateQuarantined ||
+        scanned == kScanStateInfected) {
+        CORVString message;
+        message.FormatResource(256, path.c_str(), virusName.c_str());
+        throw CORVException(kSource, __LINE__, 1030, message, 0, "");
+    }
 }
 
 void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {

@@ -135,6 +135,17 @@ TEST_P(Download, OnlyUnscannedFilesAreScannedAndInfectedOnesRefused) {
     w->engine->virus = "Eicar";
     EXPECT_EQ(Run("ID=63").substr(0, 5), "1030:");
     EXPECT_EQ(Count("SELECT VirusScanStateID FROM Attachments WHERE AttachmentID=63"), 6);
+
+    // A note file is scanned in the note folder.
+    WriteFile("notes", "d.txt");
+    std::filesystem::remove(Path("in", "d.txt"));
+    Sql("UPDATE Attachments SET VirusScanStateID=1 WHERE AttachmentID=63");
+    EXPECT_EQ(Run("ID=63&TYPE=note").substr(0, 5), "1030:");
+    EXPECT_EQ(Count("SELECT VirusScanStateID FROM Attachments WHERE AttachmentID=63"), 6);
+    bool scannedThere = false;
+    for (const auto& log : w->engine->logs)
+        scannedThere |= log.second.find(Path("notes", "d.txt")) != std::string::npos;
+    EXPECT_TRUE(scannedThere);
 }
 
 TEST_P(Download, StoredTypeThatCannotBeAHeaderIsSentAsOpaque) {
