@@ -33,6 +33,10 @@
 #include "pages/people/MultipleContacts.h"
 #include "pages/people/MyContacts.h"
 #include "pages/people/PersonalDataTypes.h"
+#include "pages/people/VoipConfig.h"
+#include "pages/people/VoipDialingCodes.h"
+#include "pages/people/VoipExtensions.h"
+#include "pages/people/VoipServers.h"
 #include "pages/reports/AgentAudit.h"
 #include "pages/reports/ReportBusy.h"
 #include "pages/reports/ReportCompare.h"
@@ -399,7 +403,7 @@ const PageRow kPages[] = {
      "Signature Preferences", false, false},
     {"customsettings", "CCustomSettings", MakePage<CCustomSettings>, 1, "customsettings.orv",
      "CustomSettings", false, false},
-    {"voipconfig", "CVoipConfig", Placeholder, 1, "voipconfig.orv", "VoipConfig", false, false},
+    {"voipconfig", "CVoipConfig", MakePage<CVoipConfig>, 1, "voipconfig.orv", "VoipConfig", false, false},
     {"unlockticket", "CUnlockTicket", MakePage<CUnlockTicket>, 1, "unlockticket.orv",
      "Unlock Ticket", false, true},
     {"reportcompare", "CReportCompare", MakePage<CReportCompare>, 1, "report.orv", "", false, true},
@@ -431,14 +435,14 @@ const PageRow kPages[] = {
      true},
     {"scheduledadminreports", "CScheduleReport", Placeholder, 1, "scheduledadminreports.orv", "",
      false, true},
-    {"voipservers", "CVoipServers", Placeholder, 1, "voipservers.orv", "", false, true},
-    {"voipserver", "CVoipServers", Placeholder, 1, "voipserver.orv", "", false, true},
-    {"voipdialingcodes", "CVoipDialingCodes", Placeholder, 1, "voipdialingcodes.orv", "", false,
+    {"voipservers", "CVoipServers", MakePage<CVoipServers>, 1, "voipservers.orv", "", false, true},
+    {"voipserver", "CVoipServers", MakePage<CVoipServers>, 1, "voipserver.orv", "", false, true},
+    {"voipdialingcodes", "CVoipDialingCodes", MakePage<CVoipDialingCodes>, 1, "voipdialingcodes.orv", "", false,
      true},
-    {"voipdialingcode", "CVoipDialingCodes", Placeholder, 1, "voipdialingcode.orv", "", false,
+    {"voipdialingcode", "CVoipDialingCodes", MakePage<CVoipDialingCodes>, 1, "voipdialingcode.orv", "", false,
      true},
-    {"voipextensions", "CVoipExtensions", Placeholder, 1, "voipextensions.orv", "", false, true},
-    {"voipextension", "CVoipExtensions", Placeholder, 1, "voipextension.orv", "", false, true},
+    {"voipextensions", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextensions.orv", "", false, true},
+    {"voipextension", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextension.orv", "", false, true},
     {"voipcall", "CVoipCall", Placeholder, 1, "voipcall.orv", "", false, true},
     {"viewresults", "CViewResults", Placeholder, 1, "viewresults.orv", "", false, true},
     {"viewreportdetails", "CViewResults", Placeholder, 1, "viewreportdetails.orv", "", false, true},
