@@ -11,6 +11,7 @@
 #include "pages/admin/Servers.h"
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/messages/CustomDictionary.h"
 #include "pages/messages/Download.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/MessageList.h"
@@ -19,6 +20,7 @@
 #include "pages/messages/MsgCompAttach.h"
 #include "pages/messages/NoteAttach.h"
 #include "pages/messages/Signatures.h"
+#include "pages/messages/SpellCheck.h"
 #include "pages/messages/StdRespCategories.h"
 #include "pages/messages/StdResponse.h"
 #include "pages/messages/SystemEmailAddress.h"
@@ -305,7 +307,7 @@ const PageRow kPages[] = {
      "liststdrespcategories.orv", "Standard Response Categories", false, false},
     {"sessioninfo", "CSessionInfo", MakePage<CSessionInfo>, 1, "sessioninfo.orv", "Active Sessions",
      false, true},
-    {"spellcheck", "CSpellCheck", Placeholder, 1, "spellcheck.orv", "Spell Check", false, false},
+    {"spellcheck", "CSpellCheck", MakePage<CSpellCheck>, 1, "spellcheck.orv", "Spell Check", false, false},
     {"logout", "CLogout", MakePage<CLogout>, 1, "logout.orv", "Logout", false, false},
     {"groups", "CGroups", MakePage<CGroups>, 1, "groups.orv", "Groups", false, true},
     {"editgroup", "CGroups", MakePage<CGroups>, 1, "editgroup.orv", "Edit Group", false, true},
@@ -364,7 +366,7 @@ const PageRow kPages[] = {
      false},
     {"selectcontact", "CNewTicket", MakePage<CNewTicket>, 1, "selectcontact.orv", "Select Contact",
      false, false},
-    {"customdictionary", "CCustomDictionary", Placeholder, 1, "customdictionary.orv",
+    {"customdictionary", "CCustomDictionary", MakePage<CCustomDictionary>, 1, "customdictionary.orv",
      "Custom Dictionary", false, true},
     {"PreferenceTicketboxes", "CPreferenceTicketboxes", Placeholder, 1, "PreferenceTicketboxes.orv",
      "TicketBox Views", false, false},
