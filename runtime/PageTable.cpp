@@ -49,6 +49,7 @@
 #include "pages/reports/ReportRespTime.h"
 #include "pages/reports/ReportStdResp.h"
 #include "pages/reports/Reports.h"
+#include "pages/reports/ScheduleReport.h"
 #include "pages/routing/AgeAlerts.h"
 #include "pages/routing/Alert.h"
 #include "pages/routing/AlertConfig.h"
@@ -432,10 +433,10 @@ const PageRow kPages[] = {
     {"reporthistory", "CReportHistory", MakePage<CReportHistory>, 1, "reporthistory.orv", "", false,
      true},
     {"printreport", "CPrintReport", MakePage<CPrintReport>, 1, "printreport.orv", "", false, false},
-    {"schedulereport", "CScheduleReport", Placeholder, 1, "schedulereport.orv", "", false, true},
-    {"scheduledreports", "CScheduleReport", Placeholder, 1, "scheduledreports.orv", "", false,
+    {"schedulereport", "CScheduleReport", MakePage<CScheduleReport>, 1, "schedulereport.orv", "", false, true},
+    {"scheduledreports", "CScheduleReport", MakePage<CScheduleReport>, 1, "scheduledreports.orv", "", false,
      true},
-    {"scheduledadminreports", "CScheduleReport", Placeholder, 1, "scheduledadminreports.orv", "",
+    {"scheduledadminreports", "CScheduleReport", MakePage<CScheduleReport>, 1, "scheduledadminreports.orv", "",
      false, true},
     {"voipservers", "CVoipServers", MakePage<CVoipServers>, 1, "voipservers.orv", "", false, true},
     {"voipserver", "CVoipServers", MakePage<CVoipServers>, 1, "voipserver.orv", "", false, true},

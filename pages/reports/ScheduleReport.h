@@ -1,0 +1,57 @@
+// CScheduleReport: the schedule form of a standard report with its saving, and the lists of an
+// agent's own and of all schedules with delete. Agents other than administrators see, change and
+// delete only the schedules they own.
+#pragma once
+
+#include <string>
+
+#include "db/records/ReportScheduled.h"
+#include "pages/framework/XMLDataClass.h"
+
+// Object type of the access checks of the schedule pages.
+constexpr int kObjectScheduledReports = 8;
+
+class CScheduleReport : public CXMLDataClass {
+public:
+    using CXMLDataClass::CXMLDataClass;
+    ~CScheduleReport() override = default;
+
+    int Run(PageEntry_t& entry) override;
+
+    void ShowForm();
+    void WriteForm();
+    void ReadForm();
+    void CheckDescription(int scheduleId);
+    void InsertSchedule();
+    void UpdateSchedule(int scheduleId);
+    void DeleteSchedule(int scheduleId);
+    void ListOwnSchedules();
+    void ListAllSchedules();
+    // Fills the next run from now (local time) and the row's frequency fields.
+    void ComputeNextRun(const TIMESTAMP_STRUCT& now);
+
+    // 0 Sunday ... 6 Saturday.
+    static int GetDayOfWeek(int month, int day, int year);
+    // February always 28; out-of-range months 30.
+    static int GetDaysInMonth(int month);
+
+    void ListTicketStates();
+    void ListAgents();
+    void ListTicketBoxes();
+    void ListRoutingRules();
+    void ListResponseCategories();
+    void ListMessageSources();
+    void ListTicketCategories();
+
+    TReportScheduled m_row;
+    bool m_adminView = false;
+    int m_nextYear = 0;
+    int m_nextMonth = 0;
+    int m_nextDay = 0;
+
+private:
+    // Throws access denied unless the agent owns the schedule or is an administrator.
+    void RequireOwner(int ownerId);
+    void WriteListRow(bool withOwner);
+    void ReadTargetFields();
+};
