@@ -66,6 +66,10 @@
 #include "pages/routing/TestLogin.h"
 #include "pages/routing/VirusConfig.h"
 #include "pages/routing/WmAlerts.h"
+#include "pages/tickets/Columns.h"
+#include "pages/tickets/CustomTicketBoxViews.h"
+#include "pages/tickets/PreferenceAgents.h"
+#include "pages/tickets/PreferenceTicketboxes.h"
 #include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketActions.h"
 #include "pages/tickets/TicketBox.h"
@@ -135,7 +139,7 @@ const PageRow kPages[] = {
      true},
     {"ticketread", "CTicketList", MakePage<CTicketList>, 1, "ticketlist.orv", "Mark Ticket as Read",
      true, false},
-    {"customticketboxviews", "CCustomTicketBoxViews", Placeholder, 1, "customticketboxviews.orv",
+    {"customticketboxviews", "CCustomTicketBoxViews", MakePage<CCustomTicketBoxViews>, 1, "customticketboxviews.orv",
      "Custom Ticket Box Views", false, false},
     {"mycontacts", "CMyContacts", MakePage<CMyContacts>, 1, "mycontacts.orv", "My Contacts", false,
      false},
@@ -260,7 +264,7 @@ const PageRow kPages[] = {
      "Ticket Fields", false, true},
     {"editticketfield", "CTicketFields", MakePage<CTicketFields>, 1, "editticketfield.orv",
      "Edit Ticket Field", false, true},
-    {"editcolumns", "CColumns", Placeholder, 1, "editcolumns.orv", "Edit Columns", false, true},
+    {"editcolumns", "CColumns", MakePage<CColumns>, 1, "editcolumns.orv", "Edit Columns", false, true},
     {"ticketboxfooters", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1,
      "ticketboxfooters.orv", "TocketBox Footers", false, true},
     {"editticketboxfooter", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1,
@@ -369,9 +373,9 @@ const PageRow kPages[] = {
      false, false},
     {"customdictionary", "CCustomDictionary", MakePage<CCustomDictionary>, 1, "customdictionary.orv",
      "Custom Dictionary", false, true},
-    {"PreferenceTicketboxes", "CPreferenceTicketboxes", Placeholder, 1, "PreferenceTicketboxes.orv",
+    {"PreferenceTicketboxes", "CPreferenceTicketboxes", MakePage<CPreferenceTicketboxes>, 1, "PreferenceTicketboxes.orv",
      "TicketBox Views", false, false},
-    {"PreferenceAgents", "CPreferenceAgents", Placeholder, 1, "PreferenceAgents.orv",
+    {"PreferenceAgents", "CPreferenceAgents", MakePage<CPreferenceAgents>, 1, "PreferenceAgents.orv",
      "Agents Views", false, false},
     {"ticketactions", "CTicketActions", MakePage<CTicketActions>, 1, "ticketactions.orv",
      "Ticket History", true, false},
