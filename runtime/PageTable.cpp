@@ -35,6 +35,7 @@
 #include "pages/people/MultipleContacts.h"
 #include "pages/people/MyContacts.h"
 #include "pages/people/PersonalDataTypes.h"
+#include "pages/people/VoipCall.h"
 #include "pages/people/VoipConfig.h"
 #include "pages/people/VoipDialingCodes.h"
 #include "pages/people/VoipExtensions.h"
@@ -450,7 +451,7 @@ const PageRow kPages[] = {
      true},
     {"voipextensions", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextensions.orv", "", false, true},
     {"voipextension", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextension.orv", "", false, true},
-    {"voipcall", "CVoipCall", Placeholder, 1, "voipcall.orv", "", false, true},
+    {"voipcall", "CVoipCall", MakePage<CVoipCall>, 1, "voipcall.orv", "", false, true},
     {"viewresults", "CViewResults", Placeholder, 1, "viewresults.orv", "", false, true},
     {"viewreportdetails", "CViewResults", Placeholder, 1, "viewreportdetails.orv", "", false, true},
     {"servers", "CServers", MakePage<CServers>, 1, "servers.orv", "", false, true},
