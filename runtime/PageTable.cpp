@@ -51,6 +51,7 @@
 #include "pages/reports/ReportStdResp.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.h"
+#include "pages/reports/ViewResults.h"
 #include "pages/routing/AgeAlerts.h"
 #include "pages/routing/Alert.h"
 #include "pages/routing/AlertConfig.h"
@@ -452,8 +453,8 @@ const PageRow kPages[] = {
     {"voipextensions", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextensions.orv", "", false, true},
     {"voipextension", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextension.orv", "", false, true},
     {"voipcall", "CVoipCall", MakePage<CVoipCall>, 1, "voipcall.orv", "", false, true},
-    {"viewresults", "CViewResults", Placeholder, 1, "viewresults.orv", "", false, true},
-    {"viewreportdetails", "CViewResults", Placeholder, 1, "viewreportdetails.orv", "", false, true},
+    {"viewresults", "CViewResults", MakePage<CViewResults>, 1, "viewresults.orv", "", false, true},
+    {"viewreportdetails", "CViewResults", MakePage<CViewResults>, 1, "viewreportdetails.orv", "", false, true},
     {"servers", "CServers", MakePage<CServers>, 1, "servers.orv", "", false, true},
     {"server", "CServers", MakePage<CServers>, 1, "server.orv", "", false, true},
     {"regextest", "CRegExTest", MakePage<CRegExTest>, 1, "regextest.orv", "", false, true},

@@ -10,6 +10,7 @@
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/reports/ScheduleReport.h"
+#include "pages/reports/ViewResults.h"
 #include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/Golden.h"
@@ -121,6 +122,27 @@ protected:
         return "";
     }
 
+    // Runs a stored-results page; "" or the failure. m_csv gets the download's text.
+    std::string RunView(const std::string& path, const std::string& query,
+                        const std::string& form = "") {
+        w->Begin(path, query, form);
+        CViewResults page(&w->request);
+        PageEntry_t entry;
+        m_csv.clear();
+        try {
+            page.Run(entry);
+        } catch (...) {
+            return DescribeCurrentException();
+        }
+        m_title = entry.title;
+        if (page.m_csvMode) {
+            std::ifstream in(entry.path, std::ios::binary);
+            m_csv.assign(std::istreambuf_iterator<char>(in), {});
+            std::filesystem::remove(entry.path);
+        }
+        return "";
+    }
+
     static std::string Form(const char* description, const char* extra = "") {
         return std::string("<Action>insert</Action><Description>") + description +
                "</Description><IsEnabled>1</IsEnabled><OwnerID>3</OwnerID><ReportID>1</ReportID>"
@@ -160,6 +182,7 @@ protected:
     std::unique_ptr<PageWorld> w;
     std::filesystem::path m_dir;
     std::string m_title;
+    std::string m_csv;
 };
 
 TEST_P(SchedulePages, InsertStoresFormWithOwnHourAndTarget) {
@@ -295,6 +318,98 @@ TEST_P(SchedulePages, ListsAndForm) {
     // "Insert" in another case is no save: it shows the form and so needs "ID".
     EXPECT_NE(Run("/schedulereport.orv", "", "<Action>Insert</Action>").find("1536"),
               std::string::npos);
+}
+
+TEST_P(SchedulePages, StoredResultAsPageAndCsv) {
+    // Inbound messages by ticket box over all boxes, per day, March 2014; a ticket-activity
+    // result; and a result whose schedule is gone.
+    w->Exec({
+        "INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,"
+        "ReportTypeID,ReportObjectID) VALUES (3,'Activity',1,1,10,1)",
+        "INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,"
+        "ReportTypeID,ReportObjectID) VALUES (4,'Resp',1,1,6,1)",
+    });
+    AddSchedule(5, 2, "Inbound");
+    AddSchedule(6, 2, "Activity");
+    AddSchedule(7, 3, "Eli resp");
+    w->db.Exec("UPDATE ReportScheduled SET ReportID=3 WHERE ScheduledReportID=6");
+    w->db.Exec("UPDATE ReportScheduled SET ReportID=4,TargetID=7 WHERE ScheduledReportID=7");
+    w->db.Exec("UPDATE ReportScheduled SET SumPeriod=1 WHERE ScheduledReportID=5");
+    w->db.Exec(
+        "INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultCode,ResultFile,"
+        "DateRan,DateFrom,DateTo) VALUES (50,5,2,'a.csv','2014-04-01 06:00:00',"
+        "'2014-03-01 00:00:00','2014-03-31 00:00:00')");
+    w->db.Exec("INSERT INTO ReportResultRows (ReportResultID,Col1,Col3) VALUES (50,'3/1/2014',4)");
+    w->db.Exec("INSERT INTO ReportResultRows (ReportResultID,Col1,Col3) VALUES (50,'3/2/\"x\"',7)");
+    w->db.Exec(
+        "INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultCode) VALUES "
+        "(51,5,1)");
+    w->db.Exec(
+        "INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultCode) VALUES "
+        "(60,6,1)");
+    w->db.Exec(
+        "INSERT INTO ReportResultRows (ReportResultID,Col1,Col3,Col4,Col5,Col6,Col7,Col8,"
+        "Col9,Col10,Col11,Col12,Col13) VALUES (60,'Sales',1,99,2,3,4,5,6,7,8,9,10)");
+    w->db.Exec(
+        "INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultCode) VALUES "
+        "(70,7,1)");
+    w->db.Exec("INSERT INTO ReportResultRows (ReportResultID,Col1,Col2) VALUES (70,'d','3.456')");
+    w->db.Exec(
+        "INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultCode) VALUES "
+        "(80,99,1)");
+
+    w->As(2, false, "dana");
+    ASSERT_EQ(RunView("/viewresults.orv", "ID=5"), "");
+    ExpectGolden(w->Xml(), "sched/viewresults-list");
+    ASSERT_EQ(RunView("/viewreportdetails.orv", "ID=50"), "");
+    ExpectGolden(w->Xml(), "sched/viewreportdetails-inbound");
+    EXPECT_EQ(m_title.rfind("Inbound :: ", 0), 0u) << m_title;
+    ASSERT_EQ(RunView("/viewreportdetails.orv", "ID=50&Action=download"), "");
+    EXPECT_EQ(m_csv, "Date, Number of Messages\r\n\"3/1/2014\",\"4\"\r\n\"3/2/\"x\"\",\"7\"\r\n");
+    ASSERT_EQ(RunView("/viewresults.orv", "ID=5&Action=download"), "");
+    EXPECT_EQ(m_csv, "");
+
+    ASSERT_EQ(RunView("/viewreportdetails.orv", "ID=60&Action=download"), "");
+    EXPECT_NE(
+        m_csv.find("\"Sales\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\"\r\n"),
+        std::string::npos)
+        << m_csv;
+
+    // Other agents' results, and results without a schedule, are for administrators only.
+    for (const char* id : {"ID=70", "ID=80"})
+        EXPECT_NE(RunView("/viewreportdetails.orv", id).find("1283"), std::string::npos) << id;
+    EXPECT_NE(RunView("/viewresults.orv", "ID=7").find("1283"), std::string::npos);
+    EXPECT_NE(RunView("/viewresults.orv", "ID=0").find("Invalid Report ID!"), std::string::npos);
+
+    w->As(1, true, "Administrator");
+    ASSERT_EQ(RunView("/viewreportdetails.orv", "ID=70"), "");
+    EXPECT_NE(w->Xml().find("<Cell>3.46</Cell>"), std::string::npos) << w->Xml();
+    ASSERT_EQ(RunView("/viewreportdetails.orv", "ID=80"), "");
+    EXPECT_EQ(w->Xml().find("<Row"), std::string::npos);
+}
+
+TEST_P(SchedulePages, DeleteStoredResultsStopsAtInvalidId) {
+    AddSchedule(5, 2, "Mine");
+    AddSchedule(6, 3, "Eli schedule");
+    AddResult(12, 5, "r12.csv");
+    AddResult(13, 5, "r13.csv");
+    AddResult(14, 6, "r14.csv");
+    SetReportPath(m_dir.string() + "\\");
+    w->As(2, false, "dana");
+    EXPECT_NE(RunView("/viewresults.orv", "POSTXML=1", "<SELECTID>12,0,13</SELECTID>")
+                  .find("Invalid Result ID!"),
+              std::string::npos);
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportResults WHERE ReportResultID=12"), 0);
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportResultRows WHERE ReportResultID=12"), 0);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "r12.csv"));
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportResults WHERE ReportResultID=13"), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "r13.csv"));
+
+    // Another agent's result stays.
+    EXPECT_NE(RunView("/viewresults.orv", "POSTXML=1", "<SELECTID>14</SELECTID>").find("1283"),
+              std::string::npos);
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportResults WHERE ReportResultID=14"), 1);
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "r14.csv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SchedulePages,
