@@ -9,6 +9,7 @@
 #include "pages/people/VoipServers.h"
 #include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/support/Golden.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ TEST_P(VoipAdmin, ServersKeepExactlyOneDefault) {
     EXPECT_EQ(entry.title, "VOIP Servers");
     const std::string xml = w.Xml();
     EXPECT_LT(xml.find("Beta"), xml.find("Alpha")) << xml;  // default first
+    ExpectGolden(xml, "voip/voipservers-list", {"ID"});
 }
 
 TEST_P(VoipAdmin, DeletingServerCascadesAndCodesAreScopedPerServer) {
@@ -146,6 +148,7 @@ TEST_P(VoipAdmin, ExtensionPinIsEncipheredMaskedAndKept) {
     ASSERT_EQ(Run<CVoipExtensions>("/voipextension.orv", "AgentID=1&ID=" + std::to_string(id)), "");
     EXPECT_NE(w.Xml().find("Pin=\"********\""), std::string::npos) << w.Xml();
     EXPECT_EQ(w.Xml().find("1234"), std::string::npos);
+    ExpectGolden(w.Xml(), "voip/voipextension-show", {"ID", "ServerID", "VSID"});
 
     w.Begin("/", "");
     TVoipExtensions before;

@@ -15,6 +15,7 @@
 #include "pages/routing/MailServerForm.h"
 #include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/support/Golden.h"
 
 namespace {
 
@@ -215,6 +216,7 @@ TEST_P(VoipCall, FormListsNumbersAndNeverThePin) {
     EXPECT_NE(xml.find("Extension=\"201\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("DialingCode=\"9\""), std::string::npos) << xml;
     EXPECT_EQ(xml.find("Pin"), std::string::npos) << xml;
+    ExpectGolden(xml, "voip/voipcall-contact", {"ID", "ServerID", "VSID"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, VoipCall, ::testing::ValuesIn(CTestDb::AvailableKinds()),
