@@ -12,6 +12,7 @@
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.h"
 #include "runtime/PageMap.h"
+#include "runtime/XSLTranslator.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/Golden.h"
 
@@ -141,6 +142,22 @@ protected:
             std::filesystem::remove(entry.path);
         }
         return "";
+    }
+
+    // The page document as the runtime renders it.
+    std::string Render(const char* sheet) {
+        std::string xml = w->Xml();
+        xml.insert(xml.find("<root>") + 6, "<DOCUMENT><TITLE>T</TITLE><URLPARAMETERS/></DOCUMENT>");
+        CXSLTranslator xsl;
+        EXPECT_EQ(xsl.Create(), 0);
+        std::string html;
+        const std::string path = std::string(ORV_SOURCE_DIR) + "/web/" + sheet;
+        try {
+            xsl.Translate(xml, path.c_str(), html);
+        } catch (...) {
+            ADD_FAILURE() << DescribeCurrentException();
+        }
+        return html;
     }
 
     static std::string Form(const char* description, const char* extra = "") {
@@ -410,6 +427,54 @@ TEST_P(SchedulePages, DeleteStoredResultsStopsAtInvalidId) {
               std::string::npos);
     EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportResults WHERE ReportResultID=14"), 1);
     EXPECT_TRUE(std::filesystem::exists(m_dir / "r14.csv"));
+}
+
+TEST_P(SchedulePages, StylesheetsRenderWhatThePagesRead) {
+    AddSchedule(5, 2, "Dana <daily>");
+    AddResult(50, 5, "r50.csv");
+    w->As(1, true, "Administrator");
+    ASSERT_EQ(Run("/schedulereport.orv", "ID=5&ISADMIN=1"), "");
+    std::string html = Render("schedulereport.orv");
+    for (const char* name : {"Description",
+                             "IsEnabled",
+                             "OwnerID",
+                             "ReportID",
+                             "TbTargetID",
+                             "AgentsTargetID",
+                             "TsTargetID",
+                             "SrTargetID",
+                             "Flag1",
+                             "RunFreq",
+                             "runsun",
+                             "runthur",
+                             "RunOn",
+                             "RunAtHour",
+                             "RunAtMin",
+                             "RunAtAmPm",
+                             "SumPeriod",
+                             "MaxResults",
+                             "SendAlertToOwner",
+                             "ResultEmailTo",
+                             "IncludeResultFile",
+                             "SaveResultToFile"})
+        EXPECT_NE(html.find(std::string("name=\"") + name + "\""), std::string::npos) << name;
+    EXPECT_NE(html.find("value=\"Dana &lt;daily&gt;\""), std::string::npos);
+
+    ASSERT_EQ(Run("/scheduledadminreports.orv", ""), "");
+    html = Render("scheduledadminreports.orv");
+    EXPECT_NE(html.find("schedulereport.orv?ID=5"), std::string::npos) << html;
+    EXPECT_NE(html.find("viewresults.orv?ID=5"), std::string::npos);
+    EXPECT_NE(html.find("<td>Dana</td>"), std::string::npos);
+
+    ASSERT_EQ(RunView("/viewresults.orv", "ID=5"), "");
+    html = Render("viewresults.orv");
+    EXPECT_NE(html.find("viewreportdetails.orv?ID=50"), std::string::npos) << html;
+    EXPECT_NE(html.find("name=\"SELECTID\" value=\"50\""), std::string::npos);
+
+    ASSERT_EQ(RunView("/viewreportdetails.orv", "ID=50"), "");
+    html = Render("viewreportdetails.orv");
+    EXPECT_NE(html.find("Inbound Messages by TicketBox"), std::string::npos) << html;
+    EXPECT_NE(html.find("viewreportdetails.orv?ID=50&amp;Action=download"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SchedulePages,

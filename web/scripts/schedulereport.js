@@ -1,0 +1,108 @@
+// The scheduled-report pages: the schedule form shows the target fields its report type reads
+// and posts itself as an XML form; the lists delete a chosen schedule or chosen results.
+(function () {
+  "use strict";
+
+  function escapeXml(text) {
+    return String(text).replace(/[<>&'"]/g, function (c) {
+      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
+    });
+  }
+
+  function field(name, value) {
+    return "<" + name + ">" + escapeXml(value) + "</" + name + ">";
+  }
+
+  function post(url, xml, status, done) {
+    var request = new XMLHttpRequest();
+    request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
+    request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
+    request.onload = function () {
+      var error = request.responseXML && request.responseXML.querySelector("ERROR, Error");
+      if (request.status === 200 && !error) done();
+      else status.textContent = error ? error.textContent : "The request failed.";
+    };
+    request.onerror = function () { status.textContent = "The request failed."; };
+    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + xml + "</Form></root>");
+  }
+
+  // The target fields and switches each report type reads (type -> object -> field names).
+  function fieldsFor(type, object) {
+    var kinds = { 1: "TbTargetID", 2: "AgentsTargetID", 3: "TcTargetID", 4: "RrTargetID", 5: "MsTargetID" };
+    var f = [];
+    if (type === 1) { if (kinds[object]) f.push(kinds[object]); }
+    else if (type === 2 || type === 6 || type === 7) { if (object >= 1 && object <= 3) f.push(kinds[object]); f.push("Flag1"); }
+    else if (type === 3) { if (object >= 1 && object <= 3) f.push(kinds[object]); }
+    else if (type === 4) { f.push("TsTargetID", "Flag1"); if (object === 3 || object === 6) f.push("Flag2"); }
+    else if (type === 5) { if (object === 7) f.push("SrTargetID"); f.push("Flag1", "Flag2"); }
+    else if (type === 8) f.push("TbTargetID");
+    else if (type === 10) f.push("TbTargetID", "Flag1");
+    return f;
+  }
+
+  function initForm(form) {
+    var report = form.querySelector("#ReportID");
+    var freq = form.querySelector("#RunFreq");
+    var runOn = form.querySelector("#RunOn");
+    var status = document.getElementById("scheduleStatus");
+
+    function showTargets() {
+      var option = report.options[report.selectedIndex];
+      var wanted = option ? fieldsFor(+option.dataset.type, +option.dataset.object) : [];
+      form.querySelectorAll("tr.target").forEach(function (row) {
+        row.hidden = wanted.indexOf(row.dataset.field) < 0;
+      });
+    }
+
+    function showWhen() {
+      var f = +freq.value;
+      document.getElementById("weekdays").hidden = f !== 0;
+      document.getElementById("runOn").hidden = f === 0;
+      var current = runOn.options.length ? runOn.value : runOn.dataset.value;
+      var names = f === 1 ? ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"]
+                          : ["First day", "Last day"];
+      runOn.innerHTML = "";
+      names.forEach(function (name, i) { runOn.add(new Option(name, i, false, String(i) === String(current))); });
+    }
+
+    report.addEventListener("change", showTargets);
+    freq.addEventListener("change", showWhen);
+    showTargets();
+    showWhen();
+
+    form.addEventListener("submit", function (event) {
+      event.preventDefault();
+      var id = +form.dataset.id;
+      var xml = field("Action", id ? "update" : "insert") + field("ID", id);
+      form.querySelectorAll("input[name], select[name]").forEach(function (input) {
+        if (input.closest("tr") && input.closest("tr").hidden) return;
+        var value = input.type === "checkbox" ? (input.checked ? 1 : 0) : input.value;
+        xml += field(input.name, value);
+      });
+      post("schedulereport.orv", xml, status, function () { location.href = "scheduledreports.orv"; });
+    });
+  }
+
+  function init() {
+    var form = document.getElementById("scheduleForm");
+    if (form) initForm(form);
+    var status = document.getElementById("scheduleStatus");
+    var del = document.getElementById("deleteSchedule");
+    if (del) del.addEventListener("click", function () {
+      var chosen = document.querySelector("input[name=selectId]:checked");
+      if (!chosen || !confirm("Delete this schedule and its stored results?")) return;
+      post(location.pathname.replace(/^.*\//, ""),
+           field("Action", "delete") + field("selectId", chosen.value), status,
+           function () { location.reload(); });
+    });
+    var delResults = document.getElementById("deleteResults");
+    if (delResults) delResults.addEventListener("click", function () {
+      var ids = Array.prototype.map.call(document.querySelectorAll("input[name=SELECTID]:checked"),
+                                         function (c) { return c.value; });
+      if (!ids.length || !confirm("Delete the chosen results?")) return;
+      post("viewresults.orv", field("SELECTID", ids.join(",")), status, function () { location.reload(); });
+    });
+  }
+
+  document.addEventListener("DOMContentLoaded", init);
+})();
