@@ -446,10 +446,10 @@ void CScheduleReport::ReadForm() {
         ORV_THROW(1541, "Please specify a description for the report", 0, "Description");
     snprintf(m_row.m_Description, sizeof(m_row.m_Description), "%s", text.c_str());
     rq.GetXMLFormByte("IsEnabled", m_row.m_IsEnabled, false);
+    // Only an administrator may file a schedule under another agent; a form without the field
+    // keeps the owner the caller set (the stored one, or the agent for a new schedule).
     int owner = 0;
-    rq.GetXMLFormInt("OwnerID", owner, true);
-    // Only an administrator may file a schedule under another agent.
-    m_row.m_OwnerID = SessionIsAdmin() ? owner : SessionAgentID();
+    if (rq.GetXMLFormInt("OwnerID", owner, true) && SessionIsAdmin()) m_row.m_OwnerID = owner;
     rq.GetXMLFormInt("ReportID", m_row.m_ReportID, false);
     ReadTargetFields();
     rq.GetXMLFormInt("RunFreq", m_row.m_RunFreq, false);
@@ -606,6 +606,7 @@ void CScheduleReport::CheckDescription(int scheduleId) {
 
 void CScheduleReport::InsertSchedule() {
     m_row = TReportScheduled{};
+    m_row.m_OwnerID = SessionAgentID();
     ReadForm();
     CheckDescription(0);
     m_row.m_CreatedBy = m_row.m_EditedBy = SessionAgentID();
@@ -622,8 +623,8 @@ void CScheduleReport::UpdateSchedule(int scheduleId) {
 
     m_row = TReportScheduled{};
     m_row.m_ScheduledReportID = scheduleId;
+    m_row.m_OwnerID = stored.m_OwnerID;
     ReadForm();
-    if (!SessionIsAdmin()) m_row.m_OwnerID = stored.m_OwnerID;
     CheckDescription(scheduleId);
     GetTimeStamp(&m_row.m_DateEdited);
     m_row.m_DateEditedLen = sizeof(TIMESTAMP_STRUCT);

@@ -279,8 +279,11 @@ TEST_P(SchedulePages, OnlyOwnerOrAdministratorChangesASchedule) {
     w->As(3, false, "eli");
     EXPECT_NE(Run("/scheduledreports.orv", "").find("1283"), std::string::npos);
 
+    // An administrator's save of a form without the owner field keeps the owner.
     w->As(1, true, "Administrator");
-    EXPECT_EQ(Run("/schedulereport.orv", "POSTXML=1", update), "");
+    std::string noOwner = update;
+    noOwner.erase(noOwner.find("<OwnerID>3</OwnerID>"), 20);
+    EXPECT_EQ(Run("/schedulereport.orv", "POSTXML=1", noOwner), "");
     EXPECT_EQ(w->Count("SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=5"), 3);
 }
 
