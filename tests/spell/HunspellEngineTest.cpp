@@ -1,0 +1,129 @@
+// The Hunspell-backed engine's contract with the page: problems at exact byte offsets, never
+// the end of the text together with a problem, markup skipped in HTML mode, and lower-casing
+// that agrees between stored custom words and look-ups.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/SpellEngine.h"
+
+namespace {
+
+struct Found {
+    int32_t offset;
+    std::string word;
+    int16_t bits;
+    bool operator==(const Found&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Found& f) {
+    return out << f.offset << ":" << f.word << ":" << f.bits;
+}
+
+// Every problem the engine reports, walking the text as the page does.
+std::vector<Found> Problems(const std::string& text, bool html) {
+    auto engine = spell::MakeHunspellEngine();
+    const int16_t session = engine->OpenSession();
+    EXPECT_GE(session, 0);
+    EXPECT_EQ(engine->OpenLex(session, "/nonexistent/ssceam.tlx"), 0);
+    EXPECT_EQ(engine->OpenLex(session, "/nonexistent/ssceam2.clx"), 0);
+    engine->SetOption(session, spell::kOptHtml, html ? 1 : 0);
+    std::vector<Found> found;
+    int32_t cursor = 0;
+    for (int guard = 0; guard < 100; ++guard) {
+        char problem[80], other[80];
+        const int16_t r = engine->CheckString(session, text.c_str(), &cursor, problem, other);
+        EXPECT_GE(r, 0);
+        if (r < 0 || (r & spell::kEndOfText)) {
+            EXPECT_EQ(r, spell::kEndOfText);
+            break;
+        }
+        EXPECT_EQ(text.compare(size_t(cursor), strlen(problem), problem), 0) << problem;
+        found.push_back({cursor, problem, r});
+        cursor += int32_t(strlen(problem));
+    }
+    engine->CloseSession(session);
+    return found;
+}
+
+TEST(HunspellEngine, ReportsProblemsAtTheirOffsets) {
+    const std::string longWord(90, 'q');
+    const struct {
+        const char* name;
+        std::string text;
+        bool html;
+        std::vector<Found> expected;
+    } cases[] = {
+        {"plain", "Thsi is fine", false, {{0, "Thsi", 1}}},
+        {"doubled", "the the the end", false, {{4, "the", 0x80}, {8, "the", 0x80}}},
+        {"doubled across case", "The the", false, {{4, "the", 0x80}}},
+        {"last word", "all good wrold", false, {{9, "wrold", 1}}},
+        {"skipped tokens",
+         "ABCDEF x9y2 qwz@example.com https://qwzx.example " + longWord,
+         false,
+         {}},
+        {"hyphens split", "well-knwon", false, {{5, "knwon", 1}}},
+        {"utf-8", "zzq\xc3\xa9 wrold", false, {{0, "zzq\xc3\xa9", 1}, {6, "wrold", 1}}},
+        {"markup",
+         "<p class=\"qwzx\">Good <b>wrold</b>&nbsp;x<!-- qwzx --></p>"
+         "<script>qwzx()</script><style>.qwzx{}</style>",
+         true,
+         {{24, "wrold", 1}}},
+        {"empty", "", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto found = Problems(c.text, c.html);
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
+TEST(HunspellEngine, LexiconSuggestionsAndCounts) {
+    auto engine = spell::MakeHunspellEngine();
+    const int16_t session = engine->OpenSession();
+    ASSERT_EQ(engine->OpenLex(session, "/x/ssceam.tlx"), 0);
+    const int16_t lex = engine->CreateLex(session);
+    ASSERT_GE(lex, 0);
+    engine->AddToLex(session, lex, spell::Lower("Zörblax").c_str(), spell::kIgnoreAction);
+    char other[80];
+    EXPECT_EQ(engine->FindLexWord(session, lex, "zörblax", other), spell::kIgnoreAction);
+    EXPECT_EQ(engine->FindLexWord(session, lex, "frimble", other), 0);
+
+    char buffer[405];
+    int16_t scores[4];
+    const int16_t n = engine->Suggest(session, "recieve", 50, buffer, sizeof buffer, scores, 4);
+    ASSERT_GT(n, 0);
+    ASSERT_LE(n, 4);
+    EXPECT_STREQ(buffer, "receive");
+    EXPECT_GE(scores[0], 75);
+    // Nothing to suggest for an empty word.
+    EXPECT_EQ(engine->Suggest(session, "", 50, buffer, sizeof buffer, scores, 4), 0);
+
+    EXPECT_EQ(engine->CountStringWords(session, ""), 0);
+    EXPECT_EQ(engine->CountStringWords(session, "one two, three-four a@b.c"), 5);
+    engine->SetOption(session, spell::kOptHtml, 1);
+    EXPECT_EQ(engine->CountStringWords(session, "<p title=\"x y\">one</p>"), 1);
+    EXPECT_EQ(engine->CloseSession(session), 0);
+    EXPECT_LT(engine->CheckString(session, "x", nullptr, buffer, other), 0);
+}
+
+TEST(HunspellEngine, LowerCase) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"MiXeD", "mixed"},
+                 {"\xc3\x89T\xc3\x89", "\xc3\xa9t\xc3\xa9"},  // ÉTÉ
+                 {"\xc5\x81\xc3\x93"
+                  "D\xc5\xb9",
+                  "\xc5\x82\xc3\xb3"
+                  "d\xc5\xba"},                                             // ŁÓDŹ
+                 {"\xd0\x9c\xd0\x98\xd0\xa0", "\xd0\xbc\xd0\xb8\xd1\x80"},  // МИР
+                 {"\xce\xa3\xce\x9f", "\xcf\x83\xce\xbf"},                  // ΣΟ
+                 {"\xc3\x97", "\xc3\x97"},                                  // × stays
+                 {"\xff", "\xff"}};
+    for (const auto& c : cases) EXPECT_EQ(spell::Lower(c.in), c.out) << c.in;
+}
+
+}  // namespace
