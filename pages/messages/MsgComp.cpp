@@ -23,6 +23,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/messages/StdResponse.h"
 #include "pages/people/ContactLock.h"
+#include "pages/tickets/PurgeFns.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
@@ -94,30 +95,12 @@ std::string EscapeForPage(const std::string& text) {
     return s.str();
 }
 
-// The engine deletes nothing of an unsaved message, so its dependent rows go with it; an
-// attachment file is removed only when no other row references it.
+// The engine deletes nothing of an unsaved message, so it is purged with its dependent rows and
+// the attachment files nothing else references.
 void PurgeUnsavedMessage(CISAPIData* request, int messageId) {
-    CODBCQuery& q = *request->m_statement;
-    std::vector<int> attachments;
-    {
-        int32_t id = 0, msg = messageId;
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindCol(id, &len);
-        q.BindParam(msg);
-        q.Execute("SELECT AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID=?");
-        while (q.Fetch() == 0) attachments.push_back(id);
-    }
-    Exec(q, "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=?", messageId);
-    Exec(q, "DELETE FROM OutboundMessageContacts WHERE OutboundMessageID=?", messageId);
-    Exec(q, "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID=?", messageId);
-    Exec(q, "DELETE FROM OutboundMessages WHERE OutboundMessageID=?", messageId);
-    for (int id : attachments) {
-        if (GetAttachmentRefCount(q, id) != 0) continue;
-        CAttachment a(request);
-        a.m_AttachmentID = id;
-        a.Delete();
-    }
+    CORVString ids;
+    ids.Format("%d", messageId);
+    PurgeOutboundMessages(ids, *request->m_statement);
 }
 
 }  // namespace
