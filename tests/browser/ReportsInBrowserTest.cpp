@@ -45,9 +45,21 @@ protected:
         b.Click("#tabularForm button[type='submit']");
         EXPECT_TRUE(b.WaitFor("document.getElementById('reportResults') !== null"))
             << page << ": " << b.Script("return document.body.innerText;");
-        return b.Script(
-            "var r = document.getElementById('reportResults'); "
-            "return r ? r.innerText : document.body.innerText;");
+        return Results();
+    }
+
+    // The result section as text: its heading lines, then each table row with its cells
+    // joined by "|", separated by ";".
+    std::string Results() {
+        return m_driver->Script(
+            "var r = document.getElementById('reportResults');"
+            "if (!r) return document.body.innerText;"
+            "var heads = Array.prototype.map.call(r.querySelectorAll('h2, p'),"
+            "  function (e) { return e.textContent.trim(); });"
+            "var rows = Array.prototype.map.call(r.querySelectorAll('tr'), function (tr) {"
+            "  return Array.prototype.map.call(tr.cells, function (c) {"
+            "    return c.textContent.trim(); }).join('|'); });"
+            "return heads.concat(rows).join(';');");
     }
 };
 
@@ -59,6 +71,11 @@ TEST_F(ReportsInBrowser, TicketReportsRunFromTheirForms) {
     Exec(
         "INSERT INTO Tickets (TicketID,TicketBoxID,TicketStateID,OwnerID,TicketCategoryID,"
         "DateCreated,IsDeleted,Subject) VALUES (502,1,1,0,1,getdate(),0,'Browser closed ticket')");
+    Exec(
+        "INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (2,'Greetings')");
+    Exec(
+        "INSERT INTO StandardResponses (Subject,StdResponseCatID,AgentID,IsApproved,IsDeleted) "
+        "VALUES ('Hello',2,1,1,0)");
     LogIn();
     // "All Dates", and the box chosen in the picker of several boxes.
     const std::string allDates =
@@ -68,36 +85,36 @@ TEST_F(ReportsInBrowser, TicketReportsRunFromTheirForms) {
         "function (o) { o.selected = o.textContent === 'Inbox'; });";
 
     std::string text = RunReport("reportticketboxdetails.orv?type=1", allDates + inbox);
-    EXPECT_NE(text.find("Inbox\tAdministrator\t1\t0\t1\t0%"), std::string::npos) << text;
-    EXPECT_NE(text.find("Inbox\tNone\t0\t1\t1\t100%"), std::string::npos) << text;
-    EXPECT_NE(text.find("Grand Total\t\t1\t1\t2\t50%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Inbox|Administrator|1|0|1|0%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Inbox|None|0|1|1|100%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Grand Total||1|1|2|50%"), std::string::npos) << text;
 
     text = RunReport("reportticketsopen.orv?type=ticketbox", allDates + inbox);
     EXPECT_NE(text.find("Browser open ticket"), std::string::npos) << text;
     EXPECT_EQ(text.find("Browser closed ticket"), std::string::npos) << text;
-    EXPECT_NE(text.find("Grand Total\t1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Grand Total|1|"), std::string::npos) << text;
 
     // Without a choice the picker's first entry, every owner, is taken.
     text = RunReport("reportticketcountsum.orv?type=owner", allDates);
     EXPECT_NE(text.find("All Owners"), std::string::npos) << text;
-    EXPECT_NE(text.find("None\t0\t1\t1\t100%"), std::string::npos) << text;
+    EXPECT_NE(text.find("None|0|1|1|100%"), std::string::npos) << text;
 
     text = RunReport("reportopenticketage.orv?type=ticketbox", "");
-    EXPECT_NE(text.find("less than a day\t1"), std::string::npos) << text;
+    EXPECT_NE(text.find("less than a day|1|"), std::string::npos) << text;
     text = RunReport("reportticketdist.orv?type=ticketbox", "");
     EXPECT_NE(text.find("Open Tickets"), std::string::npos) << text;
-    EXPECT_NE(text.find("Inbox\t1\t100.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("Inbox|1|100.00|"), std::string::npos) << text;
     text = RunReport("reportticketdisp.orv?type=ticketbox",
                      allDates +
                          "document.querySelector(\"input[name='include_zero']\").checked "
                          "= true;");
-    EXPECT_NE(text.find("Inbox\t0\t0"), std::string::npos) << text;
+    EXPECT_NE(text.find("Inbox|0|0|0|0|0|0|0|0|0|0|"), std::string::npos) << text;
     text = RunReport("reportstdusage.orv", allDates);
     EXPECT_NE(text.find("All Categories"), std::string::npos) << text;
     // The distribution runs from its form alone.
     text = RunReport("reportstdresp.orv?type=category",
                      "document.querySelector(\"input[name='include_zero']\").checked = true;");
-    EXPECT_NE(text.find("Category\tResponses\tPercentage"), std::string::npos) << text;
+    EXPECT_NE(text.find("Greetings|1|100.00|"), std::string::npos) << text;
 }
 
 TEST_F(ReportsInBrowser, ScheduledReportAndItsStoredResult) {
@@ -141,9 +158,9 @@ TEST_F(ReportsInBrowser, ScheduledReportAndItsStoredResult) {
     b.Click("a[href='viewreportdetails.orv?ID=1']");
     ASSERT_TRUE(b.WaitFor("document.getElementById('reportResults') !== null"))
         << b.Script("return document.body.innerText;");
-    const std::string text = b.Script("return document.getElementById('reportResults').innerText;");
+    const std::string text = Results();
     EXPECT_NE(text.find("Ticket Distribution by TicketBox"), std::string::npos) << text;
-    EXPECT_NE(text.find("Inbox\t4\t100.00"), std::string::npos) << text;
+    EXPECT_NE(text.find("Inbox|4|100.00|"), std::string::npos) << text;
 }
 
 }  // namespace
