@@ -4,14 +4,15 @@
 # for all dates, rendered by the host as a browser would get them. Target: each under 2 s.
 # Usage: bench/report_pages.sh [build-dir] [seconds per page]
 #   ORV_BENCH_RUN=DIR reuses a run folder made by `orvsetup --run DIR --demo-tickets 1000000`
-#   (setup is run on it again, which adds any new index); without it a temporary one is made.
+#   whose administrator password is ORV_ADMIN_PASSWORD (setup is run on it again, which adds any
+#   new index); without it a temporary one is made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 SECONDS_RUN=${2:-10}
 [ -n "${ORV_BENCH_NO_BUILD:-}" ] || cmake --build "$BUILD" --target orvhost orvisapi orvsetup >/dev/null
 
-PASSWORD=Bench-Reports-1
+PASSWORD=${ORV_ADMIN_PASSWORD:-Bench-Reports-1}
 RUN=${ORV_BENCH_RUN:-}
 if [ -z "$RUN" ]; then
   RUN=$(mktemp -d)
@@ -49,8 +50,9 @@ seconds() {  # a wrk time ("850.12ms", "1.20s") in seconds
 }
 measure() {  # name, page and query
   local name=$1 url="$SITE/$2" mean worst
-  curl -s -A "$UA" -b "ORVSessionID=$cookie" "$url" | grep -q '<table class="grid">' ||
-    { echo "$name: no result table"; failed=1; return; }
+  local page
+  page=$(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$url")
+  [[ $page == *'<table class="grid">'* ]] || { echo "$name: no result table"; failed=1; return; }
   read -r mean worst < <(wrk -t1 -c1 -d"${SECONDS_RUN}s" --timeout 30s -H "User-Agent: $UA" \
     -H "Cookie: ORVSessionID=$cookie" "$url" | awk '/^ +Latency +[0-9]/ {print $2, $4; exit}')
   local verdict=ok

@@ -18,7 +18,7 @@ struct Grouping {
     const char* title;
     const char* groupColumn;
     const char* idColumn;
-    const char* groupSource;  // FROM of the group counts
+    const char* groupJoin;  // the counted groups ("x") joined to their names
     const char* all;
     const char* multiple;
     const char* csvHeader;
@@ -28,20 +28,19 @@ struct Grouping {
 // By grouping: ticket box, ticket category, owner.
 const Grouping kGroupings[] = {
     {"Open Tickets by TicketBox", "tb.Name", "t.TicketBoxID",
-     "Tickets t INNER JOIN TicketBoxes tb ON t.TicketBoxID=tb.TicketBoxID ", "All TicketBoxes",
+     "INNER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ", "All TicketBoxes",
      "Multiple TicketBoxes",
      "TicketBox,ID,Subject,Created,State,Notes,Updated,Category,Owner,Days Created,Days "
      "Updated",
      "TicketBox"},
     {"Open Tickets by Ticket Category", "tc.Description", "t.TicketCategoryID",
-     "Tickets t INNER JOIN TicketCategories tc ON t.TicketCategoryID=tc.TicketCategoryID ",
-     "All Ticket Categories", "Multiple Ticket Categories",
+     "INNER JOIN TicketCategories tc ON x.GroupID=tc.TicketCategoryID ", "All Ticket Categories",
+     "Multiple Ticket Categories",
      "Category,ID,Subject,Created,State,Notes,Updated,TicketBox,Owner,Days Created,Days "
      "Updated",
      "Category"},
     {"Open Tickets by Owner", "a.Name", "t.OwnerID",
-     "Tickets t LEFT OUTER JOIN Agents a ON t.OwnerID = a.AgentID ", "All Owners",
-     "Multiple Owners",
+     "LEFT OUTER JOIN Agents a ON x.GroupID = a.AgentID ", "All Owners", "Multiple Owners",
      "Owner,ID,Subject,Created,State,Notes,Updated,TicketBox,Category,Days Created,Days "
      "Updated",
      "Owner"}};
@@ -151,9 +150,13 @@ void CReportTicketsOpen::ReadGroupCounts() {
     query.BindCol(name, sizeof name, &nameLen);
     query.BindCol(count);
     BindConditionParameters();
-    const std::string sql = std::string("SELECT ") + g.groupColumn + ", COUNT(1) FROM " +
-                            g.groupSource + join + Conditions(condition) + "GROUP BY " +
-                            g.groupColumn + " ORDER BY " + g.groupColumn;
+    // Counted per id first (one index holds what that needs), then summed per name: two boxes
+    // of the same name are one group.
+    const std::string sql =
+        std::string("SELECT ") + g.groupColumn + ", SUM(x.TicketCount) FROM (SELECT " + g.idColumn +
+        " AS GroupID, COUNT(1) AS TicketCount FROM Tickets t " + join + Conditions(condition) +
+        "GROUP BY " + g.idColumn + ") x " + g.groupJoin + "GROUP BY " + g.groupColumn +
+        " ORDER BY " + g.groupColumn;
     query.Execute(sql.c_str());
     while (query.Fetch() == 0) {
         const bool noOwner = nameLen == SQL_NULL_DATA && m_grouping == TicketGrouping::kOwner;

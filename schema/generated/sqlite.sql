@@ -25,7 +25,7 @@ CREATE TABLE IF NOT EXISTS Tickets (
 CREATE INDEX IF NOT EXISTS IX_Tickets_TicketBoxID_TicketStateID ON Tickets (TicketBoxID,TicketStateID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_OwnerID ON Tickets (OwnerID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_LockedBy ON Tickets (LockedBy);
-CREATE INDEX IF NOT EXISTS IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID,OpenTimestamp);
 CREATE TABLE IF NOT EXISTS TicketStates (
   TicketStateID INTEGER PRIMARY KEY AUTOINCREMENT,
   Description VARCHAR(25) COLLATE NOCASE DEFAULT '',
@@ -50,7 +50,7 @@ CREATE TABLE IF NOT EXISTS TicketHistory (
   TicketCategoryID INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS IX_TicketHistory_TicketID ON TicketHistory (TicketID);
-CREATE INDEX IF NOT EXISTS IX_TicketHistory_Activity ON TicketHistory (TicketBoxID,TicketActionID,DateTime,ID1,ID2,TicketStateID);
+CREATE INDEX IF NOT EXISTS IX_TicketHistory_Activity ON TicketHistory (TicketActionID,TicketBoxID,DateTime,ID1,ID2,TicketStateID);
 CREATE TABLE IF NOT EXISTS TicketNotes (
   TicketNoteID INTEGER PRIMARY KEY AUTOINCREMENT,
   TicketID INTEGER NOT NULL DEFAULT 0,

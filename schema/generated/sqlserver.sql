@@ -25,7 +25,7 @@ IF OBJECT_ID(N'Tickets', N'U') IS NULL CREATE TABLE Tickets (
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_TicketBoxID_TicketStateID') CREATE INDEX IX_Tickets_TicketBoxID_TicketStateID ON Tickets (TicketBoxID,TicketStateID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_OwnerID') CREATE INDEX IX_Tickets_OwnerID ON Tickets (OwnerID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_LockedBy') CREATE INDEX IX_Tickets_LockedBy ON Tickets (LockedBy);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_Reports') CREATE INDEX IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_Reports') CREATE INDEX IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID,OpenTimestamp);
 IF OBJECT_ID(N'TicketStates', N'U') IS NULL CREATE TABLE TicketStates (
   TicketStateID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   Description varchar(25) NULL DEFAULT '',
@@ -50,7 +50,7 @@ IF OBJECT_ID(N'TicketHistory', N'U') IS NULL CREATE TABLE TicketHistory (
   TicketCategoryID int NOT NULL DEFAULT 0
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_TicketHistory_TicketID') CREATE INDEX IX_TicketHistory_TicketID ON TicketHistory (TicketID);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_TicketHistory_Activity') CREATE INDEX IX_TicketHistory_Activity ON TicketHistory (TicketBoxID,TicketActionID,DateTime,ID1,ID2,TicketStateID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_TicketHistory_Activity') CREATE INDEX IX_TicketHistory_Activity ON TicketHistory (TicketActionID,TicketBoxID,DateTime,ID1,ID2,TicketStateID);
 IF OBJECT_ID(N'TicketNotes', N'U') IS NULL CREATE TABLE TicketNotes (
   TicketNoteID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   TicketID int NOT NULL DEFAULT 0,
