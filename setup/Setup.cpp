@@ -17,6 +17,7 @@
 #include "foundation/Cipher.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
+#include "pages/framework/AgentCategories.h"
 #include "setup/DemoData.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +129,8 @@ void PrepareRunFolder(const Options& o) {
     EnsureString(nullptr, "ArchivePath", Folder(o.run / "archive"));
     EnsureString(nullptr, "BackupPath", Folder(o.run / "backup"));
     EnsureString(nullptr, "URLSubDir", "/");
+    // The installation's own folder: spell check finds its extra word list under it.
+    EnsureString(nullptr, "InstallPath", o.run.string());
     EnsureDWORD("ServerID", 1);
     EnsureDWORD("DbUseWIA", 0);
     fs::path ext = fs::path(ORV_BINARY_DIR) / "sqlext" / "orvsqlext.so";
@@ -263,6 +266,11 @@ int main(int argc, char** argv) {
                 r.tickets, r.messages, r.contacts, r.seconds,
                 r.seconds > 0 ? r.tickets / r.seconds : 0.0);
         }
+        // The categories each agent sees follow the rights now in the database, whatever
+        // version of the system wrote them.
+        CDbTransaction transaction(q);
+        RefreshAgentTicketCategories(q);
+        transaction.Commit();
     } catch (const ODBCError_t& e) {
         std::fprintf(stderr, "orvsetup: database error %d [%s] %s\n", e.m_code, e.m_sqlState,
                      e.m_message);
