@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "OrvVersion.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/records/Schema.h"
@@ -254,6 +255,10 @@ int main(int argc, char** argv) {
                        .c_str());
         CODBCQuery q(db);
         int added = CreateSchema(q);
+        // The configuration report shows which build's schema the database holds.
+        if (RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "SchemaVersion",
+                           ORV_VERSION_TEXT) != 0)
+            throw std::runtime_error("cannot write the configuration");
         int tables = CountSchemaTables(q);
         EnsureAdminPassword(q, o);
         FillFolderParameters(q);

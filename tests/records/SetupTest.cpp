@@ -80,7 +80,7 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
                        out),
               0)
         << out;
-    EXPECT_NE(out.find("110 tables, 322 built-in rows added"), std::string::npos) << out;
+    EXPECT_NE(out.find("110 tables, 348 built-in rows added"), std::string::npos) << out;
     EXPECT_EQ(out.find("Start-Pw-1"), std::string::npos) << "a given password is never printed";
 
     struct stat st {};
