@@ -145,7 +145,6 @@ bool CAuthenticate::CheckMailServerAccount() {
         CODBCConn conn;
         conn.Connect(CXLRIntegration::DriverConnectionString(connection).c_str());
         CODBCQuery q(&conn);
-        q.Initialize();
         char stored[256] = {};
         SQLLEN storedInd = 0;
         q.BindParam(m_loginName);
