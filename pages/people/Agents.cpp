@@ -15,6 +15,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/TicketBoxViewFns.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/AgentCategories.h"
 #include "pages/framework/FormIdList.h"
 #include "platform/AccountDirectory.h"
 #include "runtime/ISAPIData.h"
@@ -198,6 +199,7 @@ void CAgents::Delete() {
     query.Initialize(1, 0);
     query.BindParam(objectId);
     query.Execute("UPDATE Objects SET UseDefaultRights=1 WHERE ObjectID=?");
+    RefreshAgentTicketCategories(query, agentId);
     transaction.Commit();
 
     if (wasUnmatchedAgent) {
@@ -483,6 +485,7 @@ void CAgents::Save() {
     else
         SaveExisting();
     ApplyApprover();
+    RefreshAgentTicketCategories(query, m_agent.m_AgentID);
     transaction.Commit();
     if (isNew) {
         // The default views open a transaction of their own; the agent becomes visible only
