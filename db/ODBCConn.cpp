@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "db/ODBCQuery.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Registry.h"
 #include "platform/ConfigStore.h"
@@ -251,6 +252,11 @@ void CODBCConn::Disconnect() {
     m_dbc.Free();
     m_env.Free();
     m_rowLimit = 0;
+}
+
+CODBCQuery& CODBCConn::StatementQuery() {
+    if (!m_statementQuery) m_statementQuery = std::make_unique<CODBCQuery>(this);
+    return *m_statementQuery;
 }
 
 void CODBCConn::GetDiagnostics(ODBCError_t& error) const {

@@ -2,12 +2,16 @@
 // configuration store ("DBLogin", "DBType") or from a connection string given by the caller.
 #pragma once
 
+#include <memory>
+
 #include "db/OdbcHandle.h"
 #include "db/SqlDialect.h"
 #include "foundation/Exceptions.h"
 
 // Values of the database type: SQL Server as configured, not yet known (connections made
 // from a passed connection string), and the two databases this platform adds.
+class CODBCQuery;
+
 enum DatabaseType { DBTYPE_MSSQL = 0, DBTYPE_UNKNOWN = 2, DBTYPE_SQLITE = 3, DBTYPE_PGSQL = 4 };
 
 class CODBCConn {
@@ -39,6 +43,10 @@ public:
     long GetRowLimit() const { return m_rowLimit; }
     void SetRowLimit(long limit) { m_rowLimit = limit; }
 
+    // The statement typed statements run on (db/Statement.h). It is apart from every other
+    // statement of the connection, so running one never ends a cursor a caller still reads.
+    CODBCQuery& StatementQuery();
+
     // First diagnostic record of the connection handle (or of the environment when there is
     // no connection handle yet).
     void GetDiagnostics(ODBCError_t& error) const;
@@ -60,6 +68,7 @@ private:
     long m_rowLimit = 0;
     unsigned m_generation = 0;
     CSqlTranslator m_translator;
+    std::unique_ptr<CODBCQuery> m_statementQuery;
 };
 
 // Fills `error` from the first diagnostic record of `handle` (zero-filled when there is none)

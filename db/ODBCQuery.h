@@ -120,6 +120,8 @@ private:
 class CDbTransaction {
 public:
     explicit CDbTransaction(CODBCQuery& query);
+    // On the statement of typed statements, for pages that run only those.
+    explicit CDbTransaction(CODBCConn& db) : CDbTransaction(db.StatementQuery()) {}
     ~CDbTransaction();
     CDbTransaction(const CDbTransaction&) = delete;
     CDbTransaction& operator=(const CDbTransaction&) = delete;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "foundation/BaseUtils.h"
+
 namespace {
 void SetFileName(char (&out)[260], const char* path) {
     const char* cut = nullptr;
@@ -14,12 +16,21 @@ void SetFileName(char (&out)[260], const char* path) {
 }
 }  // namespace
 
-CORVException::CORVException(const char* sourcePath, int line, int code,
-                             const CORVString& message, int logFlag, const char* extra)
-    : m_code(code), m_line(line), m_message(message), m_extra(extra ? extra : ""), m_log(logFlag) {
+CORVException::CORVException(const char* sourcePath, int line, int code, const CORVString& message,
+                             int logFlag, const char* extra)
+    : CError(code), m_line(line), m_message(message), m_extra(extra ? extra : ""), m_log(logFlag) {
     SetFileName(m_file, sourcePath);
 }
 
 CORVException::CORVException(const char* sourcePath, int line, int code, const char* message,
                              int logFlag, const char* extra)
     : CORVException(sourcePath, line, code, CORVString(message), logFlag, extra) {}
+
+const char* tlm::Exception::what() const noexcept {
+    try {
+        m_narrow = WideToString(m_text);
+    } catch (...) {
+        m_narrow = "configuration library failure";
+    }
+    return m_narrow.c_str();
+}

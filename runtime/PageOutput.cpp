@@ -13,6 +13,7 @@
 #include "foundation/Registry.h"
 #include "pages/framework/XMLDataClass.h"
 #include "platform/Isapi.h"
+#include "runtime/CatchLadder.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -97,22 +98,30 @@ void CWorkerThread::CallPage() {
                 }
                 doc.RestorePosition("");
             }
-        } catch (const CORVException& e) {
-            OnPageException(entry, e.m_code, "Lumora Tidewell Exception", e.GetMessageText(),
-                            e.m_extra.c_str(), e.m_log ? 0x3305031B : 0, "Exception", false);
-        } catch (const ODBCError_t& e) {
-            OnPageException(entry, e.m_code, "ODBC (Database) Exception", e.m_message, "",
-                            0x3305031A, "ODBC Exception", true);
-        } catch (const tlm::Exception& e) {
-            std::string text = WideToString(e.m_text);
-            OnPageException(entry, 797, "TLM Library Exception", text.c_str(), "", 0x3305031A,
-                            "TLM Library Exception", true);
-        } catch (const std::exception& e) {
-            OnPageException(entry, 797, "STD Exception", e.what(), "", 0x3305031A, "STD Exception",
-                            true);
         } catch (...) {
-            OnPageException(entry, 772, "Unhandled exception", "Unhandled exception", "",
-                            0x33050310, nullptr, false);
+            DispatchCurrentFailure(Overloaded{
+                [&](const CORVException& e) {
+                    OnPageException(entry, e.m_code, "Lumora Tidewell Exception",
+                                    e.GetMessageText(), e.m_extra.c_str(), e.m_log ? 0x3305031B : 0,
+                                    "Exception", false);
+                },
+                [&](const ODBCError_t& e) {
+                    OnPageException(entry, e.m_code, "ODBC (Database) Exception", e.m_message, "",
+                                    0x3305031A, "ODBC Exception", true);
+                },
+                [&](const tlm::Exception& e) {
+                    OnPageException(entry, kErrLibrary, "TLM Library Exception", e.what(), "",
+                                    0x3305031A, "TLM Library Exception", true);
+                },
+                [&](const std::exception& e) {
+                    OnPageException(entry, kErrLibrary, "STD Exception", e.what(), "", 0x3305031A,
+                                    "STD Exception", true);
+                },
+                [&]() {
+                    OnPageException(entry, kErrUnhandled, "Unhandled exception",
+                                    "Unhandled exception", "", 0x33050310, nullptr, false);
+                },
+            });
         }
     }
     AnswerEntry(entry);

@@ -12,6 +12,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "platform/Isapi.h"
+#include "runtime/CatchLadder.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"
 
@@ -75,16 +76,14 @@ bool CWorkerThread::RunOneJob() {
     jobNumber = NextJobNumber(jobNumber);
     try {
         RunJob();
-    } catch (const CORVException& e) {
-        HandleORVException(e);
-    } catch (const ODBCError_t& e) {
-        HandleODBCError(e);
-    } catch (const tlm::Exception& e) {
-        HandleTLMException(e.m_text);
-    } catch (const std::exception& e) {
-        HandleTLMException(StringToWide(e.what()).c_str());
     } catch (...) {
-        HandleUnhandledException();
+        DispatchCurrentFailure(Overloaded{
+            [&](const CORVException& e) { HandleORVException(e); },
+            [&](const ODBCError_t& e) { HandleODBCError(e); },
+            [&](const tlm::Exception& e) { HandleTLMException(e.m_text); },
+            [&](const std::exception& e) { HandleTLMException(StringToWide(e.what()).c_str()); },
+            [&]() { HandleUnhandledException(); },
+        });
     }
     ecb = nullptr;
     return true;

@@ -35,6 +35,10 @@ CXMLDocument& CXMLDataClass::PageDoc() {
     return doc;
 }
 
+CODBCConn& CXMLDataClass::Db() {
+    return *m_request->m_statement->GetConnection();
+}
+
 int CXMLDataClass::SessionAgentID() const {
     return m_request->m_agentSession ? m_request->m_agentSession->AgentID : 0;
 }

@@ -13,6 +13,7 @@ struct TAttachments;
 class CISAPIData;
 class CXMLDocument;
 class CORVString;
+class CODBCConn;
 
 class CXMLDataClass {
 public:
@@ -157,6 +158,8 @@ public:
 protected:
     // The page document with its position on the root when nothing was written yet.
     CXMLDocument& PageDoc();
+    // The worker's connection, on which typed statements (db/Statement.h) run.
+    CODBCConn& Db();
     // The logged-in agent as the session copy of the request has it.
     int SessionAgentID() const;
     bool SessionIsAdmin() const;

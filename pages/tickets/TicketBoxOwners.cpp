@@ -2,12 +2,12 @@
 // default owner (an id of 0 or less) cannot be deleted.
 #include "pages/tickets/TicketBoxOwners.h"
 
-#include <cstring>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "db/ODBCQuery.h"
-#include "db/records/TicketBoxOwners.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/FormIdList.h"
@@ -15,6 +15,29 @@
 #include "runtime/PageMap.h"
 
 namespace {
+
+struct OwnerRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+
+const CStatement<OwnerRow()> kList{
+    "TicketBoxOwners.List",
+    "SELECT TicketBoxOwnerID,Description FROM TicketBoxOwners ORDER BY Description"};
+const CStatement<std::string(int32_t)> kDescription{
+    "TicketBoxOwners.Description",
+    "SELECT Description FROM TicketBoxOwners WHERE TicketBoxOwnerID=?"};
+const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
+    "TicketBoxOwners.OtherNamed",
+    "SELECT TicketBoxOwnerID FROM TicketBoxOwners WHERE TicketBoxOwnerID<>? AND Description=?"};
+const CStatement<void(std::string, int32_t)> kRename{
+    "TicketBoxOwners.Rename",
+    "UPDATE TicketBoxOwners SET Description=? WHERE BuiltIn=0 AND TicketBoxOwnerID=?"};
+const CStatement<void(std::string)> kAdd{"TicketBoxOwners.Add",
+                                         "INSERT INTO TicketBoxOwners (Description) VALUES (?)"};
+const CStatement<void(int32_t)> kDelete{"TicketBoxOwners.Delete",
+                                        "DELETE FROM TicketBoxOwners WHERE TicketBoxOwnerID=?"};
 
 [[noreturn]] void Fail(int code, const char* text) {
     ORV_THROW(code, text, 0, "TicketBoxOwners");
@@ -39,16 +62,13 @@ int CTicketBoxOwners::Run(PageEntry_t& entry) {
 }
 
 void CTicketBoxOwners::List() {
-    CODBCQuery& query = *m_request->m_statement;
-    TTicketBoxOwners row;
-    row.List(query);
     CXMLDocument& doc = PageDoc();
     doc.AddElement("TicketBoxOwners", nullptr, false, true);
     doc.EnterElement();
-    while (query.Fetch() == 0) {
+    for (const OwnerRow& row : kList.All(Db())) {
         doc.AddElement("TicketBoxOwner", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", row.m_TicketBoxOwnerID);
-        doc.SetAttribute(doc.GetChild(), "Description", row.m_Description);
+        doc.SetAttribute(doc.GetChild(), "ID", row.id);
+        doc.SetAttribute(doc.GetChild(), "Description", row.description.c_str());
     }
     doc.LeaveElement();
 }
@@ -56,47 +76,29 @@ void CTicketBoxOwners::List() {
 void CTicketBoxOwners::Show(PageEntry_t& entry) {
     int id = 0;
     m_request->GetURLInt("ID", id, false);
-    TTicketBoxOwners row;
-    if (id == 0) {
+    std::string description;
+    if (id == 0)
         entry.title = "New TicketBox Owner";
-    } else {
-        row.m_TicketBoxOwnerID = id;
-        if (row.Query(*m_request->m_statement) != 0) row.m_Description[0] = '\0';
-    }
+    else
+        description = kDescription.One(Db(), id).value_or("");
     CXMLDocument& doc = PageDoc();
     doc.AddElement("TicketBoxOwner", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Description", row.m_Description);
+    doc.SetAttribute(doc.GetChild(), "Description", description.c_str());
 }
 
 void CTicketBoxOwners::Save() {
     int id = 0;
     m_request->GetURLInt("ID", id, false);
-    char description[51] = {};
-    m_request->GetXMLFormBuffer("Description", description, sizeof description - 1, false);
+    std::string description;
+    m_request->GetXMLFormString("Description", description, false);
+    if (description.size() > 49) description.resize(49);
 
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t key = id;
-    int32_t other = 0;
-    query.Initialize(1, 0);
-    query.BindParam(key);
-    query.BindParam(description);
-    query.BindCol(other);
-    query.Execute(
-        "SELECT TicketBoxOwnerID FROM TicketBoxOwners WHERE TicketBoxOwnerID<>? AND Description=?");
-    if (query.Fetch() == 0) Fail(1540, "That TicketBox Owner already exists!");
-
+    if (kOtherNamed.One(Db(), id, description)) Fail(1540, "That TicketBox Owner already exists!");
     if (id != 0) {
-        query.Initialize(1, 0);
-        query.BindParam(description);
-        query.BindParam(key);
-        if (query.Execute("UPDATE TicketBoxOwners SET Description=? WHERE BuiltIn=0 AND "
-                          "TicketBoxOwnerID=?") == 100 ||
-            query.GetRowCount() != 1)
+        if (kRename.Run(Db(), description, id) != 1)
             Fail(1540, "Unable to edit the TicketBox Owner, it may no longer exist.");
     } else {
-        TTicketBoxOwners row;
-        std::memcpy(row.m_Description, description, sizeof description);
-        row.Insert(query);
+        kAdd.Run(Db(), description);
     }
     InvalidateTicketBoxOwners(false);
 }
@@ -104,14 +106,9 @@ void CTicketBoxOwners::Save() {
 void CTicketBoxOwners::Delete() {
     std::string selection;
     m_request->GetXMLFormString("SELECTID", selection, false);
-    const std::vector<int> ids = ParseFormIdList(selection, "SELECTID");
-    CODBCQuery& query = *m_request->m_statement;
-    for (int id : ids) {
+    for (int id : ParseFormIdList(selection, "SELECTID")) {
         if (id <= 0) Fail(771, "This is the default TicketBox Owner and can't be deleted!");
-        const int32_t key = id;
-        query.Initialize(1, 0);
-        query.BindParam(key);
-        query.Execute("DELETE FROM TicketBoxOwners WHERE TicketBoxOwnerID=?");
+        kDelete.Run(Db(), id);
     }
     InvalidateTicketBoxOwners(false);
 }

@@ -1,0 +1,256 @@
+// Typed statements: each SQL text is declared once, with a name, its parameter types and its row
+// type, and runs through one function that binds the parameters, executes and reads every row
+// into a value. Nothing is bound by hand.
+//
+//   struct OwnerRow {
+//       int32_t id = 0;
+//       std::string description;
+//       auto Columns() { return std::tie(id, description); }  // the select list, in order
+//   };
+//   const CStatement<OwnerRow()> kListOwners{"TicketBoxOwners.List",
+//       "SELECT TicketBoxOwnerID,Description FROM TicketBoxOwners ORDER BY Description"};
+//   const CStatement<void(std::string, int32_t)> kRename{"TicketBoxOwners.Rename",
+//       "UPDATE TicketBoxOwners SET Description=? WHERE TicketBoxOwnerID=?"};
+//
+//   for (const OwnerRow& row : kListOwners.All(db)) ...       // every row
+//   std::optional<OwnerRow> row = kOwnerById.One(db, id);     // the first row, if any
+//   if (kRename.Run(db, name, id) != 1) ...                   // rows changed
+//
+// Parameter and column types: int32_t, int64_t, bool (bit), unsigned char (tinyint), std::string,
+// TIMESTAMP_STRUCT, and std::optional of each for NULL. A column that is NULL reads as the zero
+// value into a field that is not optional. An IdSpan parameter binds a list of ids, one
+// placeholder each; its placeholders come from a slot (db/SqlBuilder.h): "IN ({ids})".
+//
+// Rows are read whole before the call returns, on the connection's own statement for typed
+// statements (CODBCConn::StatementQuery): nothing a caller runs while it walks the rows can end
+// them. Every statement is entered in one catalogue, from which a test prepares each on every
+// database, so a broken text fails the tests, not a user.
+#pragma once
+
+#include <sqltypes.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "db/SqlBuilder.h"
+
+class CODBCConn;
+class CODBCQuery;
+
+using IdSpan = std::span<const int32_t>;
+
+// One catalogue entry: what the statement test needs to prepare and check a statement.
+struct StatementInfo {
+    const char* name;
+    const char* sql;
+    std::string sample;  // sql with its slots filled, for checking; empty when it has none
+    int paramCount;      // placeholders; -1 when a list parameter makes the count vary
+    int columnCount;     // columns of the row; 0 for statements that return none
+};
+
+// Every declared statement, in the order of declaration.
+const std::vector<const StatementInfo*>& StatementCatalogue();
+
+namespace stmt {
+
+// A parameter as it is bound: a pointer to the caller's value (alive during the call) or to the
+// copy kept here.
+struct BoundParam {
+    SQLSMALLINT cType = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN columnSize = 0;
+    const void* value = nullptr;  // null: the bit below
+    SQLLEN indicator = 0;
+    unsigned char bit = 0;
+};
+
+void Add(std::vector<BoundParam>& out, const int32_t& value);
+void Add(std::vector<BoundParam>& out, const int64_t& value);
+void Add(std::vector<BoundParam>& out, const bool& value);
+void Add(std::vector<BoundParam>& out, const unsigned char& value);
+void Add(std::vector<BoundParam>& out, const std::string& value);
+void Add(std::vector<BoundParam>& out, const TIMESTAMP_STRUCT& value);
+void Add(std::vector<BoundParam>& out, const IdSpan& ids);
+void MarkNull(BoundParam& param);
+template <class T>
+void Add(std::vector<BoundParam>& out, const std::optional<T>& value) {
+    if (value) {
+        Add(out, *value);
+    } else {
+        static const T zero{};
+        Add(out, zero);
+        MarkNull(out.back());
+    }
+}
+
+template <class T>
+constexpr int ParamWidth() {
+    return std::is_same_v<T, IdSpan> ? -1 : 1;
+}
+
+// One execution: binds, runs and hands out the rows column by column. Its constructor runs the
+// statement; each Read takes the next column of the current row and reports false for NULL.
+class CRun {
+public:
+    CRun(CODBCConn& db, const StatementInfo& info, const CSqlBuilder* slots,
+         std::vector<BoundParam>& params);
+    CRun(const CRun&) = delete;
+    CRun& operator=(const CRun&) = delete;
+
+    bool Next();
+    long Affected();
+
+    bool Read(int32_t& out);
+    bool Read(int64_t& out);
+    bool Read(bool& out);
+    bool Read(unsigned char& out);
+    bool Read(std::string& out);
+    bool Read(TIMESTAMP_STRUCT& out);
+
+private:
+    CODBCQuery& m_query;
+    const StatementInfo& m_info;
+    SQLHSTMT m_handle = nullptr;
+    unsigned short m_column = 1;
+};
+
+template <class T>
+void ReadField(CRun& run, T& out) {
+    if (!run.Read(out)) out = T{};
+}
+template <class T>
+void ReadField(CRun& run, std::optional<T>& out) {
+    T value{};
+    if (run.Read(value))
+        out = std::move(value);
+    else
+        out.reset();
+}
+
+template <class Row>
+concept HasColumns = requires(Row& row) {
+    row.Columns();
+};
+
+template <class Row>
+constexpr int ColumnCount() {
+    if constexpr (std::is_void_v<Row>)
+        return 0;
+    else if constexpr (HasColumns<Row>)
+        return static_cast<int>(std::tuple_size_v<decltype(std::declval<Row&>().Columns())>);
+    else
+        return 1;
+}
+
+template <class Row>
+void ReadRow(CRun& run, Row& row) {
+    if constexpr (HasColumns<Row>)
+        std::apply([&run](auto&... field) { (ReadField(run, field), ...); }, row.Columns());
+    else
+        ReadField(run, row);
+}
+
+void Register(const StatementInfo& info);
+void Unregister(const StatementInfo& info);
+std::string SampleOf(const char* sql, const CSqlBuilder& sample);
+
+}  // namespace stmt
+
+template <class Signature>
+class CStatement;
+
+template <class Row, class... Params>
+class CStatement<Row(Params...)> {
+public:
+    // sample fills the text's slots for the statement test; a text without slots needs none.
+    CStatement(const char* name, SqlText sql, const CSqlBuilder& sample = {})
+        : m_info{name, sql.c_str(), stmt::SampleOf(sql.c_str(), sample), ParamCount(),
+                 stmt::ColumnCount<Row>()} {
+        stmt::Register(m_info);
+    }
+    ~CStatement() { stmt::Unregister(m_info); }
+    CStatement(const CStatement&) = delete;
+    CStatement& operator=(const CStatement&) = delete;
+
+    // Every row.
+    std::vector<Row> All(CODBCConn& db, const Params&... params) const
+        requires(!std::is_void_v<Row>) {
+        return Rows(db, nullptr, params...);
+    }
+    std::vector<Row> All(CODBCConn& db, const CSqlBuilder& slots, const Params&... params) const
+        requires(!std::is_void_v<Row>) {
+        return Rows(db, &slots, params...);
+    }
+
+    // The first row; the rest are not read.
+    std::optional<Row> One(CODBCConn& db, const Params&... params) const
+        requires(!std::is_void_v<Row>) {
+        return First(db, nullptr, params...);
+    }
+    std::optional<Row> One(CODBCConn& db, const CSqlBuilder& slots, const Params&... params) const
+        requires(!std::is_void_v<Row>) {
+        return First(db, &slots, params...);
+    }
+
+    // The number of rows the statement changed.
+    long Run(CODBCConn& db, const Params&... params) const requires(std::is_void_v<Row>) {
+        return Change(db, nullptr, params...);
+    }
+    long Run(CODBCConn& db, const CSqlBuilder& slots, const Params&... params) const
+        requires(std::is_void_v<Row>) {
+        return Change(db, &slots, params...);
+    }
+
+    const StatementInfo& Info() const { return m_info; }
+
+private:
+    static constexpr int ParamCount() {
+        int count = 0;
+        for (int width : {0, stmt::ParamWidth<Params>()...}) {
+            if (width < 0) return -1;
+            count += width;
+        }
+        return count;
+    }
+
+    static std::vector<stmt::BoundParam> Bind(const Params&... params) {
+        std::vector<stmt::BoundParam> bound;
+        bound.reserve(sizeof...(Params));
+        (stmt::Add(bound, params), ...);
+        return bound;
+    }
+
+    std::vector<Row> Rows(CODBCConn& db, const CSqlBuilder* slots, const Params&... params) const {
+        std::vector<stmt::BoundParam> bound = Bind(params...);
+        stmt::CRun run(db, m_info, slots, bound);
+        std::vector<Row> rows;
+        while (run.Next()) stmt::ReadRow(run, rows.emplace_back());
+        return rows;
+    }
+
+    std::optional<Row> First(CODBCConn& db, const CSqlBuilder* slots,
+                             const Params&... params) const {
+        std::vector<stmt::BoundParam> bound = Bind(params...);
+        stmt::CRun run(db, m_info, slots, bound);
+        if (!run.Next()) return std::nullopt;
+        Row row{};
+        stmt::ReadRow(run, row);
+        return row;
+    }
+
+    long Change(CODBCConn& db, const CSqlBuilder* slots, const Params&... params) const {
+        std::vector<stmt::BoundParam> bound = Bind(params...);
+        stmt::CRun run(db, m_info, slots, bound);
+        return run.Affected();
+    }
+
+    StatementInfo m_info;
+};
+
+// The identity of the last row inserted on the connection.
+int LastInsertId(CODBCConn& db);
