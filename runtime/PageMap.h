@@ -28,6 +28,10 @@ enum : int {
     kOutputXML = 6,       // the output document as raw XML
 };
 
+// Who may open a page, where the page has one fixed rule: any logged-in agent (the page checks
+// rights on its objects itself) or administrators only. Checked before the page runs.
+enum class PageAccess : unsigned char { Agent, Admin };
+
 // One registry row. A value type: each call hands the page's Run a copy it may change.
 struct PageEntry_t {
     int type = 0;
@@ -37,6 +41,7 @@ struct PageEntry_t {
     bool allowXML = false;  // "OutputXML" may turn the rendered page into its raw XML
     std::string title;      // page title (1) or content type (3, 4)
     bool lastPage = false;  // a rendered answer becomes the browser session's last page
+    PageAccess access = PageAccess::Agent;
 
     // Type 1 with the four fields; fileName and lastPage stay as they are.
     void Set(const char* title, const char* path, PageFactory factory, bool allowXML);

@@ -78,7 +78,7 @@ void CWorkerThread::CallPage() {
             entry.factory(page, request);
             if (page) {
                 try {
-                    page->Run(entry);
+                    page->Serve(entry);
                 } catch (...) {
                     request->CloseBody();
                     delete page;

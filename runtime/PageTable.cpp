@@ -138,6 +138,7 @@ struct PageRow {
     const char* title;
     bool allowXML;
     bool lastPage;
+    PageAccess access = PageAccess::Agent;
 };
 
 // Registration order matters: "download" only sets its type and factory and keeps the rest of the
@@ -270,13 +271,13 @@ const PageRow kPages[] = {
     {"editticketboxheader", "CTicketBoxHeaders", MakePage<CTicketBoxHeaders>, 1,
      "editticketboxheader.orv", "Edit TicketBox Header", false, true},
     {"ticketboxowners", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1, "ticketboxowners.orv",
-     "TicketBox Owners", false, true},
+     "TicketBox Owners", false, true, PageAccess::Admin},
     {"editticketboxowner", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1,
-     "editticketboxowner.orv", "Edit TicketBox Owner", false, true},
+     "editticketboxowner.orv", "Edit TicketBox Owner", false, true, PageAccess::Admin},
     {"ticketfields", "CTicketFields", MakePage<CTicketFields>, 1, "ticketfields.orv",
-     "Ticket Fields", false, true},
+     "Ticket Fields", false, true, PageAccess::Admin},
     {"editticketfield", "CTicketFields", MakePage<CTicketFields>, 1, "editticketfield.orv",
-     "Edit Ticket Field", false, true},
+     "Edit Ticket Field", false, true, PageAccess::Admin},
     {"editcolumns", "CColumns", MakePage<CColumns>, 1, "editcolumns.orv", "Edit Columns", false,
      true},
     {"ticketboxfooters", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1,
@@ -329,15 +330,17 @@ const PageRow kPages[] = {
     {"spellcheck", "CSpellCheck", MakePage<CSpellCheck>, 1, "spellcheck.orv", "Spell Check", false,
      false},
     {"logout", "CLogout", MakePage<CLogout>, 1, "logout.orv", "Logout", false, false},
-    {"groups", "CGroups", MakePage<CGroups>, 1, "groups.orv", "Groups", false, true},
-    {"editgroup", "CGroups", MakePage<CGroups>, 1, "editgroup.orv", "Edit Group", false, true},
+    {"groups", "CGroups", MakePage<CGroups>, 1, "groups.orv", "Groups", false, true,
+     PageAccess::Admin},
+    {"editgroup", "CGroups", MakePage<CGroups>, 1, "editgroup.orv", "Edit Group", false, true,
+     PageAccess::Admin},
     {"about", "CAbout", MakePage<CAbout>, 1, "about.orv", "About Lumora Tidewell", false, false},
     {"personaldatatypes", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
      "personaldatatypes.orv", "Contact Properties", false, true},
     {"ticketcategories", "CTicketCategories", MakePage<CTicketCategories>, 1,
-     "ticketcategories.orv", "Ticket Categories", false, true},
+     "ticketcategories.orv", "Ticket Categories", false, true, PageAccess::Admin},
     {"editticketcategory", "CTicketCategories", MakePage<CTicketCategories>, 1,
-     "editticketcategory.orv", "Edit Ticket Category", false, true},
+     "editticketcategory.orv", "Edit Ticket Category", false, true, PageAccess::Admin},
     {"editpersonaldatatype", "CPersonalDataTypes", MakePage<CPersonalDataTypes>, 1,
      "editpersonaldatatype.orv", "Edit Property", false, true},
     {"ticketsearch", "CTicketSearch", MakePage<CTicketSearch>, 1, "ticketsearch.orv",
@@ -396,7 +399,7 @@ const PageRow kPages[] = {
     {"ticketactions", "CTicketActions", MakePage<CTicketActions>, 1, "ticketactions.orv",
      "Ticket History", true, false},
     {"quarantine", "CQuarantinePage", MakePage<CQuarantinePage>, 1, "quarantine.orv",
-     "Quarantined Items", false, true},
+     "Quarantined Items", false, true, PageAccess::Admin},
     {"rroptions", "CRoutingRules", MakePage<CRoutingRules>, 1, "rroptions.orv",
      "Default Routing Rule", false, false},
     {"noteattachments", "CNoteAttach", MakePage<CNoteAttach>, 1, "noteattachments.orv",
@@ -515,6 +518,7 @@ void CPageMap::Init() {
             entry.type = row.type;
             entry.factory = row.factory;
         }
+        entry.access = row.access;
         Insert(row.key, entry);
     }
 }

@@ -28,14 +28,14 @@ void CPagedList::SetItemCount(int itemCount) {
         m_pageCount = 1;
     else
         m_pageCount = quotient + (itemCount % rows != 0 ? 1 : 0);
-    if (m_currentPage > m_pageCount) SetCurrentPage(m_pageCount);
+    if (m_currentPage > m_pageCount && !m_keepPageBeyondEnd) SetCurrentPage(m_pageCount);
 }
 
-void CPagedList::WritePageInfo() {
+void CPagedList::WritePageInfo(bool withOpenItems) {
     CXMLDocument& doc = PageDoc();
     doc.AddElement("Page", nullptr, false, true);
     const int page = doc.GetChild();
     doc.SetAttribute(page, "Current", m_currentPage);
     doc.SetAttribute(page, "Count", m_pageCount);
-    doc.SetAttribute(page, "OpenItems", m_itemCount);
+    if (withOpenItems) doc.SetAttribute(page, "OpenItems", m_itemCount);
 }

@@ -11,6 +11,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 
 namespace {
@@ -33,6 +34,11 @@ CXMLDocument& CXMLDataClass::PageDoc() {
     CXMLDocument& doc = m_request->m_outputDoc;
     if (doc.GetParent() == 0 && doc.GetCurrent() == 0) doc.FindElement();
     return doc;
+}
+
+int CXMLDataClass::Serve(PageEntry_t& entry) {
+    if (entry.access == PageAccess::Admin) RequireAdmin();
+    return Run(entry);
 }
 
 CODBCConn& CXMLDataClass::Db() {

@@ -25,6 +25,8 @@ public:
     // The page's work; it may change the row copy (type, path, file name, title). The result is
     // not used.
     virtual int Run(PageEntry_t& entry) = 0;
+    // How the worker calls a page: the row's access rule first (access denied, 1283), then Run.
+    int Serve(PageEntry_t& entry);
 
     // Access checks. Administrators hold level 4 on everything, without a database look-up.
     unsigned char GetAccessLevel(int objectTypeId, int actualId);

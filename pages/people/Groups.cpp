@@ -10,12 +10,14 @@
 #include <string>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
-#include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -28,282 +30,254 @@ constexpr const char* kSource = "pages/people/Groups.cpp";
     throw CORVException(kSource, line, code, message, 1, "");
 }
 
-// The live members of a group, ordered by name.
-std::vector<int> LiveMembers(CODBCQuery& query, int32_t groupId, bool byName) {
-    std::vector<int> members;
+using Group = CGroups::Group;
+
+// The live members of a group, ordered by name or as stored.
+const CStatement<int32_t(int32_t)> kMembersByName{
+    "Groups.MembersByName",
+    "SELECT AG.AgentID FROM AgentGroupings AS AG INNER JOIN Agents AS A ON AG.AgentID=A.AgentID "
+    "WHERE AG.GroupID=? AND A.IsDeleted=0 ORDER BY A.Name "};
+const CStatement<int32_t(int32_t)> kMembers{
+    "Groups.Members",
+    "SELECT AG.AgentID FROM AgentGroupings AS AG INNER JOIN Agents AS A ON AG.AgentID=A.AgentID "
+    "WHERE AG.GroupID=? AND A.IsDeleted=0 "};
+
+struct Membership {
+    int32_t groupId = 0;
     int32_t agentId = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(groupId);
-    query.BindCol(agentId, &len);
-    query.Execute(byName ? "SELECT AG.AgentID FROM AgentGroupings AS AG INNER JOIN Agents AS A ON "
-                           "AG.AgentID=A.AgentID WHERE AG.GroupID=? AND A.IsDeleted=0 ORDER BY "
-                           "A.Name "
-                         : "SELECT AG.AgentID FROM AgentGroupings AS AG INNER JOIN Agents AS A ON "
-                           "AG.AgentID=A.AgentID WHERE AG.GroupID=? AND A.IsDeleted=0 ");
-    while (query.Fetch() == 0) members.push_back(agentId);
-    return members;
-}
+    auto Columns() { return std::tie(groupId, agentId); }
+};
+const CStatement<Membership()> kAllMembers{
+    "Groups.AllMembers",
+    "SELECT AG.GroupID,AG.AgentID FROM AgentGroupings AS AG INNER JOIN Groups AS G ON "
+    "AG.GroupID=G.GroupID INNER JOIN Agents AS A ON AG.AgentID=A.AgentID WHERE G.IsDeleted=0 "
+    "AND A.IsDeleted=0 ORDER BY G.GroupName,A.Name "};
+
+struct GroupRow {
+    int32_t id = 0;
+    std::string name;
+    bool isEscalation = false;
+    auto Columns() { return std::tie(id, name, isEscalation); }
+};
+const CStatement<GroupRow()> kGroups{
+    "Groups.List",
+    "SELECT GroupID,GroupName,IsEscalationGroup FROM Groups WHERE IsDeleted=0 ORDER BY GroupName"};
+
+struct GroupDetails {
+    std::string name;
+    bool isEscalation = false;
+    bool useEscTicketBox = false;
+    int32_t assignToTicketBoxId = 0;
+    auto Columns() { return std::tie(name, isEscalation, useEscTicketBox, assignToTicketBoxId); }
+};
+const CStatement<GroupDetails(int32_t)> kGroup{
+    "Groups.Group",
+    "SELECT GroupName,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID FROM Groups "
+    "WHERE GroupID=?"};
+
+const CStatement<int32_t(std::string)> kNamed{"Groups.Named",
+                                              "SELECT GroupID FROM Groups WHERE GroupName=? "};
+const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
+    "Groups.OtherNamed", "SELECT GroupID FROM Groups WHERE GroupID<>? AND GroupName=? "};
+const CStatement<void(int32_t)> kAddObject{"Groups.AddObject",
+                                           "INSERT INTO Objects (ObjectTypeID) VALUES (?)"};
+// Inserted as deleted until its members are in.
+const CStatement<void(std::string, int32_t, bool, bool, int32_t)> kAdd{
+    "Groups.Add",
+    "INSERT INTO Groups (GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,"
+    "AssignToTicketBoxID) VALUES (?,?,1,?,?,?)"};
+const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kOwnObject{
+    "Groups.OwnObject", "UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?"};
+const CStatement<void(int32_t)> kShow{"Groups.Show",
+                                      "UPDATE Groups SET IsDeleted=0 WHERE GroupID=?"};
+const CStatement<void(std::string, bool, bool, int32_t, int32_t)> kChange{
+    "Groups.Change",
+    "UPDATE Groups SET GroupName=?,UseEscTicketBox=?,IsEscalationGroup=?,AssignToTicketBoxID=? "
+    "WHERE GroupID=?"};
+const CStatement<void(int32_t, int32_t)> kJoin{
+    "Groups.Join", "INSERT INTO AgentGroupings (GroupID,AgentID) VALUES (?,?)"};
+const CStatement<void(int32_t, int32_t)> kLeave{
+    "Groups.Leave", "DELETE FROM AgentGroupings WHERE GroupID=? and AgentID=? "};
+
+const CStatement<int32_t(int32_t)> kObjectOf{"Groups.ObjectOf",
+                                             "SELECT ObjectID FROM Groups WHERE GroupID=?"};
+const CStatement<void(int32_t)> kDeleteByGroup[] = {
+    {"Groups.DeleteGroupings", "DELETE FROM AgentGroupings WHERE GroupID=?"},
+    {"Groups.DeleteAlerts", "DELETE FROM Alerts WHERE GroupID=?"},
+    {"Groups.DeleteIPRanges", "DELETE FROM IPRanges WHERE GroupID=?"},
+    {"Groups.DeleteSignatures", "DELETE FROM Signatures WHERE GroupID=?"},
+    {"Groups.Delete", "DELETE FROM Groups WHERE GroupID=?"},
+};
+const CStatement<void(int32_t)> kDeleteByObject[] = {
+    {"Groups.DeleteAccess", "DELETE FROM AccessControl WHERE ObjectID=?"},
+    {"Groups.DeleteObject", "DELETE FROM Objects WHERE ObjectID=?"},
+};
+
+struct Request {
+    std::string action = "list";
+    int id = 0;
+    int selectId = 0;
+};
+const CFormFields<Request> kRequestForm{
+    {"Action", FormSource::Xml, &Request::action, kOptional},
+    {"ID", FormSource::Url, &Request::id, kOptional},
+};
+const CFormFields<Group> kGroupForm{
+    {"GroupName", FormSource::Xml, &Group::name, kRequired, CutTo(49)},
+    {"AgentIDCollection", FormSource::Xml, &Group::members, kRequired},
+    {"AssignToTicketBoxId", FormSource::Xml, &Group::assignToTicketBoxId, kOptional},
+    {"isEscGroup", FormSource::Xml, &Group::isEscalation, kRequired},
+    {"useEscTicketBox", FormSource::Xml, &Group::useEscTicketBox, kRequired},
+};
+
+const CActionMap<CGroups> kEditActions{
+    {"update", &CGroups::Update},
+    {"insert", &CGroups::Insert},
+};
+const CActionMap<CGroups> kListActions{
+    {"delete", &CGroups::Delete},
+};
 
 }  // namespace
 
 int CGroups::Run(PageEntry_t& entry) {
-    RequireAdmin();
-    std::string action = "list";
-    m_request->GetXMLFormString("Action", action, true);
-    int id = 0;
-    m_request->GetURLInt("ID", id, true);
-    m_group.m_GroupID = id;
+    const Request request = kRequestForm.Read(*m_request);
+    m_group.id = request.id;
 
     if (strcasecmp(m_request->PageName().c_str(), "editgroup") == 0) {
-        if (action == "update") {
-            ReadForm();
-            Update();
-        } else if (action == "insert") {
-            ReadForm();
-            Insert();
-        } else {
+        if (!kEditActions.Run(*this, request.action)) {
             Query();
             GenerateXML();
-            if (id == 0) entry.title = "New Group";
+            if (m_group.id == 0) entry.title = "New Group";
         }
         return 0;
     }
-    if (action == "delete") Delete();
+    kListActions.Run(*this, request.action);
     List();
     return 0;
 }
 
 void CGroups::List() {
-    CODBCQuery& query = *m_request->m_statement;
     std::map<int, std::string> members;
-    int32_t groupId = 0, agentId = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindCol(groupId, &len);
-    query.BindCol(agentId, &len);
-    query.Execute(
-        "SELECT AG.GroupID,AG.AgentID FROM AgentGroupings AS AG INNER JOIN Groups AS G ON "
-        "AG.GroupID=G.GroupID INNER JOIN Agents AS A ON AG.AgentID=A.AgentID WHERE G.IsDeleted=0 "
-        "AND A.IsDeleted=0 ORDER BY G.GroupName,A.Name ");
-    while (query.Fetch() == 0) {
+    for (const Membership& m : kAllMembers.All(Db())) {
         std::string name;
-        if (!GetAgentName(agentId, name)) continue;
-        std::string& text = members[groupId];
+        if (!GetAgentName(m.agentId, name)) continue;
+        std::string& text = members[m.groupId];
         if (!text.empty()) text += ", ";
         text += name;
     }
-
-    char name[51] = {};
-    unsigned char escalation = 0;
-    SQLLEN nameLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(groupId, &len);
-    query.BindCol(name, sizeof name, &nameLen);
-    query.BindColBit(escalation, &len);
-    query.Execute(
-        "SELECT GroupID,GroupName,IsEscalationGroup FROM Groups WHERE IsDeleted=0 ORDER BY "
-        "GroupName");
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Groups", nullptr, false, true);
-    doc.EnterElement();
-    while (query.Fetch() == 0) {
-        doc.AddElement("Group", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "ID", groupId);
-        doc.SetAttribute(e, "Name", nameLen == SQL_NULL_DATA ? "" : name);
-        doc.SetAttribute(e, "isEscGroup", escalation != 0 ? 1 : 0);
-        doc.SetAttribute(e, "BuiltIn", groupId < 3 ? 1 : 0);
-        doc.SetAttribute(e, "Members", members[groupId]);
-    }
-    doc.LeaveElement();
+    CXMLScope list(doc, "Groups");
+    for (const GroupRow& g : kGroups.All(Db()))
+        CXMLChild(doc, "Group")
+            .Attr("ID", g.id)
+            .Attr("Name", g.name)
+            .Attr("isEscGroup", g.isEscalation)
+            .Attr("BuiltIn", g.id < 3)
+            .Attr("Members", members[g.id]);
 }
 
 void CGroups::Query() {
-    if (m_group.m_GroupID == 0) return;
-    CODBCQuery& query = *m_request->m_statement;
-    TGroups& g = m_group;
-    query.Initialize(1, 0);
-    query.BindParam(g.m_GroupID);
-    query.BindCol(g.m_GroupName, sizeof g.m_GroupName, &g.m_GroupNameLen);
-    query.BindColBit(g.m_IsEscalationGroup, &g.m_IsEscalationGroupLen);
-    query.BindColBit(g.m_UseEscTicketBox, &g.m_UseEscTicketBoxLen);
-    query.BindCol(g.m_AssignToTicketBoxID, &g.m_AssignToTicketBoxIDLen);
-    query.Execute(
-        "SELECT GroupName,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID FROM Groups "
-        "WHERE GroupID=?");
-    if (query.Fetch() != 0) Fail(__LINE__, 771, CORVString(5u));
-    if (g.m_GroupNameLen == SQL_NULL_DATA) g.m_GroupName[0] = '\0';
-    if (g.m_AssignToTicketBoxIDLen == SQL_NULL_DATA) g.m_AssignToTicketBoxID = 0;
-    m_members = LiveMembers(query, g.m_GroupID, true);
+    if (m_group.id == 0) return;
+    const std::optional<GroupDetails> g = kGroup.One(Db(), m_group.id);
+    if (!g) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    m_group.name = g->name;
+    m_group.isEscalation = g->isEscalation;
+    m_group.useEscTicketBox = g->useEscTicketBox;
+    m_group.assignToTicketBoxId = g->assignToTicketBoxId;
+    m_group.members = kMembersByName.All(Db(), m_group.id);
 }
 
 void CGroups::GenerateXML() {
     CXMLDocument& doc = PageDoc();
-    const TGroups& g = m_group;
-    doc.AddElement("Group", nullptr, false, true);
-    doc.EnterElement();
-    const int e = doc.GetCurrent();
-    doc.SetAttribute(e, "ID", g.m_GroupID);
-    doc.SetAttribute(e, "Name", g.m_GroupName);
-    doc.SetAttribute(e, "isEscGroup", g.m_IsEscalationGroup != 0 ? 1 : 0);
-    doc.SetAttribute(e, "useEscTicketBox", g.m_UseEscTicketBox != 0 ? 1 : 0);
-    doc.SetAttribute(e, "AssignToTicketBoxId", g.m_AssignToTicketBoxID);
-    for (int agentId : m_members) {
-        std::string name;
-        GetAgentName(agentId, name);
-        doc.AddElement("Agent", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", agentId);
-        doc.SetAttribute(doc.GetChild(), "Name", name);
+    const Group& g = m_group;
+    {
+        CXMLScope group(doc, "Group");
+        group.Attr("ID", g.id)
+            .Attr("Name", g.name)
+            .Attr("isEscGroup", g.isEscalation)
+            .Attr("useEscTicketBox", g.useEscTicketBox)
+            .Attr("AssignToTicketBoxId", g.assignToTicketBoxId);
+        for (int agentId : g.members) {
+            std::string name;
+            GetAgentName(agentId, name);
+            CXMLChild(doc, "Agent").Attr("ID", agentId).Attr("Name", name);
+        }
     }
-    doc.LeaveElement();
     ListAllAgentNames();
     ListTicketBoxNames(doc);
 }
 
 void CGroups::ReadForm() {
-    CISAPIData& r = *m_request;
-    r.GetXMLFormBuffer("GroupName", m_group.m_GroupName, sizeof m_group.m_GroupName - 1, false);
-    std::string list;
-    r.GetXMLFormString("AgentIDCollection", list, false);
+    const int id = m_group.id;
+    m_group = kGroupForm.Read(*m_request);
+    m_group.id = id;
     // Each agent once, in the order posted.
-    m_members.clear();
-    for (int id : ParseFormIdList(list, "AgentIDCollection"))
-        if (std::find(m_members.begin(), m_members.end(), id) == m_members.end())
-            m_members.push_back(id);
-    r.GetXMLFormInt("AssignToTicketBoxId", m_group.m_AssignToTicketBoxID, true);
-    int flag = 0;
-    r.GetXMLFormInt("isEscGroup", flag, false);
-    m_group.m_IsEscalationGroup = flag != 0 ? 1 : 0;
-    r.GetXMLFormInt("useEscTicketBox", flag, false);
-    m_group.m_UseEscTicketBox = flag != 0 ? 1 : 0;
+    std::vector<int> unique;
+    for (int agentId : m_group.members)
+        if (std::find(unique.begin(), unique.end(), agentId) == unique.end())
+            unique.push_back(agentId);
+    m_group.members = std::move(unique);
 }
 
 void CGroups::Insert() {
-    CODBCQuery& query = *m_request->m_statement;
-    TGroups& g = m_group;
+    ReadForm();
+    Group& g = m_group;
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
 
-    CDbTransaction transaction(query);
-    int32_t other = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(g.m_GroupName);
-    query.BindCol(other, &len);
-    query.Execute("SELECT GroupID FROM Groups WHERE GroupName=? ");
-    if (query.Fetch() == 0) Fail(__LINE__, 1540, "Group name must be unique");
-
-    const int32_t groupType = kObjectGroup;
-    query.Initialize(1, 0);
-    query.BindParam(groupType);
-    query.Execute("INSERT INTO Objects (ObjectTypeID) VALUES (?)");
-    g.m_ObjectID = query.GetLastInsertID();
-    g.m_IsDeleted = 1;
-    g.Insert(query);
-
-    SQLLEN nowLen = sizeof now;
-    query.Initialize(1, 0);
-    query.BindParam(g.m_GroupID);
-    query.BindParam(now, &nowLen);
-    query.BindParam(g.m_ObjectID);
-    query.Execute("UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?");
-
-    for (int32_t agentId : m_members) {
-        query.Initialize(1, 0);
-        query.BindParam(g.m_GroupID);
-        query.BindParam(agentId);
-        query.Execute("INSERT INTO AgentGroupings (GroupID,AgentID) VALUES (?,?)");
-    }
-    query.Initialize(1, 0);
-    query.BindParam(g.m_GroupID);
-    query.Execute("UPDATE Groups SET IsDeleted=0 WHERE GroupID=?");
-    RefreshAgentTicketCategories(query);
+    CDbTransaction transaction(Db());
+    if (kNamed.One(Db(), g.name)) Fail(__LINE__, kErrConflict, "Group name must be unique");
+    kAddObject.Run(Db(), kObjectGroup);
+    const int32_t objectId = LastInsertId(Db());
+    kAdd.Run(Db(), g.name, objectId, g.isEscalation, g.useEscTicketBox, g.assignToTicketBoxId);
+    g.id = LastInsertId(Db());
+    kOwnObject.Run(Db(), g.id, now, objectId);
+    for (int32_t agentId : g.members) kJoin.Run(Db(), g.id, agentId);
+    kShow.Run(Db(), g.id);
+    RefreshAgentTicketCategories(Db().StatementQuery());
     transaction.Commit();
     InvalidateGroups(false);
 }
 
 void CGroups::Update() {
-    CODBCQuery& query = *m_request->m_statement;
-    TGroups& g = m_group;
+    ReadForm();
+    const Group& g = m_group;
 
-    CDbTransaction transaction(query);
-    int32_t other = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(g.m_GroupID);
-    query.BindParam(g.m_GroupName);
-    query.BindCol(other, &len);
-    query.Execute("SELECT GroupID FROM Groups WHERE GroupID<>? AND GroupName=? ");
-    if (query.Fetch() == 0) Fail(__LINE__, 1540, "Group name must be unique");
+    CDbTransaction transaction(Db());
+    if (kOtherNamed.One(Db(), g.id, g.name))
+        Fail(__LINE__, kErrConflict, "Group name must be unique");
+    if (kChange.Run(Db(), g.name, g.useEscTicketBox, g.isEscalation, g.assignToTicketBoxId, g.id) ==
+        0)
+        Fail(__LINE__, kErrInvalid, CORVString(5u));
 
-    query.Initialize(1, 0);
-    query.BindParam(g.m_GroupName);
-    query.BindParamBit(g.m_UseEscTicketBox);
-    query.BindParamBit(g.m_IsEscalationGroup);
-    query.BindParam(g.m_AssignToTicketBoxID);
-    query.BindParam(g.m_GroupID);
-    if (query.Execute("UPDATE Groups SET GroupName=?,UseEscTicketBox=?,IsEscalationGroup=?,"
-                      "AssignToTicketBoxID=? WHERE GroupID=?") == 100)
-        Fail(__LINE__, 771, CORVString(5u));
-
-    if (g.m_GroupID != 1) {
-        const std::vector<int> current = LiveMembers(query, g.m_GroupID, false);
+    if (g.id != 1) {
+        const std::vector<int32_t> current = kMembers.All(Db(), g.id);
         const std::set<int> stored(current.begin(), current.end());
-        const std::set<int> wanted(m_members.begin(), m_members.end());
-        for (int32_t agentId : m_members) {
-            if (stored.count(agentId)) continue;
-            query.Initialize(1, 0);
-            query.BindParam(g.m_GroupID);
-            query.BindParam(agentId);
-            query.Execute("INSERT INTO AgentGroupings (GroupID,AgentID) VALUES (?,?)");
-        }
-        for (int32_t agentId : current) {
-            if (wanted.count(agentId) || (g.m_GroupID == 2 && agentId == 1)) continue;
-            query.Initialize(1, 0);
-            query.BindParam(g.m_GroupID);
-            query.BindParam(agentId);
-            query.Execute("DELETE FROM AgentGroupings WHERE GroupID=? and AgentID=? ");
-        }
+        const std::set<int> wanted(g.members.begin(), g.members.end());
+        for (int32_t agentId : g.members)
+            if (!stored.count(agentId)) kJoin.Run(Db(), g.id, agentId);
+        for (int32_t agentId : current)
+            if (!wanted.count(agentId) && !(g.id == 2 && agentId == 1))
+                kLeave.Run(Db(), g.id, agentId);
     }
-    RefreshAgentTicketCategories(query);
+    RefreshAgentTicketCategories(Db().StatementQuery());
     transaction.Commit();
     Refresh();
 }
 
 void CGroups::Delete() {
-    int id = m_group.m_GroupID;
+    int id = m_group.id;
     m_request->GetXMLFormInt("SelectID", id, true);
     const int32_t groupId = id;
-    if (groupId <= 2) Fail(__LINE__, 771, CORVString(5u));
+    if (groupId <= 2) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    const std::optional<int32_t> objectId = kObjectOf.One(Db(), groupId);
+    if (!objectId) Fail(__LINE__, kErrInvalid, CORVString(5u));
 
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t objectId = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(groupId);
-    query.BindCol(objectId, &len);
-    query.Execute("SELECT ObjectID FROM Groups WHERE GroupID=?");
-    if (query.Fetch() != 0) Fail(__LINE__, 771, CORVString(5u));
-
-    static const char* const kByGroup[] = {
-        "DELETE FROM AgentGroupings WHERE GroupID=?", "DELETE FROM Alerts WHERE GroupID=?",
-        "DELETE FROM IPRanges WHERE GroupID=?", "DELETE FROM Signatures WHERE GroupID=?",
-        "DELETE FROM Groups WHERE GroupID=?"};
-    static const char* const kByObject[] = {"DELETE FROM AccessControl WHERE ObjectID=?",
-                                            "DELETE FROM Objects WHERE ObjectID=?"};
-    CDbTransaction transaction(query);
-    for (const char* sql : kByGroup) {
-        query.Initialize(1, 0);
-        query.BindParam(groupId);
-        query.Execute(sql);
-    }
-    for (const char* sql : kByObject) {
-        query.Initialize(1, 0);
-        query.BindParam(objectId);
-        query.Execute(sql);
-    }
-    RefreshAgentTicketCategories(query);
+    CDbTransaction transaction(Db());
+    for (const auto& statement : kDeleteByGroup) statement.Run(Db(), groupId);
+    for (const auto& statement : kDeleteByObject) statement.Run(Db(), *objectId);
+    RefreshAgentTicketCategories(Db().StatementQuery());
     transaction.Commit();
     Refresh();
 }

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <system_error>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 
 namespace fs = std::filesystem;
@@ -51,162 +53,137 @@ bool MoveFile(const std::string& from, const std::string& to) {
     return true;
 }
 
+struct FileRow {
+    int32_t id = 0;
+    std::string name;
+    std::string location;
+    int32_t size = 0;
+    std::string mediaType;
+    std::string mediaSubType;
+    std::string virus;
+    auto Columns() { return std::tie(id, name, location, size, mediaType, mediaSubType, virus); }
+};
+const CStatement<int32_t()> kFileCount{
+    "Quarantine.FileCount", "SELECT COUNT(*) FROM Attachments WHERE VirusScanStateID IN (4,7,8)"};
+const CStatement<FileRow()> kFilePage{
+    "Quarantine.FilePage",
+    "SELECT AttachmentID,FileName,AttachmentLocation,FileSize,MediaType,MediaSubType,VirusName "
+    "FROM Attachments WHERE VirusScanStateID IN (4,7,8) ORDER BY FileName,AttachmentID "
+    "LIMIT {count} OFFSET {first}",
+    CPagedList::PageSample()};
+
+struct ItemRow {
+    int32_t id = 0;
+    std::string location;
+    int32_t state = 0;
+    bool inbound = false;
+    auto Columns() { return std::tie(id, location, state, inbound); }
+};
+const CStatement<ItemRow(int32_t)> kItem{
+    "Quarantine.Item",
+    "SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments WHERE "
+    "AttachmentID=?"};
+const CStatement<ItemRow()> kQuarantined{
+    "Quarantine.Quarantined",
+    "SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments WHERE "
+    "VirusScanStateID IN (4,7,8) "};
+const CStatement<ItemRow()> kRepairable{
+    "Quarantine.Repairable",
+    "SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments WHERE "
+    "VirusScanStateID = 4 "};
+const CStatement<void(int32_t, int32_t)> kSetState{
+    "Quarantine.SetState", "UPDATE Attachments SET VirusScanStateID=? WHERE AttachmentID=?"};
+const CStatement<void(std::string, int32_t, int32_t)> kMovedBack{
+    "Quarantine.MovedBack",
+    "UPDATE Attachments SET AttachmentLocation=?,VirusScanStateID=? WHERE AttachmentID=?"};
+
+struct ActionForm {
+    std::string action = "list";
+    int selectId = 0;
+};
+const CFormFields<ActionForm> kActionForm{
+    {"Action", FormSource::Xml, &ActionForm::action, kOptional},
+};
+const CFormFields<ActionForm> kSelectForm{
+    {"selectId", FormSource::Xml, &ActionForm::selectId, kRequired},
+};
+
 }  // namespace
 
+CQuarantinePage::CQuarantinePage(CISAPIData* request) : CPagedList(request) {
+    m_keepPageBeyondEnd = true;
+}
+
 int CQuarantinePage::Run(PageEntry_t&) {
-    RequireAdmin();
-    m_request->GetURLInt("CurrentPage", m_currentPage, true);
     if (!m_request->IsXMLRequest()) {
         ListFiles();
         return 0;
     }
-    std::string action = "list";
-    m_request->GetXMLFormString("Action", action, true);
-    int id = 0;
-    if (action == "delete" || action == "repair" || action == "restore")
-        m_request->GetXMLFormInt("selectId", id, false);
-    if (action == "delete")
-        DeleteFile(id);
-    else if (action == "deleteall")
-        DeleteAll();
-    else if (action == "repair")
-        RepairFile(id);
-    else if (action == "repairall")
-        RepairAll();
-    else if (action == "restore")
-        RestoreFile(id);
+    static const CActionMap<CQuarantinePage> kActions{
+        {"delete", &CQuarantinePage::DeleteSelected},   {"deleteall", &CQuarantinePage::DeleteAll},
+        {"repair", &CQuarantinePage::RepairSelected},   {"repairall", &CQuarantinePage::RepairAll},
+        {"restore", &CQuarantinePage::RestoreSelected},
+    };
+    kActions.Run(*this, kActionForm.Read(*m_request).action);
     return 0;
 }
 
-void CQuarantinePage::ListFiles() {
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t id = 0, size = 0;
-    unsigned char inbound = 0;
-    char name[256], location[256], mediaType[126], mediaSubType[126], virus[126];
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id, &len);
-    query.BindCol(name, sizeof name, &len);
-    query.BindCol(location, sizeof location, &len);
-    query.BindCol(size, &len);
-    query.BindCol(mediaType, sizeof mediaType, &len);
-    query.BindCol(mediaSubType, sizeof mediaSubType, &len);
-    query.BindCol(virus, sizeof virus, &len);
-    query.BindColBit(inbound, &len);
-    query.Execute(
-        "SELECT AttachmentID,FileName,AttachmentLocation,FileSize,MediaType,MediaSubType,"
-        "VirusName,IsInbound FROM Attachments WHERE VirusScanStateID IN (4,7,8) ORDER BY "
-        "FileName");
+int CQuarantinePage::SelectedId() const {
+    return kSelectForm.Read(*m_request).selectId;
+}
 
-    const int perPage = SessionRowsPerPage();
-    const long long first = static_cast<long long>(m_currentPage - 1) * perPage + 1;
-    const long long last = static_cast<long long>(m_currentPage) * perPage;
+void CQuarantinePage::ListFiles() {
+    const std::vector<FileRow> files = FetchPage(kFileCount, kFilePage, CSqlBuilder());
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Quarantine", nullptr, false, true);
-    doc.EnterElement();
-    long long row = 0;
-    for (;;) {
-        id = size = 0;
-        name[0] = location[0] = mediaType[0] = mediaSubType[0] = virus[0] = '\0';
-        if (query.Fetch() != 0) break;
-        ++row;
-        if (row < first || row > last) continue;
-        doc.AddElement("File", nullptr, false, true);
-        const int file = doc.GetChild();
-        doc.SetAttribute(file, "ID", id);
-        doc.SetAttribute(file, "Size", size);
-        doc.EnterElement();
-        const std::string path = QuarantinePath(location);
-        CORVString media;
-        media.Format("%s/%s", mediaType, mediaSubType);
-        const std::pair<const char*, std::string> children[] = {
-            {"Name", name},
-            {"Location", PathExists(path) ? path : std::string("file not found")},
-            {"MediaType", media.c_str()},
-            {"VirusName", virus},
-        };
-        for (const auto& [element, text] : children) {
-            doc.AddElement(element, nullptr, false, true);
-            doc.SetElementData(doc.GetChild(), text, true);
+    {
+        CXMLScope list(doc, "Quarantine");
+        for (const FileRow& file : files) {
+            CXMLScope element(doc, "File");
+            element.Attr("ID", file.id).Attr("Size", file.size);
+            const std::string path = QuarantinePath(file.location);
+            const std::pair<const char*, std::string> children[] = {
+                {"Name", file.name},
+                {"Location", PathExists(path) ? path : std::string("file not found")},
+                {"MediaType", file.mediaType + "/" + file.mediaSubType},
+                {"VirusName", file.virus},
+            };
+            for (const auto& [name, text] : children) CXMLChild(doc, name).Text(text, true);
         }
-        doc.LeaveElement();
     }
-    doc.LeaveElement();
 
     std::string folder;
     if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY "\\VirusScanner", "QuarantineFolder",
                       folder) != 0)
         folder.clear();
-    doc.AddElement("QuarantineFolder", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), folder, true);
-
-    const long long pages = row == 0 ? 1 : (row + perPage - 1) / perPage;
-    doc.AddElement("Page", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Current", m_currentPage);
-    doc.SetAttribute(doc.GetChild(), "Count", static_cast<int>(pages));
+    CXMLChild(doc, "QuarantineFolder").Text(folder, true);
+    WritePageInfo(false);
 }
 
 CQuarantinePage::Item CQuarantinePage::ReadItem(int id) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t key = id;
-    Item item;
-    char location[256] = {};
-    unsigned char inbound = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(key);
-    query.BindCol(location, sizeof location, &len);
-    query.BindCol(item.state, &len);
-    query.BindColBit(inbound, &len);
-    query.Execute(
-        "SELECT AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments WHERE "
-        "AttachmentID=?");
-    if (query.Fetch() != 0) {
+    const std::optional<ItemRow> row = kItem.One(Db(), id);
+    if (!row) {
         CORVString message;
         message.Format("Error - Invalid AttachmentID %d\n", id);
-        ORV_THROW(771, message, 0, "");
+        ORV_THROW(kErrInvalid, message, 0, "");
     }
-    item.id = id;
-    item.location = location;
-    item.inbound = inbound != 0;
-    return item;
+    return {id, row->location, row->state, row->inbound};
 }
 
-std::vector<CQuarantinePage::Item> CQuarantinePage::ReadItems(const char* sql) {
-    CODBCQuery& query = *m_request->m_statement;
-    Item item;
-    char location[256];
-    unsigned char inbound = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindCol(item.id, &len);
-    query.BindCol(location, sizeof location, &len);
-    query.BindCol(item.state, &len);
-    query.BindColBit(inbound, &len);
-    query.Execute(sql);
+std::vector<CQuarantinePage::Item> CQuarantinePage::ReadItems(bool repairableOnly) {
     std::vector<Item> items;
-    for (;;) {
-        location[0] = '\0';
-        if (query.Fetch() != 0) break;
-        item.location = location;
-        item.inbound = inbound != 0;
-        items.push_back(item);
-    }
+    for (const ItemRow& row : (repairableOnly ? kRepairable : kQuarantined).All(Db()))
+        items.push_back({row.id, row.location, row.state, row.inbound});
     return items;
 }
 
 void CQuarantinePage::SetState(int id, int state) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t newState = state, key = id;
-    query.Initialize(1, 0);
-    query.BindParam(newState);
-    query.BindParam(key);
-    query.Execute("UPDATE Attachments SET VirusScanStateID=? WHERE AttachmentID=?");
+    kSetState.Run(Db(), state, id);
 }
 
 void CQuarantinePage::DeleteFile(int id) {
     const Item item = ReadItem(id);
-    if (!InQuarantine(item.state)) ORV_THROW(771, "Error - File no longer in quarantine\n", 0, "");
+    if (!InQuarantine(item.state))
+        ORV_THROW(kErrInvalid, "Error - File no longer in quarantine\n", 0, "");
     RemoveFile(item);
 }
 
@@ -217,25 +194,19 @@ void CQuarantinePage::RemoveFile(const Item& item) {
 }
 
 void CQuarantinePage::DeleteAll() {
-    for (const Item& item :
-         ReadItems("SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM "
-                   "Attachments WHERE VirusScanStateID IN (4,7,8) "))
-        RemoveFile(item);
+    for (const Item& item : ReadItems(false)) RemoveFile(item);
 }
 
 void CQuarantinePage::RepairFile(int id) {
     const Item item = ReadItem(id);
     if (item.state != kStateQuarantined)
-        ORV_THROW(771, "Error - File no longer in quarantine\n", 0, "");
+        ORV_THROW(kErrInvalid, "Error - File no longer in quarantine\n", 0, "");
     TryRepair(item);
     if (m_repaired == 0) WritePostResults(false, "error", "File could not be repaired");
 }
 
 void CQuarantinePage::RepairAll() {
-    for (const Item& item :
-         ReadItems("SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM "
-                   "Attachments WHERE VirusScanStateID = 4 "))
-        TryRepair(item);
+    for (const Item& item : ReadItems(true)) TryRepair(item);
     CORVString text;
     text.Format("Total files repaired: %d", m_repaired);
     WritePostResults(true, "moreInfo", text.c_str());
@@ -255,7 +226,8 @@ void CQuarantinePage::TryRepair(const Item& item) {
 
 void CQuarantinePage::RestoreFile(int id) {
     const Item item = ReadItem(id);
-    if (!InQuarantine(item.state)) ORV_THROW(771, "Error - File no longer in quarantine\n", 0, "");
+    if (!InQuarantine(item.state))
+        ORV_THROW(kErrInvalid, "Error - File no longer in quarantine\n", 0, "");
     MoveBack(item, kStateRestored);
 }
 
@@ -274,28 +246,19 @@ void CQuarantinePage::MoveBack(const Item& item, int newState) {
     const int made =
         item.inbound ? io.GenInboundAttachPath(to, true) : io.GenOutboundAttachPath(to, true);
     if (made != 1 || to.compare(0, folder.size(), folder) != 0)
-        ORV_THROW(771, "Error - File could not be restored\n", 1, item.location.c_str());
+        ORV_THROW(kErrInvalid, "Error - File could not be restored\n", 1, item.location.c_str());
     std::error_code ec;
     fs::create_directories(fs::path(to).parent_path(), ec);
     if (ec || !MoveFile(from, to))
-        ORV_THROW(771, "Error - File could not be restored\n", 1, to.c_str());
+        ORV_THROW(kErrInvalid, "Error - File could not be restored\n", 1, to.c_str());
     const std::string location = to.substr(folder.size());
 
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t state = newState, key = item.id;
-    query.Initialize(1, 0);
-    query.BindParam(location.c_str());
-    query.BindParam(state);
-    query.BindParam(key);
-    query.Execute(
-        "UPDATE Attachments SET AttachmentLocation=?,VirusScanStateID=? WHERE AttachmentID=?");
+    kMovedBack.Run(Db(), location, newState, item.id);
 }
 
 void CQuarantinePage::WritePostResults(bool complete, const char* child, const std::string& text) {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("postresults", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope results(doc, "postresults");
     doc.AddElement("complete", complete ? "true" : "false", false, true);
     doc.AddElement(child, text, false, true);
-    doc.LeaveElement();
 }

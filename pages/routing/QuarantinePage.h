@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/PagedList.h"
 
-class CQuarantinePage : public CXMLDataClass {
+class CQuarantinePage : public CPagedList {
 public:
-    using CXMLDataClass::CXMLDataClass;
+    explicit CQuarantinePage(CISAPIData* request);
 
     int Run(PageEntry_t& entry) override;
 
@@ -31,15 +31,21 @@ private:
         bool inbound = false;
     };
 
+    // The actions on the file posted in "selectId".
+    int SelectedId() const;
+    void DeleteSelected() { DeleteFile(SelectedId()); }
+    void RepairSelected() { RepairFile(SelectedId()); }
+    void RestoreSelected() { RestoreFile(SelectedId()); }
+
     // The row of the id; throws 771 when there is none.
     Item ReadItem(int id);
-    std::vector<Item> ReadItems(const char* sql);
+    // Every quarantined file, or those waiting for a repair.
+    std::vector<Item> ReadItems(bool repairableOnly);
     void RemoveFile(const Item& item);
     void TryRepair(const Item& item);
     void MoveBack(const Item& item, int newState);
     void SetState(int id, int state);
     void WritePostResults(bool complete, const char* child, const std::string& text);
 
-    int m_currentPage = 1;
     int m_repaired = 0;
 };

@@ -2,17 +2,14 @@
 // "editticketboxowner" (show, add, rename) of the named owners a ticket box can carry.
 #pragma once
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/LookupTablePage.h"
 
-class CTicketBoxOwners : public CXMLDataClass {
+class CTicketBoxOwners : public CLookupTablePage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
+    explicit CTicketBoxOwners(CISAPIData* request);
 
 private:
-    void List();
-    void Show(PageEntry_t& entry);
-    void Save();
-    void Delete();
+    int Add(const std::string& description) override;
+    void DeleteOne(int id) override;
+    void Changed() override;
 };

@@ -3,17 +3,15 @@
 // object; category 1 is the default and stays as it is.
 #pragma once
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/LookupTablePage.h"
 
-class CTicketCategories : public CXMLDataClass {
+class CTicketCategories : public CLookupTablePage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
+    explicit CTicketCategories(CISAPIData* request);
 
 private:
-    void List();
-    void Show(PageEntry_t& entry);
-    void Save();
-    void Delete();
+    int Add(const std::string& description) override;
+    void CheckRename(int id) override;
+    void DeleteOne(int id) override;
+    void Changed() override;
 };

@@ -1,18 +1,16 @@
 // CTicketFields: the administrators' pages "ticketfields" (list, delete) and "editticketfield"
-// (show, add, rename, with the field's settings in every ticket box) of custom ticket fields.
+// (show, add, rename, with the field's settings in each ticket box) of custom ticket fields.
 #pragma once
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/LookupTablePage.h"
 
-class CTicketFields : public CXMLDataClass {
+class CTicketFields : public CLookupTablePage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
+    explicit CTicketFields(CISAPIData* request);
 
 private:
-    void List();
-    void Show(PageEntry_t& entry);
-    void Save();
-    void Delete();
+    int Add(const std::string& description) override;
+    void ShowMore(int id) override;
+    void SaveMore(int id) override;
+    void DeleteOne(int id) override;
 };

@@ -13,6 +13,7 @@
 #include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/tickets/Ticket.h"
 #include "pages/tickets/TicketList.h"
 #include "runtime/ISAPIData.h"
@@ -52,13 +53,7 @@ void CTicketList::RunAction(const std::string& action) {
 std::vector<int> CTicketList::SelectedIds() {
     std::string text;
     m_request->GetXMLFormString("selectId", text, false);
-    // The list ends at its first empty item.
-    CORVString list(text);
-    list.ResetListPos();
-    std::vector<int> ids;
-    int id = 0;
-    while (list.GetNextInt(id)) ids.push_back(id);
-    return ids;
+    return ParseFormIdList(text, "selectId");
 }
 
 void CTicketList::DeleteTickets() {

@@ -3,7 +3,6 @@
 // over or escalated.
 #include "pages/tickets/TicketSearch.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/tickets/Ticket.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
@@ -28,27 +28,6 @@ constexpr size_t kMaxBoundText = 256;
 // Subjects and other bound texts are at most this long in the statement.
 std::string Clip(const std::string& text) {
     return text.size() > kMaxBoundText ? text.substr(0, kMaxBoundText) : text;
-}
-
-// The integers of a comma-separated list; items that are not integers are dropped.
-std::vector<int> ParseIdList(const std::string& text) {
-    std::vector<int> ids;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t comma = text.find(',', at);
-        if (comma == std::string::npos) comma = text.size();
-        std::string item = text.substr(at, comma - at);
-        CORVString trimmed(item);
-        trimmed.Trim();
-        const char* begin = trimmed.c_str();
-        char* end = nullptr;
-        errno = 0;
-        const long value = std::strtol(begin, &end, 10);
-        if (*begin && end && *end == 0 && errno == 0 && value >= INT32_MIN && value <= INT32_MAX)
-            ids.push_back(static_cast<int>(value));
-        at = comma + 1;
-    }
-    return ids;
 }
 
 const char* SortColumn(int sortBy) {
@@ -242,7 +221,7 @@ void CTicketSearch::BuildWhere(std::string& out) {
         terms.push_back("T.IsDeleted = 0");
 
     if (!m_ticketIDs.empty()) {
-        const std::vector<int> ids = ParseIdList(m_ticketIDs);
+        const std::vector<int> ids = ParseFormIdList(m_ticketIDs, "TICKETID");
         if (ids.empty()) {
             terms.push_back("1=0");  // nothing usable was given: no id can match
         } else if (m_ticketIDMatch == 1 || m_ticketIDMatch == 2) {
@@ -565,13 +544,7 @@ void CTicketSearch::GetUnreadCounts(int ticketID, int& unreadMessages, int& unre
 std::vector<int> CTicketSearch::SelectedIds() {
     std::string text;
     m_request->GetXMLFormString("selectId", text, false);
-    // The list ends at its first empty item.
-    CORVString list(text);
-    list.ResetListPos();
-    std::vector<int> ids;
-    int id = 0;
-    while (list.GetNextInt(id)) ids.push_back(id);
-    return ids;
+    return ParseFormIdList(text, "selectId");
 }
 
 void CTicketSearch::DeleteTickets() {

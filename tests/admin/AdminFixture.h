@@ -11,6 +11,7 @@
 #include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/Golden.h"
+#include "tests/support/PageRunner.h"
 
 class CNoticeEngine : public CScriptedEngine {
 public:
@@ -58,15 +59,7 @@ protected:
 
     template <class Page>
     std::string RunPage() {
-        entry = PageEntry_t{};
-        entry.type = kOutputXSL;
-        try {
-            Page page(&w->request);
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return RunPageAsWorker<Page>(w->request, entry);
     }
 
     // The stored value of a server parameter, "<none>" without a row.

@@ -27,14 +27,7 @@ protected:
     std::string Run(const std::string& path, const std::string& query,
                     const std::string& form = "") {
         w.Begin(path, query, form);
-        Page page(&w.request);
-        entry = PageEntry_t{};
-        try {
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return RunPageAsWorker<Page>(w.request, entry);
     }
 
     static std::string Field(const std::string& name, const std::string& value) {

@@ -19,6 +19,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/support/PageRunner.h"
 #include "tests/support/TestDb.h"
 
 // Answers scans as scripted and keeps every log line and alert.
@@ -190,20 +191,4 @@ inline void SeedPeople(PageWorld& w) {
                               {"AgentGroupings", "AgentGroupingID"},
                               {"TicketBoxes", "TicketBoxID"}})
         SyncIdentity(w.db.Query(), table, key);
-}
-
-// The text of the exception in flight, for failure messages.
-inline std::string DescribeCurrentException() {
-    try {
-        throw;
-    } catch (const ODBCError_t& e) {
-        return std::string("ODBC ") + std::to_string(e.m_code) + " " + e.m_sqlState + ": " +
-               e.m_message;
-    } catch (const CORVException& e) {
-        return "ORV " + std::to_string(e.m_code) + ": " + e.GetMessageText();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
 }

@@ -50,7 +50,7 @@ TEST_P(SearchPages, CriteriaSelectTickets) {
         {"SUBJECT=Beta&SUBJECT_EXACT=1", {61, 62}},
         {"SUBJECT=Alpha&SUBJECT2=Filed&ANDOR=1", {60, 64}},
         {"SUBJECT=Alpha&SUBJECT2=Filed&ANDOR=0", {}},
-        {"TICKETID=60,x,63", {60, 63}},
+        {"TICKETID=60,63", {60, 63}},
         {"TICKETID=62&TICKETIDMATCH=1", {60, 61}},
         {"TICKETID=62&TICKETIDMATCH=2&STATEID=9", {}},
         {"TICKETID=62&TICKETIDMATCH=2", {63, 64, 65}},
@@ -94,8 +94,9 @@ TEST_P(SearchPages, MoreOnlyWhenRowsExceedMaxLines) {
     EXPECT_FALSE(Has("<More"));
 }
 
-TEST_P(SearchPages, BadDateFails) {
+TEST_P(SearchPages, BadCriteriaFail) {
     w.As(1, true, "admin");
+    EXPECT_EQ(Search("TICKETID=60,x,63").substr(0, 7), "ORV 771");  // a damaged id list
     EXPECT_EQ(Search("USE_CREATED_DATE=1&CREATE_START_DATE=13,45,2024&CREATE_END_DATE=1,1,2024")
                   .substr(0, 7),
               "ORV 770");

@@ -7,10 +7,18 @@ namespace {
 
 class TicketListActions : public TicketListPages {};
 
-TEST_P(TicketListActions, DeleteStopsAtTheFirstEmptyItem) {
+// A damaged list is refused whole: no ticket of it is deleted.
+TEST_P(TicketListActions, DeleteRefusesADamagedListAndTakesAWholeOne) {
     w.As(1, true, "Administrator");
+    EXPECT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=21&Action=delete",
+                               "<selectId>60,,63</selectId>")
+                  .substr(0, 7),
+              "ORV 771");
+    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), "0");
+    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=63"), "0");
+
     ASSERT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=21&Action=delete",
-                               "<selectId>60,,63</selectId>"),
+                               "<selectId>60</selectId>"),
               "");
     EXPECT_TRUE(Has("<UpdateAllCounts/>")) << w.Xml();
     EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), "1");

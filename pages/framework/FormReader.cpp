@@ -1,0 +1,75 @@
+// Reading one form field by the type of the member it goes into, through the request's own
+// getters (so missing fields, numbers and decoding behave as everywhere else).
+#include "pages/framework/FormReader.h"
+
+#include "foundation/Exceptions.h"
+#include "pages/framework/FormIdList.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+bool ReadText(const CISAPIData& r, FormSource source, const char* name, bool optional,
+              std::string& out) {
+    switch (source) {
+        case FormSource::Url:
+            return r.GetURLString(name, out, optional);
+        case FormSource::Xml:
+            return r.GetXMLFormString(name, out, optional);
+        case FormSource::Form:
+            return r.GetFormString(name, out, optional);
+    }
+    return false;
+}
+
+bool ReadInt(const CISAPIData& r, FormSource source, const char* name, bool optional, int& out) {
+    switch (source) {
+        case FormSource::Url:
+            return r.GetURLInt(name, out, optional);
+        case FormSource::Xml:
+            return r.GetXMLFormInt(name, out, optional);
+        case FormSource::Form:
+            return r.GetFormInt(name, out, optional);
+    }
+    return false;
+}
+
+// Cut at a character boundary: a UTF-8 sequence is never split.
+void Limit(std::string& text, TextLimit limit, const char* name) {
+    if (limit.bytes == 0 || text.size() <= limit.bytes) return;
+    if (limit.refuse) ORV_THROW(kErrTooLong, "Parameter Too Large", 0, name);
+    size_t cut = limit.bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+}
+
+}  // namespace
+
+namespace form {
+
+bool ReadField(const CISAPIData& request, FormSource source, const std::string& name, bool required,
+               TextLimit limit, Target target) {
+    const char* key = name.c_str();
+    const bool optional = !required;
+    if (std::string** text = std::get_if<std::string*>(&target)) {
+        if (!ReadText(request, source, key, optional, **text)) return false;
+        Limit(**text, limit, key);
+        return true;
+    }
+    if (std::vector<int>** ids = std::get_if<std::vector<int>*>(&target)) {
+        std::string list;
+        if (!ReadText(request, source, key, optional, list)) return false;
+        **ids = ParseFormIdList(list, key);
+        return true;
+    }
+    int value = 0;
+    if (!ReadInt(request, source, key, optional, value)) return false;
+    if (int** number = std::get_if<int*>(&target))
+        **number = value;
+    else if (unsigned char** byte = std::get_if<unsigned char*>(&target))
+        **byte = static_cast<unsigned char>(value);
+    else if (bool** flag = std::get_if<bool*>(&target))
+        **flag = value != 0;
+    return true;
+}
+
+}  // namespace form

@@ -1,0 +1,101 @@
+// Reading a request into a page's own form struct from a table of its fields: where each value
+// comes from (URL, posted XML form, url-encoded or multipart form), whether it must be there,
+// and how long a text may be. A page declares the table once and reads with one call:
+//
+//   struct GroupForm {
+//       int id = 0;
+//       std::string name;
+//       std::vector<int> members;
+//       bool escalation = false;
+//   };
+//   const CFormFields<GroupForm> kGroupForm{
+//       {"ID", FormSource::Url, &GroupForm::id, kOptional},
+//       {"GroupName", FormSource::Xml, &GroupForm::name, kRequired, CutTo(50)},
+//       {"AgentIDCollection", FormSource::Xml, &GroupForm::members, kRequired},
+//       {"isEscGroup", FormSource::Xml, &GroupForm::escalation, kRequired},
+//   };
+//   const GroupForm form = kGroupForm.Read(*m_request);
+//
+// The member's type says how the value is read: int (decimal), unsigned char (a byte), bool (an
+// integer, true when not 0), std::string (text) and std::vector<int> (a strict id list,
+// pages/framework/FormIdList.h: a damaged list is refused whole). A missing required field throws
+// 1536 (URL) or 1537 (form); a missing optional one leaves the member as it was.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <variant>
+#include <vector>
+
+class CISAPIData;
+
+enum class FormSource { Url, Xml, Form };
+
+constexpr bool kRequired = true;
+constexpr bool kOptional = false;
+
+// How a text longer than its limit is taken: cut to the limit (at a character boundary), or
+// refused with CORVException 1539.
+struct TextLimit {
+    size_t bytes = 0;  // 0: no limit
+    bool refuse = false;
+};
+constexpr TextLimit CutTo(size_t bytes) {
+    return {bytes, false};
+}
+constexpr TextLimit AtMost(size_t bytes) {
+    return {bytes, true};
+}
+
+namespace form {
+
+using Target = std::variant<int*, unsigned char*, bool*, std::string*, std::vector<int>*>;
+
+// Reads one field into target; false when it is missing (and optional).
+bool ReadField(const CISAPIData& request, FormSource source, const std::string& name, bool required,
+               TextLimit limit, Target target);
+
+}  // namespace form
+
+template <class Form>
+struct FormField {
+    using Member = std::variant<int Form::*, unsigned char Form::*, bool Form::*,
+                                std::string Form::*, std::vector<int> Form::*>;
+
+    const char* name;
+    FormSource source;
+    Member member;
+    bool required = kOptional;
+    TextLimit limit = {};
+};
+
+template <class Form>
+class CFormFields {
+public:
+    CFormFields(std::initializer_list<FormField<Form>> fields) : m_fields(fields) {}
+
+    Form Read(const CISAPIData& request) const {
+        Form form{};
+        ReadInto(request, form);
+        return form;
+    }
+    // Fields numbered for one row of a repeated group: "IsRequired" + 12 is read as "IsRequired12".
+    Form Read(const CISAPIData& request, int number) const {
+        Form form{};
+        ReadInto(request, form, std::to_string(number));
+        return form;
+    }
+    // Over the values form already holds (those of missing optional fields stay).
+    void ReadInto(const CISAPIData& request, Form& form, const std::string& suffix = "") const {
+        for (const FormField<Form>& field : m_fields) {
+            const form::Target target = std::visit(
+                [&form](auto member) -> form::Target { return &(form.*member); }, field.member);
+            form::ReadField(request, field.source, field.name + suffix, field.required, field.limit,
+                            target);
+        }
+    }
+
+private:
+    std::vector<FormField<Form>> m_fields;
+};

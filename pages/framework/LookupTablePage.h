@@ -1,0 +1,81 @@
+// CLookupTablePage: the administrators' pages of a table of named rows (owners, categories,
+// fields). Two page keys share a class: the list page shows every row and deletes the rows posted
+// in "SELECTID"; the edit page (LookupTable::editPage) shows one row by its URL "ID" and saves the
+// posted "Description" (ID 0: a new row). A name another row already has is refused.
+//
+// A page gives its table (statements, element names, texts) and what its rows need beyond a name:
+//
+//   class CTicketBoxOwners : public CLookupTablePage {
+//   public:
+//       explicit CTicketBoxOwners(CISAPIData* request) : CLookupTablePage(request, kOwners) {}
+//   private:
+//       int Add(const std::string& description) override;
+//       void DeleteOne(int id) override;
+//       void Changed() override { InvalidateTicketBoxOwners(false); }
+//   };
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "db/Statement.h"
+#include "foundation/ErrorCodes.h"
+#include "pages/framework/FormReader.h"
+#include "pages/framework/XMLDataClass.h"
+
+struct LookupRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+
+struct LookupTable {
+    const char* source;       // the page class, named in its errors
+    const char* editPage;     // page key of the edit page
+    const char* listElement;  // the list page's element, one rowElement per row inside
+    const char* rowElement;
+    const char* newTitle;    // the edit page's title for a new row
+    const char* existsText;  // the name is taken by another row
+    const char* goneText;    // the row to rename is gone (or built in)
+    bool showId;             // the edit page's element carries the ID too
+    TextLimit descriptionLimit;
+
+    // The rows in list order; the name of one row; another row of that name; the rename
+    // (a changed-row count other than 1 says goneText).
+    const CStatement<LookupRow()>& list;
+    const CStatement<std::string(int32_t)>& description;
+    const CStatement<int32_t(int32_t, std::string)>& otherNamed;
+    const CStatement<void(std::string, int32_t)>& rename;
+};
+
+class CLookupTablePage : public CXMLDataClass {
+public:
+    CLookupTablePage(CISAPIData* request, const LookupTable& table)
+        : CXMLDataClass(request), m_table(table) {}
+
+    int Run(PageEntry_t& entry) final;
+
+protected:
+    // A new row of that name; returns its id.
+    virtual int Add(const std::string& description) = 0;
+    // Deletes one posted row, or throws when the table's rules keep it.
+    virtual void DeleteOne(int id) = 0;
+    // Throws when the row's name may not change; checked after the name is found free.
+    virtual void CheckRename(int /*id*/) {}
+    // More of the edit page: shown after the row's element, saved after its name.
+    virtual void ShowMore(int /*id*/) {}
+    virtual void SaveMore(int /*id*/) {}
+    // After every save and delete (cached lists).
+    virtual void Changed() {}
+
+    [[noreturn]] void Fail(int code, const char* text) const;
+
+private:
+    void List();
+    void Show(PageEntry_t& entry);
+    void Save();
+    void Delete();
+
+    const LookupTable& m_table;
+};

@@ -1,0 +1,47 @@
+// Running one page in a test as the worker runs it: a fresh page object of the class on the
+// prepared request, called through Serve with the access rule of its page-table row, and any
+// failure turned into its text ("" when the page ran through).
+#pragma once
+
+#include <string>
+
+#include "foundation/Exceptions.h"
+#include "pages/framework/XMLDataClass.h"
+#include "runtime/PageMap.h"
+
+class CISAPIData;
+
+// The text of the exception in flight, for failure messages: "ORV <code>: <text>",
+// "ODBC <code> <state>: <text>" or what() of anything else.
+inline std::string DescribeCurrentException() {
+    try {
+        throw;
+    } catch (const ODBCError_t& e) {
+        return std::string("ODBC ") + std::to_string(e.m_code) + " " + e.m_sqlState + ": " +
+               e.m_message;
+    } catch (const CORVException& e) {
+        return "ORV " + std::to_string(e.m_code) + ": " + e.GetMessageText();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+// The access rule the page table gives the request's page (Agent for a page not in it).
+PageAccess PageTableAccess(const CISAPIData& request);
+
+// entry starts as a rendered page's row with the table's access rule; the page may change it.
+template <class Page>
+std::string RunPageAsWorker(CISAPIData& request, PageEntry_t& entry) {
+    entry = PageEntry_t{};
+    entry.type = kOutputXSL;
+    entry.access = PageTableAccess(request);
+    try {
+        Page page(&request);
+        page.Serve(entry);
+    } catch (...) {
+        return DescribeCurrentException();
+    }
+    return "";
+}
