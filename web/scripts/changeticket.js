@@ -9,7 +9,7 @@
   var view = data.view || "0";
 
   function openTicket(id) {
-    var url = "tickethistory.orv?ID=" + encodeURIComponent(id);
+    var url = "tickethistory.orv?ShowTicketDetails=1&ShowBodies=1&ID=" + encodeURIComponent(id);
     if (window.opener && !window.opener.closed) {
       window.opener.location.href = url;
       window.close();
