@@ -24,6 +24,9 @@ static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "archive timestamps are 16 bytes")
 
 namespace {
 constexpr size_t kInitialBuffer = 16384;
+constexpr size_t kOutBuffer = 1 << 20;
+// Records are small and many: the fastest level keeps backups quick at a modest cost in size.
+constexpr int kDeflateLevel = 1;
 
 uint32_t GetU32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -177,6 +180,11 @@ void CArchiveFile::ZStreamDeleter::operator()(z_stream_s* stream) const {
     delete stream;
 }
 
+void CArchiveFile::DeflateDeleter::operator()(z_stream_s* stream) const {
+    deflateEnd(stream);
+    delete stream;
+}
+
 CArchiveFile::CArchiveFile(CODBCQuery* query)
     : m_record(kInitialBuffer), m_read(kInitialBuffer), m_query(query) {
     for (int i = 0; i < ARC_TABLE_COUNT; ++i) m_index[i].tableNumber = i;
@@ -231,6 +239,11 @@ int CArchiveFile::Open(const std::string& path, bool readOnly) {
         m_writing = true;
         m_writeOffset = head.size();
         m_fileSize = head.size();
+        m_out.clear();
+        m_outAt = head.size();
+        m_bodyCrc = crc32(0L, Z_NULL, 0);
+        m_bodyLength = 0;
+        for (auto& stored : m_stored) stored.clear();
     }
     m_file = std::move(fd);
     return ARC_OK;
@@ -492,24 +505,65 @@ int CArchiveFile::WriteAttachmentFile(const char* location, bool inbound, bool n
     return ARC_OK;
 }
 
-int CArchiveFile::StoreRecord(int tableNumber, int rowID) {
-    if (!m_writing || tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return ARC_WRITE_FAILED;
-    std::vector<unsigned char> packed;
-    uLongf packedLength = compressBound(uLong(m_recordUsed));
+int CArchiveFile::WriteOut(const void* data, size_t length) {
     try {
-        packed.resize(packedLength);
+        const auto* p = static_cast<const unsigned char*>(data);
+        m_out.insert(m_out.end(), p, p + length);
     } catch (const std::bad_alloc&) {
         return ARC_NO_MEMORY;
     }
-    int rc = compress2(packed.data(), &packedLength, m_record.data(), uLong(m_recordUsed),
-                       Z_DEFAULT_COMPRESSION);
-    if (rc == Z_MEM_ERROR) return ARC_NO_MEMORY;
-    if (rc != Z_OK) return ARC_WRITE_FAILED;
-    if (!WriteAll(m_file.Get(), packed.data(), packedLength, m_writeOffset))
+    m_writeOffset += length;
+    return m_out.size() >= kOutBuffer ? FlushOut() : ARC_OK;
+}
+
+int CArchiveFile::FlushOut() {
+    if (m_out.empty()) return ARC_OK;
+    m_bodyCrc = crc32(m_bodyCrc, m_out.data(), uInt(m_out.size()));
+    if (!WriteAll(m_file.Get(), m_out.data(), m_out.size(), m_outAt)) return ARC_WRITE_FAILED;
+    m_outAt += m_out.size();
+    m_bodyLength += m_out.size();
+    m_out.clear();
+    return ARC_OK;
+}
+
+int CArchiveFile::StoreRecord(int tableNumber, int rowID) {
+    if (!m_writing || tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return ARC_WRITE_FAILED;
+    // One stream serves every record: resetting it is far cheaper than setting one up.
+    if (!m_deflate) {
+        auto* stream = new (std::nothrow) z_stream{};
+        if (!stream) return ARC_NO_MEMORY;
+        if (deflateInit(stream, kDeflateLevel) != Z_OK) {
+            delete stream;
+            return ARC_NO_MEMORY;
+        }
+        m_deflate.reset(stream);
+    } else if (deflateReset(m_deflate.get()) != Z_OK) {
         return ARC_WRITE_FAILED;
-    m_stored[tableNumber].push_back(
-        {rowID, uint32_t(m_writeOffset >> 32), uint32_t(m_writeOffset), uint32_t(packedLength)});
-    m_writeOffset += packedLength;
+    }
+    z_stream& z = *m_deflate;
+    const uLong bound = deflateBound(&z, uLong(m_recordUsed));
+    try {
+        if (m_packed.size() < bound) m_packed.resize(bound);
+    } catch (const std::bad_alloc&) {
+        return ARC_NO_MEMORY;
+    }
+    z.next_in = m_record.data();
+    z.avail_in = uInt(m_recordUsed);
+    z.next_out = m_packed.data();
+    z.avail_out = uInt(bound);
+    int rc = deflate(&z, Z_FINISH);
+    if (rc == Z_MEM_ERROR) return ARC_NO_MEMORY;
+    if (rc != Z_STREAM_END) return ARC_WRITE_FAILED;
+    const uint32_t packedLength = uint32_t(z.total_out);
+    const uint64_t offset = m_writeOffset;
+    rc = WriteOut(m_packed.data(), packedLength);
+    if (rc != ARC_OK) return rc;
+    try {
+        m_stored[tableNumber].push_back(
+            {rowID, uint32_t(offset >> 32), uint32_t(offset), packedLength});
+    } catch (const std::bad_alloc&) {
+        return ARC_NO_MEMORY;
+    }
     m_fileSize = m_writeOffset;
     m_recordUsed = 0;
     return ARC_OK;
@@ -526,18 +580,59 @@ int CArchiveFile::FinishWrite() {
         for (size_t j = 0; j < headers.size(); ++j)
             PutEntry(bytes.data() + j * kArcEntryBytes, headers[j].rowID, headers[j].Offset(),
                      headers[j].compressedLength);
-        if (!WriteAll(m_file.Get(), bytes.data(), bytes.size(), m_writeOffset))
-            return ARC_WRITE_FAILED;
-        m_writeOffset += bytes.size();
+        if (WriteOut(bytes.data(), bytes.size()) != ARC_OK) return ARC_WRITE_FAILED;
     }
-    bytes.assign(ARC_TABLE_COUNT * kArcEntryBytes, 0);
+    if (FlushOut() != ARC_OK) return ARC_WRITE_FAILED;
+    std::vector<unsigned char> head(kArcHeaderBytes + ARC_TABLE_COUNT * kArcEntryBytes);
+    PutU32(head.data(), m_magic);
+    PutU32(head.data() + 4, uint32_t(m_version));
+    PutU32(head.data() + 8, m_tableCount);
     for (int t = 0; t < ARC_TABLE_COUNT; ++t)
-        PutEntry(bytes.data() + t * kArcEntryBytes, m_index[t].tableNumber, m_index[t].Offset(),
-                 m_index[t].recordCount);
-    if (!WriteAll(m_file.Get(), bytes.data(), bytes.size(), kArcHeaderBytes))
+        PutEntry(head.data() + kArcHeaderBytes + t * kArcEntryBytes, m_index[t].tableNumber,
+                 m_index[t].Offset(), m_index[t].recordCount);
+    if (!WriteAll(m_file.Get(), head.data() + kArcHeaderBytes, head.size() - kArcHeaderBytes,
+                  kArcHeaderBytes))
         return ARC_WRITE_FAILED;
-    m_fileSize = m_writeOffset;
+    const uLong crc = crc32_combine(crc32(crc32(0L, Z_NULL, 0), head.data(), uInt(head.size())),
+                                    m_bodyCrc, z_off_t(m_bodyLength));
+    unsigned char trailer[kArcTrailerBytes];
+    PutU32(trailer, kArcTrailerMagic);
+    PutU32(trailer + 4, uint32_t(crc));
+    PutU32(trailer + 8, uint32_t(m_writeOffset));
+    PutU32(trailer + 12, uint32_t(m_writeOffset >> 32));
+    if (!WriteAll(m_file.Get(), trailer, sizeof(trailer), m_writeOffset)) return ARC_WRITE_FAILED;
+    m_fileSize = m_writeOffset + kArcTrailerBytes;
+    m_writing = false;
     return ARC_OK;
+}
+
+int CArchiveFile::VerifyChecksum() {
+    if (!m_file.IsOpen() || m_fileSize < uint64_t(kArcHeaderBytes + kArcTrailerBytes))
+        return ARC_NOT_FOUND;
+    unsigned char trailer[kArcTrailerBytes];
+    const uint64_t length = m_fileSize - kArcTrailerBytes;
+    bool none = false;
+    if (!ReadAll(m_file.Get(), trailer, sizeof(trailer), length, &none)) return ARC_READ_FAILED;
+    const uint64_t stated = uint64_t(GetU32(trailer + 8)) | uint64_t(GetU32(trailer + 12)) << 32;
+    if (GetU32(trailer) != kArcTrailerMagic || stated != length) return ARC_NOT_FOUND;
+    std::vector<unsigned char> chunk(kOutBuffer);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (uint64_t at = 0; at < length;) {
+        const size_t n = size_t(std::min<uint64_t>(chunk.size(), length - at));
+        if (!ReadAll(m_file.Get(), chunk.data(), n, at, &none)) return ARC_CORRUPT;
+        crc = crc32(crc, chunk.data(), uInt(n));
+        at += n;
+    }
+    return uint32_t(crc) == GetU32(trailer + 4) ? ARC_OK : ARC_CORRUPT;
+}
+
+bool CArchiveFile::IsClaimed(int tableNumber, int id) const {
+    if (tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return false;
+    return m_claimed[tableNumber].count(id) != 0;
+}
+
+void CArchiveFile::Claim(int tableNumber, int id) {
+    if (tableNumber >= 0 && tableNumber < ARC_TABLE_COUNT) m_claimed[tableNumber].insert(id);
 }
 
 int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, const char* fileName,
@@ -601,7 +696,46 @@ int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, co
         ::unlink(full.c_str());
         return skip(ARC_WRITE_FAILED);
     }
+    if (m_trackExtracted) m_extracted.push_back(full);
     return skip(ARC_OK);
+}
+
+bool CArchiveFile::EmbeddedFileInPlace(const char* location, bool inbound, bool note) {
+    if (!Fits(4)) return false;
+    const uint32_t size = GetU32(&m_read[m_cursor]);
+    if (size == 0 || !Fits(4 + int64_t(size))) return false;
+    std::string full;
+    if (!JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)), location ? location : "",
+                            &full))
+        return false;
+    CUniqueFd fd(::open(full.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        uint64_t(st.st_size) != size)
+        return false;
+    std::vector<unsigned char> chunk(std::min<size_t>(size, kOutBuffer));
+    const unsigned char* embedded = &m_read[m_cursor + 4];
+    for (uint64_t at = 0; at < size;) {
+        const size_t n = size_t(std::min<uint64_t>(chunk.size(), size - at));
+        bool none = false;
+        if (!ReadAll(fd.Get(), chunk.data(), n, at, &none) ||
+            std::memcmp(chunk.data(), embedded + at, n) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+int CArchiveFile::SkipEmbeddedFile() {
+    int count = 0;
+    const int32_t countAt = m_cursor;
+    if (ReadLong(&count) != ARC_OK) return ARC_PAST_RECORD;
+    if (!Fits(uint32_t(count))) {
+        m_cursor = countAt;
+        return ARC_PAST_RECORD;
+    }
+    m_cursor += int32_t(uint32_t(count));
+    return ARC_OK;
 }
 
 bool MakeDirectoryPathWide(std::string& path) {
