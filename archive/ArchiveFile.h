@@ -185,6 +185,8 @@ private:
     int Inflate();
     int FindRow(int tableNumber, int rowID);
     int FindLinkedAttachments(int linkTable, int messageID, std::list<TAttachments>* attachments);
+    class CPacker;
+    int WritePacked(int tableNumber, int rowID, const unsigned char* packed, uint32_t length);
     int Append(const void* data, size_t length);
     int WriteOut(const void* data, size_t length);
     int FlushOut();
@@ -216,15 +218,11 @@ private:
     bool m_trackExtracted = false;
     std::vector<std::string> m_extracted;
     std::array<std::unordered_set<int>, ARC_TABLE_COUNT> m_claimed;
-    // Writing: one deflate stream for all records, the bytes not yet written, and the CRC-32 of
-    // what follows the index (the index itself is only final at the end).
-    struct DeflateDeleter {
-        void operator()(z_stream_s* stream) const;
-    };
-    std::unique_ptr<z_stream_s, DeflateDeleter> m_deflate;
-    std::vector<unsigned char> m_packed;
+    // Writing: the bytes not yet written, and the CRC-32 of what follows the index (the index
+    // itself is only final at the end).
     std::vector<unsigned char> m_out;
     uint64_t m_outAt = 0;  // file offset of m_out's first byte
     unsigned long m_bodyCrc = 0;
     uint64_t m_bodyLength = 0;
+    std::unique_ptr<CPacker> m_packer;  // last: it uses the members above until it stops
 };

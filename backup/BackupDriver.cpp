@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -160,37 +161,22 @@ int64_t RecordCount(CArchiveFile& archive) {
 }
 
 // Every row of the table in ID order into the record, one at a time, while row() answers true.
-// PostgreSQL's driver would hold a whole result in memory, so there the rows come through a
-// cursor of the snapshot transaction, a block at a time.
+// The scan statement reads a block of rows after the last key read: no driver holds a whole
+// table in memory, and the snapshot keeps the blocks consistent with each other.
 template <class Row>
 void ScanTable(CODBCQuery& q, void* record, const BackupSpec_t& spec, Row row) {
     const RecTable_t& t = spec.record->table();
-    if (q.GetConnection()->GetDialect() != SqlDialect::PostgreSQL) {
+    int32_t& key = *reinterpret_cast<int32_t*>(static_cast<char*>(record) + t.columns[0].offset);
+    key = INT32_MIN;
+    for (;;) {
         RecExecute(q, record, t, spec.scan);
-        while (q.Fetch() == 0)
-            if (!row()) return;
-        return;
-    }
-    constexpr int kBlock = 2000;
-    q.Initialize(1, 0);
-    q.Execute((std::string("DECLARE orv_backup NO SCROLL CURSOR FOR ") + spec.scan.sql).c_str());
-    static const std::string fetch = "FETCH " + std::to_string(kBlock) + " FROM orv_backup";
-    RecStatement_t block = spec.scan;
-    block.sql = fetch.c_str();
-    for (bool more = true; more;) {
-        RecExecute(q, record, t, block);
         int fetched = 0;
         while (q.Fetch() == 0) {
             ++fetched;
-            if (!row()) {
-                more = false;
-                break;
-            }
+            if (!row()) return;
         }
-        if (fetched < kBlock) more = false;
+        if (fetched == 0) return;
     }
-    q.Initialize(1, 0);
-    q.Execute("CLOSE orv_backup");
 }
 
 // Appends the fetched row as the table's record and stores it.

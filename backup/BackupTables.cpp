@@ -13,6 +13,7 @@ const BackupField_t kStyleSheetsFields[] = {
     {1, BE_TEXT, -1},  // Name
     {2, BE_TEXT, -1},  // Filename
 };
+const unsigned char kStyleSheetsScanParams[] = {0};
 const unsigned char kStyleSheetsScanColumns[] = {0,1,2};
 const unsigned char kStyleSheetsMatchParams[] = {1};
 const unsigned char kStyleSheetsMatchColumns[] = {0};
@@ -20,7 +21,7 @@ const unsigned char kStyleSheetsInsertParams[] = {0,1,2};
 const unsigned char kStyleSheetsUpdateParams[] = {1,2,0};
 const BackupSpec_t kStyleSheetsSpec = {
     0, &g_RecordCatalogue[51], kStyleSheetsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT StyleSheetID,Name,Filename FROM StyleSheets ORDER BY StyleSheetID", nullptr, 0, kStyleSheetsScanColumns, 3},
+    {"SELECT TOP 2000 StyleSheetID,Name,Filename FROM StyleSheets WHERE StyleSheetID>? ORDER BY StyleSheetID", kStyleSheetsScanParams, 1, kStyleSheetsScanColumns, 3},
     {"SELECT StyleSheetID FROM StyleSheets WHERE Name=?", kStyleSheetsMatchParams, 1, kStyleSheetsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT StyleSheets ON INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (?,?,?) SET IDENTITY_INSERT StyleSheets OFF", kStyleSheetsInsertParams, 3, nullptr, 0},
@@ -32,6 +33,7 @@ int RestoreStyleSheets(CArchiveFile& archive, int archivedID) { return RestoreTa
 const BackupField_t kObjectTypesFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kObjectTypesScanParams[] = {0};
 const unsigned char kObjectTypesScanColumns[] = {0,1};
 const unsigned char kObjectTypesMatchParams[] = {1};
 const unsigned char kObjectTypesMatchColumns[] = {0};
@@ -39,7 +41,7 @@ const unsigned char kObjectTypesInsertParams[] = {0,1};
 const unsigned char kObjectTypesUpdateParams[] = {1,0};
 const BackupSpec_t kObjectTypesSpec = {
     1, &g_RecordCatalogue[49], kObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT ObjectTypeID,Description FROM ObjectTypes ORDER BY ObjectTypeID", nullptr, 0, kObjectTypesScanColumns, 2},
+    {"SELECT TOP 2000 ObjectTypeID,Description FROM ObjectTypes WHERE ObjectTypeID>? ORDER BY ObjectTypeID", kObjectTypesScanParams, 1, kObjectTypesScanColumns, 2},
     {"SELECT ObjectTypeID FROM ObjectTypes WHERE Description=?", kObjectTypesMatchParams, 1, kObjectTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ObjectTypes ON INSERT INTO ObjectTypes (ObjectTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT ObjectTypes OFF", kObjectTypesInsertParams, 2, nullptr, 0},
@@ -52,6 +54,7 @@ const BackupField_t kLogEntryTypesFields[] = {
     {1, BE_TEXT, -1},  // TypeDescrip
     {2, BE_INT, -1},  // SeverityLevels
 };
+const unsigned char kLogEntryTypesScanParams[] = {0};
 const unsigned char kLogEntryTypesScanColumns[] = {0,1,2};
 const unsigned char kLogEntryTypesMatchParams[] = {1};
 const unsigned char kLogEntryTypesMatchColumns[] = {0};
@@ -59,7 +62,7 @@ const unsigned char kLogEntryTypesInsertParams[] = {0,1,2};
 const unsigned char kLogEntryTypesUpdateParams[] = {1,2,0};
 const BackupSpec_t kLogEntryTypesSpec = {
     2, &g_RecordCatalogue[103], kLogEntryTypesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes ORDER BY LogEntryTypeID", nullptr, 0, kLogEntryTypesScanColumns, 3},
+    {"SELECT TOP 2000 LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes WHERE LogEntryTypeID>? ORDER BY LogEntryTypeID", kLogEntryTypesScanParams, 1, kLogEntryTypesScanColumns, 3},
     {"SELECT LogEntryTypeID FROM LogEntryTypes WHERE TypeDescrip=?", kLogEntryTypesMatchParams, 1, kLogEntryTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT LogEntryTypes ON INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (?,?,?) SET IDENTITY_INSERT LogEntryTypes OFF", kLogEntryTypesInsertParams, 3, nullptr, 0},
@@ -71,6 +74,7 @@ int RestoreLogEntryTypes(CArchiveFile& archive, int archivedID) { return Restore
 const BackupField_t kLogSeverityFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kLogSeverityScanParams[] = {0};
 const unsigned char kLogSeverityScanColumns[] = {0,1};
 const unsigned char kLogSeverityMatchParams[] = {1};
 const unsigned char kLogSeverityMatchColumns[] = {0};
@@ -78,7 +82,7 @@ const unsigned char kLogSeverityInsertParams[] = {0,1};
 const unsigned char kLogSeverityUpdateParams[] = {1,0};
 const BackupSpec_t kLogSeveritySpec = {
     3, &g_RecordCatalogue[104], kLogSeverityFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT LogSeverityID,Description FROM LogSeverity ORDER BY LogSeverityID", nullptr, 0, kLogSeverityScanColumns, 2},
+    {"SELECT TOP 2000 LogSeverityID,Description FROM LogSeverity WHERE LogSeverityID>? ORDER BY LogSeverityID", kLogSeverityScanParams, 1, kLogSeverityScanColumns, 2},
     {"SELECT LogSeverityID FROM LogSeverity WHERE Description=?", kLogSeverityMatchParams, 1, kLogSeverityMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT LogSeverity ON INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (?,?) SET IDENTITY_INSERT LogSeverity OFF", kLogSeverityInsertParams, 2, nullptr, 0},
@@ -91,6 +95,7 @@ const BackupField_t kPersonalDataTypesFields[] = {
     {1, BE_TEXT, -1},  // TypeName
     {2, BE_BYTE, -1},  // BuiltIn
 };
+const unsigned char kPersonalDataTypesScanParams[] = {0};
 const unsigned char kPersonalDataTypesScanColumns[] = {0,1,2};
 const unsigned char kPersonalDataTypesMatchParams[] = {1};
 const unsigned char kPersonalDataTypesMatchColumns[] = {0};
@@ -98,7 +103,7 @@ const unsigned char kPersonalDataTypesInsertParams[] = {0,1,2};
 const unsigned char kPersonalDataTypesUpdateParams[] = {1,2,0};
 const BackupSpec_t kPersonalDataTypesSpec = {
     4, &g_RecordCatalogue[57], kPersonalDataTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes ORDER BY PersonalDataTypeID", nullptr, 0, kPersonalDataTypesScanColumns, 3},
+    {"SELECT TOP 2000 PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes WHERE PersonalDataTypeID>? ORDER BY PersonalDataTypeID", kPersonalDataTypesScanParams, 1, kPersonalDataTypesScanColumns, 3},
     {"SELECT PersonalDataTypeID FROM PersonalDataTypes WHERE TypeName=?", kPersonalDataTypesMatchParams, 1, kPersonalDataTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT PersonalDataTypes ON INSERT INTO PersonalDataTypes (PersonalDataTypeID,TypeName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT PersonalDataTypes OFF", kPersonalDataTypesInsertParams, 3, nullptr, 0},
@@ -111,6 +116,7 @@ const BackupField_t kAlertEventsFields[] = {
     {1, BE_TEXT, -1},  // Description
     {2, BE_BYTE, -1},  // NeedTicketBoxID
 };
+const unsigned char kAlertEventsScanParams[] = {0};
 const unsigned char kAlertEventsScanColumns[] = {0,1,2};
 const unsigned char kAlertEventsMatchParams[] = {1};
 const unsigned char kAlertEventsMatchColumns[] = {0};
@@ -118,7 +124,7 @@ const unsigned char kAlertEventsInsertParams[] = {0,1,2};
 const unsigned char kAlertEventsUpdateParams[] = {1,2,0};
 const BackupSpec_t kAlertEventsSpec = {
     5, &g_RecordCatalogue[82], kAlertEventsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT AlertEventID,Description,NeedTicketBoxID FROM AlertEvents ORDER BY AlertEventID", nullptr, 0, kAlertEventsScanColumns, 3},
+    {"SELECT TOP 2000 AlertEventID,Description,NeedTicketBoxID FROM AlertEvents WHERE AlertEventID>? ORDER BY AlertEventID", kAlertEventsScanParams, 1, kAlertEventsScanColumns, 3},
     {"SELECT AlertEventID FROM AlertEvents WHERE Description=?", kAlertEventsMatchParams, 1, kAlertEventsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AlertEvents ON INSERT INTO AlertEvents (AlertEventID,Description,NeedTicketBoxID) VALUES (?,?,?) SET IDENTITY_INSERT AlertEvents OFF", kAlertEventsInsertParams, 3, nullptr, 0},
@@ -130,6 +136,7 @@ int RestoreAlertEvents(CArchiveFile& archive, int archivedID) { return RestoreTa
 const BackupField_t kAlertMethodsFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kAlertMethodsScanParams[] = {0};
 const unsigned char kAlertMethodsScanColumns[] = {0,1};
 const unsigned char kAlertMethodsMatchParams[] = {1};
 const unsigned char kAlertMethodsMatchColumns[] = {0};
@@ -137,7 +144,7 @@ const unsigned char kAlertMethodsInsertParams[] = {0,1};
 const unsigned char kAlertMethodsUpdateParams[] = {1,0};
 const BackupSpec_t kAlertMethodsSpec = {
     6, &g_RecordCatalogue[83], kAlertMethodsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT AlertMethodID,Description FROM AlertMethods ORDER BY AlertMethodID", nullptr, 0, kAlertMethodsScanColumns, 2},
+    {"SELECT TOP 2000 AlertMethodID,Description FROM AlertMethods WHERE AlertMethodID>? ORDER BY AlertMethodID", kAlertMethodsScanParams, 1, kAlertMethodsScanColumns, 2},
     {"SELECT AlertMethodID FROM AlertMethods WHERE Description=?", kAlertMethodsMatchParams, 1, kAlertMethodsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AlertMethods ON INSERT INTO AlertMethods (AlertMethodID,Description) VALUES (?,?) SET IDENTITY_INSERT AlertMethods OFF", kAlertMethodsInsertParams, 2, nullptr, 0},
@@ -150,6 +157,7 @@ const BackupField_t kServerParametersFields[] = {
     {1, BE_TEXT, -1},  // Description
     {2, BE_TEXT, -1},  // DataValue
 };
+const unsigned char kServerParametersScanParams[] = {0};
 const unsigned char kServerParametersScanColumns[] = {0,1,2};
 const unsigned char kServerParametersMatchParams[] = {1};
 const unsigned char kServerParametersMatchColumns[] = {0};
@@ -157,7 +165,7 @@ const unsigned char kServerParametersInsertParams[] = {0,1,2};
 const unsigned char kServerParametersUpdateParams[] = {1,2,0};
 const BackupSpec_t kServerParametersSpec = {
     7, &g_RecordCatalogue[78], kServerParametersFields, 2, 2, 2, 0x00000000, BKF_BUILTINS_OVERWRITTEN, 24, -1,
-    {"SELECT ServerParameterID,Description,DataValue FROM ServerParameters ORDER BY ServerParameterID", nullptr, 0, kServerParametersScanColumns, 3},
+    {"SELECT TOP 2000 ServerParameterID,Description,DataValue FROM ServerParameters WHERE ServerParameterID>? ORDER BY ServerParameterID", kServerParametersScanParams, 1, kServerParametersScanColumns, 3},
     {"SELECT ServerParameterID FROM ServerParameters WHERE Description=?", kServerParametersMatchParams, 1, kServerParametersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ServerParameters ON INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (?,?,?) SET IDENTITY_INSERT ServerParameters OFF", kServerParametersInsertParams, 3, nullptr, 0},
@@ -169,6 +177,7 @@ int RestoreServerParameters(CArchiveFile& archive, int archivedID) { return Rest
 const BackupField_t kVirusScanStatesFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kVirusScanStatesScanParams[] = {0};
 const unsigned char kVirusScanStatesScanColumns[] = {0,1};
 const unsigned char kVirusScanStatesMatchParams[] = {1};
 const unsigned char kVirusScanStatesMatchColumns[] = {0};
@@ -176,7 +185,7 @@ const unsigned char kVirusScanStatesInsertParams[] = {0,1};
 const unsigned char kVirusScanStatesUpdateParams[] = {1,0};
 const BackupSpec_t kVirusScanStatesSpec = {
     8, &g_RecordCatalogue[80], kVirusScanStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT VirusScanStateID,Description FROM VirusScanStates ORDER BY VirusScanStateID", nullptr, 0, kVirusScanStatesScanColumns, 2},
+    {"SELECT TOP 2000 VirusScanStateID,Description FROM VirusScanStates WHERE VirusScanStateID>? ORDER BY VirusScanStateID", kVirusScanStatesScanParams, 1, kVirusScanStatesScanColumns, 2},
     {"SELECT VirusScanStateID FROM VirusScanStates WHERE Description=?", kVirusScanStatesMatchParams, 1, kVirusScanStatesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VirusScanStates ON INSERT INTO VirusScanStates (VirusScanStateID,Description) VALUES (?,?) SET IDENTITY_INSERT VirusScanStates OFF", kVirusScanStatesInsertParams, 2, nullptr, 0},
@@ -189,6 +198,7 @@ const BackupField_t kTicketStatesFields[] = {
     {1, BE_TEXT, -1},  // Description
     {2, BE_TEXT, -1},  // HTMLColorName
 };
+const unsigned char kTicketStatesScanParams[] = {0};
 const unsigned char kTicketStatesScanColumns[] = {0,1,2};
 const unsigned char kTicketStatesMatchParams[] = {1};
 const unsigned char kTicketStatesMatchColumns[] = {0};
@@ -196,7 +206,7 @@ const unsigned char kTicketStatesInsertParams[] = {0,1,2};
 const unsigned char kTicketStatesUpdateParams[] = {1,2,0};
 const BackupSpec_t kTicketStatesSpec = {
     10, &g_RecordCatalogue[1], kTicketStatesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT TicketStateID,Description,HTMLColorName FROM TicketStates ORDER BY TicketStateID", nullptr, 0, kTicketStatesScanColumns, 3},
+    {"SELECT TOP 2000 TicketStateID,Description,HTMLColorName FROM TicketStates WHERE TicketStateID>? ORDER BY TicketStateID", kTicketStatesScanParams, 1, kTicketStatesScanColumns, 3},
     {"SELECT TicketStateID FROM TicketStates WHERE Description=?", kTicketStatesMatchParams, 1, kTicketStatesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketStates ON INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (?,?,?) SET IDENTITY_INSERT TicketStates OFF", kTicketStatesInsertParams, 3, nullptr, 0},
@@ -209,6 +219,7 @@ const BackupField_t kPrioritiesFields[] = {
     {1, BE_TEXT, -1},  // Name
     {2, BE_INT, -1},  // SortIndex
 };
+const unsigned char kPrioritiesScanParams[] = {0};
 const unsigned char kPrioritiesScanColumns[] = {0,1,2};
 const unsigned char kPrioritiesMatchParams[] = {1};
 const unsigned char kPrioritiesMatchColumns[] = {0};
@@ -216,7 +227,7 @@ const unsigned char kPrioritiesInsertParams[] = {0,1,2};
 const unsigned char kPrioritiesUpdateParams[] = {1,2,0};
 const BackupSpec_t kPrioritiesSpec = {
     11, &g_RecordCatalogue[10], kPrioritiesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT PriorityID,Name,SortIndex FROM Priorities ORDER BY PriorityID", nullptr, 0, kPrioritiesScanColumns, 3},
+    {"SELECT TOP 2000 PriorityID,Name,SortIndex FROM Priorities WHERE PriorityID>? ORDER BY PriorityID", kPrioritiesScanParams, 1, kPrioritiesScanColumns, 3},
     {"SELECT PriorityID FROM Priorities WHERE Name=?", kPrioritiesMatchParams, 1, kPrioritiesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Priorities ON INSERT INTO Priorities (PriorityID,Name,SortIndex) VALUES (?,?,?) SET IDENTITY_INSERT Priorities OFF", kPrioritiesInsertParams, 3, nullptr, 0},
@@ -228,6 +239,7 @@ int RestorePriorities(CArchiveFile& archive, int archivedID) { return RestoreTab
 const BackupField_t kOutboundMessageStatesFields[] = {
     {1, BE_TEXT, -1},  // MessageStateName
 };
+const unsigned char kOutboundMessageStatesScanParams[] = {0};
 const unsigned char kOutboundMessageStatesScanColumns[] = {0,1};
 const unsigned char kOutboundMessageStatesMatchParams[] = {1};
 const unsigned char kOutboundMessageStatesMatchColumns[] = {0};
@@ -235,7 +247,7 @@ const unsigned char kOutboundMessageStatesInsertParams[] = {0,1};
 const unsigned char kOutboundMessageStatesUpdateParams[] = {1,0};
 const BackupSpec_t kOutboundMessageStatesSpec = {
     12, &g_RecordCatalogue[27], kOutboundMessageStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT OutboundMsgStateID,MessageStateName FROM OutboundMessageStates ORDER BY OutboundMsgStateID", nullptr, 0, kOutboundMessageStatesScanColumns, 2},
+    {"SELECT TOP 2000 OutboundMsgStateID,MessageStateName FROM OutboundMessageStates WHERE OutboundMsgStateID>? ORDER BY OutboundMsgStateID", kOutboundMessageStatesScanParams, 1, kOutboundMessageStatesScanColumns, 2},
     {"SELECT OutboundMsgStateID FROM OutboundMessageStates WHERE MessageStateName=?", kOutboundMessageStatesMatchParams, 1, kOutboundMessageStatesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OutboundMessageStates ON INSERT INTO OutboundMessageStates (OutboundMsgStateID,MessageStateName) VALUES (?,?) SET IDENTITY_INSERT OutboundMessageStates OFF", kOutboundMessageStatesInsertParams, 2, nullptr, 0},
@@ -247,6 +259,7 @@ int RestoreOutboundMessageStates(CArchiveFile& archive, int archivedID) { return
 const BackupField_t kOutboundMessageTypesFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kOutboundMessageTypesScanParams[] = {0};
 const unsigned char kOutboundMessageTypesScanColumns[] = {0,1};
 const unsigned char kOutboundMessageTypesMatchParams[] = {1};
 const unsigned char kOutboundMessageTypesMatchColumns[] = {0};
@@ -254,7 +267,7 @@ const unsigned char kOutboundMessageTypesInsertParams[] = {0,1};
 const unsigned char kOutboundMessageTypesUpdateParams[] = {1,0};
 const BackupSpec_t kOutboundMessageTypesSpec = {
     13, &g_RecordCatalogue[28], kOutboundMessageTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT OutboundMessageTypeID,Description FROM OutboundMessageTypes ORDER BY OutboundMessageTypeID", nullptr, 0, kOutboundMessageTypesScanColumns, 2},
+    {"SELECT TOP 2000 OutboundMessageTypeID,Description FROM OutboundMessageTypes WHERE OutboundMessageTypeID>? ORDER BY OutboundMessageTypeID", kOutboundMessageTypesScanParams, 1, kOutboundMessageTypesScanColumns, 2},
     {"SELECT OutboundMessageTypeID FROM OutboundMessageTypes WHERE Description=?", kOutboundMessageTypesMatchParams, 1, kOutboundMessageTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OutboundMessageTypes ON INSERT INTO OutboundMessageTypes (OutboundMessageTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT OutboundMessageTypes OFF", kOutboundMessageTypesInsertParams, 2, nullptr, 0},
@@ -266,6 +279,7 @@ int RestoreOutboundMessageTypes(CArchiveFile& archive, int archivedID) { return 
 const BackupField_t kMessageSourceTypesFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kMessageSourceTypesScanParams[] = {0};
 const unsigned char kMessageSourceTypesScanColumns[] = {0,1};
 const unsigned char kMessageSourceTypesMatchParams[] = {1};
 const unsigned char kMessageSourceTypesMatchColumns[] = {0};
@@ -273,7 +287,7 @@ const unsigned char kMessageSourceTypesInsertParams[] = {0,1};
 const unsigned char kMessageSourceTypesUpdateParams[] = {1,0};
 const BackupSpec_t kMessageSourceTypesSpec = {
     14, &g_RecordCatalogue[72], kMessageSourceTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT MessageSourceTypeID,Description FROM MessageSourceTypes ORDER BY MessageSourceTypeID", nullptr, 0, kMessageSourceTypesScanColumns, 2},
+    {"SELECT TOP 2000 MessageSourceTypeID,Description FROM MessageSourceTypes WHERE MessageSourceTypeID>? ORDER BY MessageSourceTypeID", kMessageSourceTypesScanParams, 1, kMessageSourceTypesScanColumns, 2},
     {"SELECT MessageSourceTypeID FROM MessageSourceTypes WHERE Description=?", kMessageSourceTypesMatchParams, 1, kMessageSourceTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT MessageSourceTypes ON INSERT INTO MessageSourceTypes (MessageSourceTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT MessageSourceTypes OFF", kMessageSourceTypesInsertParams, 2, nullptr, 0},
@@ -285,6 +299,7 @@ int RestoreMessageSourceTypes(CArchiveFile& archive, int archivedID) { return Re
 const BackupField_t kStdResponseCategoriesFields[] = {
     {1, BE_TEXT, -1},  // CategoryName
 };
+const unsigned char kStdResponseCategoriesScanParams[] = {0};
 const unsigned char kStdResponseCategoriesScanColumns[] = {0,1};
 const unsigned char kStdResponseCategoriesMatchParams[] = {1};
 const unsigned char kStdResponseCategoriesMatchColumns[] = {0};
@@ -292,7 +307,7 @@ const unsigned char kStdResponseCategoriesInsertParams[] = {0,1};
 const unsigned char kStdResponseCategoriesUpdateParams[] = {1,0};
 const BackupSpec_t kStdResponseCategoriesSpec = {
     15, &g_RecordCatalogue[38], kStdResponseCategoriesFields, 1, 1, 1, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT StdResponseCatID,CategoryName FROM StdResponseCategories ORDER BY StdResponseCatID", nullptr, 0, kStdResponseCategoriesScanColumns, 2},
+    {"SELECT TOP 2000 StdResponseCatID,CategoryName FROM StdResponseCategories WHERE StdResponseCatID>? ORDER BY StdResponseCatID", kStdResponseCategoriesScanParams, 1, kStdResponseCategoriesScanColumns, 2},
     {"SELECT StdResponseCatID FROM StdResponseCategories WHERE CategoryName=?", kStdResponseCategoriesMatchParams, 1, kStdResponseCategoriesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT StdResponseCategories ON INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (?,?) SET IDENTITY_INSERT StdResponseCategories OFF", kStdResponseCategoriesInsertParams, 2, nullptr, 0},
@@ -304,6 +319,7 @@ int RestoreStdResponseCategories(CArchiveFile& archive, int archivedID) { return
 const BackupField_t kTicketBoxViewTypesFields[] = {
     {1, BE_TEXT, -1},  // Name
 };
+const unsigned char kTicketBoxViewTypesScanParams[] = {0};
 const unsigned char kTicketBoxViewTypesScanColumns[] = {0,1};
 const unsigned char kTicketBoxViewTypesMatchParams[] = {1};
 const unsigned char kTicketBoxViewTypesMatchColumns[] = {0};
@@ -311,7 +327,7 @@ const unsigned char kTicketBoxViewTypesInsertParams[] = {0,1};
 const unsigned char kTicketBoxViewTypesUpdateParams[] = {1,0};
 const BackupSpec_t kTicketBoxViewTypesSpec = {
     16, &g_RecordCatalogue[17], kTicketBoxViewTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT TicketBoxViewTypeID,Name FROM TicketBoxViewTypes ORDER BY TicketBoxViewTypeID", nullptr, 0, kTicketBoxViewTypesScanColumns, 2},
+    {"SELECT TOP 2000 TicketBoxViewTypeID,Name FROM TicketBoxViewTypes WHERE TicketBoxViewTypeID>? ORDER BY TicketBoxViewTypeID", kTicketBoxViewTypesScanParams, 1, kTicketBoxViewTypesScanColumns, 2},
     {"SELECT TicketBoxViewTypeID FROM TicketBoxViewTypes WHERE Name=?", kTicketBoxViewTypesMatchParams, 1, kTicketBoxViewTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxViewTypes ON INSERT INTO TicketBoxViewTypes (TicketBoxViewTypeID,Name) VALUES (?,?) SET IDENTITY_INSERT TicketBoxViewTypes OFF", kTicketBoxViewTypesInsertParams, 2, nullptr, 0},
@@ -327,6 +343,7 @@ const BackupField_t kObjectsFields[] = {
     {4, BE_BYTE, -1},  // UseDefaultRights
     {5, BE_TIME, -1},  // DateCreated
 };
+const unsigned char kObjectsScanParams[] = {0};
 const unsigned char kObjectsScanColumns[] = {0,1,2,3,4,5};
 const unsigned char kObjectsMatchParams[] = {2,5};
 const unsigned char kObjectsMatchColumns[] = {0};
@@ -334,7 +351,7 @@ const unsigned char kObjectsInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kObjectsUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kObjectsSpec = {
     17, &g_RecordCatalogue[48], kObjectsFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated FROM Objects ORDER BY ObjectID", nullptr, 0, kObjectsScanColumns, 6},
+    {"SELECT TOP 2000 ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated FROM Objects WHERE ObjectID>? ORDER BY ObjectID", kObjectsScanParams, 1, kObjectsScanColumns, 6},
     {"SELECT ObjectID FROM Objects WHERE ObjectTypeID=? AND DateCreated=?", kObjectsMatchParams, 2, kObjectsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Objects ON INSERT INTO Objects (ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT Objects OFF", kObjectsInsertParams, 6, nullptr, 0},
@@ -381,6 +398,7 @@ const BackupField_t kAgentsFields[] = {
     {25, BE_INT, -1},  // ReadReceipt
     {26, BE_INT, -1},  // DeliveryConfirmation
 };
+const unsigned char kAgentsScanParams[] = {0};
 const unsigned char kAgentsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26};
 const unsigned char kAgentsMatchParams[] = {1,3};
 const unsigned char kAgentsMatchColumns[] = {0};
@@ -388,7 +406,7 @@ const unsigned char kAgentsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,
 const unsigned char kAgentsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26,0};
 const BackupSpec_t kAgentsSpec = {
     18, &g_RecordCatalogue[44], kAgentsFields, 36, 36, 36, 0x00000000, BKF_LOOKUP_ALWAYS|BKF_OVERWRITE, 0, -1,
-    {"SELECT AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents ORDER BY AgentID", nullptr, 0, kAgentsScanColumns, 37},
+    {"SELECT TOP 2000 AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents WHERE AgentID>? ORDER BY AgentID", kAgentsScanParams, 1, kAgentsScanColumns, 37},
     {"SELECT AgentID FROM Agents WHERE LoginName=? AND Name=?", kAgentsMatchParams, 2, kAgentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Agents ON INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Agents OFF", kAgentsInsertParams, 37, nullptr, 0},
@@ -405,6 +423,7 @@ const BackupField_t kGroupsFields[] = {
     {5, BE_BYTE, -1},  // UseEscTicketBox
     {6, BE_INT, -1},  // AssignToTicketBoxID
 };
+const unsigned char kGroupsScanParams[] = {0};
 const unsigned char kGroupsScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsMatchParams[] = {1};
 const unsigned char kGroupsMatchColumns[] = {0};
@@ -412,7 +431,7 @@ const unsigned char kGroupsInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kGroupsSpec = {
     19, &g_RecordCatalogue[45], kGroupsFields, 6, 6, 6, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
-    {"SELECT GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID FROM Groups ORDER BY GroupID", nullptr, 0, kGroupsScanColumns, 7},
+    {"SELECT TOP 2000 GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID FROM Groups WHERE GroupID>? ORDER BY GroupID", kGroupsScanParams, 1, kGroupsScanColumns, 7},
     {"SELECT GroupID FROM Groups WHERE GroupName=?", kGroupsMatchParams, 1, kGroupsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Groups ON INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Groups OFF", kGroupsInsertParams, 7, nullptr, 0},
@@ -429,6 +448,7 @@ const BackupField_t kSignaturesFields[] = {
     {5, BE_TEXT, -1},  // Name
     {6, BE_LONG_TEXT, -1},  // Signature
 };
+const unsigned char kSignaturesScanParams[] = {0};
 const unsigned char kSignaturesScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesMatchParams[] = {2,1,5};
 const unsigned char kSignaturesMatchColumns[] = {0};
@@ -436,7 +456,7 @@ const unsigned char kSignaturesInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kSignaturesSpec = {
     20, &g_RecordCatalogue[42], kSignaturesFields, 6, 6, 6, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature FROM Signatures ORDER BY SignatureID", nullptr, 0, kSignaturesScanColumns, 7},
+    {"SELECT TOP 2000 SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature FROM Signatures WHERE SignatureID>? ORDER BY SignatureID", kSignaturesScanParams, 1, kSignaturesScanColumns, 7},
     {"SELECT SignatureID FROM Signatures WHERE AgentID=? AND GroupID=? AND Name=?", kSignaturesMatchParams, 3, kSignaturesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Signatures ON INSERT INTO Signatures (SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Signatures OFF", kSignaturesInsertParams, 7, nullptr, 0},
@@ -463,6 +483,7 @@ const BackupField_t kContactsFields[] = {
     {15, BE_INT, 18},  // OwnerID
     {16, BE_INT, -1},  // DefaultEmailAddressID
 };
+const unsigned char kContactsScanParams[] = {0};
 const unsigned char kContactsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kContactsMatchParams[] = {1,11};
 const unsigned char kContactsMatchColumns[] = {0};
@@ -470,7 +491,7 @@ const unsigned char kContactsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,1
 const unsigned char kContactsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
 const BackupSpec_t kContactsSpec = {
     21, &g_RecordCatalogue[54], kContactsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID FROM Contacts ORDER BY ContactID", nullptr, 0, kContactsScanColumns, 17},
+    {"SELECT TOP 2000 ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID FROM Contacts WHERE ContactID>? ORDER BY ContactID", kContactsScanParams, 1, kContactsScanColumns, 17},
     {"SELECT ContactID FROM Contacts WHERE Name=? AND DateCreated=?", kContactsMatchParams, 2, kContactsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Contacts ON INSERT INTO Contacts (ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Contacts OFF", kContactsInsertParams, 17, nullptr, 0},
@@ -486,6 +507,7 @@ const BackupField_t kPersonalDataFields[] = {
     {4, BE_TEXT, -1},  // DataValue
     {5, BE_TEXT, -1},  // Note
 };
+const unsigned char kPersonalDataScanParams[] = {0};
 const unsigned char kPersonalDataScanColumns[] = {0,1,2,3,4,5};
 const unsigned char kPersonalDataMatchParams[] = {4,3,2};
 const unsigned char kPersonalDataMatchColumns[] = {0};
@@ -495,7 +517,7 @@ const unsigned char kPersonalDataInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kPersonalDataUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kPersonalDataSpec = {
     22, &g_RecordCatalogue[56], kPersonalDataFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, 2,
-    {"SELECT PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note FROM PersonalData ORDER BY PersonalDataID", nullptr, 0, kPersonalDataScanColumns, 6},
+    {"SELECT TOP 2000 PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE PersonalDataID>? ORDER BY PersonalDataID", kPersonalDataScanParams, 1, kPersonalDataScanColumns, 6},
     {"SELECT PersonalDataID FROM PersonalData WHERE DataValue=? AND PersonalDataTypeID=? AND AgentID=?", kPersonalDataMatchParams, 3, kPersonalDataMatchColumns, 1},
     {"SELECT PersonalDataID FROM PersonalData WHERE DataValue=? AND PersonalDataTypeID=? AND ContactID=?", kPersonalDataMatchAltParams, 3, kPersonalDataMatchAltColumns, 1},
     {"SET IDENTITY_INSERT PersonalData ON INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT PersonalData OFF", kPersonalDataInsertParams, 6, nullptr, 0},
@@ -520,6 +542,7 @@ const BackupField_t kStandardResponsesFields[] = {
     {13, BE_BYTE, -1},  // UseKeywords
     {14, BE_TEXT, -1},  // Keywords
 };
+const unsigned char kStandardResponsesScanParams[] = {0};
 const unsigned char kStandardResponsesScanColumns[] = {0,1,2,4,5,6,7,8,9,11,12,13,14,3,10};
 const unsigned char kStandardResponsesMatchParams[] = {1,6,2};
 const unsigned char kStandardResponsesMatchColumns[] = {0};
@@ -527,7 +550,7 @@ const unsigned char kStandardResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,1
 const unsigned char kStandardResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,0};
 const BackupSpec_t kStandardResponsesSpec = {
     23, &g_RecordCatalogue[37], kStandardResponsesFields, 14, 14, 14, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT StandardResponseID,Subject,StdResponseCatID,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,DateModified,ModifiedBy,UseKeywords,Keywords,StandardResponse,Note FROM StandardResponses ORDER BY StandardResponseID", nullptr, 0, kStandardResponsesScanColumns, 15},
+    {"SELECT TOP 2000 StandardResponseID,Subject,StdResponseCatID,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,DateModified,ModifiedBy,UseKeywords,Keywords,StandardResponse,Note FROM StandardResponses WHERE StandardResponseID>? ORDER BY StandardResponseID", kStandardResponsesScanParams, 1, kStandardResponsesScanColumns, 15},
     {"SELECT StandardResponseID FROM StandardResponses WHERE Subject=? AND DateCreated=? AND StdResponseCatID=?", kStandardResponsesMatchParams, 3, kStandardResponsesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT StandardResponses ON INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT StandardResponses OFF", kStandardResponsesInsertParams, 15, nullptr, 0},
@@ -541,6 +564,7 @@ const BackupField_t kTicketBoxFootersFields[] = {
     {2, BE_LONG_TEXT, -1},  // Footer
     {3, BE_BYTE, -1},  // IsDeleted
 };
+const unsigned char kTicketBoxFootersScanParams[] = {0};
 const unsigned char kTicketBoxFootersScanColumns[] = {0,1,3,2};
 const unsigned char kTicketBoxFootersMatchParams[] = {1};
 const unsigned char kTicketBoxFootersMatchColumns[] = {0};
@@ -548,7 +572,7 @@ const unsigned char kTicketBoxFootersInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxFootersUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketBoxFootersSpec = {
     24, &g_RecordCatalogue[15], kTicketBoxFootersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT FooterID,Description,IsDeleted,Footer FROM TicketBoxFooters ORDER BY FooterID", nullptr, 0, kTicketBoxFootersScanColumns, 4},
+    {"SELECT TOP 2000 FooterID,Description,IsDeleted,Footer FROM TicketBoxFooters WHERE FooterID>? ORDER BY FooterID", kTicketBoxFootersScanParams, 1, kTicketBoxFootersScanColumns, 4},
     {"SELECT FooterID FROM TicketBoxFooters WHERE Description=?", kTicketBoxFootersMatchParams, 1, kTicketBoxFootersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxFooters ON INSERT INTO TicketBoxFooters (FooterID,Description,Footer,IsDeleted) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxFooters OFF", kTicketBoxFootersInsertParams, 4, nullptr, 0},
@@ -562,6 +586,7 @@ const BackupField_t kTicketBoxHeadersFields[] = {
     {2, BE_LONG_TEXT, -1},  // Header
     {3, BE_BYTE, -1},  // IsDeleted
 };
+const unsigned char kTicketBoxHeadersScanParams[] = {0};
 const unsigned char kTicketBoxHeadersScanColumns[] = {0,1,3,2};
 const unsigned char kTicketBoxHeadersMatchParams[] = {1};
 const unsigned char kTicketBoxHeadersMatchColumns[] = {0};
@@ -569,7 +594,7 @@ const unsigned char kTicketBoxHeadersInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxHeadersUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketBoxHeadersSpec = {
     25, &g_RecordCatalogue[14], kTicketBoxHeadersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT HeaderID,Description,IsDeleted,Header FROM TicketBoxHeaders ORDER BY HeaderID", nullptr, 0, kTicketBoxHeadersScanColumns, 4},
+    {"SELECT TOP 2000 HeaderID,Description,IsDeleted,Header FROM TicketBoxHeaders WHERE HeaderID>? ORDER BY HeaderID", kTicketBoxHeadersScanParams, 1, kTicketBoxHeadersScanColumns, 4},
     {"SELECT HeaderID FROM TicketBoxHeaders WHERE Description=?", kTicketBoxHeadersMatchParams, 1, kTicketBoxHeadersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxHeaders ON INSERT INTO TicketBoxHeaders (HeaderID,Description,Header,IsDeleted) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxHeaders OFF", kTicketBoxHeadersInsertParams, 4, nullptr, 0},
@@ -605,6 +630,7 @@ const BackupField_t kTicketBoxesFields[] = {
     {24, BE_INT, -1},  // UnreadMode
     {25, BE_INT, -1},  // FromFormat
 };
+const unsigned char kTicketBoxesScanParams[] = {0};
 const unsigned char kTicketBoxesScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25};
 const unsigned char kTicketBoxesMatchParams[] = {1};
 const unsigned char kTicketBoxesMatchColumns[] = {0};
@@ -612,7 +638,7 @@ const unsigned char kTicketBoxesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,1
 const unsigned char kTicketBoxesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25,0};
 const BackupSpec_t kTicketBoxesSpec = {
     26, &g_RecordCatalogue[11], kTicketBoxesFields, 25, 25, 25, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
-    {"SELECT TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat FROM TicketBoxes ORDER BY TicketBoxID", nullptr, 0, kTicketBoxesScanColumns, 26},
+    {"SELECT TOP 2000 TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat FROM TicketBoxes WHERE TicketBoxID>? ORDER BY TicketBoxID", kTicketBoxesScanParams, 1, kTicketBoxesScanColumns, 26},
     {"SELECT TicketBoxID FROM TicketBoxes WHERE Name=?", kTicketBoxesMatchParams, 1, kTicketBoxesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxes ON INSERT INTO TicketBoxes (TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketBoxes OFF", kTicketBoxesInsertParams, 26, nullptr, 0},
@@ -643,6 +669,7 @@ const BackupField_t kTicketsFields[] = {
     {17, BE_INT, -1},  // TicketCategoryID
     {15, BE_TIME, -1},  // LockedTime
 };
+const unsigned char kTicketsScanParams[] = {0};
 const unsigned char kTicketsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15};
 const unsigned char kTicketsMatchParams[] = {0};
 const unsigned char kTicketsMatchColumns[] = {0};
@@ -650,7 +677,7 @@ const unsigned char kTicketsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14
 const unsigned char kTicketsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15,0};
 const BackupSpec_t kTicketsSpec = {
     27, &g_RecordCatalogue[0], kTicketsFields, 20, 20, 20, 0x00000000, 0, 0, -1,
-    {"SELECT TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime FROM Tickets ORDER BY TicketID", nullptr, 0, kTicketsScanColumns, 21},
+    {"SELECT TOP 2000 TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime FROM Tickets WHERE TicketID>? ORDER BY TicketID", kTicketsScanParams, 1, kTicketsScanColumns, 21},
     {"SELECT TicketID FROM Tickets WHERE TicketID=?", kTicketsMatchParams, 1, kTicketsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Tickets ON INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Tickets OFF", kTicketsInsertParams, 21, nullptr, 0},
@@ -677,6 +704,7 @@ const BackupField_t kMessageDestinationsFields[] = {
     {15, BE_INT, -1},  // SSLMode
     {16, BE_INT, -1},  // OfficeHours
 };
+const unsigned char kMessageDestinationsScanParams[] = {0};
 const unsigned char kMessageDestinationsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kMessageDestinationsMatchParams[] = {1,5,3};
 const unsigned char kMessageDestinationsMatchColumns[] = {0};
@@ -684,7 +712,7 @@ const unsigned char kMessageDestinationsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10
 const unsigned char kMessageDestinationsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
 const BackupSpec_t kMessageDestinationsSpec = {
     28, &g_RecordCatalogue[74], kMessageDestinationsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations ORDER BY MessageDestinationID", nullptr, 0, kMessageDestinationsScanColumns, 17},
+    {"SELECT TOP 2000 MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations WHERE MessageDestinationID>? ORDER BY MessageDestinationID", kMessageDestinationsScanParams, 1, kMessageDestinationsScanColumns, 17},
     {"SELECT MessageDestinationID FROM MessageDestinations WHERE ServerAddress=? AND SMTPPort=? AND AuthUser=?", kMessageDestinationsMatchParams, 3, kMessageDestinationsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT MessageDestinations ON INSERT INTO MessageDestinations (MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT MessageDestinations OFF", kMessageDestinationsInsertParams, 17, nullptr, 0},
@@ -713,6 +741,7 @@ const BackupField_t kMessageSourcesFields[] = {
     {18, BE_INT, -1},  // OfficeHours
     {15, BE_BYTE, -1},  // UseReplyTo
 };
+const unsigned char kMessageSourcesScanParams[] = {0};
 const unsigned char kMessageSourcesScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15};
 const unsigned char kMessageSourcesMatchParams[] = {1,2,3};
 const unsigned char kMessageSourcesMatchColumns[] = {0};
@@ -720,7 +749,7 @@ const unsigned char kMessageSourcesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,1
 const unsigned char kMessageSourcesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15,0};
 const BackupSpec_t kMessageSourcesSpec = {
     29, &g_RecordCatalogue[71], kMessageSourcesFields, 18, 17, 17, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo FROM MessageSources ORDER BY MessageSourceID", nullptr, 0, kMessageSourcesScanColumns, 19},
+    {"SELECT TOP 2000 MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo FROM MessageSources WHERE MessageSourceID>? ORDER BY MessageSourceID", kMessageSourcesScanParams, 1, kMessageSourcesScanColumns, 19},
     {"SELECT MessageSourceID FROM MessageSources WHERE RemoteAddress=? AND RemotePort=? AND AuthUserName=?", kMessageSourcesMatchParams, 3, kMessageSourcesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT MessageSources ON INSERT INTO MessageSources (MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT MessageSources OFF", kMessageSourcesInsertParams, 19, nullptr, 0},
@@ -768,6 +797,7 @@ const BackupField_t kRoutingRulesFields[] = {
     {36, BE_BYTE, -1},  // AutoReplyInTicket
     {37, BE_BYTE, -1},  // AllowRemoteReply
 };
+const unsigned char kRoutingRulesScanParams[] = {0};
 const unsigned char kRoutingRulesScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37};
 const unsigned char kRoutingRulesMatchParams[] = {1,11,24,3};
 const unsigned char kRoutingRulesMatchColumns[] = {0};
@@ -775,7 +805,7 @@ const unsigned char kRoutingRulesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,
 const unsigned char kRoutingRulesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37,0};
 const BackupSpec_t kRoutingRulesSpec = {
     30, &g_RecordCatalogue[59], kRoutingRulesFields, 37, 37, 37, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply FROM RoutingRules ORDER BY RoutingRuleID", nullptr, 0, kRoutingRulesScanColumns, 38},
+    {"SELECT TOP 2000 RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply FROM RoutingRules WHERE RoutingRuleID>? ORDER BY RoutingRuleID", kRoutingRulesScanParams, 1, kRoutingRulesScanColumns, 38},
     {"SELECT RoutingRuleID FROM RoutingRules WHERE RuleDescrip=? AND AssignToTicketBox=? AND MessageSourceTypeID=? AND OrderIndex=?", kRoutingRulesMatchParams, 4, kRoutingRulesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT RoutingRules ON INSERT INTO RoutingRules (RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT RoutingRules OFF", kRoutingRulesInsertParams, 38, nullptr, 0},
@@ -818,6 +848,7 @@ const BackupField_t kOutboundMessagesFields[] = {
     {31, BE_BYTE, -1},  // ReadReceipt
     {32, BE_BYTE, -1},  // DeliveryConfirmation
 };
+const unsigned char kOutboundMessagesScanParams[] = {0};
 const unsigned char kOutboundMessagesScanColumns[] = {0,1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,22,23,25,26,27,28,29,30,2,24,31,32,17,18,19,20,21};
 const unsigned char kOutboundMessagesMatchParams[] = {6,1,5};
 const unsigned char kOutboundMessagesMatchColumns[] = {0};
@@ -825,7 +856,7 @@ const unsigned char kOutboundMessagesInsertParams[] = {0,1,3,4,5,6,7,8,9,10,11,1
 const unsigned char kOutboundMessagesUpdateParams[] = {1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32,0};
 const BackupSpec_t kOutboundMessagesSpec = {
     31, &g_RecordCatalogue[25], kOutboundMessagesFields, 32, 32, 26, 0x02000007, BKF_MAP, 0, -1,
-    {"SELECT OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo FROM OutboundMessages ORDER BY OutboundMessageID", nullptr, 0, kOutboundMessagesScanColumns, 33},
+    {"SELECT TOP 2000 OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo FROM OutboundMessages WHERE OutboundMessageID>? ORDER BY OutboundMessageID", kOutboundMessagesScanParams, 1, kOutboundMessagesScanColumns, 33},
     {"SELECT OutboundMessageID FROM OutboundMessages WHERE Subject=? AND TicketID=? AND EmailDateTime=?", kOutboundMessagesMatchParams, 3, kOutboundMessagesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OutboundMessages ON INSERT INTO OutboundMessages (OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT OutboundMessages OFF", kOutboundMessagesInsertParams, 33, nullptr, 0},
@@ -867,6 +898,7 @@ const BackupField_t kInboundMessagesFields[] = {
     {30, BE_BYTE, -1},  // ReadReceipt
     {31, BE_TEXT, -1},  // ReadReceiptTo
 };
+const unsigned char kInboundMessagesScanParams[] = {0};
 const unsigned char kInboundMessagesScanColumns[] = {0,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,24,25,26,6,27,28,29,30,31,19,20,21,22,23};
 const unsigned char kInboundMessagesMatchParams[] = {7,1,6};
 const unsigned char kInboundMessagesMatchColumns[] = {0};
@@ -874,7 +906,7 @@ const unsigned char kInboundMessagesInsertParams[] = {0,1,2,3,4,5,7,8,9,10,11,12
 const unsigned char kInboundMessagesUpdateParams[] = {1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31,0};
 const BackupSpec_t kInboundMessagesSpec = {
     32, &g_RecordCatalogue[22], kInboundMessagesFields, 31, 31, 31, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo FROM InboundMessages ORDER BY InboundMessageID", nullptr, 0, kInboundMessagesScanColumns, 32},
+    {"SELECT TOP 2000 InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo FROM InboundMessages WHERE InboundMessageID>? ORDER BY InboundMessageID", kInboundMessagesScanParams, 1, kInboundMessagesScanColumns, 32},
     {"SELECT InboundMessageID FROM InboundMessages WHERE Subject=? AND TicketID=? AND DateReceived=?", kInboundMessagesMatchParams, 3, kInboundMessagesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT InboundMessages ON INSERT INTO InboundMessages (InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT InboundMessages OFF", kInboundMessagesInsertParams, 32, nullptr, 0},
@@ -894,6 +926,7 @@ const BackupField_t kContactNotesFields[] = {
     {9, BE_TEXT, -1},  // ElapsedTime
     {10, BE_TEXT, -1},  // Subject
 };
+const unsigned char kContactNotesScanParams[] = {0};
 const unsigned char kContactNotesScanColumns[] = {0,2,3,4,6,7,8,9,10,5};
 const unsigned char kContactNotesMatchParams[] = {2,3,4};
 const unsigned char kContactNotesMatchColumns[] = {0};
@@ -901,7 +934,7 @@ const unsigned char kContactNotesInsertParams[] = {0,2,3,4,5,6,7,8,9,10};
 const unsigned char kContactNotesUpdateParams[] = {2,3,4,5,6,7,8,9,10,0};
 const BackupSpec_t kContactNotesSpec = {
     33, &g_RecordCatalogue[55], kContactNotesFields, 9, 8, 8, 0x00000000, 0, 0, -1,
-    {"SELECT ContactNoteID,ContactID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject,Note FROM ContactNotes ORDER BY ContactNoteID", nullptr, 0, kContactNotesScanColumns, 10},
+    {"SELECT TOP 2000 ContactNoteID,ContactID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject,Note FROM ContactNotes WHERE ContactNoteID>? ORDER BY ContactNoteID", kContactNotesScanParams, 1, kContactNotesScanColumns, 10},
     {"SELECT ContactNoteID FROM ContactNotes WHERE ContactID=? AND AgentID=? AND DateCreated=?", kContactNotesMatchParams, 3, kContactNotesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ContactNotes ON INSERT INTO ContactNotes (ContactNoteID,ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ContactNotes OFF", kContactNotesInsertParams, 10, nullptr, 0},
@@ -916,6 +949,7 @@ const BackupField_t kAccessControlFields[] = {
     {2, BE_INT, 19},  // GroupID
     {4, BE_INT, 17},  // ObjectID
 };
+const unsigned char kAccessControlScanParams[] = {0};
 const unsigned char kAccessControlScanColumns[] = {0,3,1,2,4};
 const unsigned char kAccessControlMatchParams[] = {1,2,4};
 const unsigned char kAccessControlMatchColumns[] = {0};
@@ -923,7 +957,7 @@ const unsigned char kAccessControlInsertParams[] = {0,3,1,2,4};
 const unsigned char kAccessControlUpdateParams[] = {3,1,2,4,0};
 const BackupSpec_t kAccessControlSpec = {
     34, &g_RecordCatalogue[47], kAccessControlFields, 4, 4, 4, 0x00000000, 0, 0, -1,
-    {"SELECT AccessControlID,AccessLevel,AgentID,GroupID,ObjectID FROM AccessControl ORDER BY AccessControlID", nullptr, 0, kAccessControlScanColumns, 5},
+    {"SELECT TOP 2000 AccessControlID,AccessLevel,AgentID,GroupID,ObjectID FROM AccessControl WHERE AccessControlID>? ORDER BY AccessControlID", kAccessControlScanParams, 1, kAccessControlScanColumns, 5},
     {"SELECT AccessControlID FROM AccessControl WHERE AgentID=? AND GroupID=? AND ObjectID=?", kAccessControlMatchParams, 3, kAccessControlMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AccessControl ON INSERT INTO AccessControl (AccessControlID,AccessLevel,AgentID,GroupID,ObjectID) VALUES (?,?,?,?,?) SET IDENTITY_INSERT AccessControl OFF", kAccessControlInsertParams, 5, nullptr, 0},
@@ -936,6 +970,7 @@ const BackupField_t kAgentGroupingsFields[] = {
     {1, BE_INT, 18},  // AgentID
     {2, BE_INT, 19},  // GroupID
 };
+const unsigned char kAgentGroupingsScanParams[] = {0};
 const unsigned char kAgentGroupingsScanColumns[] = {0,1,2};
 const unsigned char kAgentGroupingsMatchParams[] = {1,2};
 const unsigned char kAgentGroupingsMatchColumns[] = {0};
@@ -943,7 +978,7 @@ const unsigned char kAgentGroupingsInsertParams[] = {0,1,2};
 const unsigned char kAgentGroupingsUpdateParams[] = {1,2,0};
 const BackupSpec_t kAgentGroupingsSpec = {
     35, &g_RecordCatalogue[46], kAgentGroupingsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT AgentGroupingID,AgentID,GroupID FROM AgentGroupings ORDER BY AgentGroupingID", nullptr, 0, kAgentGroupingsScanColumns, 3},
+    {"SELECT TOP 2000 AgentGroupingID,AgentID,GroupID FROM AgentGroupings WHERE AgentGroupingID>? ORDER BY AgentGroupingID", kAgentGroupingsScanParams, 1, kAgentGroupingsScanColumns, 3},
     {"SELECT AgentGroupingID FROM AgentGroupings WHERE AgentID=? AND GroupID=?", kAgentGroupingsMatchParams, 2, kAgentGroupingsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentGroupings ON INSERT INTO AgentGroupings (AgentGroupingID,AgentID,GroupID) VALUES (?,?,?) SET IDENTITY_INSERT AgentGroupings OFF", kAgentGroupingsInsertParams, 3, nullptr, 0},
@@ -961,6 +996,7 @@ const BackupField_t kAlertMsgsFields[] = {
     {2, BE_INT, -1},  // TicketID
     {5, BE_TEXT, -1},  // Subject
 };
+const unsigned char kAlertMsgsScanParams[] = {0};
 const unsigned char kAlertMsgsScanColumns[] = {0,1,3,4,6,2,5,7};
 const unsigned char kAlertMsgsMatchParams[] = {3,1,6,2,5};
 const unsigned char kAlertMsgsMatchColumns[] = {0};
@@ -968,7 +1004,7 @@ const unsigned char kAlertMsgsInsertParams[] = {0,1,3,4,6,7,2,5};
 const unsigned char kAlertMsgsUpdateParams[] = {1,3,4,6,7,2,5,0};
 const BackupSpec_t kAlertMsgsSpec = {
     36, &g_RecordCatalogue[84], kAlertMsgsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
-    {"SELECT AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,TicketID,Subject,Body FROM AlertMsgs ORDER BY AlertMsgID", nullptr, 0, kAlertMsgsScanColumns, 8},
+    {"SELECT TOP 2000 AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,TicketID,Subject,Body FROM AlertMsgs WHERE AlertMsgID>? ORDER BY AlertMsgID", kAlertMsgsScanParams, 1, kAlertMsgsScanColumns, 8},
     {"SELECT AlertMsgID FROM AlertMsgs WHERE AgentID=? AND AlertEventID=? AND DateCreated=? AND TicketID=? AND Subject=?", kAlertMsgsMatchParams, 5, kAlertMsgsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AlertMsgs ON INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,Body,TicketID,Subject) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AlertMsgs OFF", kAlertMsgsInsertParams, 8, nullptr, 0},
@@ -986,6 +1022,7 @@ const BackupField_t kAlertsFields[] = {
     {6, BE_TEXT, -1},  // EmailAddress
     {7, BE_TEXT, -1},  // FromEmailAddress
 };
+const unsigned char kAlertsScanParams[] = {0};
 const unsigned char kAlertsScanColumns[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsMatchParams[] = {1,2,3,4,5};
 const unsigned char kAlertsMatchColumns[] = {0};
@@ -993,7 +1030,7 @@ const unsigned char kAlertsInsertParams[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsUpdateParams[] = {1,2,3,4,5,6,7,0};
 const BackupSpec_t kAlertsSpec = {
     37, &g_RecordCatalogue[81], kAlertsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
-    {"SELECT AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress FROM Alerts ORDER BY AlertID", nullptr, 0, kAlertsScanColumns, 8},
+    {"SELECT TOP 2000 AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress FROM Alerts WHERE AlertID>? ORDER BY AlertID", kAlertsScanParams, 1, kAlertsScanColumns, 8},
     {"SELECT AlertID FROM Alerts WHERE AlertEventID=? AND AlertMethodID=? AND AgentID=? AND GroupID=? AND TicketBoxID=?", kAlertsMatchParams, 5, kAlertsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Alerts ON INSERT INTO Alerts (AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Alerts OFF", kAlertsInsertParams, 8, nullptr, 0},
@@ -1006,6 +1043,7 @@ const BackupField_t kForwardCCAddressesFields[] = {
     {2, BE_INT, 30},  // RoutingRuleID
     {1, BE_TEXT, -1},  // EmailAddress
 };
+const unsigned char kForwardCCAddressesScanParams[] = {0};
 const unsigned char kForwardCCAddressesScanColumns[] = {0,2,1};
 const unsigned char kForwardCCAddressesMatchParams[] = {2,1};
 const unsigned char kForwardCCAddressesMatchColumns[] = {0};
@@ -1013,7 +1051,7 @@ const unsigned char kForwardCCAddressesInsertParams[] = {0,2,1};
 const unsigned char kForwardCCAddressesUpdateParams[] = {2,1,0};
 const BackupSpec_t kForwardCCAddressesSpec = {
     38, &g_RecordCatalogue[68], kForwardCCAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT AddressID,RoutingRuleID,EmailAddress FROM ForwardCCAddresses ORDER BY AddressID", nullptr, 0, kForwardCCAddressesScanColumns, 3},
+    {"SELECT TOP 2000 AddressID,RoutingRuleID,EmailAddress FROM ForwardCCAddresses WHERE AddressID>? ORDER BY AddressID", kForwardCCAddressesScanParams, 1, kForwardCCAddressesScanColumns, 3},
     {"SELECT AddressID FROM ForwardCCAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kForwardCCAddressesMatchParams, 2, kForwardCCAddressesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ForwardCCAddresses ON INSERT INTO ForwardCCAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?) SET IDENTITY_INSERT ForwardCCAddresses OFF", kForwardCCAddressesInsertParams, 3, nullptr, 0},
@@ -1026,6 +1064,7 @@ const BackupField_t kForwardToAddressesFields[] = {
     {2, BE_INT, 30},  // RoutingRuleID
     {1, BE_TEXT, -1},  // EmailAddress
 };
+const unsigned char kForwardToAddressesScanParams[] = {0};
 const unsigned char kForwardToAddressesScanColumns[] = {0,2,1};
 const unsigned char kForwardToAddressesMatchParams[] = {2,1};
 const unsigned char kForwardToAddressesMatchColumns[] = {0};
@@ -1033,7 +1072,7 @@ const unsigned char kForwardToAddressesInsertParams[] = {0,2,1};
 const unsigned char kForwardToAddressesUpdateParams[] = {2,1,0};
 const BackupSpec_t kForwardToAddressesSpec = {
     39, &g_RecordCatalogue[67], kForwardToAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT AddressID,RoutingRuleID,EmailAddress FROM ForwardToAddresses ORDER BY AddressID", nullptr, 0, kForwardToAddressesScanColumns, 3},
+    {"SELECT TOP 2000 AddressID,RoutingRuleID,EmailAddress FROM ForwardToAddresses WHERE AddressID>? ORDER BY AddressID", kForwardToAddressesScanParams, 1, kForwardToAddressesScanColumns, 3},
     {"SELECT AddressID FROM ForwardToAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kForwardToAddressesMatchParams, 2, kForwardToAddressesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ForwardToAddresses ON INSERT INTO ForwardToAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?) SET IDENTITY_INSERT ForwardToAddresses OFF", kForwardToAddressesInsertParams, 3, nullptr, 0},
@@ -1046,6 +1085,7 @@ const BackupField_t kMatchFromAddressesFields[] = {
     {2, BE_INT, 30},  // RoutingRuleID
     {1, BE_TEXT, -1},  // EmailAddress
 };
+const unsigned char kMatchFromAddressesScanParams[] = {0};
 const unsigned char kMatchFromAddressesScanColumns[] = {0,2,1};
 const unsigned char kMatchFromAddressesMatchParams[] = {2,1};
 const unsigned char kMatchFromAddressesMatchColumns[] = {0};
@@ -1053,7 +1093,7 @@ const unsigned char kMatchFromAddressesInsertParams[] = {2,1};
 const unsigned char kMatchFromAddressesUpdateParams[] = {2,1,0};
 const BackupSpec_t kMatchFromAddressesSpec = {
     40, &g_RecordCatalogue[61], kMatchFromAddressesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT MatchID,RoutingRuleID,EmailAddress FROM MatchFromAddresses ORDER BY MatchID", nullptr, 0, kMatchFromAddressesScanColumns, 3},
+    {"SELECT TOP 2000 MatchID,RoutingRuleID,EmailAddress FROM MatchFromAddresses WHERE MatchID>? ORDER BY MatchID", kMatchFromAddressesScanParams, 1, kMatchFromAddressesScanColumns, 3},
     {"SELECT MatchID FROM MatchFromAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kMatchFromAddressesMatchParams, 2, kMatchFromAddressesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchFromAddresses (RoutingRuleID,EmailAddress) VALUES (?,?)", kMatchFromAddressesInsertParams, 2, nullptr, 0},
@@ -1068,6 +1108,7 @@ const BackupField_t kMatchTextFields[] = {
     {4, BE_BYTE, -1},  // IsRegEx
     {1, BE_LONG_TEXT, -1},  // MatchText
 };
+const unsigned char kMatchTextScanParams[] = {0};
 const unsigned char kMatchTextScanColumns[] = {0,3,2,4,1};
 const unsigned char kMatchTextMatchParams[] = {2,4,1};
 const unsigned char kMatchTextMatchColumns[] = {0};
@@ -1075,7 +1116,7 @@ const unsigned char kMatchTextInsertParams[] = {3,2,4,1};
 const unsigned char kMatchTextUpdateParams[] = {3,2,4,1,0};
 const BackupSpec_t kMatchTextSpec = {
     41, &g_RecordCatalogue[65], kMatchTextFields, 4, 4, 4, 0x00000000, BKF_LIKE|BKF_QUIET|BKF_NEW_ID, 0, -1,
-    {"SELECT MatchID,RoutingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchText ORDER BY MatchID", nullptr, 0, kMatchTextScanColumns, 5},
+    {"SELECT TOP 2000 MatchID,RoutingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchText WHERE MatchID>? ORDER BY MatchID", kMatchTextScanParams, 1, kMatchTextScanColumns, 5},
     {"SELECT MatchID FROM MatchText WHERE MatchLocation=? AND IsRegEx=? AND MatchText LIKE ?", kMatchTextMatchParams, 3, kMatchTextMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchText (RoutingRuleID,MatchLocation,IsRegEx,MatchText) VALUES (?,?,?,?)", kMatchTextInsertParams, 4, nullptr, 0},
@@ -1088,6 +1129,7 @@ const BackupField_t kMatchToAddressesFields[] = {
     {2, BE_INT, 30},  // RoutingRuleID
     {1, BE_TEXT, -1},  // EmailAddress
 };
+const unsigned char kMatchToAddressesScanParams[] = {0};
 const unsigned char kMatchToAddressesScanColumns[] = {0,2,1};
 const unsigned char kMatchToAddressesMatchParams[] = {2,1};
 const unsigned char kMatchToAddressesMatchColumns[] = {0};
@@ -1095,7 +1137,7 @@ const unsigned char kMatchToAddressesInsertParams[] = {2,1};
 const unsigned char kMatchToAddressesUpdateParams[] = {2,1,0};
 const BackupSpec_t kMatchToAddressesSpec = {
     42, &g_RecordCatalogue[63], kMatchToAddressesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT MatchID,RoutingRuleID,EmailAddress FROM MatchToAddresses ORDER BY MatchID", nullptr, 0, kMatchToAddressesScanColumns, 3},
+    {"SELECT TOP 2000 MatchID,RoutingRuleID,EmailAddress FROM MatchToAddresses WHERE MatchID>? ORDER BY MatchID", kMatchToAddressesScanParams, 1, kMatchToAddressesScanColumns, 3},
     {"SELECT MatchID FROM MatchToAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kMatchToAddressesMatchParams, 2, kMatchToAddressesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchToAddresses (RoutingRuleID,EmailAddress) VALUES (?,?)", kMatchToAddressesInsertParams, 2, nullptr, 0},
@@ -1110,6 +1152,7 @@ const BackupField_t kIPRangesFields[] = {
     {3, BE_INT, -1},  // LowerRange
     {4, BE_INT, -1},  // UpperRange
 };
+const unsigned char kIPRangesScanParams[] = {0};
 const unsigned char kIPRangesScanColumns[] = {0,1,2,3,4};
 const unsigned char kIPRangesMatchParams[] = {1,2,3,4};
 const unsigned char kIPRangesMatchColumns[] = {0};
@@ -1117,7 +1160,7 @@ const unsigned char kIPRangesInsertParams[] = {0,1,2,3,4};
 const unsigned char kIPRangesUpdateParams[] = {1,2,3,4,0};
 const BackupSpec_t kIPRangesSpec = {
     43, &g_RecordCatalogue[50], kIPRangesFields, 4, 4, 4, 0x00000000, 0, 0, -1,
-    {"SELECT IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges ORDER BY IPRangeID", nullptr, 0, kIPRangesScanColumns, 5},
+    {"SELECT TOP 2000 IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges WHERE IPRangeID>? ORDER BY IPRangeID", kIPRangesScanParams, 1, kIPRangesScanColumns, 5},
     {"SELECT IPRangeID FROM IPRanges WHERE AgentID=? AND GroupID=? AND LowerRange=? AND UpperRange=?", kIPRangesMatchParams, 4, kIPRangesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT IPRanges ON INSERT INTO IPRanges (IPRangeID,AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?,?) SET IDENTITY_INSERT IPRanges OFF", kIPRangesInsertParams, 5, nullptr, 0},
@@ -1130,6 +1173,7 @@ const BackupField_t kInboundMessageAttachmentsFields[] = {
     {2, BE_INT, 32},  // InboundMessageID
     {1, BE_INT, 59},  // AttachmentID
 };
+const unsigned char kInboundMessageAttachmentsScanParams[] = {0};
 const unsigned char kInboundMessageAttachmentsScanColumns[] = {0,2,1};
 const unsigned char kInboundMessageAttachmentsMatchParams[] = {2,1};
 const unsigned char kInboundMessageAttachmentsMatchColumns[] = {0};
@@ -1137,7 +1181,7 @@ const unsigned char kInboundMessageAttachmentsInsertParams[] = {2,1};
 const unsigned char kInboundMessageAttachmentsUpdateParams[] = {2,1,0};
 const BackupSpec_t kInboundMessageAttachmentsSpec = {
     44, &g_RecordCatalogue[33], kInboundMessageAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT InboundMessageAttachmentID,InboundMessageID,AttachmentID FROM InboundMessageAttachments ORDER BY InboundMessageAttachmentID", nullptr, 0, kInboundMessageAttachmentsScanColumns, 3},
+    {"SELECT TOP 2000 InboundMessageAttachmentID,InboundMessageID,AttachmentID FROM InboundMessageAttachments WHERE InboundMessageAttachmentID>? ORDER BY InboundMessageAttachmentID", kInboundMessageAttachmentsScanParams, 1, kInboundMessageAttachmentsScanColumns, 3},
     {"SELECT InboundMessageAttachmentID FROM InboundMessageAttachments WHERE InboundMessageID=? AND AttachmentID=?", kInboundMessageAttachmentsMatchParams, 2, kInboundMessageAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO InboundMessageAttachments (InboundMessageID,AttachmentID) VALUES (?,?)", kInboundMessageAttachmentsInsertParams, 2, nullptr, 0},
@@ -1149,6 +1193,7 @@ int RestoreInboundMessageAttachments(CArchiveFile& archive, int archivedID) { re
 const BackupField_t kInboundMessageQueueFields[] = {
     {1, BE_INT, 32},  // InboundMessageID
 };
+const unsigned char kInboundMessageQueueScanParams[] = {0};
 const unsigned char kInboundMessageQueueScanColumns[] = {0,1};
 const unsigned char kInboundMessageQueueMatchParams[] = {1};
 const unsigned char kInboundMessageQueueMatchColumns[] = {0};
@@ -1156,7 +1201,7 @@ const unsigned char kInboundMessageQueueInsertParams[] = {1};
 const unsigned char kInboundMessageQueueUpdateParams[] = {1,0};
 const BackupSpec_t kInboundMessageQueueSpec = {
     45, &g_RecordCatalogue[23], kInboundMessageQueueFields, 1, 1, 1, 0x00000000, BKF_QUIET_INSERT|BKF_NEW_ID, 0, -1,
-    {"SELECT InboundMessageQueueID,InboundMessageID FROM InboundMessageQueue ORDER BY InboundMessageQueueID", nullptr, 0, kInboundMessageQueueScanColumns, 2},
+    {"SELECT TOP 2000 InboundMessageQueueID,InboundMessageID FROM InboundMessageQueue WHERE InboundMessageQueueID>? ORDER BY InboundMessageQueueID", kInboundMessageQueueScanParams, 1, kInboundMessageQueueScanColumns, 2},
     {"SELECT InboundMessageQueueID FROM InboundMessageQueue WHERE InboundMessageID=?", kInboundMessageQueueMatchParams, 1, kInboundMessageQueueMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?)", kInboundMessageQueueInsertParams, 1, nullptr, 0},
@@ -1169,6 +1214,7 @@ const BackupField_t kOutboundMessageAttachmentsFields[] = {
     {2, BE_INT, 31},  // OutboundMessageID
     {1, BE_INT, 59},  // AttachmentID
 };
+const unsigned char kOutboundMessageAttachmentsScanParams[] = {0};
 const unsigned char kOutboundMessageAttachmentsScanColumns[] = {0,2,1};
 const unsigned char kOutboundMessageAttachmentsMatchParams[] = {2,1};
 const unsigned char kOutboundMessageAttachmentsMatchColumns[] = {0};
@@ -1176,7 +1222,7 @@ const unsigned char kOutboundMessageAttachmentsInsertParams[] = {2,1};
 const unsigned char kOutboundMessageAttachmentsUpdateParams[] = {2,1,0};
 const BackupSpec_t kOutboundMessageAttachmentsSpec = {
     46, &g_RecordCatalogue[34], kOutboundMessageAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT OutboundMessageAttachmentID,OutboundMessageID,AttachmentID FROM OutboundMessageAttachments ORDER BY OutboundMessageAttachmentID", nullptr, 0, kOutboundMessageAttachmentsScanColumns, 3},
+    {"SELECT TOP 2000 OutboundMessageAttachmentID,OutboundMessageID,AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageAttachmentID>? ORDER BY OutboundMessageAttachmentID", kOutboundMessageAttachmentsScanParams, 1, kOutboundMessageAttachmentsScanColumns, 3},
     {"SELECT OutboundMessageAttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND AttachmentID=?", kOutboundMessageAttachmentsMatchParams, 2, kOutboundMessageAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO OutboundMessageAttachments (OutboundMessageID,AttachmentID) VALUES (?,?)", kOutboundMessageAttachmentsInsertParams, 2, nullptr, 0},
@@ -1189,6 +1235,7 @@ const BackupField_t kOutboundMessageContactsFields[] = {
     {2, BE_INT, 21},  // ContactID
     {1, BE_INT, 31},  // OutboundMessageID
 };
+const unsigned char kOutboundMessageContactsScanParams[] = {0};
 const unsigned char kOutboundMessageContactsScanColumns[] = {0,2,1};
 const unsigned char kOutboundMessageContactsMatchParams[] = {1,2};
 const unsigned char kOutboundMessageContactsMatchColumns[] = {0};
@@ -1196,7 +1243,7 @@ const unsigned char kOutboundMessageContactsInsertParams[] = {2,1};
 const unsigned char kOutboundMessageContactsUpdateParams[] = {2,1,0};
 const BackupSpec_t kOutboundMessageContactsSpec = {
     47, &g_RecordCatalogue[29], kOutboundMessageContactsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT OutboundMessageContactID,ContactID,OutboundMessageID FROM OutboundMessageContacts ORDER BY OutboundMessageContactID", nullptr, 0, kOutboundMessageContactsScanColumns, 3},
+    {"SELECT TOP 2000 OutboundMessageContactID,ContactID,OutboundMessageID FROM OutboundMessageContacts WHERE OutboundMessageContactID>? ORDER BY OutboundMessageContactID", kOutboundMessageContactsScanParams, 1, kOutboundMessageContactsScanColumns, 3},
     {"SELECT OutboundMessageContactID FROM OutboundMessageContacts WHERE OutboundMessageID=? AND ContactID=?", kOutboundMessageContactsMatchParams, 2, kOutboundMessageContactsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO OutboundMessageContacts (ContactID,OutboundMessageID) VALUES (?,?)", kOutboundMessageContactsInsertParams, 2, nullptr, 0},
@@ -1213,6 +1260,7 @@ const BackupField_t kOutboundMessageQueueFields[] = {
     {5, BE_TIME, -1},  // DateSpooled
     {6, BE_TIME, -1},  // LastAttemptedDelivery
 };
+const unsigned char kOutboundMessageQueueScanParams[] = {0};
 const unsigned char kOutboundMessageQueueScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kOutboundMessageQueueMatchParams[] = {1};
 const unsigned char kOutboundMessageQueueMatchColumns[] = {0};
@@ -1220,7 +1268,7 @@ const unsigned char kOutboundMessageQueueInsertParams[] = {1,2,3,4,5,6};
 const unsigned char kOutboundMessageQueueUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kOutboundMessageQueueSpec = {
     48, &g_RecordCatalogue[26], kOutboundMessageQueueFields, 6, 6, 6, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT OutBoundMessageQueueID,OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery FROM OutboundMessageQueue ORDER BY OutBoundMessageQueueID", nullptr, 0, kOutboundMessageQueueScanColumns, 7},
+    {"SELECT TOP 2000 OutBoundMessageQueueID,OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery FROM OutboundMessageQueue WHERE OutBoundMessageQueueID>? ORDER BY OutBoundMessageQueueID", kOutboundMessageQueueScanParams, 1, kOutboundMessageQueueScanColumns, 7},
     {"SELECT OutBoundMessageQueueID FROM OutboundMessageQueue WHERE OutboundMessageID=?", kOutboundMessageQueueMatchParams, 1, kOutboundMessageQueueMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO OutboundMessageQueue (OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery) VALUES (?,?,?,?,?,?)", kOutboundMessageQueueInsertParams, 6, nullptr, 0},
@@ -1234,6 +1282,7 @@ const BackupField_t kStandardResponseUsageFields[] = {
     {2, BE_INT, 18},  // AgentID
     {3, BE_TIME, -1},  // DateUsed
 };
+const unsigned char kStandardResponseUsageScanParams[] = {0};
 const unsigned char kStandardResponseUsageScanColumns[] = {0,1,2,3};
 const unsigned char kStandardResponseUsageMatchParams[] = {2,1,3};
 const unsigned char kStandardResponseUsageMatchColumns[] = {0};
@@ -1241,7 +1290,7 @@ const unsigned char kStandardResponseUsageInsertParams[] = {1,2,3};
 const unsigned char kStandardResponseUsageUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kStandardResponseUsageSpec = {
     49, &g_RecordCatalogue[40], kStandardResponseUsageFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT StdResponseUsageID,StandardResponseID,AgentID,DateUsed FROM StandardResponseUsage ORDER BY StdResponseUsageID", nullptr, 0, kStandardResponseUsageScanColumns, 4},
+    {"SELECT TOP 2000 StdResponseUsageID,StandardResponseID,AgentID,DateUsed FROM StandardResponseUsage WHERE StdResponseUsageID>? ORDER BY StdResponseUsageID", kStandardResponseUsageScanParams, 1, kStandardResponseUsageScanColumns, 4},
     {"SELECT StdResponseUsageID FROM StandardResponseUsage WHERE AgentID=? AND StandardResponseID=? AND DateUsed=?", kStandardResponseUsageMatchParams, 3, kStandardResponseUsageMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO StandardResponseUsage (StandardResponseID,AgentID,DateUsed) VALUES (?,?,?)", kStandardResponseUsageInsertParams, 3, nullptr, 0},
@@ -1254,6 +1303,7 @@ const BackupField_t kStdResponseAttachmentsFields[] = {
     {1, BE_INT, 23},  // StandardResponseID
     {2, BE_INT, 59},  // AttachmentID
 };
+const unsigned char kStdResponseAttachmentsScanParams[] = {0};
 const unsigned char kStdResponseAttachmentsScanColumns[] = {0,1,2};
 const unsigned char kStdResponseAttachmentsMatchParams[] = {1,2};
 const unsigned char kStdResponseAttachmentsMatchColumns[] = {0};
@@ -1261,7 +1311,7 @@ const unsigned char kStdResponseAttachmentsInsertParams[] = {1,2};
 const unsigned char kStdResponseAttachmentsUpdateParams[] = {1,2,0};
 const BackupSpec_t kStdResponseAttachmentsSpec = {
     50, &g_RecordCatalogue[36], kStdResponseAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT StdResponseAttachID,StandardResponseID,AttachmentID FROM StdResponseAttachments ORDER BY StdResponseAttachID", nullptr, 0, kStdResponseAttachmentsScanColumns, 3},
+    {"SELECT TOP 2000 StdResponseAttachID,StandardResponseID,AttachmentID FROM StdResponseAttachments WHERE StdResponseAttachID>? ORDER BY StdResponseAttachID", kStdResponseAttachmentsScanParams, 1, kStdResponseAttachmentsScanColumns, 3},
     {"SELECT StdResponseAttachID FROM StdResponseAttachments WHERE StandardResponseID=? AND AttachmentID=?", kStdResponseAttachmentsMatchParams, 2, kStdResponseAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO StdResponseAttachments (StandardResponseID,AttachmentID) VALUES (?,?)", kStdResponseAttachmentsInsertParams, 2, nullptr, 0},
@@ -1274,6 +1324,7 @@ const BackupField_t kStdResponseFavoritesFields[] = {
     {2, BE_INT, 18},  // AgentID
     {1, BE_INT, 23},  // StandardResponseID
 };
+const unsigned char kStdResponseFavoritesScanParams[] = {0};
 const unsigned char kStdResponseFavoritesScanColumns[] = {0,2,1};
 const unsigned char kStdResponseFavoritesMatchParams[] = {2,1};
 const unsigned char kStdResponseFavoritesMatchColumns[] = {0};
@@ -1281,7 +1332,7 @@ const unsigned char kStdResponseFavoritesInsertParams[] = {2,1};
 const unsigned char kStdResponseFavoritesUpdateParams[] = {2,1,0};
 const BackupSpec_t kStdResponseFavoritesSpec = {
     51, &g_RecordCatalogue[39], kStdResponseFavoritesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT StdResponseFavoritesID,AgentID,StandardResponseID FROM StdResponseFavorites ORDER BY StdResponseFavoritesID", nullptr, 0, kStdResponseFavoritesScanColumns, 3},
+    {"SELECT TOP 2000 StdResponseFavoritesID,AgentID,StandardResponseID FROM StdResponseFavorites WHERE StdResponseFavoritesID>? ORDER BY StdResponseFavoritesID", kStdResponseFavoritesScanParams, 1, kStdResponseFavoritesScanColumns, 3},
     {"SELECT StdResponseFavoritesID FROM StdResponseFavorites WHERE AgentID=? AND StandardResponseID=?", kStdResponseFavoritesMatchParams, 2, kStdResponseFavoritesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO StdResponseFavorites (AgentID,StandardResponseID) VALUES (?,?)", kStdResponseFavoritesInsertParams, 2, nullptr, 0},
@@ -1312,6 +1363,7 @@ const BackupField_t kTicketBoxViewsFields[] = {
     {19, BE_BYTE, -1},  // ShowTicketBox
     {20, BE_BYTE, -1},  // UseDefault
 };
+const unsigned char kTicketBoxViewsScanParams[] = {0};
 const unsigned char kTicketBoxViewsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kTicketBoxViewsMatchParams[] = {1,2,3,8};
 const unsigned char kTicketBoxViewsMatchColumns[] = {0};
@@ -1319,7 +1371,7 @@ const unsigned char kTicketBoxViewsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,1
 const unsigned char kTicketBoxViewsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
 const BackupSpec_t kTicketBoxViewsSpec = {
     52, &g_RecordCatalogue[16], kTicketBoxViewsFields, 20, 20, 20, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault FROM TicketBoxViews ORDER BY TicketBoxViewID", nullptr, 0, kTicketBoxViewsScanColumns, 21},
+    {"SELECT TOP 2000 TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault FROM TicketBoxViews WHERE TicketBoxViewID>? ORDER BY TicketBoxViewID", kTicketBoxViewsScanParams, 1, kTicketBoxViewsScanColumns, 21},
     {"SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=? AND AgentBoxID=? AND TicketBoxViewTypeID=?", kTicketBoxViewsMatchParams, 4, kTicketBoxViewsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxViews ON INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketBoxViews OFF", kTicketBoxViewsInsertParams, 21, nullptr, 0},
@@ -1332,6 +1384,7 @@ const BackupField_t kTicketContactsFields[] = {
     {1, BE_INT, 27},  // TicketID
     {2, BE_INT, 21},  // ContactID
 };
+const unsigned char kTicketContactsScanParams[] = {0};
 const unsigned char kTicketContactsScanColumns[] = {0,1,2};
 const unsigned char kTicketContactsMatchParams[] = {1,2};
 const unsigned char kTicketContactsMatchColumns[] = {0};
@@ -1339,7 +1392,7 @@ const unsigned char kTicketContactsInsertParams[] = {1,2};
 const unsigned char kTicketContactsUpdateParams[] = {1,2,0};
 const BackupSpec_t kTicketContactsSpec = {
     53, &g_RecordCatalogue[6], kTicketContactsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT TicketContactID,TicketID,ContactID FROM TicketContacts ORDER BY TicketContactID", nullptr, 0, kTicketContactsScanColumns, 3},
+    {"SELECT TOP 2000 TicketContactID,TicketID,ContactID FROM TicketContacts WHERE TicketContactID>? ORDER BY TicketContactID", kTicketContactsScanParams, 1, kTicketContactsScanColumns, 3},
     {"SELECT TicketContactID FROM TicketContacts WHERE TicketID=? AND ContactID=?", kTicketContactsMatchParams, 2, kTicketContactsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO TicketContacts (TicketID,ContactID) VALUES (?,?)", kTicketContactsInsertParams, 2, nullptr, 0},
@@ -1359,6 +1412,7 @@ const BackupField_t kTicketNotesFields[] = {
     {9, BE_TEXT, -1},  // ElapsedTime
     {10, BE_INT, -1},  // ContactID
 };
+const unsigned char kTicketNotesScanParams[] = {0};
 const unsigned char kTicketNotesScanColumns[] = {0,2,3,5,6,7,8,9,10,4};
 const unsigned char kTicketNotesMatchParams[] = {2,3,5};
 const unsigned char kTicketNotesMatchColumns[] = {0};
@@ -1366,7 +1420,7 @@ const unsigned char kTicketNotesInsertParams[] = {0,2,3,4,5,6,7,8,9,10};
 const unsigned char kTicketNotesUpdateParams[] = {2,3,4,5,6,7,8,9,10,0};
 const BackupSpec_t kTicketNotesSpec = {
     54, &g_RecordCatalogue[4], kTicketNotesFields, 9, 9, 9, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT TicketNoteID,TicketID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID,Note FROM TicketNotes ORDER BY TicketNoteID", nullptr, 0, kTicketNotesScanColumns, 10},
+    {"SELECT TOP 2000 TicketNoteID,TicketID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID,Note FROM TicketNotes WHERE TicketNoteID>? ORDER BY TicketNoteID", kTicketNotesScanParams, 1, kTicketNotesScanColumns, 10},
     {"SELECT TicketNoteID FROM TicketNotes WHERE TicketID=? AND AgentID=? AND DateCreated=?", kTicketNotesMatchParams, 3, kTicketNotesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketNotes ON INSERT INTO TicketNotes (TicketNoteID,TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketNotes OFF", kTicketNotesInsertParams, 10, nullptr, 0},
@@ -1380,6 +1434,7 @@ const BackupField_t kUIDLDataFields[] = {
     {2, BE_TEXT, -1},  // Identifier
     {3, BE_BYTE, -1},  // IsPartial
 };
+const unsigned char kUIDLDataScanParams[] = {0};
 const unsigned char kUIDLDataScanColumns[] = {0,1,2,3};
 const unsigned char kUIDLDataMatchParams[] = {2,1};
 const unsigned char kUIDLDataMatchColumns[] = {0};
@@ -1387,7 +1442,7 @@ const unsigned char kUIDLDataInsertParams[] = {1,2,3};
 const unsigned char kUIDLDataUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kUIDLDataSpec = {
     55, &g_RecordCatalogue[73], kUIDLDataFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT UIDLID,MessageSourceID,Identifier,IsPartial FROM UIDLData ORDER BY UIDLID", nullptr, 0, kUIDLDataScanColumns, 4},
+    {"SELECT TOP 2000 UIDLID,MessageSourceID,Identifier,IsPartial FROM UIDLData WHERE UIDLID>? ORDER BY UIDLID", kUIDLDataScanParams, 1, kUIDLDataScanColumns, 4},
     {"SELECT UIDLID FROM UIDLData WHERE Identifier=? AND MessageSourceID=?", kUIDLDataMatchParams, 2, kUIDLDataMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO UIDLData (MessageSourceID,Identifier,IsPartial) VALUES (?,?,?)", kUIDLDataInsertParams, 3, nullptr, 0},
@@ -1400,6 +1455,7 @@ const BackupField_t kCustomDictionaryFields[] = {
     {1, BE_INT, 18},  // AgentID
     {2, BE_TEXT, -1},  // Word
 };
+const unsigned char kCustomDictionaryScanParams[] = {0};
 const unsigned char kCustomDictionaryScanColumns[] = {0,1,2};
 const unsigned char kCustomDictionaryMatchParams[] = {1,2};
 const unsigned char kCustomDictionaryMatchColumns[] = {0};
@@ -1407,7 +1463,7 @@ const unsigned char kCustomDictionaryInsertParams[] = {1,2};
 const unsigned char kCustomDictionaryUpdateParams[] = {1,2,0};
 const BackupSpec_t kCustomDictionarySpec = {
     56, &g_RecordCatalogue[43], kCustomDictionaryFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT CustomDictionaryID,AgentID,Word FROM CustomDictionary ORDER BY CustomDictionaryID", nullptr, 0, kCustomDictionaryScanColumns, 3},
+    {"SELECT TOP 2000 CustomDictionaryID,AgentID,Word FROM CustomDictionary WHERE CustomDictionaryID>? ORDER BY CustomDictionaryID", kCustomDictionaryScanParams, 1, kCustomDictionaryScanColumns, 3},
     {"SELECT CustomDictionaryID FROM CustomDictionary WHERE AgentID=? AND Word=?", kCustomDictionaryMatchParams, 2, kCustomDictionaryMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?)", kCustomDictionaryInsertParams, 2, nullptr, 0},
@@ -1419,6 +1475,7 @@ int RestoreCustomDictionary(CArchiveFile& archive, int archivedID) { return Rest
 const BackupField_t kTicketActionsFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kTicketActionsScanParams[] = {0};
 const unsigned char kTicketActionsScanColumns[] = {0,1};
 const unsigned char kTicketActionsMatchParams[] = {1};
 const unsigned char kTicketActionsMatchColumns[] = {0};
@@ -1426,7 +1483,7 @@ const unsigned char kTicketActionsInsertParams[] = {0,1};
 const unsigned char kTicketActionsUpdateParams[] = {1,0};
 const BackupSpec_t kTicketActionsSpec = {
     57, &g_RecordCatalogue[2], kTicketActionsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT TicketActionID,Description FROM TicketActions ORDER BY TicketActionID", nullptr, 0, kTicketActionsScanColumns, 2},
+    {"SELECT TOP 2000 TicketActionID,Description FROM TicketActions WHERE TicketActionID>? ORDER BY TicketActionID", kTicketActionsScanParams, 1, kTicketActionsScanColumns, 2},
     {"SELECT TicketActionID FROM TicketActions WHERE Description=?", kTicketActionsMatchParams, 1, kTicketActionsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketActions ON INSERT INTO TicketActions (TicketActionID,Description) VALUES (?,?) SET IDENTITY_INSERT TicketActions OFF", kTicketActionsInsertParams, 2, nullptr, 0},
@@ -1448,6 +1505,7 @@ const BackupField_t kTicketHistoryFields[] = {
     {10, BE_INT, -1},  // PriorityID
     {11, BE_INT, -1},  // TicketCategoryID
 };
+const unsigned char kTicketHistoryScanParams[] = {0};
 const unsigned char kTicketHistoryScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryMatchParams[] = {1,2,4};
 const unsigned char kTicketHistoryMatchColumns[] = {0};
@@ -1455,7 +1513,7 @@ const unsigned char kTicketHistoryInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,0};
 const BackupSpec_t kTicketHistorySpec = {
     58, &g_RecordCatalogue[3], kTicketHistoryFields, 11, 11, 11, 0x00000000, BKF_HISTORY_IDS, 0, -1,
-    {"SELECT TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID FROM TicketHistory ORDER BY TicketHistoryID", nullptr, 0, kTicketHistoryScanColumns, 12},
+    {"SELECT TOP 2000 TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID FROM TicketHistory WHERE TicketHistoryID>? ORDER BY TicketHistoryID", kTicketHistoryScanParams, 1, kTicketHistoryScanColumns, 12},
     {"SELECT TicketHistoryID FROM TicketHistory WHERE TicketID=? AND DateTime=? AND TicketActionID=?", kTicketHistoryMatchParams, 3, kTicketHistoryMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketHistory ON INSERT INTO TicketHistory (TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketHistory OFF", kTicketHistoryInsertParams, 12, nullptr, 0},
@@ -1476,6 +1534,7 @@ const BackupField_t kAttachmentsFields[] = {
     {9, BE_TEXT, -1},  // ContentID
     {10, BE_BYTE, -1},  // IsInbound
 };
+const unsigned char kAttachmentsScanParams[] = {0};
 const unsigned char kAttachmentsScanColumns[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsMatchParams[] = {1,6};
 const unsigned char kAttachmentsMatchColumns[] = {0};
@@ -1483,7 +1542,7 @@ const unsigned char kAttachmentsInsertParams[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsUpdateParams[] = {1,6,7,8,2,3,4,5,9,10,0};
 const BackupSpec_t kAttachmentsSpec = {
     59, &g_RecordCatalogue[32], kAttachmentsFields, 10, 10, 10, 0x00000000, BKF_FILE|BKF_MAP, 0, -1,
-    {"SELECT AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound FROM Attachments ORDER BY AttachmentID", nullptr, 0, kAttachmentsScanColumns, 11},
+    {"SELECT TOP 2000 AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound FROM Attachments WHERE AttachmentID>? ORDER BY AttachmentID", kAttachmentsScanParams, 1, kAttachmentsScanColumns, 11},
     {"SELECT AttachmentID FROM Attachments WHERE AttachmentLocation=? AND FileSize=?", kAttachmentsMatchParams, 2, kAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Attachments ON INSERT INTO Attachments (AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound) VALUES (?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Attachments OFF", kAttachmentsInsertParams, 11, nullptr, 0},
@@ -1494,6 +1553,7 @@ const BackupField_t kInboundMessageReadFields[] = {
     {1, BE_INT, 32},  // InboundMessageID
     {2, BE_INT, 18},  // AgentID
 };
+const unsigned char kInboundMessageReadScanParams[] = {0};
 const unsigned char kInboundMessageReadScanColumns[] = {0,1,2};
 const unsigned char kInboundMessageReadMatchParams[] = {1,2};
 const unsigned char kInboundMessageReadMatchColumns[] = {0};
@@ -1501,7 +1561,7 @@ const unsigned char kInboundMessageReadInsertParams[] = {1,2};
 const unsigned char kInboundMessageReadUpdateParams[] = {1,2,0};
 const BackupSpec_t kInboundMessageReadSpec = {
     60, &g_RecordCatalogue[24], kInboundMessageReadFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT InboundMessageReadID,InboundMessageID,AgentID FROM InboundMessageRead ORDER BY InboundMessageReadID", nullptr, 0, kInboundMessageReadScanColumns, 3},
+    {"SELECT TOP 2000 InboundMessageReadID,InboundMessageID,AgentID FROM InboundMessageRead WHERE InboundMessageReadID>? ORDER BY InboundMessageReadID", kInboundMessageReadScanParams, 1, kInboundMessageReadScanColumns, 3},
     {"SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID=? AND AgentID=?", kInboundMessageReadMatchParams, 2, kInboundMessageReadMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (?,?)", kInboundMessageReadInsertParams, 2, nullptr, 0},
@@ -1515,6 +1575,7 @@ const BackupField_t kSRKeywordResultsFields[] = {
     {2, BE_INT, 23},  // StandardResponseID
     {3, BE_INT, -1},  // Score
 };
+const unsigned char kSRKeywordResultsScanParams[] = {0};
 const unsigned char kSRKeywordResultsScanColumns[] = {0,1,2,3};
 const unsigned char kSRKeywordResultsMatchParams[] = {1,2,3};
 const unsigned char kSRKeywordResultsMatchColumns[] = {0};
@@ -1522,7 +1583,7 @@ const unsigned char kSRKeywordResultsInsertParams[] = {1,2,3};
 const unsigned char kSRKeywordResultsUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kSRKeywordResultsSpec = {
     61, &g_RecordCatalogue[41], kSRKeywordResultsFields, 3, 3, 3, 0x00000000, BKF_QUIET_INSERT|BKF_NEW_ID, 0, -1,
-    {"SELECT SRKeywordResultsID,InboundMessageID,StandardResponseID,Score FROM SRKeywordResults ORDER BY SRKeywordResultsID", nullptr, 0, kSRKeywordResultsScanColumns, 4},
+    {"SELECT TOP 2000 SRKeywordResultsID,InboundMessageID,StandardResponseID,Score FROM SRKeywordResults WHERE SRKeywordResultsID>? ORDER BY SRKeywordResultsID", kSRKeywordResultsScanParams, 1, kSRKeywordResultsScanColumns, 4},
     {"SELECT SRKeywordResultsID FROM SRKeywordResults WHERE InboundMessageID=? AND StandardResponseID=? AND Score=?", kSRKeywordResultsMatchParams, 3, kSRKeywordResultsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO SRKeywordResults (InboundMessageID,StandardResponseID,Score) VALUES (?,?,?)", kSRKeywordResultsInsertParams, 3, nullptr, 0},
@@ -1535,6 +1596,7 @@ const BackupField_t kTicketNotesReadFields[] = {
     {1, BE_INT, 54},  // TicketNoteID
     {2, BE_INT, 18},  // AgentID
 };
+const unsigned char kTicketNotesReadScanParams[] = {0};
 const unsigned char kTicketNotesReadScanColumns[] = {0,1,2};
 const unsigned char kTicketNotesReadMatchParams[] = {1,2};
 const unsigned char kTicketNotesReadMatchColumns[] = {0};
@@ -1542,7 +1604,7 @@ const unsigned char kTicketNotesReadInsertParams[] = {1,2};
 const unsigned char kTicketNotesReadUpdateParams[] = {1,2,0};
 const BackupSpec_t kTicketNotesReadSpec = {
     62, &g_RecordCatalogue[5], kTicketNotesReadFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT TicketNotesReadID,TicketNoteID,AgentID FROM TicketNotesRead ORDER BY TicketNotesReadID", nullptr, 0, kTicketNotesReadScanColumns, 3},
+    {"SELECT TOP 2000 TicketNotesReadID,TicketNoteID,AgentID FROM TicketNotesRead WHERE TicketNotesReadID>? ORDER BY TicketNotesReadID", kTicketNotesReadScanParams, 1, kTicketNotesReadScanColumns, 3},
     {"SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID=? AND AgentID=?", kTicketNotesReadMatchParams, 2, kTicketNotesReadMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO TicketNotesRead (TicketNoteID,AgentID) VALUES (?,?)", kTicketNotesReadInsertParams, 2, nullptr, 0},
@@ -1556,6 +1618,7 @@ const BackupField_t kFoldersFields[] = {
     {2, BE_INT, 18},  // AgentID
     {3, BE_INT, 52},  // ParentID
 };
+const unsigned char kFoldersScanParams[] = {0};
 const unsigned char kFoldersScanColumns[] = {0,1,2,3};
 const unsigned char kFoldersMatchParams[] = {1,2,3};
 const unsigned char kFoldersMatchColumns[] = {0};
@@ -1563,7 +1626,7 @@ const unsigned char kFoldersInsertParams[] = {0,1,2,3};
 const unsigned char kFoldersUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kFoldersSpec = {
     63, &g_RecordCatalogue[9], kFoldersFields, 3, 3, 3, 0x00000000, 0, 0, -1,
-    {"SELECT FolderID,Name,AgentID,ParentID FROM Folders ORDER BY FolderID", nullptr, 0, kFoldersScanColumns, 4},
+    {"SELECT TOP 2000 FolderID,Name,AgentID,ParentID FROM Folders WHERE FolderID>? ORDER BY FolderID", kFoldersScanParams, 1, kFoldersScanColumns, 4},
     {"SELECT FolderID FROM Folders WHERE Name=? AND AgentID=? AND ParentID=?", kFoldersMatchParams, 3, kFoldersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Folders ON INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (?,?,?,?) SET IDENTITY_INSERT Folders OFF", kFoldersInsertParams, 4, nullptr, 0},
@@ -1591,6 +1654,7 @@ const BackupField_t kAgeAlertsFields[] = {
     {16, BE_INT, 18},  // CreatedByID
     {17, BE_INT, 18},  // EditedByID
 };
+const unsigned char kAgeAlertsScanParams[] = {0};
 const unsigned char kAgeAlertsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17};
 const unsigned char kAgeAlertsMatchParams[] = {1};
 const unsigned char kAgeAlertsMatchColumns[] = {0};
@@ -1598,7 +1662,7 @@ const unsigned char kAgeAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,
 const unsigned char kAgeAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,0};
 const BackupSpec_t kAgeAlertsSpec = {
     64, &g_RecordCatalogue[85], kAgeAlertsFields, 17, 17, 17, 0x00000000, 0, 0, -1,
-    {"SELECT AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID FROM AgeAlerts ORDER BY AgeAlertID", nullptr, 0, kAgeAlertsScanColumns, 18},
+    {"SELECT TOP 2000 AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID FROM AgeAlerts WHERE AgeAlertID>? ORDER BY AgeAlertID", kAgeAlertsScanParams, 1, kAgeAlertsScanColumns, 18},
     {"SELECT AgeAlertID FROM AgeAlerts WHERE Description=?", kAgeAlertsMatchParams, 1, kAgeAlertsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgeAlerts ON INSERT INTO AgeAlerts (AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AgeAlerts OFF", kAgeAlertsInsertParams, 18, nullptr, 0},
@@ -1611,6 +1675,7 @@ const BackupField_t kAgeAlertsSentFields[] = {
     {1, BE_INT, 64},  // AgeAlertID
     {2, BE_INT, 27},  // TicketID
 };
+const unsigned char kAgeAlertsSentScanParams[] = {0};
 const unsigned char kAgeAlertsSentScanColumns[] = {0,1,2};
 const unsigned char kAgeAlertsSentMatchParams[] = {1,2};
 const unsigned char kAgeAlertsSentMatchColumns[] = {0};
@@ -1618,7 +1683,7 @@ const unsigned char kAgeAlertsSentInsertParams[] = {0,1,2};
 const unsigned char kAgeAlertsSentUpdateParams[] = {1,2,0};
 const BackupSpec_t kAgeAlertsSentSpec = {
     65, &g_RecordCatalogue[86], kAgeAlertsSentFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT AgeAlertSentID,AgeAlertID,TicketID FROM AgeAlertsSent ORDER BY AgeAlertSentID", nullptr, 0, kAgeAlertsSentScanColumns, 3},
+    {"SELECT TOP 2000 AgeAlertSentID,AgeAlertID,TicketID FROM AgeAlertsSent WHERE AgeAlertSentID>? ORDER BY AgeAlertSentID", kAgeAlertsSentScanParams, 1, kAgeAlertsSentScanColumns, 3},
     {"SELECT AgeAlertSentID FROM AgeAlertsSent WHERE AgeAlertID=? AND TicketID=?", kAgeAlertsSentMatchParams, 2, kAgeAlertsSentMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgeAlertsSent ON INSERT INTO AgeAlertsSent (AgeAlertSentID,AgeAlertID,TicketID) VALUES (?,?,?) SET IDENTITY_INSERT AgeAlertsSent OFF", kAgeAlertsSentInsertParams, 3, nullptr, 0},
@@ -1652,6 +1717,7 @@ const BackupField_t kAutoMessagesFields[] = {
     {19, BE_INT, 18},  // EditedByID
     {20, BE_INT, -1},  // SendToPercent
 };
+const unsigned char kAutoMessagesScanParams[] = {0};
 const unsigned char kAutoMessagesScanColumns[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kAutoMessagesMatchParams[] = {1};
 const unsigned char kAutoMessagesMatchColumns[] = {0};
@@ -1659,7 +1725,7 @@ const unsigned char kAutoMessagesInsertParams[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,
 const unsigned char kAutoMessagesUpdateParams[] = {1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
 const BackupSpec_t kAutoMessagesSpec = {
     66, &g_RecordCatalogue[88], kAutoMessagesFields, 23, 23, 23, 0x00000000, 0, 0, -1,
-    {"SELECT AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent FROM AutoMessages ORDER BY AutoMessageID", nullptr, 0, kAutoMessagesScanColumns, 24},
+    {"SELECT TOP 2000 AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent FROM AutoMessages WHERE AutoMessageID>? ORDER BY AutoMessageID", kAutoMessagesScanParams, 1, kAutoMessagesScanColumns, 24},
     {"SELECT AutoMessageID FROM AutoMessages WHERE Description=?", kAutoMessagesMatchParams, 1, kAutoMessagesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoMessages ON INSERT INTO AutoMessages (AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoMessages OFF", kAutoMessagesInsertParams, 24, nullptr, 0},
@@ -1673,6 +1739,7 @@ const BackupField_t kAutoMessagesSentFields[] = {
     {2, BE_INT, 27},  // TicketID
     {3, BE_INT, -1},  // ResultCode
 };
+const unsigned char kAutoMessagesSentScanParams[] = {0};
 const unsigned char kAutoMessagesSentScanColumns[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentMatchParams[] = {1,2};
 const unsigned char kAutoMessagesSentMatchColumns[] = {0};
@@ -1680,7 +1747,7 @@ const unsigned char kAutoMessagesSentInsertParams[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kAutoMessagesSentSpec = {
     67, &g_RecordCatalogue[89], kAutoMessagesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
-    {"SELECT AutoMessageSentID,AutoMessageID,TicketID,ResultCode FROM AutoMessagesSent ORDER BY AutoMessageSentID", nullptr, 0, kAutoMessagesSentScanColumns, 4},
+    {"SELECT TOP 2000 AutoMessageSentID,AutoMessageID,TicketID,ResultCode FROM AutoMessagesSent WHERE AutoMessageSentID>? ORDER BY AutoMessageSentID", kAutoMessagesSentScanParams, 1, kAutoMessagesSentScanColumns, 4},
     {"SELECT AutoMessageSentID FROM AutoMessagesSent WHERE AutoMessageID=? AND TicketID=?", kAutoMessagesSentMatchParams, 2, kAutoMessagesSentMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoMessagesSent ON INSERT INTO AutoMessagesSent (AutoMessageSentID,AutoMessageID,TicketID,ResultCode) VALUES (?,?,?,?) SET IDENTITY_INSERT AutoMessagesSent OFF", kAutoMessagesSentInsertParams, 4, nullptr, 0},
@@ -1716,6 +1783,7 @@ const BackupField_t kAutoResponsesFields[] = {
     {25, BE_INT, -1},  // SendToPercent
     {17, BE_BYTE, -1},  // FooterLocation
 };
+const unsigned char kAutoResponsesScanParams[] = {0};
 const unsigned char kAutoResponsesScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17};
 const unsigned char kAutoResponsesMatchParams[] = {1};
 const unsigned char kAutoResponsesMatchColumns[] = {0};
@@ -1723,7 +1791,7 @@ const unsigned char kAutoResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12
 const unsigned char kAutoResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17,0};
 const BackupSpec_t kAutoResponsesSpec = {
     68, &g_RecordCatalogue[90], kAutoResponsesFields, 25, 25, 25, 0x00000000, 0, 0, -1,
-    {"SELECT AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation FROM AutoResponses ORDER BY AutoResponseID", nullptr, 0, kAutoResponsesScanColumns, 26},
+    {"SELECT TOP 2000 AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation FROM AutoResponses WHERE AutoResponseID>? ORDER BY AutoResponseID", kAutoResponsesScanParams, 1, kAutoResponsesScanColumns, 26},
     {"SELECT AutoResponseID FROM AutoResponses WHERE Description=?", kAutoResponsesMatchParams, 1, kAutoResponsesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoResponses ON INSERT INTO AutoResponses (AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoResponses OFF", kAutoResponsesInsertParams, 26, nullptr, 0},
@@ -1737,6 +1805,7 @@ const BackupField_t kAutoResponsesSentFields[] = {
     {2, BE_INT, 27},  // TicketID
     {3, BE_INT, -1},  // ResultCode
 };
+const unsigned char kAutoResponsesSentScanParams[] = {0};
 const unsigned char kAutoResponsesSentScanColumns[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentMatchParams[] = {1,2};
 const unsigned char kAutoResponsesSentMatchColumns[] = {0};
@@ -1744,7 +1813,7 @@ const unsigned char kAutoResponsesSentInsertParams[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kAutoResponsesSentSpec = {
     69, &g_RecordCatalogue[91], kAutoResponsesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
-    {"SELECT AutoResponseSentID,AutoResponseID,TicketID,ResultCode FROM AutoResponsesSent ORDER BY AutoResponseSentID", nullptr, 0, kAutoResponsesSentScanColumns, 4},
+    {"SELECT TOP 2000 AutoResponseSentID,AutoResponseID,TicketID,ResultCode FROM AutoResponsesSent WHERE AutoResponseSentID>? ORDER BY AutoResponseSentID", kAutoResponsesSentScanParams, 1, kAutoResponsesSentScanColumns, 4},
     {"SELECT AutoResponseSentID FROM AutoResponsesSent WHERE AutoResponseID=? AND TicketID=?", kAutoResponsesSentMatchParams, 2, kAutoResponsesSentMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoResponsesSent ON INSERT INTO AutoResponsesSent (AutoResponseSentID,AutoResponseID,TicketID,ResultCode) VALUES (?,?,?,?) SET IDENTITY_INSERT AutoResponsesSent OFF", kAutoResponsesSentInsertParams, 4, nullptr, 0},
@@ -1757,6 +1826,7 @@ const BackupField_t kTicketBoxOwnersFields[] = {
     {1, BE_TEXT, -1},  // Description
     {2, BE_BYTE, -1},  // BuiltIn
 };
+const unsigned char kTicketBoxOwnersScanParams[] = {0};
 const unsigned char kTicketBoxOwnersScanColumns[] = {0,1,2};
 const unsigned char kTicketBoxOwnersMatchParams[] = {1};
 const unsigned char kTicketBoxOwnersMatchColumns[] = {0};
@@ -1764,7 +1834,7 @@ const unsigned char kTicketBoxOwnersInsertParams[] = {0,1,2};
 const unsigned char kTicketBoxOwnersUpdateParams[] = {1,2,0};
 const BackupSpec_t kTicketBoxOwnersSpec = {
     70, &g_RecordCatalogue[12], kTicketBoxOwnersFields, 2, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT TicketBoxOwnerID,Description,BuiltIn FROM TicketBoxOwners ORDER BY TicketBoxOwnerID", nullptr, 0, kTicketBoxOwnersScanColumns, 3},
+    {"SELECT TOP 2000 TicketBoxOwnerID,Description,BuiltIn FROM TicketBoxOwners WHERE TicketBoxOwnerID>? ORDER BY TicketBoxOwnerID", kTicketBoxOwnersScanParams, 1, kTicketBoxOwnersScanColumns, 3},
     {"SELECT TicketBoxOwnerID FROM TicketBoxOwners WHERE Description=?", kTicketBoxOwnersMatchParams, 1, kTicketBoxOwnersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxOwners ON INSERT INTO TicketBoxOwners (TicketBoxOwnerID,Description,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT TicketBoxOwners OFF", kTicketBoxOwnersInsertParams, 3, nullptr, 0},
@@ -1777,6 +1847,7 @@ const BackupField_t kTicketBoxTicketBoxOwnersFields[] = {
     {1, BE_INT, -1},  // TicketBoxID
     {2, BE_INT, -1},  // TicketBoxOwnerID
 };
+const unsigned char kTicketBoxTicketBoxOwnersScanParams[] = {0};
 const unsigned char kTicketBoxTicketBoxOwnersScanColumns[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersMatchParams[] = {1,2};
 const unsigned char kTicketBoxTicketBoxOwnersMatchColumns[] = {0};
@@ -1784,7 +1855,7 @@ const unsigned char kTicketBoxTicketBoxOwnersInsertParams[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersUpdateParams[] = {1,2,0};
 const BackupSpec_t kTicketBoxTicketBoxOwnersSpec = {
     71, &g_RecordCatalogue[13], kTicketBoxTicketBoxOwnersFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID FROM TicketBoxTicketBoxOwners ORDER BY TicketBoxTicketBoxOwnerID", nullptr, 0, kTicketBoxTicketBoxOwnersScanColumns, 3},
+    {"SELECT TOP 2000 TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID FROM TicketBoxTicketBoxOwners WHERE TicketBoxTicketBoxOwnerID>? ORDER BY TicketBoxTicketBoxOwnerID", kTicketBoxTicketBoxOwnersScanParams, 1, kTicketBoxTicketBoxOwnersScanColumns, 3},
     {"SELECT TicketBoxTicketBoxOwnerID FROM TicketBoxTicketBoxOwners WHERE TicketBoxID=? AND TicketBoxOwnerID=?", kTicketBoxTicketBoxOwnersMatchParams, 2, kTicketBoxTicketBoxOwnersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxTicketBoxOwners ON INSERT INTO TicketBoxTicketBoxOwners (TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID) VALUES (?,?,?) SET IDENTITY_INSERT TicketBoxTicketBoxOwners OFF", kTicketBoxTicketBoxOwnersInsertParams, 3, nullptr, 0},
@@ -1798,6 +1869,7 @@ const BackupField_t kTicketBoxRoutingFields[] = {
     {2, BE_INT, -1},  // RoutingRuleID
     {3, BE_INT, -1},  // Percentage
 };
+const unsigned char kTicketBoxRoutingScanParams[] = {0};
 const unsigned char kTicketBoxRoutingScanColumns[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingMatchParams[] = {1,2};
 const unsigned char kTicketBoxRoutingMatchColumns[] = {0};
@@ -1805,7 +1877,7 @@ const unsigned char kTicketBoxRoutingInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketBoxRoutingSpec = {
     72, &g_RecordCatalogue[69], kTicketBoxRoutingFields, 3, 3, 3, 0x00000000, 0, 0, -1,
-    {"SELECT TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage FROM TicketBoxRouting ORDER BY TicketBoxRoutingID", nullptr, 0, kTicketBoxRoutingScanColumns, 4},
+    {"SELECT TOP 2000 TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage FROM TicketBoxRouting WHERE TicketBoxRoutingID>? ORDER BY TicketBoxRoutingID", kTicketBoxRoutingScanParams, 1, kTicketBoxRoutingScanColumns, 4},
     {"SELECT TicketBoxRoutingID FROM TicketBoxRouting WHERE TicketBoxID=? AND RoutingRuleID=?", kTicketBoxRoutingMatchParams, 2, kTicketBoxRoutingMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxRouting ON INSERT INTO TicketBoxRouting (TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxRouting OFF", kTicketBoxRoutingInsertParams, 4, nullptr, 0},
@@ -1819,6 +1891,7 @@ const BackupField_t kTicketCategoriesFields[] = {
     {2, BE_INT, -1},  // ObjectID
     {3, BE_BYTE, -1},  // BuiltIn
 };
+const unsigned char kTicketCategoriesScanParams[] = {0};
 const unsigned char kTicketCategoriesScanColumns[] = {0,1,2,3};
 const unsigned char kTicketCategoriesMatchParams[] = {1};
 const unsigned char kTicketCategoriesMatchColumns[] = {0};
@@ -1826,7 +1899,7 @@ const unsigned char kTicketCategoriesInsertParams[] = {0,1,2,3};
 const unsigned char kTicketCategoriesUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketCategoriesSpec = {
     73, &g_RecordCatalogue[7], kTicketCategoriesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
-    {"SELECT TicketCategoryID,Description,ObjectID,BuiltIn FROM TicketCategories ORDER BY TicketCategoryID", nullptr, 0, kTicketCategoriesScanColumns, 4},
+    {"SELECT TOP 2000 TicketCategoryID,Description,ObjectID,BuiltIn FROM TicketCategories WHERE TicketCategoryID>? ORDER BY TicketCategoryID", kTicketCategoriesScanParams, 1, kTicketCategoriesScanColumns, 4},
     {"SELECT TicketCategoryID FROM TicketCategories WHERE Description=?", kTicketCategoriesMatchParams, 1, kTicketCategoriesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketCategories ON INSERT INTO TicketCategories (TicketCategoryID,Description,ObjectID,BuiltIn) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketCategories OFF", kTicketCategoriesInsertParams, 4, nullptr, 0},
@@ -1855,6 +1928,7 @@ const BackupField_t kWaterMarkAlertsFields[] = {
     {17, BE_INT, 18},  // EditedByID
     {18, BE_BYTE, -1},  // WaterMarkStatus
 };
+const unsigned char kWaterMarkAlertsScanParams[] = {0};
 const unsigned char kWaterMarkAlertsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18};
 const unsigned char kWaterMarkAlertsMatchParams[] = {1};
 const unsigned char kWaterMarkAlertsMatchColumns[] = {0};
@@ -1862,7 +1936,7 @@ const unsigned char kWaterMarkAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,
 const unsigned char kWaterMarkAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,0};
 const BackupSpec_t kWaterMarkAlertsSpec = {
     74, &g_RecordCatalogue[87], kWaterMarkAlertsFields, 18, 18, 18, 0x00000000, 0, 0, -1,
-    {"SELECT WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus FROM WaterMarkAlerts ORDER BY WaterMarkAlertID", nullptr, 0, kWaterMarkAlertsScanColumns, 19},
+    {"SELECT TOP 2000 WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus FROM WaterMarkAlerts WHERE WaterMarkAlertID>? ORDER BY WaterMarkAlertID", kWaterMarkAlertsScanParams, 1, kWaterMarkAlertsScanColumns, 19},
     {"SELECT WaterMarkAlertID FROM WaterMarkAlerts WHERE Description=?", kWaterMarkAlertsMatchParams, 1, kWaterMarkAlertsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT WaterMarkAlerts ON INSERT INTO WaterMarkAlerts (WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT WaterMarkAlerts OFF", kWaterMarkAlertsInsertParams, 19, nullptr, 0},
@@ -1880,6 +1954,7 @@ const BackupField_t kProcessingRulesFields[] = {
     {4, BE_INT, -1},  // ActionType
     {5, BE_INT, -1},  // ActionID
 };
+const unsigned char kProcessingRulesScanParams[] = {0};
 const unsigned char kProcessingRulesScanColumns[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesMatchParams[] = {1,6};
 const unsigned char kProcessingRulesMatchColumns[] = {0};
@@ -1887,7 +1962,7 @@ const unsigned char kProcessingRulesInsertParams[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesUpdateParams[] = {1,2,6,7,3,4,5,0};
 const BackupSpec_t kProcessingRulesSpec = {
     75, &g_RecordCatalogue[60], kProcessingRulesFields, 7, 7, 7, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID FROM ProcessingRules ORDER BY ProcessingRuleID", nullptr, 0, kProcessingRulesScanColumns, 8},
+    {"SELECT TOP 2000 ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID FROM ProcessingRules WHERE ProcessingRuleID>? ORDER BY ProcessingRuleID", kProcessingRulesScanParams, 1, kProcessingRulesScanColumns, 8},
     {"SELECT ProcessingRuleID FROM ProcessingRules WHERE RuleDescrip=? AND OrderIndex=?", kProcessingRulesMatchParams, 2, kProcessingRulesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ProcessingRules ON INSERT INTO ProcessingRules (ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ProcessingRules OFF", kProcessingRulesInsertParams, 8, nullptr, 0},
@@ -1902,6 +1977,7 @@ const BackupField_t kMatchTextPFields[] = {
     {4, BE_BYTE, -1},  // IsRegEx
     {1, BE_LONG_TEXT, -1},  // MatchText
 };
+const unsigned char kMatchTextPScanParams[] = {0};
 const unsigned char kMatchTextPScanColumns[] = {0,3,2,4,1};
 const unsigned char kMatchTextPMatchParams[] = {2,4,1};
 const unsigned char kMatchTextPMatchColumns[] = {0};
@@ -1909,7 +1985,7 @@ const unsigned char kMatchTextPInsertParams[] = {3,2,4,1};
 const unsigned char kMatchTextPUpdateParams[] = {3,2,4,1,0};
 const BackupSpec_t kMatchTextPSpec = {
     76, &g_RecordCatalogue[66], kMatchTextPFields, 4, 4, 4, 0x00000000, BKF_LIKE|BKF_QUIET|BKF_NEW_ID, 0, -1,
-    {"SELECT MatchID,ProcessingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchTextP ORDER BY MatchID", nullptr, 0, kMatchTextPScanColumns, 5},
+    {"SELECT TOP 2000 MatchID,ProcessingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchTextP WHERE MatchID>? ORDER BY MatchID", kMatchTextPScanParams, 1, kMatchTextPScanColumns, 5},
     {"SELECT MatchID FROM MatchTextP WHERE MatchLocation=? AND IsRegEx=? AND MatchText LIKE ?", kMatchTextPMatchParams, 3, kMatchTextPMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchTextP (ProcessingRuleID,MatchLocation,IsRegEx,MatchText) VALUES (?,?,?,?)", kMatchTextPInsertParams, 4, nullptr, 0},
@@ -1922,6 +1998,7 @@ const BackupField_t kMatchFromAddressPFields[] = {
     {2, BE_INT, 75},  // ProcessingRuleID
     {1, BE_TEXT, -1},  // EmailAddress
 };
+const unsigned char kMatchFromAddressPScanParams[] = {0};
 const unsigned char kMatchFromAddressPScanColumns[] = {0,2,1};
 const unsigned char kMatchFromAddressPMatchParams[] = {2,1};
 const unsigned char kMatchFromAddressPMatchColumns[] = {0};
@@ -1929,7 +2006,7 @@ const unsigned char kMatchFromAddressPInsertParams[] = {2,1};
 const unsigned char kMatchFromAddressPUpdateParams[] = {2,1,0};
 const BackupSpec_t kMatchFromAddressPSpec = {
     77, &g_RecordCatalogue[62], kMatchFromAddressPFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT MatchID,ProcessingRuleID,EmailAddress FROM MatchFromAddressP ORDER BY MatchID", nullptr, 0, kMatchFromAddressPScanColumns, 3},
+    {"SELECT TOP 2000 MatchID,ProcessingRuleID,EmailAddress FROM MatchFromAddressP WHERE MatchID>? ORDER BY MatchID", kMatchFromAddressPScanParams, 1, kMatchFromAddressPScanColumns, 3},
     {"SELECT MatchID FROM MatchFromAddressP WHERE ProcessingRuleID=? AND EmailAddress=?", kMatchFromAddressPMatchParams, 2, kMatchFromAddressPMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchFromAddressP (ProcessingRuleID,EmailAddress) VALUES (?,?)", kMatchFromAddressPInsertParams, 2, nullptr, 0},
@@ -1942,6 +2019,7 @@ const BackupField_t kMatchToAddressPFields[] = {
     {2, BE_INT, 75},  // ProcessingRuleID
     {1, BE_TEXT, -1},  // EmailAddress
 };
+const unsigned char kMatchToAddressPScanParams[] = {0};
 const unsigned char kMatchToAddressPScanColumns[] = {0,2,1};
 const unsigned char kMatchToAddressPMatchParams[] = {2,1};
 const unsigned char kMatchToAddressPMatchColumns[] = {0};
@@ -1949,7 +2027,7 @@ const unsigned char kMatchToAddressPInsertParams[] = {2,1};
 const unsigned char kMatchToAddressPUpdateParams[] = {2,1,0};
 const BackupSpec_t kMatchToAddressPSpec = {
     78, &g_RecordCatalogue[64], kMatchToAddressPFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT MatchID,ProcessingRuleID,EmailAddress FROM MatchToAddressP ORDER BY MatchID", nullptr, 0, kMatchToAddressPScanColumns, 3},
+    {"SELECT TOP 2000 MatchID,ProcessingRuleID,EmailAddress FROM MatchToAddressP WHERE MatchID>? ORDER BY MatchID", kMatchToAddressPScanParams, 1, kMatchToAddressPScanColumns, 3},
     {"SELECT MatchID FROM MatchToAddressP WHERE ProcessingRuleID=? AND EmailAddress=?", kMatchToAddressPMatchParams, 2, kMatchToAddressPMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchToAddressP (ProcessingRuleID,EmailAddress) VALUES (?,?)", kMatchToAddressPInsertParams, 2, nullptr, 0},
@@ -1970,6 +2048,7 @@ const BackupField_t kReportCustomFields[] = {
     {7, BE_TIME, -1},  // DateEdited
     {10, BE_LONG_TEXT, -1},  // Query
 };
+const unsigned char kReportCustomScanParams[] = {0};
 const unsigned char kReportCustomScanColumns[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomMatchParams[] = {1};
 const unsigned char kReportCustomMatchColumns[] = {0};
@@ -1977,7 +2056,7 @@ const unsigned char kReportCustomInsertParams[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomUpdateParams[] = {1,2,3,4,5,8,6,9,7,10,0};
 const BackupSpec_t kReportCustomSpec = {
     79, &g_RecordCatalogue[98], kReportCustomFields, 10, 10, 10, 0x00000000, 0, 0, -1,
-    {"SELECT CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query FROM ReportCustom ORDER BY CustomReportID", nullptr, 0, kReportCustomScanColumns, 11},
+    {"SELECT TOP 2000 CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query FROM ReportCustom WHERE CustomReportID>? ORDER BY CustomReportID", kReportCustomScanParams, 1, kReportCustomScanColumns, 11},
     {"SELECT CustomReportID FROM ReportCustom WHERE Description=?", kReportCustomMatchParams, 1, kReportCustomMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportCustom ON INSERT INTO ReportCustom (CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query) VALUES (?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportCustom OFF", kReportCustomInsertParams, 11, nullptr, 0},
@@ -1991,6 +2070,7 @@ const BackupField_t kReportObjectsFields[] = {
     {2, BE_BYTE, -1},  // IsEnabled
     {3, BE_BYTE, -1},  // AllowCustom
 };
+const unsigned char kReportObjectsScanParams[] = {0};
 const unsigned char kReportObjectsScanColumns[] = {0,1,2,3};
 const unsigned char kReportObjectsMatchParams[] = {1};
 const unsigned char kReportObjectsMatchColumns[] = {0};
@@ -1998,7 +2078,7 @@ const unsigned char kReportObjectsInsertParams[] = {0,1,2,3};
 const unsigned char kReportObjectsUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kReportObjectsSpec = {
     80, &g_RecordCatalogue[96], kReportObjectsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
-    {"SELECT ReportObjectID,Description,IsEnabled,AllowCustom FROM ReportObjects ORDER BY ReportObjectID", nullptr, 0, kReportObjectsScanColumns, 4},
+    {"SELECT TOP 2000 ReportObjectID,Description,IsEnabled,AllowCustom FROM ReportObjects WHERE ReportObjectID>? ORDER BY ReportObjectID", kReportObjectsScanParams, 1, kReportObjectsScanColumns, 4},
     {"SELECT ReportObjectID FROM ReportObjects WHERE Description=?", kReportObjectsMatchParams, 1, kReportObjectsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportObjects ON INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?) SET IDENTITY_INSERT ReportObjects OFF", kReportObjectsInsertParams, 4, nullptr, 0},
@@ -2012,6 +2092,7 @@ const BackupField_t kReportTypesFields[] = {
     {2, BE_BYTE, -1},  // IsEnabled
     {3, BE_BYTE, -1},  // AllowCustom
 };
+const unsigned char kReportTypesScanParams[] = {0};
 const unsigned char kReportTypesScanColumns[] = {0,1,2,3};
 const unsigned char kReportTypesMatchParams[] = {1};
 const unsigned char kReportTypesMatchColumns[] = {0};
@@ -2019,7 +2100,7 @@ const unsigned char kReportTypesInsertParams[] = {0,1,2,3};
 const unsigned char kReportTypesUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kReportTypesSpec = {
     81, &g_RecordCatalogue[95], kReportTypesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
-    {"SELECT ReportTypeID,Description,IsEnabled,AllowCustom FROM ReportTypes ORDER BY ReportTypeID", nullptr, 0, kReportTypesScanColumns, 4},
+    {"SELECT TOP 2000 ReportTypeID,Description,IsEnabled,AllowCustom FROM ReportTypes WHERE ReportTypeID>? ORDER BY ReportTypeID", kReportTypesScanParams, 1, kReportTypesScanColumns, 4},
     {"SELECT ReportTypeID FROM ReportTypes WHERE Description=?", kReportTypesMatchParams, 1, kReportTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportTypes ON INSERT INTO ReportTypes (ReportTypeID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?) SET IDENTITY_INSERT ReportTypes OFF", kReportTypesInsertParams, 4, nullptr, 0},
@@ -2035,6 +2116,7 @@ const BackupField_t kReportStandardFields[] = {
     {4, BE_INT, -1},  // ReportTypeID
     {5, BE_INT, -1},  // ReportObjectID
 };
+const unsigned char kReportStandardScanParams[] = {0};
 const unsigned char kReportStandardScanColumns[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardMatchParams[] = {1};
 const unsigned char kReportStandardMatchColumns[] = {0};
@@ -2042,7 +2124,7 @@ const unsigned char kReportStandardInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kReportStandardSpec = {
     82, &g_RecordCatalogue[97], kReportStandardFields, 5, 5, 5, 0x00000000, 0, 0, -1,
-    {"SELECT StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID FROM ReportStandard ORDER BY StandardReportID", nullptr, 0, kReportStandardScanColumns, 6},
+    {"SELECT TOP 2000 StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID>? ORDER BY StandardReportID", kReportStandardScanParams, 1, kReportStandardScanColumns, 6},
     {"SELECT StandardReportID FROM ReportStandard WHERE Description=?", kReportStandardMatchParams, 1, kReportStandardMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportStandard ON INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT ReportStandard OFF", kReportStandardInsertParams, 6, nullptr, 0},
@@ -2089,6 +2171,7 @@ const BackupField_t kReportScheduledFields[] = {
     {10, BE_TIME, -1},  // LastRunTime
     {11, BE_INT, -1},  // LastResultCode
 };
+const unsigned char kReportScheduledScanParams[] = {0};
 const unsigned char kReportScheduledScanColumns[] = {0,1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11};
 const unsigned char kReportScheduledMatchParams[] = {1};
 const unsigned char kReportScheduledMatchColumns[] = {0};
@@ -2096,7 +2179,7 @@ const unsigned char kReportScheduledInsertParams[] = {0,1,2,3,4,5,9,7,12,13,14,1
 const unsigned char kReportScheduledUpdateParams[] = {1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11,0};
 const BackupSpec_t kReportScheduledSpec = {
     83, &g_RecordCatalogue[99], kReportScheduledFields, 36, 36, 36, 0x00000000, 0, 0, -1,
-    {"SELECT ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode FROM ReportScheduled ORDER BY ScheduledReportID", nullptr, 0, kReportScheduledScanColumns, 37},
+    {"SELECT TOP 2000 ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode FROM ReportScheduled WHERE ScheduledReportID>? ORDER BY ScheduledReportID", kReportScheduledScanParams, 1, kReportScheduledScanColumns, 37},
     {"SELECT ScheduledReportID FROM ReportScheduled WHERE Description=?", kReportScheduledMatchParams, 1, kReportScheduledMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportScheduled ON INSERT INTO ReportScheduled (ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportScheduled OFF", kReportScheduledInsertParams, 37, nullptr, 0},
@@ -2121,6 +2204,7 @@ const BackupField_t kReportResultRowsFields[] = {
     {13, BE_INT, -1},  // Col12
     {14, BE_INT, -1},  // Col13
 };
+const unsigned char kReportResultRowsScanParams[] = {0};
 const unsigned char kReportResultRowsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kReportResultRowsMatchParams[] = {1,2};
 const unsigned char kReportResultRowsMatchColumns[] = {0};
@@ -2128,7 +2212,7 @@ const unsigned char kReportResultRowsInsertParams[] = {1,2,3,4,5,6,7,8,9,10,11,1
 const unsigned char kReportResultRowsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,0};
 const BackupSpec_t kReportResultRowsSpec = {
     84, &g_RecordCatalogue[101], kReportResultRowsFields, 14, 14, 14, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT ReportResultRowsID,ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM ReportResultRows ORDER BY ReportResultRowsID", nullptr, 0, kReportResultRowsScanColumns, 15},
+    {"SELECT TOP 2000 ReportResultRowsID,ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM ReportResultRows WHERE ReportResultRowsID>? ORDER BY ReportResultRowsID", kReportResultRowsScanParams, 1, kReportResultRowsScanColumns, 15},
     {"SELECT ReportResultRowsID FROM ReportResultRows WHERE ReportResultID=? AND Col1=?", kReportResultRowsMatchParams, 2, kReportResultRowsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO ReportResultRows (ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kReportResultRowsInsertParams, 14, nullptr, 0},
@@ -2145,6 +2229,7 @@ const BackupField_t kReportResultsFields[] = {
     {5, BE_TIME, -1},  // DateFrom
     {6, BE_TIME, -1},  // DateTo
 };
+const unsigned char kReportResultsScanParams[] = {0};
 const unsigned char kReportResultsScanColumns[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsMatchParams[] = {1,3};
 const unsigned char kReportResultsMatchColumns[] = {0};
@@ -2152,7 +2237,7 @@ const unsigned char kReportResultsInsertParams[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsUpdateParams[] = {1,3,2,4,5,6,0};
 const BackupSpec_t kReportResultsSpec = {
     85, &g_RecordCatalogue[100], kReportResultsFields, 6, 6, 6, 0x00000000, 0, 0, -1,
-    {"SELECT ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo FROM ReportResults ORDER BY ReportResultID", nullptr, 0, kReportResultsScanColumns, 7},
+    {"SELECT TOP 2000 ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo FROM ReportResults WHERE ReportResultID>? ORDER BY ReportResultID", kReportResultsScanParams, 1, kReportResultsScanColumns, 7},
     {"SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=? AND ResultFile=?", kReportResultsMatchParams, 2, kReportResultsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportResults ON INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportResults OFF", kReportResultsInsertParams, 7, nullptr, 0},
@@ -2164,6 +2249,7 @@ int RestoreReportResults(CArchiveFile& archive, int archivedID) { return Restore
 const BackupField_t kTicketFieldsFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kTicketFieldsScanParams[] = {0};
 const unsigned char kTicketFieldsScanColumns[] = {0,1};
 const unsigned char kTicketFieldsMatchParams[] = {1};
 const unsigned char kTicketFieldsMatchColumns[] = {0};
@@ -2171,7 +2257,7 @@ const unsigned char kTicketFieldsInsertParams[] = {0,1};
 const unsigned char kTicketFieldsUpdateParams[] = {1,0};
 const BackupSpec_t kTicketFieldsSpec = {
     86, &g_RecordCatalogue[18], kTicketFieldsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT TicketFieldID,Description FROM TicketFields ORDER BY TicketFieldID", nullptr, 0, kTicketFieldsScanColumns, 2},
+    {"SELECT TOP 2000 TicketFieldID,Description FROM TicketFields WHERE TicketFieldID>? ORDER BY TicketFieldID", kTicketFieldsScanParams, 1, kTicketFieldsScanColumns, 2},
     {"SELECT TicketFieldID FROM TicketFields WHERE Description=?", kTicketFieldsMatchParams, 1, kTicketFieldsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFields ON INSERT INTO TicketFields (TicketFieldID,Description) VALUES (?,?) SET IDENTITY_INSERT TicketFields OFF", kTicketFieldsInsertParams, 2, nullptr, 0},
@@ -2185,6 +2271,7 @@ const BackupField_t kTicketFieldsTicketFields[] = {
     {2, BE_INT, -1},  // TicketFieldID
     {3, BE_TEXT, -1},  // DataValue
 };
+const unsigned char kTicketFieldsTicketScanParams[] = {0};
 const unsigned char kTicketFieldsTicketScanColumns[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketMatchParams[] = {1,2};
 const unsigned char kTicketFieldsTicketMatchColumns[] = {0};
@@ -2192,7 +2279,7 @@ const unsigned char kTicketFieldsTicketInsertParams[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketFieldsTicketSpec = {
     87, &g_RecordCatalogue[19], kTicketFieldsTicketFields, 3, 3, 3, 0x00000000, 0, 0, -1,
-    {"SELECT TicketFieldsTicketID,TicketID,TicketFieldID,DataValue FROM TicketFieldsTicket ORDER BY TicketFieldsTicketID", nullptr, 0, kTicketFieldsTicketScanColumns, 4},
+    {"SELECT TOP 2000 TicketFieldsTicketID,TicketID,TicketFieldID,DataValue FROM TicketFieldsTicket WHERE TicketFieldsTicketID>? ORDER BY TicketFieldsTicketID", kTicketFieldsTicketScanParams, 1, kTicketFieldsTicketScanColumns, 4},
     {"SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?", kTicketFieldsTicketMatchParams, 2, kTicketFieldsTicketMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFieldsTicket ON INSERT INTO TicketFieldsTicket (TicketFieldsTicketID,TicketID,TicketFieldID,DataValue) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketFieldsTicket OFF", kTicketFieldsTicketInsertParams, 4, nullptr, 0},
@@ -2209,6 +2296,7 @@ const BackupField_t kTicketFieldsTicketBoxFields[] = {
     {5, BE_BYTE, -1},  // SetDefault
     {6, BE_TEXT, -1},  // DefaultValue
 };
+const unsigned char kTicketFieldsTicketBoxScanParams[] = {0};
 const unsigned char kTicketFieldsTicketBoxScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxMatchParams[] = {1,2};
 const unsigned char kTicketFieldsTicketBoxMatchColumns[] = {0};
@@ -2216,7 +2304,7 @@ const unsigned char kTicketFieldsTicketBoxInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kTicketFieldsTicketBoxSpec = {
     88, &g_RecordCatalogue[20], kTicketFieldsTicketBoxFields, 6, 6, 6, 0x00000000, 0, 0, -1,
-    {"SELECT TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM TicketFieldsTicketBox ORDER BY TicketFieldsTicketBoxID", nullptr, 0, kTicketFieldsTicketBoxScanColumns, 7},
+    {"SELECT TOP 2000 TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM TicketFieldsTicketBox WHERE TicketFieldsTicketBoxID>? ORDER BY TicketFieldsTicketBoxID", kTicketFieldsTicketBoxScanParams, 1, kTicketFieldsTicketBoxScanColumns, 7},
     {"SELECT TicketFieldsTicketBoxID FROM TicketFieldsTicketBox WHERE TicketBoxID=? AND TicketFieldID=?", kTicketFieldsTicketBoxMatchParams, 2, kTicketFieldsTicketBoxMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFieldsTicketBox ON INSERT INTO TicketFieldsTicketBox (TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketFieldsTicketBox OFF", kTicketFieldsTicketBoxInsertParams, 7, nullptr, 0},
@@ -2228,6 +2316,7 @@ int RestoreTicketFieldsTicketBox(CArchiveFile& archive, int archivedID) { return
 const BackupField_t kAgentActivitiesFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kAgentActivitiesScanParams[] = {0};
 const unsigned char kAgentActivitiesScanColumns[] = {0,1};
 const unsigned char kAgentActivitiesMatchParams[] = {1};
 const unsigned char kAgentActivitiesMatchColumns[] = {0};
@@ -2235,7 +2324,7 @@ const unsigned char kAgentActivitiesInsertParams[] = {0,1};
 const unsigned char kAgentActivitiesUpdateParams[] = {1,0};
 const BackupSpec_t kAgentActivitiesSpec = {
     89, &g_RecordCatalogue[53], kAgentActivitiesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT AgentActivityID,Description FROM AgentActivities ORDER BY AgentActivityID", nullptr, 0, kAgentActivitiesScanColumns, 2},
+    {"SELECT TOP 2000 AgentActivityID,Description FROM AgentActivities WHERE AgentActivityID>? ORDER BY AgentActivityID", kAgentActivitiesScanParams, 1, kAgentActivitiesScanColumns, 2},
     {"SELECT AgentActivityID FROM AgentActivities WHERE Description=?", kAgentActivitiesMatchParams, 1, kAgentActivitiesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentActivities ON INSERT INTO AgentActivities (AgentActivityID,Description) VALUES (?,?) SET IDENTITY_INSERT AgentActivities OFF", kAgentActivitiesInsertParams, 2, nullptr, 0},
@@ -2254,6 +2343,7 @@ const BackupField_t kAgentActivityLogFields[] = {
     {7, BE_TEXT, -1},  // Data1
     {8, BE_TEXT, -1},  // Data2
 };
+const unsigned char kAgentActivityLogScanParams[] = {0};
 const unsigned char kAgentActivityLogScanColumns[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogMatchParams[] = {1,2,3};
 const unsigned char kAgentActivityLogMatchColumns[] = {0};
@@ -2261,7 +2351,7 @@ const unsigned char kAgentActivityLogInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const BackupSpec_t kAgentActivityLogSpec = {
     90, &g_RecordCatalogue[52], kAgentActivityLogFields, 8, 8, 8, 0x00000000, 0, 0, -1,
-    {"SELECT AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2 FROM AgentActivityLog ORDER BY AgentActivityID", nullptr, 0, kAgentActivityLogScanColumns, 9},
+    {"SELECT TOP 2000 AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2 FROM AgentActivityLog WHERE AgentActivityID>? ORDER BY AgentActivityID", kAgentActivityLogScanParams, 1, kAgentActivityLogScanColumns, 9},
     {"SELECT AgentActivityID FROM AgentActivityLog WHERE AgentID=? AND ActivityID=? AND ActivityDate=?", kAgentActivityLogMatchParams, 3, kAgentActivityLogMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentActivityLog ON INSERT INTO AgentActivityLog (AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AgentActivityLog OFF", kAgentActivityLogInsertParams, 9, nullptr, 0},
@@ -2274,6 +2364,7 @@ const BackupField_t kAgentTicketCategoriesFields[] = {
     {1, BE_INT, -1},  // AgentID
     {2, BE_INT, -1},  // TicketCategoryID
 };
+const unsigned char kAgentTicketCategoriesScanParams[] = {0};
 const unsigned char kAgentTicketCategoriesScanColumns[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesMatchParams[] = {1,2};
 const unsigned char kAgentTicketCategoriesMatchColumns[] = {0};
@@ -2281,7 +2372,7 @@ const unsigned char kAgentTicketCategoriesInsertParams[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesUpdateParams[] = {1,2,0};
 const BackupSpec_t kAgentTicketCategoriesSpec = {
     91, &g_RecordCatalogue[8], kAgentTicketCategoriesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT AgentTicketCategoryID,AgentID,TicketCategoryID FROM AgentTicketCategories ORDER BY AgentTicketCategoryID", nullptr, 0, kAgentTicketCategoriesScanColumns, 3},
+    {"SELECT TOP 2000 AgentTicketCategoryID,AgentID,TicketCategoryID FROM AgentTicketCategories WHERE AgentTicketCategoryID>? ORDER BY AgentTicketCategoryID", kAgentTicketCategoriesScanParams, 1, kAgentTicketCategoriesScanColumns, 3},
     {"SELECT AgentTicketCategoryID FROM AgentTicketCategories WHERE AgentID=? AND TicketCategoryID=?", kAgentTicketCategoriesMatchParams, 2, kAgentTicketCategoriesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentTicketCategories ON INSERT INTO AgentTicketCategories (AgentTicketCategoryID,AgentID,TicketCategoryID) VALUES (?,?,?) SET IDENTITY_INSERT AgentTicketCategories OFF", kAgentTicketCategoriesInsertParams, 3, nullptr, 0},
@@ -2295,6 +2386,7 @@ const BackupField_t kTicketFieldViewsFields[] = {
     {2, BE_INT, -1},  // TicketFieldID
     {3, BE_BYTE, -1},  // ShowField
 };
+const unsigned char kTicketFieldViewsScanParams[] = {0};
 const unsigned char kTicketFieldViewsScanColumns[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsMatchParams[] = {1,2,3};
 const unsigned char kTicketFieldViewsMatchColumns[] = {0};
@@ -2302,7 +2394,7 @@ const unsigned char kTicketFieldViewsInsertParams[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketFieldViewsSpec = {
     92, &g_RecordCatalogue[21], kTicketFieldViewsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
-    {"SELECT TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField FROM TicketFieldViews ORDER BY TicketFieldViewID", nullptr, 0, kTicketFieldViewsScanColumns, 4},
+    {"SELECT TOP 2000 TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE TicketFieldViewID>? ORDER BY TicketFieldViewID", kTicketFieldViewsScanParams, 1, kTicketFieldViewsScanColumns, 4},
     {"SELECT TicketFieldViewID FROM TicketFieldViews WHERE TicketBoxViewID=? AND TicketFieldID=? AND ShowField=?", kTicketFieldViewsMatchParams, 3, kTicketFieldViewsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFieldViews ON INSERT INTO TicketFieldViews (TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketFieldViews OFF", kTicketFieldViewsInsertParams, 4, nullptr, 0},
@@ -2318,6 +2410,7 @@ const BackupField_t kVoipDialingCodesFields[] = {
     {4, BE_BYTE, -1},  // IsEnabled
     {5, BE_BYTE, -1},  // IsDefault
 };
+const unsigned char kVoipDialingCodesScanParams[] = {0};
 const unsigned char kVoipDialingCodesScanColumns[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesMatchParams[] = {1,2};
 const unsigned char kVoipDialingCodesMatchColumns[] = {0};
@@ -2325,7 +2418,7 @@ const unsigned char kVoipDialingCodesInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kVoipDialingCodesSpec = {
     93, &g_RecordCatalogue[109], kVoipDialingCodesFields, 5, 5, 5, 0x00000000, 0, 0, -1,
-    {"SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM VoipDialingCodes ORDER BY VoipDialingCodeID", nullptr, 0, kVoipDialingCodesScanColumns, 6},
+    {"SELECT TOP 2000 VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM VoipDialingCodes WHERE VoipDialingCodeID>? ORDER BY VoipDialingCodeID", kVoipDialingCodesScanParams, 1, kVoipDialingCodesScanColumns, 6},
     {"SELECT VoipDialingCodeID FROM VoipDialingCodes WHERE VoipServerID=? AND Description=?", kVoipDialingCodesMatchParams, 2, kVoipDialingCodesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipDialingCodes ON INSERT INTO VoipDialingCodes (VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT VoipDialingCodes OFF", kVoipDialingCodesInsertParams, 6, nullptr, 0},
@@ -2343,6 +2436,7 @@ const BackupField_t kVoipExtensionsFields[] = {
     {6, BE_BYTE, -1},  // IsEnabled
     {7, BE_BYTE, -1},  // IsDefault
 };
+const unsigned char kVoipExtensionsScanParams[] = {0};
 const unsigned char kVoipExtensionsScanColumns[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsMatchParams[] = {2,1,3};
 const unsigned char kVoipExtensionsMatchColumns[] = {0};
@@ -2350,7 +2444,7 @@ const unsigned char kVoipExtensionsInsertParams[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsUpdateParams[] = {2,1,3,4,5,6,7,0};
 const BackupSpec_t kVoipExtensionsSpec = {
     94, &g_RecordCatalogue[108], kVoipExtensionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
-    {"SELECT VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault FROM VoipExtensions ORDER BY VoipExtensionID", nullptr, 0, kVoipExtensionsScanColumns, 8},
+    {"SELECT TOP 2000 VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault FROM VoipExtensions WHERE VoipExtensionID>? ORDER BY VoipExtensionID", kVoipExtensionsScanParams, 1, kVoipExtensionsScanColumns, 8},
     {"SELECT VoipExtensionID FROM VoipExtensions WHERE AgentID=? AND VoipServerID=? AND Description=?", kVoipExtensionsMatchParams, 3, kVoipExtensionsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipExtensions ON INSERT INTO VoipExtensions (VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT VoipExtensions OFF", kVoipExtensionsInsertParams, 8, nullptr, 0},
@@ -2367,6 +2461,7 @@ const BackupField_t kVoipServersFields[] = {
     {5, BE_BYTE, -1},  // IsEnabled
     {6, BE_BYTE, -1},  // IsDefault
 };
+const unsigned char kVoipServersScanParams[] = {0};
 const unsigned char kVoipServersScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersMatchParams[] = {2};
 const unsigned char kVoipServersMatchColumns[] = {0};
@@ -2374,7 +2469,7 @@ const unsigned char kVoipServersInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kVoipServersSpec = {
     95, &g_RecordCatalogue[106], kVoipServersFields, 6, 6, 6, 0x00000000, 0, 0, -1,
-    {"SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers ORDER BY VoipServerID", nullptr, 0, kVoipServersScanColumns, 7},
+    {"SELECT TOP 2000 VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers WHERE VoipServerID>? ORDER BY VoipServerID", kVoipServersScanParams, 1, kVoipServersScanColumns, 7},
     {"SELECT VoipServerID FROM VoipServers WHERE Description=?", kVoipServersMatchParams, 1, kVoipServersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipServers ON INSERT INTO VoipServers (VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT VoipServers OFF", kVoipServersInsertParams, 7, nullptr, 0},
@@ -2386,6 +2481,7 @@ int RestoreVoipServers(CArchiveFile& archive, int archivedID) { return RestoreTa
 const BackupField_t kVoipServerTypesFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kVoipServerTypesScanParams[] = {0};
 const unsigned char kVoipServerTypesScanColumns[] = {0,1};
 const unsigned char kVoipServerTypesMatchParams[] = {1};
 const unsigned char kVoipServerTypesMatchColumns[] = {0};
@@ -2393,7 +2489,7 @@ const unsigned char kVoipServerTypesInsertParams[] = {0,1};
 const unsigned char kVoipServerTypesUpdateParams[] = {1,0};
 const BackupSpec_t kVoipServerTypesSpec = {
     96, &g_RecordCatalogue[107], kVoipServerTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT VoipServerTypeID,Description FROM VoipServerTypes ORDER BY VoipServerTypeID", nullptr, 0, kVoipServerTypesScanColumns, 2},
+    {"SELECT TOP 2000 VoipServerTypeID,Description FROM VoipServerTypes WHERE VoipServerTypeID>? ORDER BY VoipServerTypeID", kVoipServerTypesScanParams, 1, kVoipServerTypesScanColumns, 2},
     {"SELECT VoipServerTypeID FROM VoipServerTypes WHERE Description=?", kVoipServerTypesMatchParams, 1, kVoipServerTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipServerTypes ON INSERT INTO VoipServerTypes (VoipServerTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT VoipServerTypes OFF", kVoipServerTypesInsertParams, 2, nullptr, 0},
@@ -2405,6 +2501,7 @@ int RestoreVoipServerTypes(CArchiveFile& archive, int archivedID) { return Resto
 const BackupField_t kApprovalObjectTypesFields[] = {
     {1, BE_TEXT, -1},  // Name
 };
+const unsigned char kApprovalObjectTypesScanParams[] = {0};
 const unsigned char kApprovalObjectTypesScanColumns[] = {0,1};
 const unsigned char kApprovalObjectTypesMatchParams[] = {1};
 const unsigned char kApprovalObjectTypesMatchColumns[] = {0};
@@ -2412,7 +2509,7 @@ const unsigned char kApprovalObjectTypesInsertParams[] = {0,1};
 const unsigned char kApprovalObjectTypesUpdateParams[] = {1,0};
 const BackupSpec_t kApprovalObjectTypesSpec = {
     97, &g_RecordCatalogue[31], kApprovalObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT ApprovalObjectTypeID,Name FROM ApprovalObjectTypes ORDER BY ApprovalObjectTypeID", nullptr, 0, kApprovalObjectTypesScanColumns, 2},
+    {"SELECT TOP 2000 ApprovalObjectTypeID,Name FROM ApprovalObjectTypes WHERE ApprovalObjectTypeID>? ORDER BY ApprovalObjectTypeID", kApprovalObjectTypesScanParams, 1, kApprovalObjectTypesScanColumns, 2},
     {"SELECT ApprovalObjectTypeID FROM ApprovalObjectTypes WHERE Name=?", kApprovalObjectTypesMatchParams, 1, kApprovalObjectTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ApprovalObjectTypes ON INSERT INTO ApprovalObjectTypes (ApprovalObjectTypeID,Name) VALUES (?,?) SET IDENTITY_INSERT ApprovalObjectTypes OFF", kApprovalObjectTypesInsertParams, 2, nullptr, 0},
@@ -2428,6 +2525,7 @@ const BackupField_t kApprovalsFields[] = {
     {4, BE_INT, -1},  // ApprovalObjectTypeID
     {5, BE_INT, -1},  // ActualID
 };
+const unsigned char kApprovalsScanParams[] = {0};
 const unsigned char kApprovalsScanColumns[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsMatchParams[] = {5,4,1};
 const unsigned char kApprovalsMatchColumns[] = {0};
@@ -2435,7 +2533,7 @@ const unsigned char kApprovalsInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kApprovalsSpec = {
     98, &g_RecordCatalogue[30], kApprovalsFields, 5, 5, 5, 0x00000000, 0, 0, -1,
-    {"SELECT ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID FROM Approvals ORDER BY ApprovalID", nullptr, 0, kApprovalsScanColumns, 6},
+    {"SELECT TOP 2000 ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID FROM Approvals WHERE ApprovalID>? ORDER BY ApprovalID", kApprovalsScanParams, 1, kApprovalsScanColumns, 6},
     {"SELECT ApprovalID FROM Approvals WHERE ActualID=? AND ApprovalObjectTypeID=? AND RequestAgentID=?", kApprovalsMatchParams, 3, kApprovalsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Approvals ON INSERT INTO Approvals (ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT Approvals OFF", kApprovalsInsertParams, 6, nullptr, 0},
@@ -2452,6 +2550,7 @@ const BackupField_t kLogFields[] = {
     {5, BE_INT, -1},  // LogEntryTypeID
     {6, BE_TEXT, -1},  // LogText
 };
+const unsigned char kLogScanParams[] = {0};
 const unsigned char kLogScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kLogMatchParams[] = {2,3,4,1};
 const unsigned char kLogMatchColumns[] = {0};
@@ -2459,7 +2558,7 @@ const unsigned char kLogInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kLogUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kLogSpec = {
     99, &g_RecordCatalogue[102], kLogFields, 6, 6, 6, 0x00000000, 0, 0, -1,
-    {"SELECT LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText FROM Log ORDER BY LogID", nullptr, 0, kLogScanColumns, 7},
+    {"SELECT TOP 2000 LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText FROM Log WHERE LogID>? ORDER BY LogID", kLogScanParams, 1, kLogScanColumns, 7},
     {"SELECT LogID FROM Log WHERE ServerID=? AND ErrorCode=? AND LogSeverityID=? AND LogTime=?", kLogMatchParams, 4, kLogMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Log ON INSERT INTO Log (LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Log OFF", kLogInsertParams, 7, nullptr, 0},
@@ -2478,6 +2577,7 @@ const BackupField_t kServersFields[] = {
     {7, BE_INT, -1},  // WebStatus
     {8, BE_TIME, -1},  // WebCheckIn
 };
+const unsigned char kServersScanParams[] = {0};
 const unsigned char kServersScanColumns[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersMatchParams[] = {1};
 const unsigned char kServersMatchColumns[] = {0};
@@ -2485,7 +2585,7 @@ const unsigned char kServersInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const BackupSpec_t kServersSpec = {
     100, &g_RecordCatalogue[75], kServersFields, 8, 8, 8, 0x00000000, 0, 0, -1,
-    {"SELECT ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn FROM Servers ORDER BY ServerID", nullptr, 0, kServersScanColumns, 9},
+    {"SELECT TOP 2000 ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn FROM Servers WHERE ServerID>? ORDER BY ServerID", kServersScanParams, 1, kServersScanColumns, 9},
     {"SELECT ServerID FROM Servers WHERE Description=?", kServersMatchParams, 1, kServersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Servers ON INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Servers OFF", kServersInsertParams, 9, nullptr, 0},
@@ -2497,6 +2597,7 @@ int RestoreServers(CArchiveFile& archive, int archivedID) { return RestoreTableR
 const BackupField_t kServerTaskTypesFields[] = {
     {1, BE_TEXT, -1},  // Description
 };
+const unsigned char kServerTaskTypesScanParams[] = {0};
 const unsigned char kServerTaskTypesScanColumns[] = {0,1};
 const unsigned char kServerTaskTypesMatchParams[] = {1};
 const unsigned char kServerTaskTypesMatchColumns[] = {0};
@@ -2504,7 +2605,7 @@ const unsigned char kServerTaskTypesInsertParams[] = {0,1};
 const unsigned char kServerTaskTypesUpdateParams[] = {1,0};
 const BackupSpec_t kServerTaskTypesSpec = {
     101, &g_RecordCatalogue[77], kServerTaskTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
-    {"SELECT ServerTaskTypeID,Description FROM ServerTaskTypes ORDER BY ServerTaskTypeID", nullptr, 0, kServerTaskTypesScanColumns, 2},
+    {"SELECT TOP 2000 ServerTaskTypeID,Description FROM ServerTaskTypes WHERE ServerTaskTypeID>? ORDER BY ServerTaskTypeID", kServerTaskTypesScanParams, 1, kServerTaskTypesScanColumns, 2},
     {"SELECT ServerTaskTypeID FROM ServerTaskTypes WHERE Description=?", kServerTaskTypesMatchParams, 1, kServerTaskTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ServerTaskTypes ON INSERT INTO ServerTaskTypes (ServerTaskTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT ServerTaskTypes OFF", kServerTaskTypesInsertParams, 2, nullptr, 0},
@@ -2517,6 +2618,7 @@ const BackupField_t kServerTasksFields[] = {
     {1, BE_INT, -1},  // ServerTaskTypeID
     {2, BE_INT, -1},  // ServerID
 };
+const unsigned char kServerTasksScanParams[] = {0};
 const unsigned char kServerTasksScanColumns[] = {0,1,2};
 const unsigned char kServerTasksMatchParams[] = {1,2};
 const unsigned char kServerTasksMatchColumns[] = {0};
@@ -2524,7 +2626,7 @@ const unsigned char kServerTasksInsertParams[] = {0,1,2};
 const unsigned char kServerTasksUpdateParams[] = {1,2,0};
 const BackupSpec_t kServerTasksSpec = {
     102, &g_RecordCatalogue[76], kServerTasksFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT ServerTaskID,ServerTaskTypeID,ServerID FROM ServerTasks ORDER BY ServerTaskID", nullptr, 0, kServerTasksScanColumns, 3},
+    {"SELECT TOP 2000 ServerTaskID,ServerTaskTypeID,ServerID FROM ServerTasks WHERE ServerTaskID>? ORDER BY ServerTaskID", kServerTasksScanParams, 1, kServerTasksScanColumns, 3},
     {"SELECT ServerTaskID FROM ServerTasks WHERE ServerTaskTypeID=? AND ServerID=?", kServerTasksMatchParams, 2, kServerTasksMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ServerTasks ON INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (?,?,?) SET IDENTITY_INSERT ServerTasks OFF", kServerTasksInsertParams, 3, nullptr, 0},
@@ -2538,6 +2640,7 @@ const BackupField_t kNoteAttachmentsFields[] = {
     {1, BE_INT, 59},  // AttachmentID
     {3, BE_INT, -1},  // NoteTypeID
 };
+const unsigned char kNoteAttachmentsScanParams[] = {0};
 const unsigned char kNoteAttachmentsScanColumns[] = {0,2,1,3};
 const unsigned char kNoteAttachmentsMatchParams[] = {2,3,1};
 const unsigned char kNoteAttachmentsMatchColumns[] = {0};
@@ -2545,7 +2648,7 @@ const unsigned char kNoteAttachmentsInsertParams[] = {2,1,3};
 const unsigned char kNoteAttachmentsUpdateParams[] = {2,1,3,0};
 const BackupSpec_t kNoteAttachmentsSpec = {
     103, &g_RecordCatalogue[35], kNoteAttachmentsFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
-    {"SELECT NoteAttachmentID,NoteID,AttachmentID,NoteTypeID FROM NoteAttachments ORDER BY NoteAttachmentID", nullptr, 0, kNoteAttachmentsScanColumns, 4},
+    {"SELECT TOP 2000 NoteAttachmentID,NoteID,AttachmentID,NoteTypeID FROM NoteAttachments WHERE NoteAttachmentID>? ORDER BY NoteAttachmentID", kNoteAttachmentsScanParams, 1, kNoteAttachmentsScanColumns, 4},
     {"SELECT NoteAttachmentID FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?", kNoteAttachmentsMatchParams, 3, kNoteAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO NoteAttachments (NoteID,AttachmentID,NoteTypeID) VALUES (?,?,?)", kNoteAttachmentsInsertParams, 3, nullptr, 0},
@@ -2558,6 +2661,7 @@ const BackupField_t kAutoActionTypesFields[] = {
     {1, BE_TEXT, -1},  // TypeName
     {2, BE_BYTE, -1},  // BuiltIn
 };
+const unsigned char kAutoActionTypesScanParams[] = {0};
 const unsigned char kAutoActionTypesScanColumns[] = {0,1,2};
 const unsigned char kAutoActionTypesMatchParams[] = {1};
 const unsigned char kAutoActionTypesMatchColumns[] = {0};
@@ -2565,7 +2669,7 @@ const unsigned char kAutoActionTypesInsertParams[] = {0,1,2};
 const unsigned char kAutoActionTypesUpdateParams[] = {1,2,0};
 const BackupSpec_t kAutoActionTypesSpec = {
     104, &g_RecordCatalogue[93], kAutoActionTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT AutoActionTypeID,TypeName,BuiltIn FROM AutoActionTypes ORDER BY AutoActionTypeID", nullptr, 0, kAutoActionTypesScanColumns, 3},
+    {"SELECT TOP 2000 AutoActionTypeID,TypeName,BuiltIn FROM AutoActionTypes WHERE AutoActionTypeID>? ORDER BY AutoActionTypeID", kAutoActionTypesScanParams, 1, kAutoActionTypesScanColumns, 3},
     {"SELECT AutoActionTypeID FROM AutoActionTypes WHERE TypeName=?", kAutoActionTypesMatchParams, 1, kAutoActionTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoActionTypes ON INSERT INTO AutoActionTypes (AutoActionTypeID,TypeName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT AutoActionTypes OFF", kAutoActionTypesInsertParams, 3, nullptr, 0},
@@ -2578,6 +2682,7 @@ const BackupField_t kAutoActionEventsFields[] = {
     {1, BE_TEXT, -1},  // EventName
     {2, BE_BYTE, -1},  // BuiltIn
 };
+const unsigned char kAutoActionEventsScanParams[] = {0};
 const unsigned char kAutoActionEventsScanColumns[] = {0,1,2};
 const unsigned char kAutoActionEventsMatchParams[] = {1};
 const unsigned char kAutoActionEventsMatchColumns[] = {0};
@@ -2585,7 +2690,7 @@ const unsigned char kAutoActionEventsInsertParams[] = {0,1,2};
 const unsigned char kAutoActionEventsUpdateParams[] = {1,2,0};
 const BackupSpec_t kAutoActionEventsSpec = {
     105, &g_RecordCatalogue[94], kAutoActionEventsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
-    {"SELECT AutoActionEventID,EventName,BuiltIn FROM AutoActionEvents ORDER BY AutoActionEventID", nullptr, 0, kAutoActionEventsScanColumns, 3},
+    {"SELECT TOP 2000 AutoActionEventID,EventName,BuiltIn FROM AutoActionEvents WHERE AutoActionEventID>? ORDER BY AutoActionEventID", kAutoActionEventsScanParams, 1, kAutoActionEventsScanColumns, 3},
     {"SELECT AutoActionEventID FROM AutoActionEvents WHERE EventName=?", kAutoActionEventsMatchParams, 1, kAutoActionEventsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoActionEvents ON INSERT INTO AutoActionEvents (AutoActionEventID,EventName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT AutoActionEvents OFF", kAutoActionEventsInsertParams, 3, nullptr, 0},
@@ -2603,6 +2708,7 @@ const BackupField_t kAutoActionsFields[] = {
     {7, BE_INT, -1},  // AutoActionTargetID
     {2, BE_TIME, -1},  // DateCreated
 };
+const unsigned char kAutoActionsScanParams[] = {0};
 const unsigned char kAutoActionsScanColumns[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsMatchParams[] = {1,5,6,7};
 const unsigned char kAutoActionsMatchColumns[] = {0};
@@ -2610,7 +2716,7 @@ const unsigned char kAutoActionsInsertParams[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsUpdateParams[] = {1,3,4,5,6,7,2,0};
 const BackupSpec_t kAutoActionsSpec = {
     106, &g_RecordCatalogue[92], kAutoActionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
-    {"SELECT AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated FROM AutoActions ORDER BY AutoActionID", nullptr, 0, kAutoActionsScanColumns, 8},
+    {"SELECT TOP 2000 AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated FROM AutoActions WHERE AutoActionID>? ORDER BY AutoActionID", kAutoActionsScanParams, 1, kAutoActionsScanColumns, 8},
     {"SELECT AutoActionID FROM AutoActions WHERE TicketBoxID=? AND AutoActionEventID=? AND AutoActionTypeID=? AND AutoActionTargetID=?", kAutoActionsMatchParams, 4, kAutoActionsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoActions ON INSERT INTO AutoActions (AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoActions OFF", kAutoActionsInsertParams, 8, nullptr, 0},
@@ -2630,6 +2736,7 @@ const BackupField_t kOfficeHoursFields[] = {
     {8, BE_INT, -1},  // EndAmPm
     {9, BE_INT, -1},  // DayID
 };
+const unsigned char kOfficeHoursScanParams[] = {0};
 const unsigned char kOfficeHoursScanColumns[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursMatchParams[] = {1,2,9};
 const unsigned char kOfficeHoursMatchColumns[] = {0};
@@ -2637,7 +2744,7 @@ const unsigned char kOfficeHoursInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
 const BackupSpec_t kOfficeHoursSpec = {
     107, &g_RecordCatalogue[79], kOfficeHoursFields, 9, 9, 9, 0x00000000, 0, 0, -1,
-    {"SELECT OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID FROM OfficeHours ORDER BY OfficeHourID", nullptr, 0, kOfficeHoursScanColumns, 10},
+    {"SELECT TOP 2000 OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID FROM OfficeHours WHERE OfficeHourID>? ORDER BY OfficeHourID", kOfficeHoursScanParams, 1, kOfficeHoursScanColumns, 10},
     {"SELECT OfficeHourID FROM OfficeHours WHERE TypeID=? AND ActualID=? AND DayID=?", kOfficeHoursMatchParams, 3, kOfficeHoursMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OfficeHours ON INSERT INTO OfficeHours (OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT OfficeHours OFF", kOfficeHoursInsertParams, 10, nullptr, 0},
@@ -2650,6 +2757,7 @@ const BackupField_t kAgentContactsFields[] = {
     {1, BE_INT, -1},  // AgentID
     {2, BE_INT, -1},  // ContactID
 };
+const unsigned char kAgentContactsScanParams[] = {0};
 const unsigned char kAgentContactsScanColumns[] = {0,1,2};
 const unsigned char kAgentContactsMatchParams[] = {1,2};
 const unsigned char kAgentContactsMatchColumns[] = {0};
@@ -2657,7 +2765,7 @@ const unsigned char kAgentContactsInsertParams[] = {0,1,2};
 const unsigned char kAgentContactsUpdateParams[] = {1,2,0};
 const BackupSpec_t kAgentContactsSpec = {
     108, &g_RecordCatalogue[58], kAgentContactsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT AgentContactID,AgentID,ContactID FROM AgentContacts ORDER BY AgentContactID", nullptr, 0, kAgentContactsScanColumns, 3},
+    {"SELECT TOP 2000 AgentContactID,AgentID,ContactID FROM AgentContacts WHERE AgentContactID>? ORDER BY AgentContactID", kAgentContactsScanParams, 1, kAgentContactsScanColumns, 3},
     {"SELECT AgentContactID FROM AgentContacts WHERE AgentID=? AND ContactID=?", kAgentContactsMatchParams, 2, kAgentContactsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentContacts ON INSERT INTO AgentContacts (AgentContactID,AgentID,ContactID) VALUES (?,?,?) SET IDENTITY_INSERT AgentContacts OFF", kAgentContactsInsertParams, 3, nullptr, 0},
@@ -2670,6 +2778,7 @@ const BackupField_t kAgentRoutingFields[] = {
     {2, BE_INT, -1},  // RoutingRuleID
     {1, BE_INT, -1},  // AgentID
 };
+const unsigned char kAgentRoutingScanParams[] = {0};
 const unsigned char kAgentRoutingScanColumns[] = {0,2,1};
 const unsigned char kAgentRoutingMatchParams[] = {2,1};
 const unsigned char kAgentRoutingMatchColumns[] = {0};
@@ -2677,7 +2786,7 @@ const unsigned char kAgentRoutingInsertParams[] = {0,2,1};
 const unsigned char kAgentRoutingUpdateParams[] = {2,1,0};
 const BackupSpec_t kAgentRoutingSpec = {
     109, &g_RecordCatalogue[70], kAgentRoutingFields, 2, 2, 2, 0x00000000, 0, 0, -1,
-    {"SELECT AgentRoutingID,RoutingRuleID,AgentID FROM AgentRouting ORDER BY AgentRoutingID", nullptr, 0, kAgentRoutingScanColumns, 3},
+    {"SELECT TOP 2000 AgentRoutingID,RoutingRuleID,AgentID FROM AgentRouting WHERE AgentRoutingID>? ORDER BY AgentRoutingID", kAgentRoutingScanParams, 1, kAgentRoutingScanColumns, 3},
     {"SELECT AgentRoutingID FROM AgentRouting WHERE RoutingRuleID=? AND AgentID=?", kAgentRoutingMatchParams, 2, kAgentRoutingMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentRouting ON INSERT INTO AgentRouting (AgentRoutingID,RoutingRuleID,AgentID) VALUES (?,?,?) SET IDENTITY_INSERT AgentRouting OFF", kAgentRoutingInsertParams, 3, nullptr, 0},
@@ -2696,6 +2805,7 @@ const BackupField_t kArchivesFields[] = {
     {7, BE_INT, -1},  // OutAttRecords
     {8, BE_INT, -1},  // NoteAttRecords
 };
+const unsigned char kArchivesScanParams[] = {0};
 const unsigned char kArchivesScanColumns[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesMatchParams[] = {1,4,6};
 const unsigned char kArchivesMatchColumns[] = {0};
@@ -2703,7 +2813,7 @@ const unsigned char kArchivesInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const BackupSpec_t kArchivesSpec = {
     110, &g_RecordCatalogue[105], kArchivesFields, 8, 7, 7, 0x00000000, 0, 0, -1,
-    {"SELECT ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords FROM Archives ORDER BY ArchiveID", nullptr, 0, kArchivesScanColumns, 9},
+    {"SELECT TOP 2000 ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords FROM Archives WHERE ArchiveID>? ORDER BY ArchiveID", kArchivesScanParams, 1, kArchivesScanColumns, 9},
     {"SELECT ArchiveID FROM Archives WHERE DateCreated=? AND InMsgRecords=? AND OutMsgRecords=?", kArchivesMatchParams, 3, kArchivesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Archives ON INSERT INTO Archives (ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Archives OFF", kArchivesInsertParams, 9, nullptr, 0},

@@ -55,7 +55,7 @@ struct BackupSpec_t {
     unsigned flags;
     int skipID;            // a row ID that is never restored, or 0
     int matchChooser;      // field whose value above 0 selects match, else matchAlt; -1: match only
-    RecStatement_t scan;   // every row by ID: key, then the fields
+    RecStatement_t scan;      // a block of rows after the key bound: key, then the fields
     RecStatement_t match;  // the natural key -> the key
     RecStatement_t matchAlt;  // sql null when there is none
     RecStatement_t insert;    // under the archived ID (identity insert), or a new ID

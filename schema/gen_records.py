@@ -576,6 +576,7 @@ def gen_ddl_file(dialect, tables, seeds):
 
 # ---- backup table list ----------------------------------------------------------------------
 
+SCAN_BLOCK = 2000
 ENCODING = {'int': 'BE_INT', 'bit': 'BE_BYTE', 'tinyint': 'BE_BYTE', 'char': 'BE_TEXT',
             'timestamp': 'BE_TIME', 'text': 'BE_LONG_TEXT'}
 FLAG_ENUM = {'map': 'BKF_MAP', 'objects': 'BKF_OBJECTS', 'lookup-always': 'BKF_LOOKUP_ALWAYS',
@@ -605,8 +606,9 @@ def backup_statements(b):
     cols = [t.col(f[0]) for f in backup_field_list(b)]
     key = t.fields()[0]
     scan_cols = [key] + texts_last(cols)
-    stmts = {'Scan': ('SELECT %s FROM %s ORDER BY %s' % (','.join(c.name for c in scan_cols), t.name, t.key),
-                      [], [c.name for c in scan_cols])}
+    # Rows come a block at a time after the last key read, so no driver holds a whole table.
+    stmts = {'Scan': ('SELECT TOP %d %s FROM %s WHERE %s>? ORDER BY %s' % (
+        SCAN_BLOCK, ','.join(c.name for c in scan_cols), t.name, t.key, t.key), [t.key], [c.name for c in scan_cols])}
 
     def match_sql(names):
         conds = ['%s=?' % n for n in names]

@@ -302,7 +302,9 @@ void CDBMaintenance::Update() {
     if (m_enabled) SetServerParameter(SP_MAINTENANCE_TIME, m_time);
     SetServerParameter(SP_PURGE_CUTOFF_DAYS, std::to_string(m_purgeCutoffDays));
     try {
-        CRegistryKey key(StringToWide(ORV_PRODUCT_KEY).c_str(), CRegistryKey::CreateKey, 0x20006);
+        // The key keeps a pointer to its name: the name must outlive it.
+        const std::wstring product = StringToWide(ORV_PRODUCT_KEY);
+        CRegistryKey key(product.c_str(), CRegistryKey::CreateKey, 0x20006);
         auto setString = [&key](const wchar_t* name, const std::string& value) {
             if (key.SetString(name, StringToWide(value.c_str())) != 0) {
                 tlm::Exception e;

@@ -167,7 +167,7 @@ TEST_P(MaintenancePages, ArchiveListRegistersFilesAndDeletesWithHistory) {
          "INSERT INTO TicketHistory (TicketID,AgentID,TicketActionID,ID1,ID2) VALUES "
          "(1,1,8,1,5)"});
     ASSERT_EQ(Run<CDBMaintenance>("/dbarchives.orv", ""), "");
-    ExpectGolden(w->Xml(), "admin/dbarchives-first", {"Path", "Date", "Filename", "ID"});
+    ExpectGolden(w->Xml(), "admin/dbarchives-first", {"Path", "Date"});
     const int registered = w->Count("SELECT ArchiveID FROM Archives WHERE InMsgRecords=0");
     ASSERT_GT(registered, 1);
     // Listed again, the file is a row like the others and is not registered twice.
