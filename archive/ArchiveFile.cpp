@@ -13,12 +13,12 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
@@ -184,7 +184,6 @@ void CArchiveFile::ZStreamDeleter::operator()(z_stream_s* stream) const {
     inflateEnd(stream);
     delete stream;
 }
-
 
 CArchiveFile::CArchiveFile(CODBCQuery* query)
     : m_record(kInitialBuffer), m_read(kInitialBuffer), m_query(query) {
@@ -684,8 +683,8 @@ private:
     int Write(const Batch& batch) {
         size_t at = 0;
         for (const Batch::Entry& e : batch.entries) {
-            const int rc = m_owner.WritePacked(e.table, e.rowID, batch.packed.data() + at,
-                                               e.packedLength);
+            const int rc =
+                m_owner.WritePacked(e.table, e.rowID, batch.packed.data() + at, e.packedLength);
             if (rc != ARC_OK) return rc;
             at += e.packedLength;
         }

@@ -173,6 +173,10 @@ public:
     void SetClearedTarget(bool cleared) { m_clearedTarget = cleared; }
     // Rows this restore has written or matched, per table: a natural-key match on one of them is
     // another row of the same container, never the row already in the database.
+    // Rows restored under their archived IDs leave the tables' identities alone; whoever sets
+    // this moves them past the largest ID once the restore is done (far cheaper than per row).
+    bool DeferIdentity() const { return m_deferIdentity; }
+    void SetDeferIdentity(bool defer) { m_deferIdentity = defer; }
     bool IsClaimed(int tableNumber, int id) const;
     void Claim(int tableNumber, int id);
     bool AtRecordEnd() const { return m_cursor >= m_readLength; }
@@ -215,6 +219,7 @@ private:
     uint64_t m_writeOffset = 0;  // where the next byte goes, buffered bytes included
     std::array<std::vector<ArcRecordHeader_t>, ARC_TABLE_COUNT> m_stored;
     bool m_clearedTarget = false;
+    bool m_deferIdentity = false;
     bool m_trackExtracted = false;
     std::vector<std::string> m_extracted;
     std::array<std::unordered_set<int>, ARC_TABLE_COUNT> m_claimed;

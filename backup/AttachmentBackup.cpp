@@ -93,7 +93,7 @@ int RestoreAttachment(CArchiveFile& archive, int archivedID) {
         rc = ReadTrailingFields(archive, &row, spec);
         if (rc != ARC_OK) return rc;
         if (!found) {
-            RecWrite(q, &row, spec.record->table(), spec.insert);
+            RecWrite(q, &row, spec.record->table(), RestoreInsert(archive, spec));
             rc = placed;
         } else if (RecWrite(q, &row, spec.record->table(), spec.update) != 1) {
             rc = ARC_NOT_FOUND;

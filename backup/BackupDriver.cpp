@@ -24,6 +24,7 @@
 #include "db/records/Archives.h"
 #include "db/records/Attachments.h"
 #include "db/records/RecordCatalogue.h"
+#include "db/records/Schema.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
@@ -231,12 +232,17 @@ using RestoreWork = MaintReport_t (*)(CODBCQuery&, CArchiveFile&, CRowCounter&, 
 MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& counter,
                          RestoreWork work, int argument, IMaintenanceProgress* progress) {
     archive.TrackExtractedFiles(true);
+    // PostgreSQL moves a sequence past explicit IDs only when told: once per table at the end.
+    archive.SetDeferIdentity(q.GetConnection()->GetDialect() == SqlDialect::PostgreSQL);
     MaintReport_t report;
     try {
         CDbTransaction transaction(q);
         report = work(q, archive, counter, argument);
         if (report.outcome == kMaintOk) {
             FollowObjects(q, archive);
+            if (archive.DeferIdentity())
+                for (const BackupTableDef& def : g_BackupTables)
+                    if (def.spec) SyncIdentity(q, def.tableName, def.idColumn);
             if (progress) progress->Report(kStepData, "Committing the restored data");
             transaction.Commit();
         }

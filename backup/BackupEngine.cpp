@@ -243,6 +243,10 @@ int RestoreTableRow(CArchiveFile& archive, int archivedID, const BackupSpec_t& s
     }
 }
 
+const RecStatement_t& RestoreInsert(const CArchiveFile& archive, const BackupSpec_t& spec) {
+    return archive.DeferIdentity() && spec.insertKeyed.sql ? spec.insertKeyed : spec.insert;
+}
+
 int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec,
                      int archivedID) {
     if (spec.skipID != 0 && archivedID == spec.skipID) return ARC_OK;
@@ -267,13 +271,13 @@ int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& sp
         if (spec.flags & BKF_QUIET_INSERT) {
             CQuietScope quiet(q);
             try {
-                RecWrite(q, record, t, spec.insert);
+                RecWrite(q, record, t, RestoreInsert(archive, spec));
             } catch (const ODBCError_t&) {
                 quiet.Failed();
                 return ARC_OK;
             }
         } else {
-            RecWrite(q, record, t, spec.insert);
+            RecWrite(q, record, t, RestoreInsert(archive, spec));
         }
         if (spec.flags & BKF_NEW_ID) key = q.GetLastInsertID();
     } else {
@@ -283,7 +287,7 @@ int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& sp
             // A built-in row that this database lacks: in a cleared database it is added back
             // rather than lost.
             if (builtIn && archive.ClearedTarget())
-                RecWrite(q, record, t, spec.insert);
+                RecWrite(q, record, t, RestoreInsert(archive, spec));
             else
                 rc = ARC_NOT_FOUND;
         }

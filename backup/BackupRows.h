@@ -8,6 +8,7 @@
 class CArchiveFile;
 struct BackupSpec_t;
 struct TAttachments;
+struct RecStatement_t;
 
 // A zeroed record of the table (its constructor's defaults) with its key set.
 class CBackupRecord {
@@ -37,6 +38,9 @@ int ReadTrailingFields(CArchiveFile& archive, void* record, const BackupSpec_t& 
 // The natural-key look-up: true when a row is there that this restore has not claimed yet (its
 // ID then stands in the record's key); false leaves the key as it was.
 bool FindRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec);
+// The statement that inserts a restored row: the keyed one while the container defers the
+// identities, else the table's own.
+const RecStatement_t& RestoreInsert(const CArchiveFile& archive, const BackupSpec_t& spec);
 // The common restore rule for a record read in full: skip, built-in row, natural key, keep or
 // overwrite, insert, ID maps. Answers 0 or 6; database failures throw ODBCError_t.
 int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int archivedID);

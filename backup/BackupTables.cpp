@@ -18,6 +18,7 @@ const unsigned char kStyleSheetsScanColumns[] = {0,1,2};
 const unsigned char kStyleSheetsMatchParams[] = {1};
 const unsigned char kStyleSheetsMatchColumns[] = {0};
 const unsigned char kStyleSheetsInsertParams[] = {0,1,2};
+const unsigned char kStyleSheetsInsertKeyedParams[] = {0,1,2};
 const unsigned char kStyleSheetsUpdateParams[] = {1,2,0};
 const BackupSpec_t kStyleSheetsSpec = {
     0, &g_RecordCatalogue[51], kStyleSheetsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
@@ -25,6 +26,7 @@ const BackupSpec_t kStyleSheetsSpec = {
     {"SELECT StyleSheetID FROM StyleSheets WHERE Name=?", kStyleSheetsMatchParams, 1, kStyleSheetsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT StyleSheets ON INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (?,?,?) SET IDENTITY_INSERT StyleSheets OFF", kStyleSheetsInsertParams, 3, nullptr, 0},
+    {"INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (?,?,?)", kStyleSheetsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE StyleSheets SET Name=?,Filename=? WHERE StyleSheetID=?", kStyleSheetsUpdateParams, 3, nullptr, 0}};
 int BackupStyleSheets(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStyleSheetsSpec); }
 int RestoreStyleSheets(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStyleSheetsSpec); }
@@ -38,6 +40,7 @@ const unsigned char kObjectTypesScanColumns[] = {0,1};
 const unsigned char kObjectTypesMatchParams[] = {1};
 const unsigned char kObjectTypesMatchColumns[] = {0};
 const unsigned char kObjectTypesInsertParams[] = {0,1};
+const unsigned char kObjectTypesInsertKeyedParams[] = {0,1};
 const unsigned char kObjectTypesUpdateParams[] = {1,0};
 const BackupSpec_t kObjectTypesSpec = {
     1, &g_RecordCatalogue[49], kObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -45,6 +48,7 @@ const BackupSpec_t kObjectTypesSpec = {
     {"SELECT ObjectTypeID FROM ObjectTypes WHERE Description=?", kObjectTypesMatchParams, 1, kObjectTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ObjectTypes ON INSERT INTO ObjectTypes (ObjectTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT ObjectTypes OFF", kObjectTypesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO ObjectTypes (ObjectTypeID,Description) VALUES (?,?)", kObjectTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE ObjectTypes SET Description=? WHERE ObjectTypeID=?", kObjectTypesUpdateParams, 2, nullptr, 0}};
 int BackupObjectTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kObjectTypesSpec); }
 int RestoreObjectTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kObjectTypesSpec); }
@@ -59,6 +63,7 @@ const unsigned char kLogEntryTypesScanColumns[] = {0,1,2};
 const unsigned char kLogEntryTypesMatchParams[] = {1};
 const unsigned char kLogEntryTypesMatchColumns[] = {0};
 const unsigned char kLogEntryTypesInsertParams[] = {0,1,2};
+const unsigned char kLogEntryTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kLogEntryTypesUpdateParams[] = {1,2,0};
 const BackupSpec_t kLogEntryTypesSpec = {
     2, &g_RecordCatalogue[103], kLogEntryTypesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -66,6 +71,7 @@ const BackupSpec_t kLogEntryTypesSpec = {
     {"SELECT LogEntryTypeID FROM LogEntryTypes WHERE TypeDescrip=?", kLogEntryTypesMatchParams, 1, kLogEntryTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT LogEntryTypes ON INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (?,?,?) SET IDENTITY_INSERT LogEntryTypes OFF", kLogEntryTypesInsertParams, 3, nullptr, 0},
+    {"INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (?,?,?)", kLogEntryTypesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE LogEntryTypes SET TypeDescrip=?,SeverityLevels=? WHERE LogEntryTypeID=?", kLogEntryTypesUpdateParams, 3, nullptr, 0}};
 int BackupLogEntryTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogEntryTypesSpec); }
 int RestoreLogEntryTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogEntryTypesSpec); }
@@ -79,6 +85,7 @@ const unsigned char kLogSeverityScanColumns[] = {0,1};
 const unsigned char kLogSeverityMatchParams[] = {1};
 const unsigned char kLogSeverityMatchColumns[] = {0};
 const unsigned char kLogSeverityInsertParams[] = {0,1};
+const unsigned char kLogSeverityInsertKeyedParams[] = {0,1};
 const unsigned char kLogSeverityUpdateParams[] = {1,0};
 const BackupSpec_t kLogSeveritySpec = {
     3, &g_RecordCatalogue[104], kLogSeverityFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -86,6 +93,7 @@ const BackupSpec_t kLogSeveritySpec = {
     {"SELECT LogSeverityID FROM LogSeverity WHERE Description=?", kLogSeverityMatchParams, 1, kLogSeverityMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT LogSeverity ON INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (?,?) SET IDENTITY_INSERT LogSeverity OFF", kLogSeverityInsertParams, 2, nullptr, 0},
+    {"INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (?,?)", kLogSeverityInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE LogSeverity SET Description=? WHERE LogSeverityID=?", kLogSeverityUpdateParams, 2, nullptr, 0}};
 int BackupLogSeverity(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogSeveritySpec); }
 int RestoreLogSeverity(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogSeveritySpec); }
@@ -100,6 +108,7 @@ const unsigned char kPersonalDataTypesScanColumns[] = {0,1,2};
 const unsigned char kPersonalDataTypesMatchParams[] = {1};
 const unsigned char kPersonalDataTypesMatchColumns[] = {0};
 const unsigned char kPersonalDataTypesInsertParams[] = {0,1,2};
+const unsigned char kPersonalDataTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kPersonalDataTypesUpdateParams[] = {1,2,0};
 const BackupSpec_t kPersonalDataTypesSpec = {
     4, &g_RecordCatalogue[57], kPersonalDataTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
@@ -107,6 +116,7 @@ const BackupSpec_t kPersonalDataTypesSpec = {
     {"SELECT PersonalDataTypeID FROM PersonalDataTypes WHERE TypeName=?", kPersonalDataTypesMatchParams, 1, kPersonalDataTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT PersonalDataTypes ON INSERT INTO PersonalDataTypes (PersonalDataTypeID,TypeName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT PersonalDataTypes OFF", kPersonalDataTypesInsertParams, 3, nullptr, 0},
+    {"INSERT INTO PersonalDataTypes (PersonalDataTypeID,TypeName,BuiltIn) VALUES (?,?,?)", kPersonalDataTypesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE PersonalDataTypes SET TypeName=?,BuiltIn=? WHERE PersonalDataTypeID=?", kPersonalDataTypesUpdateParams, 3, nullptr, 0}};
 int BackupPersonalDataTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPersonalDataTypesSpec); }
 int RestorePersonalDataTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPersonalDataTypesSpec); }
@@ -121,6 +131,7 @@ const unsigned char kAlertEventsScanColumns[] = {0,1,2};
 const unsigned char kAlertEventsMatchParams[] = {1};
 const unsigned char kAlertEventsMatchColumns[] = {0};
 const unsigned char kAlertEventsInsertParams[] = {0,1,2};
+const unsigned char kAlertEventsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAlertEventsUpdateParams[] = {1,2,0};
 const BackupSpec_t kAlertEventsSpec = {
     5, &g_RecordCatalogue[82], kAlertEventsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -128,6 +139,7 @@ const BackupSpec_t kAlertEventsSpec = {
     {"SELECT AlertEventID FROM AlertEvents WHERE Description=?", kAlertEventsMatchParams, 1, kAlertEventsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AlertEvents ON INSERT INTO AlertEvents (AlertEventID,Description,NeedTicketBoxID) VALUES (?,?,?) SET IDENTITY_INSERT AlertEvents OFF", kAlertEventsInsertParams, 3, nullptr, 0},
+    {"INSERT INTO AlertEvents (AlertEventID,Description,NeedTicketBoxID) VALUES (?,?,?)", kAlertEventsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AlertEvents SET Description=?,NeedTicketBoxID=? WHERE AlertEventID=?", kAlertEventsUpdateParams, 3, nullptr, 0}};
 int BackupAlertEvents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertEventsSpec); }
 int RestoreAlertEvents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertEventsSpec); }
@@ -141,6 +153,7 @@ const unsigned char kAlertMethodsScanColumns[] = {0,1};
 const unsigned char kAlertMethodsMatchParams[] = {1};
 const unsigned char kAlertMethodsMatchColumns[] = {0};
 const unsigned char kAlertMethodsInsertParams[] = {0,1};
+const unsigned char kAlertMethodsInsertKeyedParams[] = {0,1};
 const unsigned char kAlertMethodsUpdateParams[] = {1,0};
 const BackupSpec_t kAlertMethodsSpec = {
     6, &g_RecordCatalogue[83], kAlertMethodsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -148,6 +161,7 @@ const BackupSpec_t kAlertMethodsSpec = {
     {"SELECT AlertMethodID FROM AlertMethods WHERE Description=?", kAlertMethodsMatchParams, 1, kAlertMethodsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AlertMethods ON INSERT INTO AlertMethods (AlertMethodID,Description) VALUES (?,?) SET IDENTITY_INSERT AlertMethods OFF", kAlertMethodsInsertParams, 2, nullptr, 0},
+    {"INSERT INTO AlertMethods (AlertMethodID,Description) VALUES (?,?)", kAlertMethodsInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE AlertMethods SET Description=? WHERE AlertMethodID=?", kAlertMethodsUpdateParams, 2, nullptr, 0}};
 int BackupAlertMethods(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertMethodsSpec); }
 int RestoreAlertMethods(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertMethodsSpec); }
@@ -162,6 +176,7 @@ const unsigned char kServerParametersScanColumns[] = {0,1,2};
 const unsigned char kServerParametersMatchParams[] = {1};
 const unsigned char kServerParametersMatchColumns[] = {0};
 const unsigned char kServerParametersInsertParams[] = {0,1,2};
+const unsigned char kServerParametersInsertKeyedParams[] = {0,1,2};
 const unsigned char kServerParametersUpdateParams[] = {1,2,0};
 const BackupSpec_t kServerParametersSpec = {
     7, &g_RecordCatalogue[78], kServerParametersFields, 2, 2, 2, 0x00000000, BKF_BUILTINS_OVERWRITTEN, 24, -1,
@@ -169,6 +184,7 @@ const BackupSpec_t kServerParametersSpec = {
     {"SELECT ServerParameterID FROM ServerParameters WHERE Description=?", kServerParametersMatchParams, 1, kServerParametersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ServerParameters ON INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (?,?,?) SET IDENTITY_INSERT ServerParameters OFF", kServerParametersInsertParams, 3, nullptr, 0},
+    {"INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (?,?,?)", kServerParametersInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE ServerParameters SET Description=?,DataValue=? WHERE ServerParameterID=?", kServerParametersUpdateParams, 3, nullptr, 0}};
 int BackupServerParameters(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerParametersSpec); }
 int RestoreServerParameters(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerParametersSpec); }
@@ -182,6 +198,7 @@ const unsigned char kVirusScanStatesScanColumns[] = {0,1};
 const unsigned char kVirusScanStatesMatchParams[] = {1};
 const unsigned char kVirusScanStatesMatchColumns[] = {0};
 const unsigned char kVirusScanStatesInsertParams[] = {0,1};
+const unsigned char kVirusScanStatesInsertKeyedParams[] = {0,1};
 const unsigned char kVirusScanStatesUpdateParams[] = {1,0};
 const BackupSpec_t kVirusScanStatesSpec = {
     8, &g_RecordCatalogue[80], kVirusScanStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -189,6 +206,7 @@ const BackupSpec_t kVirusScanStatesSpec = {
     {"SELECT VirusScanStateID FROM VirusScanStates WHERE Description=?", kVirusScanStatesMatchParams, 1, kVirusScanStatesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VirusScanStates ON INSERT INTO VirusScanStates (VirusScanStateID,Description) VALUES (?,?) SET IDENTITY_INSERT VirusScanStates OFF", kVirusScanStatesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO VirusScanStates (VirusScanStateID,Description) VALUES (?,?)", kVirusScanStatesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE VirusScanStates SET Description=? WHERE VirusScanStateID=?", kVirusScanStatesUpdateParams, 2, nullptr, 0}};
 int BackupVirusScanStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVirusScanStatesSpec); }
 int RestoreVirusScanStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVirusScanStatesSpec); }
@@ -203,6 +221,7 @@ const unsigned char kTicketStatesScanColumns[] = {0,1,2};
 const unsigned char kTicketStatesMatchParams[] = {1};
 const unsigned char kTicketStatesMatchColumns[] = {0};
 const unsigned char kTicketStatesInsertParams[] = {0,1,2};
+const unsigned char kTicketStatesInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketStatesUpdateParams[] = {1,2,0};
 const BackupSpec_t kTicketStatesSpec = {
     10, &g_RecordCatalogue[1], kTicketStatesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -210,6 +229,7 @@ const BackupSpec_t kTicketStatesSpec = {
     {"SELECT TicketStateID FROM TicketStates WHERE Description=?", kTicketStatesMatchParams, 1, kTicketStatesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketStates ON INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (?,?,?) SET IDENTITY_INSERT TicketStates OFF", kTicketStatesInsertParams, 3, nullptr, 0},
+    {"INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (?,?,?)", kTicketStatesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE TicketStates SET Description=?,HTMLColorName=? WHERE TicketStateID=?", kTicketStatesUpdateParams, 3, nullptr, 0}};
 int BackupTicketStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketStatesSpec); }
 int RestoreTicketStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketStatesSpec); }
@@ -224,6 +244,7 @@ const unsigned char kPrioritiesScanColumns[] = {0,1,2};
 const unsigned char kPrioritiesMatchParams[] = {1};
 const unsigned char kPrioritiesMatchColumns[] = {0};
 const unsigned char kPrioritiesInsertParams[] = {0,1,2};
+const unsigned char kPrioritiesInsertKeyedParams[] = {0,1,2};
 const unsigned char kPrioritiesUpdateParams[] = {1,2,0};
 const BackupSpec_t kPrioritiesSpec = {
     11, &g_RecordCatalogue[10], kPrioritiesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -231,6 +252,7 @@ const BackupSpec_t kPrioritiesSpec = {
     {"SELECT PriorityID FROM Priorities WHERE Name=?", kPrioritiesMatchParams, 1, kPrioritiesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Priorities ON INSERT INTO Priorities (PriorityID,Name,SortIndex) VALUES (?,?,?) SET IDENTITY_INSERT Priorities OFF", kPrioritiesInsertParams, 3, nullptr, 0},
+    {"INSERT INTO Priorities (PriorityID,Name,SortIndex) VALUES (?,?,?)", kPrioritiesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE Priorities SET Name=?,SortIndex=? WHERE PriorityID=?", kPrioritiesUpdateParams, 3, nullptr, 0}};
 int BackupPriorities(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPrioritiesSpec); }
 int RestorePriorities(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPrioritiesSpec); }
@@ -244,6 +266,7 @@ const unsigned char kOutboundMessageStatesScanColumns[] = {0,1};
 const unsigned char kOutboundMessageStatesMatchParams[] = {1};
 const unsigned char kOutboundMessageStatesMatchColumns[] = {0};
 const unsigned char kOutboundMessageStatesInsertParams[] = {0,1};
+const unsigned char kOutboundMessageStatesInsertKeyedParams[] = {0,1};
 const unsigned char kOutboundMessageStatesUpdateParams[] = {1,0};
 const BackupSpec_t kOutboundMessageStatesSpec = {
     12, &g_RecordCatalogue[27], kOutboundMessageStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -251,6 +274,7 @@ const BackupSpec_t kOutboundMessageStatesSpec = {
     {"SELECT OutboundMsgStateID FROM OutboundMessageStates WHERE MessageStateName=?", kOutboundMessageStatesMatchParams, 1, kOutboundMessageStatesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OutboundMessageStates ON INSERT INTO OutboundMessageStates (OutboundMsgStateID,MessageStateName) VALUES (?,?) SET IDENTITY_INSERT OutboundMessageStates OFF", kOutboundMessageStatesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO OutboundMessageStates (OutboundMsgStateID,MessageStateName) VALUES (?,?)", kOutboundMessageStatesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE OutboundMessageStates SET MessageStateName=? WHERE OutboundMsgStateID=?", kOutboundMessageStatesUpdateParams, 2, nullptr, 0}};
 int BackupOutboundMessageStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageStatesSpec); }
 int RestoreOutboundMessageStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageStatesSpec); }
@@ -264,6 +288,7 @@ const unsigned char kOutboundMessageTypesScanColumns[] = {0,1};
 const unsigned char kOutboundMessageTypesMatchParams[] = {1};
 const unsigned char kOutboundMessageTypesMatchColumns[] = {0};
 const unsigned char kOutboundMessageTypesInsertParams[] = {0,1};
+const unsigned char kOutboundMessageTypesInsertKeyedParams[] = {0,1};
 const unsigned char kOutboundMessageTypesUpdateParams[] = {1,0};
 const BackupSpec_t kOutboundMessageTypesSpec = {
     13, &g_RecordCatalogue[28], kOutboundMessageTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -271,6 +296,7 @@ const BackupSpec_t kOutboundMessageTypesSpec = {
     {"SELECT OutboundMessageTypeID FROM OutboundMessageTypes WHERE Description=?", kOutboundMessageTypesMatchParams, 1, kOutboundMessageTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OutboundMessageTypes ON INSERT INTO OutboundMessageTypes (OutboundMessageTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT OutboundMessageTypes OFF", kOutboundMessageTypesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO OutboundMessageTypes (OutboundMessageTypeID,Description) VALUES (?,?)", kOutboundMessageTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE OutboundMessageTypes SET Description=? WHERE OutboundMessageTypeID=?", kOutboundMessageTypesUpdateParams, 2, nullptr, 0}};
 int BackupOutboundMessageTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageTypesSpec); }
 int RestoreOutboundMessageTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageTypesSpec); }
@@ -284,6 +310,7 @@ const unsigned char kMessageSourceTypesScanColumns[] = {0,1};
 const unsigned char kMessageSourceTypesMatchParams[] = {1};
 const unsigned char kMessageSourceTypesMatchColumns[] = {0};
 const unsigned char kMessageSourceTypesInsertParams[] = {0,1};
+const unsigned char kMessageSourceTypesInsertKeyedParams[] = {0,1};
 const unsigned char kMessageSourceTypesUpdateParams[] = {1,0};
 const BackupSpec_t kMessageSourceTypesSpec = {
     14, &g_RecordCatalogue[72], kMessageSourceTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -291,6 +318,7 @@ const BackupSpec_t kMessageSourceTypesSpec = {
     {"SELECT MessageSourceTypeID FROM MessageSourceTypes WHERE Description=?", kMessageSourceTypesMatchParams, 1, kMessageSourceTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT MessageSourceTypes ON INSERT INTO MessageSourceTypes (MessageSourceTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT MessageSourceTypes OFF", kMessageSourceTypesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO MessageSourceTypes (MessageSourceTypeID,Description) VALUES (?,?)", kMessageSourceTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE MessageSourceTypes SET Description=? WHERE MessageSourceTypeID=?", kMessageSourceTypesUpdateParams, 2, nullptr, 0}};
 int BackupMessageSourceTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageSourceTypesSpec); }
 int RestoreMessageSourceTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageSourceTypesSpec); }
@@ -304,6 +332,7 @@ const unsigned char kStdResponseCategoriesScanColumns[] = {0,1};
 const unsigned char kStdResponseCategoriesMatchParams[] = {1};
 const unsigned char kStdResponseCategoriesMatchColumns[] = {0};
 const unsigned char kStdResponseCategoriesInsertParams[] = {0,1};
+const unsigned char kStdResponseCategoriesInsertKeyedParams[] = {0,1};
 const unsigned char kStdResponseCategoriesUpdateParams[] = {1,0};
 const BackupSpec_t kStdResponseCategoriesSpec = {
     15, &g_RecordCatalogue[38], kStdResponseCategoriesFields, 1, 1, 1, 0x00000000, BKF_MAP, 0, -1,
@@ -311,6 +340,7 @@ const BackupSpec_t kStdResponseCategoriesSpec = {
     {"SELECT StdResponseCatID FROM StdResponseCategories WHERE CategoryName=?", kStdResponseCategoriesMatchParams, 1, kStdResponseCategoriesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT StdResponseCategories ON INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (?,?) SET IDENTITY_INSERT StdResponseCategories OFF", kStdResponseCategoriesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (?,?)", kStdResponseCategoriesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE StdResponseCategories SET CategoryName=? WHERE StdResponseCatID=?", kStdResponseCategoriesUpdateParams, 2, nullptr, 0}};
 int BackupStdResponseCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseCategoriesSpec); }
 int RestoreStdResponseCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseCategoriesSpec); }
@@ -324,6 +354,7 @@ const unsigned char kTicketBoxViewTypesScanColumns[] = {0,1};
 const unsigned char kTicketBoxViewTypesMatchParams[] = {1};
 const unsigned char kTicketBoxViewTypesMatchColumns[] = {0};
 const unsigned char kTicketBoxViewTypesInsertParams[] = {0,1};
+const unsigned char kTicketBoxViewTypesInsertKeyedParams[] = {0,1};
 const unsigned char kTicketBoxViewTypesUpdateParams[] = {1,0};
 const BackupSpec_t kTicketBoxViewTypesSpec = {
     16, &g_RecordCatalogue[17], kTicketBoxViewTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -331,6 +362,7 @@ const BackupSpec_t kTicketBoxViewTypesSpec = {
     {"SELECT TicketBoxViewTypeID FROM TicketBoxViewTypes WHERE Name=?", kTicketBoxViewTypesMatchParams, 1, kTicketBoxViewTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxViewTypes ON INSERT INTO TicketBoxViewTypes (TicketBoxViewTypeID,Name) VALUES (?,?) SET IDENTITY_INSERT TicketBoxViewTypes OFF", kTicketBoxViewTypesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO TicketBoxViewTypes (TicketBoxViewTypeID,Name) VALUES (?,?)", kTicketBoxViewTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE TicketBoxViewTypes SET Name=? WHERE TicketBoxViewTypeID=?", kTicketBoxViewTypesUpdateParams, 2, nullptr, 0}};
 int BackupTicketBoxViewTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxViewTypesSpec); }
 int RestoreTicketBoxViewTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxViewTypesSpec); }
@@ -348,6 +380,7 @@ const unsigned char kObjectsScanColumns[] = {0,1,2,3,4,5};
 const unsigned char kObjectsMatchParams[] = {2,5};
 const unsigned char kObjectsMatchColumns[] = {0};
 const unsigned char kObjectsInsertParams[] = {0,1,2,3,4,5};
+const unsigned char kObjectsInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kObjectsUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kObjectsSpec = {
     17, &g_RecordCatalogue[48], kObjectsFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, -1,
@@ -355,6 +388,7 @@ const BackupSpec_t kObjectsSpec = {
     {"SELECT ObjectID FROM Objects WHERE ObjectTypeID=? AND DateCreated=?", kObjectsMatchParams, 2, kObjectsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Objects ON INSERT INTO Objects (ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT Objects OFF", kObjectsInsertParams, 6, nullptr, 0},
+    {"INSERT INTO Objects (ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated) VALUES (?,?,?,?,?,?)", kObjectsInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE Objects SET ActualID=?,ObjectTypeID=?,BuiltIn=?,UseDefaultRights=?,DateCreated=? WHERE ObjectID=?", kObjectsUpdateParams, 6, nullptr, 0}};
 int BackupObjects(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kObjectsSpec); }
 int RestoreObjects(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kObjectsSpec); }
@@ -403,6 +437,7 @@ const unsigned char kAgentsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,1
 const unsigned char kAgentsMatchParams[] = {1,3};
 const unsigned char kAgentsMatchColumns[] = {0};
 const unsigned char kAgentsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26};
+const unsigned char kAgentsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26};
 const unsigned char kAgentsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26,0};
 const BackupSpec_t kAgentsSpec = {
     18, &g_RecordCatalogue[44], kAgentsFields, 36, 36, 36, 0x00000000, BKF_LOOKUP_ALWAYS|BKF_OVERWRITE, 0, -1,
@@ -410,6 +445,7 @@ const BackupSpec_t kAgentsSpec = {
     {"SELECT AgentID FROM Agents WHERE LoginName=? AND Name=?", kAgentsMatchParams, 2, kAgentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Agents ON INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Agents OFF", kAgentsInsertParams, 37, nullptr, 0},
+    {"INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAgentsInsertKeyedParams, 37, nullptr, 0},
     {"UPDATE Agents SET LoginName=?,Password=?,Name=?,IsEnabled=?,ObjectID=?,DefaultAgentAddressID=?,MaxReportRowsPerPage=?,StdResponseApprovalsRequired=?,MessageApprovalsRequired=?,QuoteMsgInReply=?,ReplyQuotedPrefix=?,NTDomain=?,IsNTUser=?,StyleSheetID=?,IsDeleted=?,UseIM=?,NewMessageFormat=?,EscalateToAgentID=?,RequireGetOldest=?,HasLoggedIn=?,DefaultSignatureID=?,ForceSpellCheck=?,SignatureTopReply=?,ShowMessagesInbound=?,UsePreviewPane=?,CloseTicket=?,RouteToInbox=?,OutboxHoldTime=?,UseMarkAsRead=?,MarkAsReadSeconds=?,OutboundApprovalFromID=?,UseAutoFill=?,DefaultTicketBoxID=?,DefaultTicketDblClick=?,ReadReceipt=?,DeliveryConfirmation=? WHERE AgentID=?", kAgentsUpdateParams, 37, nullptr, 0}};
 int BackupAgents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentsSpec); }
 int RestoreAgents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentsSpec); }
@@ -428,6 +464,7 @@ const unsigned char kGroupsScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsMatchParams[] = {1};
 const unsigned char kGroupsMatchColumns[] = {0};
 const unsigned char kGroupsInsertParams[] = {0,1,2,3,4,5,6};
+const unsigned char kGroupsInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kGroupsSpec = {
     19, &g_RecordCatalogue[45], kGroupsFields, 6, 6, 6, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
@@ -435,6 +472,7 @@ const BackupSpec_t kGroupsSpec = {
     {"SELECT GroupID FROM Groups WHERE GroupName=?", kGroupsMatchParams, 1, kGroupsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Groups ON INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Groups OFF", kGroupsInsertParams, 7, nullptr, 0},
+    {"INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID) VALUES (?,?,?,?,?,?,?)", kGroupsInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE Groups SET GroupName=?,ObjectID=?,IsDeleted=?,IsEscalationGroup=?,UseEscTicketBox=?,AssignToTicketBoxID=? WHERE GroupID=?", kGroupsUpdateParams, 7, nullptr, 0}};
 int BackupGroups(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kGroupsSpec); }
 int RestoreGroups(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kGroupsSpec); }
@@ -453,6 +491,7 @@ const unsigned char kSignaturesScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesMatchParams[] = {2,1,5};
 const unsigned char kSignaturesMatchColumns[] = {0};
 const unsigned char kSignaturesInsertParams[] = {0,1,2,3,4,5,6};
+const unsigned char kSignaturesInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kSignaturesSpec = {
     20, &g_RecordCatalogue[42], kSignaturesFields, 6, 6, 6, 0x00000000, BKF_MAP, 0, -1,
@@ -460,6 +499,7 @@ const BackupSpec_t kSignaturesSpec = {
     {"SELECT SignatureID FROM Signatures WHERE AgentID=? AND GroupID=? AND Name=?", kSignaturesMatchParams, 3, kSignaturesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Signatures ON INSERT INTO Signatures (SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Signatures OFF", kSignaturesInsertParams, 7, nullptr, 0},
+    {"INSERT INTO Signatures (SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES (?,?,?,?,?,?,?)", kSignaturesInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE Signatures SET GroupID=?,AgentID=?,ObjectTypeID=?,ActualID=?,Name=?,Signature=? WHERE SignatureID=?", kSignaturesUpdateParams, 7, nullptr, 0}};
 int BackupSignatures(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kSignaturesSpec); }
 int RestoreSignatures(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kSignaturesSpec); }
@@ -488,6 +528,7 @@ const unsigned char kContactsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14
 const unsigned char kContactsMatchParams[] = {1,11};
 const unsigned char kContactsMatchColumns[] = {0};
 const unsigned char kContactsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
+const unsigned char kContactsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kContactsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
 const BackupSpec_t kContactsSpec = {
     21, &g_RecordCatalogue[54], kContactsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
@@ -495,6 +536,7 @@ const BackupSpec_t kContactsSpec = {
     {"SELECT ContactID FROM Contacts WHERE Name=? AND DateCreated=?", kContactsMatchParams, 2, kContactsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Contacts ON INSERT INTO Contacts (ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Contacts OFF", kContactsInsertParams, 17, nullptr, 0},
+    {"INSERT INTO Contacts (ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kContactsInsertKeyedParams, 17, nullptr, 0},
     {"UPDATE Contacts SET Name=?,CompanyName=?,Title=?,WebPageAddress=?,StreetAddress1=?,StreetAddress2=?,City=?,State=?,ZipCode=?,Country=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,OwnerID=?,DefaultEmailAddressID=? WHERE ContactID=?", kContactsUpdateParams, 17, nullptr, 0}};
 int BackupContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kContactsSpec); }
 int RestoreContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kContactsSpec); }
@@ -514,6 +556,7 @@ const unsigned char kPersonalDataMatchColumns[] = {0};
 const unsigned char kPersonalDataMatchAltParams[] = {4,3,1};
 const unsigned char kPersonalDataMatchAltColumns[] = {0};
 const unsigned char kPersonalDataInsertParams[] = {0,1,2,3,4,5};
+const unsigned char kPersonalDataInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kPersonalDataUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kPersonalDataSpec = {
     22, &g_RecordCatalogue[56], kPersonalDataFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, 2,
@@ -521,6 +564,7 @@ const BackupSpec_t kPersonalDataSpec = {
     {"SELECT PersonalDataID FROM PersonalData WHERE DataValue=? AND PersonalDataTypeID=? AND AgentID=?", kPersonalDataMatchParams, 3, kPersonalDataMatchColumns, 1},
     {"SELECT PersonalDataID FROM PersonalData WHERE DataValue=? AND PersonalDataTypeID=? AND ContactID=?", kPersonalDataMatchAltParams, 3, kPersonalDataMatchAltColumns, 1},
     {"SET IDENTITY_INSERT PersonalData ON INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT PersonalData OFF", kPersonalDataInsertParams, 6, nullptr, 0},
+    {"INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,?,?,?,?,?)", kPersonalDataInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE PersonalData SET ContactID=?,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=? WHERE PersonalDataID=?", kPersonalDataUpdateParams, 6, nullptr, 0}};
 int BackupPersonalData(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPersonalDataSpec); }
 int RestorePersonalData(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPersonalDataSpec); }
@@ -547,6 +591,7 @@ const unsigned char kStandardResponsesScanColumns[] = {0,1,2,4,5,6,7,8,9,11,12,1
 const unsigned char kStandardResponsesMatchParams[] = {1,6,2};
 const unsigned char kStandardResponsesMatchColumns[] = {0};
 const unsigned char kStandardResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14};
+const unsigned char kStandardResponsesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kStandardResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,0};
 const BackupSpec_t kStandardResponsesSpec = {
     23, &g_RecordCatalogue[37], kStandardResponsesFields, 14, 14, 14, 0x00000000, BKF_MAP, 0, -1,
@@ -554,6 +599,7 @@ const BackupSpec_t kStandardResponsesSpec = {
     {"SELECT StandardResponseID FROM StandardResponses WHERE Subject=? AND DateCreated=? AND StdResponseCatID=?", kStandardResponsesMatchParams, 3, kStandardResponsesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT StandardResponses ON INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT StandardResponses OFF", kStandardResponsesInsertParams, 15, nullptr, 0},
+    {"INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kStandardResponsesInsertKeyedParams, 15, nullptr, 0},
     {"UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,IsApproved=?,AgentID=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,Note=?,DateModified=?,ModifiedBy=?,UseKeywords=?,Keywords=? WHERE StandardResponseID=?", kStandardResponsesUpdateParams, 15, nullptr, 0}};
 int BackupStandardResponses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStandardResponsesSpec); }
 int RestoreStandardResponses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStandardResponsesSpec); }
@@ -569,6 +615,7 @@ const unsigned char kTicketBoxFootersScanColumns[] = {0,1,3,2};
 const unsigned char kTicketBoxFootersMatchParams[] = {1};
 const unsigned char kTicketBoxFootersMatchColumns[] = {0};
 const unsigned char kTicketBoxFootersInsertParams[] = {0,1,2,3};
+const unsigned char kTicketBoxFootersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxFootersUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketBoxFootersSpec = {
     24, &g_RecordCatalogue[15], kTicketBoxFootersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
@@ -576,6 +623,7 @@ const BackupSpec_t kTicketBoxFootersSpec = {
     {"SELECT FooterID FROM TicketBoxFooters WHERE Description=?", kTicketBoxFootersMatchParams, 1, kTicketBoxFootersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxFooters ON INSERT INTO TicketBoxFooters (FooterID,Description,Footer,IsDeleted) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxFooters OFF", kTicketBoxFootersInsertParams, 4, nullptr, 0},
+    {"INSERT INTO TicketBoxFooters (FooterID,Description,Footer,IsDeleted) VALUES (?,?,?,?)", kTicketBoxFootersInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketBoxFooters SET Description=?,Footer=?,IsDeleted=? WHERE FooterID=?", kTicketBoxFootersUpdateParams, 4, nullptr, 0}};
 int BackupTicketBoxFooters(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxFootersSpec); }
 int RestoreTicketBoxFooters(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxFootersSpec); }
@@ -591,6 +639,7 @@ const unsigned char kTicketBoxHeadersScanColumns[] = {0,1,3,2};
 const unsigned char kTicketBoxHeadersMatchParams[] = {1};
 const unsigned char kTicketBoxHeadersMatchColumns[] = {0};
 const unsigned char kTicketBoxHeadersInsertParams[] = {0,1,2,3};
+const unsigned char kTicketBoxHeadersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxHeadersUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketBoxHeadersSpec = {
     25, &g_RecordCatalogue[14], kTicketBoxHeadersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
@@ -598,6 +647,7 @@ const BackupSpec_t kTicketBoxHeadersSpec = {
     {"SELECT HeaderID FROM TicketBoxHeaders WHERE Description=?", kTicketBoxHeadersMatchParams, 1, kTicketBoxHeadersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxHeaders ON INSERT INTO TicketBoxHeaders (HeaderID,Description,Header,IsDeleted) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxHeaders OFF", kTicketBoxHeadersInsertParams, 4, nullptr, 0},
+    {"INSERT INTO TicketBoxHeaders (HeaderID,Description,Header,IsDeleted) VALUES (?,?,?,?)", kTicketBoxHeadersInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketBoxHeaders SET Description=?,Header=?,IsDeleted=? WHERE HeaderID=?", kTicketBoxHeadersUpdateParams, 4, nullptr, 0}};
 int BackupTicketBoxHeaders(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxHeadersSpec); }
 int RestoreTicketBoxHeaders(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxHeadersSpec); }
@@ -635,6 +685,7 @@ const unsigned char kTicketBoxesScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13
 const unsigned char kTicketBoxesMatchParams[] = {1};
 const unsigned char kTicketBoxesMatchColumns[] = {0};
 const unsigned char kTicketBoxesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25};
+const unsigned char kTicketBoxesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25};
 const unsigned char kTicketBoxesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25,0};
 const BackupSpec_t kTicketBoxesSpec = {
     26, &g_RecordCatalogue[11], kTicketBoxesFields, 25, 25, 25, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
@@ -642,6 +693,7 @@ const BackupSpec_t kTicketBoxesSpec = {
     {"SELECT TicketBoxID FROM TicketBoxes WHERE Name=?", kTicketBoxesMatchParams, 1, kTicketBoxesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxes ON INSERT INTO TicketBoxes (TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketBoxes OFF", kTicketBoxesInsertParams, 26, nullptr, 0},
+    {"INSERT INTO TicketBoxes (TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kTicketBoxesInsertKeyedParams, 26, nullptr, 0},
     {"UPDATE TicketBoxes SET Name=?,Description=?,AgeAlertingEnabled=?,AgeAlertingThresholdMins=?,ObjectID=?,MaxRecordsSize=?,RequireGetOldest=?,LowWaterMark=?,HighWaterMark=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyThreshHoldMins=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,DefaultEmailAddress=?,WaterMarkStatus=?,DefaultEmailAddressName=?,OwnerID=?,FooterLocation=?,MessageDestinationID=?,UnreadMode=?,FromFormat=? WHERE TicketBoxID=?", kTicketBoxesUpdateParams, 26, nullptr, 0}};
 int BackupTicketBoxes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxesSpec); }
 int RestoreTicketBoxes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxesSpec); }
@@ -674,6 +726,7 @@ const unsigned char kTicketsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,
 const unsigned char kTicketsMatchParams[] = {0};
 const unsigned char kTicketsMatchColumns[] = {0};
 const unsigned char kTicketsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15};
+const unsigned char kTicketsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15};
 const unsigned char kTicketsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15,0};
 const BackupSpec_t kTicketsSpec = {
     27, &g_RecordCatalogue[0], kTicketsFields, 20, 20, 20, 0x00000000, 0, 0, -1,
@@ -681,6 +734,7 @@ const BackupSpec_t kTicketsSpec = {
     {"SELECT TicketID FROM Tickets WHERE TicketID=?", kTicketsMatchParams, 1, kTicketsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Tickets ON INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Tickets OFF", kTicketsInsertParams, 21, nullptr, 0},
+    {"INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kTicketsInsertKeyedParams, 21, nullptr, 0},
     {"UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,OwnerID=?,Subject=?,Contacts=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,OpenMins=?,AutoReplied=?,AgeAlerted=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,LockedBy=?,UseTickler=?,TicklerDateToReopen=?,FolderID=?,TicketCategoryID=?,LockedTime=? WHERE TicketID=?", kTicketsUpdateParams, 21, nullptr, 0}};
 int BackupTickets(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketsSpec); }
 int RestoreTickets(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketsSpec); }
@@ -709,6 +763,7 @@ const unsigned char kMessageDestinationsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,
 const unsigned char kMessageDestinationsMatchParams[] = {1,5,3};
 const unsigned char kMessageDestinationsMatchColumns[] = {0};
 const unsigned char kMessageDestinationsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
+const unsigned char kMessageDestinationsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kMessageDestinationsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
 const BackupSpec_t kMessageDestinationsSpec = {
     28, &g_RecordCatalogue[74], kMessageDestinationsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
@@ -716,6 +771,7 @@ const BackupSpec_t kMessageDestinationsSpec = {
     {"SELECT MessageDestinationID FROM MessageDestinations WHERE ServerAddress=? AND SMTPPort=? AND AuthUser=?", kMessageDestinationsMatchParams, 3, kMessageDestinationsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT MessageDestinations ON INSERT INTO MessageDestinations (MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT MessageDestinations OFF", kMessageDestinationsInsertParams, 17, nullptr, 0},
+    {"INSERT INTO MessageDestinations (MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kMessageDestinationsInsertKeyedParams, 17, nullptr, 0},
     {"UPDATE MessageDestinations SET ServerAddress=?,UseSMTPAuth=?,AuthUser=?,AuthPass=?,SMTPPort=?,IsActive=?,ConnTimeoutSecs=?,MaxOutboundMsgSize=?,MaxSendRetryHours=?,LastProcessInterval=?,ProcessFreqMins=?,Description=?,ServerID=?,IsSSL=?,SSLMode=?,OfficeHours=? WHERE MessageDestinationID=?", kMessageDestinationsUpdateParams, 17, nullptr, 0}};
 int BackupMessageDestinations(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageDestinationsSpec); }
 int RestoreMessageDestinations(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageDestinationsSpec); }
@@ -746,6 +802,7 @@ const unsigned char kMessageSourcesScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12
 const unsigned char kMessageSourcesMatchParams[] = {1,2,3};
 const unsigned char kMessageSourcesMatchColumns[] = {0};
 const unsigned char kMessageSourcesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15};
+const unsigned char kMessageSourcesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15};
 const unsigned char kMessageSourcesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15,0};
 const BackupSpec_t kMessageSourcesSpec = {
     29, &g_RecordCatalogue[71], kMessageSourcesFields, 18, 17, 17, 0x00000000, BKF_MAP, 0, -1,
@@ -753,6 +810,7 @@ const BackupSpec_t kMessageSourcesSpec = {
     {"SELECT MessageSourceID FROM MessageSources WHERE RemoteAddress=? AND RemotePort=? AND AuthUserName=?", kMessageSourcesMatchParams, 3, kMessageSourcesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT MessageSources ON INSERT INTO MessageSources (MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT MessageSources OFF", kMessageSourcesInsertParams, 19, nullptr, 0},
+    {"INSERT INTO MessageSources (MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kMessageSourcesInsertKeyedParams, 19, nullptr, 0},
     {"UPDATE MessageSources SET RemoteAddress=?,RemotePort=?,AuthUserName=?,AuthPassword=?,IsAPOP=?,LeaveCopiesOnServer=?,IsActive=?,CheckFreqMins=?,MaxInboundMsgSize=?,ConnTimeoutSecs=?,LastChecked=?,MessageDestinationID=?,MessageSourceTypeID=?,Description=?,ServerID=?,IsSSL=?,OfficeHours=?,UseReplyTo=? WHERE MessageSourceID=?", kMessageSourcesUpdateParams, 19, nullptr, 0}};
 int BackupMessageSources(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageSourcesSpec); }
 int RestoreMessageSources(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageSourcesSpec); }
@@ -802,6 +860,7 @@ const unsigned char kRoutingRulesScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,1
 const unsigned char kRoutingRulesMatchParams[] = {1,11,24,3};
 const unsigned char kRoutingRulesMatchColumns[] = {0};
 const unsigned char kRoutingRulesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37};
+const unsigned char kRoutingRulesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37};
 const unsigned char kRoutingRulesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37,0};
 const BackupSpec_t kRoutingRulesSpec = {
     30, &g_RecordCatalogue[59], kRoutingRulesFields, 37, 37, 37, 0x00000000, BKF_MAP, 0, -1,
@@ -809,6 +868,7 @@ const BackupSpec_t kRoutingRulesSpec = {
     {"SELECT RoutingRuleID FROM RoutingRules WHERE RuleDescrip=? AND AssignToTicketBox=? AND MessageSourceTypeID=? AND OrderIndex=?", kRoutingRulesMatchParams, 4, kRoutingRulesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT RoutingRules ON INSERT INTO RoutingRules (RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT RoutingRules OFF", kRoutingRulesInsertParams, 38, nullptr, 0},
+    {"INSERT INTO RoutingRules (RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kRoutingRulesInsertKeyedParams, 38, nullptr, 0},
     {"UPDATE RoutingRules SET RuleDescrip=?,IsEnabled=?,OrderIndex=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,ForwardEnable=?,ForwardFromAgent=?,ForwardFromContact=?,AssignToTicketBox=?,AssignToAgentEnable=?,AssignToAgent=?,DeleteImmediatelyEnable=?,DeleteImmediately=?,HitCount=?,PriorityID=?,MessageSourceTypeID=?,AutoReplyFrom=?,AssignToAgentAlg=?,AssignToTicketBoxAlg=?,AssignUniqueTicketID=?,AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,MatchMethod=?,ForwardFromEmail=?,ForwardFromName=?,ForwardInTicket=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE RoutingRuleID=?", kRoutingRulesUpdateParams, 38, nullptr, 0}};
 int BackupRoutingRules(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kRoutingRulesSpec); }
 int RestoreRoutingRules(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kRoutingRulesSpec); }
@@ -853,6 +913,7 @@ const unsigned char kOutboundMessagesScanColumns[] = {0,1,3,4,5,6,7,8,9,10,11,12
 const unsigned char kOutboundMessagesMatchParams[] = {6,1,5};
 const unsigned char kOutboundMessagesMatchColumns[] = {0};
 const unsigned char kOutboundMessagesInsertParams[] = {0,1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32};
+const unsigned char kOutboundMessagesInsertKeyedParams[] = {0,1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32};
 const unsigned char kOutboundMessagesUpdateParams[] = {1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32,0};
 const BackupSpec_t kOutboundMessagesSpec = {
     31, &g_RecordCatalogue[25], kOutboundMessagesFields, 32, 32, 26, 0x02000007, BKF_MAP, 0, -1,
@@ -860,6 +921,7 @@ const BackupSpec_t kOutboundMessagesSpec = {
     {"SELECT OutboundMessageID FROM OutboundMessages WHERE Subject=? AND TicketID=? AND EmailDateTime=?", kOutboundMessagesMatchParams, 3, kOutboundMessagesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OutboundMessages ON INSERT INTO OutboundMessages (OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT OutboundMessages OFF", kOutboundMessagesInsertParams, 33, nullptr, 0},
+    {"INSERT INTO OutboundMessages (OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kOutboundMessagesInsertKeyedParams, 33, nullptr, 0},
     {"UPDATE OutboundMessages SET TicketID=?,EmailFrom=?,EmailPrimaryTo=?,EmailDateTime=?,Subject=?,MediaType=?,MediaSubType=?,DeletedBy=?,DeletedTime=?,IsDeleted=?,AgentID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,OutboundMessageTypeID=?,OutboundMessageStateID=?,Body=?,EmailTo=?,EmailCc=?,EmailBcc=?,EmailReplyTo=?,TicketBoxHeaderID=?,TicketBoxFooterID=?,PriorityID=?,ArchiveID=?,SignatureID=?,OriginalTicketBoxID=?,DraftCloseTicket=?,DraftRouteToMe=?,TicketCategoryID=?,FooterLocation=?,ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?", kOutboundMessagesUpdateParams, 33, nullptr, 0}};
 int BackupOutboundMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessagesSpec); }
 int RestoreOutboundMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessagesSpec); }
@@ -903,6 +965,7 @@ const unsigned char kInboundMessagesScanColumns[] = {0,1,2,3,4,5,7,8,9,10,11,12,
 const unsigned char kInboundMessagesMatchParams[] = {7,1,6};
 const unsigned char kInboundMessagesMatchColumns[] = {0};
 const unsigned char kInboundMessagesInsertParams[] = {0,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31};
+const unsigned char kInboundMessagesInsertKeyedParams[] = {0,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31};
 const unsigned char kInboundMessagesUpdateParams[] = {1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31,0};
 const BackupSpec_t kInboundMessagesSpec = {
     32, &g_RecordCatalogue[22], kInboundMessagesFields, 31, 31, 31, 0x00000000, BKF_MAP, 0, -1,
@@ -910,6 +973,7 @@ const BackupSpec_t kInboundMessagesSpec = {
     {"SELECT InboundMessageID FROM InboundMessages WHERE Subject=? AND TicketID=? AND DateReceived=?", kInboundMessagesMatchParams, 3, kInboundMessagesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT InboundMessages ON INSERT INTO InboundMessages (InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT InboundMessages OFF", kInboundMessagesInsertParams, 32, nullptr, 0},
+    {"INSERT INTO InboundMessages (InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kInboundMessagesInsertKeyedParams, 32, nullptr, 0},
     {"UPDATE InboundMessages SET TicketID=?,EmailFrom=?,EmailFromName=?,EmailPrimaryTo=?,EmailDateTime=?,Subject=?,MediaType=?,MediaSubType=?,IsDeleted=?,DeletedBy=?,DeletedTime=?,RoutingRuleID=?,MessageSourceID=?,VirusScanStateID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,VirusName=?,Body=?,PopHeaders=?,EmailTo=?,EmailCc=?,EmailReplyTo=?,ContactID=?,PriorityID=?,ArchiveID=?,DateReceived=?,OriginalTicketBoxID=?,OriginalOwnerID=?,OriginalTicketCategoryID=?,ReadReceipt=?,ReadReceiptTo=? WHERE InboundMessageID=?", kInboundMessagesUpdateParams, 32, nullptr, 0}};
 int BackupInboundMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessagesSpec); }
 int RestoreInboundMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessagesSpec); }
@@ -931,6 +995,7 @@ const unsigned char kContactNotesScanColumns[] = {0,2,3,4,6,7,8,9,10,5};
 const unsigned char kContactNotesMatchParams[] = {2,3,4};
 const unsigned char kContactNotesMatchColumns[] = {0};
 const unsigned char kContactNotesInsertParams[] = {0,2,3,4,5,6,7,8,9,10};
+const unsigned char kContactNotesInsertKeyedParams[] = {0,2,3,4,5,6,7,8,9,10};
 const unsigned char kContactNotesUpdateParams[] = {2,3,4,5,6,7,8,9,10,0};
 const BackupSpec_t kContactNotesSpec = {
     33, &g_RecordCatalogue[55], kContactNotesFields, 9, 8, 8, 0x00000000, 0, 0, -1,
@@ -938,6 +1003,7 @@ const BackupSpec_t kContactNotesSpec = {
     {"SELECT ContactNoteID FROM ContactNotes WHERE ContactID=? AND AgentID=? AND DateCreated=?", kContactNotesMatchParams, 3, kContactNotesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ContactNotes ON INSERT INTO ContactNotes (ContactNoteID,ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ContactNotes OFF", kContactNotesInsertParams, 10, nullptr, 0},
+    {"INSERT INTO ContactNotes (ContactNoteID,ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?,?)", kContactNotesInsertKeyedParams, 10, nullptr, 0},
     {"UPDATE ContactNotes SET ContactID=?,AgentID=?,DateCreated=?,Note=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,Subject=? WHERE ContactNoteID=?", kContactNotesUpdateParams, 10, nullptr, 0}};
 int BackupContactNotes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kContactNotesSpec); }
 int RestoreContactNotes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kContactNotesSpec); }
@@ -954,6 +1020,7 @@ const unsigned char kAccessControlScanColumns[] = {0,3,1,2,4};
 const unsigned char kAccessControlMatchParams[] = {1,2,4};
 const unsigned char kAccessControlMatchColumns[] = {0};
 const unsigned char kAccessControlInsertParams[] = {0,3,1,2,4};
+const unsigned char kAccessControlInsertKeyedParams[] = {0,3,1,2,4};
 const unsigned char kAccessControlUpdateParams[] = {3,1,2,4,0};
 const BackupSpec_t kAccessControlSpec = {
     34, &g_RecordCatalogue[47], kAccessControlFields, 4, 4, 4, 0x00000000, 0, 0, -1,
@@ -961,6 +1028,7 @@ const BackupSpec_t kAccessControlSpec = {
     {"SELECT AccessControlID FROM AccessControl WHERE AgentID=? AND GroupID=? AND ObjectID=?", kAccessControlMatchParams, 3, kAccessControlMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AccessControl ON INSERT INTO AccessControl (AccessControlID,AccessLevel,AgentID,GroupID,ObjectID) VALUES (?,?,?,?,?) SET IDENTITY_INSERT AccessControl OFF", kAccessControlInsertParams, 5, nullptr, 0},
+    {"INSERT INTO AccessControl (AccessControlID,AccessLevel,AgentID,GroupID,ObjectID) VALUES (?,?,?,?,?)", kAccessControlInsertKeyedParams, 5, nullptr, 0},
     {"UPDATE AccessControl SET AccessLevel=?,AgentID=?,GroupID=?,ObjectID=? WHERE AccessControlID=?", kAccessControlUpdateParams, 5, nullptr, 0}};
 int BackupAccessControl(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAccessControlSpec); }
 int RestoreAccessControl(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAccessControlSpec); }
@@ -975,6 +1043,7 @@ const unsigned char kAgentGroupingsScanColumns[] = {0,1,2};
 const unsigned char kAgentGroupingsMatchParams[] = {1,2};
 const unsigned char kAgentGroupingsMatchColumns[] = {0};
 const unsigned char kAgentGroupingsInsertParams[] = {0,1,2};
+const unsigned char kAgentGroupingsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentGroupingsUpdateParams[] = {1,2,0};
 const BackupSpec_t kAgentGroupingsSpec = {
     35, &g_RecordCatalogue[46], kAgentGroupingsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -982,6 +1051,7 @@ const BackupSpec_t kAgentGroupingsSpec = {
     {"SELECT AgentGroupingID FROM AgentGroupings WHERE AgentID=? AND GroupID=?", kAgentGroupingsMatchParams, 2, kAgentGroupingsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentGroupings ON INSERT INTO AgentGroupings (AgentGroupingID,AgentID,GroupID) VALUES (?,?,?) SET IDENTITY_INSERT AgentGroupings OFF", kAgentGroupingsInsertParams, 3, nullptr, 0},
+    {"INSERT INTO AgentGroupings (AgentGroupingID,AgentID,GroupID) VALUES (?,?,?)", kAgentGroupingsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgentGroupings SET AgentID=?,GroupID=? WHERE AgentGroupingID=?", kAgentGroupingsUpdateParams, 3, nullptr, 0}};
 int BackupAgentGroupings(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentGroupingsSpec); }
 int RestoreAgentGroupings(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentGroupingsSpec); }
@@ -1001,6 +1071,7 @@ const unsigned char kAlertMsgsScanColumns[] = {0,1,3,4,6,2,5,7};
 const unsigned char kAlertMsgsMatchParams[] = {3,1,6,2,5};
 const unsigned char kAlertMsgsMatchColumns[] = {0};
 const unsigned char kAlertMsgsInsertParams[] = {0,1,3,4,6,7,2,5};
+const unsigned char kAlertMsgsInsertKeyedParams[] = {0,1,3,4,6,7,2,5};
 const unsigned char kAlertMsgsUpdateParams[] = {1,3,4,6,7,2,5,0};
 const BackupSpec_t kAlertMsgsSpec = {
     36, &g_RecordCatalogue[84], kAlertMsgsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
@@ -1008,6 +1079,7 @@ const BackupSpec_t kAlertMsgsSpec = {
     {"SELECT AlertMsgID FROM AlertMsgs WHERE AgentID=? AND AlertEventID=? AND DateCreated=? AND TicketID=? AND Subject=?", kAlertMsgsMatchParams, 5, kAlertMsgsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AlertMsgs ON INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,Body,TicketID,Subject) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AlertMsgs OFF", kAlertMsgsInsertParams, 8, nullptr, 0},
+    {"INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,Body,TicketID,Subject) VALUES (?,?,?,?,?,?,?,?)", kAlertMsgsInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE AlertMsgs SET AlertEventID=?,AgentID=?,Viewed=?,DateCreated=?,Body=?,TicketID=?,Subject=? WHERE AlertMsgID=?", kAlertMsgsUpdateParams, 8, nullptr, 0}};
 int BackupAlertMsgs(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertMsgsSpec); }
 int RestoreAlertMsgs(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertMsgsSpec); }
@@ -1027,6 +1099,7 @@ const unsigned char kAlertsScanColumns[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsMatchParams[] = {1,2,3,4,5};
 const unsigned char kAlertsMatchColumns[] = {0};
 const unsigned char kAlertsInsertParams[] = {0,1,2,3,4,5,6,7};
+const unsigned char kAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsUpdateParams[] = {1,2,3,4,5,6,7,0};
 const BackupSpec_t kAlertsSpec = {
     37, &g_RecordCatalogue[81], kAlertsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
@@ -1034,6 +1107,7 @@ const BackupSpec_t kAlertsSpec = {
     {"SELECT AlertID FROM Alerts WHERE AlertEventID=? AND AlertMethodID=? AND AgentID=? AND GroupID=? AND TicketBoxID=?", kAlertsMatchParams, 5, kAlertsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Alerts ON INSERT INTO Alerts (AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Alerts OFF", kAlertsInsertParams, 8, nullptr, 0},
+    {"INSERT INTO Alerts (AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?,?)", kAlertsInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE Alerts SET AlertEventID=?,AlertMethodID=?,AgentID=?,GroupID=?,TicketBoxID=?,EmailAddress=?,FromEmailAddress=? WHERE AlertID=?", kAlertsUpdateParams, 8, nullptr, 0}};
 int BackupAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertsSpec); }
 int RestoreAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertsSpec); }
@@ -1048,6 +1122,7 @@ const unsigned char kForwardCCAddressesScanColumns[] = {0,2,1};
 const unsigned char kForwardCCAddressesMatchParams[] = {2,1};
 const unsigned char kForwardCCAddressesMatchColumns[] = {0};
 const unsigned char kForwardCCAddressesInsertParams[] = {0,2,1};
+const unsigned char kForwardCCAddressesInsertKeyedParams[] = {0,2,1};
 const unsigned char kForwardCCAddressesUpdateParams[] = {2,1,0};
 const BackupSpec_t kForwardCCAddressesSpec = {
     38, &g_RecordCatalogue[68], kForwardCCAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -1055,6 +1130,7 @@ const BackupSpec_t kForwardCCAddressesSpec = {
     {"SELECT AddressID FROM ForwardCCAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kForwardCCAddressesMatchParams, 2, kForwardCCAddressesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ForwardCCAddresses ON INSERT INTO ForwardCCAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?) SET IDENTITY_INSERT ForwardCCAddresses OFF", kForwardCCAddressesInsertParams, 3, nullptr, 0},
+    {"INSERT INTO ForwardCCAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?)", kForwardCCAddressesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE ForwardCCAddresses SET RoutingRuleID=?,EmailAddress=? WHERE AddressID=?", kForwardCCAddressesUpdateParams, 3, nullptr, 0}};
 int BackupForwardCCAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kForwardCCAddressesSpec); }
 int RestoreForwardCCAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kForwardCCAddressesSpec); }
@@ -1069,6 +1145,7 @@ const unsigned char kForwardToAddressesScanColumns[] = {0,2,1};
 const unsigned char kForwardToAddressesMatchParams[] = {2,1};
 const unsigned char kForwardToAddressesMatchColumns[] = {0};
 const unsigned char kForwardToAddressesInsertParams[] = {0,2,1};
+const unsigned char kForwardToAddressesInsertKeyedParams[] = {0,2,1};
 const unsigned char kForwardToAddressesUpdateParams[] = {2,1,0};
 const BackupSpec_t kForwardToAddressesSpec = {
     39, &g_RecordCatalogue[67], kForwardToAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -1076,6 +1153,7 @@ const BackupSpec_t kForwardToAddressesSpec = {
     {"SELECT AddressID FROM ForwardToAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kForwardToAddressesMatchParams, 2, kForwardToAddressesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ForwardToAddresses ON INSERT INTO ForwardToAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?) SET IDENTITY_INSERT ForwardToAddresses OFF", kForwardToAddressesInsertParams, 3, nullptr, 0},
+    {"INSERT INTO ForwardToAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?)", kForwardToAddressesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE ForwardToAddresses SET RoutingRuleID=?,EmailAddress=? WHERE AddressID=?", kForwardToAddressesUpdateParams, 3, nullptr, 0}};
 int BackupForwardToAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kForwardToAddressesSpec); }
 int RestoreForwardToAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kForwardToAddressesSpec); }
@@ -1097,6 +1175,7 @@ const BackupSpec_t kMatchFromAddressesSpec = {
     {"SELECT MatchID FROM MatchFromAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kMatchFromAddressesMatchParams, 2, kMatchFromAddressesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchFromAddresses (RoutingRuleID,EmailAddress) VALUES (?,?)", kMatchFromAddressesInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchFromAddresses SET RoutingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchFromAddressesUpdateParams, 3, nullptr, 0}};
 int BackupMatchFromAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchFromAddressesSpec); }
 int RestoreMatchFromAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchFromAddressesSpec); }
@@ -1120,6 +1199,7 @@ const BackupSpec_t kMatchTextSpec = {
     {"SELECT MatchID FROM MatchText WHERE MatchLocation=? AND IsRegEx=? AND MatchText LIKE ?", kMatchTextMatchParams, 3, kMatchTextMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchText (RoutingRuleID,MatchLocation,IsRegEx,MatchText) VALUES (?,?,?,?)", kMatchTextInsertParams, 4, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchText SET RoutingRuleID=?,MatchLocation=?,IsRegEx=?,MatchText=? WHERE MatchID=?", kMatchTextUpdateParams, 5, nullptr, 0}};
 int BackupMatchText(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchTextSpec); }
 int RestoreMatchText(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchTextSpec); }
@@ -1141,6 +1221,7 @@ const BackupSpec_t kMatchToAddressesSpec = {
     {"SELECT MatchID FROM MatchToAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kMatchToAddressesMatchParams, 2, kMatchToAddressesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchToAddresses (RoutingRuleID,EmailAddress) VALUES (?,?)", kMatchToAddressesInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchToAddresses SET RoutingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchToAddressesUpdateParams, 3, nullptr, 0}};
 int BackupMatchToAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchToAddressesSpec); }
 int RestoreMatchToAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchToAddressesSpec); }
@@ -1157,6 +1238,7 @@ const unsigned char kIPRangesScanColumns[] = {0,1,2,3,4};
 const unsigned char kIPRangesMatchParams[] = {1,2,3,4};
 const unsigned char kIPRangesMatchColumns[] = {0};
 const unsigned char kIPRangesInsertParams[] = {0,1,2,3,4};
+const unsigned char kIPRangesInsertKeyedParams[] = {0,1,2,3,4};
 const unsigned char kIPRangesUpdateParams[] = {1,2,3,4,0};
 const BackupSpec_t kIPRangesSpec = {
     43, &g_RecordCatalogue[50], kIPRangesFields, 4, 4, 4, 0x00000000, 0, 0, -1,
@@ -1164,6 +1246,7 @@ const BackupSpec_t kIPRangesSpec = {
     {"SELECT IPRangeID FROM IPRanges WHERE AgentID=? AND GroupID=? AND LowerRange=? AND UpperRange=?", kIPRangesMatchParams, 4, kIPRangesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT IPRanges ON INSERT INTO IPRanges (IPRangeID,AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?,?) SET IDENTITY_INSERT IPRanges OFF", kIPRangesInsertParams, 5, nullptr, 0},
+    {"INSERT INTO IPRanges (IPRangeID,AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?,?)", kIPRangesInsertKeyedParams, 5, nullptr, 0},
     {"UPDATE IPRanges SET AgentID=?,GroupID=?,LowerRange=?,UpperRange=? WHERE IPRangeID=?", kIPRangesUpdateParams, 5, nullptr, 0}};
 int BackupIPRanges(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kIPRangesSpec); }
 int RestoreIPRanges(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kIPRangesSpec); }
@@ -1185,6 +1268,7 @@ const BackupSpec_t kInboundMessageAttachmentsSpec = {
     {"SELECT InboundMessageAttachmentID FROM InboundMessageAttachments WHERE InboundMessageID=? AND AttachmentID=?", kInboundMessageAttachmentsMatchParams, 2, kInboundMessageAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO InboundMessageAttachments (InboundMessageID,AttachmentID) VALUES (?,?)", kInboundMessageAttachmentsInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE InboundMessageAttachments SET InboundMessageID=?,AttachmentID=? WHERE InboundMessageAttachmentID=?", kInboundMessageAttachmentsUpdateParams, 3, nullptr, 0}};
 int BackupInboundMessageAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageAttachmentsSpec); }
 int RestoreInboundMessageAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageAttachmentsSpec); }
@@ -1205,6 +1289,7 @@ const BackupSpec_t kInboundMessageQueueSpec = {
     {"SELECT InboundMessageQueueID FROM InboundMessageQueue WHERE InboundMessageID=?", kInboundMessageQueueMatchParams, 1, kInboundMessageQueueMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?)", kInboundMessageQueueInsertParams, 1, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE InboundMessageQueue SET InboundMessageID=? WHERE InboundMessageQueueID=?", kInboundMessageQueueUpdateParams, 2, nullptr, 0}};
 int BackupInboundMessageQueue(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageQueueSpec); }
 int RestoreInboundMessageQueue(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageQueueSpec); }
@@ -1226,6 +1311,7 @@ const BackupSpec_t kOutboundMessageAttachmentsSpec = {
     {"SELECT OutboundMessageAttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND AttachmentID=?", kOutboundMessageAttachmentsMatchParams, 2, kOutboundMessageAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO OutboundMessageAttachments (OutboundMessageID,AttachmentID) VALUES (?,?)", kOutboundMessageAttachmentsInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE OutboundMessageAttachments SET OutboundMessageID=?,AttachmentID=? WHERE OutboundMessageAttachmentID=?", kOutboundMessageAttachmentsUpdateParams, 3, nullptr, 0}};
 int BackupOutboundMessageAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageAttachmentsSpec); }
 int RestoreOutboundMessageAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageAttachmentsSpec); }
@@ -1247,6 +1333,7 @@ const BackupSpec_t kOutboundMessageContactsSpec = {
     {"SELECT OutboundMessageContactID FROM OutboundMessageContacts WHERE OutboundMessageID=? AND ContactID=?", kOutboundMessageContactsMatchParams, 2, kOutboundMessageContactsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO OutboundMessageContacts (ContactID,OutboundMessageID) VALUES (?,?)", kOutboundMessageContactsInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE OutboundMessageContacts SET ContactID=?,OutboundMessageID=? WHERE OutboundMessageContactID=?", kOutboundMessageContactsUpdateParams, 3, nullptr, 0}};
 int BackupOutboundMessageContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageContactsSpec); }
 int RestoreOutboundMessageContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageContactsSpec); }
@@ -1272,6 +1359,7 @@ const BackupSpec_t kOutboundMessageQueueSpec = {
     {"SELECT OutBoundMessageQueueID FROM OutboundMessageQueue WHERE OutboundMessageID=?", kOutboundMessageQueueMatchParams, 1, kOutboundMessageQueueMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO OutboundMessageQueue (OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery) VALUES (?,?,?,?,?,?)", kOutboundMessageQueueInsertParams, 6, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE OutboundMessageQueue SET OutboundMessageID=?,MessageDestinationID=?,SpoolFileGenerated=?,IsApproved=?,DateSpooled=?,LastAttemptedDelivery=? WHERE OutBoundMessageQueueID=?", kOutboundMessageQueueUpdateParams, 7, nullptr, 0}};
 int BackupOutboundMessageQueue(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageQueueSpec); }
 int RestoreOutboundMessageQueue(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageQueueSpec); }
@@ -1294,6 +1382,7 @@ const BackupSpec_t kStandardResponseUsageSpec = {
     {"SELECT StdResponseUsageID FROM StandardResponseUsage WHERE AgentID=? AND StandardResponseID=? AND DateUsed=?", kStandardResponseUsageMatchParams, 3, kStandardResponseUsageMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO StandardResponseUsage (StandardResponseID,AgentID,DateUsed) VALUES (?,?,?)", kStandardResponseUsageInsertParams, 3, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE StandardResponseUsage SET StandardResponseID=?,AgentID=?,DateUsed=? WHERE StdResponseUsageID=?", kStandardResponseUsageUpdateParams, 4, nullptr, 0}};
 int BackupStandardResponseUsage(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStandardResponseUsageSpec); }
 int RestoreStandardResponseUsage(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStandardResponseUsageSpec); }
@@ -1315,6 +1404,7 @@ const BackupSpec_t kStdResponseAttachmentsSpec = {
     {"SELECT StdResponseAttachID FROM StdResponseAttachments WHERE StandardResponseID=? AND AttachmentID=?", kStdResponseAttachmentsMatchParams, 2, kStdResponseAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO StdResponseAttachments (StandardResponseID,AttachmentID) VALUES (?,?)", kStdResponseAttachmentsInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE StdResponseAttachments SET StandardResponseID=?,AttachmentID=? WHERE StdResponseAttachID=?", kStdResponseAttachmentsUpdateParams, 3, nullptr, 0}};
 int BackupStdResponseAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseAttachmentsSpec); }
 int RestoreStdResponseAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseAttachmentsSpec); }
@@ -1336,6 +1426,7 @@ const BackupSpec_t kStdResponseFavoritesSpec = {
     {"SELECT StdResponseFavoritesID FROM StdResponseFavorites WHERE AgentID=? AND StandardResponseID=?", kStdResponseFavoritesMatchParams, 2, kStdResponseFavoritesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO StdResponseFavorites (AgentID,StandardResponseID) VALUES (?,?)", kStdResponseFavoritesInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE StdResponseFavorites SET AgentID=?,StandardResponseID=? WHERE StdResponseFavoritesID=?", kStdResponseFavoritesUpdateParams, 3, nullptr, 0}};
 int BackupStdResponseFavorites(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseFavoritesSpec); }
 int RestoreStdResponseFavorites(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseFavoritesSpec); }
@@ -1368,6 +1459,7 @@ const unsigned char kTicketBoxViewsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12
 const unsigned char kTicketBoxViewsMatchParams[] = {1,2,3,8};
 const unsigned char kTicketBoxViewsMatchColumns[] = {0};
 const unsigned char kTicketBoxViewsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
+const unsigned char kTicketBoxViewsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kTicketBoxViewsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
 const BackupSpec_t kTicketBoxViewsSpec = {
     52, &g_RecordCatalogue[16], kTicketBoxViewsFields, 20, 20, 20, 0x00000000, BKF_MAP, 0, -1,
@@ -1375,6 +1467,7 @@ const BackupSpec_t kTicketBoxViewsSpec = {
     {"SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=? AND AgentBoxID=? AND TicketBoxViewTypeID=?", kTicketBoxViewsMatchParams, 4, kTicketBoxViewsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxViews ON INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketBoxViews OFF", kTicketBoxViewsInsertParams, 21, nullptr, 0},
+    {"INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kTicketBoxViewsInsertKeyedParams, 21, nullptr, 0},
     {"UPDATE TicketBoxViews SET AgentID=?,TicketBoxID=?,AgentBoxID=?,ShowOwnedItems=?,ShowClosedItems=?,SortAscending=?,SortField=?,TicketBoxViewTypeID=?,ShowState=?,ShowPriority=?,ShowNumNotes=?,ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,ShowContact=?,ShowDate=?,ShowCategory=?,ShowOwner=?,ShowTicketBox=?,UseDefault=? WHERE TicketBoxViewID=?", kTicketBoxViewsUpdateParams, 21, nullptr, 0}};
 int BackupTicketBoxViews(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxViewsSpec); }
 int RestoreTicketBoxViews(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxViewsSpec); }
@@ -1396,6 +1489,7 @@ const BackupSpec_t kTicketContactsSpec = {
     {"SELECT TicketContactID FROM TicketContacts WHERE TicketID=? AND ContactID=?", kTicketContactsMatchParams, 2, kTicketContactsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO TicketContacts (TicketID,ContactID) VALUES (?,?)", kTicketContactsInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE TicketContacts SET TicketID=?,ContactID=? WHERE TicketContactID=?", kTicketContactsUpdateParams, 3, nullptr, 0}};
 int BackupTicketContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketContactsSpec); }
 int RestoreTicketContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketContactsSpec); }
@@ -1417,6 +1511,7 @@ const unsigned char kTicketNotesScanColumns[] = {0,2,3,5,6,7,8,9,10,4};
 const unsigned char kTicketNotesMatchParams[] = {2,3,5};
 const unsigned char kTicketNotesMatchColumns[] = {0};
 const unsigned char kTicketNotesInsertParams[] = {0,2,3,4,5,6,7,8,9,10};
+const unsigned char kTicketNotesInsertKeyedParams[] = {0,2,3,4,5,6,7,8,9,10};
 const unsigned char kTicketNotesUpdateParams[] = {2,3,4,5,6,7,8,9,10,0};
 const BackupSpec_t kTicketNotesSpec = {
     54, &g_RecordCatalogue[4], kTicketNotesFields, 9, 9, 9, 0x00000000, BKF_MAP, 0, -1,
@@ -1424,6 +1519,7 @@ const BackupSpec_t kTicketNotesSpec = {
     {"SELECT TicketNoteID FROM TicketNotes WHERE TicketID=? AND AgentID=? AND DateCreated=?", kTicketNotesMatchParams, 3, kTicketNotesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketNotes ON INSERT INTO TicketNotes (TicketNoteID,TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketNotes OFF", kTicketNotesInsertParams, 10, nullptr, 0},
+    {"INSERT INTO TicketNotes (TicketNoteID,TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?,?)", kTicketNotesInsertKeyedParams, 10, nullptr, 0},
     {"UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,DateCreated=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,ContactID=? WHERE TicketNoteID=?", kTicketNotesUpdateParams, 10, nullptr, 0}};
 int BackupTicketNotes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketNotesSpec); }
 int RestoreTicketNotes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketNotesSpec); }
@@ -1446,6 +1542,7 @@ const BackupSpec_t kUIDLDataSpec = {
     {"SELECT UIDLID FROM UIDLData WHERE Identifier=? AND MessageSourceID=?", kUIDLDataMatchParams, 2, kUIDLDataMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO UIDLData (MessageSourceID,Identifier,IsPartial) VALUES (?,?,?)", kUIDLDataInsertParams, 3, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE UIDLData SET MessageSourceID=?,Identifier=?,IsPartial=? WHERE UIDLID=?", kUIDLDataUpdateParams, 4, nullptr, 0}};
 int BackupUIDLData(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kUIDLDataSpec); }
 int RestoreUIDLData(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kUIDLDataSpec); }
@@ -1467,6 +1564,7 @@ const BackupSpec_t kCustomDictionarySpec = {
     {"SELECT CustomDictionaryID FROM CustomDictionary WHERE AgentID=? AND Word=?", kCustomDictionaryMatchParams, 2, kCustomDictionaryMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?)", kCustomDictionaryInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE CustomDictionary SET AgentID=?,Word=? WHERE CustomDictionaryID=?", kCustomDictionaryUpdateParams, 3, nullptr, 0}};
 int BackupCustomDictionary(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kCustomDictionarySpec); }
 int RestoreCustomDictionary(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kCustomDictionarySpec); }
@@ -1480,6 +1578,7 @@ const unsigned char kTicketActionsScanColumns[] = {0,1};
 const unsigned char kTicketActionsMatchParams[] = {1};
 const unsigned char kTicketActionsMatchColumns[] = {0};
 const unsigned char kTicketActionsInsertParams[] = {0,1};
+const unsigned char kTicketActionsInsertKeyedParams[] = {0,1};
 const unsigned char kTicketActionsUpdateParams[] = {1,0};
 const BackupSpec_t kTicketActionsSpec = {
     57, &g_RecordCatalogue[2], kTicketActionsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -1487,6 +1586,7 @@ const BackupSpec_t kTicketActionsSpec = {
     {"SELECT TicketActionID FROM TicketActions WHERE Description=?", kTicketActionsMatchParams, 1, kTicketActionsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketActions ON INSERT INTO TicketActions (TicketActionID,Description) VALUES (?,?) SET IDENTITY_INSERT TicketActions OFF", kTicketActionsInsertParams, 2, nullptr, 0},
+    {"INSERT INTO TicketActions (TicketActionID,Description) VALUES (?,?)", kTicketActionsInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE TicketActions SET Description=? WHERE TicketActionID=?", kTicketActionsUpdateParams, 2, nullptr, 0}};
 int BackupTicketActions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketActionsSpec); }
 int RestoreTicketActions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketActionsSpec); }
@@ -1510,6 +1610,7 @@ const unsigned char kTicketHistoryScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryMatchParams[] = {1,2,4};
 const unsigned char kTicketHistoryMatchColumns[] = {0};
 const unsigned char kTicketHistoryInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11};
+const unsigned char kTicketHistoryInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,0};
 const BackupSpec_t kTicketHistorySpec = {
     58, &g_RecordCatalogue[3], kTicketHistoryFields, 11, 11, 11, 0x00000000, BKF_HISTORY_IDS, 0, -1,
@@ -1517,6 +1618,7 @@ const BackupSpec_t kTicketHistorySpec = {
     {"SELECT TicketHistoryID FROM TicketHistory WHERE TicketID=? AND DateTime=? AND TicketActionID=?", kTicketHistoryMatchParams, 3, kTicketHistoryMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketHistory ON INSERT INTO TicketHistory (TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketHistory OFF", kTicketHistoryInsertParams, 12, nullptr, 0},
+    {"INSERT INTO TicketHistory (TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", kTicketHistoryInsertKeyedParams, 12, nullptr, 0},
     {"UPDATE TicketHistory SET TicketID=?,DateTime=?,AgentID=?,TicketActionID=?,ID1=?,ID2=?,TicketStateID=?,TicketBoxID=?,OwnerID=?,PriorityID=?,TicketCategoryID=? WHERE TicketHistoryID=?", kTicketHistoryUpdateParams, 12, nullptr, 0}};
 int BackupTicketHistory(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketHistorySpec); }
 int RestoreTicketHistory(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketHistorySpec); }
@@ -1539,6 +1641,7 @@ const unsigned char kAttachmentsScanColumns[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsMatchParams[] = {1,6};
 const unsigned char kAttachmentsMatchColumns[] = {0};
 const unsigned char kAttachmentsInsertParams[] = {0,1,6,7,8,2,3,4,5,9,10};
+const unsigned char kAttachmentsInsertKeyedParams[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsUpdateParams[] = {1,6,7,8,2,3,4,5,9,10,0};
 const BackupSpec_t kAttachmentsSpec = {
     59, &g_RecordCatalogue[32], kAttachmentsFields, 10, 10, 10, 0x00000000, BKF_FILE|BKF_MAP, 0, -1,
@@ -1546,6 +1649,7 @@ const BackupSpec_t kAttachmentsSpec = {
     {"SELECT AttachmentID FROM Attachments WHERE AttachmentLocation=? AND FileSize=?", kAttachmentsMatchParams, 2, kAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Attachments ON INSERT INTO Attachments (AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound) VALUES (?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Attachments OFF", kAttachmentsInsertParams, 11, nullptr, 0},
+    {"INSERT INTO Attachments (AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound) VALUES (?,?,?,?,?,?,?,?,?,?,?)", kAttachmentsInsertKeyedParams, 11, nullptr, 0},
     {"UPDATE Attachments SET AttachmentLocation=?,FileSize=?,VirusScanStateID=?,VirusName=?,MediaType=?,MediaSubType=?,ContentDisposition=?,FileName=?,ContentID=?,IsInbound=? WHERE AttachmentID=?", kAttachmentsUpdateParams, 11, nullptr, 0}};
 
 // InboundMessageRead
@@ -1565,6 +1669,7 @@ const BackupSpec_t kInboundMessageReadSpec = {
     {"SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID=? AND AgentID=?", kInboundMessageReadMatchParams, 2, kInboundMessageReadMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (?,?)", kInboundMessageReadInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE InboundMessageRead SET InboundMessageID=?,AgentID=? WHERE InboundMessageReadID=?", kInboundMessageReadUpdateParams, 3, nullptr, 0}};
 int BackupInboundMessageRead(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageReadSpec); }
 int RestoreInboundMessageRead(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageReadSpec); }
@@ -1587,6 +1692,7 @@ const BackupSpec_t kSRKeywordResultsSpec = {
     {"SELECT SRKeywordResultsID FROM SRKeywordResults WHERE InboundMessageID=? AND StandardResponseID=? AND Score=?", kSRKeywordResultsMatchParams, 3, kSRKeywordResultsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO SRKeywordResults (InboundMessageID,StandardResponseID,Score) VALUES (?,?,?)", kSRKeywordResultsInsertParams, 3, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE SRKeywordResults SET InboundMessageID=?,StandardResponseID=?,Score=? WHERE SRKeywordResultsID=?", kSRKeywordResultsUpdateParams, 4, nullptr, 0}};
 int BackupSRKeywordResults(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kSRKeywordResultsSpec); }
 int RestoreSRKeywordResults(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kSRKeywordResultsSpec); }
@@ -1608,6 +1714,7 @@ const BackupSpec_t kTicketNotesReadSpec = {
     {"SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID=? AND AgentID=?", kTicketNotesReadMatchParams, 2, kTicketNotesReadMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO TicketNotesRead (TicketNoteID,AgentID) VALUES (?,?)", kTicketNotesReadInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE TicketNotesRead SET TicketNoteID=?,AgentID=? WHERE TicketNotesReadID=?", kTicketNotesReadUpdateParams, 3, nullptr, 0}};
 int BackupTicketNotesRead(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketNotesReadSpec); }
 int RestoreTicketNotesRead(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketNotesReadSpec); }
@@ -1623,6 +1730,7 @@ const unsigned char kFoldersScanColumns[] = {0,1,2,3};
 const unsigned char kFoldersMatchParams[] = {1,2,3};
 const unsigned char kFoldersMatchColumns[] = {0};
 const unsigned char kFoldersInsertParams[] = {0,1,2,3};
+const unsigned char kFoldersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kFoldersUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kFoldersSpec = {
     63, &g_RecordCatalogue[9], kFoldersFields, 3, 3, 3, 0x00000000, 0, 0, -1,
@@ -1630,6 +1738,7 @@ const BackupSpec_t kFoldersSpec = {
     {"SELECT FolderID FROM Folders WHERE Name=? AND AgentID=? AND ParentID=?", kFoldersMatchParams, 3, kFoldersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Folders ON INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (?,?,?,?) SET IDENTITY_INSERT Folders OFF", kFoldersInsertParams, 4, nullptr, 0},
+    {"INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (?,?,?,?)", kFoldersInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE Folders SET Name=?,AgentID=?,ParentID=? WHERE FolderID=?", kFoldersUpdateParams, 4, nullptr, 0}};
 int BackupFolders(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kFoldersSpec); }
 int RestoreFolders(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kFoldersSpec); }
@@ -1659,6 +1768,7 @@ const unsigned char kAgeAlertsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,1
 const unsigned char kAgeAlertsMatchParams[] = {1};
 const unsigned char kAgeAlertsMatchColumns[] = {0};
 const unsigned char kAgeAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17};
+const unsigned char kAgeAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17};
 const unsigned char kAgeAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,0};
 const BackupSpec_t kAgeAlertsSpec = {
     64, &g_RecordCatalogue[85], kAgeAlertsFields, 17, 17, 17, 0x00000000, 0, 0, -1,
@@ -1666,6 +1776,7 @@ const BackupSpec_t kAgeAlertsSpec = {
     {"SELECT AgeAlertID FROM AgeAlerts WHERE Description=?", kAgeAlertsMatchParams, 1, kAgeAlertsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgeAlerts ON INSERT INTO AgeAlerts (AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AgeAlerts OFF", kAgeAlertsInsertParams, 18, nullptr, 0},
+    {"INSERT INTO AgeAlerts (AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAgeAlertsInsertKeyedParams, 18, nullptr, 0},
     {"UPDATE AgeAlerts SET Description=?,HitCount=?,ThresholdMins=?,ThresholdFreq=?,IsEnabled=?,NoAlertIfRepliedTo=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=? WHERE AgeAlertID=?", kAgeAlertsUpdateParams, 18, nullptr, 0}};
 int BackupAgeAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgeAlertsSpec); }
 int RestoreAgeAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgeAlertsSpec); }
@@ -1680,6 +1791,7 @@ const unsigned char kAgeAlertsSentScanColumns[] = {0,1,2};
 const unsigned char kAgeAlertsSentMatchParams[] = {1,2};
 const unsigned char kAgeAlertsSentMatchColumns[] = {0};
 const unsigned char kAgeAlertsSentInsertParams[] = {0,1,2};
+const unsigned char kAgeAlertsSentInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgeAlertsSentUpdateParams[] = {1,2,0};
 const BackupSpec_t kAgeAlertsSentSpec = {
     65, &g_RecordCatalogue[86], kAgeAlertsSentFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -1687,6 +1799,7 @@ const BackupSpec_t kAgeAlertsSentSpec = {
     {"SELECT AgeAlertSentID FROM AgeAlertsSent WHERE AgeAlertID=? AND TicketID=?", kAgeAlertsSentMatchParams, 2, kAgeAlertsSentMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgeAlertsSent ON INSERT INTO AgeAlertsSent (AgeAlertSentID,AgeAlertID,TicketID) VALUES (?,?,?) SET IDENTITY_INSERT AgeAlertsSent OFF", kAgeAlertsSentInsertParams, 3, nullptr, 0},
+    {"INSERT INTO AgeAlertsSent (AgeAlertSentID,AgeAlertID,TicketID) VALUES (?,?,?)", kAgeAlertsSentInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgeAlertsSent SET AgeAlertID=?,TicketID=? WHERE AgeAlertSentID=?", kAgeAlertsSentUpdateParams, 3, nullptr, 0}};
 int BackupAgeAlertsSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgeAlertsSentSpec); }
 int RestoreAgeAlertsSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgeAlertsSentSpec); }
@@ -1722,6 +1835,7 @@ const unsigned char kAutoMessagesScanColumns[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,1
 const unsigned char kAutoMessagesMatchParams[] = {1};
 const unsigned char kAutoMessagesMatchColumns[] = {0};
 const unsigned char kAutoMessagesInsertParams[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
+const unsigned char kAutoMessagesInsertKeyedParams[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kAutoMessagesUpdateParams[] = {1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
 const BackupSpec_t kAutoMessagesSpec = {
     66, &g_RecordCatalogue[88], kAutoMessagesFields, 23, 23, 23, 0x00000000, 0, 0, -1,
@@ -1729,6 +1843,7 @@ const BackupSpec_t kAutoMessagesSpec = {
     {"SELECT AutoMessageID FROM AutoMessages WHERE Description=?", kAutoMessagesMatchParams, 1, kAutoMessagesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoMessages ON INSERT INTO AutoMessages (AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoMessages OFF", kAutoMessagesInsertParams, 24, nullptr, 0},
+    {"INSERT INTO AutoMessages (AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAutoMessagesInsertKeyedParams, 24, nullptr, 0},
     {"UPDATE AutoMessages SET Description=?,HitCount=?,FailCount=?,TotalCount=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,SendFromTypeID=?,CreateNewTicket=?,ReplyToAddress=?,ReplyToName=?,OwnerID=?,TicketBoxID=?,TicketCategoryID=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=? WHERE AutoMessageID=?", kAutoMessagesUpdateParams, 24, nullptr, 0}};
 int BackupAutoMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoMessagesSpec); }
 int RestoreAutoMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoMessagesSpec); }
@@ -1744,6 +1859,7 @@ const unsigned char kAutoMessagesSentScanColumns[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentMatchParams[] = {1,2};
 const unsigned char kAutoMessagesSentMatchColumns[] = {0};
 const unsigned char kAutoMessagesSentInsertParams[] = {0,1,2,3};
+const unsigned char kAutoMessagesSentInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kAutoMessagesSentSpec = {
     67, &g_RecordCatalogue[89], kAutoMessagesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
@@ -1751,6 +1867,7 @@ const BackupSpec_t kAutoMessagesSentSpec = {
     {"SELECT AutoMessageSentID FROM AutoMessagesSent WHERE AutoMessageID=? AND TicketID=?", kAutoMessagesSentMatchParams, 2, kAutoMessagesSentMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoMessagesSent ON INSERT INTO AutoMessagesSent (AutoMessageSentID,AutoMessageID,TicketID,ResultCode) VALUES (?,?,?,?) SET IDENTITY_INSERT AutoMessagesSent OFF", kAutoMessagesSentInsertParams, 4, nullptr, 0},
+    {"INSERT INTO AutoMessagesSent (AutoMessageSentID,AutoMessageID,TicketID,ResultCode) VALUES (?,?,?,?)", kAutoMessagesSentInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE AutoMessagesSent SET AutoMessageID=?,TicketID=?,ResultCode=? WHERE AutoMessageSentID=?", kAutoMessagesSentUpdateParams, 4, nullptr, 0}};
 int BackupAutoMessagesSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoMessagesSentSpec); }
 int RestoreAutoMessagesSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoMessagesSentSpec); }
@@ -1788,6 +1905,7 @@ const unsigned char kAutoResponsesScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,
 const unsigned char kAutoResponsesMatchParams[] = {1};
 const unsigned char kAutoResponsesMatchColumns[] = {0};
 const unsigned char kAutoResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17};
+const unsigned char kAutoResponsesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17};
 const unsigned char kAutoResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17,0};
 const BackupSpec_t kAutoResponsesSpec = {
     68, &g_RecordCatalogue[90], kAutoResponsesFields, 25, 25, 25, 0x00000000, 0, 0, -1,
@@ -1795,6 +1913,7 @@ const BackupSpec_t kAutoResponsesSpec = {
     {"SELECT AutoResponseID FROM AutoResponses WHERE Description=?", kAutoResponsesMatchParams, 1, kAutoResponsesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoResponses ON INSERT INTO AutoResponses (AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoResponses OFF", kAutoResponsesInsertParams, 26, nullptr, 0},
+    {"INSERT INTO AutoResponses (AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAutoResponsesInsertKeyedParams, 26, nullptr, 0},
     {"UPDATE AutoResponses SET Description=?,HitCount=?,FailCount=?,TotalCount=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,SendFromTypeID=?,ReplyToAddress=?,ReplyToName=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=?,FooterLocation=? WHERE AutoResponseID=?", kAutoResponsesUpdateParams, 26, nullptr, 0}};
 int BackupAutoResponses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoResponsesSpec); }
 int RestoreAutoResponses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoResponsesSpec); }
@@ -1810,6 +1929,7 @@ const unsigned char kAutoResponsesSentScanColumns[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentMatchParams[] = {1,2};
 const unsigned char kAutoResponsesSentMatchColumns[] = {0};
 const unsigned char kAutoResponsesSentInsertParams[] = {0,1,2,3};
+const unsigned char kAutoResponsesSentInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kAutoResponsesSentSpec = {
     69, &g_RecordCatalogue[91], kAutoResponsesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
@@ -1817,6 +1937,7 @@ const BackupSpec_t kAutoResponsesSentSpec = {
     {"SELECT AutoResponseSentID FROM AutoResponsesSent WHERE AutoResponseID=? AND TicketID=?", kAutoResponsesSentMatchParams, 2, kAutoResponsesSentMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoResponsesSent ON INSERT INTO AutoResponsesSent (AutoResponseSentID,AutoResponseID,TicketID,ResultCode) VALUES (?,?,?,?) SET IDENTITY_INSERT AutoResponsesSent OFF", kAutoResponsesSentInsertParams, 4, nullptr, 0},
+    {"INSERT INTO AutoResponsesSent (AutoResponseSentID,AutoResponseID,TicketID,ResultCode) VALUES (?,?,?,?)", kAutoResponsesSentInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE AutoResponsesSent SET AutoResponseID=?,TicketID=?,ResultCode=? WHERE AutoResponseSentID=?", kAutoResponsesSentUpdateParams, 4, nullptr, 0}};
 int BackupAutoResponsesSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoResponsesSentSpec); }
 int RestoreAutoResponsesSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoResponsesSentSpec); }
@@ -1831,6 +1952,7 @@ const unsigned char kTicketBoxOwnersScanColumns[] = {0,1,2};
 const unsigned char kTicketBoxOwnersMatchParams[] = {1};
 const unsigned char kTicketBoxOwnersMatchColumns[] = {0};
 const unsigned char kTicketBoxOwnersInsertParams[] = {0,1,2};
+const unsigned char kTicketBoxOwnersInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketBoxOwnersUpdateParams[] = {1,2,0};
 const BackupSpec_t kTicketBoxOwnersSpec = {
     70, &g_RecordCatalogue[12], kTicketBoxOwnersFields, 2, 1, 1, 0x00000000, 0, 0, -1,
@@ -1838,6 +1960,7 @@ const BackupSpec_t kTicketBoxOwnersSpec = {
     {"SELECT TicketBoxOwnerID FROM TicketBoxOwners WHERE Description=?", kTicketBoxOwnersMatchParams, 1, kTicketBoxOwnersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxOwners ON INSERT INTO TicketBoxOwners (TicketBoxOwnerID,Description,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT TicketBoxOwners OFF", kTicketBoxOwnersInsertParams, 3, nullptr, 0},
+    {"INSERT INTO TicketBoxOwners (TicketBoxOwnerID,Description,BuiltIn) VALUES (?,?,?)", kTicketBoxOwnersInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE TicketBoxOwners SET Description=?,BuiltIn=? WHERE TicketBoxOwnerID=?", kTicketBoxOwnersUpdateParams, 3, nullptr, 0}};
 int BackupTicketBoxOwners(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxOwnersSpec); }
 int RestoreTicketBoxOwners(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxOwnersSpec); }
@@ -1852,6 +1975,7 @@ const unsigned char kTicketBoxTicketBoxOwnersScanColumns[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersMatchParams[] = {1,2};
 const unsigned char kTicketBoxTicketBoxOwnersMatchColumns[] = {0};
 const unsigned char kTicketBoxTicketBoxOwnersInsertParams[] = {0,1,2};
+const unsigned char kTicketBoxTicketBoxOwnersInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersUpdateParams[] = {1,2,0};
 const BackupSpec_t kTicketBoxTicketBoxOwnersSpec = {
     71, &g_RecordCatalogue[13], kTicketBoxTicketBoxOwnersFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -1859,6 +1983,7 @@ const BackupSpec_t kTicketBoxTicketBoxOwnersSpec = {
     {"SELECT TicketBoxTicketBoxOwnerID FROM TicketBoxTicketBoxOwners WHERE TicketBoxID=? AND TicketBoxOwnerID=?", kTicketBoxTicketBoxOwnersMatchParams, 2, kTicketBoxTicketBoxOwnersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxTicketBoxOwners ON INSERT INTO TicketBoxTicketBoxOwners (TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID) VALUES (?,?,?) SET IDENTITY_INSERT TicketBoxTicketBoxOwners OFF", kTicketBoxTicketBoxOwnersInsertParams, 3, nullptr, 0},
+    {"INSERT INTO TicketBoxTicketBoxOwners (TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID) VALUES (?,?,?)", kTicketBoxTicketBoxOwnersInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE TicketBoxTicketBoxOwners SET TicketBoxID=?,TicketBoxOwnerID=? WHERE TicketBoxTicketBoxOwnerID=?", kTicketBoxTicketBoxOwnersUpdateParams, 3, nullptr, 0}};
 int BackupTicketBoxTicketBoxOwners(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxTicketBoxOwnersSpec); }
 int RestoreTicketBoxTicketBoxOwners(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxTicketBoxOwnersSpec); }
@@ -1874,6 +1999,7 @@ const unsigned char kTicketBoxRoutingScanColumns[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingMatchParams[] = {1,2};
 const unsigned char kTicketBoxRoutingMatchColumns[] = {0};
 const unsigned char kTicketBoxRoutingInsertParams[] = {0,1,2,3};
+const unsigned char kTicketBoxRoutingInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketBoxRoutingSpec = {
     72, &g_RecordCatalogue[69], kTicketBoxRoutingFields, 3, 3, 3, 0x00000000, 0, 0, -1,
@@ -1881,6 +2007,7 @@ const BackupSpec_t kTicketBoxRoutingSpec = {
     {"SELECT TicketBoxRoutingID FROM TicketBoxRouting WHERE TicketBoxID=? AND RoutingRuleID=?", kTicketBoxRoutingMatchParams, 2, kTicketBoxRoutingMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketBoxRouting ON INSERT INTO TicketBoxRouting (TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxRouting OFF", kTicketBoxRoutingInsertParams, 4, nullptr, 0},
+    {"INSERT INTO TicketBoxRouting (TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage) VALUES (?,?,?,?)", kTicketBoxRoutingInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketBoxRouting SET TicketBoxID=?,RoutingRuleID=?,Percentage=? WHERE TicketBoxRoutingID=?", kTicketBoxRoutingUpdateParams, 4, nullptr, 0}};
 int BackupTicketBoxRouting(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxRoutingSpec); }
 int RestoreTicketBoxRouting(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxRoutingSpec); }
@@ -1896,6 +2023,7 @@ const unsigned char kTicketCategoriesScanColumns[] = {0,1,2,3};
 const unsigned char kTicketCategoriesMatchParams[] = {1};
 const unsigned char kTicketCategoriesMatchColumns[] = {0};
 const unsigned char kTicketCategoriesInsertParams[] = {0,1,2,3};
+const unsigned char kTicketCategoriesInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketCategoriesUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketCategoriesSpec = {
     73, &g_RecordCatalogue[7], kTicketCategoriesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
@@ -1903,6 +2031,7 @@ const BackupSpec_t kTicketCategoriesSpec = {
     {"SELECT TicketCategoryID FROM TicketCategories WHERE Description=?", kTicketCategoriesMatchParams, 1, kTicketCategoriesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketCategories ON INSERT INTO TicketCategories (TicketCategoryID,Description,ObjectID,BuiltIn) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketCategories OFF", kTicketCategoriesInsertParams, 4, nullptr, 0},
+    {"INSERT INTO TicketCategories (TicketCategoryID,Description,ObjectID,BuiltIn) VALUES (?,?,?,?)", kTicketCategoriesInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketCategories SET Description=?,ObjectID=?,BuiltIn=? WHERE TicketCategoryID=?", kTicketCategoriesUpdateParams, 4, nullptr, 0}};
 int BackupTicketCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketCategoriesSpec); }
 int RestoreTicketCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketCategoriesSpec); }
@@ -1933,6 +2062,7 @@ const unsigned char kWaterMarkAlertsScanColumns[] = {0,1,2,3,4,5,6,7,8,9,10,11,1
 const unsigned char kWaterMarkAlertsMatchParams[] = {1};
 const unsigned char kWaterMarkAlertsMatchColumns[] = {0};
 const unsigned char kWaterMarkAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18};
+const unsigned char kWaterMarkAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18};
 const unsigned char kWaterMarkAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,0};
 const BackupSpec_t kWaterMarkAlertsSpec = {
     74, &g_RecordCatalogue[87], kWaterMarkAlertsFields, 18, 18, 18, 0x00000000, 0, 0, -1,
@@ -1940,6 +2070,7 @@ const BackupSpec_t kWaterMarkAlertsSpec = {
     {"SELECT WaterMarkAlertID FROM WaterMarkAlerts WHERE Description=?", kWaterMarkAlertsMatchParams, 1, kWaterMarkAlertsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT WaterMarkAlerts ON INSERT INTO WaterMarkAlerts (WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT WaterMarkAlerts OFF", kWaterMarkAlertsInsertParams, 19, nullptr, 0},
+    {"INSERT INTO WaterMarkAlerts (WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kWaterMarkAlertsInsertKeyedParams, 19, nullptr, 0},
     {"UPDATE WaterMarkAlerts SET Description=?,HitCount=?,LowWaterMark=?,HighWaterMark=?,IsEnabled=?,SendLowAlert=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,WaterMarkStatus=? WHERE WaterMarkAlertID=?", kWaterMarkAlertsUpdateParams, 19, nullptr, 0}};
 int BackupWaterMarkAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kWaterMarkAlertsSpec); }
 int RestoreWaterMarkAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kWaterMarkAlertsSpec); }
@@ -1959,6 +2090,7 @@ const unsigned char kProcessingRulesScanColumns[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesMatchParams[] = {1,6};
 const unsigned char kProcessingRulesMatchColumns[] = {0};
 const unsigned char kProcessingRulesInsertParams[] = {0,1,2,6,7,3,4,5};
+const unsigned char kProcessingRulesInsertKeyedParams[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesUpdateParams[] = {1,2,6,7,3,4,5,0};
 const BackupSpec_t kProcessingRulesSpec = {
     75, &g_RecordCatalogue[60], kProcessingRulesFields, 7, 7, 7, 0x00000000, BKF_MAP, 0, -1,
@@ -1966,6 +2098,7 @@ const BackupSpec_t kProcessingRulesSpec = {
     {"SELECT ProcessingRuleID FROM ProcessingRules WHERE RuleDescrip=? AND OrderIndex=?", kProcessingRulesMatchParams, 2, kProcessingRulesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ProcessingRules ON INSERT INTO ProcessingRules (ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ProcessingRules OFF", kProcessingRulesInsertParams, 8, nullptr, 0},
+    {"INSERT INTO ProcessingRules (ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID) VALUES (?,?,?,?,?,?,?,?)", kProcessingRulesInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE ProcessingRules SET RuleDescrip=?,IsEnabled=?,OrderIndex=?,HitCount=?,PrePost=?,ActionType=?,ActionID=? WHERE ProcessingRuleID=?", kProcessingRulesUpdateParams, 8, nullptr, 0}};
 int BackupProcessingRules(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kProcessingRulesSpec); }
 int RestoreProcessingRules(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kProcessingRulesSpec); }
@@ -1989,6 +2122,7 @@ const BackupSpec_t kMatchTextPSpec = {
     {"SELECT MatchID FROM MatchTextP WHERE MatchLocation=? AND IsRegEx=? AND MatchText LIKE ?", kMatchTextPMatchParams, 3, kMatchTextPMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchTextP (ProcessingRuleID,MatchLocation,IsRegEx,MatchText) VALUES (?,?,?,?)", kMatchTextPInsertParams, 4, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchTextP SET ProcessingRuleID=?,MatchLocation=?,IsRegEx=?,MatchText=? WHERE MatchID=?", kMatchTextPUpdateParams, 5, nullptr, 0}};
 int BackupMatchTextP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchTextPSpec); }
 int RestoreMatchTextP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchTextPSpec); }
@@ -2010,6 +2144,7 @@ const BackupSpec_t kMatchFromAddressPSpec = {
     {"SELECT MatchID FROM MatchFromAddressP WHERE ProcessingRuleID=? AND EmailAddress=?", kMatchFromAddressPMatchParams, 2, kMatchFromAddressPMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchFromAddressP (ProcessingRuleID,EmailAddress) VALUES (?,?)", kMatchFromAddressPInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchFromAddressP SET ProcessingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchFromAddressPUpdateParams, 3, nullptr, 0}};
 int BackupMatchFromAddressP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchFromAddressPSpec); }
 int RestoreMatchFromAddressP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchFromAddressPSpec); }
@@ -2031,6 +2166,7 @@ const BackupSpec_t kMatchToAddressPSpec = {
     {"SELECT MatchID FROM MatchToAddressP WHERE ProcessingRuleID=? AND EmailAddress=?", kMatchToAddressPMatchParams, 2, kMatchToAddressPMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO MatchToAddressP (ProcessingRuleID,EmailAddress) VALUES (?,?)", kMatchToAddressPInsertParams, 2, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchToAddressP SET ProcessingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchToAddressPUpdateParams, 3, nullptr, 0}};
 int BackupMatchToAddressP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchToAddressPSpec); }
 int RestoreMatchToAddressP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchToAddressPSpec); }
@@ -2053,6 +2189,7 @@ const unsigned char kReportCustomScanColumns[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomMatchParams[] = {1};
 const unsigned char kReportCustomMatchColumns[] = {0};
 const unsigned char kReportCustomInsertParams[] = {0,1,2,3,4,5,8,6,9,7,10};
+const unsigned char kReportCustomInsertKeyedParams[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomUpdateParams[] = {1,2,3,4,5,8,6,9,7,10,0};
 const BackupSpec_t kReportCustomSpec = {
     79, &g_RecordCatalogue[98], kReportCustomFields, 10, 10, 10, 0x00000000, 0, 0, -1,
@@ -2060,6 +2197,7 @@ const BackupSpec_t kReportCustomSpec = {
     {"SELECT CustomReportID FROM ReportCustom WHERE Description=?", kReportCustomMatchParams, 1, kReportCustomMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportCustom ON INSERT INTO ReportCustom (CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query) VALUES (?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportCustom OFF", kReportCustomInsertParams, 11, nullptr, 0},
+    {"INSERT INTO ReportCustom (CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query) VALUES (?,?,?,?,?,?,?,?,?,?,?)", kReportCustomInsertKeyedParams, 11, nullptr, 0},
     {"UPDATE ReportCustom SET Description=?,IsEnabled=?,ReportTypeID=?,ReportObjectID=?,BuiltIn=?,CreatedBy=?,DateCreated=?,EditedBy=?,DateEdited=?,Query=? WHERE CustomReportID=?", kReportCustomUpdateParams, 11, nullptr, 0}};
 int BackupReportCustom(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportCustomSpec); }
 int RestoreReportCustom(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportCustomSpec); }
@@ -2075,6 +2213,7 @@ const unsigned char kReportObjectsScanColumns[] = {0,1,2,3};
 const unsigned char kReportObjectsMatchParams[] = {1};
 const unsigned char kReportObjectsMatchColumns[] = {0};
 const unsigned char kReportObjectsInsertParams[] = {0,1,2,3};
+const unsigned char kReportObjectsInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kReportObjectsUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kReportObjectsSpec = {
     80, &g_RecordCatalogue[96], kReportObjectsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
@@ -2082,6 +2221,7 @@ const BackupSpec_t kReportObjectsSpec = {
     {"SELECT ReportObjectID FROM ReportObjects WHERE Description=?", kReportObjectsMatchParams, 1, kReportObjectsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportObjects ON INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?) SET IDENTITY_INSERT ReportObjects OFF", kReportObjectsInsertParams, 4, nullptr, 0},
+    {"INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?)", kReportObjectsInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE ReportObjects SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportObjectID=?", kReportObjectsUpdateParams, 4, nullptr, 0}};
 int BackupReportObjects(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportObjectsSpec); }
 int RestoreReportObjects(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportObjectsSpec); }
@@ -2097,6 +2237,7 @@ const unsigned char kReportTypesScanColumns[] = {0,1,2,3};
 const unsigned char kReportTypesMatchParams[] = {1};
 const unsigned char kReportTypesMatchColumns[] = {0};
 const unsigned char kReportTypesInsertParams[] = {0,1,2,3};
+const unsigned char kReportTypesInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kReportTypesUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kReportTypesSpec = {
     81, &g_RecordCatalogue[95], kReportTypesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
@@ -2104,6 +2245,7 @@ const BackupSpec_t kReportTypesSpec = {
     {"SELECT ReportTypeID FROM ReportTypes WHERE Description=?", kReportTypesMatchParams, 1, kReportTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportTypes ON INSERT INTO ReportTypes (ReportTypeID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?) SET IDENTITY_INSERT ReportTypes OFF", kReportTypesInsertParams, 4, nullptr, 0},
+    {"INSERT INTO ReportTypes (ReportTypeID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?)", kReportTypesInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE ReportTypes SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportTypeID=?", kReportTypesUpdateParams, 4, nullptr, 0}};
 int BackupReportTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportTypesSpec); }
 int RestoreReportTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportTypesSpec); }
@@ -2121,6 +2263,7 @@ const unsigned char kReportStandardScanColumns[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardMatchParams[] = {1};
 const unsigned char kReportStandardMatchColumns[] = {0};
 const unsigned char kReportStandardInsertParams[] = {0,1,2,3,4,5};
+const unsigned char kReportStandardInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kReportStandardSpec = {
     82, &g_RecordCatalogue[97], kReportStandardFields, 5, 5, 5, 0x00000000, 0, 0, -1,
@@ -2128,6 +2271,7 @@ const BackupSpec_t kReportStandardSpec = {
     {"SELECT StandardReportID FROM ReportStandard WHERE Description=?", kReportStandardMatchParams, 1, kReportStandardMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportStandard ON INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT ReportStandard OFF", kReportStandardInsertParams, 6, nullptr, 0},
+    {"INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (?,?,?,?,?,?)", kReportStandardInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE ReportStandard SET Description=?,IsEnabled=?,CanSchedule=?,ReportTypeID=?,ReportObjectID=? WHERE StandardReportID=?", kReportStandardUpdateParams, 6, nullptr, 0}};
 int BackupReportStandard(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportStandardSpec); }
 int RestoreReportStandard(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportStandardSpec); }
@@ -2176,6 +2320,7 @@ const unsigned char kReportScheduledScanColumns[] = {0,1,2,3,4,5,9,7,12,13,14,15
 const unsigned char kReportScheduledMatchParams[] = {1};
 const unsigned char kReportScheduledMatchColumns[] = {0};
 const unsigned char kReportScheduledInsertParams[] = {0,1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11};
+const unsigned char kReportScheduledInsertKeyedParams[] = {0,1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11};
 const unsigned char kReportScheduledUpdateParams[] = {1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11,0};
 const BackupSpec_t kReportScheduledSpec = {
     83, &g_RecordCatalogue[99], kReportScheduledFields, 36, 36, 36, 0x00000000, 0, 0, -1,
@@ -2183,6 +2328,7 @@ const BackupSpec_t kReportScheduledSpec = {
     {"SELECT ScheduledReportID FROM ReportScheduled WHERE Description=?", kReportScheduledMatchParams, 1, kReportScheduledMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportScheduled ON INSERT INTO ReportScheduled (ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportScheduled OFF", kReportScheduledInsertParams, 37, nullptr, 0},
+    {"INSERT INTO ReportScheduled (ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kReportScheduledInsertKeyedParams, 37, nullptr, 0},
     {"UPDATE ReportScheduled SET Description=?,ReportID=?,IsCustom=?,IsEnabled=?,OwnerID=?,EditedBy=?,DateEdited=?,NextRunTime=?,RunFreq=?,RunOn=?,RunSun=?,RunMon=?,RunTue=?,RunWed=?,RunThur=?,RunFri=?,RunSat=?,RunAtHour=?,RunAtMin=?,SumPeriod=?,MaxResults=?,SendAlertToOwner=?,SendResultToEmail=?,ResultEmailTo=?,IncludeResultFile=?,SaveResultToFile=?,KeepNumResultFile=?,AllowConsolidation=?,TargetID=?,Flag1=?,Flag2=?,TicketStateID=?,CreatedBy=?,DateCreated=?,LastRunTime=?,LastResultCode=? WHERE ScheduledReportID=?", kReportScheduledUpdateParams, 37, nullptr, 0}};
 int BackupReportScheduled(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportScheduledSpec); }
 int RestoreReportScheduled(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportScheduledSpec); }
@@ -2216,6 +2362,7 @@ const BackupSpec_t kReportResultRowsSpec = {
     {"SELECT ReportResultRowsID FROM ReportResultRows WHERE ReportResultID=? AND Col1=?", kReportResultRowsMatchParams, 2, kReportResultRowsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO ReportResultRows (ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kReportResultRowsInsertParams, 14, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE ReportResultRows SET ReportResultID=?,Col1=?,Col2=?,Col3=?,Col4=?,Col5=?,Col6=?,Col7=?,Col8=?,Col9=?,Col10=?,Col11=?,Col12=?,Col13=? WHERE ReportResultRowsID=?", kReportResultRowsUpdateParams, 15, nullptr, 0}};
 int BackupReportResultRows(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportResultRowsSpec); }
 int RestoreReportResultRows(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportResultRowsSpec); }
@@ -2234,6 +2381,7 @@ const unsigned char kReportResultsScanColumns[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsMatchParams[] = {1,3};
 const unsigned char kReportResultsMatchColumns[] = {0};
 const unsigned char kReportResultsInsertParams[] = {0,1,3,2,4,5,6};
+const unsigned char kReportResultsInsertKeyedParams[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsUpdateParams[] = {1,3,2,4,5,6,0};
 const BackupSpec_t kReportResultsSpec = {
     85, &g_RecordCatalogue[100], kReportResultsFields, 6, 6, 6, 0x00000000, 0, 0, -1,
@@ -2241,6 +2389,7 @@ const BackupSpec_t kReportResultsSpec = {
     {"SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=? AND ResultFile=?", kReportResultsMatchParams, 2, kReportResultsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ReportResults ON INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportResults OFF", kReportResultsInsertParams, 7, nullptr, 0},
+    {"INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo) VALUES (?,?,?,?,?,?,?)", kReportResultsInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE ReportResults SET ScheduledReportID=?,ResultFile=?,ResultCode=?,DateRan=?,DateFrom=?,DateTo=? WHERE ReportResultID=?", kReportResultsUpdateParams, 7, nullptr, 0}};
 int BackupReportResults(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportResultsSpec); }
 int RestoreReportResults(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportResultsSpec); }
@@ -2254,6 +2403,7 @@ const unsigned char kTicketFieldsScanColumns[] = {0,1};
 const unsigned char kTicketFieldsMatchParams[] = {1};
 const unsigned char kTicketFieldsMatchColumns[] = {0};
 const unsigned char kTicketFieldsInsertParams[] = {0,1};
+const unsigned char kTicketFieldsInsertKeyedParams[] = {0,1};
 const unsigned char kTicketFieldsUpdateParams[] = {1,0};
 const BackupSpec_t kTicketFieldsSpec = {
     86, &g_RecordCatalogue[18], kTicketFieldsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -2261,6 +2411,7 @@ const BackupSpec_t kTicketFieldsSpec = {
     {"SELECT TicketFieldID FROM TicketFields WHERE Description=?", kTicketFieldsMatchParams, 1, kTicketFieldsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFields ON INSERT INTO TicketFields (TicketFieldID,Description) VALUES (?,?) SET IDENTITY_INSERT TicketFields OFF", kTicketFieldsInsertParams, 2, nullptr, 0},
+    {"INSERT INTO TicketFields (TicketFieldID,Description) VALUES (?,?)", kTicketFieldsInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE TicketFields SET Description=? WHERE TicketFieldID=?", kTicketFieldsUpdateParams, 2, nullptr, 0}};
 int BackupTicketFields(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsSpec); }
 int RestoreTicketFields(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsSpec); }
@@ -2276,6 +2427,7 @@ const unsigned char kTicketFieldsTicketScanColumns[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketMatchParams[] = {1,2};
 const unsigned char kTicketFieldsTicketMatchColumns[] = {0};
 const unsigned char kTicketFieldsTicketInsertParams[] = {0,1,2,3};
+const unsigned char kTicketFieldsTicketInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketFieldsTicketSpec = {
     87, &g_RecordCatalogue[19], kTicketFieldsTicketFields, 3, 3, 3, 0x00000000, 0, 0, -1,
@@ -2283,6 +2435,7 @@ const BackupSpec_t kTicketFieldsTicketSpec = {
     {"SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?", kTicketFieldsTicketMatchParams, 2, kTicketFieldsTicketMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFieldsTicket ON INSERT INTO TicketFieldsTicket (TicketFieldsTicketID,TicketID,TicketFieldID,DataValue) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketFieldsTicket OFF", kTicketFieldsTicketInsertParams, 4, nullptr, 0},
+    {"INSERT INTO TicketFieldsTicket (TicketFieldsTicketID,TicketID,TicketFieldID,DataValue) VALUES (?,?,?,?)", kTicketFieldsTicketInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketFieldsTicket SET TicketID=?,TicketFieldID=?,DataValue=? WHERE TicketFieldsTicketID=?", kTicketFieldsTicketUpdateParams, 4, nullptr, 0}};
 int BackupTicketFieldsTicket(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsTicketSpec); }
 int RestoreTicketFieldsTicket(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsTicketSpec); }
@@ -2301,6 +2454,7 @@ const unsigned char kTicketFieldsTicketBoxScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxMatchParams[] = {1,2};
 const unsigned char kTicketFieldsTicketBoxMatchColumns[] = {0};
 const unsigned char kTicketFieldsTicketBoxInsertParams[] = {0,1,2,3,4,5,6};
+const unsigned char kTicketFieldsTicketBoxInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kTicketFieldsTicketBoxSpec = {
     88, &g_RecordCatalogue[20], kTicketFieldsTicketBoxFields, 6, 6, 6, 0x00000000, 0, 0, -1,
@@ -2308,6 +2462,7 @@ const BackupSpec_t kTicketFieldsTicketBoxSpec = {
     {"SELECT TicketFieldsTicketBoxID FROM TicketFieldsTicketBox WHERE TicketBoxID=? AND TicketFieldID=?", kTicketFieldsTicketBoxMatchParams, 2, kTicketFieldsTicketBoxMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFieldsTicketBox ON INSERT INTO TicketFieldsTicketBox (TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketFieldsTicketBox OFF", kTicketFieldsTicketBoxInsertParams, 7, nullptr, 0},
+    {"INSERT INTO TicketFieldsTicketBox (TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES (?,?,?,?,?,?,?)", kTicketFieldsTicketBoxInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE TicketFieldsTicketBox SET TicketBoxID=?,TicketFieldID=?,IsRequired=?,IsViewed=?,SetDefault=?,DefaultValue=? WHERE TicketFieldsTicketBoxID=?", kTicketFieldsTicketBoxUpdateParams, 7, nullptr, 0}};
 int BackupTicketFieldsTicketBox(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsTicketBoxSpec); }
 int RestoreTicketFieldsTicketBox(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsTicketBoxSpec); }
@@ -2321,6 +2476,7 @@ const unsigned char kAgentActivitiesScanColumns[] = {0,1};
 const unsigned char kAgentActivitiesMatchParams[] = {1};
 const unsigned char kAgentActivitiesMatchColumns[] = {0};
 const unsigned char kAgentActivitiesInsertParams[] = {0,1};
+const unsigned char kAgentActivitiesInsertKeyedParams[] = {0,1};
 const unsigned char kAgentActivitiesUpdateParams[] = {1,0};
 const BackupSpec_t kAgentActivitiesSpec = {
     89, &g_RecordCatalogue[53], kAgentActivitiesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -2328,6 +2484,7 @@ const BackupSpec_t kAgentActivitiesSpec = {
     {"SELECT AgentActivityID FROM AgentActivities WHERE Description=?", kAgentActivitiesMatchParams, 1, kAgentActivitiesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentActivities ON INSERT INTO AgentActivities (AgentActivityID,Description) VALUES (?,?) SET IDENTITY_INSERT AgentActivities OFF", kAgentActivitiesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO AgentActivities (AgentActivityID,Description) VALUES (?,?)", kAgentActivitiesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE AgentActivities SET Description=? WHERE AgentActivityID=?", kAgentActivitiesUpdateParams, 2, nullptr, 0}};
 int BackupAgentActivities(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentActivitiesSpec); }
 int RestoreAgentActivities(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentActivitiesSpec); }
@@ -2348,6 +2505,7 @@ const unsigned char kAgentActivityLogScanColumns[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogMatchParams[] = {1,2,3};
 const unsigned char kAgentActivityLogMatchColumns[] = {0};
 const unsigned char kAgentActivityLogInsertParams[] = {0,1,2,3,4,5,6,7,8};
+const unsigned char kAgentActivityLogInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const BackupSpec_t kAgentActivityLogSpec = {
     90, &g_RecordCatalogue[52], kAgentActivityLogFields, 8, 8, 8, 0x00000000, 0, 0, -1,
@@ -2355,6 +2513,7 @@ const BackupSpec_t kAgentActivityLogSpec = {
     {"SELECT AgentActivityID FROM AgentActivityLog WHERE AgentID=? AND ActivityID=? AND ActivityDate=?", kAgentActivityLogMatchParams, 3, kAgentActivityLogMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentActivityLog ON INSERT INTO AgentActivityLog (AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AgentActivityLog OFF", kAgentActivityLogInsertParams, 9, nullptr, 0},
+    {"INSERT INTO AgentActivityLog (AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?,?,?)", kAgentActivityLogInsertKeyedParams, 9, nullptr, 0},
     {"UPDATE AgentActivityLog SET AgentID=?,ActivityID=?,ActivityDate=?,ID1=?,ID2=?,ID3=?,Data1=?,Data2=? WHERE AgentActivityID=?", kAgentActivityLogUpdateParams, 9, nullptr, 0}};
 int BackupAgentActivityLog(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentActivityLogSpec); }
 int RestoreAgentActivityLog(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentActivityLogSpec); }
@@ -2369,6 +2528,7 @@ const unsigned char kAgentTicketCategoriesScanColumns[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesMatchParams[] = {1,2};
 const unsigned char kAgentTicketCategoriesMatchColumns[] = {0};
 const unsigned char kAgentTicketCategoriesInsertParams[] = {0,1,2};
+const unsigned char kAgentTicketCategoriesInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesUpdateParams[] = {1,2,0};
 const BackupSpec_t kAgentTicketCategoriesSpec = {
     91, &g_RecordCatalogue[8], kAgentTicketCategoriesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -2376,6 +2536,7 @@ const BackupSpec_t kAgentTicketCategoriesSpec = {
     {"SELECT AgentTicketCategoryID FROM AgentTicketCategories WHERE AgentID=? AND TicketCategoryID=?", kAgentTicketCategoriesMatchParams, 2, kAgentTicketCategoriesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentTicketCategories ON INSERT INTO AgentTicketCategories (AgentTicketCategoryID,AgentID,TicketCategoryID) VALUES (?,?,?) SET IDENTITY_INSERT AgentTicketCategories OFF", kAgentTicketCategoriesInsertParams, 3, nullptr, 0},
+    {"INSERT INTO AgentTicketCategories (AgentTicketCategoryID,AgentID,TicketCategoryID) VALUES (?,?,?)", kAgentTicketCategoriesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgentTicketCategories SET AgentID=?,TicketCategoryID=? WHERE AgentTicketCategoryID=?", kAgentTicketCategoriesUpdateParams, 3, nullptr, 0}};
 int BackupAgentTicketCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentTicketCategoriesSpec); }
 int RestoreAgentTicketCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentTicketCategoriesSpec); }
@@ -2391,6 +2552,7 @@ const unsigned char kTicketFieldViewsScanColumns[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsMatchParams[] = {1,2,3};
 const unsigned char kTicketFieldViewsMatchColumns[] = {0};
 const unsigned char kTicketFieldViewsInsertParams[] = {0,1,2,3};
+const unsigned char kTicketFieldViewsInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsUpdateParams[] = {1,2,3,0};
 const BackupSpec_t kTicketFieldViewsSpec = {
     92, &g_RecordCatalogue[21], kTicketFieldViewsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
@@ -2398,6 +2560,7 @@ const BackupSpec_t kTicketFieldViewsSpec = {
     {"SELECT TicketFieldViewID FROM TicketFieldViews WHERE TicketBoxViewID=? AND TicketFieldID=? AND ShowField=?", kTicketFieldViewsMatchParams, 3, kTicketFieldViewsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT TicketFieldViews ON INSERT INTO TicketFieldViews (TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketFieldViews OFF", kTicketFieldViewsInsertParams, 4, nullptr, 0},
+    {"INSERT INTO TicketFieldViews (TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField) VALUES (?,?,?,?)", kTicketFieldViewsInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketFieldViews SET TicketBoxViewID=?,TicketFieldID=?,ShowField=? WHERE TicketFieldViewID=?", kTicketFieldViewsUpdateParams, 4, nullptr, 0}};
 int BackupTicketFieldViews(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldViewsSpec); }
 int RestoreTicketFieldViews(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldViewsSpec); }
@@ -2415,6 +2578,7 @@ const unsigned char kVoipDialingCodesScanColumns[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesMatchParams[] = {1,2};
 const unsigned char kVoipDialingCodesMatchColumns[] = {0};
 const unsigned char kVoipDialingCodesInsertParams[] = {0,1,2,3,4,5};
+const unsigned char kVoipDialingCodesInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kVoipDialingCodesSpec = {
     93, &g_RecordCatalogue[109], kVoipDialingCodesFields, 5, 5, 5, 0x00000000, 0, 0, -1,
@@ -2422,6 +2586,7 @@ const BackupSpec_t kVoipDialingCodesSpec = {
     {"SELECT VoipDialingCodeID FROM VoipDialingCodes WHERE VoipServerID=? AND Description=?", kVoipDialingCodesMatchParams, 2, kVoipDialingCodesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipDialingCodes ON INSERT INTO VoipDialingCodes (VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT VoipDialingCodes OFF", kVoipDialingCodesInsertParams, 6, nullptr, 0},
+    {"INSERT INTO VoipDialingCodes (VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?)", kVoipDialingCodesInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled=?,IsDefault=? WHERE VoipDialingCodeID=?", kVoipDialingCodesUpdateParams, 6, nullptr, 0}};
 int BackupVoipDialingCodes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipDialingCodesSpec); }
 int RestoreVoipDialingCodes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipDialingCodesSpec); }
@@ -2441,6 +2606,7 @@ const unsigned char kVoipExtensionsScanColumns[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsMatchParams[] = {2,1,3};
 const unsigned char kVoipExtensionsMatchColumns[] = {0};
 const unsigned char kVoipExtensionsInsertParams[] = {0,2,1,3,4,5,6,7};
+const unsigned char kVoipExtensionsInsertKeyedParams[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsUpdateParams[] = {2,1,3,4,5,6,7,0};
 const BackupSpec_t kVoipExtensionsSpec = {
     94, &g_RecordCatalogue[108], kVoipExtensionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
@@ -2448,6 +2614,7 @@ const BackupSpec_t kVoipExtensionsSpec = {
     {"SELECT VoipExtensionID FROM VoipExtensions WHERE AgentID=? AND VoipServerID=? AND Description=?", kVoipExtensionsMatchParams, 3, kVoipExtensionsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipExtensions ON INSERT INTO VoipExtensions (VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT VoipExtensions OFF", kVoipExtensionsInsertParams, 8, nullptr, 0},
+    {"INSERT INTO VoipExtensions (VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?,?)", kVoipExtensionsInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE VoipExtensions SET AgentID=?,VoipServerID=?,Description=?,Extension=?,Pin=?,IsEnabled=?,IsDefault=? WHERE VoipExtensionID=?", kVoipExtensionsUpdateParams, 8, nullptr, 0}};
 int BackupVoipExtensions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipExtensionsSpec); }
 int RestoreVoipExtensions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipExtensionsSpec); }
@@ -2466,6 +2633,7 @@ const unsigned char kVoipServersScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersMatchParams[] = {2};
 const unsigned char kVoipServersMatchColumns[] = {0};
 const unsigned char kVoipServersInsertParams[] = {0,1,2,3,4,5,6};
+const unsigned char kVoipServersInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kVoipServersSpec = {
     95, &g_RecordCatalogue[106], kVoipServersFields, 6, 6, 6, 0x00000000, 0, 0, -1,
@@ -2473,6 +2641,7 @@ const BackupSpec_t kVoipServersSpec = {
     {"SELECT VoipServerID FROM VoipServers WHERE Description=?", kVoipServersMatchParams, 1, kVoipServersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipServers ON INSERT INTO VoipServers (VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT VoipServers OFF", kVoipServersInsertParams, 7, nullptr, 0},
+    {"INSERT INTO VoipServers (VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?)", kVoipServersInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE VoipServers SET VoipServerTypeID=?,Description=?,Url=?,Port=?,IsEnabled=?,IsDefault=? WHERE VoipServerID=?", kVoipServersUpdateParams, 7, nullptr, 0}};
 int BackupVoipServers(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipServersSpec); }
 int RestoreVoipServers(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipServersSpec); }
@@ -2486,6 +2655,7 @@ const unsigned char kVoipServerTypesScanColumns[] = {0,1};
 const unsigned char kVoipServerTypesMatchParams[] = {1};
 const unsigned char kVoipServerTypesMatchColumns[] = {0};
 const unsigned char kVoipServerTypesInsertParams[] = {0,1};
+const unsigned char kVoipServerTypesInsertKeyedParams[] = {0,1};
 const unsigned char kVoipServerTypesUpdateParams[] = {1,0};
 const BackupSpec_t kVoipServerTypesSpec = {
     96, &g_RecordCatalogue[107], kVoipServerTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -2493,6 +2663,7 @@ const BackupSpec_t kVoipServerTypesSpec = {
     {"SELECT VoipServerTypeID FROM VoipServerTypes WHERE Description=?", kVoipServerTypesMatchParams, 1, kVoipServerTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT VoipServerTypes ON INSERT INTO VoipServerTypes (VoipServerTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT VoipServerTypes OFF", kVoipServerTypesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO VoipServerTypes (VoipServerTypeID,Description) VALUES (?,?)", kVoipServerTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE VoipServerTypes SET Description=? WHERE VoipServerTypeID=?", kVoipServerTypesUpdateParams, 2, nullptr, 0}};
 int BackupVoipServerTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipServerTypesSpec); }
 int RestoreVoipServerTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipServerTypesSpec); }
@@ -2506,6 +2677,7 @@ const unsigned char kApprovalObjectTypesScanColumns[] = {0,1};
 const unsigned char kApprovalObjectTypesMatchParams[] = {1};
 const unsigned char kApprovalObjectTypesMatchColumns[] = {0};
 const unsigned char kApprovalObjectTypesInsertParams[] = {0,1};
+const unsigned char kApprovalObjectTypesInsertKeyedParams[] = {0,1};
 const unsigned char kApprovalObjectTypesUpdateParams[] = {1,0};
 const BackupSpec_t kApprovalObjectTypesSpec = {
     97, &g_RecordCatalogue[31], kApprovalObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -2513,6 +2685,7 @@ const BackupSpec_t kApprovalObjectTypesSpec = {
     {"SELECT ApprovalObjectTypeID FROM ApprovalObjectTypes WHERE Name=?", kApprovalObjectTypesMatchParams, 1, kApprovalObjectTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ApprovalObjectTypes ON INSERT INTO ApprovalObjectTypes (ApprovalObjectTypeID,Name) VALUES (?,?) SET IDENTITY_INSERT ApprovalObjectTypes OFF", kApprovalObjectTypesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO ApprovalObjectTypes (ApprovalObjectTypeID,Name) VALUES (?,?)", kApprovalObjectTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE ApprovalObjectTypes SET Name=? WHERE ApprovalObjectTypeID=?", kApprovalObjectTypesUpdateParams, 2, nullptr, 0}};
 int BackupApprovalObjectTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kApprovalObjectTypesSpec); }
 int RestoreApprovalObjectTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kApprovalObjectTypesSpec); }
@@ -2530,6 +2703,7 @@ const unsigned char kApprovalsScanColumns[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsMatchParams[] = {5,4,1};
 const unsigned char kApprovalsMatchColumns[] = {0};
 const unsigned char kApprovalsInsertParams[] = {0,1,2,3,4,5};
+const unsigned char kApprovalsInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsUpdateParams[] = {1,2,3,4,5,0};
 const BackupSpec_t kApprovalsSpec = {
     98, &g_RecordCatalogue[30], kApprovalsFields, 5, 5, 5, 0x00000000, 0, 0, -1,
@@ -2537,6 +2711,7 @@ const BackupSpec_t kApprovalsSpec = {
     {"SELECT ApprovalID FROM Approvals WHERE ActualID=? AND ApprovalObjectTypeID=? AND RequestAgentID=?", kApprovalsMatchParams, 3, kApprovalsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Approvals ON INSERT INTO Approvals (ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT Approvals OFF", kApprovalsInsertParams, 6, nullptr, 0},
+    {"INSERT INTO Approvals (ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID) VALUES (?,?,?,?,?,?)", kApprovalsInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE Approvals SET RequestAgentID=?,ApproverAgentID=?,ApproverGroupID=?,ApprovalObjectTypeID=?,ActualID=? WHERE ApprovalID=?", kApprovalsUpdateParams, 6, nullptr, 0}};
 int BackupApprovals(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kApprovalsSpec); }
 int RestoreApprovals(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kApprovalsSpec); }
@@ -2555,6 +2730,7 @@ const unsigned char kLogScanColumns[] = {0,1,2,3,4,5,6};
 const unsigned char kLogMatchParams[] = {2,3,4,1};
 const unsigned char kLogMatchColumns[] = {0};
 const unsigned char kLogInsertParams[] = {0,1,2,3,4,5,6};
+const unsigned char kLogInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kLogUpdateParams[] = {1,2,3,4,5,6,0};
 const BackupSpec_t kLogSpec = {
     99, &g_RecordCatalogue[102], kLogFields, 6, 6, 6, 0x00000000, 0, 0, -1,
@@ -2562,6 +2738,7 @@ const BackupSpec_t kLogSpec = {
     {"SELECT LogID FROM Log WHERE ServerID=? AND ErrorCode=? AND LogSeverityID=? AND LogTime=?", kLogMatchParams, 4, kLogMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Log ON INSERT INTO Log (LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Log OFF", kLogInsertParams, 7, nullptr, 0},
+    {"INSERT INTO Log (LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText) VALUES (?,?,?,?,?,?,?)", kLogInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE Log SET LogTime=?,ServerID=?,ErrorCode=?,LogSeverityID=?,LogEntryTypeID=?,LogText=? WHERE LogID=?", kLogUpdateParams, 7, nullptr, 0}};
 int BackupLog(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogSpec); }
 int RestoreLog(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogSpec); }
@@ -2582,6 +2759,7 @@ const unsigned char kServersScanColumns[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersMatchParams[] = {1};
 const unsigned char kServersMatchColumns[] = {0};
 const unsigned char kServersInsertParams[] = {0,1,2,3,4,5,6,7,8};
+const unsigned char kServersInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const BackupSpec_t kServersSpec = {
     100, &g_RecordCatalogue[75], kServersFields, 8, 8, 8, 0x00000000, 0, 0, -1,
@@ -2589,6 +2767,7 @@ const BackupSpec_t kServersSpec = {
     {"SELECT ServerID FROM Servers WHERE Description=?", kServersMatchParams, 1, kServersMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Servers ON INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Servers OFF", kServersInsertParams, 9, nullptr, 0},
+    {"INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?)", kServersInsertKeyedParams, 9, nullptr, 0},
     {"UPDATE Servers SET Description=?,Status=?,ReloadConfig=?,CheckIn=?,SpoolFolder=?,TempFolder=?,WebStatus=?,WebCheckIn=? WHERE ServerID=?", kServersUpdateParams, 9, nullptr, 0}};
 int BackupServers(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServersSpec); }
 int RestoreServers(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServersSpec); }
@@ -2602,6 +2781,7 @@ const unsigned char kServerTaskTypesScanColumns[] = {0,1};
 const unsigned char kServerTaskTypesMatchParams[] = {1};
 const unsigned char kServerTaskTypesMatchColumns[] = {0};
 const unsigned char kServerTaskTypesInsertParams[] = {0,1};
+const unsigned char kServerTaskTypesInsertKeyedParams[] = {0,1};
 const unsigned char kServerTaskTypesUpdateParams[] = {1,0};
 const BackupSpec_t kServerTaskTypesSpec = {
     101, &g_RecordCatalogue[77], kServerTaskTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
@@ -2609,6 +2789,7 @@ const BackupSpec_t kServerTaskTypesSpec = {
     {"SELECT ServerTaskTypeID FROM ServerTaskTypes WHERE Description=?", kServerTaskTypesMatchParams, 1, kServerTaskTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ServerTaskTypes ON INSERT INTO ServerTaskTypes (ServerTaskTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT ServerTaskTypes OFF", kServerTaskTypesInsertParams, 2, nullptr, 0},
+    {"INSERT INTO ServerTaskTypes (ServerTaskTypeID,Description) VALUES (?,?)", kServerTaskTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE ServerTaskTypes SET Description=? WHERE ServerTaskTypeID=?", kServerTaskTypesUpdateParams, 2, nullptr, 0}};
 int BackupServerTaskTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerTaskTypesSpec); }
 int RestoreServerTaskTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerTaskTypesSpec); }
@@ -2623,6 +2804,7 @@ const unsigned char kServerTasksScanColumns[] = {0,1,2};
 const unsigned char kServerTasksMatchParams[] = {1,2};
 const unsigned char kServerTasksMatchColumns[] = {0};
 const unsigned char kServerTasksInsertParams[] = {0,1,2};
+const unsigned char kServerTasksInsertKeyedParams[] = {0,1,2};
 const unsigned char kServerTasksUpdateParams[] = {1,2,0};
 const BackupSpec_t kServerTasksSpec = {
     102, &g_RecordCatalogue[76], kServerTasksFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -2630,6 +2812,7 @@ const BackupSpec_t kServerTasksSpec = {
     {"SELECT ServerTaskID FROM ServerTasks WHERE ServerTaskTypeID=? AND ServerID=?", kServerTasksMatchParams, 2, kServerTasksMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT ServerTasks ON INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (?,?,?) SET IDENTITY_INSERT ServerTasks OFF", kServerTasksInsertParams, 3, nullptr, 0},
+    {"INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (?,?,?)", kServerTasksInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE ServerTasks SET ServerTaskTypeID=?,ServerID=? WHERE ServerTaskID=?", kServerTasksUpdateParams, 3, nullptr, 0}};
 int BackupServerTasks(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerTasksSpec); }
 int RestoreServerTasks(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerTasksSpec); }
@@ -2652,6 +2835,7 @@ const BackupSpec_t kNoteAttachmentsSpec = {
     {"SELECT NoteAttachmentID FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?", kNoteAttachmentsMatchParams, 3, kNoteAttachmentsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"INSERT INTO NoteAttachments (NoteID,AttachmentID,NoteTypeID) VALUES (?,?,?)", kNoteAttachmentsInsertParams, 3, nullptr, 0},
+    {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE NoteAttachments SET NoteID=?,AttachmentID=?,NoteTypeID=? WHERE NoteAttachmentID=?", kNoteAttachmentsUpdateParams, 4, nullptr, 0}};
 int BackupNoteAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kNoteAttachmentsSpec); }
 int RestoreNoteAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kNoteAttachmentsSpec); }
@@ -2666,6 +2850,7 @@ const unsigned char kAutoActionTypesScanColumns[] = {0,1,2};
 const unsigned char kAutoActionTypesMatchParams[] = {1};
 const unsigned char kAutoActionTypesMatchColumns[] = {0};
 const unsigned char kAutoActionTypesInsertParams[] = {0,1,2};
+const unsigned char kAutoActionTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kAutoActionTypesUpdateParams[] = {1,2,0};
 const BackupSpec_t kAutoActionTypesSpec = {
     104, &g_RecordCatalogue[93], kAutoActionTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
@@ -2673,6 +2858,7 @@ const BackupSpec_t kAutoActionTypesSpec = {
     {"SELECT AutoActionTypeID FROM AutoActionTypes WHERE TypeName=?", kAutoActionTypesMatchParams, 1, kAutoActionTypesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoActionTypes ON INSERT INTO AutoActionTypes (AutoActionTypeID,TypeName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT AutoActionTypes OFF", kAutoActionTypesInsertParams, 3, nullptr, 0},
+    {"INSERT INTO AutoActionTypes (AutoActionTypeID,TypeName,BuiltIn) VALUES (?,?,?)", kAutoActionTypesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AutoActionTypes SET TypeName=?,BuiltIn=? WHERE AutoActionTypeID=?", kAutoActionTypesUpdateParams, 3, nullptr, 0}};
 int BackupAutoActionTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionTypesSpec); }
 int RestoreAutoActionTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionTypesSpec); }
@@ -2687,6 +2873,7 @@ const unsigned char kAutoActionEventsScanColumns[] = {0,1,2};
 const unsigned char kAutoActionEventsMatchParams[] = {1};
 const unsigned char kAutoActionEventsMatchColumns[] = {0};
 const unsigned char kAutoActionEventsInsertParams[] = {0,1,2};
+const unsigned char kAutoActionEventsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAutoActionEventsUpdateParams[] = {1,2,0};
 const BackupSpec_t kAutoActionEventsSpec = {
     105, &g_RecordCatalogue[94], kAutoActionEventsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
@@ -2694,6 +2881,7 @@ const BackupSpec_t kAutoActionEventsSpec = {
     {"SELECT AutoActionEventID FROM AutoActionEvents WHERE EventName=?", kAutoActionEventsMatchParams, 1, kAutoActionEventsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoActionEvents ON INSERT INTO AutoActionEvents (AutoActionEventID,EventName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT AutoActionEvents OFF", kAutoActionEventsInsertParams, 3, nullptr, 0},
+    {"INSERT INTO AutoActionEvents (AutoActionEventID,EventName,BuiltIn) VALUES (?,?,?)", kAutoActionEventsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AutoActionEvents SET EventName=?,BuiltIn=? WHERE AutoActionEventID=?", kAutoActionEventsUpdateParams, 3, nullptr, 0}};
 int BackupAutoActionEvents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionEventsSpec); }
 int RestoreAutoActionEvents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionEventsSpec); }
@@ -2713,6 +2901,7 @@ const unsigned char kAutoActionsScanColumns[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsMatchParams[] = {1,5,6,7};
 const unsigned char kAutoActionsMatchColumns[] = {0};
 const unsigned char kAutoActionsInsertParams[] = {0,1,3,4,5,6,7,2};
+const unsigned char kAutoActionsInsertKeyedParams[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsUpdateParams[] = {1,3,4,5,6,7,2,0};
 const BackupSpec_t kAutoActionsSpec = {
     106, &g_RecordCatalogue[92], kAutoActionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
@@ -2720,6 +2909,7 @@ const BackupSpec_t kAutoActionsSpec = {
     {"SELECT AutoActionID FROM AutoActions WHERE TicketBoxID=? AND AutoActionEventID=? AND AutoActionTypeID=? AND AutoActionTargetID=?", kAutoActionsMatchParams, 4, kAutoActionsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AutoActions ON INSERT INTO AutoActions (AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoActions OFF", kAutoActionsInsertParams, 8, nullptr, 0},
+    {"INSERT INTO AutoActions (AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated) VALUES (?,?,?,?,?,?,?,?)", kAutoActionsInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE AutoActions SET TicketBoxID=?,AutoActionVal=?,AutoActionFreq=?,AutoActionEventID=?,AutoActionTypeID=?,AutoActionTargetID=?,DateCreated=? WHERE AutoActionID=?", kAutoActionsUpdateParams, 8, nullptr, 0}};
 int BackupAutoActions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionsSpec); }
 int RestoreAutoActions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionsSpec); }
@@ -2741,6 +2931,7 @@ const unsigned char kOfficeHoursScanColumns[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursMatchParams[] = {1,2,9};
 const unsigned char kOfficeHoursMatchColumns[] = {0};
 const unsigned char kOfficeHoursInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
+const unsigned char kOfficeHoursInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
 const BackupSpec_t kOfficeHoursSpec = {
     107, &g_RecordCatalogue[79], kOfficeHoursFields, 9, 9, 9, 0x00000000, 0, 0, -1,
@@ -2748,6 +2939,7 @@ const BackupSpec_t kOfficeHoursSpec = {
     {"SELECT OfficeHourID FROM OfficeHours WHERE TypeID=? AND ActualID=? AND DayID=?", kOfficeHoursMatchParams, 3, kOfficeHoursMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT OfficeHours ON INSERT INTO OfficeHours (OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT OfficeHours OFF", kOfficeHoursInsertParams, 10, nullptr, 0},
+    {"INSERT INTO OfficeHours (OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID) VALUES (?,?,?,?,?,?,?,?,?,?)", kOfficeHoursInsertKeyedParams, 10, nullptr, 0},
     {"UPDATE OfficeHours SET TypeID=?,ActualID=?,StartHr=?,StartMin=?,StartAmPm=?,EndHr=?,EndMin=?,EndAmPm=?,DayID=? WHERE OfficeHourID=?", kOfficeHoursUpdateParams, 10, nullptr, 0}};
 int BackupOfficeHours(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOfficeHoursSpec); }
 int RestoreOfficeHours(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOfficeHoursSpec); }
@@ -2762,6 +2954,7 @@ const unsigned char kAgentContactsScanColumns[] = {0,1,2};
 const unsigned char kAgentContactsMatchParams[] = {1,2};
 const unsigned char kAgentContactsMatchColumns[] = {0};
 const unsigned char kAgentContactsInsertParams[] = {0,1,2};
+const unsigned char kAgentContactsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentContactsUpdateParams[] = {1,2,0};
 const BackupSpec_t kAgentContactsSpec = {
     108, &g_RecordCatalogue[58], kAgentContactsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -2769,6 +2962,7 @@ const BackupSpec_t kAgentContactsSpec = {
     {"SELECT AgentContactID FROM AgentContacts WHERE AgentID=? AND ContactID=?", kAgentContactsMatchParams, 2, kAgentContactsMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentContacts ON INSERT INTO AgentContacts (AgentContactID,AgentID,ContactID) VALUES (?,?,?) SET IDENTITY_INSERT AgentContacts OFF", kAgentContactsInsertParams, 3, nullptr, 0},
+    {"INSERT INTO AgentContacts (AgentContactID,AgentID,ContactID) VALUES (?,?,?)", kAgentContactsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgentContacts SET AgentID=?,ContactID=? WHERE AgentContactID=?", kAgentContactsUpdateParams, 3, nullptr, 0}};
 int BackupAgentContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentContactsSpec); }
 int RestoreAgentContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentContactsSpec); }
@@ -2783,6 +2977,7 @@ const unsigned char kAgentRoutingScanColumns[] = {0,2,1};
 const unsigned char kAgentRoutingMatchParams[] = {2,1};
 const unsigned char kAgentRoutingMatchColumns[] = {0};
 const unsigned char kAgentRoutingInsertParams[] = {0,2,1};
+const unsigned char kAgentRoutingInsertKeyedParams[] = {0,2,1};
 const unsigned char kAgentRoutingUpdateParams[] = {2,1,0};
 const BackupSpec_t kAgentRoutingSpec = {
     109, &g_RecordCatalogue[70], kAgentRoutingFields, 2, 2, 2, 0x00000000, 0, 0, -1,
@@ -2790,6 +2985,7 @@ const BackupSpec_t kAgentRoutingSpec = {
     {"SELECT AgentRoutingID FROM AgentRouting WHERE RoutingRuleID=? AND AgentID=?", kAgentRoutingMatchParams, 2, kAgentRoutingMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT AgentRouting ON INSERT INTO AgentRouting (AgentRoutingID,RoutingRuleID,AgentID) VALUES (?,?,?) SET IDENTITY_INSERT AgentRouting OFF", kAgentRoutingInsertParams, 3, nullptr, 0},
+    {"INSERT INTO AgentRouting (AgentRoutingID,RoutingRuleID,AgentID) VALUES (?,?,?)", kAgentRoutingInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgentRouting SET RoutingRuleID=?,AgentID=? WHERE AgentRoutingID=?", kAgentRoutingUpdateParams, 3, nullptr, 0}};
 int BackupAgentRouting(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentRoutingSpec); }
 int RestoreAgentRouting(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentRoutingSpec); }
@@ -2810,6 +3006,7 @@ const unsigned char kArchivesScanColumns[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesMatchParams[] = {1,4,6};
 const unsigned char kArchivesMatchColumns[] = {0};
 const unsigned char kArchivesInsertParams[] = {0,1,2,3,4,5,6,7,8};
+const unsigned char kArchivesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesUpdateParams[] = {1,2,3,4,5,6,7,8,0};
 const BackupSpec_t kArchivesSpec = {
     110, &g_RecordCatalogue[105], kArchivesFields, 8, 7, 7, 0x00000000, 0, 0, -1,
@@ -2817,6 +3014,7 @@ const BackupSpec_t kArchivesSpec = {
     {"SELECT ArchiveID FROM Archives WHERE DateCreated=? AND InMsgRecords=? AND OutMsgRecords=?", kArchivesMatchParams, 3, kArchivesMatchColumns, 1},
     {nullptr, nullptr, 0, nullptr, 0},
     {"SET IDENTITY_INSERT Archives ON INSERT INTO Archives (ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Archives OFF", kArchivesInsertParams, 9, nullptr, 0},
+    {"INSERT INTO Archives (ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?,?)", kArchivesInsertKeyedParams, 9, nullptr, 0},
     {"UPDATE Archives SET DateCreated=?,Purged=?,ArcFilePath=?,InMsgRecords=?,InAttRecords=?,OutMsgRecords=?,OutAttRecords=?,NoteAttRecords=? WHERE ArchiveID=?", kArchivesUpdateParams, 9, nullptr, 0}};
 int BackupArchives(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kArchivesSpec); }
 int RestoreArchives(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kArchivesSpec); }

@@ -55,11 +55,13 @@ struct BackupSpec_t {
     unsigned flags;
     int skipID;            // a row ID that is never restored, or 0
     int matchChooser;      // field whose value above 0 selects match, else matchAlt; -1: match only
-    RecStatement_t scan;      // a block of rows after the key bound: key, then the fields
+    RecStatement_t scan;   // a block of rows after the key bound: key, then the fields
     RecStatement_t match;  // the natural key -> the key
-    RecStatement_t matchAlt;  // sql null when there is none
-    RecStatement_t insert;    // under the archived ID (identity insert), or a new ID
-    RecStatement_t update;    // every field, by key
+    RecStatement_t matchAlt;     // sql null when there is none
+    RecStatement_t insert;       // under the archived ID (identity insert), or a new ID
+    RecStatement_t insertKeyed;  // under the archived ID, the identity left alone; sql null for
+                                 // tables whose rows get new IDs
+    RecStatement_t update;       // every field, by key
 };
 
 // One entry of the list; the index of the entry is the table number.

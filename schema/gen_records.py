@@ -625,6 +625,8 @@ def backup_statements(b):
         text = 'SET IDENTITY_INSERT %s ON %s SET IDENTITY_INSERT %s OFF' % (
             t.name, insert_sql(t, [key] + cols), t.name)
         stmts['Insert'] = (text, [t.key] + names, [])
+        # The same without switching the identity, for restores that move it once at the end.
+        stmts['InsertKeyed'] = (insert_sql(t, [key] + cols), [t.key] + names, [])
     stmts['Update'] = (update_sql(t, cols), names + [t.key], [])
     return stmts
 
@@ -648,7 +650,7 @@ def gen_backup_tables(tables, backups):
             '    {%d, %s, %d},  // %s\n' % (t.field_index(n), e, m, n) for n, e, m in fields)))
         stmts = backup_statements(b)
         refs = {}
-        for name in ('Scan', 'Match', 'MatchAlt', 'Insert', 'Update'):
+        for name in ('Scan', 'Match', 'MatchAlt', 'Insert', 'InsertKeyed', 'Update'):
             if name not in stmts:
                 refs[name] = '{nullptr, nullptr, 0, nullptr, 0}'
                 continue
@@ -669,9 +671,10 @@ def gen_backup_tables(tables, backups):
             flags = flags + '|BKF_NEW_ID' if flags != '0' else 'BKF_NEW_ID'
         chooser = t.field_index(b.match_alt[0]) if b.match_alt else -1
         out.append('const BackupSpec_t %sSpec = {\n    %d, &g_RecordCatalogue[%d], %sFields, %d, %d, %d, 0x%08X, %s, %d, %d,\n'
-                   '    %s,\n    %s,\n    %s,\n    %s,\n    %s};\n' % (
+                   '    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    %s};\n' % (
                        p, b.number, index[t.name], p, len(fields), listed, newer_from, newer_version, flags,
-                       b.skip, chooser, refs['Scan'], refs['Match'], refs['MatchAlt'], refs['Insert'], refs['Update']))
+                       b.skip, chooser, refs['Scan'], refs['Match'], refs['MatchAlt'], refs['Insert'],
+                       refs['InsertKeyed'], refs['Update']))
         if b.number not in routines:
             out.append('int Backup%s(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, %sSpec); }\n'
                        'int Restore%s(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, %sSpec); }\n'

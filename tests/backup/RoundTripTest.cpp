@@ -46,6 +46,12 @@ TEST_P(RoundTrip, EveryRowAndFileComesBack) {
     const Dump after = DumpDatabase(target.Q());
     EXPECT_EQ(DescribeDifferences(before, after), "");
     EXPECT_EQ(DumpAttachmentFiles(target), filesBefore);
+    // New rows get IDs past the restored ones: the identities were moved along.
+    for (const char* insert : {"INSERT INTO Tickets (Subject) VALUES ('after the restore')",
+                               "INSERT INTO Contacts (Name) VALUES ('after the restore')",
+                               "INSERT INTO Attachments (FileName) VALUES ('after the restore')",
+                               "INSERT INTO TicketHistory (TicketID) VALUES (1)"})
+        EXPECT_NO_THROW(target.Exec(insert)) << insert;
 
     // Restoring the same file again over the restored installation changes nothing either:
     // its files are already in place and are not written twice.
