@@ -14,6 +14,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
+#include "pages/people/XLRIntegration.h"
 #include "platform/Isapi.h"
 #include "platform/Logon.h"
 #include "runtime/ISAPIData.h"
@@ -167,7 +168,7 @@ bool CAuthenticate::CheckMailServerAccount() {
     GetServerParameter(28, connection, "");
     try {
         CODBCConn conn;
-        conn.Connect(connection.c_str());
+        conn.Connect(CXLRIntegration::DriverConnectionString(connection).c_str());
         CODBCQuery q(&conn);
         char stored[256] = {};
         SQLLEN storedInd = 0;
