@@ -29,7 +29,7 @@ namespace {
 
 const char* const kUsage =
     "usage: orvsetup [--run DIR] [--sqlite FILE | --pgsql CONNECTION] [--admin-password TEXT]\n"
-    "                [--demo-tickets N]\n"
+    "                [--demo-tickets N] [--ldap-bind-password TEXT]\n"
     "  --run DIR          run folder (default <source>/run); its tidewell.conf is the "
     "configuration\n"
     "  --sqlite FILE      use this SQLite database (default <run>/tidewell.db on a new "
@@ -37,13 +37,14 @@ const char* const kUsage =
     "  --pgsql CONNECTION use PostgreSQL through this ODBC connection string\n"
     "  --admin-password   the administrator's password (else ORV_ADMIN_PASSWORD, else generated)\n"
     "  --demo-tickets N   add N demo tickets with their messages and contacts\n"
+    "  --ldap-bind-password TEXT  store the LDAP directory's bind password (enciphered)\n"
     "Running it again keeps what exists and adds only what is missing.\n";
 
 const char* const kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 struct Options {
     fs::path run = fs::path(ORV_SOURCE_DIR) / "run";
-    std::string sqlite, pgsql, adminPassword;
+    std::string sqlite, pgsql, adminPassword, ldapBindPassword;
     long demoTickets = 0;
 };
 
@@ -67,6 +68,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.pgsql = value;
         else if (opt == "--admin-password")
             o.adminPassword = value;
+        else if (opt == "--ldap-bind-password")
+            o.ldapBindPassword = value;
         else if (opt == "--demo-tickets") {
             char* end = nullptr;
             o.demoTickets = std::strtol(value.c_str(), &end, 10);
@@ -268,6 +271,11 @@ int main(int argc, char** argv) {
     if (!std::getenv("ORV_CONFIG")) setenv("ORV_CONFIG", (o.run / "tidewell.conf").c_str(), 1);
     try {
         PrepareRunFolder(o);
+        if (!o.ldapBindPassword.empty()) {
+            CORVString secret(o.ldapBindPassword);
+            secret.Encrypt();
+            RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LdapBindPassword", secret.c_str());
+        }
         std::string conn = ConfigureDatabase(o);
         std::string type;
         RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBType", type);
