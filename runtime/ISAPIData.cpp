@@ -13,6 +13,7 @@
 
 #include "foundation/Exceptions.h"
 #include "platform/Isapi.h"
+#include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
 
 namespace {
@@ -359,6 +360,18 @@ void CISAPIData::SetErrorXML(int code, const char* title, const char* message, c
     script.EscapeJavaScript(true);
     m_outputDoc.AddElement("error", script.c_str(), false, true);
     m_outputDoc.LeaveElement();
+}
+
+void CISAPIData::SetLastPage(const char* url) {
+    std::string page;
+    if (url) {
+        page = url;
+    } else if (m_ecb) {
+        page = m_ecb->lpszPathInfo ? m_ecb->lpszPathInfo : "";
+        if (m_ecb->lpszQueryString && *m_ecb->lpszQueryString)
+            page += std::string("?") + m_ecb->lpszQueryString;
+    }
+    m_sessions->SetLastPage(m_sessionId, page);
 }
 
 const std::string* CISAPIData::FindXML(const char* name, bool optional) const {
