@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 
+#include "OrvVersion.h"
 #include "foundation/Registry.h"
 #include "platform/AlertDelivery.h"
 #include "platform/MailLoginTest.h"
@@ -211,6 +212,10 @@ EngineResult COfflineEngineProvider::Create(std::shared_ptr<IEngineService>& out
 EngineResult CLocalEngineProvider::Create(std::shared_ptr<IEngineService>& out) {
     out = std::make_shared<CLocalEngine>();
     return kEngineOk;
+}
+
+std::string CLocalEngineProvider::Version() const {
+    return ORV_VERSION_TEXT;
 }
 
 std::shared_ptr<IEngineProvider> TheEngineProvider() {

@@ -11,12 +11,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "OrvVersion.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/records/Schema.h"
 #include "foundation/Cipher.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
+#include "pages/framework/AgentCategories.h"
 #include "setup/DemoData.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +27,7 @@ namespace {
 
 const char* const kUsage =
     "usage: orvsetup [--run DIR] [--sqlite FILE | --pgsql CONNECTION] [--admin-password TEXT]\n"
-    "                [--demo-tickets N]\n"
+    "                [--demo-tickets N] [--ldap-bind-password TEXT]\n"
     "  --run DIR          run folder (default <source>/run); its tidewell.conf is the "
     "configuration\n"
     "  --sqlite FILE      use this SQLite database (default <run>/tidewell.db on a new "
@@ -33,13 +35,14 @@ const char* const kUsage =
     "  --pgsql CONNECTION use PostgreSQL through this ODBC connection string\n"
     "  --admin-password   the administrator's password (else ORV_ADMIN_PASSWORD, else generated)\n"
     "  --demo-tickets N   add N demo tickets with their messages and contacts\n"
+    "  --ldap-bind-password TEXT  store the LDAP directory's bind password (enciphered)\n"
     "Running it again keeps what exists and adds only what is missing.\n";
 
 const char* const kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 struct Options {
     fs::path run = fs::path(ORV_SOURCE_DIR) / "run";
-    std::string sqlite, pgsql, adminPassword;
+    std::string sqlite, pgsql, adminPassword, ldapBindPassword;
     long demoTickets = 0;
 };
 
@@ -63,6 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.pgsql = value;
         else if (opt == "--admin-password")
             o.adminPassword = value;
+        else if (opt == "--ldap-bind-password")
+            o.ldapBindPassword = value;
         else if (opt == "--demo-tickets") {
             char* end = nullptr;
             o.demoTickets = std::strtol(value.c_str(), &end, 10);
@@ -128,6 +133,8 @@ void PrepareRunFolder(const Options& o) {
     EnsureString(nullptr, "ArchivePath", Folder(o.run / "archive"));
     EnsureString(nullptr, "BackupPath", Folder(o.run / "backup"));
     EnsureString(nullptr, "URLSubDir", "/");
+    // The installation's own folder: spell check finds its extra word list under it.
+    EnsureString(nullptr, "InstallPath", o.run.string());
     EnsureDWORD("ServerID", 1);
     EnsureDWORD("DbUseWIA", 0);
     fs::path ext = fs::path(ORV_BINARY_DIR) / "sqlext" / "orvsqlext.so";
@@ -242,6 +249,11 @@ int main(int argc, char** argv) {
     if (!std::getenv("ORV_CONFIG")) setenv("ORV_CONFIG", (o.run / "tidewell.conf").c_str(), 1);
     try {
         PrepareRunFolder(o);
+        if (!o.ldapBindPassword.empty()) {
+            CORVString secret(o.ldapBindPassword);
+            secret.Encrypt();
+            RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LdapBindPassword", secret.c_str());
+        }
         std::string conn = ConfigureDatabase(o);
         std::string type;
         RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBType", type);
@@ -251,6 +263,10 @@ int main(int argc, char** argv) {
                        .c_str());
         CODBCQuery q(db);
         int added = CreateSchema(q);
+        // The configuration report shows which build's schema the database holds.
+        if (RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "SchemaVersion",
+                           ORV_VERSION_TEXT) != 0)
+            throw std::runtime_error("cannot write the configuration");
         int tables = CountSchemaTables(q);
         EnsureAdminPassword(q, o);
         FillFolderParameters(q);
@@ -263,6 +279,11 @@ int main(int argc, char** argv) {
                 r.tickets, r.messages, r.contacts, r.seconds,
                 r.seconds > 0 ? r.tickets / r.seconds : 0.0);
         }
+        // The categories each agent sees follow the rights now in the database, whatever
+        // version of the system wrote them.
+        CDbTransaction transaction(q);
+        RefreshAgentTicketCategories(q);
+        transaction.Commit();
     } catch (const ODBCError_t& e) {
         std::fprintf(stderr, "orvsetup: database error %d [%s] %s\n", e.m_code, e.m_sqlState,
                      e.m_message);

@@ -2,6 +2,7 @@
 // inherits. Name look-ups live in XMLDataClassNames.cpp, engine calls in XMLDataClassEngine.cpp.
 #include "pages/framework/XMLDataClass.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,6 +102,12 @@ void CXMLDataClass::RequireAdmin() {
     throw CORVException("XMLDataClass", 130, kAccessDenied, CORVString(267u), 0, "");
 }
 
+int CXMLDataClass::ReadMaxLines(bool optional, int fallback) {
+    int lines = fallback;
+    m_request->GetURLInt("MAXLINES", lines, optional);
+    return std::clamp(lines, 1, kMaxSearchLines);
+}
+
 void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* defaultValue) {
     TServerParameters row;
     if (m_request->m_cache->m_ServerParameters.Find(id, row))
@@ -146,8 +153,9 @@ bool CXMLDataClass::GetUnreadCutoffDate(TIMESTAMP_STRUCT& out) {
 }
 
 bool CXMLDataClass::ListTicketPriorities() {
-    return PageDoc().AddSubDocument(
-        "<TicketPriorities><Priority ID=\"1\" Description=\"High\" /><Priority ID=\"3\" "
-        "Description=\"Normal\" /><Priority ID=\"5\" Description=\"Low\" /></TicketPriorities>",
-        false, true);
+    // Every priority a ticket can carry, under the names the database gives them: a fixed
+    // shorter list showed an urgent ticket (1) as the first entry it had.
+    std::string xml;
+    m_request->m_cache->m_TicketPriorities.GetXML(xml);
+    return !xml.empty() && PageDoc().AddSubDocument(xml, false, true);
 }
