@@ -6,6 +6,7 @@ file(GLOB_RECURSE ORV_CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/foundation/*.cpp
   ${CMAKE_SOURCE_DIR}/db/*.cpp
   ${CMAKE_SOURCE_DIR}/archive/*.cpp
+  ${CMAKE_SOURCE_DIR}/backup/*.cpp
   ${CMAKE_SOURCE_DIR}/runtime/*.cpp
   ${CMAKE_SOURCE_DIR}/pages/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/*.cpp)

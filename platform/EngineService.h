@@ -58,8 +58,9 @@ public:
 
 // The local stand-in. Log lines go to "LOG<yyyymmdd>.txt" in the configured log folder
 // ("LogPath"), one entry per line in the engine's five-field form; configuration-change notices
-// are logged; raised alerts are delivered to their subscribers (platform/AlertDelivery.h). The
-// latest notices are kept in memory for tests.
+// are logged; raised alerts are delivered to their subscribers (platform/AlertDelivery.h); database
+// maintenance, restores and imports run through platform/EngineMaintenance. The latest notices
+// are kept in memory for whoever asks (tests, the log pages).
 class CLocalEngineProvider : public IEngineProvider {
 public:
     EngineResult Create(std::shared_ptr<IEngineService>& out) override;
