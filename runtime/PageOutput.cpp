@@ -146,9 +146,27 @@ void CWorkerThread::AnswerEntry(PageEntry_t& entry) {
             SendXML(request->m_outputDoc.Text());
             break;
         default:
-            SendNotFound();
+            NotFoundPage();
             break;
     }
+}
+
+void CWorkerThread::NotFoundPage() {
+    CXMLDocument& doc = request->m_outputDoc;
+    doc.SetDocument("<root/>");
+    doc.FindElement();
+    doc.AddElement("error", nullptr, false, true);
+    doc.EnterElement();
+    doc.AddElement("title", "Page not found", false, true);
+    std::string name = ecb && ecb->lpszPathInfo ? ecb->lpszPathInfo : request->PageName();
+    name.erase(0, name.rfind('/') + 1);
+    const std::string message = "There is no page \"" + name + "\". Choose a page from the menu.";
+    doc.AddElement("message", message.c_str(), false, true);
+    doc.LeaveElement();
+    PageEntry_t entry;
+    entry.Set("Page not found", "exception.orv", nullptr, false);
+    answerStatus = "404 Object not found.";
+    OutputPage(entry);
 }
 
 std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::string& failure) {

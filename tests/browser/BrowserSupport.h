@@ -101,6 +101,30 @@ inline std::string ValueString(const std::string& json, const std::string& after
     return out;
 }
 
+inline std::string Base64Decode(const std::string& text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string out;
+    int bits = 0, buffer = 0;
+    for (char c : text) {
+        const int v = value(c);
+        if (v < 0) continue;
+        buffer = (buffer << 6) | v;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((buffer >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
 class WebDriver {
 public:
     explicit WebDriver(int port) : m_base("http://127.0.0.1:" + std::to_string(port)) {}
@@ -129,7 +153,8 @@ public:
     void Start(const std::string& profile) {
         const std::string answer =
             Call("POST", "/session",
-                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome","goog:chromeOptions":)"
+                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome",)"
+                 R"("goog:loggingPrefs":{"browser":"ALL"},"goog:chromeOptions":)"
                  R"({"binary":"/usr/bin/chromium","args":["--headless=new","--no-sandbox",)"
                  R"("--disable-gpu","--disable-dev-shm-usage","--user-data-dir=)" +
                      profile + R"("]}}}})");
@@ -149,6 +174,40 @@ public:
         return ValueString(Session("POST", "/execute/sync",
                                    "{\"script\":" + JsonString(script) + ",\"args\":[]}"));
     }
+    // The browser's console lines of level SEVERE since the last call (errors, failed loads).
+    std::vector<std::string> SevereLog() {
+        std::vector<std::string> lines;
+        const std::string answer = Session("POST", "/se/log", "{\"type\":\"browser\"}");
+        for (size_t at = answer.find("\"level\":\"SEVERE\""); at != std::string::npos;
+             at = answer.find("\"level\":\"SEVERE\"", at + 1))
+            lines.push_back(ValueString(answer.substr(at), "\"message\""));
+        return lines;
+    }
+    // The visible browser window as PNG bytes.
+    std::string Screenshot() {
+        return Base64Decode(ValueString(Session("GET", "/screenshot", "")));
+    }
+    void SetWindowSize(int width, int height) {
+        Session(
+            "POST", "/window/rect",
+            "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "}");
+    }
+    // Scripts may run this long (a crawl step waits for nothing, but pages can be slow).
+    void SetScriptTimeout(int ms) {
+        Session("POST", "/timeouts", "{\"script\":" + std::to_string(ms) + "}");
+    }
+
+    // Moves the browsing context into the frame element css of the current context, or back to
+    // the top window; false when there is no such frame.
+    bool EnterFrame(const std::string& css) {
+        const std::string id = Find(css);
+        if (id.empty()) return false;
+        Session("POST", "/frame",
+                "{\"id\":{\"element-6066-11e4-a52e-4f735466cecf\":" + JsonString(id) + "}}");
+        return true;
+    }
+    void TopFrame() { Session("POST", "/frame", "{\"id\":null}"); }
+
     std::string Find(const std::string& css) {
         const std::string answer = Session(
             "POST", "/element", "{\"using\":\"css selector\",\"value\":" + JsonString(css) + "}");
@@ -206,8 +265,10 @@ protected:
         fs::create_directories(m_run);
         if (const char* old = std::getenv("ORV_CONFIG")) m_oldConfig = old;
         setenv("ORV_CONFIG", (m_run / "tidewell.conf").c_str(), 1);
-        Child setup({kBin + "/setup/orvsetup", "--run", m_run.string(), "--admin-password",
-                     m_adminPassword});
+        std::vector<std::string> setupArgs = {kBin + "/setup/orvsetup", "--run", m_run.string(),
+                                              "--admin-password", m_adminPassword};
+        setupArgs.insert(setupArgs.end(), m_setupExtra.begin(), m_setupExtra.end());
+        Child setup(setupArgs);
         ASSERT_EQ(setup.Wait(), 0) << "setup failed";
 
         m_host = std::make_unique<Child>(
@@ -243,6 +304,7 @@ protected:
 
     std::string m_name;
     std::string m_adminPassword;
+    std::vector<std::string> m_setupExtra;  // further setup arguments, e.g. demo data
     fs::path m_run;
     std::string m_oldConfig;
     std::string m_site;

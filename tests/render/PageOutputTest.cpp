@@ -1,5 +1,7 @@
 // Page registry, page call and output, and failure handling, driven through a worker without its
 // thread: each test runs whole jobs against a recording control block.
+#include <cctype>
+#include <sstream>
 #include <stdexcept>
 
 #include "foundation/Exceptions.h"
@@ -139,7 +141,7 @@ TEST(PageRegistry, RowsAndKeys) {
     ASSERT_TRUE(map.Find("download", download));
     EXPECT_EQ(download.type, kOutputFile);
     EXPECT_EQ(download.path, "regextest.orv");
-    EXPECT_EQ(download.title, "");
+    EXPECT_EQ(download.title, "Regular Expression Test");
     EXPECT_FALSE(download.allowXML);
     EXPECT_TRUE(download.lastPage);
     EXPECT_NE(download.factory, nullptr);
@@ -150,8 +152,31 @@ TEST(PageRegistry, RowsAndKeys) {
         EXPECT_EQ(row.factory, nullptr) << key;
     }
     (void)withFactory, (void)allowXML, (void)lastPage;
-    ASSERT_TRUE(map.Find("ticketboxfooters", row));
-    EXPECT_EQ(row.title, "TocketBox Footers");
+}
+
+// Every page's title bar shows a title people read: no empty title, no joined-up class name
+// ("ViewMsg", "Edit TicketBox"). The file download's row answers files, not pages.
+TEST(PageRegistry, EveryPageHasAHumanTitle) {
+    CPageMap map;
+    map.Init();
+    int checked = 0;
+    map.ForEach([&](const std::string& key, const PageEntry_t& row) {
+        if (row.type != kOutputXSL) return;
+        ++checked;
+        EXPECT_FALSE(row.title.empty()) << key;
+        std::istringstream words(row.title);
+        for (std::string word; words >> word;) {
+            if (word == "VoIP") continue;
+            for (size_t i = 1; i < word.size(); ++i)
+                EXPECT_FALSE(std::islower(static_cast<unsigned char>(word[i - 1])) &&
+                             std::isupper(static_cast<unsigned char>(word[i])))
+                    << key << ": " << row.title;
+        }
+    });
+    EXPECT_EQ(checked, 202);
+    PageEntry_t footers;
+    ASSERT_TRUE(map.Find("ticketboxfooters", footers));
+    EXPECT_EQ(footers.title, "Ticket Box Footers");
 }
 
 TEST_F(PageOutput, RenderedPageHasExactHeadersDocumentAndDataIsland) {
@@ -213,7 +238,7 @@ TEST_F(PageOutput, OutputXmlOnlyWhereTheRowAllowsIt) {
     Run(allowed);
     EXPECT_NE(allowed.header.find("Content-type: text/xml"), std::string::npos);
     EXPECT_EQ(allowed.output.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><root>", 0), 0u);
-    EXPECT_NE(allowed.output.find("<TITLE>LeftPane</TITLE>"), std::string::npos);
+    EXPECT_NE(allowed.output.find("<TITLE>Ticket Boxes</TITLE>"), std::string::npos);
 
     FakeRequest ignored;
     ignored.path = "/about.orv";
@@ -244,9 +269,11 @@ TEST_F(PageOutput, OutputTypesOfTheRowAfterRun) {
     FakeRequest missing;
     missing.path = "/nosuchpage.orv";
     Run(missing);
-    EXPECT_EQ(missing.Response(),
-              "404 Object not found.\n\r\n\r\n<html><head><title>Object Not Found</title></head>"
-              "<body><h1>HTTP/1.1 404 Object Not Found</h1></body></html>");
+    // The status stays 404; the body is the error page in the pages' layout.
+    EXPECT_EQ(missing.status, "404 Object not found.");
+    EXPECT_NE(missing.output.find("<title>Page not found</title>"), std::string::npos)
+        << missing.output;
+    EXPECT_NE(missing.output.find("There is no page \"nosuchpage.orv\"."), std::string::npos);
 }
 
 TEST_F(PageOutput, XmlRequestsAnswerTheirDocument) {
