@@ -379,9 +379,13 @@ namespace {
 std::atomic<CORVString::LikeDialect> g_defaultLikeDialect{CORVString::LikeDialect::Brackets};
 }
 
-void CORVString::SetDefaultLikeDialect(LikeDialect dialect) { g_defaultLikeDialect = dialect; }
+void CORVString::SetDefaultLikeDialect(LikeDialect dialect) {
+    g_defaultLikeDialect = dialect;
+}
 
-void CORVString::EscapeLikePattern() { EscapeLikePattern(g_defaultLikeDialect.load()); }
+void CORVString::EscapeLikePattern() {
+    EscapeLikePattern(g_defaultLikeDialect.load());
+}
 
 void CORVString::EscapeLikePattern(LikeDialect dialect) {
     std::string out;
@@ -517,6 +521,12 @@ void CORVString::LFToCRLF() {
 
 void CORVString::StripUnsafeHtml() {
     m_text = SanitizeHtml(m_text);
+}
+
+int CORVString::StripUnsafeHtmlHidingRemoteImages() {
+    int hidden = 0;
+    m_text = SanitizeHtmlHidingRemoteImages(m_text, hidden);
+    return hidden;
 }
 
 void CORVString::DisableContentEditable() {
