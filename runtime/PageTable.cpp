@@ -45,10 +45,17 @@
 #include "pages/reports/ReportCompare.h"
 #include "pages/reports/ReportHistory.h"
 #include "pages/reports/ReportInboundMsgs.h"
+#include "pages/reports/ReportOpenTicketAge.h"
 #include "pages/reports/ReportOutboundMsgs.h"
 #include "pages/reports/ReportResolveTime.h"
 #include "pages/reports/ReportRespTime.h"
 #include "pages/reports/ReportStdResp.h"
+#include "pages/reports/ReportStdUsage.h"
+#include "pages/reports/ReportTicketBoxDetails.h"
+#include "pages/reports/ReportTicketCountSum.h"
+#include "pages/reports/ReportTicketDisp.h"
+#include "pages/reports/ReportTicketDist.h"
+#include "pages/reports/ReportTicketsOpen.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.h"
@@ -420,22 +427,26 @@ const PageRow kPages[] = {
      false, true},
     {"reportoutboundmsgs", "CReportOutboundMsgs", MakePage<CReportOutboundMsgs>, 1, "report.orv",
      "Outbound Messages Report", false, true},
-    {"reportticketdist", "CReportTicketDist", Placeholder, 1, "report.orv", "Ticket Distribution Report", false, true},
-    {"reportticketboxdetails", "CReportTicketBoxDetails", Placeholder, 1,
+    {"reportticketdist", "CReportTicketDist", MakePage<CReportTicketDist>, 1, "report.orv", "Ticket Distribution Report",
+     false, true},
+    {"reportticketboxdetails", "CReportTicketBoxDetails", MakePage<CReportTicketBoxDetails>, 1,
      "reportticketboxdetails.orv", "Ticket Box Details Report", false, true},
-    {"reportticketcountsum", "CReportTicketCountSum", Placeholder, 1, "reportticketcountsum.orv",
-     "Ticket Count Summary", false, true},
-    {"reportticketsopen", "CReportTicketsOpen", Placeholder, 1, "reportticketsopen.orv", "Open Tickets Report", false,
-     true},
-    {"reportticketdisp", "CReportTicketDisp", Placeholder, 1, "report.orv", "Ticket Activity Report", false, true},
+    {"reportticketcountsum", "CReportTicketCountSum", MakePage<CReportTicketCountSum>, 1,
+     "reportticketcountsum.orv", "Ticket Count Summary", false, true},
+    {"reportticketsopen", "CReportTicketsOpen", MakePage<CReportTicketsOpen>, 1,
+     "reportticketsopen.orv", "Open Tickets Report", false, true},
+    {"reportticketdisp", "CReportTicketDisp", MakePage<CReportTicketDisp>, 1, "report.orv", "Ticket Activity Report",
+     false, true},
     {"reportstdresp", "CReportStdResp", MakePage<CReportStdResp>, 1, "report.orv", "Standard Response Distribution", false, true},
-    {"reportstdusage", "CReportStdUsage", Placeholder, 1, "report.orv", "Standard Response Usage", false, true},
+    {"reportstdusage", "CReportStdUsage", MakePage<CReportStdUsage>, 1, "report.orv", "Standard Response Usage", false,
+     true},
     {"reportresptime", "CReportRespTime", MakePage<CReportRespTime>, 1, "report.orv", "Average Response Time", false,
      true},
     {"reportresolvetime", "CReportResolveTime", MakePage<CReportResolveTime>, 1, "report.orv", "Average Time to Resolve",
      false, true},
     {"reportbusy", "CReportBusy", MakePage<CReportBusy>, 1, "report.orv", "Busiest Time Report", false, true},
-    {"reportopenticketage", "CReportOpenTicketAge", Placeholder, 1, "report.orv", "Open Ticket Age Report", false, true},
+    {"reportopenticketage", "CReportOpenTicketAge", MakePage<CReportOpenTicketAge>, 1, "report.orv",
+     "Open Ticket Age Report", false, true},
     {"reporthistory", "CReportHistory", MakePage<CReportHistory>, 1, "reporthistory.orv", "History Report", false,
      true},
     {"printreport", "CPrintReport", MakePage<CPrintReport>, 1, "printreport.orv", "Print Report", false, false},
