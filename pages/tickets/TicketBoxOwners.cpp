@@ -58,7 +58,7 @@ void CTicketBoxOwners::Show(PageEntry_t& entry) {
     m_request->GetURLInt("ID", id, false);
     TTicketBoxOwners row;
     if (id == 0) {
-        entry.title = "New TicketBox Owner";
+        entry.title = "New Ticket Box Owner";
     } else {
         row.m_TicketBoxOwnerID = id;
         if (row.Query(*m_request->m_statement) != 0) row.m_Description[0] = '\0';

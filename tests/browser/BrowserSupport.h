@@ -307,6 +307,17 @@ protected:
         if (!m_run.empty()) fs::remove_all(m_run, ignored);
     }
 
+    // Types the user and password into the login form and presses "Log in", in the top window.
+    void SubmitLogin(const std::string& user, const std::string& password) {
+        WebDriver& b = *m_driver;
+        b.Go(m_site + "login.orv");
+        ASSERT_TRUE(b.WaitFor("document.getElementById('loginForm') !== null"))
+            << b.Script("return document.body.innerText;");
+        b.Type("#username", user);
+        b.Type("#password", password);
+        b.Click("#loginButton");
+    }
+
     // Statements against the installation's database (ORV_CONFIG points at it).
     int QueryInt(const std::string& sql) {
         CODBCQuery query;

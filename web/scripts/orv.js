@@ -216,7 +216,8 @@
         setStatus(status, "Not saved: " + reason, "failed");
         return;
       }
-      reloadWith(form.dataset.saved || "Saved.", form.dataset.next);
+      reloadWith((submitter && submitter.dataset.saved) || form.dataset.saved || "Saved.",
+                 form.dataset.next);
     }).catch(function () {
       setStatus(status, "Not saved: the server did not answer.", "failed");
     });
