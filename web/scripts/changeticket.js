@@ -1,0 +1,109 @@
+// Moving a message and merging tickets. The dialog's buttons post the change; so do the buttons
+// of the ticket search results that a move or merge opened (data-move-to, data-merge-into on a
+// button that carries the message or the tickets). Once the server confirms the change the
+// ticket that received it opens (in the window that opened the dialog, if any).
+(function () {
+  "use strict";
+
+  function openTicket(id) {
+    var url = "tickethistory.orv?ShowTicketDetails=1&ShowBodies=1&ID=" + encodeURIComponent(id);
+    if (window.opener && !window.opener.closed) {
+      window.opener.location.href = url;
+      window.close();
+    } else {
+      location.href = url;
+    }
+  }
+
+  function post(query, status) {
+    status.textContent = "Working...";
+    var request = new XMLHttpRequest();
+    request.open("POST", "changeticket.orv?" + query + "&POSTXML=1");
+    request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
+    request.onload = function () {
+      var answer = request.responseXML;
+      var complete = answer && answer.getElementsByTagName("complete")[0];
+      var dest = answer && answer.getElementsByTagName("DestTicket")[0];
+      if (request.status === 200 && complete && complete.textContent === "true" && dest) {
+        status.textContent = "Done.";
+        openTicket(dest.getAttribute("ID"));
+        return;
+      }
+      var message = answer && answer.getElementsByTagName("message")[0];
+      status.textContent = "Not changed: " + (message ? message.textContent : "error " + request.status);
+    };
+    request.onerror = function () { status.textContent = "Not changed: the server did not answer."; };
+    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form></Form></root>');
+  }
+
+  function moveQuery(msg, type, dest, view) {
+    return "MsgID=" + encodeURIComponent(msg) + "&MsgType=" + encodeURIComponent(type) +
+        "&DestTicketID=" + encodeURIComponent(dest) + "&ChangeTicketShowDest=true" +
+        "&ChangeTicketBoxView=" + encodeURIComponent(view || "0");
+  }
+
+  // The tickets of ids and dest, dest merging into itself being left out by the server.
+  function mergeQuery(ids, dest, view) {
+    var list = ids.split(",").map(function (id) { return id.trim(); });
+    if (list.indexOf(String(dest)) < 0) list.push(String(dest));
+    return "MergeID=" + encodeURIComponent(list.join(",")) + "&Action=mergeExist&destTicketId=" +
+        encodeURIComponent(dest) + "&ChangeTicketBoxView=" + encodeURIComponent(view || "0");
+  }
+
+  function statusNear(element) {
+    return document.querySelector("[role=status]") || element;
+  }
+
+  // Buttons of the search results.
+  document.addEventListener("click", function (event) {
+    var button = event.target.closest && event.target.closest("button[data-move-to], button[data-merge-into]");
+    if (!button) return;
+    var d = button.dataset;
+    if (d.moveTo)
+      post(moveQuery(d.msg, d.type, d.moveTo, d.view), statusNear(button));
+    else if (window.confirm("Merge the tickets " + d.ids + " into ticket " + d.mergeInto + "?"))
+      post(mergeQuery(d.ids, d.mergeInto, d.view), statusNear(button));
+  });
+
+  var panel = document.getElementById("changeTicket");
+  if (!panel) return;
+  var status = panel.querySelector("[role=status]");
+  var data = panel.dataset;
+  var view = data.view || "0";
+
+  function destination() {
+    var value = document.getElementById("destTicket").value.trim();
+    if (!/^[1-9][0-9]*$/.test(value)) {
+      status.textContent = "Please enter the number of the ticket.";
+      return null;
+    }
+    return value;
+  }
+
+  function on(id, handler) {
+    var button = document.getElementById(id);
+    if (button) button.addEventListener("click", handler);
+  }
+
+  if (data.mode === "move") {
+    var message = "MessageID=" + encodeURIComponent(data.msg) + "&MessageType=" +
+        encodeURIComponent(data.type) + "&TicketBoxView=" + encodeURIComponent(view) +
+        "&ShowDest=true";
+    on("moveNew", function () { location.href = "newticket.orv?" + message; });
+    on("copyNew", function () { location.href = "newticket.orv?" + message + "&copy=1"; });
+    on("moveExisting", function () {
+      var dest = destination();
+      if (dest) post(moveQuery(data.msg, data.type, dest, view), status);
+    });
+  } else {
+    on("mergeNewest", function () {
+      if (!window.confirm("Merge these tickets into the newest of them?")) return;
+      post("MergeID=" + encodeURIComponent(data.ids) + "&Action=merge&ChangeTicketBoxView=" +
+           encodeURIComponent(view), status);
+    });
+    on("mergeExisting", function () {
+      var dest = destination();
+      if (dest) post(mergeQuery(data.ids, dest, view), status);
+    });
+  }
+})();
