@@ -97,8 +97,32 @@ inline std::string ValueString(const std::string& json, const std::string& after
     if (at == std::string::npos) return "";
     std::string out;
     for (size_t i = at + 1; i < json.size() && json[i] != '"'; ++i) {
-        if (json[i] == '\\' && i + 1 < json.size()) ++i;
-        out += json[i];
+        if (json[i] != '\\' || i + 1 >= json.size()) {
+            out += json[i];
+            continue;
+        }
+        const char escaped = json[++i];
+        if (escaped == 'n')
+            out += '\n';
+        else if (escaped == 't')
+            out += '\t';
+        else if (escaped == 'r')
+            out += '\r';
+        else if (escaped == 'u' && i + 4 < json.size()) {
+            const unsigned code = std::stoul(json.substr(i + 1, 4), nullptr, 16);
+            i += 4;
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        } else
+            out += escaped;
     }
     return out;
 }
