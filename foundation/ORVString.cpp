@@ -379,9 +379,13 @@ namespace {
 std::atomic<CORVString::LikeDialect> g_defaultLikeDialect{CORVString::LikeDialect::Brackets};
 }
 
-void CORVString::SetDefaultLikeDialect(LikeDialect dialect) { g_defaultLikeDialect = dialect; }
+void CORVString::SetDefaultLikeDialect(LikeDialect dialect) {
+    g_defaultLikeDialect = dialect;
+}
 
-void CORVString::EscapeLikePattern() { EscapeLikePattern(g_defaultLikeDialect.load()); }
+void CORVString::EscapeLikePattern() {
+    EscapeLikePattern(g_defaultLikeDialect.load());
+}
 
 void CORVString::EscapeLikePattern(LikeDialect dialect) {
     std::string out;
@@ -478,12 +482,20 @@ void CORVString::EscapeJavaScript(bool keepNewlines) {
 
 void CORVString::TextToHtml() {
     // Quotes and ampersands are encoded too, so the result is safe in text and in attributes.
+    // A line ends at CR, at CR LF or at a lone LF (mail written on Unix-like systems).
     std::string out;
     out.reserve(m_text.size() + m_text.size() / 4);
+    char previous = 0;
     for (char c : m_text) {
+        const char before = previous;
+        previous = c;
         switch (c) {
             case '\r':
                 out += "<br/>";
+                break;
+            case '\n':
+                if (before != '\r') out += "<br/>";
+                out += c;
                 break;
             case '<':
                 out += "&lt;";

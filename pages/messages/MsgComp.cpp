@@ -569,14 +569,16 @@ void CMsgComp::GenerateXML() {
     doc.AddElement("Upload", nullptr, false, true);
     doc.SetAttribute(doc.GetChild(), "ID", CUploadProgress::Instance().NewUploadID());
 
+    // The second document is one "DATA" element: a document holds one root, so lists written
+    // beside each other at its top would be refused after the first.
     CXMLDocument& second = r.m_scriptDoc;
     second.ResetPosition();
+    second.AddElement("DATA");
     ListSignatures(SessionAgentID(), second, false, true, signature);
     ListAgentEmailAddresses(SessionAgentID(), second);
     ListAccessibleDefaultEmailAddressNames(3, second, 0);
     ListTicketBoxAddrs(second);
-    second.ResetPosition();
-    second.AddElement("TicketBoxesFromFormat");
+    second.AddElement("TicketBoxesFromFormat", nullptr, false, true);
     second.EnterElement();
     {
         int32_t id = 0, format = 0;
@@ -592,7 +594,7 @@ void CMsgComp::GenerateXML() {
         }
     }
     second.LeaveElement();
-    second.AddElement("TicketFieldTicketBoxes");
+    second.AddElement("TicketFieldTicketBoxes", nullptr, false, true);
     second.EnterElement();
     {
         int32_t boxId = 0, fieldId = 0, rowId = 0;
@@ -627,7 +629,7 @@ void CMsgComp::GenerateXML() {
     }
     second.LeaveElement();
     if (!m_newTicket) {
-        second.AddElement("TicketFields");
+        second.AddElement("TicketFields", nullptr, false, true);
         second.EnterElement();
         int32_t fieldId = 0, ticket = m_ticket.m_TicketID;
         char value[256] = {};

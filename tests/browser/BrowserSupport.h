@@ -129,7 +129,8 @@ public:
     void Start(const std::string& profile) {
         const std::string answer =
             Call("POST", "/session",
-                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome","goog:chromeOptions":)"
+                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome",)"
+                 R"("goog:loggingPrefs":{"browser":"ALL"},"goog:chromeOptions":)"
                  R"({"binary":"/usr/bin/chromium","args":["--headless=new","--no-sandbox",)"
                  R"("--disable-gpu","--disable-dev-shm-usage","--user-data-dir=)" +
                      profile + R"("]}}}})");
@@ -164,6 +165,33 @@ public:
         if (id.empty()) throw std::runtime_error("no element " + css);
         Session("POST", "/element/" + id + "/value", "{\"text\":" + JsonString(text) + "}");
     }
+    // Commands go to the frame element found by css inside the current frame.
+    void SwitchToFrame(const std::string& css) {
+        const std::string id = Find(css);
+        if (id.empty()) throw std::runtime_error("no frame " + css);
+        Session("POST", "/frame",
+                "{\"id\":{\"element-6066-11e4-a52e-4f735466cecf\":" + JsonString(id) + "}}");
+    }
+    void SwitchToTop() { Session("POST", "/frame", "{\"id\":null}"); }
+    // Answers a confirm() dialog with OK.
+    void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
+    void SetWindowSize(int width, int height) {
+        Session(
+            "POST", "/window/rect",
+            "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "}");
+    }
+    // The messages of level SEVERE that the browser's console received since the last call.
+    std::vector<std::string> ConsoleErrors() {
+        const std::string answer = Session("POST", "/se/log", "{\"type\":\"browser\"}");
+        std::vector<std::string> errors;
+        for (size_t at = answer.find("\"SEVERE\""); at != std::string::npos;
+             at = answer.find("\"SEVERE\"", at + 8)) {
+            const size_t start = answer.rfind('{', at);
+            errors.push_back(ValueString(answer.substr(start), "\"message\""));
+        }
+        return errors;
+    }
+
     // Polls the script until it answers "true"; false after the time-out.
     bool WaitFor(const std::string& condition, int seconds = 15) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -206,9 +234,13 @@ protected:
         fs::create_directories(m_run);
         if (const char* old = std::getenv("ORV_CONFIG")) m_oldConfig = old;
         setenv("ORV_CONFIG", (m_run / "tidewell.conf").c_str(), 1);
-        Child setup({kBin + "/setup/orvsetup", "--run", m_run.string(), "--admin-password",
-                     m_adminPassword});
+        std::vector<std::string> setupArgs{kBin + "/setup/orvsetup", "--run", m_run.string(),
+                                           "--admin-password", m_adminPassword};
+        setupArgs.insert(setupArgs.end(), m_setupArgs.begin(), m_setupArgs.end());
+        Child setup(setupArgs);
         ASSERT_EQ(setup.Wait(), 0) << "setup failed";
+        Prepare();
+        if (HasFatalFailure()) return;
 
         m_host = std::make_unique<Child>(
             std::vector<std::string>{kBin + "/host/orvhost", "--port", "0", "--extension",
@@ -241,8 +273,12 @@ protected:
         if (!m_run.empty()) fs::remove_all(m_run, ignored);
     }
 
+    // Runs after setup, before the host starts (rows written here meet empty caches).
+    virtual void Prepare() {}
+
     std::string m_name;
     std::string m_adminPassword;
+    std::vector<std::string> m_setupArgs;  // further arguments of the setup program
     fs::path m_run;
     std::string m_oldConfig;
     std::string m_site;

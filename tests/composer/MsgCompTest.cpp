@@ -114,8 +114,17 @@ TEST_P(Composer, ReplyOpensAnUnsavedMessageUnderTheLock) {
 TEST_P(Composer, ReplyDocument) {
     Sql("INSERT INTO Signatures (AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature) VALUES "
         "(2,0,2,7,'Sales sig','-- Dana')");
+    Sql("INSERT INTO TicketFields (TicketFieldID,Description) VALUES (5,'Serial')");
+    Sql("INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed) "
+        "VALUES (7,5,1,1)");
     ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
-    ExpectGolden(w->Xml(), "composer/reply-inbound",
+    // The script's data is one document: every list arrives under its root.
+    const std::string data = w->request.m_scriptDoc.Text();
+    EXPECT_EQ(data.rfind("<DATA>", 0), 0u) << data;
+    for (const char* part : {"<Signature ", "dana@desk.example", "Address=\"sales@desk.example\"",
+                             "<TicketBoxesFromFormat>", "TFNAME=\"Serial\"", "<TicketFields"})
+        EXPECT_NE(data.find(part), std::string::npos) << part << "\n" << data;
+    ExpectGolden(w->Xml() + "\n" + data, "composer/reply-inbound",
                  {"DateCreated", "OpenTimestamp", "EmailDateTime", "LockedTime", "ID"});
 }
 
