@@ -663,18 +663,27 @@ void CMsgComp::GenerateXML() {
 void CMsgComp::ListStdResponses() {
     CXMLDocument& doc = PageDoc();
     const bool allowed = GetAccessLevel(5, 0) >= 2;
-    if (allowed) {
-        CStdResponse responses(m_request);
-        responses.ListMostUsed();
-        responses.ListFavorites();
-        if (m_ticket.m_TicketBoxID > 0) responses.ListByTicketBox(m_ticket.m_TicketBoxID);
+    CStdResponse responses(m_request);
+    // Each list goes into its own container, filled only for agents who may view responses.
+    auto container = [&](const char* name, auto fill) {
+        doc.AddElement(name, nullptr, false, true);
+        if (!allowed) return;
+        doc.EnterElement();
+        fill();
+        doc.LeaveElement();
+    };
+    container("MostUsedStdResponses", [&] { responses.ListMostUsed(); });
+    container("FavoriteStdResponses", [&] { responses.ListFavorites(); });
+    if (m_ticket.m_TicketBoxID > 0)
+        container("ByTicketBox", [&] { responses.ListByTicketBox(m_ticket.m_TicketBoxID); });
+    container("ByTicketCategory", [&] {
         int category = m_ticket.m_TicketCategoryID;
         if (category == 1)
             category = ReadInt(*m_request->m_statement,
                                "SELECT TicketCategoryID FROM Tickets WHERE TicketID=?",
                                {m_ticket.m_TicketID});
         responses.ListByTicketCategory(category);
-    }
+    });
     doc.AddElement("KeywordSearchResults", nullptr, false, true);
     if (!allowed || !m_sourceInbound || m_sourceId == 0) return;
     doc.EnterElement();

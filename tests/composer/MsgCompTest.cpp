@@ -128,6 +128,27 @@ TEST_P(Composer, ReplyDocument) {
                  {"DateCreated", "OpenTimestamp", "EmailDateTime", "LockedTime", "ID"});
 }
 
+TEST_P(Composer, StandardResponsesArriveInTheirContainers) {
+    Sql("INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (4,'Sales')");
+    Sql("INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,"
+        "StandardResponse,IsApproved,AgentID,IsDeleted,Note) VALUES (9,'Price list',4,'See "
+        "attached.',1,2,0,'')");
+    Sql("INSERT INTO StdResponseFavorites (StandardResponseID,AgentID) VALUES (9,2)");
+    Grant(2, 5, 2);
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const std::string xml = w->Xml();
+    for (const char* list : {"FavoriteStdResponses", "ByTicketBox"}) {
+        const size_t at = xml.find(std::string("<") + list + ">");
+        ASSERT_NE(at, std::string::npos) << list << "\n" << xml;
+        const size_t end = xml.find(std::string("</") + list + ">", at);
+        EXPECT_NE(xml.substr(at, end - at).find("Subject=\"Price list\""), std::string::npos)
+            << list;
+    }
+    // Lists without rows are there, empty.
+    EXPECT_NE(xml.find("<MostUsedStdResponses/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<ByTicketCategory/>"), std::string::npos) << xml;
+}
+
 TEST_P(Composer, ReplyToAllDropsTheDeskAndTheAgent) {
     ASSERT_EQ(Run("replytoall", "MSG=12&TYPE=inbound"), "");
     const std::string xml = w->Xml();

@@ -344,7 +344,9 @@ TEST_P(Thread, ShowBodiesCarriesEachMessageAndWholeNotes) {
     const std::string xml = w->Xml();
     // Each message keeps its place in the thread and carries its content as the message view
     // prepares it: text lines as HTML lines, HTML without script.
-    EXPECT_NE(xml.find("<Content><Message ID=\"1\""), std::string::npos) << xml;
+    const size_t content = xml.find("<Content>");
+    ASSERT_NE(content, std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<Message ID=\"1\" IsDeleted", content), xml.find("<Message", content));
     EXPECT_NE(xml.find("Hello,<br/>\nline two"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<p>Answer</p>"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("alert(1)"), std::string::npos) << xml;
