@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -169,8 +170,14 @@ protected:
         InLeftPane();
         ASSERT_TRUE(m_driver->WaitFor("document.getElementById('view" + m_view + "') !== null"))
             << m_driver->Script("return document.body.innerText;");
-        m_driver->Click("#view" + m_view);
+        m_driver->ClickWhenReady("#view" + m_view);
         WaitInPage("document.querySelectorAll('#ticketRows tbody tr').length > 0", "ticket list");
+    }
+
+    // Robin's own view of the given type.
+    std::string View(int type) {
+        return Text("SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=" +
+                    std::to_string(type) + " AND AgentID=" + m_agent);
     }
 
     std::string m_agent, m_box, m_view;
@@ -226,7 +233,7 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     InPage();
     b.Click("#spellButton");
     b.SwitchToFrame("#spellFrame");
-    ASSERT_TRUE(b.WaitFor("document.getElementById('spellWordCount')!==null"))
+    EXPECT_TRUE(b.WaitFor("document.getElementById('spellWordCount')!==null"))
         << b.Script("return document.body ? document.body.innerText : '';");
     InPage();
     b.Click("#sendButton");
@@ -242,14 +249,21 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
         std::string::npos);
     ExpectCleanConsole("reply");
 
-    // ... and in Sent Items.
+    // ... and, once the engine has handed it to the mail server (which is no part of this
+    // system, so the test plays it), in Sent Items.
+    EXPECT_EQ(Text("SELECT OutboundMessageStateID FROM OutboundMessages WHERE AgentID=" + m_agent),
+              "3");
+    {
+        CODBCQuery q;
+        Exec(q, "UPDATE OutboundMessages SET OutboundMessageStateID=2 WHERE AgentID=" + m_agent);
+    }
     InLeftPane();
-    b.Click("a[href*='TicketBoxView=" +
-            Text("SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=3 AND "
-                 "AgentID=" +
-                 m_agent) +
-            "']");
-    WaitInPage("document.body.innerText.indexOf('" + subject + "')>=0", "sent items");
+    b.ClickWhenReady("#view" + View(3));
+    WaitInPage(
+        "document.getElementById('messageList')!==null && document.getElementById("
+        "'messageList').innerText.indexOf('RE: " +
+            subject + "')>=0",
+        "sent items");
     ASSERT_FALSE(HasFatalFailure());
 
     // Back to the ticket from the box: a note, then priority Urgent and state On Hold.
@@ -332,14 +346,11 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=" + created), "0");
 
     // The Alerts and Notes folders of the left pane.
-    for (const char* type : {"8", "11"}) {
+    for (int type : {8, 11}) {
         InLeftPane();
-        b.Click("a[href*='TicketBoxView=" +
-                Text(std::string("SELECT TicketBoxViewID FROM TicketBoxViews WHERE "
-                                 "TicketBoxViewTypeID=") +
-                     type + " AND AgentID=" + m_agent) +
-                "']");
-        WaitInPage("document.body.innerText.length > 0", type);
+        b.ClickWhenReady("#view" + View(type));
+        WaitInPage("document.querySelector('section.panel')!==null",
+                   type == 8 ? "alerts folder" : "notes folder");
     }
     ExpectCleanConsole("the end of the day");
 }
@@ -360,7 +371,12 @@ TEST_F(AgentRoadInBrowser, FifteenTicketRowsFitAt1366x768) {
         << "window " << b.Script("return innerWidth+'x'+innerHeight;");
     EXPECT_EQ(b.Script("return String(document.documentElement.scrollWidth<=document."
                        "documentElement.clientWidth);"),
-              "true");
+              "true")
+        << b.Script(
+               "return document.documentElement.scrollWidth+' > '+document.documentElement."
+               "clientWidth+': '+Array.prototype.map.call(document.querySelectorAll("
+               "'#ticketRows thead th'),function(t){return t.textContent.trim()+'='+"
+               "Math.round(t.getBoundingClientRect().width);}).join(' ');");
     ExpectCleanConsole("list");
 }
 

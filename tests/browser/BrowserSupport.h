@@ -158,7 +158,22 @@ public:
     void Click(const std::string& css) {
         const std::string id = Find(css);
         if (id.empty()) throw std::runtime_error("no element " + css);
-        Session("POST", "/element/" + id + "/click", "{}");
+        const std::string answer = Session("POST", "/element/" + id + "/click", "{}");
+        if (answer.find("\"error\"") != std::string::npos)
+            throw std::runtime_error("click on " + css + ": " + answer);
+    }
+    // Clicks once the element is there, trying again while the frame it is in reloads.
+    void ClickWhenReady(const std::string& css, int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            try {
+                Click(css);
+                return;
+            } catch (const std::runtime_error&) {
+                if (std::chrono::steady_clock::now() > end) throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
     }
     void Type(const std::string& css, const std::string& text) {
         const std::string id = Find(css);

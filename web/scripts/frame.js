@@ -24,6 +24,15 @@
     }
   };
 
+  // The tree of boxes takes the height it needs; the menu as a whole scrolls.
+  var pane = document.getElementById("leftPane");
+  pane.addEventListener("load", function () {
+    try {
+      var doc = pane.contentDocument;
+      pane.style.height = Math.max(doc.documentElement.scrollHeight, 48) + "px";
+    } catch (ignored) { /* keep the stylesheet's height */ }
+  });
+
   document.getElementById("quickSearchForm").addEventListener("submit", function (event) {
     event.preventDefault();
     var text = document.getElementById("quickSearch").value.trim();
