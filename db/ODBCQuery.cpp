@@ -111,10 +111,15 @@ void CODBCQuery::Initialize(int rowArraySize, int bindType) {
     m_savedRowCount = -2;
 }
 
+void CODBCQuery::EnsureStatement() {
+    if (m_stmt) DropStaleHandles();
+    if (!m_stmt) Initialize(1, 0);
+}
+
 void CODBCQuery::BindParameter(SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
                                SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
                                SQLLEN* indicator) {
-    if (!m_stmt) Fail(513);
+    EnsureStatement();
     if (!SQL_SUCCEEDED(SQLBindParameter(m_stmt.Get(), m_nextParam, SQL_PARAM_INPUT, cType, sqlType,
                                         columnSize, decimalDigits, value, bufferLength, indicator)))
         Fail(513);
@@ -123,7 +128,7 @@ void CODBCQuery::BindParameter(SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN c
 
 void CODBCQuery::BindColumn(SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLength,
                             SQLLEN* indicator) {
-    if (!m_stmt) Fail(513);
+    EnsureStatement();
     if (!SQL_SUCCEEDED(
             SQLBindCol(m_stmt.Get(), m_nextColumn, cType, buffer, bufferLength, indicator)))
         Fail(513);
@@ -136,6 +141,8 @@ void CODBCQuery::BindParam(const int32_t& value) {
 
 void CODBCQuery::BindParam(const long& value) {
     // SQL_C_LONG is 32 bits wide; a 64-bit long goes through a 32-bit copy made at Execute.
+    // The copy lives in a list that initialising the statement clears, so that comes first.
+    EnsureStatement();
     m_longParams.push_back(
         std::make_unique<LongParam>(LongParam{static_cast<int32_t>(value), &value}));
     BindParameter(SQL_C_LONG, SQL_INTEGER, 10, 0, &m_longParams.back()->value, 0, nullptr);
@@ -170,6 +177,7 @@ void CODBCQuery::BindCol(int32_t& value, SQLLEN* indicator) {
 }
 
 void CODBCQuery::BindCol(long& value, SQLLEN* indicator) {
+    EnsureStatement();
     m_longColumns.push_back(std::make_unique<LongShadow>(LongShadow{0, &value, indicator}));
     BindColumn(SQL_C_LONG, &m_longColumns.back()->value, sizeof(int32_t), indicator);
 }
@@ -209,7 +217,7 @@ void CODBCQuery::RunSide(const std::string& sql) {
 }
 
 int CODBCQuery::Execute(const char* sql) {
-    if (!m_stmt) Fail(513);
+    EnsureStatement();
     const TranslatedSql& translated = m_connection->Translator().Translate(sql);
     if (!translated.error.empty()) throw MakeODBCError(513, translated.error.c_str());
     if (translated.rowLimit >= 0) m_connection->SetRowLimit(translated.rowLimit);
@@ -364,7 +372,7 @@ SQLLEN CODBCQuery::GetRowCount() {
 }
 
 void CODBCQuery::EnableScrollableCursor() {
-    if (!m_stmt) Fail(518);
+    EnsureStatement();
     // Only a plain success counts: a driver that substitutes another cursor type fails here.
     if (SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_CURSOR_TYPE,
                        reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0) != SQL_SUCCESS)
@@ -373,7 +381,7 @@ void CODBCQuery::EnableScrollableCursor() {
 }
 
 void CODBCQuery::SetQueryTimeout(int seconds) {
-    if (!m_stmt) Fail(517);
+    EnsureStatement();
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_QUERY_TIMEOUT,
                                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)),
                                       0)))

@@ -1,5 +1,12 @@
 // CODBCQuery: the statement every page and record runs its SQL through. Parameters and
 // columns are bound by running number; texts are translated to the connected dialect.
+//
+// Use for one SQL text: Initialize, bind parameters (in the order of the '?' placeholders) and
+// columns (in the order of the select list), Execute, Fetch until it returns 1. A statement is
+// never unusable: binding, executing or setting a cursor option on a statement that has no live
+// handle yet (never initialised, closed, or its connection reconnected since) first initialises
+// it as Initialize(1, 0) would, connecting the connection when needed. Initialize is still what
+// ends the previous text: without it, bindings and numbers carry on from the last statement.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +31,11 @@ public:
     // gives row-wise block fetches.
     void Initialize(int rowArraySize = 1, int bindType = 0);
 
+    // Binds the next parameter (numbered from 1). Failures throw ODBCError_t 513.
     void BindParameter(SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN columnSize,
                        SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
                        SQLLEN* indicator);
+    // Binds the next result column (numbered from 1). Failures throw ODBCError_t 513.
     void BindColumn(SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN* indicator);
 
     // Typed helpers over BindParameter/BindColumn with the bindings records use. Values must
@@ -75,6 +84,8 @@ private:
     };
 
     [[noreturn]] void Fail(int code);
+    // Gives the statement a live handle on its connection, initialising it when it has none.
+    void EnsureStatement();
     void ApplyRowArraySettings(int rowArraySize, int bindType);
     void RunSide(const std::string& sql);
     void AfterFetch();

@@ -212,9 +212,28 @@ constexpr NamedEntity kEntities[] = {
     {"reg", 0xAE},  {"bsol", '\\'}, {"percnt", '%'}, {"plus", '+'},     {"lowbar", '_'},
 };
 
+bool IsRemoteUrl(const std::string& checked) {
+    const std::string lower = LowerAscii(checked.substr(0, 8));
+    return lower.rfind("http:", 0) == 0 || lower.rfind("https:", 0) == 0;
+}
+
+// What stands in for a hidden remote image: a small dashed box with the image's alternative
+// text, so the agent sees where images were left out.
+std::string RemoteImagePlaceholder(const std::string& alt) {
+    return "<span class=\"remoteimage\" title=\"Remote image hidden\" "
+           "style=\"display:inline-block;min-width:1em;min-height:1em;border:1px dashed #999;"
+           "color:#777\">" +
+           EncodeAttribute(alt) + "</span>";
+}
+
 class Sanitizer {
 public:
-    explicit Sanitizer(std::string_view in) : m_in(in) { m_out.reserve(in.size()); }
+    Sanitizer(std::string_view in, bool hideRemoteImages)
+        : m_in(in), m_hideRemoteImages(hideRemoteImages) {
+        m_out.reserve(in.size());
+    }
+
+    int HiddenImages() const { return m_hidden; }
 
     std::string Run() {
         size_t n = m_in.size();
@@ -316,6 +335,8 @@ private:
         std::string tag = "<" + name;
         std::unordered_set<std::string> seen;
         bool link = false;
+        bool remote = false;
+        std::string alt;
         for (const HtmlAttribute& a : attrs) {
             if (!seen.insert(a.name).second) continue;
             std::string decoded = DecodeHtmlEntities(a.value);
@@ -325,6 +346,7 @@ private:
                 link = !value.empty();
             } else if (name == "img" && a.name == "src") {
                 value = CheckedUrl(decoded, true);
+                remote = IsRemoteUrl(value);
             } else if (a.name == "style") {
                 value = CheckedStyle(decoded);
             } else if (PlainAttributes().count(a.name)) {
@@ -337,7 +359,13 @@ private:
                 continue;
             }
             if (value.empty()) continue;
+            if (a.name == "alt") alt = value;
             tag += " " + a.name + "=\"" + EncodeAttribute(value) + "\"";
+        }
+        if (remote && m_hideRemoteImages) {
+            m_out += RemoteImagePlaceholder(alt);
+            ++m_hidden;
+            return;
         }
         if (link) tag += " target=\"_blank\" rel=\"noopener noreferrer\"";
         tag += ">";
@@ -356,6 +384,8 @@ private:
     }
 
     std::string_view m_in;
+    bool m_hideRemoteImages;
+    int m_hidden = 0;
     std::string m_out;
     std::vector<std::string> m_open;
 };
@@ -448,5 +478,12 @@ std::string DecodeHtmlEntities(std::string_view text) {
 }
 
 std::string SanitizeHtml(std::string_view html) {
-    return Sanitizer(html).Run();
+    return Sanitizer(html, false).Run();
+}
+
+std::string SanitizeHtmlHidingRemoteImages(std::string_view html, int& hidden) {
+    Sanitizer sanitizer(html, true);
+    std::string out = sanitizer.Run();
+    hidden = sanitizer.HiddenImages();
+    return out;
 }

@@ -8,6 +8,11 @@
 
 std::string SanitizeHtml(std::string_view html);
 
+// The same, with images that would load from another server (http and https sources) replaced
+// by a placeholder, so that opening a mail tells its sender nothing. Our own image links (the
+// inline images of the message) and data images still show. hidden counts the replaced images.
+std::string SanitizeHtmlHidingRemoteImages(std::string_view html, int& hidden);
+
 // One attribute of a tag as written: [begin, end) covers "name=value" in the source.
 struct HtmlAttribute {
     size_t begin = 0;

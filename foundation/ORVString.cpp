@@ -531,6 +531,12 @@ void CORVString::StripUnsafeHtml() {
     m_text = SanitizeHtml(m_text);
 }
 
+int CORVString::StripUnsafeHtmlHidingRemoteImages() {
+    int hidden = 0;
+    m_text = SanitizeHtmlHidingRemoteImages(m_text, hidden);
+    return hidden;
+}
+
 void CORVString::DisableContentEditable() {
     ReplaceAll(m_text, "contentEditable=true", "contentEditable=false");
 }

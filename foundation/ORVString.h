@@ -88,6 +88,8 @@ public:
     void TextToHtml();
     void LFToCRLF();
     void StripUnsafeHtml();
+    // The same with remote images replaced by placeholders; returns how many were hidden.
+    int StripUnsafeHtmlHidingRemoteImages();
     void DisableContentEditable();
     void DisarmConditionalComments();
     void FormatSize(int64_t bytes);

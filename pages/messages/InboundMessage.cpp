@@ -240,6 +240,19 @@ bool CInboundMessage::IsBeforeReadCutoff() {
     return Ordered(cutoff) > Ordered(m_DateReceived);
 }
 
+// Remote images of a mail load only when the agent asked for them on that message: the URL
+// parameter "ShowImages" lists the ids of such messages, separated by commas. A tracking image
+// would otherwise tell the sender when and from where the mail was read.
+bool CInboundMessage::RemoteImagesAsked() const {
+    std::string list;
+    if (!m_request->GetURLString("ShowImages", list, true)) return false;
+    CORVString ids(list);
+    int id = 0;
+    while (ids.GetNextInt(id))
+        if (id == m_InboundMessageID && id != 0) return true;
+    return false;
+}
+
 int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forComposer) {
     CXMLDocument& doc = PageDoc();
     doc.AddElement("Message", nullptr, false, true);
@@ -285,11 +298,16 @@ int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompose
     if (formatBody)
         body.FormatBodyForDisplay(IsHtml(), m_InboundMessageID, !forComposer, archiveId,
                                   forComposer);
+    int hiddenImages = 0;
     if (IsHtml()) {
-        body.StripUnsafeHtml();
+        if (RemoteImagesAsked())
+            body.StripUnsafeHtml();
+        else
+            hiddenImages = body.StripUnsafeHtmlHidingRemoteImages();
         body.DisableContentEditable();
         body.DisarmConditionalComments();
     }
+    if (hiddenImages > 0) doc.SetAttribute(el, "RemoteImagesHidden", hiddenImages);
     doc.AddElement("messagebody", nullptr, false, true);
     doc.SetElementData(doc.GetChild(), body.str(), true);
     LogTiming("CInboundMessage::GenerateXML - Generate Body XML", begin);

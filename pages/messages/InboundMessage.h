@@ -49,6 +49,7 @@ public:
 
 private:
     void UpdateReadFlag(int messageId, int beenRead);
+    bool RemoteImagesAsked() const;
 
     std::list<CAttachment> m_attachments;
 };

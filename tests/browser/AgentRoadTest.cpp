@@ -32,7 +32,7 @@ constexpr const char* kPageText =
 class AgentRoadInBrowser : public InstalledSystemInBrowser {
 protected:
     AgentRoadInBrowser() : InstalledSystemInBrowser("agentroad", kAdminPassword) {
-        m_setupArgs = {"--demo-tickets", "200"};
+        m_demoTickets = 200;
     }
 
     static std::string Text(CODBCQuery& q, const std::string& sql) {

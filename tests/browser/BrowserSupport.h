@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "db/ODBCQuery.h"
+
 namespace browser_support {
 
 namespace fs = std::filesystem;
@@ -251,7 +253,10 @@ protected:
         setenv("ORV_CONFIG", (m_run / "tidewell.conf").c_str(), 1);
         std::vector<std::string> setupArgs{kBin + "/setup/orvsetup", "--run", m_run.string(),
                                            "--admin-password", m_adminPassword};
-        setupArgs.insert(setupArgs.end(), m_setupArgs.begin(), m_setupArgs.end());
+        if (m_demoTickets > 0) {
+            setupArgs.push_back("--demo-tickets");
+            setupArgs.push_back(std::to_string(m_demoTickets));
+        }
         Child setup(setupArgs);
         ASSERT_EQ(setup.Wait(), 0) << "setup failed";
         Prepare();
@@ -291,9 +296,25 @@ protected:
     // Runs after setup, before the host starts (rows written here meet empty caches).
     virtual void Prepare() {}
 
+    // Statements against the installation's database (ORV_CONFIG points at it).
+    int QueryInt(const std::string& sql) {
+        CODBCQuery query;
+        int32_t value = -1;
+        SQLLEN len = 0;
+        query.Initialize(1, 0);
+        query.BindCol(value, &len);
+        query.Execute(sql.c_str());
+        return query.Fetch() == 0 ? value : -1;
+    }
+    void Exec(const std::string& sql) {
+        CODBCQuery query;
+        query.Initialize(1, 0);
+        query.Execute(sql.c_str());
+    }
+
     std::string m_name;
     std::string m_adminPassword;
-    std::vector<std::string> m_setupArgs;  // further arguments of the setup program
+    int m_demoTickets = 0;  // demo tickets the setup adds
     fs::path m_run;
     std::string m_oldConfig;
     std::string m_site;

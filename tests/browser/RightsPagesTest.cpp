@@ -6,7 +6,6 @@
 #include <string>
 
 #include "BrowserSupport.h"
-#include "db/ODBCQuery.h"
 
 namespace {
 
@@ -16,16 +15,6 @@ constexpr const char* kPassword = "Rights-Test-7";
 class RightsPagesInBrowser : public InstalledSystemInBrowser {
 protected:
     RightsPagesInBrowser() : InstalledSystemInBrowser("rights", kPassword) {}
-
-    int QueryInt(const std::string& sql) {
-        CODBCQuery query;  // the installation's database, from ORV_CONFIG
-        int32_t value = -1;
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindCol(value, &len);
-        query.Execute(sql.c_str());
-        return query.Fetch() == 0 ? value : -1;
-    }
 };
 
 TEST_F(RightsPagesInBrowser, AdministratorGivesAGroupRightsOnATicketBox) {

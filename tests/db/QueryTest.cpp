@@ -171,6 +171,37 @@ TEST_P(QueryTest, BindingNumbersRestartAfterInitialize) {
     EXPECT_EQ(only, second);
 }
 
+// A statement without a live handle (new, closed, or its connection reconnected since) readies
+// itself on the first binding or execution instead of failing every call.
+TEST_P(QueryTest, StatementWithoutInitializeReadiesItself) {
+    Insert(4, "four", nullptr, "");
+    auto connection = m_db->NewConnection();
+    auto count = [](CODBCQuery& q, long n) {
+        int32_t found = -1;
+        q.BindParam(n);
+        q.BindCol(found);
+        q.Execute("SELECT COUNT(*) FROM Rows WHERE N = ?");
+        EXPECT_EQ(q.Fetch(), 0);
+        return found;
+    };
+
+    CODBCQuery fresh(connection.get());
+    EXPECT_EQ(count(fresh, 4), 1);
+
+    fresh.Close();
+    EXPECT_EQ(count(fresh, 5), 0);
+
+    connection->Disconnect();
+    connection->Connect();
+    EXPECT_EQ(count(fresh, 4), 1);
+
+    CODBCQuery writer(connection.get());
+    EXPECT_EQ(writer.Execute("UPDATE Rows SET N = 6 WHERE N = 4"), 0);
+    CODBCQuery disconnected(connection.get());
+    connection->Disconnect();
+    EXPECT_EQ(count(disconnected, 6), 1) << "the connection is made again when needed";
+}
+
 struct BlockRow {
     int32_t n;
     SQLLEN nInd;

@@ -118,3 +118,35 @@ TEST(HtmlSanitizer, BodyCannotBreakThePageAroundIt) {
     EXPECT_EQ(Clean("<span><i>x</span>y"), "<span><i>x</i></span>y");
     EXPECT_EQ(Clean("<p title=\"unterminated>x"), "");
 }
+
+TEST(HtmlSanitizer, RemoteImagesBecomePlaceholdersWhenHidden) {
+    struct Case {
+        const char* in;
+        int hidden;       // remote images replaced
+        const char* has;  // a fragment the result keeps
+    } cases[] = {
+        {"<p>Hi<img src=\"http://track.example/p.gif?u=7\" width=1 height=1></p>", 1,
+         "<p>Hi<span class=\"remoteimage\""},
+        {"<IMG SRC=' HTTPS://cdn.example/logo.png' alt='Our &amp; logo'>", 1,
+         "color:#777\">Our &amp; logo</span>"},
+        {"<img src=\"h&#116;tp://x.example/a\"><img src=http:x.example/b>", 2, "remoteimage"},
+        // Inline images of the message and data images still show.
+        {"<img src=\"download.orv?msgid=1&inbound=1&archiveid=0&cid=a\">", 0,
+         "<img src=\"download.orv?msgid=1&amp;inbound=1"},
+        {"<img src=\"cid:abc\"><img src=\"data:image/gif;base64,R0lG\">", 0,
+         "<img src=\"data:image/gif;base64,R0lG\">"},
+        // Sources the sanitiser drops anyway are not counted.
+        {"<img src=\"//x.example/a\"><img src=\"ftp://x.example/a\">", 0, "<img><img>"},
+    };
+    for (const auto& c : cases) {
+        int hidden = -1;
+        const std::string out = SanitizeHtmlHidingRemoteImages(c.in, hidden);
+        EXPECT_EQ(hidden, c.hidden) << c.in;
+        EXPECT_NE(out.find(c.has), std::string::npos) << c.in << " -> " << out;
+        const std::string lower = Lower(out);
+        EXPECT_EQ(lower.find("http"), std::string::npos) << out;
+        EXPECT_EQ(lower.find("x.example"), std::string::npos) << out;
+        // Without hiding, the same body keeps its remote images.
+        if (c.hidden > 0) EXPECT_NE(Lower(Clean(c.in)).find("<img src=\"http"), std::string::npos);
+    }
+}

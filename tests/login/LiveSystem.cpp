@@ -255,6 +255,17 @@ int LiveSystem::QueryInt(const std::string& sql) {
     return found && ind >= 0 ? value : -1;
 }
 
+bool LiveSystem::QueryTime(const std::string& sql, TIMESTAMP_STRUCT& out) {
+    CODBCQuery& q = Db();
+    SQLLEN ind = 0;
+    q.Initialize();
+    q.BindCol(out, &ind);
+    q.Execute(sql.c_str());
+    const bool found = q.Fetch() == 0;
+    q.Initialize();
+    return found && ind >= 0;
+}
+
 void LiveSystem::SetParameter(int id, const std::string& value) {
     // Test values only: plain digits and letters, so the text may stand in the statement.
     Exec("DELETE FROM ServerParameters WHERE ServerParameterID=" + std::to_string(id));

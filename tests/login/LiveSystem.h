@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/WinTypes.h"
+
 class CODBCConn;
 class CODBCQuery;
 
@@ -60,6 +62,8 @@ public:
     int Exec(const std::string& sql);
     // First column of the first row as an integer, -1 when there is no row.
     int QueryInt(const std::string& sql);
+    // First column of the first row as a time; false when there is no row or it is NULL.
+    bool QueryTime(const std::string& sql, TIMESTAMP_STRUCT& out);
     void SetParameter(int id, const std::string& value);
     void SetConfigDWORD(const char* name, unsigned value);
 

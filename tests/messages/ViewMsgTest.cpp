@@ -61,6 +61,28 @@ TEST_P(ViewMsgPage, Actions) {
     EXPECT_NE(w->Xml().find("Message Has Been Deleted"), std::string::npos) << w->Xml();
 }
 
+TEST_P(ViewMsgPage, RemoteImagesLoadOnlyWhenAskedForOnThatMessage) {
+    Sql("UPDATE InboundMessages SET MediaSubType='html', Body='<p>Hi</p><img "
+        "src=\"https://track.example/p.gif\"><img src=\"data:image/png;base64,iVBO\">' WHERE "
+        "InboundMessageID IN (12,13)");
+    const struct {
+        const char* query;
+        bool shown;
+    } cases[] = {
+        {"MSG=12&TYPE=inbound", false},
+        {"MSG=12&TYPE=inbound&ShowImages=13", false},  // asked for another message
+        {"MSG=12&TYPE=inbound&ShowImages=13,12", true},
+        {"MSG=12&TYPE=inbound&SHOWIMAGES=12", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(c.query), "") << c.query;
+        const std::string xml = w->Xml();
+        EXPECT_EQ(xml.find("track.example") != std::string::npos, c.shown) << c.query;
+        EXPECT_EQ(xml.find("RemoteImagesHidden=\"1\"") != std::string::npos, !c.shown) << c.query;
+        EXPECT_NE(xml.find("data:image/png;base64,iVBO"), std::string::npos) << c.query;
+    }
+}
+
 MESSAGE_TEST_DATABASES(ViewMsgPage);
 
 }  // namespace

@@ -33,6 +33,15 @@
       window.print();
       return;
     }
+    if (action === "showimages") {
+      // The server hides remote images unless the page is asked for them on this message.
+      var params = new URLSearchParams(location.search);
+      var shown = (params.get("ShowImages") || "").split(",").filter(Boolean);
+      shown.push(document.getElementById("messageView").dataset.id);
+      params.set("ShowImages", shown.join(","));
+      location.search = params.toString();
+      return;
+    }
     if (action === "delete" && !confirm("Delete this message?")) return;
     post(action);
   });

@@ -75,6 +75,16 @@
   document.addEventListener("click", function (event) {
     var button = event.target.closest && event.target.closest("button[data-go]");
     if (button) location.href = button.dataset.go;
+    // Remote images of one message in a page of several: the page is asked again with that
+    // message added to "ShowImages" (the message view has its own button handler).
+    var images = event.target.closest && event.target.closest("button[data-action=showimages]");
+    if (images && !images.closest("#messageView")) {
+      var params = new URLSearchParams(location.search);
+      var shown = (params.get("ShowImages") || "").split(",").filter(Boolean);
+      shown.push(images.dataset.message);
+      params.set("ShowImages", shown.join(","));
+      location.search = params.toString();
+    }
   });
   document.addEventListener("DOMContentLoaded", fitFrames);
 
