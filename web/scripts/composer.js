@@ -40,6 +40,24 @@
 
   // -- From ----------------------------------------------------------------------------------
 
+  // The ticket boxes in which the agent may write (the second document lists their addresses).
+  function writableBoxes() {
+    return children(children(data, "defaultemailaddressnames")[0], "ticketbox").map(function (b) {
+      return b.getAttribute("id");
+    });
+  }
+
+  // A new ticket starts in a box the agent may write in.
+  function pickWritableBox() {
+    var select = byId("TICKETBOX");
+    var writable = writableBoxes();
+    if (!writable.length || writable.indexOf(select.value) >= 0) return;
+    var usable = Array.prototype.filter.call(select.options, function (o) {
+      return writable.indexOf(o.value) >= 0;
+    })[0];
+    if (usable) select.value = usable.value;
+  }
+
   function fillFrom() {
     var select = byId("FROM");
     var seen = {};
@@ -53,7 +71,7 @@
       select.appendChild(option);
       return option;
     }
-    var box = select.dataset.ticketbox;
+    var box = byId("TICKETBOX").value || select.dataset.ticketbox;
     var boxes = children(children(data, "defaultemailaddressnames")[0], "ticketbox");
     var addresses = children(data, "ticketboxaddr");
     boxes.forEach(function (b) {
@@ -294,6 +312,7 @@
     if (!composer()) return;
     var island = window.orv && window.orv.readDocXML();
     data = island ? island.getElementsByTagName("DATA")[0] || island.getElementsByTagName("data")[0] : null;
+    if (composer().dataset.newTicket === "1") pickWritableBox();
     fillFrom();
     document.querySelectorAll("button.std-response").forEach(function (b) {
       b.textContent = unescapeScript(b.textContent);
