@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "OrvVersion.h"
 #include "host/WebFiles.h"
 
 namespace beast = boost::beast;
@@ -522,6 +523,8 @@ BOOL Connection::GetServerVariable(HCONN conn, const char* name, void* buffer, D
         value = x.path;
     } else if (variable == "SERVER_PROTOCOL") {
         value = "HTTP/1.1";
+    } else if (variable == "SERVER_SOFTWARE") {
+        value = std::string("orvhost/") + ORV_VERSION_TEXT;
     } else if (variable == "HTTP_COOKIE" || variable == "HTTP_USER_AGENT") {
         const std::string* found = header(variable.c_str());
         value = found ? *found : "";

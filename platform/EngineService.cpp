@@ -11,6 +11,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "OrvVersion.h"
 #include "foundation/Registry.h"
 #include "platform/MailLoginTest.h"
 
@@ -225,6 +226,10 @@ EngineResult COfflineEngineProvider::Create(std::shared_ptr<IEngineService>& out
 EngineResult CLocalEngineProvider::Create(std::shared_ptr<IEngineService>& out) {
     out = std::make_shared<CLocalEngine>();
     return kEngineOk;
+}
+
+std::string CLocalEngineProvider::Version() const {
+    return ORV_VERSION_TEXT;
 }
 
 std::shared_ptr<IEngineProvider> TheEngineProvider() {

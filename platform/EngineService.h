@@ -46,6 +46,8 @@ public:
     virtual ~IEngineProvider() = default;
     // kEngineOk with a new object, or a failure result and no object.
     virtual EngineResult Create(std::shared_ptr<IEngineService>& out) = 0;
+    // The version of the engine behind this provider; empty when none is there.
+    virtual std::string Version() const { return ""; }
 };
 
 // The service is not there: every creation fails.
@@ -60,6 +62,8 @@ public:
 class CLocalEngineProvider : public IEngineProvider {
 public:
     EngineResult Create(std::shared_ptr<IEngineService>& out) override;
+    // The stand-in is part of this build.
+    std::string Version() const override;
 };
 
 // The process's provider: chosen by the configuration value "EngineService" ("offline", else

@@ -45,10 +45,17 @@
 #include "pages/reports/ReportCompare.h"
 #include "pages/reports/ReportHistory.h"
 #include "pages/reports/ReportInboundMsgs.h"
+#include "pages/reports/ReportOpenTicketAge.h"
 #include "pages/reports/ReportOutboundMsgs.h"
 #include "pages/reports/ReportResolveTime.h"
 #include "pages/reports/ReportRespTime.h"
 #include "pages/reports/ReportStdResp.h"
+#include "pages/reports/ReportStdUsage.h"
+#include "pages/reports/ReportTicketBoxDetails.h"
+#include "pages/reports/ReportTicketCountSum.h"
+#include "pages/reports/ReportTicketDisp.h"
+#include "pages/reports/ReportTicketDist.h"
+#include "pages/reports/ReportTicketsOpen.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.h"
@@ -420,22 +427,26 @@ const PageRow kPages[] = {
      false, true},
     {"reportoutboundmsgs", "CReportOutboundMsgs", MakePage<CReportOutboundMsgs>, 1, "report.orv",
      "", false, true},
-    {"reportticketdist", "CReportTicketDist", Placeholder, 1, "report.orv", "", false, true},
-    {"reportticketboxdetails", "CReportTicketBoxDetails", Placeholder, 1,
+    {"reportticketdist", "CReportTicketDist", MakePage<CReportTicketDist>, 1, "report.orv", "",
+     false, true},
+    {"reportticketboxdetails", "CReportTicketBoxDetails", MakePage<CReportTicketBoxDetails>, 1,
      "reportticketboxdetails.orv", "", false, true},
-    {"reportticketcountsum", "CReportTicketCountSum", Placeholder, 1, "reportticketcountsum.orv",
-     "", false, true},
-    {"reportticketsopen", "CReportTicketsOpen", Placeholder, 1, "reportticketsopen.orv", "", false,
-     true},
-    {"reportticketdisp", "CReportTicketDisp", Placeholder, 1, "report.orv", "", false, true},
+    {"reportticketcountsum", "CReportTicketCountSum", MakePage<CReportTicketCountSum>, 1,
+     "reportticketcountsum.orv", "", false, true},
+    {"reportticketsopen", "CReportTicketsOpen", MakePage<CReportTicketsOpen>, 1,
+     "reportticketsopen.orv", "", false, true},
+    {"reportticketdisp", "CReportTicketDisp", MakePage<CReportTicketDisp>, 1, "report.orv", "",
+     false, true},
     {"reportstdresp", "CReportStdResp", MakePage<CReportStdResp>, 1, "report.orv", "", false, true},
-    {"reportstdusage", "CReportStdUsage", Placeholder, 1, "report.orv", "", false, true},
+    {"reportstdusage", "CReportStdUsage", MakePage<CReportStdUsage>, 1, "report.orv", "", false,
+     true},
     {"reportresptime", "CReportRespTime", MakePage<CReportRespTime>, 1, "report.orv", "", false,
      true},
     {"reportresolvetime", "CReportResolveTime", MakePage<CReportResolveTime>, 1, "report.orv", "",
      false, true},
     {"reportbusy", "CReportBusy", MakePage<CReportBusy>, 1, "report.orv", "", false, true},
-    {"reportopenticketage", "CReportOpenTicketAge", Placeholder, 1, "report.orv", "", false, true},
+    {"reportopenticketage", "CReportOpenTicketAge", MakePage<CReportOpenTicketAge>, 1, "report.orv",
+     "", false, true},
     {"reporthistory", "CReportHistory", MakePage<CReportHistory>, 1, "reporthistory.orv", "", false,
      true},
     {"printreport", "CPrintReport", MakePage<CPrintReport>, 1, "printreport.orv", "", false, false},

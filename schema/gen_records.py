@@ -99,7 +99,8 @@ def parse_catalogue(path):
                     k, v = w.split('=', 1)
                     cur.ctor[k] = v
             elif words[0] == 'index':
-                cur.indexes.append(words[1].split(','))
+                opts = dict(w.split('=', 1) for w in words[2:])
+                cur.indexes.append((words[1].split(','), opts.get('name')))
             else:
                 name, kind, written = words[0], words[1], words[2]
                 m = re.fullmatch(r'(int|bit|tinyint|char|timestamp|text)(?:\((\d+)\))?', kind)
@@ -400,8 +401,8 @@ def ddl_statements(dialect, tables):
             out.append("IF OBJECT_ID(N'%s', N'U') IS NULL CREATE TABLE %s %s" % (t.name, t.name, body))
         else:
             out.append('CREATE TABLE IF NOT EXISTS %s %s' % (t.name, body))
-        for ix in t.indexes:
-            name = 'IX_%s_%s' % (t.name, '_'.join(ix))
+        for ix, given in t.indexes:
+            name = given or 'IX_%s_%s' % (t.name, '_'.join(ix))
             if dialect == 'sqlserver':
                 out.append("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='%s') CREATE INDEX %s ON %s (%s)"
                            % (name, name, t.name, ','.join(ix)))

@@ -11,12 +11,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "OrvVersion.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/records/Schema.h"
 #include "foundation/Cipher.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
+#include "pages/framework/AgentCategories.h"
 #include "setup/DemoData.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +130,8 @@ void PrepareRunFolder(const Options& o) {
     EnsureString(nullptr, "ArchivePath", Folder(o.run / "archive"));
     EnsureString(nullptr, "BackupPath", Folder(o.run / "backup"));
     EnsureString(nullptr, "URLSubDir", "/");
+    // The installation's own folder: spell check finds its extra word list under it.
+    EnsureString(nullptr, "InstallPath", o.run.string());
     EnsureDWORD("ServerID", 1);
     EnsureDWORD("DbUseWIA", 0);
     fs::path ext = fs::path(ORV_BINARY_DIR) / "sqlext" / "orvsqlext.so";
@@ -251,6 +255,10 @@ int main(int argc, char** argv) {
                        .c_str());
         CODBCQuery q(db);
         int added = CreateSchema(q);
+        // The configuration report shows which build's schema the database holds.
+        if (RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "SchemaVersion",
+                           ORV_VERSION_TEXT) != 0)
+            throw std::runtime_error("cannot write the configuration");
         int tables = CountSchemaTables(q);
         EnsureAdminPassword(q, o);
         FillFolderParameters(q);
@@ -263,6 +271,11 @@ int main(int argc, char** argv) {
                 r.tickets, r.messages, r.contacts, r.seconds,
                 r.seconds > 0 ? r.tickets / r.seconds : 0.0);
         }
+        // The categories each agent sees follow the rights now in the database, whatever
+        // version of the system wrote them.
+        CDbTransaction transaction(q);
+        RefreshAgentTicketCategories(q);
+        transaction.Commit();
     } catch (const ODBCError_t& e) {
         std::fprintf(stderr, "orvsetup: database error %d [%s] %s\n", e.m_code, e.m_sqlState,
                      e.m_message);

@@ -3,7 +3,6 @@
 // writes them as XML rows or CSV; secrets in the database connection text are masked.
 #include "pages/admin/ReportSysConfig.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,8 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
+#include "platform/EngineService.h"
+#include "platform/Isapi.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -223,15 +224,19 @@ void CReportSysConfig::CollectFurtherLines(Lines& lines) {
     const char* msg = ORV_PRODUCT_KEY "\\MsgComponent";
     CORVString login(RegText(product, "DBLogin"));
     login.Decrypt();
-    std::string version;
     lines.emplace("URL Subdirectory", Cut(m_request->m_urlSubDir));
     lines.emplace("Database Login", Cut(MaskConnectionString(Cut(login.str()))));
     lines.emplace("Database Type", Cut(RegText(product, "DBType")));
     lines.emplace("Install Path", Cut(RegText(product, "InstallPath")));
-    for (const char* file :
-         {"Letterwork.dll", "ORVIsapi.dll", "TidewellEngine.exe", "ORVResource.dll"}) {
-        GetComponentVersion(file, version);
-        lines.emplace(std::string("Version of ") + file, version);
+    const std::pair<const char*, Component> parts[] = {
+        {"Version of orvhost", Component::kHost},
+        {"Version of liborvisapi.so", Component::kExtension},
+        {"Version of the database schema", Component::kSchema},
+        {"Version of the engine stand-in", Component::kEngine}};
+    for (const auto& [description, part] : parts) {
+        std::string version;
+        GetComponentVersion(part, version);
+        lines.emplace(description, Cut(version));
     }
     lines.emplace("Lumora Tidewell Version", Cut(RegText(product, "Version")));
     lines.emplace("Outbound Attachment Folder", Cut(RegText(msg, "OutboundAttachFolder")));
@@ -314,21 +319,37 @@ std::string CReportSysConfig::MaskConnectionString(const std::string& text) {
     return out;
 }
 
-void CReportSysConfig::GetComponentVersion(const char* fileName, std::string& out) {
-    std::string folder = RegText(ORV_PRODUCT_KEY, "InstallPath");
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    const std::string path = folder + "bin/" + fileName;
-    struct stat st {};
-    // The program files of an installation come from one build and carry its version.
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        out = "N/A";
-        return;
+void CReportSysConfig::GetComponentVersion(Component part, std::string& out) const {
+    std::string version;
+    switch (part) {
+        case Component::kHost: {
+            // The host names itself "orvhost/<version>".
+            EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();
+            char buffer[256] = {};
+            DWORD size = sizeof buffer;
+            if (ecb && ecb->GetServerVariable(ecb->ConnID, "SERVER_SOFTWARE", buffer, &size)) {
+                version = buffer;
+                const size_t slash = version.find('/');
+                if (slash != std::string::npos) version.erase(0, slash + 1);
+            }
+            break;
+        }
+        case Component::kExtension:
+            version = ORV_VERSION_TEXT;
+            break;
+        case Component::kSchema:
+            version = RegText(ORV_PRODUCT_KEY, "SchemaVersion");
+            break;
+        case Component::kEngine:
+            version = TheEngineProvider()->Version();
+            break;
     }
     out.clear();
-    for (char c : std::string(ORV_VERSION_TEXT)) {
+    for (char c : version) {
         if (c == ',') c = '.';
         if (c != ' ') out += c;
     }
+    if (out.empty()) out = "N/A";
 }
 
 void CReportSysConfig::ComputeEffectiveRights() {

@@ -19,8 +19,12 @@ public:
     void WriteConfiguration(PageEntry_t& entry);
     // "PWD=x;Server=y" -> "PWD=********; Server=y": every password-like key is masked.
     static std::string MaskConnectionString(const std::string& text);
-    // The version of a program file in the install folder's "bin", or "N/A".
-    static void GetComponentVersion(const char* fileName, std::string& out);
+    // The parts of this system whose versions the report lists.
+    enum class Component { kHost, kExtension, kSchema, kEngine };
+    // The version of one part as it reports itself: the host through its server software
+    // name, the extension from its build, the database schema as setup recorded it, the engine
+    // through its provider; "N/A" where the part does not say.
+    void GetComponentVersion(Component part, std::string& out) const;
     // The shown value of a server parameter; false for parameters the report leaves out.
     // Parameter 10 (a destination id) is resolved by the page itself.
     static bool DecodeParameter(int id, const std::string& stored, std::string& shown);

@@ -16,6 +16,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/AgentCategories.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 
@@ -440,6 +441,7 @@ void CACLPage::UpdateObjectRights() {
                 e.row.Insert(query);
         }
     }
+    RefreshAgentTicketCategories(query);
     transaction.Commit();
 
     CAccessCache::Instance().Clear();

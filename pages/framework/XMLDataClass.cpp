@@ -146,8 +146,9 @@ bool CXMLDataClass::GetUnreadCutoffDate(TIMESTAMP_STRUCT& out) {
 }
 
 bool CXMLDataClass::ListTicketPriorities() {
-    return PageDoc().AddSubDocument(
-        "<TicketPriorities><Priority ID=\"1\" Description=\"High\" /><Priority ID=\"3\" "
-        "Description=\"Normal\" /><Priority ID=\"5\" Description=\"Low\" /></TicketPriorities>",
-        false, true);
+    // Every priority a ticket can carry, under the names the database gives them: a fixed
+    // shorter list showed an urgent ticket (1) as the first entry it had.
+    std::string xml;
+    m_request->m_cache->m_TicketPriorities.GetXML(xml);
+    return !xml.empty() && PageDoc().AddSubDocument(xml, false, true);
 }

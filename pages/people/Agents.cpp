@@ -16,6 +16,7 @@
 #include "foundation/Registry.h"
 #include "foundation/TicketBoxViewFns.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/AgentCategories.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -203,6 +204,7 @@ void CAgents::Delete() {
     query.Initialize(1, 0);
     query.BindParam(objectId);
     query.Execute("UPDATE Objects SET UseDefaultRights=1 WHERE ObjectID=?");
+    RefreshAgentTicketCategories(query, agentId);
     transaction.Commit();
 
     if (wasUnmatchedAgent) {
@@ -488,6 +490,7 @@ void CAgents::Save() {
     else
         SaveExisting();
     ApplyApprover();
+    RefreshAgentTicketCategories(query, m_agent.m_AgentID);
     transaction.Commit();
     if (isNew) {
         // The default views open a transaction of their own; the agent becomes visible only

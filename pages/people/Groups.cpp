@@ -14,6 +14,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/AgentCategories.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -217,6 +218,7 @@ void CGroups::Insert() {
     query.Initialize(1, 0);
     query.BindParam(g.m_GroupID);
     query.Execute("UPDATE Groups SET IsDeleted=0 WHERE GroupID=?");
+    RefreshAgentTicketCategories(query);
     transaction.Commit();
     InvalidateGroups(false);
 }
@@ -264,6 +266,7 @@ void CGroups::Update() {
             query.Execute("DELETE FROM AgentGroupings WHERE GroupID=? and AgentID=? ");
         }
     }
+    RefreshAgentTicketCategories(query);
     transaction.Commit();
     Refresh();
 }
@@ -300,6 +303,7 @@ void CGroups::Delete() {
         query.BindParam(objectId);
         query.Execute(sql);
     }
+    RefreshAgentTicketCategories(query);
     transaction.Commit();
     Refresh();
 }

@@ -95,7 +95,6 @@ void CReportBusy::RunQuery() {
 }
 
 void CReportBusy::WriteRows() {
-    CXMLDocument& doc = PageDoc();
     int row = 0;
     for (const auto& [bucket, count] : m_buckets) {
         CORVString label;
@@ -107,20 +106,7 @@ void CReportBusy::WriteRows() {
         std::string countText = std::to_string(count);
         std::string percent;
         FormatString(percent, "%.2f", m_total ? count * 100.0 / m_total : 0.0);
-        if (IsCSV()) {
-            CORVString quoted(label);
-            quoted.EscapeQuotes();
-            WriteFile("\"" + quoted.str() + "\",\"" + countText + "\",\"" + percent + "\"\r\n");
-        } else {
-            doc.AddElement("Row", nullptr, false, true);
-            doc.EnterElement();
-            doc.SetAttribute(doc.GetCurrent(), "Color", GetChartColor(2 * row + 1));
-            doc.AddElement("Cell", label.str(), false, true);
-            doc.AddElement("NameEsc", label.str(), false, true);
-            doc.AddElement("Cell", countText, false, true);
-            doc.AddElement("Cell", percent, false, true);
-            doc.LeaveElement();
-        }
+        WriteChartLine(2 * row + 1, label.str(), {countText, percent});
         ++row;
     }
     if (IsCSV() && m_buckets.empty()) WriteFile("No results returned\r\n");

@@ -30,19 +30,10 @@ void CReportStdResp::AddOptionsForm() {
     doc.AddElement("REPORT_OPTIONS", nullptr, false, true);
     doc.EnterElement();
     BeginRow();
-    auto check = [&](const char* name, bool checked, const char* label) {
-        doc.AddElement("FORM_FIELD", nullptr, false, true);
-        doc.EnterElement();
-        doc.SetAttribute(doc.GetCurrent(), "TYPE", "CHECK");
-        doc.SetAttribute(doc.GetCurrent(), "NAME", name);
-        doc.SetAttribute(doc.GetCurrent(), "CHECKED", checked ? 1 : 0);
-        doc.AddElement("LABLE", label, false, true);
-        doc.LeaveElement();
-    };
-    check(
+    AddCheckField(
         "uncategorized", m_includeUnassigned,
         m_byCategory ? "Include Uncategorized Responses" : "Include Responses from Unknown Author");
-    check(
+    AddCheckField(
         "include_zero", m_includeZero,
         m_byCategory ? "Include Categories with 0 Responses" : "Include Authors with 0 Responses");
     EndRow();
@@ -147,7 +138,6 @@ void CReportStdResp::WriteRows() {
         AddTextElement("Column", "Responses");
         AddTextElement("Column", "Percentage");
     }
-    CXMLDocument& doc = PageDoc();
     int written = 0;
     for (const auto& [id, count] : m_rows) {
         std::string name;
@@ -159,23 +149,7 @@ void CReportStdResp::WriteRows() {
                          : static_cast<double>(static_cast<long double>(count) / m_total * 100);
         std::string percent;
         FormatString(percent, "%.2f", share);
-        const std::string countText = std::to_string(count);
-        if (csv) {
-            CORVString quoted(name);
-            quoted.EscapeQuotes();
-            WriteFile("\"" + quoted.str() + "\",\"" + countText + "\",\"" + percent + "\"\r\n");
-        } else {
-            doc.AddElement("Row", nullptr, false, true);
-            doc.EnterElement();
-            doc.SetAttribute(doc.GetCurrent(), "Color", GetChartColor(written));
-            doc.AddElement("Cell", name, false, true);
-            CORVString escaped(name);
-            escaped.EscapeJavaScript(true);
-            doc.AddElement("NameEsc", escaped.str(), false, true);
-            doc.AddElement("Cell", countText, false, true);
-            doc.AddElement("Cell", percent, false, true);
-            doc.LeaveElement();
-        }
+        WriteChartLine(written, name, {std::to_string(count), percent});
         ++written;
     }
     if (csv && written == 0) WriteFile("No results returned\r\n");

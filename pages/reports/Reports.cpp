@@ -50,6 +50,17 @@ const char* GetChartColor(int index) {
     return kPalette[slot];
 }
 
+TicketGrouping GroupingFromType(const std::string& type) {
+    if (type == "ticketbox") return TicketGrouping::kTicketBox;
+    if (type == "ticketcategory") return TicketGrouping::kTicketCategory;
+    return TicketGrouping::kOwner;
+}
+
+int GroupingObjectType(TicketGrouping grouping) {
+    static const int kTypes[] = {kObjectTicketBox, kObjectTicketCategory, kObjectAgent};
+    return ForGrouping(kTypes, grouping);
+}
+
 CReport::CReport(CISAPIData* request) : CXMLDataClass(request) {
     RequireAccess(kObjectStandardReports, 0, kAccessView);
     m_end.hour = 23;
@@ -193,6 +204,11 @@ void CReport::GetWeekdayName(CORVString& out, int weekday) {
 
 // Shared steps of the pages -----------------------------------------------------------------------
 
+bool CReport::HasURLParam(const char* name) const {
+    std::string value;
+    return m_request->GetURLString(name, value, true);
+}
+
 void CReport::ReadDateRange() {
     std::string text;
     m_request->GetURLString("START_DATE", text, false);
@@ -215,10 +231,86 @@ void CReport::AddTextElement(const char* name, const std::string& text) {
     PageDoc().AddElement(name, text.empty() ? nullptr : text.c_str(), false, true);
 }
 
-void CReport::WriteSubTitle(const std::string& selection) {
+void CReport::AddChartRow(int index, const std::string& label,
+                          const std::vector<std::string>& values) {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Row", nullptr, false, true);
+    doc.EnterElement();
+    doc.SetAttribute(doc.GetCurrent(), "Color", GetChartColor(index));
+    doc.AddElement("Cell", label, false, true);
+    CORVString escaped(label);
+    escaped.EscapeJavaScript(true);
+    doc.AddElement("NameEsc", escaped.str(), false, true);
+    for (const std::string& value : values) doc.AddElement("Cell", value, false, true);
+    doc.LeaveElement();
+}
+
+void CReport::WriteChartLine(int index, const std::string& label,
+                             const std::vector<std::string>& values) {
+    if (!m_csvMode) {
+        AddChartRow(index, label, values);
+        return;
+    }
+    std::string line = "\"" + CsvEscaped(label) + "\"";
+    for (const std::string& value : values) line += ",\"" + CsvEscaped(value) + "\"";
+    WriteFile(line + "\r\n");
+}
+
+void CReport::WriteLimitNotice(const char* csvText, const char* pageText) {
+    if (m_csvMode)
+        WriteFile(std::string(csvText) + "\r\n");
+    else
+        AddTextElement("Information", pageText);
+}
+
+std::string CReport::CsvEscaped(const std::string& text) {
+    CORVString quoted(text);
+    quoted.EscapeQuotes();
+    return quoted.str();
+}
+
+void CReport::ReadIdCollection(const char* name, std::vector<int32_t>& ids, int& selected) {
+    std::string text;
+    m_request->GetURLString(name, text, false);
+    CORVString list(text);
+    int id = 0;
+    while (list.GetNextInt(id)) {
+        if (id == -1) {
+            selected = -1;
+        } else {
+            selected = 0;
+            ids.push_back(id);
+        }
+    }
+}
+
+std::string CReport::IdCondition(const char* column, const std::vector<int32_t>& ids) {
+    if (ids.empty()) return "";
+    std::string text = std::string(" AND ") + column + " IN (";
+    for (size_t i = 0; i < ids.size(); ++i) text += i ? ",?" : "?";
+    return text + ")";
+}
+
+void CReport::BindIds(const std::vector<int32_t>& ids) {
+    for (const int32_t& id : ids) m_request->m_statement->BindParam(id);
+}
+
+void CReport::BindDateRange() {
+    CODBCQuery& query = *m_request->m_statement;
+    m_startLen = sizeof(TIMESTAMP_STRUCT);
+    m_endLen = sizeof(TIMESTAMP_STRUCT);
+    query.BindParam(m_start, &m_startLen);
+    query.BindParam(m_end, &m_endLen);
+}
+
+std::string CReport::SubTitleText(const std::string& selection) const {
     CORVString text(selection + " [" + DateText(m_start) + " - " + DateText(m_end) + "]");
     text.EscapeAngleBrackets();
-    AddTextElement("SubTitle", text.str());
+    return text.str();
+}
+
+void CReport::WriteSubTitle(const std::string& selection) {
+    AddTextElement("SubTitle", SubTitleText(selection));
 }
 
 void CReport::WritePeriodRows(const char* column,
@@ -231,41 +323,31 @@ void CReport::WritePeriodRows(const char* column,
     int32_t value = 0;
     SQLLEN valueLen = 0;
     query.BindCol(value, &valueLen);
-    SQLLEN startLen = sizeof(TIMESTAMP_STRUCT);
-    SQLLEN endLen = sizeof(TIMESTAMP_STRUCT);
-    query.BindParam(m_start, &startLen);
-    query.BindParam(m_end, &endLen);
+    BindDateRange();
     query.Execute(buildSql(dateParts.str()).c_str());
+    WriteLimitedChartLines([&](std::string& label, std::vector<std::string>& values) {
+        CORVString period;
+        GetPeriodLabel(period);
+        label = period.str();
+        values = {valueText(valueLen == SQL_NULL_DATA ? 0 : value)};
+    });
+}
 
-    CXMLDocument& doc = PageDoc();
+void CReport::WriteLimitedChartLines(
+    const std::function<void(std::string& label, std::vector<std::string>& values)>& line) {
+    CODBCQuery& query = *m_request->m_statement;
     int written = 0;
     bool fetched = false;
     while (query.Fetch() == 0) {
         fetched = true;
         if (written == m_maxLines) {
-            if (m_csvMode)
-                WriteFile("Maximum line limit reached\r\n");
-            else
-                AddTextElement("Information", "Maximum line limit reached");
+            WriteLimitNotice("Maximum line limit reached", "Maximum line limit reached");
             break;
         }
-        CORVString label;
-        GetPeriodLabel(label);
-        const std::string shown = valueText(valueLen == SQL_NULL_DATA ? 0 : value);
-        if (m_csvMode) {
-            WriteFile("\"" + label.str() + "\",\"" + shown + "\"\r\n");
-        } else {
-            doc.AddElement("Row", nullptr, false, true);
-            doc.EnterElement();
-            doc.SetAttribute(doc.GetCurrent(), "Color", GetChartColor(written));
-            doc.AddElement("Cell", label.str(), false, true);
-            CORVString escaped(label);
-            escaped.EscapeJavaScript(true);
-            doc.AddElement("NameEsc", escaped.str(), false, true);
-            doc.AddElement("Cell", shown, false, true);
-            doc.LeaveElement();
-        }
-        ++written;
+        std::string label;
+        std::vector<std::string> values;
+        line(label, values);
+        WriteChartLine(written++, label, values);
     }
     if (m_csvMode && !fetched) WriteFile("No results returned\r\n");
 }

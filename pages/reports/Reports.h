@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "archive/UniqueFd.h"
 #include "pages/framework/XMLDataClass.h"
@@ -27,6 +28,18 @@ enum : int {
 
 // The colour of chart row `index`: a 19-colour palette, repeated.
 const char* GetChartColor(int index);
+
+// How the ticket reports group their tickets, chosen by the URL parameter "type": "ticketbox",
+// "ticketcategory", anything else by owner.
+enum class TicketGrouping { kTicketBox = 0, kTicketCategory = 1, kOwner = 2 };
+TicketGrouping GroupingFromType(const std::string& type);
+// The entry of a grouping in a table of three: ticket box, ticket category, owner.
+template <class T>
+const T& ForGrouping(const T (&table)[3], TicketGrouping grouping) {
+    return table[static_cast<int>(grouping)];
+}
+// The access object type of a grouping's objects (ticket boxes, ticket categories, agents).
+int GroupingObjectType(TicketGrouping grouping);
 
 class CReport : public CXMLDataClass {
 public:
@@ -66,6 +79,13 @@ public:
     void AddStdCategoryField(int selectedId);
     void AddMessageSourceField(int selectedId);
     void AddTicketStateField(int selectedId, bool submitOnChange);
+    // The picker of a grouping's objects: ticket boxes, ticket categories or agents.
+    void AddGroupingField(TicketGrouping grouping, int selectedId);
+    // The name of a grouping's object; false when there is none to show (an unknown category is
+    // still "Unassigned", agent 0 the "Routing Engine").
+    bool GetGroupingName(TicketGrouping grouping, int id, std::string& out);
+    // A TYPE "CHECK" field named `name`, with its label.
+    void AddCheckField(const char* name, bool checked, const char* label);
 
     int m_summaryPeriod = kPeriodDay;
     int m_maxLines = 250;
@@ -95,20 +115,54 @@ protected:
     // A row holding one TYPE "NONE" field that fills the rest of the form.
     void AddFillerRow(const char* height);
     void EndOptionsForm();
+    // The form of the reports over chosen objects in a date range: the grouping's picker, the
+    // date range beside it, the line limit below, then a filler.
+    void AddChosenRangeForm(const char* title, const char* helpPath, TicketGrouping grouping,
+                            int selectedId);
     // Sets an attribute on the field just written.
     void SetFieldAttribute(const char* name, int value);
 
+    // Whether the URL carries the parameter, whatever its value (check boxes, key options).
+    bool HasURLParam(const char* name) const;
     // "START_DATE" and "END_DATE" (both required) into the date parts of m_start and m_end.
     void ReadDateRange();
     // The line limit from "MAX_LINES" (required).
     void ReadMaxLines();
     // A TOP count of one row more than the limit.
     int TopCount() const;
-    // SubTitle: the selection text, then " [start - end]", angle brackets escaped.
+    // The selection text, then " [start - end]", angle brackets escaped; WriteSubTitle writes
+    // it as SubTitle.
+    std::string SubTitleText(const std::string& selection) const;
     void WriteSubTitle(const std::string& selection);
     // A child of the page's root; an empty text gives an empty element.
     void AddTextElement(const char* name, const std::string& text);
+    // A chart row: Row with its Color, the label as Cell and (script-escaped) NameEsc, then one
+    // Cell per value.
+    void AddChartRow(int index, const std::string& label, const std::vector<std::string>& values);
+    // One result line: in CSV every field quoted (quotes doubled), else a chart row.
+    void WriteChartLine(int index, const std::string& label,
+                        const std::vector<std::string>& values);
+    // The line-limit notice: a line of the CSV file, or an Information element.
+    void WriteLimitNotice(const char* csvText, const char* pageText);
+    // The text with its double quotes doubled, for a quoted CSV field.
+    static std::string CsvEscaped(const std::string& text);
 
+    // Walks the comma list of URL parameter `name` (required): -1 chooses every object and sets
+    // `selected` to -1, any other id sets it to 0 and is appended to `ids`; the walk stops at
+    // the first empty item. So the last item decides between all objects and the listed ones.
+    void ReadIdCollection(const char* name, std::vector<int32_t>& ids, int& selected);
+    // " AND column IN (?,...)" with one placeholder per id; BindIds binds them, in order.
+    static std::string IdCondition(const char* column, const std::vector<int32_t>& ids);
+    void BindIds(const std::vector<int32_t>& ids);
+    // Binds m_start and m_end as the next two parameters.
+    void BindDateRange();
+
+    // The chart lines of the rows the executed statement still has, at most the line limit of
+    // them: `line` gives the label and values of the row just fetched. The first row beyond the
+    // limit gives way to the notice "Maximum line limit reached"; a download without any row
+    // says "No results returned".
+    void WriteLimitedChartLines(
+        const std::function<void(std::string& label, std::vector<std::string>& values)>& line);
     // The fused query and rows of the per-period reports: buildSql makes the statement text
     // from the DATEPART list over `column`; the statement selects the period columns and one
     // integer value and takes the start and end dates as its two parameters. valueText
@@ -121,6 +175,8 @@ protected:
     int m_datePreset = 0;
     TIMESTAMP_STRUCT m_start{};
     TIMESTAMP_STRUCT m_end{};
+    SQLLEN m_startLen = sizeof(TIMESTAMP_STRUCT);
+    SQLLEN m_endLen = sizeof(TIMESTAMP_STRUCT);
 
 private:
     bool m_csvMode = false;

@@ -133,6 +133,21 @@ void CReport::EndOptionsForm() {
     PageDoc().LeaveElement();
 }
 
+void CReport::AddChosenRangeForm(const char* title, const char* helpPath, TicketGrouping grouping,
+                                 int selectedId) {
+    BeginOptionsForm(title, helpPath, true);
+    BeginRow();
+    AddGroupingField(grouping, selectedId);
+    AddDateRangeField(m_datePreset);
+    SetFieldAttribute("ROWSPAN", 5);
+    EndRow();
+    BeginRow();
+    AddMaxLinesField(m_maxLines);
+    EndRow();
+    AddFillerRow("100%");
+    EndOptionsForm();
+}
+
 void CReport::SetFieldAttribute(const char* name, int value) {
     CXMLDocument& doc = PageDoc();
     doc.SetAttribute(doc.GetChild(), name, value);
@@ -306,5 +321,45 @@ void CReport::AddMessageSourceField(int selectedId) {
         text.EscapeAngleBrackets();
         AddOption(doc, text.str(), id, id == selectedId);
     }
+    EndField(doc);
+}
+
+// Fields of several pages ---------------------------------------------------------------------
+
+void CReport::AddGroupingField(TicketGrouping grouping, int selectedId) {
+    switch (grouping) {
+        case TicketGrouping::kTicketBox:
+            AddTicketBoxField(selectedId);
+            break;
+        case TicketGrouping::kTicketCategory:
+            AddTicketCategoryField(selectedId);
+            break;
+        default:
+            AddAgentField(selectedId);
+            break;
+    }
+}
+
+bool CReport::GetGroupingName(TicketGrouping grouping, int id, std::string& out) {
+    out.clear();
+    switch (grouping) {
+        case TicketGrouping::kTicketBox:
+            GetTicketBoxName(id, out);
+            break;
+        case TicketGrouping::kTicketCategory:
+            GetTicketCategoryName(id, out);
+            break;
+        default:
+            GetAgentName(id, out);
+            break;
+    }
+    return !out.empty();
+}
+
+void CReport::AddCheckField(const char* name, bool checked, const char* label) {
+    CXMLDocument& doc = PageDoc();
+    BeginField(doc, "CHECK", name);
+    doc.SetAttribute(doc.GetCurrent(), "CHECKED", checked ? 1 : 0);
+    doc.AddElement("LABLE", label, false, true);
     EndField(doc);
 }

@@ -405,8 +405,9 @@ void CViewResults::WriteRows() {
             for (const std::string& c : cells) doc.AddElement("Cell", c, false, true);
             doc.LeaveElement();
         } else {
+            // Any label may hold a quote (a ticket box's name does), so every one is escaped.
             CORVString quoted(label.c_str());
-            if (type == 4 || type == 5 || type == 8) quoted.EscapeQuotes();
+            quoted.EscapeQuotes();
             std::string line = "\"" + std::string(quoted.c_str()) + "\"";
             for (const std::string& c : cells) line += ",\"" + c + "\"";
             if (type == 5 && object == 7 && m_schedule.m_TargetID == -1) line += ",\"\"";

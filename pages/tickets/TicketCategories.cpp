@@ -12,6 +12,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/AgentCategories.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -94,6 +95,8 @@ void CTicketCategories::Save() {
     if (query.Fetch() == 0) Fail(1540, "That ticket category already exists!");
 
     if (id == 0) {
+        // Each agent's visible categories follow a new category in the same transaction.
+        CDbTransaction transaction(query);
         query.Initialize(1, 0);
         query.BindParam(kObjectTicketCategory);
         query.Execute("INSERT INTO Objects (ObjectTypeID) VALUES (?)");
@@ -109,6 +112,8 @@ void CTicketCategories::Save() {
         query.BindParam(now, &nowLen);
         query.BindParam(row.m_ObjectID);
         query.Execute("UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?");
+        RefreshAgentTicketCategories(query);
+        transaction.Commit();
     } else if (id == kDefaultCategory) {
         Fail(771, "This is the default ticket category and can't be edited!");
     } else {
@@ -150,6 +155,8 @@ void CTicketCategories::Delete() {
         query.Execute("SELECT ObjectID FROM TicketCategories WHERE TicketCategoryID=?");
         if (query.Fetch() != 0) Fail(771, CORVString(5u).c_str());
 
+        // One transaction per category: a later id that fails leaves this one deleted.
+        CDbTransaction transaction(query);
         query.Initialize(1, 0);
         query.BindParam(key);
         query.Execute("DELETE FROM TicketCategories WHERE TicketCategoryID=?");
@@ -159,6 +166,8 @@ void CTicketCategories::Delete() {
         query.Initialize(1, 0);
         query.BindParam(objectId);
         query.Execute("DELETE FROM Objects WHERE ObjectID=?");
+        RefreshAgentTicketCategories(query);
+        transaction.Commit();
     }
     InvalidateTicketCategories(true);
 }

@@ -435,14 +435,15 @@ void CTicket::HoldOrClose(int target) {
 }
 
 void CTicket::Escalate() {
+    // Without a target nothing is tried, so the agent reads why and not the failure of an
+    // attempt; pages offer escalating only to agents who have a target.
+    const int target = m_request->m_agentSession ? m_request->m_agentSession->EscalateToAgentID : 0;
+    if (target == 0)
+        TICKET_FAIL(kTicketFailure,
+                    CORVString("There is no agent specified to esclate this ticket to"), 0);
     try {
         std::string actor;
         GetAgentName(SessionAgentID(), actor);
-        const int target =
-            m_request->m_agentSession ? m_request->m_agentSession->EscalateToAgentID : 0;
-        if (target == 0)
-            TICKET_FAIL(kTicketFailure,
-                        CORVString("There is no agent specified to esclate this ticket to"));
 
         int32_t id = m_TicketID, state = 0, owner = 0, box = 0;
         SQLLEN lens[3] = {};

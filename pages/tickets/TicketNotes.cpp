@@ -1,4 +1,4 @@
-// Ticket notes: list, view, open (an empty row at once), save and delete notes of a ticket, and
+// Ticket notes: list, view, write, save and delete notes of a ticket, and
 // each agent's read mark per note. Every change leaves a row in the ticket history; notes older
 // than the read cut-off count as read for everybody.
 #include "pages/tickets/TicketNotes.h"
@@ -234,6 +234,8 @@ void CTicketNotes::SetReadState() {
 void CTicketNotes::ReadPostedNote(bool forUpdate) {
     std::string text;
     m_request->GetXMLFormString("NOTE", text, false);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        ORV_THROW(1541, "Type the text of the note", 0, "NOTE");
     int voip = 0;
     m_request->GetXMLFormInt("IsVoipNote", voip, false);
     m_note.m_Note.Set(text);
@@ -319,7 +321,8 @@ void CTicketNotes::CreateNote() {
     if (m_ticketId == 0) ORV_THROW(771, "A TicketID must be specified", 1, "");
     CTicket ticket(m_request, m_ticketId);
     ticket.RequireEdit(true);
-    CODBCQuery& q = *m_request->m_statement;
+    // The note is stored only once it has text ("insert"): a form opened and left leaves no
+    // empty note in the ticket.
     m_note = TTicketNotes();
     m_note.m_TicketID = m_ticketId;
     m_note.m_AgentID = SessionAgentID();
@@ -327,8 +330,6 @@ void CTicketNotes::CreateNote() {
     m_note.m_DateCreatedLen = sizeof m_note.m_DateCreated;
     m_note.m_StartTimeLen = SQL_NULL_DATA;
     m_note.m_StopTimeLen = SQL_NULL_DATA;
-    m_note.m_TicketNoteID = m_note.Insert(q);
-    AddTicketHistoryNoteAdded(q, m_ticketId, m_note.m_AgentID, m_note.m_TicketNoteID);
 }
 
 void CTicketNotes::ViewNote() {

@@ -63,6 +63,7 @@ int CTicketProperties::Run(PageEntry_t& entry) {
         list.GetNextInt(id);
         m_ticket.m_TicketID = id;
         m_ticket.Query();
+        m_loadedState = m_ticket.m_TicketStateID;
     }
 
     if (m_request->IsXMLRequest()) {
@@ -173,12 +174,24 @@ void CTicketProperties::Save() {
     ReadForm();
     m_request->GetXMLFormString("NOTE", note, true);
 
+    // The ticket object passes over states it cannot set; a save must not report those done.
+    const int state = m_values.stateId;
+    if (state != -1 && state != kTicketClosed && state != kTicketOpen && state != kTicketOnHold &&
+        state != kTicketEscalated && state != kTicketWaiting && state != kTicketDeleted &&
+        !(state == kTicketReopened && !m_multiple && m_loadedState == kTicketReopened)) {
+        CORVString text;
+        text.Format("A ticket cannot be given the state %d here", state);
+        ORV_THROW(1541, text, 0, "STATEID");
+    }
+
     CODBCQuery& q = *m_request->m_statement;
     CORVString list(ids);
     list.ResetListPos();
     int id = 0;
     while (list.GetNextInt(id)) {
         m_ticket.m_TicketID = id;
+        // Refused before anything changes rather than after the rest of the form was saved.
+        if (WantsTrash(method)) m_ticket.RequireDelete(true);
         if (m_values.clearTickler) m_ticket.ClearTickler();
         if (!m_multiple && m_alertId >= 0) {
             // The agent's own alerts about this ticket are done with once it is edited.
@@ -202,7 +215,10 @@ void CTicketProperties::Save() {
             for (const FieldValue& field : m_fields)
                 SetCustomFieldValue(q, id, field.fieldId, field.text.c_str());
         }
-        if (m_escalate) m_ticket.Escalate();
+        if (WantsTrash(method))
+            m_ticket.Delete(true);
+        else if (m_escalate)
+            m_ticket.Escalate();
     }
     PageDoc().AddElement("UpdateAllCounts", nullptr, false, true);
 }
@@ -223,8 +239,11 @@ bool CTicketProperties::SaveProperties() {
         m_ticket.Reassign(v.ownerId);
         changed = true;
     }
-    // Escalation comes only from the escalate action, after the transaction.
-    if (v.stateId != -1 && v.stateId != kTicketEscalated) {
+    // Escalation comes only from the escalate action, and the trash after the other changes,
+    // both after the transaction.
+    if (v.stateId == kTicketDeleted) {
+        changed = true;
+    } else if (v.stateId != -1 && v.stateId != kTicketEscalated) {
         m_ticket.SetState(v.stateId);
         changed = true;
     }
@@ -271,7 +290,7 @@ void CTicketProperties::RunQuickAction(const std::string& method) {
             m_ticket.SetFolder();
         }
     } else if (method == "state") {
-        m_ticket.SetState(v.stateId);
+        if (v.stateId != kTicketDeleted) m_ticket.SetState(v.stateId);
     } else if (method == "category") {
         if (v.categoryId != -1) m_ticket.SetTicketCategory(v.categoryId);
     } else if (method == "priority") {
@@ -282,6 +301,13 @@ void CTicketProperties::RunQuickAction(const std::string& method) {
         m_ticket.m_FolderID = 0;
         m_ticket.SetFolder();
     }
+}
+
+bool CTicketProperties::WantsTrash(const std::string& method) const {
+    // The state "Deleted" is the trash, with the rights check and history of a delete; a
+    // ticket loaded from the trash keeps its state when the form leaves it alone.
+    return (method == "props" || method == "state") && m_values.stateId == kTicketDeleted &&
+           (m_multiple || m_loadedState != kTicketDeleted);
 }
 
 void CTicketProperties::WriteSubject() {
@@ -378,8 +404,10 @@ void CTicketProperties::ListTicketStates(int currentState) {
     TTicketStates state;
     state.List(q);
     while (q.Fetch() == 0) {
-        // Escalating is its own action; the state is shown only to keep a current one.
+        // Escalating is its own action; the state is shown only to keep a current one. A
+        // reopened ticket is shown as open, so its own state is never picked.
         if (state.m_TicketStateID == kTicketEscalated && currentState != kTicketEscalated) continue;
+        if (state.m_TicketStateID == kTicketReopened) continue;
         doc.AddElement("State", nullptr, false, true);
         doc.SetAttribute(doc.GetChild(), "ID", state.m_TicketStateID);
         doc.SetAttribute(doc.GetChild(), "Description", state.m_Description);

@@ -49,6 +49,7 @@ private:
     // The whole form on one ticket, in one transaction; false when nothing was to change.
     bool SaveProperties();
     void RunQuickAction(const std::string& method);
+    bool WantsTrash(const std::string& method) const;
     void WriteSubject();
     void AddNote(const std::string& note);
     void ListFolders();
@@ -63,5 +64,6 @@ private:
     bool m_hasSubject = false;
     std::string m_subject;
     int m_alertId = -1;
+    int m_loadedState = 0;
     std::vector<FieldValue> m_fields;
 };

@@ -25,6 +25,7 @@ CREATE TABLE IF NOT EXISTS Tickets (
 CREATE INDEX IF NOT EXISTS IX_Tickets_TicketBoxID_TicketStateID ON Tickets (TicketBoxID,TicketStateID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_OwnerID ON Tickets (OwnerID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_LockedBy ON Tickets (LockedBy);
+CREATE INDEX IF NOT EXISTS IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID,OpenTimestamp);
 CREATE TABLE IF NOT EXISTS TicketStates (
   TicketStateID INTEGER PRIMARY KEY AUTOINCREMENT,
   Description VARCHAR(25) COLLATE NOCASE DEFAULT '',
@@ -49,6 +50,7 @@ CREATE TABLE IF NOT EXISTS TicketHistory (
   TicketCategoryID INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS IX_TicketHistory_TicketID ON TicketHistory (TicketID);
+CREATE INDEX IF NOT EXISTS IX_TicketHistory_Activity ON TicketHistory (TicketActionID,TicketBoxID,DateTime,ID1,ID2,TicketStateID);
 CREATE TABLE IF NOT EXISTS TicketNotes (
   TicketNoteID INTEGER PRIMARY KEY AUTOINCREMENT,
   TicketID INTEGER NOT NULL DEFAULT 0,
@@ -1319,6 +1321,32 @@ INSERT INTO ReportTypes (ReportTypeID,Description,IsEnabled,AllowCustom) VALUES 
 INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (1,'Tickets',1,0);
 INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (2,'Messages',1,0);
 INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (3,'Agents',1,0);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (1,'Inbound Messages by TicketBox',1,1,1,1);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (2,'Inbound Messages by Agent',1,1,1,2);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (3,'Inbound Messages by Ticket Category',1,1,1,3);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (4,'Inbound Messages by Routing Rule',1,1,1,4);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (5,'Inbound Messages by Message Source',1,1,1,5);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (6,'Outbound Messages by TicketBox',1,1,2,1);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (7,'Outbound Messages by Agent',1,1,2,2);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (8,'Outbound Messages by Ticket Category',1,1,2,3);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (9,'Open Ticket Age by TicketBox',1,1,3,1);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (10,'Open Ticket Age by Agent',1,1,3,2);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (11,'Open Ticket Age by Ticket Category',1,1,3,3);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (12,'Ticket Distribution by TicketBox',1,1,4,1);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (13,'Ticket Distribution by Owner',1,1,4,2);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (14,'Ticket Distribution by Ticket Category',1,1,4,3);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (15,'Standard Response Usage',1,1,5,7);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (16,'Standard Response Distribution by Category',1,1,5,8);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (17,'Standard Response Distribution by Author',1,1,5,9);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (18,'Average Response Time by TicketBox',1,1,6,1);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (19,'Average Response Time by Agent',1,1,6,2);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (20,'Average Response Time by Ticket Category',1,1,6,3);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (21,'Average Time to Resolve by TicketBox',1,1,7,1);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (22,'Average Time to Resolve by Agent',1,1,7,2);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (23,'Average Time to Resolve by Ticket Category',1,1,7,3);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (24,'Busiest Hour of the Day',1,1,8,10);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (25,'Busiest Day of the Week',1,1,8,11);
+INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (26,'Ticket Activity by TicketBox',1,1,10,1);
 INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (1,'Informational');
 INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (2,'Warning');
 INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (3,'Error');

@@ -95,22 +95,30 @@ TEST_P(SysConfig, ListsDecodedParametersAndFurtherLines) {
     EXPECT_EQ(Value(xml, "Database Login"), "DRIVER=x; PWD=********; DATABASE=y");
     EXPECT_EQ(xml.find("secret"), std::string::npos);
     EXPECT_EQ(Value(xml, "Spool Folder"), "/srv/spool");
-    EXPECT_EQ(Value(xml, "Version of ORVIsapi.dll"), "N/A");
+    EXPECT_EQ(Value(xml, "Version of liborvisapi.so"), ORV_VERSION_TEXT);
     // Rows are ordered byte-wise: capitals before lower case.
-    EXPECT_LT(xml.find("\"Version of ORVIsapi.dll\""), xml.find("\"dbtimeout\""));
+    EXPECT_LT(xml.find("\"Version of orvhost\""), xml.find("\"dbtimeout\""));
     EXPECT_LT(xml.find("\"Database Login\""), xml.find("\"Database Type\""));
 }
 
-TEST_P(SysConfig, ProgramFilesInTheInstallFolderCarryTheBuildVersion) {
-    const std::string install = w->db.Folder() + "/install";
-    std::filesystem::create_directories(install + "/bin");
-    std::ofstream(install + "/bin/ORVIsapi.dll") << "x";
-    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "InstallPath", install.c_str());
-    std::string version;
-    CReportSysConfig::GetComponentVersion("ORVIsapi.dll", version);
-    EXPECT_EQ(version, ORV_VERSION_TEXT);
-    CReportSysConfig::GetComponentVersion("TidewellEngine.exe", version);
-    EXPECT_EQ(version, "N/A");
+TEST_P(SysConfig, VersionsOfThisSystemsParts) {
+    // Nothing tells: no host name, no schema recorded, the tests' scripted engine.
+    ASSERT_EQ(Run<CReportSysConfig>("/reportsysconfig.orv", ""), "");
+    for (const char* part : {"orvhost", "the database schema", "the engine stand-in"})
+        EXPECT_EQ(Value(w->Xml(), std::string("Version of ") + part), "N/A") << part;
+
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "SchemaVersion", "5, 0, 1, 2");
+    SetEngineProvider(std::make_shared<CLocalEngineProvider>());
+    w->Begin("/reportsysconfig.orv", "");
+    w->http->vars["SERVER_SOFTWARE"] = "orvhost/6.1.0";
+    CReportSysConfig page(&w->request);
+    PageEntry_t entry;
+    ASSERT_EQ(page.Run(entry), 0);
+    const std::string xml = w->Xml();
+    EXPECT_EQ(Value(xml, "Version of orvhost"), "6.1.0");
+    EXPECT_EQ(Value(xml, "Version of the database schema"), "5.0.1.2");
+    EXPECT_EQ(Value(xml, "Version of the engine stand-in"), ORV_VERSION_TEXT);
+    EXPECT_EQ(Value(xml, "Version of liborvisapi.so"), ORV_VERSION_TEXT);
 }
 
 TEST_P(SysConfig, DownloadWritesQuotedCsvToATemporaryFile) {

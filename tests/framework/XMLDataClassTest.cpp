@@ -178,14 +178,15 @@ TEST_F(PageBase, NamesFallBackAsEachListPrescribes) {
     EXPECT_EQ(name, "Unassigned");
 }
 
-TEST_F(PageBase, PrioritiesAreTheFixedThree) {
-    w.Exec({"DELETE FROM Priorities"});
+TEST_F(PageBase, PrioritiesAreEveryRowOfTheTable) {
+    w.Exec({"UPDATE Priorities SET Name='Critical' WHERE PriorityID=1"});
     EXPECT_TRUE(page.ListTicketPriorities());
-    EXPECT_NE(w.Xml().find("<TicketPriorities><Priority ID=\"1\" Description=\"High\" />"
-                           "<Priority ID=\"3\" Description=\"Normal\" /><Priority ID=\"5\" "
-                           "Description=\"Low\" /></TicketPriorities>"),
-              std::string::npos)
-        << w.Xml();
+    std::string names;
+    for (const char* row : {"ID=\"1\" Description=\"Critical\"", "ID=\"2\" Description=\"High\"",
+                            "ID=\"3\" Description=\"Normal\"", "ID=\"4\" Description=\"Low\"",
+                            "ID=\"5\" Description=\"Lowest\""})
+        EXPECT_NE(w.Xml().find(std::string("<Priority ") + row), std::string::npos) << row << "\n"
+                                                                                    << w.Xml();
 }
 
 TEST_F(PageBase, FilteredListsFollowRightsAndKeepTheSelection) {

@@ -1,6 +1,6 @@
 // Answers of a logged-in browser over loopback: the real host loads the extension and the test
 // checks status lines, header blocks and bodies of a rendered page, the 404 answer, raw XML, a
-// script request and a page whose stylesheet cannot be loaded.
+// script request and a page rendered from its stylesheet alone.
 #include <gtest/gtest.h>
 
 #include "LiveSystem.h"
@@ -40,11 +40,11 @@ TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
     EXPECT_EQ(script.statusLine, "HTTP/1.1 200 OK");
     EXPECT_NE(script.headers.find("Content-type: text/xml\r\n"), std::string::npos);
 
-    // A stylesheet-only row whose stylesheet is not in the web folder fails to render.
-    const HttpAnswer failed = sys.Request("GET", "/colorselect.orv", cookie);
-    EXPECT_EQ(failed.statusLine, "HTTP/1.1 200 OK");
-    EXPECT_NE(failed.body.find("<title>Lumora Tidewell Exception</title>"), std::string::npos);
-    EXPECT_NE(failed.body.find("Error while (Loading XSL: "), std::string::npos);
+    // A stylesheet-only row runs no page: it renders from the session and the URL alone.
+    const HttpAnswer dialog = sys.Request("GET", "/colorselect.orv?field=x", cookie);
+    EXPECT_EQ(dialog.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_NE(dialog.body.find("<title>Color Select</title>"), std::string::npos) << dialog.body;
+    EXPECT_NE(dialog.body.find("<FIELD><![CDATA[x]]></FIELD>"), std::string::npos) << dialog.body;
 }
 
 }  // namespace

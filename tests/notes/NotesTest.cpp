@@ -105,6 +105,21 @@ TEST_P(Notes, InsertMarksTheAuthorsNoteReadAndWritesHistory) {
                                 "<action>insert</action><NOTE>x</NOTE><IsVoipNote>0</IsVoipNote>")
                   .substr(0, 5),
               "1283:");
+
+    // A note without text is refused, written new or saved over an existing one.
+    const int before = Count("SELECT COUNT(*) FROM TicketNotes");
+    EXPECT_EQ(Run<CTicketNotes>("/ticketnotes.orv", "TICKETID=40",
+                                "<action>insert</action><NOTE> \n\t</NOTE>"
+                                "<IsVoipNote>0</IsVoipNote>"),
+              "1541: Type the text of the note");
+    EXPECT_EQ(Run<CTicketNotes>("/ticketnotes.orv", "TICKETID=40",
+                                "<action>update</action><SELECTID>" + std::to_string(plain) +
+                                    "</SELECTID><NOTE></NOTE><IsVoipNote>0</IsVoipNote>"),
+              "1541: Type the text of the note");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes"), before);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketNoteID=" + std::to_string(plain) +
+                    " AND Note='x'"),
+              1);
 }
 
 TEST_P(Notes, ReadMarksAndTheCutoff) {
@@ -198,11 +213,12 @@ TEST_P(Notes, OwnNotesStillNeedRightsOnTheTicket) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketNoteID=9 AND Note='mine'"), 1);
 }
 
-TEST_P(Notes, NewFormLeavesAnEmptyNoteAndViewShowsIt) {
+TEST_P(Notes, NewFormStoresNothingAndViewShowsANote) {
     ASSERT_EQ(Run<CTicketNotes>("/ticketnotes.orv", "TICKETID=40&SELECTID=0&type=phone"), "");
     EXPECT_EQ(title, "New Ticket Note");
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketID=40 AND AgentID=2"), 1);
-    EXPECT_EQ(History(40, "TicketActionID=10"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketID=40"), 0)
+        << "a form opened and left leaves no empty note";
+    EXPECT_EQ(History(40, "TicketActionID=10"), 0);
     EXPECT_TRUE(Has("Display=\"New\"")) << w->Xml();
     EXPECT_TRUE(Has("IsVoip=\"1\"")) << w->Xml();
 

@@ -197,6 +197,7 @@ TEST_P(Properties, QuickActions) {
         {"owner", "<OWNERID>2</OWNERID>", "OwnerID=2 AND FolderID=0"},
         {"state", "<STATEID>3</STATEID>", "TicketStateID=3"},
         {"state", "<STATEID>4</STATEID>", "TicketStateID=4 AND OwnerID=3"},
+        {"state", "<STATEID>5</STATEID>", "TicketStateID=5 AND IsDeleted=1"},
         {"category", "<TICKETCATEGORYID>2</TICKETCATEGORYID>", "TicketCategoryID=2"},
         {"priority", "<PRIORITYID>5</PRIORITYID>", "PriorityID=5"},
         {"ticketbox", "<TICKETBOXID>8</TICKETBOXID>", "TicketBoxID=8 AND FolderID=0"},
@@ -233,8 +234,11 @@ TEST_P(Properties, ReopenDatesAndEscalation) {
                   .substr(0, 4),
               "770:");
 
-    // A whole-form state of 4 is not applied; only the escalate action escalates.
+    // A whole-form state of 4 is not applied; only the escalate action escalates, and only
+    // for an agent who has a target to escalate to.
     AddTicket(39);
+    EXPECT_EQ(Run("TicketID=39&Method=props", "<Action>escalate</Action>"),
+              "771: There is no agent specified to esclate this ticket to");
     w->agent.EscalateToAgentID = 3;
     EXPECT_EQ(Run("TicketID=39&Method=props", Unchanged("<STATEID>4</STATEID>")),
               "1541: Select a ticket property to update");
@@ -244,6 +248,33 @@ TEST_P(Properties, ReopenDatesAndEscalation) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=39 AND TicketStateID=4 AND "
                     "OwnerID=3 AND FolderID=0"),
               1);
+}
+
+TEST_P(Properties, DeletedStateMovesTheTicketToTheTrash) {
+    AddTicket(60);
+    AddTicket(61);
+    // Dana may change tickets of box 7 but not delete them: nothing changes, and she is told.
+    const std::string toTrash =
+        "<TICKETBOXID>-1</TICKETBOXID><TICKETCATEGORYID>-1</TICKETCATEGORYID><OWNERID>-1</OWNERID>"
+        "<STATEID>5</STATEID><PRIORITYID>1</PRIORITYID><FOLDERID>-1</FOLDERID>"
+        "<chkUseTickler>0</chkUseTickler>";
+    EXPECT_EQ(Run("TicketID=60&Method=props", toTrash).substr(0, 5), "1283:");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=60 AND IsDeleted=0 AND "
+                    "TicketStateID=2 AND PriorityID=3"),
+              1);
+
+    // With the right to delete, the whole form and the other changes come first.
+    Grant(2, 107, 4);
+    ASSERT_EQ(Run("TicketID=60,61&Method=props", toTrash), "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID IN (60,61) AND IsDeleted=1 AND "
+                    "TicketStateID=5 AND PriorityID=1 AND DeletedBy=2"),
+              2);
+    EXPECT_EQ(History(60, "TicketActionID=7"), 1);
+
+    // A state no ticket can be given is refused, not ignored.
+    AddTicket(62);
+    EXPECT_EQ(Run("TicketID=62&Method=state", "<STATEID>9</STATEID>"),
+              "1541: A ticket cannot be given the state 9 here");
 }
 
 TEST_P(Properties, NotesAlertsAndRights) {
@@ -353,13 +384,17 @@ TEST(PropertiesStylesheet, RendersTheFormForEachMethod) {
          "(unchanged)"},
         {"owner", "<option value=\"2\" selected>Dana</option>", "TICKETBOXID"},
         {"close", "chkUseTickler", "OWNERID"},
+        // An agent without an escalation target is not offered escalating.
+        {"props", "TICKETBOXID", "id=\"escalate\""},
     };
     CXSLTranslator translator;
     ASSERT_EQ(translator.Create(), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
-        std::string xml = page + "<DOCUMENT><URLPARAMETERS><METHOD>" + c.method +
-                          "</METHOD></URLPARAMETERS></DOCUMENT></root>";
+        const bool target = &c == &cases[0];
+        std::string xml = page + "<user><escalatetoagentid>" + (target ? "3" : "0") +
+                          "</escalatetoagentid></user><DOCUMENT><URLPARAMETERS><METHOD>" +
+                          c.method + "</METHOD></URLPARAMETERS></DOCUMENT></root>";
         std::string out;
         ASSERT_EQ(
             translator.Translate(
@@ -367,6 +402,7 @@ TEST(PropertiesStylesheet, RendersTheFormForEachMethod) {
             0);
         EXPECT_NE(out.find(c.shown), std::string::npos) << out;
         EXPECT_EQ(out.find(c.hidden), std::string::npos) << out;
+        if (target) EXPECT_NE(out.find("id=\"escalate\""), std::string::npos) << out;
     }
 }
 

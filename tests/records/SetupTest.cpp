@@ -80,7 +80,7 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
                        out),
               0)
         << out;
-    EXPECT_NE(out.find("110 tables, 322 built-in rows added"), std::string::npos) << out;
+    EXPECT_NE(out.find("110 tables, 348 built-in rows added"), std::string::npos) << out;
     EXPECT_EQ(out.find("Start-Pw-1"), std::string::npos) << "a given password is never printed";
 
     struct stat st {};
@@ -102,6 +102,10 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
     std::string type;
     ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBType", type), 0);
     EXPECT_EQ(type, GetParam() == TestBackend::SQLite ? "SQLITE" : "PGSQL");
+    // Spell check looks for its word lists under the installation's folder.
+    std::string install;
+    ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "InstallPath", install), 0);
+    EXPECT_EQ(install, m_run.string());
     CODBCConn c;
     c.Connect();
     CODBCQuery q(c);
@@ -121,6 +125,12 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
     q.Execute("SELECT COUNT(*) FROM Tickets");
     ASSERT_EQ(q.Fetch(), 0);
     EXPECT_EQ(n, 30);
+    // The administrator sees the tickets of the built-in category.
+    q.Initialize(1, 0);
+    q.BindCol(n);
+    q.Execute("SELECT COUNT(*) FROM AgentTicketCategories WHERE AgentID=1 AND TicketCategoryID=1");
+    ASSERT_EQ(q.Fetch(), 0);
+    EXPECT_EQ(n, 1);
     c.Disconnect();
     if (!m_pgDb.empty()) {
         CODBCConn a;

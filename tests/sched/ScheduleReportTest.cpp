@@ -87,7 +87,9 @@ protected:
         try {
             SeedPeople(*w);
             // Every agent may change his own schedules; standard report 1 is schedulable.
+            // The built-in standard reports give way to two of the test's own.
             w->Exec({
+                "DELETE FROM ReportStandard",
                 "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
                 "(2,0,3,8)",
                 "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
@@ -385,7 +387,9 @@ TEST_P(SchedulePages, StoredResultAsPageAndCsv) {
     ExpectGolden(w->Xml(), "sched/viewreportdetails-inbound");
     EXPECT_EQ(m_title.rfind("Inbound :: ", 0), 0u) << m_title;
     ASSERT_EQ(RunView("/viewreportdetails.orv", "ID=50&Action=download"), "");
-    EXPECT_EQ(m_csv, "Date, Number of Messages\r\n\"3/1/2014\",\"4\"\r\n\"3/2/\"x\"\",\"7\"\r\n");
+    // A quote in a stored label is doubled, as in every CSV field.
+    EXPECT_EQ(m_csv,
+              "Date, Number of Messages\r\n\"3/1/2014\",\"4\"\r\n\"3/2/\"\"x\"\"\",\"7\"\r\n");
     ASSERT_EQ(RunView("/viewresults.orv", "ID=5&Action=download"), "");
     EXPECT_EQ(m_csv, "");
 

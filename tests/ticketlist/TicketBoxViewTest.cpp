@@ -1,6 +1,7 @@
 // The left pane: agent boxes with their views, counts and folders, the ticket boxes with rights,
 // watermark and unread counts, and the two views it creates when missing.
 #include "pages/tickets/TicketBoxView.h"
+#include "runtime/XSLTranslator.h"
 #include "tests/support/Golden.h"
 #include "tests/ticketlist/TicketListFixture.h"
 
@@ -22,6 +23,17 @@ TEST_P(LeftPane, OwnBoxViewsFoldersAndTicketBoxes) {
             "UPDATE Tickets SET OwnerID=2 WHERE TicketID=60"});
     ASSERT_EQ(Run<CTicketBoxView>("/ticketboxlist.orv", ""), "");
     ExpectGolden(w.Xml(), "ticketlist/leftpane-dana", {"ViewID"});
+
+    // Each view opens the page that lists its kind.
+    CXSLTranslator translator;
+    ASSERT_EQ(translator.Create(), 0);
+    std::string xml = w.Xml(), html;
+    ASSERT_EQ(translator.Translate(xml, ORV_SOURCE_DIR "/web/ticketboxlist.orv", html), 0);
+    for (const char* page : {"ticketlist", "sentitems", "alertlist", "approvals", "contactnotes"})
+        EXPECT_NE(html.find(std::string("rightpane=") + page + ".orv%24TicketBoxView="),
+                  std::string::npos)
+            << page << "\n"
+            << html;
     // The approvals and notes views were created on first display, once.
     ASSERT_EQ(Run<CTicketBoxView>("/leftmenu.orv", ""), "");
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketBoxViews WHERE AgentID=2 AND AgentBoxID=2 AND "

@@ -228,9 +228,9 @@ TEST_P(TicketChanges, EscalationGoesToTheAgentsTarget) {
     SetParameter(56, "1");
     SetParameter(53, "1");
     CTicket ticket(&w->request, 40);
+    // Without a target nothing is tried: the agent reads why, not a failed attempt.
     EXPECT_EQ(Failure([&] { ticket.Escalate(); }),
-              "771: Unable to escalate ticket [40]:\n\nError: There is no agent specified to "
-              "esclate this ticket to");
+              "771: There is no agent specified to esclate this ticket to");
 
     w->agent.EscalateToAgentID = 3;
     ticket.Escalate();

@@ -46,10 +46,24 @@
     form.elements.END_DATE.value = dateParam(r[1]);
   }
 
+  // A picker of several objects travels as one comma list in its hidden field; without a
+  // choice the first one (every object, where offered) is taken.
+  function collectChoices(form) {
+    Array.prototype.forEach.call(form.querySelectorAll("select[data-collect]"), function (select) {
+      var chosen = Array.prototype.filter.call(select.options, function (o) { return o.selected; });
+      if (!chosen.length && select.options.length) chosen = [select.options[0]];
+      form.elements[select.getAttribute("data-collect")].value =
+        chosen.map(function (o) { return o.value; }).join(",");
+    });
+  }
+
   function init() {
     var form = document.getElementById("tabularForm");
     if (!form) return;
-    form.addEventListener("submit", function () { fillDates(form); });
+    form.addEventListener("submit", function () {
+      fillDates(form);
+      collectChoices(form);
+    });
     Array.prototype.forEach.call(form.querySelectorAll("[data-submit-on-change]"), function (el) {
       el.addEventListener("change", function () { form.requestSubmit(); });
     });

@@ -65,6 +65,15 @@
       names.forEach(function (name, i) { runOn.add(new Option(name, i, false, String(i) === String(current))); });
     }
 
+    // A new schedule opened from a report page starts on that report.
+    var wanted = new URLSearchParams(location.search);
+    if (!+form.dataset.id && wanted.has("ReportTypeID")) {
+      Array.prototype.forEach.call(report.options, function (option) {
+        if (option.dataset.type === wanted.get("ReportTypeID") &&
+            option.dataset.object === wanted.get("ReportObjectID")) option.selected = true;
+      });
+    }
+
     report.addEventListener("change", showTargets);
     freq.addEventListener("change", showWhen);
     showTargets();

@@ -1,0 +1,149 @@
+// The open ticket age report: open tickets counted by whole units of age since they were opened,
+// youngest first; agents other than administrators count only tickets of their own categories.
+#include "pages/reports/ReportOpenTicketAge.h"
+
+#include "db/ODBCQuery.h"
+#include "foundation/BaseUtils.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "pages/framework/AccessCache.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+constexpr int kPageFailure = 771;
+
+// One bucket unit: the age expression and the labels of buckets 0, 1 and n.
+struct AgeUnit {
+    const char* age;
+    const char* none;
+    const char* one;
+    const char* many;
+};
+
+const AgeUnit kUnits[] = {
+    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 60", "less than an hour", "1 hour", "%d hours"},
+    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 1440", "less than a day", "1 day", "%d days"},
+    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 10080", "less than a week", "1 week", "%d weeks"},
+    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 43200", "less than a month", "1 month", "%d months"},
+    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 525600", "less than a year", "1 year", "%d years"},
+};
+
+// Texts of a grouping: the sub-title's start, its "all" text and its suffix.
+struct GroupingTexts {
+    const char* unknown;
+    const char* all;
+    const char* suffix;
+    const char* filter;
+};
+
+// By grouping: ticket box, ticket category, owner.
+const GroupingTexts kGroupings[] = {
+    {"Unknown TicketBox", "All TicketBoxes", " - TicketBox", "AND T.TicketBoxID=%d"},
+    {"Unknown Ticket Category", "All Ticket Categories", " - Ticket Category",
+     "AND T.TicketCategoryID=%d"},
+    {"Unknown Agent", "All Agents", " - Agent", "AND T.OwnerID=%d"}};
+
+const GroupingTexts& Texts(TicketGrouping grouping) {
+    return ForGrouping(kGroupings, grouping);
+}
+
+}  // namespace
+
+void CReportOpenTicketAge::ParseOptions() {
+    std::string type;
+    m_request->GetURLString("type", type, true);
+    // Only a box or a category report has a picker of its own; any other type is by owner.
+    m_grouping = GroupingFromType(type);
+    for (const char* picker : {"TICKETBOX", "AGENT", "TICKET_CATEGORY"}) {
+        if (!m_request->GetURLInt(picker, m_objectId, true)) continue;
+        m_run = true;
+        m_request->GetURLInt("SUMMARY_PERIOD_SEL", m_summaryPeriod, false);
+        ReadMaxLines();
+        break;
+    }
+}
+
+void CReportOpenTicketAge::AddOptionsForm() {
+    BeginOptionsForm("Open Ticket Age", "Reporting/Open_Ticket_Totals.htm", false);
+    BeginRow();
+    AddGroupingField(m_grouping, m_objectId);
+    AddSummaryPeriodField("Report By:", m_summaryPeriod);
+    AddMaxLinesField(m_maxLines);
+    EndRow();
+    EndOptionsForm();
+}
+
+void CReportOpenTicketAge::WriteReport() {
+    WriteHeader();
+    WriteRows();
+}
+
+void CReportOpenTicketAge::WriteHeader() {
+    if (IsCSV()) {
+        WriteFile("Ticket Age, Number of Tickets\r\n");
+    } else {
+        const GroupingTexts& texts = Texts(m_grouping);
+        std::string text = texts.unknown;
+        if (m_objectId == -1) {
+            text = texts.all;
+        } else {
+            std::string name;
+            if (GetGroupingName(m_grouping, m_objectId, name)) text = name;
+            text += texts.suffix;
+        }
+        CORVString subTitle(text);
+        subTitle.EscapeAngleBrackets();
+        AddTextElement("SubTitle", subTitle.str());
+        AddTextElement("Column", "Ticket Age");
+        AddTextElement("Column", "Number of Tickets");
+    }
+    AddTextElement("Results", "");
+}
+
+void CReportOpenTicketAge::WriteRows() {
+    std::string filter;
+    if (m_objectId <= 0) {
+        RequireAdmin();
+    } else {
+        // The pickers offer only objects the agent may view; a typed id is held to the same.
+        RequireAccess(GroupingObjectType(m_grouping), m_objectId, kAccessView);
+        FormatString(filter, Texts(m_grouping).filter, m_objectId);
+    }
+    if (m_summaryPeriod < kPeriodHour || m_summaryPeriod > kPeriodYear)
+        throw CORVException("ReportOpenTicketAge", __LINE__, kPageFailure, CORVString(5u), 1, "");
+    const AgeUnit& unit = kUnits[m_summaryPeriod];
+
+    CODBCQuery& query = *m_request->m_statement;
+    query.Initialize(1, 0);
+    int32_t count = 0, bucket = 0;
+    query.BindCol(count);
+    query.BindCol(bucket);
+    std::string sql;
+    if (SessionIsAdmin()) {
+        FormatString(sql,
+                     "SELECT TOP %d COUNT(*),%s FROM Tickets as T WHERE OpenTimeStamp < getdate() "
+                     "AND TicketStateID>1 AND IsDeleted=0 %s GROUP BY %s ORDER BY %s ",
+                     TopCount(), unit.age, filter.c_str(), unit.age, unit.age);
+    } else {
+        // Other agents count only the tickets of the categories assigned to them.
+        FormatString(sql,
+                     "SELECT TOP %d COUNT(*),%s FROM Tickets as T INNER JOIN "
+                     "AgentTicketCategories ATC ON T.TicketCategoryID=ATC.TicketCategoryID WHERE "
+                     "ATC.AgentID=%d AND OpenTimeStamp < getdate() AND TicketStateID>1 AND "
+                     "IsDeleted=0 %s GROUP BY %s ORDER BY %s ",
+                     TopCount(), unit.age, SessionAgentID(), filter.c_str(), unit.age, unit.age);
+    }
+    query.Execute(sql.c_str());
+    WriteLimitedChartLines([&](std::string& label, std::vector<std::string>& values) {
+        CORVString text;
+        if (bucket == 0)
+            text = unit.none;
+        else if (bucket == 1)
+            text = unit.one;
+        else
+            text.Format(unit.many, bucket);
+        label = text.str();
+        values = {std::to_string(count)};
+    });
+}

@@ -1,0 +1,75 @@
+// The ticket box details report: the detail counts are cut at the line limit; box totals and the
+// grand total come from queries of their own, so they always count every ticket.
+#include "pages/reports/ReportTicketBoxDetails.h"
+
+#include "foundation/BaseUtils.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+// The counted rows ("x") joined to their boxes.
+constexpr const char* kBoxes = "INNER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID";
+
+}  // namespace
+
+void CReportTicketBoxDetails::ParseOptions() {
+    m_request->GetURLInt("type", m_type, false);
+    if (HasURLParam("MAX_LINES")) ReadCountOptions("TBIDCollection");
+}
+
+void CReportTicketBoxDetails::AddOptionsForm() {
+    AddChosenRangeForm("TicketBox Details", "Reporting/TicketBox_Details.htm",
+                       TicketGrouping::kTicketBox, m_selected);
+}
+
+void CReportTicketBoxDetails::WriteReport() {
+    std::string one;
+    if (m_ids.size() == 1) GetTicketBoxName(m_ids[0], one);
+    WriteCountHeader("All TicketBoxes", one, "Multiple TicketBoxes");
+
+    if (IsCSV()) WriteFile("TicketBox,Owner,Open,Closed,Total,Percent Closed\r\n");
+    RequireCountAccess(kObjectTicketBox);
+    std::vector<TicketCountRow> details, totals, grand;
+    std::string top;
+    FormatString(top, "SELECT TOP %d tb.Name, a.Name,", TopCount());
+    FetchCounts(top, "t.TicketBoxID, t.OwnerID",
+                std::string(kBoxes) + " LEFT OUTER JOIN Agents a ON x.OwnerID = a.AgentID",
+                "t.TicketBoxID", "GROUP BY tb.Name, a.Name ORDER BY tb.Name, a.Name", details);
+    FetchCounts("SELECT tb.Name, '',", "t.TicketBoxID", kBoxes, "t.TicketBoxID",
+                "GROUP BY tb.Name ORDER BY tb.Name", totals);
+    FetchCounts("SELECT 'Grand Total', ' ',", "", "", "t.TicketBoxID", "", grand);
+
+    int written = 0;
+    std::string previous;
+    for (const TicketCountRow& row : details) {
+        if (written == m_maxLines) {
+            WriteLimitNotice("Max row limit reached", "Max line limit reached");
+            break;
+        }
+        if (!previous.empty() && previous != row.name) WriteBoxTotal(previous, totals);
+        WriteLine(row.name, row.ownerIsNull ? "None" : row.owner, row, 0);
+        previous = row.name;
+        ++written;
+    }
+    if (written > 0) {
+        WriteBoxTotal(previous, totals);
+        for (const TicketCountRow& row : grand) WriteLine("Grand Total", "", row, 2);
+    } else if (IsCSV() && details.empty()) {
+        WriteFile("No results returned\r\n");
+    }
+}
+
+void CReportTicketBoxDetails::WriteBoxTotal(const std::string& box,
+                                            const std::vector<TicketCountRow>& totals) {
+    for (const TicketCountRow& row : totals)
+        if (row.name == box) WriteLine(box + " Total", "", row, 1);
+}
+
+void CReportTicketBoxDetails::WriteLine(const std::string& box, const std::string& owner,
+                                        const TicketCountRow& counts, int kind) {
+    // A box's total line names "Totals" as its owner in the file only.
+    WriteCountLine({{"TicketBox", box}, {"Owner", IsCSV() && kind == 1 ? "Totals" : owner}}, counts,
+                   kind);
+}

@@ -1,0 +1,137 @@
+// The ticket activity report: seven counts of history rows per box, read in one statement per
+// box, with the in, out and overall totals.
+#include "pages/reports/ReportTicketDisp.h"
+
+#include <vector>
+
+#include "db/ODBCQuery.h"
+#include "foundation/BaseUtils.h"
+#include "foundation/ORVString.h"
+#include "pages/framework/AccessCache.h"
+#include "pages/framework/ListCache.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+constexpr const char* kTitle = "Ticket Activity by TicketBox";
+constexpr const char* kHeads[] = {"TicketBox",  "New",       "Moved To", "Opened",
+                                  "Restored",   "Total In",  "Closed",   "Deleted",
+                                  "Moved From", "Total Out", "Total"};
+
+// History rows of the box in the range: created, moved in (the row carries the new box),
+// state changed from closed to an open state, restored to an open state, closed, deleted; then
+// moved out, whose row names the box it left in ID2. The statement has no table of its own, so
+// it always yields its one row, also over an empty history.
+constexpr const char* kCounts =
+    "SELECT "
+    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+    "TicketActionID=1), "
+    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+    "TicketActionID=2 AND ID1=1), "
+    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+    "TicketActionID=2 AND ID1=3 AND ID2=1 AND TicketStateID IN (2,3,6)), "
+    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+    "TicketActionID=13 AND TicketStateID IN (2,3,6)), "
+    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+    "TicketActionID=2 AND ID1=3 AND TicketStateID=1), "
+    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+    "TicketActionID=7), "
+    "(SELECT COUNT(*) FROM TicketHistory WHERE DateTime BETWEEN ? AND ? AND TicketActionID=2 AND "
+    "ID1=1 AND ID2=?)";
+
+}  // namespace
+
+void CReportTicketDisp::ParseOptions() {
+    std::string type;
+    m_request->GetURLString("type", type, true);
+    m_byTicketBox = type == "ticketbox";
+    if (!m_request->GetURLInt("TICKETBOX", m_ticketBoxId, true)) return;
+    m_includeZero = HasURLParam("include_zero");
+    m_run = true;
+    m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
+    ReadDateRange();
+}
+
+void CReportTicketDisp::AddOptionsForm() {
+    BeginOptionsForm(kTitle, "Reporting/Ticket_Activity.htm", false);
+    BeginRow();
+    AddTicketBoxField(m_ticketBoxId);
+    AddCheckField("include_zero", m_includeZero, "Include TicketBoxes with 0 Tickets");
+    SetFieldAttribute("ROWSPAN", 2);
+    EndRow();
+    BeginRow();
+    AddDateRangeField(m_datePreset);
+    SetFieldAttribute("ROWSPAN", 2);
+    SetFieldAttribute("COLSPAN", 3);
+    EndRow();
+    EndOptionsForm();
+}
+
+void CReportTicketDisp::WriteReport() {
+    WriteHeader();
+    WriteRows();
+}
+
+void CReportTicketDisp::WriteHeader() {
+    std::string selection;
+    if (m_byTicketBox) {
+        if (m_ticketBoxId == -1) {
+            selection = "All TicketBoxes";
+        } else {
+            if (!GetTicketBoxName(m_ticketBoxId, selection)) selection = "Unknown TicketBox";
+            selection += " - TicketBox";
+        }
+    }
+    if (IsCSV()) {
+        std::string heading = std::string("\"") + kTitle + "\"\r\n\"" +
+                              CsvEscaped(SubTitleText(selection)) + "\"\r\n\r\n";
+        for (size_t i = 0; i < std::size(kHeads); ++i)
+            heading += std::string(i ? ",\"" : "\"") + kHeads[i] + "\"";
+        WriteFile(heading + "\r\n");
+    } else {
+        WriteSubTitle(selection);
+        for (const char* head : kHeads) AddTextElement("Column", head);
+    }
+    AddTextElement("Results", "");
+}
+
+void CReportTicketDisp::WriteRows() {
+    std::vector<int32_t> boxes;
+    if (m_ticketBoxId < 1) {
+        RequireAdmin();
+        CListCache& cache = *m_request->m_cache;
+        CListReadLock idsLock(cache.m_TicketBoxIDs.m_Lock);
+        boxes = cache.m_TicketBoxIDs.m_IDs;
+    } else {
+        RequireAccess(kObjectTicketBox, m_ticketBoxId, kAccessView);
+        boxes.push_back(m_ticketBoxId);
+    }
+
+    CODBCQuery& query = *m_request->m_statement;
+    int written = 0;
+    for (int32_t box : boxes) {
+        std::string name;
+        GetTicketBoxName(box, name);
+        int32_t counts[7] = {};
+        query.Initialize(1, 0);
+        for (int32_t& count : counts) query.BindCol(count);
+        for (int i = 0; i < 6; ++i) {
+            query.BindParam(box);
+            BindDateRange();
+        }
+        BindDateRange();
+        query.BindParam(box);
+        query.Execute(kCounts);
+        if (query.Fetch() != 0) continue;
+        const int totalIn = counts[0] + counts[1] + counts[2] + counts[3];
+        const int totalOut = counts[4] + counts[5] + counts[6];
+        const int total = totalIn + totalOut;
+        if (total == 0 && !m_includeZero) continue;
+        const std::vector<int> values = {counts[0], counts[1], counts[2], counts[3], totalIn,
+                                         counts[4], counts[5], counts[6], totalOut,  total};
+        std::vector<std::string> texts;
+        for (int value : values) texts.push_back(std::to_string(value));
+        WriteChartLine(written, name, texts);
+        ++written;
+    }
+}

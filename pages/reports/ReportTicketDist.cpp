@@ -1,0 +1,163 @@
+// The ticket distribution report: ticket counts per group id, then the groups of the cached list
+// that the agent may see, in the list's order; groups hidden from the agent count nowhere.
+#include "pages/reports/ReportTicketDist.h"
+
+#include "db/ODBCQuery.h"
+#include "foundation/BaseUtils.h"
+#include "foundation/ORVString.h"
+#include "pages/framework/AccessCache.h"
+#include "pages/framework/ListCache.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+struct Grouping {
+    const char* title;
+    const char* zeroLabel;
+    const char* head;
+    const char* column;
+};
+
+// By grouping: ticket box, ticket category, owner.
+const Grouping kGroupings[] = {
+    {"Ticket Distribution by TicketBox", "Include TicketBoxes with 0 Tickets", "TicketBox",
+     "Tickets.TicketBoxID"},
+    {"Ticket Distribution by Ticket Category", "Include Ticket Categories with 0 Tickets",
+     "Ticket Category", "Tickets.TicketCategoryID"},
+    {"Ticket Distribution by Owner", "Include Agents with 0 Tickets", "Agent", "Tickets.OwnerID"}};
+
+const Grouping& Of(TicketGrouping grouping) {
+    return ForGrouping(kGroupings, grouping);
+}
+
+}  // namespace
+
+void CReportTicketDist::ParseOptions() {
+    std::string type;
+    m_request->GetURLString("type", type, true);
+    m_grouping = GroupingFromType(type);
+    if (!m_request->GetURLInt("ticket_state", m_ticketState, true)) return;
+    m_includeZero = HasURLParam("include_zero");
+    m_includeUnowned = HasURLParam("include_unowned");
+    m_includeNotAssigned = HasURLParam("include_notassigned");
+    m_run = true;
+}
+
+void CReportTicketDist::AddOptionsForm() {
+    BeginOptionsForm(Of(m_grouping).title, "Reporting/Ticket_Distribution.htm", false);
+    BeginRow();
+    AddTicketStateField(m_ticketState, false);
+    AddCheckField("include_zero", m_includeZero, Of(m_grouping).zeroLabel);
+    if (m_grouping == TicketGrouping::kOwner)
+        AddCheckField("include_unowned", m_includeUnowned, "Include tickets that are not owned");
+    else if (m_grouping == TicketGrouping::kTicketCategory)
+        AddCheckField("include_notassigned", m_includeNotAssigned,
+                      "Include the Unassigned Ticket Category");
+    EndRow();
+    EndOptionsForm();
+}
+
+void CReportTicketDist::WriteReport() {
+    TakeGroups(CountTickets());
+    WriteRows();
+}
+
+std::map<int, int> CReportTicketDist::CountTickets() {
+    const bool byOwner = m_grouping == TicketGrouping::kOwner;
+    std::string state;
+    switch (m_ticketState) {
+        case -1:
+            // Every ticket, in the trash or not; unsaved new tickets are no tickets yet.
+            state = " AND Tickets.IsDeleted IN (0,1)";
+            break;
+        case 2:
+            state = byOwner ? " AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=2"
+                            : " AND Tickets.IsDeleted=0 AND ((Tickets.TicketStateID > 1 AND "
+                              "Tickets.TicketStateID < 5) OR Tickets.TicketStateID = 6) ";
+            break;
+        case 5:
+            state = " AND Tickets.IsDeleted=1";
+            break;
+        default:
+            FormatString(state, " AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=%d",
+                         m_ticketState);
+            break;
+    }
+    const char* column = Of(m_grouping).column;
+    std::string sql;
+    if (m_grouping == TicketGrouping::kTicketBox && !SessionIsAdmin()) {
+        // By ticket box, other agents count only the tickets of the categories assigned to them.
+        FormatString(sql,
+                     "SELECT %s, COUNT(*) FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
+                     "Tickets.TicketCategoryID = ATC.TicketCategoryID WHERE ATC.AgentID=%d%s "
+                     "GROUP BY %s",
+                     column, SessionAgentID(), state.c_str(), column);
+    } else {
+        FormatString(sql, "SELECT %s, COUNT(*) FROM Tickets WHERE 1=1%s GROUP BY %s", column,
+                     state.c_str(), column);
+    }
+    CODBCQuery& query = *m_request->m_statement;
+    query.Initialize(1, 0);
+    int32_t id = 0, count = 0;
+    SQLLEN idLen = 0;
+    query.BindCol(id, &idLen);
+    query.BindCol(count);
+    query.Execute(sql.c_str());
+    std::map<int, int> counts;
+    while (query.Fetch() == 0)
+        if (idLen != SQL_NULL_DATA) counts[id] = count;
+    return counts;
+}
+
+void CReportTicketDist::TakeGroups(const std::map<int, int>& counts) {
+    CListCache& cache = *m_request->m_cache;
+    CRefIdList& list = m_grouping == TicketGrouping::kTicketBox        ? cache.m_TicketBoxIDs
+                       : m_grouping == TicketGrouping::kTicketCategory ? cache.m_TicketCategoryIDs
+                                                                       : cache.m_AgentIDs;
+    const int objectType = GroupingObjectType(m_grouping);
+    {
+        CListReadLock idsLock(list.m_Lock);
+        for (int32_t id : list.m_IDs) {
+            if (m_grouping == TicketGrouping::kTicketCategory && id == 0 && !m_includeNotAssigned)
+                continue;
+            if (GetAccessLevel(objectType, id) <= kAccessAssign) continue;
+            const auto found = counts.find(id);
+            const int count = found == counts.end() ? 0 : found->second;
+            m_total += count;
+            if (m_includeZero || count > 0) m_lines.emplace_back(id, count);
+        }
+    }
+    if (m_grouping == TicketGrouping::kOwner && m_includeUnowned) {
+        const auto unowned = counts.find(0);
+        if (unowned != counts.end()) {
+            m_total += unowned->second;
+            m_lines.emplace_back(0, unowned->second);
+        }
+    }
+}
+
+void CReportTicketDist::WriteRows() {
+    const char* head = Of(m_grouping).head;
+    if (IsCSV()) {
+        WriteFile(std::string("\"") + head + "\",\"Tickets\",\"Percentage\"\r\n");
+    } else {
+        std::string state;
+        if (m_ticketState == -1 || !GetTicketStateName(m_ticketState, state)) state = "All";
+        CORVString subTitle(state + " Tickets");
+        subTitle.EscapeAngleBrackets();
+        AddTextElement("SubTitle", subTitle.str());
+        for (const char* column : {head, "Tickets", "Percentage"}) AddTextElement("Column", column);
+    }
+    int written = 0;
+    for (const auto& [id, count] : m_lines) {
+        std::string name = "Not Owned";
+        std::string found;
+        if (GetGroupingName(m_grouping, id, found)) name = found;
+        std::string percent;
+        FormatString(percent, "%.2f", m_total == 0 ? 0.0 : count * 100.0 / m_total);
+        WriteChartLine(written, name, {std::to_string(count), percent});
+        ++written;
+    }
+    if (IsCSV() && written == 0) WriteFile("No results returned\r\n");
+    AddTextElement("Results", "");
+}

@@ -1,0 +1,54 @@
+// CReportTicketsOpen: the open tickets created in a date range, ticket by ticket, grouped by ticket
+// box, category or owner, each group closed by its total and the whole by a grand total.
+#pragma once
+
+#include <sqltypes.h>
+
+#include <string>
+#include <vector>
+
+#include "pages/reports/Reports.h"
+
+class CReportTicketsOpen : public CReport {
+public:
+    using CReport::CReport;
+    int Run(PageEntry_t& entry) override { return RunReport(entry); }
+
+protected:
+    void ParseOptions() override;
+    void AddOptionsForm() override;
+    void WriteReport() override;
+
+private:
+    struct GroupCount {
+        std::string name;  // "None" for tickets without an owner
+        int count = 0;
+    };
+    // One detail row's texts, in the order of the page's elements.
+    struct Detail {
+        std::string box, subject, created, state, notes, updated, category, owner;
+        int ticketId = 0;
+        std::string daysCreated, daysUpdated;
+    };
+
+    void WriteHeader();
+    void WriteRows();
+    // The join and condition that limit agents other than administrators to the tickets of the
+    // boxes they may view; empty for administrators and for the ticket-box grouping.
+    void BuildAccessFilter(bool detailQuery, std::string& join, std::string& condition);
+    // The conditions every query shares, with the id condition and the access condition.
+    std::string Conditions(const std::string& accessCondition) const;
+    void BindConditionParameters();
+    void ReadGroupCounts();
+    int ReadGrandTotal();
+    void WriteDetail(const Detail& row);
+    void WriteGroupTotal(const std::string& group);
+    void WriteGrandTotal(int count);
+    // The text of row's own group.
+    const std::string& GroupText(const Detail& row) const;
+
+    TicketGrouping m_grouping = TicketGrouping::kOwner;
+    int m_scope = 0;  // -1: every group of the grouping
+    std::vector<int32_t> m_ids;
+    std::vector<GroupCount> m_groups;
+};

@@ -1,0 +1,53 @@
+// The base of the ticket box details and ticket count summary reports: the chosen groups, and
+// the open, closed and total counts of the tickets created in the date range with the share
+// closed, per group and in total.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pages/reports/Reports.h"
+
+struct TicketCountRow {
+    std::string name;   // the group's name
+    std::string owner;  // the details report's second grouping column
+    bool nameIsNull = false;
+    bool ownerIsNull = false;
+    int open = 0;
+    int closed = 0;
+    int total = 0;
+    int percentClosed = 0;  // truncated; 0 when nothing is closed
+};
+
+class CTicketCountReport : public CReport {
+public:
+    using CReport::CReport;
+
+protected:
+    // Reads the common options once "MAX_LINES" is present: the selected id (URL "TICKETBOX"),
+    // the id list `listName`, the date range and the line limit; sets the run flag when there
+    // is something to report.
+    void ReadCountOptions(const char* listName);
+    // "All ..." for every group, the one group's name, or "Multiple ..." as the sub-title.
+    void WriteCountHeader(const std::string& all, const std::string& one,
+                          const std::string& multiple);
+    // Administrators only for every group; else view rights on each listed object.
+    void RequireCountAccess(int objectType);
+    // Counts per group: the tickets in the date range (not deleted, of the listed ids) are
+    // counted per `ids` (columns of "Tickets t", empty for one total), then joined by `joins`
+    // ("x" names the counted rows) and summed per `select`'s two text columns, which end with
+    // a comma; `rest` groups and orders. Counting by ids first reads one index alone.
+    void FetchCounts(const std::string& select, const char* ids, const std::string& joins,
+                     const char* filterColumn, const std::string& rest,
+                     std::vector<TicketCountRow>& rows);
+
+    // One line: in CSV the quoted texts, then the four numbers; else a Row with the texts as
+    // elements of the given names, the four numbers and IsTBTotal (0 a group, 1 a group's
+    // total, 2 the grand total).
+    void WriteCountLine(const std::vector<std::pair<const char*, std::string>>& texts,
+                        const TicketCountRow& counts, int kind);
+
+    int m_selected = 0;  // -1: every group
+    std::vector<int32_t> m_ids;
+};

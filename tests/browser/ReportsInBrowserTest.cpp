@@ -1,0 +1,166 @@
+// The reports in headless Chromium: an administrator runs each ticket report from its form (the
+// boxes chosen in a picker of several, the date range from a preset), the standard-response
+// distribution runs from its form, and a scheduled report made through the schedule form shows
+// its stored result.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BrowserSupport.h"
+#include "db/ODBCQuery.h"
+
+namespace {
+
+using namespace browser_support;
+constexpr const char* kPassword = "Reports-Test-3";
+
+class ReportsInBrowser : public InstalledSystemInBrowser {
+protected:
+    ReportsInBrowser() : InstalledSystemInBrowser("reports", kPassword) {}
+
+    void Exec(const std::string& sql) {
+        CODBCQuery query;  // the installation's database, from ORV_CONFIG
+        query.Initialize(1, 0);
+        query.Execute(sql.c_str());
+    }
+
+    void LogIn() {
+        WebDriver& b = *m_driver;
+        b.Go(m_site + "login.orv");
+        b.Type("#username", "admin");
+        b.Type("#password", kPassword);
+        b.Click("#loginButton");
+        ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
+            << b.Script("return document.body.innerText;");
+    }
+
+    // Opens a report's form, lets `choose` pick its options, runs it and answers the text of
+    // the result section.
+    std::string RunReport(const std::string& page, const std::string& choose) {
+        WebDriver& b = *m_driver;
+        b.Go(m_site + page);
+        EXPECT_TRUE(b.WaitFor("document.getElementById('tabularForm') !== null"))
+            << page << ": " << b.Script("return document.body.innerText;");
+        if (!choose.empty()) b.Script(choose);
+        b.Click("#tabularForm button[type='submit']");
+        EXPECT_TRUE(b.WaitFor("document.getElementById('reportResults') !== null"))
+            << page << ": " << b.Script("return document.body.innerText;");
+        return Results();
+    }
+
+    // The result section as text: its heading lines, then each table row with its cells
+    // joined by "|", separated by ";".
+    std::string Results() {
+        return m_driver->Script(
+            "var r = document.getElementById('reportResults');"
+            "if (!r) return document.body.innerText;"
+            "var heads = Array.prototype.map.call(r.querySelectorAll('h2, p'),"
+            "  function (e) { return e.textContent.trim(); });"
+            "var rows = Array.prototype.map.call(r.querySelectorAll('tr'), function (tr) {"
+            "  return Array.prototype.map.call(tr.cells, function (c) {"
+            "    return c.textContent.trim(); }).join('|'); });"
+            "return heads.concat(rows).join(';');");
+    }
+};
+
+TEST_F(ReportsInBrowser, TicketReportsRunFromTheirForms) {
+    Exec(
+        "INSERT INTO Tickets (TicketID,TicketBoxID,TicketStateID,OwnerID,TicketCategoryID,"
+        "DateCreated,OpenTimestamp,IsDeleted,Subject) VALUES (501,1,2,1,1,getdate(),getdate(),0,"
+        "'Browser open ticket')");
+    Exec(
+        "INSERT INTO Tickets (TicketID,TicketBoxID,TicketStateID,OwnerID,TicketCategoryID,"
+        "DateCreated,IsDeleted,Subject) VALUES (502,1,1,0,1,getdate(),0,'Browser closed ticket')");
+    Exec(
+        "INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (2,'Greetings')");
+    Exec(
+        "INSERT INTO StandardResponses (Subject,StdResponseCatID,AgentID,IsApproved,IsDeleted) "
+        "VALUES ('Hello',2,1,1,0)");
+    LogIn();
+    // "All Dates", and the box chosen in the picker of several boxes.
+    const std::string allDates =
+        "document.querySelector(\"select[name='DATE_RANGE_SEL']\").value = '13';";
+    const std::string inbox =
+        "Array.prototype.forEach.call(document.querySelector('select[data-collect]').options, "
+        "function (o) { o.selected = o.textContent === 'Inbox'; });";
+
+    std::string text = RunReport("reportticketboxdetails.orv?type=1", allDates + inbox);
+    EXPECT_NE(text.find("Inbox|Administrator|1|0|1|0%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Inbox|None|0|1|1|100%"), std::string::npos) << text;
+    EXPECT_NE(text.find("Grand Total||1|1|2|50%"), std::string::npos) << text;
+
+    text = RunReport("reportticketsopen.orv?type=ticketbox", allDates + inbox);
+    EXPECT_NE(text.find("Browser open ticket"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Browser closed ticket"), std::string::npos) << text;
+    EXPECT_NE(text.find("Grand Total|1|"), std::string::npos) << text;
+
+    // Without a choice the picker's first entry, every owner, is taken.
+    text = RunReport("reportticketcountsum.orv?type=owner", allDates);
+    EXPECT_NE(text.find("All Owners"), std::string::npos) << text;
+    EXPECT_NE(text.find("None|0|1|1|100%"), std::string::npos) << text;
+
+    text = RunReport("reportopenticketage.orv?type=ticketbox", "");
+    EXPECT_NE(text.find("less than a day|1|"), std::string::npos) << text;
+    text = RunReport("reportticketdist.orv?type=ticketbox", "");
+    EXPECT_NE(text.find("Open Tickets"), std::string::npos) << text;
+    EXPECT_NE(text.find("Inbox|1|100.00|"), std::string::npos) << text;
+    text = RunReport("reportticketdisp.orv?type=ticketbox",
+                     allDates +
+                         "document.querySelector(\"input[name='include_zero']\").checked "
+                         "= true;");
+    EXPECT_NE(text.find("Inbox|0|0|0|0|0|0|0|0|0|0|"), std::string::npos) << text;
+    text = RunReport("reportstdusage.orv", allDates);
+    EXPECT_NE(text.find("All Categories"), std::string::npos) << text;
+    // The distribution runs from its form alone.
+    text = RunReport("reportstdresp.orv?type=category",
+                     "document.querySelector(\"input[name='include_zero']\").checked = true;");
+    EXPECT_NE(text.find("Greetings|1|100.00|"), std::string::npos) << text;
+}
+
+TEST_F(ReportsInBrowser, ScheduledReportAndItsStoredResult) {
+    LogIn();
+    WebDriver& b = *m_driver;
+    b.Go(m_site + "scheduledreports.orv");
+    ASSERT_TRUE(b.WaitFor("document.querySelector(\"a[href='schedulereport.orv?ID=0']\") !== null"))
+        << b.Script("return document.body.innerText;");
+    b.Click("a[href='schedulereport.orv?ID=0']");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('scheduleForm') !== null"))
+        << b.Script("return document.body.innerText;");
+    b.Type("#Description", "Open tickets per box");
+    b.Script(
+        "var r = document.getElementById('ReportID');"
+        "Array.prototype.forEach.call(r.options, function (o) {"
+        "  o.selected = o.textContent.trim() === 'Ticket Distribution by TicketBox'; });"
+        "r.dispatchEvent(new Event('change'));");
+    // The ticket-state choice is the one target this report reads.
+    ASSERT_EQ(
+        b.Script("return String(document.querySelector(\"tr[data-field='TsTargetID']\").hidden);"),
+        "false");
+    b.Click("#scheduleForm button[type='submit']");
+    ASSERT_TRUE(
+        b.WaitFor("location.pathname.indexOf('scheduledreports.orv') >= 0 && "
+                  "document.getElementById('scheduleList') !== null"))
+        << b.Script("return document.body.innerText;");
+
+    // The engine runs the schedule and stores its result.
+    Exec(
+        "INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultCode,ResultFile,DateRan,"
+        "DateFrom,DateTo) SELECT 1,ScheduledReportID,1,'','2014-04-01 06:00:00',"
+        "'2014-04-01 00:00:00','2014-04-01 00:00:00' FROM ReportScheduled WHERE "
+        "Description='Open tickets per box'");
+    Exec(
+        "INSERT INTO ReportResultRows (ReportResultID,Col1,Col2,Col3) VALUES "
+        "(1,'Inbox','100.00',4)");
+    b.Click("#scheduleList a[href^='viewresults.orv']");
+    ASSERT_TRUE(
+        b.WaitFor("document.querySelector(\"a[href='viewreportdetails.orv?ID=1']\") !== null"))
+        << b.Script("return document.body.innerText;");
+    b.Click("a[href='viewreportdetails.orv?ID=1']");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('reportResults') !== null"))
+        << b.Script("return document.body.innerText;");
+    const std::string text = Results();
+    EXPECT_NE(text.find("Ticket Distribution by TicketBox"), std::string::npos) << text;
+    EXPECT_NE(text.find("Inbox|4|100.00|"), std::string::npos) << text;
+}
+
+}  // namespace

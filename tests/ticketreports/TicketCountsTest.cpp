@@ -1,0 +1,136 @@
+// The ticket box details and ticket count summary reports on both databases: counts per box and
+// owner or per group, totals, truncated percentages, the line limit, rights and the CSV forms.
+#include "pages/reports/ReportTicketBoxDetails.h"
+#include "pages/reports/ReportTicketCountSum.h"
+#include "tests/ticketreports/TicketReportsFixture.h"
+
+namespace {
+
+class TicketCounts : public TicketReports {
+protected:
+    std::string Details(const char* boxes, int maxLines = 250) {
+        return std::string("type=1&TBIDCollection=") + boxes +
+               "&MAX_LINES=" + std::to_string(maxLines) + "&" + kMarch;
+    }
+    std::string Summary(const char* type, const char* ids, int maxLines = 250) {
+        return std::string("type=") + type + "&IDCollection=" + ids +
+               "&MAX_LINES=" + std::to_string(maxLines) + "&" + kMarch;
+    }
+    Strings DetailRows() const {
+        return RowTexts(
+            {"TicketBox", "Owner", "Open", "Closed", "Total", "PctClosed", "IsTBTotal"});
+    }
+    Strings SummaryRows() const {
+        return RowTexts({"Name", "Open", "Closed", "Total", "PctClosed", "IsTBTotal"});
+    }
+};
+
+TEST_P(TicketCounts, BoxDetails) {
+    struct Case {
+        const char* boxes;
+        int maxLines;
+        Strings rows;
+    };
+    const Case cases[] = {
+        // Tickets without an owner first within their box; 1 closed of 3 is 33 percent.
+        {"-1",
+         250,
+         {"<VIP>|Administrator|1|0|1|0|0", "<VIP> Total||1|0|1|0|1", "Billing|None|1|0|1|0|0",
+          "Billing|Dana|1|0|1|0|0", "Billing|Eli|1|1|2|50|0", "Billing Total||3|1|4|25|1",
+          "Sales|None|1|0|1|0|0", "Sales|Dana|1|1|2|50|0", "Sales Total||2|1|3|33|1",
+          "Grand Total||6|2|8|25|2"}},
+        // Totals lines do not count towards the limit and always count every ticket.
+        {"-1",
+         2,
+         {"<VIP>|Administrator|1|0|1|0|0", "<VIP> Total||1|0|1|0|1", "Billing|None|1|0|1|0|0",
+          "Billing Total||3|1|4|25|1", "Grand Total||6|2|8|25|2"}},
+        // A box listed twice is counted once; the grand total covers the listed boxes only.
+        {"7,7",
+         250,
+         {"Sales|None|1|0|1|0|0", "Sales|Dana|1|1|2|50|0", "Sales Total||2|1|3|33|1",
+          "Grand Total||2|1|3|33|2"}},
+        {"7", 0, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run<CReportTicketBoxDetails>(Details(c.boxes, c.maxLines)), "") << c.boxes;
+        EXPECT_EQ(DetailRows(), c.rows) << c.boxes << " " << c.maxLines;
+        EXPECT_EQ(Texts("Information").size(), c.maxLines < 250 ? 1u : 0u);
+    }
+    ASSERT_EQ(Run<CReportTicketBoxDetails>(Details("7,8")), "");
+    EXPECT_EQ(Texts("SubTitle"), Strings{"Multiple TicketBoxes [3/1/2013 - 3/31/2013]"});
+    ExpectGolden(w->Xml(), "ticketreports/boxdetails-two-boxes");
+}
+
+TEST_P(TicketCounts, BoxDetailsRightsAndRequiredType) {
+    Dana();
+    ASSERT_EQ(Run<CReportTicketBoxDetails>(Details("7")), "");
+    EXPECT_EQ(Texts("SubTitle"), Strings{"Sales [3/1/2013 - 3/31/2013]"});
+    EXPECT_EQ(DetailRows().size(), 4u);
+    EXPECT_EQ(Run<CReportTicketBoxDetails>(Details("-1")).substr(0, 8), "ORV 1283");
+    EXPECT_EQ(Run<CReportTicketBoxDetails>(Details("7,9")).substr(0, 8), "ORV 1283");
+    Admin();
+    // The report type travels in every link, also to the bare form.
+    EXPECT_EQ(Run<CReportTicketBoxDetails>("").substr(0, 8), "ORV 1536");
+    ASSERT_EQ(Run<CReportTicketBoxDetails>("type=1"), "");
+    EXPECT_EQ(Texts("Title"), Strings{"TicketBox Details"});
+    EXPECT_EQ(Texts("Results"), Strings{});
+}
+
+TEST_P(TicketCounts, CountSummary) {
+    struct Case {
+        const char* type;
+        const char* ids;
+        int maxLines;
+        Strings rows;
+    };
+    const Case cases[] = {
+        {"owner",
+         "-1",
+         250,
+         {"None|2|0|2|0|0", "Administrator|1|0|1|0|0", "Dana|2|1|3|33|0", "Eli|1|1|2|50|0",
+          "Grand Total|6|2|8|25|2"}},
+        {"ticketcategory",
+         "-1",
+         250,
+         {"General|4|1|5|20|0", "Hardware|2|1|3|33|0", "Grand Total|6|2|8|25|2"}},
+        // The grand total counts the listed groups only.
+        {"ticketbox",
+         "7,8",
+         250,
+         {"Billing|3|1|4|25|0", "Sales|2|1|3|33|0", "Grand Total|5|2|7|28|2"}},
+        {"ticketbox", "-1", 1, {"<VIP>|1|0|1|0|0", "Grand Total|6|2|8|25|2"}},
+        {"ticketbox", "8", 0, {}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run<CReportTicketCountSum>(Summary(c.type, c.ids, c.maxLines)), "") << c.type;
+        EXPECT_EQ(SummaryRows(), c.rows) << c.type << " " << c.ids << " " << c.maxLines;
+    }
+    ASSERT_EQ(Run<CReportTicketCountSum>(Summary("owner", "-1")), "");
+    ExpectGolden(w->Xml(), "ticketreports/countsum-owners");
+    Dana();
+    ASSERT_EQ(Run<CReportTicketCountSum>(Summary("ticketcategory", "2")), "");
+    EXPECT_EQ(SummaryRows(), (Strings{"Hardware|2|1|3|33|0", "Grand Total|2|1|3|33|2"}));
+    EXPECT_EQ(Run<CReportTicketCountSum>(Summary("ticketbox", "9")).substr(0, 8), "ORV 1283");
+}
+
+TEST_P(TicketCounts, Downloads) {
+    EXPECT_EQ(Download<CReportTicketBoxDetails>(Details("7")),
+              "TicketBox,Owner,Open,Closed,Total,Percent Closed\r\n"
+              "\"Sales\",\"None\",1,0,1,0\r\n\"Sales\",\"Dana\",1,1,2,50\r\n"
+              "\"Sales Total\",\"Totals\",2,1,3,33\r\n\"Grand Total\",\"\",2,1,3,33\r\n");
+    EXPECT_EQ(Download<CReportTicketBoxDetails>(Details("7", 0)),
+              "TicketBox,Owner,Open,Closed,Total,Percent Closed\r\nMax row limit reached\r\n");
+    w->Exec({"UPDATE Agents SET Name='Dana \"D\"' WHERE AgentID=2"});
+    EXPECT_EQ(Download<CReportTicketCountSum>(Summary("owner", "2")),
+              "Owner,Open,Closed,Total,Percent Closed\r\n\"Dana \"\"D\"\"\",2,1,3,33\r\n"
+              "\"Grand Total\",2,1,3,33\r\n");
+    EXPECT_EQ(
+        Download<CReportTicketCountSum>(
+            "type=ticketbox&IDCollection=7&MAX_LINES=5&START_DATE=1,1,2012&END_DATE=1,2,2012"),
+        "TicketBox,Open,Closed,Total,Percent Closed\r\nNo results returned\r\n");
+    EXPECT_EQ(FilesLeft(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, TicketCounts, REPORT_DB_KINDS);
+
+}  // namespace
