@@ -15,6 +15,7 @@
 #include "BrowserSupport.h"
 #include "db/ODBCQuery.h"
 #include "foundation/TicketBoxViewFns.h"
+#include "pages/framework/AgentCategories.h"
 
 namespace {
 
@@ -104,8 +105,7 @@ protected:
                       "SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 "
                       "AND AgentID=" +
                           m_agent);
-        Exec(q, "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (" + m_agent +
-                    ",1)");
+        RefreshAgentTicketCategories(q, std::stoi(m_agent));
         Exec(q, "INSERT INTO StdResponseCategories (CategoryName) VALUES ('Support')");
         Exec(q,
              "INSERT INTO StandardResponses (Subject,StdResponseCatID,StandardResponse,"
@@ -183,8 +183,7 @@ protected:
     std::string m_agent, m_box, m_view;
 };
 
-// Waits for the spell check on a fresh setup and the Alerts and Notes folders of the left pane.
-TEST_F(AgentRoadInBrowser, DISABLED_AgentWorksATicketByClicksAlone) {
+TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     WebDriver& b = *m_driver;
     LogIn();
     ASSERT_FALSE(HasFatalFailure());
@@ -231,12 +230,21 @@ TEST_F(AgentRoadInBrowser, DISABLED_AgentWorksATicketByClicksAlone) {
     b.Click("#attachButton");
     ASSERT_TRUE(b.WaitFor("document.body && document.body.innerText.indexOf('invoice.txt')>=0"))
         << b.Script("return document.body.innerText;");
+    // A word typed wrong, found by the spell check and mended by a click on its suggestion.
+    InPage();
+    b.SwitchToFrame("#BODYFRAME");
+    b.Type("body", "Kind regrads, Robin ");
     InPage();
     b.Click("#spellButton");
     b.SwitchToFrame("#spellFrame");
     ASSERT_TRUE(b.WaitFor("document.getElementById('spellWordCount')!==null"))
         << b.Script("return document.body ? document.body.innerText : '';");
+    b.Click("tr[data-word='regrads'] button.spell-suggestion[data-word='regards']");
     InPage();
+    EXPECT_TRUE(
+        b.WaitFor("document.getElementById('BODYFRAME').contentDocument.body.innerText"
+                  ".indexOf('Kind regards, Robin')>=0"))
+        << b.Script("return document.getElementById('BODYFRAME').contentDocument.body.innerText;");
     b.Click("#sendButton");
     WaitInPage("document.getElementById('ticketPage')!==null", "ticket page after sending");
     ASSERT_FALSE(HasFatalFailure());
@@ -350,7 +358,10 @@ TEST_F(AgentRoadInBrowser, DISABLED_AgentWorksATicketByClicksAlone) {
     for (int type : {8, 11}) {
         InLeftPane();
         b.ClickWhenReady("#view" + View(type));
-        WaitInPage("document.querySelector('section.panel')!==null",
+        WaitInPage(std::string("location.pathname.indexOf('") +
+                       (type == 8 ? "alertlist" : "contactnotes") +
+                       ".orv')>=0 && document.body.innerText.indexOf(" +
+                       (type == 8 ? "'alerts'" : "'Note'") + ")>=0",
                    type == 8 ? "alerts folder" : "notes folder");
     }
     ExpectCleanConsole("the end of the day");
