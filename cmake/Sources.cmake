@@ -6,6 +6,7 @@ file(GLOB_RECURSE ORV_CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/foundation/*.cpp
   ${CMAKE_SOURCE_DIR}/db/*.cpp
   ${CMAKE_SOURCE_DIR}/archive/*.cpp
+  ${CMAKE_SOURCE_DIR}/backup/*.cpp
   ${CMAKE_SOURCE_DIR}/runtime/*.cpp
   ${CMAKE_SOURCE_DIR}/pages/*.cpp
   ${CMAKE_SOURCE_DIR}/platform/*.cpp)
@@ -15,7 +16,7 @@ add_library(orv_core STATIC ${ORV_CORE_SOURCES})
 target_include_directories(orv_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(orv_core PUBLIC
   PkgConfig::ODBC PkgConfig::XML2 PkgConfig::XSLT PkgConfig::SODIUM PkgConfig::CURL
-  PkgConfig::HUNSPELL ZLIB::ZLIB Boost::regex ${PAM_LIB} Threads::Threads ${CMAKE_DL_LIBS})
+  PkgConfig::HUNSPELL PkgConfig::LDAP ZLIB::ZLIB Boost::regex ${PAM_LIB} Threads::Threads ${CMAKE_DL_LIBS})
 
 # Code generated from the table catalogue (schema/) is added to the core there.
 add_subdirectory(schema)
@@ -26,7 +27,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/runtime/Exports.cpp)
   target_link_libraries(orvisapi PRIVATE -Wl,--whole-archive orv_core -Wl,--no-whole-archive)
   target_link_libraries(orvisapi PRIVATE
     PkgConfig::ODBC PkgConfig::XML2 PkgConfig::XSLT PkgConfig::SODIUM PkgConfig::CURL
-    PkgConfig::HUNSPELL ZLIB::ZLIB Boost::regex ${PAM_LIB} Threads::Threads ${CMAKE_DL_LIBS})
+    PkgConfig::HUNSPELL PkgConfig::LDAP ZLIB::ZLIB Boost::regex ${PAM_LIB} Threads::Threads ${CMAKE_DL_LIBS})
   set_target_properties(orvisapi PROPERTIES CXX_VISIBILITY_PRESET hidden)
 endif()
 

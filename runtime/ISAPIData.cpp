@@ -3,6 +3,7 @@
 #include "runtime/ISAPIData.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <strings.h>
 
@@ -40,26 +41,46 @@ bool IsLineEnd(char c) {
 struct XmlDocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
+struct XmlParserFree {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
 
-// Element text as UTF-8, with characters above U+00FF written as "&#N;" (the form keeps them
-// as references, as the pages expect).
-std::string FormText(const char* utf8) {
-    std::string out;
+// Called by the parser where a document type declaration begins, before anything of its
+// internal subset is read: the parse ends there and the form is refused. A form has no use for a
+// DTD, and its entities are what turns a small body into gigabytes of text.
+void StopAtDocumentType(void* userData, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* context = static_cast<xmlParserCtxt*>(userData);
+    *static_cast<bool*>(context->_private) = true;
+    xmlStopParser(context);
+}
+
+// Appends element text (UTF-8) with characters above U+00FF written as "&#N;" (the form keeps
+// them as references, as the pages expect); runs of other characters are copied whole.
+void AppendFormText(std::string& out, const char* utf8) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    const unsigned char* run = p;
     while (*p) {
-        unsigned c = *p;
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        unsigned code = extra == 0 ? c : c & (0x3F >> extra);
+        const unsigned c = *p;
+        // Lead bytes up to 0xC3 encode at most U+00FF.
+        if (c < 0xC4) {
+            ++p;
+            continue;
+        }
+        out.append(reinterpret_cast<const char*>(run), p - run);
+        const int extra = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        unsigned code = c & (0x3F >> extra);
         int i = 1;
         for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) code = (code << 6) | (p[i] & 0x3F);
-        if (code > 0xFF) {
-            out += "&#" + std::to_string(code) + ";";
-        } else {
-            out.append(reinterpret_cast<const char*>(p), i);
-        }
+        out += "&#" + std::to_string(code) + ";";
         p += i;
+        run = p;
     }
-    return out;
+    out.append(reinterpret_cast<const char*>(run), p - run);
+}
+
+[[noreturn]] void RefuseXMLForm(int line, const char* why) {
+    throw CORVException("ISAPIData", line, 1540, std::string("The XML form was refused: ") + why, 1,
+                        "");
 }
 
 }  // namespace
@@ -280,15 +301,32 @@ void CISAPIData::ParseMultipart() {
 }
 
 void CISAPIData::ParseXMLForm() {
-    std::string text(BodyData() ? BodyData() : "", BodySize());
-    if (m_bodyInBuffer) CloseBody();
     m_xmlForm.clear();
-    std::unique_ptr<xmlDoc, XmlDocFree> doc(
-        xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     // The output document is left holding only its empty root, whatever the body held.
     m_outputDoc.SetDocument("<root/>");
-    if (!doc) return;
+    struct CloseBodyAtEnd {
+        CISAPIData& request;
+        ~CloseBodyAtEnd() {
+            if (request.m_bodyInBuffer) request.CloseBody();
+        }
+    } closeBody{*this};
+
+    const char* body = BodyData() ? BodyData() : "";
+    const uint32_t size = BodySize();
+    std::unique_ptr<xmlParserCtxt, XmlParserFree> context(
+        xmlCreateMemoryParserCtxt(body, static_cast<int>(size)));
+    if (!context) return;  // an empty body
+    bool documentType = false;
+    context->_private = &documentType;
+    context->sax->internalSubset = StopAtDocumentType;
+    // No DTD, no entity substitution, no network; libxml2's own size limits stay on.
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
+    xmlParseDocument(context.get());
+    std::unique_ptr<xmlDoc, XmlDocFree> doc(context->myDoc);
+    context->myDoc = nullptr;
+    if (documentType) RefuseXMLForm(__LINE__, "it declares a document type");
+    if (!doc || !context->wellFormed) return;
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root || xmlStrcmp(root->name, BAD_CAST "root") != 0) return;
     xmlNode* form = nullptr;
@@ -296,27 +334,68 @@ void CISAPIData::ParseXMLForm() {
         if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST "Form") == 0)
             form = child;
     if (!form) return;
+    // Without entities the fields cannot outgrow the body by more than the "&#N;" references
+    // (less than four bytes for every byte of the body); anything more is refused.
+    const size_t maxText = 4 * static_cast<size_t>(size) + 64;
+    size_t text = 0;
     for (xmlNode* field = form->children; field; field = field->next) {
         if (field->type != XML_ELEMENT_NODE) continue;
         std::string key = reinterpret_cast<const char*>(field->name);
         std::transform(key.begin(), key.end(), key.begin(), Upper);
         xmlChar* content = xmlNodeGetContent(field);
-        m_xmlForm[key] = FormText(content ? reinterpret_cast<const char*>(content) : "");
+        std::string value;
+        AppendFormText(value, content ? reinterpret_cast<const char*>(content) : "");
         xmlFree(content);
+        text += value.size();
+        if (text > maxText) RefuseXMLForm(__LINE__, "its text is longer than the body allows");
+        m_xmlForm[key] = std::move(value);
     }
 }
 
 namespace {
 
-bool IsNameStart(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+// The next character of UTF-8 text at p (advancing p), or -1 for a malformed or overlong
+// sequence, a surrogate or a value above U+10FFFF.
+long NextCodePoint(const unsigned char*& p, const unsigned char* end) {
+    const unsigned c = *p++;
+    if (c < 0x80) return c;
+    const int extra = c >= 0xC2 && c <= 0xDF   ? 1
+                      : c >= 0xE0 && c <= 0xEF ? 2
+                      : c >= 0xF0 && c <= 0xF4 ? 3
+                                               : -1;
+    if (extra < 0 || end - p < extra) return -1;
+    long code = c & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i, ++p) {
+        if ((*p & 0xC0) != 0x80) return -1;
+        code = (code << 6) | (*p & 0x3F);
+    }
+    static const long kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+    return code;
+}
+
+// XML 1.0 name characters; the colon is left out, since a prefix would need a namespace.
+bool IsNameStartChar(long c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C ||
+           c == 0x200D || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+           (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+bool IsNameChar(long c) {
+    return IsNameStartChar(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
 }
 
 bool IsXMLName(const std::string& name) {
-    if (name.empty() || !IsNameStart(name[0])) return false;
-    for (unsigned char c : name)
-        if (!IsNameStart(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
-    return true;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* end = p + name.size();
+    for (bool first = true; p < end; first = false) {
+        const long c = NextCodePoint(p, end);
+        if (c < 0 || !(first ? IsNameStartChar(c) : IsNameChar(c))) return false;
+    }
+    return !name.empty();
 }
 
 void MoveToDocumentElement(CXMLDocument& document) {
@@ -331,8 +410,9 @@ void CISAPIData::AddURLParametersXML(CXMLDocument& document) const {
     document.AddElement("URLPARAMETERS", nullptr, false, true);
     document.EnterElement();
     for (const auto& [name, field] : m_urlParams) {
-        // A name that is no element name would make the whole page unreadable.
-        if (!IsXMLName(name)) continue;
+        // A name that is no element name would make the whole page unreadable; credentials
+        // are never written back into a page.
+        if (!IsXMLName(name) || IsCredentialName(name)) continue;
         std::string value(field.length + 1, '\0');
         value.resize(DecodeValue(field, value.data(), field.length + 1, true));
         std::string escaped;

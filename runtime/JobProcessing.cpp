@@ -46,33 +46,6 @@ bool IsMethod(const EXTENSION_CONTROL_BLOCK* ecb, const char* method) {
     return ecb->lpszMethod && strcasecmp(ecb->lpszMethod, method) == 0;
 }
 
-// Name of a query-string pair, decoded enough to compare it.
-bool IsCredentialPair(const std::string& pair) {
-    const std::string name = pair.substr(0, pair.find('='));
-    return strcasecmp(name.c_str(), "password") == 0 || strcasecmp(name.c_str(), "username") == 0;
-}
-
-// The query string without the pairs of the given kind.
-std::string QueryWithout(const char* query, bool (*drop)(const std::string&), bool mask) {
-    std::string in = query ? query : "";
-    std::string out;
-    size_t start = 0;
-    while (start < in.size()) {
-        size_t end = in.find('&', start);
-        if (end == std::string::npos) end = in.size();
-        std::string pair = in.substr(start, end - start);
-        start = end + 1;
-        if (drop(pair)) {
-            if (!mask) continue;
-            const std::string name = pair.substr(0, pair.find('='));
-            if (strcasecmp(name.c_str(), "password") == 0) pair = name + "=*****";
-        }
-        if (!out.empty()) out += '&';
-        out += pair;
-    }
-    return out;
-}
-
 // Removes the cookie lines added so far, so that the answer carries the one id it settles on.
 void DropCookieLines(CORVString& headers) {
     std::string text = headers.c_str();
@@ -205,7 +178,7 @@ void CWorkerThread::DoJob() {
         return;
     }
 
-    const std::string logged = QueryWithout(ecb->lpszQueryString, IsCredentialPair, true);
+    const std::string logged = CURLDecoder::QueryWithoutCredentials(ecb->lpszQueryString, true);
     DebugLog(
         "CWorkerThread::DoJob - We have received a job from the queue for page [ %s ] with URL "
         "string [ %s ] by agent [ %s ] with id [ %d ] at ip [ %s ]",
@@ -322,7 +295,7 @@ void CWorkerThread::Authenticate(bool loginPost) {
     if (const char* slash = std::strrchr(path, '/')) {
         // The credentials are not repeated: they would stay in the browser's history and logs.
         std::string url = slash + 1;
-        const std::string rest = QueryWithout(ecb->lpszQueryString, IsCredentialPair, false);
+        const std::string rest = CURLDecoder::QueryWithoutCredentials(ecb->lpszQueryString, false);
         if (!rest.empty()) url += "?" + rest;
         Redirect(url.c_str());
     }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "db/ODBCConn.h"
@@ -13,6 +14,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
+#include "pages/people/XLRIntegration.h"
 #include "platform/Isapi.h"
 #include "platform/Logon.h"
 #include "runtime/ISAPIData.h"
@@ -39,10 +41,34 @@ CAuthenticate::~CAuthenticate() = default;
 
 bool CAuthenticate::VerifyStoredPassword(const char* stored, const char* password) {
     static const bool ready = sodium_init() >= 0;
-    if (!ready || !stored || !password) return false;
-    const size_t length = strnlen(stored, crypto_pwhash_STRBYTES);
-    if (length == 0 || length >= crypto_pwhash_STRBYTES) return false;
+    if (!ready || !password) return false;
+    const size_t length = stored ? strnlen(stored, crypto_pwhash_STRBYTES) : 0;
+    if (length == 0 || length >= crypto_pwhash_STRBYTES) {
+        SpendPasswordCheck(password);
+        return false;
+    }
     return crypto_pwhash_str_verify(stored, password, std::strlen(password)) == 0;
+}
+
+// A refusal must take as long whether or not the login name exists, or the time of the answer
+// tells which names do: where there is no hash to check, one made for nothing is checked. Making
+// it costs what checking it does, so the attempt that makes it checks nothing more.
+void CAuthenticate::SpendPasswordCheck(const char* password) {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready) return;
+    static std::once_flag once;
+    static char decoy[crypto_pwhash_STRBYTES];
+    bool made = false;
+    std::call_once(once, [&made] {
+        unsigned char secret[32];
+        randombytes_buf(secret, sizeof secret);
+        made = crypto_pwhash_str(decoy, reinterpret_cast<const char*>(secret), sizeof secret,
+                                 crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                 crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0;
+        if (!made) decoy[0] = '\0';
+    });
+    if (!made && decoy[0] != '\0' && password)
+        crypto_pwhash_str_verify(decoy, password, std::strlen(password));
 }
 
 bool CAuthenticate::ReadCredentials() {
@@ -142,7 +168,7 @@ bool CAuthenticate::CheckMailServerAccount() {
     GetServerParameter(28, connection, "");
     try {
         CODBCConn conn;
-        conn.Connect(connection.c_str());
+        conn.Connect(CXLRIntegration::DriverConnectionString(connection).c_str());
         CODBCQuery q(&conn);
         char stored[256] = {};
         SQLLEN storedInd = 0;
@@ -177,6 +203,7 @@ bool CAuthenticate::VerifyPassword() {
         case kMailServerAccount:
             return CheckMailServerAccount();
         default:
+            SpendPasswordCheck(m_givenPassword);
             return false;
     }
 }
@@ -270,7 +297,9 @@ int CAuthenticate::Finish(int code) {
 int CAuthenticate::Run(PageEntry_t&) {
     if (!ReadCredentials()) return kNoCredentials;
     int code = kNoAgent;
-    if (FindAgent()) {
+    if (!FindAgent()) {
+        SpendPasswordCheck(m_givenPassword);
+    } else {
         if (!VerifyPassword())
             code = kBadPassword;
         else if (!AddressAllowed(*m_request->m_statement, m_row.AgentID,

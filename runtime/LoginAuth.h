@@ -38,6 +38,8 @@ public:
     static bool AddressAllowed(CODBCQuery& query, int agentId, const std::string& address);
     // A stored hash made by the setup program or the agent pages.
     static bool VerifyStoredPassword(const char* stored, const char* password);
+    // Takes as long as checking a password against a stored hash, and checks nothing.
+    static void SpendPasswordCheck(const char* password);
 
 private:
     bool ReadCredentials();

@@ -145,9 +145,11 @@ void CWorkerThread::AnswerEntry(PageEntry_t& entry) {
         case kOutputXSL:
             OutputPage(entry);
             if (entry.lastPage && hasSessionCookie && ecb) {
+                // The last page is shown again in the frames and kept in the sessions file.
                 std::string url = ecb->lpszPathInfo ? ecb->lpszPathInfo : "";
-                if (ecb->lpszQueryString && *ecb->lpszQueryString)
-                    url += std::string("?") + ecb->lpszQueryString;
+                const std::string query =
+                    CURLDecoder::QueryWithoutCredentials(ecb->lpszQueryString, false);
+                if (!query.empty()) url += "?" + query;
                 m_app->sessions.SetLastPage(sessionId, url);
             }
             break;

@@ -5,6 +5,7 @@
 
 #include "pages/admin/About.h"
 #include "pages/admin/CustomSettings.h"
+#include "pages/admin/DBMaintenance.h"
 #include "pages/admin/LogConfig.h"
 #include "pages/admin/ReportSysConfig.h"
 #include "pages/admin/SecuritySettings.h"
@@ -26,6 +27,8 @@
 #include "pages/messages/SystemEmailAddress.h"
 #include "pages/messages/ViewMsg.h"
 #include "pages/people/Agents.h"
+#include "pages/people/Client.h"
+#include "pages/people/ClientSoft.h"
 #include "pages/people/ContactDetails.h"
 #include "pages/people/ContactHistory.h"
 #include "pages/people/ContactNotes.h"
@@ -40,6 +43,7 @@
 #include "pages/people/VoipDialingCodes.h"
 #include "pages/people/VoipExtensions.h"
 #include "pages/people/VoipServers.h"
+#include "pages/people/XLRIntegration.h"
 #include "pages/reports/AgentAudit.h"
 #include "pages/reports/ReportBusy.h"
 #include "pages/reports/ReportCompare.h"
@@ -75,11 +79,12 @@
 #include "pages/routing/TestLogin.h"
 #include "pages/routing/VirusConfig.h"
 #include "pages/routing/WmAlerts.h"
+#include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/Columns.h"
 #include "pages/tickets/CustomTicketBoxViews.h"
+#include "pages/tickets/NewTicket.h"
 #include "pages/tickets/PreferenceAgents.h"
 #include "pages/tickets/PreferenceTicketboxes.h"
-#include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketActions.h"
 #include "pages/tickets/TicketBox.h"
 #include "pages/tickets/TicketBoxFooters.h"
@@ -148,8 +153,8 @@ const PageRow kPages[] = {
      true},
     {"ticketread", "CTicketList", MakePage<CTicketList>, 1, "ticketlist.orv", "Mark Ticket as Read",
      true, false},
-    {"customticketboxviews", "CCustomTicketBoxViews", MakePage<CCustomTicketBoxViews>, 1, "customticketboxviews.orv",
-     "Custom Ticket Box Views", false, false},
+    {"customticketboxviews", "CCustomTicketBoxViews", MakePage<CCustomTicketBoxViews>, 1,
+     "customticketboxviews.orv", "Custom Ticket Box Views", false, false},
     {"mycontacts", "CMyContacts", MakePage<CMyContacts>, 1, "mycontacts.orv", "My Contacts", false,
      false},
     {"sentitems", "CMessageList", MakePage<CMessageList>, 1, "sentitems.orv", "Sent Items", false,
@@ -247,15 +252,15 @@ const PageRow kPages[] = {
      "IP Access Restrictions", false, true},
     {"ipranges", "CIPRanges", MakePage<CIPRanges>, 1, "ipranges.orv", "IP Access Restrictions",
      false, true},
-    {"dbmaintenance", "CDBMaintenance", Placeholder, 1, "dbmaintenance.orv",
+    {"dbmaintenance", "CDBMaintenance", MakePage<CDBMaintenance>, 1, "dbmaintenance.orv",
      "Database Maintenance Settings", false, true},
-    {"dbmaintenanceresults", "CDBMaintenance", Placeholder, 1, "dbmaintenanceresults.orv",
-     "Database Maintenance Status", true, false},
-    {"dbbackups", "CDBMaintenance", Placeholder, 1, "dbbackups.orv", "Database Backups", false,
-     true},
-    {"dbarchives", "CDBMaintenance", Placeholder, 1, "dbarchives.orv", "Database Archives", false,
-     true},
-    {"editdbarchive", "CDBMaintenance", Placeholder, 1, "editdbarchive.orv",
+    {"dbmaintenanceresults", "CDBMaintenance", MakePage<CDBMaintenance>, 1,
+     "dbmaintenanceresults.orv", "Database Maintenance Status", true, false},
+    {"dbbackups", "CDBMaintenance", MakePage<CDBMaintenance>, 1, "dbbackups.orv",
+     "Database Backups", false, true},
+    {"dbarchives", "CDBMaintenance", MakePage<CDBMaintenance>, 1, "dbarchives.orv",
+     "Database Archives", false, true},
+    {"editdbarchive", "CDBMaintenance", MakePage<CDBMaintenance>, 1, "editdbarchive.orv",
      "Edit Database Archive", false, true},
     {"alertconfiglist", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfiglist.orv", "Alerts",
      false, true},
@@ -273,12 +278,13 @@ const PageRow kPages[] = {
      "Ticket Fields", false, true},
     {"editticketfield", "CTicketFields", MakePage<CTicketFields>, 1, "editticketfield.orv",
      "Edit Ticket Field", false, true},
-    {"editcolumns", "CColumns", MakePage<CColumns>, 1, "editcolumns.orv", "Edit Columns", false, true},
+    {"editcolumns", "CColumns", MakePage<CColumns>, 1, "editcolumns.orv", "Edit Columns", false,
+     true},
     {"ticketboxfooters", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1,
      "ticketboxfooters.orv", "TocketBox Footers", false, true},
     {"editticketboxfooter", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1,
      "editticketboxfooter.orv", "Edit TicketBox Footer", false, true},
-    {"ntagents", "CAgents", Placeholder, 1, "ntagents.orv", "Select NT User", false, false},
+    {"ntagents", "CAgents", MakePage<CAgents>, 1, "ntagents.orv", "Select NT User", false, false},
     {"agents", "CAgents", MakePage<CAgents>, 1, "agents.orv", "Agents", false, true},
     {"editagent", "CAgents", MakePage<CAgents>, 1, "editagent.orv", "Edit Agent", false, false},
     {"agentpreferences", "CAgents", MakePage<CAgents>, 1, "agentpreferences.orv",
@@ -321,7 +327,8 @@ const PageRow kPages[] = {
      "liststdrespcategories.orv", "Standard Response Categories", false, false},
     {"sessioninfo", "CSessionInfo", MakePage<CSessionInfo>, 1, "sessioninfo.orv", "Active Sessions",
      false, true},
-    {"spellcheck", "CSpellCheck", MakePage<CSpellCheck>, 1, "spellcheck.orv", "Spell Check", false, false},
+    {"spellcheck", "CSpellCheck", MakePage<CSpellCheck>, 1, "spellcheck.orv", "Spell Check", false,
+     false},
     {"logout", "CLogout", MakePage<CLogout>, 1, "logout.orv", "Logout", false, false},
     {"groups", "CGroups", MakePage<CGroups>, 1, "groups.orv", "Groups", false, true},
     {"editgroup", "CGroups", MakePage<CGroups>, 1, "editgroup.orv", "Edit Group", false, true},
@@ -365,13 +372,14 @@ const PageRow kPages[] = {
      "Configuration Report", false, true},
     {"effectiverights", "CReportSysConfig", MakePage<CReportSysConfig>, 1, "effectiverights.orv",
      "Effective Rights", false, true},
-    {"changeticket", "CChangeTicket", Placeholder, 1, "changeticket.orv", "Move Message", false,
-     false},
-    {"xlrconfig", "CXLRIntegration", Placeholder, 1, "xlrconfig.orv", "Lumora Harbor Integration",
+    {"changeticket", "CChangeTicket", MakePage<CChangeTicket>, 1, "changeticket.orv",
+     "Move Message", false, false},
+    {"xlrconfig", "CXLRIntegration", MakePage<CXLRIntegration>, 1, "xlrconfig.orv",
+     "Lumora Harbor Integration", false, true},
+    {"xlragents", "CXLRIntegration", MakePage<CXLRIntegration>, 1, "xlragents.orv",
+     "Lumora Harbor Users", false, false},
+    {"clientsoft", "CClientSoft", MakePage<CClientSoft>, 1, "clientsoft.orv", "Client Software",
      false, true},
-    {"xlragents", "CXLRIntegration", Placeholder, 1, "xlragents.orv", "Lumora Harbor Users", false,
-     false},
-    {"clientsoft", "CClientSoft", Placeholder, 1, "clientsoft.orv", "Client Software", false, true},
     {"uploadprogress", "CUploadProgressPage", MakePage<CUploadProgressPage>, 1,
      "uploadprogress.orv", "Upload Progress", true, false},
     {"securitysettings", "CSecuritySettings", MakePage<CSecuritySettings>, 1,
@@ -380,12 +388,12 @@ const PageRow kPages[] = {
      false},
     {"selectcontact", "CNewTicket", MakePage<CNewTicket>, 1, "selectcontact.orv", "Select Contact",
      false, false},
-    {"customdictionary", "CCustomDictionary", MakePage<CCustomDictionary>, 1, "customdictionary.orv",
-     "Custom Dictionary", false, true},
-    {"PreferenceTicketboxes", "CPreferenceTicketboxes", MakePage<CPreferenceTicketboxes>, 1, "PreferenceTicketboxes.orv",
-     "TicketBox Views", false, false},
-    {"PreferenceAgents", "CPreferenceAgents", MakePage<CPreferenceAgents>, 1, "PreferenceAgents.orv",
-     "Agents Views", false, false},
+    {"customdictionary", "CCustomDictionary", MakePage<CCustomDictionary>, 1,
+     "customdictionary.orv", "Custom Dictionary", false, true},
+    {"PreferenceTicketboxes", "CPreferenceTicketboxes", MakePage<CPreferenceTicketboxes>, 1,
+     "PreferenceTicketboxes.orv", "TicketBox Views", false, false},
+    {"PreferenceAgents", "CPreferenceAgents", MakePage<CPreferenceAgents>, 1,
+     "PreferenceAgents.orv", "Agents Views", false, false},
     {"ticketactions", "CTicketActions", MakePage<CTicketActions>, 1, "ticketactions.orv",
      "Ticket History", true, false},
     {"quarantine", "CQuarantinePage", MakePage<CQuarantinePage>, 1, "quarantine.orv",
@@ -411,7 +419,7 @@ const PageRow kPages[] = {
      false, true},
     {"leftmenu", "CTicketBoxView", MakePage<CTicketBoxView>, 1, "leftmenu.orv", "Left Menu", false,
      false},
-    {"client", "CClient", Placeholder, 1, "client.orv", "Client", true, false},
+    {"client", "CClient", MakePage<CClient>, 1, "client.orv", "Client", true, false},
     {"preferencegeneral", "CAgents", MakePage<CAgents>, 1, "preferencegeneral.orv", "Preferences",
      false, false},
     {"showlogentry", nullptr, nullptr, 1, "showlogentry.orv", "Log Entry Details", false, false},
@@ -419,7 +427,8 @@ const PageRow kPages[] = {
      "Signature Preferences", false, false},
     {"customsettings", "CCustomSettings", MakePage<CCustomSettings>, 1, "customsettings.orv",
      "CustomSettings", false, false},
-    {"voipconfig", "CVoipConfig", MakePage<CVoipConfig>, 1, "voipconfig.orv", "VoipConfig", false, false},
+    {"voipconfig", "CVoipConfig", MakePage<CVoipConfig>, 1, "voipconfig.orv", "VoipConfig", false,
+     false},
     {"unlockticket", "CUnlockTicket", MakePage<CUnlockTicket>, 1, "unlockticket.orv",
      "Unlock Ticket", false, true},
     {"reportcompare", "CReportCompare", MakePage<CReportCompare>, 1, "report.orv", "", false, true},
@@ -450,22 +459,26 @@ const PageRow kPages[] = {
     {"reporthistory", "CReportHistory", MakePage<CReportHistory>, 1, "reporthistory.orv", "", false,
      true},
     {"printreport", "CPrintReport", MakePage<CPrintReport>, 1, "printreport.orv", "", false, false},
-    {"schedulereport", "CScheduleReport", MakePage<CScheduleReport>, 1, "schedulereport.orv", "", false, true},
-    {"scheduledreports", "CScheduleReport", MakePage<CScheduleReport>, 1, "scheduledreports.orv", "", false,
-     true},
-    {"scheduledadminreports", "CScheduleReport", MakePage<CScheduleReport>, 1, "scheduledadminreports.orv", "",
+    {"schedulereport", "CScheduleReport", MakePage<CScheduleReport>, 1, "schedulereport.orv", "",
      false, true},
+    {"scheduledreports", "CScheduleReport", MakePage<CScheduleReport>, 1, "scheduledreports.orv",
+     "", false, true},
+    {"scheduledadminreports", "CScheduleReport", MakePage<CScheduleReport>, 1,
+     "scheduledadminreports.orv", "", false, true},
     {"voipservers", "CVoipServers", MakePage<CVoipServers>, 1, "voipservers.orv", "", false, true},
     {"voipserver", "CVoipServers", MakePage<CVoipServers>, 1, "voipserver.orv", "", false, true},
-    {"voipdialingcodes", "CVoipDialingCodes", MakePage<CVoipDialingCodes>, 1, "voipdialingcodes.orv", "", false,
-     true},
-    {"voipdialingcode", "CVoipDialingCodes", MakePage<CVoipDialingCodes>, 1, "voipdialingcode.orv", "", false,
-     true},
-    {"voipextensions", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextensions.orv", "", false, true},
-    {"voipextension", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextension.orv", "", false, true},
+    {"voipdialingcodes", "CVoipDialingCodes", MakePage<CVoipDialingCodes>, 1,
+     "voipdialingcodes.orv", "", false, true},
+    {"voipdialingcode", "CVoipDialingCodes", MakePage<CVoipDialingCodes>, 1, "voipdialingcode.orv",
+     "", false, true},
+    {"voipextensions", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextensions.orv", "",
+     false, true},
+    {"voipextension", "CVoipExtensions", MakePage<CVoipExtensions>, 1, "voipextension.orv", "",
+     false, true},
     {"voipcall", "CVoipCall", MakePage<CVoipCall>, 1, "voipcall.orv", "", false, true},
     {"viewresults", "CViewResults", MakePage<CViewResults>, 1, "viewresults.orv", "", false, true},
-    {"viewreportdetails", "CViewResults", MakePage<CViewResults>, 1, "viewreportdetails.orv", "", false, true},
+    {"viewreportdetails", "CViewResults", MakePage<CViewResults>, 1, "viewreportdetails.orv", "",
+     false, true},
     {"servers", "CServers", MakePage<CServers>, 1, "servers.orv", "", false, true},
     {"server", "CServers", MakePage<CServers>, 1, "server.orv", "", false, true},
     {"regextest", "CRegExTest", MakePage<CRegExTest>, 1, "regextest.orv", "", false, true},

@@ -77,6 +77,42 @@ int CURLDecoder::HexValue(char c) {
     return -1;
 }
 
+bool CURLDecoder::IsCredentialName(const std::string& upperName) {
+    return upperName == "PASSWORD" || upperName == "USERNAME";
+}
+
+std::string CURLDecoder::QueryWithoutCredentials(const char* query, bool mask) {
+    const char* text = query ? query : "";
+    CURLDecoder scan;
+    scan.BeginScan(text, static_cast<int>(std::strlen(text)));
+    std::string out;
+    auto append = [&out](const char* from, const char* to) {
+        while (from < to && *from == '&') ++from;  // the separators the scanner skipped
+        if (from == to) return;
+        if (!out.empty()) out += '&';
+        out.append(from, to);
+    };
+    const char* from = text;
+    FieldRef_t value;
+    while (scan.NextParam(value)) {
+        // Everything from the end of the previous value up to the end of this one is the pair.
+        const char* end = value.data + value.length;
+        const std::string name = scan.ScannedName();
+        if (!IsCredentialName(name)) {
+            append(from, end);
+        } else if (mask && name == "PASSWORD") {
+            std::string masked(from, value.data);
+            masked += "*****";
+            append(masked.data(), masked.data() + masked.size());
+        } else if (mask) {
+            append(from, end);
+        }
+        from = end;
+    }
+    append(from, text + std::strlen(text));
+    return out;
+}
+
 void CURLDecoder::BeginScan(const char* text, int length) {
     m_cursor = text;
     m_scanEnd = text + (length > 0 ? length : 0);

@@ -54,6 +54,12 @@ public:
     int GetFormNoteFile(const char* name, std::string& fileName, std::string& path,
                         std::string& typeMajor, std::string& typeMinor, int& size);
 
+    // The login's "username" and "password" (upper-cased names): never echoed or logged.
+    static bool IsCredentialName(const std::string& upperName);
+    // The query string without its credential parameters; with mask, a password's value is
+    // written "*****" instead. Names are read as the scanner reads them (decoded, run on).
+    static std::string QueryWithoutCredentials(const char* query, bool mask);
+
     // The name=value scanner over a query string or url-encoded body.
     void BeginScan(const char* text, int length);
     // 1 with the upper-cased name in ScannedName() and the raw value in out; 0 at the end.

@@ -17,7 +17,10 @@ ORV_FUZZ_WRITE_SEEDS="$CORPUS/archive" "$BUILD/fuzz/fuzz_archive_reader"
 "$BUILD/fuzz/fuzz_archive_reader" -max_total_time="$SECONDS_EACH" -max_len=65536 \
   -rss_limit_mb=2048 "$CORPUS/archive"
 
-# Request parser: query strings, escapes, url-encoded, multipart and XML bodies.
+# Request parser: query strings, escapes, url-encoded, multipart and XML bodies (XML forms up to
+# 64 KB, entity bombs among the seeds); no input may take a second.
 cp tests/fuzz/corpus/* "$CORPUS/request"/
-"$BUILD/tests/fuzz_request_parser" -max_total_time="$SECONDS_EACH" -max_len=8192 "$CORPUS/request"
+ORV_FUZZ_WRITE_SEEDS="$CORPUS/request" "$BUILD/tests/fuzz_request_parser"
+"$BUILD/tests/fuzz_request_parser" -max_total_time="$SECONDS_EACH" -max_len=65600 -timeout=1 \
+  -rss_limit_mb=2048 "$CORPUS/request"
 echo "fuzz: no crash in ${SECONDS_EACH}s per target"

@@ -12,6 +12,7 @@ PKGS=(
   zlib1g-dev
   libhunspell-dev hunspell-en-us
   libpam0g-dev
+  libldap2-dev slapd ldap-utils
   libsodium-dev
   libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything the tests need and runs every test: installs packages, builds, runs the
-# sanitizer and fuzz checks, starts a throw-away PostgreSQL cluster and runs CTest last.
+# sanitizer and fuzz checks, starts a throw-away PostgreSQL cluster and LDAP directory and runs
+# CTest last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,6 +18,8 @@ cmake -S . -B "$TSAN_BUILD" -G Ninja -DORV_SANITIZE=thread -DORV_BUILD_BENCH=OFF
 cmake --build "$TSAN_BUILD" --target test_cache orvsqlext
 
 source scripts/pg-temp.sh
+# A throw-away LDAP directory for the account-directory tests.
+source scripts/ldap-temp.sh
 ORV_SOURCE_DIR="$PWD" ORV_BINARY_DIR="$PWD/$TSAN_BUILD" TSAN_OPTIONS=halt_on_error=1 \
   "$TSAN_BUILD/tests/test_cache" --gtest_brief=1
 

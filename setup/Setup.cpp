@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -27,7 +29,7 @@ namespace {
 
 const char* const kUsage =
     "usage: orvsetup [--run DIR] [--sqlite FILE | --pgsql CONNECTION] [--admin-password TEXT]\n"
-    "                [--demo-tickets N]\n"
+    "                [--demo-tickets N] [--ldap-bind-password TEXT]\n"
     "  --run DIR          run folder (default <source>/run); its tidewell.conf is the "
     "configuration\n"
     "  --sqlite FILE      use this SQLite database (default <run>/tidewell.db on a new "
@@ -35,13 +37,14 @@ const char* const kUsage =
     "  --pgsql CONNECTION use PostgreSQL through this ODBC connection string\n"
     "  --admin-password   the administrator's password (else ORV_ADMIN_PASSWORD, else generated)\n"
     "  --demo-tickets N   add N demo tickets with their messages and contacts\n"
+    "  --ldap-bind-password TEXT  store the LDAP directory's bind password (enciphered)\n"
     "Running it again keeps what exists and adds only what is missing.\n";
 
 const char* const kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 struct Options {
     fs::path run = fs::path(ORV_SOURCE_DIR) / "run";
-    std::string sqlite, pgsql, adminPassword;
+    std::string sqlite, pgsql, adminPassword, ldapBindPassword;
     long demoTickets = 0;
 };
 
@@ -65,6 +68,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.pgsql = value;
         else if (opt == "--admin-password")
             o.adminPassword = value;
+        else if (opt == "--ldap-bind-password")
+            o.ldapBindPassword = value;
         else if (opt == "--demo-tickets") {
             char* end = nullptr;
             o.demoTickets = std::strtol(value.c_str(), &end, 10);
@@ -205,6 +210,26 @@ void EnsureAdminPassword(CODBCQuery& q, const Options& o) {
     sodium_memzero(password.data(), password.size());
 }
 
+// The SQL functions the system's statements use, on PostgreSQL: run as one script, unchanged
+// (the translator serves single statements of SQL Server's dialect, not function bodies).
+void InstallPgFunctions(CODBCConn& db) {
+    const fs::path file = fs::path(ORV_SOURCE_DIR) / "sqlext" / "pg_functions.sql";
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    const std::string script((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    COdbcStmt stmt;
+    if (!SQL_SUCCEEDED(stmt.Allocate(db.GetHandle())))
+        throw std::runtime_error("cannot run " + file.string());
+    SQLRETURN rc = SQLExecDirect(stmt.Get(), (SQLCHAR*)script.c_str(), SQL_NTS);
+    while (SQL_SUCCEEDED(rc)) rc = SQLMoreResults(stmt.Get());
+    if (rc != SQL_NO_DATA) {
+        ODBCError_t error;
+        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        throw error;
+    }
+}
+
 // Folder parameters the engine and pages read from the database follow the configuration.
 void FillFolderParameters(CODBCQuery& q) {
     struct {
@@ -246,6 +271,11 @@ int main(int argc, char** argv) {
     if (!std::getenv("ORV_CONFIG")) setenv("ORV_CONFIG", (o.run / "tidewell.conf").c_str(), 1);
     try {
         PrepareRunFolder(o);
+        if (!o.ldapBindPassword.empty()) {
+            CORVString secret(o.ldapBindPassword);
+            secret.Encrypt();
+            RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LdapBindPassword", secret.c_str());
+        }
         std::string conn = ConfigureDatabase(o);
         std::string type;
         RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBType", type);
@@ -254,6 +284,7 @@ int main(int argc, char** argv) {
                        type == "SQLITE" ? DBTYPE_SQLITE : DBTYPE_PGSQL, conn)
                        .c_str());
         CODBCQuery q(db);
+        if (type == "PGSQL") InstallPgFunctions(db);
         int added = CreateSchema(q);
         // The configuration report shows which build's schema the database holds.
         if (RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "SchemaVersion",

@@ -1,10 +1,12 @@
 // Reading posted id lists strictly: every item must be a decimal integer.
 #include "pages/framework/FormIdList.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
+#include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
 
 namespace {
@@ -41,4 +43,18 @@ std::vector<int> ParseFormIdList(const std::string& text, const char* fieldName)
         begin = end + 1;
     }
     return ids;
+}
+
+void ExecuteInIdBatches(CODBCQuery& query, const std::string& head, const std::vector<int32_t>& ids,
+                        const std::function<void()>& bindLeading) {
+    for (size_t first = 0; first < ids.size(); first += kIdBatchSize) {
+        const size_t count = std::min(ids.size() - first, kIdBatchSize);
+        std::string sql = head + "(";
+        for (size_t i = 0; i < count; ++i) sql += i ? ",?" : "?";
+        sql += ")";
+        query.Initialize(1, 0);
+        bindLeading();
+        for (size_t i = 0; i < count; ++i) query.BindParam(ids[first + i]);
+        query.Execute(sql.c_str());
+    }
 }

@@ -2,6 +2,7 @@
 // inherits. Name look-ups live in XMLDataClassNames.cpp, engine calls in XMLDataClassEngine.cpp.
 #include "pages/framework/XMLDataClass.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,6 +100,12 @@ void CXMLDataClass::RequireAdmin() {
     LogResource(&m_request->m_engine, 0x33070503, 219, GetAgentUserName(),
                 m_request->PageName().c_str());
     throw CORVException("XMLDataClass", 130, kAccessDenied, CORVString(267u), 0, "");
+}
+
+int CXMLDataClass::ReadMaxLines(bool optional, int fallback) {
+    int lines = fallback;
+    m_request->GetURLInt("MAXLINES", lines, optional);
+    return std::clamp(lines, 1, kMaxSearchLines);
 }
 
 void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* defaultValue) {

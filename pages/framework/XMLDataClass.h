@@ -34,6 +34,11 @@ public:
     [[noreturn]] void ThrowAccessDenied(int objectTypeId, int actualId,
                                         unsigned char requiredLevel);
 
+    // The URL parameter "MAXLINES" of the search pages (fallback when optional and absent),
+    // kept between 1 and kMaxSearchLines: the statement asks for one row more than this.
+    static constexpr int kMaxSearchLines = 1000;
+    int ReadMaxLines(bool optional, int fallback);
+
     // Server parameters: the cached value, or the default when the id is not cached.
     void GetServerParameter(int id, std::string& out, const char* defaultValue);
     // Stores the value (first 256 bytes) and marks the cached parameters stale: the change is

@@ -1401,14 +1401,47 @@ void CMsgComp::ReleaseTicketLock() {
     CODBCQuery& q = *r.m_statement;
     int ticketId = 0, messageId = 0, noteId = 0;
     r.GetURLInt("ReleaseTicketLock", ticketId, true);
-    if (r.GetURLInt("Message", messageId, true) && messageId != 0) {
-        bool found = false;
-        const int deleted =
+    r.GetURLInt("Message", messageId, true);
+    r.GetURLInt("Note", noteId, true);
+
+    // Everything named is checked before anything is removed: what a composer left unsaved
+    // belongs to the agent who opened it, and a note is removed only by an agent who may edit
+    // its ticket.
+    const int agent = SessionAgentID();
+    auto requireOwner = [&](int owner, const char* what) {
+        if (owner == agent || SessionIsAdmin()) return;
+        CORVString text;
+        text.Format("Access denied: the unsaved %s belongs to another agent.", what);
+        Fail(__LINE__, 1283, text, "");
+    };
+    bool purgeMessage = false;
+    if (messageId != 0) {
+        const int state =
             ReadInt(q, "SELECT IsDeleted FROM OutboundMessages WHERE OutboundMessageID=?",
-                    {messageId}, &found);
-        if (found && deleted == kTicketUnsaved) PurgeUnsavedMessage(m_request, messageId);
+                    {messageId}, &purgeMessage);
+        purgeMessage = purgeMessage && state == kTicketUnsaved;
+        if (purgeMessage)
+            requireOwner(
+                ReadInt(q, "SELECT AgentID FROM OutboundMessages WHERE OutboundMessageID=?",
+                        {messageId}),
+                "message");
     }
-    if (r.GetURLInt("Note", noteId, true) && noteId != 0) {
+    bool noteFound = false;
+    if (noteId != 0) {
+        const int noteTicket = ReadInt(q, "SELECT TicketID FROM TicketNotes WHERE TicketNoteID=?",
+                                       {noteId}, &noteFound);
+        if (noteFound) CTicket(m_request, noteTicket).RequireEdit(true);
+    }
+    bool ticketFound = false;
+    const int deleted =
+        ReadInt(q, "SELECT IsDeleted FROM Tickets WHERE TicketID=?", {ticketId}, &ticketFound);
+    const bool removeTicket = ticketFound && deleted == kTicketUnsaved;
+    if (removeTicket)
+        requireOwner(ReadInt(q, "SELECT OwnerID FROM Tickets WHERE TicketID=?", {ticketId}),
+                     "ticket");
+
+    if (purgeMessage) PurgeUnsavedMessage(m_request, messageId);
+    if (noteFound) {
         CAttachment lister(m_request);
         std::list<CAttachment> attachments;
         lister.ListNoteAttachments(noteId, 1, attachments);
@@ -1418,11 +1451,9 @@ void CMsgComp::ReleaseTicketLock() {
         Exec(q, "DELETE FROM TicketNotesRead WHERE TicketNoteID=?", noteId);
         Exec(q, "DELETE FROM TicketNotes WHERE TicketNoteID=?", noteId);
     }
-    bool found = false;
-    const int deleted =
-        ReadInt(q, "SELECT IsDeleted FROM Tickets WHERE TicketID=?", {ticketId}, &found);
-    if (!found) return;
-    if (deleted != kTicketUnsaved) {
+    if (!ticketFound) return;
+    if (!removeTicket) {
+        // Unlock releases only the agent's own lock.
         m_ticket.m_TicketID = ticketId;
         m_ticket.SetKeepLock(false);
         m_ticket.Unlock(true);

@@ -23,6 +23,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "pages/messages/Signatures.h"
+#include "pages/tickets/Ticket.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/UploadProgress.h"
@@ -88,8 +89,11 @@ int CStdResponse::Run(PageEntry_t& entry) {
     int id = 0;
     if (m_request->GetURLInt("InsertResponse", id, true)) {
         m_row.m_StandardResponseID = id;
+        int messageId = 0;
+        m_request->GetURLInt("MESSAGE", messageId, false);
+        RequireMessageEdit(messageId);
         Show(edit);
-        InsertResponse();
+        InsertResponse(messageId);
         return 0;
     }
     FieldRef_t used;
@@ -655,9 +659,28 @@ void CStdResponse::RemoveFavorite() {
     m_favoriteMod = 1;
 }
 
-void CStdResponse::InsertResponse() {
-    int messageId = 0;
-    m_request->GetURLInt("MESSAGE", messageId, false);
+// The response's attachments are linked to the message: the agent must be allowed to change it,
+// as for attachments added in the composer (edit access to the message's ticket).
+void CStdResponse::RequireMessageEdit(int messageId) {
+    CODBCQuery& query = *m_request->m_statement;
+    const int32_t id = messageId;
+    int32_t ticketId = 0;
+    SQLLEN ticketLen = 0;
+    query.Initialize(1, 0);
+    query.BindCol(ticketId, &ticketLen);
+    query.BindParam(id);
+    query.Execute("SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?");
+    const bool found = query.Fetch() == 0;
+    query.Initialize(1, 0);
+    if (!found) {
+        CORVString message;
+        message.Format("Invalid OutboundMessageID (%d)", messageId);
+        throw CORVException("StdResponse", __LINE__, 771, message, 1, "");
+    }
+    CTicket(m_request, ticketLen > 0 ? ticketId : 0).RequireEdit(true);
+}
+
+void CStdResponse::InsertResponse(int messageId) {
     CODBCQuery& query = *m_request->m_statement;
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);

@@ -35,7 +35,8 @@ public:
 private:
     void ShowList();
     void Show(bool edit);
-    void InsertResponse();
+    void RequireMessageEdit(int messageId);
+    void InsertResponse(int messageId);
     void Insert();
     void Update();
     void Delete();

@@ -13,11 +13,11 @@
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/Registry.h"
 #include "foundation/TicketBoxViewFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/FormIdList.h"
+#include "platform/AccountDirectory.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -66,14 +66,6 @@ void CopyText(char* field, size_t size, const std::string& text) {
     std::snprintf(field, size, "%s", text.c_str());
 }
 
-// The logon domain offered for a new agent: the configured "DefaultLogonDomain", else empty.
-std::string DefaultLogonDomain() {
-    std::string domain;
-    if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DefaultLogonDomain", domain) != 0)
-        domain.clear();
-    return domain;
-}
-
 // One element holding a "Group" (ID, GroupName) per row of sql.
 void WriteGroupList(CODBCQuery& query, CXMLDocument& doc, const char* element, const char* sql) {
     int32_t id = 0;
@@ -120,6 +112,9 @@ int CAgents::Run(PageEntry_t& entry) {
                strcasecmp(page, "preferencegeneral") == 0 ||
                strcasecmp(page, "preferencesignatures") == 0) {
         Preferences(entry, m_action);
+    } else if (strcasecmp(page, "ntagents") == 0) {
+        RequireAdmin();
+        ListDomainUsers();
     } else {
         RequireAdmin();
         if (m_action == "delete") Delete();
@@ -221,7 +216,7 @@ void CAgents::Query(PageEntry_t& entry) {
     const int32_t agentId = m_agent.m_AgentID;
     if (agentId == 0) {
         entry.title = "New Agent";
-        CopyText(m_agent.m_NTDomain, sizeof m_agent.m_NTDomain, DefaultLogonDomain());
+        CopyText(m_agent.m_NTDomain, sizeof m_agent.m_NTDomain, ConfiguredLogonDomain());
         m_groups = {1};
         GenerateXML();
         return;

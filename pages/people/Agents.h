@@ -28,6 +28,9 @@ public:
     // which no login accepts.
     static std::string EncryptPassword(const std::string& password);
 
+    // "ntagents": the accounts of the configured directory a system-account agent can use.
+    void ListDomainUsers();
+
     void Preferences(PageEntry_t& entry, const std::string& action);
     void QueryPreferences();
     void GeneratePreferencesXML();

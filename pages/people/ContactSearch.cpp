@@ -97,8 +97,7 @@ void CContactSearch::ReadCriteria() {
     }
     m_request->GetURLInt("CONTACT_PERSONALDATA_TYPE", m_personalDataType, false);
     m_request->GetURLInt("CONTACT_OWNER", m_ownerId, false);
-    m_request->GetURLInt("MAXLINES", m_maxLines, false);
-    m_maxLines = std::max(m_maxLines, 0);
+    m_maxLines = ReadMaxLines(false, 0);
 }
 
 const char* CContactSearch::BindText(std::string text) {

@@ -75,15 +75,18 @@ void StorePostedPassword(char* field, size_t size, const std::string& stored,
         CopyCut(stored, field, size);
         return;
     }
-    CORVString text(field);
-    if (!text.empty()) {
-        text.Encrypt();
-        text = ToColumn(text.str());
-    }
+    const std::string text = EncipherPassword(field);
     // A cut enciphered value could never be deciphered again: refuse it instead.
     if (text.size() > size - 1)
         ORV_THROW(kInvalidField, "The password is too long to be stored.", 0, formField);
     std::memcpy(field, text.c_str(), text.size() + 1);
+}
+
+std::string EncipherPassword(const std::string& clear) {
+    if (clear.empty()) return {};
+    CORVString text(clear);
+    text.Encrypt();
+    return ToColumn(text.str());
 }
 
 std::string DecipherPassword(const char* stored) {

@@ -29,7 +29,9 @@ const char* PasswordForDisplay(const char* stored);
 // formField.
 void StorePostedPassword(char* field, size_t size, const std::string& stored,
                          const char* formField);
-// The clear password of a stored value ("" for none or an unreadable one).
+// The stored form of a clear password ("" stays ""), and back: the clear password of a stored
+// value ("" for none or an unreadable one).
+std::string EncipherPassword(const std::string& clear);
 std::string DecipherPassword(const char* stored);
 
 // "Servers" with one "Server" (ID, Description) per server that runs the engine task type.

@@ -15,6 +15,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/people/ContactLock.h"
 #include "pages/people/ContactNotes.h"
+#include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -405,7 +406,59 @@ int CNewTicket::ListContactsByName(bool writeXml) {
 }
 
 void CNewTicket::CreateFromMessage() {
-    ORV_THROW(kTicketFailure, "A ticket cannot yet be made from a message", 1, "");
+    int messageId = 0;
+    std::string type, showDest;
+    int viewId = 0;
+    m_request->GetURLInt("MessageID", messageId, false);
+    m_request->GetURLString("MessageType", type, true);
+    m_request->GetURLInt("TicketBoxView", viewId, false);
+    m_request->GetURLString("ShowDest", showDest, false);
+
+    // The object holds the source ticket first: the new ticket keeps its dates.
+    CChangeTicket change(m_request);
+    change.SetMessage(messageId, type == "inbound");
+    const int sourceId = change.FindSourceTicket();
+    m_TicketID = sourceId;
+    Query();
+
+    ReadForm(true);
+    RequireCreateRights();
+    RequireOwnUnsavedTicket();
+    // Taking a message out of its ticket takes the right to delete from that ticket's box.
+    CTicket source(m_request, sourceId);
+    source.RequireDelete(true);
+    Lock(false);
+
+    CODBCQuery& q = *m_request->m_statement;
+    const int agent = SessionAgentID();
+    AddTicketHistoryCreated(q, m_TicketID, agent, 0, m_closeTicket ? kTicketClosed : kTicketOpen,
+                            m_TicketBoxID, m_OwnerID, m_PriorityID, m_TicketCategoryID);
+    if (IsActivityEnabled(kActivityCreatedTicket))
+        LogAgentActivity(agent, kActivityCreatedTicket, m_TicketID, m_TicketBoxID, 0);
+
+    change.SetDestination(m_TicketID);
+    if (m_copy) {
+        change.CopyMessage();
+    } else {
+        change.CollectThread();
+        change.MoveThread();
+    }
+    SyncTicketContacts(q, sourceId);
+    SyncTicketContacts(q, m_TicketID);
+    SaveTicket();
+
+    if (!m_noteText.empty()) {
+        TTicketNotes note;
+        note.m_TicketID = m_TicketID;
+        note.m_AgentID = agent;
+        note.m_DateCreated = m_DateCreated;
+        note.m_DateCreatedLen = sizeof note.m_DateCreated;
+        note.m_Note.Set(m_noteText);
+        note.m_StartTimeLen = SQL_NULL_DATA;
+        note.m_StopTimeLen = SQL_NULL_DATA;
+        note.Insert(q);
+    }
+    change.GenerateViewXML(m_TicketID, viewId, showDest == "true");
 }
 
 void CNewTicket::SaveTicket() {

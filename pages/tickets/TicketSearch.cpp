@@ -173,19 +173,22 @@ void CTicketSearch::ReadCriteria() {
     ReadDateRange("USE_CREATED_DATE", "CREATE_START_DATE", "CREATE_END_DATE", m_created);
     ReadDateRange("USE_OPENED_DATE", "OPEN_START_DATE", "OPEN_END_DATE", m_opened);
     ReadDateRange("USE_EMAIL_DATE", "EMAIL_START_DATE", "EMAIL_END_DATE", m_emailed);
-    r.GetURLInt("MAXLINES", m_maxLines, true);
-    if (m_maxLines < 0) m_maxLines = 0;
+    m_maxLines = ReadMaxLines(true, m_maxLines);
     r.GetURLInt("SORTBY", m_sortBy, true);
     r.GetURLInt("SORTASCENDING", m_sortAscending, true);
+    // The configured time-out is the longest a search may run: the URL may only shorten it, so
+    // no request can hold a worker and the database on an endless LIKE scan.
     m_timeout = LoadTimeout();
-    r.GetURLInt("ODBC_TIMEOUT", m_timeout, true);
-    if (m_timeout < 0) m_timeout = 0;
+    int asked = 0;
+    if (r.GetURLInt("ODBC_TIMEOUT", asked, true) && asked >= 1 && asked < m_timeout)
+        m_timeout = asked;
 }
 
 int CTicketSearch::LoadTimeout() {
     std::string value;
     GetServerParameter(40, value, "60");
-    return std::atoi(value.c_str());
+    const int seconds = std::atoi(value.c_str());
+    return seconds > 0 ? seconds : 60;
 }
 
 void CTicketSearch::BindText(const std::string& text) {

@@ -55,6 +55,10 @@ public:
     int LoadTimeout();
     void GetMessageContactEmail(std::string& out);
 
+    // What ReadCriteria settled on: the statement's time-out and the rows listed.
+    int Timeout() const { return m_timeout; }
+    int MaxLines() const { return m_maxLines; }
+
 private:
     struct DateRange {
         bool use = false;

@@ -116,6 +116,9 @@ TEST_P(AgentPages, NewAgentGetsEveryRowAndBecomesVisibleLast) {
                     agent + " AND ObjectID=" + std::to_string(objectId)),
               1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentGroupings WHERE " + agent), 3) << "1, 2 and 3";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentTicketCategories WHERE " + agent),
+              Count("SELECT COUNT(*) FROM TicketCategories"))
+        << "a new administrator sees every category";
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketBoxViews WHERE " + agent +
                     " AND AgentBoxID=" + std::to_string(id)),
               7);

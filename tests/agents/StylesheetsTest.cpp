@@ -51,6 +51,11 @@ TEST(PeopleStylesheets, RenderTheirPageDocuments) {
         {"apreferences.orv", "agents-list", "preferencegeneral.orv?selectId="},
         {"agentpreferences.orv", "agents-list", "preferencesignatures.orv?selectId="},
         {"ipaccess.orv", "agents-list", "agent_ipaccess.orv"},
+        {"agents.orv", "agents-list", "href=\"ntagents.orv\""},
+        {"ntagents.orv", "ntagents-ldap",
+         "editagent.orv?UserType=1&amp;Username=ann&amp;Name=Ann%20Archer"},
+        {"xlrconfig.orv", "xlrconfig-saved", "value=\"********\""},
+        {"xlragents.orv", "xlragents-users", "editagent.orv?UserType=2&amp;Username=ann"},
     };
     CXSLTranslator xsl;
     ASSERT_EQ(xsl.Create(), 0);

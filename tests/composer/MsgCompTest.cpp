@@ -364,6 +364,49 @@ TEST_P(Composer, NewTicketIsSavedOrRemovedWhenTheWindowCloses) {
     EXPECT_EQ(History(live, "TicketActionID=1"), 1);
 }
 
+// Closing a composer removes only what that agent left unsaved: another agent's unsaved message
+// or ticket stays (an administrator may remove them), and a note goes only with edit access to
+// its ticket. A refused request changes nothing, not even the parts it was allowed.
+TEST_P(Composer, ClosingRemovesOnlyWhatTheAgentMayRemove) {
+    ASSERT_EQ(Run("newmessage", ""), "");
+    const std::string ticket = std::to_string(Count("SELECT MAX(TicketID) FROM Tickets"));
+    const std::string message = std::to_string(NewestMessage());
+    Sql("INSERT INTO TicketNotes (TicketID,Note,AgentID,DateCreated,IsVoipNote) VALUES "
+        "(40,'keep',2,'2024-03-05 10:00:00',0)");
+    const std::string note = std::to_string(Count("SELECT MAX(TicketNoteID) FROM TicketNotes"));
+    Sql("UPDATE Tickets SET LockedBy=2 WHERE TicketID=40");
+    auto unchanged = [&](const std::string& query) {
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE IsDeleted=3 AND TicketID=" + ticket), 1)
+            << query;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageID=" + message),
+                  1)
+            << query;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketNoteID=" + note), 1) << query;
+        EXPECT_EQ(Column(40, "LockedBy"), 2) << query;
+    };
+
+    Grant(3, 107, 2);  // Eli may read the box's tickets, not change them
+    w->As(3, false, "Eli");
+    for (const std::string& query :
+         {"ReleaseTicketLock=" + ticket + "&Message=" + message, "ReleaseTicketLock=" + ticket,
+          "ReleaseTicketLock=0&Message=" + message, "ReleaseTicketLock=0&Note=" + note,
+          "ReleaseTicketLock=40&Message=" + message + "&Note=" + note}) {
+        EXPECT_EQ(Run("unlockmsg", query).substr(0, 4), "1283") << query;
+        unchanged(query);
+    }
+    // Someone else's ticket lock is not released either, and that is no error.
+    EXPECT_EQ(Run("unlockmsg", "ReleaseTicketLock=40"), "");
+    unchanged("ReleaseTicketLock=40");
+
+    w->As(1, true, "Administrator");
+    ASSERT_EQ(
+        Run("unlockmsg", "ReleaseTicketLock=" + ticket + "&Message=" + message + "&Note=" + note),
+        "");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=" + ticket), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageID=" + message), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketNoteID=" + note), 0);
+}
+
 MESSAGE_TEST_DATABASES(Composer);
 
 }  // namespace

@@ -35,6 +35,10 @@ TEST(ContactStylesheets, RenderThePagesDocuments) {
          "name=\"MERGESOURCEID\" value=\"3\""},
         {"editpersonaldatatype.orv", "<root><PersonalDataType Description=\"Pager\"/></root>",
          "value=\"Pager\""},
+        {"client.orv", "client-alerts", "Ticket Age Alert :: Order"},
+        {"client.orv", "client-contact-details", "bob@example.com"},
+        {"client.orv", "<root><Contact ContactID=\"-1\"/></root>", "You may not look up contacts."},
+        {"clientsoft.orv", "clientsoft", "plug-in version 3.1.4"},
     };
     CXSLTranslator translator;
     ASSERT_EQ(translator.Create(), 0);

@@ -46,6 +46,7 @@ public:
         StartHost();
     }
     unsigned short Port() const { return m_port; }
+    pid_t HostPid() const { return m_pid; }
     const std::string& RunFolder() const { return m_run; }
 
     // One request on a fresh connection from the given loopback address.

@@ -230,6 +230,69 @@ TEST_P(NewTicket, NotesReopenDatesAndRefresh) {
               "771: Invalid TicketboxViewID (99) []");
 }
 
+// Ticket 60 holds inbound 1 from Ann with the outbound reply 2, and inbound 3 with an
+// attachment; a new ticket is split off from one of them.
+TEST_P(NewTicket, ATicketFromAMessageTakesItsThreadOrACopy) {
+    AddTicket(60, "Subject", "'Two questions'");
+    w->Exec(
+        {"INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted,ContactID,Subject,"
+         "Body) VALUES (1,60,0,5,'First','Body one')",
+         "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,IsDeleted,ReplyToMsgID,"
+         "ReplyToIDIsInbound,Subject) VALUES (2,60,0,1,1,'Re: First')",
+         "INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted,ContactID,Subject,"
+         "Body) VALUES (3,60,0,5,'Second','Body two')",
+         "INSERT INTO Attachments (AttachmentID,FileName,AttachmentLocation) VALUES "
+         "(70,'a.txt','a.txt')",
+         "INSERT INTO InboundMessageAttachments (InboundMessageID,AttachmentID) VALUES (3,70)"});
+    for (auto [table, key] : {std::pair{"InboundMessages", "InboundMessageID"},
+                              {"OutboundMessages", "OutboundMessageID"},
+                              {"Attachments", "AttachmentID"}})
+        SyncIdentity(w->db.Query(), table, key);
+    const std::string split = "MessageID=1&MessageType=inbound&TicketBoxView=0&ShowDest=true";
+
+    const int id = Open(split);
+    EXPECT_TRUE(Has("<Subject>Two questions</Subject>"));
+    // Taking the message out of ticket 60 takes the right to delete in its box.
+    EXPECT_EQ(Run("/newticket.orv", split, Form(id, "")).substr(0, 5), "1283:");
+    EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=1"), 60);
+
+    Grant(2, 107, 4);
+    ASSERT_EQ(Run("/newticket.orv", split, Form(id, "<NOTE>Split off</NOTE>")), "");
+    const std::string t = std::to_string(id);
+    EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=1"), id);
+    EXPECT_EQ(Count("SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=2"), id);
+    EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=3"), 60);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=" + t +
+                    " AND IsDeleted=0 AND LockedBy=0 AND Subject='Broken' AND DATEDIFF(second, "
+                    "DateCreated, (SELECT DateCreated FROM Tickets WHERE TicketID=60))=0"),
+              1)
+        << "saved, released, and as old as the conversation it came from";
+    EXPECT_EQ(History(id, "TicketActionID=1"), 1);
+    EXPECT_EQ(History(id, "TicketActionID=5"), 2);
+    EXPECT_EQ(History(60, "TicketActionID=6"), 2);
+    EXPECT_EQ(Count("SELECT ContactID FROM TicketContacts WHERE TicketID=" + t), 5);
+    EXPECT_EQ(
+        Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketID=" + t + " AND Note='Split off'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotesRead"), 0);
+    EXPECT_TRUE(Has("<TicketBoxView ID=\"-7\" TYPE=\"6\"/>")) << w->Xml();
+
+    // A copy leaves the message where it is and shares its attachment.
+    const std::string copy = "MessageID=3&MessageType=inbound&TicketBoxView=0&ShowDest=true";
+    const int copied = Open(copy + "&copy=1");
+    ASSERT_EQ(Run("/newticket.orv", copy, Form(copied, "<IsCopy>1</IsCopy>")), "");
+    const std::string c = std::to_string(copied);
+    EXPECT_EQ(Count("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=3"), 60);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE TicketID=" + c +
+                    " AND Subject='Second' AND Body='Body two'"),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessageAttachments WHERE AttachmentID=70"), 2);
+    EXPECT_EQ(History(copied, "TicketActionID=5"), 1);
+    EXPECT_EQ(Column(60, "IsDeleted"), 0);
+
+    EXPECT_EQ(Run("/newticket.orv", "MessageID=99&MessageType=outbound", ""),
+              "771: The message no longer exists []");
+}
+
 TEST_P(NewTicket, ContactListNeedsTheRightToSeeContacts) {
     w->Exec({"UPDATE AccessControl SET AccessLevel=1 WHERE ObjectID=3"});
     CAccessCache::Instance().Clear();

@@ -35,7 +35,7 @@ TEST(StylesheetOnlyPages, EachRendersItsPage) {
         {"newmsg_print.orv", "", "id=\"printNow\""},
         {"spelltemp.orv", "<FIELD>BODYTEXT</FIELD>", "data-agent=\"2\""},
         {"searchstandardresponse.orv", "", "action=\"stdresponselist.orv?ID=-3\""},
-        {"contactframe.orv", "", "src=\"mycontacts.orv\""},
+        {"contactframe.orv", "", "src=\"mycontacts.orv?AgentID=2\""},
         {"contactmenu.orv", "", "href=\"contactsearch.orv\" target=\"contactmain\""},
         {"contactsendto.orv", "<CONTACT>5</CONTACT>",
          "href=\"nmsgframe.orv?rightpane=newmessage.orv%24ContactID=5\""},

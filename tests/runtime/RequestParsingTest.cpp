@@ -1,14 +1,18 @@
 // Request parsing: the name=value scanner, value decoding, getters and their error codes,
 // url-encoded, multipart and XML forms, and reading a body in pieces.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "FakeRequest.h"
 #include "foundation/Exceptions.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
+#include "tests/support/HostileXml.h"
 
 namespace {
 
@@ -247,17 +251,60 @@ TEST(XmlForm, FieldsAreReadFromRootForm) {
     int missing = 0;
     EXPECT_EQ(ErrorCode([&] { d.GetXMLFormInt("missing", missing, false); }), 1537);
 
-    for (const char* bad :
-         {"<root><Form><a>1</a>", "<other><Form><a>1</a></Form></other>", "\xFF\xFE<root/>",
-          "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
-          "<root><Form><a>&e;</a></Form></root>"}) {
+    // Forms that do not parse, or hold no root/Form, are empty; an undeclared entity does not
+    // parse either.
+    for (const char* bad : {"<root><Form><a>1</a>", "<other><Form><a>1</a></Form></other>",
+                            "\xFF\xFE<root/>", "<root><Form><a>&e;</a></Form></root>", ""}) {
         FakeRequest wrong("POST", "/p.orv", "POSTXML=1", bad);
         Parsed p(wrong);
-        std::string a;
-        p.data.GetXMLFormString("a", a, true);
-        EXPECT_EQ(a.find("root:"), std::string::npos) << bad;  // no file content leaks in
-        EXPECT_TRUE(p.data.XMLForm().empty() || a.empty()) << bad;
+        EXPECT_TRUE(p.data.XMLForm().empty()) << bad;
     }
+}
+
+// A form with a document type is refused before anything of the DTD is read: its entities
+// (an entity of 30,000 bytes used 10,000 times, nested entities, a file) are never expanded.
+TEST(XmlForm, DocumentTypesAreRefused) {
+    const std::string cases[] = {
+        hostile_xml::QuadraticForm(),
+        hostile_xml::NestedEntitiesForm(),
+        "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><root><Form><a>&e;</a></Form>"
+        "</root>",
+        "<!-- c --><?pi x?><!DOCTYPE root SYSTEM \"http://127.0.0.1:9/x.dtd\"><root><Form><a>1"
+        "</a></Form></root>",
+        "<!DOCTYPE root><root><Form><a>1</a></Form></root>",
+    };
+    for (const std::string& body : cases) {
+        for (const size_t preRead : {body.size(), body.size() / 3}) {
+            FakeRequest fake("POST", "/p.orv", "POSTXML=1", body, preRead);
+            CISAPIData data(nullptr, nullptr, nullptr);
+            try {
+                data.Init(&fake.ecb);
+                ADD_FAILURE() << "accepted: " << body.substr(0, 60);
+            } catch (const CORVException& e) {
+                EXPECT_EQ(e.m_code, 1540);
+                EXPECT_NE(std::string(e.GetMessageText()).find("document type"), std::string::npos);
+            }
+            EXPECT_TRUE(data.XMLForm().empty());
+            EXPECT_FALSE(data.IsBodyInBuffer());
+            EXPECT_EQ(data.m_outputDoc.Text().find("Form"), std::string::npos);
+        }
+    }
+}
+
+// Characters above U+00FF come back as references, several times the bytes they took in the
+// body; a large form of them is read whole.
+TEST(XmlForm, LargeFormsOfReferencesAreRead) {
+    std::string wide;
+    for (int i = 0; i < 20000; ++i) wide += "\xC4\x80";  // U+0100
+    FakeRequest fake("POST", "/p.orv", "POSTXML=1",
+                     "<root><Form><a>" + wide + "</a><b>&#x10FFFF;&lt;</b></Form></root>");
+    Parsed parsed(fake);
+    std::string a, b;
+    ASSERT_TRUE(parsed.data.GetXMLFormString("a", a, false));
+    EXPECT_EQ(a.size(), 20000u * 6);
+    EXPECT_EQ(a.substr(0, 12), "&#256;&#256;");
+    ASSERT_TRUE(parsed.data.GetXMLFormString("b", b, false));
+    EXPECT_EQ(b, "&#1114111;<");
 }
 
 TEST(Body, ReadInPiecesAfterThePreRead) {
@@ -303,4 +350,51 @@ TEST(Body, UploadProgressReachesAHundredOrRecordsTheFailure) {
     failing.failReads = true;
     EXPECT_THROW(data.Init(&failing.ecb), CORVException);
     EXPECT_EQ(progress.GetProgress(id), -1);
+}
+
+// The page's URLPARAMETERS element: a name that is no XML element name (malformed UTF-8 among
+// them) would make the whole page unreadable, and the login's credentials are never echoed,
+// however their names are written.
+TEST(UrlParametersXml, LeavesOutNonNamesAndCredentials) {
+    FakeRequest fake("GET", "/p.orv",
+                     "ok=1&%FF%FE=2&%C0%AF=3&%ED%A0%80=4&a:b=5&1a=6&-x=7&%C3%A9t%C3%A9=8&"
+                     "password=Secret&pass%77ord=Secret&user&name=bob&x%E2%80%A8=9&_u.v-w=10");
+    Parsed parsed(fake);
+    CXMLDocument doc;
+    doc.SetDocument("<DOCUMENT/>");
+    doc.FindElement();
+    parsed.data.AddURLParametersXML(doc);
+    const std::string& xml = doc.Text();
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> tree(
+        xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+                      XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeDoc);
+    ASSERT_NE(tree, nullptr) << xml;
+    std::string names;
+    for (xmlNode* n = xmlDocGetRootElement(tree.get())->children->next; n; n = n->next)
+        for (xmlNode* c = n->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE)
+                names += reinterpret_cast<const char*>(c->name) + std::string(" ");
+    EXPECT_EQ(names, "OK _U.V-W \xC3\xA9T\xC3\xA9 ") << xml;
+    EXPECT_EQ(xml.find("Secret"), std::string::npos);
+    EXPECT_EQ(xml.find("bob"), std::string::npos);
+}
+
+TEST(UrlParametersXml, QueryWithoutCredentials) {
+    const struct {
+        const char* query;
+        const char* dropped;
+        const char* masked;
+    } cases[] = {
+        {"x=1&username=admin&password=pw&y=2", "x=1&y=2", "x=1&username=admin&password=*****&y=2"},
+        {"pass%77ord=pw&y=2", "y=2", "pass%77ord=*****&y=2"},
+        {"user&name=bob&x=1", "x=1", "user&name=bob&x=1"},
+        {"&&PASSWORD=pw&", "", "PASSWORD=*****"},
+        {"x=1&password", "x=1&password", "x=1&password"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CURLDecoder::QueryWithoutCredentials(c.query, false), c.dropped) << c.query;
+        EXPECT_EQ(CURLDecoder::QueryWithoutCredentials(c.query, true), c.masked) << c.query;
+    }
 }

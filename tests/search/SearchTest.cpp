@@ -94,6 +94,36 @@ TEST_P(SearchPages, MoreOnlyWhenRowsExceedMaxLines) {
     EXPECT_FALSE(Has("<More"));
 }
 
+// MAXLINES and ODBC_TIMEOUT come from the URL: the row count stays between 1 and 1000 (the
+// statement asks for one row more), and the configured time-out is the longest a search runs.
+TEST_P(SearchPages, UrlLimitsAreClamped) {
+    w.As(1, true, "admin");
+    ASSERT_EQ(Search("STATEID=0&MAXLINES=2147483647"), "");
+    EXPECT_EQ(ItemIds().size(), 6u);
+    ASSERT_EQ(Search("STATEID=0&MAXLINES=-5"), "");
+    EXPECT_EQ(Attr("More", "Description"), "Maxium search result count reached (1).");
+
+    w.Exec({"DELETE FROM ServerParameters WHERE ServerParameterID=40",
+            "INSERT INTO ServerParameters (ServerParameterID,DataValue) VALUES (40,'90')"});
+    const struct {
+        const char* query;
+        int timeout, lines;
+    } cases[] = {
+        {"", 90, 25},
+        {"ODBC_TIMEOUT=30&MAXLINES=7", 30, 7},
+        {"ODBC_TIMEOUT=0&MAXLINES=0", 90, 1},  // "no time-out" is not the URL's to ask for
+        {"ODBC_TIMEOUT=-1&MAXLINES=1001", 90, 1000},
+        {"ODBC_TIMEOUT=2147483647&MAXLINES=2147483647", 90, 1000},
+    };
+    for (const auto& c : cases) {
+        w.Begin("/ticketsearchresults.orv", c.query);
+        CTicketSearch page(&w.request);
+        page.ReadCriteria();
+        EXPECT_EQ(page.Timeout(), c.timeout) << c.query;
+        EXPECT_EQ(page.MaxLines(), c.lines) << c.query;
+    }
+}
+
 TEST_P(SearchPages, BadDateFails) {
     w.As(1, true, "admin");
     EXPECT_EQ(Search("USE_CREATED_DATE=1&CREATE_START_DATE=13,45,2024&CREATE_END_DATE=1,1,2024")

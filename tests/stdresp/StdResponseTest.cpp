@@ -213,7 +213,24 @@ TEST_P(StdResponseTest, InsertIntoAMessage) {
          "ContentDisposition,FileName,FileSize,VirusScanStateID,VirusName,ContentID,IsInbound) "
          "VALUES (70,'a/b.txt','text','plain','attachment','b.txt',3,2,'','',0)",
          "INSERT INTO StdResponseAttachments (StdResponseAttachID,StandardResponseID,"
-         "AttachmentID) VALUES (1,100,70)"});
+         "AttachmentID) VALUES (1,100,70)",
+         "INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,"
+         "PriorityID,DateCreated,OpenTimestamp,OpenMins,IsDeleted,LockedBy,TicketCategoryID,"
+         "UseTickler,FolderID) VALUES (40,2,7,0,'Refund','',3,'2024-03-05 09:30:00',"
+         "'2024-03-05 09:30:00',0,0,0,1,0,0)",
+         "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,EmailFrom,Subject,MediaType,"
+         "MediaSubType,IsDeleted,OutboundMessageStateID,OutboundMessageTypeID,AgentID,"
+         "EmailDateTime) VALUES (900,40,'desk@example.com','RE: Refund','text','plain',3,1,3,2,"
+         "'2024-03-05 10:00:00')"});
+    // Eli may use responses but not change the message's ticket: nothing is recorded.
+    w->As(3, false, "Eli");
+    EXPECT_EQ(Run<CStdResponse>("/stdresponse.orv", "InsertResponse=100&MESSAGE=900").substr(0, 8),
+              "ORV 1283");
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM StandardResponseUsage"), 0);
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM OutboundMessageAttachments"), 0);
+    w->As(1, true, "Administrator");
+    EXPECT_EQ(Run<CStdResponse>("/stdresponse.orv", "InsertResponse=100&MESSAGE=901").substr(0, 7),
+              "ORV 771");
     ASSERT_EQ(Run<CStdResponse>("/stdresponse.orv", "InsertResponse=100&MESSAGE=900"), "");
     EXPECT_EQ(w->Count("SELECT COUNT(*) FROM StandardResponseUsage WHERE StandardResponseID=100 "
                        "AND AgentID=1"),

@@ -1,0 +1,57 @@
+// CChangeTicket: the page "changeticket". A message that landed in the wrong ticket moves to
+// another ticket with every reply below it; several tickets merge into one. The new-ticket page
+// uses the same object to move or copy a message into the ticket it has just created.
+#pragma once
+
+#include <vector>
+
+#include "pages/framework/XMLDataClass.h"
+#include "pages/tickets/Ticket.h"
+
+class CChangeTicket : public CXMLDataClass {
+public:
+    // A message of a ticket: inbound or outbound, by its id.
+    struct MessageKey {
+        int id = 0;
+        bool inbound = false;
+        bool operator==(const MessageKey&) const = default;
+        auto operator<=>(const MessageKey&) const = default;
+    };
+
+    explicit CChangeTicket(CISAPIData* request);
+
+    int Run(PageEntry_t& entry) override;
+
+    // The message to move or copy and the ticket it goes to.
+    void SetMessage(int messageId, bool inbound);
+    void SetDestination(int ticketId) { m_destTicketId = ticketId; }
+    // The ticket the message is in, loaded into the source ticket (771 when the message is gone).
+    int FindSourceTicket();
+    // The message first, then depth first every reply below it, each message once.
+    void CollectThread();
+    const std::vector<MessageKey>& Thread() const { return m_thread; }
+    // Moves the collected thread to the destination, with a removed and an added history row
+    // per message; all or nothing.
+    void MoveThread();
+    // Adds a copy of the message to the destination; the copy shares the original's attachments.
+    void CopyMessage();
+    // "TicketBoxView" (ID, TYPE): the view the browser shows after the change. With showDest, a
+    // view of the agent that shows the destination ticket, else the current view itself.
+    void GenerateViewXML(int destTicketId, int currentViewId, bool showDest);
+
+private:
+    void ShowDialog();
+    void Move();
+    void Merge();
+    // A parameter from the URL, else the posted form (XML or ordinary); required in the form.
+    int ReadInt(const char* name);
+    std::string ReadText(const char* name);
+    void ReadMessageParameters();
+    void UpdateTicketIds(const char* table, const char* keyColumn, const std::vector<int32_t>& ids);
+
+    CTicket m_source;
+    int m_messageId = 0;
+    bool m_inbound = false;
+    int m_destTicketId = 0;
+    std::vector<MessageKey> m_thread;
+};

@@ -1,0 +1,147 @@
+// Hostile requests from outside against a running installation: XML forms that declare entities,
+// credentials in URLs and forms, URL parameter names that are no XML, and the time a refused
+// login takes for known and unknown names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LiveSystem.h"
+#include "tests/support/HostileXml.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Resident memory of a process in MB.
+double ResidentMB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return -1;
+}
+
+class HostileRequests : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sys = new LiveSystem(); }
+    static void TearDownTestSuite() {
+        delete sys;
+        sys = nullptr;
+    }
+    // Milliseconds the answer took, with the answer.
+    static double Timed(const std::string& method, const std::string& target,
+                        const std::string& cookie, const std::string& body, HttpAnswer& answer) {
+        const auto start = Clock::now();
+        answer = sys->Request(method, target, cookie, body);
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    static LiveSystem* sys;
+};
+LiveSystem* HostileRequests::sys = nullptr;
+
+// One entity of 30,000 bytes used 10,000 times (a 60 KB body that once became 300 MB of text),
+// and nested entities: refused at once, before any session check, without the memory to match.
+TEST_F(HostileRequests, EntityBombsInXmlFormsAreRefusedAtOnce) {
+    const std::string quadratic = hostile_xml::QuadraticForm();
+    const std::string laughs = hostile_xml::NestedEntitiesForm();
+
+    HttpAnswer answer;
+    Timed("POST", "/login.orv?POSTXML=1", "", quadratic, answer);  // the worker's first page
+    const double before = ResidentMB(sys->HostPid());
+    for (const std::string& target : {"/login.orv?POSTXML=1", "/ticketlist.orv?POSTXML=1"}) {
+        for (const std::string* body : {&quadratic, &laughs}) {
+            std::vector<double> times;
+            for (int i = 0; i < 9; ++i) {
+                times.push_back(Timed("POST", target, "", *body, answer));
+                ASSERT_EQ(answer.status, 200) << target;
+                EXPECT_NE(answer.body.find("<error>The XML form was refused: it declares a "
+                                           "document type</error>"),
+                          std::string::npos)
+                    << answer.body.substr(0, 300);
+            }
+            EXPECT_LT(Median(times), 100.0) << target;
+        }
+    }
+    EXPECT_LT(ResidentMB(sys->HostPid()) - before, 32.0);
+}
+
+// Neither a failed login (through the URL or the form) nor any other page writes a password back.
+TEST_F(HostileRequests, PasswordsAreNeverEchoed) {
+    constexpr const char* kSecret = "Echo-Secret-81";
+    const std::string cookie = sys->Request("GET", "/login.orv").SessionCookie();
+    for (const std::string& target :
+         {std::string("/tidewell.orv?username=admin&password=") + kSecret + "&x=1",
+          std::string("/formdump.orv?USERNAME=admin&PassWord=") + kSecret,
+          std::string("/main.orv?user&name=admin&pass%77ord=") + kSecret,
+          std::string("/login.orv?password=") + kSecret}) {
+        const HttpAnswer fresh = sys->Request("GET", target);
+        EXPECT_EQ(fresh.status, 200) << target;
+        EXPECT_EQ(fresh.body.find(kSecret), std::string::npos) << target;
+        const HttpAnswer posted = sys->Request(
+            "POST", target, cookie, FormBody({{"username", "admin"}, {"password", kSecret}}));
+        EXPECT_EQ(posted.body.find(kSecret), std::string::npos) << target;
+        EXPECT_EQ(posted.headers.find(kSecret), std::string::npos) << target;
+    }
+    // Logged in, a page given credentials in its URL does not show them, nor does the frame
+    // page that offers the last page again.
+    const std::string session = sys->Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(session.empty());
+    const std::string view = std::to_string(sys->QueryInt(
+        "SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=1 AND TicketBoxViewTypeID=1"));
+    for (const std::string& target :
+         {"/mytickets.orv?username=x&password=" + std::string(kSecret) + "&TicketBoxView=" + view,
+          std::string("/main.orv"), std::string("/sessioninfo.orv?password=") + kSecret}) {
+        const HttpAnswer page = sys->Request("GET", target, session);
+        EXPECT_EQ(page.status, 200) << target;
+        EXPECT_EQ(page.body.find(kSecret), std::string::npos) << target;
+    }
+}
+
+// A URL parameter name that is no XML name (malformed UTF-8 among them) is left out of the page
+// instead of turning it into an error page.
+TEST_F(HostileRequests, ParameterNamesThatAreNoXmlAreLeftOut) {
+    const std::string session = sys->Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(session.empty());
+    for (const char* query : {"%FF%FE=1", "%C0%AF=1", "%ED%A0%80=1", "a:b=1", "x%E2%80%A8=1"}) {
+        const HttpAnswer page =
+            sys->Request("GET", std::string("/sessioninfo.orv?") + query, session);
+        EXPECT_EQ(page.status, 200) << query;
+        EXPECT_NE(page.body.find("<title>Active Sessions</title>"), std::string::npos)
+            << query << ": " << page.body.substr(0, 300);
+        EXPECT_EQ(page.body.find("Error while"), std::string::npos) << query;
+    }
+}
+
+// A wrong password for an existing agent and any password for an unknown name take the same
+// time, so the answer's time does not tell which login names exist.
+TEST_F(HostileRequests, RefusedLoginsTakeAsLongForUnknownNames) {
+    const std::string cookie = sys->Request("GET", "/login.orv").SessionCookie();
+    auto attempt = [&](const std::string& user) {
+        HttpAnswer answer;
+        const double ms = Timed("POST", "/login.orv", cookie,
+                                FormBody({{"username", user}, {"password", "Not-It-4"}}), answer);
+        EXPECT_NE(answer.body.find("Login Failed."), std::string::npos) << user;
+        return ms;
+    };
+    attempt("admin");
+    attempt("nobody-0");
+    std::vector<double> known, unknown;
+    for (int i = 0; i < 50; ++i) {
+        known.push_back(attempt("admin"));
+        unknown.push_back(attempt("nobody-" + std::to_string(i)));
+    }
+    const double k = Median(known), u = Median(unknown);
+    EXPECT_LT(std::abs(k - u), 0.2 * std::max(k, u))
+        << "known " << k << " ms, unknown " << u << " ms";
+}
+
+}  // namespace

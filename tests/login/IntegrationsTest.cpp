@@ -1,0 +1,62 @@
+// The installation's neighbours over loopback: an agent logs in with the password of its
+// mailbox on the mail server (a real second database), and the desktop client and telephony
+// plug-in get their endpoints and the version cookies they read.
+#include <gtest/gtest.h>
+
+#include "LiveSystem.h"
+#include "db/ODBCQuery.h"
+
+namespace {
+
+constexpr const char* kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+std::string XmlForm(const std::string& fields) {
+    return "<?xml version=\"1.0\"?><root><Form>" + fields + "</Form></root>";
+}
+
+TEST(Integrations, AMailboxLogsInWithItsMailServerPassword) {
+    LiveSystem sys;
+    const std::string database = sys.RunFolder() + "/mailserver.sqlite";
+    {
+        CODBCConn mail;
+        mail.Connect(
+            (std::string("Driver=") + kSqliteDriver + ";Database=" + database + ";").c_str());
+        CODBCQuery q(&mail);
+        for (const char* sql :
+             {"CREATE TABLE Users (U_Mailbox varchar(255), U_Name varchar(255), U_Password "
+              "varchar(255), U_Domain varchar(255), U_AccountDisabled int)",
+              "INSERT INTO Users VALUES ('ann','Ann Archer','Mail-Pass-1','example.com',0)",
+              "INSERT INTO Users VALUES ('bob','Bob Baker','Mail-Pass-2','example.com',1)"}) {
+            q.Initialize(1, 0);
+            q.Execute(sql);
+        }
+    }
+    // Agents that log in with their mailbox (login type 2).
+    for (const char* agent : {"2,'ann','Ann Archer'", "3,'bob','Bob Baker'"})
+        sys.Exec(std::string("INSERT INTO Agents (AgentID,LoginName,Name,Password,IsEnabled,"
+                             "IsDeleted,IsNTUser,StyleSheetID,MaxReportRowsPerPage,HasLoggedIn,"
+                             "ObjectID) VALUES (") +
+                 agent + ",'',1,0,2,1,0,1,0)");
+    sys.Exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)");
+    sys.Exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (3,1)");
+
+    // The administrator connects the mail server's database on the integration page.
+    const std::string admin = sys.Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(admin.empty());
+    const HttpAnswer saved = sys.Request(
+        "POST", "/xlrconfig.orv?POSTXML=1", admin,
+        XmlForm(std::string("<Action>update</Action><Enabled>1</Enabled><DRIVER>") + kSqliteDriver +
+                "</DRIVER><SERVER>local</SERVER><UID>mail</UID><PWD>Db-Pass-9</PWD>"
+                "<DATABASE>" +
+                database + "</DATABASE>"));
+    ASSERT_NE(saved.body.find("<complete>true</complete>"), std::string::npos) << saved.body;
+    EXPECT_EQ(saved.body.find("Db-Pass-9"), std::string::npos);
+    const HttpAnswer users = sys.Request("GET", "/xlragents.orv", admin);
+    EXPECT_NE(users.body.find("ann@example.com"), std::string::npos) << users.body;
+
+    EXPECT_FALSE(sys.Login("ann", "Mail-Pass-1").empty());
+    EXPECT_TRUE(sys.Login("ann", "mail-pass-1").empty());
+    EXPECT_TRUE(sys.Login("bob", "Mail-Pass-2").empty()) << "the mailbox is disabled";
+}
+
+}  // namespace
