@@ -202,6 +202,8 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_NE(b.Script("return document.getElementById('ticketTitle').textContent;").find(subject),
               std::string::npos);
+    // He has no one to escalate to: no Escalate button on his way.
+    EXPECT_EQ(b.Script("return String(document.getElementById('escalateTicket')===null);"), "true");
     // The customer's message is in line, line breaks kept.
     ASSERT_TRUE(
         b.WaitFor("(function(){var f=document.querySelector('article.message.inbound "
@@ -230,16 +232,39 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     b.Click("#attachButton");
     ASSERT_TRUE(b.WaitFor("document.body && document.body.innerText.indexOf('invoice.txt')>=0"))
         << b.Script("return document.body.innerText;");
-    // A word typed wrong, found by the spell check and mended by a click on its suggestion.
+    // A word typed wrong, found by the spell-check window and mended with its suggestion.
     InPage();
     b.SwitchToFrame("#BODYFRAME");
     b.Type("body", "Kind regrads, Robin ");
     InPage();
+    const std::string composerWindow = b.WindowHandle();
     b.Click("#spellButton");
-    b.SwitchToFrame("#spellFrame");
-    ASSERT_TRUE(b.WaitFor("document.getElementById('spellWordCount')!==null"))
-        << b.Script("return document.body ? document.body.innerText : '';");
-    b.Click("tr[data-word='regrads'] button.spell-suggestion[data-word='regards']");
+    ASSERT_TRUE(b.SwitchToOtherWindow(composerWindow)) << "no spell-check window";
+    // Other unknown words (names in the quoted mail) are ignored; the typo gets its suggestion.
+    for (int step = 0; step < 30; ++step) {
+        ASSERT_TRUE(
+            b.WaitFor("!document.getElementById('spellDone').disabled || "
+                      "!document.getElementById('spellProblem').hidden"))
+            << b.Script("return document.body ? document.body.innerText : '';");
+        if (b.Script("return String(document.getElementById('spellProblem').hidden);") == "true")
+            break;
+        if (b.Script("return document.getElementById('spellWord').textContent;") != "regrads") {
+            const bool doubled =
+                b.Script(
+                    "return String(document.querySelector('[data-spell=ignoreall]').hidden);") ==
+                "true";
+            b.Click(doubled ? "[data-spell=ignore]" : "[data-spell=ignoreall]");
+            continue;
+        }
+        const std::string index = b.Script(
+            "return String(Array.prototype.findIndex.call(document.getElementById("
+            "'spellSuggestions').options,function(o){return o.value==='regards';})+1);");
+        ASSERT_NE(index, "0") << "no suggestion 'regards'";
+        b.Click("#spellSuggestions option:nth-child(" + index + ")");
+        b.Click("[data-spell=change]");
+    }
+    b.Click("#spellDone");
+    b.SwitchToWindow(composerWindow);
     InPage();
     EXPECT_TRUE(
         b.WaitFor("document.getElementById('BODYFRAME').contentDocument.body.innerText"

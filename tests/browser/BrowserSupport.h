@@ -190,6 +190,30 @@ public:
                 "{\"id\":{\"element-6066-11e4-a52e-4f735466cecf\":" + JsonString(id) + "}}");
     }
     void SwitchToTop() { Session("POST", "/frame", "{\"id\":null}"); }
+    // Windows: the current one's handle, and commands going to another window.
+    std::string WindowHandle() { return ValueString(Session("GET", "/window", "")); }
+    void SwitchToWindow(const std::string& handle) {
+        Session("POST", "/window", "{\"handle\":" + JsonString(handle) + "}");
+    }
+    // Switches to a window other than the given one once it is open; false after the time-out.
+    bool SwitchToOtherWindow(const std::string& current, int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string answer = Session("GET", "/window/handles", "");
+            for (size_t at = answer.find('"', answer.find('[')); at != std::string::npos;) {
+                const size_t close = answer.find('"', at + 1);
+                if (close == std::string::npos) break;
+                const std::string handle = answer.substr(at + 1, close - at - 1);
+                if (handle != current) {
+                    SwitchToWindow(handle);
+                    return true;
+                }
+                at = answer.find('"', close + 1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     // Answers a confirm() dialog with OK.
     void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
     void SetWindowSize(int width, int height) {

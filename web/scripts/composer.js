@@ -1,5 +1,5 @@
 // The composer: offers the From addresses and signatures of the page's second document, lays
-// out the body (answer, signature, quote), inserts standard responses, runs the spell check,
+// out the body (answer, signature, quote), inserts standard responses, opens the spell check,
 // shows the custom fields of the chosen ticket box, posts the composition as an XML form for
 // send or save, and on close releases the ticket lock and the unsaved rows.
 (function () {
@@ -175,30 +175,27 @@
     request.send();
   }
 
-  // -- Spell check ---------------------------------------------------------------------------
+  // -- Windows beside the composer: spell check, print, colour, response search --------------
 
-  function spellCheck() {
-    var doc = editor();
-    byId("spellText").value = doc && doc.body ? doc.body.innerText : "";
-    byId("spellFrame").hidden = false;
-    byId("spellForm").submit();
-    spellChecked = true;
+  function openWindow(url, name, width, height) {
+    var opened = window.open(url, name, "width=" + width + ",height=" + height + ",resizable=yes,scrollbars=yes");
+    if (!opened) T.say("The browser blocked the window: allow pop-up windows for this site.", true);
+    else opened.focus();
+    return opened;
   }
 
-  // Replaces the first occurrence of a word in the body's text with the chosen suggestion.
-  function replaceWord(word, replacement) {
+  // The spell-check window reads the body from here and writes the corrected text back.
+  function spellCheck() {
+    if (openWindow("spelltemp.orv?field=BODYFRAME", "spellcheck", 620, 480)) spellChecked = true;
+  }
+
+  // Bold, italic, underline and colour apply to the selection in the body.
+  function format(command, value) {
+    var frame = byId("BODYFRAME");
     var doc = editor();
     if (!doc) return;
-    var walker = doc.createTreeWalker(doc.body, NodeFilter.SHOW_TEXT);
-    var pattern = new RegExp("(^|[^\\w])" + word.replace(/[.*+?^${}()|[\]\\]/g, "\\$&") + "(?![\\w])");
-    for (var node = walker.nextNode(); node; node = walker.nextNode()) {
-      var match = pattern.exec(node.nodeValue);
-      if (!match) continue;
-      var at = match.index + match[1].length;
-      node.nodeValue = node.nodeValue.slice(0, at) + replacement + node.nodeValue.slice(at + word.length);
-      T.say("Replaced \u201c" + word + "\u201d with \u201c" + replacement + "\u201d.", false);
-      return;
-    }
+    frame.contentWindow.focus();
+    doc.execCommand(command, false, value === undefined ? null : value);
   }
 
   // -- Custom fields of the chosen ticket box -------------------------------------------------
@@ -340,13 +337,26 @@
     var action = button.dataset.action;
     if (action === "close") close();
     else if (action === "spell") spellCheck();
+    else if (action === "print") openWindow("newmsg_print.orv", "printmessage", 760, 600);
+    else if (action === "color") openWindow("colorselect.orv?field=BODYCOLOR", "colorselect", 360, 380);
+    else if (action === "searchresponses") openWindow("searchstandardresponse.orv", "searchresponses", 720, 520);
     else post(action);
   });
 
-  // The spell-check frame asks for a word to be replaced.
+  // Formatting buttons keep the selection in the body (no focus taken on mouse down).
+  document.addEventListener("mousedown", function (event) {
+    if (event.target.closest("#composer button[data-format], #colorButton")) event.preventDefault();
+  });
+  document.addEventListener("click", function (event) {
+    var button = event.target.closest("#composer button[data-format]");
+    if (button) format(button.dataset.format);
+  });
+
+  // The colour window hands over the chosen colour.
   window.addEventListener("message", function (event) {
-    if (event.origin !== location.origin || !event.data || !event.data.spellReplace) return;
-    replaceWord(event.data.spellReplace.word, event.data.spellReplace.replacement);
+    if (event.origin !== location.origin || !event.data || event.data.orv !== "color") return;
+    if (event.data.field === "BODYCOLOR" && /^#[0-9a-f]{6}$/i.test(event.data.color))
+      format("foreColor", event.data.color);
   });
 
   // Leaving the composer any other way still gives back the ticket lock and the unsaved rows.
@@ -355,5 +365,6 @@
     if (navigator.sendBeacon) navigator.sendBeacon(releaseQuery());
   });
 
-  window.orvComposer = { replaceWord: replaceWord, insertResponse: insertResponse };
+  // The response search window inserts a response it found.
+  window.orvComposer = { insertResponse: insertResponse };
 })();

@@ -1,5 +1,6 @@
-// The ticket's page: adding a note, closing, deleting and marking the ticket unread, marking it
-// read after the agent's chosen delay, and opening the newest message when the list asked so.
+// The ticket's page: adding a note, closing, escalating, deleting and marking the ticket unread,
+// marking it read after the agent's chosen delay, and opening the newest message when the list
+// asked so.
 (function () {
   "use strict";
   var T = window.orvTickets;
@@ -76,6 +77,21 @@
     if (close) close.addEventListener("click", function () {
       T.postXML("ticketproperties.orv?Method=close&TicketID=" + ticket, "",
                 function (error) { reloadAfter(error, "The ticket was closed."); });
+    });
+    var escalate = document.getElementById("escalateTicket");
+    if (escalate) escalate.addEventListener("click", function () {
+      T.postXML("ticketsearch.orv", T.field("ACTION", "escalate") + T.field("selectId", ticket),
+                function (error) {
+                  if (error) return T.say(error, true);
+                  // The ticket may now lie outside what the agent sees: back to the list.
+                  T.refreshCounts();
+                  T.say("The ticket was escalated.", false);
+                  if (element.dataset.view) {
+                    location.href = "ticketlist.orv?TicketBoxView=" + encodeURIComponent(element.dataset.view);
+                  } else {
+                    location.reload();
+                  }
+                });
     });
     var remove = document.getElementById("deleteTicket");
     if (remove) remove.addEventListener("click", function () {
