@@ -200,15 +200,6 @@ public:
         return ValueString(Session("POST", "/execute/sync",
                                    "{\"script\":" + JsonString(script) + ",\"args\":[]}"));
     }
-    // The browser's console lines of level SEVERE since the last call (errors, failed loads).
-    std::vector<std::string> SevereLog() {
-        std::vector<std::string> lines;
-        const std::string answer = Session("POST", "/se/log", "{\"type\":\"browser\"}");
-        for (size_t at = answer.find("\"level\":\"SEVERE\""); at != std::string::npos;
-             at = answer.find("\"level\":\"SEVERE\"", at + 1))
-            lines.push_back(ValueString(answer.substr(at), "\"message\""));
-        return lines;
-    }
     // The visible browser window as PNG bytes.
     std::string Screenshot() {
         return Base64Decode(ValueString(Session("GET", "/screenshot", "")));
@@ -298,11 +289,6 @@ public:
     }
     // Answers a confirm() dialog with OK.
     void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
-    void SetWindowSize(int width, int height) {
-        Session(
-            "POST", "/window/rect",
-            "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "}");
-    }
     // The messages of level SEVERE that the browser's console received since the last call.
     std::vector<std::string> ConsoleErrors() {
         const std::string answer = Session("POST", "/se/log", "{\"type\":\"browser\"}");

@@ -94,7 +94,7 @@ protected:
         b.Script(ReadFile(std::string(ORV_SOURCE_DIR) + "/tests/browser/crawl.js"));
         Crawl crawl;
         EXPECT_NE(b.Script("return String(orvCrawl.start({maxPerPath: 3}));"), "0");
-        b.SevereLog();  // what the login left behind is not part of the crawl
+        b.ConsoleErrors();  // what the login left behind is not part of the crawl
         for (int steps = 0; steps < 4000; ++steps) {
             const std::string step = b.Script("return orvCrawl.step();");
             if (step == "done") break;
@@ -103,7 +103,7 @@ protected:
                                          ": did not finish loading");
             if (step == "reopen") continue;
             b.Script("return orvCrawl.record();");
-            for (const std::string& line : b.SevereLog())
+            for (const std::string& line : b.ConsoleErrors())
                 crawl.problems.push_back(b.Script("return orvCrawl.currentPage();") +
                                          ": console: " + line);
         }
