@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
+#include "foundation/XMLDocument.h"
 #include "pages/framework/XMLDataClass.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIApp.h"
@@ -19,6 +21,26 @@
 #include "runtime/WorkerThread.h"
 
 namespace {
+
+// Browsers read the data island as HTML, where "<![CDATA[" opens a comment that ends at the
+// first '>': a CDATA section holding an address "Name <a@b>" or markup would come apart. The
+// island therefore carries the same text escaped.
+void AppendIslandText(std::string& html, const std::string& xml) {
+    static constexpr std::string_view kOpen = "<![CDATA[", kClose = "]]>";
+    size_t at = 0;
+    for (;;) {
+        const size_t open = xml.find(kOpen, at);
+        if (open == std::string::npos) break;
+        const size_t close = xml.find(kClose, open + kOpen.size());
+        if (close == std::string::npos) break;
+        html.append(xml, at, open - at);
+        CXMLDocument::EscapeText(
+            std::string_view(xml).substr(open + kOpen.size(), close - open - kOpen.size()), false,
+            html);
+        at = close + kClose.size();
+    }
+    html.append(xml, at, std::string::npos);
+}
 
 // The system locale of the pages' dates: fixed en-US forms on this platform.
 constexpr int kLocaleId = 1033;
@@ -248,9 +270,9 @@ void CWorkerThread::OutputPage(PageEntry_t& entry) {
     xsl.Translate(xml, file.c_str(), html);
 
     html += "<XML id=\"docXML\"><root>";
-    if (!loginPageRequest) html += userXML;
-    html += document;
-    html += request->m_scriptDoc.Text();
+    if (!loginPageRequest) AppendIslandText(html, userXML);
+    AppendIslandText(html, document);
+    AppendIslandText(html, request->m_scriptDoc.Text());
     html += "</root></XML>";
     SendHTML(html);
 }

@@ -131,7 +131,8 @@ public:
     void Start(const std::string& profile) {
         const std::string answer =
             Call("POST", "/session",
-                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome","goog:chromeOptions":)"
+                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome",)"
+                 R"("goog:loggingPrefs":{"browser":"ALL"},"goog:chromeOptions":)"
                  R"({"binary":"/usr/bin/chromium","args":["--headless=new","--no-sandbox",)"
                  R"("--disable-gpu","--disable-dev-shm-usage","--user-data-dir=)" +
                      profile + R"("]}}}})");
@@ -159,13 +160,79 @@ public:
     void Click(const std::string& css) {
         const std::string id = Find(css);
         if (id.empty()) throw std::runtime_error("no element " + css);
-        Session("POST", "/element/" + id + "/click", "{}");
+        const std::string answer = Session("POST", "/element/" + id + "/click", "{}");
+        if (answer.find("\"error\"") != std::string::npos)
+            throw std::runtime_error("click on " + css + ": " + answer);
+    }
+    // Clicks once the element is there, trying again while the frame it is in reloads.
+    void ClickWhenReady(const std::string& css, int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            try {
+                Click(css);
+                return;
+            } catch (const std::runtime_error&) {
+                if (std::chrono::steady_clock::now() > end) throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
     }
     void Type(const std::string& css, const std::string& text) {
         const std::string id = Find(css);
         if (id.empty()) throw std::runtime_error("no element " + css);
         Session("POST", "/element/" + id + "/value", "{\"text\":" + JsonString(text) + "}");
     }
+    // Commands go to the frame element found by css inside the current frame.
+    void SwitchToFrame(const std::string& css) {
+        const std::string id = Find(css);
+        if (id.empty()) throw std::runtime_error("no frame " + css);
+        Session("POST", "/frame",
+                "{\"id\":{\"element-6066-11e4-a52e-4f735466cecf\":" + JsonString(id) + "}}");
+    }
+    void SwitchToTop() { Session("POST", "/frame", "{\"id\":null}"); }
+    // Windows: the current one's handle, and commands going to another window.
+    std::string WindowHandle() { return ValueString(Session("GET", "/window", "")); }
+    void SwitchToWindow(const std::string& handle) {
+        Session("POST", "/window", "{\"handle\":" + JsonString(handle) + "}");
+    }
+    // Switches to a window other than the given one once it is open; false after the time-out.
+    bool SwitchToOtherWindow(const std::string& current, int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string answer = Session("GET", "/window/handles", "");
+            for (size_t at = answer.find('"', answer.find('[')); at != std::string::npos;) {
+                const size_t close = answer.find('"', at + 1);
+                if (close == std::string::npos) break;
+                const std::string handle = answer.substr(at + 1, close - at - 1);
+                if (handle != current) {
+                    SwitchToWindow(handle);
+                    return true;
+                }
+                at = answer.find('"', close + 1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Answers a confirm() dialog with OK.
+    void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
+    void SetWindowSize(int width, int height) {
+        Session(
+            "POST", "/window/rect",
+            "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "}");
+    }
+    // The messages of level SEVERE that the browser's console received since the last call.
+    std::vector<std::string> ConsoleErrors() {
+        const std::string answer = Session("POST", "/se/log", "{\"type\":\"browser\"}");
+        std::vector<std::string> errors;
+        for (size_t at = answer.find("\"SEVERE\""); at != std::string::npos;
+             at = answer.find("\"SEVERE\"", at + 8)) {
+            const size_t start = answer.rfind('{', at);
+            errors.push_back(ValueString(answer.substr(start), "\"message\""));
+        }
+        return errors;
+    }
+
     // Polls the script until it answers "true"; false after the time-out.
     bool WaitFor(const std::string& condition, int seconds = 15) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -216,6 +283,8 @@ protected:
         }
         Child setup(setupArgs);
         ASSERT_EQ(setup.Wait(), 0) << "setup failed";
+        Prepare();
+        if (HasFatalFailure()) return;
 
         m_host = std::make_unique<Child>(
             std::vector<std::string>{kBin + "/host/orvhost", "--port", "0", "--extension",
@@ -247,6 +316,9 @@ protected:
         std::error_code ignored;
         if (!m_run.empty()) fs::remove_all(m_run, ignored);
     }
+
+    // Runs after setup, before the host starts (rows written here meet empty caches).
+    virtual void Prepare() {}
 
     // Statements against the installation's database (ORV_CONFIG points at it).
     int QueryInt(const std::string& sql) {
