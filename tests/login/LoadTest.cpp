@@ -1,0 +1,61 @@
+// Ordinary load on the whole installation: 64 browsers, each logged in with its own session,
+// keep asking for pages at once for 30 seconds. More connections than the extension queues must
+// wait their turn in the host, never be turned away.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "LiveSystem.h"
+
+namespace {
+
+constexpr int kClients = 64;
+constexpr auto kDuration = std::chrono::seconds(30);
+
+TEST(Load, SixtyFourLoggedInBrowsersGetEveryPageWithoutError) {
+    LiveSystem sys;
+
+    // The logins themselves come at once, as after a restart at the start of the day.
+    std::vector<std::string> sessions(kClients);
+    {
+        std::vector<std::thread> logins;
+        for (int i = 0; i < kClients; ++i)
+            logins.emplace_back(
+                [&, i] { sessions[i] = sys.Login("admin", LiveSystem::kAdminPassword); });
+        for (std::thread& t : logins) t.join();
+    }
+    for (int i = 0; i < kClients; ++i) ASSERT_FALSE(sessions[i].empty()) << "login " << i;
+
+    // What a browser asks for most: the keep-alive probe, the frame page, the ticket list.
+    const char* const pages[] = {"/sessiontickler.orv", "/main.orv", "/ticketlist.orv"};
+    std::atomic<long> answered{0};
+    std::mutex lock;
+    std::map<std::string, int> errors;  // "page: status line" -> how often
+    const auto end = std::chrono::steady_clock::now() + kDuration;
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            for (int n = i; std::chrono::steady_clock::now() < end; ++n) {
+                const char* page = pages[n % 3];
+                const HttpAnswer a = sys.Request("GET", page, sessions[i]);
+                ++answered;
+                if (a.status == 200) continue;
+                std::lock_guard guard(lock);
+                ++errors[std::string(page) + ": " +
+                         (a.statusLine.empty() ? "no answer" : a.statusLine)];
+            }
+        });
+    for (std::thread& t : clients) t.join();
+
+    std::string report;
+    for (const auto& [what, count] : errors) report += what + " x" + std::to_string(count) + "\n";
+    EXPECT_EQ(report, "") << "of " << answered << " answers";
+    EXPECT_GT(answered, kClients);
+}
+
+}  // namespace
