@@ -78,7 +78,7 @@ cookie=$(login)
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
 LIST="$SITE/ticketlist.orv?TicketBoxView=$VIEW"
 page=$(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$LIST")
-[[ $page == *"<Item ID="* || $page == *"TicketID"* ]] || { echo "the Inbox view lists nothing"; exit 1; }
+[[ $page == *"id=\"ticketRows\""* ]] || { echo "the Inbox view lists nothing"; exit 1; }
 
 ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
   awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;

@@ -20,19 +20,23 @@ constexpr auto kDuration = std::chrono::seconds(30);
 TEST(Load, SixtyFourLoggedInBrowsersGetEveryPageWithoutError) {
     LiveSystem sys;
 
-    // The logins themselves come at once, as after a restart at the start of the day.
+    // Logged in eight at a time: a login hashes the password on purpose slowly, and a client
+    // gives up after 15 s of silence.
     std::vector<std::string> sessions(kClients);
     {
         std::vector<std::thread> logins;
-        for (int i = 0; i < kClients; ++i)
-            logins.emplace_back(
-                [&, i] { sessions[i] = sys.Login("admin", LiveSystem::kAdminPassword); });
+        for (int t = 0; t < 8; ++t)
+            logins.emplace_back([&, t] {
+                for (int i = t; i < kClients; i += 8)
+                    sessions[i] = sys.Login("admin", LiveSystem::kAdminPassword);
+            });
         for (std::thread& t : logins) t.join();
     }
     for (int i = 0; i < kClients; ++i) ASSERT_FALSE(sessions[i].empty()) << "login " << i;
 
-    // What a browser asks for most: the keep-alive probe, the frame page, the ticket list.
-    const char* const pages[] = {"/sessiontickler.orv", "/main.orv", "/ticketlist.orv"};
+    // What a browser asks for most: the keep-alive probe, the frame page, a ticket list.
+    const char* const pages[] = {"/sessiontickler.orv", "/main.orv",
+                                 "/ticketlist.orv?TicketBoxView=1"};
     std::atomic<long> answered{0};
     std::mutex lock;
     std::map<std::string, int> errors;  // "page: status line" -> how often
@@ -44,10 +48,14 @@ TEST(Load, SixtyFourLoggedInBrowsersGetEveryPageWithoutError) {
                 const char* page = pages[n % 3];
                 const HttpAnswer a = sys.Request("GET", page, sessions[i]);
                 ++answered;
-                if (a.status == 200) continue;
+                // A page that failed is still answered 200, with the exception page.
+                if (a.status == 200 && a.body.find("Exception</title>") == std::string::npos)
+                    continue;
                 std::lock_guard guard(lock);
                 ++errors[std::string(page) + ": " +
-                         (a.statusLine.empty() ? "no answer" : a.statusLine)];
+                         (a.statusLine.empty() ? "no answer"
+                          : a.status == 200    ? "exception page"
+                                               : a.statusLine)];
             }
         });
     for (std::thread& t : clients) t.join();
