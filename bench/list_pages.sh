@@ -77,8 +77,12 @@ login() {  # prints a new session id of the administrator
 cookie=$(login)
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
 LIST="$SITE/ticketlist.orv?TicketBoxView=$VIEW"
-page=$(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$LIST")
-[[ $page == *"id=\"ticketRows\""* ]] || { echo "the Inbox view lists nothing"; exit 1; }
+for url in "$LIST" "$LIST&TicketID=$TICKET" "$SITE/tickethistory.orv?ID=$TICKET" "$SITE/main.orv"; do
+  page=$(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$url")
+  [[ $page != *"Exception</title>"* ]] || { echo "$url fails: $page" | head -c 2000; exit 1; }
+done
+[[ $(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$LIST") == *'id="ticketRows"'* ]] ||
+  { echo "the Inbox view lists nothing"; exit 1; }
 
 ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
   awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
@@ -121,7 +125,7 @@ at99=$(ms "$(percentile 99% <<<"$at")")
 line "list opened at a ticket" "median $(ms "$(percentile 50% <<<"$at")") ms, p99 $at99 ms" \
   "< 30 ms" "$(verdict "$at99 < 30")"
 
-history=$(wrk_run 8 "$SITE/tickethistory.orv?TicketID=$TICKET")
+history=$(wrk_run 8 "$SITE/tickethistory.orv?ID=$TICKET")
 line "ticket's page (tickethistory), 8 conn." "$(rate <<<"$history") pages/s" \
   ">= 2,000 pages/s" "$(verdict "$(rate <<<"$history") >= 2000")"
 
