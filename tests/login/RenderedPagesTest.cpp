@@ -44,7 +44,7 @@ TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
     const HttpAnswer dialog = sys.Request("GET", "/colorselect.orv?field=x", cookie);
     EXPECT_EQ(dialog.statusLine, "HTTP/1.1 200 OK");
     EXPECT_NE(dialog.body.find("<title>Color Select</title>"), std::string::npos) << dialog.body;
-    EXPECT_NE(dialog.body.find("<FIELD><![CDATA[x]]></FIELD>"), std::string::npos) << dialog.body;
+    EXPECT_NE(dialog.body.find("<FIELD>x</FIELD>"), std::string::npos) << dialog.body;
 }
 
 }  // namespace
