@@ -1,5 +1,6 @@
 // Ticket search results: sorting and refining keep the criteria of the address, a lone result of
-// the quick search opens at once, and the toolbar posts its action with the ticked ids.
+// the quick search opens at once, and the toolbar posts its action with the ticked ids (Merge
+// opens the merge dialog for them).
 (function () {
   "use strict";
   var T = window.orvTickets;
@@ -18,6 +19,10 @@
     });
     if (!ids.length) {
       T.say("Tick the tickets first.", true);
+      return;
+    }
+    if (action === "merge") {
+      location.href = "changeticket.orv?ticketID=" + ids.join(",");
       return;
     }
     if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
