@@ -482,12 +482,20 @@ void CORVString::EscapeJavaScript(bool keepNewlines) {
 
 void CORVString::TextToHtml() {
     // Quotes and ampersands are encoded too, so the result is safe in text and in attributes.
+    // A line ends at CR, at CR LF or at a lone LF (mail written on Unix-like systems).
     std::string out;
     out.reserve(m_text.size() + m_text.size() / 4);
+    char previous = 0;
     for (char c : m_text) {
+        const char before = previous;
+        previous = c;
         switch (c) {
             case '\r':
                 out += "<br/>";
+                break;
+            case '\n':
+                if (before != '\r') out += "<br/>";
+                out += c;
                 break;
             case '<':
                 out += "&lt;";

@@ -196,7 +196,7 @@ void CISAPIThread::ReadURLSubDir() {
 
 void CISAPIThread::SetHeaders(const char* contentType, long long length) {
     headersPrepared = 1;
-    std::strcpy(statusText, "200 OK");
+    std::snprintf(statusText, sizeof(statusText), "%s", answerStatus);
     char block[512];
     std::snprintf(block, sizeof(block),
                   "Cache-Control: no-cache\r\nExpires: -1\r\nContent-type: %s\r\nContent-length: "

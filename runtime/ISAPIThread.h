@@ -32,6 +32,7 @@ public:
         headersPrepared = 0;
         headerText = "";
         responseStarted = false;
+        answerStatus = "200 OK";
     }
     void AddHeader(const char* text) { headerText += text; }
     void SetHeaders(const char* contentType, long long length);
@@ -65,6 +66,8 @@ public:
     EXTENSION_CONTROL_BLOCK* ecb = nullptr;
     char urlSubDir[260] = {};
     char statusText[64] = {};
+    // The status line of the next HTML or XML answer (a rendered 404 page changes it).
+    const char* answerStatus = "200 OK";
     CORVString headerText;
     char sessionId[17] = {};
     char serverVarBuffer[8192] = {};

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "foundation/XMLDocument.h"
+#include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 
@@ -42,6 +43,16 @@ int CMain::Run(PageEntry_t&) {
             rightPane = m_request->m_browserSession ? m_request->m_browserSession->LastPage : "";
         doc.AddElement("rightpane", nullptr, false, true);
         doc.SetElementData(doc.GetChild(), rightPane, true);
+        // An agent who may see no ticket box is told why every list stays empty.
+        if (!SessionIsAdmin()) {
+            CXMLDocument boxes;
+            boxes.SetDocument("<root/>");
+            boxes.FindElement();
+            if (CAccessCache::Instance().ListTicketBoxNames(m_request->m_statement, boxes,
+                                                            m_request->m_cache, SessionAgentID(),
+                                                            kAccessView, 0) == 0)
+                doc.AddElement("NoTicketBoxes", nullptr, false, true);
+        }
     } else if (page == "tidewell") {
         if (given && IsOwnPageURL(rightPane)) {
             doc.AddElement("rightpane", nullptr, false, true);

@@ -66,6 +66,11 @@ public:
     // The same for a page name as the request object holds it; false when not registered.
     bool Find(const std::string& pageName, PageEntry_t& out) const;
     size_t Size() const { return m_pages.size(); }
+    // Calls visit(key, row) for every row, in key order.
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (const auto& [key, row] : m_pages) visit(key, row);
+    }
 
     // "/app/TicketList.orv.bak" -> "TICKETLIST".
     static std::string KeyOf(const std::string& pageName);

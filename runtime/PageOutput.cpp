@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Registry.h"
+#include "foundation/XMLDocument.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/framework/XMLDataClass.h"
 #include "platform/Isapi.h"
@@ -20,6 +23,26 @@
 #include "runtime/WorkerThread.h"
 
 namespace {
+
+// Browsers read the data island as HTML, where "<![CDATA[" opens a comment that ends at the
+// first '>': a CDATA section holding an address "Name <a@b>" or markup would come apart. The
+// island therefore carries the same text escaped.
+void AppendIslandText(std::string& html, const std::string& xml) {
+    static constexpr std::string_view kOpen = "<![CDATA[", kClose = "]]>";
+    size_t at = 0;
+    for (;;) {
+        const size_t open = xml.find(kOpen, at);
+        if (open == std::string::npos) break;
+        const size_t close = xml.find(kClose, open + kOpen.size());
+        if (close == std::string::npos) break;
+        html.append(xml, at, open - at);
+        CXMLDocument::EscapeText(
+            std::string_view(xml).substr(open + kOpen.size(), close - open - kOpen.size()), false,
+            html);
+        at = close + kClose.size();
+    }
+    html.append(xml, at, std::string::npos);
+}
 
 // The system locale of the pages' dates: fixed en-US forms on this platform.
 constexpr int kLocaleId = 1033;
@@ -141,9 +164,27 @@ void CWorkerThread::AnswerEntry(PageEntry_t& entry) {
             SendXML(request->m_outputDoc.Text());
             break;
         default:
-            SendNotFound();
+            NotFoundPage();
             break;
     }
+}
+
+void CWorkerThread::NotFoundPage() {
+    CXMLDocument& doc = request->m_outputDoc;
+    doc.SetDocument("<root/>");
+    doc.FindElement();
+    doc.AddElement("error", nullptr, false, true);
+    doc.EnterElement();
+    doc.AddElement("title", "Page not found", false, true);
+    std::string name = ecb && ecb->lpszPathInfo ? ecb->lpszPathInfo : request->PageName();
+    name.erase(0, name.rfind('/') + 1);
+    const std::string message = "There is no page \"" + name + "\". Choose a page from the menu.";
+    doc.AddElement("message", message.c_str(), false, true);
+    doc.LeaveElement();
+    PageEntry_t entry;
+    entry.Set("Page not found", "exception.orv", nullptr, false);
+    answerStatus = "404 Object not found.";
+    OutputPage(entry);
 }
 
 std::string CWorkerThread::BuildDocumentElement(const PageEntry_t& entry, std::string& failure) {
@@ -241,9 +282,9 @@ void CWorkerThread::OutputPage(PageEntry_t& entry) {
     xsl.Translate(xml, file.c_str(), html);
 
     html += "<XML id=\"docXML\"><root>";
-    if (!loginPageRequest) html += userXML;
-    html += document;
-    html += request->m_scriptDoc.Text();
+    if (!loginPageRequest) AppendIslandText(html, userXML);
+    AppendIslandText(html, document);
+    AppendIslandText(html, request->m_scriptDoc.Text());
     html += "</root></XML>";
     SendHTML(html);
 }

@@ -56,6 +56,8 @@ public:
     std::string SessionUserXML() const;
     // The answer a row calls for after the page ran.
     void AnswerEntry(PageEntry_t& entry);
+    // The 404 answer to a page key the registry does not know, rendered in the pages' layout.
+    void NotFoundPage();
     // The DOCUMENT element of a rendered page; failure names a server variable that could not
     // be read (its value counts as empty).
     std::string BuildDocumentElement(const PageEntry_t& entry, std::string& failure);

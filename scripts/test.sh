@@ -23,4 +23,6 @@ source scripts/ldap-temp.sh
 ORV_SOURCE_DIR="$PWD" ORV_BINARY_DIR="$PWD/$TSAN_BUILD" TSAN_OPTIONS=halt_on_error=1 \
   "$TSAN_BUILD/tests/test_cache" --gtest_brief=1
 
+# The browser tests take the README's screenshots into docs/screenshots/ (commit them when they change).
+export ORV_SCREENSHOT_DIR=${ORV_SCREENSHOT_DIR:-$PWD/docs/screenshots}
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" "$@"

@@ -154,11 +154,12 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
                             : GetOutboundAttachFilePath(row.m_AttachmentLocation, &path);
     entry.path = path;
     entry.fileName = row.m_FileName;
-    if (row.m_MediaType[0]) {
-        entry.title = IsTypeToken(row.m_MediaType) && IsTypeToken(row.m_MediaSubType)
-                          ? std::string(row.m_MediaType) + "/" + row.m_MediaSubType
-                          : "application/octet-stream";
-    }
+    // The row's title is the content type of a download; an attachment without a stored type
+    // is plain bytes (the registry row's own title is no type).
+    entry.title =
+        row.m_MediaType[0] && IsTypeToken(row.m_MediaType) && IsTypeToken(row.m_MediaSubType)
+            ? std::string(row.m_MediaType) + "/" + row.m_MediaSubType
+            : "application/octet-stream";
 
     const int state = row.m_VirusScanStateID;
     if (state == kScanStateDeleted || state == kScanStateQuarantined ||

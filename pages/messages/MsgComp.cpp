@@ -569,14 +569,16 @@ void CMsgComp::GenerateXML() {
     doc.AddElement("Upload", nullptr, false, true);
     doc.SetAttribute(doc.GetChild(), "ID", CUploadProgress::Instance().NewUploadID());
 
+    // The second document is one "DATA" element: a document holds one root, so lists written
+    // beside each other at its top would be refused after the first.
     CXMLDocument& second = r.m_scriptDoc;
     second.ResetPosition();
+    second.AddElement("DATA");
     ListSignatures(SessionAgentID(), second, false, true, signature);
     ListAgentEmailAddresses(SessionAgentID(), second);
     ListAccessibleDefaultEmailAddressNames(3, second, 0);
     ListTicketBoxAddrs(second);
-    second.ResetPosition();
-    second.AddElement("TicketBoxesFromFormat");
+    second.AddElement("TicketBoxesFromFormat", nullptr, false, true);
     second.EnterElement();
     {
         int32_t id = 0, format = 0;
@@ -592,7 +594,7 @@ void CMsgComp::GenerateXML() {
         }
     }
     second.LeaveElement();
-    second.AddElement("TicketFieldTicketBoxes");
+    second.AddElement("TicketFieldTicketBoxes", nullptr, false, true);
     second.EnterElement();
     {
         int32_t boxId = 0, fieldId = 0, rowId = 0;
@@ -627,7 +629,7 @@ void CMsgComp::GenerateXML() {
     }
     second.LeaveElement();
     if (!m_newTicket) {
-        second.AddElement("TicketFields");
+        second.AddElement("TicketFields", nullptr, false, true);
         second.EnterElement();
         int32_t fieldId = 0, ticket = m_ticket.m_TicketID;
         char value[256] = {};
@@ -661,18 +663,27 @@ void CMsgComp::GenerateXML() {
 void CMsgComp::ListStdResponses() {
     CXMLDocument& doc = PageDoc();
     const bool allowed = GetAccessLevel(5, 0) >= 2;
-    if (allowed) {
-        CStdResponse responses(m_request);
-        responses.ListMostUsed();
-        responses.ListFavorites();
-        if (m_ticket.m_TicketBoxID > 0) responses.ListByTicketBox(m_ticket.m_TicketBoxID);
+    CStdResponse responses(m_request);
+    // Each list goes into its own container, filled only for agents who may view responses.
+    auto container = [&](const char* name, auto fill) {
+        doc.AddElement(name, nullptr, false, true);
+        if (!allowed) return;
+        doc.EnterElement();
+        fill();
+        doc.LeaveElement();
+    };
+    container("MostUsedStdResponses", [&] { responses.ListMostUsed(); });
+    container("FavoriteStdResponses", [&] { responses.ListFavorites(); });
+    if (m_ticket.m_TicketBoxID > 0)
+        container("ByTicketBox", [&] { responses.ListByTicketBox(m_ticket.m_TicketBoxID); });
+    container("ByTicketCategory", [&] {
         int category = m_ticket.m_TicketCategoryID;
         if (category == 1)
             category = ReadInt(*m_request->m_statement,
                                "SELECT TicketCategoryID FROM Tickets WHERE TicketID=?",
                                {m_ticket.m_TicketID});
         responses.ListByTicketCategory(category);
-    }
+    });
     doc.AddElement("KeywordSearchResults", nullptr, false, true);
     if (!allowed || !m_sourceInbound || m_sourceId == 0) return;
     doc.EnterElement();

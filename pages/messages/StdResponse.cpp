@@ -224,13 +224,23 @@ void CStdResponse::ShowList() {
     add(subject, "Subject LIKE ?", exact == 0);
     add(content, "StandardResponse LIKE ?", true);
     add(note, "Note LIKE ?", true);
+    // Drafts are their authors' own: others' drafts are found only by those who manage all.
+    const bool ownDraftsOnly = m_level < 4;
     query.Initialize(1, 0);
     for (const std::string& value : values) query.BindParam(value.c_str());
+    if (ownDraftsOnly) query.BindParam(agentId);
+    // The built-in categories "Uncategorized" (0) and "Drafts" (1) have no row of their own:
+    // an inner join would never find their responses.
     const std::string sql =
-        "SELECT StandardResponseID, CategoryName, Subject, DateCreated FROM StandardResponses "
-        "INNER JOIN StdResponseCategories ON StandardResponses.StdResponseCatID = "
-        "StdResponseCategories.StdResponseCatID WHERE " +
-        where;
+        "SELECT StandardResponses.StandardResponseID, "
+        "COALESCE(StdResponseCategories.CategoryName, CASE StandardResponses.StdResponseCatID "
+        "WHEN 0 THEN 'Uncategorized' WHEN 1 THEN 'Drafts' ELSE '' END), Subject, DateCreated "
+        "FROM StandardResponses LEFT JOIN StdResponseCategories ON "
+        "StandardResponses.StdResponseCatID = StdResponseCategories.StdResponseCatID WHERE (" +
+        where + ")" +
+        (ownDraftsOnly ? " AND (StandardResponses.StdResponseCatID <> 1 OR "
+                         "StandardResponses.AgentID = ?)"
+                       : "");
     query.Execute(sql.c_str());
     WriteRows(query, kSearchRows);
 }

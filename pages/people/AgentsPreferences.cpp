@@ -113,7 +113,7 @@ void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
     }
     QueryPreferences();
     GeneratePreferencesXML();
-    entry.title = std::string("Preferences for ") + m_agent.m_Name;
+    if (m_agent.m_Name[0]) entry.title = std::string("Preferences for ") + m_agent.m_Name;
 }
 
 void CAgents::QueryPreferences() {

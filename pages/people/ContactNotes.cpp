@@ -384,6 +384,9 @@ void CContactNotes::ReadNote(bool fromUpdate) {
         m_request->GetXMLFormString("subject", subject, false);
         m_request->GetXMLFormString("NOTE", body, false);
     }
+    // A note without text says nothing: the agent is asked for it instead of it being stored.
+    if (body.find_first_not_of(" \t\r\n") == std::string::npos)
+        ORV_THROW(1541, "Type the text of the note", 0, "NOTE");
     subject = Cut(subject, sizeof m_note.m_Subject - 1);
     std::memcpy(m_note.m_Subject, subject.c_str(), subject.size() + 1);
     m_note.m_Note.Set(body);

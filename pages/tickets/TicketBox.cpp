@@ -107,7 +107,7 @@ int CTicketBox::Run(PageEntry_t& entry) {
         Query();
     } else {
         GenerateXML();
-        entry.title = "New TicketBox";
+        entry.title = "New Ticket Box";
     }
     return 0;
 }

@@ -14,7 +14,7 @@ const TicketBoxTextKind_t kFooters{"ticketboxfooters",
                                    "FOOTERTEXT",
                                    "TicketBoxFooter",
                                    "TicketBox Footer names must be unique",
-                                   "New TicketBox Footer",
+                                   "New Ticket Box Footer",
                                    "TicketBoxFooters"};
 
 }  // namespace

@@ -14,7 +14,7 @@ const TicketBoxTextKind_t kHeaders{"ticketboxheaders",
                                    "HEADERTEXT",
                                    "TicketBoxHeader",
                                    "TicketBox Header names must be unique",
-                                   "New TicketBox Header",
+                                   "New Ticket Box Header",
                                    "TicketBoxHeaders"};
 
 }  // namespace

@@ -26,7 +26,7 @@ const LookupTable kOwners{
     .editPage = "editticketboxowner",
     .listElement = "TicketBoxOwners",
     .rowElement = "TicketBoxOwner",
-    .newTitle = "New TicketBox Owner",
+    .newTitle = "New Ticket Box Owner",
     .existsText = "That TicketBox Owner already exists!",
     .goneText = "Unable to edit the TicketBox Owner, it may no longer exist.",
     .showId = false,

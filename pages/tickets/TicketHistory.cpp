@@ -11,6 +11,8 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "pages/messages/InboundMessage.h"
+#include "pages/messages/OutboundMessage.h"
 #include "pages/tickets/Ticket.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
@@ -54,6 +56,7 @@ int CTicketHistory::Run(PageEntry_t&) {
     int value = 0;
     if (m_request->GetURLInt("ShowTicketDetails", value, true)) ShowTicketDetails = value ? 1 : 0;
     if (m_request->GetURLInt("Threaded", value, true)) Threaded = value ? 1 : 0;
+    if (m_request->GetURLInt("ShowBodies", value, true)) ShowBodies = value ? 1 : 0;
     m_request->GetURLInt("IsDeleted", IsDeleted, true);
     m_request->GetURLInt("MaxMsgThreads", MaxMsgThreads, true);
     m_request->GetURLInt("MaxNoteThreads", MaxNoteThreads, true);
@@ -191,6 +194,27 @@ void CTicketHistory::GenerateMessageXML(const MsgRow& row) {
     doc.SetAttribute(el, "AttachCount", row.attachCount);
     doc.SetAttribute(el, "IsDraft", !row.inbound && row.outboundStateId == kOutboundDraft ? 1 : 0);
     doc.SetAttribute(el, "OutboundType", row.outboundTypeId);
+    if (ShowBodies) WriteMessageContent(row);
+    doc.LeaveElement();
+}
+
+// The message objects load the body with the same read check, virus check and replacement
+// texts as the message view, and prepare it through the same sanitiser.
+void CTicketHistory::WriteMessageContent(const MsgRow& row) {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Content", nullptr, false, true);
+    doc.EnterElement();
+    if (row.inbound) {
+        CInboundMessage message(m_request);
+        message.m_InboundMessageID = row.id;
+        message.Query();
+        message.GenerateXML(true, 0, false);
+    } else {
+        COutboundMessage message(m_request);
+        message.m_OutboundMessageID = row.id;
+        message.Query();
+        message.GenerateXML(true, 0, false);
+    }
     doc.LeaveElement();
 }
 
@@ -288,6 +312,10 @@ void CTicketHistory::ListNotes(int ticketId) {
             note.m_Note.m_nLen > 0 && note.m_Note.m_pBuf ? note.m_Note.m_pBuf : "";
         doc.AddElement("Preview", nullptr, false, true);
         doc.SetElementData(doc.GetChild(), CTicketNotes::Preview(text, 128), true);
+        if (ShowBodies) {
+            doc.AddElement("Text", nullptr, false, true);
+            doc.SetElementData(doc.GetChild(), text, true);
+        }
         doc.LeaveElement();
         ++written;
     }

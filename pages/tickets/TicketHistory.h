@@ -1,6 +1,7 @@
 // CTicketHistory: the page "tickethistory": one ticket as a conversation, its inbound and
 // outbound messages arranged as threads of replies, then its notes, each with the agent's read
-// state. It only reads.
+// state. With ShowBodies every message also carries its content as the message view shows it
+// (prepared body, addresses, attachments) and every note its whole text. It only reads.
 #pragma once
 
 #include <sqltypes.h>
@@ -46,11 +47,14 @@ public:
     void GenerateMessageXML(const MsgRow& row);
     void ListNotes(int ticketId);
     void GetNoteCounts(int ticketId, int& total, int& unread);
+    // The message's content under the current element, as the message view prepares it.
+    void WriteMessageContent(const MsgRow& row);
 
     int MaxMsgThreads = 0;
     int MaxNoteThreads = 0;
     unsigned char ShowTicketDetails = 0;
     unsigned char Threaded = 0;
+    unsigned char ShowBodies = 0;
     int IsDeleted = 0;
 
 private:

@@ -350,30 +350,35 @@ int CTicketList::TicketPosition(int ticketID, const ViewFilter& filter) {
     query.Execute(listed.c_str());
     if (query.Fetch() != 0) return 0;
 
-    // The tickets listed before it: the same conditions and the order turned into a range.
+    // The tickets listed before it: the same conditions and the order turned into ranges, one
+    // count each, so that every count reads one stretch of the view's index (an OR of them
+    // would read the whole view).
     const char* less = ascending ? "<" : ">";
-    std::string before;
-    int idParams = 1;
+    const std::string byId = std::string("Tickets.TicketID ") + less + " ?";
+    std::vector<std::pair<std::string, int>> ranges;  // condition, times it binds the ticket
     if (!key) {
-        before = std::string("Tickets.TicketID ") + less + " ?";
+        ranges = {{byId, 1}};
     } else if (keyIsNull) {
-        before = ascending ? "(" + column + " IS NULL AND Tickets.TicketID < ?)"
-                           : "(" + column + " IS NOT NULL OR Tickets.TicketID > ?)";
+        ranges = {{column + " IS NULL AND " + byId, 1}};
+        if (!ascending) ranges.push_back({column + " IS NOT NULL", 0});
     } else {
         const std::string value =
             std::string("(SELECT T.") + key + " FROM Tickets T WHERE T.TicketID = ?)";
-        before = "(" + std::string(ascending ? column + " IS NULL OR " : "") + column + " " + less +
-                 " " + value + " OR (" + column + " = " + value + " AND Tickets.TicketID " + less +
-                 " ?))";
-        idParams = 3;
+        ranges = {{column + " " + less + " " + value, 1},
+                  {column + " = " + value + " AND " + byId, 2}};
+        if (ascending) ranges.push_back({column + " IS NULL", 0});
     }
     int32_t count = 0;
+    std::string sql = "SELECT ";
     query.Initialize(1, 0);
-    for (const int32_t& value : filter.values) query.BindParam(value);
-    for (int i = 0; i < idParams; ++i) query.BindParam(ticket);
+    for (const auto& [condition, tickets] : ranges) {
+        if (sql.size() > 7) sql += " + ";
+        sql += "(SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0" + filter.sql + " AND " +
+               condition + ")";
+        for (const int32_t& value : filter.values) query.BindParam(value);
+        for (int i = 0; i < tickets; ++i) query.BindParam(ticket);
+    }
     query.BindCol(count);
-    const std::string sql =
-        "SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0" + filter.sql + " AND " + before;
     query.Execute(sql.c_str());
     if (query.Fetch() != 0) return 0;
     return count + 1;

@@ -295,8 +295,7 @@ CREATE TABLE IF NOT EXISTS OutboundMessages (
 );
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_TicketID ON OutboundMessages (TicketID);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
-CREATE INDEX IF NOT EXISTS IX_OutboundMessages_ListAgent ON OutboundMessages (AgentID,IsDeleted,EmailDateTime,OutboundMessageID,OutboundMessageStateID);
-CREATE INDEX IF NOT EXISTS IX_OutboundMessages_CountAgent ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID);
+CREATE INDEX IF NOT EXISTS IX_OutboundMessages_ListAgentState ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID,EmailDateTime,OutboundMessageID);
 CREATE TABLE IF NOT EXISTS OutboundMessageQueue (
   OutBoundMessageQueueID INTEGER PRIMARY KEY AUTOINCREMENT,
   OutboundMessageID INTEGER NOT NULL DEFAULT 0,

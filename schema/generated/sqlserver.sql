@@ -295,8 +295,7 @@ IF OBJECT_ID(N'OutboundMessages', N'U') IS NULL CREATE TABLE OutboundMessages (
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_TicketID') CREATE INDEX IX_OutboundMessages_TicketID ON OutboundMessages (TicketID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_OutboundMessageStateID') CREATE INDEX IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_ListAgent') CREATE INDEX IX_OutboundMessages_ListAgent ON OutboundMessages (AgentID,IsDeleted,EmailDateTime,OutboundMessageID,OutboundMessageStateID);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_CountAgent') CREATE INDEX IX_OutboundMessages_CountAgent ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_ListAgentState') CREATE INDEX IX_OutboundMessages_ListAgentState ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID,EmailDateTime,OutboundMessageID);
 IF OBJECT_ID(N'OutboundMessageQueue', N'U') IS NULL CREATE TABLE OutboundMessageQueue (
   OutBoundMessageQueueID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   OutboundMessageID int NOT NULL DEFAULT 0,

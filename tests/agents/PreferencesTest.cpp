@@ -70,7 +70,8 @@ TEST_P(PreferencePages, GeneralPageMakesTheColumnSetAndSavesTheForm) {
         {"UPDATE Agents SET UseIM=1, StyleSheetID=1, ReplyQuotedPrefix='>', "
          "MaxReportRowsPerPage=25 WHERE AgentID=2"});
     ASSERT_EQ(Run<CAgents>("/preferencegeneral.orv", "selectId=2"), "");
-    EXPECT_EQ(entry.title, "Preferences for ") << "only the frame page loads the name";
+    EXPECT_EQ(entry.title.find("Preferences for"), std::string::npos)
+        << "only the frame page loads the name, so no other page titles itself with it";
     EXPECT_EQ(ViewRows(2), 1);
     ExpectGolden(w.Xml() + w.request.m_scriptDoc.Text(), "agents/preferencegeneral");
 

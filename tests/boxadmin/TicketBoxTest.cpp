@@ -168,7 +168,7 @@ TEST_P(TicketBoxPages, InsertStoresEveryHangingRowAndShowsThemOnEdit) {
 
 TEST_P(TicketBoxPages, NewBoxFormShowsDefaults) {
     ASSERT_EQ(Run("/editticketbox.orv", ""), "");
-    EXPECT_EQ(entry.title, "New TicketBox");
+    EXPECT_EQ(entry.title, "New Ticket Box");
     ExpectGolden(w.Xml(), "boxadmin/editticketbox-new");
 }
 

@@ -97,8 +97,56 @@ inline std::string ValueString(const std::string& json, const std::string& after
     if (at == std::string::npos) return "";
     std::string out;
     for (size_t i = at + 1; i < json.size() && json[i] != '"'; ++i) {
-        if (json[i] == '\\' && i + 1 < json.size()) ++i;
-        out += json[i];
+        if (json[i] != '\\' || i + 1 >= json.size()) {
+            out += json[i];
+            continue;
+        }
+        const char escaped = json[++i];
+        if (escaped == 'n')
+            out += '\n';
+        else if (escaped == 't')
+            out += '\t';
+        else if (escaped == 'r')
+            out += '\r';
+        else if (escaped == 'u' && i + 4 < json.size()) {
+            const unsigned code = std::stoul(json.substr(i + 1, 4), nullptr, 16);
+            i += 4;
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        } else
+            out += escaped;
+    }
+    return out;
+}
+
+inline std::string Base64Decode(const std::string& text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string out;
+    int bits = 0, buffer = 0;
+    for (char c : text) {
+        const int v = value(c);
+        if (v < 0) continue;
+        buffer = (buffer << 6) | v;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((buffer >> bits) & 0xFF);
+        }
     }
     return out;
 }
@@ -131,7 +179,8 @@ public:
     void Start(const std::string& profile) {
         const std::string answer =
             Call("POST", "/session",
-                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome","goog:chromeOptions":)"
+                 R"({"capabilities":{"alwaysMatch":{"browserName":"chrome",)"
+                 R"("goog:loggingPrefs":{"browser":"ALL"},"goog:chromeOptions":)"
                  R"({"binary":"/usr/bin/chromium","args":["--headless=new","--no-sandbox",)"
                  R"("--disable-gpu","--disable-dev-shm-usage","--user-data-dir=)" +
                      profile + R"("]}}}})");
@@ -151,6 +200,31 @@ public:
         return ValueString(Session("POST", "/execute/sync",
                                    "{\"script\":" + JsonString(script) + ",\"args\":[]}"));
     }
+    // The visible browser window as PNG bytes.
+    std::string Screenshot() {
+        return Base64Decode(ValueString(Session("GET", "/screenshot", "")));
+    }
+    void SetWindowSize(int width, int height) {
+        Session(
+            "POST", "/window/rect",
+            "{\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) + "}");
+    }
+    // Scripts may run this long (a crawl step waits for nothing, but pages can be slow).
+    void SetScriptTimeout(int ms) {
+        Session("POST", "/timeouts", "{\"script\":" + std::to_string(ms) + "}");
+    }
+
+    // Moves the browsing context into the frame element css of the current context, or back to
+    // the top window; false when there is no such frame.
+    bool EnterFrame(const std::string& css) {
+        const std::string id = Find(css);
+        if (id.empty()) return false;
+        Session("POST", "/frame",
+                "{\"id\":{\"element-6066-11e4-a52e-4f735466cecf\":" + JsonString(id) + "}}");
+        return true;
+    }
+    void TopFrame() { Session("POST", "/frame", "{\"id\":null}"); }
+
     std::string Find(const std::string& css) {
         const std::string answer = Session(
             "POST", "/element", "{\"using\":\"css selector\",\"value\":" + JsonString(css) + "}");
@@ -159,13 +233,74 @@ public:
     void Click(const std::string& css) {
         const std::string id = Find(css);
         if (id.empty()) throw std::runtime_error("no element " + css);
-        Session("POST", "/element/" + id + "/click", "{}");
+        const std::string answer = Session("POST", "/element/" + id + "/click", "{}");
+        if (answer.find("\"error\"") != std::string::npos)
+            throw std::runtime_error("click on " + css + ": " + answer);
+    }
+    // Clicks once the element is there, trying again while the frame it is in reloads.
+    void ClickWhenReady(const std::string& css, int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            try {
+                Click(css);
+                return;
+            } catch (const std::runtime_error&) {
+                if (std::chrono::steady_clock::now() > end) throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
     }
     void Type(const std::string& css, const std::string& text) {
         const std::string id = Find(css);
         if (id.empty()) throw std::runtime_error("no element " + css);
         Session("POST", "/element/" + id + "/value", "{\"text\":" + JsonString(text) + "}");
     }
+    // Commands go to the frame element found by css inside the current frame.
+    void SwitchToFrame(const std::string& css) {
+        const std::string id = Find(css);
+        if (id.empty()) throw std::runtime_error("no frame " + css);
+        Session("POST", "/frame",
+                "{\"id\":{\"element-6066-11e4-a52e-4f735466cecf\":" + JsonString(id) + "}}");
+    }
+    void SwitchToTop() { Session("POST", "/frame", "{\"id\":null}"); }
+    // Windows: the current one's handle, and commands going to another window.
+    std::string WindowHandle() { return ValueString(Session("GET", "/window", "")); }
+    void SwitchToWindow(const std::string& handle) {
+        Session("POST", "/window", "{\"handle\":" + JsonString(handle) + "}");
+    }
+    // Switches to a window other than the given one once it is open; false after the time-out.
+    bool SwitchToOtherWindow(const std::string& current, int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string answer = Session("GET", "/window/handles", "");
+            for (size_t at = answer.find('"', answer.find('[')); at != std::string::npos;) {
+                const size_t close = answer.find('"', at + 1);
+                if (close == std::string::npos) break;
+                const std::string handle = answer.substr(at + 1, close - at - 1);
+                if (handle != current) {
+                    SwitchToWindow(handle);
+                    return true;
+                }
+                at = answer.find('"', close + 1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Answers a confirm() dialog with OK.
+    void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
+    // The messages of level SEVERE that the browser's console received since the last call.
+    std::vector<std::string> ConsoleErrors() {
+        const std::string answer = Session("POST", "/se/log", "{\"type\":\"browser\"}");
+        std::vector<std::string> errors;
+        for (size_t at = answer.find("\"SEVERE\""); at != std::string::npos;
+             at = answer.find("\"SEVERE\"", at + 8)) {
+            const size_t start = answer.rfind('{', at);
+            errors.push_back(ValueString(answer.substr(start), "\"message\""));
+        }
+        return errors;
+    }
+
     // Polls the script until it answers "true"; false after the time-out.
     bool WaitFor(const std::string& condition, int seconds = 15) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -216,6 +351,8 @@ protected:
         }
         Child setup(setupArgs);
         ASSERT_EQ(setup.Wait(), 0) << "setup failed";
+        Prepare();
+        if (HasFatalFailure()) return;
 
         m_host = std::make_unique<Child>(
             std::vector<std::string>{kBin + "/host/orvhost", "--port", "0", "--extension",
@@ -247,6 +384,20 @@ protected:
         std::error_code ignored;
         if (!m_run.empty()) fs::remove_all(m_run, ignored);
     }
+
+    // Types the user and password into the login form and presses "Log in", in the top window.
+    void SubmitLogin(const std::string& user, const std::string& password) {
+        WebDriver& b = *m_driver;
+        b.Go(m_site + "login.orv");
+        ASSERT_TRUE(b.WaitFor("document.getElementById('loginForm') !== null"))
+            << b.Script("return document.body.innerText;");
+        b.Type("#username", user);
+        b.Type("#password", password);
+        b.Click("#loginButton");
+    }
+
+    // Runs after setup, before the host starts (rows written here meet empty caches).
+    virtual void Prepare() {}
 
     // Statements against the installation's database (ORV_CONFIG points at it).
     int QueryInt(const std::string& sql) {

@@ -20,16 +20,6 @@ constexpr const char* kRightPaneText =
 class LoginRoadInBrowser : public InstalledSystemInBrowser {
 protected:
     LoginRoadInBrowser() : InstalledSystemInBrowser("road", kPassword) {}
-
-    void SubmitLogin(const char* user, const char* password) {
-        WebDriver& b = *m_driver;
-        b.Go(m_site + "login.orv");
-        ASSERT_TRUE(b.WaitFor("document.getElementById('loginForm') !== null"))
-            << b.Script("return document.body.innerText;");
-        b.Type("#username", user);
-        b.Type("#password", password);
-        b.Click("#loginButton");
-    }
 };
 
 TEST_F(LoginRoadInBrowser, WrongPasswordIsRefused) {

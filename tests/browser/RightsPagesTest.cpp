@@ -26,12 +26,18 @@ TEST_F(RightsPagesInBrowser, AdministratorGivesAGroupRightsOnATicketBox) {
     ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
         << b.Script("return document.body.innerText;");
 
-    // Ticket box 1 follows the default rights: the form starts without rows.
-    b.Go(m_site + "accessrights.orv?ObjectTypeID=2&ID=1");
+    // The page offers the objects first; choosing ticket box 1 opens its rights grid, which
+    // starts without rows because the box follows the default rights.
+    b.Go(m_site + "accessrights.orv");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('objectChooser') !== null"))
+        << b.Script("return document.body.innerText;");
+    EXPECT_EQ(b.Script("return String(document.getElementById('aclForm'));"), "null");
+    b.Click("#objectChooser details summary");
+    b.Click("#objectChooser a[href$='ObjectTypeID=2&ID=1']");
     ASSERT_TRUE(b.WaitFor("document.getElementById('aclForm') !== null"))
         << b.Script("return document.body.innerText;");
-    EXPECT_EQ(b.Script("return document.querySelector('#aclForm h2').textContent;"),
-              "TicketBoxes: Inbox");
+    EXPECT_EQ(b.Script("return document.querySelector('#aclForm h2').textContent.trim();"),
+              "Ticket boxes: Inbox");
     EXPECT_EQ(b.Script("return String(document.getElementById('UseDefaultRights').checked);"),
               "true");
 
@@ -50,6 +56,7 @@ TEST_F(RightsPagesInBrowser, AdministratorGivesAGroupRightsOnATicketBox) {
         "return r!==null && r.dataset.who==='1' && r.querySelector('select').value==='3' && "
         "!document.getElementById('UseDefaultRights').checked;})()"))
         << b.Script("return document.body.innerText;");
+    EXPECT_EQ(b.Script("return document.getElementById('pageFlash').textContent;"), "Saved.");
 
     const int object = QueryInt("SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=1");
     EXPECT_EQ(
@@ -68,7 +75,7 @@ TEST_F(RightsPagesInBrowser, AdministratorGivesAGroupRightsOnATicketBox) {
         std::string::npos);
     b.Go(m_site + "default_accesscontrol.orv");
     ASSERT_TRUE(b.WaitFor("document.querySelectorAll('section.panel').length === 1"));
-    EXPECT_NE(b.Script("return document.body.innerText;").find("Standard Responses"),
+    EXPECT_NE(b.Script("return document.body.innerText;").find("Standard responses"),
               std::string::npos);
 }
 

@@ -14,7 +14,9 @@ TEST(ComposerStylesheets, RenderTheComposerDocuments) {
     std::stringstream golden;
     golden << in.rdbuf();
     // A body with script, as mail from outside may carry.
+    // The golden file holds the page document and, after it, the script's data document.
     std::string reply = golden.str();
+    reply.erase(reply.find("</root>") + 7);
     const size_t at = reply.find("Hi &lt;there&gt;");
     ASSERT_NE(at, std::string::npos);
     reply.replace(at, 16, "<script>alert(1)</script>");

@@ -114,9 +114,39 @@ TEST_P(Composer, ReplyOpensAnUnsavedMessageUnderTheLock) {
 TEST_P(Composer, ReplyDocument) {
     Sql("INSERT INTO Signatures (AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature) VALUES "
         "(2,0,2,7,'Sales sig','-- Dana')");
+    Sql("INSERT INTO TicketFields (TicketFieldID,Description) VALUES (5,'Serial')");
+    Sql("INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed) "
+        "VALUES (7,5,1,1)");
     ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
-    ExpectGolden(w->Xml(), "composer/reply-inbound",
+    // The script's data is one document: every list arrives under its root.
+    const std::string data = w->request.m_scriptDoc.Text();
+    EXPECT_EQ(data.rfind("<DATA>", 0), 0u) << data;
+    for (const char* part : {"<Signature ", "dana@desk.example", "Address=\"sales@desk.example\"",
+                             "<TicketBoxesFromFormat>", "TFNAME=\"Serial\"", "<TicketFields"})
+        EXPECT_NE(data.find(part), std::string::npos) << part << "\n" << data;
+    ExpectGolden(w->Xml() + "\n" + data, "composer/reply-inbound",
                  {"DateCreated", "OpenTimestamp", "EmailDateTime", "LockedTime", "ID"});
+}
+
+TEST_P(Composer, StandardResponsesArriveInTheirContainers) {
+    Sql("INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (4,'Sales')");
+    Sql("INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,"
+        "StandardResponse,IsApproved,AgentID,IsDeleted,Note) VALUES (9,'Price list',4,'See "
+        "attached.',1,2,0,'')");
+    Sql("INSERT INTO StdResponseFavorites (StandardResponseID,AgentID) VALUES (9,2)");
+    Grant(2, 5, 2);
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const std::string xml = w->Xml();
+    for (const char* list : {"FavoriteStdResponses", "ByTicketBox"}) {
+        const size_t at = xml.find(std::string("<") + list + ">");
+        ASSERT_NE(at, std::string::npos) << list << "\n" << xml;
+        const size_t end = xml.find(std::string("</") + list + ">", at);
+        EXPECT_NE(xml.substr(at, end - at).find("Subject=\"Price list\""), std::string::npos)
+            << list;
+    }
+    // Lists without rows are there, empty.
+    EXPECT_NE(xml.find("<MostUsedStdResponses/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<ByTicketCategory/>"), std::string::npos) << xml;
 }
 
 TEST_P(Composer, ReplyToAllDropsTheDeskAndTheAgent) {

@@ -102,6 +102,21 @@ TEST_P(ContactNotes, AddCreatesARowAndInsertSavesIt) {
                    "<NOTE>kept text</NOTE>"),
               "ORV 1541: The time specified [soon] is invalid");
     EXPECT_TRUE(Has("Display=\"New\"")) << w.Xml();
+    // A note without text is refused, by insert and by update alike, and the stored text stays.
+    for (const char* blank : {"", "  \r\n\t"}) {
+        SCOPED_TRACE(std::string("[") + blank + "]");
+        EXPECT_EQ(
+            Save(10, note,
+                 std::string("<IsPhone>0</IsPhone><subject>s</subject><NOTE>") + blank + "</NOTE>"),
+            "ORV 1541: Type the text of the note");
+        EXPECT_EQ(
+            Run<CContactNotes>("/contactnotes.orv",
+                               "CONTACTID=10&action=update&selectId=" + std::to_string(note) +
+                                   "&IsPhone=0&subject=s&NOTE=" + (*blank ? "%20%0D%0A%09" : "")),
+            "ORV 1541: Type the text of the note");
+    }
+    EXPECT_EQ(Text("SELECT Note FROM ContactNotes WHERE ContactNoteID=" + std::to_string(note)),
+              "Wants a refund");
     EXPECT_EQ(Run<CContactNotes>("/contactnotes.orv", "CONTACTID=10&action=view&selectId=9999"),
               "ORV 771: Error - Invalid ContactNoteID 9999\n");
 }

@@ -359,6 +359,66 @@ TEST_P(QueryTest, EscapedLikePatternsMatchWildcardsLiterally) {
     }
 }
 
+// Texts run again on one connection reuse the handle prepared for them; two statements running
+// one text at once each get a handle of their own, and a reconnect drops the kept handles.
+TEST_P(QueryTest, PreparedTextsAreReusedButNeverShared) {
+    for (int i = 1; i <= 5; ++i) Insert(i, "r", nullptr, "");
+    CODBCConn& conn = m_db->Conn();
+    const char* const listFrom = "SELECT N FROM Rows WHERE N >= ? ORDER BY N";
+    const size_t kept = conn.Statements().Size();
+    CODBCQuery a(&conn), b(&conn);
+    int32_t fromA = 2, fromB = 4, nA = 0, nB = 0;
+    auto open = [&](CODBCQuery& q, int32_t& from, int32_t& n) {
+        q.Initialize();
+        q.BindParam(from);
+        q.BindCol(n);
+        q.Execute(listFrom);
+    };
+    open(a, fromA, nA);
+    open(b, fromB, nB);
+    ASSERT_EQ(a.Fetch(), 0);
+    ASSERT_EQ(b.Fetch(), 0);
+    ASSERT_EQ(a.Fetch(), 0);
+    ASSERT_EQ(b.Fetch(), 0);
+    EXPECT_EQ(nA, 3);
+    EXPECT_EQ(nB, 5);
+    EXPECT_EQ(b.Fetch(), 1);
+
+    // Run again with new values and into other buffers: the kept handle takes the new bindings.
+    a.Close();
+    b.Close();
+    EXPECT_EQ(conn.Statements().Size(), kept + 1);
+    int32_t from = 5, n = 0;
+    open(b, from, n);
+    ASSERT_EQ(b.Fetch(), 0);
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(b.Fetch(), 1);
+
+    // Row changes too, with the no-op answer still right on the second run.
+    for (const auto& [key, expected] : {std::pair{3, 0}, {9, 100}, {1, 0}}) {
+        int32_t value = key;
+        a.Initialize();
+        a.BindParam(value);
+        EXPECT_EQ(a.Execute("UPDATE Rows SET Flag = 1 WHERE N = ?"), expected) << key;
+    }
+
+    // A text that fails to prepare is not kept, and the statement goes on working.
+    a.Initialize();
+    EXPECT_THROW(a.Execute("SELECT N FROM NoSuchTable WHERE N = 1"), ODBCError_t);
+    open(a, fromA, nA);
+    ASSERT_EQ(a.Fetch(), 0);
+    EXPECT_EQ(nA, 2);
+
+    a.Close();
+    b.Close();
+    conn.Disconnect();
+    EXPECT_EQ(conn.Statements().Size(), 0u);
+    conn.Connect();
+    open(a, fromB, nA);
+    ASSERT_EQ(a.Fetch(), 0);
+    EXPECT_EQ(nA, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, QueryTest,
                          ::testing::Values(CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL),
                          [](const auto& info) {

@@ -153,9 +153,10 @@ TEST_P(Download, StoredTypeThatCannotBeAHeaderIsSentAsOpaque) {
     PageEntry_t entry;
     ASSERT_EQ(Run("ID=60", &entry), "");
     EXPECT_EQ(entry.title, "application/octet-stream");
+    // No stored type: plain bytes, never the registry row's title (a page title, no type).
     Sql("UPDATE Attachments SET MediaType='' WHERE AttachmentID=60");
     ASSERT_EQ(Run("ID=60", &entry), "");
-    EXPECT_EQ(entry.title, "registered/type");
+    EXPECT_EQ(entry.title, "application/octet-stream");
 }
 
 TEST_P(Download, PluginPagesReportOrSendTheirInstaller) {

@@ -33,7 +33,7 @@ TEST(ORVStringBody, PlainTextGetsLinksThatStayInsideTheirAttribute) {
         {"http://x/\"onmouseover=\"alert(1)",
          "<a href=\"http://x/\" target=_blank>http://x/</a>&quot;onmouseover=&quot;alert(1)"},
         {"<http://x>", "&lt;<a href=\"http://x\" target=_blank>http://x</a>&gt;"},
-        {"mailto://a\nb", "<a href=\"mailto://a\" target=_blank>mailto://a</a>\nb"},
+        {"mailto://a\nb", "<a href=\"mailto://a\" target=_blank>mailto://a</a><br/>\nb"},
         {"tp://x and ://y", "tp://x and ://y"},
     };
     for (const auto& c : cases) EXPECT_EQ(Display(c.in, false), c.out) << c.in;

@@ -240,6 +240,8 @@ TEST(ORVString, Escapes) {
          "a\\u2028"},
         {"text to html", [](CORVString& s) { s.TextToHtml(); }, "a<b>\r\n\"&'",
          "a&lt;b&gt;<br/>\n&quot;&amp;'"},
+        {"text to html, unix lines", [](CORVString& s) { s.TextToHtml(); }, "a\nb\r\n\nc\rd",
+         "a<br/>\nb<br/>\n<br/>\nc<br/>d"},
         {"lf to crlf", [](CORVString& s) { s.LFToCRLF(); }, "a\nb\r\nc\n\n", "a\r\nb\r\nc\r\n\r\n"},
         {"content editable", [](CORVString& s) { s.DisableContentEditable(); },
          "<div contentEditable=true>", "<div contentEditable=false>"},

@@ -241,9 +241,10 @@ TEST_F(HostTest, SlowAndVanishingClientsDoNotHoldTheServer) {
 
 TEST_F(HostTest, FullQueueIsRefusedAndShutdownAnswersQueuedRequests) {
     auto host = Start();
-    // The one worker is held by a request that sleeps.
+    // The one worker is held by a request that sleeps long enough for the queue to fill even on
+    // a loaded machine.
     const int busy = Connect(host->Port(), 20000);
-    SendAll(busy, "GET /busy.orv?sleep=2500 HTTP/1.1\r\nHost: x\r\n\r\n");
+    SendAll(busy, "GET /busy.orv?sleep=8000 HTTP/1.1\r\nHost: x\r\n\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     std::vector<int> queued;

@@ -25,15 +25,15 @@ TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
 
     const HttpAnswer missing = sys.Request("GET", "/nosuchpage.orv", cookie);
     EXPECT_EQ(missing.statusLine, "HTTP/1.1 404 Object not found.");
-    EXPECT_EQ(missing.body,  // the header block's blank line comes first
-              "\r\n<html><head><title>Object Not Found</title></head><body><h1>HTTP/1.1 404 Object "
-              "Not Found</h1></body></html>");
+    EXPECT_NE(missing.body.find("<title>Page not found</title>"), std::string::npos)
+        << missing.body;
+    EXPECT_NE(missing.body.find("class=\"page-header\""), std::string::npos);
 
     const HttpAnswer xml = sys.Request("GET", "/ticketboxlist.orv?OutputXML=1", cookie);
     EXPECT_EQ(xml.statusLine, "HTTP/1.1 200 OK");
     EXPECT_NE(xml.headers.find("Content-type: text/xml\r\n"), std::string::npos);
     EXPECT_EQ(xml.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><root>", 0), 0u);
-    EXPECT_NE(xml.body.find("<TITLE>LeftPane</TITLE>"), std::string::npos);
+    EXPECT_NE(xml.body.find("<TITLE>Ticket Boxes</TITLE>"), std::string::npos);
 
     const HttpAnswer script = sys.Request("POST", "/nosuchpage.orv?POSTXML=1", cookie,
                                           "<root><Form><A>1</A></Form></root>");
@@ -44,7 +44,7 @@ TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
     const HttpAnswer dialog = sys.Request("GET", "/colorselect.orv?field=x", cookie);
     EXPECT_EQ(dialog.statusLine, "HTTP/1.1 200 OK");
     EXPECT_NE(dialog.body.find("<title>Color Select</title>"), std::string::npos) << dialog.body;
-    EXPECT_NE(dialog.body.find("<FIELD><![CDATA[x]]></FIELD>"), std::string::npos) << dialog.body;
+    EXPECT_NE(dialog.body.find("<FIELD>x</FIELD>"), std::string::npos) << dialog.body;
 }
 
 }  // namespace

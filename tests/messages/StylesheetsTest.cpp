@@ -23,7 +23,9 @@ TEST(MessageStylesheets, RenderThePagesDocuments) {
         const char* shown;
     } cases[] = {
         {"viewmsg.orv", "viewmsg-inbound", "[NO SUBJECT]"},
-        {"viewmsg.orv", "inbound-html", "sandbox=\"allow-popups allow-popups-to-escape-sandbox\""},
+        {"viewmsg.orv", "inbound-html",
+         "sandbox=\"allow-same-origin allow-popups allow-popups-to-escape-sandbox\""},
+        {"viewmsg.orv", "viewmsg-inbound", "data-go=\"replytoall.orv?MSG="},
         {"viewqmsg.orv", "outbound", "Auto-Responder"},
         {"approvemsg.orv", "viewmsg-inbound", "Printer on fire"},
         {"printinboundmsg.orv", "inbound-html", "window.print()"},

@@ -26,7 +26,7 @@ TEST(MessageListStylesheets, RenderTheListDocuments) {
         {"drafts.orv",
          "drafts",
          {"&lt;b&gt;Draft&lt;/b&gt;", "data-url=\"drafts.orv?TicketBoxView=52\"",
-          "data-action=\"delete\"", "viewmsg.orv?MSG=30&amp;TYPE=outbound"},
+          "data-action=\"delete\"", "senddraft.orv?MSG=30&amp;TYPE=outbound"},
          {"<b>Draft", "data-action=\"release\""}},
         {"messagelist.orv",
          "approvals",

@@ -345,6 +345,35 @@ TEST_P(Thread, NotesFollowWithCountsAndLimit) {
     EXPECT_TRUE(Has("Description=\"More notes are avaliable\"")) << w->Xml();
 }
 
+TEST_P(Thread, ShowBodiesCarriesEachMessageAndWholeNotes) {
+    Message(true, 1, 0, false, "'2024-03-05 10:00:00'");
+    Message(false, 2, 1, true, "'2024-03-05 11:00:00'");
+    w->Exec(
+        {"UPDATE InboundMessages SET MediaType='text',MediaSubType='plain',"
+         "Body='Hello,\nline two' WHERE InboundMessageID=1",
+         "UPDATE OutboundMessages SET MediaType='text',MediaSubType='html',"
+         "Body='<p onclick=\"x()\">Answer</p><script>alert(1)</script>' WHERE "
+         "OutboundMessageID=2"});
+    const std::string longNote = std::string(150, 'n') + "\nend";
+    AddNote(1, 2, "'2024-03-05 12:00:00'", longNote);
+    ASSERT_EQ(Run<CTicketHistory>("/tickethistory.orv", "ID=40&ShowBodies=1"), "");
+    const std::string xml = w->Xml();
+    // Each message keeps its place in the thread and carries its content as the message view
+    // prepares it: text lines as HTML lines, HTML without script.
+    const size_t content = xml.find("<Content>");
+    ASSERT_NE(content, std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<Message ID=\"1\" IsDeleted", content), xml.find("<Message", content));
+    EXPECT_NE(xml.find("Hello,<br/>\nline two"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<p>Answer</p>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("alert(1)"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("onclick"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<Text><![CDATA[" + longNote + "]]></Text>"), std::string::npos) << xml;
+    // Without the switch the page stays as before.
+    ASSERT_EQ(Run<CTicketHistory>("/tickethistory.orv", "ID=40"), "");
+    EXPECT_EQ(w->Xml().find("<Content>"), std::string::npos);
+    EXPECT_EQ(w->Xml().find("<Text>"), std::string::npos);
+}
+
 TICKET_TEST_DATABASES(Thread);
 
 TEST(NoteStylesheets, RenderThePagesDocuments) {
@@ -355,7 +384,7 @@ TEST(NoteStylesheets, RenderThePagesDocuments) {
     } cases[] = {
         {"ticketnotes.orv", "ticketnotes-contacts", "ticketnotes.orv?SELECTID=3"},
         {"ticketnotes.orv", "ticketnotes-edit", "Eli wrote this"},
-        {"tickethistory.orv", "tickethistory-threaded", "<ul><li class=\"unread\">From a@b.c"},
+        {"tickethistory.orv", "tickethistory-threaded", "class=\"message inbound unread\""},
         {"updateticketnote.orv", "ticketnotes-edit", "read state was saved"},
     };
     CXSLTranslator translator;

@@ -1,5 +1,7 @@
 // Page registry, page call and output, and failure handling, driven through a worker without its
 // thread: each test runs whole jobs against a recording control block.
+#include <cctype>
+#include <sstream>
 #include <stdexcept>
 
 #include "db/records/Schema.h"
@@ -140,7 +142,7 @@ TEST(PageRegistry, RowsAndKeys) {
     ASSERT_TRUE(map.Find("download", download));
     EXPECT_EQ(download.type, kOutputFile);
     EXPECT_EQ(download.path, "regextest.orv");
-    EXPECT_EQ(download.title, "");
+    EXPECT_EQ(download.title, "Regular Expression Test");
     EXPECT_FALSE(download.allowXML);
     EXPECT_TRUE(download.lastPage);
     EXPECT_NE(download.factory, nullptr);
@@ -151,14 +153,40 @@ TEST(PageRegistry, RowsAndKeys) {
         EXPECT_EQ(row.factory, nullptr) << key;
     }
     (void)withFactory, (void)allowXML, (void)lastPage;
-    ASSERT_TRUE(map.Find("ticketboxfooters", row));
-    EXPECT_EQ(row.title, "TocketBox Footers");
+}
+
+// Every page's title bar shows a title people read: no empty title, no joined-up class name
+// ("ViewMsg", "Edit TicketBox"). The file download's row answers files, not pages.
+TEST(PageRegistry, EveryPageHasAHumanTitle) {
+    CPageMap map;
+    map.Init();
+    int checked = 0;
+    map.ForEach([&](const std::string& key, const PageEntry_t& row) {
+        if (row.type != kOutputXSL) return;
+        ++checked;
+        EXPECT_FALSE(row.title.empty()) << key;
+        std::istringstream words(row.title);
+        for (std::string word; words >> word;) {
+            if (word == "VoIP") continue;
+            for (size_t i = 1; i < word.size(); ++i)
+                EXPECT_FALSE(std::islower(static_cast<unsigned char>(word[i - 1])) &&
+                             std::isupper(static_cast<unsigned char>(word[i])))
+                    << key << ": " << row.title;
+        }
+    });
+    EXPECT_EQ(checked, 202);
+    PageEntry_t footers;
+    ASSERT_TRUE(map.Find("ticketboxfooters", footers));
+    EXPECT_EQ(footers.title, "Ticket Box Footers");
 }
 
 TEST_F(PageOutput, RenderedPageHasExactHeadersDocumentAndDataIsland) {
     FakeRequest fake;
     fake.path = "/app/about.orv";
-    fake.query = "a=1&1bad=2";  // a name that is no XML name must not break the page
+    // A name that is no XML name must not break the page. A value is kept with its angle
+    // brackets escaped; the island holds that text escaped once more instead of in a CDATA
+    // section, which a browser reading the island as HTML would end at the first '>'.
+    fake.query = "a=1&1bad=2&q=%3Cb%3E%22x%22";
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "URLSubDir", "/");
     Run(fake);
     EXPECT_EQ(fake.status, "200 OK");
@@ -177,7 +205,7 @@ TEST_F(PageOutput, RenderedPageHasExactHeadersDocumentAndDataIsland) {
           "<servername>helpdesk.example:8080</servername>", "<useragent>Chrome</useragent>",
           "<useros>Linux</useros>", "<FILENAME>about.orv</FILENAME>", "<usevoip>0</usevoip>",
           "<ticketclose>2</ticketclose>", "<ticketroute>2</ticketroute>",
-          "<usedatetime>0</usedatetime>", "<A><![CDATA[1]]></A>"})
+          "<usedatetime>0</usedatetime>", "<A>1</A>", "<Q>&amp;lt;b&amp;gt;\"x\"</Q>"})
         EXPECT_NE(doc.find(part), std::string::npos) << part;
     EXPECT_EQ(doc.find("usehttps"), std::string::npos);
     EXPECT_EQ(doc.find("1BAD"), std::string::npos);
@@ -303,7 +331,7 @@ TEST_F(PageOutput, OutputXmlOnlyWhereTheRowAllowsIt) {
     Run(allowed);
     EXPECT_NE(allowed.header.find("Content-type: text/xml"), std::string::npos);
     EXPECT_EQ(allowed.output.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><root>", 0), 0u);
-    EXPECT_NE(allowed.output.find("<TITLE>LeftPane</TITLE>"), std::string::npos);
+    EXPECT_NE(allowed.output.find("<TITLE>Ticket Boxes</TITLE>"), std::string::npos);
 
     FakeRequest ignored;
     ignored.path = "/about.orv";
@@ -334,9 +362,11 @@ TEST_F(PageOutput, OutputTypesOfTheRowAfterRun) {
     FakeRequest missing;
     missing.path = "/nosuchpage.orv";
     Run(missing);
-    EXPECT_EQ(missing.Response(),
-              "404 Object not found.\n\r\n\r\n<html><head><title>Object Not Found</title></head>"
-              "<body><h1>HTTP/1.1 404 Object Not Found</h1></body></html>");
+    // The status stays 404; the body is the error page in the pages' layout.
+    EXPECT_EQ(missing.status, "404 Object not found.");
+    EXPECT_NE(missing.output.find("<title>Page not found</title>"), std::string::npos)
+        << missing.output;
+    EXPECT_NE(missing.output.find("There is no page \"nosuchpage.orv\"."), std::string::npos);
 }
 
 TEST_F(PageOutput, XmlRequestsAnswerTheirDocument) {

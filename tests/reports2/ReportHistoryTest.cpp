@@ -184,7 +184,7 @@ TEST_P(HistoryPage, StylesheetShowsContactFormAndEscapedRows) {
     xsl.Translate(xml, (std::string(ORV_SOURCE_DIR) + "/web/reporthistory.orv").c_str(), html);
     for (const char* part :
          {"name=\"CONTACT\"", "value=\"c@x.com\"", "name=\"SEARCH\"", "name=\"MSG_FILTER\"",
-          "<td>&lt;b&gt;hi&lt;/b&gt;</td>", "<a href=\"tickethistory.orv?ID=40\">40</a>"})
+          "&lt;b&gt;hi&lt;/b&gt;</a>", "<a href=\"tickethistory.orv?ID=40\">40</a>"})
         EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
 }
 

@@ -1,5 +1,7 @@
 // Standard responses: showing and editing, saving from the form, the draft rule, favorites,
 // deletion with the automatic replies that use a response, and the lists.
+#include <algorithm>
+
 #include "pages/messages/StdResponse.h"
 #include "tests/stdresp/StdRespFixture.h"
 
@@ -204,6 +206,33 @@ TEST_P(StdResponseTest, Search) {
     }
     ASSERT_EQ(RunForm<CStdResponse>("/stdresponselist.orv", "ID=-3", "txtNote=money"), "");
     EXPECT_TRUE(Has("CategoryName=\"Refunds\"")) << w->Xml();
+}
+
+// The built-in categories have no row: their responses are found all the same, named; a
+// draft only by its author unless the agent manages all responses.
+TEST_P(StdResponseTest, SearchFindsBuiltInCategoriesAndOnlyOwnDrafts) {
+    AddResponse(110, 0, "Loose reply", "x", "", 1);
+    AddResponse(111, 1, "Dana draft reply", "x", "", 2);
+    AddResponse(112, 1, "Eli draft reply", "x", "", 3);
+    struct Case {
+        int agent;
+        bool manager;
+        std::vector<int> ids;
+    } cases[] = {
+        {1, true, {110, 111, 112}},
+        {2, false, {110, 111}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.agent);
+        if (!c.manager) w->As(c.agent, false, "Dana");
+        ASSERT_EQ(RunForm<CStdResponse>("/stdresponselist.orv", "ID=-3", "txtSubject=reply"), "");
+        for (int id : {110, 111, 112}) {
+            const bool wanted = std::find(c.ids.begin(), c.ids.end(), id) != c.ids.end();
+            EXPECT_EQ(Has("ID=\"" + std::to_string(id) + "\""), wanted) << id << w->Xml();
+        }
+        EXPECT_TRUE(Has("CategoryName=\"Uncategorized\"")) << w->Xml();
+        EXPECT_TRUE(Has("CategoryName=\"Drafts\"")) << w->Xml();
+    }
 }
 
 TEST_P(StdResponseTest, InsertIntoAMessage) {

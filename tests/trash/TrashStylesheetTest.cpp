@@ -26,7 +26,8 @@ TEST(TrashStylesheet, RendersListFilterAndActions) {
     }
     for (const char* part :
          {"action=\"deleteditems.orv?VIEW=1&amp;AGENTFILTER=-1&amp;CurrentPage=2\"",
-          "data-selection=\"IDCOLLECTION\"", "<strong>Tickets (3)</strong>",
+          "data-selection=\"IDCOLLECTION\"",
+          "aria-current=\"page\">Tickets <span class=\"badge count\">3</span>",
           "href=\"deleteditems.orv?VIEW=2\"", "<option value=\"-1\" selected", "-- System -- (1)",
           "value=\"restore_selected\"", "value=\"destroy_all\"", "Old &lt;b&gt;", "Previous"})
         EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;

@@ -1,26 +1,27 @@
 // The rights form of one object: adds and removes rows and posts the whole list back as an XML
-// form; the page is shown again once the save is confirmed.
+// form; the page is shown again, saying "Saved.", once the save is confirmed.
 (function () {
   "use strict";
-
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
-  function field(name, value) {
-    return "<" + name + ">" + escapeXml(value) + "</" + name + ">";
-  }
 
   function init() {
     var form = document.getElementById("aclForm");
     if (!form) return;
+    var field = orv.field;
     var body = document.querySelector("#aclRows tbody");
     var next = Math.max(parseInt(form.dataset.maxId, 10) || 0, 1);
     body.querySelectorAll("tr").forEach(function (row) {
       next = Math.max(next, (parseInt(row.dataset.n, 10) || 0) + 1);
     });
+
+    // Rows do not count while the object follows the default rights of its kind.
+    var useDefaultBox = document.getElementById("UseDefaultRights");
+    function showUseDefault() {
+      var off = !!(useDefaultBox && useDefaultBox.checked);
+      document.getElementById("aclRows").classList.toggle("disabled-rows", off);
+      form.querySelectorAll(".acl-add select, .acl-add button").forEach(function (c) { c.disabled = off; });
+    }
+    if (useDefaultBox) useDefaultBox.addEventListener("change", showUseDefault);
+    showUseDefault();
 
     body.addEventListener("click", function (event) {
       if (event.target.classList.contains("remove-row")) event.target.closest("tr").remove();
@@ -36,15 +37,22 @@
       row.dataset.kind = parts[0];
       row.dataset.who = parts[1];
       var name = document.createElement("td");
-      name.textContent = (parts[0] === "Group" ? "Group: " : "") +
-          choice.options[choice.selectedIndex].text;
+      if (parts[0] === "Group") {
+        var badge = document.createElement("span");
+        badge.className = "badge";
+        badge.textContent = "Group";
+        name.appendChild(badge);
+        name.appendChild(document.createTextNode(" "));
+      }
+      name.appendChild(document.createTextNode(choice.options[choice.selectedIndex].text));
       var level = document.createElement("td");
       var select = document.getElementById("newLevel").cloneNode(true);
       select.id = "level" + n;
       select.value = document.getElementById("newLevel").value;
       level.appendChild(select);
       var remove = document.createElement("td");
-      remove.innerHTML = '<button type="button" class="remove-row">Remove</button>';
+      remove.className = "actions";
+      remove.innerHTML = '<button type="button" class="remove-row danger">Remove</button>';
       row.appendChild(name);
       row.appendChild(level);
       row.appendChild(remove);
@@ -53,7 +61,6 @@
 
     form.addEventListener("submit", function (event) {
       event.preventDefault();
-      var status = document.getElementById("aclStatus");
       var useDefault = document.getElementById("UseDefaultRights");
       var numbers = [];
       var xml = field("Action", "update") + field("ObjectID", form.dataset.objectId) +
@@ -67,22 +74,10 @@
             field("AgentOrGroup" + n, row.dataset.kind) + field(row.dataset.kind + n, row.dataset.who);
       });
       xml += field("ACLCollection", numbers.join(","));
-      status.textContent = "Saving...";
-      var request = new XMLHttpRequest();
-      request.open("POST", location.pathname + "?POSTXML=1");
-      request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
-      request.onload = function () {
-        var answer = request.responseXML;
-        var done = answer && answer.getElementsByTagName("complete")[0];
-        if (request.status === 200 && done && done.textContent === "true") {
-          location.reload();
-          return;
-        }
-        var message = answer && answer.getElementsByTagName("message")[0];
-        status.textContent = "Not saved: " + (message ? message.textContent : request.status);
-      };
-      request.onerror = function () { status.textContent = "Not saved: the server did not answer."; };
-      request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + xml + "</Form></root>");
+      orv.post(location.pathname.replace(/^.*\//, ""), xml, {
+        status: document.getElementById("aclStatus"),
+        done: function () { orv.reloadWith("Saved."); }
+      });
     });
   }
 

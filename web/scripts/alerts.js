@@ -21,7 +21,7 @@
     location.href = "ticketactions.orv?ID=" + encodeURIComponent(ticketId);
   };
   window.ViewReportDetails = function (resultId) {
-    location.href = "reporthistory.orv?ID=" + encodeURIComponent(resultId);
+    location.href = "viewreportdetails.orv?ID=" + encodeURIComponent(resultId);
   };
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", init);
   else init();

@@ -3,41 +3,12 @@
 (function () {
   "use strict";
 
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
-  function field(name, value) {
-    return "<" + name + ">" + escapeXml(value == null ? "" : value) + "</" + name + ">";
-  }
+  var field = orv.field;
 
   // Posts xml (the form's fields) to url; done(answer) runs when the server confirms it,
   // otherwise the reason goes into the status element (or an alert).
   function post(url, xml, status, done) {
-    if (status) status.textContent = "Saving...";
-    var request = new XMLHttpRequest();
-    request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
-    request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
-    request.onload = function () {
-      var answer = request.responseXML;
-      var complete = answer && answer.getElementsByTagName("complete")[0];
-      if (request.status === 200 && (!complete || complete.textContent === "true") &&
-          !(answer && answer.getElementsByTagName("error")[0])) {
-        if (status) status.textContent = "Saved.";
-        done(answer);
-        return;
-      }
-      var message = answer && answer.getElementsByTagName("message")[0];
-      var text = "Not saved: " + (message ? message.textContent : "error " + request.status);
-      if (status) status.textContent = text;
-      else window.alert(text);
-    };
-    request.onerror = function () {
-      if (status) status.textContent = "Not saved: the server did not answer.";
-    };
-    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + xml + "</Form></root>");
+    return orv.post(url, xml, { status: status, done: done });
   }
 
   // The ids of the checked boxes of a list, comma-separated.
@@ -86,7 +57,7 @@
       post("contact.orv?contact=" + id, xml, document.getElementById("contactStatus"),
            function (answer) {
              var saved = answer.getElementsByTagName("NewContact")[0];
-             location.href = "contact.orv?contact=" + (saved ? saved.getAttribute("ID") : id);
+             orv.reloadWith("Saved.", "contact.orv?contact=" + (saved ? saved.getAttribute("ID") : id));
            });
     });
   }
@@ -112,9 +83,10 @@
           xml += field(input.name, input.value);
         }
         if (button.dataset.confirm && !window.confirm(button.dataset.confirm)) return;
+        var done = button.dataset.done ||
+            (/delete/i.test(button.dataset.fields || "") || button.dataset.list ? "Deleted." : "Saved.");
         post(button.dataset.post, xml, document.querySelector("[role=status]"), function () {
-          if (button.dataset.next) location.href = button.dataset.next;
-          else location.reload();
+          orv.reloadWith(done, button.dataset.next);
         });
       });
     });
@@ -134,7 +106,7 @@
       }
       var list = "contactnotes.orv?" + form.dataset.owner;
       post(list + "&selectId=" + form.dataset.noteId, xml,
-           document.getElementById("noteStatus"), function () { location.href = list; });
+           document.getElementById("noteStatus"), function () { orv.reloadWith("Saved.", list); });
     });
   }
 

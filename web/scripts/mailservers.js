@@ -4,15 +4,7 @@
 (function () {
   "use strict";
 
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
-  function field(name, value) {
-    return "<" + name + ">" + escapeXml(value) + "</" + name + ">";
-  }
+  var field = orv.field;
 
   // The page escapes these texts as script strings: \" \' \\ \n \r and \uXXXX.
   function unescapeScript(text) {
@@ -95,22 +87,10 @@
       Array.prototype.forEach.call(form.elements, function (input) {
         if (input.name) xml += field(input.name, value(form, input.name));
       });
-      status.textContent = "Saving...";
-      var request = new XMLHttpRequest();
-      request.open("POST", location.pathname + "?POSTXML=1");
-      request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
-      request.onload = function () {
-        var answer = request.responseXML;
-        var done = answer && answer.getElementsByTagName("complete")[0];
-        if (request.status === 200 && done && done.textContent === "true") {
-          location.href = form.dataset.list;
-          return;
-        }
-        var message = answer && answer.getElementsByTagName("message")[0];
-        status.textContent = "Not saved: " + (message ? message.textContent : request.status);
-      };
-      request.onerror = function () { status.textContent = "Not saved: the server did not answer."; };
-      request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + xml + "</Form></root>");
+      orv.post(location.pathname.replace(/^.*\//, ""), xml, {
+        status: status, form: form,
+        done: function () { orv.reloadWith("Saved.", form.dataset.list); }
+      });
     });
   }
 

@@ -33,6 +33,14 @@
       window.print();
       return;
     }
+    if (action === "headers" || action === "source") {
+      // Headers and source open in a window of their own beside the message.
+      var view = document.getElementById("messageView");
+      window.open("view" + action + ".orv?MSG=" + encodeURIComponent(view.dataset.id) +
+                  "&TYPE=" + encodeURIComponent(view.dataset.type), "message" + action,
+                  "width=760,height=560,resizable=yes,scrollbars=yes");
+      return;
+    }
     if (action === "showimages") {
       // The server hides remote images unless the page is asked for them on this message.
       var params = new URLSearchParams(location.search);

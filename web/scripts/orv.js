@@ -1,7 +1,16 @@
-// Shared page script: reads the XML data island that every rendered page ends with.
+// Shared page script, loaded in the head of every page:
+// - reads the XML data island that every rendered page ends with;
+// - a page shown in an iframe of class "embedded" drops its own title bar and the frame grows
+//   with the page, so the outer page alone scrolls;
+// - posts forms as XML forms ("POSTXML") and says what happened beside the form: "Saved."
+//   after success, the server's reason after a refusal (the form keeps what was typed). A save
+//   that moves on to another page carries "Saved." over to that page's message line.
 (function () {
   "use strict";
   var cached = null;
+  var flashKey = "orv.flash";
+
+  // ---- the data island -----------------------------------------------------------------------
 
   // The island is parsed as HTML by the browser (tag names lower-cased, CDATA sections turned
   // into comments); rebuild it as an XML document.
@@ -33,5 +42,291 @@
     return node ? node.textContent : "";
   }
 
-  window.orv = { readDocXML: readDocXML, docValue: docValue };
+  // ---- pages inside pages --------------------------------------------------------------------
+
+  function hostFrame() {
+    try { return window.frameElement; } catch (e) { return null; }
+  }
+
+  var frame = hostFrame();
+  var embedded = !!(frame && frame.classList && frame.classList.contains("embedded"));
+  if (embedded) document.documentElement.classList.add("embedded");
+
+  function fitFrame() {
+    if (!embedded || !document.body) return;
+    // The body's own height, not the document's: that never falls below the frame's height.
+    var height = Math.ceil(document.body.getBoundingClientRect().height);
+    if (frame.style.height !== height + "px") frame.style.height = height + "px";
+  }
+
+  // ---- XML forms -----------------------------------------------------------------------------
+
+  function escapeXml(text) {
+    return String(text == null ? "" : text).replace(/[<>&'"]/g, function (c) {
+      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
+    });
+  }
+
+  function field(name, value) {
+    return "<" + name + ">" + escapeXml(value) + "</" + name + ">";
+  }
+
+  // The named controls of a form as XML fields: a checked box posts "1", an unchecked one
+  // nothing (or "0" when it carries data-always); radio buttons post the checked one.
+  function formFields(form, extra) {
+    var xml = "";
+    Array.prototype.forEach.call(form.elements, function (control) {
+      if (!control.name || control.disabled) return;
+      if (control.type === "submit" || control.type === "button" || control.type === "reset") return;
+      if (control.type === "file") return;
+      if (control.type === "radio" && !control.checked) return;
+      if (control.type === "checkbox" && !control.checked && !("always" in control.dataset)) return;
+      if (control.type === "select-multiple") {
+        Array.prototype.forEach.call(control.selectedOptions, function (option) {
+          xml += field(control.name, option.value);
+        });
+        return;
+      }
+      var value = control.type === "checkbox" ? (control.checked ? "1" : "0") : control.value;
+      xml += field(control.name, value);
+    });
+    Object.keys(extra || {}).forEach(function (name) { xml += field(name, extra[name]); });
+    return xml;
+  }
+
+  // The status line of a form: its [role=status] element, made beside the buttons if missing.
+  function statusOf(form) {
+    if (!form) return null;
+    var status = form.querySelector("[role=status]");
+    if (status) return status;
+    status = document.createElement("span");
+    status.setAttribute("role", "status");
+    status.setAttribute("aria-live", "polite");
+    var submit = form.querySelector("button[type=submit], input[type=submit], button:not([type])");
+    if (submit && submit.parentNode) submit.parentNode.appendChild(status);
+    else form.appendChild(status);
+    return status;
+  }
+
+  function setStatus(status, text, kind) {
+    if (!status) return;
+    status.textContent = text;
+    status.classList.remove("ok", "failed", "busy");
+    if (kind) status.classList.add(kind);
+    if (status.hidden) status.hidden = !text;
+    fitFrame();
+  }
+
+  // The reason a refused save gives: the page's error message, or the job's error text.
+  function refusalText(request) {
+    var answer = request.responseXML;
+    if (answer) {
+      var message = answer.querySelector("error > message");
+      if (message && message.textContent) return message.textContent;
+      var error = answer.documentElement && answer.documentElement.querySelector(":scope > error");
+      if (error && error.textContent) return error.textContent;
+    }
+    if (request.status && request.status !== 200) return "The server answered " + request.status + ".";
+    return "The server did not confirm the save.";
+  }
+
+  function markField(form, answer) {
+    if (!form || !answer) return;
+    var name = answer.querySelector("postresults > formfield");
+    var control = name && name.textContent && form.elements[name.textContent];
+    if (control && control.focus) control.focus();
+  }
+
+  // Posts XML fields to a page ("POSTXML"). options: status (element), form, next (URL shown
+  // after success), done(answer) (runs after success instead of the default), quiet (no
+  // "Saved." line), savedText.
+  function post(url, xml, options) {
+    options = options || {};
+    var status = options.status || statusOf(options.form);
+    setStatus(status, "Saving...", "busy");
+    var request = new XMLHttpRequest();
+    request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
+    request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
+    request.onload = function () {
+      var answer = request.responseXML;
+      var complete = answer && answer.querySelector("postresults > complete");
+      if (request.status === 200 && complete && complete.textContent === "true") {
+        var text = options.savedText || "Saved.";
+        if (options.done) {
+          setStatus(status, options.quiet ? "" : text, "ok");
+          options.done(answer);
+        } else if (options.next) {
+          flash(text);
+          location.href = options.next;
+        } else {
+          setStatus(status, text, "ok");
+        }
+        return;
+      }
+      var reason = refusalText(request);
+      if (status) setStatus(status, "Not saved: " + reason, "failed");
+      else window.alert("Not saved: " + reason);
+      markField(options.form, answer);
+    };
+    request.onerror = function () {
+      setStatus(status, "Not saved: the server did not answer.", "failed");
+    };
+    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + xml + "</Form></root>");
+    return request;
+  }
+
+  // Posts a form's fields to the form's own page (data-page or the current page, plus
+  // data-query) with the extra fields.
+  function postForm(form, extra, options) {
+    options = options || {};
+    options.form = form;
+    if (!options.next && form.dataset.next) options.next = form.dataset.next;
+    var page = form.dataset.page || location.pathname.replace(/^.*\//, "");
+    var query = form.dataset.query || "";
+    return post(page + (query ? "?" + query : ""), formFields(form, extra), options);
+  }
+
+  // ---- ordinary forms that save ------------------------------------------------------------
+
+  // A form of class "saves" (method post, or get) is sent in the background: when the page it
+  // answers with is an error page, its message goes beside the form, which keeps what was
+  // typed; otherwise the page (or data-next) is shown again saying "Saved." (or data-saved).
+  function submitSaving(form, submitter) {
+    var status = statusOf(form);
+    setStatus(status, "Saving...", "busy");
+    var data = new FormData(form, submitter);
+    var method = (form.getAttribute("method") || "get").toUpperCase();
+    var action = form.getAttribute("action") || location.href;
+    var init = { method: method, credentials: "same-origin" };
+    if (method === "GET") {
+      var url = new URL(action, location.href);
+      data.forEach(function (value, name) { url.searchParams.append(name, value); });
+      action = url.href;
+    } else {
+      init.body = form.enctype === "multipart/form-data" ? data : new URLSearchParams(data);
+    }
+    fetch(action, init).then(function (response) {
+      return response.text().then(function (text) { return { ok: response.ok, text: text }; });
+    }).then(function (answer) {
+      var page = new DOMParser().parseFromString(answer.text, "text/html");
+      var error = page.querySelector(".error-panel .error-message, #loginForm");
+      if (!answer.ok || error) {
+        var reason = error && error.id !== "loginForm" ? error.textContent
+            : error ? "the session has ended; log in again." : "the server answered with an error.";
+        setStatus(status, "Not saved: " + reason, "failed");
+        return;
+      }
+      reloadWith((submitter && submitter.dataset.saved) || form.dataset.saved || "Saved.",
+                 form.dataset.next);
+    }).catch(function () {
+      setStatus(status, "Not saved: the server did not answer.", "failed");
+    });
+  }
+
+  // ---- messages across a reload --------------------------------------------------------------
+
+  function flash(text) {
+    try { sessionStorage.setItem(flashKey, text); } catch (e) { /* private mode */ }
+  }
+
+  // Shows a message in the page's message line (under the title bar).
+  function notify(text, kind) {
+    var line = document.getElementById("pageFlash");
+    if (!line) return;
+    line.textContent = text;
+    line.classList.toggle("failed", kind === "failed");
+    line.hidden = !text;
+    fitFrame();
+  }
+
+  // Reloads the page (or opens next) and shows text there.
+  function reloadWith(text, next) {
+    flash(text);
+    if (next) location.href = next;
+    else location.reload();
+  }
+
+  function showFlash() {
+    var text = null;
+    try {
+      text = sessionStorage.getItem(flashKey);
+      sessionStorage.removeItem(flashKey);
+    } catch (e) { /* private mode */ }
+    if (text) notify(text);
+  }
+
+  // ---- start ---------------------------------------------------------------------------------
+
+  function init() {
+    showFlash();
+    // A submit button with data-confirm asks before its form goes (before any other handler).
+    document.addEventListener("submit", function (event) {
+      var button = event.submitter;
+      if (button && button.dataset.confirm && !window.confirm(button.dataset.confirm)) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+      }
+    }, true);
+    // A list without rows says so (tables that carry the text in data-empty).
+    document.querySelectorAll("table[data-empty]").forEach(function (table) {
+      var body = table.tBodies[0];
+      if (!body || body.rows.length) return;
+      var row = body.insertRow();
+      var cell = row.insertCell();
+      cell.colSpan = table.rows[0] ? table.rows[0].cells.length : 1;
+      cell.className = "empty";
+      cell.textContent = table.dataset.empty;
+    });
+    document.querySelectorAll("form.saves").forEach(function (form) {
+      form.addEventListener("submit", function (event) {
+        event.preventDefault();
+        submitSaving(form, event.submitter);
+      });
+    });
+    // Tabs that open their page in a frame mark the chosen tab.
+    document.querySelectorAll("nav.tabs").forEach(function (tabs) {
+      tabs.addEventListener("click", function (event) {
+        var tab = event.target.closest("a[target]");
+        if (!tab) return;
+        tabs.querySelectorAll("a").forEach(function (a) { a.removeAttribute("aria-current"); });
+        tab.setAttribute("aria-current", "page");
+      });
+    });
+    if (embedded) {
+      fitFrame();
+      if (window.ResizeObserver) new ResizeObserver(fitFrame).observe(document.body);
+      window.addEventListener("load", fitFrame);
+    }
+  }
+
+  // Buttons with data-action (inside root, default the document) post that action with their
+  // data-id under idField to page (plus query) and reload the page saying doneText, after
+  // data-confirm when the button carries one.
+  function bindActionButtons(page, idField, query, root, doneText) {
+    (root || document).querySelectorAll("button[data-action]").forEach(function (button) {
+      if (button.dataset.bound) return;
+      button.dataset.bound = "1";
+      button.addEventListener("click", function () {
+        if (button.dataset.confirm && !window.confirm(button.dataset.confirm)) return;
+        var xml = field("Action", button.dataset.action);
+        if (button.dataset.id !== undefined) xml += field(idField, button.dataset.id);
+        post(page + (query ? "?" + query : ""), xml, {
+          status: document.getElementById("pageFlash"),
+          done: function () {
+            reloadWith(button.dataset.done || doneText ||
+                (button.dataset.action === "delete" ? "Deleted." : "Done."));
+          }
+        });
+      });
+    });
+  }
+
+  window.orv = {
+    readDocXML: readDocXML, docValue: docValue, escapeXml: escapeXml, field: field,
+    formFields: formFields, statusOf: statusOf, setStatus: setStatus, post: post,
+    postForm: postForm, bindActionButtons: bindActionButtons, flash: flash, notify: notify,
+    reloadWith: reloadWith, fitFrame: fitFrame
+  };
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", init);
+  else init();
 })();

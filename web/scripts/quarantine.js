@@ -9,26 +9,15 @@
   }
 
   function post(form, action) {
-    var status = form.querySelector("[role=status]");
     var id = form.querySelector("[name=selectId]");
-    var body = "<Action>" + action + "</Action>" + (id ? "<selectId>" + Number(id.value) + "</selectId>" : "");
-    status.textContent = "Working...";
-    var request = new XMLHttpRequest();
-    request.open("POST", location.pathname + "?POSTXML=1");
-    request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
-    request.onload = function () {
-      var answer = request.responseXML;
-      var info = text(answer, "moreInfo");
-      var failure = text(answer, "message") || text(answer, "error");
-      if (request.status === 200 && text(answer, "complete") === "true") {
-        if (info) alert(info);
-        location.reload();
-        return;
+    var xml = orv.field("Action", action) + (id ? orv.field("selectId", Number(id.value)) : "");
+    orv.post(location.pathname.replace(/^.*\//, ""), xml, {
+      status: form.querySelector("[role=status]"),
+      done: function (answer) {
+        var info = text(answer, "moreInfo");
+        orv.reloadWith(info || (action.indexOf("delete") === 0 ? "Deleted." : "Done."));
       }
-      status.textContent = failure || "Failed (" + request.status + ")";
-    };
-    request.onerror = function () { status.textContent = "The server did not answer."; };
-    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + body + "</Form></root>");
+    });
   }
 
   function init() {

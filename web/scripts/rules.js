@@ -3,38 +3,11 @@
 (function () {
   "use strict";
 
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
-  // Posts fields ([name, value] pairs) as an XML form to url; done(true) once the server says
-  // the change is complete, else the status element shows why not.
+  // Posts fields ([name, value] pairs) as an XML form to url; done() once the server says the
+  // change is complete, else the status element shows why not.
   function postForm(url, fields, status, done) {
-    var xml = fields.map(function (f) {
-      return "<" + f[0] + ">" + escapeXml(f[1]) + "</" + f[0] + ">";
-    }).join("");
-    var request = new XMLHttpRequest();
-    request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
-    request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
-    if (status) status.textContent = "Saving...";
-    request.onload = function () {
-      var answer = request.responseXML;
-      var complete = answer && answer.getElementsByTagName("complete")[0];
-      if (request.status === 200 && complete && complete.textContent === "true") {
-        if (status) status.textContent = "";
-        done();
-        return;
-      }
-      var message = answer && (answer.getElementsByTagName("message")[0] ||
-                               answer.getElementsByTagName("error")[0]);
-      if (status) status.textContent = "Not saved: " + (message ? message.textContent : request.status);
-    };
-    request.onerror = function () {
-      if (status) status.textContent = "Not saved: the server did not answer.";
-    };
-    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + xml + "</Form></root>");
+    var xml = fields.map(function (f) { return orv.field(f[0], f[1]); }).join("");
+    return orv.post(url, xml, { status: status, done: done, quiet: true });
   }
 
   function value(form, name) {
@@ -91,7 +64,7 @@
       if (window.orvRuleCollections) fields = fields.concat(window.orvRuleCollections(form));
       var url = form.dataset.page + (form.dataset.id !== "0" ? "?ID=" + form.dataset.id : "");
       postForm(url, fields, form.querySelector(".status"), function () {
-        location.href = form.dataset.back;
+        orv.reloadWith("Saved.", form.dataset.back);
       });
     });
   }
@@ -108,17 +81,17 @@
       else if (event.target.classList.contains("delete-rule")) {
         if (!confirm("Delete the rule \"" + row.dataset.name + "\"?")) return;
         postForm(table.dataset.page, [["Action", "delete"], ["ID", row.dataset.id]], status,
-                 function () { location.href = table.dataset.page; });
+                 function () { orv.reloadWith("Deleted.", table.dataset.page); });
       }
     });
     var save = document.getElementById("saveOrder");
     if (save) save.addEventListener("click", function () {
       var fields = [["Action", "reorder"]];
-      table.querySelectorAll("tbody tr").forEach(function (row, i) {
+      table.querySelectorAll("tbody tr[data-id]").forEach(function (row, i) {
         fields.push(["ruleorder" + i, row.dataset.id]);
       });
       postForm(table.dataset.page, fields, status, function () {
-        location.href = table.dataset.page;
+        orv.reloadWith("Order saved.", table.dataset.page);
       });
     });
   }

@@ -3,27 +3,10 @@
 (function () {
   "use strict";
 
-  function escapeXml(text) {
-    return String(text).replace(/[<>&'"]/g, function (c) {
-      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
-    });
-  }
-
-  function field(name, value) {
-    return "<" + name + ">" + escapeXml(value) + "</" + name + ">";
-  }
+  var field = orv.field;
 
   function post(url, xml, status, done) {
-    var request = new XMLHttpRequest();
-    request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
-    request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
-    request.onload = function () {
-      var error = request.responseXML && request.responseXML.querySelector("ERROR, Error");
-      if (request.status === 200 && !error) done();
-      else status.textContent = error ? error.textContent : "The request failed.";
-    };
-    request.onerror = function () { status.textContent = "The request failed."; };
-    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + xml + "</Form></root>");
+    return orv.post(url, xml, { status: status, done: done, quiet: true });
   }
 
   // The target fields and switches each report type reads (type -> object -> field names).
@@ -88,7 +71,9 @@
         var value = input.type === "checkbox" ? (input.checked ? 1 : 0) : input.value;
         xml += field(input.name, value);
       });
-      post("schedulereport.orv", xml, status, function () { location.href = "scheduledreports.orv"; });
+      post("schedulereport.orv", xml, status, function () {
+        orv.reloadWith("Saved.", "scheduledreports.orv");
+      });
     });
   }
 
@@ -102,14 +87,16 @@
       if (!chosen || !confirm("Delete this schedule and its stored results?")) return;
       post(location.pathname.replace(/^.*\//, ""),
            field("Action", "delete") + field("selectId", chosen.value), status,
-           function () { location.reload(); });
+           function () { orv.reloadWith("Deleted."); });
     });
     var delResults = document.getElementById("deleteResults");
     if (delResults) delResults.addEventListener("click", function () {
       var ids = Array.prototype.map.call(document.querySelectorAll("input[name=SELECTID]:checked"),
                                          function (c) { return c.value; });
       if (!ids.length || !confirm("Delete the chosen results?")) return;
-      post("viewresults.orv", field("SELECTID", ids.join(",")), status, function () { location.reload(); });
+      post("viewresults.orv", field("SELECTID", ids.join(",")), status, function () {
+        orv.reloadWith("Deleted.");
+      });
     });
   }
 

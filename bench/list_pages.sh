@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The ticket list at a million tickets: the administrator's Inbox view of the demo database
+# (bench/demo_data.sh's 1,000,000 tickets) through the host with 8 extension workers, next to the
+# bare Boost.Beast server of the host benchmark in the same run. Prints one line per figure with
+# its target:
+#   ticket list, one connection          p99 < 30 ms
+#   ticket list, 8 connections           >= 2,000 pages/s
+#   ticket list page 1000                median about that of page 1
+#   list opened at a ticket (&TicketID=) p99 < 30 ms
+#   ticket's page (tickethistory), 8 conn. >= 2,000 pages/s
+#   64 connections, each its own session 0 errors
+#   rendered main page / bare Beast      >= 0.5
+# Usage: bench/list_pages.sh [build-dir] [seconds per figure]
+#   ORV_BENCH_RUN=DIR reuses a run folder made by `orvsetup --run DIR --demo-tickets 1000000`
+#   (SQLite, or PostgreSQL with --pgsql) whose administrator password is ORV_ADMIN_PASSWORD;
+#   setup runs on it again, which adds any new index. Without it a temporary SQLite one is made.
+#   On PostgreSQL, ORV_BENCH_PSQL gives psql's connection string for the look-ups of this script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+SECONDS_RUN=${2:-10}
+[ -n "${ORV_BENCH_NO_BUILD:-}" ] ||
+  cmake --build "$BUILD" --target orvhost orvisapi orvsetup bench_BareBeastServer >/dev/null
+
+PASSWORD=${ORV_ADMIN_PASSWORD:-Bench-List-1}
+RUN=${ORV_BENCH_RUN:-}
+if [ -z "$RUN" ]; then
+  RUN=$(mktemp -d)
+  CLEAN_RUN=$RUN
+fi
+export ORV_CONFIG="$RUN/tidewell.conf"
+ORV_ADMIN_PASSWORD=$PASSWORD "$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" \
+  ${CLEAN_RUN:+--demo-tickets 1000000} >/dev/null
+
+sql() {  # one value from the installation's database
+  if [ -n "${ORV_BENCH_PSQL:-}" ]; then
+    psql "$ORV_BENCH_PSQL" -Atc "$1"
+  else
+    sqlite3 "$RUN/tidewell.db" "$1"
+  fi
+}
+sql "UPDATE ServerParameters SET DataValue='8' WHERE ServerParameterID=29" >/dev/null
+VIEW=$(sql "SELECT MIN(TicketBoxViewID) FROM TicketBoxViews WHERE AgentID=1 AND TicketBoxID=1")
+# A ticket half-way down the Inbox, for the list opened at it and for its own page.
+TICKET=$(sql "SELECT TicketID FROM Tickets WHERE TicketBoxID=1 AND IsDeleted=0 AND \
+  TicketStateID>1 ORDER BY TicketID LIMIT 1 OFFSET (SELECT COUNT(*)/2 FROM Tickets WHERE \
+  TicketBoxID=1 AND IsDeleted=0 AND TicketStateID>1)")
+
+start() {  # log file, command... ; prints the port once the server listens
+  local out=$1
+  shift
+  "$@" >"$out" 2>&1 &
+  echo $! >"$out.pid"
+  for _ in $(seq 100); do
+    if grep -q "listening on" "$out"; then break; fi
+    sleep 0.1
+  done
+  grep -o 'listening on [0-9.]*:[0-9]*' "$out" | sed 's/.*://'
+}
+host_port=$(start "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
+  --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
+bare_port=$(start "$RUN/bare.log" "$BUILD/bench/bench_BareBeastServer" --port 0 --threads 4)
+trap 'kill "$(cat "$RUN/host.log.pid")" "$(cat "$RUN/bare.log.pid")" 2>/dev/null || true
+      [ -z "${CLEAN_RUN:-}" ] || rm -rf "$CLEAN_RUN"' EXIT
+
+UA="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"
+SITE="http://127.0.0.1:$host_port"
+login() {  # prints a new session id of the administrator
+  local jar
+  jar=$(mktemp)
+  curl -s -c "$jar" -A "$UA" "$SITE/login.orv" >/dev/null
+  curl -s -b "$jar" -c "$jar" -A "$UA" -d "username=admin&password=$PASSWORD" "$SITE/login.orv" \
+    >/dev/null
+  awk '$6 == "ORVSessionID" {print $7}' "$jar"
+  rm -f "$jar"
+}
+cookie=$(login)
+[ -n "$cookie" ] || { echo "login failed"; exit 1; }
+LIST="$SITE/ticketlist.orv?TicketBoxView=$VIEW"
+for url in "$LIST" "$LIST&TicketID=$TICKET" "$SITE/tickethistory.orv?ID=$TICKET" "$SITE/main.orv"; do
+  page=$(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$url")
+  [[ $page != *"Exception</title>"* ]] || { echo "$url fails: $page" | head -c 2000; exit 1; }
+done
+[[ $(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$LIST") == *'id="ticketRows"'* ]] ||
+  { echo "the Inbox view lists nothing"; exit 1; }
+
+ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
+  awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
+                         else if (v ~ /m$/) print v * 60000; else print v * 1000 }'
+}
+wrk_run() {  # connections url [extra wrk arguments]: wrk's whole report
+  local c=$1 url=$2
+  shift 2
+  wrk -t"$((c < 4 ? c : 4))" -c"$c" -d"${SECONDS_RUN}s" --latency --timeout 30s \
+    -H "User-Agent: $UA" -H "Cookie: ORVSessionID=$cookie" "$@" "$url"
+}
+rate() { awk '/Requests\/sec/ {print $2}'; }
+percentile() { awk -v p="$1" '$1 == p {print $2; exit}'; }
+errors() {  # answers that are not 2xx/3xx plus socket errors
+  awk '/Non-2xx/ {n += $NF} /Socket errors/ {gsub(",", ""); n += $4 + $6 + $8 + $10}
+       END {print n + 0}'
+}
+verdict() { awk "BEGIN {print ($1) ? \"ok\" : \"MISSED\"}"; }
+
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-42s %-34s %-18s %s\n' figure measured target verdict
+line() { printf '%-42s %-34s %-18s %s\n' "$1" "$2" "$3" "$4"; }
+
+one=$(wrk_run 1 "$LIST")
+p50=$(ms "$(percentile 50% <<<"$one")")
+p99=$(ms "$(percentile 99% <<<"$one")")
+line "ticket list, sequential" "median $p50 ms, p99 $p99 ms" "p99 < 30 ms" "$(verdict "$p99 < 30")"
+
+eight=$(wrk_run 8 "$LIST")
+line "ticket list, 8 connections" "$(rate <<<"$eight") pages/s" ">= 2,000 pages/s" \
+  "$(verdict "$(rate <<<"$eight") >= 2000")"
+
+deep=$(wrk_run 1 "$LIST&CurrentPage=1000")
+deep50=$(ms "$(percentile 50% <<<"$deep")")
+line "ticket list page 1000" "median $deep50 ms (page 1: $p50)" "same as page 1" \
+  "$(verdict "$deep50 < 2 * $p50 + 1")"
+
+at=$(wrk_run 1 "$LIST&TicketID=$TICKET")
+at99=$(ms "$(percentile 99% <<<"$at")")
+line "list opened at a ticket" "median $(ms "$(percentile 50% <<<"$at")") ms, p99 $at99 ms" \
+  "< 30 ms" "$(verdict "$at99 < 30")"
+
+history=$(wrk_run 8 "$SITE/tickethistory.orv?ID=$TICKET")
+line "ticket's page (tickethistory), 8 conn." "$(rate <<<"$history") pages/s" \
+  ">= 2,000 pages/s" "$(verdict "$(rate <<<"$history") >= 2000")"
+
+# 64 connections, one session each: wrk gives each of its threads one connection and one id.
+cookies=$(mktemp)
+for _ in $(seq 64); do login; done >"$cookies"
+lua=$(mktemp --suffix=.lua)
+cat >"$lua" <<EOF
+local ids, n = {}, 0
+for line in io.lines("$cookies") do ids[#ids + 1] = line end
+function setup(thread) n = n + 1; thread:set("id", ids[n]) end
+function init(args) wrk.headers["Cookie"] = "ORVSessionID=" .. id end
+EOF
+many=$(wrk -t64 -c64 -d"${SECONDS_RUN}s" --timeout 30s -H "User-Agent: $UA" -s "$lua" "$LIST")
+rm -f "$cookies" "$lua"
+line "64 connections, each its own session" \
+  "$(errors <<<"$many") errors, $(rate <<<"$many") pages/s" "0 errors" \
+  "$(verdict "$(errors <<<"$many") == 0")"
+
+main=$(wrk -t4 -c32 -d"${SECONDS_RUN}s" -H "User-Agent: $UA" -H "Cookie: ORVSessionID=$cookie" \
+  "$SITE/main.orv" | rate)
+bare=$(wrk -t4 -c32 -d"${SECONDS_RUN}s" "http://127.0.0.1:$bare_port/bench.orv?hello" | rate)
+ratio=$(awk -v a="$main" -v b="$bare" 'BEGIN {printf "%.2f", a / b}')
+line "rendered main page vs bare Beast" "$ratio ($main vs $bare req/s)" ">= 0.5" \
+  "$(verdict "$ratio >= 0.5")"
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

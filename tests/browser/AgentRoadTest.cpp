@@ -1,0 +1,420 @@
+// An agent's day in headless Chromium, by clicks and typing only: an agent who is no
+// administrator and holds rights on one ticket box opens the box from the left pane, reads a
+// ticket's conversation, answers with a standard response, an attachment and a spell check,
+// finds the answer in Sent Items and in the thread, adds a note, changes priority and state,
+// finds the ticket through the quick search, creates a ticket for a new contact, deletes and
+// restores it, and opens the Alerts and Notes folders. No page may show an error and the
+// console must stay clean. A second test counts the ticket rows visible at 1366x768.
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "BrowserSupport.h"
+#include "db/ODBCQuery.h"
+#include "foundation/TicketBoxViewFns.h"
+#include "pages/framework/AgentCategories.h"
+
+namespace {
+
+using namespace browser_support;
+constexpr const char* kAdminPassword = "Road-Admin-5";
+constexpr const char* kAgentPassword = "Robin-Road-8";
+
+// Text of the page in the right pane, of the left pane, and whether the right pane shows an
+// error or a page that is not built.
+constexpr const char* kPageText =
+    "(function(){var m=document.getElementById('mainFrame');var d=m&&m.contentDocument;"
+    "var r=d&&d.getElementById('rightPane');var p=r&&r.contentDocument;"
+    "return p&&p.body?p.body.innerText:'';})()";
+
+class AgentRoadInBrowser : public InstalledSystemInBrowser {
+protected:
+    AgentRoadInBrowser() : InstalledSystemInBrowser("agentroad", kAdminPassword) {
+        m_demoTickets = 200;
+    }
+
+    static std::string Text(CODBCQuery& q, const std::string& sql) {
+        char value[256] = {};
+        SQLLEN len = 0;
+        q.Initialize(1, 0);
+        q.BindCol(value, sizeof value, &len);
+        q.Execute(sql.c_str());
+        return q.Fetch() == 0 && len != SQL_NULL_DATA ? value : "";
+    }
+    std::string Text(const std::string& sql) {
+        CODBCQuery q;
+        return Text(q, sql);
+    }
+    static void Exec(CODBCQuery& q, const std::string& sql) {
+        q.Initialize(1, 0);
+        q.Execute(sql.c_str());
+    }
+
+    // Robin: an ordinary agent with rights of his own on the box "Support" only (every other box
+    // follows the default, which gives nothing), a view of that box showing all its tickets, his
+    // address, the category his rights reach, and a standard response filed under the box's
+    // name.
+    void Prepare() override {
+        ASSERT_EQ(sodium_init() >= 0, true);
+        CODBCQuery q;
+        char hash[crypto_pwhash_STRBYTES];
+        ASSERT_EQ(crypto_pwhash_str(hash, kAgentPassword, std::strlen(kAgentPassword),
+                                    crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                    crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                  0);
+        Exec(q,
+             "INSERT INTO Objects (ActualID,ObjectTypeID,BuiltIn,UseDefaultRights) VALUES "
+             "(0,1,0,1)");
+        const std::string object = Text(q, "SELECT MAX(ObjectID) FROM Objects");
+        q.Initialize(1, 0);
+        q.BindParam(hash);
+        q.Execute(
+            ("INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,"
+             "MaxReportRowsPerPage,QuoteMsgInReply,ReplyQuotedPrefix,StyleSheetID,IsDeleted,"
+             "ForceSpellCheck,SignatureTopReply,HasLoggedIn,DefaultTicketBoxID,UseMarkAsRead,"
+             "MarkAsReadSeconds,CloseTicket,RouteToInbox) VALUES ('robin',?,'Robin Field',1," +
+             object + ",25,1,'>',1,0,1,1,1,1,1,1,0,0)")
+                .c_str());
+        m_agent = Text(q, "SELECT AgentID FROM Agents WHERE LoginName='robin'");
+        Exec(q, "UPDATE Objects SET ActualID=" + m_agent + " WHERE ObjectID=" + object);
+        Exec(q, "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (" + m_agent + ",1)");
+        Exec(q,
+             "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
+             "(0," +
+                 m_agent + ",1,'robin@desk.example')");
+        Exec(q,
+             "UPDATE Agents SET DefaultAgentAddressID=(SELECT MAX(PersonalDataID) FROM "
+             "PersonalData) WHERE AgentID=" +
+                 m_agent);
+        m_box = Text(q, "SELECT TicketBoxID FROM TicketBoxes WHERE Name='Support'");
+        const std::string boxObject =
+            Text(q, "SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=" + m_box);
+        Exec(q, "UPDATE AccessControl SET AccessLevel=0 WHERE ObjectID=2 AND GroupID=1");
+        Exec(q, "UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=" + boxObject);
+        Exec(q, "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (" +
+                    m_agent + ",0,4," + boxObject + ")");
+        CreateDefaultTicketBoxViews(q, std::stoi(m_agent), std::stoi(m_agent));
+        Exec(q,
+             "INSERT INTO TicketBoxViews (AgentID,TicketBoxID,AgentBoxID,TicketBoxViewTypeID,"
+             "SortField,SortAscending,ShowOwnedItems,ShowClosedItems,UseDefault) VALUES (" +
+                 m_agent + "," + m_box + ",0,6,2,1,1,1,1)");
+        m_view = Text(q,
+                      "SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 "
+                      "AND AgentID=" +
+                          m_agent);
+        RefreshAgentTicketCategories(q, std::stoi(m_agent));
+        Exec(q, "INSERT INTO StdResponseCategories (CategoryName) VALUES ('Support')");
+        Exec(q,
+             "INSERT INTO StandardResponses (Subject,StdResponseCatID,StandardResponse,"
+             "IsApproved,AgentID,IsDeleted,Note,UseKeywords,Keywords) VALUES ('Printer reset',"
+             "(SELECT MAX(StdResponseCatID) FROM StdResponseCategories),"
+             "'Please switch the printer off and on again.',1,1,0,'',0,'')");
+    }
+
+    // The browser's attention: the top window, the page in the right pane, the left pane.
+    void AtTop() { m_driver->SwitchToTop(); }
+    void InPage() {
+        AtTop();
+        m_driver->SwitchToFrame("#mainFrame");
+        m_driver->SwitchToFrame("#rightPane");
+    }
+    void InLeftPane() {
+        AtTop();
+        m_driver->SwitchToFrame("#leftPane");
+    }
+
+    // Waits in the right pane for the condition; fails on an error page or a missing page.
+    void WaitInPage(const std::string& condition, const char* step) {
+        WebDriver& b = *m_driver;
+        AtTop();
+        const bool shown = b.WaitFor(
+            "(function(){var m=document.getElementById('mainFrame').contentDocument;"
+            "var r=m&&m.getElementById('rightPane');var d=r&&r.contentDocument;"
+            "return !!(d&&d.readyState==='complete'&&d.body);})()");
+        ASSERT_TRUE(shown) << step;
+        InPage();
+        const bool ok =
+            b.WaitFor("document.readyState==='complete' && (" + condition +
+                      " || document.querySelector('.error-panel,[role=alert]')!==null)");
+        const std::string text = b.Script("return document.body.innerText;");
+        ASSERT_TRUE(ok) << step << "\n" << text;
+        EXPECT_EQ(b.Script("return String(document.querySelector('.error-panel')===null);"), "true")
+            << step << "\n"
+            << text;
+        EXPECT_EQ(text.find("not available yet"), std::string::npos) << step;
+        EXPECT_EQ(text.find("An exception has occurred"), std::string::npos) << step;
+        ASSERT_EQ(b.Script("return String(" + condition + ");"), "true") << step << "\n" << text;
+    }
+
+    void ExpectCleanConsole(const char* step) {
+        for (const std::string& error : m_driver->ConsoleErrors())
+            ADD_FAILURE() << step << ": console error: " << error;
+    }
+
+    void LogIn() {
+        WebDriver& b = *m_driver;
+        b.Go(m_site + "login.orv");
+        ASSERT_TRUE(b.WaitFor("document.getElementById('loginForm') !== null"));
+        b.Type("#username", "robin");
+        b.Type("#password", kAgentPassword);
+        b.Click("#loginButton");
+        ASSERT_TRUE(b.WaitFor("document.getElementById('mainFrame') !== null"))
+            << b.Script("return document.body.innerText;");
+    }
+
+    // Opens the Support box from the left pane.
+    void OpenBox() {
+        InLeftPane();
+        ASSERT_TRUE(m_driver->WaitFor("document.getElementById('view" + m_view + "') !== null"))
+            << m_driver->Script("return document.body.innerText;");
+        m_driver->ClickWhenReady("#view" + m_view);
+        WaitInPage("document.querySelectorAll('#ticketRows tbody tr').length > 0", "ticket list");
+    }
+
+    // Robin's own view of the given type.
+    std::string View(int type) {
+        return Text("SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=" +
+                    std::to_string(type) + " AND AgentID=" + m_agent);
+    }
+
+    std::string m_agent, m_box, m_view;
+};
+
+TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
+    WebDriver& b = *m_driver;
+    LogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(b.Script("return document.getElementById('agentName').textContent;"), "Robin Field");
+    // No administration for him.
+    EXPECT_EQ(b.Script("return String(document.getElementById('menuSessions')===null);"), "true");
+
+    // The box and a ticket from its row.
+    OpenBox();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string ticket =
+        b.Script("return document.querySelector('#ticketRows tbody tr').dataset.id;");
+    const std::string subject = Text("SELECT Subject FROM Tickets WHERE TicketID=" + ticket);
+    b.Click("#ticketRows tbody tr a.open-ticket");
+    WaitInPage("document.getElementById('ticketPage')!==null", "ticket page");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(b.Script("return document.getElementById('ticketTitle').textContent;").find(subject),
+              std::string::npos);
+    // He has no one to escalate to: no Escalate button on his way.
+    EXPECT_EQ(b.Script("return String(document.getElementById('escalateTicket')===null);"), "true");
+    // The customer's message is in line, line breaks kept.
+    ASSERT_TRUE(
+        b.WaitFor("(function(){var f=document.querySelector('article.message.inbound "
+                  "iframe.message-body');return !!(f&&f.contentDocument&&"
+                  "f.contentDocument.body.innerHTML.indexOf('<br>')>=0);})()"));
+    EXPECT_NE(b.Script("return document.querySelector('article.message.inbound iframe')"
+                       ".contentDocument.body.innerText;")
+                  .find("Could you please help me"),
+              std::string::npos);
+
+    // Reply with a standard response, an attachment and a spell check.
+    b.Click("article.message.inbound button.reply");
+    WaitInPage("document.getElementById('composer')!==null", "composer");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(b.Script("return document.getElementById('FROM').value;"), "");
+    b.Click("#srTicketBox button.std-response");
+    ASSERT_TRUE(
+        b.WaitFor("document.getElementById('BODYFRAME').contentDocument.body.innerText"
+                  ".indexOf('switch the printer off')>=0"))
+        << b.Script("return document.getElementById('status').textContent;");
+    const std::string file = (m_run / "invoice.txt").string();
+    std::ofstream(file) << "Invoice 42\n";
+    b.SwitchToFrame("#attachFrame");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('uploadFile')!==null"));
+    b.Type("#uploadFile", file);
+    b.Click("#attachButton");
+    ASSERT_TRUE(b.WaitFor("document.body && document.body.innerText.indexOf('invoice.txt')>=0"))
+        << b.Script("return document.body.innerText;");
+    // A word typed wrong, found by the spell-check window and mended with its suggestion.
+    InPage();
+    b.SwitchToFrame("#BODYFRAME");
+    b.Type("body", "Kind regrads, Robin ");
+    InPage();
+    const std::string composerWindow = b.WindowHandle();
+    b.Click("#spellButton");
+    ASSERT_TRUE(b.SwitchToOtherWindow(composerWindow)) << "no spell-check window";
+    // Other unknown words (names in the quoted mail) are ignored; the typo gets its suggestion.
+    for (int step = 0; step < 30; ++step) {
+        ASSERT_TRUE(
+            b.WaitFor("!document.getElementById('spellDone').disabled || "
+                      "!document.getElementById('spellProblem').hidden"))
+            << b.Script("return document.body ? document.body.innerText : '';");
+        if (b.Script("return String(document.getElementById('spellProblem').hidden);") == "true")
+            break;
+        if (b.Script("return document.getElementById('spellWord').textContent;") != "regrads") {
+            const bool doubled =
+                b.Script(
+                    "return String(document.querySelector('[data-spell=ignoreall]').hidden);") ==
+                "true";
+            b.Click(doubled ? "[data-spell=ignore]" : "[data-spell=ignoreall]");
+            continue;
+        }
+        const std::string index = b.Script(
+            "return String(Array.prototype.findIndex.call(document.getElementById("
+            "'spellSuggestions').options,function(o){return o.value==='regards';})+1);");
+        ASSERT_NE(index, "0") << "no suggestion 'regards'";
+        b.Click("#spellSuggestions option:nth-child(" + index + ")");
+        b.Click("[data-spell=change]");
+    }
+    b.Click("#spellDone");
+    b.SwitchToWindow(composerWindow);
+    InPage();
+    EXPECT_TRUE(
+        b.WaitFor("document.getElementById('BODYFRAME').contentDocument.body.innerText"
+                  ".indexOf('Kind regards, Robin')>=0"))
+        << b.Script("return document.getElementById('BODYFRAME').contentDocument.body.innerText;");
+    b.Click("#sendButton");
+    WaitInPage("document.getElementById('ticketPage')!==null", "ticket page after sending");
+    ASSERT_FALSE(HasFatalFailure());
+    // The answer is in the thread with its attachment.
+    ASSERT_TRUE(b.WaitFor(
+        "Array.prototype.some.call(document.querySelectorAll('article.message.outbound "
+        "iframe.message-body'),function(f){return f.contentDocument&&f.contentDocument.body&&"
+        "f.contentDocument.body.innerText.indexOf('switch the printer off')>=0;})"));
+    EXPECT_NE(
+        b.Script("return document.getElementById('conversation').innerText;").find("invoice.txt"),
+        std::string::npos);
+    ExpectCleanConsole("reply");
+
+    // ... and, once the engine has handed it to the mail server (which is no part of this
+    // system, so the test plays it), in Sent Items.
+    EXPECT_EQ(Text("SELECT OutboundMessageStateID FROM OutboundMessages WHERE AgentID=" + m_agent),
+              "3");
+    {
+        CODBCQuery q;
+        Exec(q, "UPDATE OutboundMessages SET OutboundMessageStateID=2 WHERE AgentID=" + m_agent);
+    }
+    InLeftPane();
+    b.ClickWhenReady("#view" + View(3));
+    WaitInPage(
+        "document.getElementById('messageList')!==null && document.getElementById("
+        "'messageList').innerText.indexOf('RE: " +
+            subject + "')>=0",
+        "sent items");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Back to the ticket from the box: a note, then priority Urgent and state On Hold.
+    OpenBox();
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("#ticketRows tbody tr[data-id='" + ticket + "'] a.open-ticket");
+    WaitInPage("document.getElementById('ticketPage')!==null", "ticket page again");
+    b.Click("#addNote");
+    b.Type("#noteText", "Customer called back, printer works.");
+    b.Click("#saveNote");
+    WaitInPage(
+        "document.getElementById('notes')!==null && "
+        "document.getElementById('notes').innerText.indexOf('printer works')>=0",
+        "note added");
+    b.Click("#editProperties");
+    WaitInPage("document.getElementById('propsForm')!==null", "properties");
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("#PRIORITYID option[value='" +
+            Text("SELECT PriorityID FROM Priorities WHERE Name='Urgent'") + "']");
+    b.Click("#STATEID option[value='" +
+            Text("SELECT TicketStateID FROM TicketStates WHERE Description='On Hold'") + "']");
+    b.Click("#propsForm button[type=submit]");
+    ASSERT_TRUE(
+        b.WaitFor("document.querySelector('#propsForm [role=status]').textContent"
+                  ".indexOf('Saved')>=0"))
+        << b.Script("return document.body.innerText;");
+    b.Go("about:blank");  // a reload of the whole window
+    b.Go(m_site + "tidewell.orv");
+    OpenBox();
+    b.Click("#ticketRows tbody tr[data-id='" + ticket + "'] a.open-ticket");
+    WaitInPage("document.getElementById('ticketPage')!==null", "ticket page after reload");
+    EXPECT_EQ(b.Script("return document.getElementById('ticketPriority').textContent;"), "Urgent");
+    EXPECT_EQ(b.Script("return document.getElementById('ticketState').textContent;"), "On Hold");
+
+    // The quick search finds it by subject words and opens it from the results.
+    AtTop();
+    b.Type("#quickSearch", subject);
+    b.Click("#quickSearchButton");
+    WaitInPage("document.getElementById('resultRows')!==null", "search results");
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("#resultRows tr[data-id='" + ticket + "'] a.open-ticket");
+    WaitInPage(
+        "document.getElementById('ticketPage')!==null && "
+        "document.getElementById('ticketPage').dataset.ticket==='" +
+            ticket + "'",
+        "ticket from the results");
+    ExpectCleanConsole("search");
+
+    // A new ticket for a new contact, deleted and restored from the trash.
+    AtTop();
+    b.Click("#menuNewTicket");
+    WaitInPage("document.getElementById('newTicketForm')!==null", "new ticket");
+    ASSERT_FALSE(HasFatalFailure());
+    b.Type("#NAME", "Quinn Newcomer");
+    b.Type("#EMAIL", "quinn@newcomer.example");
+    b.Type("#SUBJECT", "Scanner jams on every page");
+    b.Click("#TICKETBOX option[value='" + m_box + "']");
+    b.Click("#newTicketForm button[type=submit]");
+    WaitInPage("document.getElementById('ticketPage')!==null", "the new ticket");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string created =
+        b.Script("return document.getElementById('ticketPage').dataset.ticket;");
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM Contacts WHERE Name='Quinn Newcomer'"), "1");
+    b.Click("#deleteTicket");
+    b.AcceptAlert();
+    WaitInPage(
+        "document.getElementById('ticketList')!==null || "
+        "document.getElementById('searchForm')!==null",
+        "after deleting");
+    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=" + created), "1");
+    AtTop();
+    b.Click("#menuDeletedTickets");
+    WaitInPage("document.querySelector(\"#resultRows tr[data-id='" + created + "']\")!==null",
+               "deleted tickets");
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("#resultRows tr[data-id='" + created + "'] input.select-row");
+    b.Click("#actionRestore");
+    WaitInPage("document.querySelector(\"#resultRows tr[data-id='" + created + "']\")===null",
+               "restored");
+    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=" + created), "0");
+
+    // The Alerts and Notes folders of the left pane.
+    for (int type : {8, 11}) {
+        InLeftPane();
+        b.ClickWhenReady("#view" + View(type));
+        WaitInPage(std::string("location.pathname.indexOf('") +
+                       (type == 8 ? "alertlist" : "contactnotes") +
+                       ".orv')>=0 && document.body.innerText.indexOf(" +
+                       (type == 8 ? "'alerts'" : "'Note'") + ")>=0",
+                   type == 8 ? "alerts folder" : "notes folder");
+    }
+    ExpectCleanConsole("the end of the day");
+}
+
+TEST_F(AgentRoadInBrowser, FifteenTicketRowsFitAt1366x768) {
+    WebDriver& b = *m_driver;
+    b.SetWindowSize(1366, 768);
+    LogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenBox();
+    ASSERT_FALSE(HasFatalFailure());
+    // Rows wholly inside the right pane's window, and nothing wider than it.
+    const std::string visible = b.Script(
+        "return String(Array.prototype.filter.call(document.querySelectorAll('#ticketRows tbody "
+        "tr'),function(r){var b=r.getBoundingClientRect();return b.top>=0&&b.bottom<=innerHeight"
+        "&&b.height<30;}).length);");
+    EXPECT_GE(std::stoi(visible), 15)
+        << "window " << b.Script("return innerWidth+'x'+innerHeight;");
+    EXPECT_EQ(b.Script("return String(document.documentElement.scrollWidth<=document."
+                       "documentElement.clientWidth);"),
+              "true")
+        << b.Script(
+               "return document.documentElement.scrollWidth+' > '+document.documentElement."
+               "clientWidth+': '+Array.prototype.map.call(document.querySelectorAll("
+               "'#ticketRows thead th'),function(t){return t.textContent.trim()+'='+"
+               "Math.round(t.getBoundingClientRect().width);}).join(' ');");
+    ExpectCleanConsole("list");
+}
+
+}  // namespace

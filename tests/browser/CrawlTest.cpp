@@ -1,0 +1,262 @@
+// Every page an agent reaches by clicks, in headless Chromium on a demo installation:
+// - the administrator clicks every menu entry and every non-destructive link and button that
+//   opens a page (crawl.js); no page may be an error page, a placeholder, or log a console
+//   error, and the crawl lists what it visited (crawl-administrator.txt in the build folder);
+// - the administrator creates an agent through the form, which says "Saved.";
+// - that agent, who is no administrator, finds no administration entry in the menu, and typed
+//   administration addresses answer the access-denied page.
+// The run also takes the README's screenshots: into $ORV_SCREENSHOT_DIR when set (scripts/test.sh
+// points it at docs/screenshots/, so they follow the pages), else into the build folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "BrowserSupport.h"
+
+namespace {
+
+using namespace browser_support;
+constexpr const char* kPassword = "Crawl-Test-7";
+constexpr const char* kAgentPassword = "Robin-Pass-4";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// What a crawl saw: one line per page visited ("page | title | reached from") and one per
+// problem ("page: what").
+struct Crawl {
+    std::vector<std::string> visited;
+    std::vector<std::string> problems;
+    std::map<std::string, std::string> menu;  // entry id -> address
+};
+
+class CrawlInBrowser : public InstalledSystemInBrowser {
+protected:
+    CrawlInBrowser() : InstalledSystemInBrowser("crawl", kPassword) { m_demoTickets = 300; }
+
+    void LogIn(const std::string& user, const std::string& password) {
+        WebDriver& b = *m_driver;
+        b.TopFrame();
+        SubmitLogin(user, password);
+        ASSERT_TRUE(b.WaitFor("document.getElementById('mainFrame') !== null"))
+            << b.Script("return document.body.innerText;");
+        ASSERT_TRUE(PaneReady());
+    }
+
+    // True once the page frame shows a loaded page.
+    bool PaneReady() {
+        return m_driver->WaitFor(
+            "(function(){var m=document.getElementById('mainFrame');var d=m&&m.contentDocument;"
+            "if(!d||d.readyState!=='complete')return false;var r=d.getElementById('rightPane');"
+            "return !r||(r.contentDocument&&r.contentDocument.readyState==='complete'&&"
+            "r.contentDocument.location.href!=='about:blank');})()",
+            20);
+    }
+
+    // Clicks a menu entry of the top window (opening its group first, as a person would).
+    void ClickMenu(const std::string& id) {
+        WebDriver& b = *m_driver;
+        b.TopFrame();
+        b.Script(
+            "var e=document.getElementById('" + id +
+            "');var g=e&&e.closest('details');if(g&&!g.open)g.querySelector('summary').click();");
+        b.Click("#" + id);
+        ASSERT_TRUE(PaneReady());
+    }
+
+    // Puts the browsing context into the page shown in the page frame.
+    void EnterPane() {
+        WebDriver& b = *m_driver;
+        b.TopFrame();
+        ASSERT_TRUE(b.EnterFrame("#mainFrame"));
+        ASSERT_TRUE(b.EnterFrame("#rightPane"));
+    }
+
+    Crawl RunCrawl(const std::string& who) {
+        WebDriver& b = *m_driver;
+        b.TopFrame();
+        b.SetScriptTimeout(60000);
+        b.Script(ReadFile(std::string(ORV_SOURCE_DIR) + "/tests/browser/crawl.js"));
+        Crawl crawl;
+        EXPECT_NE(b.Script("return String(orvCrawl.start({maxPerPath: 3}));"), "0");
+        b.ConsoleErrors();  // what the login left behind is not part of the crawl
+        for (int steps = 0; steps < 4000; ++steps) {
+            const std::string step = b.Script("return orvCrawl.step();");
+            if (step == "done") break;
+            if (!b.WaitFor("orvCrawl.settled()", 30))
+                crawl.problems.push_back(b.Script("return orvCrawl.currentPage();") +
+                                         ": did not finish loading");
+            if (step == "reopen") continue;
+            b.Script("return orvCrawl.record();");
+            for (const std::string& line : b.ConsoleErrors())
+                crawl.problems.push_back(b.Script("return orvCrawl.currentPage();") +
+                                         ": console: " + line);
+        }
+        for (const std::string& line : Lines(b.Script("return orvCrawl.reportText();"))) {
+            if (line.rfind("V\t", 0) == 0) crawl.visited.push_back(line.substr(2));
+            if (line.rfind("P\t", 0) == 0) crawl.problems.push_back(line.substr(2));
+            if (line.rfind("M\t", 0) == 0) {
+                const size_t tab = line.find('\t', 2);
+                crawl.menu[line.substr(2, tab - 2)] = line.substr(tab + 1);
+            }
+        }
+        std::ofstream list(kBin + "/tests/crawl-" + who + ".txt");
+        list << "Pages visited by the crawl as " << who << " (" << crawl.visited.size()
+             << "): page | title | reached from\n";
+        for (const std::string& line : crawl.visited) list << line << "\n";
+        for (const std::string& line : crawl.problems) list << "PROBLEM " << line << "\n";
+        return crawl;
+    }
+
+    void SaveScreenshot(const std::string& name) {
+        const char* chosen = std::getenv("ORV_SCREENSHOT_DIR");
+        const std::string folder = chosen && *chosen ? chosen : kBin + "/tests/screenshots";
+        fs::create_directories(folder);
+        std::ofstream(folder + "/" + name, std::ios::binary) << m_driver->Screenshot();
+    }
+};
+
+// Administration pages; a typed address of any of them must answer the access-denied page to
+// an agent who is no administrator.
+const char* const kAdministrationPages[] = {
+    "agents.orv",
+    "editagent.orv",
+    "groups.orv",
+    "ipaccess.orv",
+    "accessrights.orv",
+    "accesscontrol.orv",
+    "personaldatatypes.orv",
+    "ticketboxes.orv",
+    "ticketboxheaders.orv",
+    "ticketboxfooters.orv",
+    "ticketcategories.orv",
+    "ticketfields.orv",
+    "systememailaddress.orv",
+    "messagesources.orv",
+    "messagedestinations.orv",
+    "routingrules.orv",
+    "processingrules.orv",
+    "virusconfig.orv",
+    "quarantine.orv",
+    "alertconfiglist.orv",
+    "agealerts.orv",
+    "wmalerts.orv",
+    "automessages.orv",
+    "autoresponses.orv",
+    "servers.orv",
+    "logconfig.orv",
+    "showlogs.orv",
+    "securitysettings.orv",
+    "customsettings.orv",
+    "reportsysconfig.orv",
+    "effectiverights.orv",
+    "deleteditems.orv",
+    "unlockticket.orv",
+    "scheduledadminreports.orv",
+    "voipconfig.orv",
+    "inboundqueue.orv?Queue=1",
+    "dbmaintenance.orv",
+    "dbbackups.orv",
+    "xlrconfig.orv",
+};
+
+TEST_F(CrawlInBrowser, AdministratorReachesEveryPageAndAnAgentNoAdministration) {
+    WebDriver& b = *m_driver;
+    b.SetWindowSize(1366, 768);
+    LogIn("admin", kPassword);
+
+    // The README's administration screenshot: the rights grid of a ticket box.
+    ClickMenu("menuAccessRights");
+    EnterPane();
+    b.Click("#objectChooser details summary");
+    b.Click("#objectChooser a[href$='ObjectTypeID=2&ID=1']");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('aclForm') !== null"));
+    b.TopFrame();
+    SaveScreenshot("administration.png");
+
+    // The README's conversation screenshot: a ticket opened from the administrator's list, or
+    // where the list offers no way into a ticket, from the agents' history report.
+    b.TopFrame();
+    ASSERT_TRUE(b.EnterFrame("#leftPane"));
+    b.Click("#view1");  // My Tickets
+    b.TopFrame();
+    ASSERT_TRUE(PaneReady());
+    EnterPane();
+    if (b.WaitFor("document.querySelector('a.open-ticket') !== null", 5)) {
+        b.Click("a.open-ticket");
+    } else {
+        ClickMenu("menuReportHistory");
+        EnterPane();
+        b.Click("#tabularForm button[type=submit]");
+        ASSERT_TRUE(b.WaitFor("document.querySelector(\"a[href^='tickethistory.orv']\") !== null"))
+            << b.Script("return document.body.innerText;");
+        b.Click("a[href^='tickethistory.orv']");
+    }
+    b.TopFrame();
+    ASSERT_TRUE(PaneReady());
+    SaveScreenshot("conversation.png");
+
+    const Crawl admin = RunCrawl("administrator");
+    std::ostringstream problems;
+    for (const std::string& line : admin.problems) problems << line << "\n";
+    EXPECT_TRUE(admin.problems.empty()) << problems.str();
+    EXPECT_GE(admin.visited.size(), 150u) << "pages visited: " << admin.visited.size();
+    EXPECT_TRUE(admin.menu.count("menuAgents") && admin.menu.count("menuServers"));
+    std::cout << "The administrator's crawl visited " << admin.visited.size() << " pages:\n";
+    for (const std::string& line : admin.visited) std::cout << "  " << line << "\n";
+
+    // A new agent, made through the form: the list says it was saved.
+    LogIn("admin", kPassword);
+    ClickMenu("menuAgents");
+    EnterPane();
+    b.Click("#newAgent");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('agentForm') !== null"));
+    b.Type("#FirstName", "Robin");
+    b.Type("#Username", "robin");
+    b.Type("#Password", kAgentPassword);
+    b.Click("#agentForm button[type=submit]");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('agentList') !== null"))
+        << b.Script("return document.body.innerText;");
+    EXPECT_EQ(b.Script("return document.getElementById('pageFlash').textContent;"), "Saved.");
+    EXPECT_NE(b.Script("return document.getElementById('agentList').innerText;").find("Robin"),
+              std::string::npos);
+
+    // The new agent has no rights on any ticket box yet, and the start page says so.
+    b.TopFrame();
+    b.Click("#menuLogout");
+    LogIn("robin", kAgentPassword);
+    const Crawl agent = RunCrawl("agent");
+    problems.str("");
+    for (const std::string& line : agent.problems) problems << line << "\n";
+    EXPECT_TRUE(agent.problems.empty()) << problems.str();
+    for (const auto& [id, href] : agent.menu)
+        for (const char* page : kAdministrationPages)
+            EXPECT_EQ(href.find(std::string("=") + page), std::string::npos) << id << " " << href;
+    b.TopFrame();
+    EXPECT_EQ(b.Script("return String(document.getElementById('adminMenu'));"), "null");
+
+    for (const char* page : kAdministrationPages) {
+        b.Go(m_site + page);
+        EXPECT_TRUE(b.WaitFor("document.readyState === 'complete'"));
+        EXPECT_EQ(b.Script("return document.getElementById('pageTitle').textContent;"),
+                  "Access denied")
+            << page;
+    }
+}
+
+}  // namespace

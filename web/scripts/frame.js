@@ -1,0 +1,45 @@
+// The application frame: the quick search of the title bar and the refresh of the left pane's
+// counts that the pages ask for after they changed tickets.
+(function () {
+  "use strict";
+
+  // A query value that the frame page accepts inside "rightpane": no quote may pass unencoded.
+  function encodeValue(text) {
+    return encodeURIComponent(text).replace(/['()!*~]/g, function (c) {
+      return "%" + c.charCodeAt(0).toString(16).toUpperCase();
+    });
+  }
+
+  // Shows a page in the right pane; "page" is "name.orv?a=1&b=2".
+  function showPage(page) {
+    var frame = document.getElementById("mainFrame");
+    frame.src = "main.orv?rightpane=" + encodeURIComponent(page.replace(/[?&]/g, "$"));
+  }
+
+  window.orvFrame = {
+    showPage: showPage,
+    refreshCounts: function () {
+      var pane = document.getElementById("leftPane");
+      if (pane && pane.contentWindow) pane.contentWindow.location.reload();
+    }
+  };
+
+  // The tree of boxes takes the height it needs; the menu as a whole scrolls.
+  var pane = document.getElementById("leftPane");
+  pane.addEventListener("load", function () {
+    try {
+      var doc = pane.contentDocument;
+      pane.style.height = Math.max(doc.documentElement.scrollHeight, 48) + "px";
+    } catch (ignored) { /* keep the stylesheet's height */ }
+  });
+
+  document.getElementById("quickSearchForm").addEventListener("submit", function (event) {
+    event.preventDefault();
+    var text = document.getElementById("quickSearch").value.trim();
+    if (!text) return;
+    var criterion = /^#?\d+$/.test(text) ? "TICKETID=" + encodeValue(text.replace("#", ""))
+      : "SUBJECT=" + encodeValue(text);
+    showPage("ticketsearchresults.orv?ACTION=search&" + criterion +
+             "&STATEID=0&SORTBY=1&SORTASCENDING=0&MAXLINES=100&OpenSingle=1");
+  });
+})();

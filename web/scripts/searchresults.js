@@ -1,0 +1,70 @@
+// Ticket search results: sorting and refining keep the criteria of the address, a lone result of
+// the quick search opens at once, and the toolbar posts its action with the ticked ids (Merge
+// opens the merge dialog for them).
+(function () {
+  "use strict";
+  var T = window.orvTickets;
+
+  function withParams(page, changes, drop) {
+    var params = new URLSearchParams(location.search);
+    (drop || []).forEach(function (name) { params.delete(name); });
+    Object.keys(changes).forEach(function (name) { params.set(name, changes[name]); });
+    return page + "?" + params.toString();
+  }
+
+  function run(action) {
+    var ids = [];
+    document.querySelectorAll("#resultRows input.select-row:checked").forEach(function (box) {
+      ids.push(box.value);
+    });
+    if (!ids.length) {
+      T.say("Tick the tickets first.", true);
+      return;
+    }
+    if (action === "merge") {
+      location.href = "changeticket.orv?ticketID=" + ids.join(",");
+      return;
+    }
+    if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
+    T.postXML("ticketsearch.orv", T.field("ACTION", action) + T.field("selectId", ids.join(",")),
+              function (error) {
+                if (error) {
+                  T.say(error, true);
+                  return;
+                }
+                T.refreshCounts();
+                location.replace(withParams("ticketsearchresults.orv", {}, ["OpenSingle"]));
+              });
+  }
+
+  document.addEventListener("DOMContentLoaded", function () {
+    var results = document.getElementById("searchResults");
+    if (!results) return;
+    var refine = document.getElementById("refineSearch");
+    refine.href = withParams("ticketsearch.orv", {}, ["ACTION", "OpenSingle"]);
+    var rows = document.querySelectorAll("#resultRows tbody tr");
+    if (new URLSearchParams(location.search).get("OpenSingle") === "1" && rows.length === 1 &&
+        rows[0].dataset.deleted !== "1")
+      location.replace(rows[0].dataset.open);
+  });
+
+  document.addEventListener("click", function (event) {
+    var sort = event.target.closest("#searchResults a.sort");
+    if (sort) {
+      event.preventDefault();
+      location.href = withParams("ticketsearchresults.orv",
+                                 { SORTBY: sort.dataset.sort, SORTASCENDING: sort.dataset.ascending },
+                                 ["OpenSingle"]);
+      return;
+    }
+    var button = event.target.closest("#searchResults button[data-action]");
+    if (button) run(button.dataset.action);
+  });
+
+  document.addEventListener("change", function (event) {
+    if (event.target.id !== "selectAll") return;
+    document.querySelectorAll("#resultRows input.select-row").forEach(function (box) {
+      box.checked = event.target.checked;
+    });
+  });
+})();

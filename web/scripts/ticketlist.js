@@ -1,0 +1,100 @@
+// The ticket list: a click on a row ticks it, its subject opens the ticket, Enter on a focused
+// row opens it, and a double-click opens the ticket or its newest message (the agent's
+// preference). The toolbar posts its action with the ticked ids and shows the list again.
+(function () {
+  "use strict";
+  var T = window.orvTickets;
+
+  function list() { return document.getElementById("ticketList"); }
+
+  function open(row, newestMessage) {
+    location.href = row.dataset.open + (newestMessage ? "&Open=newest" : "");
+  }
+
+  function tickedIds() {
+    var ids = [];
+    list().querySelectorAll("input.select-row:checked").forEach(function (box) { ids.push(box.value); });
+    return ids;
+  }
+
+  function tick(row, checked) {
+    var box = row.querySelector("input.select-row");
+    if (!box) return;
+    box.checked = checked;
+    row.classList.toggle("selected", checked);
+  }
+
+  function done(error) {
+    if (error) {
+      T.say(error, true);
+      return;
+    }
+    T.refreshCounts();
+    location.reload();
+  }
+
+  // Marks the tickets one after the other; "ticketread" takes one ticket per request.
+  function markRead(ids, read) {
+    var next = ids.shift();
+    if (next === undefined) return done("");
+    T.postXML("ticketread.orv", T.field("ticketID", next) + T.field("action", read ? 1 : 0),
+              function (error) {
+                if (error) return done(error);
+                markRead(ids, read);
+              });
+  }
+
+  function run(action) {
+    var element = list();
+    var ids = tickedIds();
+    if (action === "getoldest") {
+      var count = document.getElementById("oldestCount").value || "1";
+      T.postXML(element.dataset.base + "&Action=getoldest", T.field("SelectID", count), done);
+      return;
+    }
+    if (!ids.length) {
+      T.say("Tick the tickets first.", true);
+      return;
+    }
+    if (action === "markread" || action === "markunread") {
+      markRead(ids, action === "markread");
+      return;
+    }
+    if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
+    T.postXML(element.dataset.base + "&Action=" + action, T.field("selectId", ids.join(",")), done);
+  }
+
+  document.addEventListener("click", function (event) {
+    if (!list()) return;
+    var button = event.target.closest("#ticketList button[data-action]");
+    if (button) {
+      run(button.dataset.action);
+      return;
+    }
+    if (event.target.closest("a, input")) return;
+    var row = event.target.closest("#ticketRows tbody tr");
+    if (row) tick(row, !row.querySelector("input.select-row").checked);
+  });
+
+  document.addEventListener("dblclick", function (event) {
+    var row = event.target.closest("#ticketRows tbody tr");
+    if (!row || event.target.closest("input")) return;
+    open(row, list().dataset.dblclick === "1");
+  });
+
+  document.addEventListener("keydown", function (event) {
+    if (event.key !== "Enter") return;
+    var row = event.target.closest && event.target.closest("#ticketRows tbody tr");
+    if (row && event.target === row) open(row, false);
+  });
+
+  document.addEventListener("change", function (event) {
+    if (event.target.id === "selectAll") {
+      list().querySelectorAll("#ticketRows tbody tr").forEach(function (row) {
+        tick(row, event.target.checked);
+      });
+    } else if (event.target.classList.contains("select-row")) {
+      event.target.closest("tr").classList.toggle("selected", event.target.checked);
+    }
+  });
+})();

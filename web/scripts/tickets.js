@@ -1,0 +1,98 @@
+// Shared by the agent's ticket pages: posting a form as XML, reading the answer's error, asking
+// the application frame to refresh the left pane's counts, the status line of a page, buttons
+// that open a page (data-go), and message-body frames sized to their content.
+(function () {
+  "use strict";
+
+  function escapeXml(text) {
+    return String(text).replace(/[<>&'"]/g, function (c) {
+      return { "<": "&lt;", ">": "&gt;", "&": "&amp;", "'": "&apos;", '"': "&quot;" }[c];
+    });
+  }
+
+  // One form field of an XML form.
+  function field(name, value) {
+    return "<" + name + ">" + escapeXml(value == null ? "" : value) + "</" + name + ">";
+  }
+
+  // The error text of an XML answer ("" when the answer reports success).
+  function answerError(xml, status) {
+    if (!xml) return status === 200 ? "" : "The server did not answer (" + status + ").";
+    var parsed = new DOMParser().parseFromString(xml, "text/xml");
+    var error = parsed.getElementsByTagName("error")[0];
+    if (error) {
+      var message = error.getElementsByTagName("message")[0];
+      var code = error.getElementsByTagName("code")[0];
+      return (message ? message.textContent : "The action failed.") +
+        (code && code.textContent ? " (" + code.textContent + ")" : "");
+    }
+    return status === 200 ? "" : "The action failed (" + status + ").";
+  }
+
+  // Posts the fields (text of field() calls) as an XML form; done(error, document).
+  function postXML(url, fields, done) {
+    var request = new XMLHttpRequest();
+    request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
+    request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
+    request.onload = function () {
+      var error = answerError(request.responseText, request.status);
+      done(error, request.responseXML);
+    };
+    request.onerror = function () { done("The server could not be reached.", null); };
+    request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + fields + "</Form></root>");
+  }
+
+  function refreshCounts() {
+    try {
+      if (window.top.orvFrame) window.top.orvFrame.refreshCounts();
+    } catch (ignored) { /* a page shown outside the application frame */ }
+  }
+
+  // Writes a message into the page's status line (an element with id "status").
+  function say(text, isError) {
+    var status = document.getElementById("status");
+    if (!status) return;
+    status.textContent = text;
+    status.className = isError ? "status error" : "status";
+  }
+
+  // A message body frame runs no script; its height follows its content from here.
+  function fitFrame(frame) {
+    try {
+      var doc = frame.contentDocument;
+      if (!doc || !doc.documentElement) return;
+      frame.style.height = Math.min(Math.max(doc.documentElement.scrollHeight + 4, 48), 2400) + "px";
+    } catch (ignored) { /* not readable: keep the height of the stylesheet */ }
+  }
+
+  function fitFrames() {
+    document.querySelectorAll("iframe.message-body").forEach(function (frame) {
+      fitFrame(frame);
+      frame.addEventListener("load", function () { fitFrame(frame); });
+    });
+  }
+
+  document.addEventListener("click", function (event) {
+    var button = event.target.closest && event.target.closest("button[data-go]");
+    if (button) location.href = button.dataset.go;
+    // Remote images of one message in a page of several: the page is asked again with that
+    // message added to "ShowImages" (the message view has its own button handler).
+    var images = event.target.closest && event.target.closest("button[data-action=showimages]");
+    if (images && !images.closest("#messageView")) {
+      var params = new URLSearchParams(location.search);
+      var shown = (params.get("ShowImages") || "").split(",").filter(Boolean);
+      shown.push(images.dataset.message);
+      params.set("ShowImages", shown.join(","));
+      location.search = params.toString();
+    }
+  });
+  document.addEventListener("DOMContentLoaded", fitFrames);
+
+  window.orvTickets = {
+    escapeXml: escapeXml,
+    field: field,
+    postXML: postXML,
+    refreshCounts: refreshCounts,
+    say: say
+  };
+})();
