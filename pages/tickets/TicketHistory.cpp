@@ -11,7 +11,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"

@@ -7,12 +7,12 @@
 #include "db/ODBCQuery.h"
 #include "foundation/DateFns.h"
 #include "foundation/Registry.h"
-#include "foundation/TicketHistoryFns.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/tickets/Ticket.h"
-#include "pages/tickets/TicketInternal.h"
+#include "pages/framework/Ticket.h"
+#include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 
