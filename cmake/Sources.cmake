@@ -85,6 +85,15 @@ target_link_libraries(orv_external INTERFACE
   PkgConfig::ODBC PkgConfig::XML2 PkgConfig::XSLT PkgConfig::SODIUM PkgConfig::CURL
   PkgConfig::HUNSPELL PkgConfig::LDAP ZLIB::ZLIB Boost::regex ${PAM_LIB} Threads::Threads ${CMAKE_DL_LIBS})
 
+# The links follow the headers at every build, so that a header that starts to include another
+# allowed one does not wait for the next configure.
+if(ORV_CLEAN_LAYERS)
+  add_custom_target(orv_layer_views
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-layers.py
+            --views ${ORV_LAYER_VIEWS} ${CMAKE_SOURCE_DIR}
+    COMMENT "Linking the headers each layer may include")
+endif()
+
 set(ORV_LAYER_LIBRARIES)
 foreach(layer IN LISTS ORV_LAYERS)
   if(NOT ORV_LAYER_${layer}_SOURCES)
@@ -93,6 +102,7 @@ foreach(layer IN LISTS ORV_LAYERS)
   add_library(orv_${layer} STATIC ${ORV_LAYER_${layer}_SOURCES})
   if(layer IN_LIST ORV_CLEAN_LAYERS)
     target_include_directories(orv_${layer} PRIVATE ${ORV_LAYER_VIEWS}/${layer})
+    add_dependencies(orv_${layer} orv_layer_views)
   else()
     target_include_directories(orv_${layer} PRIVATE ${CMAKE_SOURCE_DIR})
   endif()
