@@ -140,6 +140,8 @@ enable_testing()
 if(Python3_FOUND)
   add_test(NAME layers COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-layers.py
                                ${CMAKE_SOURCE_DIR})
+  add_test(NAME layers_check COMMAND ${Python3_EXECUTABLE}
+                                     ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.py)
 endif()
 add_subdirectory(tests)
 if(ORV_BUILD_BENCH)
