@@ -12,9 +12,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
@@ -24,6 +28,10 @@ static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "archive timestamps are 16 bytes")
 
 namespace {
 constexpr size_t kInitialBuffer = 16384;
+constexpr size_t kOutBuffer = 1 << 20;
+// Records are small and many: the fastest level keeps backups quick at a modest cost in size.
+constexpr int kDeflateLevel = 1;
+constexpr int32_t kSmallRecord = 4096;
 
 uint32_t GetU32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -182,11 +190,15 @@ CArchiveFile::CArchiveFile(CODBCQuery* query)
     for (int i = 0; i < ARC_TABLE_COUNT; ++i) m_index[i].tableNumber = i;
 }
 
-CArchiveFile::~CArchiveFile() = default;
+CArchiveFile::~CArchiveFile() {
+    // The packer writes into the file: it stops before the file closes.
+    m_packer.reset();
+}
 
 int CArchiveFile::Open(const std::string& path, bool readOnly) {
     if (path.empty()) return ARC_EMPTY_PATH;
     m_path = path;
+    m_packer.reset();
     m_file.Reset();
     m_writing = false;
     // Opened without O_TRUNC so that a writer never empties a file someone is reading.
@@ -231,6 +243,11 @@ int CArchiveFile::Open(const std::string& path, bool readOnly) {
         m_writing = true;
         m_writeOffset = head.size();
         m_fileSize = head.size();
+        m_out.clear();
+        m_outAt = head.size();
+        m_bodyCrc = crc32(0L, Z_NULL, 0);
+        m_bodyLength = 0;
+        for (auto& stored : m_stored) stored.clear();
     }
     m_file = std::move(fd);
     return ARC_OK;
@@ -492,31 +509,270 @@ int CArchiveFile::WriteAttachmentFile(const char* location, bool inbound, bool n
     return ARC_OK;
 }
 
-int CArchiveFile::StoreRecord(int tableNumber, int rowID) {
-    if (!m_writing || tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return ARC_WRITE_FAILED;
-    std::vector<unsigned char> packed;
-    uLongf packedLength = compressBound(uLong(m_recordUsed));
+int CArchiveFile::WriteOut(const void* data, size_t length) {
     try {
-        packed.resize(packedLength);
+        const auto* p = static_cast<const unsigned char*>(data);
+        m_out.insert(m_out.end(), p, p + length);
     } catch (const std::bad_alloc&) {
         return ARC_NO_MEMORY;
     }
-    int rc = compress2(packed.data(), &packedLength, m_record.data(), uLong(m_recordUsed),
-                       Z_DEFAULT_COMPRESSION);
-    if (rc == Z_MEM_ERROR) return ARC_NO_MEMORY;
-    if (rc != Z_OK) return ARC_WRITE_FAILED;
-    if (!WriteAll(m_file.Get(), packed.data(), packedLength, m_writeOffset))
-        return ARC_WRITE_FAILED;
-    m_stored[tableNumber].push_back(
-        {rowID, uint32_t(m_writeOffset >> 32), uint32_t(m_writeOffset), uint32_t(packedLength)});
-    m_writeOffset += packedLength;
-    m_fileSize = m_writeOffset;
+    m_writeOffset += length;
+    return m_out.size() >= kOutBuffer ? FlushOut() : ARC_OK;
+}
+
+int CArchiveFile::FlushOut() {
+    if (m_out.empty()) return ARC_OK;
+    m_bodyCrc = crc32(m_bodyCrc, m_out.data(), uInt(m_out.size()));
+    if (!WriteAll(m_file.Get(), m_out.data(), m_out.size(), m_outAt)) return ARC_WRITE_FAILED;
+    m_outAt += m_out.size();
+    m_bodyLength += m_out.size();
+    m_out.clear();
+    return ARC_OK;
+}
+
+namespace {
+
+struct DeflateDeleter {
+    void operator()(z_stream_s* stream) const {
+        deflateEnd(stream);
+        delete stream;
+    }
+};
+
+// One compressing thread's streams, set up once and reset per record. Resetting clears a
+// stream's hash table, so small records (most rows) get a stream with a small one; the window
+// stays zlib's usual one so that every reader inflates them.
+class CDeflater {
+public:
+    // Appends the record's zlib stream to out; ARC_OK or the failure.
+    int Pack(const unsigned char* data, int32_t length, std::vector<unsigned char>& out) {
+        const bool small = length <= kSmallRecord;
+        auto& stream = m_streams[small ? 0 : 1];
+        if (!stream) {
+            auto* made = new (std::nothrow) z_stream{};
+            if (!made) return ARC_NO_MEMORY;
+            if (deflateInit2(made, kDeflateLevel, Z_DEFLATED, 15, small ? 1 : 8,
+                             Z_DEFAULT_STRATEGY) != Z_OK) {
+                delete made;
+                return ARC_NO_MEMORY;
+            }
+            stream.reset(made);
+        } else if (deflateReset(stream.get()) != Z_OK) {
+            return ARC_WRITE_FAILED;
+        }
+        z_stream& z = *stream;
+        const size_t at = out.size();
+        const uLong bound = deflateBound(&z, uLong(length));
+        try {
+            out.resize(at + bound);
+        } catch (const std::bad_alloc&) {
+            return ARC_NO_MEMORY;
+        }
+        z.next_in = const_cast<unsigned char*>(data);
+        z.avail_in = uInt(length);
+        z.next_out = out.data() + at;
+        z.avail_out = uInt(bound);
+        const int rc = deflate(&z, Z_FINISH);
+        if (rc == Z_MEM_ERROR) return ARC_NO_MEMORY;
+        if (rc != Z_STREAM_END) return ARC_WRITE_FAILED;
+        out.resize(at + z.total_out);
+        return ARC_OK;
+    }
+
+private:
+    std::unique_ptr<z_stream_s, DeflateDeleter> m_streams[2];
+};
+
+}  // namespace
+
+// Compresses the records on threads of their own while the caller builds the next ones:
+// compressing is about half of a backup's work. Records travel in batches, so that the threads
+// meet once per batch rather than once per row; batches are compressed side by side and written
+// in the order they were handed over. A failure is kept and answered from then on.
+class CArchiveFile::CPacker {
+public:
+    explicit CPacker(CArchiveFile& owner) : m_owner(owner) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned count = std::clamp(cores / 2, 1u, 3u);
+        for (unsigned i = 0; i < count; ++i) m_threads.emplace_back([this] { Run(); });
+    }
+    ~CPacker() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_queue.clear();
+            m_stopping = true;
+        }
+        m_ready.notify_all();
+        for (std::thread& t : m_threads) t.join();
+    }
+
+    // Appends a record to the batch being filled and hands the batch over once it is full.
+    int Add(int table, int rowID, const unsigned char* data, int32_t length) {
+        try {
+            m_filling.entries.push_back({table, rowID, m_filling.bytes.size(), length, 0});
+            m_filling.bytes.insert(m_filling.bytes.end(), data, data + length);
+        } catch (const std::bad_alloc&) {
+            return ARC_NO_MEMORY;
+        }
+        return m_filling.Full() ? HandOver() : Error();
+    }
+
+    // Waits until every record is written; the first failure, if any.
+    int Finish() {
+        const int rc = m_filling.entries.empty() ? ARC_OK : HandOver();
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_space.wait(lock, [this] {
+            return (m_queue.empty() && m_working == 0 && m_done.empty()) || m_error != ARC_OK;
+        });
+        return rc != ARC_OK ? rc : m_error;
+    }
+
+private:
+    static constexpr size_t kQueued = 8;
+    static constexpr size_t kBatchBytes = 1 << 20;
+    static constexpr size_t kBatchRecords = 2048;
+
+    struct Batch {
+        struct Entry {
+            int table;
+            int rowID;
+            size_t offset;
+            int32_t length;
+            uint32_t packedLength;
+        };
+        uint64_t sequence = 0;
+        std::vector<unsigned char> bytes;
+        std::vector<unsigned char> packed;
+        std::vector<Entry> entries;
+        bool Full() const { return bytes.size() >= kBatchBytes || entries.size() >= kBatchRecords; }
+    };
+
+    int Error() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_error;
+    }
+
+    int HandOver() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_space.wait(lock, [this] { return m_queue.size() < kQueued || m_error != ARC_OK; });
+        if (m_error != ARC_OK) return m_error;
+        m_filling.sequence = m_handedOver++;
+        m_queue.push_back(std::move(m_filling));
+        m_filling = Batch{};
+        if (!m_spare.empty()) {
+            m_filling = std::move(m_spare.back());
+            m_spare.pop_back();
+            m_filling.bytes.clear();
+            m_filling.packed.clear();
+            m_filling.entries.clear();
+        }
+        m_ready.notify_one();
+        return ARC_OK;
+    }
+
+    int Compress(Batch& batch, CDeflater& deflater) {
+        for (Batch::Entry& e : batch.entries) {
+            const size_t before = batch.packed.size();
+            const int rc = deflater.Pack(batch.bytes.data() + e.offset, e.length, batch.packed);
+            if (rc != ARC_OK) return rc;
+            e.packedLength = uint32_t(batch.packed.size() - before);
+        }
+        return ARC_OK;
+    }
+
+    int Write(const Batch& batch) {
+        size_t at = 0;
+        for (const Batch::Entry& e : batch.entries) {
+            const int rc =
+                m_owner.WritePacked(e.table, e.rowID, batch.packed.data() + at, e.packedLength);
+            if (rc != ARC_OK) return rc;
+            at += e.packedLength;
+        }
+        return ARC_OK;
+    }
+
+    void Run() {
+        CDeflater deflater;
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_ready.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+            if (m_stopping) return;
+            Batch batch = std::move(m_queue.front());
+            m_queue.pop_front();
+            ++m_working;
+            lock.unlock();
+            int rc = m_error == ARC_OK ? Compress(batch, deflater) : ARC_OK;
+            lock.lock();
+            if (rc != ARC_OK && m_error == ARC_OK) m_error = rc;
+            const uint64_t sequence = batch.sequence;
+            m_done.emplace(sequence, std::move(batch));
+            // Batches leave in the order they came: whoever finds the next one done writes it.
+            while (!m_writingOut && !m_done.empty() && m_done.begin()->first == m_written) {
+                m_writingOut = true;
+                Batch next = std::move(m_done.begin()->second);
+                m_done.erase(m_done.begin());
+                lock.unlock();
+                rc = m_error == ARC_OK ? Write(next) : ARC_OK;
+                lock.lock();
+                if (rc != ARC_OK && m_error == ARC_OK) m_error = rc;
+                ++m_written;
+                m_writingOut = false;
+                m_spare.push_back(std::move(next));
+            }
+            --m_working;
+            m_space.notify_all();
+        }
+    }
+
+    CArchiveFile& m_owner;
+    Batch m_filling;  // the caller's side only
+    std::mutex m_lock;
+    std::condition_variable m_ready, m_space;
+    std::deque<Batch> m_queue;
+    std::map<uint64_t, Batch> m_done;
+    std::vector<Batch> m_spare;
+    uint64_t m_handedOver = 0;
+    uint64_t m_written = 0;
+    int m_working = 0;
+    bool m_writingOut = false;
+    bool m_stopping = false;
+    int m_error = ARC_OK;
+    std::vector<std::thread> m_threads;
+};
+
+int CArchiveFile::StoreRecord(int tableNumber, int rowID) {
+    if (!m_writing || tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return ARC_WRITE_FAILED;
+    try {
+        if (!m_packer) m_packer = std::make_unique<CPacker>(*this);
+    } catch (const std::exception&) {
+        return ARC_NO_MEMORY;
+    }
+    const int rc = m_packer->Add(tableNumber, rowID, m_record.data(), m_recordUsed);
     m_recordUsed = 0;
+    return rc;
+}
+
+int CArchiveFile::WritePacked(int tableNumber, int rowID, const unsigned char* packed,
+                              uint32_t length) {
+    const uint64_t offset = m_writeOffset;
+    const int rc = WriteOut(packed, length);
+    if (rc != ARC_OK) return rc;
+    try {
+        m_stored[tableNumber].push_back({rowID, uint32_t(offset >> 32), uint32_t(offset), length});
+    } catch (const std::bad_alloc&) {
+        return ARC_NO_MEMORY;
+    }
+    m_fileSize = m_writeOffset;
     return ARC_OK;
 }
 
 int CArchiveFile::FinishWrite() {
     if (!m_writing) return ARC_WRITE_FAILED;
+    if (m_packer) {
+        const int rc = m_packer->Finish();
+        m_packer.reset();
+        if (rc != ARC_OK) return rc;
+    }
     std::vector<unsigned char> bytes;
     for (int t = 0; t < ARC_TABLE_COUNT; ++t) {
         const auto& headers = m_stored[t];
@@ -526,18 +782,59 @@ int CArchiveFile::FinishWrite() {
         for (size_t j = 0; j < headers.size(); ++j)
             PutEntry(bytes.data() + j * kArcEntryBytes, headers[j].rowID, headers[j].Offset(),
                      headers[j].compressedLength);
-        if (!WriteAll(m_file.Get(), bytes.data(), bytes.size(), m_writeOffset))
-            return ARC_WRITE_FAILED;
-        m_writeOffset += bytes.size();
+        if (WriteOut(bytes.data(), bytes.size()) != ARC_OK) return ARC_WRITE_FAILED;
     }
-    bytes.assign(ARC_TABLE_COUNT * kArcEntryBytes, 0);
+    if (FlushOut() != ARC_OK) return ARC_WRITE_FAILED;
+    std::vector<unsigned char> head(kArcHeaderBytes + ARC_TABLE_COUNT * kArcEntryBytes);
+    PutU32(head.data(), m_magic);
+    PutU32(head.data() + 4, uint32_t(m_version));
+    PutU32(head.data() + 8, m_tableCount);
     for (int t = 0; t < ARC_TABLE_COUNT; ++t)
-        PutEntry(bytes.data() + t * kArcEntryBytes, m_index[t].tableNumber, m_index[t].Offset(),
-                 m_index[t].recordCount);
-    if (!WriteAll(m_file.Get(), bytes.data(), bytes.size(), kArcHeaderBytes))
+        PutEntry(head.data() + kArcHeaderBytes + t * kArcEntryBytes, m_index[t].tableNumber,
+                 m_index[t].Offset(), m_index[t].recordCount);
+    if (!WriteAll(m_file.Get(), head.data() + kArcHeaderBytes, head.size() - kArcHeaderBytes,
+                  kArcHeaderBytes))
         return ARC_WRITE_FAILED;
-    m_fileSize = m_writeOffset;
+    const uLong crc = crc32_combine(crc32(crc32(0L, Z_NULL, 0), head.data(), uInt(head.size())),
+                                    m_bodyCrc, z_off_t(m_bodyLength));
+    unsigned char trailer[kArcTrailerBytes];
+    PutU32(trailer, kArcTrailerMagic);
+    PutU32(trailer + 4, uint32_t(crc));
+    PutU32(trailer + 8, uint32_t(m_writeOffset));
+    PutU32(trailer + 12, uint32_t(m_writeOffset >> 32));
+    if (!WriteAll(m_file.Get(), trailer, sizeof(trailer), m_writeOffset)) return ARC_WRITE_FAILED;
+    m_fileSize = m_writeOffset + kArcTrailerBytes;
+    m_writing = false;
     return ARC_OK;
+}
+
+int CArchiveFile::VerifyChecksum() {
+    if (!m_file.IsOpen() || m_fileSize < uint64_t(kArcHeaderBytes + kArcTrailerBytes))
+        return ARC_NOT_FOUND;
+    unsigned char trailer[kArcTrailerBytes];
+    const uint64_t length = m_fileSize - kArcTrailerBytes;
+    bool none = false;
+    if (!ReadAll(m_file.Get(), trailer, sizeof(trailer), length, &none)) return ARC_READ_FAILED;
+    const uint64_t stated = uint64_t(GetU32(trailer + 8)) | uint64_t(GetU32(trailer + 12)) << 32;
+    if (GetU32(trailer) != kArcTrailerMagic || stated != length) return ARC_NOT_FOUND;
+    std::vector<unsigned char> chunk(kOutBuffer);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (uint64_t at = 0; at < length;) {
+        const size_t n = size_t(std::min<uint64_t>(chunk.size(), length - at));
+        if (!ReadAll(m_file.Get(), chunk.data(), n, at, &none)) return ARC_CORRUPT;
+        crc = crc32(crc, chunk.data(), uInt(n));
+        at += n;
+    }
+    return uint32_t(crc) == GetU32(trailer + 4) ? ARC_OK : ARC_CORRUPT;
+}
+
+bool CArchiveFile::IsClaimed(int tableNumber, int id) const {
+    if (tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return false;
+    return m_claimed[tableNumber].count(id) != 0;
+}
+
+void CArchiveFile::Claim(int tableNumber, int id) {
+    if (tableNumber >= 0 && tableNumber < ARC_TABLE_COUNT) m_claimed[tableNumber].insert(id);
 }
 
 int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, const char* fileName,
@@ -601,7 +898,46 @@ int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, co
         ::unlink(full.c_str());
         return skip(ARC_WRITE_FAILED);
     }
+    if (m_trackExtracted) m_extracted.push_back(full);
     return skip(ARC_OK);
+}
+
+bool CArchiveFile::EmbeddedFileInPlace(const char* location, bool inbound, bool note) {
+    if (!Fits(4)) return false;
+    const uint32_t size = GetU32(&m_read[m_cursor]);
+    if (size == 0 || !Fits(4 + int64_t(size))) return false;
+    std::string full;
+    if (!JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)), location ? location : "",
+                            &full))
+        return false;
+    CUniqueFd fd(::open(full.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        uint64_t(st.st_size) != size)
+        return false;
+    std::vector<unsigned char> chunk(std::min<size_t>(size, kOutBuffer));
+    const unsigned char* embedded = &m_read[m_cursor + 4];
+    for (uint64_t at = 0; at < size;) {
+        const size_t n = size_t(std::min<uint64_t>(chunk.size(), size - at));
+        bool none = false;
+        if (!ReadAll(fd.Get(), chunk.data(), n, at, &none) ||
+            std::memcmp(chunk.data(), embedded + at, n) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+int CArchiveFile::SkipEmbeddedFile() {
+    int count = 0;
+    const int32_t countAt = m_cursor;
+    if (ReadLong(&count) != ARC_OK) return ARC_PAST_RECORD;
+    if (!Fits(uint32_t(count))) {
+        m_cursor = countAt;
+        return ARC_PAST_RECORD;
+    }
+    m_cursor += int32_t(uint32_t(count));
+    return ARC_OK;
 }
 
 bool MakeDirectoryPathWide(std::string& path) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/UniqueFd.h"
@@ -36,6 +37,7 @@ enum ArcResult : int {
     ARC_NO_ARCHIVE_ROW = 11,  // also an attachment file of 4 GB or more
     ARC_CANNOT_CREATE = 12,
     ARC_NO_EMBEDDED_FILE = 13,  // the attachment's record carries no file
+    ARC_CORRUPT = 14,           // the file's checksum does not match its content
     ARC_EMPTY_PATH = -1,
 };
 
@@ -63,6 +65,10 @@ constexpr uint32_t kArcMagic = 0x0DFAC001;
 constexpr int32_t kArcVersion = 0x05010000;
 constexpr int kArcHeaderBytes = 12;
 constexpr int kArcEntryBytes = 16;
+// Containers written here end with a trailer: this mark, the CRC-32 of every byte before the
+// trailer and their count (u32, u32, u64). Readers that do not know it never look past the index.
+constexpr uint32_t kArcTrailerMagic = 0x4B435754;
+constexpr int kArcTrailerBytes = 16;
 
 struct ArcIndexEntry_t {
     int32_t tableNumber = 0;
@@ -107,6 +113,7 @@ public:
     void TranslateObjectID(int* objectID) const;
     void AddIDMapping(int tableNumber, int oldID, int newID);
     void AddObjectIDMapping(int oldObjectID, int newObjectID);
+    const std::map<int, int>& ObjectIDMap() const { return m_objectIDMap; }
 
     int WriteByte(char value);
     int WriteLong(int value);
@@ -120,6 +127,9 @@ public:
     // arrays and the index. Until then the file is not a readable archive.
     int StoreRecord(int tableNumber, int rowID);
     int FinishWrite();
+    // The trailer of an opened file: ARC_OK when it is there and the checksum matches,
+    // ARC_NOT_FOUND when the file has no trailer (written elsewhere), ARC_CORRUPT otherwise.
+    int VerifyChecksum();
     void ClearRecord() { m_recordUsed = 0; }
     const unsigned char* RecordData() const { return m_record.data(); }
     int RecordLength() const { return m_recordUsed; }
@@ -134,6 +144,14 @@ public:
     int LoadAttachments(std::list<TAttachments>* attachments);
     int ExtractFile(char* location, bool inbound, int locationSize, const char* fileName,
                     bool note);
+    // The embedded file at the cursor (its count and bytes): whether the attachment folder
+    // already holds exactly these bytes at the location, and skipping it. Neither writes.
+    bool EmbeddedFileInPlace(const char* location, bool inbound, bool note);
+    int SkipEmbeddedFile();
+    // Files ExtractFile creates are remembered while tracking is on, so that a restore that
+    // fails can take them away again.
+    void TrackExtractedFiles(bool on) { m_trackExtracted = on; }
+    std::vector<std::string> TakeExtractedFiles() { return std::move(m_extracted); }
 
     int32_t Version() const { return m_version; }
     uint32_t TableCount() const { return m_tableCount; }
@@ -148,6 +166,20 @@ public:
     void SetKeepExisting(bool keep) { m_keepExisting = keep; }
     bool RestoreRegistry() const { return m_restoreRegistry; }
     void SetRestoreRegistry(bool restore) { m_restoreRegistry = restore; }
+    // A restore into a database that was cleared down to its built-in rows: nothing there can
+    // match a record by its natural key, so the look-ups are skipped, and a built-in row that
+    // the database lacks is added.
+    bool ClearedTarget() const { return m_clearedTarget; }
+    void SetClearedTarget(bool cleared) { m_clearedTarget = cleared; }
+    // Rows this restore has written or matched, per table: a natural-key match on one of them is
+    // another row of the same container, never the row already in the database.
+    // Rows restored under their archived IDs leave the tables' identities alone; whoever sets
+    // this moves them past the largest ID once the restore is done (far cheaper than per row).
+    bool DeferIdentity() const { return m_deferIdentity; }
+    void SetDeferIdentity(bool defer) { m_deferIdentity = defer; }
+    bool IsClaimed(int tableNumber, int id) const;
+    void Claim(int tableNumber, int id);
+    bool AtRecordEnd() const { return m_cursor >= m_readLength; }
 
 private:
     struct ZStreamDeleter {
@@ -157,7 +189,11 @@ private:
     int Inflate();
     int FindRow(int tableNumber, int rowID);
     int FindLinkedAttachments(int linkTable, int messageID, std::list<TAttachments>* attachments);
+    class CPacker;
+    int WritePacked(int tableNumber, int rowID, const unsigned char* packed, uint32_t length);
     int Append(const void* data, size_t length);
+    int WriteOut(const void* data, size_t length);
+    int FlushOut();
     bool Fits(int64_t bytes) const { return int64_t(m_cursor) + bytes <= m_readLength; }
 
     std::unique_ptr<z_stream_s, ZStreamDeleter> m_zstream;
@@ -180,6 +216,18 @@ private:
     uint64_t m_fileSize = 0;
     std::string m_scratch;  // converted text, reused across fields
     bool m_writing = false;
-    uint64_t m_writeOffset = 0;
+    uint64_t m_writeOffset = 0;  // where the next byte goes, buffered bytes included
     std::array<std::vector<ArcRecordHeader_t>, ARC_TABLE_COUNT> m_stored;
+    bool m_clearedTarget = false;
+    bool m_deferIdentity = false;
+    bool m_trackExtracted = false;
+    std::vector<std::string> m_extracted;
+    std::array<std::unordered_set<int>, ARC_TABLE_COUNT> m_claimed;
+    // Writing: the bytes not yet written, and the CRC-32 of what follows the index (the index
+    // itself is only final at the end).
+    std::vector<unsigned char> m_out;
+    uint64_t m_outAt = 0;  // file offset of m_out's first byte
+    unsigned long m_bodyCrc = 0;
+    uint64_t m_bodyLength = 0;
+    std::unique_ptr<CPacker> m_packer;  // last: it uses the members above until it stops
 };

@@ -305,3 +305,47 @@ void CODBCConn::Fail(int code, SQLSMALLINT handleType, SQLHANDLE handle) {
     m_env.Free();
     throw error;
 }
+
+CDbSnapshot::CDbSnapshot(CODBCConn& connection) : m_connection(connection) {
+    switch (connection.GetDialect()) {
+        case SqlDialect::SQLite:
+            // The snapshot is taken by the first read, so one follows at once.
+            RunRaw("BEGIN DEFERRED");
+            RunRaw("SELECT COUNT(*) FROM sqlite_master");
+            break;
+        case SqlDialect::PostgreSQL:
+            RunRaw("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            break;
+        default:
+            RunRaw("SET TRANSACTION ISOLATION LEVEL SNAPSHOT BEGIN TRANSACTION");
+            break;
+    }
+}
+
+CDbSnapshot::~CDbSnapshot() {
+    try {
+        RunRaw(m_connection.GetDialect() == SqlDialect::PassThrough ? "ROLLBACK TRANSACTION"
+                                                                    : "ROLLBACK");
+    } catch (...) {
+        // A lost connection has ended the transaction already.
+    }
+}
+
+void CDbSnapshot::RunRaw(const char* sql) {
+    COdbcStmt stmt;
+    if (!SQL_SUCCEEDED(stmt.Allocate(m_connection.GetHandle()))) {
+        ODBCError_t error;
+        m_connection.GetDiagnostics(error);
+        error.m_code = 513;
+        throw error;
+    }
+    SQLRETURN rc = SQLExecDirect(stmt.Get(), (SQLCHAR*)sql, SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        ODBCError_t error;
+        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        throw error;
+    }
+    // Read results to their end so that the statement leaves no cursor open.
+    while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
+    }
+}

@@ -67,6 +67,23 @@ private:
     CSqlTranslator m_translator;
 };
 
+// A read-only view of the whole database as it stood when the object was made, kept until it
+// ends, while other connections go on writing: a deferred read transaction on SQLite (its
+// write-ahead log keeps the old pages), a repeatable-read transaction on PostgreSQL. The
+// connection runs nothing but reads meanwhile. Throws ODBCError_t 513 when it cannot begin.
+class CDbSnapshot {
+public:
+    explicit CDbSnapshot(CODBCConn& connection);
+    ~CDbSnapshot();
+    CDbSnapshot(const CDbSnapshot&) = delete;
+    CDbSnapshot& operator=(const CDbSnapshot&) = delete;
+
+private:
+    // Runs a text unchanged: these statements are no SQL Server texts the translator knows.
+    void RunRaw(const char* sql);
+    CODBCConn& m_connection;
+};
+
 // Fills `error` from the first diagnostic record of `handle` (zero-filled when there is none)
 // and sets its code.
 void FillODBCError(ODBCError_t& error, int code, SQLSMALLINT handleType, SQLHANDLE handle);

@@ -168,7 +168,9 @@ void CODBCQuery::BindParamLongText(const char* text) {
 }
 
 void CODBCQuery::BindParam(const TIMESTAMP_STRUCT& value, SQLLEN* indicator) {
-    BindParameter(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0,
+    // Milliseconds, as the columns keep them: a time read from the database and written back
+    // (or compared) must not lose its fraction on the way.
+    BindParameter(SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3,
                   const_cast<TIMESTAMP_STRUCT*>(&value), sizeof(TIMESTAMP_STRUCT), indicator);
 }
 

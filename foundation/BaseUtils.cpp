@@ -190,3 +190,9 @@ CBstr::CBstr(const char* text) {
     }
     m_null = false;
 }
+
+bool IsBareFileName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
+           name.find(':') == std::string::npos;
+}

@@ -25,6 +25,10 @@ void GetSystemErrorText(DWORD code, wchar_t* buffer, size_t bufferSize);
 // out = "(code) <system text>\n<caller text>"; out must hold kWideTextMax + 1 characters.
 void FormatSystemError(wchar_t* out, DWORD code, const wchar_t* format, ...);
 
+// A file name that names a file inside its folder and nowhere else: not empty, no separator of
+// either style, no drive colon, no "..". Names of this kind come from requests.
+bool IsBareFileName(const std::string& name);
+
 // Asks whether any file matches a glob pattern.
 class CFileFinder {
 public:

@@ -13,6 +13,7 @@
 
 #include "OrvVersion.h"
 #include "foundation/Registry.h"
+#include "platform/EngineMaintenance.h"
 #include "platform/MailLoginTest.h"
 
 namespace {
@@ -160,9 +161,13 @@ public:
             {MailProtocol::SMTP, host, port, false, user, password, timeout, secureMode});
         return kEngineOk;
     }
-    EngineResult RunDBMaintenance(int*) override { return kEngineNotImplemented; }
-    EngineResult ImportArchive(int, int*) override { return kEngineNotImplemented; }
-    EngineResult RestoreBackup(const std::string&, int*) override { return kEngineNotImplemented; }
+    EngineResult RunDBMaintenance(int* result) override { return RunMaintenanceNow(*this, result); }
+    EngineResult ImportArchive(int archiveId, int* result) override {
+        return ImportArchiveNow(*this, archiveId, result);
+    }
+    EngineResult RestoreBackup(const std::string& backupFile, int* result) override {
+        return RestoreBackupNow(*this, backupFile, result);
+    }
     // Without a scanner the calls fail, as the engine's do when its scanner is missing.
     EngineResult ScanFile(const std::string& path, int, std::string* virusName, std::string*,
                           int* result) override {

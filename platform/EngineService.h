@@ -58,7 +58,8 @@ public:
 
 // The local stand-in. Log lines go to "LOG<yyyymmdd>.txt" in the configured log folder
 // ("LogPath"), one entry per line in the engine's five-field form; configuration-change notices
-// are logged and kept in memory for whoever asks (tests, the log pages).
+// are logged and kept in memory for whoever asks (tests, the log pages); database maintenance,
+// restores and imports run through platform/EngineMaintenance.
 class CLocalEngineProvider : public IEngineProvider {
 public:
     EngineResult Create(std::shared_ptr<IEngineService>& out) override;

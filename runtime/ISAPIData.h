@@ -3,6 +3,7 @@
 // page reaches through it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -78,6 +79,8 @@ public:
     CODBCQuery* m_statement;
     CListCache* m_cache;
     CSessionManager* m_sessions;
+    // The application's flag: set while the engine maintains the database (null: never).
+    const std::atomic<bool>* m_maintenanceRunning = nullptr;
     std::string m_pageName;
     CAgentSession* m_agentSession = nullptr;
     CBrowserSession* m_browserSession = nullptr;

@@ -5,6 +5,7 @@
 
 #include "pages/admin/About.h"
 #include "pages/admin/CustomSettings.h"
+#include "pages/admin/DBMaintenance.h"
 #include "pages/admin/LogConfig.h"
 #include "pages/admin/ReportSysConfig.h"
 #include "pages/admin/SecuritySettings.h"
@@ -251,15 +252,15 @@ const PageRow kPages[] = {
      "IP Access Restrictions", false, true},
     {"ipranges", "CIPRanges", MakePage<CIPRanges>, 1, "ipranges.orv", "IP Access Restrictions",
      false, true},
-    {"dbmaintenance", "CDBMaintenance", Placeholder, 1, "dbmaintenance.orv",
+    {"dbmaintenance", "CDBMaintenance", MakePage<CDBMaintenance>, 1, "dbmaintenance.orv",
      "Database Maintenance Settings", false, true},
-    {"dbmaintenanceresults", "CDBMaintenance", Placeholder, 1, "dbmaintenanceresults.orv",
-     "Database Maintenance Status", true, false},
-    {"dbbackups", "CDBMaintenance", Placeholder, 1, "dbbackups.orv", "Database Backups", false,
-     true},
-    {"dbarchives", "CDBMaintenance", Placeholder, 1, "dbarchives.orv", "Database Archives", false,
-     true},
-    {"editdbarchive", "CDBMaintenance", Placeholder, 1, "editdbarchive.orv",
+    {"dbmaintenanceresults", "CDBMaintenance", MakePage<CDBMaintenance>, 1,
+     "dbmaintenanceresults.orv", "Database Maintenance Status", true, false},
+    {"dbbackups", "CDBMaintenance", MakePage<CDBMaintenance>, 1, "dbbackups.orv",
+     "Database Backups", false, true},
+    {"dbarchives", "CDBMaintenance", MakePage<CDBMaintenance>, 1, "dbarchives.orv",
+     "Database Archives", false, true},
+    {"editdbarchive", "CDBMaintenance", MakePage<CDBMaintenance>, 1, "editdbarchive.orv",
      "Edit Database Archive", false, true},
     {"alertconfiglist", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfiglist.orv", "Alerts",
      false, true},

@@ -27,6 +27,7 @@ void CWorkerThread::Init() {
         Disconnect();
     }
     request = new CISAPIData(&query, &m_app->cache, &m_app->sessions);
+    request->m_maintenanceRunning = &m_app->maintenanceRunning;
     request->m_agentSession = &agentSession;
     request->m_browserSession = &browserSession;
     ReadURLSubDir();

@@ -8,15 +8,29 @@ if [ -z "$PGBIN" ]; then
   return 0 2>/dev/null || exit 0
 fi
 ORV_PG_DIR=$(mktemp -d /tmp/orv-pg.XXXXXX)
-ORV_PG_PORT=${ORV_PG_PORT:-55432}
-while (echo >/dev/tcp/127.0.0.1/$ORV_PG_PORT) 2>/dev/null; do ORV_PG_PORT=$((ORV_PG_PORT + 1)); done
+# Several clusters may start at once on a shared machine: begin at a random port and, when the
+# server cannot take the port after all (another cluster got it first), try the next one.
+ORV_PG_PORT=${ORV_PG_PORT:-$((55432 + RANDOM % 2000))}
 as_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 [ "$(id -u)" -eq 0 ] && chown postgres: "$ORV_PG_DIR"
 as_pg "$PGBIN/initdb" -D "$ORV_PG_DIR/data" -A trust -U postgres -E UTF8 >"$ORV_PG_DIR/initdb.log" 2>&1
-as_pg "$PGBIN/pg_ctl" -D "$ORV_PG_DIR/data" -l "$ORV_PG_DIR/server.log" -w \
-  -o "-p $ORV_PG_PORT -k $ORV_PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" start >/dev/null
+orv_pg_started=0
+for _ in $(seq 1 20); do
+  while (echo >/dev/tcp/127.0.0.1/$ORV_PG_PORT) 2>/dev/null; do ORV_PG_PORT=$((ORV_PG_PORT + 1)); done
+  if as_pg "$PGBIN/pg_ctl" -D "$ORV_PG_DIR/data" -l "$ORV_PG_DIR/server.log" -w \
+    -o "-p $ORV_PG_PORT -k $ORV_PG_DIR -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" \
+    start >/dev/null; then
+    orv_pg_started=1
+    break
+  fi
+  ORV_PG_PORT=$((ORV_PG_PORT + 1))
+done
+if [ "$orv_pg_started" != 1 ]; then
+  echo "pg-temp: the PostgreSQL server did not start (see $ORV_PG_DIR/server.log)" >&2
+  return 1 2>/dev/null || exit 1
+fi
 as_pg "$PGBIN/psql" -h "$ORV_PG_DIR" -p "$ORV_PG_PORT" -U postgres -q -c "CREATE ROLE orv LOGIN PASSWORD 'orv' SUPERUSER" >/dev/null
 as_pg "$PGBIN/psql" -h "$ORV_PG_DIR" -p "$ORV_PG_PORT" -U postgres -q -c "CREATE DATABASE orvtest OWNER orv" >/dev/null
 # Case-insensitive text columns; created once here so that parallel test programs do not race.

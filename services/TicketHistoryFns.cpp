@@ -14,6 +14,7 @@ enum TicketAction {
     kMessageAdded = 5,
     kMessageRemoved = 6,
     kDeleted = 7,
+    kMessageArchived = 8,
     kMessageRead = 9,
     kNoteAdded = 10,
     kNoteRemoved = 11,
@@ -120,6 +121,11 @@ void AddTicketHistoryInboundMsgAdded(CODBCQuery& query, int ticketID, int agentI
 
 void AddTicketHistoryOutboundMsgAdded(CODBCQuery& query, int ticketID, int agentID, int messageID) {
     Write(query, ticketID, agentID, kMessageAdded, 0, messageID);
+}
+
+void AddTicketHistoryMessageArchived(CODBCQuery& query, int ticketID, int archiveID, bool inbound,
+                                     int messageID) {
+    Write(query, ticketID, archiveID, kMessageArchived, inbound ? 1 : 0, messageID);
 }
 
 void AddTicketHistoryInboundMsgRemoved(CODBCQuery& query, int ticketID, int agentID,

@@ -43,6 +43,9 @@ void AddTicketHistoryMsgRevoked(CODBCQuery& query, int ticketID, int agentID, in
 void AddTicketHistoryMsgReleased(CODBCQuery& query, int ticketID, int agentID, int messageID);
 void AddTicketHistoryMsgReturned(CODBCQuery& query, int ticketID, int agentID, int messageID);
 void AddTicketHistoryMsgSaved(CODBCQuery& query, int ticketID, int agentID, int messageID);
+// The engine moved a message into an archive: the archive's id stands where the agent's would.
+void AddTicketHistoryMessageArchived(CODBCQuery& query, int ticketID, int archiveID, bool inbound,
+                                     int messageID);
 // Written for the ticket that receives a merge, with the vanished ticket in ID1.
 void AddTicketHistoryMerged(CODBCQuery& query, int ticketID, int agentID, int mergedTicketID);
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -208,6 +210,26 @@ void EnsureAdminPassword(CODBCQuery& q, const Options& o) {
     sodium_memzero(password.data(), password.size());
 }
 
+// The SQL functions the system's statements use, on PostgreSQL: run as one script, unchanged
+// (the translator serves single statements of SQL Server's dialect, not function bodies).
+void InstallPgFunctions(CODBCConn& db) {
+    const fs::path file = fs::path(ORV_SOURCE_DIR) / "sqlext" / "pg_functions.sql";
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    const std::string script((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    COdbcStmt stmt;
+    if (!SQL_SUCCEEDED(stmt.Allocate(db.GetHandle())))
+        throw std::runtime_error("cannot run " + file.string());
+    SQLRETURN rc = SQLExecDirect(stmt.Get(), (SQLCHAR*)script.c_str(), SQL_NTS);
+    while (SQL_SUCCEEDED(rc)) rc = SQLMoreResults(stmt.Get());
+    if (rc != SQL_NO_DATA) {
+        ODBCError_t error;
+        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        throw error;
+    }
+}
+
 // Folder parameters the engine and pages read from the database follow the configuration.
 void FillFolderParameters(CODBCQuery& q) {
     struct {
@@ -262,6 +284,7 @@ int main(int argc, char** argv) {
                        type == "SQLITE" ? DBTYPE_SQLITE : DBTYPE_PGSQL, conn)
                        .c_str());
         CODBCQuery q(db);
+        if (type == "PGSQL") InstallPgFunctions(db);
         int added = CreateSchema(q);
         // The configuration report shows which build's schema the database holds.
         if (RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "SchemaVersion",

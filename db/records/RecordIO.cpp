@@ -192,19 +192,31 @@ int RecDelete(CODBCQuery& q, void* record, const RecTable_t& t) {
 
 int RecQuery(CODBCQuery& q, void* record, const RecTable_t& t) {
     const RecStatement_t& s = *t.query;
+    RecExecute(q, record, t, s);
+    int rc = q.Fetch();
+    if (rc != 0) return rc;
+    RecFetchTexts(q, record, t, s);
+    return 0;
+}
+
+void RecExecute(CODBCQuery& q, void* record, const RecTable_t& t, const RecStatement_t& s) {
     q.Initialize(1, 0);
     BindColumns(q, record, t, s);
     BindParams(q, record, t, s);
     q.Execute(s.sql);
-    int rc = q.Fetch();
-    if (rc != 0) return rc;
+}
+
+void RecFetchTexts(CODBCQuery& q, void* record, const RecTable_t& t, const RecStatement_t& s) {
     ReadTexts(q, record, t, s);
     for (unsigned i = 0; i < s.columnCount; ++i) {
         const RecColumn_t& c = t.columns[s.columns[i]];
         if (c.kind == RK_CHAR)
             RecTrimCutText(&Field<char>(record, c.offset), *Indicator(record, c), c.width);
     }
-    return 0;
+}
+
+int RecWrite(CODBCQuery& q, void* record, const RecTable_t& t, const RecStatement_t& s) {
+    return RunWrite(q, record, t, s);
 }
 
 void RecList(CODBCQuery& q, void* record, const RecTable_t& t, const RecList_t& list) {

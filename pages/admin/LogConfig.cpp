@@ -19,6 +19,7 @@
 #include "db/ODBCQuery.h"
 #include "db/records/LogEntryTypes.h"
 #include "db/records/ServerParameters.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -46,12 +47,6 @@ const char* const kDebugSwitches[] = {"DebugLogEngine", "DebugLogMail", "DebugLo
 }
 
 // A name from the request is a bare file name in the log folder, nothing else.
-bool IsBareFileName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
-           name.find(':') == std::string::npos;
-}
-
 bool IsLogFileName(const std::string& name) {
     return name.size() >= 7 && strncasecmp(name.c_str(), "LOG", 3) == 0 &&
            strcasecmp(name.c_str() + name.size() - 4, ".txt") == 0;

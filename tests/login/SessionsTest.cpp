@@ -96,12 +96,15 @@ TEST(SessionManager, ExpiryKeepsExactlyTheTimeOutAndCountsDownBrowsers) {
     CBrowserSession a, b;
     ASSERT_TRUE(m.FindBrowserSession("AAAAAAAAAAAAAAAA", &a));
     ASSERT_TRUE(m.FindBrowserSession("BBBBBBBBBBBBBBBB", &b));
+    // The two logins may fall on different clock ticks: the older one sets how long both stay.
+    const int64_t first =
+        std::min(SystemTimeToFileTime64(a.LastRequest), SystemTimeToFileTime64(b.LastRequest));
     const int64_t last =
         std::max(SystemTimeToFileTime64(a.LastRequest), SystemTimeToFileTime64(b.LastRequest));
     const int64_t timeout = int64_t(CSessionManager::kDefaultTimeoutMinutes) * 60 * 10000000;
 
     std::list<int> ended;
-    m.ExpireSessionsAt(last + timeout, ended);
+    m.ExpireSessionsAt(first + timeout, ended);
     EXPECT_EQ(m.BrowserSessionCount(), 2u);
     m.ExpireSessionsAt(last + timeout + 1, ended);
     EXPECT_EQ(m.BrowserSessionCount(), 0u);

@@ -1,0 +1,105 @@
+// The attachments table: each row travels with the content of its file, and a restore brings the
+// file back into its attachment folder. A location that would leave its folder is refused.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "archive/ArchiveFile.h"
+#include "backup/BackupRows.h"
+#include "backup/BackupTables.h"
+#include "db/ODBCQuery.h"
+#include "db/records/Attachments.h"
+#include "db/records/RecordCatalogue.h"
+#include "foundation/AttachFns.h"
+#include "platform/EngineService.h"
+
+namespace {
+
+constexpr int kRestoreAttachmentFailed = 0x3106000C;
+
+const BackupSpec_t& Spec() {
+    return *g_BackupTables[ARC_TABLE_ATTACHMENTS].spec;
+}
+
+// A note attachment is named so exactly, letter case included.
+bool IsNoteAttachment(const TAttachments& row) {
+    return std::strcmp(row.m_ContentDisposition, "noteattach") == 0;
+}
+
+void LogToEngine(const std::string& text) {
+    std::shared_ptr<IEngineService> engine;
+    if (TheEngineProvider()->Create(engine) == kEngineOk && engine)
+        engine->Log(kRestoreAttachmentFailed, text);
+}
+
+// The file at the cursor goes to the attachment folder, unless those very bytes are there
+// already under the location (a restore over the installation it came from).
+int PlaceFile(CArchiveFile& archive, TAttachments& row, bool note) {
+    const bool inbound = row.m_IsInbound != 0;
+    if (archive.EmbeddedFileInPlace(row.m_AttachmentLocation, inbound, note))
+        return archive.SkipEmbeddedFile();
+    return archive.ExtractFile(row.m_AttachmentLocation, inbound,
+                               int(sizeof row.m_AttachmentLocation), row.m_FileName, note);
+}
+
+}  // namespace
+
+int AppendAttachmentRecord(CArchiveFile& archive, TAttachments& row) {
+    const BackupSpec_t& spec = Spec();
+    int rc = AppendBackupFields(archive, &row, spec, 0, spec.listedCount);
+    if (rc == ARC_OK)
+        rc = archive.WriteAttachmentFile(row.m_AttachmentLocation, row.m_IsInbound != 0,
+                                         IsNoteAttachment(row));
+    if (rc == ARC_OK)
+        rc = AppendBackupFields(archive, &row, spec, spec.listedCount, spec.fieldCount);
+    return rc;
+}
+
+int BackupAttachments(CArchiveFile& archive, int rowID) {
+    CBackupRecord record(Spec(), rowID);
+    auto& row = *static_cast<TAttachments*>(record.Get());
+    if (row.Query(*archive.Query()) != 0) return ARC_NOT_FOUND;
+    return AppendAttachmentRecord(archive, row);
+}
+
+int RestoreAttachment(CArchiveFile& archive, int archivedID) {
+    const BackupSpec_t& spec = Spec();
+    CBackupRecord record(spec, archivedID);
+    auto& row = *static_cast<TAttachments*>(record.Get());
+    int rc = ReadListedFields(archive, &row, spec);
+    if (rc != ARC_OK) return rc;
+    const bool note = IsNoteAttachment(row);
+
+    // An archive is outside input: a location that leaves its folder is refused with its row.
+    std::string ignored;
+    if (!JoinAttachLocation(GetAttachFolder(AttachKindOf(row.m_IsInbound != 0, note)),
+                            row.m_AttachmentLocation, &ignored)) {
+        LogToEngine("Error restoring attachment [" + std::string(row.m_FileName) +
+                    "]: its location leaves the attachment folder");
+        return ARC_OK;
+    }
+
+    CODBCQuery& q = *archive.Query();
+    const bool found = !archive.ClearedTarget() && FindRestoredRow(archive, &row, spec);
+    if (found && archive.KeepExisting()) {
+        rc = archive.SkipEmbeddedFile();
+        if (rc == ARC_OK) rc = ReadTrailingFields(archive, &row, spec);
+        if (rc != ARC_OK) return rc;
+    } else {
+        // A new row is inserted even when its file could not be written (the caller hears of
+        // it); a row that was there keeps its old file then.
+        const int placed = PlaceFile(archive, row, note);
+        if (found && placed != ARC_OK) return placed;
+        rc = ReadTrailingFields(archive, &row, spec);
+        if (rc != ARC_OK) return rc;
+        if (!found) {
+            RecWrite(q, &row, spec.record->table(), RestoreInsert(archive, spec));
+            rc = placed;
+        } else if (RecWrite(q, &row, spec.record->table(), spec.update) != 1) {
+            rc = ARC_NOT_FOUND;
+        }
+    }
+    if (!archive.ClearedTarget()) archive.Claim(spec.number, row.m_AttachmentID);
+    archive.AddIDMapping(spec.number, archivedID, row.m_AttachmentID);
+    return rc;
+}

@@ -1,0 +1,676 @@
+// Whole backups, restores, archives and imports over the table list. Backups read every table
+// from one snapshot, so agents may go on working meanwhile. Restores and imports check the whole
+// file before they touch anything and run in one transaction; files they extracted are taken
+// away again when it does not commit.
+#include "backup/BackupDriver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <set>
+
+#include "archive/ArchiveFile.h"
+#include "backup/BackupRows.h"
+#include "backup/BackupTables.h"
+#include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
+#include "db/records/Archives.h"
+#include "db/records/Attachments.h"
+#include "db/records/RecordCatalogue.h"
+#include "db/records/Schema.h"
+#include "foundation/AttachFns.h"
+#include "foundation/DateFns.h"
+#include "foundation/ORVString.h"
+#include "services/PurgeFns.h"
+#include "services/TicketHistoryFns.h"
+
+namespace {
+
+constexpr int kProgressEvery = 1000;  // rows between progress reports and cancel checks
+constexpr int kStepArchive = 2;
+constexpr int kStepData = 3;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string Describe(const ODBCError_t& e) {
+    char text[700];
+    std::snprintf(text, sizeof text, "database error %d [%s] %s", e.m_code, e.m_sqlState,
+                  e.m_message);
+    return text;
+}
+
+std::string Describe(const CORVException& e) {
+    return e.GetMessageText();
+}
+
+MaintReport_t Failure(MaintOutcome outcome, std::string detail) {
+    MaintReport_t r;
+    r.outcome = outcome;
+    r.detail = std::move(detail);
+    return r;
+}
+
+// Counts rows and passes progress on every kProgressEvery of them.
+class CRowCounter {
+public:
+    CRowCounter(IMaintenanceProgress* progress, int step, const char* verb, int64_t total)
+        : m_progress(progress), m_step(step), m_verb(verb), m_total(total) {}
+
+    // False when the operation should stop. Asked at every table's first row and then every
+    // kProgressEvery rows.
+    bool Count(const char* table) {
+        ++m_rows;
+        if (table == m_table && m_rows % kProgressEvery != 0) return true;
+        m_table = table;
+        return Tell(table);
+    }
+    bool Tell(const char* table) {
+        if (!m_progress) return true;
+        char text[200];
+        if (m_total > 0)
+            std::snprintf(text, sizeof text, "%s %s: %lld of %lld rows", m_verb, table,
+                          static_cast<long long>(m_rows), static_cast<long long>(m_total));
+        else
+            std::snprintf(text, sizeof text, "%s %s: %lld rows", m_verb, table,
+                          static_cast<long long>(m_rows));
+        m_progress->Report(m_step, text);
+        return !m_progress->Cancelled();
+    }
+    int64_t Rows() const { return m_rows; }
+
+private:
+    IMaintenanceProgress* m_progress;
+    int m_step;
+    const char* m_verb;
+    int64_t m_total;
+    int64_t m_rows = 0;
+    const char* m_table = nullptr;
+};
+
+int64_t CountRows(CODBCQuery& q, const char* table) {
+    int32_t n = 0;
+    SQLLEN ind = 0;
+    q.Initialize(1, 0);
+    q.BindCol(n, &ind);
+    q.Execute(("SELECT COUNT(*) FROM " + std::string(table)).c_str());
+    return q.Fetch() == 0 ? n : 0;
+}
+
+// A NULL text leaves the bound buffer as the previous row had it; it is an empty text here.
+void ClearNullTexts(void* record, const RecTable_t& t) {
+    auto* base = static_cast<char*>(record);
+    for (int i = 0; i < t.columnCount; ++i) {
+        const RecColumn_t& c = t.columns[i];
+        if (c.kind == RK_CHAR && *reinterpret_cast<SQLLEN*>(base + c.indicator) == SQL_NULL_DATA)
+            base[c.offset] = '\0';
+        if (c.kind == RK_TEXT) {
+            auto& text = *reinterpret_cast<LongText_t*>(base + c.offset);
+            if (text.m_nLen == SQL_NULL_DATA && text.m_pBuf) text.m_pBuf[0] = '\0';
+        }
+    }
+}
+
+// The records of one table, in file order. Every record is loaded with its cursor at 0.
+class CTableRecords {
+public:
+    CTableRecords(CArchiveFile& archive, int tableNumber) : m_archive(archive) {
+        for (uint32_t i = 0; i < archive.TableCount(); ++i)
+            if (archive.IndexEntry(int(i)).tableNumber == tableNumber) m_entries.push_back(int(i));
+    }
+    // ARC_OK with the record loaded, ARC_NOT_FOUND after the last, or the reader's code.
+    int Next(int* rowID) {
+        while (m_entry < m_entries.size()) {
+            const ArcIndexEntry_t& e = m_archive.IndexEntry(m_entries[m_entry]);
+            if (m_record >= e.recordCount) {
+                ++m_entry;
+                m_record = 0;
+                continue;
+            }
+            ArcRecordHeader_t header;
+            int rc = m_archive.ReadRecordHeader(e, m_record++, &header);
+            if (rc == ARC_OK) rc = m_archive.ReadRecord(header);
+            m_archive.SetCursor(0);
+            *rowID = header.rowID;
+            return rc;
+        }
+        return ARC_NOT_FOUND;
+    }
+
+private:
+    CArchiveFile& m_archive;
+    std::vector<int> m_entries;
+    size_t m_entry = 0;
+    uint32_t m_record = 0;
+};
+
+int64_t RecordCount(CArchiveFile& archive) {
+    int64_t total = 0;
+    for (uint32_t i = 0; i < archive.TableCount(); ++i)
+        total += archive.IndexEntry(int(i)).recordCount;
+    return total;
+}
+
+// Every row of the table in ID order into the record, one at a time, while row() answers true.
+// The scan statement reads a block of rows after the last key read: no driver holds a whole
+// table in memory, and the snapshot keeps the blocks consistent with each other.
+template <class Row>
+void ScanTable(CODBCQuery& q, void* record, const BackupSpec_t& spec, Row row) {
+    const RecTable_t& t = spec.record->table();
+    int32_t& key = *reinterpret_cast<int32_t*>(static_cast<char*>(record) + t.columns[0].offset);
+    key = INT32_MIN;
+    for (;;) {
+        RecExecute(q, record, t, spec.scan);
+        int fetched = 0;
+        while (q.Fetch() == 0) {
+            ++fetched;
+            if (!row()) return;
+        }
+        if (fetched == 0) return;
+    }
+}
+
+// Appends the fetched row as the table's record and stores it.
+int StoreRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int rowID) {
+    archive.ClearRecord();
+    int rc = (spec.flags & BKF_FILE)
+                 ? AppendAttachmentRecord(archive, *static_cast<TAttachments*>(record))
+                 : AppendBackupFields(archive, record, spec, 0, spec.fieldCount);
+    if (rc != ARC_OK) return rc;
+    return archive.StoreRecord(spec.number, rowID);
+}
+
+// Runs one table's restore routine over each of its records.
+MaintReport_t RestoreTable(CArchiveFile& archive, int tableNumber, CRowCounter& counter) {
+    const BackupTableDef& def = g_BackupTables[tableNumber];
+    CTableRecords records(archive, tableNumber);
+    int rowID = 0;
+    for (;;) {
+        int rc = records.Next(&rowID);
+        if (rc == ARC_NOT_FOUND) break;
+        if (rc == ARC_OK) rc = def.restore(archive, rowID);
+        if (rc != ARC_OK) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s row %d could not be restored (code %d)",
+                          def.tableName, rowID, rc);
+            return Failure(kMaintRowError, text);
+        }
+        if (!counter.Count(def.tableName)) return Failure(kMaintCancelled, "cancelled");
+    }
+    return {};
+}
+
+// Groups and ticket boxes restored under other IDs take their access objects along.
+void FollowObjects(CODBCQuery& q, const CArchiveFile& archive) {
+    for (const auto& [objectID, actualID] : archive.ObjectIDMap()) {
+        const int32_t object = objectID, actual = actualID;
+        q.Initialize(1, 0);
+        q.BindParam(actual);
+        q.BindParam(object);
+        q.BindParam(actual);
+        q.Execute("UPDATE Objects SET ActualID=? WHERE ObjectID=? AND ActualID<>?");
+    }
+}
+
+void RemoveFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) ::unlink(path.c_str());
+}
+
+// The work of a restore or import inside its transaction; the caller commits.
+using RestoreWork = MaintReport_t (*)(CODBCQuery&, CArchiveFile&, CRowCounter&, int);
+
+MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& counter,
+                         RestoreWork work, int argument, IMaintenanceProgress* progress) {
+    archive.TrackExtractedFiles(true);
+    // PostgreSQL moves a sequence past explicit IDs only when told: once per table at the end.
+    archive.SetDeferIdentity(q.GetConnection()->GetDialect() == SqlDialect::PostgreSQL);
+    MaintReport_t report;
+    try {
+        CDbTransaction transaction(q);
+        report = work(q, archive, counter, argument);
+        if (report.outcome == kMaintOk) {
+            FollowObjects(q, archive);
+            if (archive.DeferIdentity())
+                for (const BackupTableDef& def : g_BackupTables)
+                    if (def.spec) SyncIdentity(q, def.tableName, def.idColumn);
+            if (progress) progress->Report(kStepData, "Committing the restored data");
+            transaction.Commit();
+        }
+    } catch (const ODBCError_t& e) {
+        report = Failure(kMaintDatabaseError, Describe(e));
+    } catch (const CORVException& e) {
+        report = Failure(kMaintFileError, Describe(e));
+    }
+    if (report.outcome != kMaintOk) RemoveFiles(archive.TakeExtractedFiles());
+    report.rows = counter.Rows();
+    return report;
+}
+
+// Every row but the built-in ones goes, children first.
+void ClearDatabase(CODBCQuery& q) {
+    for (int i = kBackupTableCount - 1; i >= 0; --i) {
+        const BackupTableDef& def = g_BackupTables[g_BackupOrder[i]];
+        if (!def.spec) continue;
+        const int32_t max = def.builtInMax;
+        const std::string sql =
+            std::string("DELETE FROM ") + def.tableName + " WHERE " + def.idColumn + ">?";
+        q.Initialize(1, 0);
+        q.BindParam(max);
+        q.Execute(sql.c_str());
+    }
+}
+
+MaintReport_t RestoreAllTables(CODBCQuery& q, CArchiveFile& archive, CRowCounter& counter, int) {
+    ClearDatabase(q);
+    for (int tableNumber : g_BackupOrder) {
+        if (tableNumber == kBackupRegistryTable) continue;
+        MaintReport_t r = RestoreTable(archive, tableNumber, counter);
+        if (r.outcome != kMaintOk) return r;
+    }
+    return {};
+}
+
+void RunIn(CODBCQuery& q, const std::string& sql, int32_t value) {
+    q.Initialize(1, 0);
+    q.BindParam(value);
+    q.Execute(sql.c_str());
+}
+
+// The messages archiving left marked in the database make way for their archived copies.
+MaintReport_t ImportTables(CODBCQuery& q, CArchiveFile& archive, CRowCounter& counter,
+                           int archiveID) {
+    RunIn(q,
+          "DELETE FROM InboundMessageAttachments WHERE InboundMessageID IN (SELECT "
+          "InboundMessageID FROM InboundMessages WHERE ArchiveID=?)",
+          archiveID);
+    RunIn(q,
+          "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID IN (SELECT "
+          "OutboundMessageID FROM OutboundMessages WHERE ArchiveID=?)",
+          archiveID);
+    RunIn(q, "DELETE FROM InboundMessages WHERE ArchiveID=?", archiveID);
+    RunIn(q, "DELETE FROM OutboundMessages WHERE ArchiveID=?", archiveID);
+    RunIn(q, "DELETE FROM TicketHistory WHERE TicketActionID=8 AND AgentID=?", archiveID);
+    for (int tableNumber : g_BackupOrder) {
+        if (tableNumber == kBackupRegistryTable) continue;
+        MaintReport_t r = RestoreTable(archive, tableNumber, counter);
+        if (r.outcome != kMaintOk) return r;
+    }
+    return {};
+}
+
+MaintReport_t OpenChecked(CArchiveFile& archive, const std::string& path) {
+    int rc = archive.Open(path, true);
+    if (rc == ARC_BAD_MAGIC || rc == ARC_READ_FAILED)
+        return Failure(kMaintBadFile, path + " is not a backup or archive file");
+    if (rc == ARC_CANNOT_OPEN) return Failure(kMaintFileError, path + " cannot be opened");
+    if (rc != ARC_OK)
+        return Failure(kMaintBadFile, path + " is damaged (code " + std::to_string(rc) + ")");
+    std::string detail;
+    if (CheckContainer(archive, &detail) != ARC_OK)
+        return Failure(kMaintBadFile, path + " is damaged: " + detail + "; nothing was changed");
+    return {};
+}
+
+std::vector<int> SelectIds(CODBCQuery& q, const char* sql, const TIMESTAMP_STRUCT* cutoff,
+                           int32_t value = 0) {
+    std::vector<int> ids;
+    int32_t id = 0;
+    SQLLEN cutoffLen = sizeof(TIMESTAMP_STRUCT);
+    q.Initialize(1, 0);
+    q.BindCol(id);
+    if (cutoff)
+        q.BindParam(*cutoff, &cutoffLen);
+    else
+        q.BindParam(value);
+    q.Execute(sql);
+    while (q.Fetch() == 0) ids.push_back(id);
+    return ids;
+}
+
+bool ArchivePathOf(CODBCQuery& q, int archiveID, std::string* path) {
+    TArchives row;
+    row.m_ArchiveID = archiveID;
+    if (row.Query(q) != 0) return false;
+    *path = row.m_ArcFilePath;
+    return true;
+}
+
+CORVString IdList(const std::vector<int>& ids) {
+    return CORVString(JoinIds(ids).c_str());
+}
+
+}  // namespace
+
+int CheckContainer(CArchiveFile& archive, std::string* detail) {
+    int rc = archive.VerifyChecksum();
+    if (rc == ARC_CORRUPT) {
+        *detail = "its checksum does not match its content";
+        return rc;
+    }
+    if (rc != ARC_OK && rc != ARC_NOT_FOUND) {
+        *detail = "it cannot be read";
+        return rc;
+    }
+    const bool verified = rc == ARC_OK;
+    std::set<int> seen;
+    uint64_t end = kArcHeaderBytes + uint64_t(archive.TableCount()) * kArcEntryBytes;
+    for (uint32_t i = 0; i < archive.TableCount(); ++i) {
+        const ArcIndexEntry_t& e = archive.IndexEntry(int(i));
+        if (e.tableNumber < 0 || e.tableNumber >= kBackupTableCount ||
+            !seen.insert(e.tableNumber).second) {
+            *detail = "its index is damaged";
+            return ARC_BAD_MAGIC;
+        }
+        if (verified) continue;
+        // A file written elsewhere has no checksum: every record must at least read and
+        // inflate, and the file must end where its content ends.
+        if (e.recordCount > 0)
+            end = std::max(end, e.Offset() + uint64_t(e.recordCount) * kArcEntryBytes);
+        for (uint32_t j = 0; j < e.recordCount; ++j) {
+            ArcRecordHeader_t header;
+            rc = archive.ReadRecordHeader(e, j, &header);
+            if (rc == ARC_OK) rc = archive.ReadRecord(header);
+            if (rc != ARC_OK) {
+                *detail = "record " + std::to_string(j) + " of table " +
+                          std::to_string(e.tableNumber) + " cannot be read";
+                return rc;
+            }
+            end = std::max(end, header.Offset() + header.compressedLength);
+        }
+    }
+    if (!verified && end != archive.FileSize()) {
+        *detail = "it does not end where its content ends";
+        return ARC_CORRUPT;
+    }
+    return ARC_OK;
+}
+
+MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
+                          IMaintenanceProgress* progress) {
+    const auto start = Clock::now();
+    const std::string part = path + ".part";
+    CODBCQuery q(&connection);
+    auto archive = std::make_unique<CArchiveFile>(&q);
+    if (archive->Open(part, false) != ARC_OK)
+        return Failure(kMaintFileError, part + " cannot be created");
+    MaintReport_t report;
+    int64_t rows = 0;
+    try {
+        CDbSnapshot snapshot(connection);
+        int64_t total = 0;
+        for (const BackupTableDef& def : g_BackupTables)
+            if (def.spec) total += CountRows(q, def.tableName);
+        CRowCounter counter(progress, kStepData, "Backing up", total);
+
+        archive->ClearRecord();
+        int rc = BackupRegistry(*archive, 0);
+        if (rc == ARC_OK) rc = archive->StoreRecord(kBackupRegistryTable, 0);
+        for (int n = 0; rc == ARC_OK && n < kBackupTableCount && report.outcome == kMaintOk; ++n) {
+            const BackupTableDef& def = g_BackupTables[n];
+            if (!def.spec) continue;
+            const BackupSpec_t& spec = *def.spec;
+            const RecTable_t& t = spec.record->table();
+            CBackupRecord row(spec, 0);
+            ScanTable(q, row.Get(), spec, [&] {
+                RecFetchTexts(q, row.Get(), t, spec.scan);
+                ClearNullTexts(row.Get(), t);
+                rc = StoreRow(*archive, row.Get(), spec, row.Key());
+                if (rc == ARC_OK && !counter.Count(def.tableName))
+                    report = Failure(kMaintCancelled, "cancelled");
+                return rc == ARC_OK && report.outcome == kMaintOk;
+            });
+        }
+        rows = counter.Rows();
+        if (rc == ARC_OK && report.outcome == kMaintOk) {
+            if (progress) progress->Report(kStepData, "Finishing the backup file");
+            rc = archive->FinishWrite();
+        }
+        if (rc != ARC_OK && report.outcome == kMaintOk)
+            report = Failure(kMaintFileError,
+                             part + " could not be written (code " + std::to_string(rc) + ")");
+    } catch (const ODBCError_t& e) {
+        report = Failure(kMaintDatabaseError, Describe(e));
+    } catch (const CORVException& e) {
+        report = Failure(kMaintFileError, Describe(e));
+    }
+    archive.reset();
+    if (report.outcome == kMaintOk) {
+        // On disk before it takes its name: a listed backup is always a whole one.
+        int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced || ::rename(part.c_str(), path.c_str()) != 0)
+            report = Failure(kMaintFileError, path + " could not be completed");
+    }
+    if (report.outcome != kMaintOk) ::unlink(part.c_str());
+    report.rows = rows;
+    report.seconds = SecondsSince(start);
+    return report;
+}
+
+MaintReport_t RestoreBackupFile(CODBCQuery& q, const std::string& path, bool restoreRegistry,
+                                IMaintenanceProgress* progress) {
+    const auto start = Clock::now();
+    CArchiveFile archive(&q);
+    if (progress) progress->Report(kStepData, "Checking the backup file");
+    MaintReport_t report = OpenChecked(archive, path);
+    if (report.outcome != kMaintOk) return report;
+    archive.SetKeepExisting(false);
+    archive.SetClearedTarget(true);
+    CRowCounter counter(progress, kStepData, "Restoring", RecordCount(archive));
+    report = RunRestore(q, archive, counter, RestoreAllTables, 0, progress);
+    if (report.outcome == kMaintOk && restoreRegistry) {
+        archive.SetRestoreRegistry(true);
+        CTableRecords records(archive, kBackupRegistryTable);
+        int rowID = 0;
+        if (records.Next(&rowID) == ARC_OK) RestoreRegistry(archive, rowID);
+    }
+    report.seconds = SecondsSince(start);
+    return report;
+}
+
+MaintReport_t ImportArchiveFile(CODBCQuery& q, int archiveID, IMaintenanceProgress* progress) {
+    const auto start = Clock::now();
+    std::string path;
+    if (!ArchivePathOf(q, archiveID, &path))
+        return Failure(kMaintBadFile, "archive " + std::to_string(archiveID) + " is not known");
+    CArchiveFile archive(&q);
+    if (progress) progress->Report(kStepData, "Checking the archive file");
+    MaintReport_t report = OpenChecked(archive, path);
+    if (report.outcome != kMaintOk) return report;
+    CRowCounter counter(progress, kStepData, "Importing", RecordCount(archive));
+    report = RunRestore(q, archive, counter, ImportTables, archiveID, progress);
+    report.seconds = SecondsSince(start);
+    return report;
+}
+
+MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffDays, int remove,
+                           IMaintenanceProgress* progress) {
+    const auto start = Clock::now();
+    TIMESTAMP_STRUCT cutoff{};
+    TimeToTimeStamp(std::time(nullptr) - int64_t(cutoffDays) * 86400, &cutoff);
+    const char* closedBefore =
+        " IN (SELECT TicketID FROM Tickets WHERE TicketStateID=1 AND IsDeleted=0 AND "
+        "DateCreated<?) AND ArchiveID=0 ORDER BY ";
+    MaintReport_t report;
+    try {
+        const std::vector<int> inbound =
+            SelectIds(q,
+                      (std::string("SELECT InboundMessageID FROM InboundMessages WHERE TicketID") +
+                       closedBefore + "InboundMessageID")
+                          .c_str(),
+                      &cutoff);
+        const std::vector<int> outbound = SelectIds(
+            q,
+            (std::string("SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID") +
+             closedBefore + "OutboundMessageID")
+                .c_str(),
+            &cutoff);
+        if (inbound.empty() && outbound.empty()) {
+            report.seconds = SecondsSince(start);
+            return report;
+        }
+        std::set<int> tickets;
+        std::set<int> attachments;
+        std::vector<int> inboundLinks, outboundLinks;
+        for (int id : inbound) {
+            for (int t :
+                 SelectIds(q, "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?",
+                           nullptr, id))
+                tickets.insert(t);
+            for (int link : SelectIds(q,
+                                      "SELECT InboundMessageAttachmentID FROM "
+                                      "InboundMessageAttachments WHERE InboundMessageID=?",
+                                      nullptr, id))
+                inboundLinks.push_back(link);
+            for (int a : SelectIds(q,
+                                   "SELECT AttachmentID FROM InboundMessageAttachments WHERE "
+                                   "InboundMessageID=?",
+                                   nullptr, id))
+                attachments.insert(a);
+        }
+        for (int id : outbound) {
+            for (int t :
+                 SelectIds(q, "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?",
+                           nullptr, id))
+                tickets.insert(t);
+            for (int link : SelectIds(q,
+                                      "SELECT OutboundMessageAttachmentID FROM "
+                                      "OutboundMessageAttachments WHERE OutboundMessageID=?",
+                                      nullptr, id))
+                outboundLinks.push_back(link);
+            for (int a : SelectIds(q,
+                                   "SELECT AttachmentID FROM OutboundMessageAttachments WHERE "
+                                   "OutboundMessageID=?",
+                                   nullptr, id))
+                attachments.insert(a);
+        }
+
+        // The file first: nothing leaves the database before the archive holds it.
+        char name[64];
+        std::time_t now = std::time(nullptr);
+        struct tm local {};
+        localtime_r(&now, &local);
+        std::strftime(name, sizeof name, "ARC%Y%m%d-%H%M%S.ARC", &local);
+        std::string path = folder;
+        if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+        path += name;
+        CArchiveFile archive(&q);
+        if (archive.Open(path, false) != ARC_OK)
+            return Failure(kMaintFileError, path + " cannot be created");
+        CRowCounter counter(
+            progress, kStepArchive, "Archiving",
+            int64_t(tickets.size() + inbound.size() + outbound.size() + attachments.size() +
+                    inboundLinks.size() + outboundLinks.size()));
+        struct Part {
+            int table;
+            std::vector<int> ids;
+        };
+        const Part parts[] = {{ARC_TABLE_TICKETS, {tickets.begin(), tickets.end()}},
+                              {ARC_TABLE_INBOUNDMESSAGES, inbound},
+                              {ARC_TABLE_OUTBOUNDMESSAGES, outbound},
+                              {ARC_TABLE_ATTACHMENTS, {attachments.begin(), attachments.end()}},
+                              {ARC_TABLE_INBOUNDMESSAGEATTACHMENTS, inboundLinks},
+                              {ARC_TABLE_OUTBOUNDMESSAGEATTACHMENTS, outboundLinks}};
+        int rc = ARC_OK;
+        for (const Part& part : parts) {
+            const BackupTableDef& def = g_BackupTables[part.table];
+            for (size_t i = 0; rc == ARC_OK && i < part.ids.size(); ++i) {
+                archive.ClearRecord();
+                rc = def.backup(archive, part.ids[i]);
+                if (rc == ARC_NOT_FOUND) {
+                    rc = ARC_OK;  // gone meanwhile
+                    continue;
+                }
+                if (rc == ARC_OK) rc = archive.StoreRecord(part.table, part.ids[i]);
+                if (rc == ARC_OK && !counter.Count(def.tableName)) rc = -2;
+            }
+        }
+        if (rc == ARC_OK) rc = archive.FinishWrite();
+        if (rc != ARC_OK) {
+            ::unlink(path.c_str());
+            return rc == -2 ? Failure(kMaintCancelled, "cancelled")
+                            : Failure(kMaintFileError, path + " could not be written (code " +
+                                                           std::to_string(rc) + ")");
+        }
+
+        if (progress) progress->Report(kStepArchive, "Recording the archive");
+        CDbTransaction transaction(q);
+        TArchives row;
+        GetTimeStamp(&row.m_DateCreated);
+        row.m_DateCreatedLen = sizeof(TIMESTAMP_STRUCT);
+        std::snprintf(row.m_ArcFilePath, sizeof row.m_ArcFilePath, "%s", path.c_str());
+        row.m_InMsgRecords = int32_t(inbound.size());
+        row.m_OutMsgRecords = int32_t(outbound.size());
+        for (int a : attachments) {
+            TAttachments attachment;
+            attachment.m_AttachmentID = a;
+            if (attachment.Query(q) != 0) continue;
+            if (attachment.m_IsInbound)
+                ++row.m_InAttRecords;
+            else
+                ++row.m_OutAttRecords;
+        }
+        const int archiveID = row.Insert(q);
+        const int32_t id = archiveID;
+        for (const auto& [table, ids] :
+             {std::pair{"InboundMessages", &inbound}, std::pair{"OutboundMessages", &outbound}}) {
+            std::vector<int> batch;
+            for (size_t i = 0; i < ids->size(); i += 25) {
+                batch.assign(ids->begin() + i,
+                             ids->begin() + std::min(ids->size(), i + size_t(25)));
+                const std::string sql =
+                    std::string("UPDATE ") + table + " SET ArchiveID=? WHERE " +
+                    (table[0] == 'I' ? "InboundMessageID" : "OutboundMessageID") + " IN (" +
+                    JoinIds(batch) + ")";
+                q.Initialize(1, 0);
+                q.BindParam(id);
+                q.Execute(sql.c_str());
+            }
+        }
+        if (remove == 1) {
+            for (int message : inbound) {
+                int ticket = 0;
+                for (int t : SelectIds(q,
+                                       "SELECT TicketID FROM InboundMessages WHERE "
+                                       "InboundMessageID=?",
+                                       nullptr, message))
+                    ticket = t;
+                AddTicketHistoryMessageArchived(q, ticket, archiveID, true, message);
+            }
+            for (int message : outbound) {
+                int ticket = 0;
+                for (int t : SelectIds(q,
+                                       "SELECT TicketID FROM OutboundMessages WHERE "
+                                       "OutboundMessageID=?",
+                                       nullptr, message))
+                    ticket = t;
+                AddTicketHistoryMessageArchived(q, ticket, archiveID, false, message);
+            }
+            CORVString in = IdList(inbound), out = IdList(outbound);
+            PurgeInboundMessages(in, q);
+            PurgeOutboundMessages(out, q);
+        } else if (remove == 2) {
+            CORVString ids = IdList({tickets.begin(), tickets.end()});
+            PurgeTickets(ids, q);
+        }
+        transaction.Commit();
+        report.rows = counter.Rows();
+    } catch (const ODBCError_t& e) {
+        report = Failure(kMaintDatabaseError, Describe(e));
+    } catch (const CORVException& e) {
+        report = Failure(kMaintFileError, Describe(e));
+    }
+    report.seconds = SecondsSince(start);
+    return report;
+}

@@ -1,0 +1,302 @@
+// The one engine behind the per-table backup and restore routines: it reads and writes a table's
+// record field by field as the table's entry in the backup list describes it, and restores a row
+// by the common rule (built-in rows, natural key, keep-existing flag, ID maps). What a few tables
+// do differently is written out below where they depart from it.
+#include <cstring>
+
+#include "archive/ArchiveFile.h"
+#include "backup/BackupRows.h"
+#include "backup/BackupTables.h"
+#include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
+#include "db/records/RecordCatalogue.h"
+
+namespace {
+
+template <typename T>
+T& Field(void* record, unsigned int offset) {
+    return *reinterpret_cast<T*>(static_cast<char*>(record) + offset);
+}
+
+const RecColumn_t& Column(const BackupSpec_t& spec, int field) {
+    return spec.record->table().columns[field];
+}
+
+int32_t& IntField(void* record, const BackupSpec_t& spec, int field) {
+    return Field<int32_t>(record, Column(spec, field).offset);
+}
+
+// The field of the record that holds the named column; -1 when there is none.
+int FieldNamed(const BackupSpec_t& spec, const char* name) {
+    const RecTable_t& t = spec.record->table();
+    for (int i = 0; i < t.columnCount; ++i)
+        if (std::strcmp(t.columns[i].name, name) == 0) return i;
+    return -1;
+}
+
+int AppendField(CArchiveFile& archive, void* record, const RecColumn_t& c, unsigned char encoding) {
+    switch (encoding) {
+        case BE_INT:
+            return archive.WriteLong(Field<int32_t>(record, c.offset));
+        case BE_BYTE:
+            return archive.WriteByte(char(Field<unsigned char>(record, c.offset)));
+        case BE_BIT_AS_INT:
+            return archive.WriteLong(Field<unsigned char>(record, c.offset));
+        case BE_TIME:
+            return archive.WriteTimeStamp(&Field<TIMESTAMP_STRUCT>(record, c.offset),
+                                          Field<SQLLEN>(record, c.indicator));
+        case BE_TEXT:
+            return archive.WriteString(&Field<char>(record, c.offset));
+        default:
+            return archive.WriteString(Field<LongText_t>(record, c.offset).m_pBuf);
+    }
+}
+
+int ReadField(CArchiveFile& archive, void* record, const RecColumn_t& c, const BackupField_t& f) {
+    int rc = ARC_OK;
+    switch (f.encoding) {
+        case BE_INT: {
+            int32_t& value = Field<int32_t>(record, c.offset);
+            rc = archive.ReadLong(&value);
+            if (rc == ARC_OK && f.map >= 0) archive.TranslateID(f.map, &value);
+            break;
+        }
+        case BE_BYTE: {
+            char value = 0;
+            rc = archive.ReadByte(&value);
+            Field<unsigned char>(record, c.offset) = static_cast<unsigned char>(value);
+            break;
+        }
+        case BE_BIT_AS_INT: {
+            int value = 0;
+            rc = archive.ReadLong(&value);
+            Field<unsigned char>(record, c.offset) = value != 0;
+            break;
+        }
+        case BE_TIME:
+            rc = archive.ReadTimeStamp(&Field<TIMESTAMP_STRUCT>(record, c.offset),
+                                       &Field<SQLLEN>(record, c.indicator));
+            break;
+        case BE_TEXT: {
+            char* text = &Field<char>(record, c.offset);
+            rc = archive.ReadString(text, c.width + 1);
+            if (rc == ARC_OK) Field<SQLLEN>(record, c.indicator) = SQLLEN(std::strlen(text));
+            break;
+        }
+        default: {
+            LongText_t& text = Field<LongText_t>(record, c.offset);
+            rc = archive.ReadText(&text.m_pBuf, &text.m_nAlloc, &text.m_nLen);
+            break;
+        }
+    }
+    return rc;
+}
+
+// The ID maps through which a history row's ID1 and ID2 point, by the row's action.
+void MapHistoryIDs(CArchiveFile& archive, void* record, const BackupSpec_t& spec) {
+    static const int action = FieldNamed(spec, "TicketActionID");
+    static const int id1Field = FieldNamed(spec, "ID1");
+    static const int id2Field = FieldNamed(spec, "ID2");
+    int32_t& id1 = IntField(record, spec, id1Field);
+    int32_t& id2 = IntField(record, spec, id2Field);
+    switch (IntField(record, spec, action)) {
+        case 1:  // created by a routing rule
+            archive.TranslateID(ARC_TABLE_ROUTINGRULES, &id1);
+            break;
+        case 2:  // changed: ID1 says what
+            if (id1 == 1) archive.TranslateID(ARC_TABLE_TICKETBOXES, &id2);
+            if (id1 == 2) archive.TranslateID(ARC_TABLE_AGENTS, &id2);
+            break;
+        case 4:  // escalated
+            archive.TranslateID(ARC_TABLE_AGENTS, &id2);
+            break;
+        case 5:  // message added
+        case 6:  // message removed
+            archive.TranslateID(id1 != 0 ? ARC_TABLE_INBOUNDMESSAGES : ARC_TABLE_OUTBOUNDMESSAGES,
+                                &id2);
+            break;
+        default:
+            break;
+    }
+}
+
+// Call times travel as a pair: a note with only one of them keeps neither, as the notes' own
+// statements store it.
+void PairCallTimes(void* record, const RecTable_t& t) {
+    if (t.shortWhen[0] < 0) return;
+    SQLLEN& first = Field<SQLLEN>(record, t.columns[t.shortWhen[0]].indicator);
+    SQLLEN& second = Field<SQLLEN>(record, t.columns[t.shortWhen[1]].indicator);
+    if (first == SQL_NULL_DATA || second == SQL_NULL_DATA) first = second = SQL_NULL_DATA;
+}
+
+// On PostgreSQL a failed statement spoils the whole transaction, so the statements whose errors
+// a routine ignores run behind a savepoint there.
+class CQuietScope {
+public:
+    explicit CQuietScope(CODBCQuery& q)
+        : m_q(q), m_active(q.GetConnection()->GetDialect() == SqlDialect::PostgreSQL) {
+        if (m_active) Run("SAVEPOINT orv_quiet");
+    }
+    void Failed() {
+        if (m_active) Run("ROLLBACK TO SAVEPOINT orv_quiet");
+    }
+    ~CQuietScope() {
+        if (!m_active) return;
+        try {
+            Run("RELEASE SAVEPOINT orv_quiet");
+        } catch (...) {
+            // Outside a transaction there is nothing to release.
+        }
+    }
+
+private:
+    void Run(const char* sql) {
+        m_q.Initialize(1, 0);
+        m_q.Execute(sql);
+    }
+    CODBCQuery& m_q;
+    bool m_active;
+};
+
+}  // namespace
+
+bool FindRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec) {
+    CODBCQuery& q = *archive.Query();
+    const RecStatement_t& statement =
+        spec.matchChooser >= 0 && IntField(record, spec, spec.matchChooser) <= 0 ? spec.matchAlt
+                                                                                 : spec.match;
+    const RecTable_t& t = spec.record->table();
+    int32_t& key = IntField(record, spec, 0);
+    const int32_t archivedID = key;
+    RecExecute(q, record, t, statement);
+    while (q.Fetch() == 0)
+        if (!archive.IsClaimed(spec.number, key)) return true;
+    key = archivedID;
+    return false;
+}
+
+int AppendBackupFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int from,
+                       int to) {
+    const RecTable_t& t = spec.record->table();
+    for (int i = from; i < to; ++i) {
+        const BackupField_t& f = spec.fields[i];
+        int rc = AppendField(archive, record, t.columns[f.column], f.encoding);
+        if (rc != ARC_OK) return rc;
+    }
+    return ARC_OK;
+}
+
+int ReadBackupFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int from,
+                     int to) {
+    const RecTable_t& t = spec.record->table();
+    for (int i = from; i < to; ++i) {
+        const BackupField_t& f = spec.fields[i];
+        int rc = ReadField(archive, record, t.columns[f.column], f);
+        if (rc != ARC_OK) return rc;
+    }
+    return ARC_OK;
+}
+
+int ReadListedFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec) {
+    const int listed = archive.Version() >= spec.newerVersion ? spec.listedCount : spec.newerFrom;
+    return ReadBackupFields(archive, record, spec, 0, listed);
+}
+
+int ReadTrailingFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec) {
+    if (archive.AtRecordEnd()) return ARC_OK;
+    return ReadBackupFields(archive, record, spec, spec.listedCount, spec.fieldCount);
+}
+
+CBackupRecord::CBackupRecord(const BackupSpec_t& spec, int id)
+    : m_spec(spec), m_record(spec.record->create()) {
+    Key() = id;
+}
+
+CBackupRecord::~CBackupRecord() {
+    m_spec.record->destroy(m_record);
+}
+
+int32_t& CBackupRecord::Key() {
+    return IntField(m_record, m_spec, 0);
+}
+
+int BackupTableRow(CArchiveFile& archive, int rowID, const BackupSpec_t& spec) {
+    CBackupRecord row(spec, rowID);
+    if (RecQuery(*archive.Query(), row.Get(), spec.record->table()) != 0) return ARC_NOT_FOUND;
+    return AppendBackupFields(archive, row.Get(), spec, 0, spec.fieldCount);
+}
+
+int RestoreTableRow(CArchiveFile& archive, int archivedID, const BackupSpec_t& spec) {
+    CBackupRecord row(spec, archivedID);
+    int rc = ReadListedFields(archive, row.Get(), spec);
+    if (rc == ARC_OK) rc = ReadTrailingFields(archive, row.Get(), spec);
+    if (rc != ARC_OK) return rc;
+    if (spec.flags & BKF_HISTORY_IDS) MapHistoryIDs(archive, row.Get(), spec);
+    PairCallTimes(row.Get(), spec.record->table());
+    if (!(spec.flags & BKF_QUIET)) return WriteRestoredRow(archive, row.Get(), spec, archivedID);
+    CQuietScope quiet(*archive.Query());
+    try {
+        return WriteRestoredRow(archive, row.Get(), spec, archivedID);
+    } catch (const ODBCError_t&) {
+        quiet.Failed();
+        return ARC_OK;
+    }
+}
+
+const RecStatement_t& RestoreInsert(const CArchiveFile& archive, const BackupSpec_t& spec) {
+    return archive.DeferIdentity() && spec.insertKeyed.sql ? spec.insertKeyed : spec.insert;
+}
+
+int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec,
+                     int archivedID) {
+    if (spec.skipID != 0 && archivedID == spec.skipID) return ARC_OK;
+    CODBCQuery& q = *archive.Query();
+    const RecTable_t& t = spec.record->table();
+    const int builtInMax = g_BackupTables[spec.number].builtInMax;
+    int32_t& key = IntField(record, spec, 0);
+    key = archivedID;
+
+    const bool lookupAlways = spec.flags & BKF_LOOKUP_ALWAYS;
+    const bool builtIn = !lookupAlways && archivedID <= builtInMax;
+    bool found = builtIn;
+    if (!builtIn && (lookupAlways || !archive.ClearedTarget())) {
+        found = FindRestoredRow(archive, record, spec);
+        // The built-in row under another name (a renamed administrator) is still that row: a
+        // new row under its ID would collide with it.
+        if (!found && archivedID <= builtInMax) found = true;
+    }
+
+    int rc = ARC_OK;
+    if (!found) {
+        if (spec.flags & BKF_QUIET_INSERT) {
+            CQuietScope quiet(q);
+            try {
+                RecWrite(q, record, t, RestoreInsert(archive, spec));
+            } catch (const ODBCError_t&) {
+                quiet.Failed();
+                return ARC_OK;
+            }
+        } else {
+            RecWrite(q, record, t, RestoreInsert(archive, spec));
+        }
+        if (spec.flags & BKF_NEW_ID) key = q.GetLastInsertID();
+    } else {
+        const bool keep = archive.KeepExisting() && !(spec.flags & BKF_OVERWRITE) &&
+                          !(builtIn && (spec.flags & BKF_BUILTINS_OVERWRITTEN));
+        if (!keep && RecWrite(q, record, t, spec.update) != 1) {
+            // A built-in row that this database lacks: in a cleared database it is added back
+            // rather than lost.
+            if (builtIn && archive.ClearedTarget())
+                RecWrite(q, record, t, RestoreInsert(archive, spec));
+            else
+                rc = ARC_NOT_FOUND;
+        }
+    }
+    if (!archive.ClearedTarget() || lookupAlways) archive.Claim(spec.number, key);
+    if (spec.flags & BKF_MAP) archive.AddIDMapping(spec.number, archivedID, key);
+    if (spec.flags & BKF_OBJECTS) {
+        const int objectField = FieldNamed(spec, "ObjectID");
+        if (objectField >= 0) archive.AddObjectIDMapping(IntField(record, spec, objectField), key);
+    }
+    return rc;
+}

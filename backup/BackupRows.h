@@ -1,0 +1,49 @@
+// The pieces of the table-driven backup engine that the routines with more than rows (the
+// attachments) build on: a table's record, reading and writing ranges of its fields, and the
+// common restore rule for a record that has been read.
+#pragma once
+
+#include <cstdint>
+
+class CArchiveFile;
+struct BackupSpec_t;
+struct TAttachments;
+struct RecStatement_t;
+
+// A zeroed record of the table (its constructor's defaults) with its key set.
+class CBackupRecord {
+public:
+    CBackupRecord(const BackupSpec_t& spec, int id);
+    ~CBackupRecord();
+    CBackupRecord(const CBackupRecord&) = delete;
+    CBackupRecord& operator=(const CBackupRecord&) = delete;
+    void* Get() { return m_record; }
+    int32_t& Key();
+
+private:
+    const BackupSpec_t& m_spec;
+    void* m_record;
+};
+
+// Fields [from, to) of the table's list appended to the container's record, or read from it
+// (IDs passed through their maps). Each answers ARC_OK or the first failing code.
+int AppendBackupFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int from,
+                       int to);
+int ReadBackupFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int from,
+                     int to);
+// The fields every container carries (those of newer containers only when this one is new
+// enough), and the trailing ones when the record still holds bytes.
+int ReadListedFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec);
+int ReadTrailingFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec);
+// The natural-key look-up: true when a row is there that this restore has not claimed yet (its
+// ID then stands in the record's key); false leaves the key as it was.
+bool FindRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec);
+// The statement that inserts a restored row: the keyed one while the container defers the
+// identities, else the table's own.
+const RecStatement_t& RestoreInsert(const CArchiveFile& archive, const BackupSpec_t& spec);
+// The common restore rule for a record read in full: skip, built-in row, natural key, keep or
+// overwrite, insert, ID maps. Answers 0 or 6; database failures throw ODBCError_t.
+int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int archivedID);
+
+// An attachment row as its record: the row fields, the file's content, the trailing fields.
+int AppendAttachmentRecord(CArchiveFile& archive, TAttachments& row);

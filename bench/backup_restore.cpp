@@ -1,0 +1,57 @@
+// A whole installation backed up and restored into a second, empty one, timed end to end
+// through the backup driver. bench/backup_restore.sh prepares both installations (the first with
+// the 1,000,000-ticket demo database) and names them in ORV_BENCH_SOURCE and ORV_BENCH_TARGET
+// (their configuration files); rows per second are printed as counters.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "backup/BackupDriver.h"
+#include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string BackupFile() {
+    const std::string dir = Env("ORV_BENCH_DIR");
+    return (dir.empty() ? std::string("/tmp") : dir) + "/bench.BAK";
+}
+
+void Report(benchmark::State& state, const MaintReport_t& r) {
+    if (r.outcome != kMaintOk) {
+        state.SkipWithError(r.detail.c_str());
+        return;
+    }
+    state.counters["rows"] = double(r.rows);
+    state.counters["rows_per_second"] = r.seconds > 0 ? double(r.rows) / r.seconds : 0;
+}
+
+void BM_Backup(benchmark::State& state) {
+    setenv("ORV_CONFIG", Env("ORV_BENCH_SOURCE").c_str(), 1);
+    CODBCConn connection;
+    connection.Connect();
+    MaintReport_t r;
+    for (auto _ : state) r = WriteBackup(connection, BackupFile(), nullptr);
+    Report(state, r);
+}
+
+void BM_Restore(benchmark::State& state) {
+    setenv("ORV_CONFIG", Env("ORV_BENCH_TARGET").c_str(), 1);
+    CODBCQuery query;
+    MaintReport_t r;
+    for (auto _ : state) r = RestoreBackupFile(query, BackupFile(), false, nullptr);
+    Report(state, r);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Backup)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Restore)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_MAIN();

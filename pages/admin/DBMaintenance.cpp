@@ -1,0 +1,545 @@
+// The database maintenance pages: the daily options, the backup and archive lists and the
+// archive editor. The folders are checked before anything is saved, so a refused save changes
+// nothing; files are only ever deleted inside their own folder.
+#include "pages/admin/DBMaintenance.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "db/ODBCQuery.h"
+#include "db/records/Archives.h"
+#include "foundation/BaseUtils.h"
+#include "foundation/DateFns.h"
+#include "foundation/DebugLog.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+#include "foundation/Registry.h"
+#include "foundation/RegistryKey.h"
+#include "foundation/XMLDocument.h"
+#include "pages/admin/AdminFolders.h"
+#include "pages/framework/ServerParameters.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFolderRefused = 769;
+constexpr int kPageFailure = 771;
+constexpr int kDuplicate = 1540;
+constexpr int kArcFilePathWidth = 255;
+
+[[noreturn]] void Fail(int line, int code, const CORVString& message) {
+    throw CORVException("DBMaintenance", line, code, message, 1, "");
+}
+
+struct FoundFile {
+    std::string name;
+    int64_t when = 0;  // last write, seconds since the epoch
+    uintmax_t size = 0;
+};
+
+// Files of the folder whose names end in the extension (any letter case), in listing order.
+std::vector<FoundFile> FindFiles(const std::string& folder, const char* extension) {
+    std::vector<FoundFile> files;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(folder, error)) {
+        const std::string name = item.path().filename().string();
+        std::error_code ignored;
+        if (name.size() <= std::strlen(extension) || !item.is_regular_file(ignored) ||
+            strcasecmp(name.c_str() + name.size() - std::strlen(extension), extension) != 0)
+            continue;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(item.last_write_time(ignored)).time_since_epoch());
+        files.push_back({name, seconds.count(), item.file_size(ignored)});
+    }
+    return files;
+}
+
+std::string FileDate(int64_t when) {
+    TIMESTAMP_STRUCT stamp{};
+    TimeToTimeStamp(when, &stamp);
+    CORVString text;
+    GetDateTimeString(&stamp, sizeof stamp, &text, true, true);
+    return text.str();
+}
+
+std::string SizeText(uintmax_t bytes) {
+    CORVString text;
+    text.FormatSize(static_cast<int64_t>(bytes));
+    return text.str();
+}
+
+std::string SizeOfFile(const char* path) {
+    struct stat st {};
+    if (::access(path, R_OK) != 0 || ::stat(path, &st) != 0) return "file not found";
+    return SizeText(uintmax_t(st.st_size));
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string RegistryFolder(const char* name) {
+    std::string value;
+    RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, name, value);
+    return value;
+}
+
+// A file's real place lies inside the folder's: a recorded path never leads a delete elsewhere.
+bool InsideFolder(const std::string& path, const std::string& folder) {
+    std::error_code e1, e2;
+    const fs::path file = fs::weakly_canonical(path, e1);
+    const fs::path dir = fs::weakly_canonical(folder, e2);
+    if (e1 || e2 || dir.empty()) return false;
+    const std::string f = file.string(), d = dir.string() + "/";
+    return f.compare(0, d.size(), d) == 0;
+}
+
+void LogDeleteFailure(const char* where, int error) {
+    CORVString text;
+    text.Format("CDBMaintenance::%s - [ %d ] %s", where, error, std::strerror(error));
+    TheDebugLog().Write(text.c_str());
+}
+
+// The items of a comma list, as they stand.
+std::vector<std::string> SplitList(const std::string& list) {
+    std::vector<std::string> items;
+    size_t begin = 0;
+    while (begin <= list.size()) {
+        size_t end = list.find(',', begin);
+        if (end == std::string::npos) end = list.size();
+        items.push_back(list.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return items;
+}
+
+// The rows of the requested page: [first, last) of the list's places, 0-based.
+struct PageWindow {
+    int current;
+    int rows;
+    bool Holds(int place) const {
+        return place >= (long long)(current - 1) * rows && place < (long long)current * rows;
+    }
+    int Count(int items) const { return items == 0 ? 1 : (items + rows - 1) / rows; }
+};
+
+}  // namespace
+
+int CDBMaintenance::Run(PageEntry_t& entry) {
+    RequireAdmin();
+    std::string action = "list";
+    if (m_request->IsXMLRequest()) m_request->GetXMLFormString("Action", action, true);
+    const std::string& page = m_request->PageName();
+
+    if (strcasecmp(page.c_str(), "dbmaintenanceresults") == 0) {
+        if (!m_request->IsXMLRequest())
+            ShowResults();
+        else if (action == "cancel")
+            Cancel();
+        return 0;
+    }
+    if (m_request->m_maintenanceRunning && m_request->m_maintenanceRunning->load()) {
+        WriteRunning("");
+        return 0;
+    }
+    if (strcasecmp(page.c_str(), "dbmaintenance") == 0) {
+        if (!m_request->IsXMLRequest()) {
+            LoadOptions();
+            GenerateXML();
+            return 0;
+        }
+        ReadForm();
+        if (action == "update") Update();
+        if (action == "doNow") RunNow();
+    } else if (strcasecmp(page.c_str(), "dbarchives") == 0) {
+        if (m_request->IsXMLRequest() && action == "import") {
+            ImportArchive();
+            return 0;
+        }
+        if (m_request->IsXMLRequest() && action == "delete") DeleteArchive();
+        ListArchives();
+    } else if (strcasecmp(page.c_str(), "dbbackups") == 0) {
+        if (m_request->IsXMLRequest() && action == "restore") {
+            RestoreBackup();
+            return 0;
+        }
+        if (m_request->IsXMLRequest() && action == "delete") DeleteBackup();
+        ListBackups();
+    } else if (strcasecmp(page.c_str(), "editdbarchive") == 0) {
+        EditArchive(entry);
+    }
+    return 0;
+}
+
+void CDBMaintenance::LoadOptions() {
+    InvalidateServerParameters(true);
+    auto text = [this](int id) {
+        std::string value;
+        GetServerParameter(id, value, "");
+        return value;
+    };
+    m_enabled = std::atoi(text(SP_DAILY_MAINTENANCE).c_str()) != 0;
+    m_doBackup = std::atoi(text(SP_DO_BACKUP).c_str()) != 0;
+    m_doArchive = std::atoi(text(SP_DO_ARCHIVE).c_str()) != 0;
+    m_purgeFlags = std::atoi(text(SP_PURGE_OPTIONS).c_str());
+    m_time = text(SP_MAINTENANCE_TIME);
+    m_purgeCutoffDays = std::atoi(text(SP_PURGE_CUTOFF_DAYS).c_str());
+    m_purgeLastRun = text(SP_PURGE_LAST_RUN);
+    m_archiveCutoffDays = std::atoi(text(SP_ARCHIVE_CUTOFF_DAYS).c_str());
+    m_archiveLastRun = text(SP_ARCHIVE_LAST_RUN);
+    m_backupLastRun = text(SP_BACKUP_LAST_RUN);
+    m_archiveRemove = std::atoi(text(SP_ARCHIVE_REMOVE).c_str());
+    m_deleteBackups = std::atoi(text(SP_DELETE_BACKUPS).c_str());
+    m_archivePath = RegistryFolder("ArchivePath");
+    m_backupPath = RegistryFolder("BackupPath");
+}
+
+void CDBMaintenance::GenerateXML() {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("DailyOptions", nullptr, false, true);
+    int e = doc.GetChild();
+    doc.SetAttribute(e, "Enabled", m_enabled ? 1 : 0);
+    doc.SetAttribute(e, "DoBackup", m_doBackup ? 1 : 0);
+    doc.SetAttribute(e, "DoArchive", m_doArchive ? 1 : 0);
+    const char* const purgeNames[] = {"PurgeTickets", "PurgeTrash", "PurgeStdRspUsage",
+                                      "PurgeAlerts", "PurgeContacts"};
+    for (int bit = 0; bit < 5; ++bit)
+        doc.SetAttribute(e, purgeNames[bit], (m_purgeFlags >> bit) & 1);
+    doc.SetAttribute(e, "Time", m_time);
+    doc.AddElement("PurgeOptions", nullptr, false, true);
+    e = doc.GetChild();
+    doc.SetAttribute(e, "CutoffDays", m_purgeCutoffDays);
+    doc.SetAttribute(e, "LastRun", m_purgeLastRun);
+    doc.AddElement("ArchiveOptions", nullptr, false, true);
+    e = doc.GetChild();
+    doc.SetAttribute(e, "CutoffDays", m_archiveCutoffDays);
+    doc.SetAttribute(e, "RemoveTickets", m_archiveRemove);
+    doc.SetAttribute(e, "Path", m_archivePath);
+    doc.SetAttribute(e, "LastRun", m_archiveLastRun);
+    doc.AddElement("BackupOptions", nullptr, false, true);
+    e = doc.GetChild();
+    doc.SetAttribute(e, "Path", m_backupPath);
+    doc.SetAttribute(e, "LastRun", m_backupLastRun);
+    doc.SetAttribute(e, "DeleteBackups", m_deleteBackups);
+}
+
+void CDBMaintenance::ReadForm() {
+    const CISAPIData& r = *m_request;
+    unsigned char flag = 0;
+    r.GetXMLFormByte("Enabled", flag, false);
+    m_enabled = flag != 0;
+    r.GetXMLFormByte("DoArchive", flag, false);
+    m_doArchive = flag != 0;
+    m_purgeFlags = 0;
+    const char* const purgeNames[] = {"PurgeTickets", "PurgeTrash", "PurgeStdRspUsage",
+                                      "PurgeAlerts", "PurgeContacts"};
+    for (int bit = 0; bit < 5; ++bit) {
+        r.GetXMLFormByte(purgeNames[bit], flag, false);
+        m_purgeFlags += (flag != 0 ? 1 : 0) << bit;
+    }
+    r.GetXMLFormByte("DoBackup", flag, false);
+    m_doBackup = flag != 0;
+    if (m_doArchive) {
+        r.GetXMLFormString("ArchivePath", m_archivePath, false);
+        r.GetXMLFormInt("ArchiveCutoff", m_archiveCutoffDays, false);
+        r.GetXMLFormInt("archiveRemove", m_archiveRemove, false);
+    } else {
+        m_archivePath = RegistryFolder("ArchivePath");
+        std::string days;
+        GetServerParameter(SP_ARCHIVE_CUTOFF_DAYS, days, "");
+        m_archiveCutoffDays = std::atoi(days.c_str());
+    }
+    r.GetXMLFormInt("PurgeCutoff", m_purgeCutoffDays, false);
+    if (m_doBackup) {
+        r.GetXMLFormString("BackupPath", m_backupPath, false);
+        r.GetXMLFormInt("DeleteBackups", m_deleteBackups, false);
+    } else {
+        m_backupPath = RegistryFolder("BackupPath");
+    }
+    if (m_enabled) {
+        std::string time, ampm;
+        r.GetXMLFormString("Time", time, false);
+        r.GetXMLFormString("AMPM", ampm, false);
+        m_time = time + " " + ampm;
+    } else {
+        GetServerParameter(SP_MAINTENANCE_TIME, m_time, "");
+    }
+}
+
+void CDBMaintenance::CheckFolder(const std::string& folder) {
+    if (folder.empty()) Fail(__LINE__, kFolderRefused, "Please provide a valid directory.");
+    if (TestFolder(folder) != 0) {
+        CORVString text;
+        text.Format("%s is not a valid directory or the permissions are incorrect.",
+                    folder.c_str());
+        Fail(__LINE__, kFolderRefused, text);
+    }
+}
+
+void CDBMaintenance::Update() {
+    TheDebugLog().Write("Entering CDBMaintenance::Update function");
+    // Both folders are checked before anything is stored: a refused save changes nothing.
+    if (m_doArchive) CheckFolder(m_archivePath);
+    if (m_doBackup) CheckFolder(m_backupPath);
+
+    SetServerParameter(SP_DAILY_MAINTENANCE, m_enabled ? "1" : "0");
+    SetServerParameter(SP_DO_BACKUP, m_doBackup ? "1" : "0");
+    SetServerParameter(SP_DO_ARCHIVE, m_doArchive ? "1" : "0");
+    SetServerParameter(SP_PURGE_OPTIONS, std::to_string(m_purgeFlags));
+    if (m_enabled) SetServerParameter(SP_MAINTENANCE_TIME, m_time);
+    SetServerParameter(SP_PURGE_CUTOFF_DAYS, std::to_string(m_purgeCutoffDays));
+    try {
+        // The key keeps a pointer to its name: the name must outlive it.
+        const std::wstring product = StringToWide(ORV_PRODUCT_KEY);
+        CRegistryKey key(product.c_str(), CRegistryKey::CreateKey, 0x20006);
+        auto setString = [&key](const wchar_t* name, const std::string& value) {
+            if (key.SetString(name, StringToWide(value.c_str())) != 0) {
+                tlm::Exception e;
+                FormatWide(e.m_text, L"The setting %ls cannot be written.", name);
+                throw e;
+            }
+        };
+        if (m_doArchive) {
+            SetServerParameter(SP_ARCHIVE_CUTOFF_DAYS, std::to_string(m_archiveCutoffDays));
+            setString(L"ArchivePath", m_archivePath);
+            SetServerParameter(SP_ARCHIVE_FOLDER, m_archivePath);
+            SetServerParameter(SP_ARCHIVE_REMOVE, std::to_string(m_archiveRemove));
+        }
+        if (m_doBackup) {
+            setString(L"BackupPath", m_backupPath);
+            SetServerParameter(SP_BACKUP_FOLDER, m_backupPath);
+            SetServerParameter(SP_DELETE_BACKUPS, std::to_string(m_deleteBackups));
+        }
+        m_request->m_engine.NotifyConfigChange(4);
+        InvalidateServerParameters(true);
+        key.SetDWORD(L"NextMaintenanceLow", 0);
+        key.SetDWORD(L"NextMaintenanceHigh", 0);
+    } catch (const tlm::Exception& e) {
+        // A folder that silently stayed unsaved would look saved: the administrator is told.
+        CORVString text;
+        text.Format("CDBMaintenance::Update - %s", WideToString(e.m_text).c_str());
+        TheDebugLog().Write(text.c_str());
+        Fail(__LINE__, kPageFailure, WideToString(e.m_text).c_str());
+    }
+}
+
+int CDBMaintenance::CurrentPage() const {
+    int page = 1;
+    m_request->GetURLInt("CurrentPage", page, true);
+    return page < 1 ? 1 : page;
+}
+
+void CDBMaintenance::ListBackups() {
+    const PageWindow window{CurrentPage(), SessionRowsPerPage()};
+    const std::string folder = RegistryFolder("BackupPath");
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("BackupOptions", nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "Path", folder);
+
+    std::vector<FoundFile> files = FindFiles(folder, ".BAK");
+    // Newest first; files of the same second are all listed, by name.
+    std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) {
+        return a.when != b.when ? a.when > b.when : a.name < b.name;
+    });
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!window.Holds(int(i))) continue;
+        doc.AddElement("Backup", nullptr, false, true);
+        const int e = doc.GetChild();
+        doc.SetAttribute(e, "Filename", files[i].name);
+        doc.SetAttribute(e, "Date", FileDate(files[i].when));
+        doc.SetAttribute(e, "Bytes", SizeText(files[i].size));
+    }
+    doc.AddElement("Page", nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "Current", window.current);
+    doc.SetAttribute(doc.GetChild(), "Count", window.Count(int(files.size())));
+}
+
+void CDBMaintenance::DeleteBackup() {
+    TheDebugLog().Write("Entered CDBMaintenance::DeleteBackup");
+    std::string list;
+    m_request->GetXMLFormString("SELECTID", list, false);
+    for (const std::string& name : SplitList(list)) {
+        if (!IsBareFileName(name)) continue;
+        const std::string path = JoinFolder(RegistryFolder("BackupPath"), name);
+        if (::unlink(path.c_str()) != 0) LogDeleteFailure("DeleteBackup", errno);
+    }
+}
+
+void CDBMaintenance::ListArchives() {
+    const PageWindow window{CurrentPage(), SessionRowsPerPage()};
+    const std::string folder = RegistryFolder("ArchivePath");
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("ArchiveOptions", nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "Path", folder);
+
+    std::vector<FoundFile> files = FindFiles(folder, ".ARC");
+    std::vector<bool> known(files.size(), false);
+    int place = 0;
+    auto write = [&](const std::string& name, const std::string& date, int id, int inMsg, int inAtt,
+                     int outMsg, int outAtt, const std::string& size) {
+        if (window.Holds(place++)) {
+            doc.AddElement("Archive", nullptr, false, true);
+            const int e = doc.GetChild();
+            doc.SetAttribute(e, "Filename", name);
+            doc.SetAttribute(e, "Date", date);
+            doc.SetAttribute(e, "ID", id);
+            doc.SetAttribute(e, "InMsg", inMsg);
+            doc.SetAttribute(e, "InAtt", inAtt);
+            doc.SetAttribute(e, "OutMsg", outMsg);
+            doc.SetAttribute(e, "OutAtt", outAtt);
+            doc.SetAttribute(e, "Size", size);
+        }
+    };
+
+    CODBCQuery& q = *m_request->m_statement;
+    struct Row {
+        TArchives row;
+        std::string name;
+    };
+    std::vector<Row> rows;
+    {
+        TArchives row;
+        q.Initialize(1, 0);
+        q.BindCol(row.m_ArchiveID);
+        q.BindCol(row.m_DateCreated, &row.m_DateCreatedLen);
+        q.BindCol(row.m_ArcFilePath, sizeof row.m_ArcFilePath, &row.m_ArcFilePathLen);
+        q.BindCol(row.m_InMsgRecords);
+        q.BindCol(row.m_InAttRecords);
+        q.BindCol(row.m_OutMsgRecords);
+        q.BindCol(row.m_OutAttRecords);
+        q.Execute(
+            "SELECT ArchiveID,DateCreated,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,"
+            "OutAttRecords FROM Archives ORDER BY DateCreated DESC,ArchiveID DESC");
+        while (q.Fetch() == 0) {
+            if (row.m_ArcFilePathLen == SQL_NULL_DATA) row.m_ArcFilePath[0] = '\0';
+            rows.push_back({row, {}});
+        }
+    }
+    for (Row& r : rows) {
+        const std::string path = r.row.m_ArcFilePath;
+        r.name = path;
+        if (!folder.empty() && strncasecmp(path.c_str(), folder.c_str(), folder.size()) == 0) {
+            size_t skip = folder.size();
+            if (skip < path.size() && (path[skip] == '/' || path[skip] == '\\')) ++skip;
+            r.name = path.substr(skip);
+        }
+        for (size_t i = 0; i < files.size(); ++i)
+            if (strcasecmp(files[i].name.c_str(), r.name.c_str()) == 0 ||
+                strcasecmp(files[i].name.c_str(), path.c_str()) == 0)
+                known[i] = true;
+        CORVString date;
+        GetDateTimeString(&r.row.m_DateCreated, r.row.m_DateCreatedLen, &date, true, true);
+        write(r.name, date.str(), r.row.m_ArchiveID, r.row.m_InMsgRecords, r.row.m_InAttRecords,
+              r.row.m_OutMsgRecords, r.row.m_OutAttRecords, SizeOfFile(path.c_str()));
+    }
+    // Archive files copied into the folder are registered the first time the list shows.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (known[i]) continue;
+        const std::string path = JoinFolder(folder, files[i].name);
+        if (path.size() > size_t(kArcFilePathWidth)) {
+            TheDebugLog().Write(("CDBMaintenance::ListArchives - path too long: " + path).c_str());
+            continue;
+        }
+        TArchives row;
+        TimeToTimeStamp(files[i].when, &row.m_DateCreated);
+        row.m_DateCreatedLen = sizeof row.m_DateCreated;
+        std::snprintf(row.m_ArcFilePath, sizeof row.m_ArcFilePath, "%s", path.c_str());
+        const int id = row.Insert(q);
+        write(files[i].name, FileDate(files[i].when), id, 0, 0, 0, 0, SizeText(files[i].size));
+    }
+    doc.AddElement("Page", nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "Current", window.current);
+    doc.SetAttribute(doc.GetChild(), "Count", window.Count(place));
+}
+
+void CDBMaintenance::DeleteArchive() {
+    TheDebugLog().Write("Entered CDBMaintenance::DeleteArchive");
+    std::string list;
+    m_request->GetXMLFormString("SELECTID", list, false);
+    CODBCQuery& q = *m_request->m_statement;
+    const std::string folder = RegistryFolder("ArchivePath");
+    for (const std::string& item : SplitList(list)) {
+        const int32_t id = std::atoi(item.c_str());
+        TArchives row;
+        row.m_ArchiveID = id;
+        if (row.Query(q) != 0) Fail(__LINE__, kPageFailure, CORVString(5u));
+        q.Initialize(1, 0);
+        q.BindParam(id);
+        q.Execute("DELETE FROM Archives WHERE ArchiveID=?");
+        q.Initialize(1, 0);
+        q.BindParam(id);
+        q.Execute("DELETE FROM TicketHistory WHERE TicketActionID=8 AND AgentID=?");
+        // The recorded path is only a row's text: a file outside the archive folder stays.
+        if (!InsideFolder(row.m_ArcFilePath, folder))
+            LogDeleteFailure("DeleteArchive", EPERM);
+        else if (::unlink(row.m_ArcFilePath) != 0)
+            LogDeleteFailure("DeleteArchive", errno);
+    }
+}
+
+void CDBMaintenance::EditArchive(PageEntry_t& entry) {
+    std::string selected;
+    m_request->GetURLString("SELECTID", selected, true);
+    char* end = nullptr;
+    const long id = std::strtol(selected.c_str(), &end, 10);
+    if (end == selected.c_str()) Fail(__LINE__, kPageFailure, "An archiveID must be specified");
+    CODBCQuery& q = *m_request->m_statement;
+    TArchives row;
+    row.m_ArchiveID = int32_t(id);
+    if (row.Query(q) != 0) Fail(__LINE__, kPageFailure, CORVString(5u));
+
+    std::string path;
+    if (m_request->GetFormString("ArchivePath", path, true)) {
+        const int32_t archiveID = row.m_ArchiveID;
+        int32_t other = 0;
+        q.Initialize(1, 0);
+        q.BindCol(other);
+        q.BindParam(archiveID);
+        q.BindParam(path.c_str());
+        q.Execute("SELECT ArchiveID FROM Archives WHERE ArchiveID<>? AND ArcFilePath=?");
+        if (q.Fetch() == 0) Fail(__LINE__, kDuplicate, "Archive paths must be unique");
+        if (path.size() > size_t(kArcFilePathWidth))
+            throw CORVException("DBMaintenance", __LINE__, 1541, "The path is too long", 0,
+                                "ArchivePath");
+        q.Initialize(1, 0);
+        q.BindParam(path.c_str());
+        q.BindParam(archiveID);
+        q.Execute("UPDATE Archives SET ArcFilePath=? WHERE ArchiveID=?");
+        entry.SetRedirect("dbarchives.orv");
+        return;
+    }
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Archive", nullptr, false, true);
+    const int e = doc.GetChild();
+    CORVString date;
+    GetDateTimeString(&row.m_DateCreated, row.m_DateCreatedLen, &date, true, true);
+    doc.SetAttribute(e, "Date", date.c_str());
+    doc.SetAttribute(e, "ID", row.m_ArchiveID);
+    doc.SetAttribute(e, "InMsg", row.m_InMsgRecords);
+    doc.SetAttribute(e, "InAtt", row.m_InAttRecords);
+    doc.SetAttribute(e, "OutMsg", row.m_OutMsgRecords);
+    doc.SetAttribute(e, "OutAtt", row.m_OutAttRecords);
+    doc.SetAttribute(e, "Size", SizeOfFile(row.m_ArcFilePath));
+    doc.SetElementData(e, row.m_ArcFilePath, true);
+}
+
+void CDBMaintenance::WriteRunning(const std::string& nextURL) {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("DBMaintenance", nullptr, false, true);
+    const int e = doc.GetChild();
+    doc.SetAttribute(e, "Running", "1");
+    if (!nextURL.empty()) doc.SetAttribute(e, "NextURL", nextURL);
+}

@@ -1,0 +1,131 @@
+// Starting the engine's maintenance work from the pages, and the status page the browser polls:
+// a task thread makes the long engine call while the request answers at once; the engine writes
+// its progress into "MaintenanceProg" and "LastMaintStatus", which the status page shows.
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/BaseUtils.h"
+#include "foundation/Registry.h"
+#include "foundation/XMLDocument.h"
+#include "pages/admin/DBMaintenance.h"
+#include "pages/framework/ListCache.h"
+#include "platform/EngineMaintenance.h"
+#include "runtime/ISAPIData.h"
+#include "runtime/PageTasks.h"
+#include "runtime/RoutingEngine.h"
+#include "runtime/SessionManager.h"
+
+namespace {
+
+constexpr int kUnknownStatus = 5;
+
+struct StatusText {
+    int code;
+    const char* text;
+};
+const StatusText kErrorTexts[] = {
+    {kMaintErrUnhandled, "Unhandled exception, see log for details"},
+    {kMaintErrWriteFile, "Error writing to file, see log for details"},
+    {kMaintErrOdbc, "ODBC Error, see log for details"},
+    {kMaintErrArchive, "Error during archive, see log for details"},
+    {kMaintErrRestore, "Error during restore, see log for details"},
+    {kMaintErrImport, "Error during import, see log for details"},
+};
+
+}  // namespace
+
+CMaintenanceTask::CMaintenanceTask(int kind, int agentID, CSessionManager* sessions)
+    : CThread(nullptr), m_kind(kind), m_agentID(agentID), m_sessions(sessions) {}
+
+unsigned CMaintenanceTask::Run() {
+    bool called = false;
+    int result = -1;
+    {
+        CRoutingEngine engine;
+        if (engine.InterfacePointerGood()) {
+            switch (m_kind) {
+                case kTaskRunNow:
+                    called = engine.RunDBMaintenance(&result) != 0;
+                    break;
+                case kTaskRestore:
+                    called = engine.RestoreBackup(m_backupFile.c_str(), &result) != 0;
+                    break;
+                case kTaskImport:
+                    called = engine.ImportArchive(m_archiveID, &result) != 0;
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    // Shutting down: the sessions may be going away, and nobody is left to read the outcome.
+    if (StopEvent() && StopEvent()->IsSet()) return 0;
+    m_kind = called && result == 0 ? kMaintProgDone : result;
+    while (m_maintenanceFlag && m_maintenanceFlag->load())
+        if (StopEvent() && StopEvent()->Wait(100)) return 0;
+    m_sessions->SetMaintenanceStatus(m_agentID, m_kind);
+    return 0;
+}
+
+void CDBMaintenance::RunNow() {
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LastMaintStatus",
+                   "Initializing Maintenance Task, please wait...");
+    Update();
+    StartTask(kTaskRunNow, "", 0);
+    WriteRunning("dbmaintenance.orv");
+}
+
+void CDBMaintenance::RestoreBackup() {
+    std::string list;
+    m_request->GetXMLFormString("SELECTID", list, false);
+    const std::string name = list.substr(0, list.find(','));
+    if (name != "0" && IsBareFileName(name)) {
+        m_request->m_cache->MarkAllStale();
+        StartTask(kTaskRestore, name, 0);
+    }
+    WriteRunning("dbbackups.orv?CurrentPage=" + std::to_string(CurrentPage()));
+}
+
+void CDBMaintenance::ImportArchive() {
+    int archiveID = 0;
+    m_request->GetXMLFormInt("SELECTID", archiveID, false);
+    if (archiveID != 0) {
+        m_request->m_cache->MarkAllStale();
+        StartTask(kTaskImport, "", archiveID);
+    }
+    WriteRunning("dbarchives.orv?CurrentPage=" + std::to_string(CurrentPage()));
+}
+
+void CDBMaintenance::StartTask(int kind, const std::string& backupFile, int archiveID) {
+    auto task = std::make_unique<CMaintenanceTask>(kind, SessionAgentID(), m_request->m_sessions);
+    m_request->m_sessions->SetMaintenanceStatus(task->m_agentID, kind);
+    task->m_maintenanceFlag = m_request->m_maintenanceRunning;
+    task->m_backupFile = backupFile;
+    task->m_archiveID = archiveID;
+    // The status page must not show the last operation's outcome for this one.
+    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "MaintenanceProg", 0);
+    PageTasks::Start(std::move(task));
+}
+
+void CDBMaintenance::Cancel() {
+    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "CancelMaintenance", 1);
+}
+
+void CDBMaintenance::ShowResults() {
+    CXMLDocument& doc = PageDoc();
+    doc.AddElement("Results", nullptr, false, true);
+    const int e = doc.GetChild();
+    DWORD progress = 0;
+    // An unreadable value reads as 0: "Please wait...".
+    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "MaintenanceProg", progress) != 0)
+        progress = 0;
+    std::string status;
+    RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LastMaintStatus", status);
+    doc.SetAttribute(e, "Code", progress <= 4 ? int(progress) : kUnknownStatus);
+    std::string description = "Please wait...";
+    if (progress >= 1 && progress <= 3) description = status;
+    if (progress == kMaintProgDone) description = "Operation completed successfully";
+    for (const StatusText& s : kErrorTexts)
+        if (progress == DWORD(s.code)) description = s.text;
+    doc.SetAttribute(e, "Description", description);
+}

@@ -1,0 +1,28 @@
+// The engine stand-in's database maintenance: running the maintenance now (purge, archive,
+// backup as the options say), restoring a backup and importing an archive. One operation runs
+// at a time on the machine; the ones that change the database hold the database-maintenance
+// lock, so that every front end shows its maintenance notice meanwhile, while a backup reads a
+// snapshot and leaves the agents at work. Progress goes to "MaintenanceProg" and
+// "LastMaintStatus"; "CancelMaintenance" = 1 stops the operation, which then changes nothing.
+#pragma once
+
+#include <string>
+
+#include "platform/EngineService.h"
+
+// The engine's status codes in "MaintenanceProg".
+constexpr int kMaintProgDone = 4;
+constexpr int kMaintErrUnhandled = 0x3106000D;
+constexpr int kMaintErrWriteFile = 0x3106000E;
+constexpr int kMaintErrOdbc = 0x3106000F;
+constexpr int kMaintErrArchive = 0x31060010;
+constexpr int kMaintErrRestore = 0x31060011;
+constexpr int kMaintErrImport = 0x31060012;
+// A request refused because another operation runs; never written to "MaintenanceProg".
+constexpr int kMaintErrBusy = 0x31060013;
+
+// Each answers kEngineOk with the outcome in *result: 0 done, else one of the codes above.
+// Lines for the engine's log go to log.
+EngineResult RunMaintenanceNow(IEngineService& log, int* result);
+EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile, int* result);
+EngineResult ImportArchiveNow(IEngineService& log, int archiveID, int* result);

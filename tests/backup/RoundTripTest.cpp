@@ -1,0 +1,81 @@
+// A whole installation backed up and restored into a freshly set-up one, on each database and
+// from SQLite into PostgreSQL: every table's rows and every attachment file come back.
+#include <gtest/gtest.h>
+
+#include "backup/BackupDriver.h"
+#include "tests/backup/BackupWorld.h"
+
+namespace backup_test {
+namespace {
+
+struct Pair {
+    CTestDb::Kind from, to;
+};
+
+class RoundTrip : public ::testing::TestWithParam<Pair> {
+protected:
+    void SetUp() override {
+        if ((GetParam().from == CTestDb::Kind::PostgreSQL ||
+             GetParam().to == CTestDb::Kind::PostgreSQL) &&
+            !CTestDb::PgAvailable())
+            GTEST_SKIP() << "ORV_TEST_PG is not set";
+    }
+};
+
+TEST_P(RoundTrip, EveryRowAndFileComesBack) {
+    Scratch scratch;
+    const std::string file = scratch / "full.BAK";
+    Dump before;
+    std::map<int, std::string> filesBefore;
+    {
+        Installation source(GetParam().from);
+        source.Populate(60);
+        const MaintReport_t r = WriteBackup(source.db.Conn(), file, nullptr);
+        ASSERT_EQ(r.outcome, kMaintOk) << r.detail;
+        EXPECT_GT(r.rows, 600);
+        before = DumpDatabase(source.Q());
+        filesBefore = DumpAttachmentFiles(source);
+    }
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file + ".part"));
+    ASSERT_EQ(filesBefore.size(), 5u);  // three with files, two rows of the filler without
+
+    Installation target(GetParam().to);
+    const MaintReport_t r = RestoreBackupFile(target.Q(), file, false, nullptr);
+    ASSERT_EQ(r.outcome, kMaintOk) << r.detail;
+    const Dump after = DumpDatabase(target.Q());
+    EXPECT_EQ(DescribeDifferences(before, after), "");
+    EXPECT_EQ(DumpAttachmentFiles(target), filesBefore);
+    // New rows get IDs past the restored ones: the identities were moved along.
+    for (const char* insert : {"INSERT INTO Tickets (Subject) VALUES ('after the restore')",
+                               "INSERT INTO Contacts (Name) VALUES ('after the restore')",
+                               "INSERT INTO Attachments (FileName) VALUES ('after the restore')",
+                               "INSERT INTO TicketHistory (TicketID) VALUES (1)"})
+        EXPECT_NO_THROW(target.Exec(insert)) << insert;
+
+    // Restoring the same file again over the restored installation changes nothing either:
+    // its files are already in place and are not written twice.
+    const auto filesInFolder = [&target] {
+        size_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(target.db.Folder() + "/attach"))
+            n += e.is_regular_file();
+        return n;
+    };
+    const size_t files = filesInFolder();
+    ASSERT_EQ(RestoreBackupFile(target.Q(), file, false, nullptr).outcome, kMaintOk);
+    EXPECT_EQ(DescribeDifferences(before, DumpDatabase(target.Q())), "");
+    EXPECT_EQ(filesInFolder(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, RoundTrip,
+                         ::testing::Values(Pair{CTestDb::Kind::SQLite, CTestDb::Kind::SQLite},
+                                           Pair{CTestDb::Kind::PostgreSQL,
+                                                CTestDb::Kind::PostgreSQL},
+                                           Pair{CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL}),
+                         [](const ::testing::TestParamInfo<Pair>& info) {
+                             return std::string(CTestDb::KindName(info.param.from)) + "To" +
+                                    CTestDb::KindName(info.param.to);
+                         });
+
+}  // namespace
+}  // namespace backup_test

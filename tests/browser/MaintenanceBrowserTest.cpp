@@ -1,0 +1,57 @@
+// The maintenance pages in headless Chromium: an administrator switches the backup on, runs the
+// maintenance at once, follows its progress until the engine reports success, and finds the new
+// backup file in the backup list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BrowserSupport.h"
+
+namespace {
+
+using namespace browser_support;
+constexpr const char* kPassword = "Backup-Test-3";
+
+class MaintenanceInBrowser : public InstalledSystemInBrowser {
+protected:
+    MaintenanceInBrowser() : InstalledSystemInBrowser("maintenance", kPassword) {}
+};
+
+TEST_F(MaintenanceInBrowser, BackupFromTheMaintenancePageAppearsInTheList) {
+    WebDriver& b = *m_driver;
+    b.Go(m_site + "login.orv");
+    b.Type("#username", "admin");
+    b.Type("#password", kPassword);
+    b.Click("#loginButton");
+    ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
+        << b.Script("return document.body.innerText;");
+
+    b.Go(m_site + "dbmaintenance.orv");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('maintenanceForm') !== null"))
+        << b.Script("return document.body.innerText;");
+    if (b.Script("return String(document.querySelector('[name=DoBackup]').checked);") != "true")
+        b.Click("[name=DoBackup]");
+    b.Click("#runNow");
+
+    // The progress page until the engine is done.
+    ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('dbmaintenanceresults.orv') >= 0"))
+        << b.Script("return document.body.innerText;");
+    ASSERT_TRUE(
+        b.WaitFor("document.getElementById('maintStatus').textContent === "
+                  "'Operation completed successfully'",
+                  60))
+        << b.Script("return document.body.innerText;");
+    ASSERT_EQ(b.Script("return String(document.getElementById('maintNext').hidden);"), "false");
+    b.Click("#maintNext");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('tab-dbbackups') !== null"));
+    b.Click("#tab-dbbackups");
+    ASSERT_TRUE(b.WaitFor("document.querySelectorAll('#backupList td.filename').length === 1"))
+        << b.Script("return document.body.innerText;");
+    const std::string name =
+        b.Script("return document.querySelector('#backupList td.filename').textContent;");
+    EXPECT_EQ(name.substr(0, 3), "BAK");
+    EXPECT_EQ(name.substr(name.size() - 4), ".BAK");
+    EXPECT_TRUE(fs::exists(m_run / "backup" / name)) << name;
+}
+
+}  // namespace
