@@ -120,6 +120,39 @@ std::string SqliteExtensionPath() {
     return {};
 }
 
+// A SQLite connection serves one worker for the life of the process: give it a page cache and
+// map the database file, both sized by the configuration (megabytes; 0 turns mapping off). The
+// journal stays WAL, set by the connection string.
+constexpr DWORD kDefaultSqliteCacheMB = 32;
+constexpr DWORD kDefaultSqliteMmapMB = 2048;
+
+DWORD ConfiguredMegabytes(const char* name, DWORD fallback) {
+    DWORD value = fallback;
+    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, name, value) != 0) value = fallback;
+    return value;
+}
+
+void ApplySqliteSettings(SQLHDBC dbc) {
+    const unsigned long long cacheKB = static_cast<unsigned long long>(ConfiguredMegabytes(
+                                           "SqliteCacheMB", kDefaultSqliteCacheMB)) *
+                                       1024;
+    const unsigned long long mmapBytes =
+        static_cast<unsigned long long>(ConfiguredMegabytes("SqliteMmapMB", kDefaultSqliteMmapMB)) *
+        1024 * 1024;
+    const std::string pragmas[] = {"PRAGMA cache_size=-" + std::to_string(cacheKB),
+                                   "PRAGMA mmap_size=" + std::to_string(mmapBytes)};
+    COdbcStmt stmt;
+    if (!SQL_SUCCEEDED(stmt.Allocate(dbc))) return;
+    for (const std::string& pragma : pragmas) {
+        // A setting the library refuses leaves its default; the connection still works.
+        if (!SQL_SUCCEEDED(SQLExecDirect(
+                stmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(pragma.c_str())),
+                SQL_NTS)))
+            TheDebugLog().Write(("CODBCConn::Connect - not applied: " + pragma).c_str());
+        SQLFreeStmt(stmt.Get(), SQL_CLOSE);
+    }
+}
+
 SqlDialect DialectFromDriver(SQLHDBC dbc) {
     SQLCHAR name[128] = {};
     SQLSMALLINT length = 0;
@@ -271,6 +304,7 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
             m_translator.SetDialect(DialectFromDriver(m_dbc.Get()));
             break;
     }
+    if (m_translator.Dialect() == SqlDialect::SQLite) ApplySqliteSettings(m_dbc.Get());
     // LIKE patterns are escaped for the help desk's own database; other connections (the mail
     // server's user table) leave the process-wide form alone.
     if (m_databaseType != DBTYPE_UNKNOWN)
@@ -285,6 +319,7 @@ void CODBCConn::SetNoteWriter(NoteWriter writer) {
 
 void CODBCConn::Disconnect() {
     if (m_dbc) ++m_generation;
+    m_statements.Clear();
     m_dbc.Free();
     m_env.Free();
     m_rowLimit = 0;

@@ -4,6 +4,7 @@
 
 #include "db/OdbcHandle.h"
 #include "db/SqlDialect.h"
+#include "db/StatementCache.h"
 #include "foundation/Exceptions.h"
 
 // Values of the database type: SQL Server as configured, not yet known (connections made
@@ -33,6 +34,8 @@ public:
     // driver's own database name, so passed connection strings get it too).
     SqlDialect GetDialect() const { return m_translator.Dialect(); }
     CSqlTranslator& Translator() { return m_translator; }
+    // Prepared statements kept for this connection; freed when it disconnects.
+    CStatementCache& Statements() { return m_statements; }
 
     // Row limit set by "SET ROWCOUNT n" (0 = none); it holds for the connection until reset,
     // and the statements apply it to every query.
@@ -65,6 +68,7 @@ private:
     long m_rowLimit = 0;
     unsigned m_generation = 0;
     CSqlTranslator m_translator;
+    CStatementCache m_statements;  // declared last: its handles go before the connection's
 };
 
 // A read-only view of the whole database as it stood when the object was made, kept until it

@@ -34,10 +34,11 @@ CODBCQuery::~CODBCQuery() {
     if (m_ownsConnection) delete m_connection;
 }
 
-void CODBCQuery::Fail(int code) {
+void CODBCQuery::Fail(int code, SQLHSTMT handle) {
     ODBCError_t error;
-    if (m_stmt) {
-        FillODBCError(error, code, SQL_HANDLE_STMT, m_stmt.Get());
+    if (!handle) handle = Active();
+    if (handle) {
+        FillODBCError(error, code, SQL_HANDLE_STMT, handle);
     } else {
         error.m_code = code;
         m_connection->GetDiagnostics(error);
@@ -50,11 +51,16 @@ void CODBCQuery::DropStaleHandles() {
     if (m_generation != m_connection->Generation() || !m_connection->IsConnected()) {
         m_stmt.Release();
         m_side.Release();
+        if (m_prepared) m_prepared->handle.Release();
+        m_prepared.reset();
+        m_active = nullptr;
+        m_stmtState = CStatementState();
+        m_params.clear();
+        m_columns.clear();
         m_nextParam = 1;
         m_nextColumn = 1;
         m_scrollable = false;
         m_timeoutSet = false;
-        m_appliedRowLimit = 0;
         m_rowArraySize = 1;
         m_bindType = 0;
         m_longColumns.clear();
@@ -62,29 +68,10 @@ void CODBCQuery::DropStaleHandles() {
     }
 }
 
-void CODBCQuery::ApplyRowArraySettings(int rowArraySize, int bindType) {
-    SQLHSTMT stmt = m_stmt.Get();
-    if (!SQL_SUCCEEDED(
-            SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rowArraySize)), 0)))
-        Fail(518);
-    if (rowArraySize > 1) {
-        if (!SQL_SUCCEEDED(
-                SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE,
-                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(bindType)), 0)) ||
-            !SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &m_rowsFetched, 0)))
-            Fail(518);
-    }
-    m_rowArraySize = rowArraySize;
-    m_bindType = bindType;
-}
-
 void CODBCQuery::Initialize(int rowArraySize, int bindType) {
     if (rowArraySize < 1) rowArraySize = 1;
     if (m_stmt) DropStaleHandles();
     if (m_stmt) {
-        if (rowArraySize != m_rowArraySize || (rowArraySize > 1 && bindType != m_bindType))
-            ApplyRowArraySettings(rowArraySize, bindType);
         Reset(true);
     } else {
         if (!m_connection->IsConnected()) m_connection->Connect();
@@ -95,16 +82,19 @@ void CODBCQuery::Initialize(int rowArraySize, int bindType) {
             m_connection->GetDiagnostics(error);
             throw error;
         }
+        m_stmtState = CStatementState();
         m_nextParam = 1;
         m_nextColumn = 1;
         m_rowsFetched = 0;
-        ApplyRowArraySettings(rowArraySize, bindType);
     }
+    // Applied to the handle that runs the next text.
+    m_rowArraySize = rowArraySize;
+    m_bindType = bindType;
     if (m_scrollable) {
         if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_CURSOR_TYPE,
                                           reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY),
                                           0)))
-            Fail(518);
+            Fail(518, m_stmt.Get());
         m_scrollable = false;
     }
     m_atEnd = false;
@@ -120,19 +110,119 @@ void CODBCQuery::BindParameter(SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN c
                                SQLSMALLINT decimalDigits, SQLPOINTER value, SQLLEN bufferLength,
                                SQLLEN* indicator) {
     EnsureStatement();
-    if (!SQL_SUCCEEDED(SQLBindParameter(m_stmt.Get(), m_nextParam, SQL_PARAM_INPUT, cType, sqlType,
-                                        columnSize, decimalDigits, value, bufferLength, indicator)))
-        Fail(513);
+    m_params.push_back({cType, sqlType, columnSize, decimalDigits, value, bufferLength, indicator});
     ++m_nextParam;
 }
 
 void CODBCQuery::BindColumn(SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferLength,
                             SQLLEN* indicator) {
     EnsureStatement();
-    if (!SQL_SUCCEEDED(
-            SQLBindCol(m_stmt.Get(), m_nextColumn, cType, buffer, bufferLength, indicator)))
-        Fail(513);
+    m_columns.push_back({cType, buffer, bufferLength, indicator});
+    // A column bound after Execute belongs to the result already running.
+    if (m_active) {
+        if (!SQL_SUCCEEDED(
+                SQLBindCol(m_active, m_nextColumn, cType, buffer, bufferLength, indicator)))
+            Fail(513);
+        (m_prepared && m_active == m_prepared->handle.Get() ? m_prepared->state : m_stmtState)
+            .columnsBound = true;
+    }
     ++m_nextColumn;
+}
+
+void CODBCQuery::ApplyTo(SQLHSTMT handle, CStatementState& state) {
+    auto set = [&](SQLINTEGER attribute, SQLPOINTER value) {
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(handle, attribute, value, 0))) Fail(518, handle);
+    };
+    if (state.rowArraySize != m_rowArraySize) {
+        set(SQL_ATTR_ROW_ARRAY_SIZE,
+            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_rowArraySize)));
+        state.rowArraySize = m_rowArraySize;
+    }
+    if (m_rowArraySize > 1) {
+        if (state.bindType != m_bindType) {
+            set(SQL_ATTR_ROW_BIND_TYPE,
+                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_bindType)));
+            state.bindType = m_bindType;
+        }
+        if (state.rowsFetched != &m_rowsFetched) {
+            set(SQL_ATTR_ROWS_FETCHED_PTR, &m_rowsFetched);
+            state.rowsFetched = &m_rowsFetched;
+        }
+    }
+    // "SET ROWCOUNT" holds for the connection, so every statement applies its current value.
+    const long limit = m_connection->GetRowLimit();
+    if (state.maxRows != limit) {
+        set(SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit)));
+        state.maxRows = limit;
+    }
+    if (state.paramsBound) {
+        if (!SQL_SUCCEEDED(SQLFreeStmt(handle, SQL_RESET_PARAMS))) Fail(521, handle);
+        state.paramsBound = false;
+    }
+    if (state.columnsBound) {
+        if (!SQL_SUCCEEDED(SQLFreeStmt(handle, SQL_UNBIND))) Fail(521, handle);
+        state.columnsBound = false;
+    }
+    SQLUSMALLINT number = 1;
+    for (const ParamBinding& p : m_params) {
+        if (!SQL_SUCCEEDED(SQLBindParameter(handle, number++, SQL_PARAM_INPUT, p.cType, p.sqlType,
+                                            p.columnSize, p.decimalDigits, p.value, p.bufferLength,
+                                            p.indicator)))
+            Fail(513, handle);
+        state.paramsBound = true;
+    }
+    number = 1;
+    for (const ColumnBinding& c : m_columns) {
+        if (!SQL_SUCCEEDED(
+                SQLBindCol(handle, number++, c.cType, c.buffer, c.bufferLength, c.indicator)))
+            Fail(513, handle);
+        state.columnsBound = true;
+    }
+}
+
+void CODBCQuery::TakePrepared(const std::string& text) {
+    if (m_prepared && m_prepared->text == text) {
+        // The same text again without Initialize: only the last run's cursor goes.
+        if (!SQL_SUCCEEDED(SQLFreeStmt(m_prepared->handle.Get(), SQL_CLOSE)))
+            Fail(521, m_prepared->handle.Get());
+        return;
+    }
+    GiveBackPrepared();
+    m_prepared = m_connection->Statements().Take(text);
+    if (m_prepared) return;
+    auto fresh = std::make_unique<CPreparedStatement>();
+    fresh->text = text;
+    fresh->generation = m_connection->Generation();
+    if (!SQL_SUCCEEDED(fresh->handle.Allocate(m_connection->GetHandle()))) {
+        ODBCError_t error;
+        error.m_code = 515;
+        m_connection->GetDiagnostics(error);
+        throw error;
+    }
+    if (!SQL_SUCCEEDED(SQLPrepare(fresh->handle.Get(),
+                                  reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+                                  SQL_NTS)))
+        Fail(513, fresh->handle.Get());
+    m_prepared = std::move(fresh);
+}
+
+void CODBCQuery::GiveBackPrepared() {
+    if (!m_prepared) return;
+    std::unique_ptr<CPreparedStatement> statement = std::move(m_prepared);
+    SQLHSTMT handle = statement->handle.Get();
+    if (m_active == handle) m_active = nullptr;
+    if (statement->generation != m_connection->Generation() || !m_connection->IsConnected()) {
+        statement->handle.Release();
+        return;
+    }
+    // A handle that cannot be closed cleanly is freed instead of kept.
+    if (!SQL_SUCCEEDED(SQLFreeStmt(handle, SQL_CLOSE))) return;
+    // The rows-fetched field is this statement's member: the next user must not write into it.
+    if (statement->state.rowsFetched) {
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(handle, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0))) return;
+        statement->state.rowsFetched = nullptr;
+    }
+    m_connection->Statements().Give(std::move(statement));
 }
 
 void CODBCQuery::BindParam(const int32_t& value) {
@@ -227,35 +317,55 @@ int CODBCQuery::Execute(const char* sql) {
 
     int result = 0;
     m_savedRowCount = -2;
-    if (!translated.main.empty()) {
-        // "SET ROWCOUNT" holds for the connection, so every statement applies its current value.
-        const long limit = m_connection->GetRowLimit();
-        if (limit != m_appliedRowLimit) {
-            if (!SQL_SUCCEEDED(
-                    SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_MAX_ROWS,
-                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(limit)), 0)))
-                Fail(518);
-            m_appliedRowLimit = limit;
+    if (translated.main.empty()) {
+        GiveBackPrepared();
+        m_active = nullptr;
+    } else {
+        // Scrollable cursors and time-outs are set on the statement's own handle before the
+        // text runs, so those texts run there; so do texts under a row limit, which the SQLite
+        // driver does not count afresh when a prepared statement runs again.
+        const bool prepared = translated.reusable && !m_scrollable && !m_timeoutSet &&
+                              m_connection->GetRowLimit() == 0;
+        SQLHSTMT handle = m_stmt.Get();
+        CStatementState* state = &m_stmtState;
+        if (prepared) {
+            TakePrepared(translated.main);
+            handle = m_prepared->handle.Get();
+            state = &m_prepared->state;
+        } else {
+            GiveBackPrepared();
         }
+        m_active = handle;
+        ApplyTo(handle, *state);
         for (const auto& param : m_longParams) param->value = static_cast<int32_t>(*param->source);
-        SQLRETURN rc = SQLExecDirect(
-            m_stmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(translated.main.c_str())),
-            SQL_NTS);
+        SQLRETURN rc =
+            prepared ? SQLExecute(handle)
+                     : SQLExecDirect(
+                           handle,
+                           reinterpret_cast<SQLCHAR*>(const_cast<char*>(translated.main.c_str())),
+                           SQL_NTS);
         if (rc == SQL_NO_DATA) {
             result = SQL_NO_DATA;
         } else if (!SQL_SUCCEEDED(rc)) {
-            Fail(513);
+            ODBCError_t error;
+            FillODBCError(error, 513, SQL_HANDLE_STMT, handle);
+            // A handle that failed is not kept: the next run prepares the text afresh.
+            if (prepared) {
+                m_prepared.reset();
+                m_active = nullptr;
+            }
+            throw error;
         } else if (translated.isWrite) {
             // Not every driver reports SQL_NO_DATA for an UPDATE or DELETE that touched nothing.
             SQLLEN rows = -1;
-            if (SQL_SUCCEEDED(SQLRowCount(m_stmt.Get(), &rows)) && rows == 0) result = SQL_NO_DATA;
+            if (SQL_SUCCEEDED(SQLRowCount(handle, &rows)) && rows == 0) result = SQL_NO_DATA;
         }
         // SQL Server reports -1 rows for a query; callers rely on it never being 0.
         if (translated.isQuery && m_connection->GetDialect() != SqlDialect::PassThrough)
             m_savedRowCount = -1;
         if (!translated.after.empty()) {
             SQLLEN rows = -1;
-            if (SQL_SUCCEEDED(SQLRowCount(m_stmt.Get(), &rows))) m_savedRowCount = rows;
+            if (SQL_SUCCEEDED(SQLRowCount(handle, &rows))) m_savedRowCount = rows;
         }
     }
     for (const std::string& text : translated.after) RunSide(text);
@@ -272,12 +382,12 @@ void CODBCQuery::AfterFetch() {
 }
 
 int CODBCQuery::Fetch() {
-    if (!m_stmt) Fail(513);
+    if (!Active()) Fail(513);
     if (m_atEnd) {
         m_rowsFetched = 0;
         return 1;
     }
-    SQLRETURN rc = SQLFetch(m_stmt.Get());
+    SQLRETURN rc = SQLFetch(Active());
     if (rc == SQL_NO_DATA) {
         m_rowsFetched = 0;
         m_atEnd = true;
@@ -293,7 +403,7 @@ int CODBCQuery::FetchScroll(SQLSMALLINT orientation, SQLLEN offset) {
         m_rowsFetched = 0;
         throw MakeODBCError(513, kNoScrollMessage);
     }
-    SQLRETURN rc = SQLFetchScroll(m_stmt.Get(), orientation, offset);
+    SQLRETURN rc = SQLFetchScroll(Active(), orientation, offset);
     if (rc == SQL_NO_DATA) {
         m_rowsFetched = 0;
         return 1;
@@ -305,7 +415,8 @@ int CODBCQuery::FetchScroll(SQLSMALLINT orientation, SQLLEN offset) {
 }
 
 void CODBCQuery::GetData(SQLSMALLINT cType, char** buffer, int* allocated, SQLLEN* indicator) {
-    if (!m_stmt) Fail(520);
+    SQLHSTMT handle = Active();
+    if (!handle) Fail(520);
     if (!*buffer) {
         *buffer = static_cast<char*>(std::calloc(1024, 1));
         if (!*buffer) throw MakeODBCError(520, "Out of memory");
@@ -313,7 +424,7 @@ void CODBCQuery::GetData(SQLSMALLINT cType, char** buffer, int* allocated, SQLLE
     }
     // Character data ends in a terminator that the next piece overwrites.
     const SQLLEN terminator = (cType == SQL_C_CHAR) ? 1 : 0;
-    SQLRETURN rc = SQLGetData(m_stmt.Get(), m_dataColumn, cType, *buffer, *allocated, indicator);
+    SQLRETURN rc = SQLGetData(handle, m_dataColumn, cType, *buffer, *allocated, indicator);
     if (!SQL_SUCCEEDED(rc)) Fail(520);
     while (rc == SQL_SUCCESS_WITH_INFO && *indicator != SQL_NULL_DATA &&
            (*indicator == SQL_NO_TOTAL || *indicator > *allocated - terminator)) {
@@ -334,7 +445,7 @@ void CODBCQuery::GetData(SQLSMALLINT cType, char** buffer, int* allocated, SQLLE
         std::free(*buffer);
         *buffer = grown;
         *allocated = static_cast<int>(newSize);
-        rc = SQLGetData(m_stmt.Get(), m_dataColumn, cType, *buffer + held, readLength, indicator);
+        rc = SQLGetData(handle, m_dataColumn, cType, *buffer + held, readLength, indicator);
         if (!SQL_SUCCEEDED(rc)) Fail(520);
         if (*indicator >= 0) *indicator += held;
     }
@@ -342,24 +453,33 @@ void CODBCQuery::GetData(SQLSMALLINT cType, char** buffer, int* allocated, SQLLE
 }
 
 void CODBCQuery::Reset(bool unbind) {
-    if (!m_stmt) return;
+    if (!m_stmt && !m_prepared) return;
     m_rowsFetched = 0;
     m_atEnd = false;
     m_savedRowCount = -2;
-    if (!SQL_SUCCEEDED(SQLFreeStmt(m_stmt.Get(), SQL_CLOSE))) Fail(521);
-    if (m_timeoutSet) {
-        if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_QUERY_TIMEOUT, 0, 0))) Fail(517);
-        m_timeoutSet = false;
+    GiveBackPrepared();
+    m_active = nullptr;
+    if (m_stmt) {
+        SQLHSTMT stmt = m_stmt.Get();
+        if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_CLOSE))) Fail(521, stmt);
+        if (m_timeoutSet) {
+            if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, 0, 0))) Fail(517, stmt);
+            m_timeoutSet = false;
+        }
+        if (unbind && m_stmtState.columnsBound) {
+            if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_UNBIND))) Fail(521, stmt);
+            m_stmtState.columnsBound = false;
+        }
+        if (unbind && m_stmtState.paramsBound) {
+            if (!SQL_SUCCEEDED(SQLFreeStmt(stmt, SQL_RESET_PARAMS))) Fail(521, stmt);
+            m_stmtState.paramsBound = false;
+        }
     }
     if (unbind) {
-        if (m_nextColumn > 1) {
-            if (!SQL_SUCCEEDED(SQLFreeStmt(m_stmt.Get(), SQL_UNBIND))) Fail(521);
-            m_nextColumn = 1;
-        }
-        if (m_nextParam > 1) {
-            if (!SQL_SUCCEEDED(SQLFreeStmt(m_stmt.Get(), SQL_RESET_PARAMS))) Fail(521);
-            m_nextParam = 1;
-        }
+        m_params.clear();
+        m_columns.clear();
+        m_nextColumn = 1;
+        m_nextParam = 1;
         m_longColumns.clear();
         m_longParams.clear();
     }
@@ -367,9 +487,9 @@ void CODBCQuery::Reset(bool unbind) {
 
 SQLLEN CODBCQuery::GetRowCount() {
     if (m_savedRowCount != -2) return m_savedRowCount;
-    if (!m_stmt) Fail(523);
+    if (!Active()) Fail(523);
     SQLLEN rows = 0;
-    if (!SQL_SUCCEEDED(SQLRowCount(m_stmt.Get(), &rows))) Fail(523);
+    if (!SQL_SUCCEEDED(SQLRowCount(Active(), &rows))) Fail(523);
     return rows;
 }
 
@@ -378,7 +498,7 @@ void CODBCQuery::EnableScrollableCursor() {
     // Only a plain success counts: a driver that substitutes another cursor type fails here.
     if (SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_CURSOR_TYPE,
                        reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0) != SQL_SUCCESS)
-        Fail(518);
+        Fail(518, m_stmt.Get());
     m_scrollable = true;
 }
 
@@ -387,7 +507,7 @@ void CODBCQuery::SetQueryTimeout(int seconds) {
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(m_stmt.Get(), SQL_ATTR_QUERY_TIMEOUT,
                                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(seconds)),
                                       0)))
-        Fail(517);
+        Fail(517, m_stmt.Get());
     m_timeoutSet = true;
 }
 
@@ -402,14 +522,19 @@ int CODBCQuery::GetLastInsertID() {
 
 void CODBCQuery::Close() {
     if (m_connection) DropStaleHandles();
+    if (m_connection) GiveBackPrepared();
+    m_prepared.reset();
+    m_active = nullptr;
     m_side.Free();
     m_stmt.Free();
+    m_stmtState = CStatementState();
+    m_params.clear();
+    m_columns.clear();
     m_nextParam = 1;
     m_nextColumn = 1;
     m_rowsFetched = 0;
     m_scrollable = false;
     m_timeoutSet = false;
-    m_appliedRowLimit = 0;
     m_rowArraySize = 1;
     m_bindType = 0;
     m_atEnd = false;

@@ -7,6 +7,11 @@
 // handle yet (never initialised, closed, or its connection reconnected since) first initialises
 // it as Initialize(1, 0) would, connecting the connection when needed. Initialize is still what
 // ends the previous text: without it, bindings and numbers carry on from the last statement.
+//
+// Queries and row changes run on handles the connection keeps prepared per translated text
+// (CStatementCache), so a text is parsed once per connection however often pages run it. The
+// bindings are therefore noted when made and handed to the handle that runs the text; binding
+// errors surface at Execute, as 513 like every other.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "db/ODBCConn.h"
+#include "db/StatementCache.h"
 
 class CODBCQuery {
 public:
@@ -74,7 +80,8 @@ public:
 
     SQLULEN GetRowsFetched() const { return m_rowsFetched; }
     CODBCConn* GetConnection() const { return m_connection; }
-    SQLHSTMT GetHandle() const { return m_stmt.Get(); }
+    // The handle that ran the last text (until the next Initialize), else the statement's own.
+    SQLHSTMT GetHandle() const { return Active(); }
 
 private:
     struct LongShadow {
@@ -83,10 +90,33 @@ private:
         SQLLEN* indicator;
     };
 
-    [[noreturn]] void Fail(int code);
+    struct ParamBinding {
+        SQLSMALLINT cType, sqlType;
+        SQLULEN columnSize;
+        SQLSMALLINT decimalDigits;
+        SQLPOINTER value;
+        SQLLEN bufferLength;
+        SQLLEN* indicator;
+    };
+    struct ColumnBinding {
+        SQLSMALLINT cType;
+        SQLPOINTER buffer;
+        SQLLEN bufferLength;
+        SQLLEN* indicator;
+    };
+
+    // Diagnostics from `handle` (the active handle when null).
+    [[noreturn]] void Fail(int code, SQLHSTMT handle = nullptr);
     // Gives the statement a live handle on its connection, initialising it when it has none.
     void EnsureStatement();
-    void ApplyRowArraySettings(int rowArraySize, int bindType);
+    SQLHSTMT Active() const { return m_active ? m_active : m_stmt.Get(); }
+    // Brings a handle's row-array size, rows-fetched field, row limit and bindings in line with
+    // this statement's.
+    void ApplyTo(SQLHSTMT handle, CStatementState& state);
+    // The connection's prepared handle for `text`, prepared now when there is none idle.
+    void TakePrepared(const std::string& text);
+    // Closes the cursor of the prepared handle in use and gives it back to the connection.
+    void GiveBackPrepared();
     void RunSide(const std::string& sql);
     void AfterFetch();
     void DropStaleHandles();
@@ -94,7 +124,12 @@ private:
     CODBCConn* m_connection = nullptr;
     bool m_ownsConnection = false;
     bool m_scrollable = false;
-    COdbcStmt m_stmt;
+    COdbcStmt m_stmt;                                // texts that are not kept prepared run here
+    CStatementState m_stmtState;                     // what m_stmt has been given
+    std::unique_ptr<CPreparedStatement> m_prepared;  // taken from the connection for the text
+    SQLHSTMT m_active = nullptr;                     // the handle the last Execute ran on
+    std::vector<ParamBinding> m_params;
+    std::vector<ColumnBinding> m_columns;
     SQLUSMALLINT m_nextParam = 1;
     SQLUSMALLINT m_nextColumn = 1;
     SQLULEN m_rowsFetched = 0;
@@ -103,7 +138,6 @@ private:
     int m_bindType = 0;
     bool m_timeoutSet = false;
     bool m_atEnd = false;
-    long m_appliedRowLimit = 0;
     SQLLEN m_savedRowCount = -2;  // row count of the main statement when side statements ran
     COdbcStmt m_side;             // runs the statements before/after the main one
     unsigned m_generation = 0;    // connection generation the handles were allocated in

@@ -255,9 +255,55 @@ private:
                 if (after >= m_tokens.size() || !IsWord(m_tokens[after], "ESCAPE"))
                     m_suffix[operand] += " ESCAPE '\\'";
             }
+        } else if (t.upper == "OFFSET" && m_dialect == SqlDialect::SQLite) {
+            RewriteOffsetFetch(i);
         } else if (call) {
             RewriteCall(i, next);
         }
+    }
+
+    // The end (inclusive) of a row-count operand at `i`: a number, a placeholder or a
+    // parenthesised expression; 0 when there is none.
+    size_t OperandEnd(size_t i) const {
+        if (i >= m_tokens.size()) return 0;
+        if (m_tokens[i].kind == Kind::Number || m_tokens[i].kind == Kind::Param) return i;
+        if (IsPunct(m_tokens[i], '(') && m_match[i] > 0) return static_cast<size_t>(m_match[i]);
+        return 0;
+    }
+
+    // OFFSET a ROWS [FETCH NEXT|FIRST b ROWS|ROW ONLY] -> LIMIT a, b (or LIMIT -1 OFFSET a):
+    // SQLite's comma form takes the offset first, so placeholders keep their order.
+    void RewriteOffsetFetch(size_t offset) {
+        const size_t a = NextSolid(offset + 1);
+        const size_t aEnd = OperandEnd(a);
+        if (!aEnd) return;
+        const size_t rows = NextSolid(aEnd + 1);
+        if (rows >= m_tokens.size() ||
+            !(IsWord(m_tokens[rows], "ROWS") || IsWord(m_tokens[rows], "ROW")))
+            return;
+        const size_t fetch = NextSolid(rows + 1);
+        const size_t which = NextSolid(fetch + 1);
+        const size_t b = NextSolid(which + 1);
+        const size_t bEnd = OperandEnd(b);
+        const size_t rows2 = NextSolid(bEnd + 1);
+        const size_t only = NextSolid(rows2 + 1);
+        const bool withFetch =
+            fetch < m_tokens.size() && IsWord(m_tokens[fetch], "FETCH") &&
+            which < m_tokens.size() &&
+            (IsWord(m_tokens[which], "NEXT") || IsWord(m_tokens[which], "FIRST")) && bEnd &&
+            rows2 < m_tokens.size() &&
+            (IsWord(m_tokens[rows2], "ROWS") || IsWord(m_tokens[rows2], "ROW")) &&
+            only < m_tokens.size() && IsWord(m_tokens[only], "ONLY");
+        if (!withFetch) {
+            m_replace[offset] = "LIMIT -1 OFFSET";
+            m_removed[rows] = true;
+            if (m_tokens[rows - 1].kind == Kind::Space) m_removed[rows - 1] = true;
+            return;
+        }
+        m_replace[offset] = "LIMIT";
+        for (size_t j = aEnd + 1; j < b; ++j) m_removed[j] = true;
+        m_suffix[aEnd] += ", ";
+        for (size_t j = bEnd + 1; j <= only; ++j) m_removed[j] = true;
     }
 
     // SELECT [DISTINCT|ALL] TOP n | TOP (n) -> ... LIMIT n at the end of the select's scope.
@@ -438,6 +484,18 @@ size_t ControlLength(const std::vector<const Token*>& solid, size_t i) {
     return 0;
 }
 
+// What the main statement is, from its first word. Only plain queries and row changes are
+// kept prepared: transaction control and schema changes run once and are not worth a handle.
+void ClassifyMain(const std::vector<Token>& tokens, TranslatedSql& out) {
+    for (const Token& t : tokens)
+        if (t.kind == Kind::Word) {
+            out.isWrite = t.upper == "UPDATE" || t.upper == "DELETE";
+            out.isQuery = t.upper == "SELECT";
+            out.reusable = out.isWrite || out.isQuery || t.upper == "INSERT" || t.upper == "WITH";
+            return;
+        }
+}
+
 }  // namespace
 
 TranslatedSql CSqlTranslator::TranslateText(SqlDialect dialect, std::string_view sql) {
@@ -445,12 +503,7 @@ TranslatedSql CSqlTranslator::TranslateText(SqlDialect dialect, std::string_view
     if (dialect == SqlDialect::PassThrough) {
         out.main = std::string(sql);
         const auto tokens = Tokenize(sql);
-        for (const Token& t : tokens)
-            if (t.kind == Kind::Word) {
-                out.isWrite = t.upper == "UPDATE" || t.upper == "DELETE";
-                out.isQuery = t.upper == "SELECT";
-                break;
-            }
+        ClassifyMain(tokens, out);
         return out;
     }
 
@@ -587,15 +640,7 @@ TranslatedSql CSqlTranslator::TranslateText(SqlDialect dialect, std::string_view
             for (auto& t : texts) target.push_back(std::move(t));
         }
     }
-    if (!out.main.empty()) {
-        const auto first = Tokenize(out.main);
-        for (const Token& t : first)
-            if (t.kind == Kind::Word) {
-                out.isWrite = t.upper == "UPDATE" || t.upper == "DELETE";
-                out.isQuery = t.upper == "SELECT";
-                break;
-            }
-    }
+    if (!out.main.empty()) ClassifyMain(Tokenize(out.main), out);
     return out;
 }
 

@@ -24,6 +24,7 @@ struct TranslatedSql {
     int rowLimit = -1;                // "SET ROWCOUNT n": the connection's new limit; -1 unchanged
     bool isWrite = false;             // main is an UPDATE or DELETE
     bool isQuery = false;             // main is a SELECT
+    bool reusable = false;            // main may be prepared once and executed again (DML)
     std::string error;                // non-empty: the text cannot be translated
 };
 

@@ -16,7 +16,9 @@
 #include <boost/beast/http.hpp>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -90,6 +92,8 @@ struct Exchange {
     }
 };
 
+using WaitClock = std::chrono::steady_clock;
+
 struct HttpHost::Impl {
     HostConfig config;
     ExtensionApi extension;
@@ -99,7 +103,21 @@ struct HttpHost::Impl {
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
     std::atomic<bool> stopping{false};
 
+    // Requests the extension's queue had no room for, oldest first. They are handed over again
+    // as earlier requests end (and on a short timer, since the worker that ended one takes its
+    // next request from the queue a moment later); only the host's time-out answers them 503.
+    std::mutex waitLock;
+    std::deque<std::pair<std::shared_ptr<Connection>, WaitClock::time_point>> waiting;
+    std::atomic<size_t> waitingCount{0};
+    net::steady_timer retryTimer{io};
+    bool retryArmed = false;  // under waitLock
+
     void Accept();
+    // Puts a request in line; `front` for one that was in line already and was refused again.
+    void Wait(std::shared_ptr<Connection> connection, WaitClock::time_point since, bool front);
+    // Hands the oldest waiting request to the extension again (answering those that waited too
+    // long, or all of them once the host stops).
+    void HandOverWaiting();
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -367,16 +385,36 @@ private:
         ecb.ReadClient = &ReadClient;
         ecb.ServerSupportFunction = &ServerSupport;
         m_stream.expires_never();
+        // Requests already waiting go first.
+        if (m_host.waitingCount > 0)
+            return m_host.Wait(shared_from_this(), WaitClock::now(), false);
         const DWORD status = m_host.extension.proc(&ecb);
         if (status == HSE_STATUS_PENDING) return;
-        if (status == HSE_STATUS_ERROR) {
-            m_exchange->connection.reset();
-            return Refuse(503, "Service Unavailable");
-        }
+        if (status == HSE_STATUS_ERROR)
+            return m_host.Wait(shared_from_this(), WaitClock::now(), false);
         m_exchange->connection.reset();
         EndExchange(false);
     }
 
+public:
+    // A waiting request's next turn, on its strand.
+    void HandOver(WaitClock::time_point since) {
+        if (m_host.stopping) return GiveUp();
+        const DWORD status = m_host.extension.proc(&m_exchange->ecb);
+        if (status == HSE_STATUS_PENDING) return m_host.HandOverWaiting();  // room for more?
+        if (status == HSE_STATUS_ERROR) return m_host.Wait(shared_from_this(), since, true);
+        m_exchange->connection.reset();
+        EndExchange(false);
+    }
+
+    void GiveUp() {
+        m_exchange->connection.reset();
+        Refuse(503, "Service Unavailable");
+    }
+
+    net::any_io_executor Executor() { return m_stream.get_executor(); }
+
+private:
     void EndExchange(bool keepConnection) {
         const bool keep = keepConnection && m_exchange && m_exchange->bodyComplete && m_parser &&
                           m_parser->is_done() && !m_broken && m_parser->get().keep_alive() &&
@@ -619,7 +657,10 @@ BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* s
             if (!x.headerSent) x.pendingHeader = PlainAnswer(500, "Internal Server Error");
             if (!x.pendingHeader.empty()) c.Write(x.pendingHeader, nullptr, 0);
             x.pendingHeader.clear();
+            HttpHost::Impl& host = c.m_host;
             c.Finish(x.keepConnection && x.headerSent);
+            // A place in the extension's queue is coming free.
+            if (host.waitingCount > 0) host.HandOverWaiting();
             return TRUE;
         }
         case HSE_REQ_MAP_URL_TO_PATH: {
@@ -669,6 +710,46 @@ void HttpHost::Impl::Accept() {
         }
         Accept();
     });
+}
+
+void HttpHost::Impl::Wait(std::shared_ptr<Connection> connection, WaitClock::time_point since,
+                          bool front) {
+    std::lock_guard guard(waitLock);
+    if (front)
+        waiting.emplace_front(std::move(connection), since);
+    else
+        waiting.emplace_back(std::move(connection), since);
+    ++waitingCount;
+    if (retryArmed) return;
+    retryArmed = true;
+    retryTimer.expires_after(std::chrono::milliseconds(2));
+    retryTimer.async_wait([this](beast::error_code ec) {
+        {
+            std::lock_guard guard(waitLock);
+            retryArmed = false;
+        }
+        if (!ec) HandOverWaiting();
+    });
+}
+
+void HttpHost::Impl::HandOverWaiting() {
+    const auto expired = WaitClock::now() - std::chrono::seconds(config.timeoutSeconds);
+    std::lock_guard guard(waitLock);
+    while (!waiting.empty()) {
+        auto [connection, since] = std::move(waiting.front());
+        waiting.pop_front();
+        --waitingCount;
+        Connection* c = connection.get();
+        if (stopping || since < expired) {
+            net::post(c->Executor(),
+                      [connection = std::move(connection)] { connection->GiveUp(); });
+            continue;
+        }
+        net::post(c->Executor(), [connection = std::move(connection), since = since] {
+            connection->HandOver(since);
+        });
+        return;
+    }
 }
 
 HttpHost::HttpHost(const HostConfig& config, const ExtensionApi& extension)
@@ -722,6 +803,7 @@ void HttpHost::Stop() {
         beast::error_code ignored;
         impl.acceptor.close(ignored);
     });
+    impl.HandOverWaiting();  // answers every waiting request: the extension is about to end
     // The I/O threads still run here, so the answers the extension writes while it ends
     // (to the requests it still had queued) reach their clients.
     if (impl.extension.terminate) impl.extension.terminate(0);

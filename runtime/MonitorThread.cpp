@@ -45,6 +45,7 @@ unsigned CMonitorThread::Run() {
     if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", id) != 0) id = 1;
     m_serverId = static_cast<int>(id);
     CheckIn(m_serverId, true);
+    AdjustWorkersFromDatabase();
 
     for (;;) {
         const bool running = m_maintenanceMutex && m_maintenanceMutex->IsLocked();
@@ -113,7 +114,33 @@ void CMonitorThread::AdjustWorkerThreads() {
     if (!m_extension) return;
     TServerParameters row;
     if (!m_app->cache.m_ServerParameters.Find(29, row)) return;
-    const size_t wanted = static_cast<size_t>(WantedWorkers(row.m_DataValue));
+    SetWorkerCount(WantedWorkers(row.m_DataValue));
+}
+
+// At start the cached parameters are empty until some page asks for one, so the count is read
+// from the database itself: otherwise one worker would answer every login until then.
+void CMonitorThread::AdjustWorkersFromDatabase() {
+    if (!m_extension) return;
+    char value[256] = {};
+    SQLLEN length = 0;
+    try {
+        CODBCConn conn;
+        conn.Connect();
+        CODBCQuery query(&conn);
+        query.Initialize(1, 0);
+        query.BindCol(value, sizeof value, &length);
+        query.Execute("SELECT DataValue FROM ServerParameters WHERE ServerParameterID=29");
+        if (query.Fetch() != 0 || length == SQL_NULL_DATA) return;
+    } catch (...) {
+        // The first housekeeping round tries again through the cache.
+        TheDebugLog().Write("CMonitorThread::Run - worker count not read at start");
+        return;
+    }
+    SetWorkerCount(WantedWorkers(value));
+}
+
+void CMonitorThread::SetWorkerCount(int count) {
+    const size_t wanted = static_cast<size_t>(count);
     while (m_extension->WorkerCount() < wanted) {
         auto* worker = new CWorkerThread(m_app);
         worker->SetStopEvent(nullptr);

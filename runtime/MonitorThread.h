@@ -26,7 +26,10 @@ public:
     // Writes WebStatus and WebCheckIn of this server's row on a connection of its own; failures
     // go to the engine's log.
     void CheckIn(int serverId, bool up);
+    // Worker count from server parameter 29: from the cached parameters at each round, and
+    // read from the database at start.
     void AdjustWorkerThreads();
+    void AdjustWorkersFromDatabase();
     void Housekeeping();
     // Worker count for a parameter text: 0 gives 1, above 32 (or negative) gives 32.
     static int WantedWorkers(const char* text);
@@ -37,6 +40,7 @@ public:
 
 private:
     void OnReload();
+    void SetWorkerCount(int count);
 
     CISAPIExtension* m_extension;
     std::unique_ptr<CDBMaintenanceMutex> m_maintenanceMutex;

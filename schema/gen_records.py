@@ -498,6 +498,11 @@ def ddl_statements(dialect, tables):
             if dialect == 'sqlserver':
                 out.append("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='%s') CREATE INDEX %s ON %s (%s)"
                            % (name, name, t.name, ','.join(ix)))
+            elif dialect == 'postgresql':
+                # Queries sort NULLs as SQL Server does, first going up and last going down;
+                # an index serves such an ORDER BY (either way) only when built in that order.
+                out.append('CREATE INDEX IF NOT EXISTS %s ON %s (%s)'
+                           % (name, t.name, ','.join(c + ' NULLS FIRST' for c in ix)))
             else:
                 out.append('CREATE INDEX IF NOT EXISTS %s ON %s (%s)' % (name, t.name, ','.join(ix)))
     return out

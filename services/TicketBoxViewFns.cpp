@@ -138,12 +138,16 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID) {
 
 int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int ownerID,
                        bool showOwned, bool includeClosed, int folderID) {
-    CORVString folderClause, ownerClause, boxClause;
+    // The values go in as parameters, so that every view of one shape runs one prepared text.
+    const int32_t owner = ownerID, folder = folderID, box = ticketBoxID;
+    const char* folderClause = "";
+    const char* ownerClause = "";
+    const char* boxClause = "";
     if (viewTypeID == 1) {
-        ownerClause.Format("AND OwnerID = %d", ownerID);
-        folderClause.Format("AND FolderID = %d", folderID);
+        ownerClause = "AND OwnerID = ?";
+        folderClause = "AND FolderID = ?";
     } else if (viewTypeID == 6) {
-        boxClause.Format("AND Tickets.TicketBoxID = %d", ticketBoxID);
+        boxClause = "AND Tickets.TicketBoxID = ?";
         if (!showOwned) ownerClause = "AND OwnerID = 0";
     } else {
         CORVString text;
@@ -153,7 +157,13 @@ int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int o
     const char* stateClause = includeClosed ? "" : "AND TicketStateID > 1";
     CORVString sql;
     sql.Format("SELECT COUNT(*) FROM Tickets WHERE Tickets.IsDeleted = 0 %s %s %s %s ",
-               folderClause.c_str(), stateClause, ownerClause.c_str(), boxClause.c_str());
+               folderClause, stateClause, ownerClause, boxClause);
     query.Initialize(1, 0);
+    if (viewTypeID == 1) {
+        query.BindParam(folder);
+        query.BindParam(owner);
+    } else {
+        query.BindParam(box);
+    }
     return RunCount(query, sql.c_str());
 }

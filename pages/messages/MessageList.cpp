@@ -346,32 +346,30 @@ void CMessageList::ListView() {
     // Every view selects the approvals columns too, so that the rows of all views carry the
     // author, box and note count.
     const bool approvals = m_tbv.m_TicketBoxViewTypeID == kViewApprovals;
-    const int agent = m_tbv.m_AgentID;
-    char where[400];
-    if (approvals)
-        std::snprintf(where, sizeof(where),
-                      "OutboundMessageID IN (SELECT ActualID FROM Approvals WHERE "
-                      "ApprovalObjectTypeID=1 AND (ApproverAgentID=%d OR ApproverGroupID IN "
-                      "(SELECT GroupID FROM AgentGroupings WHERE AgentID=%d))) AND "
-                      "OutboundMessageStateID = 7 AND IsDeleted = 0",
-                      agent, agent);
-    else
-        std::snprintf(where, sizeof(where),
-                      "AgentID = %d AND IsDeleted = 0 AND OutboundMessageStateID %s", agent,
-                      m_tbv.m_TicketBoxViewTypeID == kViewOutbox      ? "> 2"
-                      : m_tbv.m_TicketBoxViewTypeID == kViewSentItems ? "= 2"
-                                                                      : "= 1");
+    // The agent goes in as a parameter, so each kind of view runs one prepared text.
+    const int32_t agent = m_tbv.m_AgentID;
+    const char* where = approvals
+                            ? "OutboundMessageID IN (SELECT ActualID FROM Approvals WHERE "
+                              "ApprovalObjectTypeID=1 AND (ApproverAgentID=? OR ApproverGroupID IN "
+                              "(SELECT GroupID FROM AgentGroupings WHERE AgentID=?))) AND "
+                              "OutboundMessageStateID = 7 AND IsDeleted = 0"
+                        : m_tbv.m_TicketBoxViewTypeID == kViewOutbox
+                            ? "AgentID = ? AND IsDeleted = 0 AND OutboundMessageStateID > 2"
+                        : m_tbv.m_TicketBoxViewTypeID == kViewSentItems
+                            ? "AgentID = ? AND IsDeleted = 0 AND OutboundMessageStateID = 2"
+                            : "AgentID = ? AND IsDeleted = 0 AND OutboundMessageStateID = 1";
     char sql[2000];
     std::snprintf(
         sql, sizeof(sql),
-        "SELECT TOP %d Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, "
+        "SELECT Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, "
         "PriorityID, (SELECT COUNT(*) FROM OutboundMessageAttachments WHERE "
         "OutboundMessageAttachments.OutboundMessageID = OutboundMessages.OutboundMessageID) AS "
         "AttachCount, OutboundMessageID, TicketID, AgentID, (SELECT TicketBoxID FROM Tickets WHERE "
         "Tickets.TicketID = OutboundMessages.TicketID) AS TicketBoxID, EmailFrom, (SELECT COUNT(*) "
         "FROM TicketNotes WHERE TicketNotes.TicketID = OutboundMessages.TicketID) AS "
-        "TicketNoteCount FROM OutboundMessages WHERE %s ORDER BY %s %s, OutboundMessageID",
-        LastRow(), where, column, ascending ? "ASC" : "DESC");
+        "TicketNoteCount FROM OutboundMessages WHERE %s ORDER BY %s %s, OutboundMessageID "
+        "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
+        where, column, ascending ? "ASC" : "DESC");
 
     std::vector<Row> rows;
     try {
@@ -381,7 +379,12 @@ void CMessageList::ListView() {
     }
     Row row;
     SQLLEN boxLen = 0, priorityLen = 0;
+    const int32_t offset = FirstRow() - 1, count = SessionRowsPerPage();
     query.Initialize(1, 0);
+    query.BindParam(agent);
+    if (approvals) query.BindParam(agent);
+    query.BindParam(offset);
+    query.BindParam(count);
     query.BindCol(row.subject, sizeof(row.subject), &row.subjectLen);
     query.BindCol(row.to, sizeof(row.to), &row.toLen);
     query.BindCol(row.date, &row.dateLen);
@@ -395,14 +398,10 @@ void CMessageList::ListView() {
     query.BindCol(row.from, sizeof(row.from), &row.fromLen);
     query.BindCol(row.noteCount);
     query.Execute(sql);
-    // Reading forward to the page's first row works on every driver; TOP bounds the skipped
-    // rows.
-    for (int n = 1; query.Fetch() == 0; ++n) {
-        if (n < FirstRow()) continue;
+    while (query.Fetch() == 0) {
         if (boxLen == SQL_NULL_DATA) row.ticketBoxId = 0;
         if (priorityLen == SQL_NULL_DATA) row.priority = 0;
         rows.push_back(row);
-        if (static_cast<int>(rows.size()) >= SessionRowsPerPage()) break;
     }
     query.Close();
     WriteRows(rows, approvals);

@@ -241,22 +241,31 @@ std::string CTicketList::BuildOrderBy() const {
     return out.c_str();
 }
 
-std::string CTicketList::ViewConditions() const {
-    // Every value here is an integer of the view, the folder or the session.
-    CORVString folder, closed, owner, box;
-    if (m_tbv.m_TicketBoxViewTypeID == kViewMyTickets) {
-        folder.Format(" AND FolderID = %d", m_folderID);
-        owner.Format(" AND OwnerID = %d", m_tbv.m_AgentBoxID);
-    }
-    if (!m_tbv.m_ShowClosedItems) closed = " AND TicketStateID > 1";
+CTicketList::ViewFilter CTicketList::BuildFilter() const {
+    // The values go in as parameters: every view of one shape runs the same text, which the
+    // connection keeps prepared.
+    ViewFilter filter;
+    auto add = [&filter](const char* sql, int value) {
+        filter.sql += sql;
+        filter.values.push_back(value);
+    };
+    // IN rather than a join: the tickets keep the order of the index that lists them, and a
+    // category given to the agent twice cannot list a ticket twice.
+    if (!SessionIsAdmin())
+        add(" AND Tickets.TicketCategoryID IN (SELECT TicketCategoryID FROM "
+            "AgentTicketCategories WHERE AgentID = ?)",
+            SessionAgentID());
+    if (m_tbv.m_TicketBoxViewTypeID == kViewMyTickets) add(" AND FolderID = ?", m_folderID);
+    if (!m_tbv.m_ShowClosedItems) filter.sql += " AND TicketStateID > 1";
+    if (m_tbv.m_TicketBoxViewTypeID == kViewMyTickets) add(" AND OwnerID = ?", m_tbv.m_AgentBoxID);
     if (m_tbv.m_TicketBoxViewTypeID == kViewTicketBox) {
-        if (!m_tbv.m_ShowOwnedItems) owner = " AND OwnerID = 0";
-        box.Format(" AND Tickets.TicketBoxID = %d", m_tbv.m_TicketBoxID);
+        if (!m_tbv.m_ShowOwnedItems) filter.sql += " AND OwnerID = 0";
+        add(" AND Tickets.TicketBoxID = ?", m_tbv.m_TicketBoxID);
     }
-    return std::string(folder.c_str()) + closed.c_str() + owner.c_str() + box.c_str();
+    return filter;
 }
 
-std::string CTicketList::PagingSql(int top) const {
+std::string CTicketList::PagingSql(const ViewFilter& filter, bool window) const {
     const char* extra = "";
     if (m_tbv.m_SortField == 7)
         extra =
@@ -267,25 +276,107 @@ std::string CTicketList::PagingSql(int top) const {
         extra =
             ",(SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = TicketNotes.TicketID) "
             "as NoteCount ";
-    CORVString head;
-    if (top > 0)
-        head.Format("SELECT TOP %d Tickets.TicketID %s FROM Tickets ", top, extra);
-    else
-        head.Format("SELECT Tickets.TicketID %s FROM Tickets ", extra);
-    std::string sql = head.c_str();
-    if (SessionIsAdmin()) {
-        sql += "WHERE IsDeleted = 0";
-    } else {
-        CORVString join;
-        join.Format(
-            "INNER JOIN AgentTicketCategories ATC ON Tickets.TicketCategoryID=ATC.TicketCategoryID "
-            "WHERE ATC.AgentID=%d AND IsDeleted = 0",
-            SessionAgentID());
-        sql += join.c_str();
-    }
-    sql += ViewConditions();
-    sql += " ORDER BY " + m_orderBy + " ";
+    std::string sql = std::string("SELECT Tickets.TicketID ") + extra +
+                      " FROM Tickets WHERE IsDeleted = 0" + filter.sql + " ORDER BY " + m_orderBy;
+    if (window) sql += " OFFSET ? ROWS FETCH NEXT ? ROWS ONLY";
     return sql;
+}
+
+namespace {
+
+// The stored column a sort field orders by; null for the counts computed per ticket and for
+// the ticket id alone.
+const char* SortKeyColumn(int sortField) {
+    switch (sortField) {
+        case 0:
+            return "Subject";
+        case 1:
+            return "Contacts";
+        case 3:
+            return "PriorityID";
+        case 4:
+            return "TicketStateID";
+        case 6:
+            return "OwnerID";
+        case 9:
+            return "TicketBoxID";
+        case 12:
+            return "TicketCategoryID";
+        case 7:
+        case 10:
+        case 11:
+            return nullptr;
+        default:
+            return "OpenTimeStamp";
+    }
+}
+
+}  // namespace
+
+int CTicketList::TicketPosition(int ticketID, const ViewFilter& filter) {
+    CODBCQuery& query = *m_request->m_statement;
+    const int32_t ticket = ticketID;
+    const int field = m_tbv.m_SortField;
+    const bool ascending = m_tbv.m_SortAscending != 0;
+    const char* key = SortKeyColumn(field);
+    if (!key && field != 10) {
+        // Orders by a count made per ticket: walk the list.
+        int32_t id = 0;
+        query.Initialize(1, 0);
+        for (const int32_t& value : filter.values) query.BindParam(value);
+        query.BindCol(id);
+        query.Execute(PagingSql(filter, false).c_str());
+        int position = 0;
+        for (int n = 1; query.Fetch() == 0; ++n)
+            if (id == ticketID) {
+                position = n;
+                break;
+            }
+        query.Close();
+        return position;
+    }
+
+    // Listed at all, and where NULL keys sort: first ascending, last descending.
+    std::string column = key ? std::string("Tickets.") + key : std::string();
+    int32_t keyIsNull = 0;
+    query.Initialize(1, 0);
+    query.BindParam(ticket);
+    for (const int32_t& value : filter.values) query.BindParam(value);
+    query.BindCol(keyIsNull);
+    const std::string listed =
+        "SELECT " +
+        (key ? "CASE WHEN " + column + " IS NULL THEN 1 ELSE 0 END" : std::string("0")) +
+        " FROM Tickets WHERE Tickets.TicketID = ? AND IsDeleted = 0" + filter.sql;
+    query.Execute(listed.c_str());
+    if (query.Fetch() != 0) return 0;
+
+    // The tickets listed before it: the same conditions and the order turned into a range.
+    const char* less = ascending ? "<" : ">";
+    std::string before;
+    int idParams = 1;
+    if (!key) {
+        before = std::string("Tickets.TicketID ") + less + " ?";
+    } else if (keyIsNull) {
+        before = ascending ? "(" + column + " IS NULL AND Tickets.TicketID < ?)"
+                           : "(" + column + " IS NOT NULL OR Tickets.TicketID > ?)";
+    } else {
+        const std::string value =
+            std::string("(SELECT T.") + key + " FROM Tickets T WHERE T.TicketID = ?)";
+        before = "(" + std::string(ascending ? column + " IS NULL OR " : "") + column + " " + less +
+                 " " + value + " OR (" + column + " = " + value + " AND Tickets.TicketID " + less +
+                 " ?))";
+        idParams = 3;
+    }
+    int32_t count = 0;
+    query.Initialize(1, 0);
+    for (const int32_t& value : filter.values) query.BindParam(value);
+    for (int i = 0; i < idParams; ++i) query.BindParam(ticket);
+    query.BindCol(count);
+    const std::string sql =
+        "SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0" + filter.sql + " AND " + before;
+    query.Execute(sql.c_str());
+    if (query.Fetch() != 0) return 0;
+    return count + 1;
 }
 
 void CTicketList::List() {
@@ -414,19 +505,11 @@ void CTicketList::FindTicketPage() {
     int ticket = 0;
     list.GetNextInt(ticket);
 
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t id = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id);
-    query.Execute(PagingSql(0).c_str());
-    for (int position = 1; query.Fetch() == 0; ++position) {
-        if (id != ticket) continue;
+    const int position = TicketPosition(ticket, BuildFilter());
+    if (position > 0) {
         const int rows = SessionRowsPerPage();
-        const int found = (position + rows - 1) / rows;
-        SetCurrentPage(found < 1 ? 1 : found);
-        break;
+        SetCurrentPage((position + rows - 1) / rows);
     }
-    query.Close();
     Log("CTicketList::FindTicketPage TicketBoxViewID: %d - Elapsed: %lld", m_viewID,
         MillisSince(start));
 }
@@ -434,19 +517,18 @@ void CTicketList::FindTicketPage() {
 void CTicketList::Query() {
     const auto start = Clock::now();
     CODBCQuery& query = *m_request->m_statement;
+    // Only the page's ids leave the database: it skips the rows before the page itself.
+    const ViewFilter filter = BuildFilter();
+    const int32_t offset = FirstRow() - 1, count = SessionRowsPerPage();
     int32_t id = 0;
     query.Initialize(1, 0);
+    for (const int32_t& value : filter.values) query.BindParam(value);
+    query.BindParam(offset);
+    query.BindParam(count);
     query.BindCol(id);
-    query.Execute(PagingSql(LastRow()).c_str());
-    // Reading forward to the page's first row works on every driver; TOP bounds the skipped
-    // rows.
+    query.Execute(PagingSql(filter, true).c_str());
     m_ticketIds.clear();
-    const int rows = SessionRowsPerPage();
-    for (int n = 1; query.Fetch() == 0; ++n) {
-        if (n < FirstRow()) continue;
-        m_ticketIds.push_back(id);
-        if (static_cast<int>(m_ticketIds.size()) >= rows) break;
-    }
+    while (query.Fetch() == 0) m_ticketIds.push_back(id);
     query.Close();
     if (!m_ticketIds.empty()) GenTicketListXML(m_ticketIds);
     m_ticketIds.clear();
@@ -477,11 +559,10 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
         default:
             break;
     }
+    // One placeholder per id: a full page always runs the same text.
     std::string idList;
-    for (int id : ids) {
-        if (!idList.empty()) idList += ",";
-        idList += std::to_string(id);
-    }
+    const std::vector<int32_t> boundIds(ids.begin(), ids.end());
+    for (size_t i = 0; i < boundIds.size(); ++i) idList += i ? ",?" : "?";
     CORVString sql;
     sql.Format(
         "SELECT TicketID, Subject, Contacts, %s, PriorityID, TicketStateID, OwnerID, LockedBy, "
@@ -498,6 +579,7 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
     CTicketListRow row;
     SQLLEN modeLen = 0, tickLen = 0;
     query.Initialize(1, 0);
+    for (const int32_t& id : boundIds) query.BindParam(id);
     query.BindCol(row.TicketID);
     query.BindCol(row.Subject, sizeof row.Subject, &row.SubjectLen);
     query.BindCol(row.Contacts, sizeof row.Contacts, &row.ContactsLen);

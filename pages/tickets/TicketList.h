@@ -70,9 +70,17 @@ public:
     const CTBVInfo& View() const { return m_tbv; }
 
 private:
-    // The WHERE conditions of the view after "IsDeleted = 0", and the paging statement.
-    std::string ViewConditions() const;
-    std::string PagingSql(int top) const;
+    // The WHERE conditions of the view after "IsDeleted = 0", with the values of their
+    // placeholders in order; they must stay put until the statement has run.
+    struct ViewFilter {
+        std::string sql;
+        std::vector<int32_t> values;
+    };
+    ViewFilter BuildFilter() const;
+    // The paging statement; with a window it ends in OFFSET ? ROWS FETCH NEXT ? ROWS ONLY.
+    std::string PagingSql(const ViewFilter& filter, bool window) const;
+    // 1-based position of the ticket in the view's order, 0 when the view does not list it.
+    int TicketPosition(int ticketID, const ViewFilter& filter);
     int ResolveFolderView();
     // Changes of a stored view are the owner's, or need change rights on the owning agent.
     void RequireViewChange(int ownerAgentID);

@@ -26,6 +26,14 @@ CREATE INDEX IF NOT EXISTS IX_Tickets_TicketBoxID_TicketStateID ON Tickets (Tick
 CREATE INDEX IF NOT EXISTS IX_Tickets_OwnerID ON Tickets (OwnerID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_LockedBy ON Tickets (LockedBy);
 CREATE INDEX IF NOT EXISTS IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID,OpenTimestamp);
+CREATE INDEX IF NOT EXISTS IX_Tickets_ListBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_ListBox ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_ListOwner ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_CountBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,TicketStateID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_CountBox ON Tickets (TicketBoxID,IsDeleted,TicketStateID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAll ON Tickets (IsDeleted,DateCreated);
+CREATE INDEX IF NOT EXISTS IX_Tickets_SearchBox ON Tickets (TicketBoxID,IsDeleted,DateCreated);
 CREATE TABLE IF NOT EXISTS TicketStates (
   TicketStateID INTEGER PRIMARY KEY AUTOINCREMENT,
   Description VARCHAR(25) COLLATE NOCASE DEFAULT '',
@@ -88,6 +96,7 @@ CREATE TABLE IF NOT EXISTS AgentTicketCategories (
   AgentID INTEGER NOT NULL DEFAULT 0,
   TicketCategoryID INTEGER NOT NULL DEFAULT 0
 );
+CREATE INDEX IF NOT EXISTS IX_AgentTicketCategories_Agent ON AgentTicketCategories (AgentID,TicketCategoryID);
 CREATE TABLE IF NOT EXISTS Folders (
   FolderID INTEGER PRIMARY KEY AUTOINCREMENT,
   Name VARCHAR(55) COLLATE NOCASE DEFAULT '',
@@ -286,6 +295,8 @@ CREATE TABLE IF NOT EXISTS OutboundMessages (
 );
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_TicketID ON OutboundMessages (TicketID);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
+CREATE INDEX IF NOT EXISTS IX_OutboundMessages_ListAgent ON OutboundMessages (AgentID,IsDeleted,EmailDateTime,OutboundMessageID,OutboundMessageStateID);
+CREATE INDEX IF NOT EXISTS IX_OutboundMessages_CountAgent ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID);
 CREATE TABLE IF NOT EXISTS OutboundMessageQueue (
   OutBoundMessageQueueID INTEGER PRIMARY KEY AUTOINCREMENT,
   OutboundMessageID INTEGER NOT NULL DEFAULT 0,

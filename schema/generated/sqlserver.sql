@@ -26,6 +26,14 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_TicketBoxID_Tick
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_OwnerID') CREATE INDEX IX_Tickets_OwnerID ON Tickets (OwnerID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_LockedBy') CREATE INDEX IX_Tickets_LockedBy ON Tickets (LockedBy);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_Reports') CREATE INDEX IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID,OpenTimestamp);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListBoxUnowned') CREATE INDEX IX_Tickets_ListBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListBox') CREATE INDEX IX_Tickets_ListBox ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListOwner') CREATE INDEX IX_Tickets_ListOwner ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountBoxUnowned') CREATE INDEX IX_Tickets_CountBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,TicketStateID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountBox') CREATE INDEX IX_Tickets_CountBox ON Tickets (TicketBoxID,IsDeleted,TicketStateID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountOwner') CREATE INDEX IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchAll') CREATE INDEX IX_Tickets_SearchAll ON Tickets (IsDeleted,DateCreated);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchBox') CREATE INDEX IX_Tickets_SearchBox ON Tickets (TicketBoxID,IsDeleted,DateCreated);
 IF OBJECT_ID(N'TicketStates', N'U') IS NULL CREATE TABLE TicketStates (
   TicketStateID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   Description varchar(25) NULL DEFAULT '',
@@ -88,6 +96,7 @@ IF OBJECT_ID(N'AgentTicketCategories', N'U') IS NULL CREATE TABLE AgentTicketCat
   AgentID int NOT NULL DEFAULT 0,
   TicketCategoryID int NOT NULL DEFAULT 0
 );
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_AgentTicketCategories_Agent') CREATE INDEX IX_AgentTicketCategories_Agent ON AgentTicketCategories (AgentID,TicketCategoryID);
 IF OBJECT_ID(N'Folders', N'U') IS NULL CREATE TABLE Folders (
   FolderID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   Name varchar(55) NULL DEFAULT '',
@@ -286,6 +295,8 @@ IF OBJECT_ID(N'OutboundMessages', N'U') IS NULL CREATE TABLE OutboundMessages (
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_TicketID') CREATE INDEX IX_OutboundMessages_TicketID ON OutboundMessages (TicketID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_OutboundMessageStateID') CREATE INDEX IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_ListAgent') CREATE INDEX IX_OutboundMessages_ListAgent ON OutboundMessages (AgentID,IsDeleted,EmailDateTime,OutboundMessageID,OutboundMessageStateID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_CountAgent') CREATE INDEX IX_OutboundMessages_CountAgent ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID);
 IF OBJECT_ID(N'OutboundMessageQueue', N'U') IS NULL CREATE TABLE OutboundMessageQueue (
   OutBoundMessageQueueID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   OutboundMessageID int NOT NULL DEFAULT 0,

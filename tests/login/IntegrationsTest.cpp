@@ -59,4 +59,27 @@ TEST(Integrations, AMailboxLogsInWithItsMailServerPassword) {
     EXPECT_TRUE(sys.Login("bob", "Mail-Pass-2").empty()) << "the mailbox is disabled";
 }
 
+TEST(Integrations, TheDesktopClientGetsRawAnswersAndTheTicketSearchRedirect) {
+    LiveSystem sys;
+    sys.Exec(
+        "INSERT INTO AlertMsgs (AlertEventID,TicketID,AgentID,Viewed,Subject) VALUES "
+        "(9,0,1,0,'Reopened')");
+    const std::string client = "TidewellClient/4.0";
+    const std::string session = sys.Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(session.empty());
+    const HttpAnswer alerts =
+        sys.Request("GET", "/client.orv?Action=alerts_list&OutputXML=1", session, "", client);
+    EXPECT_EQ(alerts.Header("Content-type"), "text/xml");
+    EXPECT_NE(alerts.body.find("<Alerts AgentID=\"1\" Total=\"1\" Unread=\"1\""), std::string::npos)
+        << alerts.body;
+    EXPECT_NE(alerts.body.find("Subject=\"Reopened\""), std::string::npos);
+
+    const HttpAnswer search =
+        sys.Request("GET", "/client.orv?Action=ticket_search&ticketid=7", session, "", client);
+    EXPECT_EQ(search.status, 302);
+    EXPECT_EQ(search.Header("Location"),
+              "tidewell.orv?rightpane=ticketsearchresults.orv$action=search$hideleft=1$"
+              "ticketid=7$MAXLINES=100$nocancel=1&ck_agentid=0");
+}
+
 }  // namespace

@@ -1,15 +1,12 @@
-// The move and merge dialog: each button posts the change and, once the server confirms it,
-// opens the ticket that received the messages (in the window that opened the dialog, if any).
+// Moving a message and merging tickets. The dialog's buttons post the change; so do the buttons
+// of the ticket search results that a move or merge opened (data-move-to, data-merge-into on a
+// button that carries the message or the tickets). Once the server confirms the change the
+// ticket that received it opens (in the window that opened the dialog, if any).
 (function () {
   "use strict";
-  var panel = document.getElementById("changeTicket");
-  if (!panel) return;
-  var status = panel.querySelector("[role=status]");
-  var data = panel.dataset;
-  var view = data.view || "0";
 
   function openTicket(id) {
-    var url = "tickethistory.orv?ID=" + encodeURIComponent(id);
+    var url = "tickethistory.orv?ShowTicketDetails=1&ShowBodies=1&ID=" + encodeURIComponent(id);
     if (window.opener && !window.opener.closed) {
       window.opener.location.href = url;
       window.close();
@@ -18,16 +15,7 @@
     }
   }
 
-  function destination() {
-    var value = document.getElementById("destTicket").value.trim();
-    if (!/^[1-9][0-9]*$/.test(value)) {
-      status.textContent = "Please enter the number of the ticket.";
-      return null;
-    }
-    return value;
-  }
-
-  function post(query) {
+  function post(query, status) {
     status.textContent = "Working...";
     var request = new XMLHttpRequest();
     request.open("POST", "changeticket.orv?" + query + "&POSTXML=1");
@@ -48,6 +36,50 @@
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form></Form></root>');
   }
 
+  function moveQuery(msg, type, dest, view) {
+    return "MsgID=" + encodeURIComponent(msg) + "&MsgType=" + encodeURIComponent(type) +
+        "&DestTicketID=" + encodeURIComponent(dest) + "&ChangeTicketShowDest=true" +
+        "&ChangeTicketBoxView=" + encodeURIComponent(view || "0");
+  }
+
+  // The tickets of ids and dest, dest merging into itself being left out by the server.
+  function mergeQuery(ids, dest, view) {
+    var list = ids.split(",").map(function (id) { return id.trim(); });
+    if (list.indexOf(String(dest)) < 0) list.push(String(dest));
+    return "MergeID=" + encodeURIComponent(list.join(",")) + "&Action=mergeExist&destTicketId=" +
+        encodeURIComponent(dest) + "&ChangeTicketBoxView=" + encodeURIComponent(view || "0");
+  }
+
+  function statusNear(element) {
+    return document.querySelector("[role=status]") || element;
+  }
+
+  // Buttons of the search results.
+  document.addEventListener("click", function (event) {
+    var button = event.target.closest && event.target.closest("button[data-move-to], button[data-merge-into]");
+    if (!button) return;
+    var d = button.dataset;
+    if (d.moveTo)
+      post(moveQuery(d.msg, d.type, d.moveTo, d.view), statusNear(button));
+    else if (window.confirm("Merge the tickets " + d.ids + " into ticket " + d.mergeInto + "?"))
+      post(mergeQuery(d.ids, d.mergeInto, d.view), statusNear(button));
+  });
+
+  var panel = document.getElementById("changeTicket");
+  if (!panel) return;
+  var status = panel.querySelector("[role=status]");
+  var data = panel.dataset;
+  var view = data.view || "0";
+
+  function destination() {
+    var value = document.getElementById("destTicket").value.trim();
+    if (!/^[1-9][0-9]*$/.test(value)) {
+      status.textContent = "Please enter the number of the ticket.";
+      return null;
+    }
+    return value;
+  }
+
   function on(id, handler) {
     var button = document.getElementById(id);
     if (button) button.addEventListener("click", handler);
@@ -61,25 +93,17 @@
     on("copyNew", function () { location.href = "newticket.orv?" + message + "&copy=1"; });
     on("moveExisting", function () {
       var dest = destination();
-      if (!dest) return;
-      post("MsgID=" + encodeURIComponent(data.msg) + "&MsgType=" + encodeURIComponent(data.type) +
-           "&DestTicketID=" + dest + "&ChangeTicketShowDest=true&ChangeTicketBoxView=" +
-           encodeURIComponent(view));
+      if (dest) post(moveQuery(data.msg, data.type, dest, view), status);
     });
   } else {
-    var ids = data.ids;
     on("mergeNewest", function () {
       if (!window.confirm("Merge these tickets into the newest of them?")) return;
-      post("MergeID=" + encodeURIComponent(ids) + "&Action=merge&ChangeTicketBoxView=" +
-           encodeURIComponent(view));
+      post("MergeID=" + encodeURIComponent(data.ids) + "&Action=merge&ChangeTicketBoxView=" +
+           encodeURIComponent(view), status);
     });
     on("mergeExisting", function () {
       var dest = destination();
-      if (!dest) return;
-      var list = ids.split(",").map(function (id) { return id.trim(); });
-      if (list.indexOf(dest) < 0) list.push(dest);
-      post("MergeID=" + encodeURIComponent(list.join(",")) + "&Action=mergeExist&destTicketId=" +
-           dest + "&ChangeTicketBoxView=" + encodeURIComponent(view));
+      if (dest) post(mergeQuery(data.ids, dest, view), status);
     });
   }
 })();
