@@ -22,6 +22,10 @@ namespace {
 
 std::atomic<CODBCConn::NoteWriter> g_noteWriter{nullptr};
 
+void WriteNote(const std::string& text) {
+    if (CODBCConn::NoteWriter writer = g_noteWriter.load()) writer(text.c_str());
+}
+
 // The database settings: values under the product key of the configuration store. The readers
 // give false for a missing value or one of the other type.
 bool ReadSetting(const char* name, std::string& out) {
@@ -128,7 +132,7 @@ constexpr DWORD kDefaultSqliteMmapMB = 2048;
 
 DWORD ConfiguredMegabytes(const char* name, DWORD fallback) {
     DWORD value = fallback;
-    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, name, value) != 0) value = fallback;
+    if (!ReadSetting(name, value)) value = fallback;
     return value;
 }
 
@@ -148,7 +152,7 @@ void ApplySqliteSettings(SQLHDBC dbc) {
         if (!SQL_SUCCEEDED(SQLExecDirect(
                 stmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(pragma.c_str())),
                 SQL_NTS)))
-            TheDebugLog().Write(("CODBCConn::Connect - not applied: " + pragma).c_str());
+            WriteNote("CODBCConn::Connect - not applied: " + pragma);
         SQLFreeStmt(stmt.Get(), SQL_CLOSE);
     }
 }
@@ -221,7 +225,7 @@ void CODBCConn::Impersonate(const char* user, const char*, const char* domain) {
     std::string text = "CODBCConn::Impersonate: connecting as the process account instead of ";
     if (domain && *domain) text += std::string(domain) + "\\";
     text += user ? user : "";
-    if (NoteWriter writer = g_noteWriter.load()) writer(text.c_str());
+    WriteNote(text);
 }
 
 std::string CODBCConn::CompleteConnectionString(int databaseType, const std::string& text) {
