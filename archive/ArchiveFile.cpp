@@ -23,6 +23,7 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "foundation/AttachFns.h"
+#include "runtime/DirectoryPath.h"
 
 static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "archive timestamps are 16 bytes");
 
@@ -942,16 +943,5 @@ int CArchiveFile::SkipEmbeddedFile() {
 
 bool MakeDirectoryPathWide(std::string& path) {
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (!path.empty() && path.back() == '/') path.pop_back();
-    if (path.empty()) return false;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t cut = path.rfind('/');
-    if (cut != std::string::npos && cut > 0) {
-        std::string parent = path.substr(0, cut);
-        if (!MakeDirectoryPathWide(parent)) return false;
-    }
-    if (::mkdir(path.c_str(), 0770) == 0) return true;
-    // Another request may have made it in the meantime.
-    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return MakeDirectoryPath(path);
 }

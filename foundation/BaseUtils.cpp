@@ -137,6 +137,14 @@ bool Utf8ToWide(const char* text, std::wstring& out) {
     return ConvertUtf8(text, out, true);
 }
 
+std::string Utf8Prefix(std::string text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
 void GetSystemErrorText(DWORD code, wchar_t* buffer, size_t bufferSize) {
     if (!buffer || bufferSize == 0) return;
     char text[512];

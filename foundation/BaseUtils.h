@@ -20,6 +20,8 @@ std::string WideToString(const wchar_t* text);
 std::wstring StringToWide(const char* text);
 // Strict form: false when the text is not valid UTF-8.
 bool Utf8ToWide(const char* text, std::wstring& out);
+// The longest start of text of at most bytes bytes that ends on a character boundary.
+std::string Utf8Prefix(std::string text, size_t bytes);
 // bufferSize in characters, terminator included.
 void GetSystemErrorText(DWORD code, wchar_t* buffer, size_t bufferSize);
 // out = "(code) <system text>\n<caller text>"; out must hold kWideTextMax + 1 characters.

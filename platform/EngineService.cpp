@@ -9,10 +9,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <mutex>
 
 #include "OrvVersion.h"
 #include "foundation/Registry.h"
+#include "platform/AlertDelivery.h"
 #include "platform/EngineMaintenance.h"
 #include "platform/MailLoginTest.h"
 
@@ -22,12 +24,7 @@ std::mutex g_providerLock;
 std::shared_ptr<IEngineProvider> g_provider;
 
 std::mutex g_noticeLock;
-std::vector<EngineNotice> g_notices;
-
-void Remember(EngineNotice notice) {
-    std::lock_guard<std::mutex> lock(g_noticeLock);
-    g_notices.push_back(std::move(notice));
-}
+std::deque<EngineNotice> g_notices;
 
 const char* SeverityText(int severity) {
     switch (severity) {
@@ -112,37 +109,26 @@ int RunScanner(const char* program, const std::string& path, std::string* virusN
 class CLocalEngine : public IEngineService {
 public:
     EngineResult NotifyConfigChange(int kind) override {
-        Remember({"config", kind, 0, {}});
+        RememberLocalEngineNotice({"config", kind, 0, {}, {}});
         char text[96];
         std::snprintf(text, sizeof(text), "Configuration change notice received (kind %d)", kind);
-        Log(0x13050501, text);
+        WriteLocalEngineLog(0x13050501, text);
         return kEngineOk;
     }
     EngineResult CheckMail() override {
-        Remember({"checkmail", 0, 0, {}});
+        RememberLocalEngineNotice({"checkmail", 0, 0, {}, {}});
         return kEngineOk;
     }
     EngineResult SendMail() override {
-        Remember({"sendmail", 0, 0, {}});
+        RememberLocalEngineNotice({"sendmail", 0, 0, {}, {}});
         return kEngineOk;
     }
     EngineResult Log(int code, const std::string& text) override {
-        std::string folder = LogFolder();
-        if (folder.empty()) return kEngineFail;
-        time_t now = time(nullptr);
-        struct tm local {};
-        localtime_r(&now, &local);
-        char name[32];
-        std::strftime(name, sizeof(name), "/LOG%Y%m%d.txt", &local);
-        int fd = open((folder + name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
-        if (fd < 0) return kEngineFail;
-        std::string line = FormatEngineLogLine(code, text, local);
-        ssize_t written = write(fd, line.data(), line.size());
-        close(fd);
-        return written == static_cast<ssize_t>(line.size()) ? kEngineOk : kEngineFail;
+        return WriteLocalEngineLog(code, text);
     }
     EngineResult RaiseAlert(int eventId, int objectId, const std::string& text) override {
-        Remember({"alert", eventId, objectId, text});
+        RememberLocalEngineNotice({"alert", eventId, objectId, text, {}});
+        PostLocalAlert({eventId, objectId, text});
         return kEngineOk;
     }
     // Mail sources on the IMAP ports are tested with IMAP, every other source with POP3.
@@ -255,9 +241,31 @@ void SetEngineProvider(std::shared_ptr<IEngineProvider> provider) {
     g_provider = std::move(provider);
 }
 
+EngineResult WriteLocalEngineLog(int code, const std::string& text) {
+    std::string folder = LogFolder();
+    if (folder.empty()) return kEngineFail;
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char name[32];
+    std::strftime(name, sizeof(name), "/LOG%Y%m%d.txt", &local);
+    int fd = open((folder + name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+    if (fd < 0) return kEngineFail;
+    std::string line = FormatEngineLogLine(code, text, local);
+    ssize_t written = write(fd, line.data(), line.size());
+    close(fd);
+    return written == static_cast<ssize_t>(line.size()) ? kEngineOk : kEngineFail;
+}
+
+void RememberLocalEngineNotice(EngineNotice notice) {
+    std::lock_guard<std::mutex> lock(g_noticeLock);
+    if (g_notices.size() >= kMaxLocalEngineNotices) g_notices.pop_front();
+    g_notices.push_back(std::move(notice));
+}
+
 std::vector<EngineNotice> LocalEngineNotices() {
     std::lock_guard<std::mutex> lock(g_noticeLock);
-    return g_notices;
+    return {g_notices.begin(), g_notices.end()};
 }
 
 void ClearLocalEngineNotices() {

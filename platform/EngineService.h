@@ -58,8 +58,9 @@ public:
 
 // The local stand-in. Log lines go to "LOG<yyyymmdd>.txt" in the configured log folder
 // ("LogPath"), one entry per line in the engine's five-field form; configuration-change notices
-// are logged and kept in memory for whoever asks (tests, the log pages); database maintenance,
-// restores and imports run through platform/EngineMaintenance.
+// are logged; raised alerts are delivered to their subscribers (platform/AlertDelivery.h); database
+// maintenance, restores and imports run through platform/EngineMaintenance. The latest notices
+// are kept in memory for whoever asks (tests, the log pages).
 class CLocalEngineProvider : public IEngineProvider {
 public:
     EngineResult Create(std::shared_ptr<IEngineService>& out) override;
@@ -72,15 +73,21 @@ public:
 std::shared_ptr<IEngineProvider> TheEngineProvider();
 void SetEngineProvider(std::shared_ptr<IEngineProvider> provider);
 
-// What the local stand-in has been told, oldest first.
+// What the local stand-in has been told or has handed on, oldest first. Only the latest
+// kMaxLocalEngineNotices are kept, so that a long-running host does not grow with them.
 struct EngineNotice {
-    std::string what;  // "config", "checkmail", "sendmail", "alert"
+    std::string what;  // "config", "checkmail", "sendmail", "alert", "alertmail"
     int number = 0;    // the configuration kind or the alert event id
-    int objectId = 0;
+    int objectId = 0;  // the alert's object; for "alertmail" the subscription
     std::string text;
+    std::string address;  // "alertmail": the recipient's address
 };
+constexpr size_t kMaxLocalEngineNotices = 64;
 std::vector<EngineNotice> LocalEngineNotices();
 void ClearLocalEngineNotices();
+void RememberLocalEngineNotice(EngineNotice notice);
+// Appends one line to the stand-in's log file of the day.
+EngineResult WriteLocalEngineLog(int code, const std::string& text);
 
 // The engine's log line for a code and text at the given local time (CR LF included).
 std::string FormatEngineLogLine(int code, const std::string& text, const struct tm& localTime);

@@ -14,6 +14,7 @@
 
 #include "foundation/Exceptions.h"
 #include "platform/Isapi.h"
+#include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
 
 namespace {
@@ -439,6 +440,19 @@ void CISAPIData::SetErrorXML(int code, const char* title, const char* message, c
     script.EscapeJavaScript(true);
     m_outputDoc.AddElement("error", script.c_str(), false, true);
     m_outputDoc.LeaveElement();
+}
+
+void CISAPIData::SetLastPage(const char* url) {
+    std::string page;
+    if (url) {
+        page = url;
+    } else if (m_ecb) {
+        // The last page is shown again in the frames and kept in the sessions file.
+        page = m_ecb->lpszPathInfo ? m_ecb->lpszPathInfo : "";
+        const std::string query = QueryWithoutCredentials(m_ecb->lpszQueryString, false);
+        if (!query.empty()) page += "?" + query;
+    }
+    m_sessions->SetLastPage(m_sessionId, page);
 }
 
 const std::string* CISAPIData::FindXML(const char* name, bool optional) const {

@@ -60,6 +60,9 @@ public:
     void AddURLParametersXML(CXMLDocument& document) const;
     // Writes "error" and "postresults" under the output document's document element.
     void SetErrorXML(int code, const char* title, const char* message, const char* extra);
+    // Stores url as the last page of the request's browser session; without one, this
+    // request's path and query. An id without a session stores nothing.
+    void SetLastPage(const char* url = nullptr);
 
     // Closes the body buffer once a page is done with the body.
     void CloseBody();

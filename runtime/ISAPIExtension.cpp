@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/DebugLog.h"
+#include "platform/AlertDelivery.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/PageTasks.h"
@@ -103,6 +104,8 @@ int CISAPIExtension::StopThreads() {
 
 void CISAPIExtension::Terminate() {
     StopThreads();
+    // Alerts the pages raised last are delivered before the library goes.
+    StopLocalAlerts();
     if (app) {
         app->queue.RejectAll();
         // Threads that outlived the wait still use the application object.

@@ -331,7 +331,7 @@ void CWorkerThread::RedirectToStartPage(bool hasLoggedIn) {
         query.Execute("UPDATE Agents SET HasLoggedIn=1 WHERE AgentID=?");
         query.Initialize();
     }
-    m_app->sessions.SetLastPage(sessionId, url);
+    request->SetLastPage(url);
 
     const std::string& type = browserSession.UserAgent;
     const std::string prefix = type.substr(0, type.find('.'));

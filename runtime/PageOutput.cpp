@@ -10,7 +10,7 @@
 
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
-#include "foundation/Registry.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/framework/XMLDataClass.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIApp.h"
@@ -52,16 +52,7 @@ void MoveToRoot(CXMLDocument& doc) {
 }  // namespace
 
 bool CWorkerThread::LookupServerParameter(int id, std::string& out) {
-    // Until the reference cache is there, only the pseudo parameter of this server's id exists.
-    if (id == 1000) {
-        DWORD number = 0;
-        if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", number) == 0) {
-            out = std::to_string(number);
-            return true;
-        }
-        return RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", out) == 0;
-    }
-    return false;
+    return FindServerParameter(m_app->cache, id, out);
 }
 
 std::string CWorkerThread::SessionUserXML() const {
@@ -122,14 +113,7 @@ void CWorkerThread::AnswerEntry(PageEntry_t& entry) {
     switch (entry.type) {
         case kOutputXSL:
             OutputPage(entry);
-            if (entry.lastPage && hasSessionCookie && ecb) {
-                // The last page is shown again in the frames and kept in the sessions file.
-                std::string url = ecb->lpszPathInfo ? ecb->lpszPathInfo : "";
-                const std::string query =
-                    CURLDecoder::QueryWithoutCredentials(ecb->lpszQueryString, false);
-                if (!query.empty()) url += "?" + query;
-                m_app->sessions.SetLastPage(sessionId, url);
-            }
+            if (entry.lastPage && hasSessionCookie) request->SetLastPage();
             break;
         case kOutputRedirect:
             Redirect(entry.path.c_str());

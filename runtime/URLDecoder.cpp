@@ -15,6 +15,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVMutex.h"
 #include "foundation/Registry.h"
+#include "runtime/DirectoryPath.h"
 
 namespace {
 
@@ -351,8 +352,8 @@ void SplitContentType(const std::string& type, std::string& major, std::string& 
 }
 
 void CreateParentFolders(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // A folder that cannot be made shows as the failure to open the file in it.
+    MakeDirectoryPath(std::filesystem::path(path).parent_path().string());
 }
 
 // A stored upload may only be taken from directly inside the configured folder: a regular

@@ -92,7 +92,4 @@ private:
 
     // The part of a job that runs inside the failure handlers.
     void RunJob();
-    // Last resort for a job that failed: answer it and end it so the client is not left waiting.
-    void EndFailedJob(const char* what);
-    void SendPlaceholder();
 };

@@ -286,10 +286,12 @@ int main(int argc, char** argv) {
         CODBCQuery q(db);
         if (type == "PGSQL") InstallPgFunctions(db);
         int added = CreateSchema(q);
-        // The configuration report shows which build's schema the database holds.
-        if (RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "SchemaVersion",
-                           ORV_VERSION_TEXT) != 0)
-            throw std::runtime_error("cannot write the configuration");
+        // The configuration report shows which build's schema the database holds, and the
+        // login page and the report which build installed or last upgraded this run folder.
+        for (const char* name : {"SchemaVersion", "Version"}) {
+            if (RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, name, ORV_VERSION_TEXT) != 0)
+                throw std::runtime_error("cannot write the configuration");
+        }
         int tables = CountSchemaTables(q);
         EnsureAdminPassword(q, o);
         FillFolderParameters(q);

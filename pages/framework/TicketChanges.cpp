@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
@@ -24,14 +25,6 @@ constexpr size_t kNoticeBytes = 255;
 SQLLEN RunWrite(CODBCQuery& q, const char* sql) {
     q.Execute(sql);
     return q.GetRowCount();
-}
-
-std::string CutUtf8(std::string text, size_t bytes) {
-    if (text.size() <= bytes) return text;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-    return text;
 }
 
 bool IsOpenLike(int state) {
@@ -526,8 +519,8 @@ void CTicket::Escalate() {
         m_TicketBoxID = newBox;
         if (newOwner != previousOwner) m_FolderID = 0;
 
-        const std::string subjectText = CutUtf8(noticeSubject.str(), kNoticeBytes);
-        const std::string bodyText = CutUtf8(noticeBody.str(), kNoticeBytes);
+        const std::string subjectText = Utf8Prefix(noticeSubject.str(), kNoticeBytes);
+        const std::string bodyText = Utf8Prefix(noticeBody.str(), kNoticeBytes);
         for (int agent : notified) {
             int32_t event = kAlertEventEscalation, agentValue = agent;
             q.Initialize(1, 0);

@@ -13,6 +13,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "runtime/DirectoryPath.h"
 #include "runtime/ISAPIData.h"
 
 namespace fs = std::filesystem;
@@ -275,9 +276,7 @@ void CQuarantinePage::MoveBack(const Item& item, int newState) {
         item.inbound ? io.GenInboundAttachPath(to, true) : io.GenOutboundAttachPath(to, true);
     if (made != 1 || to.compare(0, folder.size(), folder) != 0)
         ORV_THROW(771, "Error - File could not be restored\n", 1, item.location.c_str());
-    std::error_code ec;
-    fs::create_directories(fs::path(to).parent_path(), ec);
-    if (ec || !MoveFile(from, to))
+    if (!MakeDirectoryPath(fs::path(to).parent_path().string()) || !MoveFile(from, to))
         ORV_THROW(771, "Error - File could not be restored\n", 1, to.c_str());
     const std::string location = to.substr(folder.size());
 

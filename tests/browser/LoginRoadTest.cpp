@@ -1,9 +1,10 @@
 // The first road through the product in headless Chromium: the administrator logs in with real
 // clicks, reaches the frames, opens a page from the menu and logs out; a wrong password is
-// refused with "Login Failed.".
+// refused with "Login Failed." on a login page that shows the installed version.
 #include <gtest/gtest.h>
 
 #include "BrowserSupport.h"
+#include "OrvVersion.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ TEST_F(LoginRoadInBrowser, WrongPasswordIsRefused) {
         << b.Script("return document.body.innerText;");
     EXPECT_EQ(b.Script("return document.getElementById('loginError').textContent;"),
               "Login Failed.");
+    // Setup recorded the build's version where the login page reads it.
+    EXPECT_EQ(b.Script("var v=document.querySelector('.version');return v?v.textContent:'';"),
+              std::string("Version ") + ORV_VERSION_TEXT);
 }
 
 TEST_F(LoginRoadInBrowser, AdministratorLogsInOpensAPageAndLogsOut) {

@@ -1,10 +1,14 @@
 // The ticket properties page: the form, whole-form saves on one or several tickets in
 // transactions, the quick actions, reopen dates, notes, alerts and custom field values.
 #include <fstream>
+#include <regex>
 #include <sstream>
 
+#include "foundation/Registry.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketProperties.h"
+#include "platform/AlertDelivery.h"
+#include "platform/EngineService.h"
 #include "runtime/PageMap.h"
 #include "runtime/XSLTranslator.h"
 #include "tests/tickets/TicketWorld.h"
@@ -214,6 +218,25 @@ TEST_P(Properties, QuickActions) {
                   1)
             << c.method << " " << c.form;
     }
+}
+
+// Through the engine stand-in: the save runs in a transaction, the alert still arrives.
+TEST_P(Properties, ReassignByAnotherAgentReachesTheNewOwnersInbox) {
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", w->db.Folder().c_str());
+    SetEngineProvider(std::make_shared<CLocalEngineProvider>());
+    AddTicket(60, "Subject", "'Printer on fire'");
+    w->Exec(
+        {"INSERT INTO Alerts (AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID) VALUES "
+         "(14,1,3,0,0)"});
+    const std::string form = Unchanged();
+    ASSERT_EQ(Run("TicketID=60&Method=props",
+                  std::regex_replace(form, std::regex("<OWNERID>-1"), "<OWNERID>3")),
+              "");
+    WaitForLocalAlerts();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AlertMsgs WHERE AgentID=3 AND AlertEventID=14 AND "
+                    "TicketID=60 AND Viewed=0 AND Subject='Ticket 60 has been assigned to you "
+                    "by Agent Dana'"),
+              1);
 }
 
 TEST_P(Properties, ReopenDatesAndEscalation) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "OrvVersion.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/records/Agents.h"
@@ -91,6 +92,15 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
          {"logs", "attachments/inbound", "attachments/outbound", "attachments/notes", "quarantine"})
         EXPECT_TRUE(fs::is_directory(m_run / dir)) << dir;
 
+    // The login page and the configuration report show the build that set the folder up; a
+    // folder an older build left behind is upgraded by the next run.
+    setenv("ORV_CONFIG", (m_run / "tidewell.conf").c_str(), 1);
+    std::string version;
+    ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "Version", version), 0);
+    EXPECT_EQ(version, ORV_VERSION_TEXT);
+    ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "Version", "5.0.1"), 0);
+    unsetenv("ORV_CONFIG");
+
     // Again, without naming the database: the stored settings are used and nothing is added.
     ASSERT_EQ(RunSetup("--run " + m_run.string(), out), 0) << out;
     EXPECT_NE(out.find("110 tables, 0 built-in rows added"), std::string::npos) << out;
@@ -102,6 +112,8 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
     std::string type;
     ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBType", type), 0);
     EXPECT_EQ(type, GetParam() == TestBackend::SQLite ? "SQLITE" : "PGSQL");
+    ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "Version", version), 0);
+    EXPECT_EQ(version, ORV_VERSION_TEXT);
     // Spell check looks for its word lists under the installation's folder.
     std::string install;
     ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "InstallPath", install), 0);

@@ -2,6 +2,7 @@
 // thread: each test runs whole jobs against a recording control block.
 #include <stdexcept>
 
+#include "db/records/Schema.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "pages/framework/XMLDataClass.h"
@@ -182,6 +183,95 @@ TEST_F(PageOutput, RenderedPageHasExactHeadersDocumentAndDataIsland) {
     EXPECT_EQ(doc.find("1BAD"), std::string::npos);
     EXPECT_EQ(doc.substr(doc.size() - 13), "</root></XML>");
     EXPECT_EQ(fake.done, 1);
+}
+
+// The DOCUMENT element and the version cookies read the cached parameters: each change shows
+// once the list is reloaded, and a missing row gives the element's own default.
+TEST_F(PageOutput, DocumentAndVersionCookiesFollowTheCachedServerParameters) {
+    CTestDb db;
+    CreateSchema(db.Query());
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", config.LogFolder().c_str());
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ResourceDLL",
+                   (std::string(ORV_SOURCE_DIR) + "/platform/texts.txt").c_str());
+    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", 7);
+    worker->conn.Connect();
+    struct Case {
+        const char* https;
+        std::vector<std::pair<int, const char*>> rows;  // null: no row
+        std::vector<std::string> shown;                 // "!name": no such element
+        const char* pluginCookie;
+        const char* clientCookie;
+    } cases[] = {
+        {"on",
+         {{25, nullptr},
+          {67, nullptr},
+          {68, nullptr},
+          {87, nullptr},
+          {88, nullptr},
+          {94, nullptr},
+          {95, nullptr}},
+         {"<serverid>7</serverid>", "!usehttps", "<usevoip>0</usevoip>",
+          "<ticketclose>2</ticketclose>", "<ticketroute>2</ticketroute>",
+          "<usedatetime>0</usedatetime>"},
+         "RequiredPlugInVersion=;",
+         "RequiredClientVersion=;"},
+        {"on",
+         {{25, "0"}, {67, "1"}, {68, "1"}, {87, "2.5.1"}, {88, "6.1"}, {94, "0"}, {95, "1"}},
+         {"<usehttps>1</usehttps>", "<usevoip>1</usevoip>", "<ticketclose>0</ticketclose>",
+          "<ticketroute>1</ticketroute>", "<usedatetime>1</usedatetime>"},
+         "RequiredPlugInVersion=2.5.1;",
+         "RequiredClientVersion=6.1;"},
+        {"off",
+         {{25, "0"}, {67, "2"}, {94, "1"}, {95, "x"}},
+         {"<usehttps>0</usehttps>", "<ticketclose>1</ticketclose>", "<ticketroute>0</ticketroute>",
+          "<usedatetime>2</usedatetime>"},
+         "RequiredPlugInVersion=2.5.1;",
+         "RequiredClientVersion=6.1;"},
+        {"off",
+         {{25, "1"}, {68, "0"}},
+         {"<usehttps>1</usehttps>", "<usevoip>0</usevoip>"},
+         "RequiredPlugInVersion=2.5.1;",
+         "RequiredClientVersion=6.1;"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [id, value] : c.rows) {
+            const std::string key = std::to_string(id);
+            db.Exec(("DELETE FROM ServerParameters WHERE ServerParameterID=" + key).c_str());
+            if (value)
+                db.Exec(("INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) "
+                         "VALUES (" +
+                         key + ",'p" + key + "','" + value + "')")
+                            .c_str());
+        }
+        app.cache.MarkStale(app.cache.m_ServerParameters);
+        app.cache.ReloadStale(worker->query);
+
+        t_act = Act::Write;
+        FakeRequest page;
+        page.path = "/testpage.orv";
+        page.vars["HTTPS"] = c.https;
+        Run(page);
+        const size_t island = page.output.find("<DOCUMENT>");
+        ASSERT_NE(island, std::string::npos);
+        const std::string doc = page.output.substr(island);
+        for (const std::string& part : c.shown) {
+            if (part[0] == '!')
+                EXPECT_EQ(doc.find(part.substr(1)), std::string::npos) << part;
+            else
+                EXPECT_NE(doc.find(part), std::string::npos) << c.https << " " << part;
+        }
+
+        for (const char* agent : {"3CXPlugIn 16.0", "TidewellClient/6.0"}) {
+            FakeRequest login;
+            login.vars["HTTP_USER_AGENT"] = agent;
+            worker->ecb = login.Prepare();
+            worker->ResetHeaders();
+            worker->SetSessionCookie();
+            const std::string cookie = agent[0] == '3' ? c.pluginCookie : c.clientCookie;
+            EXPECT_NE(worker->headerText.str().find("Set-Cookie: " + cookie), std::string::npos)
+                << worker->headerText.str();
+        }
+    }
 }
 
 TEST_F(PageOutput, ServerNameFollowsPortAndSubFolder) {

@@ -1,13 +1,19 @@
 // The request queue, events, the body buffer and job numbering.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "FakeRequest.h"
 #include "foundation/Exceptions.h"
 #include "foundation/FileMap.h"
+#include "runtime/DirectoryPath.h"
+#include "runtime/ISAPIData.h"
 #include "runtime/RequestQueue.h"
+#include "runtime/SessionManager.h"
 #include "runtime/WorkerThread.h"
 
 TEST(RequestQueue, HoldsThirtyTwoInOrderAndTracksItsEvent) {
@@ -98,4 +104,55 @@ TEST(Worker, JobNumbersWrapToOne) {
     EXPECT_EQ(CWorkerThread::NextJobNumber(0x7FFFFFFE), 0x7FFFFFFFu);
     EXPECT_EQ(CWorkerThread::NextJobNumber(0x7FFFFFFF), 1u);
     EXPECT_EQ(CWorkerThread::NextJobNumber(0x80000000), 1u);
+}
+
+TEST(Request, LastPageGoesToTheRequestsBrowserSession) {
+    CSessionManager sessions(false);
+    CAgentSession agent;
+    agent.AgentID = 2;
+    CBrowserSession browser;
+    sessions.CreateSession("ABCDEFGHIJKLMNOP", &agent, &browser);
+    auto lastPage = [&] {
+        CBrowserSession found;
+        EXPECT_TRUE(sessions.FindBrowserSession("ABCDEFGHIJKLMNOP", &found));
+        return found.LastPage;
+    };
+
+    FakeRequest fake("GET", "/ticketlist.orv", "TicketBoxView=3&CurrentPage=2");
+    CISAPIData data(nullptr, nullptr, &sessions);
+    data.Init(&fake.ecb);
+    data.m_sessionId = "ABCDEFGHIJKLMNOP";
+    data.SetLastPage();
+    EXPECT_EQ(lastPage(), "/ticketlist.orv?TicketBoxView=3&CurrentPage=2");
+    data.SetLastPage("mytickets.orv?TicketBoxView=1");
+    EXPECT_EQ(lastPage(), "mytickets.orv?TicketBoxView=1");
+
+    FakeRequest plain("GET", "/about.orv", "");
+    data.Init(&plain.ecb);
+    data.SetLastPage();
+    EXPECT_EQ(lastPage(), "/about.orv") << "no '?' without a query";
+    data.m_sessionId = "QQQQQQQQQQQQQQQQ";
+    data.SetLastPage("elsewhere.orv");
+    EXPECT_EQ(lastPage(), "/about.orv") << "an id without a session stores nothing";
+}
+
+TEST(DirectoryPath, MakesMissingFoldersAndRefusesFilesOnTheWay) {
+    char pattern[] = "/tmp/orv-dirpath-XXXXXX";
+    const std::filesystem::path root = mkdtemp(pattern);
+    std::filesystem::create_directory(root / "a");
+    EXPECT_TRUE(MakeDirectoryPath((root / "a/b/c").string() + "\\"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "a/b/c"));
+    EXPECT_TRUE(MakeDirectoryPath((root / "a").string())) << "an existing folder";
+    EXPECT_TRUE(MakeDirectoryPath(root.string() + "\\a\\b\\d"));
+    EXPECT_TRUE(std::filesystem::is_directory(root / "a/b/d"));
+
+    std::ofstream(root / "file") << "x";
+    errno = 0;
+    EXPECT_FALSE(MakeDirectoryPath((root / "file").string()));
+    EXPECT_EQ(errno, EEXIST);
+    errno = 0;
+    EXPECT_FALSE(MakeDirectoryPath((root / "file/below").string()));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(MakeDirectoryPath(""));
+    std::filesystem::remove_all(root);
 }

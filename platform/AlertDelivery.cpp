@@ -1,0 +1,268 @@
+// Delivery of raised alerts by the stand-in engine: one background thread takes the queued
+// alerts in batches and delivers each batch on a fresh connection, so that the configuration in
+// force at the time is the one used and no connection outlives the work.
+#include "platform/AlertDelivery.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
+#include "foundation/BaseUtils.h"
+#include "foundation/DateFns.h"
+#include "platform/EngineService.h"
+
+namespace {
+
+// About a megabyte of alert texts at most; beyond it the database is not keeping up anyway.
+constexpr size_t kMaxPending = 1000;
+constexpr size_t kSubjectBytes = 255;  // AlertMsgs.Subject
+constexpr int kMethodInbox = 1;
+constexpr int kMethodMail = 2;
+constexpr int kLogMailNotice = 0x11040101;
+constexpr int kLogNotDelivered = 0x31040102;
+
+struct Subscription {
+    int32_t alertId = 0;
+    int32_t methodId = 0;
+    int32_t agentId = 0;
+    int32_t groupId = 0;
+    std::string address;
+};
+
+bool PerSubscription(int eventId) {
+    return eventId >= 14 && eventId <= 17;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
+}
+
+// The number the subject names first: the ticket of event 14, the outbound message of 15-17.
+int32_t SubjectNumber(const std::string& subject) {
+    const size_t digit = subject.find_first_of("0123456789");
+    return digit == std::string::npos ? 0 : std::atoi(subject.c_str() + digit);
+}
+
+std::vector<Subscription> Subscriptions(CODBCQuery& q, const RaisedAlert& alert) {
+    Subscription row;
+    char address[256] = {};
+    SQLLEN lens[5] = {};
+    int32_t eventId = alert.eventId, alertId = alert.objectId;
+    q.Initialize();
+    q.BindCol(row.alertId, &lens[0]);
+    q.BindCol(row.methodId, &lens[1]);
+    q.BindCol(row.agentId, &lens[2]);
+    q.BindCol(row.groupId, &lens[3]);
+    q.BindCol(address, sizeof address, &lens[4]);
+    q.BindParam(eventId);
+    if (PerSubscription(alert.eventId) && alert.objectId > 0) {
+        q.BindParam(alertId);
+        q.Execute(
+            "SELECT AlertID,AlertMethodID,AgentID,GroupID,EmailAddress FROM Alerts WHERE "
+            "AlertEventID=? AND AlertID=?");
+    } else {
+        q.Execute(
+            "SELECT AlertID,AlertMethodID,AgentID,GroupID,EmailAddress FROM Alerts WHERE "
+            "AlertEventID=? ORDER BY AlertID");
+    }
+    std::vector<Subscription> rows;
+    while (q.Fetch() == 0) {
+        row.address = lens[4] == SQL_NULL_DATA ? "" : Trimmed(address);
+        if (lens[2] == SQL_NULL_DATA) row.agentId = 0;
+        if (lens[3] == SQL_NULL_DATA) row.groupId = 0;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<int32_t> Recipients(CODBCQuery& q, const Subscription& subscription) {
+    if (subscription.agentId > 0) return {subscription.agentId};
+    std::vector<int32_t> agents;
+    if (subscription.groupId <= 0) return agents;
+    int32_t agent = 0, group = subscription.groupId;
+    q.Initialize();
+    q.BindCol(agent);
+    q.BindParam(group);
+    q.Execute(
+        "SELECT AgentGroupings.AgentID FROM AgentGroupings INNER JOIN Agents ON "
+        "AgentGroupings.AgentID=Agents.AgentID WHERE AgentGroupings.GroupID=? AND "
+        "Agents.IsDeleted=0 ORDER BY AgentGroupings.AgentID");
+    while (q.Fetch() == 0) agents.push_back(agent);
+    return agents;
+}
+
+std::string DefaultAddress(CODBCQuery& q, int32_t agentId) {
+    char address[256] = {};
+    SQLLEN len = 0;
+    q.Initialize();
+    q.BindCol(address, sizeof address, &len);
+    q.BindParam(agentId);
+    q.Execute(
+        "SELECT PersonalData.DataValue FROM Agents INNER JOIN PersonalData ON "
+        "Agents.DefaultAgentAddressID=PersonalData.PersonalDataID WHERE Agents.AgentID=?");
+    return q.Fetch() == 0 && len != SQL_NULL_DATA ? Trimmed(address) : "";
+}
+
+void WriteInboxRow(CODBCQuery& q, int32_t eventId, int32_t objectNumber, int32_t agentId,
+                   const std::string& subject, const std::string& body) {
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    SQLLEN nowLen = sizeof now;
+    unsigned char unread = 0;
+    q.Initialize();
+    q.BindParam(eventId);
+    q.BindParam(objectNumber);
+    q.BindParam(agentId);
+    q.BindParamTinyInt(unread);
+    q.BindParam(subject.c_str());
+    q.BindParamLongText(body.c_str());
+    q.BindParam(now, &nowLen);
+    q.Execute(
+        "INSERT INTO AlertMsgs (AlertEventID,TicketID,AgentID,Viewed,Subject,Body,DateCreated) "
+        "VALUES (?,?,?,?,?,?,?)");
+}
+
+void SendMailNotice(const RaisedAlert& alert, const Subscription& subscription,
+                    const std::string& address, const std::string& subject) {
+    RememberLocalEngineNotice(
+        {"alertmail", alert.eventId, subscription.alertId, alert.text, address});
+    WriteLocalEngineLog(kLogMailNotice, "Alert mail to " + address + ": " + subject);
+}
+
+void Deliver(CODBCQuery& q, const RaisedAlert& alert) {
+    const size_t split = alert.text.find("|||");
+    const std::string subject =
+        Utf8Prefix(Trimmed(split == std::string::npos ? alert.text : alert.text.substr(0, split)),
+                   kSubjectBytes);
+    const std::string body = split == std::string::npos ? alert.text : alert.text.substr(split + 3);
+    const int32_t objectNumber = PerSubscription(alert.eventId) ? SubjectNumber(subject) : 0;
+
+    for (const Subscription& subscription : Subscriptions(q, alert)) {
+        const std::vector<int32_t> recipients = Recipients(q, subscription);
+        if (subscription.methodId == kMethodInbox) {
+            for (int32_t agent : recipients)
+                WriteInboxRow(q, alert.eventId, objectNumber, agent, subject, body);
+        } else if (subscription.methodId == kMethodMail) {
+            if (!subscription.address.empty()) {
+                SendMailNotice(alert, subscription, subscription.address, subject);
+                continue;
+            }
+            for (int32_t agent : recipients) {
+                const std::string address = DefaultAddress(q, agent);
+                if (!address.empty()) SendMailNotice(alert, subscription, address, subject);
+            }
+        }
+    }
+}
+
+void LogNotDelivered(const RaisedAlert& alert, const char* why) {
+    char text[600];
+    std::snprintf(text, sizeof text, "Alert of event %d (object %d) could not be delivered: %s",
+                  alert.eventId, alert.objectId, why);
+    WriteLocalEngineLog(kLogNotDelivered, text);
+}
+
+void DeliverBatch(const std::vector<RaisedAlert>& batch) {
+    CODBCConn connection;
+    try {
+        connection.Connect();
+    } catch (const ODBCError_t& e) {
+        for (const RaisedAlert& alert : batch) LogNotDelivered(alert, e.m_message);
+        return;
+    }
+    CODBCQuery query(&connection);
+    for (const RaisedAlert& alert : batch) {
+        try {
+            Deliver(query, alert);
+        } catch (const ODBCError_t& e) {
+            LogNotDelivered(alert, e.m_message);
+        } catch (const std::exception& e) {
+            LogNotDelivered(alert, e.what());
+        }
+    }
+}
+
+class CAlertDelivery {
+public:
+    bool Post(RaisedAlert alert) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_queue.size() >= kMaxPending) return false;
+        m_queue.push_back(std::move(alert));
+        if (!m_thread.joinable()) m_thread = std::thread(&CAlertDelivery::Loop, this);
+        m_wake.notify_one();
+        return true;
+    }
+
+    void WaitIdle() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_stop = false;
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            std::vector<RaisedAlert> batch(std::make_move_iterator(m_queue.begin()),
+                                           std::make_move_iterator(m_queue.end()));
+            m_queue.clear();
+            m_busy = true;
+            lock.unlock();
+            DeliverBatch(batch);
+            lock.lock();
+            m_busy = false;
+            if (m_queue.empty()) m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<RaisedAlert> m_queue;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+// Never destroyed: a thread still waiting at process exit must not meet a destroyed object.
+CAlertDelivery& TheDelivery() {
+    static CAlertDelivery* delivery = new CAlertDelivery;
+    return *delivery;
+}
+
+}  // namespace
+
+bool PostLocalAlert(RaisedAlert alert) {
+    if (TheDelivery().Post(alert)) return true;
+    LogNotDelivered(alert, "too many alerts are waiting for delivery");
+    return false;
+}
+
+void WaitForLocalAlerts() {
+    TheDelivery().WaitIdle();
+}
+
+void StopLocalAlerts() {
+    TheDelivery().Stop();
+}

@@ -1,0 +1,28 @@
+// The stand-in engine's delivery of the alerts raised through it, as the engine service delivers
+// them: later and on a database connection of its own (the page that raised an alert may still
+// hold its transaction), to every recipient of the subscription, by the subscription's method.
+//
+// An alert of the events the system raises once per subscription (14 ticket assigned, 15-17
+// outbound approval) names that subscription (its AlertID) as its object; any other event goes
+// to every subscription of the event. Recipients are the subscription's agent, or every member
+// of its group who is not deleted. Method 1 writes an AlertMsgs row per recipient (subject and
+// body split at "|||"); method 2 hands a mail notice to the mail engine (recorded with the other
+// notices of the stand-in and logged) for the subscription's address, or else for each
+// recipient's default address.
+#pragma once
+
+#include <string>
+
+struct RaisedAlert {
+    int eventId = 0;
+    int objectId = 0;
+    std::string text;
+};
+
+// Queues the alert and wakes the delivery thread. False when too many alerts wait already (the
+// database is unreachable or far behind); the alert is then logged as lost.
+bool PostLocalAlert(RaisedAlert alert);
+// Returns once every alert posted before the call has been delivered or given up.
+void WaitForLocalAlerts();
+// Delivers what is queued and ends the delivery thread; a later alert starts it again.
+void StopLocalAlerts();
