@@ -9,11 +9,11 @@
 
 #include "db/ODBCQuery.h"
 #include "foundation/AttachFns.h"
+#include "foundation/DirectoryPath.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
-#include "runtime/DirectoryPath.h"
 #include "runtime/ISAPIData.h"
 
 namespace fs = std::filesystem;
