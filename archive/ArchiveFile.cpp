@@ -23,7 +23,7 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "foundation/AttachFns.h"
-#include "runtime/DirectoryPath.h"
+#include "foundation/DirectoryPath.h"
 
 static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "archive timestamps are 16 bytes");
 

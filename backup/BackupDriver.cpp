@@ -28,8 +28,8 @@
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketHistoryFns.h"
-#include "pages/tickets/PurgeFns.h"
+#include "services/PurgeFns.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -15,11 +16,49 @@
 #include <string>
 
 #include "db/ODBCQuery.h"
-#include "foundation/DebugLog.h"
-#include "foundation/Registry.h"
 #include "platform/ConfigStore.h"
+#include "platform/WinTypes.h"
 
 namespace {
+
+std::atomic<CODBCConn::NoteWriter> g_noteWriter{nullptr};
+
+void WriteNote(const std::string& text) {
+    if (CODBCConn::NoteWriter writer = g_noteWriter.load()) writer(text.c_str());
+}
+
+// The database settings: values under the product key of the configuration store. The readers
+// give false for a missing value or one of the other type.
+bool ReadSetting(const char* name, std::string& out) {
+    ConfigStore::Value value;
+    if (ConfigStore::ReadValue(ORV_PRODUCT_KEY, name, value) != 0 ||
+        value.type != ConfigStore::ValueType::String)
+        return false;
+    out.assign(value.text.c_str());  // a stored text ends at its first zero byte
+    return true;
+}
+
+bool ReadSetting(const char* name, DWORD& out) {
+    ConfigStore::Value value;
+    if (ConfigStore::ReadValue(ORV_PRODUCT_KEY, name, value) != 0 ||
+        value.type != ConfigStore::ValueType::DWord)
+        return false;
+    out = value.dword;
+    return true;
+}
+
+void WriteSetting(const char* name, const std::string& text) {
+    ConfigStore::Value value;
+    value.text = text;
+    ConfigStore::WriteValue(ORV_PRODUCT_KEY, name, value);
+}
+
+void WriteSetting(const char* name, DWORD number) {
+    ConfigStore::Value value;
+    value.type = ConfigStore::ValueType::DWord;
+    value.dword = number;
+    ConfigStore::WriteValue(ORV_PRODUCT_KEY, name, value);
+}
 
 // Texts of the catalogue entries the connection errors carry, for when no catalogue is loaded.
 constexpr unsigned kTextLoginMissing = 111;
@@ -74,9 +113,7 @@ bool HasKey(const std::string& text, const char* key) {
 
 std::string SqliteExtensionPath() {
     std::string path;
-    if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "SqliteExtension", path) == 0 &&
-        !path.empty())
-        return path;
+    if (ReadSetting("SqliteExtension", path) && !path.empty()) return path;
     // Next to the library this code is linked into.
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&SqliteExtensionPath), &info) && info.dli_fname) {
@@ -96,7 +133,7 @@ constexpr DWORD kDefaultSqliteMmapMB = 2048;
 
 DWORD ConfiguredMegabytes(const char* name, DWORD fallback) {
     DWORD value = fallback;
-    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, name, value) != 0) value = fallback;
+    if (!ReadSetting(name, value)) value = fallback;
     return value;
 }
 
@@ -116,7 +153,7 @@ void ApplySqliteSettings(SQLHDBC dbc) {
         if (!SQL_SUCCEEDED(SQLExecDirect(
                 stmt.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(pragma.c_str())),
                 SQL_NTS)))
-            TheDebugLog().Write(("CODBCConn::Connect - not applied: " + pragma).c_str());
+            WriteNote("CODBCConn::Connect - not applied: " + pragma);
         SQLFreeStmt(stmt.Get(), SQL_CLOSE);
     }
 }
@@ -142,7 +179,7 @@ CODBCConn::~CODBCConn() {
 
 void CODBCConn::ReadDBSettings(CORVString& connectionString) {
     std::string stored;
-    if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBLogin", stored) != 0)
+    if (!ReadSetting("DBLogin", stored))
         ThrowNumbered(514, kTextLoginMissing, kFallbackLoginMissing);
     connectionString = stored;
     connectionString.Decrypt();
@@ -151,7 +188,7 @@ void CODBCConn::ReadDBSettings(CORVString& connectionString) {
 
 void CODBCConn::ReadDatabaseType() {
     std::string type;
-    RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBType", type);
+    ReadSetting("DBType", type);
     m_databaseType = DBTYPE_UNKNOWN;
     if (strcasecmp(type.c_str(), "MSSQL") == 0)
         m_databaseType = DBTYPE_MSSQL;
@@ -169,18 +206,18 @@ void CODBCConn::UpgradePlainLogin(CORVString& connectionString) {
     CFileLock lock(ConfigStore::RunFolder() + "/ORV_DBLOGIN_UPGRADE.lock");
     DWORD useWIA = 0;
     std::string stored;
-    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DbUseWIA", useWIA) == 0) {
+    if (ReadSetting("DbUseWIA", useWIA)) {
         // Another thread or process upgraded it while we waited.
         ReadDBSettings(connectionString);
         return;
     }
-    if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBLogin", stored) != 0)
+    if (!ReadSetting("DBLogin", stored))
         ThrowNumbered(514, kTextLoginMissing, kFallbackLoginMissing);
     ReadDatabaseType();
     CORVString enciphered(stored);
     enciphered.Encrypt();
-    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DBLogin", enciphered.c_str());
-    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DbUseWIA", 0);
+    WriteSetting("DBLogin", enciphered.str());
+    WriteSetting("DbUseWIA", DWORD{0});
     connectionString = stored;
 }
 
@@ -189,7 +226,7 @@ void CODBCConn::Impersonate(const char* user, const char*, const char* domain) {
     std::string text = "CODBCConn::Impersonate: connecting as the process account instead of ";
     if (domain && *domain) text += std::string(domain) + "\\";
     text += user ? user : "";
-    TheDebugLog().Write(text.c_str());
+    WriteNote(text);
 }
 
 std::string CODBCConn::CompleteConnectionString(int databaseType, const std::string& text) {
@@ -218,7 +255,7 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
         if (user) Impersonate(user, password, domain);
     } else {
         DWORD useWIA = 0;
-        if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DbUseWIA", useWIA) != 0) {
+        if (!ReadSetting("DbUseWIA", useWIA)) {
             UpgradePlainLogin(text);
             useWIA = 0;
         } else {
@@ -227,11 +264,11 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
         if (useWIA == 1) {
             std::string runAs;
             CORVString account, domainName;
-            if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RunAsUser", runAs) == 0) {
+            if (ReadSetting("RunAsUser", runAs)) {
                 account = runAs;
                 account.Decrypt();
             }
-            if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RunAsDomain", runAs) == 0) {
+            if (ReadSetting("RunAsDomain", runAs)) {
                 domainName = runAs;
                 domainName.Decrypt();
             }
@@ -279,6 +316,10 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
         CORVString::SetDefaultLikeDialect(m_databaseType == DBTYPE_MSSQL
                                               ? CORVString::LikeDialect::Brackets
                                               : CORVString::LikeDialect::BackslashEscape);
+}
+
+void CODBCConn::SetNoteWriter(NoteWriter writer) {
+    g_noteWriter.store(writer);
 }
 
 void CODBCConn::Disconnect() {

@@ -50,6 +50,11 @@ public:
     // statement of the connection, so running one never ends a cursor a caller still reads.
     CODBCQuery& StatementQuery();
 
+    // Where connections write their notes for the debug log (the debug log sits above the data
+    // layer: the extension sets the writer when it starts). Without a writer notes are dropped.
+    using NoteWriter = void (*)(const char* text);
+    static void SetNoteWriter(NoteWriter writer);
+
     // First diagnostic record of the connection handle (or of the environment when there is
     // no connection handle yet).
     void GetDiagnostics(ODBCError_t& error) const;

@@ -1,11 +1,9 @@
-// Attachment files and folders: the configured folders and the joining of stored locations to
-// them, reference counts over the link tables, the linking of inline ("cid:") images to a new
-// outbound message, and CMessageIO, which picks a free path for a new attachment file.
+// Attachment files and folders: the configured folders, the joining of stored locations to them,
+// and CMessageIO, which picks a free path for a new attachment file. The attachment rows and
+// their links are in services/AttachmentLinks.h.
 #pragma once
 
 #include <string>
-
-class CODBCQuery;
 
 // The file can be opened for reading (a folder is no file).
 bool FileExists(const char* path);
@@ -38,20 +36,6 @@ std::string GetAttachFolder(AttachKind kind);
 // folder + location with '/' separators, or false (out untouched) when the location is absolute
 // or has a ".." part, so that no stored location can reach outside its folder.
 bool JoinAttachLocation(const std::string& folder, const std::string& location, std::string* out);
-
-// Number of link rows (inbound, outbound, note and standard-response links) naming the
-// attachment; 0 means the row and its file may go.
-int GetAttachmentRefCount(CODBCQuery& query, int attachmentID);
-
-// Links to the new outbound message the source message's attachments that the body's "cid:"
-// images name; an archived source (archiveID not 0) has them restored from its archive. An image
-// the new message has already is not linked twice.
-void LinkCidAttachments(CODBCQuery& query, const char* html, int sourceMessageID,
-                        bool sourceIsInbound, int outboundMessageID, int archiveID);
-// Links each "cid:" image of the body that the outbound message lacks, taken only from what
-// its author may see: the messages of its own ticket, the message it answers, and uploads that
-// belong to no message yet (signature images).
-void LinkCidAttachmentsByContentID(CODBCQuery& query, const char* html, int outboundMessageID);
 
 // Chooses the path of a new attachment file: folder + dated sub-folder (year/month/day of the
 // local date, or "Signatures/") + the file name, made free with "name(2).ext", "name(3).ext"...

@@ -3,12 +3,10 @@
 // or -1 (value of the wrong type) and never throw; callers set their default first.
 #pragma once
 
-#include "platform/WinTypes.h"
-
 #include <string>
 
-// The product key; sub-keys are "<ORV_PRODUCT_KEY>\\MsgComponent" and "...\\VirusScanner".
-#define ORV_PRODUCT_KEY "Software\\Corvane\\Lumora Tidewell"
+#include "platform/ConfigStore.h"  // ORV_PRODUCT_KEY
+#include "platform/WinTypes.h"
 
 long RegReadString(HKEY root, const char* subKey, const char* valueName, std::string& out);
 long RegReadStringW(HKEY root, const char* subKey, const char* valueName, std::wstring& out);

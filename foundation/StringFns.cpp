@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 
@@ -144,15 +143,4 @@ void AddTicketTagToSubject(int ticketID, int outboundMessageID, char subject[256
     CutUtf8(text, kSubjectMax);
     std::memcpy(subject, text.data(), text.size());
     subject[text.size()] = '\0';
-}
-
-bool IsAgentAdmin(CODBCQuery& query, int agentID) {
-    int32_t id = agentID;
-    int32_t groupingID = 0;
-    SQLLEN indicator = 0;
-    query.Initialize();
-    query.BindParam(id);
-    query.BindCol(groupingID, &indicator);
-    query.Execute("SELECT AgentGroupingID FROM AgentGroupings WHERE GroupID=2 AND AgentID=?");
-    return query.Fetch() == 0;
 }

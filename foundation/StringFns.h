@@ -1,13 +1,10 @@
 // Shared string functions: IPv4 addresses between their 32-bit and dotted forms, the long-text
-// buffers of table records, the ticket tag that outgoing subjects carry, and the test whether
-// an agent is an administrator.
+// buffers of table records and the ticket tag that outgoing subjects carry.
 #pragma once
 
 #include <string>
 
 #include "platform/WinTypes.h"
-
-class CODBCQuery;
 
 // "%d.%d.%d.%d", highest byte first; out holds at least 16 bytes.
 void IPToString(DWORD address, char* out);
@@ -26,9 +23,3 @@ void RemoveTicketTags(std::string& subject);
 // Replaces old tags by the tag of this ticket and outbound message, cutting a long subject
 // first; with noTag nonzero the old tags only go. The result always fits the 256 bytes.
 void AddTicketTagToSubject(int ticketID, int outboundMessageID, char subject[256], int noTag);
-
-// Whether the agent belongs to the administrators' group (group 2). Database errors pass.
-bool IsAgentAdmin(CODBCQuery& query, int agentID);
-inline bool IsAgentAdmin(CODBCQuery* query, int agentID) {
-    return IsAgentAdmin(*query, agentID);
-}

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// The product key; sub-keys are "<ORV_PRODUCT_KEY>\\MsgComponent" and "...\\VirusScanner".
+#define ORV_PRODUCT_KEY "Software\\Corvane\\Lumora Tidewell"
+
 namespace ConfigStore {
 
 enum class ValueType { String, DWord };

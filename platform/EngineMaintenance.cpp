@@ -24,7 +24,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "pages/framework/ServerParameters.h"
-#include "pages/tickets/PurgeFns.h"
+#include "services/PurgeFns.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The three entry points the web server calls; everything else happens on the extension's
 // own threads.
+#include "db/ODBCConn.h"
 #include "foundation/DebugLog.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIExtension.h"
@@ -8,6 +9,7 @@
 #define ORV_EXPORT extern "C" __attribute__((visibility("default")))
 
 ORV_EXPORT BOOL GetExtensionVersion(HSE_VERSION_INFO* version) {
+    CODBCConn::SetNoteWriter([](const char* text) { TheDebugLog().Write(text); });
     CISAPIExtension& extension = TheExtension();
     extension.Initialize(version);
     extension.SetMonitor(new CMonitorThread(extension.App(), &extension));

@@ -20,6 +20,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "runtime/Thread.h"
+#include "services/AgentFns.h"
 
 namespace {
 

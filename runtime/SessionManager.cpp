@@ -11,9 +11,9 @@
 
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
-#include "foundation/StringFns.h"
 #include "foundation/XMLDocument.h"
 #include "runtime/AgentUser.h"
+#include "services/AgentFns.h"
 
 const UserAccessItem_t kUserAccessItems[20] = {
     {"contact", 3},     {"stdresp", 5},  {"stdreports", 7},  {"schedreports", 8}, {"autoopen", 9},

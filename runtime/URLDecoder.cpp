@@ -12,10 +12,10 @@
 #include <filesystem>
 
 #include "foundation/AttachFns.h"
+#include "foundation/DirectoryPath.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVMutex.h"
 #include "foundation/Registry.h"
-#include "runtime/DirectoryPath.h"
 
 namespace {
 

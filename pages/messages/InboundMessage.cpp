@@ -11,14 +11,14 @@
 #include <tuple>
 
 #include "db/ODBCQuery.h"
-#include "foundation/ContactFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
-#include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
+#include "services/ContactFns.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketBoxViewFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
@@ -22,6 +21,7 @@
 #include "pages/messages/OutboundMessage.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "services/TicketBoxViewFns.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pages/framework/PagedList.h"
-#include "pages/tickets/TBVInfo.h"
+#include "services/TBVInfo.h"
 
 class CMessageList : public CPagedList {
 public:

@@ -17,10 +17,11 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
-#include "pages/tickets/Ticket.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
+#include "services/AttachmentLinks.h"
 
 namespace {
 

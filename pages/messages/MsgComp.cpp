@@ -19,14 +19,15 @@
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
-#include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/messages/StdResponse.h"
-#include "pages/people/ContactLock.h"
-#include "pages/tickets/PurgeFns.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
+#include "services/AttachmentLinks.h"
+#include "services/ContactLock.h"
+#include "services/PurgeFns.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

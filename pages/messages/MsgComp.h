@@ -7,11 +7,11 @@
 #include <tuple>
 #include <vector>
 
-#include "foundation/ContactFns.h"
+#include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
-#include "pages/tickets/Ticket.h"
+#include "services/ContactFns.h"
 
 class CMsgComp : public CXMLDataClass {
 public:

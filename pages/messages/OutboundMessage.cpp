@@ -13,12 +13,12 @@
 #include "db/records/TicketNotes.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
-#include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.h"
-#include "pages/tickets/Ticket.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

@@ -22,11 +22,12 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/Ticket.h"
 #include "pages/messages/Signatures.h"
-#include "pages/tickets/Ticket.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/UploadProgress.h"
+#include "services/AttachmentLinks.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
-#include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketHistoryFns.h"
 
 using message_detail::LogTiming;
 using message_detail::TickCount;

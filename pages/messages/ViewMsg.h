@@ -3,10 +3,10 @@
 // reading it (delete, release, return, flag as read).
 #pragma once
 
+#include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
-#include "pages/tickets/Ticket.h"
 
 class CViewMsg : public CXMLDataClass {
 public:

@@ -13,7 +13,6 @@
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketBoxViewFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/FormIdList.h"
@@ -21,6 +20,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
+#include "services/TicketBoxViewFns.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
-#include "foundation/ContactFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/people/ContactLock.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
+#include "services/ContactFns.h"
+#include "services/ContactLock.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
-#include "foundation/ContactFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "services/ContactFns.h"
 
 namespace {
 

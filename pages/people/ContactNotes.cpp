@@ -19,6 +19,7 @@
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "services/AttachmentLinks.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/records/Contacts.h"
-#include "foundation/ContactFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -15,6 +14,7 @@
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "services/ContactFns.h"
 
 namespace {
 

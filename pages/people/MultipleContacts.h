@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "foundation/ContactFns.h"
 #include "pages/framework/XMLDataClass.h"
+#include "services/ContactFns.h"
 
 class CMultipleContacts : public CXMLDataClass {
 public:

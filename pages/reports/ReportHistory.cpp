@@ -8,12 +8,12 @@
 
 #include "db/ODBCQuery.h"
 #include "foundation/BaseUtils.h"
-#include "foundation/ContactFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
+#include "services/ContactFns.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pages/framework/PagedList.h"
-#include "pages/tickets/TBVInfo.h"
+#include "services/TBVInfo.h"
 
 class CAlertList : public CPagedList {
 public:

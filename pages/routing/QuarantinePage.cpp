@@ -9,13 +9,14 @@
 
 #include "db/Statement.h"
 #include "foundation/AttachFns.h"
+#include "foundation/DirectoryPath.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
-#include "runtime/DirectoryPath.h"
+#include "foundation/XMLDocument.h"
 #include "runtime/ISAPIData.h"
 
 namespace fs = std::filesystem;

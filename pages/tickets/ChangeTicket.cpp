@@ -12,10 +12,10 @@
 #include "db/records/OutboundMessages.h"
 #include "db/records/TicketBoxViews.h"
 #include "foundation/Exceptions.h"
-#include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

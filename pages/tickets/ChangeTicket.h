@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
-#include "pages/tickets/Ticket.h"
 
 class CChangeTicket : public CXMLDataClass {
 public:

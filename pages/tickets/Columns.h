@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pages/framework/XMLDataClass.h"
-#include "pages/tickets/TBVInfo.h"
+#include "services/TBVInfo.h"
 
 class CColumns : public CXMLDataClass {
 public:

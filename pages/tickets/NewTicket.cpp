@@ -8,17 +8,17 @@
 #include "db/ODBCQuery.h"
 #include "db/records/TicketBoxViews.h"
 #include "db/records/TicketNotes.h"
-#include "foundation/ContactFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketHistoryFns.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/people/ContactLock.h"
 #include "pages/people/ContactNotes.h"
 #include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "services/ContactFns.h"
+#include "services/ContactLock.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

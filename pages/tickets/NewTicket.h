@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "db/records/TicketFieldsTicket.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 
 class CNewTicket : public CTicket {
 public:

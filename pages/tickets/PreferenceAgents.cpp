@@ -7,12 +7,12 @@
 #include <cstdlib>
 
 #include "db/ODBCQuery.h"
-#include "foundation/TicketBoxViewFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/tickets/TBVInfo.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "services/TBVInfo.h"
+#include "services/TicketBoxViewFns.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "db/ODBCQuery.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/tickets/TBVInfo.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "services/TBVInfo.h"
 
 namespace {
 

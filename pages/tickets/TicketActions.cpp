@@ -9,7 +9,7 @@
 #include "db/ODBCQuery.h"
 #include "foundation/DateFns.h"
 #include "foundation/XMLDocument.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
 
 namespace {

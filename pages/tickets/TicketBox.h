@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "db/records/TicketBoxes.h"
+#include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
-#include "pages/tickets/Ticket.h"
 
 class CTicketBox : public CXMLDataClass {
 public:

@@ -10,12 +10,12 @@
 #include "db/ODBCQuery.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketBoxViewFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/tickets/TBVInfo.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
+#include "services/TBVInfo.h"
+#include "services/TicketBoxViewFns.h"
 
 namespace {
 

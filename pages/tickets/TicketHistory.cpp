@@ -13,7 +13,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"

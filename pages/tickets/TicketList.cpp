@@ -16,16 +16,16 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketBoxViewFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/Ticket.h"
 #include "pages/messages/MessageList.h"
-#include "pages/tickets/Ticket.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
+#include "services/TicketBoxViewFns.h"
 
 namespace {
 

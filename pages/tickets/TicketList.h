@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pages/framework/PagedList.h"
-#include "pages/tickets/TBVInfo.h"
+#include "services/TBVInfo.h"
 
 struct UnreadRule;
 

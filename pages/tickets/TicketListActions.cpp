@@ -9,14 +9,14 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketBoxViewFns.h"
-#include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "pages/tickets/TicketList.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketBoxViewFns.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "pages/people/ContactNotes.h"
-#include "pages/tickets/Ticket.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

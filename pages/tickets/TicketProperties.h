@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
-#include "pages/tickets/Ticket.h"
 
 class CTicketProperties : public CXMLDataClass {
 public:

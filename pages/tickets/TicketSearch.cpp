@@ -10,14 +10,14 @@
 #include "db/records/TicketCategories.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
-#include "foundation/ContactFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/TicketHistoryFns.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ListCache.h"
-#include "pages/tickets/PurgeFns.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
+#include "services/ContactFns.h"
+#include "services/PurgeFns.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

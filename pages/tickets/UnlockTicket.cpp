@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/XMLDocument.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
 
 int CUnlockTicket::Run(PageEntry_t&) {

@@ -1,8 +1,8 @@
 // Subscriptions to agent boxes and ticket boxes: what is offered, and saving the posted set as
 // view rows.
-#include "foundation/TicketBoxViewFns.h"
 #include "pages/tickets/PreferenceAgents.h"
 #include "pages/tickets/PreferenceTicketboxes.h"
+#include "services/TicketBoxViewFns.h"
 #include "tests/tickets/TicketWorld.h"
 
 namespace {

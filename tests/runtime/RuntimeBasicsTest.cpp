@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "FakeRequest.h"
+#include "foundation/DirectoryPath.h"
 #include "foundation/Exceptions.h"
 #include "foundation/FileMap.h"
-#include "runtime/DirectoryPath.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/RequestQueue.h"
 #include "runtime/SessionManager.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "db/records/RecordIO.h"
-#include "foundation/ContactFns.h"
 #include "foundation/Exceptions.h"
+#include "services/ContactFns.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "SharedDb.h"
 #include "db/ODBCQuery.h"
-#include "foundation/ContactFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVMutex.h"
+#include "services/ContactFns.h"
 
 using namespace shared_test;
 

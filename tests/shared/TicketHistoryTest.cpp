@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SharedDb.h"
-#include "foundation/TicketHistoryFns.h"
+#include "services/TicketHistoryFns.h"
 
 using namespace shared_test;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "foundation/DateFns.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/Golden.h"
 

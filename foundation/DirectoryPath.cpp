@@ -1,6 +1,6 @@
 // Making a folder path one level at a time, so that each missing level gets this service's
 // permissions and a folder made meanwhile by another request counts as made.
-#include "runtime/DirectoryPath.h"
+#include "foundation/DirectoryPath.h"
 
 #include <sys/stat.h>
 

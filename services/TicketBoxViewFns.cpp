@@ -1,5 +1,5 @@
 // Ticket-box views: default views, deletion, the sort-column table and the view counts.
-#include "foundation/TicketBoxViewFns.h"
+#include "services/TicketBoxViewFns.h"
 
 #include <array>
 

@@ -8,12 +8,12 @@
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Registry.h"
-#include "foundation/TicketHistoryFns.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/tickets/Ticket.h"
-#include "pages/tickets/TicketInternal.h"
+#include "pages/framework/Ticket.h"
+#include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

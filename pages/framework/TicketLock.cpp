@@ -5,8 +5,8 @@
 
 #include "db/ODBCQuery.h"
 #include "foundation/DateFns.h"
-#include "pages/tickets/Ticket.h"
-#include "pages/tickets/TicketInternal.h"
+#include "pages/framework/Ticket.h"
+#include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
 
 void CTicket::Lock(bool requireEdit) {

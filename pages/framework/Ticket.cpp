@@ -1,7 +1,7 @@
 // The ticket object's data, loading, access checks, XML and agent-activity rows. State and
 // property changes live in TicketChanges.cpp, the edit lock in TicketLock.cpp, merge, delete
 // and creation in TicketMerge.cpp.
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/tickets/TicketInternal.h"
+#include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The contact lock: the contact mutex taken with a bounded wait.
-#include "pages/people/ContactLock.h"
+#include "services/ContactLock.h"
 
 #include "foundation/Exceptions.h"
 

@@ -1,6 +1,6 @@
 // Permanent deletion: per batch of ids the dependent rows go first, then the attachments that
 // have lost their last link (row and file), then the items themselves.
-#include "pages/tickets/PurgeFns.h"
+#include "services/PurgeFns.h"
 
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include "db/records/Attachments.h"
 #include "foundation/AttachFns.h"
 #include "foundation/ORVString.h"
+#include "services/AttachmentLinks.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "db/ODBCQuery.h"
 #include "foundation/DateFns.h"
-#include "foundation/TicketHistoryFns.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/tickets/Ticket.h"
-#include "pages/tickets/TicketInternal.h"
+#include "pages/framework/Ticket.h"
+#include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketHistoryFns.h"
 
 namespace {
 

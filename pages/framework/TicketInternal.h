@@ -5,7 +5,7 @@
 #include <cstdarg>
 
 #include "foundation/Exceptions.h"
-#include "pages/tickets/Ticket.h"
+#include "pages/framework/Ticket.h"
 
 namespace ticket_detail {
 
