@@ -14,7 +14,7 @@
 
 #include "BrowserSupport.h"
 #include "db/ODBCQuery.h"
-#include "foundation/TicketBoxViewFns.h"
+#include "services/TicketBoxViewFns.h"
 #include "pages/framework/AgentCategories.h"
 
 namespace {
