@@ -127,4 +127,59 @@ TEST_F(DialogPagesInBrowser, MessageSourceSpellingContactsAndResponseSearch) {
     ASSERT_TRUE(b.WaitFor("document.body.innerText.indexOf('Paper jam steps') >= 0")) << Text();
 }
 
+// Deleting a ticket box or a response category from the administration menu: the list's Delete
+// opens a page that asks first and where the contents go, and the list says "Saved." after.
+TEST_F(DialogPagesInBrowser, DeletesAskFirstOnTheirOwnPage) {
+    Exec(
+        "INSERT INTO TicketBoxes (TicketBoxID,Name,DefaultEmailAddress) VALUES "
+        "(90,'Returns & Repairs','returns@example.org')");
+    Exec("INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (6,'Old')");
+    LogIn();
+    WebDriver& b = *m_driver;
+    const auto inPage = [&](const std::string& condition) {
+        b.SwitchToTop();
+        b.SwitchToFrame("#mainFrame");
+        b.SwitchToFrame("#rightPane");
+        return b.WaitFor(condition);
+    };
+    const struct {
+        const char* group;  // the menu's group, opened first
+        const char* entry;
+        const char* deleteLink;
+        const char* shownName;
+        const char* gone;  // SQL counting what the delete removes
+    } cases[] = {
+        {"Mail", "#menuTicketBoxes", "a[href^='ticketboxdelete.orv?ID=90&']", "Returns & Repairs",
+         "SELECT COUNT(*) FROM TicketBoxes WHERE TicketBoxID=90"},
+        {"Mail", "#menuStdRespCategories", "a[href^='stdeletecat.orv?ID=6&']", "Old",
+         "SELECT COUNT(*) FROM StdResponseCategories WHERE StdResponseCatID=6"},
+    };
+    for (const auto& c : cases) {
+        b.SwitchToTop();
+        b.Script(std::string("document.querySelectorAll('#adminMenu details').forEach(function(d)"
+                             "{ if (d.querySelector('summary').textContent === '") +
+                 c.group + "') d.open = true; });");
+        b.Click(c.entry);
+        ASSERT_TRUE(
+            inPage(std::string("document.querySelector(\"") + c.deleteLink + "\") !== null"))
+            << c.entry << ": " << Text();
+        b.Click(c.deleteLink);
+        ASSERT_TRUE(inPage("document.querySelector('form[data-page] strong') !== null")) << Text();
+        EXPECT_EQ(b.Script("return document.querySelector('form[data-page] strong').textContent;"),
+                  c.shownName);
+        b.Click("form[data-page] button.danger");
+        ASSERT_TRUE(
+            inPage("document.getElementById('pageFlash') !== null && "
+                   "document.getElementById('pageFlash').textContent === 'Saved.'"))
+            << c.entry << ": " << Text();
+        CODBCQuery query;
+        query.Initialize(1, 0);
+        int32_t count = -1;
+        query.BindCol(count);
+        query.Execute(c.gone);
+        ASSERT_EQ(query.Fetch(), 0) << c.gone;
+        EXPECT_EQ(count, 0) << c.gone;
+    }
+}
+
 }  // namespace
