@@ -639,24 +639,18 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
             }
         }
         if (remove == 1) {
-            for (int message : inbound) {
-                int ticket = 0;
-                for (int t : SelectIds(q,
-                                       "SELECT TicketID FROM InboundMessages WHERE "
-                                       "InboundMessageID=?",
-                                       nullptr, message))
-                    ticket = t;
-                AddTicketHistoryMessageArchived(q, ticket, archiveID, true, message);
-            }
-            for (int message : outbound) {
-                int ticket = 0;
-                for (int t : SelectIds(q,
-                                       "SELECT TicketID FROM OutboundMessages WHERE "
-                                       "OutboundMessageID=?",
-                                       nullptr, message))
-                    ticket = t;
-                AddTicketHistoryMessageArchived(q, ticket, archiveID, false, message);
-            }
+            const auto recordArchived = [&](const auto& messages, bool isInbound) {
+                const char* ticketOf =
+                    isInbound ? "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"
+                              : "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?";
+                for (int message : messages) {
+                    int ticket = 0;
+                    for (int t : SelectIds(q, ticketOf, nullptr, message)) ticket = t;
+                    AddTicketHistoryMessageArchived(q, ticket, archiveID, isInbound, message);
+                }
+            };
+            recordArchived(inbound, true);
+            recordArchived(outbound, false);
             CORVString in = IdList(inbound), out = IdList(outbound);
             PurgeInboundMessages(in, q);
             PurgeOutboundMessages(out, q);

@@ -17,22 +17,6 @@ class DialogPagesInBrowser : public InstalledSystemInBrowser {
 protected:
     DialogPagesInBrowser() : InstalledSystemInBrowser("dialogs", kPassword) {}
 
-    void Exec(const std::string& sql) {
-        CODBCQuery query;  // the installation's database, from ORV_CONFIG
-        query.Initialize(1, 0);
-        query.Execute(sql.c_str());
-    }
-
-    void LogIn() {
-        WebDriver& b = *m_driver;
-        b.Go(m_site + "login.orv");
-        b.Type("#username", "admin");
-        b.Type("#password", kPassword);
-        b.Click("#loginButton");
-        ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
-            << b.Script("return document.body.innerText;");
-    }
-
     std::string Text() { return m_driver->Script("return document.body.innerText;"); }
 };
 
@@ -51,7 +35,7 @@ TEST_F(DialogPagesInBrowser, MessageSourceSpellingContactsAndResponseSearch) {
     Exec(
         "INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,"
         "DataValue) VALUES (900,90,0,1,'ann@example.org')");
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
     WebDriver& b = *m_driver;
 
     // Headers as received, angle brackets and all; the source adds the body's markup as text.
@@ -134,7 +118,7 @@ TEST_F(DialogPagesInBrowser, DeletesAskFirstOnTheirOwnPage) {
         "INSERT INTO TicketBoxes (TicketBoxID,Name,DefaultEmailAddress) VALUES "
         "(90,'Returns & Repairs','returns@example.org')");
     Exec("INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (6,'Old')");
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
     WebDriver& b = *m_driver;
     const auto inPage = [&](const std::string& condition) {
         b.SwitchToTop();
@@ -172,13 +156,7 @@ TEST_F(DialogPagesInBrowser, DeletesAskFirstOnTheirOwnPage) {
             inPage("document.getElementById('pageFlash') !== null && "
                    "document.getElementById('pageFlash').textContent === 'Saved.'"))
             << c.entry << ": " << Text();
-        CODBCQuery query;
-        query.Initialize(1, 0);
-        int32_t count = -1;
-        query.BindCol(count);
-        query.Execute(c.gone);
-        ASSERT_EQ(query.Fetch(), 0) << c.gone;
-        EXPECT_EQ(count, 0) << c.gone;
+        EXPECT_EQ(QueryInt(c.gone), 0) << c.gone;
     }
 }
 
