@@ -7,7 +7,7 @@
 
 namespace {
 int ReadRow(CArchiveFile* archive, int table, void* row) {
-    return ReadListedFields(*archive, row, *g_BackupTables[table].spec);
+    return ReadListedFields(*archive, row, *g_BackupTables[table].layout);
 }
 }  // namespace
 

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kRestoreAttachmentFailed = 0x3106000C;
 
-const BackupSpec_t& Spec() {
-    return *g_BackupTables[ARC_TABLE_ATTACHMENTS].spec;
+const BackupLayout_t& Layout() {
+    return *g_BackupTables[ARC_TABLE_ATTACHMENTS].layout;
 }
 
 // A note attachment is named so exactly, letter case included.
@@ -45,28 +45,28 @@ int PlaceFile(CArchiveFile& archive, TAttachments& row, bool note) {
 }  // namespace
 
 int AppendAttachmentRecord(CArchiveFile& archive, TAttachments& row) {
-    const BackupSpec_t& spec = Spec();
-    int rc = AppendBackupFields(archive, &row, spec, 0, spec.listedCount);
+    const BackupLayout_t& layout = Layout();
+    int rc = AppendBackupFields(archive, &row, layout, 0, layout.listedCount);
     if (rc == ARC_OK)
         rc = archive.WriteAttachmentFile(row.m_AttachmentLocation, row.m_IsInbound != 0,
                                          IsNoteAttachment(row));
     if (rc == ARC_OK)
-        rc = AppendBackupFields(archive, &row, spec, spec.listedCount, spec.fieldCount);
+        rc = AppendBackupFields(archive, &row, layout, layout.listedCount, layout.fieldCount);
     return rc;
 }
 
 int BackupAttachments(CArchiveFile& archive, int rowID) {
-    CBackupRecord record(Spec(), rowID);
+    CBackupRecord record(Layout(), rowID);
     auto& row = *static_cast<TAttachments*>(record.Get());
     if (row.Query(*archive.Query()) != 0) return ARC_NOT_FOUND;
     return AppendAttachmentRecord(archive, row);
 }
 
 int RestoreAttachment(CArchiveFile& archive, int archivedID) {
-    const BackupSpec_t& spec = Spec();
-    CBackupRecord record(spec, archivedID);
+    const BackupLayout_t& layout = Layout();
+    CBackupRecord record(layout, archivedID);
     auto& row = *static_cast<TAttachments*>(record.Get());
-    int rc = ReadListedFields(archive, &row, spec);
+    int rc = ReadListedFields(archive, &row, layout);
     if (rc != ARC_OK) return rc;
     const bool note = IsNoteAttachment(row);
 
@@ -80,26 +80,26 @@ int RestoreAttachment(CArchiveFile& archive, int archivedID) {
     }
 
     CODBCQuery& q = *archive.Query();
-    const bool found = !archive.ClearedTarget() && FindRestoredRow(archive, &row, spec);
+    const bool found = !archive.ClearedTarget() && FindRestoredRow(archive, &row, layout);
     if (found && archive.KeepExisting()) {
         rc = archive.SkipEmbeddedFile();
-        if (rc == ARC_OK) rc = ReadTrailingFields(archive, &row, spec);
+        if (rc == ARC_OK) rc = ReadTrailingFields(archive, &row, layout);
         if (rc != ARC_OK) return rc;
     } else {
         // A new row is inserted even when its file could not be written (the caller hears of
         // it); a row that was there keeps its old file then.
         const int placed = PlaceFile(archive, row, note);
         if (found && placed != ARC_OK) return placed;
-        rc = ReadTrailingFields(archive, &row, spec);
+        rc = ReadTrailingFields(archive, &row, layout);
         if (rc != ARC_OK) return rc;
         if (!found) {
-            RecWrite(q, &row, spec.record->table(), RestoreInsert(archive, spec));
+            RecWrite(q, &row, layout.record->table(), RestoreInsert(archive, layout));
             rc = placed;
-        } else if (RecWrite(q, &row, spec.record->table(), spec.update) != 1) {
+        } else if (RecWrite(q, &row, layout.record->table(), layout.update) != 1) {
             rc = ARC_NOT_FOUND;
         }
     }
-    if (!archive.ClearedTarget()) archive.Claim(spec.number, row.m_AttachmentID);
-    archive.AddIDMapping(spec.number, archivedID, row.m_AttachmentID);
+    if (!archive.ClearedTarget()) archive.Claim(layout.number, row.m_AttachmentID);
+    archive.AddIDMapping(layout.number, archivedID, row.m_AttachmentID);
     return rc;
 }

@@ -165,12 +165,12 @@ int64_t RecordCount(CArchiveFile& archive) {
 // The scan statement reads a block of rows after the last key read: no driver holds a whole
 // table in memory, and the snapshot keeps the blocks consistent with each other.
 template <class Row>
-void ScanTable(CODBCQuery& q, void* record, const BackupSpec_t& spec, Row row) {
-    const RecTable_t& t = spec.record->table();
+void ScanTable(CODBCQuery& q, void* record, const BackupLayout_t& layout, Row row) {
+    const RecTable_t& t = layout.record->table();
     int32_t& key = *reinterpret_cast<int32_t*>(static_cast<char*>(record) + t.columns[0].offset);
     key = INT32_MIN;
     for (;;) {
-        RecExecute(q, record, t, spec.scan);
+        RecExecute(q, record, t, layout.scan);
         int fetched = 0;
         while (q.Fetch() == 0) {
             ++fetched;
@@ -181,13 +181,13 @@ void ScanTable(CODBCQuery& q, void* record, const BackupSpec_t& spec, Row row) {
 }
 
 // Appends the fetched row as the table's record and stores it.
-int StoreRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int rowID) {
+int StoreRow(CArchiveFile& archive, void* record, const BackupLayout_t& layout, int rowID) {
     archive.ClearRecord();
-    int rc = (spec.flags & BKF_FILE)
+    int rc = (layout.flags & BKF_FILE)
                  ? AppendAttachmentRecord(archive, *static_cast<TAttachments*>(record))
-                 : AppendBackupFields(archive, record, spec, 0, spec.fieldCount);
+                 : AppendBackupFields(archive, record, layout, 0, layout.fieldCount);
     if (rc != ARC_OK) return rc;
-    return archive.StoreRecord(spec.number, rowID);
+    return archive.StoreRecord(layout.number, rowID);
 }
 
 // Runs one table's restore routine over each of its records.
@@ -242,7 +242,7 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
             FollowObjects(q, archive);
             if (archive.DeferIdentity())
                 for (const BackupTableDef& def : g_BackupTables)
-                    if (def.spec) SyncIdentity(q, def.tableName, def.idColumn);
+                    if (def.layout) SyncIdentity(q, def.tableName, def.idColumn);
             if (progress) progress->Report(kStepData, "Committing the restored data");
             transaction.Commit();
         }
@@ -260,7 +260,7 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
 void ClearDatabase(CODBCQuery& q) {
     for (int i = kBackupTableCount - 1; i >= 0; --i) {
         const BackupTableDef& def = g_BackupTables[g_BackupOrder[i]];
-        if (!def.spec) continue;
+        if (!def.layout) continue;
         const int32_t max = def.builtInMax;
         const std::string sql =
             std::string("DELETE FROM ") + def.tableName + " WHERE " + def.idColumn + ">?";
@@ -409,7 +409,7 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
         CDbSnapshot snapshot(connection);
         int64_t total = 0;
         for (const BackupTableDef& def : g_BackupTables)
-            if (def.spec) total += CountRows(q, def.tableName);
+            if (def.layout) total += CountRows(q, def.tableName);
         CRowCounter counter(progress, kStepData, "Backing up", total);
 
         archive->ClearRecord();
@@ -417,14 +417,14 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
         if (rc == ARC_OK) rc = archive->StoreRecord(kBackupRegistryTable, 0);
         for (int n = 0; rc == ARC_OK && n < kBackupTableCount && report.outcome == kMaintOk; ++n) {
             const BackupTableDef& def = g_BackupTables[n];
-            if (!def.spec) continue;
-            const BackupSpec_t& spec = *def.spec;
-            const RecTable_t& t = spec.record->table();
-            CBackupRecord row(spec, 0);
-            ScanTable(q, row.Get(), spec, [&] {
-                RecFetchTexts(q, row.Get(), t, spec.scan);
+            if (!def.layout) continue;
+            const BackupLayout_t& layout = *def.layout;
+            const RecTable_t& t = layout.record->table();
+            CBackupRecord row(layout, 0);
+            ScanTable(q, row.Get(), layout, [&] {
+                RecFetchTexts(q, row.Get(), t, layout.scan);
                 ClearNullTexts(row.Get(), t);
-                rc = StoreRow(*archive, row.Get(), spec, row.Key());
+                rc = StoreRow(*archive, row.Get(), layout, row.Key());
                 if (rc == ARC_OK && !counter.Count(def.tableName))
                     report = Failure(kMaintCancelled, "cancelled");
                 return rc == ARC_OK && report.outcome == kMaintOk;
@@ -639,24 +639,18 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
             }
         }
         if (remove == 1) {
-            for (int message : inbound) {
-                int ticket = 0;
-                for (int t : SelectIds(q,
-                                       "SELECT TicketID FROM InboundMessages WHERE "
-                                       "InboundMessageID=?",
-                                       nullptr, message))
-                    ticket = t;
-                AddTicketHistoryMessageArchived(q, ticket, archiveID, true, message);
-            }
-            for (int message : outbound) {
-                int ticket = 0;
-                for (int t : SelectIds(q,
-                                       "SELECT TicketID FROM OutboundMessages WHERE "
-                                       "OutboundMessageID=?",
-                                       nullptr, message))
-                    ticket = t;
-                AddTicketHistoryMessageArchived(q, ticket, archiveID, false, message);
-            }
+            const auto recordArchived = [&](const auto& messages, bool isInbound) {
+                const char* ticketOf =
+                    isInbound ? "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"
+                              : "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?";
+                for (int message : messages) {
+                    int ticket = 0;
+                    for (int t : SelectIds(q, ticketOf, nullptr, message)) ticket = t;
+                    AddTicketHistoryMessageArchived(q, ticket, archiveID, isInbound, message);
+                }
+            };
+            recordArchived(inbound, true);
+            recordArchived(outbound, false);
             CORVString in = IdList(inbound), out = IdList(outbound);
             PurgeInboundMessages(in, q);
             PurgeOutboundMessages(out, q);

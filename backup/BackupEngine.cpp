@@ -18,17 +18,17 @@ T& Field(void* record, unsigned int offset) {
     return *reinterpret_cast<T*>(static_cast<char*>(record) + offset);
 }
 
-const RecColumn_t& Column(const BackupSpec_t& spec, int field) {
-    return spec.record->table().columns[field];
+const RecColumn_t& Column(const BackupLayout_t& layout, int field) {
+    return layout.record->table().columns[field];
 }
 
-int32_t& IntField(void* record, const BackupSpec_t& spec, int field) {
-    return Field<int32_t>(record, Column(spec, field).offset);
+int32_t& IntField(void* record, const BackupLayout_t& layout, int field) {
+    return Field<int32_t>(record, Column(layout, field).offset);
 }
 
 // The field of the record that holds the named column; -1 when there is none.
-int FieldNamed(const BackupSpec_t& spec, const char* name) {
-    const RecTable_t& t = spec.record->table();
+int FieldNamed(const BackupLayout_t& layout, const char* name) {
+    const RecTable_t& t = layout.record->table();
     for (int i = 0; i < t.columnCount; ++i)
         if (std::strcmp(t.columns[i].name, name) == 0) return i;
     return -1;
@@ -93,13 +93,13 @@ int ReadField(CArchiveFile& archive, void* record, const RecColumn_t& c, const B
 }
 
 // The ID maps through which a history row's ID1 and ID2 point, by the row's action.
-void MapHistoryIDs(CArchiveFile& archive, void* record, const BackupSpec_t& spec) {
-    static const int action = FieldNamed(spec, "TicketActionID");
-    static const int id1Field = FieldNamed(spec, "ID1");
-    static const int id2Field = FieldNamed(spec, "ID2");
-    int32_t& id1 = IntField(record, spec, id1Field);
-    int32_t& id2 = IntField(record, spec, id2Field);
-    switch (IntField(record, spec, action)) {
+void MapHistoryIDs(CArchiveFile& archive, void* record, const BackupLayout_t& layout) {
+    static const int action = FieldNamed(layout, "TicketActionID");
+    static const int id1Field = FieldNamed(layout, "ID1");
+    static const int id2Field = FieldNamed(layout, "ID2");
+    int32_t& id1 = IntField(record, layout, id1Field);
+    int32_t& id2 = IntField(record, layout, id2Field);
+    switch (IntField(record, layout, action)) {
         case 1:  // created by a routing rule
             archive.TranslateID(ARC_TABLE_ROUTINGRULES, &id1);
             break;
@@ -160,107 +160,110 @@ private:
 
 }  // namespace
 
-bool FindRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec) {
+bool FindRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& layout) {
     CODBCQuery& q = *archive.Query();
     const RecStatement_t& statement =
-        spec.matchChooser >= 0 && IntField(record, spec, spec.matchChooser) <= 0 ? spec.matchAlt
-                                                                                 : spec.match;
-    const RecTable_t& t = spec.record->table();
-    int32_t& key = IntField(record, spec, 0);
+        layout.matchChooser >= 0 && IntField(record, layout, layout.matchChooser) <= 0
+            ? layout.matchAlt
+            : layout.match;
+    const RecTable_t& t = layout.record->table();
+    int32_t& key = IntField(record, layout, 0);
     const int32_t archivedID = key;
     RecExecute(q, record, t, statement);
     while (q.Fetch() == 0)
-        if (!archive.IsClaimed(spec.number, key)) return true;
+        if (!archive.IsClaimed(layout.number, key)) return true;
     key = archivedID;
     return false;
 }
 
-int AppendBackupFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int from,
+int AppendBackupFields(CArchiveFile& archive, void* record, const BackupLayout_t& layout, int from,
                        int to) {
-    const RecTable_t& t = spec.record->table();
+    const RecTable_t& t = layout.record->table();
     for (int i = from; i < to; ++i) {
-        const BackupField_t& f = spec.fields[i];
+        const BackupField_t& f = layout.fields[i];
         int rc = AppendField(archive, record, t.columns[f.column], f.encoding);
         if (rc != ARC_OK) return rc;
     }
     return ARC_OK;
 }
 
-int ReadBackupFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec, int from,
+int ReadBackupFields(CArchiveFile& archive, void* record, const BackupLayout_t& layout, int from,
                      int to) {
-    const RecTable_t& t = spec.record->table();
+    const RecTable_t& t = layout.record->table();
     for (int i = from; i < to; ++i) {
-        const BackupField_t& f = spec.fields[i];
+        const BackupField_t& f = layout.fields[i];
         int rc = ReadField(archive, record, t.columns[f.column], f);
         if (rc != ARC_OK) return rc;
     }
     return ARC_OK;
 }
 
-int ReadListedFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec) {
-    const int listed = archive.Version() >= spec.newerVersion ? spec.listedCount : spec.newerFrom;
-    return ReadBackupFields(archive, record, spec, 0, listed);
+int ReadListedFields(CArchiveFile& archive, void* record, const BackupLayout_t& layout) {
+    const int listed =
+        archive.Version() >= layout.newerVersion ? layout.listedCount : layout.newerFrom;
+    return ReadBackupFields(archive, record, layout, 0, listed);
 }
 
-int ReadTrailingFields(CArchiveFile& archive, void* record, const BackupSpec_t& spec) {
+int ReadTrailingFields(CArchiveFile& archive, void* record, const BackupLayout_t& layout) {
     if (archive.AtRecordEnd()) return ARC_OK;
-    return ReadBackupFields(archive, record, spec, spec.listedCount, spec.fieldCount);
+    return ReadBackupFields(archive, record, layout, layout.listedCount, layout.fieldCount);
 }
 
-CBackupRecord::CBackupRecord(const BackupSpec_t& spec, int id)
-    : m_spec(spec), m_record(spec.record->create()) {
+CBackupRecord::CBackupRecord(const BackupLayout_t& layout, int id)
+    : m_layout(layout), m_record(layout.record->create()) {
     Key() = id;
 }
 
 CBackupRecord::~CBackupRecord() {
-    m_spec.record->destroy(m_record);
+    m_layout.record->destroy(m_record);
 }
 
 int32_t& CBackupRecord::Key() {
-    return IntField(m_record, m_spec, 0);
+    return IntField(m_record, m_layout, 0);
 }
 
-int BackupTableRow(CArchiveFile& archive, int rowID, const BackupSpec_t& spec) {
-    CBackupRecord row(spec, rowID);
-    if (RecQuery(*archive.Query(), row.Get(), spec.record->table()) != 0) return ARC_NOT_FOUND;
-    return AppendBackupFields(archive, row.Get(), spec, 0, spec.fieldCount);
+int BackupTableRow(CArchiveFile& archive, int rowID, const BackupLayout_t& layout) {
+    CBackupRecord row(layout, rowID);
+    if (RecQuery(*archive.Query(), row.Get(), layout.record->table()) != 0) return ARC_NOT_FOUND;
+    return AppendBackupFields(archive, row.Get(), layout, 0, layout.fieldCount);
 }
 
-int RestoreTableRow(CArchiveFile& archive, int archivedID, const BackupSpec_t& spec) {
-    CBackupRecord row(spec, archivedID);
-    int rc = ReadListedFields(archive, row.Get(), spec);
-    if (rc == ARC_OK) rc = ReadTrailingFields(archive, row.Get(), spec);
+int RestoreTableRow(CArchiveFile& archive, int archivedID, const BackupLayout_t& layout) {
+    CBackupRecord row(layout, archivedID);
+    int rc = ReadListedFields(archive, row.Get(), layout);
+    if (rc == ARC_OK) rc = ReadTrailingFields(archive, row.Get(), layout);
     if (rc != ARC_OK) return rc;
-    if (spec.flags & BKF_HISTORY_IDS) MapHistoryIDs(archive, row.Get(), spec);
-    PairCallTimes(row.Get(), spec.record->table());
-    if (!(spec.flags & BKF_QUIET)) return WriteRestoredRow(archive, row.Get(), spec, archivedID);
+    if (layout.flags & BKF_HISTORY_IDS) MapHistoryIDs(archive, row.Get(), layout);
+    PairCallTimes(row.Get(), layout.record->table());
+    if (!(layout.flags & BKF_QUIET))
+        return WriteRestoredRow(archive, row.Get(), layout, archivedID);
     CQuietScope quiet(*archive.Query());
     try {
-        return WriteRestoredRow(archive, row.Get(), spec, archivedID);
+        return WriteRestoredRow(archive, row.Get(), layout, archivedID);
     } catch (const ODBCError_t&) {
         quiet.Failed();
         return ARC_OK;
     }
 }
 
-const RecStatement_t& RestoreInsert(const CArchiveFile& archive, const BackupSpec_t& spec) {
-    return archive.DeferIdentity() && spec.insertKeyed.sql ? spec.insertKeyed : spec.insert;
+const RecStatement_t& RestoreInsert(const CArchiveFile& archive, const BackupLayout_t& layout) {
+    return archive.DeferIdentity() && layout.insertKeyed.sql ? layout.insertKeyed : layout.insert;
 }
 
-int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& spec,
+int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& layout,
                      int archivedID) {
-    if (spec.skipID != 0 && archivedID == spec.skipID) return ARC_OK;
+    if (layout.skipID != 0 && archivedID == layout.skipID) return ARC_OK;
     CODBCQuery& q = *archive.Query();
-    const RecTable_t& t = spec.record->table();
-    const int builtInMax = g_BackupTables[spec.number].builtInMax;
-    int32_t& key = IntField(record, spec, 0);
+    const RecTable_t& t = layout.record->table();
+    const int builtInMax = g_BackupTables[layout.number].builtInMax;
+    int32_t& key = IntField(record, layout, 0);
     key = archivedID;
 
-    const bool lookupAlways = spec.flags & BKF_LOOKUP_ALWAYS;
+    const bool lookupAlways = layout.flags & BKF_LOOKUP_ALWAYS;
     const bool builtIn = !lookupAlways && archivedID <= builtInMax;
     bool found = builtIn;
     if (!builtIn && (lookupAlways || !archive.ClearedTarget())) {
-        found = FindRestoredRow(archive, record, spec);
+        found = FindRestoredRow(archive, record, layout);
         // The built-in row under another name (a renamed administrator) is still that row: a
         // new row under its ID would collide with it.
         if (!found && archivedID <= builtInMax) found = true;
@@ -268,35 +271,36 @@ int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupSpec_t& sp
 
     int rc = ARC_OK;
     if (!found) {
-        if (spec.flags & BKF_QUIET_INSERT) {
+        if (layout.flags & BKF_QUIET_INSERT) {
             CQuietScope quiet(q);
             try {
-                RecWrite(q, record, t, RestoreInsert(archive, spec));
+                RecWrite(q, record, t, RestoreInsert(archive, layout));
             } catch (const ODBCError_t&) {
                 quiet.Failed();
                 return ARC_OK;
             }
         } else {
-            RecWrite(q, record, t, RestoreInsert(archive, spec));
+            RecWrite(q, record, t, RestoreInsert(archive, layout));
         }
-        if (spec.flags & BKF_NEW_ID) key = q.GetLastInsertID();
+        if (layout.flags & BKF_NEW_ID) key = q.GetLastInsertID();
     } else {
-        const bool keep = archive.KeepExisting() && !(spec.flags & BKF_OVERWRITE) &&
-                          !(builtIn && (spec.flags & BKF_BUILTINS_OVERWRITTEN));
-        if (!keep && RecWrite(q, record, t, spec.update) != 1) {
+        const bool keep = archive.KeepExisting() && !(layout.flags & BKF_OVERWRITE) &&
+                          !(builtIn && (layout.flags & BKF_BUILTINS_OVERWRITTEN));
+        if (!keep && RecWrite(q, record, t, layout.update) != 1) {
             // A built-in row that this database lacks: in a cleared database it is added back
             // rather than lost.
             if (builtIn && archive.ClearedTarget())
-                RecWrite(q, record, t, RestoreInsert(archive, spec));
+                RecWrite(q, record, t, RestoreInsert(archive, layout));
             else
                 rc = ARC_NOT_FOUND;
         }
     }
-    if (!archive.ClearedTarget() || lookupAlways) archive.Claim(spec.number, key);
-    if (spec.flags & BKF_MAP) archive.AddIDMapping(spec.number, archivedID, key);
-    if (spec.flags & BKF_OBJECTS) {
-        const int objectField = FieldNamed(spec, "ObjectID");
-        if (objectField >= 0) archive.AddObjectIDMapping(IntField(record, spec, objectField), key);
+    if (!archive.ClearedTarget() || lookupAlways) archive.Claim(layout.number, key);
+    if (layout.flags & BKF_MAP) archive.AddIDMapping(layout.number, archivedID, key);
+    if (layout.flags & BKF_OBJECTS) {
+        const int objectField = FieldNamed(layout, "ObjectID");
+        if (objectField >= 0)
+            archive.AddObjectIDMapping(IntField(record, layout, objectField), key);
     }
     return rc;
 }

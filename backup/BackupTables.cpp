@@ -20,7 +20,7 @@ const unsigned char kStyleSheetsMatchColumns[] = {0};
 const unsigned char kStyleSheetsInsertParams[] = {0,1,2};
 const unsigned char kStyleSheetsInsertKeyedParams[] = {0,1,2};
 const unsigned char kStyleSheetsUpdateParams[] = {1,2,0};
-const BackupSpec_t kStyleSheetsSpec = {
+const BackupLayout_t kStyleSheetsLayout = {
     0, &g_RecordCatalogue[51], kStyleSheetsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 StyleSheetID,Name,Filename FROM StyleSheets WHERE StyleSheetID>? ORDER BY StyleSheetID", kStyleSheetsScanParams, 1, kStyleSheetsScanColumns, 3},
     {"SELECT StyleSheetID FROM StyleSheets WHERE Name=?", kStyleSheetsMatchParams, 1, kStyleSheetsMatchColumns, 1},
@@ -28,8 +28,8 @@ const BackupSpec_t kStyleSheetsSpec = {
     {"SET IDENTITY_INSERT StyleSheets ON INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (?,?,?) SET IDENTITY_INSERT StyleSheets OFF", kStyleSheetsInsertParams, 3, nullptr, 0},
     {"INSERT INTO StyleSheets (StyleSheetID,Name,Filename) VALUES (?,?,?)", kStyleSheetsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE StyleSheets SET Name=?,Filename=? WHERE StyleSheetID=?", kStyleSheetsUpdateParams, 3, nullptr, 0}};
-int BackupStyleSheets(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStyleSheetsSpec); }
-int RestoreStyleSheets(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStyleSheetsSpec); }
+int BackupStyleSheets(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStyleSheetsLayout); }
+int RestoreStyleSheets(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStyleSheetsLayout); }
 
 // ObjectTypes
 const BackupField_t kObjectTypesFields[] = {
@@ -42,7 +42,7 @@ const unsigned char kObjectTypesMatchColumns[] = {0};
 const unsigned char kObjectTypesInsertParams[] = {0,1};
 const unsigned char kObjectTypesInsertKeyedParams[] = {0,1};
 const unsigned char kObjectTypesUpdateParams[] = {1,0};
-const BackupSpec_t kObjectTypesSpec = {
+const BackupLayout_t kObjectTypesLayout = {
     1, &g_RecordCatalogue[49], kObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ObjectTypeID,Description FROM ObjectTypes WHERE ObjectTypeID>? ORDER BY ObjectTypeID", kObjectTypesScanParams, 1, kObjectTypesScanColumns, 2},
     {"SELECT ObjectTypeID FROM ObjectTypes WHERE Description=?", kObjectTypesMatchParams, 1, kObjectTypesMatchColumns, 1},
@@ -50,8 +50,8 @@ const BackupSpec_t kObjectTypesSpec = {
     {"SET IDENTITY_INSERT ObjectTypes ON INSERT INTO ObjectTypes (ObjectTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT ObjectTypes OFF", kObjectTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO ObjectTypes (ObjectTypeID,Description) VALUES (?,?)", kObjectTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE ObjectTypes SET Description=? WHERE ObjectTypeID=?", kObjectTypesUpdateParams, 2, nullptr, 0}};
-int BackupObjectTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kObjectTypesSpec); }
-int RestoreObjectTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kObjectTypesSpec); }
+int BackupObjectTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kObjectTypesLayout); }
+int RestoreObjectTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kObjectTypesLayout); }
 
 // LogEntryTypes
 const BackupField_t kLogEntryTypesFields[] = {
@@ -65,7 +65,7 @@ const unsigned char kLogEntryTypesMatchColumns[] = {0};
 const unsigned char kLogEntryTypesInsertParams[] = {0,1,2};
 const unsigned char kLogEntryTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kLogEntryTypesUpdateParams[] = {1,2,0};
-const BackupSpec_t kLogEntryTypesSpec = {
+const BackupLayout_t kLogEntryTypesLayout = {
     2, &g_RecordCatalogue[103], kLogEntryTypesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes WHERE LogEntryTypeID>? ORDER BY LogEntryTypeID", kLogEntryTypesScanParams, 1, kLogEntryTypesScanColumns, 3},
     {"SELECT LogEntryTypeID FROM LogEntryTypes WHERE TypeDescrip=?", kLogEntryTypesMatchParams, 1, kLogEntryTypesMatchColumns, 1},
@@ -73,8 +73,8 @@ const BackupSpec_t kLogEntryTypesSpec = {
     {"SET IDENTITY_INSERT LogEntryTypes ON INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (?,?,?) SET IDENTITY_INSERT LogEntryTypes OFF", kLogEntryTypesInsertParams, 3, nullptr, 0},
     {"INSERT INTO LogEntryTypes (LogEntryTypeID,TypeDescrip,SeverityLevels) VALUES (?,?,?)", kLogEntryTypesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE LogEntryTypes SET TypeDescrip=?,SeverityLevels=? WHERE LogEntryTypeID=?", kLogEntryTypesUpdateParams, 3, nullptr, 0}};
-int BackupLogEntryTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogEntryTypesSpec); }
-int RestoreLogEntryTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogEntryTypesSpec); }
+int BackupLogEntryTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogEntryTypesLayout); }
+int RestoreLogEntryTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogEntryTypesLayout); }
 
 // LogSeverity
 const BackupField_t kLogSeverityFields[] = {
@@ -87,7 +87,7 @@ const unsigned char kLogSeverityMatchColumns[] = {0};
 const unsigned char kLogSeverityInsertParams[] = {0,1};
 const unsigned char kLogSeverityInsertKeyedParams[] = {0,1};
 const unsigned char kLogSeverityUpdateParams[] = {1,0};
-const BackupSpec_t kLogSeveritySpec = {
+const BackupLayout_t kLogSeverityLayout = {
     3, &g_RecordCatalogue[104], kLogSeverityFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 LogSeverityID,Description FROM LogSeverity WHERE LogSeverityID>? ORDER BY LogSeverityID", kLogSeverityScanParams, 1, kLogSeverityScanColumns, 2},
     {"SELECT LogSeverityID FROM LogSeverity WHERE Description=?", kLogSeverityMatchParams, 1, kLogSeverityMatchColumns, 1},
@@ -95,8 +95,8 @@ const BackupSpec_t kLogSeveritySpec = {
     {"SET IDENTITY_INSERT LogSeverity ON INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (?,?) SET IDENTITY_INSERT LogSeverity OFF", kLogSeverityInsertParams, 2, nullptr, 0},
     {"INSERT INTO LogSeverity (LogSeverityID,Description) VALUES (?,?)", kLogSeverityInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE LogSeverity SET Description=? WHERE LogSeverityID=?", kLogSeverityUpdateParams, 2, nullptr, 0}};
-int BackupLogSeverity(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogSeveritySpec); }
-int RestoreLogSeverity(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogSeveritySpec); }
+int BackupLogSeverity(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogSeverityLayout); }
+int RestoreLogSeverity(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogSeverityLayout); }
 
 // PersonalDataTypes
 const BackupField_t kPersonalDataTypesFields[] = {
@@ -110,7 +110,7 @@ const unsigned char kPersonalDataTypesMatchColumns[] = {0};
 const unsigned char kPersonalDataTypesInsertParams[] = {0,1,2};
 const unsigned char kPersonalDataTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kPersonalDataTypesUpdateParams[] = {1,2,0};
-const BackupSpec_t kPersonalDataTypesSpec = {
+const BackupLayout_t kPersonalDataTypesLayout = {
     4, &g_RecordCatalogue[57], kPersonalDataTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes WHERE PersonalDataTypeID>? ORDER BY PersonalDataTypeID", kPersonalDataTypesScanParams, 1, kPersonalDataTypesScanColumns, 3},
     {"SELECT PersonalDataTypeID FROM PersonalDataTypes WHERE TypeName=?", kPersonalDataTypesMatchParams, 1, kPersonalDataTypesMatchColumns, 1},
@@ -118,8 +118,8 @@ const BackupSpec_t kPersonalDataTypesSpec = {
     {"SET IDENTITY_INSERT PersonalDataTypes ON INSERT INTO PersonalDataTypes (PersonalDataTypeID,TypeName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT PersonalDataTypes OFF", kPersonalDataTypesInsertParams, 3, nullptr, 0},
     {"INSERT INTO PersonalDataTypes (PersonalDataTypeID,TypeName,BuiltIn) VALUES (?,?,?)", kPersonalDataTypesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE PersonalDataTypes SET TypeName=?,BuiltIn=? WHERE PersonalDataTypeID=?", kPersonalDataTypesUpdateParams, 3, nullptr, 0}};
-int BackupPersonalDataTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPersonalDataTypesSpec); }
-int RestorePersonalDataTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPersonalDataTypesSpec); }
+int BackupPersonalDataTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPersonalDataTypesLayout); }
+int RestorePersonalDataTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPersonalDataTypesLayout); }
 
 // AlertEvents
 const BackupField_t kAlertEventsFields[] = {
@@ -133,7 +133,7 @@ const unsigned char kAlertEventsMatchColumns[] = {0};
 const unsigned char kAlertEventsInsertParams[] = {0,1,2};
 const unsigned char kAlertEventsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAlertEventsUpdateParams[] = {1,2,0};
-const BackupSpec_t kAlertEventsSpec = {
+const BackupLayout_t kAlertEventsLayout = {
     5, &g_RecordCatalogue[82], kAlertEventsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertEventID,Description,NeedTicketBoxID FROM AlertEvents WHERE AlertEventID>? ORDER BY AlertEventID", kAlertEventsScanParams, 1, kAlertEventsScanColumns, 3},
     {"SELECT AlertEventID FROM AlertEvents WHERE Description=?", kAlertEventsMatchParams, 1, kAlertEventsMatchColumns, 1},
@@ -141,8 +141,8 @@ const BackupSpec_t kAlertEventsSpec = {
     {"SET IDENTITY_INSERT AlertEvents ON INSERT INTO AlertEvents (AlertEventID,Description,NeedTicketBoxID) VALUES (?,?,?) SET IDENTITY_INSERT AlertEvents OFF", kAlertEventsInsertParams, 3, nullptr, 0},
     {"INSERT INTO AlertEvents (AlertEventID,Description,NeedTicketBoxID) VALUES (?,?,?)", kAlertEventsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AlertEvents SET Description=?,NeedTicketBoxID=? WHERE AlertEventID=?", kAlertEventsUpdateParams, 3, nullptr, 0}};
-int BackupAlertEvents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertEventsSpec); }
-int RestoreAlertEvents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertEventsSpec); }
+int BackupAlertEvents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertEventsLayout); }
+int RestoreAlertEvents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertEventsLayout); }
 
 // AlertMethods
 const BackupField_t kAlertMethodsFields[] = {
@@ -155,7 +155,7 @@ const unsigned char kAlertMethodsMatchColumns[] = {0};
 const unsigned char kAlertMethodsInsertParams[] = {0,1};
 const unsigned char kAlertMethodsInsertKeyedParams[] = {0,1};
 const unsigned char kAlertMethodsUpdateParams[] = {1,0};
-const BackupSpec_t kAlertMethodsSpec = {
+const BackupLayout_t kAlertMethodsLayout = {
     6, &g_RecordCatalogue[83], kAlertMethodsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertMethodID,Description FROM AlertMethods WHERE AlertMethodID>? ORDER BY AlertMethodID", kAlertMethodsScanParams, 1, kAlertMethodsScanColumns, 2},
     {"SELECT AlertMethodID FROM AlertMethods WHERE Description=?", kAlertMethodsMatchParams, 1, kAlertMethodsMatchColumns, 1},
@@ -163,8 +163,8 @@ const BackupSpec_t kAlertMethodsSpec = {
     {"SET IDENTITY_INSERT AlertMethods ON INSERT INTO AlertMethods (AlertMethodID,Description) VALUES (?,?) SET IDENTITY_INSERT AlertMethods OFF", kAlertMethodsInsertParams, 2, nullptr, 0},
     {"INSERT INTO AlertMethods (AlertMethodID,Description) VALUES (?,?)", kAlertMethodsInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE AlertMethods SET Description=? WHERE AlertMethodID=?", kAlertMethodsUpdateParams, 2, nullptr, 0}};
-int BackupAlertMethods(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertMethodsSpec); }
-int RestoreAlertMethods(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertMethodsSpec); }
+int BackupAlertMethods(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertMethodsLayout); }
+int RestoreAlertMethods(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertMethodsLayout); }
 
 // ServerParameters
 const BackupField_t kServerParametersFields[] = {
@@ -178,7 +178,7 @@ const unsigned char kServerParametersMatchColumns[] = {0};
 const unsigned char kServerParametersInsertParams[] = {0,1,2};
 const unsigned char kServerParametersInsertKeyedParams[] = {0,1,2};
 const unsigned char kServerParametersUpdateParams[] = {1,2,0};
-const BackupSpec_t kServerParametersSpec = {
+const BackupLayout_t kServerParametersLayout = {
     7, &g_RecordCatalogue[78], kServerParametersFields, 2, 2, 2, 0x00000000, BKF_BUILTINS_OVERWRITTEN, 24, -1,
     {"SELECT TOP 2000 ServerParameterID,Description,DataValue FROM ServerParameters WHERE ServerParameterID>? ORDER BY ServerParameterID", kServerParametersScanParams, 1, kServerParametersScanColumns, 3},
     {"SELECT ServerParameterID FROM ServerParameters WHERE Description=?", kServerParametersMatchParams, 1, kServerParametersMatchColumns, 1},
@@ -186,8 +186,8 @@ const BackupSpec_t kServerParametersSpec = {
     {"SET IDENTITY_INSERT ServerParameters ON INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (?,?,?) SET IDENTITY_INSERT ServerParameters OFF", kServerParametersInsertParams, 3, nullptr, 0},
     {"INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES (?,?,?)", kServerParametersInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE ServerParameters SET Description=?,DataValue=? WHERE ServerParameterID=?", kServerParametersUpdateParams, 3, nullptr, 0}};
-int BackupServerParameters(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerParametersSpec); }
-int RestoreServerParameters(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerParametersSpec); }
+int BackupServerParameters(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerParametersLayout); }
+int RestoreServerParameters(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerParametersLayout); }
 
 // VirusScanStates
 const BackupField_t kVirusScanStatesFields[] = {
@@ -200,7 +200,7 @@ const unsigned char kVirusScanStatesMatchColumns[] = {0};
 const unsigned char kVirusScanStatesInsertParams[] = {0,1};
 const unsigned char kVirusScanStatesInsertKeyedParams[] = {0,1};
 const unsigned char kVirusScanStatesUpdateParams[] = {1,0};
-const BackupSpec_t kVirusScanStatesSpec = {
+const BackupLayout_t kVirusScanStatesLayout = {
     8, &g_RecordCatalogue[80], kVirusScanStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VirusScanStateID,Description FROM VirusScanStates WHERE VirusScanStateID>? ORDER BY VirusScanStateID", kVirusScanStatesScanParams, 1, kVirusScanStatesScanColumns, 2},
     {"SELECT VirusScanStateID FROM VirusScanStates WHERE Description=?", kVirusScanStatesMatchParams, 1, kVirusScanStatesMatchColumns, 1},
@@ -208,8 +208,8 @@ const BackupSpec_t kVirusScanStatesSpec = {
     {"SET IDENTITY_INSERT VirusScanStates ON INSERT INTO VirusScanStates (VirusScanStateID,Description) VALUES (?,?) SET IDENTITY_INSERT VirusScanStates OFF", kVirusScanStatesInsertParams, 2, nullptr, 0},
     {"INSERT INTO VirusScanStates (VirusScanStateID,Description) VALUES (?,?)", kVirusScanStatesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE VirusScanStates SET Description=? WHERE VirusScanStateID=?", kVirusScanStatesUpdateParams, 2, nullptr, 0}};
-int BackupVirusScanStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVirusScanStatesSpec); }
-int RestoreVirusScanStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVirusScanStatesSpec); }
+int BackupVirusScanStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVirusScanStatesLayout); }
+int RestoreVirusScanStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVirusScanStatesLayout); }
 
 // TicketStates
 const BackupField_t kTicketStatesFields[] = {
@@ -223,7 +223,7 @@ const unsigned char kTicketStatesMatchColumns[] = {0};
 const unsigned char kTicketStatesInsertParams[] = {0,1,2};
 const unsigned char kTicketStatesInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketStatesUpdateParams[] = {1,2,0};
-const BackupSpec_t kTicketStatesSpec = {
+const BackupLayout_t kTicketStatesLayout = {
     10, &g_RecordCatalogue[1], kTicketStatesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketStateID,Description,HTMLColorName FROM TicketStates WHERE TicketStateID>? ORDER BY TicketStateID", kTicketStatesScanParams, 1, kTicketStatesScanColumns, 3},
     {"SELECT TicketStateID FROM TicketStates WHERE Description=?", kTicketStatesMatchParams, 1, kTicketStatesMatchColumns, 1},
@@ -231,8 +231,8 @@ const BackupSpec_t kTicketStatesSpec = {
     {"SET IDENTITY_INSERT TicketStates ON INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (?,?,?) SET IDENTITY_INSERT TicketStates OFF", kTicketStatesInsertParams, 3, nullptr, 0},
     {"INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (?,?,?)", kTicketStatesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE TicketStates SET Description=?,HTMLColorName=? WHERE TicketStateID=?", kTicketStatesUpdateParams, 3, nullptr, 0}};
-int BackupTicketStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketStatesSpec); }
-int RestoreTicketStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketStatesSpec); }
+int BackupTicketStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketStatesLayout); }
+int RestoreTicketStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketStatesLayout); }
 
 // Priorities
 const BackupField_t kPrioritiesFields[] = {
@@ -246,7 +246,7 @@ const unsigned char kPrioritiesMatchColumns[] = {0};
 const unsigned char kPrioritiesInsertParams[] = {0,1,2};
 const unsigned char kPrioritiesInsertKeyedParams[] = {0,1,2};
 const unsigned char kPrioritiesUpdateParams[] = {1,2,0};
-const BackupSpec_t kPrioritiesSpec = {
+const BackupLayout_t kPrioritiesLayout = {
     11, &g_RecordCatalogue[10], kPrioritiesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 PriorityID,Name,SortIndex FROM Priorities WHERE PriorityID>? ORDER BY PriorityID", kPrioritiesScanParams, 1, kPrioritiesScanColumns, 3},
     {"SELECT PriorityID FROM Priorities WHERE Name=?", kPrioritiesMatchParams, 1, kPrioritiesMatchColumns, 1},
@@ -254,8 +254,8 @@ const BackupSpec_t kPrioritiesSpec = {
     {"SET IDENTITY_INSERT Priorities ON INSERT INTO Priorities (PriorityID,Name,SortIndex) VALUES (?,?,?) SET IDENTITY_INSERT Priorities OFF", kPrioritiesInsertParams, 3, nullptr, 0},
     {"INSERT INTO Priorities (PriorityID,Name,SortIndex) VALUES (?,?,?)", kPrioritiesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE Priorities SET Name=?,SortIndex=? WHERE PriorityID=?", kPrioritiesUpdateParams, 3, nullptr, 0}};
-int BackupPriorities(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPrioritiesSpec); }
-int RestorePriorities(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPrioritiesSpec); }
+int BackupPriorities(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPrioritiesLayout); }
+int RestorePriorities(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPrioritiesLayout); }
 
 // OutboundMessageStates
 const BackupField_t kOutboundMessageStatesFields[] = {
@@ -268,7 +268,7 @@ const unsigned char kOutboundMessageStatesMatchColumns[] = {0};
 const unsigned char kOutboundMessageStatesInsertParams[] = {0,1};
 const unsigned char kOutboundMessageStatesInsertKeyedParams[] = {0,1};
 const unsigned char kOutboundMessageStatesUpdateParams[] = {1,0};
-const BackupSpec_t kOutboundMessageStatesSpec = {
+const BackupLayout_t kOutboundMessageStatesLayout = {
     12, &g_RecordCatalogue[27], kOutboundMessageStatesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 OutboundMsgStateID,MessageStateName FROM OutboundMessageStates WHERE OutboundMsgStateID>? ORDER BY OutboundMsgStateID", kOutboundMessageStatesScanParams, 1, kOutboundMessageStatesScanColumns, 2},
     {"SELECT OutboundMsgStateID FROM OutboundMessageStates WHERE MessageStateName=?", kOutboundMessageStatesMatchParams, 1, kOutboundMessageStatesMatchColumns, 1},
@@ -276,8 +276,8 @@ const BackupSpec_t kOutboundMessageStatesSpec = {
     {"SET IDENTITY_INSERT OutboundMessageStates ON INSERT INTO OutboundMessageStates (OutboundMsgStateID,MessageStateName) VALUES (?,?) SET IDENTITY_INSERT OutboundMessageStates OFF", kOutboundMessageStatesInsertParams, 2, nullptr, 0},
     {"INSERT INTO OutboundMessageStates (OutboundMsgStateID,MessageStateName) VALUES (?,?)", kOutboundMessageStatesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE OutboundMessageStates SET MessageStateName=? WHERE OutboundMsgStateID=?", kOutboundMessageStatesUpdateParams, 2, nullptr, 0}};
-int BackupOutboundMessageStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageStatesSpec); }
-int RestoreOutboundMessageStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageStatesSpec); }
+int BackupOutboundMessageStates(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageStatesLayout); }
+int RestoreOutboundMessageStates(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageStatesLayout); }
 
 // OutboundMessageTypes
 const BackupField_t kOutboundMessageTypesFields[] = {
@@ -290,7 +290,7 @@ const unsigned char kOutboundMessageTypesMatchColumns[] = {0};
 const unsigned char kOutboundMessageTypesInsertParams[] = {0,1};
 const unsigned char kOutboundMessageTypesInsertKeyedParams[] = {0,1};
 const unsigned char kOutboundMessageTypesUpdateParams[] = {1,0};
-const BackupSpec_t kOutboundMessageTypesSpec = {
+const BackupLayout_t kOutboundMessageTypesLayout = {
     13, &g_RecordCatalogue[28], kOutboundMessageTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 OutboundMessageTypeID,Description FROM OutboundMessageTypes WHERE OutboundMessageTypeID>? ORDER BY OutboundMessageTypeID", kOutboundMessageTypesScanParams, 1, kOutboundMessageTypesScanColumns, 2},
     {"SELECT OutboundMessageTypeID FROM OutboundMessageTypes WHERE Description=?", kOutboundMessageTypesMatchParams, 1, kOutboundMessageTypesMatchColumns, 1},
@@ -298,8 +298,8 @@ const BackupSpec_t kOutboundMessageTypesSpec = {
     {"SET IDENTITY_INSERT OutboundMessageTypes ON INSERT INTO OutboundMessageTypes (OutboundMessageTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT OutboundMessageTypes OFF", kOutboundMessageTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO OutboundMessageTypes (OutboundMessageTypeID,Description) VALUES (?,?)", kOutboundMessageTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE OutboundMessageTypes SET Description=? WHERE OutboundMessageTypeID=?", kOutboundMessageTypesUpdateParams, 2, nullptr, 0}};
-int BackupOutboundMessageTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageTypesSpec); }
-int RestoreOutboundMessageTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageTypesSpec); }
+int BackupOutboundMessageTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageTypesLayout); }
+int RestoreOutboundMessageTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageTypesLayout); }
 
 // MessageSourceTypes
 const BackupField_t kMessageSourceTypesFields[] = {
@@ -312,7 +312,7 @@ const unsigned char kMessageSourceTypesMatchColumns[] = {0};
 const unsigned char kMessageSourceTypesInsertParams[] = {0,1};
 const unsigned char kMessageSourceTypesInsertKeyedParams[] = {0,1};
 const unsigned char kMessageSourceTypesUpdateParams[] = {1,0};
-const BackupSpec_t kMessageSourceTypesSpec = {
+const BackupLayout_t kMessageSourceTypesLayout = {
     14, &g_RecordCatalogue[72], kMessageSourceTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 MessageSourceTypeID,Description FROM MessageSourceTypes WHERE MessageSourceTypeID>? ORDER BY MessageSourceTypeID", kMessageSourceTypesScanParams, 1, kMessageSourceTypesScanColumns, 2},
     {"SELECT MessageSourceTypeID FROM MessageSourceTypes WHERE Description=?", kMessageSourceTypesMatchParams, 1, kMessageSourceTypesMatchColumns, 1},
@@ -320,8 +320,8 @@ const BackupSpec_t kMessageSourceTypesSpec = {
     {"SET IDENTITY_INSERT MessageSourceTypes ON INSERT INTO MessageSourceTypes (MessageSourceTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT MessageSourceTypes OFF", kMessageSourceTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO MessageSourceTypes (MessageSourceTypeID,Description) VALUES (?,?)", kMessageSourceTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE MessageSourceTypes SET Description=? WHERE MessageSourceTypeID=?", kMessageSourceTypesUpdateParams, 2, nullptr, 0}};
-int BackupMessageSourceTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageSourceTypesSpec); }
-int RestoreMessageSourceTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageSourceTypesSpec); }
+int BackupMessageSourceTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageSourceTypesLayout); }
+int RestoreMessageSourceTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageSourceTypesLayout); }
 
 // StdResponseCategories
 const BackupField_t kStdResponseCategoriesFields[] = {
@@ -334,7 +334,7 @@ const unsigned char kStdResponseCategoriesMatchColumns[] = {0};
 const unsigned char kStdResponseCategoriesInsertParams[] = {0,1};
 const unsigned char kStdResponseCategoriesInsertKeyedParams[] = {0,1};
 const unsigned char kStdResponseCategoriesUpdateParams[] = {1,0};
-const BackupSpec_t kStdResponseCategoriesSpec = {
+const BackupLayout_t kStdResponseCategoriesLayout = {
     15, &g_RecordCatalogue[38], kStdResponseCategoriesFields, 1, 1, 1, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 StdResponseCatID,CategoryName FROM StdResponseCategories WHERE StdResponseCatID>? ORDER BY StdResponseCatID", kStdResponseCategoriesScanParams, 1, kStdResponseCategoriesScanColumns, 2},
     {"SELECT StdResponseCatID FROM StdResponseCategories WHERE CategoryName=?", kStdResponseCategoriesMatchParams, 1, kStdResponseCategoriesMatchColumns, 1},
@@ -342,8 +342,8 @@ const BackupSpec_t kStdResponseCategoriesSpec = {
     {"SET IDENTITY_INSERT StdResponseCategories ON INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (?,?) SET IDENTITY_INSERT StdResponseCategories OFF", kStdResponseCategoriesInsertParams, 2, nullptr, 0},
     {"INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (?,?)", kStdResponseCategoriesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE StdResponseCategories SET CategoryName=? WHERE StdResponseCatID=?", kStdResponseCategoriesUpdateParams, 2, nullptr, 0}};
-int BackupStdResponseCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseCategoriesSpec); }
-int RestoreStdResponseCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseCategoriesSpec); }
+int BackupStdResponseCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseCategoriesLayout); }
+int RestoreStdResponseCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseCategoriesLayout); }
 
 // TicketBoxViewTypes
 const BackupField_t kTicketBoxViewTypesFields[] = {
@@ -356,7 +356,7 @@ const unsigned char kTicketBoxViewTypesMatchColumns[] = {0};
 const unsigned char kTicketBoxViewTypesInsertParams[] = {0,1};
 const unsigned char kTicketBoxViewTypesInsertKeyedParams[] = {0,1};
 const unsigned char kTicketBoxViewTypesUpdateParams[] = {1,0};
-const BackupSpec_t kTicketBoxViewTypesSpec = {
+const BackupLayout_t kTicketBoxViewTypesLayout = {
     16, &g_RecordCatalogue[17], kTicketBoxViewTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxViewTypeID,Name FROM TicketBoxViewTypes WHERE TicketBoxViewTypeID>? ORDER BY TicketBoxViewTypeID", kTicketBoxViewTypesScanParams, 1, kTicketBoxViewTypesScanColumns, 2},
     {"SELECT TicketBoxViewTypeID FROM TicketBoxViewTypes WHERE Name=?", kTicketBoxViewTypesMatchParams, 1, kTicketBoxViewTypesMatchColumns, 1},
@@ -364,8 +364,8 @@ const BackupSpec_t kTicketBoxViewTypesSpec = {
     {"SET IDENTITY_INSERT TicketBoxViewTypes ON INSERT INTO TicketBoxViewTypes (TicketBoxViewTypeID,Name) VALUES (?,?) SET IDENTITY_INSERT TicketBoxViewTypes OFF", kTicketBoxViewTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO TicketBoxViewTypes (TicketBoxViewTypeID,Name) VALUES (?,?)", kTicketBoxViewTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE TicketBoxViewTypes SET Name=? WHERE TicketBoxViewTypeID=?", kTicketBoxViewTypesUpdateParams, 2, nullptr, 0}};
-int BackupTicketBoxViewTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxViewTypesSpec); }
-int RestoreTicketBoxViewTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxViewTypesSpec); }
+int BackupTicketBoxViewTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxViewTypesLayout); }
+int RestoreTicketBoxViewTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxViewTypesLayout); }
 
 // Objects
 const BackupField_t kObjectsFields[] = {
@@ -382,7 +382,7 @@ const unsigned char kObjectsMatchColumns[] = {0};
 const unsigned char kObjectsInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kObjectsInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kObjectsUpdateParams[] = {1,2,3,4,5,0};
-const BackupSpec_t kObjectsSpec = {
+const BackupLayout_t kObjectsLayout = {
     17, &g_RecordCatalogue[48], kObjectsFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated FROM Objects WHERE ObjectID>? ORDER BY ObjectID", kObjectsScanParams, 1, kObjectsScanColumns, 6},
     {"SELECT ObjectID FROM Objects WHERE ObjectTypeID=? AND DateCreated=?", kObjectsMatchParams, 2, kObjectsMatchColumns, 1},
@@ -390,8 +390,8 @@ const BackupSpec_t kObjectsSpec = {
     {"SET IDENTITY_INSERT Objects ON INSERT INTO Objects (ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT Objects OFF", kObjectsInsertParams, 6, nullptr, 0},
     {"INSERT INTO Objects (ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated) VALUES (?,?,?,?,?,?)", kObjectsInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE Objects SET ActualID=?,ObjectTypeID=?,BuiltIn=?,UseDefaultRights=?,DateCreated=? WHERE ObjectID=?", kObjectsUpdateParams, 6, nullptr, 0}};
-int BackupObjects(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kObjectsSpec); }
-int RestoreObjects(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kObjectsSpec); }
+int BackupObjects(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kObjectsLayout); }
+int RestoreObjects(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kObjectsLayout); }
 
 // Agents
 const BackupField_t kAgentsFields[] = {
@@ -439,7 +439,7 @@ const unsigned char kAgentsMatchColumns[] = {0};
 const unsigned char kAgentsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26};
 const unsigned char kAgentsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26};
 const unsigned char kAgentsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,19,21,22,23,28,29,30,31,32,33,34,35,36,20,18,24,27,25,26,0};
-const BackupSpec_t kAgentsSpec = {
+const BackupLayout_t kAgentsLayout = {
     18, &g_RecordCatalogue[44], kAgentsFields, 36, 36, 36, 0x00000000, BKF_LOOKUP_ALWAYS|BKF_OVERWRITE, 0, -1,
     {"SELECT TOP 2000 AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents WHERE AgentID>? ORDER BY AgentID", kAgentsScanParams, 1, kAgentsScanColumns, 37},
     {"SELECT AgentID FROM Agents WHERE LoginName=? AND Name=?", kAgentsMatchParams, 2, kAgentsMatchColumns, 1},
@@ -447,8 +447,8 @@ const BackupSpec_t kAgentsSpec = {
     {"SET IDENTITY_INSERT Agents ON INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Agents OFF", kAgentsInsertParams, 37, nullptr, 0},
     {"INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,EscalateToAgentID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAgentsInsertKeyedParams, 37, nullptr, 0},
     {"UPDATE Agents SET LoginName=?,Password=?,Name=?,IsEnabled=?,ObjectID=?,DefaultAgentAddressID=?,MaxReportRowsPerPage=?,StdResponseApprovalsRequired=?,MessageApprovalsRequired=?,QuoteMsgInReply=?,ReplyQuotedPrefix=?,NTDomain=?,IsNTUser=?,StyleSheetID=?,IsDeleted=?,UseIM=?,NewMessageFormat=?,EscalateToAgentID=?,RequireGetOldest=?,HasLoggedIn=?,DefaultSignatureID=?,ForceSpellCheck=?,SignatureTopReply=?,ShowMessagesInbound=?,UsePreviewPane=?,CloseTicket=?,RouteToInbox=?,OutboxHoldTime=?,UseMarkAsRead=?,MarkAsReadSeconds=?,OutboundApprovalFromID=?,UseAutoFill=?,DefaultTicketBoxID=?,DefaultTicketDblClick=?,ReadReceipt=?,DeliveryConfirmation=? WHERE AgentID=?", kAgentsUpdateParams, 37, nullptr, 0}};
-int BackupAgents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentsSpec); }
-int RestoreAgents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentsSpec); }
+int BackupAgents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentsLayout); }
+int RestoreAgents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentsLayout); }
 
 // Groups
 const BackupField_t kGroupsFields[] = {
@@ -466,7 +466,7 @@ const unsigned char kGroupsMatchColumns[] = {0};
 const unsigned char kGroupsInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kGroupsUpdateParams[] = {1,2,3,4,5,6,0};
-const BackupSpec_t kGroupsSpec = {
+const BackupLayout_t kGroupsLayout = {
     19, &g_RecordCatalogue[45], kGroupsFields, 6, 6, 6, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
     {"SELECT TOP 2000 GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID FROM Groups WHERE GroupID>? ORDER BY GroupID", kGroupsScanParams, 1, kGroupsScanColumns, 7},
     {"SELECT GroupID FROM Groups WHERE GroupName=?", kGroupsMatchParams, 1, kGroupsMatchColumns, 1},
@@ -474,8 +474,8 @@ const BackupSpec_t kGroupsSpec = {
     {"SET IDENTITY_INSERT Groups ON INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Groups OFF", kGroupsInsertParams, 7, nullptr, 0},
     {"INSERT INTO Groups (GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID) VALUES (?,?,?,?,?,?,?)", kGroupsInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE Groups SET GroupName=?,ObjectID=?,IsDeleted=?,IsEscalationGroup=?,UseEscTicketBox=?,AssignToTicketBoxID=? WHERE GroupID=?", kGroupsUpdateParams, 7, nullptr, 0}};
-int BackupGroups(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kGroupsSpec); }
-int RestoreGroups(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kGroupsSpec); }
+int BackupGroups(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kGroupsLayout); }
+int RestoreGroups(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kGroupsLayout); }
 
 // Signatures
 const BackupField_t kSignaturesFields[] = {
@@ -493,7 +493,7 @@ const unsigned char kSignaturesMatchColumns[] = {0};
 const unsigned char kSignaturesInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kSignaturesUpdateParams[] = {1,2,3,4,5,6,0};
-const BackupSpec_t kSignaturesSpec = {
+const BackupLayout_t kSignaturesLayout = {
     20, &g_RecordCatalogue[42], kSignaturesFields, 6, 6, 6, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature FROM Signatures WHERE SignatureID>? ORDER BY SignatureID", kSignaturesScanParams, 1, kSignaturesScanColumns, 7},
     {"SELECT SignatureID FROM Signatures WHERE AgentID=? AND GroupID=? AND Name=?", kSignaturesMatchParams, 3, kSignaturesMatchColumns, 1},
@@ -501,8 +501,8 @@ const BackupSpec_t kSignaturesSpec = {
     {"SET IDENTITY_INSERT Signatures ON INSERT INTO Signatures (SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Signatures OFF", kSignaturesInsertParams, 7, nullptr, 0},
     {"INSERT INTO Signatures (SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES (?,?,?,?,?,?,?)", kSignaturesInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE Signatures SET GroupID=?,AgentID=?,ObjectTypeID=?,ActualID=?,Name=?,Signature=? WHERE SignatureID=?", kSignaturesUpdateParams, 7, nullptr, 0}};
-int BackupSignatures(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kSignaturesSpec); }
-int RestoreSignatures(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kSignaturesSpec); }
+int BackupSignatures(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kSignaturesLayout); }
+int RestoreSignatures(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kSignaturesLayout); }
 
 // Contacts
 const BackupField_t kContactsFields[] = {
@@ -530,7 +530,7 @@ const unsigned char kContactsMatchColumns[] = {0};
 const unsigned char kContactsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kContactsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kContactsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
-const BackupSpec_t kContactsSpec = {
+const BackupLayout_t kContactsLayout = {
     21, &g_RecordCatalogue[54], kContactsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID FROM Contacts WHERE ContactID>? ORDER BY ContactID", kContactsScanParams, 1, kContactsScanColumns, 17},
     {"SELECT ContactID FROM Contacts WHERE Name=? AND DateCreated=?", kContactsMatchParams, 2, kContactsMatchColumns, 1},
@@ -538,8 +538,8 @@ const BackupSpec_t kContactsSpec = {
     {"SET IDENTITY_INSERT Contacts ON INSERT INTO Contacts (ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Contacts OFF", kContactsInsertParams, 17, nullptr, 0},
     {"INSERT INTO Contacts (ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kContactsInsertKeyedParams, 17, nullptr, 0},
     {"UPDATE Contacts SET Name=?,CompanyName=?,Title=?,WebPageAddress=?,StreetAddress1=?,StreetAddress2=?,City=?,State=?,ZipCode=?,Country=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,OwnerID=?,DefaultEmailAddressID=? WHERE ContactID=?", kContactsUpdateParams, 17, nullptr, 0}};
-int BackupContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kContactsSpec); }
-int RestoreContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kContactsSpec); }
+int BackupContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kContactsLayout); }
+int RestoreContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kContactsLayout); }
 
 // PersonalData
 const BackupField_t kPersonalDataFields[] = {
@@ -558,7 +558,7 @@ const unsigned char kPersonalDataMatchAltColumns[] = {0};
 const unsigned char kPersonalDataInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kPersonalDataInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kPersonalDataUpdateParams[] = {1,2,3,4,5,0};
-const BackupSpec_t kPersonalDataSpec = {
+const BackupLayout_t kPersonalDataLayout = {
     22, &g_RecordCatalogue[56], kPersonalDataFields, 5, 5, 5, 0x00000000, BKF_MAP, 0, 2,
     {"SELECT TOP 2000 PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE PersonalDataID>? ORDER BY PersonalDataID", kPersonalDataScanParams, 1, kPersonalDataScanColumns, 6},
     {"SELECT PersonalDataID FROM PersonalData WHERE DataValue=? AND PersonalDataTypeID=? AND AgentID=?", kPersonalDataMatchParams, 3, kPersonalDataMatchColumns, 1},
@@ -566,8 +566,8 @@ const BackupSpec_t kPersonalDataSpec = {
     {"SET IDENTITY_INSERT PersonalData ON INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT PersonalData OFF", kPersonalDataInsertParams, 6, nullptr, 0},
     {"INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,?,?,?,?,?)", kPersonalDataInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE PersonalData SET ContactID=?,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=? WHERE PersonalDataID=?", kPersonalDataUpdateParams, 6, nullptr, 0}};
-int BackupPersonalData(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPersonalDataSpec); }
-int RestorePersonalData(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPersonalDataSpec); }
+int BackupPersonalData(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kPersonalDataLayout); }
+int RestorePersonalData(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kPersonalDataLayout); }
 
 // StandardResponses
 const BackupField_t kStandardResponsesFields[] = {
@@ -593,7 +593,7 @@ const unsigned char kStandardResponsesMatchColumns[] = {0};
 const unsigned char kStandardResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kStandardResponsesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kStandardResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,0};
-const BackupSpec_t kStandardResponsesSpec = {
+const BackupLayout_t kStandardResponsesLayout = {
     23, &g_RecordCatalogue[37], kStandardResponsesFields, 14, 14, 14, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 StandardResponseID,Subject,StdResponseCatID,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,DateModified,ModifiedBy,UseKeywords,Keywords,StandardResponse,Note FROM StandardResponses WHERE StandardResponseID>? ORDER BY StandardResponseID", kStandardResponsesScanParams, 1, kStandardResponsesScanColumns, 15},
     {"SELECT StandardResponseID FROM StandardResponses WHERE Subject=? AND DateCreated=? AND StdResponseCatID=?", kStandardResponsesMatchParams, 3, kStandardResponsesMatchColumns, 1},
@@ -601,8 +601,8 @@ const BackupSpec_t kStandardResponsesSpec = {
     {"SET IDENTITY_INSERT StandardResponses ON INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT StandardResponses OFF", kStandardResponsesInsertParams, 15, nullptr, 0},
     {"INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kStandardResponsesInsertKeyedParams, 15, nullptr, 0},
     {"UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,IsApproved=?,AgentID=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,Note=?,DateModified=?,ModifiedBy=?,UseKeywords=?,Keywords=? WHERE StandardResponseID=?", kStandardResponsesUpdateParams, 15, nullptr, 0}};
-int BackupStandardResponses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStandardResponsesSpec); }
-int RestoreStandardResponses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStandardResponsesSpec); }
+int BackupStandardResponses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStandardResponsesLayout); }
+int RestoreStandardResponses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStandardResponsesLayout); }
 
 // TicketBoxFooters
 const BackupField_t kTicketBoxFootersFields[] = {
@@ -617,7 +617,7 @@ const unsigned char kTicketBoxFootersMatchColumns[] = {0};
 const unsigned char kTicketBoxFootersInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxFootersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxFootersUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kTicketBoxFootersSpec = {
+const BackupLayout_t kTicketBoxFootersLayout = {
     24, &g_RecordCatalogue[15], kTicketBoxFootersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 FooterID,Description,IsDeleted,Footer FROM TicketBoxFooters WHERE FooterID>? ORDER BY FooterID", kTicketBoxFootersScanParams, 1, kTicketBoxFootersScanColumns, 4},
     {"SELECT FooterID FROM TicketBoxFooters WHERE Description=?", kTicketBoxFootersMatchParams, 1, kTicketBoxFootersMatchColumns, 1},
@@ -625,8 +625,8 @@ const BackupSpec_t kTicketBoxFootersSpec = {
     {"SET IDENTITY_INSERT TicketBoxFooters ON INSERT INTO TicketBoxFooters (FooterID,Description,Footer,IsDeleted) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxFooters OFF", kTicketBoxFootersInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketBoxFooters (FooterID,Description,Footer,IsDeleted) VALUES (?,?,?,?)", kTicketBoxFootersInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketBoxFooters SET Description=?,Footer=?,IsDeleted=? WHERE FooterID=?", kTicketBoxFootersUpdateParams, 4, nullptr, 0}};
-int BackupTicketBoxFooters(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxFootersSpec); }
-int RestoreTicketBoxFooters(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxFootersSpec); }
+int BackupTicketBoxFooters(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxFootersLayout); }
+int RestoreTicketBoxFooters(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxFootersLayout); }
 
 // TicketBoxHeaders
 const BackupField_t kTicketBoxHeadersFields[] = {
@@ -641,7 +641,7 @@ const unsigned char kTicketBoxHeadersMatchColumns[] = {0};
 const unsigned char kTicketBoxHeadersInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxHeadersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxHeadersUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kTicketBoxHeadersSpec = {
+const BackupLayout_t kTicketBoxHeadersLayout = {
     25, &g_RecordCatalogue[14], kTicketBoxHeadersFields, 3, 3, 3, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 HeaderID,Description,IsDeleted,Header FROM TicketBoxHeaders WHERE HeaderID>? ORDER BY HeaderID", kTicketBoxHeadersScanParams, 1, kTicketBoxHeadersScanColumns, 4},
     {"SELECT HeaderID FROM TicketBoxHeaders WHERE Description=?", kTicketBoxHeadersMatchParams, 1, kTicketBoxHeadersMatchColumns, 1},
@@ -649,8 +649,8 @@ const BackupSpec_t kTicketBoxHeadersSpec = {
     {"SET IDENTITY_INSERT TicketBoxHeaders ON INSERT INTO TicketBoxHeaders (HeaderID,Description,Header,IsDeleted) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxHeaders OFF", kTicketBoxHeadersInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketBoxHeaders (HeaderID,Description,Header,IsDeleted) VALUES (?,?,?,?)", kTicketBoxHeadersInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketBoxHeaders SET Description=?,Header=?,IsDeleted=? WHERE HeaderID=?", kTicketBoxHeadersUpdateParams, 4, nullptr, 0}};
-int BackupTicketBoxHeaders(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxHeadersSpec); }
-int RestoreTicketBoxHeaders(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxHeadersSpec); }
+int BackupTicketBoxHeaders(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxHeadersLayout); }
+int RestoreTicketBoxHeaders(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxHeadersLayout); }
 
 // TicketBoxes
 const BackupField_t kTicketBoxesFields[] = {
@@ -687,7 +687,7 @@ const unsigned char kTicketBoxesMatchColumns[] = {0};
 const unsigned char kTicketBoxesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25};
 const unsigned char kTicketBoxesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25};
 const unsigned char kTicketBoxesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,22,15,16,18,19,20,17,21,23,24,25,0};
-const BackupSpec_t kTicketBoxesSpec = {
+const BackupLayout_t kTicketBoxesLayout = {
     26, &g_RecordCatalogue[11], kTicketBoxesFields, 25, 25, 25, 0x00000000, BKF_MAP|BKF_OBJECTS, 0, -1,
     {"SELECT TOP 2000 TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat FROM TicketBoxes WHERE TicketBoxID>? ORDER BY TicketBoxID", kTicketBoxesScanParams, 1, kTicketBoxesScanColumns, 26},
     {"SELECT TicketBoxID FROM TicketBoxes WHERE Name=?", kTicketBoxesMatchParams, 1, kTicketBoxesMatchColumns, 1},
@@ -695,8 +695,8 @@ const BackupSpec_t kTicketBoxesSpec = {
     {"SET IDENTITY_INSERT TicketBoxes ON INSERT INTO TicketBoxes (TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketBoxes OFF", kTicketBoxesInsertParams, 26, nullptr, 0},
     {"INSERT INTO TicketBoxes (TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,OwnerID,FooterLocation,MessageDestinationID,UnreadMode,FromFormat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kTicketBoxesInsertKeyedParams, 26, nullptr, 0},
     {"UPDATE TicketBoxes SET Name=?,Description=?,AgeAlertingEnabled=?,AgeAlertingThresholdMins=?,ObjectID=?,MaxRecordsSize=?,RequireGetOldest=?,LowWaterMark=?,HighWaterMark=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyThreshHoldMins=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,DefaultEmailAddress=?,WaterMarkStatus=?,DefaultEmailAddressName=?,OwnerID=?,FooterLocation=?,MessageDestinationID=?,UnreadMode=?,FromFormat=? WHERE TicketBoxID=?", kTicketBoxesUpdateParams, 26, nullptr, 0}};
-int BackupTicketBoxes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxesSpec); }
-int RestoreTicketBoxes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxesSpec); }
+int BackupTicketBoxes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxesLayout); }
+int RestoreTicketBoxes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxesLayout); }
 
 // Tickets
 const BackupField_t kTicketsFields[] = {
@@ -728,7 +728,7 @@ const unsigned char kTicketsMatchColumns[] = {0};
 const unsigned char kTicketsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15};
 const unsigned char kTicketsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15};
 const unsigned char kTicketsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,18,19,20,17,15,0};
-const BackupSpec_t kTicketsSpec = {
+const BackupLayout_t kTicketsLayout = {
     27, &g_RecordCatalogue[0], kTicketsFields, 20, 20, 20, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime FROM Tickets WHERE TicketID>? ORDER BY TicketID", kTicketsScanParams, 1, kTicketsScanColumns, 21},
     {"SELECT TicketID FROM Tickets WHERE TicketID=?", kTicketsMatchParams, 1, kTicketsMatchColumns, 1},
@@ -736,8 +736,8 @@ const BackupSpec_t kTicketsSpec = {
     {"SET IDENTITY_INSERT Tickets ON INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Tickets OFF", kTicketsInsertParams, 21, nullptr, 0},
     {"INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedBy,UseTickler,TicklerDateToReopen,FolderID,TicketCategoryID,LockedTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kTicketsInsertKeyedParams, 21, nullptr, 0},
     {"UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,OwnerID=?,Subject=?,Contacts=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,OpenMins=?,AutoReplied=?,AgeAlerted=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,LockedBy=?,UseTickler=?,TicklerDateToReopen=?,FolderID=?,TicketCategoryID=?,LockedTime=? WHERE TicketID=?", kTicketsUpdateParams, 21, nullptr, 0}};
-int BackupTickets(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketsSpec); }
-int RestoreTickets(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketsSpec); }
+int BackupTickets(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketsLayout); }
+int RestoreTickets(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketsLayout); }
 
 // MessageDestinations
 const BackupField_t kMessageDestinationsFields[] = {
@@ -765,7 +765,7 @@ const unsigned char kMessageDestinationsMatchColumns[] = {0};
 const unsigned char kMessageDestinationsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kMessageDestinationsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16};
 const unsigned char kMessageDestinationsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,0};
-const BackupSpec_t kMessageDestinationsSpec = {
+const BackupLayout_t kMessageDestinationsLayout = {
     28, &g_RecordCatalogue[74], kMessageDestinationsFields, 16, 16, 16, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations WHERE MessageDestinationID>? ORDER BY MessageDestinationID", kMessageDestinationsScanParams, 1, kMessageDestinationsScanColumns, 17},
     {"SELECT MessageDestinationID FROM MessageDestinations WHERE ServerAddress=? AND SMTPPort=? AND AuthUser=?", kMessageDestinationsMatchParams, 3, kMessageDestinationsMatchColumns, 1},
@@ -773,8 +773,8 @@ const BackupSpec_t kMessageDestinationsSpec = {
     {"SET IDENTITY_INSERT MessageDestinations ON INSERT INTO MessageDestinations (MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT MessageDestinations OFF", kMessageDestinationsInsertParams, 17, nullptr, 0},
     {"INSERT INTO MessageDestinations (MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kMessageDestinationsInsertKeyedParams, 17, nullptr, 0},
     {"UPDATE MessageDestinations SET ServerAddress=?,UseSMTPAuth=?,AuthUser=?,AuthPass=?,SMTPPort=?,IsActive=?,ConnTimeoutSecs=?,MaxOutboundMsgSize=?,MaxSendRetryHours=?,LastProcessInterval=?,ProcessFreqMins=?,Description=?,ServerID=?,IsSSL=?,SSLMode=?,OfficeHours=? WHERE MessageDestinationID=?", kMessageDestinationsUpdateParams, 17, nullptr, 0}};
-int BackupMessageDestinations(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageDestinationsSpec); }
-int RestoreMessageDestinations(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageDestinationsSpec); }
+int BackupMessageDestinations(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageDestinationsLayout); }
+int RestoreMessageDestinations(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageDestinationsLayout); }
 
 // MessageSources
 const BackupField_t kMessageSourcesFields[] = {
@@ -804,7 +804,7 @@ const unsigned char kMessageSourcesMatchColumns[] = {0};
 const unsigned char kMessageSourcesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15};
 const unsigned char kMessageSourcesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15};
 const unsigned char kMessageSourcesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,16,17,18,15,0};
-const BackupSpec_t kMessageSourcesSpec = {
+const BackupLayout_t kMessageSourcesLayout = {
     29, &g_RecordCatalogue[71], kMessageSourcesFields, 18, 17, 17, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo FROM MessageSources WHERE MessageSourceID>? ORDER BY MessageSourceID", kMessageSourcesScanParams, 1, kMessageSourcesScanColumns, 19},
     {"SELECT MessageSourceID FROM MessageSources WHERE RemoteAddress=? AND RemotePort=? AND AuthUserName=?", kMessageSourcesMatchParams, 3, kMessageSourcesMatchColumns, 1},
@@ -812,8 +812,8 @@ const BackupSpec_t kMessageSourcesSpec = {
     {"SET IDENTITY_INSERT MessageSources ON INSERT INTO MessageSources (MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT MessageSources OFF", kMessageSourcesInsertParams, 19, nullptr, 0},
     {"INSERT INTO MessageSources (MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,ServerID,IsSSL,OfficeHours,UseReplyTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kMessageSourcesInsertKeyedParams, 19, nullptr, 0},
     {"UPDATE MessageSources SET RemoteAddress=?,RemotePort=?,AuthUserName=?,AuthPassword=?,IsAPOP=?,LeaveCopiesOnServer=?,IsActive=?,CheckFreqMins=?,MaxInboundMsgSize=?,ConnTimeoutSecs=?,LastChecked=?,MessageDestinationID=?,MessageSourceTypeID=?,Description=?,ServerID=?,IsSSL=?,OfficeHours=?,UseReplyTo=? WHERE MessageSourceID=?", kMessageSourcesUpdateParams, 19, nullptr, 0}};
-int BackupMessageSources(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageSourcesSpec); }
-int RestoreMessageSources(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageSourcesSpec); }
+int BackupMessageSources(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMessageSourcesLayout); }
+int RestoreMessageSources(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMessageSourcesLayout); }
 
 // RoutingRules
 const BackupField_t kRoutingRulesFields[] = {
@@ -862,7 +862,7 @@ const unsigned char kRoutingRulesMatchColumns[] = {0};
 const unsigned char kRoutingRulesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37};
 const unsigned char kRoutingRulesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37};
 const unsigned char kRoutingRulesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,13,19,20,21,22,23,24,25,26,27,29,12,14,15,16,17,18,28,30,31,32,33,34,35,36,37,0};
-const BackupSpec_t kRoutingRulesSpec = {
+const BackupLayout_t kRoutingRulesLayout = {
     30, &g_RecordCatalogue[59], kRoutingRulesFields, 37, 37, 37, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply FROM RoutingRules WHERE RoutingRuleID>? ORDER BY RoutingRuleID", kRoutingRulesScanParams, 1, kRoutingRulesScanColumns, 38},
     {"SELECT RoutingRuleID FROM RoutingRules WHERE RuleDescrip=? AND AssignToTicketBox=? AND MessageSourceTypeID=? AND OrderIndex=?", kRoutingRulesMatchParams, 4, kRoutingRulesMatchColumns, 1},
@@ -870,8 +870,8 @@ const BackupSpec_t kRoutingRulesSpec = {
     {"SET IDENTITY_INSERT RoutingRules ON INSERT INTO RoutingRules (RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT RoutingRules OFF", kRoutingRulesInsertParams, 38, nullptr, 0},
     {"INSERT INTO RoutingRules (RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToAgentEnable,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,AssignUniqueTicketID,AssignToTicketCategory,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,ConsiderAllOwned,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kRoutingRulesInsertKeyedParams, 38, nullptr, 0},
     {"UPDATE RoutingRules SET RuleDescrip=?,IsEnabled=?,OrderIndex=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,ForwardEnable=?,ForwardFromAgent=?,ForwardFromContact=?,AssignToTicketBox=?,AssignToAgentEnable=?,AssignToAgent=?,DeleteImmediatelyEnable=?,DeleteImmediately=?,HitCount=?,PriorityID=?,MessageSourceTypeID=?,AutoReplyFrom=?,AssignToAgentAlg=?,AssignToTicketBoxAlg=?,AssignUniqueTicketID=?,AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,MatchMethod=?,ForwardFromEmail=?,ForwardFromName=?,ForwardInTicket=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE RoutingRuleID=?", kRoutingRulesUpdateParams, 38, nullptr, 0}};
-int BackupRoutingRules(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kRoutingRulesSpec); }
-int RestoreRoutingRules(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kRoutingRulesSpec); }
+int BackupRoutingRules(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kRoutingRulesLayout); }
+int RestoreRoutingRules(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kRoutingRulesLayout); }
 
 // OutboundMessages
 const BackupField_t kOutboundMessagesFields[] = {
@@ -915,7 +915,7 @@ const unsigned char kOutboundMessagesMatchColumns[] = {0};
 const unsigned char kOutboundMessagesInsertParams[] = {0,1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32};
 const unsigned char kOutboundMessagesInsertKeyedParams[] = {0,1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32};
 const unsigned char kOutboundMessagesUpdateParams[] = {1,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,25,26,27,28,29,30,2,24,31,32,0};
-const BackupSpec_t kOutboundMessagesSpec = {
+const BackupLayout_t kOutboundMessagesLayout = {
     31, &g_RecordCatalogue[25], kOutboundMessagesFields, 32, 32, 26, 0x02000007, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo FROM OutboundMessages WHERE OutboundMessageID>? ORDER BY OutboundMessageID", kOutboundMessagesScanParams, 1, kOutboundMessagesScanColumns, 33},
     {"SELECT OutboundMessageID FROM OutboundMessages WHERE Subject=? AND TicketID=? AND EmailDateTime=?", kOutboundMessagesMatchParams, 3, kOutboundMessagesMatchColumns, 1},
@@ -923,8 +923,8 @@ const BackupSpec_t kOutboundMessagesSpec = {
     {"SET IDENTITY_INSERT OutboundMessages ON INSERT INTO OutboundMessages (OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT OutboundMessages OFF", kOutboundMessagesInsertParams, 33, nullptr, 0},
     {"INSERT INTO OutboundMessages (OutboundMessageID,TicketID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,TicketCategoryID,FooterLocation,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kOutboundMessagesInsertKeyedParams, 33, nullptr, 0},
     {"UPDATE OutboundMessages SET TicketID=?,EmailFrom=?,EmailPrimaryTo=?,EmailDateTime=?,Subject=?,MediaType=?,MediaSubType=?,DeletedBy=?,DeletedTime=?,IsDeleted=?,AgentID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,OutboundMessageTypeID=?,OutboundMessageStateID=?,Body=?,EmailTo=?,EmailCc=?,EmailBcc=?,EmailReplyTo=?,TicketBoxHeaderID=?,TicketBoxFooterID=?,PriorityID=?,ArchiveID=?,SignatureID=?,OriginalTicketBoxID=?,DraftCloseTicket=?,DraftRouteToMe=?,TicketCategoryID=?,FooterLocation=?,ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?", kOutboundMessagesUpdateParams, 33, nullptr, 0}};
-int BackupOutboundMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessagesSpec); }
-int RestoreOutboundMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessagesSpec); }
+int BackupOutboundMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessagesLayout); }
+int RestoreOutboundMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessagesLayout); }
 
 // InboundMessages
 const BackupField_t kInboundMessagesFields[] = {
@@ -967,7 +967,7 @@ const unsigned char kInboundMessagesMatchColumns[] = {0};
 const unsigned char kInboundMessagesInsertParams[] = {0,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31};
 const unsigned char kInboundMessagesInsertKeyedParams[] = {0,1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31};
 const unsigned char kInboundMessagesUpdateParams[] = {1,2,3,4,5,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,6,27,28,29,30,31,0};
-const BackupSpec_t kInboundMessagesSpec = {
+const BackupLayout_t kInboundMessagesLayout = {
     32, &g_RecordCatalogue[22], kInboundMessagesFields, 31, 31, 31, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo FROM InboundMessages WHERE InboundMessageID>? ORDER BY InboundMessageID", kInboundMessagesScanParams, 1, kInboundMessagesScanColumns, 32},
     {"SELECT InboundMessageID FROM InboundMessages WHERE Subject=? AND TicketID=? AND DateReceived=?", kInboundMessagesMatchParams, 3, kInboundMessagesMatchColumns, 1},
@@ -975,8 +975,8 @@ const BackupSpec_t kInboundMessagesSpec = {
     {"SET IDENTITY_INSERT InboundMessages ON INSERT INTO InboundMessages (InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT InboundMessages OFF", kInboundMessagesInsertParams, 32, nullptr, 0},
     {"INSERT INTO InboundMessages (InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID,DateReceived,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kInboundMessagesInsertKeyedParams, 32, nullptr, 0},
     {"UPDATE InboundMessages SET TicketID=?,EmailFrom=?,EmailFromName=?,EmailPrimaryTo=?,EmailDateTime=?,Subject=?,MediaType=?,MediaSubType=?,IsDeleted=?,DeletedBy=?,DeletedTime=?,RoutingRuleID=?,MessageSourceID=?,VirusScanStateID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,VirusName=?,Body=?,PopHeaders=?,EmailTo=?,EmailCc=?,EmailReplyTo=?,ContactID=?,PriorityID=?,ArchiveID=?,DateReceived=?,OriginalTicketBoxID=?,OriginalOwnerID=?,OriginalTicketCategoryID=?,ReadReceipt=?,ReadReceiptTo=? WHERE InboundMessageID=?", kInboundMessagesUpdateParams, 32, nullptr, 0}};
-int BackupInboundMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessagesSpec); }
-int RestoreInboundMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessagesSpec); }
+int BackupInboundMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessagesLayout); }
+int RestoreInboundMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessagesLayout); }
 
 // ContactNotes
 const BackupField_t kContactNotesFields[] = {
@@ -997,7 +997,7 @@ const unsigned char kContactNotesMatchColumns[] = {0};
 const unsigned char kContactNotesInsertParams[] = {0,2,3,4,5,6,7,8,9,10};
 const unsigned char kContactNotesInsertKeyedParams[] = {0,2,3,4,5,6,7,8,9,10};
 const unsigned char kContactNotesUpdateParams[] = {2,3,4,5,6,7,8,9,10,0};
-const BackupSpec_t kContactNotesSpec = {
+const BackupLayout_t kContactNotesLayout = {
     33, &g_RecordCatalogue[55], kContactNotesFields, 9, 8, 8, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ContactNoteID,ContactID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject,Note FROM ContactNotes WHERE ContactNoteID>? ORDER BY ContactNoteID", kContactNotesScanParams, 1, kContactNotesScanColumns, 10},
     {"SELECT ContactNoteID FROM ContactNotes WHERE ContactID=? AND AgentID=? AND DateCreated=?", kContactNotesMatchParams, 3, kContactNotesMatchColumns, 1},
@@ -1005,8 +1005,8 @@ const BackupSpec_t kContactNotesSpec = {
     {"SET IDENTITY_INSERT ContactNotes ON INSERT INTO ContactNotes (ContactNoteID,ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ContactNotes OFF", kContactNotesInsertParams, 10, nullptr, 0},
     {"INSERT INTO ContactNotes (ContactNoteID,ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?,?)", kContactNotesInsertKeyedParams, 10, nullptr, 0},
     {"UPDATE ContactNotes SET ContactID=?,AgentID=?,DateCreated=?,Note=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,Subject=? WHERE ContactNoteID=?", kContactNotesUpdateParams, 10, nullptr, 0}};
-int BackupContactNotes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kContactNotesSpec); }
-int RestoreContactNotes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kContactNotesSpec); }
+int BackupContactNotes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kContactNotesLayout); }
+int RestoreContactNotes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kContactNotesLayout); }
 
 // AccessControl
 const BackupField_t kAccessControlFields[] = {
@@ -1022,7 +1022,7 @@ const unsigned char kAccessControlMatchColumns[] = {0};
 const unsigned char kAccessControlInsertParams[] = {0,3,1,2,4};
 const unsigned char kAccessControlInsertKeyedParams[] = {0,3,1,2,4};
 const unsigned char kAccessControlUpdateParams[] = {3,1,2,4,0};
-const BackupSpec_t kAccessControlSpec = {
+const BackupLayout_t kAccessControlLayout = {
     34, &g_RecordCatalogue[47], kAccessControlFields, 4, 4, 4, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AccessControlID,AccessLevel,AgentID,GroupID,ObjectID FROM AccessControl WHERE AccessControlID>? ORDER BY AccessControlID", kAccessControlScanParams, 1, kAccessControlScanColumns, 5},
     {"SELECT AccessControlID FROM AccessControl WHERE AgentID=? AND GroupID=? AND ObjectID=?", kAccessControlMatchParams, 3, kAccessControlMatchColumns, 1},
@@ -1030,8 +1030,8 @@ const BackupSpec_t kAccessControlSpec = {
     {"SET IDENTITY_INSERT AccessControl ON INSERT INTO AccessControl (AccessControlID,AccessLevel,AgentID,GroupID,ObjectID) VALUES (?,?,?,?,?) SET IDENTITY_INSERT AccessControl OFF", kAccessControlInsertParams, 5, nullptr, 0},
     {"INSERT INTO AccessControl (AccessControlID,AccessLevel,AgentID,GroupID,ObjectID) VALUES (?,?,?,?,?)", kAccessControlInsertKeyedParams, 5, nullptr, 0},
     {"UPDATE AccessControl SET AccessLevel=?,AgentID=?,GroupID=?,ObjectID=? WHERE AccessControlID=?", kAccessControlUpdateParams, 5, nullptr, 0}};
-int BackupAccessControl(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAccessControlSpec); }
-int RestoreAccessControl(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAccessControlSpec); }
+int BackupAccessControl(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAccessControlLayout); }
+int RestoreAccessControl(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAccessControlLayout); }
 
 // AgentGroupings
 const BackupField_t kAgentGroupingsFields[] = {
@@ -1045,7 +1045,7 @@ const unsigned char kAgentGroupingsMatchColumns[] = {0};
 const unsigned char kAgentGroupingsInsertParams[] = {0,1,2};
 const unsigned char kAgentGroupingsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentGroupingsUpdateParams[] = {1,2,0};
-const BackupSpec_t kAgentGroupingsSpec = {
+const BackupLayout_t kAgentGroupingsLayout = {
     35, &g_RecordCatalogue[46], kAgentGroupingsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentGroupingID,AgentID,GroupID FROM AgentGroupings WHERE AgentGroupingID>? ORDER BY AgentGroupingID", kAgentGroupingsScanParams, 1, kAgentGroupingsScanColumns, 3},
     {"SELECT AgentGroupingID FROM AgentGroupings WHERE AgentID=? AND GroupID=?", kAgentGroupingsMatchParams, 2, kAgentGroupingsMatchColumns, 1},
@@ -1053,8 +1053,8 @@ const BackupSpec_t kAgentGroupingsSpec = {
     {"SET IDENTITY_INSERT AgentGroupings ON INSERT INTO AgentGroupings (AgentGroupingID,AgentID,GroupID) VALUES (?,?,?) SET IDENTITY_INSERT AgentGroupings OFF", kAgentGroupingsInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgentGroupings (AgentGroupingID,AgentID,GroupID) VALUES (?,?,?)", kAgentGroupingsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgentGroupings SET AgentID=?,GroupID=? WHERE AgentGroupingID=?", kAgentGroupingsUpdateParams, 3, nullptr, 0}};
-int BackupAgentGroupings(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentGroupingsSpec); }
-int RestoreAgentGroupings(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentGroupingsSpec); }
+int BackupAgentGroupings(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentGroupingsLayout); }
+int RestoreAgentGroupings(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentGroupingsLayout); }
 
 // AlertMsgs
 const BackupField_t kAlertMsgsFields[] = {
@@ -1073,7 +1073,7 @@ const unsigned char kAlertMsgsMatchColumns[] = {0};
 const unsigned char kAlertMsgsInsertParams[] = {0,1,3,4,6,7,2,5};
 const unsigned char kAlertMsgsInsertKeyedParams[] = {0,1,3,4,6,7,2,5};
 const unsigned char kAlertMsgsUpdateParams[] = {1,3,4,6,7,2,5,0};
-const BackupSpec_t kAlertMsgsSpec = {
+const BackupLayout_t kAlertMsgsLayout = {
     36, &g_RecordCatalogue[84], kAlertMsgsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,TicketID,Subject,Body FROM AlertMsgs WHERE AlertMsgID>? ORDER BY AlertMsgID", kAlertMsgsScanParams, 1, kAlertMsgsScanColumns, 8},
     {"SELECT AlertMsgID FROM AlertMsgs WHERE AgentID=? AND AlertEventID=? AND DateCreated=? AND TicketID=? AND Subject=?", kAlertMsgsMatchParams, 5, kAlertMsgsMatchColumns, 1},
@@ -1081,8 +1081,8 @@ const BackupSpec_t kAlertMsgsSpec = {
     {"SET IDENTITY_INSERT AlertMsgs ON INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,Body,TicketID,Subject) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AlertMsgs OFF", kAlertMsgsInsertParams, 8, nullptr, 0},
     {"INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,AgentID,Viewed,DateCreated,Body,TicketID,Subject) VALUES (?,?,?,?,?,?,?,?)", kAlertMsgsInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE AlertMsgs SET AlertEventID=?,AgentID=?,Viewed=?,DateCreated=?,Body=?,TicketID=?,Subject=? WHERE AlertMsgID=?", kAlertMsgsUpdateParams, 8, nullptr, 0}};
-int BackupAlertMsgs(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertMsgsSpec); }
-int RestoreAlertMsgs(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertMsgsSpec); }
+int BackupAlertMsgs(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertMsgsLayout); }
+int RestoreAlertMsgs(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertMsgsLayout); }
 
 // Alerts
 const BackupField_t kAlertsFields[] = {
@@ -1101,7 +1101,7 @@ const unsigned char kAlertsMatchColumns[] = {0};
 const unsigned char kAlertsInsertParams[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7};
 const unsigned char kAlertsUpdateParams[] = {1,2,3,4,5,6,7,0};
-const BackupSpec_t kAlertsSpec = {
+const BackupLayout_t kAlertsLayout = {
     37, &g_RecordCatalogue[81], kAlertsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress FROM Alerts WHERE AlertID>? ORDER BY AlertID", kAlertsScanParams, 1, kAlertsScanColumns, 8},
     {"SELECT AlertID FROM Alerts WHERE AlertEventID=? AND AlertMethodID=? AND AgentID=? AND GroupID=? AND TicketBoxID=?", kAlertsMatchParams, 5, kAlertsMatchColumns, 1},
@@ -1109,8 +1109,8 @@ const BackupSpec_t kAlertsSpec = {
     {"SET IDENTITY_INSERT Alerts ON INSERT INTO Alerts (AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Alerts OFF", kAlertsInsertParams, 8, nullptr, 0},
     {"INSERT INTO Alerts (AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?,?)", kAlertsInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE Alerts SET AlertEventID=?,AlertMethodID=?,AgentID=?,GroupID=?,TicketBoxID=?,EmailAddress=?,FromEmailAddress=? WHERE AlertID=?", kAlertsUpdateParams, 8, nullptr, 0}};
-int BackupAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertsSpec); }
-int RestoreAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertsSpec); }
+int BackupAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAlertsLayout); }
+int RestoreAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAlertsLayout); }
 
 // ForwardCCAddresses
 const BackupField_t kForwardCCAddressesFields[] = {
@@ -1124,7 +1124,7 @@ const unsigned char kForwardCCAddressesMatchColumns[] = {0};
 const unsigned char kForwardCCAddressesInsertParams[] = {0,2,1};
 const unsigned char kForwardCCAddressesInsertKeyedParams[] = {0,2,1};
 const unsigned char kForwardCCAddressesUpdateParams[] = {2,1,0};
-const BackupSpec_t kForwardCCAddressesSpec = {
+const BackupLayout_t kForwardCCAddressesLayout = {
     38, &g_RecordCatalogue[68], kForwardCCAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AddressID,RoutingRuleID,EmailAddress FROM ForwardCCAddresses WHERE AddressID>? ORDER BY AddressID", kForwardCCAddressesScanParams, 1, kForwardCCAddressesScanColumns, 3},
     {"SELECT AddressID FROM ForwardCCAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kForwardCCAddressesMatchParams, 2, kForwardCCAddressesMatchColumns, 1},
@@ -1132,8 +1132,8 @@ const BackupSpec_t kForwardCCAddressesSpec = {
     {"SET IDENTITY_INSERT ForwardCCAddresses ON INSERT INTO ForwardCCAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?) SET IDENTITY_INSERT ForwardCCAddresses OFF", kForwardCCAddressesInsertParams, 3, nullptr, 0},
     {"INSERT INTO ForwardCCAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?)", kForwardCCAddressesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE ForwardCCAddresses SET RoutingRuleID=?,EmailAddress=? WHERE AddressID=?", kForwardCCAddressesUpdateParams, 3, nullptr, 0}};
-int BackupForwardCCAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kForwardCCAddressesSpec); }
-int RestoreForwardCCAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kForwardCCAddressesSpec); }
+int BackupForwardCCAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kForwardCCAddressesLayout); }
+int RestoreForwardCCAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kForwardCCAddressesLayout); }
 
 // ForwardToAddresses
 const BackupField_t kForwardToAddressesFields[] = {
@@ -1147,7 +1147,7 @@ const unsigned char kForwardToAddressesMatchColumns[] = {0};
 const unsigned char kForwardToAddressesInsertParams[] = {0,2,1};
 const unsigned char kForwardToAddressesInsertKeyedParams[] = {0,2,1};
 const unsigned char kForwardToAddressesUpdateParams[] = {2,1,0};
-const BackupSpec_t kForwardToAddressesSpec = {
+const BackupLayout_t kForwardToAddressesLayout = {
     39, &g_RecordCatalogue[67], kForwardToAddressesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AddressID,RoutingRuleID,EmailAddress FROM ForwardToAddresses WHERE AddressID>? ORDER BY AddressID", kForwardToAddressesScanParams, 1, kForwardToAddressesScanColumns, 3},
     {"SELECT AddressID FROM ForwardToAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kForwardToAddressesMatchParams, 2, kForwardToAddressesMatchColumns, 1},
@@ -1155,8 +1155,8 @@ const BackupSpec_t kForwardToAddressesSpec = {
     {"SET IDENTITY_INSERT ForwardToAddresses ON INSERT INTO ForwardToAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?) SET IDENTITY_INSERT ForwardToAddresses OFF", kForwardToAddressesInsertParams, 3, nullptr, 0},
     {"INSERT INTO ForwardToAddresses (AddressID,RoutingRuleID,EmailAddress) VALUES (?,?,?)", kForwardToAddressesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE ForwardToAddresses SET RoutingRuleID=?,EmailAddress=? WHERE AddressID=?", kForwardToAddressesUpdateParams, 3, nullptr, 0}};
-int BackupForwardToAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kForwardToAddressesSpec); }
-int RestoreForwardToAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kForwardToAddressesSpec); }
+int BackupForwardToAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kForwardToAddressesLayout); }
+int RestoreForwardToAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kForwardToAddressesLayout); }
 
 // MatchFromAddresses
 const BackupField_t kMatchFromAddressesFields[] = {
@@ -1169,7 +1169,7 @@ const unsigned char kMatchFromAddressesMatchParams[] = {2,1};
 const unsigned char kMatchFromAddressesMatchColumns[] = {0};
 const unsigned char kMatchFromAddressesInsertParams[] = {2,1};
 const unsigned char kMatchFromAddressesUpdateParams[] = {2,1,0};
-const BackupSpec_t kMatchFromAddressesSpec = {
+const BackupLayout_t kMatchFromAddressesLayout = {
     40, &g_RecordCatalogue[61], kMatchFromAddressesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,RoutingRuleID,EmailAddress FROM MatchFromAddresses WHERE MatchID>? ORDER BY MatchID", kMatchFromAddressesScanParams, 1, kMatchFromAddressesScanColumns, 3},
     {"SELECT MatchID FROM MatchFromAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kMatchFromAddressesMatchParams, 2, kMatchFromAddressesMatchColumns, 1},
@@ -1177,8 +1177,8 @@ const BackupSpec_t kMatchFromAddressesSpec = {
     {"INSERT INTO MatchFromAddresses (RoutingRuleID,EmailAddress) VALUES (?,?)", kMatchFromAddressesInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchFromAddresses SET RoutingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchFromAddressesUpdateParams, 3, nullptr, 0}};
-int BackupMatchFromAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchFromAddressesSpec); }
-int RestoreMatchFromAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchFromAddressesSpec); }
+int BackupMatchFromAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchFromAddressesLayout); }
+int RestoreMatchFromAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchFromAddressesLayout); }
 
 // MatchText
 const BackupField_t kMatchTextFields[] = {
@@ -1193,7 +1193,7 @@ const unsigned char kMatchTextMatchParams[] = {2,4,1};
 const unsigned char kMatchTextMatchColumns[] = {0};
 const unsigned char kMatchTextInsertParams[] = {3,2,4,1};
 const unsigned char kMatchTextUpdateParams[] = {3,2,4,1,0};
-const BackupSpec_t kMatchTextSpec = {
+const BackupLayout_t kMatchTextLayout = {
     41, &g_RecordCatalogue[65], kMatchTextFields, 4, 4, 4, 0x00000000, BKF_LIKE|BKF_QUIET|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,RoutingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchText WHERE MatchID>? ORDER BY MatchID", kMatchTextScanParams, 1, kMatchTextScanColumns, 5},
     {"SELECT MatchID FROM MatchText WHERE MatchLocation=? AND IsRegEx=? AND MatchText LIKE ?", kMatchTextMatchParams, 3, kMatchTextMatchColumns, 1},
@@ -1201,8 +1201,8 @@ const BackupSpec_t kMatchTextSpec = {
     {"INSERT INTO MatchText (RoutingRuleID,MatchLocation,IsRegEx,MatchText) VALUES (?,?,?,?)", kMatchTextInsertParams, 4, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchText SET RoutingRuleID=?,MatchLocation=?,IsRegEx=?,MatchText=? WHERE MatchID=?", kMatchTextUpdateParams, 5, nullptr, 0}};
-int BackupMatchText(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchTextSpec); }
-int RestoreMatchText(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchTextSpec); }
+int BackupMatchText(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchTextLayout); }
+int RestoreMatchText(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchTextLayout); }
 
 // MatchToAddresses
 const BackupField_t kMatchToAddressesFields[] = {
@@ -1215,7 +1215,7 @@ const unsigned char kMatchToAddressesMatchParams[] = {2,1};
 const unsigned char kMatchToAddressesMatchColumns[] = {0};
 const unsigned char kMatchToAddressesInsertParams[] = {2,1};
 const unsigned char kMatchToAddressesUpdateParams[] = {2,1,0};
-const BackupSpec_t kMatchToAddressesSpec = {
+const BackupLayout_t kMatchToAddressesLayout = {
     42, &g_RecordCatalogue[63], kMatchToAddressesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,RoutingRuleID,EmailAddress FROM MatchToAddresses WHERE MatchID>? ORDER BY MatchID", kMatchToAddressesScanParams, 1, kMatchToAddressesScanColumns, 3},
     {"SELECT MatchID FROM MatchToAddresses WHERE RoutingRuleID=? AND EmailAddress=?", kMatchToAddressesMatchParams, 2, kMatchToAddressesMatchColumns, 1},
@@ -1223,8 +1223,8 @@ const BackupSpec_t kMatchToAddressesSpec = {
     {"INSERT INTO MatchToAddresses (RoutingRuleID,EmailAddress) VALUES (?,?)", kMatchToAddressesInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchToAddresses SET RoutingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchToAddressesUpdateParams, 3, nullptr, 0}};
-int BackupMatchToAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchToAddressesSpec); }
-int RestoreMatchToAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchToAddressesSpec); }
+int BackupMatchToAddresses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchToAddressesLayout); }
+int RestoreMatchToAddresses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchToAddressesLayout); }
 
 // IPRanges
 const BackupField_t kIPRangesFields[] = {
@@ -1240,7 +1240,7 @@ const unsigned char kIPRangesMatchColumns[] = {0};
 const unsigned char kIPRangesInsertParams[] = {0,1,2,3,4};
 const unsigned char kIPRangesInsertKeyedParams[] = {0,1,2,3,4};
 const unsigned char kIPRangesUpdateParams[] = {1,2,3,4,0};
-const BackupSpec_t kIPRangesSpec = {
+const BackupLayout_t kIPRangesLayout = {
     43, &g_RecordCatalogue[50], kIPRangesFields, 4, 4, 4, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges WHERE IPRangeID>? ORDER BY IPRangeID", kIPRangesScanParams, 1, kIPRangesScanColumns, 5},
     {"SELECT IPRangeID FROM IPRanges WHERE AgentID=? AND GroupID=? AND LowerRange=? AND UpperRange=?", kIPRangesMatchParams, 4, kIPRangesMatchColumns, 1},
@@ -1248,8 +1248,8 @@ const BackupSpec_t kIPRangesSpec = {
     {"SET IDENTITY_INSERT IPRanges ON INSERT INTO IPRanges (IPRangeID,AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?,?) SET IDENTITY_INSERT IPRanges OFF", kIPRangesInsertParams, 5, nullptr, 0},
     {"INSERT INTO IPRanges (IPRangeID,AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?,?)", kIPRangesInsertKeyedParams, 5, nullptr, 0},
     {"UPDATE IPRanges SET AgentID=?,GroupID=?,LowerRange=?,UpperRange=? WHERE IPRangeID=?", kIPRangesUpdateParams, 5, nullptr, 0}};
-int BackupIPRanges(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kIPRangesSpec); }
-int RestoreIPRanges(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kIPRangesSpec); }
+int BackupIPRanges(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kIPRangesLayout); }
+int RestoreIPRanges(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kIPRangesLayout); }
 
 // InboundMessageAttachments
 const BackupField_t kInboundMessageAttachmentsFields[] = {
@@ -1262,7 +1262,7 @@ const unsigned char kInboundMessageAttachmentsMatchParams[] = {2,1};
 const unsigned char kInboundMessageAttachmentsMatchColumns[] = {0};
 const unsigned char kInboundMessageAttachmentsInsertParams[] = {2,1};
 const unsigned char kInboundMessageAttachmentsUpdateParams[] = {2,1,0};
-const BackupSpec_t kInboundMessageAttachmentsSpec = {
+const BackupLayout_t kInboundMessageAttachmentsLayout = {
     44, &g_RecordCatalogue[33], kInboundMessageAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 InboundMessageAttachmentID,InboundMessageID,AttachmentID FROM InboundMessageAttachments WHERE InboundMessageAttachmentID>? ORDER BY InboundMessageAttachmentID", kInboundMessageAttachmentsScanParams, 1, kInboundMessageAttachmentsScanColumns, 3},
     {"SELECT InboundMessageAttachmentID FROM InboundMessageAttachments WHERE InboundMessageID=? AND AttachmentID=?", kInboundMessageAttachmentsMatchParams, 2, kInboundMessageAttachmentsMatchColumns, 1},
@@ -1270,8 +1270,8 @@ const BackupSpec_t kInboundMessageAttachmentsSpec = {
     {"INSERT INTO InboundMessageAttachments (InboundMessageID,AttachmentID) VALUES (?,?)", kInboundMessageAttachmentsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE InboundMessageAttachments SET InboundMessageID=?,AttachmentID=? WHERE InboundMessageAttachmentID=?", kInboundMessageAttachmentsUpdateParams, 3, nullptr, 0}};
-int BackupInboundMessageAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageAttachmentsSpec); }
-int RestoreInboundMessageAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageAttachmentsSpec); }
+int BackupInboundMessageAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageAttachmentsLayout); }
+int RestoreInboundMessageAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageAttachmentsLayout); }
 
 // InboundMessageQueue
 const BackupField_t kInboundMessageQueueFields[] = {
@@ -1283,7 +1283,7 @@ const unsigned char kInboundMessageQueueMatchParams[] = {1};
 const unsigned char kInboundMessageQueueMatchColumns[] = {0};
 const unsigned char kInboundMessageQueueInsertParams[] = {1};
 const unsigned char kInboundMessageQueueUpdateParams[] = {1,0};
-const BackupSpec_t kInboundMessageQueueSpec = {
+const BackupLayout_t kInboundMessageQueueLayout = {
     45, &g_RecordCatalogue[23], kInboundMessageQueueFields, 1, 1, 1, 0x00000000, BKF_QUIET_INSERT|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 InboundMessageQueueID,InboundMessageID FROM InboundMessageQueue WHERE InboundMessageQueueID>? ORDER BY InboundMessageQueueID", kInboundMessageQueueScanParams, 1, kInboundMessageQueueScanColumns, 2},
     {"SELECT InboundMessageQueueID FROM InboundMessageQueue WHERE InboundMessageID=?", kInboundMessageQueueMatchParams, 1, kInboundMessageQueueMatchColumns, 1},
@@ -1291,8 +1291,8 @@ const BackupSpec_t kInboundMessageQueueSpec = {
     {"INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?)", kInboundMessageQueueInsertParams, 1, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE InboundMessageQueue SET InboundMessageID=? WHERE InboundMessageQueueID=?", kInboundMessageQueueUpdateParams, 2, nullptr, 0}};
-int BackupInboundMessageQueue(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageQueueSpec); }
-int RestoreInboundMessageQueue(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageQueueSpec); }
+int BackupInboundMessageQueue(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageQueueLayout); }
+int RestoreInboundMessageQueue(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageQueueLayout); }
 
 // OutboundMessageAttachments
 const BackupField_t kOutboundMessageAttachmentsFields[] = {
@@ -1305,7 +1305,7 @@ const unsigned char kOutboundMessageAttachmentsMatchParams[] = {2,1};
 const unsigned char kOutboundMessageAttachmentsMatchColumns[] = {0};
 const unsigned char kOutboundMessageAttachmentsInsertParams[] = {2,1};
 const unsigned char kOutboundMessageAttachmentsUpdateParams[] = {2,1,0};
-const BackupSpec_t kOutboundMessageAttachmentsSpec = {
+const BackupLayout_t kOutboundMessageAttachmentsLayout = {
     46, &g_RecordCatalogue[34], kOutboundMessageAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 OutboundMessageAttachmentID,OutboundMessageID,AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageAttachmentID>? ORDER BY OutboundMessageAttachmentID", kOutboundMessageAttachmentsScanParams, 1, kOutboundMessageAttachmentsScanColumns, 3},
     {"SELECT OutboundMessageAttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND AttachmentID=?", kOutboundMessageAttachmentsMatchParams, 2, kOutboundMessageAttachmentsMatchColumns, 1},
@@ -1313,8 +1313,8 @@ const BackupSpec_t kOutboundMessageAttachmentsSpec = {
     {"INSERT INTO OutboundMessageAttachments (OutboundMessageID,AttachmentID) VALUES (?,?)", kOutboundMessageAttachmentsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE OutboundMessageAttachments SET OutboundMessageID=?,AttachmentID=? WHERE OutboundMessageAttachmentID=?", kOutboundMessageAttachmentsUpdateParams, 3, nullptr, 0}};
-int BackupOutboundMessageAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageAttachmentsSpec); }
-int RestoreOutboundMessageAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageAttachmentsSpec); }
+int BackupOutboundMessageAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageAttachmentsLayout); }
+int RestoreOutboundMessageAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageAttachmentsLayout); }
 
 // OutboundMessageContacts
 const BackupField_t kOutboundMessageContactsFields[] = {
@@ -1327,7 +1327,7 @@ const unsigned char kOutboundMessageContactsMatchParams[] = {1,2};
 const unsigned char kOutboundMessageContactsMatchColumns[] = {0};
 const unsigned char kOutboundMessageContactsInsertParams[] = {2,1};
 const unsigned char kOutboundMessageContactsUpdateParams[] = {2,1,0};
-const BackupSpec_t kOutboundMessageContactsSpec = {
+const BackupLayout_t kOutboundMessageContactsLayout = {
     47, &g_RecordCatalogue[29], kOutboundMessageContactsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 OutboundMessageContactID,ContactID,OutboundMessageID FROM OutboundMessageContacts WHERE OutboundMessageContactID>? ORDER BY OutboundMessageContactID", kOutboundMessageContactsScanParams, 1, kOutboundMessageContactsScanColumns, 3},
     {"SELECT OutboundMessageContactID FROM OutboundMessageContacts WHERE OutboundMessageID=? AND ContactID=?", kOutboundMessageContactsMatchParams, 2, kOutboundMessageContactsMatchColumns, 1},
@@ -1335,8 +1335,8 @@ const BackupSpec_t kOutboundMessageContactsSpec = {
     {"INSERT INTO OutboundMessageContacts (ContactID,OutboundMessageID) VALUES (?,?)", kOutboundMessageContactsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE OutboundMessageContacts SET ContactID=?,OutboundMessageID=? WHERE OutboundMessageContactID=?", kOutboundMessageContactsUpdateParams, 3, nullptr, 0}};
-int BackupOutboundMessageContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageContactsSpec); }
-int RestoreOutboundMessageContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageContactsSpec); }
+int BackupOutboundMessageContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageContactsLayout); }
+int RestoreOutboundMessageContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageContactsLayout); }
 
 // OutboundMessageQueue
 const BackupField_t kOutboundMessageQueueFields[] = {
@@ -1353,7 +1353,7 @@ const unsigned char kOutboundMessageQueueMatchParams[] = {1};
 const unsigned char kOutboundMessageQueueMatchColumns[] = {0};
 const unsigned char kOutboundMessageQueueInsertParams[] = {1,2,3,4,5,6};
 const unsigned char kOutboundMessageQueueUpdateParams[] = {1,2,3,4,5,6,0};
-const BackupSpec_t kOutboundMessageQueueSpec = {
+const BackupLayout_t kOutboundMessageQueueLayout = {
     48, &g_RecordCatalogue[26], kOutboundMessageQueueFields, 6, 6, 6, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 OutBoundMessageQueueID,OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery FROM OutboundMessageQueue WHERE OutBoundMessageQueueID>? ORDER BY OutBoundMessageQueueID", kOutboundMessageQueueScanParams, 1, kOutboundMessageQueueScanColumns, 7},
     {"SELECT OutBoundMessageQueueID FROM OutboundMessageQueue WHERE OutboundMessageID=?", kOutboundMessageQueueMatchParams, 1, kOutboundMessageQueueMatchColumns, 1},
@@ -1361,8 +1361,8 @@ const BackupSpec_t kOutboundMessageQueueSpec = {
     {"INSERT INTO OutboundMessageQueue (OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery) VALUES (?,?,?,?,?,?)", kOutboundMessageQueueInsertParams, 6, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE OutboundMessageQueue SET OutboundMessageID=?,MessageDestinationID=?,SpoolFileGenerated=?,IsApproved=?,DateSpooled=?,LastAttemptedDelivery=? WHERE OutBoundMessageQueueID=?", kOutboundMessageQueueUpdateParams, 7, nullptr, 0}};
-int BackupOutboundMessageQueue(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageQueueSpec); }
-int RestoreOutboundMessageQueue(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageQueueSpec); }
+int BackupOutboundMessageQueue(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOutboundMessageQueueLayout); }
+int RestoreOutboundMessageQueue(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOutboundMessageQueueLayout); }
 
 // StandardResponseUsage
 const BackupField_t kStandardResponseUsageFields[] = {
@@ -1376,7 +1376,7 @@ const unsigned char kStandardResponseUsageMatchParams[] = {2,1,3};
 const unsigned char kStandardResponseUsageMatchColumns[] = {0};
 const unsigned char kStandardResponseUsageInsertParams[] = {1,2,3};
 const unsigned char kStandardResponseUsageUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kStandardResponseUsageSpec = {
+const BackupLayout_t kStandardResponseUsageLayout = {
     49, &g_RecordCatalogue[40], kStandardResponseUsageFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 StdResponseUsageID,StandardResponseID,AgentID,DateUsed FROM StandardResponseUsage WHERE StdResponseUsageID>? ORDER BY StdResponseUsageID", kStandardResponseUsageScanParams, 1, kStandardResponseUsageScanColumns, 4},
     {"SELECT StdResponseUsageID FROM StandardResponseUsage WHERE AgentID=? AND StandardResponseID=? AND DateUsed=?", kStandardResponseUsageMatchParams, 3, kStandardResponseUsageMatchColumns, 1},
@@ -1384,8 +1384,8 @@ const BackupSpec_t kStandardResponseUsageSpec = {
     {"INSERT INTO StandardResponseUsage (StandardResponseID,AgentID,DateUsed) VALUES (?,?,?)", kStandardResponseUsageInsertParams, 3, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE StandardResponseUsage SET StandardResponseID=?,AgentID=?,DateUsed=? WHERE StdResponseUsageID=?", kStandardResponseUsageUpdateParams, 4, nullptr, 0}};
-int BackupStandardResponseUsage(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStandardResponseUsageSpec); }
-int RestoreStandardResponseUsage(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStandardResponseUsageSpec); }
+int BackupStandardResponseUsage(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStandardResponseUsageLayout); }
+int RestoreStandardResponseUsage(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStandardResponseUsageLayout); }
 
 // StdResponseAttachments
 const BackupField_t kStdResponseAttachmentsFields[] = {
@@ -1398,7 +1398,7 @@ const unsigned char kStdResponseAttachmentsMatchParams[] = {1,2};
 const unsigned char kStdResponseAttachmentsMatchColumns[] = {0};
 const unsigned char kStdResponseAttachmentsInsertParams[] = {1,2};
 const unsigned char kStdResponseAttachmentsUpdateParams[] = {1,2,0};
-const BackupSpec_t kStdResponseAttachmentsSpec = {
+const BackupLayout_t kStdResponseAttachmentsLayout = {
     50, &g_RecordCatalogue[36], kStdResponseAttachmentsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 StdResponseAttachID,StandardResponseID,AttachmentID FROM StdResponseAttachments WHERE StdResponseAttachID>? ORDER BY StdResponseAttachID", kStdResponseAttachmentsScanParams, 1, kStdResponseAttachmentsScanColumns, 3},
     {"SELECT StdResponseAttachID FROM StdResponseAttachments WHERE StandardResponseID=? AND AttachmentID=?", kStdResponseAttachmentsMatchParams, 2, kStdResponseAttachmentsMatchColumns, 1},
@@ -1406,8 +1406,8 @@ const BackupSpec_t kStdResponseAttachmentsSpec = {
     {"INSERT INTO StdResponseAttachments (StandardResponseID,AttachmentID) VALUES (?,?)", kStdResponseAttachmentsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE StdResponseAttachments SET StandardResponseID=?,AttachmentID=? WHERE StdResponseAttachID=?", kStdResponseAttachmentsUpdateParams, 3, nullptr, 0}};
-int BackupStdResponseAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseAttachmentsSpec); }
-int RestoreStdResponseAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseAttachmentsSpec); }
+int BackupStdResponseAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseAttachmentsLayout); }
+int RestoreStdResponseAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseAttachmentsLayout); }
 
 // StdResponseFavorites
 const BackupField_t kStdResponseFavoritesFields[] = {
@@ -1420,7 +1420,7 @@ const unsigned char kStdResponseFavoritesMatchParams[] = {2,1};
 const unsigned char kStdResponseFavoritesMatchColumns[] = {0};
 const unsigned char kStdResponseFavoritesInsertParams[] = {2,1};
 const unsigned char kStdResponseFavoritesUpdateParams[] = {2,1,0};
-const BackupSpec_t kStdResponseFavoritesSpec = {
+const BackupLayout_t kStdResponseFavoritesLayout = {
     51, &g_RecordCatalogue[39], kStdResponseFavoritesFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 StdResponseFavoritesID,AgentID,StandardResponseID FROM StdResponseFavorites WHERE StdResponseFavoritesID>? ORDER BY StdResponseFavoritesID", kStdResponseFavoritesScanParams, 1, kStdResponseFavoritesScanColumns, 3},
     {"SELECT StdResponseFavoritesID FROM StdResponseFavorites WHERE AgentID=? AND StandardResponseID=?", kStdResponseFavoritesMatchParams, 2, kStdResponseFavoritesMatchColumns, 1},
@@ -1428,8 +1428,8 @@ const BackupSpec_t kStdResponseFavoritesSpec = {
     {"INSERT INTO StdResponseFavorites (AgentID,StandardResponseID) VALUES (?,?)", kStdResponseFavoritesInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE StdResponseFavorites SET AgentID=?,StandardResponseID=? WHERE StdResponseFavoritesID=?", kStdResponseFavoritesUpdateParams, 3, nullptr, 0}};
-int BackupStdResponseFavorites(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseFavoritesSpec); }
-int RestoreStdResponseFavorites(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseFavoritesSpec); }
+int BackupStdResponseFavorites(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kStdResponseFavoritesLayout); }
+int RestoreStdResponseFavorites(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kStdResponseFavoritesLayout); }
 
 // TicketBoxViews
 const BackupField_t kTicketBoxViewsFields[] = {
@@ -1461,7 +1461,7 @@ const unsigned char kTicketBoxViewsMatchColumns[] = {0};
 const unsigned char kTicketBoxViewsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kTicketBoxViewsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kTicketBoxViewsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
-const BackupSpec_t kTicketBoxViewsSpec = {
+const BackupLayout_t kTicketBoxViewsLayout = {
     52, &g_RecordCatalogue[16], kTicketBoxViewsFields, 20, 20, 20, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault FROM TicketBoxViews WHERE TicketBoxViewID>? ORDER BY TicketBoxViewID", kTicketBoxViewsScanParams, 1, kTicketBoxViewsScanColumns, 21},
     {"SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=? AND AgentBoxID=? AND TicketBoxViewTypeID=?", kTicketBoxViewsMatchParams, 4, kTicketBoxViewsMatchColumns, 1},
@@ -1469,8 +1469,8 @@ const BackupSpec_t kTicketBoxViewsSpec = {
     {"SET IDENTITY_INSERT TicketBoxViews ON INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketBoxViews OFF", kTicketBoxViewsInsertParams, 21, nullptr, 0},
     {"INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kTicketBoxViewsInsertKeyedParams, 21, nullptr, 0},
     {"UPDATE TicketBoxViews SET AgentID=?,TicketBoxID=?,AgentBoxID=?,ShowOwnedItems=?,ShowClosedItems=?,SortAscending=?,SortField=?,TicketBoxViewTypeID=?,ShowState=?,ShowPriority=?,ShowNumNotes=?,ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,ShowContact=?,ShowDate=?,ShowCategory=?,ShowOwner=?,ShowTicketBox=?,UseDefault=? WHERE TicketBoxViewID=?", kTicketBoxViewsUpdateParams, 21, nullptr, 0}};
-int BackupTicketBoxViews(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxViewsSpec); }
-int RestoreTicketBoxViews(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxViewsSpec); }
+int BackupTicketBoxViews(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxViewsLayout); }
+int RestoreTicketBoxViews(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxViewsLayout); }
 
 // TicketContacts
 const BackupField_t kTicketContactsFields[] = {
@@ -1483,7 +1483,7 @@ const unsigned char kTicketContactsMatchParams[] = {1,2};
 const unsigned char kTicketContactsMatchColumns[] = {0};
 const unsigned char kTicketContactsInsertParams[] = {1,2};
 const unsigned char kTicketContactsUpdateParams[] = {1,2,0};
-const BackupSpec_t kTicketContactsSpec = {
+const BackupLayout_t kTicketContactsLayout = {
     53, &g_RecordCatalogue[6], kTicketContactsFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 TicketContactID,TicketID,ContactID FROM TicketContacts WHERE TicketContactID>? ORDER BY TicketContactID", kTicketContactsScanParams, 1, kTicketContactsScanColumns, 3},
     {"SELECT TicketContactID FROM TicketContacts WHERE TicketID=? AND ContactID=?", kTicketContactsMatchParams, 2, kTicketContactsMatchColumns, 1},
@@ -1491,8 +1491,8 @@ const BackupSpec_t kTicketContactsSpec = {
     {"INSERT INTO TicketContacts (TicketID,ContactID) VALUES (?,?)", kTicketContactsInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE TicketContacts SET TicketID=?,ContactID=? WHERE TicketContactID=?", kTicketContactsUpdateParams, 3, nullptr, 0}};
-int BackupTicketContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketContactsSpec); }
-int RestoreTicketContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketContactsSpec); }
+int BackupTicketContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketContactsLayout); }
+int RestoreTicketContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketContactsLayout); }
 
 // TicketNotes
 const BackupField_t kTicketNotesFields[] = {
@@ -1513,7 +1513,7 @@ const unsigned char kTicketNotesMatchColumns[] = {0};
 const unsigned char kTicketNotesInsertParams[] = {0,2,3,4,5,6,7,8,9,10};
 const unsigned char kTicketNotesInsertKeyedParams[] = {0,2,3,4,5,6,7,8,9,10};
 const unsigned char kTicketNotesUpdateParams[] = {2,3,4,5,6,7,8,9,10,0};
-const BackupSpec_t kTicketNotesSpec = {
+const BackupLayout_t kTicketNotesLayout = {
     54, &g_RecordCatalogue[4], kTicketNotesFields, 9, 9, 9, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 TicketNoteID,TicketID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID,Note FROM TicketNotes WHERE TicketNoteID>? ORDER BY TicketNoteID", kTicketNotesScanParams, 1, kTicketNotesScanColumns, 10},
     {"SELECT TicketNoteID FROM TicketNotes WHERE TicketID=? AND AgentID=? AND DateCreated=?", kTicketNotesMatchParams, 3, kTicketNotesMatchColumns, 1},
@@ -1521,8 +1521,8 @@ const BackupSpec_t kTicketNotesSpec = {
     {"SET IDENTITY_INSERT TicketNotes ON INSERT INTO TicketNotes (TicketNoteID,TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketNotes OFF", kTicketNotesInsertParams, 10, nullptr, 0},
     {"INSERT INTO TicketNotes (TicketNoteID,TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?,?)", kTicketNotesInsertKeyedParams, 10, nullptr, 0},
     {"UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,DateCreated=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,ContactID=? WHERE TicketNoteID=?", kTicketNotesUpdateParams, 10, nullptr, 0}};
-int BackupTicketNotes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketNotesSpec); }
-int RestoreTicketNotes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketNotesSpec); }
+int BackupTicketNotes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketNotesLayout); }
+int RestoreTicketNotes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketNotesLayout); }
 
 // UIDLData
 const BackupField_t kUIDLDataFields[] = {
@@ -1536,7 +1536,7 @@ const unsigned char kUIDLDataMatchParams[] = {2,1};
 const unsigned char kUIDLDataMatchColumns[] = {0};
 const unsigned char kUIDLDataInsertParams[] = {1,2,3};
 const unsigned char kUIDLDataUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kUIDLDataSpec = {
+const BackupLayout_t kUIDLDataLayout = {
     55, &g_RecordCatalogue[73], kUIDLDataFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 UIDLID,MessageSourceID,Identifier,IsPartial FROM UIDLData WHERE UIDLID>? ORDER BY UIDLID", kUIDLDataScanParams, 1, kUIDLDataScanColumns, 4},
     {"SELECT UIDLID FROM UIDLData WHERE Identifier=? AND MessageSourceID=?", kUIDLDataMatchParams, 2, kUIDLDataMatchColumns, 1},
@@ -1544,8 +1544,8 @@ const BackupSpec_t kUIDLDataSpec = {
     {"INSERT INTO UIDLData (MessageSourceID,Identifier,IsPartial) VALUES (?,?,?)", kUIDLDataInsertParams, 3, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE UIDLData SET MessageSourceID=?,Identifier=?,IsPartial=? WHERE UIDLID=?", kUIDLDataUpdateParams, 4, nullptr, 0}};
-int BackupUIDLData(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kUIDLDataSpec); }
-int RestoreUIDLData(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kUIDLDataSpec); }
+int BackupUIDLData(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kUIDLDataLayout); }
+int RestoreUIDLData(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kUIDLDataLayout); }
 
 // CustomDictionary
 const BackupField_t kCustomDictionaryFields[] = {
@@ -1558,7 +1558,7 @@ const unsigned char kCustomDictionaryMatchParams[] = {1,2};
 const unsigned char kCustomDictionaryMatchColumns[] = {0};
 const unsigned char kCustomDictionaryInsertParams[] = {1,2};
 const unsigned char kCustomDictionaryUpdateParams[] = {1,2,0};
-const BackupSpec_t kCustomDictionarySpec = {
+const BackupLayout_t kCustomDictionaryLayout = {
     56, &g_RecordCatalogue[43], kCustomDictionaryFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 CustomDictionaryID,AgentID,Word FROM CustomDictionary WHERE CustomDictionaryID>? ORDER BY CustomDictionaryID", kCustomDictionaryScanParams, 1, kCustomDictionaryScanColumns, 3},
     {"SELECT CustomDictionaryID FROM CustomDictionary WHERE AgentID=? AND Word=?", kCustomDictionaryMatchParams, 2, kCustomDictionaryMatchColumns, 1},
@@ -1566,8 +1566,8 @@ const BackupSpec_t kCustomDictionarySpec = {
     {"INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?)", kCustomDictionaryInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE CustomDictionary SET AgentID=?,Word=? WHERE CustomDictionaryID=?", kCustomDictionaryUpdateParams, 3, nullptr, 0}};
-int BackupCustomDictionary(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kCustomDictionarySpec); }
-int RestoreCustomDictionary(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kCustomDictionarySpec); }
+int BackupCustomDictionary(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kCustomDictionaryLayout); }
+int RestoreCustomDictionary(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kCustomDictionaryLayout); }
 
 // TicketActions
 const BackupField_t kTicketActionsFields[] = {
@@ -1580,7 +1580,7 @@ const unsigned char kTicketActionsMatchColumns[] = {0};
 const unsigned char kTicketActionsInsertParams[] = {0,1};
 const unsigned char kTicketActionsInsertKeyedParams[] = {0,1};
 const unsigned char kTicketActionsUpdateParams[] = {1,0};
-const BackupSpec_t kTicketActionsSpec = {
+const BackupLayout_t kTicketActionsLayout = {
     57, &g_RecordCatalogue[2], kTicketActionsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketActionID,Description FROM TicketActions WHERE TicketActionID>? ORDER BY TicketActionID", kTicketActionsScanParams, 1, kTicketActionsScanColumns, 2},
     {"SELECT TicketActionID FROM TicketActions WHERE Description=?", kTicketActionsMatchParams, 1, kTicketActionsMatchColumns, 1},
@@ -1588,8 +1588,8 @@ const BackupSpec_t kTicketActionsSpec = {
     {"SET IDENTITY_INSERT TicketActions ON INSERT INTO TicketActions (TicketActionID,Description) VALUES (?,?) SET IDENTITY_INSERT TicketActions OFF", kTicketActionsInsertParams, 2, nullptr, 0},
     {"INSERT INTO TicketActions (TicketActionID,Description) VALUES (?,?)", kTicketActionsInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE TicketActions SET Description=? WHERE TicketActionID=?", kTicketActionsUpdateParams, 2, nullptr, 0}};
-int BackupTicketActions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketActionsSpec); }
-int RestoreTicketActions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketActionsSpec); }
+int BackupTicketActions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketActionsLayout); }
+int RestoreTicketActions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketActionsLayout); }
 
 // TicketHistory
 const BackupField_t kTicketHistoryFields[] = {
@@ -1612,7 +1612,7 @@ const unsigned char kTicketHistoryMatchColumns[] = {0};
 const unsigned char kTicketHistoryInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11};
 const unsigned char kTicketHistoryUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,0};
-const BackupSpec_t kTicketHistorySpec = {
+const BackupLayout_t kTicketHistoryLayout = {
     58, &g_RecordCatalogue[3], kTicketHistoryFields, 11, 11, 11, 0x00000000, BKF_HISTORY_IDS, 0, -1,
     {"SELECT TOP 2000 TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID FROM TicketHistory WHERE TicketHistoryID>? ORDER BY TicketHistoryID", kTicketHistoryScanParams, 1, kTicketHistoryScanColumns, 12},
     {"SELECT TicketHistoryID FROM TicketHistory WHERE TicketID=? AND DateTime=? AND TicketActionID=?", kTicketHistoryMatchParams, 3, kTicketHistoryMatchColumns, 1},
@@ -1620,8 +1620,8 @@ const BackupSpec_t kTicketHistorySpec = {
     {"SET IDENTITY_INSERT TicketHistory ON INSERT INTO TicketHistory (TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketHistory OFF", kTicketHistoryInsertParams, 12, nullptr, 0},
     {"INSERT INTO TicketHistory (TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)", kTicketHistoryInsertKeyedParams, 12, nullptr, 0},
     {"UPDATE TicketHistory SET TicketID=?,DateTime=?,AgentID=?,TicketActionID=?,ID1=?,ID2=?,TicketStateID=?,TicketBoxID=?,OwnerID=?,PriorityID=?,TicketCategoryID=? WHERE TicketHistoryID=?", kTicketHistoryUpdateParams, 12, nullptr, 0}};
-int BackupTicketHistory(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketHistorySpec); }
-int RestoreTicketHistory(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketHistorySpec); }
+int BackupTicketHistory(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketHistoryLayout); }
+int RestoreTicketHistory(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketHistoryLayout); }
 
 // Attachments
 const BackupField_t kAttachmentsFields[] = {
@@ -1643,7 +1643,7 @@ const unsigned char kAttachmentsMatchColumns[] = {0};
 const unsigned char kAttachmentsInsertParams[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsInsertKeyedParams[] = {0,1,6,7,8,2,3,4,5,9,10};
 const unsigned char kAttachmentsUpdateParams[] = {1,6,7,8,2,3,4,5,9,10,0};
-const BackupSpec_t kAttachmentsSpec = {
+const BackupLayout_t kAttachmentsLayout = {
     59, &g_RecordCatalogue[32], kAttachmentsFields, 10, 10, 10, 0x00000000, BKF_FILE|BKF_MAP, 0, -1,
     {"SELECT TOP 2000 AttachmentID,AttachmentLocation,FileSize,VirusScanStateID,VirusName,MediaType,MediaSubType,ContentDisposition,FileName,ContentID,IsInbound FROM Attachments WHERE AttachmentID>? ORDER BY AttachmentID", kAttachmentsScanParams, 1, kAttachmentsScanColumns, 11},
     {"SELECT AttachmentID FROM Attachments WHERE AttachmentLocation=? AND FileSize=?", kAttachmentsMatchParams, 2, kAttachmentsMatchColumns, 1},
@@ -1663,7 +1663,7 @@ const unsigned char kInboundMessageReadMatchParams[] = {1,2};
 const unsigned char kInboundMessageReadMatchColumns[] = {0};
 const unsigned char kInboundMessageReadInsertParams[] = {1,2};
 const unsigned char kInboundMessageReadUpdateParams[] = {1,2,0};
-const BackupSpec_t kInboundMessageReadSpec = {
+const BackupLayout_t kInboundMessageReadLayout = {
     60, &g_RecordCatalogue[24], kInboundMessageReadFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 InboundMessageReadID,InboundMessageID,AgentID FROM InboundMessageRead WHERE InboundMessageReadID>? ORDER BY InboundMessageReadID", kInboundMessageReadScanParams, 1, kInboundMessageReadScanColumns, 3},
     {"SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID=? AND AgentID=?", kInboundMessageReadMatchParams, 2, kInboundMessageReadMatchColumns, 1},
@@ -1671,8 +1671,8 @@ const BackupSpec_t kInboundMessageReadSpec = {
     {"INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (?,?)", kInboundMessageReadInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE InboundMessageRead SET InboundMessageID=?,AgentID=? WHERE InboundMessageReadID=?", kInboundMessageReadUpdateParams, 3, nullptr, 0}};
-int BackupInboundMessageRead(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageReadSpec); }
-int RestoreInboundMessageRead(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageReadSpec); }
+int BackupInboundMessageRead(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kInboundMessageReadLayout); }
+int RestoreInboundMessageRead(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kInboundMessageReadLayout); }
 
 // SRKeywordResults
 const BackupField_t kSRKeywordResultsFields[] = {
@@ -1686,7 +1686,7 @@ const unsigned char kSRKeywordResultsMatchParams[] = {1,2,3};
 const unsigned char kSRKeywordResultsMatchColumns[] = {0};
 const unsigned char kSRKeywordResultsInsertParams[] = {1,2,3};
 const unsigned char kSRKeywordResultsUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kSRKeywordResultsSpec = {
+const BackupLayout_t kSRKeywordResultsLayout = {
     61, &g_RecordCatalogue[41], kSRKeywordResultsFields, 3, 3, 3, 0x00000000, BKF_QUIET_INSERT|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 SRKeywordResultsID,InboundMessageID,StandardResponseID,Score FROM SRKeywordResults WHERE SRKeywordResultsID>? ORDER BY SRKeywordResultsID", kSRKeywordResultsScanParams, 1, kSRKeywordResultsScanColumns, 4},
     {"SELECT SRKeywordResultsID FROM SRKeywordResults WHERE InboundMessageID=? AND StandardResponseID=? AND Score=?", kSRKeywordResultsMatchParams, 3, kSRKeywordResultsMatchColumns, 1},
@@ -1694,8 +1694,8 @@ const BackupSpec_t kSRKeywordResultsSpec = {
     {"INSERT INTO SRKeywordResults (InboundMessageID,StandardResponseID,Score) VALUES (?,?,?)", kSRKeywordResultsInsertParams, 3, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE SRKeywordResults SET InboundMessageID=?,StandardResponseID=?,Score=? WHERE SRKeywordResultsID=?", kSRKeywordResultsUpdateParams, 4, nullptr, 0}};
-int BackupSRKeywordResults(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kSRKeywordResultsSpec); }
-int RestoreSRKeywordResults(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kSRKeywordResultsSpec); }
+int BackupSRKeywordResults(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kSRKeywordResultsLayout); }
+int RestoreSRKeywordResults(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kSRKeywordResultsLayout); }
 
 // TicketNotesRead
 const BackupField_t kTicketNotesReadFields[] = {
@@ -1708,7 +1708,7 @@ const unsigned char kTicketNotesReadMatchParams[] = {1,2};
 const unsigned char kTicketNotesReadMatchColumns[] = {0};
 const unsigned char kTicketNotesReadInsertParams[] = {1,2};
 const unsigned char kTicketNotesReadUpdateParams[] = {1,2,0};
-const BackupSpec_t kTicketNotesReadSpec = {
+const BackupLayout_t kTicketNotesReadLayout = {
     62, &g_RecordCatalogue[5], kTicketNotesReadFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 TicketNotesReadID,TicketNoteID,AgentID FROM TicketNotesRead WHERE TicketNotesReadID>? ORDER BY TicketNotesReadID", kTicketNotesReadScanParams, 1, kTicketNotesReadScanColumns, 3},
     {"SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID=? AND AgentID=?", kTicketNotesReadMatchParams, 2, kTicketNotesReadMatchColumns, 1},
@@ -1716,8 +1716,8 @@ const BackupSpec_t kTicketNotesReadSpec = {
     {"INSERT INTO TicketNotesRead (TicketNoteID,AgentID) VALUES (?,?)", kTicketNotesReadInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE TicketNotesRead SET TicketNoteID=?,AgentID=? WHERE TicketNotesReadID=?", kTicketNotesReadUpdateParams, 3, nullptr, 0}};
-int BackupTicketNotesRead(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketNotesReadSpec); }
-int RestoreTicketNotesRead(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketNotesReadSpec); }
+int BackupTicketNotesRead(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketNotesReadLayout); }
+int RestoreTicketNotesRead(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketNotesReadLayout); }
 
 // Folders
 const BackupField_t kFoldersFields[] = {
@@ -1732,7 +1732,7 @@ const unsigned char kFoldersMatchColumns[] = {0};
 const unsigned char kFoldersInsertParams[] = {0,1,2,3};
 const unsigned char kFoldersInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kFoldersUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kFoldersSpec = {
+const BackupLayout_t kFoldersLayout = {
     63, &g_RecordCatalogue[9], kFoldersFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 FolderID,Name,AgentID,ParentID FROM Folders WHERE FolderID>? ORDER BY FolderID", kFoldersScanParams, 1, kFoldersScanColumns, 4},
     {"SELECT FolderID FROM Folders WHERE Name=? AND AgentID=? AND ParentID=?", kFoldersMatchParams, 3, kFoldersMatchColumns, 1},
@@ -1740,8 +1740,8 @@ const BackupSpec_t kFoldersSpec = {
     {"SET IDENTITY_INSERT Folders ON INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (?,?,?,?) SET IDENTITY_INSERT Folders OFF", kFoldersInsertParams, 4, nullptr, 0},
     {"INSERT INTO Folders (FolderID,Name,AgentID,ParentID) VALUES (?,?,?,?)", kFoldersInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE Folders SET Name=?,AgentID=?,ParentID=? WHERE FolderID=?", kFoldersUpdateParams, 4, nullptr, 0}};
-int BackupFolders(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kFoldersSpec); }
-int RestoreFolders(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kFoldersSpec); }
+int BackupFolders(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kFoldersLayout); }
+int RestoreFolders(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kFoldersLayout); }
 
 // AgeAlerts
 const BackupField_t kAgeAlertsFields[] = {
@@ -1770,7 +1770,7 @@ const unsigned char kAgeAlertsMatchColumns[] = {0};
 const unsigned char kAgeAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17};
 const unsigned char kAgeAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17};
 const unsigned char kAgeAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,0};
-const BackupSpec_t kAgeAlertsSpec = {
+const BackupLayout_t kAgeAlertsLayout = {
     64, &g_RecordCatalogue[85], kAgeAlertsFields, 17, 17, 17, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID FROM AgeAlerts WHERE AgeAlertID>? ORDER BY AgeAlertID", kAgeAlertsScanParams, 1, kAgeAlertsScanColumns, 18},
     {"SELECT AgeAlertID FROM AgeAlerts WHERE Description=?", kAgeAlertsMatchParams, 1, kAgeAlertsMatchColumns, 1},
@@ -1778,8 +1778,8 @@ const BackupSpec_t kAgeAlertsSpec = {
     {"SET IDENTITY_INSERT AgeAlerts ON INSERT INTO AgeAlerts (AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AgeAlerts OFF", kAgeAlertsInsertParams, 18, nullptr, 0},
     {"INSERT INTO AgeAlerts (AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAgeAlertsInsertKeyedParams, 18, nullptr, 0},
     {"UPDATE AgeAlerts SET Description=?,HitCount=?,ThresholdMins=?,ThresholdFreq=?,IsEnabled=?,NoAlertIfRepliedTo=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=? WHERE AgeAlertID=?", kAgeAlertsUpdateParams, 18, nullptr, 0}};
-int BackupAgeAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgeAlertsSpec); }
-int RestoreAgeAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgeAlertsSpec); }
+int BackupAgeAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgeAlertsLayout); }
+int RestoreAgeAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgeAlertsLayout); }
 
 // AgeAlertsSent
 const BackupField_t kAgeAlertsSentFields[] = {
@@ -1793,7 +1793,7 @@ const unsigned char kAgeAlertsSentMatchColumns[] = {0};
 const unsigned char kAgeAlertsSentInsertParams[] = {0,1,2};
 const unsigned char kAgeAlertsSentInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgeAlertsSentUpdateParams[] = {1,2,0};
-const BackupSpec_t kAgeAlertsSentSpec = {
+const BackupLayout_t kAgeAlertsSentLayout = {
     65, &g_RecordCatalogue[86], kAgeAlertsSentFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgeAlertSentID,AgeAlertID,TicketID FROM AgeAlertsSent WHERE AgeAlertSentID>? ORDER BY AgeAlertSentID", kAgeAlertsSentScanParams, 1, kAgeAlertsSentScanColumns, 3},
     {"SELECT AgeAlertSentID FROM AgeAlertsSent WHERE AgeAlertID=? AND TicketID=?", kAgeAlertsSentMatchParams, 2, kAgeAlertsSentMatchColumns, 1},
@@ -1801,8 +1801,8 @@ const BackupSpec_t kAgeAlertsSentSpec = {
     {"SET IDENTITY_INSERT AgeAlertsSent ON INSERT INTO AgeAlertsSent (AgeAlertSentID,AgeAlertID,TicketID) VALUES (?,?,?) SET IDENTITY_INSERT AgeAlertsSent OFF", kAgeAlertsSentInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgeAlertsSent (AgeAlertSentID,AgeAlertID,TicketID) VALUES (?,?,?)", kAgeAlertsSentInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgeAlertsSent SET AgeAlertID=?,TicketID=? WHERE AgeAlertSentID=?", kAgeAlertsSentUpdateParams, 3, nullptr, 0}};
-int BackupAgeAlertsSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgeAlertsSentSpec); }
-int RestoreAgeAlertsSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgeAlertsSentSpec); }
+int BackupAgeAlertsSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgeAlertsSentLayout); }
+int RestoreAgeAlertsSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgeAlertsSentLayout); }
 
 // AutoMessages
 const BackupField_t kAutoMessagesFields[] = {
@@ -1837,7 +1837,7 @@ const unsigned char kAutoMessagesMatchColumns[] = {0};
 const unsigned char kAutoMessagesInsertParams[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kAutoMessagesInsertKeyedParams[] = {0,1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20};
 const unsigned char kAutoMessagesUpdateParams[] = {1,21,22,23,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,0};
-const BackupSpec_t kAutoMessagesSpec = {
+const BackupLayout_t kAutoMessagesLayout = {
     66, &g_RecordCatalogue[88], kAutoMessagesFields, 23, 23, 23, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent FROM AutoMessages WHERE AutoMessageID>? ORDER BY AutoMessageID", kAutoMessagesScanParams, 1, kAutoMessagesScanColumns, 24},
     {"SELECT AutoMessageID FROM AutoMessages WHERE Description=?", kAutoMessagesMatchParams, 1, kAutoMessagesMatchColumns, 1},
@@ -1845,8 +1845,8 @@ const BackupSpec_t kAutoMessagesSpec = {
     {"SET IDENTITY_INSERT AutoMessages ON INSERT INTO AutoMessages (AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoMessages OFF", kAutoMessagesInsertParams, 24, nullptr, 0},
     {"INSERT INTO AutoMessages (AutoMessageID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAutoMessagesInsertKeyedParams, 24, nullptr, 0},
     {"UPDATE AutoMessages SET Description=?,HitCount=?,FailCount=?,TotalCount=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,SendFromTypeID=?,CreateNewTicket=?,ReplyToAddress=?,ReplyToName=?,OwnerID=?,TicketBoxID=?,TicketCategoryID=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=? WHERE AutoMessageID=?", kAutoMessagesUpdateParams, 24, nullptr, 0}};
-int BackupAutoMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoMessagesSpec); }
-int RestoreAutoMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoMessagesSpec); }
+int BackupAutoMessages(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoMessagesLayout); }
+int RestoreAutoMessages(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoMessagesLayout); }
 
 // AutoMessagesSent
 const BackupField_t kAutoMessagesSentFields[] = {
@@ -1861,7 +1861,7 @@ const unsigned char kAutoMessagesSentMatchColumns[] = {0};
 const unsigned char kAutoMessagesSentInsertParams[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kAutoMessagesSentUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kAutoMessagesSentSpec = {
+const BackupLayout_t kAutoMessagesSentLayout = {
     67, &g_RecordCatalogue[89], kAutoMessagesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoMessageSentID,AutoMessageID,TicketID,ResultCode FROM AutoMessagesSent WHERE AutoMessageSentID>? ORDER BY AutoMessageSentID", kAutoMessagesSentScanParams, 1, kAutoMessagesSentScanColumns, 4},
     {"SELECT AutoMessageSentID FROM AutoMessagesSent WHERE AutoMessageID=? AND TicketID=?", kAutoMessagesSentMatchParams, 2, kAutoMessagesSentMatchColumns, 1},
@@ -1869,8 +1869,8 @@ const BackupSpec_t kAutoMessagesSentSpec = {
     {"SET IDENTITY_INSERT AutoMessagesSent ON INSERT INTO AutoMessagesSent (AutoMessageSentID,AutoMessageID,TicketID,ResultCode) VALUES (?,?,?,?) SET IDENTITY_INSERT AutoMessagesSent OFF", kAutoMessagesSentInsertParams, 4, nullptr, 0},
     {"INSERT INTO AutoMessagesSent (AutoMessageSentID,AutoMessageID,TicketID,ResultCode) VALUES (?,?,?,?)", kAutoMessagesSentInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE AutoMessagesSent SET AutoMessageID=?,TicketID=?,ResultCode=? WHERE AutoMessageSentID=?", kAutoMessagesSentUpdateParams, 4, nullptr, 0}};
-int BackupAutoMessagesSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoMessagesSentSpec); }
-int RestoreAutoMessagesSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoMessagesSentSpec); }
+int BackupAutoMessagesSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoMessagesSentLayout); }
+int RestoreAutoMessagesSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoMessagesSentLayout); }
 
 // AutoResponses
 const BackupField_t kAutoResponsesFields[] = {
@@ -1907,7 +1907,7 @@ const unsigned char kAutoResponsesMatchColumns[] = {0};
 const unsigned char kAutoResponsesInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17};
 const unsigned char kAutoResponsesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17};
 const unsigned char kAutoResponsesUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,18,19,20,21,22,23,24,25,17,0};
-const BackupSpec_t kAutoResponsesSpec = {
+const BackupLayout_t kAutoResponsesLayout = {
     68, &g_RecordCatalogue[90], kAutoResponsesFields, 25, 25, 25, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation FROM AutoResponses WHERE AutoResponseID>? ORDER BY AutoResponseID", kAutoResponsesScanParams, 1, kAutoResponsesScanColumns, 26},
     {"SELECT AutoResponseID FROM AutoResponses WHERE Description=?", kAutoResponsesMatchParams, 1, kAutoResponsesMatchColumns, 1},
@@ -1915,8 +1915,8 @@ const BackupSpec_t kAutoResponsesSpec = {
     {"SET IDENTITY_INSERT AutoResponses ON INSERT INTO AutoResponses (AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoResponses OFF", kAutoResponsesInsertParams, 26, nullptr, 0},
     {"INSERT INTO AutoResponses (AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,FooterLocation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kAutoResponsesInsertKeyedParams, 26, nullptr, 0},
     {"UPDATE AutoResponses SET Description=?,HitCount=?,FailCount=?,TotalCount=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,SendFromTypeID=?,ReplyToAddress=?,ReplyToName=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=?,FooterLocation=? WHERE AutoResponseID=?", kAutoResponsesUpdateParams, 26, nullptr, 0}};
-int BackupAutoResponses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoResponsesSpec); }
-int RestoreAutoResponses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoResponsesSpec); }
+int BackupAutoResponses(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoResponsesLayout); }
+int RestoreAutoResponses(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoResponsesLayout); }
 
 // AutoResponsesSent
 const BackupField_t kAutoResponsesSentFields[] = {
@@ -1931,7 +1931,7 @@ const unsigned char kAutoResponsesSentMatchColumns[] = {0};
 const unsigned char kAutoResponsesSentInsertParams[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kAutoResponsesSentUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kAutoResponsesSentSpec = {
+const BackupLayout_t kAutoResponsesSentLayout = {
     69, &g_RecordCatalogue[91], kAutoResponsesSentFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoResponseSentID,AutoResponseID,TicketID,ResultCode FROM AutoResponsesSent WHERE AutoResponseSentID>? ORDER BY AutoResponseSentID", kAutoResponsesSentScanParams, 1, kAutoResponsesSentScanColumns, 4},
     {"SELECT AutoResponseSentID FROM AutoResponsesSent WHERE AutoResponseID=? AND TicketID=?", kAutoResponsesSentMatchParams, 2, kAutoResponsesSentMatchColumns, 1},
@@ -1939,8 +1939,8 @@ const BackupSpec_t kAutoResponsesSentSpec = {
     {"SET IDENTITY_INSERT AutoResponsesSent ON INSERT INTO AutoResponsesSent (AutoResponseSentID,AutoResponseID,TicketID,ResultCode) VALUES (?,?,?,?) SET IDENTITY_INSERT AutoResponsesSent OFF", kAutoResponsesSentInsertParams, 4, nullptr, 0},
     {"INSERT INTO AutoResponsesSent (AutoResponseSentID,AutoResponseID,TicketID,ResultCode) VALUES (?,?,?,?)", kAutoResponsesSentInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE AutoResponsesSent SET AutoResponseID=?,TicketID=?,ResultCode=? WHERE AutoResponseSentID=?", kAutoResponsesSentUpdateParams, 4, nullptr, 0}};
-int BackupAutoResponsesSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoResponsesSentSpec); }
-int RestoreAutoResponsesSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoResponsesSentSpec); }
+int BackupAutoResponsesSent(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoResponsesSentLayout); }
+int RestoreAutoResponsesSent(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoResponsesSentLayout); }
 
 // TicketBoxOwners
 const BackupField_t kTicketBoxOwnersFields[] = {
@@ -1954,7 +1954,7 @@ const unsigned char kTicketBoxOwnersMatchColumns[] = {0};
 const unsigned char kTicketBoxOwnersInsertParams[] = {0,1,2};
 const unsigned char kTicketBoxOwnersInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketBoxOwnersUpdateParams[] = {1,2,0};
-const BackupSpec_t kTicketBoxOwnersSpec = {
+const BackupLayout_t kTicketBoxOwnersLayout = {
     70, &g_RecordCatalogue[12], kTicketBoxOwnersFields, 2, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxOwnerID,Description,BuiltIn FROM TicketBoxOwners WHERE TicketBoxOwnerID>? ORDER BY TicketBoxOwnerID", kTicketBoxOwnersScanParams, 1, kTicketBoxOwnersScanColumns, 3},
     {"SELECT TicketBoxOwnerID FROM TicketBoxOwners WHERE Description=?", kTicketBoxOwnersMatchParams, 1, kTicketBoxOwnersMatchColumns, 1},
@@ -1962,8 +1962,8 @@ const BackupSpec_t kTicketBoxOwnersSpec = {
     {"SET IDENTITY_INSERT TicketBoxOwners ON INSERT INTO TicketBoxOwners (TicketBoxOwnerID,Description,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT TicketBoxOwners OFF", kTicketBoxOwnersInsertParams, 3, nullptr, 0},
     {"INSERT INTO TicketBoxOwners (TicketBoxOwnerID,Description,BuiltIn) VALUES (?,?,?)", kTicketBoxOwnersInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE TicketBoxOwners SET Description=?,BuiltIn=? WHERE TicketBoxOwnerID=?", kTicketBoxOwnersUpdateParams, 3, nullptr, 0}};
-int BackupTicketBoxOwners(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxOwnersSpec); }
-int RestoreTicketBoxOwners(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxOwnersSpec); }
+int BackupTicketBoxOwners(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxOwnersLayout); }
+int RestoreTicketBoxOwners(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxOwnersLayout); }
 
 // TicketBoxTicketBoxOwners
 const BackupField_t kTicketBoxTicketBoxOwnersFields[] = {
@@ -1977,7 +1977,7 @@ const unsigned char kTicketBoxTicketBoxOwnersMatchColumns[] = {0};
 const unsigned char kTicketBoxTicketBoxOwnersInsertParams[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersInsertKeyedParams[] = {0,1,2};
 const unsigned char kTicketBoxTicketBoxOwnersUpdateParams[] = {1,2,0};
-const BackupSpec_t kTicketBoxTicketBoxOwnersSpec = {
+const BackupLayout_t kTicketBoxTicketBoxOwnersLayout = {
     71, &g_RecordCatalogue[13], kTicketBoxTicketBoxOwnersFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID FROM TicketBoxTicketBoxOwners WHERE TicketBoxTicketBoxOwnerID>? ORDER BY TicketBoxTicketBoxOwnerID", kTicketBoxTicketBoxOwnersScanParams, 1, kTicketBoxTicketBoxOwnersScanColumns, 3},
     {"SELECT TicketBoxTicketBoxOwnerID FROM TicketBoxTicketBoxOwners WHERE TicketBoxID=? AND TicketBoxOwnerID=?", kTicketBoxTicketBoxOwnersMatchParams, 2, kTicketBoxTicketBoxOwnersMatchColumns, 1},
@@ -1985,8 +1985,8 @@ const BackupSpec_t kTicketBoxTicketBoxOwnersSpec = {
     {"SET IDENTITY_INSERT TicketBoxTicketBoxOwners ON INSERT INTO TicketBoxTicketBoxOwners (TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID) VALUES (?,?,?) SET IDENTITY_INSERT TicketBoxTicketBoxOwners OFF", kTicketBoxTicketBoxOwnersInsertParams, 3, nullptr, 0},
     {"INSERT INTO TicketBoxTicketBoxOwners (TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID) VALUES (?,?,?)", kTicketBoxTicketBoxOwnersInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE TicketBoxTicketBoxOwners SET TicketBoxID=?,TicketBoxOwnerID=? WHERE TicketBoxTicketBoxOwnerID=?", kTicketBoxTicketBoxOwnersUpdateParams, 3, nullptr, 0}};
-int BackupTicketBoxTicketBoxOwners(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxTicketBoxOwnersSpec); }
-int RestoreTicketBoxTicketBoxOwners(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxTicketBoxOwnersSpec); }
+int BackupTicketBoxTicketBoxOwners(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxTicketBoxOwnersLayout); }
+int RestoreTicketBoxTicketBoxOwners(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxTicketBoxOwnersLayout); }
 
 // TicketBoxRouting
 const BackupField_t kTicketBoxRoutingFields[] = {
@@ -2001,7 +2001,7 @@ const unsigned char kTicketBoxRoutingMatchColumns[] = {0};
 const unsigned char kTicketBoxRoutingInsertParams[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketBoxRoutingUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kTicketBoxRoutingSpec = {
+const BackupLayout_t kTicketBoxRoutingLayout = {
     72, &g_RecordCatalogue[69], kTicketBoxRoutingFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage FROM TicketBoxRouting WHERE TicketBoxRoutingID>? ORDER BY TicketBoxRoutingID", kTicketBoxRoutingScanParams, 1, kTicketBoxRoutingScanColumns, 4},
     {"SELECT TicketBoxRoutingID FROM TicketBoxRouting WHERE TicketBoxID=? AND RoutingRuleID=?", kTicketBoxRoutingMatchParams, 2, kTicketBoxRoutingMatchColumns, 1},
@@ -2009,8 +2009,8 @@ const BackupSpec_t kTicketBoxRoutingSpec = {
     {"SET IDENTITY_INSERT TicketBoxRouting ON INSERT INTO TicketBoxRouting (TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketBoxRouting OFF", kTicketBoxRoutingInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketBoxRouting (TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage) VALUES (?,?,?,?)", kTicketBoxRoutingInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketBoxRouting SET TicketBoxID=?,RoutingRuleID=?,Percentage=? WHERE TicketBoxRoutingID=?", kTicketBoxRoutingUpdateParams, 4, nullptr, 0}};
-int BackupTicketBoxRouting(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxRoutingSpec); }
-int RestoreTicketBoxRouting(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxRoutingSpec); }
+int BackupTicketBoxRouting(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketBoxRoutingLayout); }
+int RestoreTicketBoxRouting(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketBoxRoutingLayout); }
 
 // TicketCategories
 const BackupField_t kTicketCategoriesFields[] = {
@@ -2025,7 +2025,7 @@ const unsigned char kTicketCategoriesMatchColumns[] = {0};
 const unsigned char kTicketCategoriesInsertParams[] = {0,1,2,3};
 const unsigned char kTicketCategoriesInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketCategoriesUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kTicketCategoriesSpec = {
+const BackupLayout_t kTicketCategoriesLayout = {
     73, &g_RecordCatalogue[7], kTicketCategoriesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketCategoryID,Description,ObjectID,BuiltIn FROM TicketCategories WHERE TicketCategoryID>? ORDER BY TicketCategoryID", kTicketCategoriesScanParams, 1, kTicketCategoriesScanColumns, 4},
     {"SELECT TicketCategoryID FROM TicketCategories WHERE Description=?", kTicketCategoriesMatchParams, 1, kTicketCategoriesMatchColumns, 1},
@@ -2033,8 +2033,8 @@ const BackupSpec_t kTicketCategoriesSpec = {
     {"SET IDENTITY_INSERT TicketCategories ON INSERT INTO TicketCategories (TicketCategoryID,Description,ObjectID,BuiltIn) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketCategories OFF", kTicketCategoriesInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketCategories (TicketCategoryID,Description,ObjectID,BuiltIn) VALUES (?,?,?,?)", kTicketCategoriesInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketCategories SET Description=?,ObjectID=?,BuiltIn=? WHERE TicketCategoryID=?", kTicketCategoriesUpdateParams, 4, nullptr, 0}};
-int BackupTicketCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketCategoriesSpec); }
-int RestoreTicketCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketCategoriesSpec); }
+int BackupTicketCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketCategoriesLayout); }
+int RestoreTicketCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketCategoriesLayout); }
 
 // WaterMarkAlerts
 const BackupField_t kWaterMarkAlertsFields[] = {
@@ -2064,7 +2064,7 @@ const unsigned char kWaterMarkAlertsMatchColumns[] = {0};
 const unsigned char kWaterMarkAlertsInsertParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18};
 const unsigned char kWaterMarkAlertsInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18};
 const unsigned char kWaterMarkAlertsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,0};
-const BackupSpec_t kWaterMarkAlertsSpec = {
+const BackupLayout_t kWaterMarkAlertsLayout = {
     74, &g_RecordCatalogue[87], kWaterMarkAlertsFields, 18, 18, 18, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus FROM WaterMarkAlerts WHERE WaterMarkAlertID>? ORDER BY WaterMarkAlertID", kWaterMarkAlertsScanParams, 1, kWaterMarkAlertsScanColumns, 19},
     {"SELECT WaterMarkAlertID FROM WaterMarkAlerts WHERE Description=?", kWaterMarkAlertsMatchParams, 1, kWaterMarkAlertsMatchColumns, 1},
@@ -2072,8 +2072,8 @@ const BackupSpec_t kWaterMarkAlertsSpec = {
     {"SET IDENTITY_INSERT WaterMarkAlerts ON INSERT INTO WaterMarkAlerts (WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT WaterMarkAlerts OFF", kWaterMarkAlertsInsertParams, 19, nullptr, 0},
     {"INSERT INTO WaterMarkAlerts (WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kWaterMarkAlertsInsertKeyedParams, 19, nullptr, 0},
     {"UPDATE WaterMarkAlerts SET Description=?,HitCount=?,LowWaterMark=?,HighWaterMark=?,IsEnabled=?,SendLowAlert=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,WaterMarkStatus=? WHERE WaterMarkAlertID=?", kWaterMarkAlertsUpdateParams, 19, nullptr, 0}};
-int BackupWaterMarkAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kWaterMarkAlertsSpec); }
-int RestoreWaterMarkAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kWaterMarkAlertsSpec); }
+int BackupWaterMarkAlerts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kWaterMarkAlertsLayout); }
+int RestoreWaterMarkAlerts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kWaterMarkAlertsLayout); }
 
 // ProcessingRules
 const BackupField_t kProcessingRulesFields[] = {
@@ -2092,7 +2092,7 @@ const unsigned char kProcessingRulesMatchColumns[] = {0};
 const unsigned char kProcessingRulesInsertParams[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesInsertKeyedParams[] = {0,1,2,6,7,3,4,5};
 const unsigned char kProcessingRulesUpdateParams[] = {1,2,6,7,3,4,5,0};
-const BackupSpec_t kProcessingRulesSpec = {
+const BackupLayout_t kProcessingRulesLayout = {
     75, &g_RecordCatalogue[60], kProcessingRulesFields, 7, 7, 7, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID FROM ProcessingRules WHERE ProcessingRuleID>? ORDER BY ProcessingRuleID", kProcessingRulesScanParams, 1, kProcessingRulesScanColumns, 8},
     {"SELECT ProcessingRuleID FROM ProcessingRules WHERE RuleDescrip=? AND OrderIndex=?", kProcessingRulesMatchParams, 2, kProcessingRulesMatchColumns, 1},
@@ -2100,8 +2100,8 @@ const BackupSpec_t kProcessingRulesSpec = {
     {"SET IDENTITY_INSERT ProcessingRules ON INSERT INTO ProcessingRules (ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ProcessingRules OFF", kProcessingRulesInsertParams, 8, nullptr, 0},
     {"INSERT INTO ProcessingRules (ProcessingRuleID,RuleDescrip,IsEnabled,OrderIndex,HitCount,PrePost,ActionType,ActionID) VALUES (?,?,?,?,?,?,?,?)", kProcessingRulesInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE ProcessingRules SET RuleDescrip=?,IsEnabled=?,OrderIndex=?,HitCount=?,PrePost=?,ActionType=?,ActionID=? WHERE ProcessingRuleID=?", kProcessingRulesUpdateParams, 8, nullptr, 0}};
-int BackupProcessingRules(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kProcessingRulesSpec); }
-int RestoreProcessingRules(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kProcessingRulesSpec); }
+int BackupProcessingRules(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kProcessingRulesLayout); }
+int RestoreProcessingRules(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kProcessingRulesLayout); }
 
 // MatchTextP
 const BackupField_t kMatchTextPFields[] = {
@@ -2116,7 +2116,7 @@ const unsigned char kMatchTextPMatchParams[] = {2,4,1};
 const unsigned char kMatchTextPMatchColumns[] = {0};
 const unsigned char kMatchTextPInsertParams[] = {3,2,4,1};
 const unsigned char kMatchTextPUpdateParams[] = {3,2,4,1,0};
-const BackupSpec_t kMatchTextPSpec = {
+const BackupLayout_t kMatchTextPLayout = {
     76, &g_RecordCatalogue[66], kMatchTextPFields, 4, 4, 4, 0x00000000, BKF_LIKE|BKF_QUIET|BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,ProcessingRuleID,MatchLocation,IsRegEx,MatchText FROM MatchTextP WHERE MatchID>? ORDER BY MatchID", kMatchTextPScanParams, 1, kMatchTextPScanColumns, 5},
     {"SELECT MatchID FROM MatchTextP WHERE MatchLocation=? AND IsRegEx=? AND MatchText LIKE ?", kMatchTextPMatchParams, 3, kMatchTextPMatchColumns, 1},
@@ -2124,8 +2124,8 @@ const BackupSpec_t kMatchTextPSpec = {
     {"INSERT INTO MatchTextP (ProcessingRuleID,MatchLocation,IsRegEx,MatchText) VALUES (?,?,?,?)", kMatchTextPInsertParams, 4, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchTextP SET ProcessingRuleID=?,MatchLocation=?,IsRegEx=?,MatchText=? WHERE MatchID=?", kMatchTextPUpdateParams, 5, nullptr, 0}};
-int BackupMatchTextP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchTextPSpec); }
-int RestoreMatchTextP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchTextPSpec); }
+int BackupMatchTextP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchTextPLayout); }
+int RestoreMatchTextP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchTextPLayout); }
 
 // MatchFromAddressP
 const BackupField_t kMatchFromAddressPFields[] = {
@@ -2138,7 +2138,7 @@ const unsigned char kMatchFromAddressPMatchParams[] = {2,1};
 const unsigned char kMatchFromAddressPMatchColumns[] = {0};
 const unsigned char kMatchFromAddressPInsertParams[] = {2,1};
 const unsigned char kMatchFromAddressPUpdateParams[] = {2,1,0};
-const BackupSpec_t kMatchFromAddressPSpec = {
+const BackupLayout_t kMatchFromAddressPLayout = {
     77, &g_RecordCatalogue[62], kMatchFromAddressPFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,ProcessingRuleID,EmailAddress FROM MatchFromAddressP WHERE MatchID>? ORDER BY MatchID", kMatchFromAddressPScanParams, 1, kMatchFromAddressPScanColumns, 3},
     {"SELECT MatchID FROM MatchFromAddressP WHERE ProcessingRuleID=? AND EmailAddress=?", kMatchFromAddressPMatchParams, 2, kMatchFromAddressPMatchColumns, 1},
@@ -2146,8 +2146,8 @@ const BackupSpec_t kMatchFromAddressPSpec = {
     {"INSERT INTO MatchFromAddressP (ProcessingRuleID,EmailAddress) VALUES (?,?)", kMatchFromAddressPInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchFromAddressP SET ProcessingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchFromAddressPUpdateParams, 3, nullptr, 0}};
-int BackupMatchFromAddressP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchFromAddressPSpec); }
-int RestoreMatchFromAddressP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchFromAddressPSpec); }
+int BackupMatchFromAddressP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchFromAddressPLayout); }
+int RestoreMatchFromAddressP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchFromAddressPLayout); }
 
 // MatchToAddressP
 const BackupField_t kMatchToAddressPFields[] = {
@@ -2160,7 +2160,7 @@ const unsigned char kMatchToAddressPMatchParams[] = {2,1};
 const unsigned char kMatchToAddressPMatchColumns[] = {0};
 const unsigned char kMatchToAddressPInsertParams[] = {2,1};
 const unsigned char kMatchToAddressPUpdateParams[] = {2,1,0};
-const BackupSpec_t kMatchToAddressPSpec = {
+const BackupLayout_t kMatchToAddressPLayout = {
     78, &g_RecordCatalogue[64], kMatchToAddressPFields, 2, 2, 2, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 MatchID,ProcessingRuleID,EmailAddress FROM MatchToAddressP WHERE MatchID>? ORDER BY MatchID", kMatchToAddressPScanParams, 1, kMatchToAddressPScanColumns, 3},
     {"SELECT MatchID FROM MatchToAddressP WHERE ProcessingRuleID=? AND EmailAddress=?", kMatchToAddressPMatchParams, 2, kMatchToAddressPMatchColumns, 1},
@@ -2168,8 +2168,8 @@ const BackupSpec_t kMatchToAddressPSpec = {
     {"INSERT INTO MatchToAddressP (ProcessingRuleID,EmailAddress) VALUES (?,?)", kMatchToAddressPInsertParams, 2, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE MatchToAddressP SET ProcessingRuleID=?,EmailAddress=? WHERE MatchID=?", kMatchToAddressPUpdateParams, 3, nullptr, 0}};
-int BackupMatchToAddressP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchToAddressPSpec); }
-int RestoreMatchToAddressP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchToAddressPSpec); }
+int BackupMatchToAddressP(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kMatchToAddressPLayout); }
+int RestoreMatchToAddressP(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kMatchToAddressPLayout); }
 
 // ReportCustom
 const BackupField_t kReportCustomFields[] = {
@@ -2191,7 +2191,7 @@ const unsigned char kReportCustomMatchColumns[] = {0};
 const unsigned char kReportCustomInsertParams[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomInsertKeyedParams[] = {0,1,2,3,4,5,8,6,9,7,10};
 const unsigned char kReportCustomUpdateParams[] = {1,2,3,4,5,8,6,9,7,10,0};
-const BackupSpec_t kReportCustomSpec = {
+const BackupLayout_t kReportCustomLayout = {
     79, &g_RecordCatalogue[98], kReportCustomFields, 10, 10, 10, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query FROM ReportCustom WHERE CustomReportID>? ORDER BY CustomReportID", kReportCustomScanParams, 1, kReportCustomScanColumns, 11},
     {"SELECT CustomReportID FROM ReportCustom WHERE Description=?", kReportCustomMatchParams, 1, kReportCustomMatchColumns, 1},
@@ -2199,8 +2199,8 @@ const BackupSpec_t kReportCustomSpec = {
     {"SET IDENTITY_INSERT ReportCustom ON INSERT INTO ReportCustom (CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query) VALUES (?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportCustom OFF", kReportCustomInsertParams, 11, nullptr, 0},
     {"INSERT INTO ReportCustom (CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,CreatedBy,DateCreated,EditedBy,DateEdited,Query) VALUES (?,?,?,?,?,?,?,?,?,?,?)", kReportCustomInsertKeyedParams, 11, nullptr, 0},
     {"UPDATE ReportCustom SET Description=?,IsEnabled=?,ReportTypeID=?,ReportObjectID=?,BuiltIn=?,CreatedBy=?,DateCreated=?,EditedBy=?,DateEdited=?,Query=? WHERE CustomReportID=?", kReportCustomUpdateParams, 11, nullptr, 0}};
-int BackupReportCustom(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportCustomSpec); }
-int RestoreReportCustom(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportCustomSpec); }
+int BackupReportCustom(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportCustomLayout); }
+int RestoreReportCustom(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportCustomLayout); }
 
 // ReportObjects
 const BackupField_t kReportObjectsFields[] = {
@@ -2215,7 +2215,7 @@ const unsigned char kReportObjectsMatchColumns[] = {0};
 const unsigned char kReportObjectsInsertParams[] = {0,1,2,3};
 const unsigned char kReportObjectsInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kReportObjectsUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kReportObjectsSpec = {
+const BackupLayout_t kReportObjectsLayout = {
     80, &g_RecordCatalogue[96], kReportObjectsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ReportObjectID,Description,IsEnabled,AllowCustom FROM ReportObjects WHERE ReportObjectID>? ORDER BY ReportObjectID", kReportObjectsScanParams, 1, kReportObjectsScanColumns, 4},
     {"SELECT ReportObjectID FROM ReportObjects WHERE Description=?", kReportObjectsMatchParams, 1, kReportObjectsMatchColumns, 1},
@@ -2223,8 +2223,8 @@ const BackupSpec_t kReportObjectsSpec = {
     {"SET IDENTITY_INSERT ReportObjects ON INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?) SET IDENTITY_INSERT ReportObjects OFF", kReportObjectsInsertParams, 4, nullptr, 0},
     {"INSERT INTO ReportObjects (ReportObjectID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?)", kReportObjectsInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE ReportObjects SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportObjectID=?", kReportObjectsUpdateParams, 4, nullptr, 0}};
-int BackupReportObjects(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportObjectsSpec); }
-int RestoreReportObjects(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportObjectsSpec); }
+int BackupReportObjects(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportObjectsLayout); }
+int RestoreReportObjects(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportObjectsLayout); }
 
 // ReportTypes
 const BackupField_t kReportTypesFields[] = {
@@ -2239,7 +2239,7 @@ const unsigned char kReportTypesMatchColumns[] = {0};
 const unsigned char kReportTypesInsertParams[] = {0,1,2,3};
 const unsigned char kReportTypesInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kReportTypesUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kReportTypesSpec = {
+const BackupLayout_t kReportTypesLayout = {
     81, &g_RecordCatalogue[95], kReportTypesFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ReportTypeID,Description,IsEnabled,AllowCustom FROM ReportTypes WHERE ReportTypeID>? ORDER BY ReportTypeID", kReportTypesScanParams, 1, kReportTypesScanColumns, 4},
     {"SELECT ReportTypeID FROM ReportTypes WHERE Description=?", kReportTypesMatchParams, 1, kReportTypesMatchColumns, 1},
@@ -2247,8 +2247,8 @@ const BackupSpec_t kReportTypesSpec = {
     {"SET IDENTITY_INSERT ReportTypes ON INSERT INTO ReportTypes (ReportTypeID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?) SET IDENTITY_INSERT ReportTypes OFF", kReportTypesInsertParams, 4, nullptr, 0},
     {"INSERT INTO ReportTypes (ReportTypeID,Description,IsEnabled,AllowCustom) VALUES (?,?,?,?)", kReportTypesInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE ReportTypes SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportTypeID=?", kReportTypesUpdateParams, 4, nullptr, 0}};
-int BackupReportTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportTypesSpec); }
-int RestoreReportTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportTypesSpec); }
+int BackupReportTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportTypesLayout); }
+int RestoreReportTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportTypesLayout); }
 
 // ReportStandard
 const BackupField_t kReportStandardFields[] = {
@@ -2265,7 +2265,7 @@ const unsigned char kReportStandardMatchColumns[] = {0};
 const unsigned char kReportStandardInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kReportStandardUpdateParams[] = {1,2,3,4,5,0};
-const BackupSpec_t kReportStandardSpec = {
+const BackupLayout_t kReportStandardLayout = {
     82, &g_RecordCatalogue[97], kReportStandardFields, 5, 5, 5, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID>? ORDER BY StandardReportID", kReportStandardScanParams, 1, kReportStandardScanColumns, 6},
     {"SELECT StandardReportID FROM ReportStandard WHERE Description=?", kReportStandardMatchParams, 1, kReportStandardMatchColumns, 1},
@@ -2273,8 +2273,8 @@ const BackupSpec_t kReportStandardSpec = {
     {"SET IDENTITY_INSERT ReportStandard ON INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT ReportStandard OFF", kReportStandardInsertParams, 6, nullptr, 0},
     {"INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (?,?,?,?,?,?)", kReportStandardInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE ReportStandard SET Description=?,IsEnabled=?,CanSchedule=?,ReportTypeID=?,ReportObjectID=? WHERE StandardReportID=?", kReportStandardUpdateParams, 6, nullptr, 0}};
-int BackupReportStandard(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportStandardSpec); }
-int RestoreReportStandard(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportStandardSpec); }
+int BackupReportStandard(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportStandardLayout); }
+int RestoreReportStandard(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportStandardLayout); }
 
 // ReportScheduled
 const BackupField_t kReportScheduledFields[] = {
@@ -2322,7 +2322,7 @@ const unsigned char kReportScheduledMatchColumns[] = {0};
 const unsigned char kReportScheduledInsertParams[] = {0,1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11};
 const unsigned char kReportScheduledInsertKeyedParams[] = {0,1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11};
 const unsigned char kReportScheduledUpdateParams[] = {1,2,3,4,5,9,7,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,8,6,10,11,0};
-const BackupSpec_t kReportScheduledSpec = {
+const BackupLayout_t kReportScheduledLayout = {
     83, &g_RecordCatalogue[99], kReportScheduledFields, 36, 36, 36, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode FROM ReportScheduled WHERE ScheduledReportID>? ORDER BY ScheduledReportID", kReportScheduledScanParams, 1, kReportScheduledScanColumns, 37},
     {"SELECT ScheduledReportID FROM ReportScheduled WHERE Description=?", kReportScheduledMatchParams, 1, kReportScheduledMatchColumns, 1},
@@ -2330,8 +2330,8 @@ const BackupSpec_t kReportScheduledSpec = {
     {"SET IDENTITY_INSERT ReportScheduled ON INSERT INTO ReportScheduled (ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportScheduled OFF", kReportScheduledInsertParams, 37, nullptr, 0},
     {"INSERT INTO ReportScheduled (ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,DateEdited,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy,DateCreated,LastRunTime,LastResultCode) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kReportScheduledInsertKeyedParams, 37, nullptr, 0},
     {"UPDATE ReportScheduled SET Description=?,ReportID=?,IsCustom=?,IsEnabled=?,OwnerID=?,EditedBy=?,DateEdited=?,NextRunTime=?,RunFreq=?,RunOn=?,RunSun=?,RunMon=?,RunTue=?,RunWed=?,RunThur=?,RunFri=?,RunSat=?,RunAtHour=?,RunAtMin=?,SumPeriod=?,MaxResults=?,SendAlertToOwner=?,SendResultToEmail=?,ResultEmailTo=?,IncludeResultFile=?,SaveResultToFile=?,KeepNumResultFile=?,AllowConsolidation=?,TargetID=?,Flag1=?,Flag2=?,TicketStateID=?,CreatedBy=?,DateCreated=?,LastRunTime=?,LastResultCode=? WHERE ScheduledReportID=?", kReportScheduledUpdateParams, 37, nullptr, 0}};
-int BackupReportScheduled(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportScheduledSpec); }
-int RestoreReportScheduled(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportScheduledSpec); }
+int BackupReportScheduled(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportScheduledLayout); }
+int RestoreReportScheduled(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportScheduledLayout); }
 
 // ReportResultRows
 const BackupField_t kReportResultRowsFields[] = {
@@ -2356,7 +2356,7 @@ const unsigned char kReportResultRowsMatchParams[] = {1,2};
 const unsigned char kReportResultRowsMatchColumns[] = {0};
 const unsigned char kReportResultRowsInsertParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14};
 const unsigned char kReportResultRowsUpdateParams[] = {1,2,3,4,5,6,7,8,9,10,11,12,13,14,0};
-const BackupSpec_t kReportResultRowsSpec = {
+const BackupLayout_t kReportResultRowsLayout = {
     84, &g_RecordCatalogue[101], kReportResultRowsFields, 14, 14, 14, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 ReportResultRowsID,ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM ReportResultRows WHERE ReportResultRowsID>? ORDER BY ReportResultRowsID", kReportResultRowsScanParams, 1, kReportResultRowsScanColumns, 15},
     {"SELECT ReportResultRowsID FROM ReportResultRows WHERE ReportResultID=? AND Col1=?", kReportResultRowsMatchParams, 2, kReportResultRowsMatchColumns, 1},
@@ -2364,8 +2364,8 @@ const BackupSpec_t kReportResultRowsSpec = {
     {"INSERT INTO ReportResultRows (ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)", kReportResultRowsInsertParams, 14, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE ReportResultRows SET ReportResultID=?,Col1=?,Col2=?,Col3=?,Col4=?,Col5=?,Col6=?,Col7=?,Col8=?,Col9=?,Col10=?,Col11=?,Col12=?,Col13=? WHERE ReportResultRowsID=?", kReportResultRowsUpdateParams, 15, nullptr, 0}};
-int BackupReportResultRows(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportResultRowsSpec); }
-int RestoreReportResultRows(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportResultRowsSpec); }
+int BackupReportResultRows(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportResultRowsLayout); }
+int RestoreReportResultRows(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportResultRowsLayout); }
 
 // ReportResults
 const BackupField_t kReportResultsFields[] = {
@@ -2383,7 +2383,7 @@ const unsigned char kReportResultsMatchColumns[] = {0};
 const unsigned char kReportResultsInsertParams[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsInsertKeyedParams[] = {0,1,3,2,4,5,6};
 const unsigned char kReportResultsUpdateParams[] = {1,3,2,4,5,6,0};
-const BackupSpec_t kReportResultsSpec = {
+const BackupLayout_t kReportResultsLayout = {
     85, &g_RecordCatalogue[100], kReportResultsFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo FROM ReportResults WHERE ReportResultID>? ORDER BY ReportResultID", kReportResultsScanParams, 1, kReportResultsScanColumns, 7},
     {"SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=? AND ResultFile=?", kReportResultsMatchParams, 2, kReportResultsMatchColumns, 1},
@@ -2391,8 +2391,8 @@ const BackupSpec_t kReportResultsSpec = {
     {"SET IDENTITY_INSERT ReportResults ON INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT ReportResults OFF", kReportResultsInsertParams, 7, nullptr, 0},
     {"INSERT INTO ReportResults (ReportResultID,ScheduledReportID,ResultFile,ResultCode,DateRan,DateFrom,DateTo) VALUES (?,?,?,?,?,?,?)", kReportResultsInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE ReportResults SET ScheduledReportID=?,ResultFile=?,ResultCode=?,DateRan=?,DateFrom=?,DateTo=? WHERE ReportResultID=?", kReportResultsUpdateParams, 7, nullptr, 0}};
-int BackupReportResults(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportResultsSpec); }
-int RestoreReportResults(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportResultsSpec); }
+int BackupReportResults(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kReportResultsLayout); }
+int RestoreReportResults(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kReportResultsLayout); }
 
 // TicketFields
 const BackupField_t kTicketFieldsFields[] = {
@@ -2405,7 +2405,7 @@ const unsigned char kTicketFieldsMatchColumns[] = {0};
 const unsigned char kTicketFieldsInsertParams[] = {0,1};
 const unsigned char kTicketFieldsInsertKeyedParams[] = {0,1};
 const unsigned char kTicketFieldsUpdateParams[] = {1,0};
-const BackupSpec_t kTicketFieldsSpec = {
+const BackupLayout_t kTicketFieldsLayout = {
     86, &g_RecordCatalogue[18], kTicketFieldsFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldID,Description FROM TicketFields WHERE TicketFieldID>? ORDER BY TicketFieldID", kTicketFieldsScanParams, 1, kTicketFieldsScanColumns, 2},
     {"SELECT TicketFieldID FROM TicketFields WHERE Description=?", kTicketFieldsMatchParams, 1, kTicketFieldsMatchColumns, 1},
@@ -2413,8 +2413,8 @@ const BackupSpec_t kTicketFieldsSpec = {
     {"SET IDENTITY_INSERT TicketFields ON INSERT INTO TicketFields (TicketFieldID,Description) VALUES (?,?) SET IDENTITY_INSERT TicketFields OFF", kTicketFieldsInsertParams, 2, nullptr, 0},
     {"INSERT INTO TicketFields (TicketFieldID,Description) VALUES (?,?)", kTicketFieldsInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE TicketFields SET Description=? WHERE TicketFieldID=?", kTicketFieldsUpdateParams, 2, nullptr, 0}};
-int BackupTicketFields(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsSpec); }
-int RestoreTicketFields(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsSpec); }
+int BackupTicketFields(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsLayout); }
+int RestoreTicketFields(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsLayout); }
 
 // TicketFieldsTicket
 const BackupField_t kTicketFieldsTicketFields[] = {
@@ -2429,7 +2429,7 @@ const unsigned char kTicketFieldsTicketMatchColumns[] = {0};
 const unsigned char kTicketFieldsTicketInsertParams[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketFieldsTicketUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kTicketFieldsTicketSpec = {
+const BackupLayout_t kTicketFieldsTicketLayout = {
     87, &g_RecordCatalogue[19], kTicketFieldsTicketFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldsTicketID,TicketID,TicketFieldID,DataValue FROM TicketFieldsTicket WHERE TicketFieldsTicketID>? ORDER BY TicketFieldsTicketID", kTicketFieldsTicketScanParams, 1, kTicketFieldsTicketScanColumns, 4},
     {"SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?", kTicketFieldsTicketMatchParams, 2, kTicketFieldsTicketMatchColumns, 1},
@@ -2437,8 +2437,8 @@ const BackupSpec_t kTicketFieldsTicketSpec = {
     {"SET IDENTITY_INSERT TicketFieldsTicket ON INSERT INTO TicketFieldsTicket (TicketFieldsTicketID,TicketID,TicketFieldID,DataValue) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketFieldsTicket OFF", kTicketFieldsTicketInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketFieldsTicket (TicketFieldsTicketID,TicketID,TicketFieldID,DataValue) VALUES (?,?,?,?)", kTicketFieldsTicketInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketFieldsTicket SET TicketID=?,TicketFieldID=?,DataValue=? WHERE TicketFieldsTicketID=?", kTicketFieldsTicketUpdateParams, 4, nullptr, 0}};
-int BackupTicketFieldsTicket(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsTicketSpec); }
-int RestoreTicketFieldsTicket(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsTicketSpec); }
+int BackupTicketFieldsTicket(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsTicketLayout); }
+int RestoreTicketFieldsTicket(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsTicketLayout); }
 
 // TicketFieldsTicketBox
 const BackupField_t kTicketFieldsTicketBoxFields[] = {
@@ -2456,7 +2456,7 @@ const unsigned char kTicketFieldsTicketBoxMatchColumns[] = {0};
 const unsigned char kTicketFieldsTicketBoxInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kTicketFieldsTicketBoxUpdateParams[] = {1,2,3,4,5,6,0};
-const BackupSpec_t kTicketFieldsTicketBoxSpec = {
+const BackupLayout_t kTicketFieldsTicketBoxLayout = {
     88, &g_RecordCatalogue[20], kTicketFieldsTicketBoxFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM TicketFieldsTicketBox WHERE TicketFieldsTicketBoxID>? ORDER BY TicketFieldsTicketBoxID", kTicketFieldsTicketBoxScanParams, 1, kTicketFieldsTicketBoxScanColumns, 7},
     {"SELECT TicketFieldsTicketBoxID FROM TicketFieldsTicketBox WHERE TicketBoxID=? AND TicketFieldID=?", kTicketFieldsTicketBoxMatchParams, 2, kTicketFieldsTicketBoxMatchColumns, 1},
@@ -2464,8 +2464,8 @@ const BackupSpec_t kTicketFieldsTicketBoxSpec = {
     {"SET IDENTITY_INSERT TicketFieldsTicketBox ON INSERT INTO TicketFieldsTicketBox (TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT TicketFieldsTicketBox OFF", kTicketFieldsTicketBoxInsertParams, 7, nullptr, 0},
     {"INSERT INTO TicketFieldsTicketBox (TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES (?,?,?,?,?,?,?)", kTicketFieldsTicketBoxInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE TicketFieldsTicketBox SET TicketBoxID=?,TicketFieldID=?,IsRequired=?,IsViewed=?,SetDefault=?,DefaultValue=? WHERE TicketFieldsTicketBoxID=?", kTicketFieldsTicketBoxUpdateParams, 7, nullptr, 0}};
-int BackupTicketFieldsTicketBox(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsTicketBoxSpec); }
-int RestoreTicketFieldsTicketBox(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsTicketBoxSpec); }
+int BackupTicketFieldsTicketBox(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldsTicketBoxLayout); }
+int RestoreTicketFieldsTicketBox(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldsTicketBoxLayout); }
 
 // AgentActivities
 const BackupField_t kAgentActivitiesFields[] = {
@@ -2478,7 +2478,7 @@ const unsigned char kAgentActivitiesMatchColumns[] = {0};
 const unsigned char kAgentActivitiesInsertParams[] = {0,1};
 const unsigned char kAgentActivitiesInsertKeyedParams[] = {0,1};
 const unsigned char kAgentActivitiesUpdateParams[] = {1,0};
-const BackupSpec_t kAgentActivitiesSpec = {
+const BackupLayout_t kAgentActivitiesLayout = {
     89, &g_RecordCatalogue[53], kAgentActivitiesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentActivityID,Description FROM AgentActivities WHERE AgentActivityID>? ORDER BY AgentActivityID", kAgentActivitiesScanParams, 1, kAgentActivitiesScanColumns, 2},
     {"SELECT AgentActivityID FROM AgentActivities WHERE Description=?", kAgentActivitiesMatchParams, 1, kAgentActivitiesMatchColumns, 1},
@@ -2486,8 +2486,8 @@ const BackupSpec_t kAgentActivitiesSpec = {
     {"SET IDENTITY_INSERT AgentActivities ON INSERT INTO AgentActivities (AgentActivityID,Description) VALUES (?,?) SET IDENTITY_INSERT AgentActivities OFF", kAgentActivitiesInsertParams, 2, nullptr, 0},
     {"INSERT INTO AgentActivities (AgentActivityID,Description) VALUES (?,?)", kAgentActivitiesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE AgentActivities SET Description=? WHERE AgentActivityID=?", kAgentActivitiesUpdateParams, 2, nullptr, 0}};
-int BackupAgentActivities(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentActivitiesSpec); }
-int RestoreAgentActivities(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentActivitiesSpec); }
+int BackupAgentActivities(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentActivitiesLayout); }
+int RestoreAgentActivities(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentActivitiesLayout); }
 
 // AgentActivityLog
 const BackupField_t kAgentActivityLogFields[] = {
@@ -2507,7 +2507,7 @@ const unsigned char kAgentActivityLogMatchColumns[] = {0};
 const unsigned char kAgentActivityLogInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kAgentActivityLogUpdateParams[] = {1,2,3,4,5,6,7,8,0};
-const BackupSpec_t kAgentActivityLogSpec = {
+const BackupLayout_t kAgentActivityLogLayout = {
     90, &g_RecordCatalogue[52], kAgentActivityLogFields, 8, 8, 8, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2 FROM AgentActivityLog WHERE AgentActivityID>? ORDER BY AgentActivityID", kAgentActivityLogScanParams, 1, kAgentActivityLogScanColumns, 9},
     {"SELECT AgentActivityID FROM AgentActivityLog WHERE AgentID=? AND ActivityID=? AND ActivityDate=?", kAgentActivityLogMatchParams, 3, kAgentActivityLogMatchColumns, 1},
@@ -2515,8 +2515,8 @@ const BackupSpec_t kAgentActivityLogSpec = {
     {"SET IDENTITY_INSERT AgentActivityLog ON INSERT INTO AgentActivityLog (AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AgentActivityLog OFF", kAgentActivityLogInsertParams, 9, nullptr, 0},
     {"INSERT INTO AgentActivityLog (AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?,?,?)", kAgentActivityLogInsertKeyedParams, 9, nullptr, 0},
     {"UPDATE AgentActivityLog SET AgentID=?,ActivityID=?,ActivityDate=?,ID1=?,ID2=?,ID3=?,Data1=?,Data2=? WHERE AgentActivityID=?", kAgentActivityLogUpdateParams, 9, nullptr, 0}};
-int BackupAgentActivityLog(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentActivityLogSpec); }
-int RestoreAgentActivityLog(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentActivityLogSpec); }
+int BackupAgentActivityLog(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentActivityLogLayout); }
+int RestoreAgentActivityLog(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentActivityLogLayout); }
 
 // AgentTicketCategories
 const BackupField_t kAgentTicketCategoriesFields[] = {
@@ -2530,7 +2530,7 @@ const unsigned char kAgentTicketCategoriesMatchColumns[] = {0};
 const unsigned char kAgentTicketCategoriesInsertParams[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentTicketCategoriesUpdateParams[] = {1,2,0};
-const BackupSpec_t kAgentTicketCategoriesSpec = {
+const BackupLayout_t kAgentTicketCategoriesLayout = {
     91, &g_RecordCatalogue[8], kAgentTicketCategoriesFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentTicketCategoryID,AgentID,TicketCategoryID FROM AgentTicketCategories WHERE AgentTicketCategoryID>? ORDER BY AgentTicketCategoryID", kAgentTicketCategoriesScanParams, 1, kAgentTicketCategoriesScanColumns, 3},
     {"SELECT AgentTicketCategoryID FROM AgentTicketCategories WHERE AgentID=? AND TicketCategoryID=?", kAgentTicketCategoriesMatchParams, 2, kAgentTicketCategoriesMatchColumns, 1},
@@ -2538,8 +2538,8 @@ const BackupSpec_t kAgentTicketCategoriesSpec = {
     {"SET IDENTITY_INSERT AgentTicketCategories ON INSERT INTO AgentTicketCategories (AgentTicketCategoryID,AgentID,TicketCategoryID) VALUES (?,?,?) SET IDENTITY_INSERT AgentTicketCategories OFF", kAgentTicketCategoriesInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgentTicketCategories (AgentTicketCategoryID,AgentID,TicketCategoryID) VALUES (?,?,?)", kAgentTicketCategoriesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgentTicketCategories SET AgentID=?,TicketCategoryID=? WHERE AgentTicketCategoryID=?", kAgentTicketCategoriesUpdateParams, 3, nullptr, 0}};
-int BackupAgentTicketCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentTicketCategoriesSpec); }
-int RestoreAgentTicketCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentTicketCategoriesSpec); }
+int BackupAgentTicketCategories(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentTicketCategoriesLayout); }
+int RestoreAgentTicketCategories(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentTicketCategoriesLayout); }
 
 // TicketFieldViews
 const BackupField_t kTicketFieldViewsFields[] = {
@@ -2554,7 +2554,7 @@ const unsigned char kTicketFieldViewsMatchColumns[] = {0};
 const unsigned char kTicketFieldViewsInsertParams[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsInsertKeyedParams[] = {0,1,2,3};
 const unsigned char kTicketFieldViewsUpdateParams[] = {1,2,3,0};
-const BackupSpec_t kTicketFieldViewsSpec = {
+const BackupLayout_t kTicketFieldViewsLayout = {
     92, &g_RecordCatalogue[21], kTicketFieldViewsFields, 3, 3, 3, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE TicketFieldViewID>? ORDER BY TicketFieldViewID", kTicketFieldViewsScanParams, 1, kTicketFieldViewsScanColumns, 4},
     {"SELECT TicketFieldViewID FROM TicketFieldViews WHERE TicketBoxViewID=? AND TicketFieldID=? AND ShowField=?", kTicketFieldViewsMatchParams, 3, kTicketFieldViewsMatchColumns, 1},
@@ -2562,8 +2562,8 @@ const BackupSpec_t kTicketFieldViewsSpec = {
     {"SET IDENTITY_INSERT TicketFieldViews ON INSERT INTO TicketFieldViews (TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField) VALUES (?,?,?,?) SET IDENTITY_INSERT TicketFieldViews OFF", kTicketFieldViewsInsertParams, 4, nullptr, 0},
     {"INSERT INTO TicketFieldViews (TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField) VALUES (?,?,?,?)", kTicketFieldViewsInsertKeyedParams, 4, nullptr, 0},
     {"UPDATE TicketFieldViews SET TicketBoxViewID=?,TicketFieldID=?,ShowField=? WHERE TicketFieldViewID=?", kTicketFieldViewsUpdateParams, 4, nullptr, 0}};
-int BackupTicketFieldViews(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldViewsSpec); }
-int RestoreTicketFieldViews(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldViewsSpec); }
+int BackupTicketFieldViews(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kTicketFieldViewsLayout); }
+int RestoreTicketFieldViews(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kTicketFieldViewsLayout); }
 
 // VoipDialingCodes
 const BackupField_t kVoipDialingCodesFields[] = {
@@ -2580,7 +2580,7 @@ const unsigned char kVoipDialingCodesMatchColumns[] = {0};
 const unsigned char kVoipDialingCodesInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kVoipDialingCodesUpdateParams[] = {1,2,3,4,5,0};
-const BackupSpec_t kVoipDialingCodesSpec = {
+const BackupLayout_t kVoipDialingCodesLayout = {
     93, &g_RecordCatalogue[109], kVoipDialingCodesFields, 5, 5, 5, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM VoipDialingCodes WHERE VoipDialingCodeID>? ORDER BY VoipDialingCodeID", kVoipDialingCodesScanParams, 1, kVoipDialingCodesScanColumns, 6},
     {"SELECT VoipDialingCodeID FROM VoipDialingCodes WHERE VoipServerID=? AND Description=?", kVoipDialingCodesMatchParams, 2, kVoipDialingCodesMatchColumns, 1},
@@ -2588,8 +2588,8 @@ const BackupSpec_t kVoipDialingCodesSpec = {
     {"SET IDENTITY_INSERT VoipDialingCodes ON INSERT INTO VoipDialingCodes (VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT VoipDialingCodes OFF", kVoipDialingCodesInsertParams, 6, nullptr, 0},
     {"INSERT INTO VoipDialingCodes (VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?)", kVoipDialingCodesInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled=?,IsDefault=? WHERE VoipDialingCodeID=?", kVoipDialingCodesUpdateParams, 6, nullptr, 0}};
-int BackupVoipDialingCodes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipDialingCodesSpec); }
-int RestoreVoipDialingCodes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipDialingCodesSpec); }
+int BackupVoipDialingCodes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipDialingCodesLayout); }
+int RestoreVoipDialingCodes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipDialingCodesLayout); }
 
 // VoipExtensions
 const BackupField_t kVoipExtensionsFields[] = {
@@ -2608,7 +2608,7 @@ const unsigned char kVoipExtensionsMatchColumns[] = {0};
 const unsigned char kVoipExtensionsInsertParams[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsInsertKeyedParams[] = {0,2,1,3,4,5,6,7};
 const unsigned char kVoipExtensionsUpdateParams[] = {2,1,3,4,5,6,7,0};
-const BackupSpec_t kVoipExtensionsSpec = {
+const BackupLayout_t kVoipExtensionsLayout = {
     94, &g_RecordCatalogue[108], kVoipExtensionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault FROM VoipExtensions WHERE VoipExtensionID>? ORDER BY VoipExtensionID", kVoipExtensionsScanParams, 1, kVoipExtensionsScanColumns, 8},
     {"SELECT VoipExtensionID FROM VoipExtensions WHERE AgentID=? AND VoipServerID=? AND Description=?", kVoipExtensionsMatchParams, 3, kVoipExtensionsMatchColumns, 1},
@@ -2616,8 +2616,8 @@ const BackupSpec_t kVoipExtensionsSpec = {
     {"SET IDENTITY_INSERT VoipExtensions ON INSERT INTO VoipExtensions (VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT VoipExtensions OFF", kVoipExtensionsInsertParams, 8, nullptr, 0},
     {"INSERT INTO VoipExtensions (VoipExtensionID,AgentID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?,?)", kVoipExtensionsInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE VoipExtensions SET AgentID=?,VoipServerID=?,Description=?,Extension=?,Pin=?,IsEnabled=?,IsDefault=? WHERE VoipExtensionID=?", kVoipExtensionsUpdateParams, 8, nullptr, 0}};
-int BackupVoipExtensions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipExtensionsSpec); }
-int RestoreVoipExtensions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipExtensionsSpec); }
+int BackupVoipExtensions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipExtensionsLayout); }
+int RestoreVoipExtensions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipExtensionsLayout); }
 
 // VoipServers
 const BackupField_t kVoipServersFields[] = {
@@ -2635,7 +2635,7 @@ const unsigned char kVoipServersMatchColumns[] = {0};
 const unsigned char kVoipServersInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kVoipServersUpdateParams[] = {1,2,3,4,5,6,0};
-const BackupSpec_t kVoipServersSpec = {
+const BackupLayout_t kVoipServersLayout = {
     95, &g_RecordCatalogue[106], kVoipServersFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers WHERE VoipServerID>? ORDER BY VoipServerID", kVoipServersScanParams, 1, kVoipServersScanColumns, 7},
     {"SELECT VoipServerID FROM VoipServers WHERE Description=?", kVoipServersMatchParams, 1, kVoipServersMatchColumns, 1},
@@ -2643,8 +2643,8 @@ const BackupSpec_t kVoipServersSpec = {
     {"SET IDENTITY_INSERT VoipServers ON INSERT INTO VoipServers (VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT VoipServers OFF", kVoipServersInsertParams, 7, nullptr, 0},
     {"INSERT INTO VoipServers (VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?)", kVoipServersInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE VoipServers SET VoipServerTypeID=?,Description=?,Url=?,Port=?,IsEnabled=?,IsDefault=? WHERE VoipServerID=?", kVoipServersUpdateParams, 7, nullptr, 0}};
-int BackupVoipServers(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipServersSpec); }
-int RestoreVoipServers(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipServersSpec); }
+int BackupVoipServers(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipServersLayout); }
+int RestoreVoipServers(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipServersLayout); }
 
 // VoipServerTypes
 const BackupField_t kVoipServerTypesFields[] = {
@@ -2657,7 +2657,7 @@ const unsigned char kVoipServerTypesMatchColumns[] = {0};
 const unsigned char kVoipServerTypesInsertParams[] = {0,1};
 const unsigned char kVoipServerTypesInsertKeyedParams[] = {0,1};
 const unsigned char kVoipServerTypesUpdateParams[] = {1,0};
-const BackupSpec_t kVoipServerTypesSpec = {
+const BackupLayout_t kVoipServerTypesLayout = {
     96, &g_RecordCatalogue[107], kVoipServerTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 VoipServerTypeID,Description FROM VoipServerTypes WHERE VoipServerTypeID>? ORDER BY VoipServerTypeID", kVoipServerTypesScanParams, 1, kVoipServerTypesScanColumns, 2},
     {"SELECT VoipServerTypeID FROM VoipServerTypes WHERE Description=?", kVoipServerTypesMatchParams, 1, kVoipServerTypesMatchColumns, 1},
@@ -2665,8 +2665,8 @@ const BackupSpec_t kVoipServerTypesSpec = {
     {"SET IDENTITY_INSERT VoipServerTypes ON INSERT INTO VoipServerTypes (VoipServerTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT VoipServerTypes OFF", kVoipServerTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO VoipServerTypes (VoipServerTypeID,Description) VALUES (?,?)", kVoipServerTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE VoipServerTypes SET Description=? WHERE VoipServerTypeID=?", kVoipServerTypesUpdateParams, 2, nullptr, 0}};
-int BackupVoipServerTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipServerTypesSpec); }
-int RestoreVoipServerTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipServerTypesSpec); }
+int BackupVoipServerTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kVoipServerTypesLayout); }
+int RestoreVoipServerTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kVoipServerTypesLayout); }
 
 // ApprovalObjectTypes
 const BackupField_t kApprovalObjectTypesFields[] = {
@@ -2679,7 +2679,7 @@ const unsigned char kApprovalObjectTypesMatchColumns[] = {0};
 const unsigned char kApprovalObjectTypesInsertParams[] = {0,1};
 const unsigned char kApprovalObjectTypesInsertKeyedParams[] = {0,1};
 const unsigned char kApprovalObjectTypesUpdateParams[] = {1,0};
-const BackupSpec_t kApprovalObjectTypesSpec = {
+const BackupLayout_t kApprovalObjectTypesLayout = {
     97, &g_RecordCatalogue[31], kApprovalObjectTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ApprovalObjectTypeID,Name FROM ApprovalObjectTypes WHERE ApprovalObjectTypeID>? ORDER BY ApprovalObjectTypeID", kApprovalObjectTypesScanParams, 1, kApprovalObjectTypesScanColumns, 2},
     {"SELECT ApprovalObjectTypeID FROM ApprovalObjectTypes WHERE Name=?", kApprovalObjectTypesMatchParams, 1, kApprovalObjectTypesMatchColumns, 1},
@@ -2687,8 +2687,8 @@ const BackupSpec_t kApprovalObjectTypesSpec = {
     {"SET IDENTITY_INSERT ApprovalObjectTypes ON INSERT INTO ApprovalObjectTypes (ApprovalObjectTypeID,Name) VALUES (?,?) SET IDENTITY_INSERT ApprovalObjectTypes OFF", kApprovalObjectTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO ApprovalObjectTypes (ApprovalObjectTypeID,Name) VALUES (?,?)", kApprovalObjectTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE ApprovalObjectTypes SET Name=? WHERE ApprovalObjectTypeID=?", kApprovalObjectTypesUpdateParams, 2, nullptr, 0}};
-int BackupApprovalObjectTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kApprovalObjectTypesSpec); }
-int RestoreApprovalObjectTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kApprovalObjectTypesSpec); }
+int BackupApprovalObjectTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kApprovalObjectTypesLayout); }
+int RestoreApprovalObjectTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kApprovalObjectTypesLayout); }
 
 // Approvals
 const BackupField_t kApprovalsFields[] = {
@@ -2705,7 +2705,7 @@ const unsigned char kApprovalsMatchColumns[] = {0};
 const unsigned char kApprovalsInsertParams[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsInsertKeyedParams[] = {0,1,2,3,4,5};
 const unsigned char kApprovalsUpdateParams[] = {1,2,3,4,5,0};
-const BackupSpec_t kApprovalsSpec = {
+const BackupLayout_t kApprovalsLayout = {
     98, &g_RecordCatalogue[30], kApprovalsFields, 5, 5, 5, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID FROM Approvals WHERE ApprovalID>? ORDER BY ApprovalID", kApprovalsScanParams, 1, kApprovalsScanColumns, 6},
     {"SELECT ApprovalID FROM Approvals WHERE ActualID=? AND ApprovalObjectTypeID=? AND RequestAgentID=?", kApprovalsMatchParams, 3, kApprovalsMatchColumns, 1},
@@ -2713,8 +2713,8 @@ const BackupSpec_t kApprovalsSpec = {
     {"SET IDENTITY_INSERT Approvals ON INSERT INTO Approvals (ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID) VALUES (?,?,?,?,?,?) SET IDENTITY_INSERT Approvals OFF", kApprovalsInsertParams, 6, nullptr, 0},
     {"INSERT INTO Approvals (ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID) VALUES (?,?,?,?,?,?)", kApprovalsInsertKeyedParams, 6, nullptr, 0},
     {"UPDATE Approvals SET RequestAgentID=?,ApproverAgentID=?,ApproverGroupID=?,ApprovalObjectTypeID=?,ActualID=? WHERE ApprovalID=?", kApprovalsUpdateParams, 6, nullptr, 0}};
-int BackupApprovals(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kApprovalsSpec); }
-int RestoreApprovals(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kApprovalsSpec); }
+int BackupApprovals(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kApprovalsLayout); }
+int RestoreApprovals(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kApprovalsLayout); }
 
 // Log
 const BackupField_t kLogFields[] = {
@@ -2732,7 +2732,7 @@ const unsigned char kLogMatchColumns[] = {0};
 const unsigned char kLogInsertParams[] = {0,1,2,3,4,5,6};
 const unsigned char kLogInsertKeyedParams[] = {0,1,2,3,4,5,6};
 const unsigned char kLogUpdateParams[] = {1,2,3,4,5,6,0};
-const BackupSpec_t kLogSpec = {
+const BackupLayout_t kLogLayout = {
     99, &g_RecordCatalogue[102], kLogFields, 6, 6, 6, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText FROM Log WHERE LogID>? ORDER BY LogID", kLogScanParams, 1, kLogScanColumns, 7},
     {"SELECT LogID FROM Log WHERE ServerID=? AND ErrorCode=? AND LogSeverityID=? AND LogTime=?", kLogMatchParams, 4, kLogMatchColumns, 1},
@@ -2740,8 +2740,8 @@ const BackupSpec_t kLogSpec = {
     {"SET IDENTITY_INSERT Log ON INSERT INTO Log (LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText) VALUES (?,?,?,?,?,?,?) SET IDENTITY_INSERT Log OFF", kLogInsertParams, 7, nullptr, 0},
     {"INSERT INTO Log (LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText) VALUES (?,?,?,?,?,?,?)", kLogInsertKeyedParams, 7, nullptr, 0},
     {"UPDATE Log SET LogTime=?,ServerID=?,ErrorCode=?,LogSeverityID=?,LogEntryTypeID=?,LogText=? WHERE LogID=?", kLogUpdateParams, 7, nullptr, 0}};
-int BackupLog(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogSpec); }
-int RestoreLog(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogSpec); }
+int BackupLog(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kLogLayout); }
+int RestoreLog(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kLogLayout); }
 
 // Servers
 const BackupField_t kServersFields[] = {
@@ -2761,7 +2761,7 @@ const unsigned char kServersMatchColumns[] = {0};
 const unsigned char kServersInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kServersUpdateParams[] = {1,2,3,4,5,6,7,8,0};
-const BackupSpec_t kServersSpec = {
+const BackupLayout_t kServersLayout = {
     100, &g_RecordCatalogue[75], kServersFields, 8, 8, 8, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn FROM Servers WHERE ServerID>? ORDER BY ServerID", kServersScanParams, 1, kServersScanColumns, 9},
     {"SELECT ServerID FROM Servers WHERE Description=?", kServersMatchParams, 1, kServersMatchColumns, 1},
@@ -2769,8 +2769,8 @@ const BackupSpec_t kServersSpec = {
     {"SET IDENTITY_INSERT Servers ON INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Servers OFF", kServersInsertParams, 9, nullptr, 0},
     {"INSERT INTO Servers (ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?,?)", kServersInsertKeyedParams, 9, nullptr, 0},
     {"UPDATE Servers SET Description=?,Status=?,ReloadConfig=?,CheckIn=?,SpoolFolder=?,TempFolder=?,WebStatus=?,WebCheckIn=? WHERE ServerID=?", kServersUpdateParams, 9, nullptr, 0}};
-int BackupServers(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServersSpec); }
-int RestoreServers(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServersSpec); }
+int BackupServers(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServersLayout); }
+int RestoreServers(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServersLayout); }
 
 // ServerTaskTypes
 const BackupField_t kServerTaskTypesFields[] = {
@@ -2783,7 +2783,7 @@ const unsigned char kServerTaskTypesMatchColumns[] = {0};
 const unsigned char kServerTaskTypesInsertParams[] = {0,1};
 const unsigned char kServerTaskTypesInsertKeyedParams[] = {0,1};
 const unsigned char kServerTaskTypesUpdateParams[] = {1,0};
-const BackupSpec_t kServerTaskTypesSpec = {
+const BackupLayout_t kServerTaskTypesLayout = {
     101, &g_RecordCatalogue[77], kServerTaskTypesFields, 1, 1, 1, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ServerTaskTypeID,Description FROM ServerTaskTypes WHERE ServerTaskTypeID>? ORDER BY ServerTaskTypeID", kServerTaskTypesScanParams, 1, kServerTaskTypesScanColumns, 2},
     {"SELECT ServerTaskTypeID FROM ServerTaskTypes WHERE Description=?", kServerTaskTypesMatchParams, 1, kServerTaskTypesMatchColumns, 1},
@@ -2791,8 +2791,8 @@ const BackupSpec_t kServerTaskTypesSpec = {
     {"SET IDENTITY_INSERT ServerTaskTypes ON INSERT INTO ServerTaskTypes (ServerTaskTypeID,Description) VALUES (?,?) SET IDENTITY_INSERT ServerTaskTypes OFF", kServerTaskTypesInsertParams, 2, nullptr, 0},
     {"INSERT INTO ServerTaskTypes (ServerTaskTypeID,Description) VALUES (?,?)", kServerTaskTypesInsertKeyedParams, 2, nullptr, 0},
     {"UPDATE ServerTaskTypes SET Description=? WHERE ServerTaskTypeID=?", kServerTaskTypesUpdateParams, 2, nullptr, 0}};
-int BackupServerTaskTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerTaskTypesSpec); }
-int RestoreServerTaskTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerTaskTypesSpec); }
+int BackupServerTaskTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerTaskTypesLayout); }
+int RestoreServerTaskTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerTaskTypesLayout); }
 
 // ServerTasks
 const BackupField_t kServerTasksFields[] = {
@@ -2806,7 +2806,7 @@ const unsigned char kServerTasksMatchColumns[] = {0};
 const unsigned char kServerTasksInsertParams[] = {0,1,2};
 const unsigned char kServerTasksInsertKeyedParams[] = {0,1,2};
 const unsigned char kServerTasksUpdateParams[] = {1,2,0};
-const BackupSpec_t kServerTasksSpec = {
+const BackupLayout_t kServerTasksLayout = {
     102, &g_RecordCatalogue[76], kServerTasksFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ServerTaskID,ServerTaskTypeID,ServerID FROM ServerTasks WHERE ServerTaskID>? ORDER BY ServerTaskID", kServerTasksScanParams, 1, kServerTasksScanColumns, 3},
     {"SELECT ServerTaskID FROM ServerTasks WHERE ServerTaskTypeID=? AND ServerID=?", kServerTasksMatchParams, 2, kServerTasksMatchColumns, 1},
@@ -2814,8 +2814,8 @@ const BackupSpec_t kServerTasksSpec = {
     {"SET IDENTITY_INSERT ServerTasks ON INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (?,?,?) SET IDENTITY_INSERT ServerTasks OFF", kServerTasksInsertParams, 3, nullptr, 0},
     {"INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (?,?,?)", kServerTasksInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE ServerTasks SET ServerTaskTypeID=?,ServerID=? WHERE ServerTaskID=?", kServerTasksUpdateParams, 3, nullptr, 0}};
-int BackupServerTasks(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerTasksSpec); }
-int RestoreServerTasks(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerTasksSpec); }
+int BackupServerTasks(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kServerTasksLayout); }
+int RestoreServerTasks(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kServerTasksLayout); }
 
 // NoteAttachments
 const BackupField_t kNoteAttachmentsFields[] = {
@@ -2829,7 +2829,7 @@ const unsigned char kNoteAttachmentsMatchParams[] = {2,3,1};
 const unsigned char kNoteAttachmentsMatchColumns[] = {0};
 const unsigned char kNoteAttachmentsInsertParams[] = {2,1,3};
 const unsigned char kNoteAttachmentsUpdateParams[] = {2,1,3,0};
-const BackupSpec_t kNoteAttachmentsSpec = {
+const BackupLayout_t kNoteAttachmentsLayout = {
     103, &g_RecordCatalogue[35], kNoteAttachmentsFields, 3, 3, 3, 0x00000000, BKF_NEW_ID, 0, -1,
     {"SELECT TOP 2000 NoteAttachmentID,NoteID,AttachmentID,NoteTypeID FROM NoteAttachments WHERE NoteAttachmentID>? ORDER BY NoteAttachmentID", kNoteAttachmentsScanParams, 1, kNoteAttachmentsScanColumns, 4},
     {"SELECT NoteAttachmentID FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?", kNoteAttachmentsMatchParams, 3, kNoteAttachmentsMatchColumns, 1},
@@ -2837,8 +2837,8 @@ const BackupSpec_t kNoteAttachmentsSpec = {
     {"INSERT INTO NoteAttachments (NoteID,AttachmentID,NoteTypeID) VALUES (?,?,?)", kNoteAttachmentsInsertParams, 3, nullptr, 0},
     {nullptr, nullptr, 0, nullptr, 0},
     {"UPDATE NoteAttachments SET NoteID=?,AttachmentID=?,NoteTypeID=? WHERE NoteAttachmentID=?", kNoteAttachmentsUpdateParams, 4, nullptr, 0}};
-int BackupNoteAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kNoteAttachmentsSpec); }
-int RestoreNoteAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kNoteAttachmentsSpec); }
+int BackupNoteAttachments(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kNoteAttachmentsLayout); }
+int RestoreNoteAttachments(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kNoteAttachmentsLayout); }
 
 // AutoActionTypes
 const BackupField_t kAutoActionTypesFields[] = {
@@ -2852,7 +2852,7 @@ const unsigned char kAutoActionTypesMatchColumns[] = {0};
 const unsigned char kAutoActionTypesInsertParams[] = {0,1,2};
 const unsigned char kAutoActionTypesInsertKeyedParams[] = {0,1,2};
 const unsigned char kAutoActionTypesUpdateParams[] = {1,2,0};
-const BackupSpec_t kAutoActionTypesSpec = {
+const BackupLayout_t kAutoActionTypesLayout = {
     104, &g_RecordCatalogue[93], kAutoActionTypesFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 AutoActionTypeID,TypeName,BuiltIn FROM AutoActionTypes WHERE AutoActionTypeID>? ORDER BY AutoActionTypeID", kAutoActionTypesScanParams, 1, kAutoActionTypesScanColumns, 3},
     {"SELECT AutoActionTypeID FROM AutoActionTypes WHERE TypeName=?", kAutoActionTypesMatchParams, 1, kAutoActionTypesMatchColumns, 1},
@@ -2860,8 +2860,8 @@ const BackupSpec_t kAutoActionTypesSpec = {
     {"SET IDENTITY_INSERT AutoActionTypes ON INSERT INTO AutoActionTypes (AutoActionTypeID,TypeName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT AutoActionTypes OFF", kAutoActionTypesInsertParams, 3, nullptr, 0},
     {"INSERT INTO AutoActionTypes (AutoActionTypeID,TypeName,BuiltIn) VALUES (?,?,?)", kAutoActionTypesInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AutoActionTypes SET TypeName=?,BuiltIn=? WHERE AutoActionTypeID=?", kAutoActionTypesUpdateParams, 3, nullptr, 0}};
-int BackupAutoActionTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionTypesSpec); }
-int RestoreAutoActionTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionTypesSpec); }
+int BackupAutoActionTypes(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionTypesLayout); }
+int RestoreAutoActionTypes(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionTypesLayout); }
 
 // AutoActionEvents
 const BackupField_t kAutoActionEventsFields[] = {
@@ -2875,7 +2875,7 @@ const unsigned char kAutoActionEventsMatchColumns[] = {0};
 const unsigned char kAutoActionEventsInsertParams[] = {0,1,2};
 const unsigned char kAutoActionEventsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAutoActionEventsUpdateParams[] = {1,2,0};
-const BackupSpec_t kAutoActionEventsSpec = {
+const BackupLayout_t kAutoActionEventsLayout = {
     105, &g_RecordCatalogue[94], kAutoActionEventsFields, 2, 2, 2, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 AutoActionEventID,EventName,BuiltIn FROM AutoActionEvents WHERE AutoActionEventID>? ORDER BY AutoActionEventID", kAutoActionEventsScanParams, 1, kAutoActionEventsScanColumns, 3},
     {"SELECT AutoActionEventID FROM AutoActionEvents WHERE EventName=?", kAutoActionEventsMatchParams, 1, kAutoActionEventsMatchColumns, 1},
@@ -2883,8 +2883,8 @@ const BackupSpec_t kAutoActionEventsSpec = {
     {"SET IDENTITY_INSERT AutoActionEvents ON INSERT INTO AutoActionEvents (AutoActionEventID,EventName,BuiltIn) VALUES (?,?,?) SET IDENTITY_INSERT AutoActionEvents OFF", kAutoActionEventsInsertParams, 3, nullptr, 0},
     {"INSERT INTO AutoActionEvents (AutoActionEventID,EventName,BuiltIn) VALUES (?,?,?)", kAutoActionEventsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AutoActionEvents SET EventName=?,BuiltIn=? WHERE AutoActionEventID=?", kAutoActionEventsUpdateParams, 3, nullptr, 0}};
-int BackupAutoActionEvents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionEventsSpec); }
-int RestoreAutoActionEvents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionEventsSpec); }
+int BackupAutoActionEvents(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionEventsLayout); }
+int RestoreAutoActionEvents(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionEventsLayout); }
 
 // AutoActions
 const BackupField_t kAutoActionsFields[] = {
@@ -2903,7 +2903,7 @@ const unsigned char kAutoActionsMatchColumns[] = {0};
 const unsigned char kAutoActionsInsertParams[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsInsertKeyedParams[] = {0,1,3,4,5,6,7,2};
 const unsigned char kAutoActionsUpdateParams[] = {1,3,4,5,6,7,2,0};
-const BackupSpec_t kAutoActionsSpec = {
+const BackupLayout_t kAutoActionsLayout = {
     106, &g_RecordCatalogue[92], kAutoActionsFields, 7, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated FROM AutoActions WHERE AutoActionID>? ORDER BY AutoActionID", kAutoActionsScanParams, 1, kAutoActionsScanColumns, 8},
     {"SELECT AutoActionID FROM AutoActions WHERE TicketBoxID=? AND AutoActionEventID=? AND AutoActionTypeID=? AND AutoActionTargetID=?", kAutoActionsMatchParams, 4, kAutoActionsMatchColumns, 1},
@@ -2911,8 +2911,8 @@ const BackupSpec_t kAutoActionsSpec = {
     {"SET IDENTITY_INSERT AutoActions ON INSERT INTO AutoActions (AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated) VALUES (?,?,?,?,?,?,?,?) SET IDENTITY_INSERT AutoActions OFF", kAutoActionsInsertParams, 8, nullptr, 0},
     {"INSERT INTO AutoActions (AutoActionID,TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID,DateCreated) VALUES (?,?,?,?,?,?,?,?)", kAutoActionsInsertKeyedParams, 8, nullptr, 0},
     {"UPDATE AutoActions SET TicketBoxID=?,AutoActionVal=?,AutoActionFreq=?,AutoActionEventID=?,AutoActionTypeID=?,AutoActionTargetID=?,DateCreated=? WHERE AutoActionID=?", kAutoActionsUpdateParams, 8, nullptr, 0}};
-int BackupAutoActions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionsSpec); }
-int RestoreAutoActions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionsSpec); }
+int BackupAutoActions(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAutoActionsLayout); }
+int RestoreAutoActions(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAutoActionsLayout); }
 
 // OfficeHours
 const BackupField_t kOfficeHoursFields[] = {
@@ -2933,7 +2933,7 @@ const unsigned char kOfficeHoursMatchColumns[] = {0};
 const unsigned char kOfficeHoursInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
 const unsigned char kOfficeHoursUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
-const BackupSpec_t kOfficeHoursSpec = {
+const BackupLayout_t kOfficeHoursLayout = {
     107, &g_RecordCatalogue[79], kOfficeHoursFields, 9, 9, 9, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID FROM OfficeHours WHERE OfficeHourID>? ORDER BY OfficeHourID", kOfficeHoursScanParams, 1, kOfficeHoursScanColumns, 10},
     {"SELECT OfficeHourID FROM OfficeHours WHERE TypeID=? AND ActualID=? AND DayID=?", kOfficeHoursMatchParams, 3, kOfficeHoursMatchColumns, 1},
@@ -2941,8 +2941,8 @@ const BackupSpec_t kOfficeHoursSpec = {
     {"SET IDENTITY_INSERT OfficeHours ON INSERT INTO OfficeHours (OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID) VALUES (?,?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT OfficeHours OFF", kOfficeHoursInsertParams, 10, nullptr, 0},
     {"INSERT INTO OfficeHours (OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID) VALUES (?,?,?,?,?,?,?,?,?,?)", kOfficeHoursInsertKeyedParams, 10, nullptr, 0},
     {"UPDATE OfficeHours SET TypeID=?,ActualID=?,StartHr=?,StartMin=?,StartAmPm=?,EndHr=?,EndMin=?,EndAmPm=?,DayID=? WHERE OfficeHourID=?", kOfficeHoursUpdateParams, 10, nullptr, 0}};
-int BackupOfficeHours(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOfficeHoursSpec); }
-int RestoreOfficeHours(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOfficeHoursSpec); }
+int BackupOfficeHours(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kOfficeHoursLayout); }
+int RestoreOfficeHours(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kOfficeHoursLayout); }
 
 // AgentContacts
 const BackupField_t kAgentContactsFields[] = {
@@ -2956,7 +2956,7 @@ const unsigned char kAgentContactsMatchColumns[] = {0};
 const unsigned char kAgentContactsInsertParams[] = {0,1,2};
 const unsigned char kAgentContactsInsertKeyedParams[] = {0,1,2};
 const unsigned char kAgentContactsUpdateParams[] = {1,2,0};
-const BackupSpec_t kAgentContactsSpec = {
+const BackupLayout_t kAgentContactsLayout = {
     108, &g_RecordCatalogue[58], kAgentContactsFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentContactID,AgentID,ContactID FROM AgentContacts WHERE AgentContactID>? ORDER BY AgentContactID", kAgentContactsScanParams, 1, kAgentContactsScanColumns, 3},
     {"SELECT AgentContactID FROM AgentContacts WHERE AgentID=? AND ContactID=?", kAgentContactsMatchParams, 2, kAgentContactsMatchColumns, 1},
@@ -2964,8 +2964,8 @@ const BackupSpec_t kAgentContactsSpec = {
     {"SET IDENTITY_INSERT AgentContacts ON INSERT INTO AgentContacts (AgentContactID,AgentID,ContactID) VALUES (?,?,?) SET IDENTITY_INSERT AgentContacts OFF", kAgentContactsInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgentContacts (AgentContactID,AgentID,ContactID) VALUES (?,?,?)", kAgentContactsInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgentContacts SET AgentID=?,ContactID=? WHERE AgentContactID=?", kAgentContactsUpdateParams, 3, nullptr, 0}};
-int BackupAgentContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentContactsSpec); }
-int RestoreAgentContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentContactsSpec); }
+int BackupAgentContacts(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentContactsLayout); }
+int RestoreAgentContacts(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentContactsLayout); }
 
 // AgentRouting
 const BackupField_t kAgentRoutingFields[] = {
@@ -2979,7 +2979,7 @@ const unsigned char kAgentRoutingMatchColumns[] = {0};
 const unsigned char kAgentRoutingInsertParams[] = {0,2,1};
 const unsigned char kAgentRoutingInsertKeyedParams[] = {0,2,1};
 const unsigned char kAgentRoutingUpdateParams[] = {2,1,0};
-const BackupSpec_t kAgentRoutingSpec = {
+const BackupLayout_t kAgentRoutingLayout = {
     109, &g_RecordCatalogue[70], kAgentRoutingFields, 2, 2, 2, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 AgentRoutingID,RoutingRuleID,AgentID FROM AgentRouting WHERE AgentRoutingID>? ORDER BY AgentRoutingID", kAgentRoutingScanParams, 1, kAgentRoutingScanColumns, 3},
     {"SELECT AgentRoutingID FROM AgentRouting WHERE RoutingRuleID=? AND AgentID=?", kAgentRoutingMatchParams, 2, kAgentRoutingMatchColumns, 1},
@@ -2987,8 +2987,8 @@ const BackupSpec_t kAgentRoutingSpec = {
     {"SET IDENTITY_INSERT AgentRouting ON INSERT INTO AgentRouting (AgentRoutingID,RoutingRuleID,AgentID) VALUES (?,?,?) SET IDENTITY_INSERT AgentRouting OFF", kAgentRoutingInsertParams, 3, nullptr, 0},
     {"INSERT INTO AgentRouting (AgentRoutingID,RoutingRuleID,AgentID) VALUES (?,?,?)", kAgentRoutingInsertKeyedParams, 3, nullptr, 0},
     {"UPDATE AgentRouting SET RoutingRuleID=?,AgentID=? WHERE AgentRoutingID=?", kAgentRoutingUpdateParams, 3, nullptr, 0}};
-int BackupAgentRouting(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentRoutingSpec); }
-int RestoreAgentRouting(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentRoutingSpec); }
+int BackupAgentRouting(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kAgentRoutingLayout); }
+int RestoreAgentRouting(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kAgentRoutingLayout); }
 
 // Archives
 const BackupField_t kArchivesFields[] = {
@@ -3008,7 +3008,7 @@ const unsigned char kArchivesMatchColumns[] = {0};
 const unsigned char kArchivesInsertParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8};
 const unsigned char kArchivesUpdateParams[] = {1,2,3,4,5,6,7,8,0};
-const BackupSpec_t kArchivesSpec = {
+const BackupLayout_t kArchivesLayout = {
     110, &g_RecordCatalogue[105], kArchivesFields, 8, 7, 7, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords FROM Archives WHERE ArchiveID>? ORDER BY ArchiveID", kArchivesScanParams, 1, kArchivesScanColumns, 9},
     {"SELECT ArchiveID FROM Archives WHERE DateCreated=? AND InMsgRecords=? AND OutMsgRecords=?", kArchivesMatchParams, 3, kArchivesMatchColumns, 1},
@@ -3016,123 +3016,123 @@ const BackupSpec_t kArchivesSpec = {
     {"SET IDENTITY_INSERT Archives ON INSERT INTO Archives (ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?,?) SET IDENTITY_INSERT Archives OFF", kArchivesInsertParams, 9, nullptr, 0},
     {"INSERT INTO Archives (ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?,?)", kArchivesInsertKeyedParams, 9, nullptr, 0},
     {"UPDATE Archives SET DateCreated=?,Purged=?,ArcFilePath=?,InMsgRecords=?,InAttRecords=?,OutMsgRecords=?,OutAttRecords=?,NoteAttRecords=? WHERE ArchiveID=?", kArchivesUpdateParams, 9, nullptr, 0}};
-int BackupArchives(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kArchivesSpec); }
-int RestoreArchives(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kArchivesSpec); }
+int BackupArchives(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, kArchivesLayout); }
+int RestoreArchives(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, kArchivesLayout); }
 
 }  // namespace
 
 const BackupTableDef g_BackupTables[kBackupTableCount] = {
-    {BackupStyleSheets, RestoreStyleSheets, "StyleSheets", "StyleSheetID", 0, &kStyleSheetsSpec},
-    {BackupObjectTypes, RestoreObjectTypes, "ObjectTypes", "ObjectTypeID", 9, &kObjectTypesSpec},
-    {BackupLogEntryTypes, RestoreLogEntryTypes, "LogEntryTypes", "LogEntryTypeID", 10, &kLogEntryTypesSpec},
-    {BackupLogSeverity, RestoreLogSeverity, "LogSeverity", "LogSeverityID", 4, &kLogSeveritySpec},
-    {BackupPersonalDataTypes, RestorePersonalDataTypes, "PersonalDataTypes", "PersonalDataTypeID", 1, &kPersonalDataTypesSpec},
-    {BackupAlertEvents, RestoreAlertEvents, "AlertEvents", "AlertEventID", 8, &kAlertEventsSpec},
-    {BackupAlertMethods, RestoreAlertMethods, "AlertMethods", "AlertMethodID", 2, &kAlertMethodsSpec},
-    {BackupServerParameters, RestoreServerParameters, "ServerParameters", "ServerParameterID", 45, &kServerParametersSpec},
-    {BackupVirusScanStates, RestoreVirusScanStates, "VirusScanStates", "VirusScanStateID", 9, &kVirusScanStatesSpec},
+    {BackupStyleSheets, RestoreStyleSheets, "StyleSheets", "StyleSheetID", 0, &kStyleSheetsLayout},
+    {BackupObjectTypes, RestoreObjectTypes, "ObjectTypes", "ObjectTypeID", 9, &kObjectTypesLayout},
+    {BackupLogEntryTypes, RestoreLogEntryTypes, "LogEntryTypes", "LogEntryTypeID", 10, &kLogEntryTypesLayout},
+    {BackupLogSeverity, RestoreLogSeverity, "LogSeverity", "LogSeverityID", 4, &kLogSeverityLayout},
+    {BackupPersonalDataTypes, RestorePersonalDataTypes, "PersonalDataTypes", "PersonalDataTypeID", 1, &kPersonalDataTypesLayout},
+    {BackupAlertEvents, RestoreAlertEvents, "AlertEvents", "AlertEventID", 8, &kAlertEventsLayout},
+    {BackupAlertMethods, RestoreAlertMethods, "AlertMethods", "AlertMethodID", 2, &kAlertMethodsLayout},
+    {BackupServerParameters, RestoreServerParameters, "ServerParameters", "ServerParameterID", 45, &kServerParametersLayout},
+    {BackupVirusScanStates, RestoreVirusScanStates, "VirusScanStates", "VirusScanStateID", 9, &kVirusScanStatesLayout},
     {BackupRegistry, RestoreRegistry, "Registry", "NA", 0, nullptr},
-    {BackupTicketStates, RestoreTicketStates, "TicketStates", "TicketStateID", 6, &kTicketStatesSpec},
-    {BackupPriorities, RestorePriorities, "Priorities", "PriorityID", 5, &kPrioritiesSpec},
-    {BackupOutboundMessageStates, RestoreOutboundMessageStates, "OutboundMessageStates", "OutboundMsgStateID", 6, &kOutboundMessageStatesSpec},
-    {BackupOutboundMessageTypes, RestoreOutboundMessageTypes, "OutboundMessageTypes", "OutboundMessageTypeID", 3, &kOutboundMessageTypesSpec},
-    {BackupMessageSourceTypes, RestoreMessageSourceTypes, "MessageSourceTypes", "MessageSourceTypeID", 1, &kMessageSourceTypesSpec},
-    {BackupStdResponseCategories, RestoreStdResponseCategories, "StdResponseCategories", "StdResponseCatID", 1, &kStdResponseCategoriesSpec},
-    {BackupTicketBoxViewTypes, RestoreTicketBoxViewTypes, "TicketBoxViewTypes", "TicketBoxViewTypeID", 8, &kTicketBoxViewTypesSpec},
-    {BackupObjects, RestoreObjects, "Objects", "ObjectID", 9, &kObjectsSpec},
-    {BackupAgents, RestoreAgents, "Agents", "AgentID", 1, &kAgentsSpec},
-    {BackupGroups, RestoreGroups, "Groups", "GroupID", 2, &kGroupsSpec},
-    {BackupSignatures, RestoreSignatures, "Signatures", "SignatureID", 0, &kSignaturesSpec},
-    {BackupContacts, RestoreContacts, "Contacts", "ContactID", 0, &kContactsSpec},
-    {BackupPersonalData, RestorePersonalData, "PersonalData", "PersonalDataID", 0, &kPersonalDataSpec},
-    {BackupStandardResponses, RestoreStandardResponses, "StandardResponses", "StandardResponseID", 0, &kStandardResponsesSpec},
-    {BackupTicketBoxFooters, RestoreTicketBoxFooters, "TicketBoxFooters", "FooterID", 0, &kTicketBoxFootersSpec},
-    {BackupTicketBoxHeaders, RestoreTicketBoxHeaders, "TicketBoxHeaders", "HeaderID", 0, &kTicketBoxHeadersSpec},
-    {BackupTicketBoxes, RestoreTicketBoxes, "TicketBoxes", "TicketBoxID", 1, &kTicketBoxesSpec},
-    {BackupTickets, RestoreTickets, "Tickets", "TicketID", 0, &kTicketsSpec},
-    {BackupMessageDestinations, RestoreMessageDestinations, "MessageDestinations", "MessageDestinationID", 0, &kMessageDestinationsSpec},
-    {BackupMessageSources, RestoreMessageSources, "MessageSources", "MessageSourceID", 0, &kMessageSourcesSpec},
-    {BackupRoutingRules, RestoreRoutingRules, "RoutingRules", "RoutingRuleID", 0, &kRoutingRulesSpec},
-    {BackupOutboundMessages, RestoreOutboundMessages, "OutboundMessages", "OutboundMessageID", 0, &kOutboundMessagesSpec},
-    {BackupInboundMessages, RestoreInboundMessages, "InboundMessages", "InboundMessageID", 0, &kInboundMessagesSpec},
-    {BackupContactNotes, RestoreContactNotes, "ContactNotes", "ContactNoteID", 0, &kContactNotesSpec},
-    {BackupAccessControl, RestoreAccessControl, "AccessControl", "AccessControlID", 0, &kAccessControlSpec},
-    {BackupAgentGroupings, RestoreAgentGroupings, "AgentGroupings", "AgentGroupingID", 0, &kAgentGroupingsSpec},
-    {BackupAlertMsgs, RestoreAlertMsgs, "AlertMsgs", "AlertMsgID", 0, &kAlertMsgsSpec},
-    {BackupAlerts, RestoreAlerts, "Alerts", "AlertID", 0, &kAlertsSpec},
-    {BackupForwardCCAddresses, RestoreForwardCCAddresses, "ForwardCCAddresses", "AddressID", 0, &kForwardCCAddressesSpec},
-    {BackupForwardToAddresses, RestoreForwardToAddresses, "ForwardToAddresses", "AddressID", 0, &kForwardToAddressesSpec},
-    {BackupMatchFromAddresses, RestoreMatchFromAddresses, "MatchFromAddresses", "MatchID", 0, &kMatchFromAddressesSpec},
-    {BackupMatchText, RestoreMatchText, "MatchText", "MatchID", 0, &kMatchTextSpec},
-    {BackupMatchToAddresses, RestoreMatchToAddresses, "MatchToAddresses", "MatchID", 0, &kMatchToAddressesSpec},
-    {BackupIPRanges, RestoreIPRanges, "IPRanges", "IPRangeID", 0, &kIPRangesSpec},
-    {BackupInboundMessageAttachments, RestoreInboundMessageAttachments, "InboundMessageAttachments", "InboundMessageAttachmentID", 0, &kInboundMessageAttachmentsSpec},
-    {BackupInboundMessageQueue, RestoreInboundMessageQueue, "InboundMessageQueue", "InboundMessageQueueID", 0, &kInboundMessageQueueSpec},
-    {BackupOutboundMessageAttachments, RestoreOutboundMessageAttachments, "OutboundMessageAttachments", "OutboundMessageAttachmentID", 0, &kOutboundMessageAttachmentsSpec},
-    {BackupOutboundMessageContacts, RestoreOutboundMessageContacts, "OutboundMessageContacts", "OutboundMessageContactID", 0, &kOutboundMessageContactsSpec},
-    {BackupOutboundMessageQueue, RestoreOutboundMessageQueue, "OutboundMessageQueue", "OutBoundMessageQueueID", 0, &kOutboundMessageQueueSpec},
-    {BackupStandardResponseUsage, RestoreStandardResponseUsage, "StandardResponseUsage", "StdResponseUsageID", 0, &kStandardResponseUsageSpec},
-    {BackupStdResponseAttachments, RestoreStdResponseAttachments, "StdResponseAttachments", "StdResponseAttachID", 0, &kStdResponseAttachmentsSpec},
-    {BackupStdResponseFavorites, RestoreStdResponseFavorites, "StdResponseFavorites", "StdResponseFavoritesID", 0, &kStdResponseFavoritesSpec},
-    {BackupTicketBoxViews, RestoreTicketBoxViews, "TicketBoxViews", "TicketBoxViewID", 0, &kTicketBoxViewsSpec},
-    {BackupTicketContacts, RestoreTicketContacts, "TicketContacts", "TicketContactID", 0, &kTicketContactsSpec},
-    {BackupTicketNotes, RestoreTicketNotes, "TicketNotes", "TicketNoteID", 0, &kTicketNotesSpec},
-    {BackupUIDLData, RestoreUIDLData, "UIDLData", "UIDLID", 0, &kUIDLDataSpec},
-    {BackupCustomDictionary, RestoreCustomDictionary, "CustomDictionary", "CustomDictionaryID", 0, &kCustomDictionarySpec},
-    {BackupTicketActions, RestoreTicketActions, "TicketActions", "TicketActionID", 8, &kTicketActionsSpec},
-    {BackupTicketHistory, RestoreTicketHistory, "TicketHistory", "TicketHistoryID", 0, &kTicketHistorySpec},
-    {BackupAttachments, RestoreAttachment, "Attachments", "AttachmentID", 0, &kAttachmentsSpec},
-    {BackupInboundMessageRead, RestoreInboundMessageRead, "InboundMessageRead", "InboundMessageReadID", 0, &kInboundMessageReadSpec},
-    {BackupSRKeywordResults, RestoreSRKeywordResults, "SRKeywordResults", "SRKeywordResultsID", 0, &kSRKeywordResultsSpec},
-    {BackupTicketNotesRead, RestoreTicketNotesRead, "TicketNotesRead", "TicketNotesReadID", 0, &kTicketNotesReadSpec},
-    {BackupFolders, RestoreFolders, "Folders", "FolderID", 0, &kFoldersSpec},
-    {BackupAgeAlerts, RestoreAgeAlerts, "AgeAlerts", "AgeAlertID", 0, &kAgeAlertsSpec},
-    {BackupAgeAlertsSent, RestoreAgeAlertsSent, "AgeAlertsSent", "AgeAlertSentID", 0, &kAgeAlertsSentSpec},
-    {BackupAutoMessages, RestoreAutoMessages, "AutoMessages", "AutoMessageID", 0, &kAutoMessagesSpec},
-    {BackupAutoMessagesSent, RestoreAutoMessagesSent, "AutoMessagesSent", "AutoMessageSentID", 0, &kAutoMessagesSentSpec},
-    {BackupAutoResponses, RestoreAutoResponses, "AutoResponses", "AutoResponseID", 0, &kAutoResponsesSpec},
-    {BackupAutoResponsesSent, RestoreAutoResponsesSent, "AutoResponsesSent", "AutoResponseSentID", 0, &kAutoResponsesSentSpec},
-    {BackupTicketBoxOwners, RestoreTicketBoxOwners, "TicketBoxOwners", "TicketBoxOwnerID", 0, &kTicketBoxOwnersSpec},
-    {BackupTicketBoxTicketBoxOwners, RestoreTicketBoxTicketBoxOwners, "TicketBoxTicketBoxOwners", "TicketBoxTicketBoxOwnerID", 0, &kTicketBoxTicketBoxOwnersSpec},
-    {BackupTicketBoxRouting, RestoreTicketBoxRouting, "TicketBoxRouting", "TicketBoxRoutingID", 0, &kTicketBoxRoutingSpec},
-    {BackupTicketCategories, RestoreTicketCategories, "TicketCategories", "TicketCategoryID", 0, &kTicketCategoriesSpec},
-    {BackupWaterMarkAlerts, RestoreWaterMarkAlerts, "WaterMarkAlerts", "WaterMarkAlertID", 0, &kWaterMarkAlertsSpec},
-    {BackupProcessingRules, RestoreProcessingRules, "ProcessingRules", "ProcessingRuleID", 0, &kProcessingRulesSpec},
-    {BackupMatchTextP, RestoreMatchTextP, "MatchTextP", "MatchID", 0, &kMatchTextPSpec},
-    {BackupMatchFromAddressP, RestoreMatchFromAddressP, "MatchFromAddressP", "MatchID", 0, &kMatchFromAddressPSpec},
-    {BackupMatchToAddressP, RestoreMatchToAddressP, "MatchToAddressP", "MatchID", 0, &kMatchToAddressPSpec},
-    {BackupReportCustom, RestoreReportCustom, "ReportCustom", "CustomReportID", 0, &kReportCustomSpec},
-    {BackupReportObjects, RestoreReportObjects, "ReportObjects", "ReportObjectID", 0, &kReportObjectsSpec},
-    {BackupReportTypes, RestoreReportTypes, "ReportTypes", "ReportTypeID", 0, &kReportTypesSpec},
-    {BackupReportStandard, RestoreReportStandard, "ReportStandard", "StandardReportID", 0, &kReportStandardSpec},
-    {BackupReportScheduled, RestoreReportScheduled, "ReportScheduled", "ScheduledReportID", 0, &kReportScheduledSpec},
-    {BackupReportResultRows, RestoreReportResultRows, "ReportResultRows", "ReportResultRowsID", 0, &kReportResultRowsSpec},
-    {BackupReportResults, RestoreReportResults, "ReportResults", "ReportResultID", 0, &kReportResultsSpec},
-    {BackupTicketFields, RestoreTicketFields, "TicketFields", "TicketFieldID", 0, &kTicketFieldsSpec},
-    {BackupTicketFieldsTicket, RestoreTicketFieldsTicket, "TicketFieldsTicket", "TicketFieldsTicketID", 0, &kTicketFieldsTicketSpec},
-    {BackupTicketFieldsTicketBox, RestoreTicketFieldsTicketBox, "TicketFieldsTicketBox", "TicketFieldsTicketBoxID", 0, &kTicketFieldsTicketBoxSpec},
-    {BackupAgentActivities, RestoreAgentActivities, "AgentActivities", "AgentActivityID", 0, &kAgentActivitiesSpec},
-    {BackupAgentActivityLog, RestoreAgentActivityLog, "AgentActivityLog", "AgentActivityID", 0, &kAgentActivityLogSpec},
-    {BackupAgentTicketCategories, RestoreAgentTicketCategories, "AgentTicketCategories", "AgentTicketCategoryID", 0, &kAgentTicketCategoriesSpec},
-    {BackupTicketFieldViews, RestoreTicketFieldViews, "TicketFieldViews", "TicketFieldViewID", 0, &kTicketFieldViewsSpec},
-    {BackupVoipDialingCodes, RestoreVoipDialingCodes, "VoipDialingCodes", "VoipDialingCodeID", 0, &kVoipDialingCodesSpec},
-    {BackupVoipExtensions, RestoreVoipExtensions, "VoipExtensions", "VoipExtensionID", 0, &kVoipExtensionsSpec},
-    {BackupVoipServers, RestoreVoipServers, "VoipServers", "VoipServerID", 0, &kVoipServersSpec},
-    {BackupVoipServerTypes, RestoreVoipServerTypes, "VoipServerTypes", "VoipServerTypeID", 0, &kVoipServerTypesSpec},
-    {BackupApprovalObjectTypes, RestoreApprovalObjectTypes, "ApprovalObjectTypes", "ApprovalObjectTypeID", 0, &kApprovalObjectTypesSpec},
-    {BackupApprovals, RestoreApprovals, "Approvals", "ApprovalID", 0, &kApprovalsSpec},
-    {BackupLog, RestoreLog, "Log", "LogID", 0, &kLogSpec},
-    {BackupServers, RestoreServers, "Servers", "ServerID", 0, &kServersSpec},
-    {BackupServerTaskTypes, RestoreServerTaskTypes, "ServerTaskTypes", "ServerTaskTypeID", 0, &kServerTaskTypesSpec},
-    {BackupServerTasks, RestoreServerTasks, "ServerTasks", "ServerTaskID", 0, &kServerTasksSpec},
-    {BackupNoteAttachments, RestoreNoteAttachments, "NoteAttachments", "NoteAttachmentID", 0, &kNoteAttachmentsSpec},
-    {BackupAutoActionTypes, RestoreAutoActionTypes, "AutoActionTypes", "AutoActionTypeID", 0, &kAutoActionTypesSpec},
-    {BackupAutoActionEvents, RestoreAutoActionEvents, "AutoActionEvents", "AutoActionEventID", 0, &kAutoActionEventsSpec},
-    {BackupAutoActions, RestoreAutoActions, "AutoActions", "AutoActionID", 0, &kAutoActionsSpec},
-    {BackupOfficeHours, RestoreOfficeHours, "OfficeHours", "OfficeHourID", 0, &kOfficeHoursSpec},
-    {BackupAgentContacts, RestoreAgentContacts, "AgentContacts", "AgentContactID", 0, &kAgentContactsSpec},
-    {BackupAgentRouting, RestoreAgentRouting, "AgentRouting", "AgentRoutingID", 0, &kAgentRoutingSpec},
-    {BackupArchives, RestoreArchives, "Archives", "ArchiveID", 0, &kArchivesSpec},
+    {BackupTicketStates, RestoreTicketStates, "TicketStates", "TicketStateID", 6, &kTicketStatesLayout},
+    {BackupPriorities, RestorePriorities, "Priorities", "PriorityID", 5, &kPrioritiesLayout},
+    {BackupOutboundMessageStates, RestoreOutboundMessageStates, "OutboundMessageStates", "OutboundMsgStateID", 6, &kOutboundMessageStatesLayout},
+    {BackupOutboundMessageTypes, RestoreOutboundMessageTypes, "OutboundMessageTypes", "OutboundMessageTypeID", 3, &kOutboundMessageTypesLayout},
+    {BackupMessageSourceTypes, RestoreMessageSourceTypes, "MessageSourceTypes", "MessageSourceTypeID", 1, &kMessageSourceTypesLayout},
+    {BackupStdResponseCategories, RestoreStdResponseCategories, "StdResponseCategories", "StdResponseCatID", 1, &kStdResponseCategoriesLayout},
+    {BackupTicketBoxViewTypes, RestoreTicketBoxViewTypes, "TicketBoxViewTypes", "TicketBoxViewTypeID", 8, &kTicketBoxViewTypesLayout},
+    {BackupObjects, RestoreObjects, "Objects", "ObjectID", 9, &kObjectsLayout},
+    {BackupAgents, RestoreAgents, "Agents", "AgentID", 1, &kAgentsLayout},
+    {BackupGroups, RestoreGroups, "Groups", "GroupID", 2, &kGroupsLayout},
+    {BackupSignatures, RestoreSignatures, "Signatures", "SignatureID", 0, &kSignaturesLayout},
+    {BackupContacts, RestoreContacts, "Contacts", "ContactID", 0, &kContactsLayout},
+    {BackupPersonalData, RestorePersonalData, "PersonalData", "PersonalDataID", 0, &kPersonalDataLayout},
+    {BackupStandardResponses, RestoreStandardResponses, "StandardResponses", "StandardResponseID", 0, &kStandardResponsesLayout},
+    {BackupTicketBoxFooters, RestoreTicketBoxFooters, "TicketBoxFooters", "FooterID", 0, &kTicketBoxFootersLayout},
+    {BackupTicketBoxHeaders, RestoreTicketBoxHeaders, "TicketBoxHeaders", "HeaderID", 0, &kTicketBoxHeadersLayout},
+    {BackupTicketBoxes, RestoreTicketBoxes, "TicketBoxes", "TicketBoxID", 1, &kTicketBoxesLayout},
+    {BackupTickets, RestoreTickets, "Tickets", "TicketID", 0, &kTicketsLayout},
+    {BackupMessageDestinations, RestoreMessageDestinations, "MessageDestinations", "MessageDestinationID", 0, &kMessageDestinationsLayout},
+    {BackupMessageSources, RestoreMessageSources, "MessageSources", "MessageSourceID", 0, &kMessageSourcesLayout},
+    {BackupRoutingRules, RestoreRoutingRules, "RoutingRules", "RoutingRuleID", 0, &kRoutingRulesLayout},
+    {BackupOutboundMessages, RestoreOutboundMessages, "OutboundMessages", "OutboundMessageID", 0, &kOutboundMessagesLayout},
+    {BackupInboundMessages, RestoreInboundMessages, "InboundMessages", "InboundMessageID", 0, &kInboundMessagesLayout},
+    {BackupContactNotes, RestoreContactNotes, "ContactNotes", "ContactNoteID", 0, &kContactNotesLayout},
+    {BackupAccessControl, RestoreAccessControl, "AccessControl", "AccessControlID", 0, &kAccessControlLayout},
+    {BackupAgentGroupings, RestoreAgentGroupings, "AgentGroupings", "AgentGroupingID", 0, &kAgentGroupingsLayout},
+    {BackupAlertMsgs, RestoreAlertMsgs, "AlertMsgs", "AlertMsgID", 0, &kAlertMsgsLayout},
+    {BackupAlerts, RestoreAlerts, "Alerts", "AlertID", 0, &kAlertsLayout},
+    {BackupForwardCCAddresses, RestoreForwardCCAddresses, "ForwardCCAddresses", "AddressID", 0, &kForwardCCAddressesLayout},
+    {BackupForwardToAddresses, RestoreForwardToAddresses, "ForwardToAddresses", "AddressID", 0, &kForwardToAddressesLayout},
+    {BackupMatchFromAddresses, RestoreMatchFromAddresses, "MatchFromAddresses", "MatchID", 0, &kMatchFromAddressesLayout},
+    {BackupMatchText, RestoreMatchText, "MatchText", "MatchID", 0, &kMatchTextLayout},
+    {BackupMatchToAddresses, RestoreMatchToAddresses, "MatchToAddresses", "MatchID", 0, &kMatchToAddressesLayout},
+    {BackupIPRanges, RestoreIPRanges, "IPRanges", "IPRangeID", 0, &kIPRangesLayout},
+    {BackupInboundMessageAttachments, RestoreInboundMessageAttachments, "InboundMessageAttachments", "InboundMessageAttachmentID", 0, &kInboundMessageAttachmentsLayout},
+    {BackupInboundMessageQueue, RestoreInboundMessageQueue, "InboundMessageQueue", "InboundMessageQueueID", 0, &kInboundMessageQueueLayout},
+    {BackupOutboundMessageAttachments, RestoreOutboundMessageAttachments, "OutboundMessageAttachments", "OutboundMessageAttachmentID", 0, &kOutboundMessageAttachmentsLayout},
+    {BackupOutboundMessageContacts, RestoreOutboundMessageContacts, "OutboundMessageContacts", "OutboundMessageContactID", 0, &kOutboundMessageContactsLayout},
+    {BackupOutboundMessageQueue, RestoreOutboundMessageQueue, "OutboundMessageQueue", "OutBoundMessageQueueID", 0, &kOutboundMessageQueueLayout},
+    {BackupStandardResponseUsage, RestoreStandardResponseUsage, "StandardResponseUsage", "StdResponseUsageID", 0, &kStandardResponseUsageLayout},
+    {BackupStdResponseAttachments, RestoreStdResponseAttachments, "StdResponseAttachments", "StdResponseAttachID", 0, &kStdResponseAttachmentsLayout},
+    {BackupStdResponseFavorites, RestoreStdResponseFavorites, "StdResponseFavorites", "StdResponseFavoritesID", 0, &kStdResponseFavoritesLayout},
+    {BackupTicketBoxViews, RestoreTicketBoxViews, "TicketBoxViews", "TicketBoxViewID", 0, &kTicketBoxViewsLayout},
+    {BackupTicketContacts, RestoreTicketContacts, "TicketContacts", "TicketContactID", 0, &kTicketContactsLayout},
+    {BackupTicketNotes, RestoreTicketNotes, "TicketNotes", "TicketNoteID", 0, &kTicketNotesLayout},
+    {BackupUIDLData, RestoreUIDLData, "UIDLData", "UIDLID", 0, &kUIDLDataLayout},
+    {BackupCustomDictionary, RestoreCustomDictionary, "CustomDictionary", "CustomDictionaryID", 0, &kCustomDictionaryLayout},
+    {BackupTicketActions, RestoreTicketActions, "TicketActions", "TicketActionID", 8, &kTicketActionsLayout},
+    {BackupTicketHistory, RestoreTicketHistory, "TicketHistory", "TicketHistoryID", 0, &kTicketHistoryLayout},
+    {BackupAttachments, RestoreAttachment, "Attachments", "AttachmentID", 0, &kAttachmentsLayout},
+    {BackupInboundMessageRead, RestoreInboundMessageRead, "InboundMessageRead", "InboundMessageReadID", 0, &kInboundMessageReadLayout},
+    {BackupSRKeywordResults, RestoreSRKeywordResults, "SRKeywordResults", "SRKeywordResultsID", 0, &kSRKeywordResultsLayout},
+    {BackupTicketNotesRead, RestoreTicketNotesRead, "TicketNotesRead", "TicketNotesReadID", 0, &kTicketNotesReadLayout},
+    {BackupFolders, RestoreFolders, "Folders", "FolderID", 0, &kFoldersLayout},
+    {BackupAgeAlerts, RestoreAgeAlerts, "AgeAlerts", "AgeAlertID", 0, &kAgeAlertsLayout},
+    {BackupAgeAlertsSent, RestoreAgeAlertsSent, "AgeAlertsSent", "AgeAlertSentID", 0, &kAgeAlertsSentLayout},
+    {BackupAutoMessages, RestoreAutoMessages, "AutoMessages", "AutoMessageID", 0, &kAutoMessagesLayout},
+    {BackupAutoMessagesSent, RestoreAutoMessagesSent, "AutoMessagesSent", "AutoMessageSentID", 0, &kAutoMessagesSentLayout},
+    {BackupAutoResponses, RestoreAutoResponses, "AutoResponses", "AutoResponseID", 0, &kAutoResponsesLayout},
+    {BackupAutoResponsesSent, RestoreAutoResponsesSent, "AutoResponsesSent", "AutoResponseSentID", 0, &kAutoResponsesSentLayout},
+    {BackupTicketBoxOwners, RestoreTicketBoxOwners, "TicketBoxOwners", "TicketBoxOwnerID", 0, &kTicketBoxOwnersLayout},
+    {BackupTicketBoxTicketBoxOwners, RestoreTicketBoxTicketBoxOwners, "TicketBoxTicketBoxOwners", "TicketBoxTicketBoxOwnerID", 0, &kTicketBoxTicketBoxOwnersLayout},
+    {BackupTicketBoxRouting, RestoreTicketBoxRouting, "TicketBoxRouting", "TicketBoxRoutingID", 0, &kTicketBoxRoutingLayout},
+    {BackupTicketCategories, RestoreTicketCategories, "TicketCategories", "TicketCategoryID", 0, &kTicketCategoriesLayout},
+    {BackupWaterMarkAlerts, RestoreWaterMarkAlerts, "WaterMarkAlerts", "WaterMarkAlertID", 0, &kWaterMarkAlertsLayout},
+    {BackupProcessingRules, RestoreProcessingRules, "ProcessingRules", "ProcessingRuleID", 0, &kProcessingRulesLayout},
+    {BackupMatchTextP, RestoreMatchTextP, "MatchTextP", "MatchID", 0, &kMatchTextPLayout},
+    {BackupMatchFromAddressP, RestoreMatchFromAddressP, "MatchFromAddressP", "MatchID", 0, &kMatchFromAddressPLayout},
+    {BackupMatchToAddressP, RestoreMatchToAddressP, "MatchToAddressP", "MatchID", 0, &kMatchToAddressPLayout},
+    {BackupReportCustom, RestoreReportCustom, "ReportCustom", "CustomReportID", 0, &kReportCustomLayout},
+    {BackupReportObjects, RestoreReportObjects, "ReportObjects", "ReportObjectID", 0, &kReportObjectsLayout},
+    {BackupReportTypes, RestoreReportTypes, "ReportTypes", "ReportTypeID", 0, &kReportTypesLayout},
+    {BackupReportStandard, RestoreReportStandard, "ReportStandard", "StandardReportID", 0, &kReportStandardLayout},
+    {BackupReportScheduled, RestoreReportScheduled, "ReportScheduled", "ScheduledReportID", 0, &kReportScheduledLayout},
+    {BackupReportResultRows, RestoreReportResultRows, "ReportResultRows", "ReportResultRowsID", 0, &kReportResultRowsLayout},
+    {BackupReportResults, RestoreReportResults, "ReportResults", "ReportResultID", 0, &kReportResultsLayout},
+    {BackupTicketFields, RestoreTicketFields, "TicketFields", "TicketFieldID", 0, &kTicketFieldsLayout},
+    {BackupTicketFieldsTicket, RestoreTicketFieldsTicket, "TicketFieldsTicket", "TicketFieldsTicketID", 0, &kTicketFieldsTicketLayout},
+    {BackupTicketFieldsTicketBox, RestoreTicketFieldsTicketBox, "TicketFieldsTicketBox", "TicketFieldsTicketBoxID", 0, &kTicketFieldsTicketBoxLayout},
+    {BackupAgentActivities, RestoreAgentActivities, "AgentActivities", "AgentActivityID", 0, &kAgentActivitiesLayout},
+    {BackupAgentActivityLog, RestoreAgentActivityLog, "AgentActivityLog", "AgentActivityID", 0, &kAgentActivityLogLayout},
+    {BackupAgentTicketCategories, RestoreAgentTicketCategories, "AgentTicketCategories", "AgentTicketCategoryID", 0, &kAgentTicketCategoriesLayout},
+    {BackupTicketFieldViews, RestoreTicketFieldViews, "TicketFieldViews", "TicketFieldViewID", 0, &kTicketFieldViewsLayout},
+    {BackupVoipDialingCodes, RestoreVoipDialingCodes, "VoipDialingCodes", "VoipDialingCodeID", 0, &kVoipDialingCodesLayout},
+    {BackupVoipExtensions, RestoreVoipExtensions, "VoipExtensions", "VoipExtensionID", 0, &kVoipExtensionsLayout},
+    {BackupVoipServers, RestoreVoipServers, "VoipServers", "VoipServerID", 0, &kVoipServersLayout},
+    {BackupVoipServerTypes, RestoreVoipServerTypes, "VoipServerTypes", "VoipServerTypeID", 0, &kVoipServerTypesLayout},
+    {BackupApprovalObjectTypes, RestoreApprovalObjectTypes, "ApprovalObjectTypes", "ApprovalObjectTypeID", 0, &kApprovalObjectTypesLayout},
+    {BackupApprovals, RestoreApprovals, "Approvals", "ApprovalID", 0, &kApprovalsLayout},
+    {BackupLog, RestoreLog, "Log", "LogID", 0, &kLogLayout},
+    {BackupServers, RestoreServers, "Servers", "ServerID", 0, &kServersLayout},
+    {BackupServerTaskTypes, RestoreServerTaskTypes, "ServerTaskTypes", "ServerTaskTypeID", 0, &kServerTaskTypesLayout},
+    {BackupServerTasks, RestoreServerTasks, "ServerTasks", "ServerTaskID", 0, &kServerTasksLayout},
+    {BackupNoteAttachments, RestoreNoteAttachments, "NoteAttachments", "NoteAttachmentID", 0, &kNoteAttachmentsLayout},
+    {BackupAutoActionTypes, RestoreAutoActionTypes, "AutoActionTypes", "AutoActionTypeID", 0, &kAutoActionTypesLayout},
+    {BackupAutoActionEvents, RestoreAutoActionEvents, "AutoActionEvents", "AutoActionEventID", 0, &kAutoActionEventsLayout},
+    {BackupAutoActions, RestoreAutoActions, "AutoActions", "AutoActionID", 0, &kAutoActionsLayout},
+    {BackupOfficeHours, RestoreOfficeHours, "OfficeHours", "OfficeHourID", 0, &kOfficeHoursLayout},
+    {BackupAgentContacts, RestoreAgentContacts, "AgentContacts", "AgentContactID", 0, &kAgentContactsLayout},
+    {BackupAgentRouting, RestoreAgentRouting, "AgentRouting", "AgentRoutingID", 0, &kAgentRoutingLayout},
+    {BackupArchives, RestoreArchives, "Archives", "ArchiveID", 0, &kArchivesLayout},
 };
 
 const int g_BackupOrder[kBackupTableCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 57, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 59, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 58, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110};

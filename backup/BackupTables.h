@@ -44,7 +44,7 @@ enum BackupFlags : unsigned {
     BKF_NEW_ID = 1u << 10,               // a restored row gets an ID the database chooses
 };
 
-struct BackupSpec_t {
+struct BackupLayout_t {
     int number;
     const RecEntry_t* record;  // the record type: descriptors, create, destroy
     const BackupField_t* fields;
@@ -73,7 +73,7 @@ struct BackupTableDef {
     const char* tableName;
     const char* idColumn;
     int32_t builtInMax;
-    const BackupSpec_t* spec;  // null for the registry pseudo-table
+    const BackupLayout_t* layout;  // null for the registry pseudo-table
 };
 
 extern const BackupTableDef g_BackupTables[kBackupTableCount];
@@ -81,8 +81,8 @@ extern const BackupTableDef g_BackupTables[kBackupTableCount];
 extern const int g_BackupOrder[kBackupTableCount];
 
 // The generic routines behind the table list (backup/BackupEngine.cpp).
-int BackupTableRow(CArchiveFile& archive, int rowID, const BackupSpec_t& spec);
-int RestoreTableRow(CArchiveFile& archive, int archivedID, const BackupSpec_t& spec);
+int BackupTableRow(CArchiveFile& archive, int rowID, const BackupLayout_t& layout);
+int RestoreTableRow(CArchiveFile& archive, int archivedID, const BackupLayout_t& layout);
 // The routines with more than rows (backup/RegistryBackup.cpp, backup/AttachmentBackup.cpp).
 int BackupRegistry(CArchiveFile& archive, int ignoredID);
 int RestoreRegistry(CArchiveFile& archive, int ignoredID);

@@ -8,6 +8,7 @@
 # ORV_BENCH_CHUNK seconds, default 20, until the requests are done)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 BUILD=${1:-build}
 REQUESTS=${2:-100000}
 WARMUP_SECONDS=10
@@ -29,18 +30,13 @@ INSERT INTO Alerts (AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,Email
   VALUES (14,1,2,0,0,'',''),(14,1,3,0,0,'','');
 SQL
 
-"$BUILD/host/orvhost" --port 0 --threads 4 --extension "$BUILD/liborvisapi.so" --web "$PWD/web" \
-  >"$RUN/host.log" 2>&1 &
-HOST=$!
+PORT=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
+  --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
+HOST=$(cat "$RUN/host.log.pid")
 trap 'kill $HOST 2>/dev/null || true; wait $HOST 2>/dev/null || true; rm -rf "$RUN"' EXIT
-for _ in $(seq 100); do grep -q "listening on" "$RUN/host.log" && break; sleep 0.1; done
-SITE="http://127.0.0.1:$(grep -o 'listening on [0-9.]*:[0-9]*' "$RUN/host.log" | sed 's/.*://')"
+SITE="http://127.0.0.1:$PORT"
 
-UA="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"
-jar="$RUN/cookies"
-curl -s -c "$jar" -A "$UA" "$SITE/login.orv" >/dev/null
-curl -s -b "$jar" -c "$jar" -A "$UA" -d "username=admin&password=$PASSWORD" "$SITE/login.orv" >/dev/null
-cookie=$(awk '$6 == "ORVSessionID" {print $7}' "$jar")
+cookie=$(admin_session "$SITE" "$PASSWORD")
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
 
 # Each wrk thread works its own 50 tickets, so that no two requests in flight share a ticket;

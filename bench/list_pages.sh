@@ -17,6 +17,7 @@
 #   On PostgreSQL, ORV_BENCH_PSQL gives psql's connection string for the look-ups of this script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 BUILD=${1:-build}
 SECONDS_RUN=${2:-10}
 [ -n "${ORV_BENCH_NO_BUILD:-}" ] ||
@@ -46,35 +47,14 @@ TICKET=$(sql "SELECT TicketID FROM Tickets WHERE TicketBoxID=1 AND IsDeleted=0 A
   TicketStateID>1 ORDER BY TicketID LIMIT 1 OFFSET (SELECT COUNT(*)/2 FROM Tickets WHERE \
   TicketBoxID=1 AND IsDeleted=0 AND TicketStateID>1)")
 
-start() {  # log file, command... ; prints the port once the server listens
-  local out=$1
-  shift
-  "$@" >"$out" 2>&1 &
-  echo $! >"$out.pid"
-  for _ in $(seq 100); do
-    if grep -q "listening on" "$out"; then break; fi
-    sleep 0.1
-  done
-  grep -o 'listening on [0-9.]*:[0-9]*' "$out" | sed 's/.*://'
-}
-host_port=$(start "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
+host_port=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
   --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
-bare_port=$(start "$RUN/bare.log" "$BUILD/bench/bench_BareBeastServer" --port 0 --threads 4)
+bare_port=$(start_server "$RUN/bare.log" "$BUILD/bench/bench_BareBeastServer" --port 0 --threads 4)
 trap 'kill "$(cat "$RUN/host.log.pid")" "$(cat "$RUN/bare.log.pid")" 2>/dev/null || true
       [ -z "${CLEAN_RUN:-}" ] || rm -rf "$CLEAN_RUN"' EXIT
 
-UA="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"
 SITE="http://127.0.0.1:$host_port"
-login() {  # prints a new session id of the administrator
-  local jar
-  jar=$(mktemp)
-  curl -s -c "$jar" -A "$UA" "$SITE/login.orv" >/dev/null
-  curl -s -b "$jar" -c "$jar" -A "$UA" -d "username=admin&password=$PASSWORD" "$SITE/login.orv" \
-    >/dev/null
-  awk '$6 == "ORVSessionID" {print $7}' "$jar"
-  rm -f "$jar"
-}
-cookie=$(login)
+cookie=$(admin_session "$SITE" "$PASSWORD")
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
 LIST="$SITE/ticketlist.orv?TicketBoxView=$VIEW"
 for url in "$LIST" "$LIST&TicketID=$TICKET" "$SITE/tickethistory.orv?ID=$TICKET" "$SITE/main.orv"; do

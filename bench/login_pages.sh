@@ -5,6 +5,7 @@
 # Usage: bench/login_pages.sh [build-dir] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 BUILD=${1:-build}
 SECONDS_RUN=${2:-5}
 [ -n "${ORV_BENCH_NO_BUILD:-}" ] ||
@@ -16,31 +17,15 @@ PASSWORD=Bench-Login-1
 "$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" >/dev/null
 sqlite3 "$RUN/tidewell.db" "UPDATE ServerParameters SET DataValue='8' WHERE ServerParameterID=29"
 
-start() {  # log file, command... ; prints the port once the server listens
-  local out=$1
-  shift
-  "$@" >"$out" 2>&1 &
-  echo $! >"$out.pid"
-  for _ in $(seq 100); do
-    if grep -q "listening on" "$out"; then break; fi
-    sleep 0.1
-  done
-  grep -o 'listening on [0-9.]*:[0-9]*' "$out" | sed 's/.*://'
-}
-
-host_port=$(start "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
+host_port=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
   --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
-bare_port=$(start "$RUN/bare.log" "$BUILD/bench/bench_BareBeastServer" --port 0 --threads 4)
+bare_port=$(start_server "$RUN/bare.log" "$BUILD/bench/bench_BareBeastServer" --port 0 --threads 4)
 trap 'kill "$(cat "$RUN/host.log.pid")" "$(cat "$RUN/bare.log.pid")" 2>/dev/null || true; rm -rf "$RUN"' EXIT
 
-UA="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"
 SITE="http://127.0.0.1:$host_port"
 # The first request loads the reference cache; the monitor's first round (about a second after the
 # start) then sets the worker count from the server parameter.
-jar="$RUN/cookies"
-curl -s -c "$jar" -A "$UA" "$SITE/login.orv" >/dev/null
-curl -s -b "$jar" -c "$jar" -A "$UA" -d "username=admin&password=$PASSWORD" "$SITE/login.orv" >/dev/null
-cookie=$(awk '$6 == "ORVSessionID" {print $7}' "$jar")
+cookie=$(admin_session "$SITE" "$PASSWORD")
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
 sleep 3
 curl -s -b "ORVSessionID=$cookie" "$SITE/sessiontickler.orv" | grep -q 'Alive="1"' ||

@@ -8,6 +8,7 @@
 #   new index); without it a temporary one is made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 BUILD=${1:-build}
 SECONDS_RUN=${2:-10}
 [ -n "${ORV_BENCH_NO_BUILD:-}" ] || cmake --build "$BUILD" --target orvhost orvisapi orvsetup >/dev/null
@@ -22,21 +23,12 @@ export ORV_CONFIG="$RUN/tidewell.conf"
 ORV_ADMIN_PASSWORD=$PASSWORD "$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" \
   ${CLEAN_RUN:+--demo-tickets 1000000} >/dev/null
 
-"$BUILD/host/orvhost" --port 0 --threads 2 --extension "$BUILD/liborvisapi.so" --web "$PWD/web" \
-  >"$RUN/host.log" 2>&1 &
-HOST_PID=$!
+PORT=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 2 \
+  --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
+HOST_PID=$(cat "$RUN/host.log.pid")
 trap 'kill "$HOST_PID" 2>/dev/null || true; [ -z "${CLEAN_RUN:-}" ] || rm -rf "$CLEAN_RUN"' EXIT
-for _ in $(seq 100); do
-  grep -q "listening on" "$RUN/host.log" && break
-  sleep 0.1
-done
-PORT=$(grep -o 'listening on [0-9.]*:[0-9]*' "$RUN/host.log" | sed 's/.*://')
 SITE="http://127.0.0.1:$PORT"
-UA="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"
-jar="$RUN/cookies"
-curl -s -c "$jar" -A "$UA" "$SITE/login.orv" >/dev/null
-curl -s -b "$jar" -c "$jar" -A "$UA" -d "username=admin&password=$PASSWORD" "$SITE/login.orv" >/dev/null
-cookie=$(awk '$6 == "ORVSessionID" {print $7}' "$jar")
+cookie=$(admin_session "$SITE" "$PASSWORD")
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
 
 # "month,day,year" of a date given to date(1).

@@ -676,23 +676,23 @@ def gen_backup_tables(tables, backups):
         if b.insert_new:
             flags = flags + '|BKF_NEW_ID' if flags != '0' else 'BKF_NEW_ID'
         chooser = t.field_index(b.match_alt[0]) if b.match_alt else -1
-        out.append('const BackupSpec_t %sSpec = {\n    %d, &g_RecordCatalogue[%d], %sFields, %d, %d, %d, 0x%08X, %s, %d, %d,\n'
+        out.append('const BackupLayout_t %sLayout = {\n    %d, &g_RecordCatalogue[%d], %sFields, %d, %d, %d, 0x%08X, %s, %d, %d,\n'
                    '    %s,\n    %s,\n    %s,\n    %s,\n    %s,\n    %s};\n' % (
                        p, b.number, index[t.name], p, len(fields), listed, newer_from, newer_version, flags,
                        b.skip, chooser, refs['Scan'], refs['Match'], refs['MatchAlt'], refs['Insert'],
                        refs['InsertKeyed'], refs['Update']))
         if b.number not in routines:
-            out.append('int Backup%s(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, %sSpec); }\n'
-                       'int Restore%s(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, %sSpec); }\n'
+            out.append('int Backup%s(CArchiveFile& archive, int rowID) { return BackupTableRow(archive, rowID, %sLayout); }\n'
+                       'int Restore%s(CArchiveFile& archive, int archivedID) { return RestoreTableRow(archive, archivedID, %sLayout); }\n'
                        % (t.name, p, t.name, p))
             routines[b.number] = ('Backup' + t.name, 'Restore' + t.name)
         out.append('\n')
     out.append('}  // namespace\n\nconst BackupTableDef g_BackupTables[kBackupTableCount] = {\n')
     for b in sorted(backups, key=lambda x: x.number):
-        spec = 'nullptr' if 'registry' in b.flags else '&k%sSpec' % b.name
+        layout = 'nullptr' if 'registry' in b.flags else '&k%sLayout' % b.name
         key = 'NA' if 'registry' in b.flags else b.table.key
         out.append('    {%s, %s, "%s", "%s", %d, %s},\n' % (routines[b.number][0], routines[b.number][1], b.name, key,
-                                                           b.max, spec))
+                                                           b.max, layout))
     out.append('};\n\nconst int g_BackupOrder[kBackupTableCount] = {%s};\n' % ', '.join(str(b.number) for b in backups))
     return ''.join(out)
 

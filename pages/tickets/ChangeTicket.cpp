@@ -211,21 +211,22 @@ void CChangeTicket::MoveThread() {
 void CChangeTicket::CopyMessage() {
     CODBCQuery& q = *m_request->m_statement;
     const int agent = SessionAgentID();
+    // The message row again, in the destination ticket.
+    const auto copyRow = [&](auto& message) {
+        if (message.Query(q) != 0)
+            ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
+        message.m_TicketID = m_destTicketId;
+        return message.Insert(q);
+    };
     int32_t copyId = 0;
     if (m_inbound) {
         TInboundMessages message;
         message.m_InboundMessageID = m_messageId;
-        if (message.Query(q) != 0)
-            ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
-        message.m_TicketID = m_destTicketId;
-        copyId = message.Insert(q);
+        copyId = copyRow(message);
     } else {
         TOutboundMessages message;
         message.m_OutboundMessageID = m_messageId;
-        if (message.Query(q) != 0)
-            ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
-        message.m_TicketID = m_destTicketId;
-        copyId = message.Insert(q);
+        copyId = copyRow(message);
     }
     // The copy shares the original's attachment rows and files.
     const int32_t original = m_messageId;

@@ -244,8 +244,8 @@ Dump DumpDatabase(CODBCQuery& q) {
     Dump dump;
     for (int n = 0; n < kBackupTableCount; ++n) {
         const BackupTableDef& def = g_BackupTables[n];
-        if (!def.spec) continue;
-        const RecEntry_t& entry = *def.spec->record;
+        if (!def.layout) continue;
+        const RecEntry_t& entry = *def.layout->record;
         const RecTable_t& t = entry.table();
         std::vector<int> ids;
         int32_t id = 0;
@@ -254,7 +254,7 @@ Dump DumpDatabase(CODBCQuery& q) {
         q.Execute((std::string("SELECT ") + def.idColumn + " FROM " + def.tableName).c_str());
         while (q.Fetch() == 0) ids.push_back(id);
         auto& rows = dump[def.tableName];
-        const bool newKeys = def.spec->flags & BKF_NEW_ID;
+        const bool newKeys = def.layout->flags & BKF_NEW_ID;
         for (int rowID : ids) {
             if (n == 7 && rowID == 24) continue;
             std::unique_ptr<void, void (*)(void*)> record(entry.create(), entry.destroy);

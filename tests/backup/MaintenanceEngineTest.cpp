@@ -8,11 +8,13 @@
 #include "foundation/Registry.h"
 #include "platform/EngineMaintenance.h"
 #include "tests/backup/BackupWorld.h"
+#include "tests/framework/FrameworkFixture.h"
 
 namespace backup_test {
 namespace {
 
-class RecordingLog : public IEngineService {
+// Keeps the maintenance's log lines in order.
+class RecordingLog : public CScriptedEngine {
 public:
     std::vector<std::pair<int, std::string>> lines;
     EngineResult Log(int code, const std::string& text) override {
@@ -23,30 +25,6 @@ public:
         std::string out;
         for (const auto& [code, text] : lines) out += text + "\n";
         return out;
-    }
-    EngineResult NotifyConfigChange(int) override { return kEngineOk; }
-    EngineResult CheckMail() override { return kEngineOk; }
-    EngineResult SendMail() override { return kEngineOk; }
-    EngineResult RaiseAlert(int, int, const std::string&) override { return kEngineOk; }
-    EngineResult TestPOP3Auth(const std::string&, int, bool, const std::string&, const std::string&,
-                              int, int, int*) override {
-        return kEngineNotImplemented;
-    }
-    EngineResult TestSMTPAuth(const std::string&, int, const std::string&, const std::string&, int,
-                              int, int*) override {
-        return kEngineNotImplemented;
-    }
-    EngineResult RunDBMaintenance(int*) override { return kEngineNotImplemented; }
-    EngineResult ImportArchive(int, int*) override { return kEngineNotImplemented; }
-    EngineResult RestoreBackup(const std::string&, int*) override { return kEngineNotImplemented; }
-    EngineResult ScanFile(const std::string&, int, std::string*, std::string*, int*) override {
-        return kEngineNotImplemented;
-    }
-    EngineResult ScanBody(const std::string&, std::string*, std::string*, int*) override {
-        return kEngineNotImplemented;
-    }
-    EngineResult GetVirusScannerInfo(std::string*, std::string*, std::string*, int*) override {
-        return kEngineNotImplemented;
     }
 };
 

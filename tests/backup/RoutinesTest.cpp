@@ -39,10 +39,10 @@ TEST(BackupTableList, EveryTableOnceInTheProcessingOrder) {
             EXPECT_STREQ(def.tableName, "Registry");
             EXPECT_STREQ(def.idColumn, "NA");
             EXPECT_EQ(def.builtInMax, 0);
-            EXPECT_EQ(def.spec, nullptr);
+            EXPECT_EQ(def.layout, nullptr);
         } else {
-            EXPECT_EQ(def.spec->number, n);
-            EXPECT_STREQ(def.spec->record->table().name, def.tableName);
+            EXPECT_EQ(def.layout->number, n);
+            EXPECT_STREQ(def.layout->record->table().name, def.tableName);
         }
     }
     EXPECT_EQ(names.size(), size_t(kBackupTableCount));
@@ -209,9 +209,9 @@ TEST_P(Routines, MapsCarryFoundRowsIntoLaterTables) {
 // An agent record: login, name, enabled flag, the rest zero.
 auto Agent(const char* login, const char* name, int enabled) {
     return [=](CArchiveFile& a) {
-        const auto& spec = *g_BackupTables[18].spec;
-        for (int i = 0; i < spec.listedCount; ++i) {
-            const RecColumn_t& c = spec.record->table().columns[spec.fields[i].column];
+        const auto& layout = *g_BackupTables[18].layout;
+        for (int i = 0; i < layout.listedCount; ++i) {
+            const RecColumn_t& c = layout.record->table().columns[layout.fields[i].column];
             const std::string column = c.name;
             if (column == "LoginName")
                 a.WriteString(login);
@@ -219,9 +219,9 @@ auto Agent(const char* login, const char* name, int enabled) {
                 a.WriteString(name);
             else if (column == "IsEnabled")
                 a.WriteByte(char(enabled));
-            else if (spec.fields[i].encoding == BE_TEXT)
+            else if (layout.fields[i].encoding == BE_TEXT)
                 a.WriteString("");
-            else if (spec.fields[i].encoding == BE_BYTE)
+            else if (layout.fields[i].encoding == BE_BYTE)
                 a.WriteByte(0);
             else
                 a.WriteLong(0);

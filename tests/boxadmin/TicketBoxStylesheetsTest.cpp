@@ -27,8 +27,7 @@ TEST(TicketBoxStylesheets, RenderTheirPages) {
     } cases[] = {
         {"ticketboxes.orv",
          "ticketboxes-list",
-         {"editticketbox.orv?ID=7", "name=\"selectId\" value=\"7\"", "In use by a routing rule",
-          "name=\"opt\"", "value=\"delete\""}},
+         {"editticketbox.orv?ID=7", "ticketboxdelete.orv?ID=", "In use by a routing rule"}},
         {"editticketbox.orv",
          "editticketbox-existing",
          {"name=\"Name\"", "value=\"Returns\"", "name=\"PersonalData2\"", "value=\"Dock 4\"",

@@ -154,16 +154,7 @@ protected:
             ADD_FAILURE() << step << ": console error: " << error;
     }
 
-    void LogIn() {
-        WebDriver& b = *m_driver;
-        b.Go(m_site + "login.orv");
-        ASSERT_TRUE(b.WaitFor("document.getElementById('loginForm') !== null"));
-        b.Type("#username", "robin");
-        b.Type("#password", kAgentPassword);
-        b.Click("#loginButton");
-        ASSERT_TRUE(b.WaitFor("document.getElementById('mainFrame') !== null"))
-            << b.Script("return document.body.innerText;");
-    }
+    void LogIn() { InstalledSystemInBrowser::LogIn("robin", kAgentPassword); }
 
     // Opens the Support box from the left pane.
     void OpenBox() {

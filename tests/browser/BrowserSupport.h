@@ -396,6 +396,15 @@ protected:
         b.Click("#loginButton");
     }
 
+    // Logs in through the login form and waits for the frame page.
+    void LogIn(const std::string& user, const std::string& password) {
+        SubmitLogin(user, password);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(m_driver->WaitFor("document.getElementById('mainFrame') !== null"))
+            << m_driver->Script("return document.body.innerText;");
+    }
+    void LogInAsAdministrator() { LogIn("admin", m_adminPassword); }
+
     // Runs after setup, before the host starts (rows written here meet empty caches).
     virtual void Prepare() {}
 

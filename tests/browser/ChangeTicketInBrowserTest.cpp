@@ -61,11 +61,7 @@ TEST_F(ChangeTicketInBrowser, MoveToNewTicketThenMergeFromTheTicketsPage) {
     AddMessage(702, 501, "Earlier login trouble", "2026-03-01 08:00:00");
 
     WebDriver& b = *m_driver;
-    b.Go(m_site + "login.orv");
-    b.Type("#username", "admin");
-    b.Type("#password", kPassword);
-    b.Click("#loginButton");
-    ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0")) << Text();
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
 
     // The second question becomes a ticket of its own.
     ASSERT_TRUE(OpenTicket(500)) << Text();

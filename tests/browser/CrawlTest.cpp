@@ -50,11 +50,9 @@ protected:
     CrawlInBrowser() : InstalledSystemInBrowser("crawl", kPassword) { m_demoTickets = 300; }
 
     void LogIn(const std::string& user, const std::string& password) {
-        WebDriver& b = *m_driver;
-        b.TopFrame();
-        SubmitLogin(user, password);
-        ASSERT_TRUE(b.WaitFor("document.getElementById('mainFrame') !== null"))
-            << b.Script("return document.body.innerText;");
+        m_driver->TopFrame();
+        InstalledSystemInBrowser::LogIn(user, password);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(PaneReady());
     }
 

@@ -17,22 +17,6 @@ class DialogPagesInBrowser : public InstalledSystemInBrowser {
 protected:
     DialogPagesInBrowser() : InstalledSystemInBrowser("dialogs", kPassword) {}
 
-    void Exec(const std::string& sql) {
-        CODBCQuery query;  // the installation's database, from ORV_CONFIG
-        query.Initialize(1, 0);
-        query.Execute(sql.c_str());
-    }
-
-    void LogIn() {
-        WebDriver& b = *m_driver;
-        b.Go(m_site + "login.orv");
-        b.Type("#username", "admin");
-        b.Type("#password", kPassword);
-        b.Click("#loginButton");
-        ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
-            << b.Script("return document.body.innerText;");
-    }
-
     std::string Text() { return m_driver->Script("return document.body.innerText;"); }
 };
 
@@ -51,7 +35,7 @@ TEST_F(DialogPagesInBrowser, MessageSourceSpellingContactsAndResponseSearch) {
     Exec(
         "INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,"
         "DataValue) VALUES (900,90,0,1,'ann@example.org')");
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
     WebDriver& b = *m_driver;
 
     // Headers as received, angle brackets and all; the source adds the body's markup as text.
@@ -125,6 +109,55 @@ TEST_F(DialogPagesInBrowser, MessageSourceSpellingContactsAndResponseSearch) {
     b.Type("#txtSubject", "jam");
     b.Click("#searchStdResponses button[type=submit]");
     ASSERT_TRUE(b.WaitFor("document.body.innerText.indexOf('Paper jam steps') >= 0")) << Text();
+}
+
+// Deleting a ticket box or a response category from the administration menu: the list's Delete
+// opens a page that asks first and where the contents go, and the list says "Saved." after.
+TEST_F(DialogPagesInBrowser, DeletesAskFirstOnTheirOwnPage) {
+    Exec(
+        "INSERT INTO TicketBoxes (TicketBoxID,Name,DefaultEmailAddress) VALUES "
+        "(90,'Returns & Repairs','returns@example.org')");
+    Exec("INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (6,'Old')");
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
+    WebDriver& b = *m_driver;
+    const auto inPage = [&](const std::string& condition) {
+        b.SwitchToTop();
+        b.SwitchToFrame("#mainFrame");
+        b.SwitchToFrame("#rightPane");
+        return b.WaitFor(condition);
+    };
+    const struct {
+        const char* group;  // the menu's group, opened first
+        const char* entry;
+        const char* deleteLink;
+        const char* shownName;
+        const char* gone;  // SQL counting what the delete removes
+    } cases[] = {
+        {"Mail", "#menuTicketBoxes", "a[href^='ticketboxdelete.orv?ID=90&']", "Returns & Repairs",
+         "SELECT COUNT(*) FROM TicketBoxes WHERE TicketBoxID=90"},
+        {"Mail", "#menuStdRespCategories", "a[href^='stdeletecat.orv?ID=6&']", "Old",
+         "SELECT COUNT(*) FROM StdResponseCategories WHERE StdResponseCatID=6"},
+    };
+    for (const auto& c : cases) {
+        b.SwitchToTop();
+        b.Script(std::string("document.querySelectorAll('#adminMenu details').forEach(function(d)"
+                             "{ if (d.querySelector('summary').textContent === '") +
+                 c.group + "') d.open = true; });");
+        b.Click(c.entry);
+        ASSERT_TRUE(
+            inPage(std::string("document.querySelector(\"") + c.deleteLink + "\") !== null"))
+            << c.entry << ": " << Text();
+        b.Click(c.deleteLink);
+        ASSERT_TRUE(inPage("document.querySelector('form[data-page] strong') !== null")) << Text();
+        EXPECT_EQ(b.Script("return document.querySelector('form[data-page] strong').textContent;"),
+                  c.shownName);
+        b.Click("form[data-page] button.danger");
+        ASSERT_TRUE(
+            inPage("document.getElementById('pageFlash') !== null && "
+                   "document.getElementById('pageFlash').textContent === 'Saved.'"))
+            << c.entry << ": " << Text();
+        EXPECT_EQ(QueryInt(c.gone), 0) << c.gone;
+    }
 }
 
 }  // namespace

@@ -19,12 +19,7 @@ protected:
 
 TEST_F(MaintenanceInBrowser, BackupFromTheMaintenancePageAppearsInTheList) {
     WebDriver& b = *m_driver;
-    b.Go(m_site + "login.orv");
-    b.Type("#username", "admin");
-    b.Type("#password", kPassword);
-    b.Click("#loginButton");
-    ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
-        << b.Script("return document.body.innerText;");
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
 
     b.Go(m_site + "dbmaintenance.orv");
     ASSERT_TRUE(b.WaitFor("document.getElementById('maintenanceForm') !== null"))

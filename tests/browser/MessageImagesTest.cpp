@@ -90,12 +90,7 @@ TEST_F(MessageImagesInBrowser, RemoteImagesWaitForShowImages) {
         std::to_string(message));
 
     WebDriver& b = *m_driver;
-    b.Go(m_site + "login.orv");
-    b.Type("#username", "admin");
-    b.Type("#password", kPassword);
-    b.Click("#loginButton");
-    ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
-        << b.Script("return document.body.innerText;");
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
 
     b.Go(m_site + "viewmsg.orv?MSG=" + std::to_string(message) + "&TYPE=inbound");
     ASSERT_TRUE(b.WaitFor("document.getElementById('remoteImagesNotice') !== null"))

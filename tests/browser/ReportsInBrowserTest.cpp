@@ -18,22 +18,6 @@ class ReportsInBrowser : public InstalledSystemInBrowser {
 protected:
     ReportsInBrowser() : InstalledSystemInBrowser("reports", kPassword) {}
 
-    void Exec(const std::string& sql) {
-        CODBCQuery query;  // the installation's database, from ORV_CONFIG
-        query.Initialize(1, 0);
-        query.Execute(sql.c_str());
-    }
-
-    void LogIn() {
-        WebDriver& b = *m_driver;
-        b.Go(m_site + "login.orv");
-        b.Type("#username", "admin");
-        b.Type("#password", kPassword);
-        b.Click("#loginButton");
-        ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
-            << b.Script("return document.body.innerText;");
-    }
-
     // Opens a report's form, lets `choose` pick its options, runs it and answers the text of
     // the result section.
     std::string RunReport(const std::string& page, const std::string& choose) {
@@ -76,7 +60,7 @@ TEST_F(ReportsInBrowser, TicketReportsRunFromTheirForms) {
     Exec(
         "INSERT INTO StandardResponses (Subject,StdResponseCatID,AgentID,IsApproved,IsDeleted) "
         "VALUES ('Hello',2,1,1,0)");
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
     // "All Dates", and the box chosen in the picker of several boxes.
     const std::string allDates =
         "document.querySelector(\"select[name='DATE_RANGE_SEL']\").value = '13';";
@@ -118,7 +102,7 @@ TEST_F(ReportsInBrowser, TicketReportsRunFromTheirForms) {
 }
 
 TEST_F(ReportsInBrowser, ScheduledReportAndItsStoredResult) {
-    LogIn();
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
     WebDriver& b = *m_driver;
     b.Go(m_site + "scheduledreports.orv");
     ASSERT_TRUE(b.WaitFor("document.querySelector(\"a[href='schedulereport.orv?ID=0']\") !== null"))

@@ -19,12 +19,7 @@ protected:
 
 TEST_F(RightsPagesInBrowser, AdministratorGivesAGroupRightsOnATicketBox) {
     WebDriver& b = *m_driver;
-    b.Go(m_site + "login.orv");
-    b.Type("#username", "admin");
-    b.Type("#password", kPassword);
-    b.Click("#loginButton");
-    ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('login.orv') < 0"))
-        << b.Script("return document.body.innerText;");
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
 
     // The page offers the objects first; choosing ticket box 1 opens its rights grid, which
     // starts without rows because the box follows the default rights.

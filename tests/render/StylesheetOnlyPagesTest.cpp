@@ -46,6 +46,17 @@ TEST(StylesheetOnlyPages, EachRendersItsPage) {
         {"nmsgframe.orv", "", "src=\"newmessage.orv\""},
         {"vmsgframe.orv", "<RIGHTPANE>viewmsg.orv$MSG=12$TYPE=inbound</RIGHTPANE>",
          "src=\"viewmsg.orv?MSG=12&amp;TYPE=inbound\""},
+        {"ticketboxdelete.orv", "<ID>7</ID><NAME>Returns</NAME>",
+         "data-page=\"ticketboxes.orv\" data-next=\"ticketboxes.orv\""},
+        {"ticketboxdelete.orv", "<ID>7</ID><NAME>Returns</NAME>", "name=\"selectId\" value=\"7\""},
+        {"ticketboxdelete.orv", "<ID>7</ID><NAME>Returns</NAME>", "<strong>Returns</strong>"},
+        {"stdeletecat.orv", "<ID>10</ID><NAME>Sales</NAME>",
+         "data-page=\"stdrespcategories.orv\" data-next=\"stdrespcategories.orv\""},
+        {"stdeletecat.orv", "<ID>10</ID><NAME>Sales</NAME>", "name=\"selectId\" value=\"10\""},
+        {"showlogentry.orv",
+         "<DATE>12:00</DATE><SEVERITY>Error</SEVERITY><MESSAGE><![CDATA[a <b> & c]]></MESSAGE>",
+         "<pre class=\"source-text\" id=\"logEntryMessage\">a &lt;b&gt; &amp; c</pre>"},
+        {"sessiontickler.orv", "", "keeps a browser's session alive"},
     };
     for (const auto& c : cases) {
         const std::string out = Render(c.stylesheet, c.parameters);

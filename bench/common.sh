@@ -1,0 +1,27 @@
+# Shared by the page benchmarks (sourced): starting a server on a free port and logging in.
+
+UA="Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36"
+
+# log file, command... : starts the server in the background (its pid in "<log>.pid") and prints
+# its port once it listens.
+start_server() {
+  local out=$1
+  shift
+  "$@" >"$out" 2>&1 &
+  echo $! >"$out.pid"
+  for _ in $(seq 100); do
+    if grep -q "listening on" "$out"; then break; fi
+    sleep 0.1
+  done
+  grep -o 'listening on [0-9.]*:[0-9]*' "$out" | sed 's/.*://'
+}
+
+# site password : prints a new session id of the administrator (empty when the login fails).
+admin_session() {
+  local jar
+  jar=$(mktemp)
+  curl -s -c "$jar" -A "$UA" "$1/login.orv" >/dev/null
+  curl -s -b "$jar" -c "$jar" -A "$UA" -d "username=admin&password=$2" "$1/login.orv" >/dev/null
+  awk '$6 == "ORVSessionID" {print $7}' "$jar"
+  rm -f "$jar"
+}
