@@ -143,6 +143,8 @@ if(Python3_FOUND)
   add_test(NAME layers_check COMMAND ${Python3_EXECUTABLE}
                                      ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.py)
 endif()
+# Fails when a C++ file is not as clang-format leaves it.
+add_test(NAME format COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-format.sh)
 add_subdirectory(tests)
 if(ORV_BUILD_BENCH)
   add_subdirectory(bench)

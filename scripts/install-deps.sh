@@ -3,7 +3,7 @@
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build ccache pkg-config clang
+  build-essential cmake ninja-build ccache pkg-config clang clang-format
   unixodbc unixodbc-dev libsqliteodbc libsqlite3-dev sqlite3
   odbc-postgresql postgresql postgresql-contrib
   tdsodbc

@@ -13,10 +13,10 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
+#include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
-#include "foundation/XMLDocument.h"
 #include "runtime/ISAPIData.h"
 
 namespace fs = std::filesystem;

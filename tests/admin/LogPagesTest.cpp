@@ -229,10 +229,11 @@ TEST_P(DbLogPages, ExportAndDeleteADay) {
     ASSERT_TRUE(std::filesystem::exists(file));
     std::ifstream in(file, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text,
-              "\"00:00:00 3/4/2014\",\"268435457\",\"Informational\",\"Outbound Mail\",\"early\"\r\n"
-              "\"23:59:59 3/4/2014\",\"268435457\",\"Informational\",\"Outbound Mail\","
-              "\"late 'quoted'\"\r\n");
+    EXPECT_EQ(
+        text,
+        "\"00:00:00 3/4/2014\",\"268435457\",\"Informational\",\"Outbound Mail\",\"early\"\r\n"
+        "\"23:59:59 3/4/2014\",\"268435457\",\"Informational\",\"Outbound Mail\","
+        "\"late 'quoted'\"\r\n");
     // The exported day reads back in the file view.
     ASSERT_EQ(Run<CLogConfig>("/showlogdetails.orv", "LogFile=LOG20140304-Main___.txt"), "");
     EXPECT_EQ(Messages().size(), 2u);

@@ -24,7 +24,8 @@ std::string FileText(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-void AddAttachment(ArchiveBuilder& b, int id, const AttachmentFixture& fixture, const std::string& file) {
+void AddAttachment(ArchiveBuilder& b, int id, const AttachmentFixture& fixture,
+                   const std::string& file) {
     b.Add(ARC_TABLE_ATTACHMENTS, id, [&](CArchiveFile& f) {
         WriteAttachment(f, fixture);
         f.WriteBlob(file.data(), uint32_t(file.size()));

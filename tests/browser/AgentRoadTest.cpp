@@ -14,8 +14,8 @@
 
 #include "BrowserSupport.h"
 #include "db/ODBCQuery.h"
-#include "services/TicketBoxViewFns.h"
 #include "pages/framework/AgentCategories.h"
+#include "services/TicketBoxViewFns.h"
 
 namespace {
 

@@ -41,6 +41,6 @@ void ExpectGolden(const std::string& xml, const std::string& name,
     std::ifstream in(file, std::ios::binary);
     std::stringstream expected;
     expected << in.rdbuf();
-    EXPECT_EQ(actual, expected.str()) << "page document differs from " << file
-                                      << " (ORV_UPDATE_GOLDEN=1 rewrites it)";
+    EXPECT_EQ(actual, expected.str())
+        << "page document differs from " << file << " (ORV_UPDATE_GOLDEN=1 rewrites it)";
 }
