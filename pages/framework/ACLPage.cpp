@@ -4,19 +4,21 @@
 #include "pages/framework/ACLPage.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/ODBCQuery.h"
-#include "db/records/AccessControl.h"
-#include "db/records/TicketCategories.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 
@@ -24,15 +26,144 @@ namespace {
 
 constexpr int kPageFailure = 771;
 
-constexpr const char* kDefaultObjectsSql =
-    "SELECT Objects.ObjectID,ObjectTypeID,AccessControlID,AgentID,GroupID,AccessLevel FROM "
+// Objects with their rights rows, the rows of one object adjacent; an object without rows
+// comes once with a NULL AccessControlID.
+struct ObjectItemRow {
+    int32_t objectId = 0;
+    int32_t actualId = 0;
+    int32_t typeId = 0;
+    std::optional<int32_t> aclId;
+    int32_t agentId = 0;
+    int32_t groupId = 0;
+    int32_t level = 0;
+    auto Columns() { return std::tie(objectId, actualId, typeId, aclId, agentId, groupId, level); }
+};
+// The default objects stand for their whole type: their actual id reads as 0.
+const CStatement<ObjectItemRow()> kDefaultObjects{
+    "ACLPage.DefaultObjects",
+    "SELECT Objects.ObjectID,0,ObjectTypeID,AccessControlID,AgentID,GroupID,AccessLevel FROM "
     "Objects LEFT OUTER JOIN AccessControl ON Objects.ObjectID = AccessControl.ObjectID WHERE "
-    "Objects.ActualID=0 ORDER BY ObjectTypeID";
-
-constexpr const char* kCustomObjectsSql =
+    "Objects.ActualID=0 ORDER BY ObjectTypeID"};
+const CStatement<ObjectItemRow()> kCustomObjects{
+    "ACLPage.CustomObjects",
     "SELECT Objects.ObjectID,ActualID,ObjectTypeID,AccessControlID,AgentID,GroupID,AccessLevel "
     "FROM Objects LEFT OUTER JOIN AccessControl ON Objects.ObjectID = AccessControl.ObjectID "
-    "WHERE UseDefaultRights=0 AND ActualID <> 0 ORDER BY Objects.ObjectID";
+    "WHERE UseDefaultRights=0 AND ActualID <> 0 ORDER BY Objects.ObjectID"};
+const CStatement<ObjectItemRow(int32_t)> kDefaultObjectOfType{
+    "ACLPage.DefaultObjectOfType",
+    "SELECT Objects.ObjectID,0,ObjectTypeID,AccessControlID,AgentID,GroupID,AccessLevel FROM "
+    "Objects LEFT OUTER JOIN AccessControl ON Objects.ObjectID = AccessControl.ObjectID "
+    "WHERE Objects.ActualID=0 AND ObjectTypeID=?"};
+
+struct CategoryRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<CategoryRow()> kCategories{
+    "ACLPage.Categories",
+    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
+
+struct ObjectRow {
+    int32_t objectId = 0;
+    int32_t useDefault = 0;
+    auto Columns() { return std::tie(objectId, useDefault); }
+};
+const CStatement<ObjectRow(int32_t, int32_t)> kObject{
+    "ACLPage.Object",
+    "SELECT Objects.ObjectID,UseDefaultRights FROM Objects INNER JOIN ObjectTypes ON "
+    "Objects.ObjectTypeID = ObjectTypes.ObjectTypeID WHERE Objects.ObjectTypeID=? AND "
+    "ActualID=?"};
+
+struct RightsRow {
+    int32_t aclId = 0;
+    int32_t agentId = 0;
+    int32_t groupId = 0;
+    int32_t level = 0;
+    auto Columns() { return std::tie(aclId, agentId, groupId, level); }
+};
+// Groups first, then agents; rows whose group or agent is gone are not shown.
+const CStatement<RightsRow(int32_t)> kRightsRows[] = {
+    {"ACLPage.GroupRights",
+     "SELECT AccessControlID,AgentID,AccessControl.GroupID,AccessLevel FROM AccessControl "
+     "INNER JOIN Groups ON AccessControl.GroupID = Groups.GroupID WHERE "
+     "AccessControl.ObjectID=? ORDER BY GroupName"},
+    {"ACLPage.AgentRights",
+     "SELECT AccessControlID,AccessControl.AgentID,GroupID,AccessLevel FROM AccessControl "
+     "INNER JOIN Agents ON AccessControl.AgentID = Agents.AgentID WHERE "
+     "AccessControl.ObjectID=? ORDER BY Name"},
+};
+
+const CStatement<int32_t(int32_t, int32_t)> kObjectId{
+    "ACLPage.ObjectId",
+    "SELECT Objects.ObjectID FROM Objects WHERE Objects.ObjectTypeID=? AND ActualID=?"};
+const CStatement<void(unsigned char, int32_t)> kSetUseDefault{
+    "ACLPage.SetUseDefault", "UPDATE Objects SET UseDefaultRights=? WHERE ObjectID=?"};
+const CStatement<void(int32_t)> kDeleteRights{"ACLPage.DeleteRights",
+                                              "DELETE FROM AccessControl WHERE ObjectID=?"};
+const CStatement<int32_t(int32_t)> kRightsIds{
+    "ACLPage.RightsIds", "SELECT AccessControlID FROM AccessControl WHERE ObjectID=?"};
+const CStatement<void(int32_t)> kDeleteRight{"ACLPage.DeleteRight",
+                                             "DELETE FROM AccessControl WHERE AccessControlID=?"};
+const CStatement<void(int32_t, int32_t, unsigned char, int32_t, int32_t)> kUpdateRight{
+    "ACLPage.UpdateRight",
+    "UPDATE AccessControl SET AgentID=?,GroupID=?,AccessLevel=?,ObjectID=? WHERE "
+    "AccessControlID=?"};
+const CStatement<void(int32_t, int32_t, unsigned char, int32_t)> kInsertRight{
+    "ACLPage.InsertRight",
+    "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,?,?,?)"};
+
+struct ShowForm {
+    std::string action;
+    int type = 0;
+    int id = 0;
+};
+const CFormFields<ShowForm> kShowForm{
+    {"Action", FormSource::Xml, &ShowForm::action, kOptional},
+    {"ObjectTypeID", FormSource::Url, &ShowForm::type, kOptional},
+    {"ID", FormSource::Url, &ShowForm::id, kOptional},
+};
+
+struct UpdateForm {
+    int objectId = 0;
+    int type = 0;
+    int id = 0;
+    int useDefault = 0;
+};
+const CFormFields<UpdateForm> kUpdateForm{
+    {"ObjectID", FormSource::Xml, &UpdateForm::objectId, kOptional},
+    {"ObjectTypeID", FormSource::Xml, &UpdateForm::type, kOptional},
+    {"ID", FormSource::Xml, &UpdateForm::id, kOptional},
+    {"UseDefaultRights", FormSource::Xml, &UpdateForm::useDefault, kOptional},
+};
+
+// The entries posted when the object has rights of its own.
+struct EntriesForm {
+    int maxId = 0;
+    std::vector<int> collection;
+};
+const CFormFields<EntriesForm> kEntriesForm{
+    {"AccessControlMaxID", FormSource::Xml, &EntriesForm::maxId, kRequired},
+    {"ACLCollection", FormSource::Xml, &EntriesForm::collection, kRequired},
+};
+// One entry, its fields numbered: "AccessLevel12", "AgentOrGroup12", then "Agent12" or "Group12".
+struct EntryForm {
+    int level = 0;
+    std::string kind;
+    int principal = 0;
+};
+const CFormFields<EntryForm> kEntryForm{
+    {"AccessLevel", FormSource::Xml, &EntryForm::level, kRequired},
+    {"AgentOrGroup", FormSource::Xml, &EntryForm::kind, kRequired},
+};
+const CFormFields<EntryForm> kAgentField{
+    {"Agent", FormSource::Xml, &EntryForm::principal, kRequired}};
+const CFormFields<EntryForm> kGroupField{
+    {"Group", FormSource::Xml, &EntryForm::principal, kRequired}};
+
+const CActionMap<CACLPage> kActions{
+    {"update", &CACLPage::UpdateObjectRights},
+};
 
 // Names of the types that have no item objects, by type id.
 const char* const kTypeNames[] = {nullptr,
@@ -67,42 +198,19 @@ const char* const kTypeNames[] = {nullptr,
 
 // One posted entry of the rights form.
 struct Entry {
-    TAccessControl row;
+    int32_t id = 0;
+    int32_t agentId = 0;
+    int32_t groupId = 0;
+    unsigned char level = 0;
 };
-
-// The numbers of the posted entries. Every item must be an integer: a list that cannot be read
-// whole is refused rather than saved in part, which would delete the rights after the gap.
-std::vector<int> ParseCollection(const std::string& text) {
-    std::vector<int> numbers;
-    if (text.empty()) return numbers;
-    size_t begin = 0;
-    while (begin <= text.size()) {
-        size_t end = text.find(',', begin);
-        if (end == std::string::npos) end = text.size();
-        std::string item = text.substr(begin, end - begin);
-        char* stop = nullptr;
-        const long value = item.empty() ? 0 : std::strtol(item.c_str(), &stop, 10);
-        if (item.empty() || *stop != '\0' || value < 0 || value > 0x7FFFFFFF)
-            ORV_THROW(kPageFailure, "The list of access-rights entries is not valid.", 1,
-                      "ACLCollection");
-        numbers.push_back(static_cast<int>(value));
-        begin = end + 1;
-    }
-    return numbers;
-}
 
 }  // namespace
 
 int CACLPage::Run(PageEntry_t&) {
     RequireAdmin();
-    std::string action;
-    m_request->GetXMLFormString("Action", action, true);
     const std::string& page = m_request->PageName();
     if (page == "accessrights" || page == "objectrights") {
-        if (action == "update")
-            UpdateObjectRights();
-        else
-            ShowObjectRights();
+        if (!kActions.Run(*this, kShowForm.Read(*m_request).action)) ShowObjectRights();
     } else {
         ShowAllRights();
     }
@@ -143,179 +251,87 @@ void CACLPage::AddObjectName(int objectTypeId, int& actualId) {
     actualId = 0;
 }
 
-void CACLPage::ListObjectItems(const char* sql, bool withActualId) {
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t objectId = 0, actualId = 0, typeId = 0, aclId = 0, agentId = 0, groupId = 0;
-    int32_t level = 0;
-    SQLLEN objectIdLen = 0, actualIdLen = 0, typeIdLen = 0, aclIdLen = 0, agentIdLen = 0,
-           groupIdLen = 0, levelLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(objectId, &objectIdLen);
-    if (withActualId) query.BindCol(actualId, &actualIdLen);
-    query.BindCol(typeId, &typeIdLen);
-    query.BindCol(aclId, &aclIdLen);
-    query.BindCol(agentId, &agentIdLen);
-    query.BindCol(groupId, &groupIdLen);
-    query.BindCol(level, &levelLen);
-    query.Execute(sql);
-
+void CACLPage::ListObjectItems(bool custom) {
     CXMLDocument& doc = PageDoc();
-    bool open = false;
+    std::optional<CXMLScope> list;
     int32_t previous = 0;
-    while (query.Fetch() == 0) {
-        if (!open || objectId != previous) {
-            if (open) doc.LeaveElement();
-            doc.AddElement("AccessControlList", nullptr, false, true);
-            doc.EnterElement();
-            open = true;
-            previous = objectId;
-            int id = withActualId ? actualId : 0;
-            AddObjectTypeAttrib("ObjectType", typeId);
-            AddObjectName(typeId, id);
-            doc.SetAttribute(doc.GetCurrent(), "ID", id);
-            doc.SetAttribute(doc.GetCurrent(), "ObjectTypeID", typeId);
+    for (const ObjectItemRow& row : (custom ? kCustomObjects : kDefaultObjects).All(Db())) {
+        if (!list || row.objectId != previous) {
+            list.reset();
+            list.emplace(doc, "AccessControlList");
+            previous = row.objectId;
+            int id = row.actualId;
+            AddObjectTypeAttrib("ObjectType", row.typeId);
+            AddObjectName(row.typeId, id);
+            list->Attr("ID", id).Attr("ObjectTypeID", row.typeId);
         }
-        if (aclIdLen == SQL_NULL_DATA) continue;
-        doc.AddElement("AccessControlItem", nullptr, false, true);
-        doc.EnterElement();
-        doc.SetAttribute(doc.GetCurrent(), "ID", aclId);
-        doc.SetAttribute(doc.GetCurrent(), "AgentID", agentId);
-        AddAgentNameAttrib("AgentName", agentId, "");
-        doc.SetAttribute(doc.GetCurrent(), "GroupID", groupId);
-        AddGroupNameAttrib("GroupName", groupId);
-        doc.SetAttribute(doc.GetCurrent(), "AccessLevel", level);
-        doc.LeaveElement();
+        if (row.aclId) AddRightsItem(*row.aclId, row.agentId, row.groupId, row.level);
     }
-    if (open) doc.LeaveElement();
+}
+
+void CACLPage::AddRightsItem(int aclId, int agentId, int groupId, int level) {
+    CXMLScope item(PageDoc(), "AccessControlItem");
+    item.Attr("ID", aclId).Attr("AgentID", agentId);
+    AddAgentNameAttrib("AgentName", agentId, "");
+    item.Attr("GroupID", groupId);
+    AddGroupNameAttrib("GroupName", groupId);
+    item.Attr("AccessLevel", level);
 }
 
 void CACLPage::ListDefaultACL(int objectTypeId) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t type = objectTypeId;
-    int32_t objectId = 0, typeId = 0, aclId = 0, agentId = 0, groupId = 0, level = 0;
-    SQLLEN aclIdLen = 0, other = 0;
-    query.Initialize(1, 0);
-    query.BindParam(type);
-    query.BindCol(objectId, &other);
-    query.BindCol(typeId, &other);
-    query.BindCol(aclId, &aclIdLen);
-    query.BindCol(agentId, &other);
-    query.BindCol(groupId, &other);
-    query.BindCol(level, &other);
-    query.Execute(
-        "SELECT Objects.ObjectID,ObjectTypeID,AccessControlID,AgentID,GroupID,AccessLevel FROM "
-        "Objects LEFT OUTER JOIN AccessControl ON Objects.ObjectID = AccessControl.ObjectID "
-        "WHERE Objects.ActualID=0 AND ObjectTypeID=?");
-
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("DefaultACL", nullptr, false, true);
-    doc.EnterElement();
-    while (query.Fetch() == 0) {
-        if (aclIdLen == SQL_NULL_DATA) continue;
-        doc.AddElement("AccessControlItem", nullptr, false, true);
-        doc.EnterElement();
-        doc.SetAttribute(doc.GetCurrent(), "ID", aclId);
-        doc.SetAttribute(doc.GetCurrent(), "AgentID", agentId);
-        AddAgentNameAttrib("AgentName", agentId, "");
-        doc.SetAttribute(doc.GetCurrent(), "GroupID", groupId);
-        AddGroupNameAttrib("GroupName", groupId);
-        doc.SetAttribute(doc.GetCurrent(), "AccessLevel", level);
-        doc.LeaveElement();
-    }
-    doc.LeaveElement();
+    CXMLScope list(PageDoc(), "DefaultACL");
+    for (const ObjectItemRow& row : kDefaultObjectOfType.All(Db(), objectTypeId))
+        if (row.aclId) AddRightsItem(*row.aclId, row.agentId, row.groupId, row.level);
 }
 
 void CACLPage::ListDefaultACLs() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("DefaultACLs", nullptr, false, true);
-    doc.EnterElement();
-    ListObjectItems(kDefaultObjectsSql, false);
-    doc.LeaveElement();
+    CXMLScope list(PageDoc(), "DefaultACLs");
+    ListObjectItems(false);
 }
 
 void CACLPage::ListTicketCategories() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketCategoryNames", nullptr, false, true);
-    doc.EnterElement();
-    TTicketCategories category;
-    CODBCQuery& query = *m_request->m_statement;
-    category.List(query);
-    while (query.Fetch() == 0) {
-        doc.AddElement("TicketCategory", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", category.m_TicketCategoryID);
-        doc.SetAttribute(doc.GetChild(), "Description", category.m_Description);
-    }
-    doc.LeaveElement();
+    CXMLScope list(doc, "TicketCategoryNames");
+    for (const CategoryRow& category : kCategories.All(Db()))
+        CXMLChild(doc, "TicketCategory")
+            .Attr("ID", category.id)
+            .Attr("Description", category.description);
 }
 
 void CACLPage::ShowObjectRights() {
-    int type = 0, id = 0;
-    m_request->GetURLInt("ObjectTypeID", type, true);
-    m_request->GetURLInt("ID", id, true);
+    ShowForm form = kShowForm.Read(*m_request);
+    int& id = form.id;
 
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& query = *m_request->m_statement;
-    int list = 0;
     int maxId = 0;
-    if (type > 0) {
-        doc.AddElement("AccessControlList", nullptr, false, true);
-        doc.EnterElement();
-        list = doc.GetCurrent();
-        AddObjectTypeAttrib("ObjectType", type);
-        AddObjectName(type, id);
+    if (form.type > 0) {
+        CXMLScope list(doc, "AccessControlList");
+        AddObjectTypeAttrib("ObjectType", form.type);
+        AddObjectName(form.type, id);
 
-        const int32_t typeParam = type, idParam = id;
-        int32_t objectId = 0, useDefault = 0;
-        SQLLEN objectIdLen = 0, useDefaultLen = 0;
-        query.Initialize(1, 0);
-        query.BindParam(typeParam);
-        query.BindParam(idParam);
-        query.BindCol(objectId, &objectIdLen);
-        query.BindCol(useDefault, &useDefaultLen);
-        query.Execute(
-            "SELECT Objects.ObjectID,UseDefaultRights FROM Objects INNER JOIN ObjectTypes ON "
-            "Objects.ObjectTypeID = ObjectTypes.ObjectTypeID WHERE Objects.ObjectTypeID=? AND "
-            "ActualID=?");
-        if (query.Fetch() != 0) Fail(284, CORVString(5u));
-        if (useDefaultLen == SQL_NULL_DATA) useDefault = 0;
-        doc.SetAttribute(list, "ID", id);
-        doc.SetAttribute(list, "ObjectID", objectId);
-        doc.SetAttribute(list, "UseDefaultRights", useDefault != 0 ? 1 : 0);
-        doc.SetAttribute(list, "DefaultObject", id == 0 ? 1 : 0);
+        const std::optional<ObjectRow> object = kObject.One(Db(), form.type, id);
+        if (!object) Fail(284, CORVString(5u));
+        list.Attr("ID", id)
+            .Attr("ObjectID", object->objectId)
+            .Attr("UseDefaultRights", object->useDefault != 0 ? 1 : 0)
+            .Attr("DefaultObject", id == 0 ? 1 : 0);
 
-        // Groups first, then agents; rows whose group or agent is gone are not shown.
-        static const char* const kRowsSql[] = {
-            "SELECT AccessControlID,AgentID,AccessControl.GroupID,AccessLevel FROM AccessControl "
-            "INNER JOIN Groups ON AccessControl.GroupID = Groups.GroupID WHERE "
-            "AccessControl.ObjectID=? ORDER BY GroupName",
-            "SELECT AccessControlID,AccessControl.AgentID,GroupID,AccessLevel FROM AccessControl "
-            "INNER JOIN Agents ON AccessControl.AgentID = Agents.AgentID WHERE "
-            "AccessControl.ObjectID=? ORDER BY Name"};
-        for (const char* sql : kRowsSql) {
-            int32_t aclId = 0, agentId = 0, groupId = 0, level = 0;
-            SQLLEN len = 0;
-            query.Initialize(1, 0);
-            query.BindParam(objectId);
-            query.BindCol(aclId, &len);
-            query.BindCol(agentId, &len);
-            query.BindCol(groupId, &len);
-            query.BindCol(level, &len);
-            query.Execute(sql);
-            while (query.Fetch() == 0) {
-                doc.AddElement("AccessControlItem", nullptr, false, true);
-                const int item = doc.GetChild();
-                doc.SetAttribute(item, "ID", aclId);
-                doc.SetAttribute(item, "AgentID", agentId);
-                doc.SetAttribute(item, "GroupID", groupId);
-                doc.SetAttribute(item, "AccessLevel", level);
-                maxId = std::max(maxId, aclId + 1);
+        for (const auto& statement : kRightsRows) {
+            for (const RightsRow& row : statement.All(Db(), object->objectId)) {
+                CXMLChild(doc, "AccessControlItem")
+                    .Attr("ID", row.aclId)
+                    .Attr("AgentID", row.agentId)
+                    .Attr("GroupID", row.groupId)
+                    .Attr("AccessLevel", row.level);
+                maxId = std::max(maxId, row.aclId + 1);
             }
         }
-        doc.LeaveElement();
+        list.Attr("AccessControlMaxID", maxId);
+    } else {
+        doc.SetAttribute(doc.GetCurrent(), "AccessControlMaxID", maxId);
     }
-    doc.SetAttribute(list != 0 ? list : doc.GetCurrent(), "AccessControlMaxID", maxId);
 
-    ListDefaultACL(type);
+    ListDefaultACL(form.type);
     ListDefaultACLs();
     ListAllAgentNames();
     ListGroupNames();
@@ -326,10 +342,10 @@ void CACLPage::ShowObjectRights() {
 void CACLPage::ShowAllRights() {
     CXMLDocument& doc = PageDoc();
     ListDefaultACLs();
-    doc.AddElement("CustomACL", nullptr, false, true);
-    doc.EnterElement();
-    ListObjectItems(kCustomObjectsSql, true);
-    doc.LeaveElement();
+    {
+        CXMLScope custom(doc, "CustomACL");
+        ListObjectItems(true);
+    }
     ListAllAgentNames();
     ListTicketBoxNames(doc);
     ListGroupNames();
@@ -337,51 +353,31 @@ void CACLPage::ShowAllRights() {
 }
 
 void CACLPage::UpdateObjectRights() {
-    CODBCQuery& query = *m_request->m_statement;
-    int objectId = 0, type = 0, id = 0;
-    m_request->GetXMLFormInt("ObjectID", objectId, true);
-    m_request->GetXMLFormInt("ObjectTypeID", type, true);
-    m_request->GetXMLFormInt("ID", id, true);
-    int useDefault = 0;
-    m_request->GetXMLFormInt("UseDefaultRights", useDefault, true);
+    const UpdateForm form = kUpdateForm.Read(*m_request);
 
     // Every posted field is read before the first change, so a missing field changes nothing.
-    int maxId = 0;
+    EntriesForm posted;
     std::vector<Entry> entries;
-    if (useDefault == 0) {
-        m_request->GetXMLFormInt("AccessControlMaxID", maxId, false);
-        std::string collection;
-        m_request->GetXMLFormString("ACLCollection", collection, false);
-        char name[48];
-        for (int n : ParseCollection(collection)) {
-            Entry entry;
-            entry.row.m_AccessControlID = n;
-            int level = 0;
-            std::snprintf(name, sizeof name, "AccessLevel%d", n);
-            m_request->GetXMLFormInt(name, level, false);
-            entry.row.m_AccessLevel = static_cast<unsigned char>(level & 0xFF);
-            std::string kind;
-            std::snprintf(name, sizeof name, "AgentOrGroup%d", n);
-            m_request->GetXMLFormString(name, kind, false);
-            int principal = 0;
-            const bool agent = kind == "Agent";
-            std::snprintf(name, sizeof name, agent ? "Agent%d" : "Group%d", n);
-            m_request->GetXMLFormInt(name, principal, false);
-            entry.row.m_AgentID = agent ? principal : 0;
-            entry.row.m_GroupID = agent ? 0 : principal;
-            entries.push_back(entry);
+    if (form.useDefault == 0) {
+        posted = kEntriesForm.Read(*m_request);
+        for (int n : posted.collection) {
+            EntryForm entry = kEntryForm.Read(*m_request, n);
+            const bool agent = entry.kind == "Agent";
+            (agent ? kAgentField : kGroupField).ReadInto(*m_request, entry, std::to_string(n));
+            entries.push_back(Entry{n, agent ? entry.principal : 0, agent ? 0 : entry.principal,
+                                    static_cast<unsigned char>(entry.level & 0xFF)});
         }
         // One entry per agent or group, at its highest posted level; of equal levels the
         // earlier entry stays.
         for (size_t i = 0; i < entries.size(); ++i) {
             for (size_t j = i + 1; j < entries.size();) {
-                TAccessControl& a = entries[i].row;
-                const TAccessControl& b = entries[j].row;
-                if (a.m_AgentID != b.m_AgentID || a.m_GroupID != b.m_GroupID) {
+                const Entry& a = entries[i];
+                const Entry& b = entries[j];
+                if (a.agentId != b.agentId || a.groupId != b.groupId) {
                     ++j;
                     continue;
                 }
-                if (b.m_AccessLevel > a.m_AccessLevel) {
+                if (b.level > a.level) {
                     entries.erase(entries.begin() + static_cast<long>(i));
                     j = i + 1;
                 } else {
@@ -391,57 +387,33 @@ void CACLPage::UpdateObjectRights() {
         }
     }
 
-    CDbTransaction transaction(query);
-    int32_t objectParam = objectId;
-    if (objectParam == 0) {
-        const int32_t typeParam = type, idParam = id;
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindParam(typeParam);
-        query.BindParam(idParam);
-        query.BindCol(objectParam, &len);
-        query.Execute(
-            "SELECT Objects.ObjectID FROM Objects WHERE Objects.ObjectTypeID=? AND ActualID=?");
-        if (query.Fetch() != 0) Fail(97, "Unable to obtain ObjectID");
+    CDbTransaction transaction(Db());
+    int32_t objectId = form.objectId;
+    if (objectId == 0) {
+        const std::optional<int32_t> found = kObjectId.One(Db(), form.type, form.id);
+        if (!found) Fail(97, "Unable to obtain ObjectID");
+        objectId = *found;
     }
-    const unsigned char useDefaultParam = useDefault != 0 ? 1 : 0;
-    query.Initialize(1, 0);
-    query.BindParamTinyInt(useDefaultParam);
-    query.BindParam(objectParam);
-    if (query.Execute("UPDATE Objects SET UseDefaultRights=? WHERE ObjectID=?") == 100)
+    if (kSetUseDefault.Run(Db(), form.useDefault != 0 ? 1 : 0, objectId) == 0)
         Fail(114, "Unable to query object");
 
-    if (useDefault != 0) {
-        query.Initialize(1, 0);
-        query.BindParam(objectParam);
-        query.Execute("DELETE FROM AccessControl WHERE ObjectID=?");
+    if (form.useDefault != 0) {
+        kDeleteRights.Run(Db(), objectId);
     } else {
-        std::set<int32_t> existing;
-        int32_t aclId = 0;
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindParam(objectParam);
-        query.BindCol(aclId, &len);
-        query.Execute("SELECT AccessControlID FROM AccessControl WHERE ObjectID=?");
-        while (query.Fetch() == 0) existing.insert(aclId);
-
+        const std::vector<int32_t> ids = kRightsIds.All(Db(), objectId);
+        const std::set<int32_t> existing(ids.begin(), ids.end());
         std::set<int32_t> kept;
-        for (const Entry& e : entries) kept.insert(e.row.m_AccessControlID);
-        for (int32_t gone : existing) {
-            if (kept.count(gone)) continue;
-            query.Initialize(1, 0);
-            query.BindParam(gone);
-            query.Execute("DELETE FROM AccessControl WHERE AccessControlID=?");
-        }
-        for (Entry& e : entries) {
-            e.row.m_ObjectID = objectParam;
-            if (existing.count(e.row.m_AccessControlID) && e.row.m_AccessControlID < maxId)
-                e.row.Update(query);
+        for (const Entry& e : entries) kept.insert(e.id);
+        for (int32_t gone : existing)
+            if (!kept.count(gone)) kDeleteRight.Run(Db(), gone);
+        for (const Entry& e : entries) {
+            if (existing.count(e.id) && e.id < posted.maxId)
+                kUpdateRight.Run(Db(), e.agentId, e.groupId, e.level, objectId, e.id);
             else
-                e.row.Insert(query);
+                kInsertRight.Run(Db(), e.agentId, e.groupId, e.level, objectId);
         }
     }
-    RefreshAgentTicketCategories(query);
+    RefreshAgentTicketCategories(Db().StatementQuery());
     transaction.Commit();
 
     CAccessCache::Instance().Clear();

@@ -19,9 +19,11 @@ public:
     void AddObjectName(int objectTypeId, int& actualId);
 
 private:
-    // One "AccessControlList" per object over the rows of sql (rows of one object adjacent);
-    // withActualId: the query's second column is the object's actual id.
-    void ListObjectItems(const char* sql, bool withActualId);
+    // One "AccessControlList" per object with its rights: the default objects, or (custom) the
+    // objects with rights of their own.
+    void ListObjectItems(bool custom);
+    // One "AccessControlItem" with the names of its agent and group.
+    void AddRightsItem(int aclId, int agentId, int groupId, int level);
     void ListDefaultACLs();
     void ListTicketCategories();
 };

@@ -2,11 +2,16 @@
 // a time or, for agents, ticket boxes and categories, one whole type per agent in two queries.
 #include "pages/framework/AccessCache.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
+#include <optional>
+#include <tuple>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/CritSec.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/ListCache.h"
 
 namespace {
@@ -15,65 +20,95 @@ namespace {
 // interleaved with another worker's check.
 CCritSec g_accessLock;
 
+// A MAX over the rights rows: NULL when none applies.
+using LevelStatement = CStatement<std::optional<int32_t>(int32_t, int32_t, int32_t)>;
+// Items of a type: id, whether it follows the type's default, the agent's own level.
+struct ItemLevelRow {
+    int32_t id = 0;
+    std::optional<int32_t> useDefault;
+    std::optional<int32_t> own;
+    auto Columns() { return std::tie(id, useDefault, own); }
+};
+using ItemStatement = CStatement<ItemLevelRow(int32_t, int32_t, int32_t)>;
+
 // The default level of one agent on a type's default object: his own and his groups' rows.
-constexpr const char* kDefaultLevelSql =
+const LevelStatement kDefaultLevel{
+    "AccessCache.DefaultLevel",
     "SELECT MAX(AccessLevel) FROM AccessControl WHERE AccessControl.ObjectID = ? AND "
     "(AccessControl.AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE "
-    "AgentID=?))";
+    "AgentID=?))"};
 
-constexpr const char* kCategoryDefaultLevelSql =
+const LevelStatement kCategoryDefaultLevel{
+    "AccessCache.CategoryDefaultLevel",
     "SELECT MAX(AccessLevel) FROM AccessControl INNER JOIN Objects ON "
     "Objects.ObjectID=AccessControl.ObjectID WHERE Objects.ObjectTypeID=? AND Objects.BuiltIn=1 "
     "AND Objects.ActualID=0 AND (AccessControl.AgentID=? OR GroupID IN (SELECT GroupID FROM "
-    "AgentGroupings WHERE AgentID=?))";
+    "AgentGroupings WHERE AgentID=?))"};
 
-constexpr const char* kTicketBoxItemsSql =
+const ItemStatement kTicketBoxItems{
+    "AccessCache.TicketBoxItems",
     "SELECT TicketBoxID, UseDefaultRights, (SELECT MAX(AccessLevel) FROM AccessControl WHERE "
     "ObjectID=Objects.ObjectID AND (AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings "
     "WHERE AgentID=?))) FROM TicketBoxes INNER JOIN Objects ON Objects.ObjectID = "
-    "TicketBoxes.ObjectID WHERE Objects.ObjectTypeID=? ";
+    "TicketBoxes.ObjectID WHERE Objects.ObjectTypeID=? "};
 
-constexpr const char* kCategoryItemsSql =
+const ItemStatement kCategoryItems{
+    "AccessCache.CategoryItems",
     "SELECT TicketCategoryID, UseDefaultRights, (SELECT MAX(AccessLevel) FROM AccessControl WHERE "
     "ObjectID=Objects.ObjectID AND (AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings "
     "WHERE AgentID=?))) FROM TicketCategories INNER JOIN Objects ON Objects.ObjectID = "
-    "TicketCategories.ObjectID WHERE Objects.ObjectTypeID=? ";
+    "TicketCategories.ObjectID WHERE Objects.ObjectTypeID=? "};
 
-constexpr const char* kAgentItemsSql =
+const ItemStatement kAgentItems{
+    "AccessCache.AgentItems",
     "SELECT AgentID, UseDefaultRights, (SELECT MAX(AccessLevel) FROM AccessControl WHERE "
     "ObjectID=Objects.ObjectID AND (AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings "
     "WHERE AgentID=?))) FROM Agents INNER JOIN Objects ON Objects.ObjectID = Agents.ObjectID "
-    "WHERE Agents.IsDeleted=0 AND Objects.ObjectTypeID=? ";
+    "WHERE Agents.IsDeleted=0 AND Objects.ObjectTypeID=? "};
 
-constexpr const char* kObjectSql =
+// The types loaded whole per agent, with the statements that load them.
+struct TypeLoad {
+    int objectTypeId;
+    const LevelStatement& defaultLevel;
+    const ItemStatement& items;
+};
+const TypeLoad kTypeLoads[] = {
+    {kObjectTicketBox, kDefaultLevel, kTicketBoxItems},
+    {kObjectTicketCategory, kCategoryDefaultLevel, kCategoryItems},
+    {kObjectAgent, kDefaultLevel, kAgentItems},
+};
+
+struct ObjectRow {
+    int32_t objectId = 0;
+    int32_t useDefault = 0;
+    auto Columns() { return std::tie(objectId, useDefault); }
+};
+const CStatement<ObjectRow(int32_t, int32_t)> kObject{
+    "AccessCache.Object",
     "SELECT ObjectID, UseDefaultRights FROM Objects INNER JOIN ObjectTypes ON "
     "Objects.ObjectTypeID = ObjectTypes.ObjectTypeID WHERE Objects.ObjectTypeID = ? AND ActualID "
-    "= ?";
+    "= ?"};
 
-constexpr const char* kObjectLevelSql =
+const LevelStatement kObjectLevel{
+    "AccessCache.ObjectLevel",
     "SELECT MAX(AccessControl.AccessLevel) FROM AccessControl LEFT OUTER JOIN AgentGroupings ON "
     "AccessControl.GroupID = AgentGroupings.GroupID WHERE AccessControl.ObjectID = ? AND "
-    "(AccessControl.AgentID=? OR AgentGroupings.AgentID = ?)";
+    "(AccessControl.AgentID=? OR AgentGroupings.AgentID = ?)"};
 
-constexpr const char* kBuiltInDefaultLevelSql =
+const LevelStatement kBuiltInDefaultLevel{
+    "AccessCache.BuiltInDefaultLevel",
     "SELECT MAX(AccessControl.AccessLevel) FROM AccessControl LEFT OUTER JOIN AgentGroupings ON "
     "AccessControl.GroupID = AgentGroupings.GroupID INNER JOIN Objects ON "
     "Objects.ObjectID=AccessControl.ObjectID WHERE Objects.ObjectTypeID = ? AND "
     "Objects.ActualID=0 AND Objects.BuiltIn=1 AND (AccessControl.AgentID=? OR "
-    "AgentGroupings.AgentID = ?)";
+    "AgentGroupings.AgentID = ?)"};
 
-// Runs a MAX query with three integer parameters; NULL (no row) counts as 0.
-unsigned char MaxLevel(CODBCQuery& query, const char* sql, int32_t a, int32_t b, int32_t c) {
-    int32_t level = 0;
-    SQLLEN levelLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(a);
-    query.BindParam(b);
-    query.BindParam(c);
-    query.BindCol(level, &levelLen);
-    query.Execute(sql);
-    if (query.Fetch() != 0 || levelLen == SQL_NULL_DATA) return 0;
-    return static_cast<unsigned char>(level);
+// No row or NULL counts as 0.
+unsigned char MaxLevel(CODBCQuery& query, const LevelStatement& statement, int32_t a, int32_t b,
+                       int32_t c) {
+    const std::optional<std::optional<int32_t>> level =
+        statement.One(*query.GetConnection(), a, b, c);
+    return static_cast<unsigned char>(level ? level->value_or(0) : 0);
 }
 
 }  // namespace
@@ -128,70 +163,50 @@ size_t CAccessCache::Size() {
 }
 
 unsigned char CAccessCache::LoadObjectLevel(CODBCQuery& query, const AccessKey_t& key) {
-    int32_t objectId = 0;
-    int32_t useDefault = 0;
-    SQLLEN objectIdLen = 0, useDefaultLen = 0;
-    const int32_t type = key.ObjectTypeID, actual = key.ActualID, agent = key.AgentID;
-    query.Initialize(1, 0);
-    query.BindParam(type);
-    query.BindParam(actual);
-    query.BindCol(objectId, &objectIdLen);
-    query.BindCol(useDefault, &useDefaultLen);
-    query.Execute(kObjectSql);
-    if (query.Fetch() != 0) return 0;
-    if (useDefaultLen == SQL_NULL_DATA) useDefault = 0;
+    const int32_t type = key.ObjectTypeID, agent = key.AgentID;
+    const std::optional<ObjectRow> object = kObject.One(*query.GetConnection(), type, key.ActualID);
+    if (!object) return 0;
 
     unsigned char level;
-    if (useDefault != 0 && type < kObjectTicketCategory)
-        level = MaxLevel(query, kObjectLevelSql, type, agent, agent);  // default ObjectID == type
-    else if (useDefault != 0)
-        level = MaxLevel(query, kBuiltInDefaultLevelSql, type, agent, agent);
+    if (object->useDefault != 0 && type < kObjectTicketCategory)
+        level = MaxLevel(query, kObjectLevel, type, agent, agent);  // default ObjectID == type
+    else if (object->useDefault != 0)
+        level = MaxLevel(query, kBuiltInDefaultLevel, type, agent, agent);
     else
-        level = MaxLevel(query, kObjectLevelSql, objectId, agent, agent);
+        level = MaxLevel(query, kObjectLevel, object->objectId, agent, agent);
     m_levels[key] = level;
     return level;
 }
 
-void CAccessCache::LoadTypeLevels(CODBCQuery& query, int agentId, int objectTypeId,
-                                  const char* defaultSql, const char* itemSql) {
-    const int32_t agent = agentId, type = objectTypeId;
-    const unsigned char defaultLevel = MaxLevel(query, defaultSql, type, agent, agent);
-    m_levels[AccessKey_t{type, agent, 0}] = defaultLevel;
+void CAccessCache::LoadTypeLevels(CODBCQuery& query, int agentId, int objectTypeId) {
+    const TypeLoad* load =
+        std::find_if(std::begin(kTypeLoads), std::end(kTypeLoads),
+                     [&](const TypeLoad& t) { return t.objectTypeId == objectTypeId; });
+    const unsigned char defaultLevel =
+        MaxLevel(query, load->defaultLevel, objectTypeId, agentId, agentId);
+    m_levels[AccessKey_t{objectTypeId, agentId, 0}] = defaultLevel;
 
-    int32_t itemId = 0, useDefault = 0, own = 0;
-    SQLLEN itemIdLen = 0, useDefaultLen = 0, ownLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    query.BindParam(agent);
-    query.BindParam(type);
-    query.BindCol(itemId, &itemIdLen);
-    query.BindCol(useDefault, &useDefaultLen);
-    query.BindCol(own, &ownLen);
-    query.Execute(itemSql);
-    while (true) {
-        own = 0;
-        if (query.Fetch() != 0) break;
-        if (ownLen == SQL_NULL_DATA) own = 0;
-        const bool usesDefault = useDefaultLen != SQL_NULL_DATA && useDefault != 0;
-        m_levels[AccessKey_t{type, agent, itemId}] =
-            usesDefault ? defaultLevel : static_cast<unsigned char>(own);
+    for (const ItemLevelRow& item :
+         load->items.All(*query.GetConnection(), agentId, agentId, objectTypeId)) {
+        const bool usesDefault = item.useDefault.value_or(0) != 0;
+        m_levels[AccessKey_t{objectTypeId, agentId, item.id}] =
+            usesDefault ? defaultLevel : static_cast<unsigned char>(item.own.value_or(0));
     }
 }
 
 void CAccessCache::LoadTicketBoxLevels(CODBCQuery& query, int agentId) {
-    LoadTypeLevels(query, agentId, kObjectTicketBox, kDefaultLevelSql, kTicketBoxItemsSql);
+    LoadTypeLevels(query, agentId, kObjectTicketBox);
 }
 
 void CAccessCache::LoadTicketCategoryLevels(CODBCQuery& query, int agentId) {
-    LoadTypeLevels(query, agentId, kObjectTicketCategory, kCategoryDefaultLevelSql,
-                   kCategoryItemsSql);
+    LoadTypeLevels(query, agentId, kObjectTicketCategory);
 }
 
 void CAccessCache::LoadAgentLevels(CODBCQuery& query, int agentId) {
     // The default entry holds the computed level on the default agent object, as for the other
     // types, so that deleted agents show the level that every agent without rights of his own
     // has.
-    LoadTypeLevels(query, agentId, kObjectAgent, kDefaultLevelSql, kAgentItemsSql);
+    LoadTypeLevels(query, agentId, kObjectAgent);
     // An agent may always change his own agent object.
     auto own = m_levels.find(AccessKey_t{kObjectAgent, agentId, agentId});
     if (own != m_levels.end() && own->second < kAccessChange) own->second = kAccessChange;
@@ -228,8 +243,7 @@ int CAccessCache::ListBoxes(CODBCQuery* query, CXMLDocument& doc, CListCache* ca
         addressNames ? cache->m_DefaultEmailAddressNames : cache->m_TicketBoxNames;
     const char* attribute = addressNames ? "DefaultEmailAddressName" : "Name";
 
-    doc.AddElement(listName, nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(doc, listName);
     doc.SavePosition("access.start");
     int count = 0;
     bool loaded = false;
@@ -254,7 +268,6 @@ int CAccessCache::ListBoxes(CODBCQuery* query, CXMLDocument& doc, CListCache* ca
         ++count;
     }
     doc.RestorePosition("access.start");
-    doc.LeaveElement();
     return count;
 }
 
@@ -273,8 +286,7 @@ int CAccessCache::ListAgentNames(CODBCQuery* query, CXMLDocument& doc, CListCach
                                  int agentId, unsigned char minLevel, int selectedId) {
     CListReadLock idsLock(cache->m_AgentIDs.m_Lock);
     CCritSecLock lock(g_accessLock);
-    doc.AddElement("AgentNames", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(doc, "AgentNames");
     int count = 0;
     bool loaded = false;
     for (int32_t id : cache->m_AgentIDs.m_IDs) {
@@ -292,11 +304,8 @@ int CAccessCache::ListAgentNames(CODBCQuery* query, CXMLDocument& doc, CListCach
         if (level < minLevel && id != selectedId) continue;
         AgentNameRow_t row;
         if (!cache->m_AgentNames.Find(id, row)) continue;
-        doc.AddElement("Agent", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", id);
-        doc.SetAttribute(doc.GetChild(), "Name", row.Name);
+        CXMLChild(doc, "Agent").Attr("ID", id).Attr("Name", row.Name);
         ++count;
     }
-    doc.LeaveElement();
     return count;
 }

@@ -78,8 +78,7 @@ private:
     void LoadTicketCategoryLevels(CODBCQuery& query, int agentId);
     void LoadAgentLevels(CODBCQuery& query, int agentId);
     // Shared shape of the three type loads: the default level, then one row per item.
-    void LoadTypeLevels(CODBCQuery& query, int agentId, int objectTypeId, const char* defaultSql,
-                        const char* itemSql);
+    void LoadTypeLevels(CODBCQuery& query, int agentId, int objectTypeId);
     // The ticket-box walk behind both ticket-box lists; addressNames picks the second list.
     int ListBoxes(CODBCQuery* query, CXMLDocument& doc, CListCache* cache, int agentId,
                   unsigned char minLevel, int selectedId, bool addressNames);

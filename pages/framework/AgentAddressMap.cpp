@@ -1,8 +1,32 @@
 // Loading the agents' e-mail addresses and writing one agent's address list.
 #include "pages/framework/AgentAddressMap.h"
 
+#include <optional>
+#include <string>
+#include <tuple>
+
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/XMLDocument.h"
+
+namespace {
+
+struct AddressRow {
+    int32_t agent = 0;
+    std::string name;
+    std::optional<int32_t> defaultId;
+    int32_t personalDataId = 0;
+    std::string address;
+    auto Columns() { return std::tie(agent, name, defaultId, personalDataId, address); }
+};
+const CStatement<AddressRow()> kAddresses{
+    "AgentAddressMap.Addresses",
+    "SELECT Agents.AgentID, Agents.Name, Agents.DefaultAgentAddressID, "
+    "PersonalData.PersonalDataID, PersonalData.DataValue FROM Agents "
+    "INNER JOIN PersonalData ON Agents.AgentID = PersonalData.AgentID "
+    "WHERE PersonalData.PersonalDataTypeID = 1 ORDER BY PersonalData.PersonalDataID"};
+
+}  // namespace
 
 void CAgentAddressMap::Reload(CODBCQuery& query) {
     CListWriteLock lock(m_Lock);
@@ -12,32 +36,16 @@ void CAgentAddressMap::Reload(CODBCQuery& query) {
 void CAgentAddressMap::Load(CODBCQuery& query) {
     const unsigned marks = BeginLoad();
     m_Addresses.clear();
-
-    int32_t agentID = 0, defaultID = 0, personalDataID = 0;
-    char name[129];
-    char address[256];
-    SQLLEN agentLen = 0, nameLen = 0, defaultLen = 0, personalLen = 0, addressLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(agentID, &agentLen);
-    query.BindCol(name, sizeof name, &nameLen);
-    query.BindCol(defaultID, &defaultLen);
-    query.BindCol(personalDataID, &personalLen);
-    query.BindCol(address, sizeof address, &addressLen);
-    query.Execute(
-        "SELECT Agents.AgentID, Agents.Name, Agents.DefaultAgentAddressID, "
-        "PersonalData.PersonalDataID, PersonalData.DataValue FROM Agents "
-        "INNER JOIN PersonalData ON Agents.AgentID = PersonalData.AgentID "
-        "WHERE PersonalData.PersonalDataTypeID = 1 ORDER BY PersonalData.PersonalDataID");
-    while (query.Fetch() == 0) {
-        if (addressLen == SQL_NULL_DATA || addressLen == 0 || address[0] == '\0') continue;
+    for (const AddressRow& row : kAddresses.All(*query.GetConnection())) {
+        if (row.address.empty()) continue;
         AgentAddress_t entry;
-        if (nameLen != SQL_NULL_DATA && name[0] != '\0')
-            entry.Text.Format("\"%s\" <%s>", name, address);
+        if (!row.name.empty())
+            entry.Text.Format("\"%s\" <%s>", row.name.c_str(), row.address.c_str());
         else
-            entry.Text = address;
-        entry.PersonalDataID = personalDataID;
-        entry.IsDefault = defaultLen != SQL_NULL_DATA && personalDataID == defaultID;
-        m_Addresses.emplace(agentID, std::move(entry));
+            entry.Text = row.address.c_str();
+        entry.PersonalDataID = row.personalDataId;
+        entry.IsDefault = row.defaultId && row.personalDataId == *row.defaultId;
+        m_Addresses.emplace(row.agent, std::move(entry));
     }
     EndLoad(marks);
 }

@@ -2,10 +2,37 @@
 // every member of the group.
 #include "pages/framework/AgentSignatureMap.h"
 
+#include <optional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+
+namespace {
+
+struct SignatureOwnerRow {
+    std::optional<int32_t> owner;
+    std::optional<int32_t> signature;
+    std::optional<int32_t> member;
+    auto Columns() { return std::tie(owner, signature, member); }
+};
+const CStatement<SignatureOwnerRow()> kSignatureOwners{
+    "AgentSignatureMap.Owners",
+    "SELECT Signatures.AgentID, Signatures.SignatureID, AgentGroupings.AgentID FROM Signatures "
+    "LEFT OUTER JOIN AgentGroupings ON Signatures.GroupID = AgentGroupings.GroupID "
+    "ORDER BY Signatures.Name, Signatures.SignatureID"};
+
+struct DefaultSignatureRow {
+    std::optional<int32_t> agent;
+    std::optional<int32_t> signature;
+    auto Columns() { return std::tie(agent, signature); }
+};
+const CStatement<DefaultSignatureRow()> kDefaults{"AgentSignatureMap.Defaults",
+                                                  "SELECT AgentID, DefaultSignatureID FROM Agents"};
+
+}  // namespace
 
 void CAgentSignatureMap::Reload(CODBCQuery& query) {
     CListWriteLock lock(m_Lock);
@@ -13,37 +40,21 @@ void CAgentSignatureMap::Reload(CODBCQuery& query) {
     m_SignatureIDs.clear();
     m_DefaultSignature.clear();
 
-    int32_t ownerID = 0, signatureID = 0, memberID = 0;
-    SQLLEN ownerLen = 0, signatureLen = 0, memberLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(ownerID, &ownerLen);
-    query.BindCol(signatureID, &signatureLen);
-    query.BindCol(memberID, &memberLen);
-    query.Execute(
-        "SELECT Signatures.AgentID, Signatures.SignatureID, AgentGroupings.AgentID FROM Signatures "
-        "LEFT OUTER JOIN AgentGroupings ON Signatures.GroupID = AgentGroupings.GroupID "
-        "ORDER BY Signatures.Name, Signatures.SignatureID");
+    CODBCConn& db = *query.GetConnection();
     // A signature with both an agent and a group comes once per group member; the agent gets
     // it once.
     std::set<std::pair<int32_t, int32_t>> added;
-    while (query.Fetch() == 0) {
-        if (signatureLen == SQL_NULL_DATA) continue;
-        int32_t agent = ownerLen == SQL_NULL_DATA ? 0 : ownerID;
-        if (agent == 0 && memberLen != SQL_NULL_DATA) agent = memberID;
+    for (const SignatureOwnerRow& row : kSignatureOwners.All(db)) {
+        if (!row.signature) continue;
+        int32_t agent = row.owner.value_or(0);
+        if (agent == 0 && row.member) agent = *row.member;
         if (agent == 0) continue;
-        if (added.emplace(agent, signatureID).second) m_SignatureIDs.emplace(agent, signatureID);
+        if (added.emplace(agent, *row.signature).second)
+            m_SignatureIDs.emplace(agent, *row.signature);
     }
 
-    int32_t agentID = 0, defaultID = 0;
-    SQLLEN agentLen = 0, defaultLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(agentID, &agentLen);
-    query.BindCol(defaultID, &defaultLen);
-    query.Execute("SELECT AgentID, DefaultSignatureID FROM Agents");
-    while (query.Fetch() == 0) {
-        if (agentLen != SQL_NULL_DATA && defaultLen != SQL_NULL_DATA)
-            m_DefaultSignature[agentID] = defaultID;
-    }
+    for (const DefaultSignatureRow& row : kDefaults.All(db))
+        if (row.agent && row.signature) m_DefaultSignature[*row.agent] = *row.signature;
     EndLoad(marks);
 }
 

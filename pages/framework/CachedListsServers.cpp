@@ -2,55 +2,64 @@
 // match-location and delete-option lists, signatures and the server parameters.
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <tuple>
 
 #include "db/ODBCQuery.h"
-#include "db/records/RecordIO.h"
+#include "db/Statement.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "pages/framework/CachedLists.h"
 
 namespace {
 
-// One row of the delivery-server and mail-source queries.
+// One row of the delivery-server and mail-source queries; NULL texts read as empty.
 struct ServerRow {
-    int32_t id = 0;
-    SQLLEN idLen = 0;
-    char address[256] = {};
-    SQLLEN addressLen = 0;
+    std::optional<int32_t> id;
+    std::string address;
     int32_t port = 0;
-    SQLLEN portLen = 0;
-    char user[126] = {};
-    SQLLEN userLen = 0;
-    char description[256] = {};
-    SQLLEN descriptionLen = 0;
+    std::string user;
+    std::string description;
+    auto Columns() { return std::tie(id, address, port, user, description); }
 
-    void Bind(CODBCQuery& q) {
-        q.Initialize(1, 0);
-        q.BindCol(id, &idLen);
-        q.BindCol(address, sizeof address, &addressLen);
-        q.BindCol(port, &portLen);
-        q.BindCol(user, sizeof user, &userLen);
-        q.BindCol(description, sizeof description, &descriptionLen);
-    }
-    bool Fetch(CODBCQuery& q) {
-        if (q.Fetch() != 0) return false;
-        if (addressLen == SQL_NULL_DATA) address[0] = '\0';
-        if (userLen == SQL_NULL_DATA) user[0] = '\0';
-        if (descriptionLen == SQL_NULL_DATA) description[0] = '\0';
-        if (portLen == SQL_NULL_DATA) port = 0;
-        return true;
-    }
     // "address, USER=user, PORT=n"; the user part only when there is a user.
     CORVString PlainText() const {
         CORVString text;
-        text.Format("%s%s%s, PORT=%d", address, user[0] ? ", USER=" : "", user, port);
+        text.Format("%s%s%s, PORT=%d", address.c_str(), user.empty() ? "" : ", USER=", user.c_str(),
+                    port);
         return text;
     }
 };
 
-const char kSourcesQuery[] =
+const CStatement<ServerRow()> kDestinations{
+    "CachedLists.MessageDestinations",
+    "SELECT MessageDestinationID, ServerAddress, SMTPPort, AuthUser, Description "
+    "FROM MessageDestinations ORDER BY Description, ServerAddress, AuthUser"};
+const CStatement<ServerRow()> kSources{
+    "CachedLists.MessageSources",
     "SELECT MessageSourceID, RemoteAddress, RemotePort, AuthUserName, Description "
-    "FROM MessageSources ORDER BY Description, RemoteAddress, AuthUserName";
+    "FROM MessageSources ORDER BY Description, RemoteAddress, AuthUserName"};
+
+struct SignatureRow {
+    int32_t id = 0;
+    int32_t groupId = 0;
+    int32_t agentId = 0;
+    int32_t objectTypeId = 0;
+    int32_t actualId = 0;
+    std::string name;
+    std::string groupName;
+    std::optional<std::string> signature;
+    auto Columns() {
+        return std::tie(id, groupId, agentId, objectTypeId, actualId, name, groupName, signature);
+    }
+};
+const CStatement<SignatureRow()> kSignatures{
+    "CachedLists.Signatures",
+    "SELECT Signatures.SignatureID, Signatures.GroupID, Signatures.AgentID, "
+    "Signatures.ObjectTypeID, Signatures.ActualID, Signatures.Name, Groups.GroupName, "
+    "Signatures.Signature FROM Signatures "
+    "LEFT OUTER JOIN Groups ON Signatures.GroupID = Groups.GroupID"};
 
 void StoreServerRow(std::map<int32_t, IdTextRow_t<256>>& rows, CFragment& f, const char* element,
                     const char* attribute, int32_t id, std::string_view text) {
@@ -98,34 +107,26 @@ std::string LoadFixed(std::map<int32_t, FixedTextRow_t>& rows, const char* root,
 std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
     // A description is angle-escaped into the row, and the fragment's own escaping comes on top.
     CFragment f("MessageDestinations");
-    ServerRow r;
-    r.Bind(q);
-    q.Execute(
-        "SELECT MessageDestinationID, ServerAddress, SMTPPort, AuthUser, Description "
-        "FROM MessageDestinations ORDER BY Description, ServerAddress, AuthUser");
-    while (r.Fetch(q)) {
-        if (r.idLen == SQL_NULL_DATA) continue;
+    for (const ServerRow& r : kDestinations.All(*q.GetConnection())) {
+        if (!r.id) continue;
         CORVString text;
-        if (r.description[0] == '\0') {
+        if (r.description.empty()) {
             text = r.PlainText();
         } else {
-            text = r.description;
+            text = r.description.c_str();
             text.EscapeAngleBrackets();
         }
-        StoreServerRow(rows, f, "MessageDestination", "Address", r.id, text.str());
+        StoreServerRow(rows, f, "MessageDestination", "Address", *r.id, text.str());
     }
     return f.Text();
 }
 
 std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
     CFragment f("MessageSources");
-    ServerRow r;
-    r.Bind(q);
-    q.Execute(kSourcesQuery);
-    while (r.Fetch(q)) {
-        if (r.idLen == SQL_NULL_DATA) continue;
-        const CORVString text = r.description[0] == '\0' ? r.PlainText() : r.description;
-        StoreServerRow(rows, f, "MessageSource", "Address", r.id, text.str());
+    for (const ServerRow& r : kSources.All(*q.GetConnection())) {
+        if (!r.id) continue;
+        const std::string text = r.description.empty() ? r.PlainText().str() : r.description;
+        StoreServerRow(rows, f, "MessageSource", "Address", *r.id, text);
     }
     return f.Text();
 }
@@ -133,17 +134,14 @@ std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>
 std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
     CFragment f("MessageSourceTypes");
     StoreServerRow(rows, f, "SourceType", "Description", 0, "ANY");
-    ServerRow r;
-    r.Bind(q);
-    q.Execute(kSourcesQuery);
-    while (r.Fetch(q)) {
-        if (r.idLen == SQL_NULL_DATA) continue;
+    for (const ServerRow& r : kSources.All(*q.GetConnection())) {
+        if (!r.id) continue;
         CORVString text;
-        if (r.description[0] == '\0')
-            text.Format("%s, User=%s, Port=%d", r.address, r.user, r.port);
+        if (r.description.empty())
+            text.Format("%s, User=%s, Port=%d", r.address.c_str(), r.user.c_str(), r.port);
         else
-            text = r.description;
-        StoreServerRow(rows, f, "SourceType", "Description", r.id, text.str());
+            text = r.description.c_str();
+        StoreServerRow(rows, f, "SourceType", "Description", *r.id, text.str());
     }
     return f.Text();
 }
@@ -165,41 +163,23 @@ std::string LoadDeleteOptions(CODBCQuery&, std::map<int32_t, FixedTextRow_t>& ro
 std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, TSignatures>& rows) {
     // No root: the fragment is the sequence of Signature elements, each built on its own.
     std::string xml;
-    TSignatures row;
-    char groupName[51];
-    SQLLEN groupNameLen = 0;
-    q.Initialize(1, 0);
-    q.BindCol(row.m_SignatureID, &row.m_SignatureIDLen);
-    q.BindCol(row.m_GroupID, &row.m_GroupIDLen);
-    q.BindCol(row.m_AgentID, &row.m_AgentIDLen);
-    q.BindCol(row.m_ObjectTypeID, &row.m_ObjectTypeIDLen);
-    q.BindCol(row.m_ActualID, &row.m_ActualIDLen);
-    q.BindCol(row.m_Name, sizeof row.m_Name, &row.m_NameLen);
-    q.BindCol(groupName, sizeof groupName, &groupNameLen);
-    q.Execute(
-        "SELECT Signatures.SignatureID, Signatures.GroupID, Signatures.AgentID, "
-        "Signatures.ObjectTypeID, Signatures.ActualID, Signatures.Name, Groups.GroupName, "
-        "Signatures.Signature FROM Signatures "
-        "LEFT OUTER JOIN Groups ON Signatures.GroupID = Groups.GroupID");
-    while (q.Fetch() == 0) {
-        row.GetLongData(q);
-        if (row.m_SignatureIDLen == SQL_NULL_DATA) continue;
-        if (row.m_GroupIDLen == SQL_NULL_DATA) row.m_GroupID = 0;
-        if (row.m_AgentIDLen == SQL_NULL_DATA) row.m_AgentID = 0;
-        if (row.m_ObjectTypeIDLen == SQL_NULL_DATA) row.m_ObjectTypeID = 0;
-        if (row.m_ActualIDLen == SQL_NULL_DATA) row.m_ActualID = 0;
-        if (row.m_NameLen == SQL_NULL_DATA) row.m_Name[0] = '\0';
-        if (row.m_Signature.m_nLen == SQL_NULL_DATA) row.m_Signature.m_pBuf[0] = '\0';
-        if (row.m_GroupID != 0) {
-            CORVString name;
-            name.Format("%s (%s)", row.m_Name, groupNameLen == SQL_NULL_DATA ? "" : groupName);
-            CopyCut(row.m_Name, sizeof row.m_Name, name.str());
-            row.m_NameLen = static_cast<SQLLEN>(std::strlen(row.m_Name));
-        }
+    for (const SignatureRow& read : kSignatures.All(*q.GetConnection())) {
+        TSignatures row;
+        row.m_SignatureID = read.id;
+        row.m_GroupID = read.groupId;
+        row.m_AgentID = read.agentId;
+        row.m_ObjectTypeID = read.objectTypeId;
+        row.m_ActualID = read.actualId;
+        const std::string name =
+            read.groupId != 0 ? read.name + " (" + read.groupName + ")" : read.name;
+        CopyCut(row.m_Name, sizeof row.m_Name, name);
+        row.m_NameLen = static_cast<SQLLEN>(std::strlen(row.m_Name));
+        row.m_Signature.Set(read.signature.value_or(""));
+        if (!read.signature) row.m_Signature.m_nLen = SQL_NULL_DATA;
         rows.insert_or_assign(row.m_SignatureID, row);
 
         CXMLDocument doc;
-        doc.AddElement("Signature");
+        doc.AddElement("Signature");  // the document's root: nothing to leave
         const int e = doc.GetCurrent();
         doc.SetAttribute(e, "ID", row.m_SignatureID);
         doc.SetAttribute(e, "ObjectTypeID", row.m_ObjectTypeID);

@@ -2,18 +2,42 @@
 // boxes, categories and groups, rules, headers and footers, ticket-box addresses and the
 // standard-response categories.
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <tuple>
 
 #include "db/ODBCQuery.h"
-#include "db/records/RecordIO.h"
+#include "db/Statement.h"
 #include "foundation/ORVString.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/CachedLists.h"
 
 namespace {
 
 constexpr int kNoFirst = -1000000;
 
+// An id and a text as selected; rows without an id are skipped.
+struct IdTextColumns {
+    std::optional<int32_t> id;
+    std::optional<std::string> text;
+    auto Columns() { return std::tie(id, text); }
+};
+using IdTextStatement = CStatement<IdTextColumns()>;
+
+// The cached row keeps the text's NULL indicator and full length beside the text, cut to the
+// row's size on a whole character.
+template <size_t N>
+IdTextRow_t<N> ToRow(const IdTextColumns& read) {
+    IdTextRow_t<N> row;
+    row.ID = read.id.value_or(0);
+    row.IDLen = read.id ? static_cast<SQLLEN>(sizeof(int32_t)) : SQL_NULL_DATA;
+    CopyCut(row.Text, N, read.text.value_or(""));
+    row.TextLen = read.text ? static_cast<SQLLEN>(read.text->size()) : SQL_NULL_DATA;
+    return row;
+}
+
 struct TextList_t {
-    const char* sql;  // selects the id and the text
+    const IdTextStatement& statement;
     const char* root;
     const char* element;
     const char* attribute;  // of the text
@@ -21,32 +45,12 @@ struct TextList_t {
 };
 
 template <size_t N>
-void BindIdText(CODBCQuery& q, IdTextRow_t<N>& row) {
-    q.Initialize(1, 0);
-    q.BindCol(row.ID, &row.IDLen);
-    q.BindCol(row.Text, static_cast<SQLLEN>(N), &row.TextLen);
-}
-
-// Fetches the next row; a NULL text reads as empty and a cut text ends on a whole character.
-template <size_t N>
-bool FetchIdText(CODBCQuery& q, IdTextRow_t<N>& row) {
-    if (q.Fetch() != 0) return false;
-    if (row.TextLen == SQL_NULL_DATA)
-        row.Text[0] = '\0';
-    else
-        RecTrimCutText(row.Text, row.TextLen, N - 1);
-    return true;
-}
-
-template <size_t N>
 std::string LoadTextList(CODBCQuery& q, std::map<int32_t, IdTextRow_t<N>>& rows,
                          const TextList_t& list) {
     CFragment f(list.root);
-    IdTextRow_t<N> row;
-    BindIdText(q, row);
-    q.Execute(list.sql);
-    while (FetchIdText(q, row)) {
-        if (row.IDLen == SQL_NULL_DATA) continue;
+    for (const IdTextColumns& read : list.statement.All(*q.GetConnection())) {
+        if (!read.id) continue;
+        const IdTextRow_t<N> row = ToRow<N>(read);
         rows.insert_or_assign(row.ID, row);
         const int e = f.Add(list.element, row.ID == list.firstID);
         f.Attr(e, "ID", row.ID);
@@ -55,43 +59,80 @@ std::string LoadTextList(CODBCQuery& q, std::map<int32_t, IdTextRow_t<N>>& rows,
     return f.Text();
 }
 
-const TextList_t kActiveAgentNames{
-    "SELECT AgentID, Name FROM Agents WHERE AgentID > 1 AND IsDeleted = 0 ORDER BY Name",
-    "AgentNames", "Agent", "Name", kNoFirst};
-const TextList_t kTicketBoxNames{"SELECT TicketBoxID, Name FROM TicketBoxes ORDER BY Name",
-                                 "TicketBoxNames", "TicketBox", "Name", 1};
-const TextList_t kTicketCategoryNames{
-    "SELECT TicketCategoryID, Description FROM TicketCategories ORDER BY Description",
-    "TicketCategoryNames", "TicketCategory", "Description", 1};
-const TextList_t kAutoMessageNames{
-    "SELECT AutoMessageID, Description FROM AutoMessages ORDER BY Description", "AutoMessageNames",
-    "AutoMessage", "Description", 0};
-const TextList_t kDefaultEmailAddressNames{
+const IdTextStatement kActiveAgentNamesQuery{
+    "CachedLists.ActiveAgentNames",
+    "SELECT AgentID, Name FROM Agents WHERE AgentID > 1 AND IsDeleted = 0 ORDER BY Name"};
+const TextList_t kActiveAgentNames{kActiveAgentNamesQuery, "AgentNames", "Agent", "Name", kNoFirst};
+const IdTextStatement kTicketBoxNamesQuery{
+    "CachedLists.TicketBoxNames", "SELECT TicketBoxID, Name FROM TicketBoxes ORDER BY Name"};
+const TextList_t kTicketBoxNames{kTicketBoxNamesQuery, "TicketBoxNames", "TicketBox", "Name", 1};
+const IdTextStatement kTicketCategoryNamesQuery{
+    "CachedLists.TicketCategoryNames",
+    "SELECT TicketCategoryID, Description FROM TicketCategories ORDER BY Description"};
+const TextList_t kTicketCategoryNames{kTicketCategoryNamesQuery, "TicketCategoryNames",
+                                      "TicketCategory", "Description", 1};
+const IdTextStatement kAutoMessageNamesQuery{
+    "CachedLists.AutoMessageNames",
+    "SELECT AutoMessageID, Description FROM AutoMessages ORDER BY Description"};
+const TextList_t kAutoMessageNames{kAutoMessageNamesQuery, "AutoMessageNames", "AutoMessage",
+                                   "Description", 0};
+const IdTextStatement kDefaultEmailAddressNamesQuery{
+    "CachedLists.DefaultEmailAddressNames",
     "SELECT TicketBoxID, DefaultEmailAddressName FROM TicketBoxes "
-    "ORDER BY DefaultEmailAddressName",
-    "DefaultEmailAddressNames", "TicketBox", "DefaultEmailAddressName", 1};
-const TextList_t kGroupNames{
-    "SELECT GroupID, GroupName FROM Groups WHERE IsDeleted = 0 ORDER BY GroupName", "GroupNames",
-    "Group", "Name", kNoFirst};
+    "ORDER BY DefaultEmailAddressName"};
+const TextList_t kDefaultEmailAddressNames{kDefaultEmailAddressNamesQuery,
+                                           "DefaultEmailAddressNames", "TicketBox",
+                                           "DefaultEmailAddressName", 1};
+const IdTextStatement kGroupNamesQuery{
+    "CachedLists.GroupNames",
+    "SELECT GroupID, GroupName FROM Groups WHERE IsDeleted = 0 ORDER BY GroupName"};
+const TextList_t kGroupNames{kGroupNamesQuery, "GroupNames", "Group", "Name", kNoFirst};
 // Group 2 is the administrators group.
-const TextList_t kNonAdminGroupNames{
+const IdTextStatement kNonAdminGroupNamesQuery{
+    "CachedLists.NonAdminGroupNames",
     "SELECT GroupID, GroupName FROM Groups WHERE IsDeleted = 0 AND GroupID <> 2 "
-    "ORDER BY GroupName",
-    "GroupNames", "Group", "Name", kNoFirst};
-const TextList_t kRoutingRules{
-    "SELECT RoutingRuleID, RuleDescrip FROM RoutingRules ORDER BY OrderIndex", "RoutingRules",
-    "RoutingRule", "Description", kNoFirst};
-const TextList_t kProcessingRules{
-    "SELECT ProcessingRuleID, RuleDescrip FROM ProcessingRules ORDER BY OrderIndex",
-    "ProcessingRules", "ProcessingRule", "Description", kNoFirst};
-const TextList_t kTicketBoxHeaders{
+    "ORDER BY GroupName"};
+const TextList_t kNonAdminGroupNames{kNonAdminGroupNamesQuery, "GroupNames", "Group", "Name",
+                                     kNoFirst};
+const IdTextStatement kRoutingRulesQuery{
+    "CachedLists.RoutingRules",
+    "SELECT RoutingRuleID, RuleDescrip FROM RoutingRules ORDER BY OrderIndex"};
+const TextList_t kRoutingRules{kRoutingRulesQuery, "RoutingRules", "RoutingRule", "Description",
+                               kNoFirst};
+const IdTextStatement kProcessingRulesQuery{
+    "CachedLists.ProcessingRules",
+    "SELECT ProcessingRuleID, RuleDescrip FROM ProcessingRules ORDER BY OrderIndex"};
+const TextList_t kProcessingRules{kProcessingRulesQuery, "ProcessingRules", "ProcessingRule",
+                                  "Description", kNoFirst};
+const IdTextStatement kTicketBoxHeadersQuery{
+    "CachedLists.TicketBoxHeaders",
     "SELECT HeaderID, Description FROM TicketBoxHeaders WHERE IsDeleted = 0 "
-    "ORDER BY Description",
-    "TicketBoxHeaders", "TicketBoxHeader", "Description", kNoFirst};
-const TextList_t kTicketBoxFooters{
+    "ORDER BY Description"};
+const TextList_t kTicketBoxHeaders{kTicketBoxHeadersQuery, "TicketBoxHeaders", "TicketBoxHeader",
+                                   "Description", kNoFirst};
+const IdTextStatement kTicketBoxFootersQuery{
+    "CachedLists.TicketBoxFooters",
     "SELECT FooterID, Description FROM TicketBoxFooters WHERE IsDeleted = 0 "
-    "ORDER BY Description",
-    "TicketBoxFooters", "TicketBoxFooter", "Description", kNoFirst};
+    "ORDER BY Description"};
+const TextList_t kTicketBoxFooters{kTicketBoxFootersQuery, "TicketBoxFooters", "TicketBoxFooter",
+                                   "Description", kNoFirst};
+
+struct AgentColumns {
+    int32_t id = 0;
+    std::optional<bool> deleted;
+    std::optional<std::string> name;
+    auto Columns() { return std::tie(id, deleted, name); }
+};
+const CStatement<AgentColumns()> kAgents{
+    "CachedLists.AgentNames", "SELECT AgentID, IsDeleted, Name FROM Agents ORDER BY Name"};
+const IdTextStatement kBoxAddresses{"CachedLists.TicketBoxAddrs",
+                                    "SELECT TicketBoxID, DefaultEmailAddress FROM TicketBoxes"};
+const IdTextStatement kFurtherBoxAddresses{
+    "CachedLists.FurtherTicketBoxAddrs",
+    "SELECT AgentID, DataValue FROM PersonalData WHERE AgentID < 0 ORDER BY PersonalDataID"};
+const IdTextStatement kStdResponseCategories{
+    "CachedLists.StdResponseCategories",
+    "SELECT StdResponseCatID, CategoryName FROM StdResponseCategories ORDER BY CategoryName"};
 
 }  // namespace
 
@@ -132,15 +173,14 @@ std::string LoadTicketBoxFooters(CODBCQuery& q, std::map<int32_t, IdTextRow_t<12
 std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& rows) {
     // Deleted agents stay in the rows (old tickets still name them) but leave the choice list.
     CFragment f("AgentNames");
-    AgentNameRow_t row;
-    q.Initialize(1, 0);
-    q.BindCol(row.AgentID, &row.AgentIDLen);
-    q.BindColBit(row.IsDeleted, &row.IsDeletedLen);
-    q.BindCol(row.Name, sizeof row.Name, &row.NameLen);
-    q.Execute("SELECT AgentID, IsDeleted, Name FROM Agents ORDER BY Name");
-    while (q.Fetch() == 0) {
-        if (row.NameLen == SQL_NULL_DATA) row.Name[0] = '\0';
-        if (row.IsDeletedLen == SQL_NULL_DATA) row.IsDeleted = 0;
+    for (const AgentColumns& read : kAgents.All(*q.GetConnection())) {
+        AgentNameRow_t row;
+        row.AgentID = read.id;
+        row.AgentIDLen = sizeof(int32_t);
+        row.IsDeleted = read.deleted.value_or(false) ? 1 : 0;
+        row.IsDeletedLen = read.deleted ? 1 : SQL_NULL_DATA;
+        CopyCut(row.Name, sizeof row.Name, read.name.value_or(""));
+        row.NameLen = read.name ? static_cast<SQLLEN>(read.name->size()) : SQL_NULL_DATA;
         rows.insert_or_assign(row.AgentID, row);
         if (row.IsDeleted != 0) continue;
         const int e = f.Add("Agent");
@@ -152,27 +192,15 @@ std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& row
 
 std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
     CFragment f("TicketBoxAddrs");
-    IdTextRow_t<256> row;
-    BindIdText(q, row);
-    q.Execute("SELECT TicketBoxID, DefaultEmailAddress FROM TicketBoxes");
-    while (FetchIdText(q, row)) {
-        if (row.TextLen <= 0 || row.IDLen == SQL_NULL_DATA) continue;
-        rows.insert_or_assign(row.ID, row);
-        const int e = f.Add("TicketBoxAddr");
-        f.Attr(e, "ID", row.ID);
-        f.Attr(e, "Address", row.Text);
-    }
     // Further addresses of a ticket box are PersonalData rows under the negated box id.
-    BindIdText(q, row);
-    q.Execute(
-        "SELECT AgentID, DataValue FROM PersonalData WHERE AgentID < 0 ORDER BY PersonalDataID");
-    while (FetchIdText(q, row)) {
-        if (row.TextLen <= 0 || row.IDLen == SQL_NULL_DATA) continue;
-        const int32_t box = std::abs(row.ID);
-        rows.insert_or_assign(box, row);
-        const int e = f.Add("TicketBoxAddr");
-        f.Attr(e, "ID", box);
-        f.Attr(e, "Address", row.Text);
+    for (const IdTextStatement* statement : {&kBoxAddresses, &kFurtherBoxAddresses}) {
+        for (const IdTextColumns& read : statement->All(*q.GetConnection())) {
+            if (!read.id || !read.text || read.text->empty()) continue;
+            const IdTextRow_t<256> row = ToRow<256>(read);
+            const int32_t box = std::abs(row.ID);
+            rows.insert_or_assign(box, row);
+            CXMLChild(f.Doc(), "TicketBoxAddr").Attr("ID", box).Attr("Address", row.Text);
+        }
     }
     return f.Text();
 }
@@ -182,23 +210,17 @@ std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow
     // its rows after three fixed entries, hence the first row index of 4.
     CFragment f("stdrespcategories");
     CXMLDocument& doc = f.Doc();
-    IdTextRow_t<51> row;
-    BindIdText(q, row);
-    q.Execute(
-        "SELECT StdResponseCatID, CategoryName FROM StdResponseCategories "
-        "ORDER BY CategoryName");
     int rowIndex = 4;
-    while (FetchIdText(q, row)) {
-        if (row.IDLen == SQL_NULL_DATA || row.ID == 1) continue;
+    for (const IdTextColumns& read : kStdResponseCategories.All(*q.GetConnection())) {
+        if (!read.id || *read.id == 1) continue;
+        const IdTextRow_t<51> row = ToRow<51>(read);
         rows.insert_or_assign(row.ID, row);
-        f.Add("stdrespcategory");
+        CXMLScope category(doc, "stdrespcategory");
         CORVString name(row.Text);
         name.EscapeAngleBrackets();
-        doc.EnterElement();
         doc.AddElement("rowindex", std::to_string(rowIndex++), false, true);
         doc.AddElement("id", std::to_string(row.ID), false, true);
         doc.AddElement("name", name.str(), false, true);
-        doc.LeaveElement();
     }
     return f.Text();
 }

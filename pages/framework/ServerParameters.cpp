@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
 
@@ -86,12 +89,18 @@ const ServerParameterInfo_t kCatalogue[] = {
     {SP_SERVER_ID, "ServerID", nullptr, nullptr},
 };
 
-void RunUpdate(CODBCQuery& query, int id, const char* value) {
-    int32_t key = id;
-    query.Initialize(1, 0);
-    query.BindParam(value);
-    query.BindParam(key);
-    query.Execute("UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?");
+const CStatement<void(std::string, int32_t)> kSetValue{
+    "ServerParameters.SetValue",
+    "UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?"};
+const CStatement<std::string(int32_t)> kValue{
+    "ServerParameters.Value", "SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?"};
+
+// The value cut to at most bytes, never inside a character.
+std::string CutValue(const std::string& value, size_t bytes) {
+    std::string field(bytes + 1, '\0');
+    CopyCut(field.data(), field.size(), value);
+    field.resize(std::strlen(field.c_str()));
+    return field;
 }
 
 }  // namespace
@@ -121,24 +130,20 @@ std::string GetServerParameter(CListCache& cache, int id) {
 }
 
 bool QueryServerParameter(CODBCQuery& query, int id, std::string& out) {
-    TServerParameters row;
-    row.m_ServerParameterID = id;
-    if (row.Query(query) != 0) return false;
-    out = row.m_DataValueLen == SQL_NULL_DATA ? "" : row.m_DataValue;
+    const std::optional<std::string> value = kValue.One(*query.GetConnection(), id);
+    if (!value) return false;
+    out = *value;
     return true;
 }
 
 void SetServerParameter(CODBCQuery& query, CListCache& cache, int id, const std::string& value) {
-    char field[256];
-    CopyCut(field, sizeof field, value);
-    RunUpdate(query, id, field);
+    // The column holds 255 bytes; a longer value would fail on databases that enforce widths.
+    kSetValue.Run(*query.GetConnection(), CutValue(value, 255), id);
     cache.MarkStale(cache.m_ServerParameters);
 }
 
 void UpdateServerParameter(CODBCQuery& query, int id, const std::string& value) {
-    char field[255];
-    CopyCut(field, sizeof field, value);
-    RunUpdate(query, id, field);
+    kSetValue.Run(*query.GetConnection(), CutValue(value, 254), id);
 }
 
 bool IsVirusScanEnabled(CListCache& cache) {

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
@@ -29,6 +30,70 @@ std::string CutUtf8(const char* text, size_t bytes) {
     out.resize(end);
     return out;
 }
+
+// The stored row, read into the record the ticket object is: the record keeps a NULL indicator
+// beside each value, which its readers test.
+struct TicketRow {
+    std::optional<int32_t> state, box, owner;
+    std::optional<std::string> subject, contacts;
+    std::optional<int32_t> priority;
+    std::optional<TIMESTAMP_STRUCT> created, opened;
+    std::optional<int32_t> openMins;
+    std::optional<bool> autoReplied, ageAlerted;
+    std::optional<unsigned char> deleted;
+    std::optional<TIMESTAMP_STRUCT> deletedTime;
+    std::optional<int32_t> deletedBy;
+    std::optional<TIMESTAMP_STRUCT> lockedTime;
+    std::optional<int32_t> lockedBy, category;
+    std::optional<bool> useTickler;
+    std::optional<TIMESTAMP_STRUCT> reopen;
+    std::optional<int32_t> folder;
+    auto Columns() {
+        return std::tie(state, box, owner, subject, contacts, priority, created, opened, openMins,
+                        autoReplied, ageAlerted, deleted, deletedTime, deletedBy, lockedTime,
+                        lockedBy, category, useTickler, reopen, folder);
+    }
+};
+const CStatement<TicketRow(int32_t)> kRow{
+    "Ticket.Row",
+    "SELECT TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,"
+    "OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedTime,"
+    "LockedBy,TicketCategoryID,UseTickler,TicklerDateToReopen,FolderID FROM Tickets WHERE "
+    "TicketID=?"};
+
+template <size_t N>
+void StoreText(const std::optional<std::string>& from, char (&text)[N], SQLLEN& indicator) {
+    const std::string value = from.value_or("");
+    const size_t length = std::min(value.size(), N - 1);
+    value.copy(text, length);
+    text[length] = '\0';
+    indicator = from ? static_cast<SQLLEN>(value.size()) : SQL_NULL_DATA;
+}
+void StoreBit(const std::optional<bool>& from, unsigned char& value, SQLLEN& indicator) {
+    value = from.value_or(false) ? 1 : 0;
+    indicator = from ? 1 : SQL_NULL_DATA;
+}
+
+struct BoxOwnerRow {
+    int32_t box = 0;
+    int32_t owner = 0;
+    auto Columns() { return std::tie(box, owner); }
+};
+const CStatement<BoxOwnerRow(int32_t)> kBoxAndOwner{
+    "Ticket.BoxAndOwner", "SELECT TicketBoxID, OwnerID FROM Tickets WHERE TicketID = ?"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string)>
+    kLogActivity{"Ticket.LogActivity",
+                 "INSERT INTO AgentActivityLog (AgentID,ActivityID,ID1,ID2,ID3,Data1,Data2) VALUES "
+                 "(?,?,?,?,?,?,?)"};
+const CStatement<std::string(int32_t)> kSubject{"Ticket.Subject",
+                                                "SELECT Subject FROM Tickets WHERE TicketID = ?"};
+const CStatement<int32_t(int32_t)> kMessageCount{
+    "Ticket.MessageCount",
+    "SELECT (SELECT COUNT(*) FROM InboundMessages WHERE IsDeleted=0 AND TicketID = "
+    "Tickets.TicketID) + (SELECT COUNT(*) FROM OutboundMessages WHERE IsDeleted=0 AND "
+    "TicketID = Tickets.TicketID) FROM Tickets WHERE TicketID=? AND IsDeleted=0"};
+const CStatement<int32_t(int32_t)> kNoteCount{
+    "Ticket.NoteCount", "SELECT COUNT(*) FROM TicketNotes WHERE TicketID = ? "};
 
 }  // namespace
 
@@ -73,7 +138,29 @@ int CTicket::Run(PageEntry_t&) {
 
 bool CTicket::ReadRow(TTickets& row) {
     row.m_TicketID = m_TicketID;
-    return row.TTickets::Query(*m_request->m_statement) == 0;
+    const std::optional<TicketRow> read = kRow.One(Db(), m_TicketID);
+    if (!read) return false;
+    Store(read->state, row.m_TicketStateID, row.m_TicketStateIDLen);
+    Store(read->box, row.m_TicketBoxID, row.m_TicketBoxIDLen);
+    Store(read->owner, row.m_OwnerID, row.m_OwnerIDLen);
+    StoreText(read->subject, row.m_Subject, row.m_SubjectLen);
+    StoreText(read->contacts, row.m_Contacts, row.m_ContactsLen);
+    Store(read->priority, row.m_PriorityID, row.m_PriorityIDLen);
+    Store(read->created, row.m_DateCreated, row.m_DateCreatedLen);
+    Store(read->opened, row.m_OpenTimestamp, row.m_OpenTimestampLen);
+    Store(read->openMins, row.m_OpenMins, row.m_OpenMinsLen);
+    StoreBit(read->autoReplied, row.m_AutoReplied, row.m_AutoRepliedLen);
+    StoreBit(read->ageAlerted, row.m_AgeAlerted, row.m_AgeAlertedLen);
+    Store(read->deleted, row.m_IsDeleted, row.m_IsDeletedLen);
+    Store(read->deletedTime, row.m_DeletedTime, row.m_DeletedTimeLen);
+    Store(read->deletedBy, row.m_DeletedBy, row.m_DeletedByLen);
+    Store(read->lockedTime, row.m_LockedTime, row.m_LockedTimeLen);
+    Store(read->lockedBy, row.m_LockedBy, row.m_LockedByLen);
+    Store(read->category, row.m_TicketCategoryID, row.m_TicketCategoryIDLen);
+    StoreBit(read->useTickler, row.m_UseTickler, row.m_UseTicklerLen);
+    Store(read->reopen, row.m_TicklerDateToReopen, row.m_TicklerDateToReopenLen);
+    Store(read->folder, row.m_FolderID, row.m_FolderIDLen);
+    return true;
 }
 
 unsigned char CTicket::Query() {
@@ -88,17 +175,10 @@ unsigned char CTicket::Query() {
 void CTicket::QueryBoxAndOwner(int& ticketBoxId, int& ownerId) {
     if (m_TicketID <= 0)
         TICKET_FAIL(kTicketFailure, CORVString("A valid Ticket ID must be specified"));
-    int32_t id = m_TicketID, box = 0, owner = 0;
-    SQLLEN boxLen = 0, ownerLen = 0;
-    CODBCQuery& q = *m_request->m_statement;
-    q.Initialize(1, 0);
-    q.BindCol(box, &boxLen);
-    q.BindCol(owner, &ownerLen);
-    q.BindParam(id);
-    q.Execute("SELECT TicketBoxID, OwnerID FROM Tickets WHERE TicketID = ?");
-    if (q.Fetch() != 0) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-    ticketBoxId = box;
-    ownerId = owner;
+    const std::optional<BoxOwnerRow> row = kBoxAndOwner.One(Db(), m_TicketID);
+    if (!row) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
+    ticketBoxId = row->box;
+    ownerId = row->owner;
 }
 
 void CTicket::BoxAndOwner(bool reRead, int& ticketBoxId, int& ownerId) {
@@ -145,8 +225,7 @@ unsigned char CTicket::RequireDelete(bool reRead) {
 
 void CTicket::GenerateXML() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Ticket", nullptr, false, true);
-    const int e = doc.GetChild();
+    CXMLChild ticket(doc, "Ticket");
     std::string text;
     auto cached = [&](bool found, const char* fallback) -> const std::string& {
         if (!found) text = fallback;
@@ -164,35 +243,34 @@ void CTicket::GenerateXML() {
     if (m_TicketStateID == kTicketReopened) m_TicketStateID = kTicketOpen;
     const int lockedBy = m_LockedBy == SessionAgentID() ? 0 : m_LockedBy;
 
-    doc.SetAttribute(e, "ID", m_TicketID);
-    doc.SetAttribute(e, "TicketBoxID", m_TicketBoxID);
-    doc.SetAttribute(e, "TicketBox", cached(GetTicketBoxName(m_TicketBoxID, text), "Unknown"));
-    doc.SetAttribute(e, "PriorityID", m_PriorityID);
-    doc.SetAttribute(e, "PriorityName",
-                     cached(GetTicketPriorityName(m_PriorityID, text), "Unknown"));
-    doc.SetAttribute(e, "StateID", m_TicketStateID);
-    doc.SetAttribute(e, "StateName", cached(GetTicketStateName(m_TicketStateID, text), "Unknown"));
-    doc.SetAttribute(e, "OwnerID", m_OwnerID);
-    doc.SetAttribute(e, "Owner", agentName(m_OwnerID));
+    ticket.Attr("ID", m_TicketID);
+    ticket.Attr("TicketBoxID", m_TicketBoxID);
+    ticket.Attr("TicketBox", cached(GetTicketBoxName(m_TicketBoxID, text), "Unknown"));
+    ticket.Attr("PriorityID", m_PriorityID);
+    ticket.Attr("PriorityName", cached(GetTicketPriorityName(m_PriorityID, text), "Unknown"));
+    ticket.Attr("StateID", m_TicketStateID);
+    ticket.Attr("StateName", cached(GetTicketStateName(m_TicketStateID, text), "Unknown"));
+    ticket.Attr("OwnerID", m_OwnerID);
+    ticket.Attr("Owner", agentName(m_OwnerID));
     CORVString date;
     GetDateTimeString(&m_DateCreated, m_DateCreatedLen, &date, true, true);
-    doc.SetAttribute(e, "DateCreated", date.c_str());
-    doc.SetAttribute(e, "OpenMins", m_OpenMins);
-    doc.SetAttribute(e, "LockedBy", lockedBy);
-    doc.SetAttribute(e, "LockedByName", agentName(lockedBy));
-    doc.SetAttribute(e, "AccessLevel", m_accessLevel);
-    doc.SetAttribute(e, "Subject", m_Subject[0] ? m_Subject : "[No Subject]");
-    doc.SetAttribute(e, "Contact", m_Contacts[0] ? m_Contacts : "[No Contacts]");
-    doc.SetAttribute(e, "FolderID", m_FolderID);
-    doc.SetAttribute(e, "usetickler", m_UseTickler);
+    ticket.Attr("DateCreated", date.c_str());
+    ticket.Attr("OpenMins", m_OpenMins);
+    ticket.Attr("LockedBy", lockedBy);
+    ticket.Attr("LockedByName", agentName(lockedBy));
+    ticket.Attr("AccessLevel", m_accessLevel);
+    ticket.Attr("Subject", m_Subject[0] ? m_Subject : "[No Subject]");
+    ticket.Attr("Contact", m_Contacts[0] ? m_Contacts : "[No Contacts]");
+    ticket.Attr("FolderID", m_FolderID);
+    ticket.Attr("usetickler", m_UseTickler);
     CORVString reopen;
-    if (m_UseTickler && m_TicklerDateToReopenLen != SQL_NULL_DATA)
+    if (m_UseTickler && Nullable(m_TicklerDateToReopen, m_TicklerDateToReopenLen))
         GetLongDateString(m_TicklerDateToReopen.year, m_TicklerDateToReopen.month,
                           m_TicklerDateToReopen.day, &reopen);
-    doc.SetAttribute(e, "reopentime", reopen.empty() ? "NULL" : reopen.c_str());
-    doc.SetAttribute(e, "TicketCategoryID", m_TicketCategoryID);
+    ticket.Attr("reopentime", reopen.empty() ? "NULL" : reopen.c_str());
+    ticket.Attr("TicketCategoryID", m_TicketCategoryID);
     GetTicketCategoryName(m_TicketCategoryID, text);  // "Unassigned" when not cached
-    doc.SetAttribute(e, "TicketCategoryName", text);
+    ticket.Attr("TicketCategoryName", text);
 }
 
 bool CTicket::IsSwitchOn(Switch which) const {
@@ -252,31 +330,15 @@ bool CTicket::IsActivityEnabled(int activityId) const {
 
 void CTicket::LogAgentActivity(int agentId, int activityId, int id1, int id2, int id3,
                                const char* data1, const char* data2) {
-    const int32_t values[5] = {agentId, activityId, id1, id2, id3};
-    const std::string text1 = CutUtf8(data1, kActivityDataBytes);
-    const std::string text2 = CutUtf8(data2, kActivityDataBytes);
-    CODBCQuery& q = *m_request->m_statement;
-    q.Initialize(1, 0);
-    for (const int32_t& v : values) q.BindParam(v);
-    q.BindParam(text1.c_str());
-    q.BindParam(text2.c_str());
-    q.Execute(
-        "INSERT INTO AgentActivityLog (AgentID,ActivityID,ID1,ID2,ID3,Data1,Data2) VALUES "
-        "(?,?,?,?,?,?,?)");
+    kLogActivity.Run(Db(), agentId, activityId, id1, id2, id3, CutUtf8(data1, kActivityDataBytes),
+                     CutUtf8(data2, kActivityDataBytes));
 }
 
 void CTicket::GetSubject(std::string& out) {
     try {
-        int32_t id = m_TicketID;
-        char subject[256] = {};
-        SQLLEN len = 0;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindCol(subject, sizeof(subject), &len);
-        q.BindParam(id);
-        q.Execute("SELECT Subject FROM Tickets WHERE TicketID = ?");
-        if (q.Fetch() != 0) return;
-        out = (len == SQL_NULL_DATA || subject[0] == '\0') ? "[No Subject]" : subject;
+        const std::optional<std::string> subject = kSubject.One(Db(), m_TicketID);
+        if (!subject) return;
+        out = subject->empty() ? "[No Subject]" : *subject;
     } catch (...) {
         // The subject only decorates a failure text; a failing read must not hide that failure.
     }
@@ -304,28 +366,11 @@ void CTicket::Rethrow(const CORVException& caught, const char* format, bool byId
 
 int CTicket::GetMessageCount(bool requireRead) {
     if (requireRead) RequireRead(true);
-    int32_t id = m_TicketID, count = 0;
-    SQLLEN len = 0;
-    CODBCQuery& q = *m_request->m_statement;
-    q.Initialize(1, 0);
-    q.BindCol(count, &len);
-    q.BindParam(id);
-    q.Execute(
-        "SELECT (SELECT COUNT(*) FROM InboundMessages WHERE IsDeleted=0 AND TicketID = "
-        "Tickets.TicketID) + (SELECT COUNT(*) FROM OutboundMessages WHERE IsDeleted=0 AND "
-        "TicketID = Tickets.TicketID) FROM Tickets WHERE TicketID=? AND IsDeleted=0");
-    if (q.Fetch() != 0) TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
-    return count;
+    const std::optional<int32_t> count = kMessageCount.One(Db(), m_TicketID);
+    if (!count) TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
+    return *count;
 }
 
 int CTicket::GetNoteCount() {
-    int32_t id = m_TicketID, count = 0;
-    SQLLEN len = 0;
-    CODBCQuery& q = *m_request->m_statement;
-    q.Initialize(1, 0);
-    q.BindCol(count, &len);
-    q.BindParam(id);
-    q.Execute("SELECT COUNT(*) FROM TicketNotes WHERE TicketID = ? ");
-    q.Fetch();
-    return count;
+    return kNoteCount.One(Db(), m_TicketID).value_or(0);
 }

@@ -3,6 +3,7 @@
 // operation re-reads what it compares, locks, updates, writes history and releases.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "db/records/Tickets.h"
@@ -193,6 +194,9 @@ public:
     // The raw record statements would bypass locking and history.
     int Update(CODBCQuery&) = delete;
 
+    // What differs in data between the setters that take a new value (TicketChanges.cpp).
+    struct PropertyChange;
+
 protected:
     // The end-of-operation release: the same as Unlock(false).
     void ReleaseLock() { Unlock(false); }
@@ -212,4 +216,9 @@ protected:
 private:
     void BoxAndOwner(bool reRead, int& ticketBoxId, int& ownerId);
     void HoldOrClose(int targetState);
+    // The course the value setters share: check runs on the stored row before locking, record
+    // after the update.
+    void ChangeProperty(const PropertyChange& change, int value,
+                        const std::function<void(const TTickets&)>& check,
+                        const std::function<void(const TTickets&)>& record);
 };

@@ -1,10 +1,13 @@
 // Changes of one property of a ticket: state, priority, box, category, owner, tickler and folder,
 // and escalation. Each re-reads what it compares, does nothing for an unchanged value, takes the
 // edit lock, updates the row, writes the history and activity rows and releases the lock.
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Registry.h"
@@ -21,11 +24,78 @@ constexpr int kAlertEventEscalation = 10;
 // AlertMsgs.Subject holds 255 bytes; the body is cut alike.
 constexpr size_t kNoticeBytes = 255;
 
-// The rows the last statement changed.
-SQLLEN RunWrite(CODBCQuery& q, const char* sql) {
-    q.Execute(sql);
-    return q.GetRowCount();
-}
+const CStatement<int32_t(int32_t)> kAssignAlerts{
+    "Ticket.AssignAlerts", "SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=14 "};
+
+const CStatement<void(bool, std::optional<TIMESTAMP_STRUCT>, int32_t)> kSetTickler{
+    "Ticket.SetTickler",
+    "UPDATE Tickets SET UseTickler = ?, TicklerDateToReopen = ? WHERE TicketID=?"};
+const CStatement<void(int32_t)> kClearTickler{
+    "Ticket.ClearTickler",
+    "UPDATE Tickets SET UseTickler = 0, TicklerDateToReopen = NULL WHERE TicketID=?"};
+const CStatement<void(int32_t, int32_t)> kSetFolder{
+    "Ticket.SetFolder", "UPDATE Tickets SET FolderID = ? WHERE TicketID=?"};
+
+struct StateBoxRow {
+    int32_t state = 0;
+    int32_t box = 0;
+    auto Columns() { return std::tie(state, box); }
+};
+const CStatement<StateBoxRow(int32_t)> kStateBox{
+    "Ticket.StateBox", "SELECT TicketStateID, TicketBoxID FROM Tickets WHERE TicketID = ?"};
+const CStatement<void(int32_t, int32_t)> kSetState{
+    "Ticket.SetState", "UPDATE Tickets SET TicketStateID = ? WHERE TicketID = ?"};
+const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kSetStateOpened{
+    "Ticket.SetStateOpened",
+    "UPDATE Tickets SET TicketStateID = ?, OpenTimestamp = ? WHERE TicketID = ?"};
+
+struct PeriodRow {
+    int32_t state = 0;
+    int32_t minutes = 0;
+    std::optional<TIMESTAMP_STRUCT> opened;
+    int32_t box = 0;
+    auto Columns() { return std::tie(state, minutes, opened, box); }
+};
+const CStatement<PeriodRow(int32_t)> kPeriod{
+    "Ticket.Period",
+    "SELECT TicketStateID, OpenMins, OpenTimestamp, TicketBoxID FROM Tickets WHERE TicketID = ?"};
+const CStatement<void(int32_t)> kForgetAgeAlerts{"Ticket.ForgetAgeAlerts",
+                                                 "DELETE FROM AgeAlertsSent WHERE TicketID = ?"};
+const CStatement<void(int32_t, int32_t, int32_t)> kClose{
+    "Ticket.Close",
+    "UPDATE Tickets SET AgeAlerted=0, TicketStateID = ?, OpenMins = ? WHERE TicketID = ?"};
+const CStatement<void(int32_t, int32_t, int32_t)> kHold{
+    "Ticket.Hold", "UPDATE Tickets SET TicketStateID = ?, OpenMins = ? WHERE TicketID = ?"};
+
+struct EscalationRow {
+    int32_t state = 0;
+    int32_t owner = 0;
+    int32_t box = 0;
+    auto Columns() { return std::tie(state, owner, box); }
+};
+const CStatement<EscalationRow(int32_t)> kEscalationRead{
+    "Ticket.EscalationRead",
+    "SELECT TicketStateID, OwnerID, TicketBoxID FROM Tickets WHERE TicketID = ?"};
+struct GroupMemberRow {
+    int32_t agent = 0;
+    std::string groupName;
+    int32_t assignBox = 0;
+    std::optional<bool> useBox;
+    auto Columns() { return std::tie(agent, groupName, assignBox, useBox); }
+};
+const CStatement<GroupMemberRow(int32_t)> kGroupMembers{
+    "Ticket.EscalationGroup",
+    "SELECT AgentGroupings.AgentID,Groups.GroupName,Groups.AssignToTicketBoxID,"
+    "Groups.UseEscTicketBox FROM AgentGroupings INNER JOIN Groups ON "
+    "AgentGroupings.GroupID = Groups.GroupID WHERE AgentGroupings.GroupID=?"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t)> kEscalate{
+    "Ticket.Escalate",
+    "UPDATE TICKETS SET TicketStateID=?, OWNERID=?, TicketBoxID=?, FolderID=CASE "
+    "WHEN OwnerID=? THEN FolderID ELSE 0 END WHERE TicketID = ?"};
+const CStatement<void(int32_t, int32_t, std::string, std::string, int32_t)> kEscalationNotice{
+    "Ticket.EscalationNotice",
+    "INSERT INTO AlertMsgs (AlertEventID, AgentID, Subject, Body, TicketID) VALUES (?, "
+    "?, ?, ?, ?)"};
 
 bool IsOpenLike(int state) {
     return state == kTicketOpen || state == kTicketEscalated || state == kTicketReopened;
@@ -39,171 +109,158 @@ int CTicket::OpenPeriodMinutes(long long seconds) {
 }
 
 void CTicket::AddOpenPeriod() {
-    if (m_OpenTimestampLen == SQL_NULL_DATA) return;
+    if (!Nullable(m_OpenTimestamp, m_OpenTimestampLen)) return;
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
     m_OpenMins += OpenPeriodMinutes(SecondsBetween(&m_OpenTimestamp, &now));
 }
 
-// Whole-row operations ---------------------------------------------------------------------------
+// Property changes ---------------------------------------------------------------------------
 
-void CTicket::SetPriority(int priorityId) {
+// The four setters that take a new value share one course: re-read the row, do nothing for an
+// unchanged value, check the setter's own rights, lock, update, then history and activity. The
+// table holds what differs in data; the rules that differ stay in each setter.
+struct CTicket::PropertyChange {
+    int32_t TTickets::*member;
+    const CStatement<void(int32_t, int32_t)>& update;
+    bool requireEdit;      // of the lock: moving needs rights of its own, checked before
+    const char* goneText;  // the row went between reading and writing
+    const char* failText;  // the whole failure, given the ticket's label and the cause
+};
+
+namespace {
+
+const CStatement<void(int32_t, int32_t)> kSetPriority{
+    "Ticket.SetPriority", "UPDATE Tickets SET PriorityID=? WHERE TicketID=?"};
+const CStatement<void(int32_t, int32_t)> kSetCategory{
+    "Ticket.SetCategory", "UPDATE Tickets SET TicketCategoryID=? WHERE TicketID=?"};
+const CStatement<void(int32_t, int32_t)> kSetBox{
+    "Ticket.SetBox", "UPDATE Tickets SET TicketBoxID=? WHERE TicketID=?"};
+// The folder is the previous owner's own; the new owner would not find the ticket in it.
+const CStatement<void(int32_t, int32_t)> kSetOwner{
+    "Ticket.SetOwner", "UPDATE Tickets SET OwnerID=?,FolderID=0 WHERE TicketID=?"};
+
+const CTicket::PropertyChange kPriorityChange{
+    &TTickets::m_PriorityID, kSetPriority, true, "Ticket (%d) no longer exists",
+    "Unable to change the priority of ticket (%s):\n\nError: %s"};
+const CTicket::PropertyChange kCategoryChange{
+    &TTickets::m_TicketCategoryID, kSetCategory, true, "Ticket (%d) no longer exists",
+    "Unable to change the category of ticket (%s):\n\nError: %s"};
+const CTicket::PropertyChange kBoxChange{&TTickets::m_TicketBoxID, kSetBox, false,
+                                         "The Ticket (%d) no longer exists",
+                                         "Unable to move ticket (%s):\n\nError: %s"};
+const CTicket::PropertyChange kOwnerChange{&TTickets::m_OwnerID, kSetOwner, true,
+                                           "Ticket (%d) no longer exists",
+                                           "Unable to reassign ticket (%s):\n\nError: %s"};
+
+}  // namespace
+
+void CTicket::ChangeProperty(const PropertyChange& change, int value,
+                             const std::function<void(const TTickets&)>& check,
+                             const std::function<void(const TTickets&)>& record) {
     try {
         if (m_TicketID <= 0)
             TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
         TTickets row;
         if (!ReadRow(row)) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
-        m_PriorityID = row.m_PriorityID;
-        if (row.m_PriorityID == priorityId) return;
-        Lock(true);
-        int32_t value = priorityId, id = m_TicketID;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindParam(value);
-        q.BindParam(id);
-        if (RunWrite(q, "UPDATE Tickets SET PriorityID=? WHERE TicketID=?") != 1)
-            TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
-        AddTicketHistoryPriorityChanged(q, m_TicketID, SessionAgentID(), row.m_PriorityID,
-                                        row.m_TicketStateID, row.m_TicketBoxID, row.m_OwnerID,
-                                        priorityId, row.m_TicketCategoryID);
-        m_PriorityID = priorityId;
+        this->*change.member = row.*change.member;
+        if (row.*change.member == value) return;
+        check(row);
+        Lock(change.requireEdit);
+        if (change.update.Run(Db(), value, m_TicketID) != 1)
+            TICKET_FAIL(kTicketFailure, change.goneText, m_TicketID);
+        record(row);
+        this->*change.member = value;
         ReleaseLock();
     } catch (const CORVException& e) {
-        Rethrow(e, "Unable to change the priority of ticket (%s):\n\nError: %s", false);
+        Rethrow(e, change.failText, false);
     }
+}
+
+void CTicket::SetPriority(int priorityId) {
+    ChangeProperty(
+        kPriorityChange, priorityId, [](const TTickets&) {},
+        [&](const TTickets& row) {
+            AddTicketHistoryPriorityChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(),
+                                            row.m_PriorityID, row.m_TicketStateID,
+                                            row.m_TicketBoxID, row.m_OwnerID, priorityId,
+                                            row.m_TicketCategoryID);
+        });
 }
 
 void CTicket::SetTicketCategory(int categoryId) {
-    try {
-        if (m_TicketID <= 0)
-            TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
-        TTickets row;
-        if (!ReadRow(row)) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
-        m_TicketCategoryID = row.m_TicketCategoryID;
-        if (row.m_TicketCategoryID == categoryId) return;
-        RequireAccess(kObjectTicketCategory, row.m_TicketCategoryID, kAccessChange);
-        RequireAccess(kObjectTicketCategory, categoryId, kAccessChange);
-        Lock(true);
-        int32_t value = categoryId, id = m_TicketID;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindParam(value);
-        q.BindParam(id);
-        if (RunWrite(q, "UPDATE Tickets SET TicketCategoryID=? WHERE TicketID=?") != 1)
-            TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
-        AddTicketHistoryCategoryChanged(q, m_TicketID, SessionAgentID(), row.m_TicketCategoryID,
-                                        row.m_TicketStateID, row.m_TicketBoxID, row.m_OwnerID,
-                                        row.m_PriorityID, categoryId);
-        m_TicketCategoryID = categoryId;
-        ReleaseLock();
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to change the category of ticket (%s):\n\nError: %s", false);
-    }
+    ChangeProperty(
+        kCategoryChange, categoryId,
+        [&](const TTickets& row) {
+            RequireAccess(kObjectTicketCategory, row.m_TicketCategoryID, kAccessChange);
+            RequireAccess(kObjectTicketCategory, categoryId, kAccessChange);
+        },
+        [&](const TTickets& row) {
+            AddTicketHistoryCategoryChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(),
+                                            row.m_TicketCategoryID, row.m_TicketStateID,
+                                            row.m_TicketBoxID, row.m_OwnerID, row.m_PriorityID,
+                                            categoryId);
+        });
 }
 
 void CTicket::SetTicketBox(int ticketBoxId) {
-    try {
-        if (m_TicketID <= 0)
-            TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
-        TTickets row;
-        if (!ReadRow(row)) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
-        m_TicketBoxID = row.m_TicketBoxID;
-        if (row.m_TicketBoxID == ticketBoxId) return;
-        // Moving must not be a way into a box where the agent could do more than where the
-        // ticket came from.
-        const unsigned char from =
-            RequireAccess(kObjectTicketBox, row.m_TicketBoxID, kAccessChange);
-        const unsigned char to = RequireAccess(kObjectTicketBox, ticketBoxId, kAccessAssign);
-        if (to > from)
-            TICKET_FAIL(kTicketFailure,
-                        CORVString("Insufficient rights to the source or destination TicketBox!"));
-        Lock(false);
-        int32_t value = ticketBoxId, id = m_TicketID;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindParam(value);
-        q.BindParam(id);
-        if (RunWrite(q, "UPDATE Tickets SET TicketBoxID=? WHERE TicketID=?") != 1)
-            TICKET_FAIL(kTicketFailure, "The Ticket (%d) no longer exists", m_TicketID);
-        AddTicketHistoryMoved(q, m_TicketID, SessionAgentID(), row.m_TicketBoxID,
-                              row.m_TicketStateID, ticketBoxId, row.m_OwnerID, row.m_PriorityID,
-                              row.m_TicketCategoryID);
-        if (IsActivityEnabled(kActivityMovedTicket))
-            LogAgentActivity(SessionAgentID(), kActivityMovedTicket, m_TicketID, row.m_TicketBoxID,
-                             ticketBoxId);
-        m_TicketBoxID = ticketBoxId;
-        ReleaseLock();
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to move ticket (%s):\n\nError: %s", false);
-    }
+    ChangeProperty(
+        kBoxChange, ticketBoxId,
+        [&](const TTickets& row) {
+            // Moving must not be a way into a box where the agent could do more than where the
+            // ticket came from.
+            const unsigned char from =
+                RequireAccess(kObjectTicketBox, row.m_TicketBoxID, kAccessChange);
+            const unsigned char to = RequireAccess(kObjectTicketBox, ticketBoxId, kAccessAssign);
+            if (to > from)
+                TICKET_FAIL(kTicketFailure, CORVString("Insufficient rights to the source or "
+                                                       "destination TicketBox!"));
+        },
+        [&](const TTickets& row) {
+            AddTicketHistoryMoved(Db().StatementQuery(), m_TicketID, SessionAgentID(),
+                                  row.m_TicketBoxID, row.m_TicketStateID, ticketBoxId,
+                                  row.m_OwnerID, row.m_PriorityID, row.m_TicketCategoryID);
+            if (IsActivityEnabled(kActivityMovedTicket))
+                LogAgentActivity(SessionAgentID(), kActivityMovedTicket, m_TicketID,
+                                 row.m_TicketBoxID, ticketBoxId);
+        });
 }
 
 void CTicket::Reassign(int newOwnerId) {
-    try {
-        if (m_TicketID <= 0)
-            TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
-        TTickets row;
-        if (!ReadRow(row)) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
-        m_OwnerID = row.m_OwnerID;
-        DWORD requireAgentEdit = 0;
-        RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RequireAgentEdit", requireAgentEdit);
-        if (row.m_OwnerID == newOwnerId) return;
-
-        RequireAccess(kObjectAgent, newOwnerId, requireAgentEdit ? kAccessChange : kAccessAssign);
-        RequireAccess(kObjectTicketCategory, row.m_TicketCategoryID, kAccessChange);
-        // The new owner must be able to work in the ticket's category.
-        if (CAccessCache::Instance().GetAccessLevel(m_request->m_statement, newOwnerId,
-                                                    kObjectTicketCategory,
-                                                    row.m_TicketCategoryID) < kAccessView)
-            TICKET_FAIL(kTicketFailure,
-                        CORVString("The Agent you are assigning this ticket to does not have Edit "
-                                   "rights to the Ticket Category!"));
-        Lock(true);
-        // The folder is the previous owner's own; the new owner would not find the ticket in it.
-        int32_t value = newOwnerId, id = m_TicketID;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindParam(value);
-        q.BindParam(id);
-        if (RunWrite(q, "UPDATE Tickets SET OwnerID=?,FolderID=0 WHERE TicketID=?") != 1)
-            TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
-        const int agent = SessionAgentID();
-        AddTicketHistoryOwnerChanged(q, m_TicketID, agent, row.m_OwnerID, row.m_TicketStateID,
-                                     row.m_TicketBoxID, newOwnerId, row.m_PriorityID,
-                                     row.m_TicketCategoryID);
-        if (IsActivityEnabled(kActivityReassignedTicket))
-            LogAgentActivity(agent, kActivityReassignedTicket, m_TicketID, row.m_OwnerID,
-                             newOwnerId);
-        if (agent != newOwnerId)
-            SendAssignAlert(agent, newOwnerId, row.m_Subject,
-                            row.m_SubjectLen == SQL_NULL_DATA
-                                ? 0
-                                : static_cast<int>(std::char_traits<char>::length(row.m_Subject)));
-        m_OwnerID = newOwnerId;
-        m_FolderID = 0;
-        ReleaseLock();
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to reassign ticket (%s):\n\nError: %s", false);
-    }
+    ChangeProperty(
+        kOwnerChange, newOwnerId,
+        [&](const TTickets& row) {
+            DWORD requireAgentEdit = 0;
+            RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RequireAgentEdit", requireAgentEdit);
+            RequireAccess(kObjectAgent, newOwnerId,
+                          requireAgentEdit ? kAccessChange : kAccessAssign);
+            RequireAccess(kObjectTicketCategory, row.m_TicketCategoryID, kAccessChange);
+            // The new owner must be able to work in the ticket's category.
+            if (CAccessCache::Instance().GetAccessLevel(m_request->m_statement, newOwnerId,
+                                                        kObjectTicketCategory,
+                                                        row.m_TicketCategoryID) < kAccessView)
+                TICKET_FAIL(kTicketFailure,
+                            CORVString("The Agent you are assigning this ticket to does not have "
+                                       "Edit rights to the Ticket Category!"));
+        },
+        [&](const TTickets& row) {
+            const int agent = SessionAgentID();
+            AddTicketHistoryOwnerChanged(Db().StatementQuery(), m_TicketID, agent, row.m_OwnerID,
+                                         row.m_TicketStateID, row.m_TicketBoxID, newOwnerId,
+                                         row.m_PriorityID, row.m_TicketCategoryID);
+            if (IsActivityEnabled(kActivityReassignedTicket))
+                LogAgentActivity(agent, kActivityReassignedTicket, m_TicketID, row.m_OwnerID,
+                                 newOwnerId);
+            if (agent != newOwnerId)
+                SendAssignAlert(agent, newOwnerId, row.m_Subject,
+                                static_cast<int>(std::char_traits<char>::length(row.m_Subject)));
+            m_FolderID = 0;
+        });
 }
 
 void CTicket::SendAssignAlert(int actingAgentId, int newOwnerId, const char* subject,
                               int subjectLength) {
-    int32_t owner = newOwnerId, alertId = 0, eventId = 0, methodId = 0;
-    char address[256] = {};
-    SQLLEN lens[4] = {};
-    CODBCQuery& q = *m_request->m_statement;
-    q.Initialize(1, 0);
-    q.BindCol(alertId, &lens[0]);
-    q.BindCol(eventId, &lens[1]);
-    q.BindCol(methodId, &lens[2]);
-    q.BindCol(address, sizeof(address), &lens[3]);
-    q.BindParam(owner);
-    q.Execute(
-        "SELECT AlertID, AlertEventID, AlertMethodID, EmailAddress FROM Alerts WHERE AgentID=? "
-        "AND AlertEventID=14 ");
-    std::vector<int> alerts;
-    while (q.Fetch() == 0) alerts.push_back(alertId);
+    const std::vector<int32_t> alerts = kAssignAlerts.All(Db(), newOwnerId);
     if (alerts.empty()) return;
 
     const std::string shown =
@@ -225,15 +282,9 @@ void CTicket::SetTickler() {
         if (m_TicketID <= 0)
             TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
         Lock(true);
-        int32_t id = m_TicketID;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindParamBit(m_UseTickler);
-        q.BindParam(m_TicklerDateToReopen, &m_TicklerDateToReopenLen);
-        q.BindParam(id);
-        if (RunWrite(
-                q, "UPDATE Tickets SET UseTickler = ?, TicklerDateToReopen = ? WHERE TicketID=?") !=
-            1)
+        if (kSetTickler.Run(Db(), m_UseTickler != 0,
+                            Nullable(m_TicklerDateToReopen, m_TicklerDateToReopenLen),
+                            m_TicketID) != 1)
             TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
         ReleaseLock();
     } catch (const CORVException& e) {
@@ -246,13 +297,7 @@ void CTicket::ClearTickler() {
         if (m_TicketID <= 0)
             TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
         Lock(true);
-        int32_t id = m_TicketID;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        if (RunWrite(q,
-                     "UPDATE Tickets SET UseTickler = 0, TicklerDateToReopen = NULL WHERE "
-                     "TicketID=?") != 1)
+        if (kClearTickler.Run(Db(), m_TicketID) != 1)
             TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
         ReleaseLock();
     } catch (const CORVException& e) {
@@ -265,12 +310,7 @@ void CTicket::SetFolder() {
         if (m_TicketID <= 0)
             TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
         Lock(false);
-        int32_t folder = m_FolderID, id = m_TicketID;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindParam(folder);
-        q.BindParam(id);
-        if (RunWrite(q, "UPDATE Tickets SET FolderID = ? WHERE TicketID=?") != 1)
+        if (kSetFolder.Run(Db(), m_FolderID, m_TicketID) != 1)
             TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
         ReleaseLock();
     } catch (const CORVException& e) {
@@ -304,44 +344,30 @@ void CTicket::SetState(int stateId) {
 
 void CTicket::Open(bool writeHistory) {
     try {
-        int32_t id = m_TicketID, state = 0, box = 0;
-        SQLLEN stateLen = 0, boxLen = 0;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindCol(state, &stateLen);
-        q.BindCol(box, &boxLen);
-        q.BindParam(id);
-        q.Execute("SELECT TicketStateID, TicketBoxID FROM Tickets WHERE TicketID = ?");
-        if (q.Fetch() != 0) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-        m_TicketBoxID = box;
-        const int previous = state;
+        const std::optional<StateBoxRow> read = kStateBox.One(Db(), m_TicketID);
+        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
+        m_TicketBoxID = read->box;
+        const int previous = read->state;
         if (previous == kTicketOpen) return;
 
         Lock(true);
         m_TicketStateID = kTicketOpen;
-        int32_t open = kTicketOpen;
-        q.Initialize(1, 0);
-        q.BindParam(open);
-        SQLLEN rows;
+        long rows;
         if (previous == kTicketEscalated) {
             // Escalation does not end the open period.
-            q.BindParam(id);
-            rows = RunWrite(q, "UPDATE Tickets SET TicketStateID = ? WHERE TicketID = ?");
+            rows = kSetState.Run(Db(), kTicketOpen, m_TicketID);
         } else {
             TIMESTAMP_STRUCT now;
             GetTimeStamp(&now);
-            SQLLEN nowLen = sizeof(now);
-            q.BindParam(now, &nowLen);
-            q.BindParam(id);
-            rows = RunWrite(
-                q, "UPDATE Tickets SET TicketStateID = ?, OpenTimestamp = ? WHERE TicketID = ?");
+            rows = kSetStateOpened.Run(Db(), kTicketOpen, now, m_TicketID);
             m_OpenTimestamp = now;
-            m_OpenTimestampLen = nowLen;
+            m_OpenTimestampLen = sizeof(now);
         }
         if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
         if (writeHistory)
-            AddTicketHistoryStateChanged(q, m_TicketID, SessionAgentID(), previous, kTicketOpen,
-                                         box, m_OwnerID, m_PriorityID, m_TicketCategoryID);
+            AddTicketHistoryStateChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(),
+                                         previous, kTicketOpen, read->box, m_OwnerID, m_PriorityID,
+                                         m_TicketCategoryID);
         if (IsActivityEnabled(kActivityOpenedTicket))
             LogAgentActivity(SessionAgentID(), kActivityOpenedTicket, m_TicketID, previous, 0);
         ReleaseLock();
@@ -377,26 +403,13 @@ void CTicket::OnHold7() {
 // Closing and holding end the current open period. Only a ticket that was open (or escalated)
 // has one running: a closed or held ticket's period was counted when it left the open state.
 void CTicket::HoldOrClose(int target) {
-    int32_t id = m_TicketID, state = 0, minutes = 0, box = 0;
-    TIMESTAMP_STRUCT opened = {};
-    SQLLEN lens[4] = {};
-    CODBCQuery& q = *m_request->m_statement;
-    q.Initialize(1, 0);
-    q.BindCol(state, &lens[0]);
-    q.BindCol(minutes, &lens[1]);
-    q.BindCol(opened, &lens[2]);
-    q.BindCol(box, &lens[3]);
-    q.BindParam(id);
-    q.Execute(
-        "SELECT TicketStateID, OpenMins, OpenTimestamp, TicketBoxID FROM Tickets WHERE TicketID = "
-        "?");
-    if (q.Fetch() != 0) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-    const int previous = state;
-    m_TicketStateID = state;
-    m_OpenMins = lens[1] == SQL_NULL_DATA ? 0 : minutes;
-    m_OpenTimestamp = opened;
-    m_OpenTimestampLen = lens[2];
-    m_TicketBoxID = box;
+    const std::optional<PeriodRow> read = kPeriod.One(Db(), m_TicketID);
+    if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
+    const int previous = read->state;
+    m_TicketStateID = read->state;
+    m_OpenMins = read->minutes;
+    Store(read->opened, m_OpenTimestamp, m_OpenTimestampLen);
+    m_TicketBoxID = read->box;
     if (previous == target) return;
 
     const bool closing = target == kTicketClosed;
@@ -404,24 +417,12 @@ void CTicket::HoldOrClose(int target) {
     Lock(true);
     if (closing && IsOpenLike(previous)) AddOpenPeriod();
     m_TicketStateID = target;
-    int32_t newState = target, newMinutes = m_OpenMins;
-    if (closing) {
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.Execute("DELETE FROM AgeAlertsSent WHERE TicketID = ?");
-    }
-    q.Initialize(1, 0);
-    q.BindParam(newState);
-    q.BindParam(newMinutes);
-    q.BindParam(id);
-    const SQLLEN rows = RunWrite(
-        q, closing ? "UPDATE Tickets SET AgeAlerted=0, TicketStateID = ?, OpenMins = ? WHERE "
-                     "TicketID = ?"
-                   : "UPDATE Tickets SET TicketStateID = ?, OpenMins = ? WHERE TicketID = ?");
+    if (closing) kForgetAgeAlerts.Run(Db(), m_TicketID);
+    const long rows = (closing ? kClose : kHold).Run(Db(), target, m_OpenMins, m_TicketID);
     if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
     if (closing) m_AgeAlerted = 0;
-    AddTicketHistoryStateChanged(q, m_TicketID, SessionAgentID(), previous, target, box, m_OwnerID,
-                                 m_PriorityID, m_TicketCategoryID);
+    AddTicketHistoryStateChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(), previous,
+                                 target, read->box, m_OwnerID, m_PriorityID, m_TicketCategoryID);
     if (closing && IsActivityEnabled(kActivityClosedTicket))
         LogAgentActivity(SessionAgentID(), kActivityClosedTicket, m_TicketID, previous, 0);
     ReleaseLock();
@@ -438,18 +439,10 @@ void CTicket::Escalate() {
         std::string actor;
         GetAgentName(SessionAgentID(), actor);
 
-        int32_t id = m_TicketID, state = 0, owner = 0, box = 0;
-        SQLLEN lens[3] = {};
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindCol(state, &lens[0]);
-        q.BindCol(owner, &lens[1]);
-        q.BindCol(box, &lens[2]);
-        q.BindParam(id);
-        q.Execute("SELECT TicketStateID, OwnerID, TicketBoxID FROM Tickets WHERE TicketID = ?");
-        if (q.Fetch() != 0) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-        const int previousState = state, previousOwner = owner, readBox = box;
-        m_TicketBoxID = box;
+        const std::optional<EscalationRow> read = kEscalationRead.One(Db(), m_TicketID);
+        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
+        const int previousState = read->state, previousOwner = read->owner, readBox = read->box;
+        m_TicketBoxID = readBox;
         if (target > 0 && previousOwner == target) return;
 
         Lock(true);
@@ -469,28 +462,16 @@ void CTicket::Escalate() {
             noticeBody.Format("Ticket Escalated\n\nTicket #%d :: %s\r\n", m_TicketID,
                               subject.c_str());
         } else {
-            int32_t group = -target, member = 0, assignBox = 0;
-            unsigned char useBox = 0;
-            char groupName[256] = {};
-            SQLLEN glens[4] = {};
-            q.Initialize(1, 0);
-            q.BindCol(member, &glens[0]);
-            q.BindCol(groupName, sizeof(groupName), &glens[1]);
-            q.BindCol(assignBox, &glens[2]);
-            q.BindColBit(useBox, &glens[3]);
-            q.BindParam(group);
-            q.Execute(
-                "SELECT AgentGroupings.AgentID,Groups.GroupName,Groups.AssignToTicketBoxID,"
-                "Groups.UseEscTicketBox FROM AgentGroupings INNER JOIN Groups ON "
-                "AgentGroupings.GroupID = Groups.GroupID WHERE AgentGroupings.GroupID=?");
+            const int group = -target;
             std::string name;
             bool moveBox = false;
             int boxOfGroup = 0;
-            while (q.Fetch() == 0) {
-                notified.push_back(member);
-                name = glens[1] == SQL_NULL_DATA ? "" : groupName;
-                moveBox = glens[3] != SQL_NULL_DATA && useBox == 1;
-                boxOfGroup = assignBox;
+            // The last member's row decides, as every row repeats the group's settings.
+            for (const GroupMemberRow& member : kGroupMembers.All(Db(), group)) {
+                notified.push_back(member.agent);
+                name = member.groupName;
+                moveBox = member.useBox.value_or(false);
+                boxOfGroup = member.assignBox;
             }
             // A group without members still escalates; its name then comes from the cache and
             // the ticket stays in its box.
@@ -504,38 +485,20 @@ void CTicket::Escalate() {
 
         m_TicketStateID = kTicketEscalated;
         m_OwnerID = newOwner;
-        int32_t escalated = kTicketEscalated, ownerValue = newOwner, boxValue = newBox;
-        q.Initialize(1, 0);
-        q.BindParam(escalated);
-        q.BindParam(ownerValue);
-        q.BindParam(boxValue);
-        q.BindParam(ownerValue);
-        q.BindParam(id);
         // The folder belongs to the previous owner; it goes when the owner changes.
-        if (RunWrite(q,
-                     "UPDATE TICKETS SET TicketStateID=?, OWNERID=?, TicketBoxID=?, FolderID=CASE "
-                     "WHEN OwnerID=? THEN FolderID ELSE 0 END WHERE TicketID = ?") != 1)
+        if (kEscalate.Run(Db(), kTicketEscalated, newOwner, newBox, newOwner, m_TicketID) != 1)
             TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
         m_TicketBoxID = newBox;
         if (newOwner != previousOwner) m_FolderID = 0;
 
         const std::string subjectText = Utf8Prefix(noticeSubject.str(), kNoticeBytes);
         const std::string bodyText = Utf8Prefix(noticeBody.str(), kNoticeBytes);
-        for (int agent : notified) {
-            int32_t event = kAlertEventEscalation, agentValue = agent;
-            q.Initialize(1, 0);
-            q.BindParam(event);
-            q.BindParam(agentValue);
-            q.BindParam(subjectText.c_str());
-            q.BindParamLongText(bodyText.c_str());
-            q.BindParam(id);
-            q.Execute(
-                "INSERT INTO AlertMsgs (AlertEventID, AgentID, Subject, Body, TicketID) VALUES (?, "
-                "?, ?, ?, ?)");
-        }
-        AddTicketHistoryEscalated(q, m_TicketID, SessionAgentID(), previousOwner, previousState,
-                                  kTicketEscalated, readBox, newOwner, m_PriorityID,
-                                  m_TicketCategoryID);
+        for (int agent : notified)
+            kEscalationNotice.Run(Db(), kAlertEventEscalation, agent, subjectText, bodyText,
+                                  m_TicketID);
+        AddTicketHistoryEscalated(Db().StatementQuery(), m_TicketID, SessionAgentID(),
+                                  previousOwner, previousState, kTicketEscalated, readBox, newOwner,
+                                  m_PriorityID, m_TicketCategoryID);
         if (IsActivityEnabled(kActivityEscalatedTicket))
             LogAgentActivity(SessionAgentID(), kActivityEscalatedTicket, m_TicketID, 0, 0);
         ReleaseLock();

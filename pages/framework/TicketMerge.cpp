@@ -2,7 +2,9 @@
 // each in one transaction, and inserting the unsaved row of a ticket still being written.
 #include <string>
 
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/Ticket.h"
@@ -12,61 +14,98 @@
 
 namespace {
 
-// What belongs to a ticket and follows it into the ticket it is merged into, in this order.
-const char* const kMergeMoves[] = {
-    "UPDATE InboundMessages SET TicketID=? WHERE TicketID=?",
-    "UPDATE OutboundMessages SET TicketID=? WHERE TicketID=?",
-    "UPDATE TicketNotes SET TicketID=? WHERE TicketID=?",
+// What belongs to a ticket and follows it into the ticket it is merged into, in this order; each
+// takes the destination, then the merged ticket.
+const CStatement<void(int32_t, int32_t)> kMergeMoves[] = {
+    {"TicketMerge.Inbound", "UPDATE InboundMessages SET TicketID=? WHERE TicketID=?"},
+    {"TicketMerge.Outbound", "UPDATE OutboundMessages SET TicketID=? WHERE TicketID=?"},
+    {"TicketMerge.Notes", "UPDATE TicketNotes SET TicketID=? WHERE TicketID=?"},
     // A contact already linked to the destination, or a field it already has a value for, would
     // be there twice; the destination keeps its own.
-    "DELETE FROM TicketContacts WHERE TicketID=? AND ContactID IN (SELECT ContactID FROM "
-    "TicketContacts WHERE TicketID=?)",
-    "UPDATE TicketContacts SET TicketID=? WHERE TicketID=?",
-    "UPDATE TicketHistory SET TicketID=? WHERE TicketID=?",
-    "DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID IN (SELECT TicketFieldID "
-    "FROM TicketFieldsTicket WHERE TicketID=?)",
-    "UPDATE TicketFieldsTicket SET TicketID=? WHERE TicketID=?",
-    "UPDATE AlertMsgs SET TicketID=? WHERE TicketID=?",
+    {"TicketMerge.TwinContacts",
+     "DELETE FROM TicketContacts WHERE ContactID IN (SELECT ContactID FROM TicketContacts WHERE "
+     "TicketID=?) AND TicketID=?"},
+    {"TicketMerge.Contacts", "UPDATE TicketContacts SET TicketID=? WHERE TicketID=?"},
+    {"TicketMerge.History", "UPDATE TicketHistory SET TicketID=? WHERE TicketID=?"},
+    {"TicketMerge.TwinFields",
+     "DELETE FROM TicketFieldsTicket WHERE TicketFieldID IN (SELECT TicketFieldID FROM "
+     "TicketFieldsTicket WHERE TicketID=?) AND TicketID=?"},
+    {"TicketMerge.Fields", "UPDATE TicketFieldsTicket SET TicketID=? WHERE TicketID=?"},
+    {"TicketMerge.Alerts", "UPDATE AlertMsgs SET TicketID=? WHERE TicketID=?"},
 };
+const CStatement<int32_t(int32_t)> kExists{"TicketMerge.Exists",
+                                           "SELECT TicketID FROM Tickets WHERE TicketID=?"};
+const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kTrashMerged{
+    "TicketMerge.TrashMerged",
+    "UPDATE Tickets SET IsDeleted=1,LockedBy=0,DeletedTime=?,DeletedBy=? WHERE TicketID=?"};
+
+// Every message goes to the trash with its ticket, already deleted and unsaved ones too.
+const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kTrashMessages[] = {
+    {"TicketDelete.Inbound",
+     "UPDATE InboundMessages SET IsDeleted=1,DeletedTime=?,DeletedBy=? WHERE TicketID=?"},
+    {"TicketDelete.Outbound",
+     "UPDATE OutboundMessages SET IsDeleted=1,DeletedTime=?,DeletedBy=? WHERE TicketID=?"},
+};
+// Nothing of a deleted ticket is sent or waits for approval any more.
+const CStatement<void(int32_t)> kForgetOutgoing[] = {
+    {"TicketDelete.Queue",
+     "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID IN (SELECT "
+     "OutboundMessageID FROM OutboundMessages WHERE TicketID = ?)"},
+    {"TicketDelete.Approvals",
+     "DELETE FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID IN (SELECT "
+     "OutboundMessageID FROM OutboundMessages WHERE TicketID = ?)"},
+};
+const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kTrashTicket{
+    "TicketDelete.Ticket",
+    "UPDATE Tickets SET TicketStateID=5,IsDeleted=1,LockedBy=0,DeletedTime=?,DeletedBy=? "
+    "WHERE TicketID=?"};
+
+// The transaction rolls back any lock taken inside it, so the lock count returns to what it was;
+// after a commit the ticket is in the trash and unlocked.
+class CTrashLockCount {
+public:
+    explicit CTrashLockCount(int& count) : m_count(count), m_before(count) {}
+    ~CTrashLockCount() { m_count = m_committed ? 0 : m_before; }
+    CTrashLockCount(const CTrashLockCount&) = delete;
+    CTrashLockCount& operator=(const CTrashLockCount&) = delete;
+    void Committed() { m_committed = true; }
+
+private:
+    int& m_count;
+    const int m_before;
+    bool m_committed = false;
+};
+
+void MarkTrashed(TTickets& ticket, const TIMESTAMP_STRUCT& now, int agent) {
+    ticket.m_DeletedTime = now;
+    ticket.m_DeletedTimeLen = sizeof(now);
+    ticket.m_IsDeleted = kTicketInTrash;
+    ticket.m_DeletedBy = agent;
+    ticket.m_LockedBy = 0;
+}
 
 }  // namespace
 
 bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
     if (destinationTicketId <= 0)
         TICKET_FAIL(kTicketFailure, CORVString("Destination TicketID not defined!"), 0);
-    TTickets destination;
-    destination.m_TicketID = destinationTicketId;
-    if (destination.TTickets::Query(*m_request->m_statement) != 0)
+    if (!kExists.One(Db(), destinationTicketId))
         TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", destinationTicketId);
 
-    CODBCQuery& q = *m_request->m_statement;
-    const int lockCountBefore = m_lockCount;
     const int32_t agent = SessionAgentID();
     TIMESTAMP_STRUCT now;
-    SQLLEN nowLen = sizeof(now);
+    CTrashLockCount lockCount(m_lockCount);
     try {
-        CDbTransaction transaction(q);
+        CDbTransaction transaction(Db());
         if (requireEdit) RequireEdit(true);
         TTickets row;
         if (!ReadRow(row)) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
         GetTimeStamp(&now);
         Lock(false);
 
-        int32_t id = m_TicketID, into = destinationTicketId;
-        for (const char* sql : kMergeMoves) {
-            q.Initialize(1, 0);
-            const bool removesDuplicates = sql[0] == 'D';
-            q.BindParam(removesDuplicates ? id : into);
-            q.BindParam(removesDuplicates ? into : id);
-            q.Execute(sql);
-        }
-        q.Initialize(1, 0);
-        q.BindParam(now, &nowLen);
-        q.BindParam(agent);
-        q.BindParam(id);
-        q.Execute(
-            "UPDATE Tickets SET IsDeleted=1,LockedBy=0,DeletedTime=?,DeletedBy=? WHERE "
-            "TicketID=?");
+        for (const auto& move : kMergeMoves) move.Run(Db(), destinationTicketId, m_TicketID);
+        kTrashMerged.Run(Db(), now, agent, m_TicketID);
+        CODBCQuery& q = Db().StatementQuery();
         AddTicketHistoryDeleted(q, m_TicketID, agent, row.m_TicketStateID, row.m_TicketBoxID,
                                 row.m_OwnerID, row.m_PriorityID, row.m_TicketCategoryID);
         AddTicketHistoryMerged(q, destinationTicketId, agent, m_TicketID);
@@ -74,30 +113,19 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
             LogAgentActivity(agent, kActivityMergedTicket, m_TicketID, 0, 0);
         transaction.Commit();
     } catch (const CORVException& e) {
-        // The transaction rolled back, and with it any lock taken inside it.
-        m_lockCount = lockCountBefore;
         Rethrow(e, "Unable to merge ticket (%s):\n\nError: %s", true);
-    } catch (...) {
-        m_lockCount = lockCountBefore;
-        throw;
     }
-    m_DeletedTime = now;
-    m_DeletedTimeLen = nowLen;
-    m_IsDeleted = kTicketInTrash;
-    m_DeletedBy = agent;
-    m_LockedBy = 0;
-    m_lockCount = 0;
+    lockCount.Committed();
+    MarkTrashed(*this, now, agent);
     return true;
 }
 
 void CTicket::Delete(bool checkRights) {
-    CODBCQuery& q = *m_request->m_statement;
-    const int lockCountBefore = m_lockCount;
     const int32_t agent = SessionAgentID();
     TIMESTAMP_STRUCT now;
-    SQLLEN nowLen = sizeof(now);
+    CTrashLockCount lockCount(m_lockCount);
     try {
-        CDbTransaction transaction(q);
+        CDbTransaction transaction(Db());
         if (checkRights && !SessionIsAdmin()) {
             int box = 0, owner = 0;
             QueryBoxAndOwner(box, owner);
@@ -108,54 +136,21 @@ void CTicket::Delete(bool checkRights) {
         Lock(false);
         GetTimeStamp(&now);
 
-        int32_t id = m_TicketID;
-        // Every message goes to the trash with its ticket, already deleted and unsaved ones too.
-        for (const char* sql :
-             {"UPDATE InboundMessages SET IsDeleted=1,DeletedTime=?,DeletedBy=? WHERE TicketID=?",
-              "UPDATE OutboundMessages SET IsDeleted=1,DeletedTime=?,DeletedBy=? WHERE "
-              "TicketID=?"}) {
-            q.Initialize(1, 0);
-            q.BindParam(now, &nowLen);
-            q.BindParam(agent);
-            q.BindParam(id);
-            q.Execute(sql);
-        }
-        // Nothing of a deleted ticket is sent or waits for approval any more.
-        for (const char* sql :
-             {"DELETE FROM OutboundMessageQueue WHERE OutboundMessageID IN (SELECT "
-              "OutboundMessageID FROM OutboundMessages WHERE TicketID = ?)",
-              "DELETE FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID IN (SELECT "
-              "OutboundMessageID FROM OutboundMessages WHERE TicketID = ?)"}) {
-            q.Initialize(1, 0);
-            q.BindParam(id);
-            q.Execute(sql);
-        }
-        q.Initialize(1, 0);
-        q.BindParam(now, &nowLen);
-        q.BindParam(agent);
-        q.BindParam(id);
-        q.Execute(
-            "UPDATE Tickets SET TicketStateID=5,IsDeleted=1,LockedBy=0,DeletedTime=?,DeletedBy=? "
-            "WHERE TicketID=?");
-        AddTicketHistoryDeleted(q, m_TicketID, agent, row.m_TicketStateID, row.m_TicketBoxID,
-                                row.m_OwnerID, row.m_PriorityID, row.m_TicketCategoryID);
+        for (const auto& trash : kTrashMessages) trash.Run(Db(), now, agent, m_TicketID);
+        for (const auto& forget : kForgetOutgoing) forget.Run(Db(), m_TicketID);
+        kTrashTicket.Run(Db(), now, agent, m_TicketID);
+        AddTicketHistoryDeleted(Db().StatementQuery(), m_TicketID, agent, row.m_TicketStateID,
+                                row.m_TicketBoxID, row.m_OwnerID, row.m_PriorityID,
+                                row.m_TicketCategoryID);
         if (IsActivityEnabled(kActivityDeletedTicket))
             LogAgentActivity(agent, kActivityDeletedTicket, m_TicketID, 0, 0);
         transaction.Commit();
     } catch (const CORVException& e) {
-        m_lockCount = lockCountBefore;
         Rethrow(e, "Unable to delete ticket (%s):\n\nError: %s", false);
-    } catch (...) {
-        m_lockCount = lockCountBefore;
-        throw;
     }
+    lockCount.Committed();
     m_TicketStateID = kTicketDeleted;
-    m_DeletedTime = now;
-    m_DeletedTimeLen = nowLen;
-    m_IsDeleted = kTicketInTrash;
-    m_DeletedBy = agent;
-    m_LockedBy = 0;
-    m_lockCount = 0;
+    MarkTrashed(*this, now, agent);
 }
 
 int CTicket::Insert() {
@@ -163,7 +158,7 @@ int CTicket::Insert() {
     m_OwnerID = SessionAgentID();
     m_IsDeleted = kTicketUnsaved;
     m_TicketCategoryID = 1;
-    TTickets::Insert(*m_request->m_statement);
+    TTickets::Insert(Db().StatementQuery());
     // The row is already ours: this only counts the lock.
     Lock(false);
     return m_TicketID;

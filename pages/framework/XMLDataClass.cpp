@@ -11,6 +11,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -18,16 +19,6 @@
 namespace {
 
 constexpr int kAccessDenied = 1283;
-// The width of ServerParameters.DataValue.
-constexpr size_t kParameterValueBytes = 255;
-
-// Cuts text to at most bytes, never inside a UTF-8 sequence.
-void CutUtf8(std::string& text, size_t bytes) {
-    if (text.size() <= bytes) return;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-}
 
 }  // namespace
 
@@ -127,15 +118,7 @@ void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* def
 }
 
 void CXMLDataClass::SetServerParameter(int id, std::string value) {
-    // The column holds 255 bytes; a longer value would fail on databases that enforce widths.
-    CutUtf8(value, kParameterValueBytes);
-    const int32_t parameterId = id;
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(value.c_str());
-    query.BindParam(parameterId);
-    query.Execute("UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?");
-    m_request->m_cache->MarkStale(m_request->m_cache->m_ServerParameters);
+    ::SetServerParameter(*m_request->m_statement, *m_request->m_cache, id, value);
 }
 
 bool CXMLDataClass::GetUnreadCutoffDate(TIMESTAMP_STRUCT& out) {
