@@ -149,7 +149,7 @@ void CColumns::CheckViewOwner(int ownerID) {
 void CColumns::Show() {
     const int viewID = kShowForm.Read(*m_request).viewId;
     if (viewID <= 0) Fail(kErrInvalid, "Unable to obtain TicketBoxView ID");
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     m_view.m_TicketBoxViewID = viewID;
     m_view.Query(query);
     CheckViewOwner(m_view.m_AgentID);

@@ -644,7 +644,7 @@ void CTicketBox::ApplyDefaultValues() {
 }
 
 void CTicketBox::SetCustomFieldValue(int ticketId, int fieldId, const std::string& text) {
-    ::SetCustomFieldValue(*m_request->m_statement, ticketId, fieldId, text.c_str());
+    ::SetCustomFieldValue(Db().StatementQuery(), ticketId, fieldId, text.c_str());
 }
 
 void CTicketBox::Delete() {
