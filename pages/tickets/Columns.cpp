@@ -2,11 +2,18 @@
 // shown flag per custom ticket field of a view.
 #include "pages/tickets/Columns.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -22,6 +29,105 @@ const char* const kColumnLabels[CTBVInfo::kShowCount] = {
 [[noreturn]] void Fail(int code, const char* text) {
     throw CORVException("Columns", __LINE__, code, text, 0, "");
 }
+
+using FieldSetting = CColumns::FieldSetting_t;
+
+struct IdName {
+    int32_t id = 0;
+    std::string name;
+    auto Columns() { return std::tie(id, name); }
+};
+// A "my tickets" view may show every field; a box's view only those its box shows.
+const CStatement<IdName()> kAllFields{
+    "Columns.AllFields",
+    "SELECT TicketFields.TicketFieldID,TicketFields.Description FROM TicketFields"};
+const CStatement<IdName(int32_t)> kBoxFields{
+    "Columns.BoxFields",
+    "SELECT TicketFields.TicketFieldID,TicketFields.Description FROM "
+    "TicketFields INNER JOIN TicketFieldsTicketBox ON "
+    "TicketFields.TicketFieldID=TicketFieldsTicketBox.TicketFieldID WHERE "
+    "TicketFieldsTicketBox.TicketBoxID=? AND TicketFieldsTicketBox.IsViewed=1"};
+
+struct FieldView {
+    int32_t id = 0, fieldId = 0;
+    bool show = false;
+    auto Columns() { return std::tie(id, fieldId, show); }
+};
+const CStatement<FieldView(int32_t)> kFieldViews{
+    "Columns.FieldViews",
+    "SELECT TicketFieldViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE "
+    "TicketBoxViewID=?"};
+
+struct ViewRow {
+    int32_t type = 0, owner = 0;
+    auto Columns() { return std::tie(type, owner); }
+};
+const CStatement<ViewRow(int32_t)> kView{
+    "Columns.View",
+    "SELECT TicketBoxViewTypeID,AgentID FROM TicketBoxViews WHERE TicketBoxViewID=?"};
+const CStatement<int32_t()> kAllFieldIds{"Columns.AllFieldIds",
+                                         "SELECT TicketFieldID FROM TicketFields"};
+const CStatement<int32_t(int32_t)> kViewFieldIds{
+    "Columns.ViewFieldIds",
+    "SELECT TicketFields.TicketFieldID FROM TicketFields INNER JOIN TicketFieldsTicketBox ON "
+    "TicketFields.TicketFieldID=TicketFieldsTicketBox.TicketFieldID WHERE "
+    "TicketFieldsTicketBox.TicketBoxID=(SELECT TicketBoxID FROM TicketBoxViews WHERE "
+    "TicketBoxViewID=?) AND TicketFieldsTicketBox.IsViewed=1"};
+
+const CStatement<void(bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool,
+                      int32_t)>
+    kSaveView{"Columns.SaveView",
+              "UPDATE TicketBoxViews SET "
+              "ShowState=?,ShowPriority=?,ShowNumNotes=?,ShowTicketID=?,ShowNumMsgs=?,"
+              "ShowSubject=?,ShowContact=?,ShowDate=?,ShowCategory=?,ShowOwner=?,ShowTicketBox=?,"
+              "UseDefault=? WHERE TicketBoxViewID=?"};
+const CStatement<int32_t(int32_t, int32_t)> kFieldView{
+    "Columns.FieldView",
+    "SELECT TicketFieldViewID FROM TicketFieldViews WHERE TicketBoxViewID=? AND TicketFieldID=?"};
+const CStatement<void(bool, int32_t)> kChangeFieldView{
+    "Columns.ChangeFieldView", "UPDATE TicketFieldViews SET ShowField=? WHERE TicketFieldViewID=?"};
+const CStatement<void(bool, int32_t, int32_t)> kAddFieldView{
+    "Columns.AddFieldView",
+    "INSERT INTO TicketFieldViews (ShowField,TicketBoxViewID,TicketFieldID) VALUES (?,?,?)"};
+
+struct ShowForm {
+    int viewId = 0;
+};
+const CFormFields<ShowForm> kShowForm{
+    {"TBVIEWID", FormSource::Url, &ShowForm::viewId, kRequired},
+};
+
+// The switches in the order of CTBVInfo::kShowNames.
+struct ColumnsForm {
+    int viewId = 0;
+    unsigned char useDefault = 0;
+};
+struct Switches {
+    unsigned char state = 0, priority = 0, numNotes = 0, ticketId = 0, numMsgs = 0, subject = 0,
+                  contact = 0, date = 0, category = 0, owner = 0, ticketBox = 0;
+};
+const CFormFields<ColumnsForm> kViewForm{
+    {"TBViewID", FormSource::Url, &ColumnsForm::viewId, kRequired},
+    {"UseDefault", FormSource::Xml, &ColumnsForm::useDefault, kRequired},
+};
+const CFormFields<Switches> kSwitchForm{
+    {"ShowState", FormSource::Xml, &Switches::state, kRequired},
+    {"ShowPriority", FormSource::Xml, &Switches::priority, kRequired},
+    {"ShowNumNotes", FormSource::Xml, &Switches::numNotes, kRequired},
+    {"ShowTicketID", FormSource::Xml, &Switches::ticketId, kRequired},
+    {"ShowNumMsgs", FormSource::Xml, &Switches::numMsgs, kRequired},
+    {"ShowSubject", FormSource::Xml, &Switches::subject, kRequired},
+    {"ShowContact", FormSource::Xml, &Switches::contact, kRequired},
+    {"ShowDate", FormSource::Xml, &Switches::date, kRequired},
+    {"ShowCategory", FormSource::Xml, &Switches::category, kRequired},
+    // ShowOwner and ShowTicketBox came later: older forms do not post them.
+    {"ShowOwner", FormSource::Xml, &Switches::owner, kOptional},
+    {"ShowTicketBox", FormSource::Xml, &Switches::ticketBox, kOptional},
+};
+// XML names cannot start with a digit, so a field's switch is posted as "TF<field id>".
+const CFormFields<FieldSetting> kFieldForm{
+    {"TF", FormSource::Xml, &FieldSetting::show, kOptional},
+};
 
 }  // namespace
 
@@ -41,155 +147,80 @@ void CColumns::CheckViewOwner(int ownerID) {
 }
 
 void CColumns::Show() {
-    int viewID = 0;
-    m_request->GetURLInt("TBVIEWID", viewID, false);
-    if (viewID <= 0) Fail(771, "Unable to obtain TicketBoxView ID");
-    CODBCQuery& query = *m_request->m_statement;
+    const int viewID = kShowForm.Read(*m_request).viewId;
+    if (viewID <= 0) Fail(kErrInvalid, "Unable to obtain TicketBoxView ID");
+    CODBCQuery& query = Db().StatementQuery();
     m_view.m_TicketBoxViewID = viewID;
     m_view.Query(query);
     CheckViewOwner(m_view.m_AgentID);
     if (m_view.m_UseDefault) m_view.ApplyDefaultColumns(query, SessionAgentID());
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketBoxView", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "TBVIEWID", viewID);
-
-    doc.AddElement("StandardColumns", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "UseDefault", m_view.m_UseDefault ? 1 : 0);
-    doc.EnterElement();
-    for (int i = 0; i < CTBVInfo::kShowCount; ++i) {
-        doc.AddElement("Column", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", CTBVInfo::kShowNames[i]);
-        doc.SetAttribute(doc.GetChild(), "Name", kColumnLabels[i]);
-        doc.SetAttribute(doc.GetChild(), "IsEnabled", m_view.m_Show[i] ? 1 : 0);
+    CXMLChild(doc, "TicketBoxView").Attr("TBVIEWID", viewID);
+    {
+        CXMLScope standard(doc, "StandardColumns");
+        standard.Attr("UseDefault", m_view.m_UseDefault ? 1 : 0);
+        for (int i = 0; i < CTBVInfo::kShowCount; ++i)
+            CXMLChild(doc, "Column")
+                .Attr("ID", CTBVInfo::kShowNames[i])
+                .Attr("Name", kColumnLabels[i])
+                .Attr("IsEnabled", m_view.m_Show[i] ? 1 : 0);
     }
-    doc.LeaveElement();
-
-    int32_t fieldID = 0;
-    char description[51] = {};
-    const int32_t boxID = m_view.m_TicketBoxID;
-    query.Initialize(1, 0);
-    if (m_view.m_TicketBoxViewTypeID != kViewMyTickets) query.BindParam(boxID);
-    query.BindCol(fieldID);
-    query.BindCol(description, sizeof description);
-    query.Execute(
-        m_view.m_TicketBoxViewTypeID == kViewMyTickets
-            ? "SELECT TicketFields.TicketFieldID,TicketFields.Description FROM TicketFields"
-            : "SELECT TicketFields.TicketFieldID,TicketFields.Description FROM "
-              "TicketFields INNER JOIN TicketFieldsTicketBox ON "
-              "TicketFields.TicketFieldID=TicketFieldsTicketBox.TicketFieldID WHERE "
-              "TicketFieldsTicketBox.TicketBoxID=? AND TicketFieldsTicketBox.IsViewed=1");
-    doc.AddElement("CustomColumns", nullptr, false, true);
-    doc.EnterElement();
-    while (query.Fetch() == 0) {
-        doc.AddElement("Column", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", fieldID);
-        doc.SetAttribute(doc.GetChild(), "Name", description);
+    {
+        const std::vector<IdName> fields = m_view.m_TicketBoxViewTypeID == kViewMyTickets
+                                               ? kAllFields.All(Db())
+                                               : kBoxFields.All(Db(), m_view.m_TicketBoxID);
+        CXMLScope custom(doc, "CustomColumns");
+        for (const IdName& f : fields)
+            CXMLChild(doc, "Column").Attr("ID", f.id).Attr("Name", f.name);
     }
-    doc.LeaveElement();
-
-    int32_t tfvID = 0;
-    unsigned char show = 0;
-    const int32_t key = viewID;
-    query.Initialize(1, 0);
-    query.BindParam(key);
-    query.BindCol(tfvID);
-    query.BindCol(fieldID);
-    query.BindColBit(show);
-    query.Execute(
-        "SELECT TicketFieldViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE "
-        "TicketBoxViewID=?");
-    doc.AddElement("TicketFieldViews", nullptr, false, true);
-    doc.EnterElement();
-    while (query.Fetch() == 0) {
-        doc.AddElement("TicketFieldView", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "TFVID", tfvID);
-        doc.SetAttribute(doc.GetChild(), "TFID", fieldID);
-        doc.SetAttribute(doc.GetChild(), "ShowField", show ? 1 : 0);
-    }
-    doc.LeaveElement();
+    CXMLScope views(doc, "TicketFieldViews");
+    for (const FieldView& v : kFieldViews.All(Db(), viewID))
+        CXMLChild(doc, "TicketFieldView")
+            .Attr("TFVID", v.id)
+            .Attr("TFID", v.fieldId)
+            .Attr("ShowField", v.show ? 1 : 0);
 }
 
 void CColumns::ReadForm() {
-    int viewID = 0;
-    m_request->GetURLInt("TBViewID", viewID, false);
-    m_view.m_TicketBoxViewID = viewID;
-    m_request->GetXMLFormByte("UseDefault", m_view.m_UseDefault, false);
-    for (int i = 0; i < CTBVInfo::kShowCount; ++i) {
-        m_view.m_Show[i] = 0;
-        const bool optional = i >= 9;  // ShowOwner and ShowTicketBox came later
-        m_request->GetXMLFormByte(CTBVInfo::kShowNames[i], m_view.m_Show[i], optional);
-    }
+    const ColumnsForm form = kViewForm.Read(*m_request);
+    const Switches s = kSwitchForm.Read(*m_request);
+    m_view.m_TicketBoxViewID = form.viewId;
+    m_view.m_UseDefault = form.useDefault;
+    const unsigned char shown[CTBVInfo::kShowCount] = {
+        s.state,   s.priority, s.numNotes, s.ticketId, s.numMsgs,  s.subject,
+        s.contact, s.date,     s.category, s.owner,    s.ticketBox};
+    std::copy(std::begin(shown), std::end(shown), m_view.m_Show);
 
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t key = viewID;
-    int32_t type = 0;
-    int32_t owner = 0;
-    query.Initialize(1, 0);
-    query.BindParam(key);
-    query.BindCol(type);
-    query.BindCol(owner);
-    query.Execute("SELECT TicketBoxViewTypeID,AgentID FROM TicketBoxViews WHERE TicketBoxViewID=?");
-    if (query.Fetch() != 0) Fail(771, "Invalid TicketBoxView ID");
-    m_view.m_TicketBoxViewTypeID = type;
-    m_view.m_AgentID = owner;
+    const std::optional<ViewRow> view = kView.One(Db(), form.viewId);
+    if (!view) Fail(kErrInvalid, "Invalid TicketBoxView ID");
+    m_view.m_TicketBoxViewTypeID = view->type;
+    m_view.m_AgentID = view->owner;
 
-    int32_t fieldID = 0;
-    query.Initialize(1, 0);
-    if (type != kViewMyTickets) query.BindParam(key);
-    query.BindCol(fieldID);
-    query.Execute(type == kViewMyTickets
-                      ? "SELECT TicketFieldID FROM TicketFields"
-                      : "SELECT TicketFields.TicketFieldID FROM TicketFields INNER JOIN "
-                        "TicketFieldsTicketBox ON "
-                        "TicketFields.TicketFieldID=TicketFieldsTicketBox.TicketFieldID WHERE "
-                        "TicketFieldsTicketBox.TicketBoxID=(SELECT TicketBoxID FROM "
-                        "TicketBoxViews WHERE TicketBoxViewID=?) AND "
-                        "TicketFieldsTicketBox.IsViewed=1");
+    const std::vector<int32_t> fieldIds = view->type == kViewMyTickets
+                                              ? kAllFieldIds.All(Db())
+                                              : kViewFieldIds.All(Db(), form.viewId);
     m_fields.clear();
-    while (query.Fetch() == 0) m_fields.push_back({key, fieldID, 0});
-    // XML names cannot start with a digit, so a field's switch is posted as "TF<field id>".
-    for (FieldSetting_t& field : m_fields)
-        m_request->GetXMLFormByte(("TF" + std::to_string(field.fieldID)).c_str(), field.show, true);
+    for (int32_t fieldId : fieldIds) {
+        FieldSetting_t field{form.viewId, fieldId, 0};
+        kFieldForm.ReadInto(*m_request, field, std::to_string(fieldId));
+        m_fields.push_back(field);
+    }
 }
 
 void CColumns::Save() {
     CheckViewOwner(m_view.m_AgentID);
-    CODBCQuery& query = *m_request->m_statement;
-    CDbTransaction transaction(query);
-    query.Initialize(1, 0);
-    for (int i = 0; i < CTBVInfo::kShowCount; ++i) query.BindParamBit(m_view.m_Show[i]);
-    query.BindParamBit(m_view.m_UseDefault);
-    query.BindParam(m_view.m_TicketBoxViewID);
-    query.Execute(
-        "UPDATE TicketBoxViews SET "
-        "ShowState=?,ShowPriority=?,ShowNumNotes=?,ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,"
-        "ShowContact=?,ShowDate=?,ShowCategory=?,ShowOwner=?,ShowTicketBox=?,UseDefault=? WHERE "
-        "TicketBoxViewID=?");
-    if (query.GetRowCount() < 1) Fail(771, "Invalid TicketBoxView ID");
+    CDbTransaction transaction(Db());
+    const auto on = [this](int i) { return m_view.m_Show[i] != 0; };
+    if (kSaveView.Run(Db(), on(0), on(1), on(2), on(3), on(4), on(5), on(6), on(7), on(8), on(9),
+                      on(10), m_view.m_UseDefault != 0, m_view.m_TicketBoxViewID) < 1)
+        Fail(kErrInvalid, "Invalid TicketBoxView ID");
 
     for (const FieldSetting_t& field : m_fields) {
-        int32_t tfvID = 0;
-        query.Initialize(1, 0);
-        query.BindParam(field.viewID);
-        query.BindParam(field.fieldID);
-        query.BindCol(tfvID);
-        query.Execute(
-            "SELECT TicketFieldViewID FROM TicketFieldViews WHERE TicketBoxViewID=? AND "
-            "TicketFieldID=?");
-        const bool found = query.Fetch() == 0;
-        query.Initialize(1, 0);
-        query.BindParamBit(field.show);
-        if (found) {
-            query.BindParam(tfvID);
-            query.Execute("UPDATE TicketFieldViews SET ShowField=? WHERE TicketFieldViewID=?");
-        } else {
-            query.BindParam(field.viewID);
-            query.BindParam(field.fieldID);
-            query.Execute(
-                "INSERT INTO TicketFieldViews (ShowField,TicketBoxViewID,TicketFieldID) VALUES "
-                "(?,?,?)");
-        }
+        if (const std::optional<int32_t> id = kFieldView.One(Db(), field.viewID, field.fieldID))
+            kChangeFieldView.Run(Db(), field.show != 0, *id);
+        else
+            kAddFieldView.Run(Db(), field.show != 0, field.viewID, field.fieldID);
     }
     transaction.Commit();
 }

@@ -2,20 +2,59 @@
 // view) and delete in batches, moving the agent's tickets out of deleted folders first.
 #include "pages/tickets/CustomTicketBoxViews.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
 
 constexpr int kObjectAgent = 1;
-constexpr size_t kBatch = 25;
+
+struct Folder {
+    int32_t id = 0;
+    std::string name;
+    auto Columns() { return std::tie(id, name); }
+};
+const CStatement<Folder(int32_t)> kFolders{"CustomTicketBoxViews.Folders",
+                                           "SELECT FolderID, Name FROM Folders WHERE AgentID = ?"};
+// New folders hang under the agent's own "my tickets" view.
+const CStatement<int32_t(int32_t, int32_t)> kMyTicketsView{
+    "CustomTicketBoxViews.MyTicketsView",
+    "SELECT TicketBoxViewID FROM TicketBoxViews WHERE (AgentID = ?) AND (TicketBoxID = 0) "
+    "AND (AgentBoxID = ?) AND (TicketBoxViewTypeID = 1)"};
+const CStatement<int32_t(int32_t, std::string)> kNamed{
+    "CustomTicketBoxViews.Named", "SELECT FolderID FROM Folders WHERE AgentID = ? AND Name = ?"};
+const CStatement<void(std::string, int32_t, int32_t)> kAdd{
+    "CustomTicketBoxViews.Add", "INSERT INTO Folders (Name, AgentID, ParentID) VALUES(?, ?, ?)"};
+const CStatement<void(int32_t, IdSpan)> kEmpty{
+    "CustomTicketBoxViews.Empty",
+    "UPDATE Tickets SET FolderID = 0 WHERE OwnerID = ? AND FolderID IN ({ids})",
+    CSqlBuilder().Placeholders("ids", 1)};
+const CStatement<void(int32_t, IdSpan)> kDelete{
+    "CustomTicketBoxViews.Delete", "DELETE FROM Folders WHERE AgentID = ? AND FolderID IN ({ids})",
+    CSqlBuilder().Placeholders("ids", 1)};
+
+struct FolderForm {
+    std::string name;
+    std::string selection;
+};
+const CFormFields<FolderForm> kAddForm{
+    {"txtFolder", FormSource::Xml, &FolderForm::name, kRequired, CutTo(54)},
+};
+const CFormFields<FolderForm> kDeleteForm{
+    {"selectID", FormSource::Xml, &FolderForm::selection, kRequired},
+};
 
 }  // namespace
 
@@ -62,87 +101,36 @@ std::vector<int> CCustomTicketBoxViews::ParseFolderIds(const std::string& text) 
 
 void CCustomTicketBoxViews::ListFolders(unsigned char level) {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("access", nullptr, false, true);
-    doc.EnterElement();
-    doc.AddElement("level", static_cast<int>(level));
-    doc.LeaveElement();
-
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agent = m_agentID;
-    int32_t folderID = 0;
-    char name[56] = {};
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    query.BindCol(folderID);
-    query.BindCol(name, sizeof name);
-    query.Execute("SELECT FolderID, Name FROM Folders WHERE AgentID = ?");
-    doc.AddElement("myfolders", nullptr, false, true);
-    doc.EnterElement();
-    while (query.Fetch() == 0) {
-        doc.AddElement("folder", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "id", folderID);
-        doc.EnterElement();
-        doc.AddElement("name", name, false, true);
-        doc.LeaveElement();
+    {
+        CXMLScope access(doc, "access");
+        doc.AddElement("level", static_cast<int>(level));
     }
-    doc.LeaveElement();
+    CXMLScope list(doc, "myfolders");
+    for (const Folder& f : kFolders.All(Db(), m_agentID)) {
+        CXMLScope folder(doc, "folder");
+        folder.Attr("id", f.id);
+        doc.AddElement("name", f.name.c_str(), false, true);
+    }
 }
 
 void CCustomTicketBoxViews::AddFolder() {
-    char name[56] = {};
-    m_request->GetXMLFormBuffer("txtFolder", name, 55, false);
-    if (name[0] == '\0') return;
-
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agent = m_agentID;
-    int32_t parent = 0;
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    query.BindParam(agent);
-    query.BindCol(parent);
-    query.Execute(
-        "SELECT TicketBoxViewID FROM TicketBoxViews WHERE (AgentID = ?) AND (TicketBoxID = 0) "
-        "AND (AgentBoxID = ?) AND (TicketBoxViewTypeID = 1)");
-    if (query.Fetch() != 0) parent = 0;
-
-    int32_t existing = 0;
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    query.BindParam(name);
-    query.BindCol(existing);
-    query.Execute("SELECT FolderID FROM Folders WHERE AgentID = ? AND Name = ?");
-    if (query.Fetch() == 0)
-        throw CORVException("CustomTicketBoxViews", __LINE__, 1541,
+    const FolderForm form = kAddForm.Read(*m_request);
+    if (form.name.empty()) return;
+    const int32_t parent = kMyTicketsView.One(Db(), m_agentID, m_agentID).value_or(0);
+    if (kNamed.One(Db(), m_agentID, form.name))
+        throw CORVException("CustomTicketBoxViews", __LINE__, kErrRequiredValue,
                             "The specified folder already exists", 0, "txtFolder");
-
-    query.Initialize(1, 0);
-    query.BindParam(name);
-    query.BindParam(agent);
-    query.BindParam(parent);
-    query.Execute("INSERT INTO Folders (Name, AgentID, ParentID) VALUES(?, ?, ?)");
+    kAdd.Run(Db(), form.name, m_agentID, parent);
 }
 
 void CCustomTicketBoxViews::DeleteFolders() {
-    std::string selection;
-    m_request->GetXMLFormString("selectID", selection, false);
-    const std::vector<int> ids = ParseFolderIds(selection);
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agent = m_agentID;
-    for (size_t at = 0; at < ids.size(); at += kBatch) {
-        // Rendered from parsed integers only, so the list cannot carry SQL.
-        std::string list;
-        for (size_t i = at; i < ids.size() && i < at + kBatch; ++i) {
-            if (!list.empty()) list += ',';
-            list += std::to_string(ids[i]);
-        }
-        query.Initialize(1, 0);
-        query.BindParam(agent);
-        query.Execute(
-            ("UPDATE Tickets SET FolderID = 0 WHERE OwnerID = ? AND FolderID IN (" + list + ")")
-                .c_str());
-        query.Initialize(1, 0);
-        query.BindParam(agent);
-        query.Execute(
-            ("DELETE FROM Folders WHERE AgentID = ? AND FolderID IN (" + list + ")").c_str());
+    // Items that are not integers are dropped, never sent: the folder list keeps its own rule.
+    const std::vector<int> ids = ParseFolderIds(kDeleteForm.Read(*m_request).selection);
+    for (size_t at = 0; at < ids.size(); at += kIdBatchSize) {
+        const IdSpan batch(ids.data() + at, std::min(kIdBatchSize, ids.size() - at));
+        CSqlBuilder slots;
+        slots.Placeholders("ids", batch.size());
+        kEmpty.Run(Db(), slots, m_agentID, batch);
+        kDelete.Run(Db(), slots, m_agentID, batch);
     }
 }

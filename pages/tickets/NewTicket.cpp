@@ -4,16 +4,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <tuple>
 
 #include "db/ODBCQuery.h"
-#include "db/records/TicketBoxViews.h"
-#include "db/records/TicketNotes.h"
+#include "db/Statement.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormReader.h"
 #include "pages/people/ContactNotes.h"
 #include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/TicketFieldValue.h"
+#include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/ContactFns.h"
@@ -22,11 +27,10 @@
 
 namespace {
 
-constexpr int kValidation = 1541;
 constexpr int kContactFailure = 1792;
 
 [[noreturn]] void Invalid(unsigned int textId, const char* field) {
-    throw CORVException(__FILE__, __LINE__, kValidation, CORVString(textId), 0, field);
+    throw CORVException(__FILE__, __LINE__, kErrRequiredValue, CORVString(textId), 0, field);
 }
 
 [[noreturn]] void ContactFailed() {
@@ -48,6 +52,125 @@ size_t Utf8Length(const std::string& text) {
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
+}
+
+// The ticket's dates are kept with their indicators (CTicket's row).
+std::optional<TIMESTAMP_STRUCT> Indicated(const TIMESTAMP_STRUCT& at, SQLLEN indicator) {
+    if (indicator == SQL_NULL_DATA) return std::nullopt;
+    return at;
+}
+// A note's date nobody set is stored as NULL, not as a date out of range.
+std::optional<TIMESTAMP_STRUCT> NoteDate(const TIMESTAMP_STRUCT& at) {
+    if (at.year == 0 && at.month == 0 && at.day == 0) return std::nullopt;
+    return at;
+}
+
+using FieldValue = CNewTicket::FieldValue_t;
+
+struct IdName {
+    int32_t id = 0;
+    std::string name;
+    auto Columns() { return std::tie(id, name); }
+};
+const CStatement<IdName()> kCategories{
+    "NewTicket.Categories",
+    "SELECT TicketCategoryID, Description FROM TicketCategories ORDER BY Description"};
+const CStatement<std::optional<int32_t>(int32_t)> kInboundTicket{
+    "NewTicket.InboundTicket", "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"};
+const CStatement<std::optional<int32_t>(int32_t)> kOutboundTicket{
+    "NewTicket.OutboundTicket", "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?"};
+
+struct ViewRow {
+    int32_t ticketBoxId = 0, agentBoxId = 0;
+    bool showOwned = false, showClosed = false;
+    auto Columns() { return std::tie(ticketBoxId, agentBoxId, showOwned, showClosed); }
+};
+const CStatement<ViewRow(int32_t)> kView{
+    "NewTicket.View",
+    "SELECT TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews WHERE "
+    "TicketBoxViewID=?"};
+
+const CStatement<int32_t(int32_t)> kBoxFields{
+    "NewTicket.BoxFields",
+    "SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb INNER JOIN TicketFields tf "
+    "ON tftb.TicketFieldID=tf.TicketFieldID WHERE tftb.TicketBoxID=? ORDER BY TicketBoxID"};
+
+struct ContactRow {
+    int32_t id = 0;
+    std::string email;
+    auto Columns() { return std::tie(id, email); }
+};
+const CStatement<ContactRow(std::string)> kContactsNamed{
+    "NewTicket.ContactsNamed",
+    "SELECT ContactID, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+    "Contacts.DefaultEmailAddressID) FROM Contacts WHERE Name = ?"};
+
+// Only the agent's own unsaved ticket may be completed: a posted id is never trusted.
+const CStatement<void(int32_t, int32_t, int32_t, int32_t, std::string, int32_t,
+                      std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>,
+                      unsigned char, int32_t, int32_t, unsigned char, int32_t)>
+    kSave{"NewTicket.Save",
+          "UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,TicketCategoryID=?,OwnerID=?,"
+          "Subject=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,IsDeleted=?,LockedBy=? WHERE "
+          "TicketID=? AND IsDeleted=? AND OwnerID=?"};
+
+struct DefaultsForm {
+    int messageId = 0;
+    std::string messageType;
+    int viewId = 0;
+};
+const CFormFields<DefaultsForm> kDefaultsForm{
+    {"MessageType", FormSource::Url, &DefaultsForm::messageType, kOptional},
+};
+
+struct TicketForm {
+    int ticketId = 0;
+    std::string name, email, note, subject;
+    int box = 0, category = 0, owner = 0, priority = 0, closeTicket = 0, useTickler = 0,
+        contact = 0, phone = 0, copy = 0;
+};
+const CFormFields<TicketForm> kTicketForm{
+    {"TicketID", FormSource::Xml, &TicketForm::ticketId, kRequired},
+    {"NAME", FormSource::Xml, &TicketForm::name, kOptional},
+    {"EMAIL", FormSource::Xml, &TicketForm::email, kOptional},
+    {"NOTE", FormSource::Xml, &TicketForm::note, kOptional},
+    {"SUBJECT", FormSource::Xml, &TicketForm::subject, kRequired},
+    {"TICKETBOX", FormSource::Xml, &TicketForm::box, kRequired},
+    {"TICKETCATEGORY", FormSource::Xml, &TicketForm::category, kRequired},
+    {"OWNER", FormSource::Xml, &TicketForm::owner, kRequired},
+    {"PRIORITY", FormSource::Xml, &TicketForm::priority, kRequired},
+    {"CLOSETICKET", FormSource::Xml, &TicketForm::closeTicket, kRequired},
+    {"chkUseTickler", FormSource::Xml, &TicketForm::useTickler, kOptional},
+    {"CONTACTID", FormSource::Xml, &TicketForm::contact, kOptional},
+    {"IsPhoneNote", FormSource::Xml, &TicketForm::phone, kRequired},
+    {"IsCopy", FormSource::Xml, &TicketForm::copy, kRequired},
+};
+struct TicklerForm {
+    std::string date;
+};
+const CFormFields<TicklerForm> kTicklerForm{
+    {"REOPEN_DATE", FormSource::Xml, &TicklerForm::date, kRequired},
+};
+// One value per field of the box, posted as "input<field id>".
+const CFormFields<FieldValue> kFieldForm{
+    {"input", FormSource::Xml, &FieldValue::value, kOptional, CutTo(255)},
+};
+struct CallForm {
+    std::string elapsed, start, stop;
+};
+const CFormFields<CallForm> kCallForm{
+    {"timetextarea", FormSource::Xml, &CallForm::elapsed, kOptional, CutTo(50)},
+    {"timestart", FormSource::Xml, &CallForm::start, kOptional},
+    {"timestop", FormSource::Xml, &CallForm::stop, kOptional},
+};
+
+// A call time as posted; an empty text is no time.
+std::optional<TIMESTAMP_STRUCT> ParseCallTime(const std::string& text, const char* field) {
+    if (text.empty()) return std::nullopt;
+    TIMESTAMP_STRUCT at{};
+    SQLLEN indicator = 0;
+    CContactNotes::ParseNoteTime(text, field, at, indicator);
+    return at;
 }
 
 }  // namespace
@@ -100,67 +223,41 @@ int CNewTicket::Run(PageEntry_t&) {
 
 void CNewTicket::ListCategories() {
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& q = *m_request->m_statement;
-    doc.AddElement("TicketCategoryNames", nullptr, false, true);
-    doc.EnterElement();
-    int32_t id = 0;
-    char description[256] = {};
-    SQLLEN l1 = 0, l2 = 0;
-    q.Initialize(1, 0);
-    q.BindCol(id, &l1);
-    q.BindCol(description, sizeof description, &l2);
-    q.Execute("SELECT TicketCategoryID, Description FROM TicketCategories ORDER BY Description");
-    while (q.Fetch() == 0) {
-        doc.AddElement("TicketCategory", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", id);
-        doc.SetAttribute(doc.GetChild(), "Description", l2 > 0 ? description : "");
-    }
-    doc.LeaveElement();
+    CXMLScope list(doc, "TicketCategoryNames");
+    for (const IdName& c : kCategories.All(Db()))
+        CXMLChild(doc, "TicketCategory").Attr("ID", c.id).Attr("Description", c.name);
 }
 
 void CNewTicket::GenerateDefaults() {
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& q = *m_request->m_statement;
     int messageId = 0;
     if (m_request->GetURLInt("MessageID", messageId, true)) {
-        std::string type;
-        m_request->GetURLString("MessageType", type, true);
-        int32_t id = messageId, ticketId = 0;
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.BindCol(ticketId, &len);
-        q.Execute(type == "inbound"
-                      ? "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"
-                      : "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?");
-        if (q.Fetch() != 0 || len <= 0)
+        const std::string type = kDefaultsForm.Read(*m_request).messageType;
+        const std::optional<std::optional<int32_t>> ticketId =
+            (type == "inbound" ? kInboundTicket : kOutboundTicket).One(Db(), messageId);
+        if (!ticketId || !*ticketId)
             ORV_THROW(kTicketFailure, "The message no longer exists", 1, "");
-        q.Close();
-        m_TicketID = ticketId;
+        m_TicketID = **ticketId;
         Query();
-        doc.AddElement("Default", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "TicketBox", m_TicketBoxID);
-        doc.SetAttribute(e, "TicketCategory", m_TicketCategoryID);
-        doc.SetAttribute(e, "Owner", m_OwnerID);
-        doc.SetAttribute(e, "Priority", m_PriorityID);
-        doc.EnterElement();
-        doc.AddElement("Subject", m_Subject, false, true);
-        doc.LeaveElement();
+        {
+            CXMLScope defaults(doc, "Default");
+            defaults.Attr("TicketBox", m_TicketBoxID)
+                .Attr("TicketCategory", m_TicketCategoryID)
+                .Attr("Owner", m_OwnerID)
+                .Attr("Priority", m_PriorityID);
+            doc.AddElement("Subject", m_Subject, false, true);
+        }
         // Insert writes the object as the source ticket's copy: a new id, never the old one.
         m_TicketID = 0;
     } else {
-        TTicketBoxViews view;
+        ViewRow view;
         int viewId = 0;
-        if (m_request->GetURLInt("TicketBoxView", viewId, true) && viewId > 0) {
-            view.m_TicketBoxViewID = viewId;
-            if (view.Query(q) != 0) view = TTicketBoxViews();
-        }
-        doc.AddElement("Default", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "TicketBox", view.m_TicketBoxID);
-        doc.SetAttribute(e, "Owner", view.m_AgentBoxID);
-        doc.SetAttribute(e, "Priority", 3);
+        if (m_request->GetURLInt("TicketBoxView", viewId, true) && viewId > 0)
+            view = kView.One(Db(), viewId).value_or(ViewRow());
+        CXMLChild(doc, "Default")
+            .Attr("TicketBox", view.ticketBoxId)
+            .Attr("Owner", view.agentBoxId)
+            .Attr("Priority", 3);
     }
     ListFieldSettings();
 }
@@ -168,84 +265,47 @@ void CNewTicket::GenerateDefaults() {
 void CNewTicket::ListFieldSettings() {
     CXMLDocument& data = m_request->m_scriptDoc;
     data.AddElement("DATA");
-    AddTicketFieldBoxSettings(*m_request->m_statement, data);
+    AddTicketFieldBoxSettings(Db().StatementQuery(), data);
 }
 
 void CNewTicket::ReadForm(bool fromMessage) {
     CISAPIData& r = *m_request;
-    int ticketId = 0;
-    r.GetXMLFormInt("TicketID", ticketId, false);
-    m_TicketID = ticketId;
-    r.GetXMLFormString("NAME", m_name, true);
-    r.GetXMLFormString("EMAIL", m_email, true);
-    r.GetXMLFormString("NOTE", m_noteText, true);
-    std::string subject;
-    r.GetXMLFormString("SUBJECT", subject, false);
-    int box = 0, category = 0, owner = 0, priority = 0, useTickler = 0, contact = 0;
-    r.GetXMLFormInt("TICKETBOX", box, false);
-    r.GetXMLFormInt("TICKETCATEGORY", category, false);
-    r.GetXMLFormInt("OWNER", owner, false);
-    r.GetXMLFormInt("PRIORITY", priority, false);
-    r.GetXMLFormInt("CLOSETICKET", m_closeTicket, false);
-    r.GetXMLFormInt("chkUseTickler", useTickler, true);
-    r.GetXMLFormInt("CONTACTID", contact, true);
-    int phone = 0, copy = 0;
-    r.GetXMLFormInt("IsPhoneNote", phone, false);
-    r.GetXMLFormInt("IsCopy", copy, false);
+    const TicketForm form = kTicketForm.Read(r);
+    m_TicketID = form.ticketId;
+    m_name = form.name;
+    m_email = form.email;
+    m_noteText = form.note;
+    m_closeTicket = form.closeTicket;
 
-    if (subject.empty()) Invalid(236, "subject");
+    if (form.subject.empty()) Invalid(236, "subject");
     if (!fromMessage) {
         if (m_name.empty() && m_email.empty()) Invalid(237, "name");
         if (Utf8Length(m_name) > 255) Invalid(238, "name");
         if (Utf8Length(m_email) > 255) Invalid(239, "email");
         if (!m_email.empty() && !CORVString(m_email).IsValidEmailAddress()) Invalid(240, "email");
     }
-    CopyCut(m_Subject, sizeof m_Subject, subject);
+    CopyCut(m_Subject, sizeof m_Subject, form.subject);
     m_SubjectLen = SQL_NTS;
-    m_TicketBoxID = box;
-    m_TicketCategoryID = category;
-    m_OwnerID = owner;
-    m_PriorityID = priority;
-    m_contactId = contact > 0 ? contact : 0;
-    if (phone == 1) m_phone = 1;
-    if (copy == 1) m_copy = 1;
+    m_TicketBoxID = form.box;
+    m_TicketCategoryID = form.category;
+    m_OwnerID = form.owner;
+    m_PriorityID = form.priority;
+    m_contactId = form.contact > 0 ? form.contact : 0;
+    if (form.phone == 1) m_phone = 1;
+    if (form.copy == 1) m_copy = 1;
 
-    m_UseTickler = useTickler != 0 ? 1 : 0;
+    m_UseTickler = form.useTickler != 0 ? 1 : 0;
     if (m_UseTickler) {
-        std::string date;
-        r.GetXMLFormString("REOPEN_DATE", date, false);
-        CORVString(date).GetDate(m_TicklerDateToReopen);
+        CORVString(kTicklerForm.Read(r).date).GetDate(m_TicklerDateToReopen);
         m_TicklerDateToReopenLen = sizeof m_TicklerDateToReopen;
         // A ticket with a reopen date waits closed until then.
         m_closeTicket = 1;
-        if (r.GetXMLFormInt("OWNER", owner, true)) m_OwnerID = owner;
     }
 
     m_fields.clear();
-    CODBCQuery& q = *r.m_statement;
-    std::vector<int32_t> fieldIds;
-    {
-        int32_t boxId = m_TicketBoxID, fieldId = 0;
-        q.Initialize(1, 0);
-        q.BindParam(boxId);
-        q.BindCol(fieldId);
-        q.Execute(
-            "SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb INNER JOIN TicketFields tf "
-            "ON tftb.TicketFieldID=tf.TicketFieldID WHERE tftb.TicketBoxID=? ORDER BY "
-            "TicketBoxID");
-        while (q.Fetch() == 0) fieldIds.push_back(fieldId);
-        q.Close();
-    }
-    for (int32_t fieldId : fieldIds) {
-        TTicketFieldsTicket value;
-        value.m_TicketID = m_TicketID;
-        value.m_TicketFieldID = fieldId;
-        char name[32];
-        std::snprintf(name, sizeof name, "input%d", fieldId);
-        std::string text;
-        r.GetXMLFormString(name, text, true);
-        CopyCut(value.m_DataValue, sizeof value.m_DataValue, text);
-        m_fields.push_back(value);
+    for (int32_t fieldId : kBoxFields.All(Db(), m_TicketBoxID)) {
+        FieldValue_t& field = m_fields.emplace_back(kFieldForm.Read(r, fieldId));
+        field.fieldId = fieldId;
     }
 }
 
@@ -267,7 +327,7 @@ void CNewTicket::CreateFromScratch() {
     RequireOwnUnsavedTicket();
     if (m_contactId == 0 && !FindOrCreateContact()) return;
 
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     if (AddTicketContact(q, m_contactId, m_TicketID, true) != 0) ContactFailed();
     SaveTicket();
     const int agent = SessionAgentID();
@@ -281,75 +341,57 @@ void CNewTicket::CreateFromScratch() {
 
 void CNewTicket::WriteNote() {
     if (!m_phone && m_noteText.empty()) return;
-    TTicketNotes note;
-    note.m_TicketID = m_TicketID;
-    note.m_AgentID = SessionAgentID();
-    note.m_DateCreated = m_DateCreated;
-    note.m_DateCreatedLen = sizeof note.m_DateCreated;
-    note.m_Note.Set(m_noteText);
-    note.m_StartTimeLen = SQL_NULL_DATA;
-    note.m_StopTimeLen = SQL_NULL_DATA;
+    CTicketNotes::Note_t note;
+    note.ticketId = m_TicketID;
+    note.agentId = SessionAgentID();
+    note.created = NoteDate(m_DateCreated);
+    note.text = m_noteText;
     if (m_phone) {
-        note.m_IsVoipNote = 1;
-        std::string elapsed, start, stop;
-        m_request->GetXMLFormString("timetextarea", elapsed, true);
-        m_request->GetXMLFormString("timestart", start, true);
-        m_request->GetXMLFormString("timestop", stop, true);
-        CopyCut(note.m_ElapsedTime, sizeof note.m_ElapsedTime, elapsed);
-        CContactNotes::ParseNoteTime(start, "timestart", note.m_StartTime, note.m_StartTimeLen);
-        CContactNotes::ParseNoteTime(stop, "timestop", note.m_StopTime, note.m_StopTimeLen);
-        note.m_ContactID = m_contactId;
+        const CallForm call = kCallForm.Read(*m_request);
+        note.isVoip = true;
+        note.elapsed = call.elapsed;
+        note.start = ParseCallTime(call.start, "timestart");
+        note.stop = ParseCallTime(call.stop, "timestop");
+        note.contactId = m_contactId;
     }
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t noteId = note.Insert(q);
-    const int32_t agent = SessionAgentID();
+    const int noteId = CTicketNotes::AddNote(Db(), note);
+    const int agent = SessionAgentID();
+    CODBCQuery& q = Db().StatementQuery();
     AddTicketHistoryNoteAdded(q, m_TicketID, agent, noteId);
-
-    int32_t found = 0;
-    q.Initialize(1, 0);
-    q.BindParam(noteId);
-    q.BindParam(agent);
-    q.BindCol(found);
-    q.Execute(
-        "SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?");
-    const bool marked = q.Fetch() == 0;
-    q.Close();
-    if (marked) return;
-    q.Initialize(1, 0);
-    q.BindParam(noteId);
-    q.BindParam(agent);
-    q.Execute("INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?)");
+    if (CTicketNotes::HasRead(Db(), noteId, agent)) return;
+    CTicketNotes::MarkRead(Db(), noteId, agent, true);
     AddTicketHistoryNoteRead(q, agent, m_TicketID, 1, noteId);
 }
 
 void CNewTicket::AddRefresh() {
     int viewId = 0;
     if (!m_request->GetURLInt("TicketBoxView", viewId, true)) return;
-    TTicketBoxViews view;
+    ViewRow view;
     if (viewId >= 1) {
-        view.m_TicketBoxViewID = viewId;
-        if (view.Query(*m_request->m_statement) != 0) {
+        const std::optional<ViewRow> stored = kView.One(Db(), viewId);
+        if (!stored) {
             CORVString text;
             text.Format("Invalid TicketboxViewID (%d)", viewId);
             ORV_THROW(kTicketFailure, text, 1, "");
         }
+        view = *stored;
     } else {
         // The list of one ticket box, showing owned and closed tickets.
-        view.m_TicketBoxID = -viewId;
-        view.m_ShowOwnedItems = 1;
-        view.m_ShowClosedItems = 1;
+        view.ticketBoxId = -viewId;
+        view.showOwned = true;
+        view.showClosed = true;
     }
-    bool shown = view.m_AgentBoxID > 0 ? m_OwnerID == view.m_AgentBoxID
-                                       : m_TicketBoxID == view.m_TicketBoxID &&
-                                             (view.m_ShowOwnedItems != 0 || m_OwnerID == 0);
-    shown = shown && (view.m_ShowClosedItems != 0 || m_closeTicket == 0);
+    bool shown = view.agentBoxId > 0
+                     ? m_OwnerID == view.agentBoxId
+                     : m_TicketBoxID == view.ticketBoxId && (view.showOwned || m_OwnerID == 0);
+    shown = shown && (view.showClosed || m_closeTicket == 0);
     if (shown) PageDoc().AddElement("Refresh", nullptr, false, true);
 }
 
 bool CNewTicket::FindOrCreateContact() {
     const unsigned char level = RequireAccess(kObjectContacts, 0, kAccessView);
     CContactLock lock;  // 1792 when another request keeps it
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     auto create = [&](const char* address) {
         if (level < kAccessChange) ThrowAccessDenied(kObjectContacts, 0, kAccessChange);
         m_contactId = CreateContact(q, address, m_name.c_str());
@@ -360,10 +402,8 @@ bool CNewTicket::FindOrCreateContact() {
         if (m_contactId == 0) create(m_email.c_str());
     } else if (ListContactsByName(false) > 0) {
         CXMLDocument& doc = PageDoc();
-        doc.AddElement("postresults", nullptr, false, true);
-        doc.EnterElement();
+        CXMLScope results(doc, "postresults");
         doc.AddElement("complete", "SelectContact", false, true);
-        doc.LeaveElement();
         return false;
     } else {
         create("");
@@ -375,34 +415,17 @@ bool CNewTicket::FindOrCreateContact() {
 int CNewTicket::ListContactsByName(bool writeXml) {
     // The list shows contacts' addresses: the same right as reading contacts.
     if (writeXml) RequireAccess(kObjectContacts, 0, kAccessView);
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t id = 0;
-    char email[256] = {};
-    SQLLEN idLen = 0, emailLen = 0;
-    q.Initialize(1, 0);
-    q.BindParam(m_name.c_str());
-    q.BindCol(id, &idLen);
-    q.BindCol(email, sizeof email, &emailLen);
-    q.Execute(
-        "SELECT ContactID, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-        "Contacts.DefaultEmailAddressID) FROM Contacts WHERE Name = ?");
+    const std::vector<ContactRow> contacts = kContactsNamed.All(Db(), m_name);
+    if (!writeXml) return static_cast<int>(contacts.size());
     CXMLDocument& doc = PageDoc();
-    int count = 0;
-    while (q.Fetch() == 0) {
-        ++count;
-        if (!writeXml) continue;
-        doc.AddElement("Contact", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", id);
-        doc.EnterElement();
-        doc.AddElement("Name", nullptr, false, true);
-        doc.SetElementData(doc.GetChild(), m_name, true);
-        doc.AddElement("Email", nullptr, false, true);
-        doc.SetElementData(doc.GetChild(),
-                           emailLen > 0 ? email : "[No default email address defined]", true);
-        doc.LeaveElement();
+    for (const ContactRow& c : contacts) {
+        CXMLScope contact(doc, "Contact");
+        contact.Attr("ID", c.id);
+        CXMLChild(doc, "Name").Text(m_name, true);
+        CXMLChild(doc, "Email")
+            .Text(c.email.empty() ? "[No default email address defined]" : c.email, true);
     }
-    q.Close();
-    return count;
+    return static_cast<int>(contacts.size());
 }
 
 void CNewTicket::CreateFromMessage() {
@@ -429,7 +452,7 @@ void CNewTicket::CreateFromMessage() {
     source.RequireDelete(true);
     Lock(false);
 
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
     AddTicketHistoryCreated(q, m_TicketID, agent, 0, m_closeTicket ? kTicketClosed : kTicketOpen,
                             m_TicketBoxID, m_OwnerID, m_PriorityID, m_TicketCategoryID);
@@ -448,15 +471,12 @@ void CNewTicket::CreateFromMessage() {
     SaveTicket();
 
     if (!m_noteText.empty()) {
-        TTicketNotes note;
-        note.m_TicketID = m_TicketID;
-        note.m_AgentID = agent;
-        note.m_DateCreated = m_DateCreated;
-        note.m_DateCreatedLen = sizeof note.m_DateCreated;
-        note.m_Note.Set(m_noteText);
-        note.m_StartTimeLen = SQL_NULL_DATA;
-        note.m_StopTimeLen = SQL_NULL_DATA;
-        note.Insert(q);
+        CTicketNotes::Note_t note;
+        note.ticketId = m_TicketID;
+        note.agentId = agent;
+        note.created = NoteDate(m_DateCreated);
+        note.text = m_noteText;
+        CTicketNotes::AddNote(Db(), note);
     }
     change.GenerateViewXML(m_TicketID, viewId, showDest == "true");
 }
@@ -464,38 +484,17 @@ void CNewTicket::CreateFromMessage() {
 void CNewTicket::SaveTicket() {
     m_TicketStateID = m_closeTicket != 0 ? kTicketClosed : kTicketOpen;
     m_IsDeleted = kTicketLive;
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t state = m_TicketStateID, box = m_TicketBoxID, category = m_TicketCategoryID,
-                  owner = m_OwnerID, priority = m_PriorityID, lockedBy = m_LockedBy,
-                  id = m_TicketID, agent = SessionAgentID();
-    const unsigned char deleted = m_IsDeleted, unsaved = kTicketUnsaved;
-    q.Initialize(1, 0);
-    q.BindParam(state);
-    q.BindParam(box);
-    q.BindParam(category);
-    q.BindParam(owner);
-    q.BindParam(m_Subject);
-    q.BindParam(priority);
-    q.BindParam(m_DateCreated, &m_DateCreatedLen);
-    q.BindParam(m_OpenTimestamp, &m_OpenTimestampLen);
-    q.BindParamTinyInt(deleted);
-    q.BindParam(lockedBy);
-    q.BindParam(id);
-    q.BindParamTinyInt(unsaved);
-    q.BindParam(agent);
-    // Only the agent's own unsaved ticket may be completed: a posted id is never trusted.
-    q.Execute(
-        "UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,TicketCategoryID=?,OwnerID=?,Subject=?,"
-        "PriorityID=?,DateCreated=?,OpenTimestamp=?,IsDeleted=?,LockedBy=? WHERE TicketID=? AND "
-        "IsDeleted=? AND OwnerID=?");
-    if (q.GetRowCount() != 1)
+    if (kSave.Run(Db(), m_TicketStateID, m_TicketBoxID, m_TicketCategoryID, m_OwnerID, m_Subject,
+                  m_PriorityID, Indicated(m_DateCreated, m_DateCreatedLen),
+                  Indicated(m_OpenTimestamp, m_OpenTimestampLen), m_IsDeleted, m_LockedBy,
+                  m_TicketID, kTicketUnsaved, SessionAgentID()) != 1)
         ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
 
     if (m_UseTickler && m_TicklerDateToReopen.year != 0) SetTickler();
-    for (const TTicketFieldsTicket& field : m_fields)
-        SetCustomFieldValue(m_TicketID, field.m_TicketFieldID, field.m_DataValue);
+    for (const FieldValue_t& field : m_fields)
+        SetCustomFieldValue(m_TicketID, field.fieldId, field.value);
 }
 
-void CNewTicket::SetCustomFieldValue(int ticketId, int fieldId, const char* text) {
-    ::SetCustomFieldValue(*m_request->m_statement, ticketId, fieldId, text, true);
+void CNewTicket::SetCustomFieldValue(int ticketId, int fieldId, const std::string& text) {
+    ::SetCustomFieldValue(Db().StatementQuery(), ticketId, fieldId, text.c_str(), true);
 }

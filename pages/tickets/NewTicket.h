@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "db/records/TicketFieldsTicket.h"
 #include "pages/framework/Ticket.h"
 
 class CNewTicket : public CTicket {
@@ -20,7 +19,7 @@ public:
     void CreateFromScratch();
     void CreateFromMessage();
     void SaveTicket();
-    void SetCustomFieldValue(int ticketId, int fieldId, const char* text);
+    void SetCustomFieldValue(int ticketId, int fieldId, const std::string& text);
     // False when the browser must first choose among contacts of the posted name ("postresults"
     // answers so); the contact is then left unset.
     bool FindOrCreateContact();
@@ -28,6 +27,12 @@ public:
     int ListContactsByName(bool writeXml);
 
     int ContactId() const { return m_contactId; }
+
+    // A posted value of one of the box's custom fields.
+    struct FieldValue_t {
+        int fieldId = 0;
+        std::string value;
+    };
 
 private:
     // The posted ticket must be an unsaved ticket this agent opened the form for (the form's
@@ -46,5 +51,5 @@ private:
     int m_contactId = 0;
     unsigned char m_phone = 0;
     unsigned char m_copy = 0;
-    std::vector<TTicketFieldsTicket> m_fields;
+    std::vector<FieldValue_t> m_fields;
 };

@@ -4,106 +4,351 @@
 #include "pages/tickets/TicketBox.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "db/ODBCQuery.h"
-#include "db/records/PersonalData.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
-#include "pages/framework/FormIdList.h"
-#include "pages/routing/MailServerForm.h"
+#include "pages/framework/FormReader.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
 
-constexpr int kPageFailure = 771;
-constexpr int kNotUnique = 1540;
-constexpr int kBadAddress = 1541;
 constexpr int kDefaultBox = 1;
-constexpr int kObjectTypeTicketBox = 2;
+constexpr int32_t kObjectTypeTicketBox = 2;
 constexpr int32_t kViewTypeTicketBox = 6;
 constexpr int32_t kViewSortField = 2;
 
+using Box = CTicketBox::Box_t;
+using FieldSetting = CTicketBox::FieldSetting_t;
+using AutoAction = CTicketBox::AutoAction_t;
+using PersonalData = CTicketBox::PersonalData_t;
+
 [[noreturn]] void Fail(int line) {
-    throw CORVException("TicketBox", line, kPageFailure, CORVString(5u), 1, "");
+    throw CORVException("TicketBox", line, kErrInvalid, CORVString(5u), 1, "");
 }
 [[noreturn]] void Fail(int line, int code, const char* text) {
     throw CORVException("TicketBox", line, code, CORVString(text), 1, "");
 }
 
-int IntOrZero(int32_t value, SQLLEN len) {
-    return len == SQL_NULL_DATA ? 0 : value;
-}
-std::string TextOrEmpty(const char* value, SQLLEN len) {
-    return len == SQL_NULL_DATA ? std::string() : std::string(value);
-}
+// The statement that writes the columns of a row type, in the row's order, followed by more.
+template <class Tuple, class... More>
+struct WriteOf;
+template <class... Fields, class... More>
+struct WriteOf<std::tuple<Fields&...>, More...> {
+    using type = void(std::remove_cv_t<Fields>..., More...);
+};
+using BoxTuple = decltype(std::declval<Box&>().Columns());
 
-// A posted text of at most 255 bytes (cut at a character boundary).
-std::string ReadText255(const CISAPIData& r, const std::string& name) {
-    char buffer[256] = {};
-    ReadFormText(r, name.c_str(), buffer, sizeof buffer);
-    return buffer;
-}
-int ReadInt(const CISAPIData& r, const std::string& name) {
-    int32_t value = 0;
-    ReadFormInt(r, name.c_str(), value);
-    return value;
-}
-unsigned char ReadSwitch(const CISAPIData& r, const std::string& name) {
-    unsigned char value = 0;
-    ReadFormSwitch(r, name.c_str(), value);
-    return value;
-}
-std::vector<int> ReadIdList(const CISAPIData& r, const char* name, bool optional) {
-    std::string text;
-    if (!r.GetXMLFormString(name, text, optional)) return {};
-    return ParseFormIdList(text, name);
-}
-std::string Numbered(const char* name, int id) {
-    return name + std::to_string(id);
-}
+struct IdName {
+    int32_t id = 0;
+    std::string name;
+    auto Columns() { return std::tie(id, name); }
+};
+
+struct ListRow {
+    int32_t id = 0;
+    std::string name, description;
+    std::optional<int32_t> assigned;
+    auto Columns() { return std::tie(id, name, description, assigned); }
+};
+struct BoxCount {
+    int32_t box = 0, count = 0;
+    auto Columns() { return std::tie(box, count); }
+};
+const CStatement<BoxCount()> kLiveCounts{
+    "TicketBox.LiveCounts",
+    "SELECT TicketBoxID,COUNT(*) FROM Tickets WHERE IsDeleted=0 GROUP BY TicketBoxID"};
+const CStatement<ListRow()> kList{
+    "TicketBox.List",
+    "SELECT DISTINCT TicketBoxID,Name,Description,AssignToTicketBox FROM TicketBoxes LEFT "
+    "OUTER JOIN RoutingRules ON TicketBoxes.TicketBoxID = RoutingRules.AssignToTicketBox "
+    "ORDER BY Name "};
+
+const CStatement<Box(int32_t)> kBox{
+    "TicketBox.Box",
+    "SELECT Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,"
+    "RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,"
+    "AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,HeaderID,FooterID,OwnerID,"
+    "DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,FooterLocation,"
+    "AutoReplyInTicket,MessageDestinationID,UnreadMode,FromFormat FROM TicketBoxes WHERE "
+    "TicketBoxID=?"};
+const CStatement<WriteOf<BoxTuple>::type> kInsertBox{
+    "TicketBox.Insert",
+    "INSERT INTO TicketBoxes (Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,"
+    "ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,"
+    "AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,"
+    "HeaderID,FooterID,OwnerID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,"
+    "FooterLocation,AutoReplyInTicket,MessageDestinationID,UnreadMode,FromFormat) VALUES "
+    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
+const CStatement<WriteOf<decltype(std::declval<Box&>().Settings()), int32_t>::type> kUpdateBox{
+    "TicketBox.Update",
+    "UPDATE TicketBoxes SET Name=?,Description=?,AgeAlertingEnabled=?,AgeAlertingThresholdMins=?,"
+    "MaxRecordsSize=?,RequireGetOldest=?,LowWaterMark=?,HighWaterMark=?,AutoReplyEnable=?,"
+    "AutoReplyWithStdResponse=?,AutoReplyThreshHoldMins=?,AutoReplyQuoteMsg=?,"
+    "AutoReplyCloseTicket=?,HeaderID=?,FooterID=?,OwnerID=?,DefaultEmailAddress=?,"
+    "WaterMarkStatus=?,DefaultEmailAddressName=?,FooterLocation=?,AutoReplyInTicket=?,"
+    "MessageDestinationID=?,UnreadMode=?,FromFormat=? WHERE TicketBoxID=?"};
+
+const CStatement<std::string(int32_t)> kResponseSubject{
+    "TicketBox.ResponseSubject",
+    "SELECT Subject FROM StandardResponses WHERE StandardResponseID=?"};
+const CStatement<FieldSetting(int32_t)> kFieldSettings{
+    "TicketBox.FieldSettings",
+    "SELECT TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM "
+    "TicketFieldsTicketBox WHERE TicketBoxID=? ORDER BY TicketFieldsTicketBoxID"};
+const CStatement<AutoAction(int32_t)> kAutoActions{
+    "TicketBox.AutoActions",
+    "SELECT AutoActionID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,"
+    "AutoActionTargetID FROM AutoActions WHERE TicketBoxID=? ORDER BY AutoActionID"};
+// A box's personal data is stored under the negative box id as its agent.
+const CStatement<PersonalData(int32_t)> kPersonalData{
+    "TicketBox.PersonalData",
+    "SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE "
+    "AgentID = ? ORDER BY PersonalDataID"};
+const CStatement<IdName()> kTicketFields{
+    "TicketBox.TicketFields",
+    "SELECT TicketFieldID,Description FROM TicketFields ORDER BY Description"};
+const CStatement<IdName(int32_t)> kViewers{
+    "TicketBox.Viewers",
+    "SELECT DISTINCT Agents.AgentID,Agents.Name FROM Agents INNER JOIN TicketBoxViews ON "
+    "Agents.AgentID = TicketBoxViews.AgentID WHERE TicketBoxViews.TicketBoxID=? ORDER BY "
+    "Agents.Name"};
+const CStatement<IdName(int32_t)> kOthers{
+    "TicketBox.Others",
+    "SELECT AgentID,Name FROM Agents WHERE IsDeleted=0 AND IsEnabled=1 AND AgentID NOT IN "
+    "(SELECT AgentID FROM TicketBoxViews WHERE TicketBoxID=?) ORDER BY Name"};
+
+const CStatement<int32_t(std::string)> kNamed{"TicketBox.Named",
+                                              "SELECT TicketBoxID FROM TicketBoxes WHERE Name=?"};
+const CStatement<int32_t(std::string, int32_t)> kOtherNamed{
+    "TicketBox.OtherNamed",
+    "SELECT TicketBoxID FROM TicketBoxes WHERE Name=? AND TicketBoxID <> ?"};
+
+const CStatement<void(int32_t)> kAddObject{"TicketBox.AddObject",
+                                           "INSERT INTO Objects (ObjectTypeID) VALUES (?)"};
+const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kCompleteObject{
+    "TicketBox.CompleteObject",
+    "UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?"};
+const CStatement<void(int32_t)> kMarkAutoReplied{
+    "TicketBox.MarkAutoReplied", "UPDATE Tickets SET AutoReplied=1 WHERE TicketBoxID=?"};
+
+const CStatement<int32_t(int32_t)> kPersonalDataIds{
+    "TicketBox.PersonalDataIds", "SELECT PersonalDataID FROM PersonalData WHERE AgentID=?"};
+const CStatement<void(int32_t, int32_t, std::string)> kAddPersonalData{
+    "TicketBox.AddPersonalData",
+    "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
+    "(0,?,?,?,'')"};
+const CStatement<void(int32_t, int32_t, std::string, int32_t)> kChangePersonalData{
+    "TicketBox.ChangePersonalData",
+    "UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note='' "
+    "WHERE PersonalDataID=?"};
+const CStatement<void(int32_t)> kDeletePersonalData{
+    "TicketBox.DeletePersonalData", "DELETE FROM PersonalData WHERE PersonalDataID=?"};
+
+const CStatement<void(int32_t)> kClearFieldSettings{
+    "TicketBox.ClearFieldSettings", "DELETE FROM TicketFieldsTicketBox WHERE TicketBoxID = ?"};
+const CStatement<void(int32_t, int32_t, bool, bool, bool, std::string)> kAddFieldSetting{
+    "TicketBox.AddFieldSetting",
+    "INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,"
+    "SetDefault,DefaultValue) VALUES(?,?,?,?,?,?)"};
+const CStatement<void(int32_t)> kClearAutoActions{"TicketBox.ClearAutoActions",
+                                                  "DELETE FROM AutoActions WHERE TicketBoxID = ?"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kAddAutoAction{
+    "TicketBox.AddAutoAction",
+    "INSERT INTO AutoActions (TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,"
+    "AutoActionTypeID,AutoActionTargetID) VALUES(?,?,?,?,?,?)"};
+
+const CStatement<int32_t(int32_t)> kViewerIds{
+    "TicketBox.ViewerIds",
+    "SELECT DISTINCT Agents.AgentID FROM Agents INNER JOIN TicketBoxViews ON "
+    "Agents.AgentID = TicketBoxViews.AgentID WHERE TicketBoxViews.TicketBoxID=?"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kAddView{
+    "TicketBox.AddView",
+    "INSERT INTO TicketBoxViews (AgentID,TicketBoxID,TicketBoxViewTypeID,SortField,"
+    "SortAscending) VALUES (?,?,?,?,1)"};
+const CStatement<void(int32_t, int32_t)> kDeleteView{
+    "TicketBox.DeleteView", "DELETE FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?"};
+const CStatement<int32_t(int32_t, int32_t)> kOwnView{
+    "TicketBox.OwnView",
+    "SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?"};
+
+struct FieldDefault {
+    int32_t fieldId = 0;
+    std::string value;
+    auto Columns() { return std::tie(fieldId, value); }
+};
+const CStatement<FieldDefault(int32_t)> kFieldDefaults{
+    "TicketBox.FieldDefaults",
+    "SELECT TicketFieldID,DefaultValue FROM TicketFieldsTicketBox WHERE TicketBoxID=? AND "
+    "SetDefault=1"};
+
+const CStatement<int32_t(int32_t)> kTickets{"TicketBox.Tickets",
+                                            "SELECT TicketID FROM Tickets WHERE TicketBoxID=?"};
+const CStatement<int32_t(int32_t)> kLiveTickets{
+    "TicketBox.LiveTickets", "SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0"};
+const CStatement<int32_t(int32_t, int32_t)> kLiveTicketsInState{
+    "TicketBox.LiveTicketsInState",
+    "SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0 AND TicketStateID=?"};
+
+const CStatement<std::optional<int32_t>(int32_t)> kObjectOf{
+    "TicketBox.ObjectOf", "SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=?"};
+const CStatement<int32_t(int32_t)> kRoutingRules{
+    "TicketBox.RoutingRules", "SELECT RoutingRuleID FROM RoutingRules WHERE AssignToTicketBox=?"};
+const CStatement<void(int32_t)> kMoveToDefault{
+    "TicketBox.MoveToDefault", "UPDATE Tickets SET TicketBoxID=1 WHERE TicketBoxID=?"};
+const CStatement<void(int32_t)> kDeleteToDefault{
+    "TicketBox.DeleteToDefault",
+    "UPDATE Tickets SET IsDeleted=1, TicketBoxID=1 WHERE TicketBoxID=?"};
+const CStatement<void(int32_t)> kDeleteBox{"TicketBox.Delete",
+                                           "DELETE FROM TicketBoxes WHERE TicketBoxID=?"};
+const CStatement<void(int32_t)> kDeleteHanging[] = {
+    {"TicketBox.DeleteOwners", "DELETE FROM TicketBoxTicketBoxOwners WHERE TicketBoxID=?"},
+    {"TicketBox.DeleteFieldSettings", "DELETE FROM TicketFieldsTicketBox WHERE TicketBoxID=?"},
+    {"TicketBox.DeleteAutoActions", "DELETE FROM AutoActions WHERE TicketBoxID=?"},
+    {"TicketBox.DeleteViews", "DELETE FROM TicketBoxViews WHERE TicketBoxID=?"},
+    {"TicketBox.DeleteAlerts", "DELETE FROM Alerts WHERE TicketBoxID=?"},
+};
+const CStatement<void(int32_t)> kDeleteObjectRows[] = {
+    {"TicketBox.DeleteAccess", "DELETE FROM AccessControl WHERE ObjectID=?"},
+    {"TicketBox.DeleteObject", "DELETE FROM Objects WHERE ObjectID=?"},
+};
+const CStatement<void(int32_t)> kDeleteAllPersonalData{"TicketBox.DeleteAllPersonalData",
+                                                       "DELETE FROM PersonalData WHERE AgentID=?"};
+
+// The form. The default box keeps its name and description, so those have a table of their own.
+const CFormFields<Box> kNameForm{
+    {"Name", FormSource::Xml, &Box::name, kRequired, CutTo(50)},
+    {"Description", FormSource::Xml, &Box::description, kRequired, CutTo(255)},
+};
+struct BoxExtra {
+    int assignDefaultValues = 0;
+};
+const CFormFields<Box> kBoxForm{
+    {"AgeAlertingEnabled", FormSource::Xml, &Box::ageAlertingEnabled, kRequired},
+    {"AgeAlertingThresholdMins", FormSource::Xml, &Box::ageAlertingThresholdMins, kOptional},
+    {"RequireGetOldest", FormSource::Xml, &Box::requireGetOldest, kRequired},
+    {"LowWaterMark", FormSource::Xml, &Box::lowWaterMark, kRequired},
+    {"HighWaterMark", FormSource::Xml, &Box::highWaterMark, kRequired},
+    {"AutoReplyEnable", FormSource::Xml, &Box::autoReplyEnable, kRequired},
+    {"AutoReplyWithStdResponse", FormSource::Xml, &Box::autoReplyWithStdResponse, kOptional},
+    {"AutoReplyThreshHoldMins", FormSource::Xml, &Box::autoReplyThreshHoldMins, kOptional},
+    {"AutoReplyQuoteMsg", FormSource::Xml, &Box::autoReplyQuoteMsg, kRequired},
+    {"AutoReplyCloseTicket", FormSource::Xml, &Box::autoReplyCloseTicket, kRequired},
+    {"AutoReplyInTicket", FormSource::Xml, &Box::autoReplyInTicket, kRequired},
+    {"HeaderID", FormSource::Xml, &Box::headerId, kRequired},
+    {"FooterID", FormSource::Xml, &Box::footerId, kRequired},
+    {"FooterLocation", FormSource::Xml, &Box::footerLocation, kRequired},
+    {"OwnerID", FormSource::Xml, &Box::ownerId, kRequired},
+    {"DefaultEmailAddress", FormSource::Xml, &Box::defaultEmailAddress, kRequired, CutTo(255)},
+    {"DefaultEmailAddressName", FormSource::Xml, &Box::defaultEmailAddressName, kRequired,
+     CutTo(50)},
+    {"MessageDestinationID", FormSource::Xml, &Box::messageDestinationId, kRequired},
+    {"UnreadMode", FormSource::Xml, &Box::unreadMode, kRequired},
+    {"FromFormat", FormSource::Xml, &Box::fromFormat, kRequired},
+};
+const CFormFields<BoxExtra> kExtraForm{
+    {"AssignDefaultValues", FormSource::Xml, &BoxExtra::assignDefaultValues, kOptional},
+};
+
+struct IdListForm {
+    std::vector<int> ids;
+    int maxId = 0;
+};
+const CFormFields<IdListForm> kFieldListForm{
+    {"TFCollection", FormSource::Xml, &IdListForm::ids, kOptional},
+};
+const CFormFields<IdListForm> kActionListForm{
+    {"AutoActionMaxID", FormSource::Xml, &IdListForm::maxId, kRequired},
+    {"AACollection", FormSource::Xml, &IdListForm::ids, kOptional},
+};
+const CFormFields<IdListForm> kPersonalDataListForm{
+    {"PersonalDataMaxID", FormSource::Xml, &IdListForm::maxId, kRequired},
+    {"PersonalDataIDCollection", FormSource::Xml, &IdListForm::ids, kRequired},
+};
+const CFormFields<IdListForm> kAgentListForm{
+    {"AgentIDCollection", FormSource::Xml, &IdListForm::ids, kRequired},
+};
+// One row of each numbered group: "IsRequired12" belongs to field 12.
+const CFormFields<FieldSetting> kFieldSettingForm{
+    {"IsRequired", FormSource::Xml, &FieldSetting::isRequired, kRequired},
+    {"IsViewed", FormSource::Xml, &FieldSetting::isViewed, kRequired},
+    {"SetDefault", FormSource::Xml, &FieldSetting::setDefault, kRequired},
+    {"DefaultValue", FormSource::Xml, &FieldSetting::defaultValue, kRequired, CutTo(255)},
+};
+const CFormFields<AutoAction> kAutoActionForm{
+    {"AutoActionVal", FormSource::Xml, &AutoAction::val, kRequired},
+    {"AutoActionFreq", FormSource::Xml, &AutoAction::freq, kRequired},
+    {"AutoActionEvent", FormSource::Xml, &AutoAction::eventId, kRequired},
+    {"AutoActionType", FormSource::Xml, &AutoAction::typeId, kRequired},
+    {"AutoActionTarget", FormSource::Xml, &AutoAction::targetId, kRequired},
+};
+const CFormFields<PersonalData> kPersonalDataForm{
+    {"PersonalDataType", FormSource::Xml, &PersonalData::typeId, kRequired},
+    {"PersonalData", FormSource::Xml, &PersonalData::value, kRequired, CutTo(255)},
+};
+
+struct StateForm {
+    int oldState = 0, newState = 0;
+};
+const CFormFields<StateForm> kStateForm{
+    {"oldStateID", FormSource::Xml, &StateForm::oldState, kRequired},
+    {"newStateID", FormSource::Xml, &StateForm::newState, kRequired},
+};
+struct BulkForm {
+    int newBox = 0;
+    std::string opt;
+    int replyToExisting = 1;
+};
+const CFormFields<BulkForm> kBulkForm{
+    {"NewBox", FormSource::Xml, &BulkForm::newBox, kRequired},
+};
+const CFormFields<BulkForm> kDeleteForm{
+    {"opt", FormSource::Xml, &BulkForm::opt, kRequired},
+};
+const CFormFields<BulkForm> kReplyForm{
+    {"ReplyToExistingTickets", FormSource::Xml, &BulkForm::replyToExisting, kOptional},
+};
+
+const CActionMap<CTicketBox> kListActions{
+    {"delete", &CTicketBox::Delete},
+};
+const CActionMap<CTicketBox> kEditActions{
+    {"update", &CTicketBox::Update},
+    {"insert", &CTicketBox::Insert},
+    {"move", &CTicketBox::MoveAllTickets},
+    {"deleteAll", &CTicketBox::DeleteAllTickets},
+    {"modify", &CTicketBox::ChangeStateOfAllTickets},
+};
 
 }  // namespace
 
-CTicketBox::CTicketBox(CISAPIData* request) : CXMLDataClass(request), m_ticket(request, 0) {
-    m_row.m_AutoReplyQuoteMsg = 1;
-    m_row.m_AutoReplyInTicket = 1;
-}
+CTicketBox::CTicketBox(CISAPIData* request) : CXMLDataClass(request), m_ticket(request, 0) {}
 
 int CTicketBox::Run(PageEntry_t& entry) {
     RequireAdmin();
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_id = target.id;
-    const std::string& action = target.action;
     if (m_request->PageName() != "editticketbox") {
-        if (action == "delete") {
-            if (m_id == 0) Fail(__LINE__);
-            Delete();
-        }
+        kListActions.Run(*this, target.action);
         List();
         return 0;
     }
-    if (action == "update") {
-        Update();
-    } else if (action == "insert") {
-        Insert();
-    } else if (action == "move") {
-        MoveAllTickets();
-    } else if (action == "deleteAll") {
-        if (m_id == 0) Fail(__LINE__);
-        DeleteAllTickets();
-    } else if (action == "modify") {
-        if (m_id == 0) Fail(__LINE__);
-        ChangeStateOfAllTickets();
-    } else if (m_id != 0) {
+    if (kEditActions.Run(*this, target.action)) return 0;
+    if (m_id != 0) {
         Query();
     } else {
         GenerateXML();
@@ -112,197 +357,94 @@ int CTicketBox::Run(PageEntry_t& entry) {
     return 0;
 }
 
-std::vector<int> CTicketBox::CollectIds(const char* sql, int value) {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t box = value, id = 0;
-    SQLLEN len = 0;
-    q.Initialize(1, 0);
-    q.BindParam(box);
-    q.BindCol(id, &len);
-    q.Execute(sql);
-    std::vector<int> ids;
-    while (q.Fetch() == 0)
-        if (len != SQL_NULL_DATA) ids.push_back(id);
-    return ids;
-}
-
 void CTicketBox::List() {
-    CODBCQuery& q = *m_request->m_statement;
     std::map<int, int> counts;
-    {
-        int32_t box = 0, count = 0;
-        SQLLEN boxLen = 0, countLen = 0;
-        q.Initialize(1, 0);
-        q.BindCol(box, &boxLen);
-        q.BindCol(count, &countLen);
-        q.Execute(
-            "SELECT TicketBoxID,COUNT(*) FROM Tickets WHERE IsDeleted=0 GROUP BY TicketBoxID");
-        while (q.Fetch() == 0) counts[IntOrZero(box, boxLen)] = IntOrZero(count, countLen);
-    }
-    int32_t box = 0, assigned = 0;
-    SQLLEN boxLen = 0, nameLen = 0, descriptionLen = 0, assignedLen = 0;
-    char name[51] = {}, description[256] = {};
-    q.Initialize(1, 0);
-    q.BindCol(box, &boxLen);
-    q.BindCol(name, sizeof name, &nameLen);
-    q.BindCol(description, sizeof description, &descriptionLen);
-    q.BindCol(assigned, &assignedLen);
-    q.Execute(
-        "SELECT DISTINCT TicketBoxID,Name,Description,AssignToTicketBox FROM TicketBoxes LEFT "
-        "OUTER JOIN RoutingRules ON TicketBoxes.TicketBoxID = RoutingRules.AssignToTicketBox "
-        "ORDER BY Name ");
+    for (const BoxCount& c : kLiveCounts.All(Db())) counts[c.box] = c.count;
     CXMLDocument& doc = PageDoc();
-    while (q.Fetch() == 0) {
-        doc.AddElement("TicketBox", nullptr, false, true);
-        const int e = doc.GetChild();
-        const auto count = counts.find(box);
-        doc.SetAttribute(e, "ID", box);
-        doc.SetAttribute(e, "Name", TextOrEmpty(name, nameLen));
-        doc.SetAttribute(e, "Description", TextOrEmpty(description, descriptionLen));
-        doc.SetAttribute(e, "InUse", assignedLen == SQL_NULL_DATA ? 0 : 1);
-        doc.SetAttribute(e, "Count", count == counts.end() ? 0 : count->second);
+    for (const ListRow& row : kList.All(Db())) {
+        const auto count = counts.find(row.id);
+        CXMLChild(doc, "TicketBox")
+            .Attr("ID", row.id)
+            .Attr("Name", row.name)
+            .Attr("Description", row.description)
+            .Attr("InUse", row.assigned ? 1 : 0)
+            .Attr("Count", count == counts.end() ? 0 : count->second);
     }
-    doc.AddElement("RefreshLeftPane", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Value", m_refreshLeftPane ? 1 : 0);
+    CXMLChild(doc, "RefreshLeftPane").Attr("Value", m_refreshLeftPane ? 1 : 0);
 }
 
 void CTicketBox::Query() {
-    CODBCQuery& q = *m_request->m_statement;
-    m_row.m_TicketBoxID = m_id;
-    if (m_row.Query(q) != 0) Fail(__LINE__);
-    if (m_row.m_AutoReplyWithStdResponse != 0) {
-        int32_t id = m_row.m_AutoReplyWithStdResponse;
-        char subject[101] = {};
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.BindCol(subject, sizeof subject, &len);
-        q.Execute("SELECT Subject FROM StandardResponses WHERE StandardResponseID=?");
-        if (q.Fetch() == 0) m_stdResponseSubject = TextOrEmpty(subject, len);
-    }
-    int32_t box = m_id;
-    {
-        int32_t field = 0;
-        unsigned char required = 0, viewed = 0, setDefault = 0;
-        char value[256] = {};
-        SQLLEN l[5] = {};
-        q.Initialize(1, 0);
-        q.BindParam(box);
-        q.BindCol(field, &l[0]);
-        q.BindColBit(required, &l[1]);
-        q.BindColBit(viewed, &l[2]);
-        q.BindColBit(setDefault, &l[3]);
-        q.BindCol(value, sizeof value, &l[4]);
-        q.Execute(
-            "SELECT TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM "
-            "TicketFieldsTicketBox WHERE TicketBoxID=? ORDER BY TicketFieldsTicketBoxID");
-        while (q.Fetch() == 0)
-            m_fields.push_back(
-                {IntOrZero(field, l[0]), l[1] == SQL_NULL_DATA ? (unsigned char)0 : required,
-                 l[2] == SQL_NULL_DATA ? (unsigned char)0 : viewed,
-                 l[3] == SQL_NULL_DATA ? (unsigned char)0 : setDefault, TextOrEmpty(value, l[4])});
-    }
-    {
-        int32_t v[6] = {};
-        SQLLEN l[6] = {};
-        q.Initialize(1, 0);
-        q.BindParam(box);
-        for (int i = 0; i < 6; ++i) q.BindCol(v[i], &l[i]);
-        q.Execute(
-            "SELECT AutoActionID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,"
-            "AutoActionTargetID FROM AutoActions WHERE TicketBoxID=? ORDER BY AutoActionID");
-        while (q.Fetch() == 0) {
-            AutoAction_t a{IntOrZero(v[0], l[0]), IntOrZero(v[1], l[1]), IntOrZero(v[2], l[2]),
-                           IntOrZero(v[3], l[3]), IntOrZero(v[4], l[4]), IntOrZero(v[5], l[5])};
-            m_nextAutoActionId = std::max(m_nextAutoActionId, a.id + 1);
-            m_actions.push_back(a);
-        }
-    }
-    {
-        int32_t owner = -m_id, id = 0, type = 0;
-        char value[256] = {}, note[256] = {};
-        SQLLEN l[4] = {};
-        q.Initialize(1, 0);
-        q.BindParam(owner);
-        q.BindCol(id, &l[0]);
-        q.BindCol(type, &l[1]);
-        q.BindCol(value, sizeof value, &l[2]);
-        q.BindCol(note, sizeof note, &l[3]);
-        q.Execute(
-            "SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE "
-            "AgentID = ? ORDER BY PersonalDataID");
-        while (q.Fetch() == 0) {
-            PersonalData_t p{IntOrZero(id, l[0]), IntOrZero(type, l[1]), TextOrEmpty(value, l[2]),
-                             TextOrEmpty(note, l[3])};
-            m_nextPersonalDataId = std::max(m_nextPersonalDataId, p.id + 1);
-            m_personalData.push_back(std::move(p));
-        }
-    }
+    const std::optional<Box> stored = kBox.One(Db(), m_id);
+    if (!stored) Fail(__LINE__);
+    m_row = *stored;
+    if (m_row.autoReplyWithStdResponse != 0)
+        m_stdResponseSubject =
+            kResponseSubject.One(Db(), m_row.autoReplyWithStdResponse).value_or("");
+    m_fields = kFieldSettings.All(Db(), m_id);
+    m_actions = kAutoActions.All(Db(), m_id);
+    for (const AutoAction_t& a : m_actions)
+        m_nextAutoActionId = std::max(m_nextAutoActionId, a.id + 1);
+    m_personalData = kPersonalData.All(Db(), -m_id);
+    for (const PersonalData_t& p : m_personalData)
+        m_nextPersonalDataId = std::max(m_nextPersonalDataId, p.id + 1);
     GenerateXML();
 }
 
 void CTicketBox::GenerateXML() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketBox", nullptr, false, true);
-    doc.EnterElement();
-    const int e = doc.GetCurrent();
-    const TTicketBoxes& r = m_row;
-    doc.SetAttribute(e, "ID", r.m_TicketBoxID);
-    doc.SetAttribute(e, "Name", r.m_Name);
-    doc.SetAttribute(e, "Description", r.m_Description);
-    doc.SetAttribute(e, "AgeAlertingEnabled", r.m_AgeAlertingEnabled);
-    doc.SetAttribute(e, "AgeAlertingThresholdMins", r.m_AgeAlertingThresholdMins);
-    doc.SetAttribute(e, "RequireGetOldest", r.m_RequireGetOldest);
-    doc.SetAttribute(e, "UnreadMode", r.m_UnreadMode);
-    doc.SetAttribute(e, "FromFormat", r.m_FromFormat);
-    doc.SetAttribute(e, "LowWaterMark", r.m_LowWaterMark);
-    doc.SetAttribute(e, "HighWaterMark", r.m_HighWaterMark);
-    doc.SetAttribute(e, "AutoReplyEnable", r.m_AutoReplyEnable);
-    doc.SetAttribute(e, "AutoReplyWithStdResponse", r.m_AutoReplyWithStdResponse);
-    doc.SetAttribute(e, "AutoReplyThreshHoldMins", r.m_AutoReplyThreshHoldMins);
-    doc.SetAttribute(e, "AutoReplyQuoteMsg", r.m_AutoReplyQuoteMsg);
-    doc.SetAttribute(e, "AutoReplyCloseTicket", r.m_AutoReplyCloseTicket);
-    doc.SetAttribute(e, "AutoReplyInTicket", r.m_AutoReplyInTicket);
-    doc.SetAttribute(e, "HeaderID", r.m_HeaderID);
-    doc.SetAttribute(e, "FooterID", r.m_FooterID);
-    doc.SetAttribute(e, "FooterLocation", r.m_FooterLocation);
-    doc.SetAttribute(e, "OwnerID", r.m_OwnerID);
-    doc.SetAttribute(e, "DefaultEmailAddress", r.m_DefaultEmailAddress);
-    doc.SetAttribute(e, "DefaultEmailAddressName", r.m_DefaultEmailAddressName);
-    doc.SetAttribute(e, "MaxPersonalDataID", m_nextPersonalDataId);
-    doc.SetAttribute(e, "MaxAutoActionID", m_nextAutoActionId);
-    doc.SetAttribute(e, "MessageDestinationID", r.m_MessageDestinationID);
-    CORVString subject(m_stdResponseSubject.c_str());
-    subject.EscapeJavaScript(true);
-    doc.SetAttribute(e, "AutoReplyStdResponseName", subject.c_str());
-    for (const PersonalData_t& p : m_personalData) {
-        doc.AddElement("PersonalData", nullptr, false, true);
-        const int c = doc.GetChild();
-        doc.SetAttribute(c, "ID", p.id);
-        doc.SetAttribute(c, "TypeID", p.typeId);
-        doc.SetAttribute(c, "Value", p.value);
-        doc.SetAttribute(c, "Note", p.note);
+    {
+        const Box& r = m_row;
+        CORVString subject(m_stdResponseSubject.c_str());
+        subject.EscapeJavaScript(true);
+        CXMLScope box(doc, "TicketBox");
+        box.Attr("ID", m_id)
+            .Attr("Name", r.name)
+            .Attr("Description", r.description)
+            .Attr("AgeAlertingEnabled", r.ageAlertingEnabled)
+            .Attr("AgeAlertingThresholdMins", r.ageAlertingThresholdMins)
+            .Attr("RequireGetOldest", r.requireGetOldest)
+            .Attr("UnreadMode", r.unreadMode)
+            .Attr("FromFormat", r.fromFormat)
+            .Attr("LowWaterMark", r.lowWaterMark)
+            .Attr("HighWaterMark", r.highWaterMark)
+            .Attr("AutoReplyEnable", r.autoReplyEnable)
+            .Attr("AutoReplyWithStdResponse", r.autoReplyWithStdResponse)
+            .Attr("AutoReplyThreshHoldMins", r.autoReplyThreshHoldMins)
+            .Attr("AutoReplyQuoteMsg", r.autoReplyQuoteMsg)
+            .Attr("AutoReplyCloseTicket", r.autoReplyCloseTicket)
+            .Attr("AutoReplyInTicket", r.autoReplyInTicket)
+            .Attr("HeaderID", r.headerId)
+            .Attr("FooterID", r.footerId)
+            .Attr("FooterLocation", r.footerLocation)
+            .Attr("OwnerID", r.ownerId)
+            .Attr("DefaultEmailAddress", r.defaultEmailAddress)
+            .Attr("DefaultEmailAddressName", r.defaultEmailAddressName)
+            .Attr("MaxPersonalDataID", m_nextPersonalDataId)
+            .Attr("MaxAutoActionID", m_nextAutoActionId)
+            .Attr("MessageDestinationID", r.messageDestinationId)
+            .Attr("AutoReplyStdResponseName", subject.c_str());
+        for (const PersonalData_t& p : m_personalData)
+            CXMLChild(doc, "PersonalData")
+                .Attr("ID", p.id)
+                .Attr("TypeID", p.typeId)
+                .Attr("Value", p.value)
+                .Attr("Note", p.note);
+        for (const FieldSetting_t& f : m_fields)
+            CXMLChild(doc, "TicketFields")
+                .Attr("TFID", f.fieldId)
+                .Attr("IsRequired", f.isRequired)
+                .Attr("IsViewed", f.isViewed)
+                .Attr("SetDefault", f.setDefault)
+                .Attr("DefaultValue", f.defaultValue);
+        for (const AutoAction_t& a : m_actions)
+            CXMLChild(doc, "AutoActions")
+                .Attr("ID", a.id)
+                .Attr("Val", a.val)
+                .Attr("Freq", a.freq)
+                .Attr("EventID", a.eventId)
+                .Attr("TypeID", a.typeId)
+                .Attr("TargetID", a.targetId);
     }
-    for (const FieldSetting_t& f : m_fields) {
-        doc.AddElement("TicketFields", nullptr, false, true);
-        const int c = doc.GetChild();
-        doc.SetAttribute(c, "TFID", f.fieldId);
-        doc.SetAttribute(c, "IsRequired", f.isRequired);
-        doc.SetAttribute(c, "IsViewed", f.isViewed);
-        doc.SetAttribute(c, "SetDefault", f.setDefault);
-        doc.SetAttribute(c, "DefaultValue", f.defaultValue);
-    }
-    for (const AutoAction_t& a : m_actions) {
-        doc.AddElement("AutoActions", nullptr, false, true);
-        const int c = doc.GetChild();
-        doc.SetAttribute(c, "ID", a.id);
-        doc.SetAttribute(c, "Val", a.val);
-        doc.SetAttribute(c, "Freq", a.freq);
-        doc.SetAttribute(c, "EventID", a.eventId);
-        doc.SetAttribute(c, "TypeID", a.typeId);
-        doc.SetAttribute(c, "TargetID", a.targetId);
-    }
-    doc.LeaveElement();
 
     ListTicketBoxHeaders();
     ListTicketBoxFooters();
@@ -313,23 +455,14 @@ void CTicketBox::GenerateXML() {
     ListAutoActionEvents();
     ListTicketStates();
 
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t id = 0;
-    char text[256] = {};
-    SQLLEN idLen = 0, textLen = 0;
-    doc.AddElement("TicketFields", nullptr, false, true);
-    doc.EnterElement();
-    q.Initialize(1, 0);
-    q.BindCol(id, &idLen);
-    q.BindCol(text, sizeof text, &textLen);
-    q.Execute("SELECT TicketFieldID,Description FROM TicketFields ORDER BY Description");
-    while (q.Fetch() == 0) {
-        doc.AddElement("TicketField", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", IntOrZero(id, idLen));
-        doc.SetAttribute(doc.GetChild(), "Description", TextOrEmpty(text, textLen));
+    {
+        CXMLScope fields(doc, "TicketFields");
+        for (const IdName& f : kTicketFields.All(Db()))
+            CXMLChild(doc, "TicketField").Attr("ID", f.id).Attr("Description", f.name);
     }
-    doc.LeaveElement();
 
+    // The cached list may have left no element when there are no destinations; the choice
+    // "none" goes first in it either way.
     ListMessageDestinations();
     if (doc.GetTagName(doc.GetChild()) != "MessageDestinations")
         doc.AddElement("MessageDestinations", nullptr, false, true);
@@ -340,150 +473,87 @@ void CTicketBox::GenerateXML() {
     doc.SetAttribute(doc.GetChild(), "Address", "Select Message Destination");
     doc.LeaveElement();
 
-    if (m_row.m_TicketBoxID == 0) {
+    if (m_id == 0) {
         ListAllAgentNames();
         return;
     }
-    int32_t box = m_row.m_TicketBoxID;
+    ShowAgents();
+}
+
+void CTicketBox::ShowAgents() {
+    CXMLDocument& doc = PageDoc();
     const struct {
         const char* element;
-        const char* sql;
-    } groups[] = {
-        {"Group",
-         "SELECT DISTINCT Agents.AgentID,Agents.Name FROM Agents INNER JOIN TicketBoxViews ON "
-         "Agents.AgentID = TicketBoxViews.AgentID WHERE TicketBoxViews.TicketBoxID=? ORDER BY "
-         "Agents.Name"},
-        {"AgentNames",
-         "SELECT AgentID,Name FROM Agents WHERE IsDeleted=0 AND IsEnabled=1 AND AgentID NOT IN "
-         "(SELECT AgentID FROM TicketBoxViews WHERE TicketBoxID=?) ORDER BY Name"},
-    };
+        const CStatement<IdName(int32_t)>& agents;
+    } groups[] = {{"Group", kViewers}, {"AgentNames", kOthers}};
     for (const auto& g : groups) {
-        doc.AddElement(g.element, nullptr, false, true);
-        doc.EnterElement();
-        q.Initialize(1, 0);
-        q.BindParam(box);
-        q.BindCol(id, &idLen);
-        q.BindCol(text, sizeof text, &textLen);
-        q.Execute(g.sql);
-        while (q.Fetch() == 0) {
-            doc.AddElement("Agent", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "ID", IntOrZero(id, idLen));
-            doc.SetAttribute(doc.GetChild(), "Name", TextOrEmpty(text, textLen));
-        }
-        doc.LeaveElement();
+        CXMLScope group(doc, g.element);
+        for (const IdName& a : g.agents.All(Db(), m_id))
+            CXMLChild(doc, "Agent").Attr("ID", a.id).Attr("Name", a.name);
     }
 }
 
 void CTicketBox::ReadForm() {
     const CISAPIData& r = *m_request;
-    TTicketBoxes& row = m_row;
-    row.m_TicketBoxID = m_id;
-    if (m_id != kDefaultBox) {
-        ReadFormText(r, "Name", row.m_Name, sizeof row.m_Name);
-        ReadFormText(r, "Description", row.m_Description, sizeof row.m_Description);
-    }
-    ReadFormSwitch(r, "AgeAlertingEnabled", row.m_AgeAlertingEnabled);
-    r.GetXMLFormInt("AgeAlertingThresholdMins", row.m_AgeAlertingThresholdMins, true);
-    ReadFormSwitch(r, "RequireGetOldest", row.m_RequireGetOldest);
-    ReadFormInt(r, "LowWaterMark", row.m_LowWaterMark);
-    ReadFormInt(r, "HighWaterMark", row.m_HighWaterMark);
-    ReadFormSwitch(r, "AutoReplyEnable", row.m_AutoReplyEnable);
-    r.GetXMLFormInt("AutoReplyWithStdResponse", row.m_AutoReplyWithStdResponse, true);
-    r.GetXMLFormInt("AutoReplyThreshHoldMins", row.m_AutoReplyThreshHoldMins, true);
-    ReadFormSwitch(r, "AutoReplyQuoteMsg", row.m_AutoReplyQuoteMsg);
-    ReadFormSwitch(r, "AutoReplyCloseTicket", row.m_AutoReplyCloseTicket);
-    ReadFormSwitch(r, "AutoReplyInTicket", row.m_AutoReplyInTicket);
-    ReadFormInt(r, "HeaderID", row.m_HeaderID);
-    ReadFormInt(r, "FooterID", row.m_FooterID);
-    ReadFormSwitch(r, "FooterLocation", row.m_FooterLocation);
-    ReadFormInt(r, "OwnerID", row.m_OwnerID);
-    ReadFormText(r, "DefaultEmailAddress", row.m_DefaultEmailAddress,
-                 sizeof row.m_DefaultEmailAddress);
-    ReadFormText(r, "DefaultEmailAddressName", row.m_DefaultEmailAddressName,
-                 sizeof row.m_DefaultEmailAddressName);
-    ReadFormInt(r, "MessageDestinationID", row.m_MessageDestinationID);
-    ReadFormInt(r, "UnreadMode", row.m_UnreadMode);
-    ReadFormInt(r, "FromFormat", row.m_FromFormat);
-    row.m_MaxRecordsSize = 0;
+    if (m_id != kDefaultBox) kNameForm.ReadInto(r, m_row);
+    kBoxForm.ReadInto(r, m_row);
+    m_row.maxRecordsSize = 0;
+    m_assignDefaultValues = kExtraForm.Read(r).assignDefaultValues == 1;
 
-    int assign = 0;
-    if (r.GetXMLFormInt("AssignDefaultValues", assign, true) && assign == 1)
-        m_assignDefaultValues = true;
-
-    if (row.m_DefaultEmailAddress[0] != '\0' &&
-        !CORVString(row.m_DefaultEmailAddress).IsValidEmailAddress()) {
+    if (!m_row.defaultEmailAddress.empty() &&
+        !CORVString(m_row.defaultEmailAddress.c_str()).IsValidEmailAddress()) {
         CORVString text;
-        text.Format("The email address specified [%s] is invalid", row.m_DefaultEmailAddress);
-        throw CORVException("TicketBox", __LINE__, kBadAddress, text, 0, "DefaultEmailAddress");
+        text.Format("The email address specified [%s] is invalid",
+                    m_row.defaultEmailAddress.c_str());
+        throw CORVException("TicketBox", __LINE__, kErrRequiredValue, text, 0,
+                            "DefaultEmailAddress");
     }
 
-    for (int id : ReadIdList(r, "TFCollection", true))
-        m_fields.push_back({id, ReadSwitch(r, Numbered("IsRequired", id)),
-                            ReadSwitch(r, Numbered("IsViewed", id)),
-                            ReadSwitch(r, Numbered("SetDefault", id)),
-                            ReadText255(r, Numbered("DefaultValue", id))});
-
-    m_nextAutoActionId = ReadInt(r, "AutoActionMaxID");
-    for (int id : ReadIdList(r, "AACollection", true))
-        m_actions.push_back({id, ReadInt(r, Numbered("AutoActionVal", id)),
-                             ReadInt(r, Numbered("AutoActionFreq", id)),
-                             ReadInt(r, Numbered("AutoActionEvent", id)),
-                             ReadInt(r, Numbered("AutoActionType", id)),
-                             ReadInt(r, Numbered("AutoActionTarget", id))});
-
-    m_nextPersonalDataId = ReadInt(r, "PersonalDataMaxID");
-    for (int id : ReadIdList(r, "PersonalDataIDCollection", false))
-        m_personalData.push_back({id, ReadInt(r, Numbered("PersonalDataType", id)),
-                                  ReadText255(r, Numbered("PersonalData", id)), ""});
-
-    m_agentIds = ReadIdList(r, "AgentIDCollection", false);
+    for (int id : kFieldListForm.Read(r).ids) {
+        FieldSetting_t& f = m_fields.emplace_back(kFieldSettingForm.Read(r, id));
+        f.fieldId = id;
+    }
+    const IdListForm actions = kActionListForm.Read(r);
+    m_nextAutoActionId = actions.maxId;
+    for (int id : actions.ids) {
+        AutoAction_t& a = m_actions.emplace_back(kAutoActionForm.Read(r, id));
+        a.id = id;
+    }
+    const IdListForm personal = kPersonalDataListForm.Read(r);
+    m_nextPersonalDataId = personal.maxId;
+    for (int id : personal.ids) {
+        PersonalData_t& p = m_personalData.emplace_back(kPersonalDataForm.Read(r, id));
+        p.id = id;
+    }
+    m_agentIds = kAgentListForm.Read(r).ids;
 }
 
 bool CTicketBox::IsNameTaken() {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t box = m_id, found = 0;
-    SQLLEN len = 0;
-    q.Initialize(1, 0);
-    q.BindParam(m_row.m_Name);
-    if (m_id != 0) q.BindParam(box);
-    q.BindCol(found, &len);
-    q.Execute(m_id == 0 ? "SELECT TicketBoxID FROM TicketBoxes WHERE Name=?"
-                        : "SELECT TicketBoxID FROM TicketBoxes WHERE Name=? AND TicketBoxID <> ?");
-    return q.Fetch() == 0;
+    return m_id == 0 ? kNamed.One(Db(), m_row.name).has_value()
+                     : kOtherNamed.One(Db(), m_row.name, m_id).has_value();
 }
 
 void CTicketBox::Insert() {
     m_id = 0;
     ReadForm();
-    if (IsNameTaken()) Fail(__LINE__, kNotUnique, "Name must be unique");
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t objectType = kObjectTypeTicketBox;
-    q.Initialize(1, 0);
-    q.BindParam(objectType);
-    q.Execute("INSERT INTO Objects (ObjectTypeID) VALUES (?)");
-    m_row.m_ObjectID = q.GetLastInsertID();
-    m_row.m_WaterMarkStatus = 0;
-    m_row.m_MaxRecordsSize = 0;
-    m_id = m_row.Insert(q);
+    if (IsNameTaken()) Fail(__LINE__, kErrConflict, "Name must be unique");
+    kAddObject.Run(Db(), kObjectTypeTicketBox);
+    m_row.objectId = LastInsertId(Db());
+    m_row.waterMarkStatus = 0;
+    m_row.maxRecordsSize = 0;
+    std::apply([this](const auto&... column) { kInsertBox.Run(Db(), column...); }, m_row.Columns());
+    m_id = LastInsertId(Db());
 
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    SQLLEN nowLen = sizeof now;
-    q.Initialize(1, 0);
-    q.BindParam(m_row.m_TicketBoxID);
-    q.BindParam(now, &nowLen);
-    q.BindParam(m_row.m_ObjectID);
-    q.Execute("UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?");
+    kCompleteObject.Run(Db(), m_id, now, m_row.objectId);
 
     SaveFieldSettings();
     SaveAutoActions();
     if (m_assignDefaultValues) ApplyDefaultValues();
     for (PersonalData_t& p : m_personalData) {
-        TPersonalData data;
-        data.m_AgentID = -m_id;
-        data.m_PersonalDataTypeID = p.typeId;
-        std::strncpy(data.m_DataValue, p.value.c_str(), sizeof data.m_DataValue - 1);
-        p.id = data.Insert(q);
+        kAddPersonalData.Run(Db(), -m_id, p.typeId, p.value);
+        p.id = LastInsertId(Db());
     }
     SaveAgentViews();
     InvalidateTicketBoxes(false);
@@ -491,247 +561,135 @@ void CTicketBox::Insert() {
 
 void CTicketBox::Update() {
     ReadForm();
-    if (m_id != kDefaultBox && IsNameTaken()) Fail(__LINE__, kNotUnique, "Name must be unique");
-    CODBCQuery& q = *m_request->m_statement;
-    TTicketBoxes stored;
-    stored.m_TicketBoxID = m_id;
-    if (stored.Query(q) != 0) Fail(__LINE__);
+    if (m_id != kDefaultBox && IsNameTaken()) Fail(__LINE__, kErrConflict, "Name must be unique");
+    const std::optional<Box> found = kBox.One(Db(), m_id);
+    if (!found) Fail(__LINE__);
+    const Box& stored = *found;
     if (m_id == kDefaultBox) {
-        std::memcpy(m_row.m_Name, stored.m_Name, sizeof m_row.m_Name);
-        std::memcpy(m_row.m_Description, stored.m_Description, sizeof m_row.m_Description);
+        m_row.name = stored.name;
+        m_row.description = stored.description;
     }
-    if (!m_row.m_AgeAlertingEnabled)
-        m_row.m_AgeAlertingThresholdMins = stored.m_AgeAlertingThresholdMins;
-    if (!m_row.m_AutoReplyEnable) {
-        m_row.m_AutoReplyWithStdResponse = stored.m_AutoReplyWithStdResponse;
-        m_row.m_AutoReplyThreshHoldMins = stored.m_AutoReplyThreshHoldMins;
-        m_row.m_AutoReplyQuoteMsg = stored.m_AutoReplyQuoteMsg;
-        m_row.m_AutoReplyCloseTicket = stored.m_AutoReplyCloseTicket;
-        m_row.m_AutoReplyInTicket = stored.m_AutoReplyInTicket;
+    if (!m_row.ageAlertingEnabled) m_row.ageAlertingThresholdMins = stored.ageAlertingThresholdMins;
+    if (!m_row.autoReplyEnable) {
+        m_row.autoReplyWithStdResponse = stored.autoReplyWithStdResponse;
+        m_row.autoReplyThreshHoldMins = stored.autoReplyThreshHoldMins;
+        m_row.autoReplyQuoteMsg = stored.autoReplyQuoteMsg;
+        m_row.autoReplyCloseTicket = stored.autoReplyCloseTicket;
+        m_row.autoReplyInTicket = stored.autoReplyInTicket;
     }
-    m_row.m_WaterMarkStatus = stored.m_WaterMarkStatus;
-    m_row.m_ObjectID = stored.m_ObjectID;
-    int replyToExisting = 1;
-    if (!stored.m_AutoReplyEnable && m_row.m_AutoReplyEnable &&
-        m_request->GetXMLFormInt("ReplyToExistingTickets", replyToExisting, true) &&
-        replyToExisting == 0) {
-        int32_t box = m_id;
-        q.Initialize(1, 0);
-        q.BindParam(box);
-        q.Execute("UPDATE Tickets SET AutoReplied=1 WHERE TicketBoxID=?");
-    }
-    if (m_row.Update(q) == 0) Fail(__LINE__);
+    m_row.waterMarkStatus = stored.waterMarkStatus;
+    m_row.objectId = stored.objectId;
+    // Turning auto-replies on answers only new tickets unless the form asks otherwise.
+    if (!stored.autoReplyEnable && m_row.autoReplyEnable &&
+        kReplyForm.Read(*m_request).replyToExisting == 0)
+        kMarkAutoReplied.Run(Db(), m_id);
+    const long changed =
+        std::apply([this](const auto&... column) { return kUpdateBox.Run(Db(), column..., m_id); },
+                   m_row.Settings());
+    if (changed == 0) Fail(__LINE__);
 
     SaveFieldSettings();
     SaveAutoActions();
     if (m_assignDefaultValues) ApplyDefaultValues();
 
-    const std::vector<int> storedIds =
-        CollectIds("SELECT PersonalDataID FROM PersonalData WHERE AgentID=?", -m_id);
+    const std::vector<int32_t> storedIds = kPersonalDataIds.All(Db(), -m_id);
     std::set<int> kept;
     for (PersonalData_t& p : m_personalData) {
-        TPersonalData data;
-        data.m_PersonalDataID = p.id;
-        data.m_AgentID = -m_id;
-        data.m_PersonalDataTypeID = p.typeId;
-        std::strncpy(data.m_DataValue, p.value.c_str(), sizeof data.m_DataValue - 1);
         if (std::find(storedIds.begin(), storedIds.end(), p.id) != storedIds.end()) {
-            data.Update(q);
+            kChangePersonalData.Run(Db(), -m_id, p.typeId, p.value, p.id);
             kept.insert(p.id);
         } else {
-            p.id = data.Insert(q);
+            kAddPersonalData.Run(Db(), -m_id, p.typeId, p.value);
+            p.id = LastInsertId(Db());
             m_nextPersonalDataId = std::max(m_nextPersonalDataId, p.id + 1);
         }
     }
-    for (int id : storedIds) {
-        if (kept.count(id)) continue;
-        int32_t gone = id;
-        q.Initialize(1, 0);
-        q.BindParam(gone);
-        q.Execute("DELETE FROM PersonalData WHERE PersonalDataID=?");
-    }
+    for (int id : storedIds)
+        if (!kept.count(id)) kDeletePersonalData.Run(Db(), id);
     SaveAgentViews();
     InvalidateTicketBoxes(false);
 }
 
 void CTicketBox::SaveFieldSettings() {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t box = m_id;
-    q.Initialize(1, 0);
-    q.BindParam(box);
-    q.Execute("DELETE FROM TicketFieldsTicketBox WHERE TicketBoxID = ?");
-    for (const FieldSetting_t& f : m_fields) {
-        int32_t field = f.fieldId;
-        q.Initialize(1, 0);
-        q.BindParam(box);
-        q.BindParam(field);
-        q.BindParamBit(f.isRequired);
-        q.BindParamBit(f.isViewed);
-        q.BindParamBit(f.setDefault);
-        q.BindParam(f.defaultValue.c_str());
-        q.Execute(
-            "INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,"
-            "SetDefault,DefaultValue) VALUES(?,?,?,?,?,?)");
-    }
+    kClearFieldSettings.Run(Db(), m_id);
+    for (const FieldSetting_t& f : m_fields)
+        kAddFieldSetting.Run(Db(), m_id, f.fieldId, f.isRequired, f.isViewed, f.setDefault,
+                             f.defaultValue);
 }
 
 void CTicketBox::SaveAutoActions() {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t box = m_id;
-    q.Initialize(1, 0);
-    q.BindParam(box);
-    q.Execute("DELETE FROM AutoActions WHERE TicketBoxID = ?");
-    for (const AutoAction_t& a : m_actions) {
-        int32_t v[5] = {a.val, a.freq, a.eventId, a.typeId, a.targetId};
-        q.Initialize(1, 0);
-        q.BindParam(box);
-        for (const int32_t& value : v) q.BindParam(value);
-        q.Execute(
-            "INSERT INTO AutoActions (TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,"
-            "AutoActionTypeID,AutoActionTargetID) VALUES(?,?,?,?,?,?)");
-    }
+    kClearAutoActions.Run(Db(), m_id);
+    for (const AutoAction_t& a : m_actions)
+        kAddAutoAction.Run(Db(), m_id, a.val, a.freq, a.eventId, a.typeId, a.targetId);
 }
 
 void CTicketBox::SaveAgentViews() {
-    CODBCQuery& q = *m_request->m_statement;
-    const std::vector<int> existing = CollectIds(
-        "SELECT DISTINCT Agents.AgentID FROM Agents INNER JOIN TicketBoxViews ON "
-        "Agents.AgentID = TicketBoxViews.AgentID WHERE TicketBoxViews.TicketBoxID=?");
+    const std::vector<int32_t> existing = kViewerIds.All(Db(), m_id);
     std::set<int> present(existing.begin(), existing.end());
-    int32_t box = m_id;
     for (int agentId : m_agentIds) {
         // A list naming an agent twice must not give the agent two views of the box.
         if (!present.insert(agentId).second) continue;
-        int32_t agent = agentId, type = kViewTypeTicketBox, sort = kViewSortField;
-        q.Initialize(1, 0);
-        q.BindParam(agent);
-        q.BindParam(box);
-        q.BindParam(type);
-        q.BindParam(sort);
-        q.Execute(
-            "INSERT INTO TicketBoxViews (AgentID,TicketBoxID,TicketBoxViewTypeID,SortField,"
-            "SortAscending) VALUES (?,?,?,?,1)");
+        kAddView.Run(Db(), agentId, m_id, kViewTypeTicketBox, kViewSortField);
     }
-    for (int agentId : existing) {
-        if (std::find(m_agentIds.begin(), m_agentIds.end(), agentId) != m_agentIds.end()) continue;
-        int32_t agent = agentId;
-        q.Initialize(1, 0);
-        q.BindParam(agent);
-        q.BindParam(box);
-        q.Execute("DELETE FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?");
-    }
+    for (int agentId : existing)
+        if (std::find(m_agentIds.begin(), m_agentIds.end(), agentId) == m_agentIds.end())
+            kDeleteView.Run(Db(), agentId, m_id);
 }
 
 void CTicketBox::ApplyDefaultValues() {
-    CODBCQuery& q = *m_request->m_statement;
-    std::vector<std::pair<int, std::string>> defaults;
-    {
-        int32_t box = m_id, field = 0;
-        char value[256] = {};
-        SQLLEN fieldLen = 0, valueLen = 0;
-        q.Initialize(1, 0);
-        q.BindParam(box);
-        q.BindCol(field, &fieldLen);
-        q.BindCol(value, sizeof value, &valueLen);
-        q.Execute(
-            "SELECT TicketFieldID,DefaultValue FROM TicketFieldsTicketBox WHERE TicketBoxID=? AND "
-            "SetDefault=1");
-        while (q.Fetch() == 0)
-            defaults.emplace_back(IntOrZero(field, fieldLen), TextOrEmpty(value, valueLen));
-    }
+    const std::vector<FieldDefault> defaults = kFieldDefaults.All(Db(), m_id);
     if (defaults.empty()) return;
-    for (int ticket :
-         CollectIds("SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0"))
-        for (const auto& [field, value] : defaults)
-            SetCustomFieldValue(ticket, field, value.c_str());
+    for (int ticket : kLiveTickets.All(Db(), m_id))
+        for (const FieldDefault& d : defaults) SetCustomFieldValue(ticket, d.fieldId, d.value);
 }
 
-void CTicketBox::SetCustomFieldValue(int ticketId, int fieldId, const char* text) {
-    ::SetCustomFieldValue(*m_request->m_statement, ticketId, fieldId, text);
+void CTicketBox::SetCustomFieldValue(int ticketId, int fieldId, const std::string& text) {
+    ::SetCustomFieldValue(Db().StatementQuery(), ticketId, fieldId, text.c_str());
 }
 
 void CTicketBox::Delete() {
     if (m_id < 2) Fail(__LINE__);
-    CODBCQuery& q = *m_request->m_statement;
-    const std::vector<int> object =
-        CollectIds("SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=?");
-    if (object.empty()) Fail(__LINE__);
-    std::string opt;
-    m_request->GetXMLFormString("opt", opt, false);
-    if (!CollectIds("SELECT RoutingRuleID FROM RoutingRules WHERE AssignToTicketBox=?").empty())
-        Fail(__LINE__, kPageFailure, "TicketBox is in use by a Routing Rule");
+    const std::optional<std::optional<int32_t>> object = kObjectOf.One(Db(), m_id);
+    if (!object || !*object) Fail(__LINE__);
+    const int32_t objectId = **object;
+    const std::string opt = kDeleteForm.Read(*m_request).opt;
+    if (kRoutingRules.One(Db(), m_id))
+        Fail(__LINE__, kErrInvalid, "TicketBox is in use by a Routing Rule");
 
-    int32_t box = m_id;
-    auto run = [&](const char* sql, int32_t value) {
-        q.Initialize(1, 0);
-        q.BindParam(value);
-        return q.Execute(sql) == 100 ? 0 : static_cast<int>(q.GetRowCount());
-    };
-    run(opt == "delete" ? "UPDATE Tickets SET IsDeleted=1, TicketBoxID=1 WHERE TicketBoxID=?"
-                        : "UPDATE Tickets SET TicketBoxID=1 WHERE TicketBoxID=?",
-        box);
-    if (run("DELETE FROM TicketBoxes WHERE TicketBoxID=?", box) <= 0) Fail(__LINE__);
-    {
-        int32_t agent = SessionAgentID(), id = 0;
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindParam(agent);
-        q.BindParam(box);
-        q.BindCol(id, &len);
-        q.Execute("SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?");
-        if (q.Fetch() == 0) m_refreshLeftPane = true;
-    }
-    for (const char* sql : {"DELETE FROM TicketBoxTicketBoxOwners WHERE TicketBoxID=?",
-                            "DELETE FROM TicketFieldsTicketBox WHERE TicketBoxID=?",
-                            "DELETE FROM AutoActions WHERE TicketBoxID=?",
-                            "DELETE FROM TicketBoxViews WHERE TicketBoxID=?",
-                            "DELETE FROM Alerts WHERE TicketBoxID=?"})
-        run(sql, box);
-    run("DELETE FROM AccessControl WHERE ObjectID=?", object.front());
-    run("DELETE FROM Objects WHERE ObjectID=?", object.front());
-    run("DELETE FROM PersonalData WHERE AgentID=?", -box);
+    (opt == "delete" ? kDeleteToDefault : kMoveToDefault).Run(Db(), m_id);
+    if (kDeleteBox.Run(Db(), m_id) <= 0) Fail(__LINE__);
+    if (kOwnView.One(Db(), SessionAgentID(), m_id)) m_refreshLeftPane = true;
+    for (const auto& hanging : kDeleteHanging) hanging.Run(Db(), m_id);
+    for (const auto& objectRow : kDeleteObjectRows) objectRow.Run(Db(), objectId);
+    kDeleteAllPersonalData.Run(Db(), -m_id);
     InvalidateTicketBoxes(true);
 }
 
 void CTicketBox::MoveAllTickets() {
-    int newBox = 0;
-    m_request->GetXMLFormInt("NewBox", newBox, false);
-    for (int ticket : CollectIds("SELECT TicketID FROM Tickets WHERE TicketBoxID=?")) {
+    const int newBox = kBulkForm.Read(*m_request).newBox;
+    for (int ticket : kTickets.All(Db(), m_id)) {
         m_ticket.m_TicketID = ticket;
         m_ticket.SetTicketBox(newBox);
     }
 }
 
 void CTicketBox::DeleteAllTickets() {
-    for (int ticket :
-         CollectIds("SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0")) {
+    if (m_id == 0) Fail(__LINE__);
+    for (int ticket : kLiveTickets.All(Db(), m_id)) {
         m_ticket.m_TicketID = ticket;
         m_ticket.Delete(false);
     }
 }
 
 void CTicketBox::ChangeStateOfAllTickets() {
-    int oldState = 0, newState = 0;
-    m_request->GetXMLFormInt("oldStateID", oldState, false);
-    m_request->GetXMLFormInt("newStateID", newState, false);
-    std::vector<int> tickets;
-    {
-        CODBCQuery& q = *m_request->m_statement;
-        int32_t box = m_id, state = oldState, id = 0;
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindParam(box);
-        if (oldState != 0) q.BindParam(state);
-        q.BindCol(id, &len);
-        q.Execute(oldState != 0
-                      ? "SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND "
-                        "IsDeleted=0 AND TicketStateID=?"
-                      : "SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0");
-        while (q.Fetch() == 0) tickets.push_back(id);
-    }
+    if (m_id == 0) Fail(__LINE__);
+    const StateForm form = kStateForm.Read(*m_request);
+    const std::vector<int32_t> tickets = form.oldState != 0
+                                             ? kLiveTicketsInState.All(Db(), m_id, form.oldState)
+                                             : kLiveTickets.All(Db(), m_id);
     for (int ticket : tickets) {
         m_ticket.m_TicketID = ticket;
-        switch (newState) {
+        switch (form.newState) {
             case kTicketClosed:
                 m_ticket.Close();
                 break;

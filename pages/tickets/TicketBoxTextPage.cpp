@@ -4,23 +4,67 @@
 
 #include <strings.h>
 
-#include <cstdlib>
-#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
+// The two kinds share their statements; the table and its columns fill the slots.
+const CColumnList kTables{"TicketBoxHeaders", "TicketBoxFooters"};
+const CColumnList kIdColumns{"HeaderID", "FooterID"};
+const CColumnList kTextColumns{"Header", "Footer"};
+CSqlBuilder Sample() {
+    return CSqlBuilder()
+        .Column("table", kTables, 0)
+        .Column("id", kIdColumns, 0)
+        .Column("text", kTextColumns, 0);
+}
+
+struct IdName {
+    int32_t id = 0;
+    std::string name;
+    auto Columns() { return std::tie(id, name); }
+};
+const CStatement<IdName()> kList{
+    "TicketBoxText.List",
+    "SELECT {id},Description FROM {table} WHERE IsDeleted=0 ORDER BY Description", Sample()};
+struct Version {
+    std::string description, text;
+    auto Columns() { return std::tie(description, text); }
+};
+// Retired versions are read too: a box may still name one.
+const CStatement<Version(int32_t)> kVersion{
+    "TicketBoxText.Version", "SELECT Description,{text} FROM {table} WHERE {id}=?", Sample()};
+const CStatement<int32_t(std::string)> kNamed{
+    "TicketBoxText.Named", "SELECT {id} FROM {table} WHERE Description=? AND IsDeleted=0 ",
+    Sample()};
+const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
+    "TicketBoxText.OtherNamed",
+    "SELECT {id} FROM {table} WHERE {id}<>? AND Description=? AND IsDeleted=0 ", Sample()};
+const CStatement<void(std::string, std::string)> kAdd{
+    "TicketBoxText.Add", "INSERT INTO {table} (Description,{text},IsDeleted) VALUES (?,?,0)",
+    Sample()};
+const CStatement<void(int32_t)> kRetire{"TicketBoxText.Retire",
+                                        "UPDATE {table} SET IsDeleted=1 WHERE {id}=?", Sample()};
+const CStatement<void(int32_t, int32_t)> kRepoint{
+    "TicketBoxText.Repoint", "UPDATE TicketBoxes SET {id}=? WHERE {id}=?", Sample()};
+
+struct TextForm {
+    int oldId = 0;
+    std::string description, text;
 };
 
 }  // namespace
@@ -29,8 +73,16 @@ void CTicketBoxTextPage::Fail(int code, const char* text) {
     ORV_THROW(code, text, 0, m_kind.exceptionName);
 }
 
+CSqlBuilder CTicketBoxTextPage::Slots() const {
+    return CSqlBuilder()
+        .Column("table", kTables, m_kind.table)
+        .Column("id", kIdColumns, m_kind.idColumn)
+        .Column("text", kTextColumns, m_kind.textColumn);
+}
+
 int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     RequireAdmin();
+    // The URL's single id wins over the form's list, of which the first id is the one meant.
     int id = 0;
     if (!m_request->GetURLInt("selectId", id, true)) {
         std::string selection;
@@ -57,122 +109,52 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
 }
 
 void CTicketBoxTextPage::List() {
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t id = 0;
-    char description[126] = {};
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id);
-    query.BindCol(description, sizeof description, &len);
-    const std::string sql = std::string("SELECT ") + m_kind.idColumn + ",Description FROM " +
-                            m_kind.table + " WHERE IsDeleted=0 ORDER BY Description";
-    query.Execute(sql.c_str());
     CXMLDocument& doc = PageDoc();
-    while (query.Fetch() == 0) {
-        if (len < 0) description[0] = '\0';
-        doc.AddElement(m_kind.element, nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", id);
-        doc.SetAttribute(doc.GetChild(), "Description", description);
-    }
+    for (const IdName& row : kList.All(Db(), Slots()))
+        CXMLChild(doc, m_kind.element).Attr("ID", row.id).Attr("Description", row.name);
 }
 
 void CTicketBoxTextPage::Show(PageEntry_t&, int id) {
-    std::string description;
-    std::string text;
+    Version version;
     if (id != 0) {
-        CODBCQuery& query = *m_request->m_statement;
-        const int32_t key = id;
-        char desc[126] = {};
-        SQLLEN descLen = 0;
-        query.Initialize(1, 0);
-        query.BindParam(key);
-        query.BindCol(desc, sizeof desc, &descLen);
-        // Retired versions are read too: a box may still name one.
-        const std::string sql = std::string("SELECT Description,") + m_kind.textColumn + " FROM " +
-                                m_kind.table + " WHERE " + m_kind.idColumn + "=?";
-        query.Execute(sql.c_str());
-        if (query.Fetch() != 0) Fail(771, CORVString(5u).c_str());
-        char* raw = nullptr;
-        int allocated = 0;
-        SQLLEN textLen = 0;
-        query.GetData(SQL_C_CHAR, &raw, &allocated, &textLen);
-        std::unique_ptr<char, FreeDeleter> buffer(raw);
-        if (descLen >= 0) description = desc;
-        if (buffer && textLen >= 0) text = buffer.get();
+        std::optional<Version> stored = kVersion.One(Db(), Slots(), id);
+        if (!stored) Fail(kErrInvalid, CORVString(5u).c_str());
+        version = std::move(*stored);
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement(m_kind.element, nullptr, false, true);
-    const int element = doc.GetChild();
-    doc.SetAttribute(element, "ID", id);
-    doc.SetAttribute(element, "Description", description);
-    doc.SetElementData(element, "\n" + text, true);
+    CXMLChild(PageDoc(), m_kind.element)
+        .Attr("ID", id)
+        .Attr("Description", version.description)
+        .Text("\n" + version.text, true);
     ListCached();
 }
 
-void CTicketBoxTextPage::CheckUnique(int id, const char* description) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t key = id;
-    int32_t other = 0;
-    query.Initialize(1, 0);
-    std::string sql =
-        std::string("SELECT ") + m_kind.idColumn + " FROM " + m_kind.table + " WHERE ";
-    if (id != 0) {
-        query.BindParam(key);
-        sql += std::string(m_kind.idColumn) + "<>? AND ";
-    }
-    query.BindParam(description);
-    query.BindCol(other);
-    sql += "Description=? AND IsDeleted=0 ";
-    query.Execute(sql.c_str());
-    if (query.Fetch() == 0) ORV_THROW(1541, m_kind.uniqueText, 0, "Description");
+void CTicketBoxTextPage::CheckUnique(int id, const std::string& description) {
+    const bool taken = id != 0 ? kOtherNamed.One(Db(), Slots(), id, description).has_value()
+                               : kNamed.One(Db(), Slots(), description).has_value();
+    if (taken) ORV_THROW(kErrRequiredValue, m_kind.uniqueText, 0, "Description");
 }
 
 void CTicketBoxTextPage::Save() {
-    int oldId = 0;
-    m_request->GetXMLFormInt("ID", oldId, false);
-    char description[126] = {};
-    m_request->GetXMLFormBuffer("DESCRIPTION", description, sizeof description - 1, false);
-    std::string text;
-    m_request->GetXMLFormString(m_kind.textField, text, false);
+    const CFormFields<TextForm> fields{
+        {"ID", FormSource::Xml, &TextForm::oldId, kRequired},
+        {"DESCRIPTION", FormSource::Xml, &TextForm::description, kRequired, CutTo(124)},
+        {m_kind.textField, FormSource::Xml, &TextForm::text, kRequired},
+    };
+    const TextForm form = fields.Read(*m_request);
+    CheckUnique(form.oldId, form.description);
 
-    CheckUnique(oldId, description);
-
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(description);
-    query.BindParamLongText(text.c_str());
-    const std::string insert = std::string("INSERT INTO ") + m_kind.table + " (Description," +
-                               m_kind.textColumn + ",IsDeleted) VALUES (?,?,0)";
-    query.Execute(insert.c_str());
-    const int32_t newId = query.GetLastInsertID();
-
-    if (oldId != 0) {
-        const int32_t old = oldId;
-        query.Initialize(1, 0);
-        query.BindParam(old);
-        const std::string retire = std::string("UPDATE ") + m_kind.table +
-                                   " SET IsDeleted=1 WHERE " + m_kind.idColumn + "=?";
-        query.Execute(retire.c_str());
-
-        query.Initialize(1, 0);
-        query.BindParam(newId);
-        query.BindParam(old);
-        const std::string repoint = std::string("UPDATE TicketBoxes SET ") + m_kind.idColumn +
-                                    "=? WHERE " + m_kind.idColumn + "=?";
-        query.Execute(repoint.c_str());
+    const CSqlBuilder slots = Slots();
+    kAdd.Run(Db(), slots, form.description, form.text);
+    const int32_t newId = LastInsertId(Db());
+    if (form.oldId != 0) {
+        kRetire.Run(Db(), slots, form.oldId);
+        kRepoint.Run(Db(), slots, newId, form.oldId);
     }
     MarkListStale();
 }
 
 void CTicketBoxTextPage::Retire(int id) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t key = id;
-    query.Initialize(1, 0);
-    query.BindParam(key);
-    const std::string sql =
-        std::string("UPDATE ") + m_kind.table + " SET IsDeleted=1 WHERE " + m_kind.idColumn + "=?";
-    if (query.Execute(sql.c_str()) == 100 || query.GetRowCount() < 1)
-        Fail(771, CORVString(5u).c_str());
+    if (kRetire.Run(Db(), Slots(), id) < 1) Fail(kErrInvalid, CORVString(5u).c_str());
     MarkListStale();
 }
 

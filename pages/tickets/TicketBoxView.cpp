@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
@@ -35,6 +38,73 @@ void Log(const char* format, ...) {
     TheDebugLog().Write(text.c_str());
 }
 
+using AgentViewRow = CTicketBoxView::AgentViewRow;
+
+// The agent's views of agent boxes, box by box.
+const CStatement<AgentViewRow(int32_t)> kAgentViews{
+    "TicketBoxView.AgentViews",
+    "SELECT TicketBoxViewID, AgentBoxID, TicketBoxViewTypeID, ShowClosedItems FROM "
+    "TicketBoxViews INNER JOIN Agents ON TicketBoxViews.AgentBoxID = Agents.AgentID WHERE "
+    "TicketBoxViews.AgentID = ? ORDER BY Agents.Name, Agents.AgentID, "
+    "TicketBoxViews.TicketBoxViewTypeID"};
+// The agent's own approvals (10) and notes (11) views, made when missing.
+const CStatement<void(int32_t, int32_t)> kAddApprovalsView{
+    "TicketBoxView.AddApprovalsView",
+    "INSERT INTO TicketBoxViews (AgentID,AgentBoxID,TicketBoxViewTypeID,SortField,"
+    "SortAscending) VALUES (?,?,10,2,1)"};
+const CStatement<void(int32_t, int32_t)> kAddNotesView{
+    "TicketBoxView.AddNotesView",
+    "INSERT INTO TicketBoxViews (AgentID,AgentBoxID,TicketBoxViewTypeID,SortField,"
+    "SortAscending) VALUES (?,?,11,2,1)"};
+
+struct AlertCount {
+    int32_t viewed = 0, count = 0, unviewed = 0;
+    auto Columns() { return std::tie(viewed, count, unviewed); }
+};
+const CStatement<AlertCount(int32_t, int32_t)> kAlertCounts{
+    "TicketBoxView.AlertCounts",
+    "SELECT Viewed,COUNT(*),(SELECT Count(*) FROM AlertMsgs WHERE AgentID=? AND "
+    "Viewed=0) FROM AlertMsgs WHERE AgentID=? GROUP BY Viewed"};
+
+struct FolderRow {
+    int32_t id = 0;
+    std::string name;
+    int32_t type = 0, agentBox = 0;
+    bool showClosed = false;
+    auto Columns() { return std::tie(id, name, type, agentBox, showClosed); }
+};
+const CStatement<FolderRow(int32_t)> kFolders{
+    "TicketBoxView.Folders",
+    "SELECT Folders.FolderID, Folders.Name, TicketBoxViews.TicketBoxViewTypeID, "
+    "TicketBoxViews.AgentBoxID, TicketBoxViews.ShowClosedItems FROM Folders INNER JOIN "
+    "TicketBoxViews ON Folders.ParentID = TicketBoxViews.TicketBoxViewID WHERE "
+    "(Folders.AgentID = ?)"};
+
+struct PublicRow {
+    int32_t viewId = 0, boxId = 0;
+    unsigned char watermark = 0;
+    bool showOwned = false, showClosed = false;
+    int32_t unreadMode = 0, count = 0;
+    auto Columns() {
+        return std::tie(viewId, boxId, watermark, showOwned, showClosed, unreadMode, count);
+    }
+};
+// Administrators count every ticket of a box; other agents those of their categories.
+constexpr SqlText kBoxTickets =
+    "(SELECT COUNT(*) FROM Tickets WHERE TicketBoxID=TBV.TicketBoxID AND IsDeleted=0 AND "
+    "TicketStateID>(1-ShowClosedItems) AND (ShowOwnedItems=1 OR OwnerID=0))";
+constexpr SqlText kCategoryTickets =
+    "(SELECT COUNT(*) FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
+    "Tickets.TicketCategoryID=ATC.TicketCategoryID WHERE ATC.AgentID=TBV.AgentID AND "
+    "TicketBoxID=TBV.TicketBoxID AND IsDeleted=0 AND TicketStateID>(1-ShowClosedItems) "
+    "AND (ShowOwnedItems=1 OR OwnerID=0))";
+const CStatement<PublicRow(int32_t)> kPublicViews{
+    "TicketBoxView.PublicViews",
+    "SELECT TicketBoxViewID, TBV.TicketBoxID, WaterMarkStatus, ShowOwnedItems, "
+    "ShowClosedItems, UnreadMode, {count} FROM TicketBoxViews TBV INNER JOIN TicketBoxes TB ON "
+    "TBV.TicketBoxID = TB.TicketBoxID WHERE TBV.AgentID=? ORDER BY TB.Name",
+    CSqlBuilder().Text("count", kCategoryTickets)};
+
 }  // namespace
 
 int CTicketBoxView::Run(PageEntry_t&) {
@@ -50,36 +120,20 @@ int CTicketBoxView::Run(PageEntry_t&) {
 }
 
 void CTicketBoxView::WriteTicketBoxList() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketBoxList", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(PageDoc(), "TicketBoxList");
     CORVString url;
     url.Format("%sticketboxlist.orv?OutputXML=1", m_request->m_urlSubDir.c_str());
-    doc.SetAttribute(doc.GetCurrent(), "URL", url.c_str());
+    list.Attr("URL", url.c_str());
     ListPrivateViews();
     ListPublicViews();
-    doc.LeaveElement();
 }
 
 void CTicketBoxView::QueryAgentViews(std::vector<AgentViewRow>& rows, bool& ownApprovals,
                                      bool& ownNotes) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agent = SessionAgentID();
-    AgentViewRow row;
+    const int agent = SessionAgentID();
     rows.clear();
     ownApprovals = ownNotes = false;
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    query.BindCol(row.TicketBoxViewID);
-    query.BindCol(row.AgentBoxID);
-    query.BindCol(row.TicketBoxViewTypeID);
-    query.BindColBit(row.ShowClosedItems);
-    query.Execute(
-        "SELECT TicketBoxViewID, AgentBoxID, TicketBoxViewTypeID, ShowClosedItems FROM "
-        "TicketBoxViews INNER JOIN Agents ON TicketBoxViews.AgentBoxID = Agents.AgentID WHERE "
-        "TicketBoxViews.AgentID = ? ORDER BY Agents.Name, Agents.AgentID, "
-        "TicketBoxViews.TicketBoxViewTypeID");
-    while (query.Fetch() == 0) {
+    for (const AgentViewRow& row : kAgentViews.All(Db(), agent)) {
         const bool own = row.AgentBoxID == agent;
         if (row.TicketBoxViewTypeID == kViewApprovals) {
             if (!own) continue;
@@ -88,220 +142,120 @@ void CTicketBoxView::QueryAgentViews(std::vector<AgentViewRow>& rows, bool& ownA
         if (own && row.TicketBoxViewTypeID == kViewNotes) ownNotes = true;
         rows.push_back(row);
     }
-    query.Close();
 }
 
 void CTicketBoxView::ListPrivateViews() {
     const auto start = Clock::now();
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     CXMLDocument& doc = PageDoc();
-    const int32_t agent = SessionAgentID();
+    const int agent = SessionAgentID();
 
     std::vector<AgentViewRow> rows;
     bool ownApprovals = false, ownNotes = false;
     QueryAgentViews(rows, ownApprovals, ownNotes);
-    for (auto [seen, type] : {std::pair{ownApprovals, 10}, std::pair{ownNotes, 11}}) {
+    for (auto [seen, add] :
+         {std::pair{ownApprovals, &kAddApprovalsView}, std::pair{ownNotes, &kAddNotesView}}) {
         if (seen) continue;
-        CORVString sql;
-        sql.Format(
-            "INSERT INTO TicketBoxViews (AgentID,AgentBoxID,TicketBoxViewTypeID,SortField,"
-            "SortAscending) VALUES (?,?,%d,2,1)",
-            type);
-        query.Initialize(1, 0);
-        query.BindParam(agent);
-        query.BindParam(agent);
-        query.Execute(sql.c_str());
+        add->Run(Db(), agent, agent);
         QueryAgentViews(rows, ownApprovals, ownNotes);
     }
 
+    // One "Agent" per agent box, entered while its views are written.
+    std::optional<CXMLScope> agentBox;
     int currentBox = -1;
-    bool inAgent = false;
     for (const AgentViewRow& row : rows) {
         const bool own = row.AgentBoxID == agent;
         if (row.AgentBoxID != currentBox) {
-            if (inAgent) doc.LeaveElement();
+            agentBox.reset();
             currentBox = row.AgentBoxID;
-            doc.AddElement("Agent", nullptr, false, true);
-            doc.EnterElement();
-            inAgent = true;
-            const int element = doc.GetCurrent();
+            agentBox.emplace(doc, "Agent");
             std::string name;
             GetAgentName(row.AgentBoxID, name);
-            doc.SetAttribute(element, "Name", name);
-            doc.SetAttribute(element, "ID", row.AgentBoxID);
-            doc.SetAttribute(element, "LoggedOnAgent", own ? "1" : "0");
-            doc.SetAttribute(element, "Status",
-                             GetAccessLevel(kObjectAgent, row.AgentBoxID) > 1 ? 0 : 1);
+            agentBox->Attr("Name", name)
+                .Attr("ID", row.AgentBoxID)
+                .Attr("LoggedOnAgent", own ? "1" : "0")
+                .Attr("Status", GetAccessLevel(kObjectAgent, row.AgentBoxID) > 1 ? 0 : 1);
         }
-        doc.AddElement("TicketBox", nullptr, false, true);
-        doc.EnterElement();
-        const int box = doc.GetCurrent();
-        doc.SetAttribute(box, "ViewID", row.TicketBoxViewID);
+        CXMLScope box(doc, "TicketBox");
+        box.Attr("ViewID", row.TicketBoxViewID);
         if (row.TicketBoxViewTypeID == kViewMyTickets) {
             AddTicketBoxViewTypeAttrib("Name", row.TicketBoxViewTypeID);
-            doc.SetAttribute(box, "TypeID", row.TicketBoxViewTypeID);
+            box.Attr("TypeID", row.TicketBoxViewTypeID);
             const bool unreadOn = own ? m_myTickets : m_agentViews;
-            doc.SetAttribute(
-                box, "unread_count",
-                unreadOn ? GetFolderUnreadCount(row.AgentBoxID, row.ShowClosedItems != 0, 0) : -1);
-            doc.SetAttribute(box, "Count",
-                             CountTicketsInView(query, kViewMyTickets, 0, row.AgentBoxID, false,
-                                                row.ShowClosedItems != 0, 0));
+            box.Attr("unread_count",
+                     unreadOn ? GetFolderUnreadCount(row.AgentBoxID, row.ShowClosedItems, 0) : -1);
+            box.Attr("Count", CountTicketsInView(query, kViewMyTickets, 0, row.AgentBoxID, false,
+                                                 row.ShowClosedItems, 0));
             ListMyFolders(row.AgentBoxID);
         } else if (row.TicketBoxViewTypeID == kViewAlerts) {
-            const int32_t boxAgent = row.AgentBoxID;
-            int32_t viewed = 0, count = 0, unviewed = 0;
-            query.Initialize(1, 0);
-            query.BindParam(boxAgent);
-            query.BindParam(boxAgent);
-            query.BindCol(viewed);
-            query.BindCol(count);
-            query.BindCol(unviewed);
-            query.Execute(
-                "SELECT Viewed,COUNT(*),(SELECT Count(*) FROM AlertMsgs WHERE AgentID=? AND "
-                "Viewed=0) FROM AlertMsgs WHERE AgentID=? GROUP BY Viewed");
             int total = 0, unviewedCount = 0;
             bool bold = false;
-            while (query.Fetch() == 0) {
-                total += count;
-                unviewedCount = unviewed;
-                if (viewed == 0) bold = true;
+            for (const AlertCount& c : kAlertCounts.All(Db(), row.AgentBoxID, row.AgentBoxID)) {
+                total += c.count;
+                unviewedCount = c.unviewed;
+                if (c.viewed == 0) bold = true;
             }
-            query.Close();
             AddTicketBoxViewTypeAttrib("Name", row.TicketBoxViewTypeID);
-            doc.SetAttribute(box, "Count", total);
+            box.Attr("Count", total);
             if (own) {
-                doc.SetAttribute(box, "Bold", bold ? 1 : 0);
-                doc.SetAttribute(box, "unread_count", m_myTickets ? unviewedCount : -1);
+                box.Attr("Bold", bold ? 1 : 0);
+                box.Attr("unread_count", m_myTickets ? unviewedCount : -1);
             }
-            doc.SetAttribute(box, "TypeID", row.TicketBoxViewTypeID);
+            box.Attr("TypeID", row.TicketBoxViewTypeID);
         } else {
             AddTicketBoxViewTypeAttrib("Name", row.TicketBoxViewTypeID);
-            doc.SetAttribute(box, "Count",
-                             CountItemsInView(query, row.TicketBoxViewTypeID, row.AgentBoxID));
-            doc.SetAttribute(box, "TypeID", row.TicketBoxViewTypeID);
+            box.Attr("Count", CountItemsInView(query, row.TicketBoxViewTypeID, row.AgentBoxID));
+            box.Attr("TypeID", row.TicketBoxViewTypeID);
         }
-        doc.LeaveElement();
     }
-    if (inAgent) doc.LeaveElement();
+    agentBox.reset();
     Log("CTicketBoxView::ListPrivateViews AgentID: %d - Elapsed: %lld", agent, MillisSince(start));
 }
 
 void CTicketBoxView::ListMyFolders(int agentID) {
     const auto start = Clock::now();
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     CXMLDocument& doc = PageDoc();
-    struct Folder {
-        int32_t id = 0, type = 0, agentBox = 0;
-        unsigned char showClosed = 0;
-        char name[56] = {};
-        SQLLEN nameLen = 0;
-    };
-    const int32_t owner = agentID;
-    Folder row;
-    std::vector<Folder> folders;
-    query.Initialize(1, 0);
-    query.BindParam(owner);
-    query.BindCol(row.id);
-    query.BindCol(row.name, sizeof row.name, &row.nameLen);
-    query.BindCol(row.type);
-    query.BindCol(row.agentBox);
-    query.BindColBit(row.showClosed);
-    query.Execute(
-        "SELECT Folders.FolderID, Folders.Name, TicketBoxViews.TicketBoxViewTypeID, "
-        "TicketBoxViews.AgentBoxID, TicketBoxViews.ShowClosedItems FROM Folders INNER JOIN "
-        "TicketBoxViews ON Folders.ParentID = TicketBoxViews.TicketBoxViewID WHERE "
-        "(Folders.AgentID = ?)");
-    while (query.Fetch() == 0) {
-        if (row.nameLen == SQL_NULL_DATA) row.name[0] = '\0';
-        folders.push_back(row);
-        row = Folder();
-    }
-    query.Close();
-
+    const std::vector<FolderRow> folders = kFolders.All(Db(), agentID);
     const bool own = agentID == SessionAgentID();
     const bool unreadOn = own ? m_myTickets : m_agentViews;
-    doc.AddElement("myfolders", nullptr, false, true);
-    doc.EnterElement();
-    for (const Folder& f : folders) {
-        doc.AddElement("folder", nullptr, false, true);
-        doc.EnterElement();
-        doc.SetAttribute(doc.GetCurrent(), "id", f.id);
-        doc.AddElement("ticketcount", CountTicketsInView(query, f.type, 0, f.agentBox, false,
-                                                         f.showClosed != 0, f.id));
-        doc.AddElement("unreadticketcount",
-                       unreadOn ? GetFolderUnreadCount(agentID, f.showClosed != 0, f.id) : -1);
-        doc.AddElement("ownerid", agentID);
-        doc.AddElement("name", f.name, false, true);
-        doc.LeaveElement();
+    {
+        CXMLScope list(doc, "myfolders");
+        for (const FolderRow& f : folders) {
+            CXMLScope folder(doc, "folder");
+            folder.Attr("id", f.id);
+            doc.AddElement("ticketcount", CountTicketsInView(query, f.type, 0, f.agentBox, false,
+                                                             f.showClosed, f.id));
+            doc.AddElement("unreadticketcount",
+                           unreadOn ? GetFolderUnreadCount(agentID, f.showClosed, f.id) : -1);
+            doc.AddElement("ownerid", agentID);
+            doc.AddElement("name", f.name.c_str(), false, true);
+        }
     }
-    doc.LeaveElement();
     Log("CTicketBoxView::ListMyFolders AgentID: %d - Elapsed: %lld", agentID, MillisSince(start));
 }
 
 void CTicketBoxView::ListPublicViews() {
     const auto start = Clock::now();
-    CODBCQuery& query = *m_request->m_statement;
     CXMLDocument& doc = PageDoc();
-    const int32_t agent = SessionAgentID();
-    struct Row {
-        int32_t viewId = 0, boxId = 0, count = 0, unreadMode = 0;
-        unsigned char watermark = 0, showOwned = 0, showClosed = 0;
-        SQLLEN watermarkLen = 0, modeLen = 0;
-    };
-    Row row;
-    std::vector<Row> rows;
-    const char* count =
-        SessionIsAdmin()
-            ? "(SELECT COUNT(*) FROM Tickets WHERE TicketBoxID=TBV.TicketBoxID AND IsDeleted=0 AND "
-              "TicketStateID>(1-ShowClosedItems) AND (ShowOwnedItems=1 OR OwnerID=0))"
-            : "(SELECT COUNT(*) FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
-              "Tickets.TicketCategoryID=ATC.TicketCategoryID WHERE ATC.AgentID=TBV.AgentID AND "
-              "TicketBoxID=TBV.TicketBoxID AND IsDeleted=0 AND TicketStateID>(1-ShowClosedItems) "
-              "AND (ShowOwnedItems=1 OR OwnerID=0))";
-    CORVString sql;
-    sql.Format(
-        "SELECT TicketBoxViewID, TBV.TicketBoxID, WaterMarkStatus, ShowOwnedItems, "
-        "ShowClosedItems, UnreadMode, %s FROM TicketBoxViews TBV INNER JOIN TicketBoxes TB ON "
-        "TBV.TicketBoxID = TB.TicketBoxID WHERE TBV.AgentID=? ORDER BY TB.Name",
-        count);
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    query.BindCol(row.viewId);
-    query.BindCol(row.boxId);
-    query.BindColTinyInt(row.watermark, &row.watermarkLen);
-    query.BindColBit(row.showOwned);
-    query.BindColBit(row.showClosed);
-    query.BindCol(row.unreadMode, &row.modeLen);
-    query.BindCol(row.count);
-    query.Execute(sql.c_str());
-    while (query.Fetch() == 0) {
-        if (row.watermarkLen == SQL_NULL_DATA) row.watermark = 0;
-        if (row.modeLen == SQL_NULL_DATA) row.unreadMode = 0;
-        rows.push_back(row);
-        row = Row();
-    }
-    query.Close();
-
-    for (const Row& r : rows) {
-        doc.AddElement("TicketBox", nullptr, false, true);
-        doc.EnterElement();
-        const int box = doc.GetCurrent();
-        doc.SetAttribute(box, "ViewID", r.viewId);
+    const int agent = SessionAgentID();
+    CSqlBuilder slots;
+    slots.Text("count", SessionIsAdmin() ? kBoxTickets : kCategoryTickets);
+    for (const PublicRow& r : kPublicViews.All(Db(), slots, agent)) {
+        CXMLScope box(doc, "TicketBox");
+        box.Attr("ViewID", r.viewId);
         AddTicketBoxNameAttrib("Name", r.boxId);
-        doc.SetAttribute(box, "TypeID", kViewTicketBox);
+        box.Attr("TypeID", kViewTicketBox);
         if (GetAccessLevel(kObjectTicketBox, r.boxId) > 1) {
-            doc.SetAttribute(box, "Count", r.count);
-            doc.SetAttribute(box, "Status", r.watermark == 1 ? 2 : r.watermark == 2 ? 3 : 0);
+            box.Attr("Count", r.count);
+            box.Attr("Status", r.watermark == 1 ? 2 : r.watermark == 2 ? 3 : 0);
         } else {
-            doc.SetAttribute(box, "Count", 0);
-            doc.SetAttribute(box, "Status", 1);
+            box.Attr("Count", 0);
+            box.Attr("Status", 1);
         }
-        doc.SetAttribute(box, "unread_count",
-                         m_publicBoxes ? GetBoxUnreadCount(r.boxId, r.showClosed != 0,
-                                                           r.showOwned != 0, r.unreadMode)
-                                       : -1);
-        doc.LeaveElement();
+        box.Attr("unread_count",
+                 m_publicBoxes ? GetBoxUnreadCount(r.boxId, r.showClosed, r.showOwned, r.unreadMode)
+                               : -1);
     }
     Log("CTicketBoxView::ListPublicViews AgentID: %d - Elapsed: %lld", agent, MillisSince(start));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pages/framework/XMLDataClass.h"
@@ -29,7 +30,10 @@ public:
         int32_t TicketBoxViewID = 0;
         int32_t AgentBoxID = 0;
         int32_t TicketBoxViewTypeID = 0;
-        unsigned char ShowClosedItems = 0;
+        bool ShowClosedItems = false;
+        auto Columns() {
+            return std::tie(TicketBoxViewID, AgentBoxID, TicketBoxViewTypeID, ShowClosedItems);
+        }
     };
 
 private:

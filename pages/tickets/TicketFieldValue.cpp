@@ -2,88 +2,78 @@
 #include "pages/tickets/TicketFieldValue.h"
 
 #include <cstdint>
+#include <string>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+
+namespace {
+
+const CStatement<int32_t(int32_t, int32_t)> kStoredRows{
+    "TicketFieldValue.StoredRows",
+    "SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?"};
+const CStatement<void(std::string, int32_t, int32_t)> kChange{
+    "TicketFieldValue.Change",
+    "UPDATE TicketFieldsTicket SET DataValue=? WHERE TicketID=? AND TicketFieldID=?"};
+const CStatement<void(int32_t, int32_t)> kDeleteAll{
+    "TicketFieldValue.DeleteAll",
+    "DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?"};
+const CStatement<void(int32_t, int32_t, std::string)> kAdd{
+    "TicketFieldValue.Add",
+    "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (?,?,?)"};
+
+struct BoxSetting {
+    int32_t boxId = 0, fieldId = 0;
+    std::string fieldName;
+    bool isRequired = false, isViewed = false, setDefault = false;
+    std::string defaultValue;
+    auto Columns() {
+        return std::tie(boxId, fieldId, fieldName, isRequired, isViewed, setDefault, defaultValue);
+    }
+};
+const CStatement<BoxSetting()> kBoxSettings{
+    "TicketFieldValue.BoxSettings",
+    "SELECT b.TicketBoxID, b.TicketFieldID, f.Description, b.IsRequired, b.IsViewed, "
+    "b.SetDefault, b.DefaultValue FROM TicketFieldsTicketBox b INNER JOIN TicketFields f "
+    "ON f.TicketFieldID = b.TicketFieldID ORDER BY b.TicketBoxID, b.TicketFieldID"};
+
+}  // namespace
 
 void SetCustomFieldValue(CODBCQuery& query, int ticketId, int fieldId, const char* text,
                          bool insertEmpty) {
-    const bool empty = text == nullptr || *text == '\0';
-    if (text == nullptr) text = "";
+    const std::string value = text == nullptr ? "" : text;
+    CODBCConn& db = *query.GetConnection();
     try {
-        int32_t ticket = ticketId, field = fieldId, rowId = 0;
-        // The rows are counted as fetched: drivers report no count for a SELECT, and a count
-        // of 0 while rows exist would add a duplicate.
-        int rows = 0;
-        query.Initialize(1, 0);
-        query.BindCol(rowId);
-        query.BindParam(ticket);
-        query.BindParam(field);
-        query.Execute(
-            "SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND "
-            "TicketFieldID=?");
-        while (query.Fetch() == 0) ++rows;
-
+        // The rows are counted as read: drivers report no count for a SELECT, and a count of 0
+        // while rows exist would add a duplicate.
+        const size_t rows = kStoredRows.All(db, ticketId, fieldId).size();
         if (rows == 1) {
-            query.Initialize(1, 0);
-            query.BindParam(text);
-            query.BindParam(ticket);
-            query.BindParam(field);
-            query.Execute(
-                "UPDATE TicketFieldsTicket SET DataValue=? WHERE TicketID=? AND "
-                "TicketFieldID=?");
+            kChange.Run(db, value, ticketId, fieldId);
             return;
         }
-        if (rows > 1) {
-            query.Initialize(1, 0);
-            query.BindParam(ticket);
-            query.BindParam(field);
-            query.Execute("DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?");
-        }
-        if (empty && !insertEmpty) return;
-        query.Initialize(1, 0);
-        query.BindParam(ticket);
-        query.BindParam(field);
-        query.BindParam(text);
-        query.Execute(
-            "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (?,?,?)");
+        if (rows > 1) kDeleteAll.Run(db, ticketId, fieldId);
+        if (value.empty() && !insertEmpty) return;
+        kAdd.Run(db, ticketId, fieldId, value);
     } catch (const ODBCError_t&) {
-        ORV_THROW(771, "Unable to update Custom Ticket Field(s)", 1, "");
+        ORV_THROW(kErrInvalid, "Unable to update Custom Ticket Field(s)", 1, "");
     } catch (const CORVException&) {
-        ORV_THROW(771, "Unable to update Custom Ticket Field(s)", 1, "");
+        ORV_THROW(kErrInvalid, "Unable to update Custom Ticket Field(s)", 1, "");
     }
 }
 
 void AddTicketFieldBoxSettings(CODBCQuery& q, CXMLDocument& data) {
-    data.AddElement("TicketFieldTicketBoxes", nullptr, false, true);
-    data.EnterElement();
-    int32_t box = 0, field = 0;
-    unsigned char required = 0, viewed = 0, setDefault = 0;
-    char name[50] = {}, value[256] = {};
-    SQLLEN lens[7] = {};
-    q.Initialize(1, 0);
-    q.BindCol(box, &lens[0]);
-    q.BindCol(field, &lens[1]);
-    q.BindCol(name, sizeof name, &lens[2]);
-    q.BindColBit(required, &lens[3]);
-    q.BindColBit(viewed, &lens[4]);
-    q.BindColBit(setDefault, &lens[5]);
-    q.BindCol(value, sizeof value, &lens[6]);
-    q.Execute(
-        "SELECT b.TicketBoxID, b.TicketFieldID, f.Description, b.IsRequired, b.IsViewed, "
-        "b.SetDefault, b.DefaultValue FROM TicketFieldsTicketBox b INNER JOIN TicketFields f "
-        "ON f.TicketFieldID = b.TicketFieldID ORDER BY b.TicketBoxID, b.TicketFieldID");
-    while (q.Fetch() == 0) {
-        data.AddElement("TicketFieldTicketBox", nullptr, false, true);
-        const int e = data.GetChild();
-        data.SetAttribute(e, "TBID", box);
-        data.SetAttribute(e, "TFID", field);
-        data.SetAttribute(e, "TFNAME", lens[2] == SQL_NULL_DATA ? "" : name);
-        data.SetAttribute(e, "IsRequired", lens[3] == SQL_NULL_DATA ? 0 : required);
-        data.SetAttribute(e, "IsViewed", lens[4] == SQL_NULL_DATA ? 0 : viewed);
-        data.SetAttribute(e, "SetDefault", lens[5] == SQL_NULL_DATA ? 0 : setDefault);
-        data.SetAttribute(e, "DefaultValue", lens[6] == SQL_NULL_DATA ? "" : value);
-    }
-    data.LeaveElement();
+    CXMLScope list(data, "TicketFieldTicketBoxes");
+    for (const BoxSetting& s : kBoxSettings.All(*q.GetConnection()))
+        CXMLChild(data, "TicketFieldTicketBox")
+            .Attr("TBID", s.boxId)
+            .Attr("TFID", s.fieldId)
+            .Attr("TFNAME", s.fieldName)
+            .Attr("IsRequired", s.isRequired)
+            .Attr("IsViewed", s.isViewed)
+            .Attr("SetDefault", s.setDefault)
+            .Attr("DefaultValue", s.defaultValue);
 }

@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/DateText.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
@@ -22,27 +26,61 @@ namespace {
 
 constexpr int kOutboundDraft = 1;
 
-std::string Text(const char* buffer, SQLLEN len) {
-    return len == SQL_NULL_DATA ? std::string() : std::string(buffer);
-}
+using MsgRow = CTicketHistory::MsgRow;
 
-std::string MessageQuery(bool deleted, bool emailDates) {
-    const std::string flag = deleted ? "IsDeleted=1" : "IsDeleted=0";
-    return std::string(
-               "SELECT InboundMessageID,1,Subject,EmailFrom,PriorityID,0,ReplyToMsgID,"
-               "ReplyToIDIsInbound,ContactID,0,0,") +
-           (emailDates ? "EmailDateTime" : "DateReceived") +
-           " as Date,(SELECT COUNT(*) InboundMessageID FROM InboundMessageAttachments WHERE "
-           "InboundMessageID = I.InboundMessageID) FROM InboundMessages as I WHERE TicketID=? "
-           "AND " +
-           flag +
-           " UNION SELECT OutboundMessageID,0,Subject,EmailFrom,PriorityID,AgentID,ReplyToMsgID,"
-           "ReplyToIDIsInbound,0,OutboundMessageTypeID,OutboundMessageStateID,EmailDateTime as "
-           "Date,(SELECT COUNT(*) OutboundMessageID FROM OutboundMessageAttachments WHERE "
-           "OutboundMessageID = O.OutboundMessageID) FROM OutboundMessages as O WHERE "
-           "TicketID=? AND " +
-           flag + " ORDER BY Date";
-}
+// Every message of the ticket, inbound and outbound, in the order of their dates. The ticket's
+// deleted messages are shown apart; the date is the received one unless the server is set to
+// the sender's (parameter 67 = 2).
+const CStatement<MsgRow(int32_t, int32_t)> kMessages{
+    "TicketHistory.Messages",
+    "SELECT InboundMessageID,1,Subject,EmailFrom,PriorityID,0,ReplyToMsgID,"
+    "ReplyToIDIsInbound,ContactID,0,0,{inboundDate} as Date,(SELECT COUNT(*) InboundMessageID "
+    "FROM InboundMessageAttachments WHERE InboundMessageID = I.InboundMessageID) FROM "
+    "InboundMessages as I WHERE TicketID=? AND {deleted} UNION SELECT OutboundMessageID,0,"
+    "Subject,EmailFrom,PriorityID,AgentID,ReplyToMsgID,ReplyToIDIsInbound,0,"
+    "OutboundMessageTypeID,OutboundMessageStateID,EmailDateTime as Date,(SELECT COUNT(*) "
+    "OutboundMessageID FROM OutboundMessageAttachments WHERE OutboundMessageID = "
+    "O.OutboundMessageID) FROM OutboundMessages as O WHERE TicketID=? AND {deleted} ORDER BY "
+    "Date",
+    CSqlBuilder().Text("inboundDate", "DateReceived").Text("deleted", "IsDeleted=0")};
+
+const CStatement<int32_t(int32_t, int32_t)> kMessageRead{
+    "TicketHistory.MessageRead",
+    "SELECT InboundMessageReadID FROM InboundMessageRead WHERE (InboundMessageID = ?) "
+    "AND (AgentID = ?)"};
+
+struct NoteCounts {
+    int32_t read = 0, all = 0;
+    auto Columns() { return std::tie(read, all); }
+};
+const CStatement<NoteCounts(int32_t, int32_t, int32_t)> kNoteCounts{
+    "TicketHistory.NoteCounts",
+    "SELECT (SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes ON "
+    "TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID INNER JOIN Tickets ON "
+    "TicketNotes.TicketID = Tickets.TicketID WHERE (TicketNotesRead.AgentID = ?) AND "
+    "(Tickets.TicketID = ?)), (SELECT COUNT(*) FROM TicketNotes WHERE (TicketID = ?))"};
+// Only notes after the read cut-off count.
+const CStatement<NoteCounts(int32_t, int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT)>
+    kNoteCountsAfter{
+        "TicketHistory.NoteCountsAfter",
+        "SELECT (SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes ON "
+        "TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID INNER JOIN Tickets ON "
+        "TicketNotes.TicketID = Tickets.TicketID WHERE (TicketNotesRead.AgentID = ?) AND "
+        "(Tickets.TicketID = ?) AND (TicketNotes.DateCreated > ?)), (SELECT COUNT(*) FROM "
+        "TicketNotes WHERE (TicketID = ?) AND (TicketNotes.DateCreated > ?))"};
+
+struct HistoryForm {
+    int showTicketDetails = 0, threaded = 0, showBodies = 0, isDeleted = 0, maxMsgThreads = 0,
+        maxNoteThreads = 0;
+};
+const CFormFields<HistoryForm> kHistoryForm{
+    {"ShowTicketDetails", FormSource::Url, &HistoryForm::showTicketDetails, kOptional},
+    {"Threaded", FormSource::Url, &HistoryForm::threaded, kOptional},
+    {"ShowBodies", FormSource::Url, &HistoryForm::showBodies, kOptional},
+    {"IsDeleted", FormSource::Url, &HistoryForm::isDeleted, kOptional},
+    {"MaxMsgThreads", FormSource::Url, &HistoryForm::maxMsgThreads, kOptional},
+    {"MaxNoteThreads", FormSource::Url, &HistoryForm::maxNoteThreads, kOptional},
+};
 
 }  // namespace
 
@@ -53,19 +91,19 @@ CTicketHistory::CTicketHistory(CISAPIData* request) : CXMLDataClass(request) {
 }
 
 int CTicketHistory::Run(PageEntry_t&) {
-    int value = 0;
-    if (m_request->GetURLInt("ShowTicketDetails", value, true)) ShowTicketDetails = value ? 1 : 0;
-    if (m_request->GetURLInt("Threaded", value, true)) Threaded = value ? 1 : 0;
-    if (m_request->GetURLInt("ShowBodies", value, true)) ShowBodies = value ? 1 : 0;
-    m_request->GetURLInt("IsDeleted", IsDeleted, true);
-    m_request->GetURLInt("MaxMsgThreads", MaxMsgThreads, true);
-    m_request->GetURLInt("MaxNoteThreads", MaxNoteThreads, true);
-    int ticketId = 0;
+    HistoryForm form{ShowTicketDetails, Threaded,      ShowBodies,
+                     IsDeleted,         MaxMsgThreads, MaxNoteThreads};
+    kHistoryForm.ReadInto(*m_request, form);
+    ShowTicketDetails = form.showTicketDetails != 0 ? 1 : 0;
+    Threaded = form.threaded != 0 ? 1 : 0;
+    ShowBodies = form.showBodies != 0 ? 1 : 0;
+    IsDeleted = form.isDeleted;
+    MaxMsgThreads = form.maxMsgThreads;
+    MaxNoteThreads = form.maxNoteThreads;
     std::string id;
     if (!m_request->GetURLString("ID", id, true))
-        ORV_THROW(1536, "Missing required parameter ID", 1, "ID");
-    ticketId = std::atoi(id.c_str());
-    GenerateXML(ticketId);
+        ORV_THROW(kErrMissingUrlParameter, "Missing required parameter ID", 1, "ID");
+    GenerateXML(std::atoi(id.c_str()));
     return 0;
 }
 
@@ -76,49 +114,27 @@ void CTicketHistory::GenerateXML(int ticketId) {
     if (ShowTicketDetails) {
         ticket.GenerateXML();
     } else {
-        doc.AddElement("Ticket", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", ticketId);
+        CXMLChild(doc, "Ticket").Attr("ID", ticketId);
     }
+    // The messages go into the ticket's element, whichever wrote it.
     doc.EnterElement();
 
     m_messages.clear();
     m_replies.clear();
     m_dates.clear();
-    CODBCQuery& q = *m_request->m_statement;
-    MsgRow row;
-    SQLLEN lens[12] = {};
-    const int32_t id = ticketId;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindParam(id);
-    q.BindCol(row.id, &lens[0]);
-    q.BindColTinyInt(row.inbound, &lens[1]);
-    q.BindCol(row.subject, sizeof row.subject, &row.subjectLen);
-    q.BindCol(row.emailFrom, sizeof row.emailFrom, &row.emailFromLen);
-    q.BindCol(row.priorityId, &lens[2]);
-    q.BindCol(row.agentId, &lens[3]);
-    q.BindCol(row.replyToMsgId, &lens[4]);
-    q.BindColBit(row.replyToIsInbound, &lens[5]);
-    q.BindCol(row.contactId, &lens[6]);
-    q.BindCol(row.outboundTypeId, &lens[7]);
-    q.BindCol(row.outboundStateId, &lens[8]);
-    q.BindCol(row.date, &row.dateLen);
-    q.BindCol(row.attachCount, &lens[9]);
-    q.Execute(MessageQuery(IsDeleted != 0, m_dateMode == 2).c_str());
-    while (q.Fetch() == 0) {
-        MsgRow r = row;
-        if (lens[4] == SQL_NULL_DATA) r.replyToMsgId = 0;
-        if (lens[5] == SQL_NULL_DATA) r.replyToIsInbound = 0;
+    CSqlBuilder slots;
+    slots.Text("inboundDate", m_dateMode == 2 ? SqlText("EmailDateTime") : SqlText("DateReceived"))
+        .Text("deleted", IsDeleted != 0 ? SqlText("IsDeleted=1") : SqlText("IsDeleted=0"));
+    for (MsgRow r : kMessages.All(Db(), slots, ticketId, ticketId)) {
         if (!Threaded && r.inbound) {
             r.replyToMsgId = 0;
-            r.replyToIsInbound = 0;
+            r.replyToIsInbound = false;
         }
         const MsgKey key{r.id, r.inbound ? 1 : 0};
         m_dates.push_back(key);
-        m_messages[key] = r;
         if (Threaded || !r.inbound)
             m_replies.emplace(MsgKey{r.replyToMsgId, r.replyToIsInbound ? 1 : 0}, key);
-        row = MsgRow();
+        m_messages[key] = std::move(r);
     }
 
     int threads = 0;
@@ -126,84 +142,65 @@ void CTicketHistory::GenerateXML(int ticketId) {
         const MsgRow& r = m_messages[key];
         if (m_messages.count(MsgKey{r.replyToMsgId, r.replyToIsInbound ? 1 : 0}) != 0) continue;
         if (MaxMsgThreads != 0 && threads >= MaxMsgThreads) {
-            doc.AddElement("More", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "Description", "Max thread limit reached");
+            CXMLChild(doc, "More").Attr("Description", "Max thread limit reached");
             break;
         }
         GenerateMessageXML(r);
-        ListMessageChildren(key);
         ++threads;
     }
     doc.LeaveElement();
     ListNotes(ticketId);
 }
 
+// The replies to a message, each followed by its own replies, under the current element.
 void CTicketHistory::ListMessageChildren(const MsgKey& key) {
-    CXMLDocument& doc = PageDoc();
-    doc.EnterElement();
     auto [from, to] = m_replies.equal_range(key);
     for (auto it = from; it != to; ++it) {
         auto found = m_messages.find(it->second);
         // A message listed as its own reply would never end.
         if (found == m_messages.end() || it->second == key) continue;
         GenerateMessageXML(found->second);
-        ListMessageChildren(found->first);
     }
-    doc.LeaveElement();
 }
 
+// The message with its replies nested inside it.
 void CTicketHistory::GenerateMessageXML(const MsgRow& row) {
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& q = *m_request->m_statement;
-    doc.AddElement("Message", nullptr, false, true);
-    doc.EnterElement();
-    const int el = doc.GetCurrent();
-    doc.SetAttribute(el, "ID", row.id);
-    doc.SetAttribute(el, "Inbound", row.inbound ? 1 : 0);
+    CXMLScope message(doc, "Message");
+    message.Attr("ID", row.id).Attr("Inbound", row.inbound ? 1 : 0);
     if (!row.inbound) {
-        doc.SetAttribute(el, "beenread", 1);
-    } else if (CTicketNotes::IsBeforeReadCutoff(q, row.date, row.dateLen)) {
-        doc.SetAttribute(el, "beenread", 1);
-        doc.SetAttribute(el, "usecuttoffdate", 1);
+        message.Attr("beenread", 1);
+    } else if (CTicketNotes::IsBeforeReadCutoff(Db(), row.date)) {
+        message.Attr("beenread", 1).Attr("usecuttoffdate", 1);
     } else {
-        int32_t message = row.id, agent = SessionAgentID(), readId = 0;
-        q.Initialize(1, 0);
-        q.BindCol(readId);
-        q.BindParam(message);
-        q.BindParam(agent);
-        q.Execute(
-            "SELECT InboundMessageReadID FROM InboundMessageRead WHERE (InboundMessageID = ?) "
-            "AND (AgentID = ?)");
-        doc.SetAttribute(el, "beenread", q.Fetch() == 0 ? 1 : 0);
-        doc.SetAttribute(el, "usecuttoffdate", 0);
+        message.Attr("beenread", kMessageRead.One(Db(), row.id, SessionAgentID()) ? 1 : 0)
+            .Attr("usecuttoffdate", 0);
     }
-    doc.SetAttribute(el, "Priority", row.priorityId);
+    message.Attr("Priority", row.priorityId);
     AddTicketPriorityAttrib("PriorityName", row.priorityId);
     if (row.inbound)
-        doc.SetAttribute(el, "ContactID", row.contactId);
+        message.Attr("ContactID", row.contactId);
     else
         AddAgentNameAttrib("AgentName", row.agentId, "Auto-Responder");
-    doc.SetAttribute(el, "EmailAddr", Text(row.emailFrom, row.emailFromLen));
-    CORVString subject(Text(row.subject, row.subjectLen));
+    message.Attr("EmailAddr", row.emailFrom);
+    CORVString subject(row.subject);
     subject.EscapeAngleBrackets();
     subject.EscapeJavaScript(false);
-    doc.SetAttribute(el, "Subject", subject.c_str());
     CORVString date;
-    GetDateTimeString(&row.date, row.dateLen, &date, true, true);
-    doc.SetAttribute(el, "Date", date.c_str());
-    doc.SetAttribute(el, "AttachCount", row.attachCount);
-    doc.SetAttribute(el, "IsDraft", !row.inbound && row.outboundStateId == kOutboundDraft ? 1 : 0);
-    doc.SetAttribute(el, "OutboundType", row.outboundTypeId);
+    GetDateTimeString(row.date, &date, true, true);
+    message.Attr("Subject", subject.c_str())
+        .Attr("Date", date.c_str())
+        .Attr("AttachCount", row.attachCount)
+        .Attr("IsDraft", !row.inbound && row.outboundStateId == kOutboundDraft ? 1 : 0)
+        .Attr("OutboundType", row.outboundTypeId);
     if (ShowBodies) WriteMessageContent(row);
-    doc.LeaveElement();
+    ListMessageChildren(MsgKey{row.id, row.inbound ? 1 : 0});
 }
 
 // The message objects load the body with the same read check, virus check and replacement
 // texts as the message view, and prepare it through the same sanitiser.
 void CTicketHistory::WriteMessageContent(const MsgRow& row) {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("Content", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope content(PageDoc(), "Content");
     if (row.inbound) {
         CInboundMessage message(m_request);
         message.m_InboundMessageID = row.id;
@@ -215,109 +212,47 @@ void CTicketHistory::WriteMessageContent(const MsgRow& row) {
         message.Query();
         message.GenerateXML(true, 0, false);
     }
-    doc.LeaveElement();
 }
 
 void CTicketHistory::GetNoteCounts(int ticketId, int& total, int& unread) {
-    CODBCQuery& q = *m_request->m_statement;
     TIMESTAMP_STRUCT cutoff{};
-    SQLLEN cutoffLen = sizeof cutoff;
-    const bool useCutoff = GetUnreadCutoffDate(cutoff);
-    int32_t agent = SessionAgentID(), ticket = ticketId, read = 0, all = 0;
-    q.Initialize(1, 0);
-    q.BindCol(read);
-    q.BindCol(all);
-    q.BindParam(agent);
-    q.BindParam(ticket);
-    if (useCutoff) q.BindParam(cutoff, &cutoffLen);
-    q.BindParam(ticket);
-    if (useCutoff) q.BindParam(cutoff, &cutoffLen);
-    const std::string date = useCutoff ? " AND (TicketNotes.DateCreated > ?)" : "";
-    const std::string sql =
-        "SELECT (SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes ON "
-        "TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID INNER JOIN Tickets ON "
-        "TicketNotes.TicketID = Tickets.TicketID WHERE (TicketNotesRead.AgentID = ?) AND "
-        "(Tickets.TicketID = ?)" +
-        date + "), (SELECT COUNT(*) FROM TicketNotes WHERE (TicketID = ?)" + date + ")";
-    q.Execute(sql.c_str());
+    const int agent = SessionAgentID();
+    const std::optional<NoteCounts> counts =
+        GetUnreadCutoffDate(cutoff)
+            ? kNoteCountsAfter.One(Db(), agent, ticketId, cutoff, ticketId, cutoff)
+            : kNoteCounts.One(Db(), agent, ticketId, ticketId);
     total = unread = 0;
-    if (q.Fetch() == 0) {
-        total = all;
-        unread = all - read;
+    if (counts) {
+        total = counts->all;
+        unread = counts->all - counts->read;
     }
 }
 
 void CTicketHistory::ListNotes(int ticketId) {
     int total = 0, unread = 0;
     GetNoteCounts(ticketId, total, unread);
-    CODBCQuery& q = *m_request->m_statement;
-    m_notes.clear();
-    {
-        TTicketNotes row;
-        SQLLEN idLen = 0, countLen = 0, agentLen = 0, voipLen = 0;
-        const int32_t id = ticketId;
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.BindCol(row.m_TicketNoteID, &idLen);
-        q.BindCol(row.m_NumAttach, &countLen);
-        q.BindCol(row.m_DateCreated, &row.m_DateCreatedLen);
-        q.BindCol(row.m_AgentID, &agentLen);
-        q.BindColBit(row.m_IsVoipNote, &voipLen);
-        q.Execute(
-            "SELECT TicketNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE "
-            "NoteID=TicketNoteID AND NoteTypeID=1),DateCreated, AgentID, IsVoipNote, Note FROM "
-            "TicketNotes WHERE TicketID = ? ORDER BY DateCreated DESC");
-        while (q.Fetch() == 0) {
-            q.GetData(SQL_C_CHAR, &row.m_Note.m_pBuf, &row.m_Note.m_nAlloc, &row.m_Note.m_nLen);
-            m_notes.push_back(row);
-        }
-    }
-
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketNotes", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "unreadnotecount", unread);
-    doc.SetAttribute(doc.GetChild(), "notecount", total);
-    doc.EnterElement();
+    CXMLScope list(doc, "TicketNotes");
+    list.Attr("unreadnotecount", unread).Attr("notecount", total);
     int written = 0;
-    for (const TTicketNotes& note : m_notes) {
+    for (const CTicketNotes::ListedNote_t& note : CTicketNotes::NotesOf(Db(), ticketId)) {
         if (MaxNoteThreads != 0 && written >= MaxNoteThreads) {
-            doc.AddElement("More", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "Description", "More notes are avaliable");
+            CXMLChild(doc, "More").Attr("Description", "More notes are avaliable");
             break;
         }
-        int beenRead = 1;
-        if (!CTicketNotes::IsBeforeReadCutoff(q, note.m_DateCreated, note.m_DateCreatedLen)) {
-            int32_t noteId = note.m_TicketNoteID, agent = SessionAgentID(), readId = 0;
-            q.Initialize(1, 0);
-            q.BindCol(readId);
-            q.BindParam(noteId);
-            q.BindParam(agent);
-            q.Execute(
-                "SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND "
-                "AgentID = ?");
-            beenRead = q.Fetch() == 0 ? 1 : 0;
-        }
+        const bool beenRead = CTicketNotes::IsBeforeReadCutoff(Db(), note.created) ||
+                              CTicketNotes::HasRead(Db(), note.id, SessionAgentID());
         CORVString date;
-        GetDateTimeString(&note.m_DateCreated, note.m_DateCreatedLen, &date, true, true);
-        doc.AddElement("TicketNote", nullptr, false, true);
-        doc.EnterElement();
-        const int el = doc.GetCurrent();
-        doc.SetAttribute(el, "TicketNoteID", note.m_TicketNoteID);
-        doc.SetAttribute(el, "NumAttach", note.m_NumAttach);
-        doc.SetAttribute(el, "IsVoipNote", note.m_IsVoipNote ? 1 : 0);
-        doc.SetAttribute(el, "beenread", beenRead);
-        doc.SetAttribute(el, "DateCreated", date.c_str());
-        AddAgentNameAttrib("Agent", note.m_AgentID, "Not Available");
-        const std::string text =
-            note.m_Note.m_nLen > 0 && note.m_Note.m_pBuf ? note.m_Note.m_pBuf : "";
-        doc.AddElement("Preview", nullptr, false, true);
-        doc.SetElementData(doc.GetChild(), CTicketNotes::Preview(text, 128), true);
-        if (ShowBodies) {
-            doc.AddElement("Text", nullptr, false, true);
-            doc.SetElementData(doc.GetChild(), text, true);
-        }
-        doc.LeaveElement();
+        GetDateTimeString(note.created, &date, true, true);
+        CXMLScope element(doc, "TicketNote");
+        element.Attr("TicketNoteID", note.id)
+            .Attr("NumAttach", note.numAttach)
+            .Attr("IsVoipNote", note.isVoip ? 1 : 0)
+            .Attr("beenread", beenRead ? 1 : 0)
+            .Attr("DateCreated", date.c_str());
+        AddAgentNameAttrib("Agent", note.agentId, "Not Available");
+        CXMLChild(doc, "Preview").Text(CTicketNotes::Preview(note.text, 128), true);
+        if (ShowBodies) CXMLChild(doc, "Text").Text(note.text, true);
         ++written;
     }
-    doc.LeaveElement();
 }

@@ -6,12 +6,13 @@
 
 #include <sqltypes.h>
 
-#include <list>
 #include <map>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "db/records/TicketNotes.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CTicketHistory : public CXMLDataClass {
@@ -20,22 +21,24 @@ public:
     using MsgKey = std::pair<int, unsigned char>;
 
     struct MsgRow {
-        unsigned char replyToIsInbound = 0;
-        unsigned char inbound = 0;
         int32_t id = 0;
+        unsigned char inbound = 0;
+        std::string subject;
+        std::string emailFrom;
         int32_t priorityId = 0;
         int32_t agentId = 0;
         int32_t replyToMsgId = 0;
-        int32_t attachCount = 0;
+        bool replyToIsInbound = false;
         int32_t contactId = 0;
         int32_t outboundTypeId = 0;
         int32_t outboundStateId = 0;
-        TIMESTAMP_STRUCT date{};
-        SQLLEN dateLen = 0;
-        char emailFrom[256] = {};
-        SQLLEN emailFromLen = 0;
-        char subject[256] = {};
-        SQLLEN subjectLen = 0;
+        std::optional<TIMESTAMP_STRUCT> date;
+        int32_t attachCount = 0;
+        auto Columns() {
+            return std::tie(id, inbound, subject, emailFrom, priorityId, agentId, replyToMsgId,
+                            replyToIsInbound, contactId, outboundTypeId, outboundStateId, date,
+                            attachCount);
+        }
     };
 
     explicit CTicketHistory(CISAPIData* request);
@@ -62,5 +65,4 @@ private:
     std::map<MsgKey, MsgRow> m_messages;
     std::multimap<MsgKey, MsgKey> m_replies;
     std::vector<MsgKey> m_dates;
-    std::list<TTicketNotes> m_notes;
 };

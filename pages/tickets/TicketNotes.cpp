@@ -12,11 +12,17 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/DateText.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "pages/people/ContactNotes.h"
@@ -28,24 +34,119 @@ namespace {
 
 constexpr int kNoteTypeTicket = 1;
 
+using Note = CTicketNotes::Note_t;
+using ListedNote = CTicketNotes::ListedNote_t;
+
 [[noreturn]] void InvalidNote(int noteId) {
     CORVString text;
     text.Format("Error - Invalid TicketNoteID %d\n", noteId);
-    ORV_THROW(771, text, 1, "");
+    ORV_THROW(kErrInvalid, text, 1, "");
 }
 
-bool ReadParameter(CODBCQuery& q, int id, std::string& out) {
-    char value[257] = {};
-    SQLLEN len = 0;
-    const int32_t key = id;
-    q.Initialize(1, 0);
-    q.BindCol(value, sizeof value, &len);
-    q.BindParam(key);
-    q.Execute("SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?");
-    if (q.Fetch() != 0) return false;
-    out = len == SQL_NULL_DATA ? "" : value;
-    return true;
-}
+const CStatement<std::string(int32_t)> kParameter{
+    "TicketNotes.Parameter", "SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?"};
+
+const CStatement<Note(int32_t)> kNote{
+    "TicketNotes.Note",
+    "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE NoteAttachments.NoteID="
+    "TicketNotes.TicketNoteID AND NoteAttachments.NoteTypeID=1),TicketID,AgentID,DateCreated,"
+    "IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID,Note FROM TicketNotes WHERE "
+    "TicketNoteID=?"};
+const CStatement<ListedNote(int32_t)> kNotesOf{
+    "TicketNotes.NotesOf",
+    "SELECT TicketNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE "
+    "NoteID=TicketNoteID AND NoteTypeID=1), DateCreated, AgentID, IsVoipNote, Note FROM "
+    "TicketNotes WHERE TicketID = ? ORDER BY DateCreated DESC"};
+
+// A call's times are stored only when both are known; otherwise the row keeps none (new) or
+// those it had (changed).
+const CStatement<void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, bool,
+                      TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, std::string, int32_t)>
+    kAddTimed{"TicketNotes.AddTimed",
+              "INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,"
+              "StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?)"};
+const CStatement<void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, bool,
+                      std::string, int32_t)>
+    kAdd{"TicketNotes.Add",
+         "INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,ElapsedTime,"
+         "ContactID) VALUES (?,?,?,?,?,?,?)"};
+const CStatement<void(int32_t, int32_t, std::string, bool, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT,
+                      std::string, int32_t)>
+    kChangeTimed{"TicketNotes.ChangeTimed",
+                 "UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,IsVoipNote=?,StartTime=?,"
+                 "StopTime=?,ElapsedTime=? WHERE TicketNoteID=?"};
+const CStatement<void(int32_t, int32_t, std::string, bool, int32_t)> kChange{
+    "TicketNotes.Change",
+    "UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,IsVoipNote=? WHERE TicketNoteID=?"};
+const CStatement<void(int32_t)> kDeleteMarks{"TicketNotes.DeleteMarks",
+                                             "DELETE FROM TicketNotesRead WHERE TicketNoteID = ?"};
+const CStatement<void(int32_t)> kDelete{"TicketNotes.Delete",
+                                        "DELETE FROM TicketNotes WHERE TicketNoteID=?"};
+
+const CStatement<int32_t(int32_t, int32_t)> kReadMark{
+    "TicketNotes.ReadMark",
+    "SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?"};
+const CStatement<void(int32_t, int32_t)> kMarkRead{
+    "TicketNotes.MarkRead", "INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?)"};
+const CStatement<void(int32_t, int32_t)> kMarkUnread{
+    "TicketNotes.MarkUnread", "DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?"};
+const CStatement<int32_t(int32_t)> kTicketOf{
+    "TicketNotes.TicketOf", "SELECT TicketID FROM TicketNotes WHERE (TicketNoteID = ?)"};
+const CStatement<int32_t(int32_t)> kTicketOfMessage{
+    "TicketNotes.TicketOfMessage",
+    "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?"};
+
+struct ContactRow {
+    int32_t id = 0;
+    std::string name;
+    std::optional<std::string> address;
+    auto Columns() { return std::tie(id, name, address); }
+};
+const CStatement<ContactRow(int32_t)> kContacts{
+    "TicketNotes.Contacts",
+    "SELECT DISTINCT TicketContacts.ContactID, Contacts.Name, DataValue FROM "
+    "TicketContacts INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID "
+    "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = "
+    "PersonalData.PersonalDataID WHERE TicketContacts.TicketID = ? AND "
+    "Contacts.IsDeleted=0 ORDER BY 1,2 "};
+struct NumberRow {
+    int32_t contactId = 0;
+    std::string type, value;
+    int32_t dataId = 0;
+    auto Columns() { return std::tie(contactId, type, value, dataId); }
+};
+const CStatement<NumberRow(int32_t)> kNumbers{
+    "TicketNotes.Numbers",
+    "SELECT pd.contactid,pdt.typename,pd.datavalue,pd.personaldataid FROM "
+    "personaldatatypes pdt INNER JOIN personaldata pd ON "
+    "pdt.personaldatatypeid=pd.personaldatatypeid WHERE pd.personaldatatypeid in "
+    "(2,3,4) AND pd.contactid=? "};
+
+struct RunForm {
+    std::string tickets, selected, action, type;
+};
+struct PostedNote {
+    std::string text;
+    int voip = 0;
+    std::string start, stop;
+    int contact = 0;
+    int beenRead = 1;
+    std::string selection;
+};
+const CFormFields<PostedNote> kNoteForm{
+    {"NOTE", FormSource::Xml, &PostedNote::text, kRequired},
+    {"IsVoipNote", FormSource::Xml, &PostedNote::voip, kRequired},
+};
+const CFormFields<PostedNote> kCallForm{
+    {"timestart", FormSource::Xml, &PostedNote::start, kOptional},
+    {"timestop", FormSource::Xml, &PostedNote::stop, kOptional},
+};
+const CFormFields<PostedNote> kReadForm{
+    {"beenread", FormSource::Xml, &PostedNote::beenRead, kOptional},
+};
+const CFormFields<PostedNote> kDeleteForm{
+    {"selectId", FormSource::Xml, &PostedNote::selection, kRequired},
+};
 
 // "m/d/y" into the last second of that day; false when the text is no such date.
 bool ParseCutoff(const std::string& text, TIMESTAMP_STRUCT& out) {
@@ -67,30 +168,65 @@ auto Ordered(const TIMESTAMP_STRUCT& t) {
     return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
 }
 
-std::string NoteText(const LongText_t& text) {
-    return text.m_nLen > 0 && text.m_pBuf ? std::string(text.m_pBuf) : std::string();
+// A call time as posted; an empty text is no time.
+std::optional<TIMESTAMP_STRUCT> ParseCallTime(const std::string& text, const char* field) {
+    if (text.empty()) return std::nullopt;
+    TIMESTAMP_STRUCT at{};
+    SQLLEN indicator = 0;
+    CContactNotes::ParseNoteTime(text, field, at, indicator);
+    return at;
+}
+
+// The first id of a posted list (0 for none).
+int FirstId(const std::string& list, const char* field) {
+    const std::vector<int> ids = ParseFormIdList(list, field);
+    return ids.empty() ? 0 : ids.front();
 }
 
 }  // namespace
 
-CTicketNotes::CTicketNotes(CISAPIData* request) : CXMLDataClass(request) {
-    m_note.m_StartTimeLen = SQL_NULL_DATA;
-    m_note.m_StopTimeLen = SQL_NULL_DATA;
+CTicketNotes::CTicketNotes(CISAPIData* request) : CXMLDataClass(request) {}
+
+std::vector<CTicketNotes::ListedNote_t> CTicketNotes::NotesOf(CODBCConn& db, int ticketId) {
+    return kNotesOf.All(db, ticketId);
+}
+
+bool CTicketNotes::HasRead(CODBCConn& db, int noteId, int agentId) {
+    return kReadMark.One(db, noteId, agentId).has_value();
+}
+
+void CTicketNotes::MarkRead(CODBCConn& db, int noteId, int agentId, bool read) {
+    (read ? kMarkRead : kMarkUnread).Run(db, noteId, agentId);
+}
+
+int CTicketNotes::AddNote(CODBCConn& db, const Note_t& note) {
+    if (note.start && note.stop)
+        kAddTimed.Run(db, note.ticketId, note.agentId, note.text, note.created, note.isVoip,
+                      *note.start, *note.stop, note.elapsed, note.contactId);
+    else
+        kAdd.Run(db, note.ticketId, note.agentId, note.text, note.created, note.isVoip,
+                 note.elapsed, note.contactId);
+    return LastInsertId(db);
+}
+
+bool CTicketNotes::IsBeforeReadCutoff(CODBCConn& db,
+                                      const std::optional<TIMESTAMP_STRUCT>& created) {
+    if (kParameter.One(db, 41) != "1") return false;
+    const std::optional<std::string> date = kParameter.One(db, 42);
+    if (!date || date->empty()) return false;
+    TIMESTAMP_STRUCT cutoff{};
+    if (!created || !ParseCutoff(*date, cutoff)) return false;
+    return Ordered(cutoff) > Ordered(*created);
 }
 
 bool CTicketNotes::IsBeforeReadCutoff(CODBCQuery& query, const TIMESTAMP_STRUCT& created,
                                       SQLLEN createdLen) {
-    std::string value;
-    if (!ReadParameter(query, 41, value) || value != "1") return false;
-    if (!ReadParameter(query, 42, value) || value.empty()) return false;
-    TIMESTAMP_STRUCT cutoff{};
-    if (createdLen == SQL_NULL_DATA || !ParseCutoff(value, cutoff)) return false;
-    return Ordered(cutoff) > Ordered(created);
+    return IsBeforeReadCutoff(*query.GetConnection(),
+                              createdLen == SQL_NULL_DATA ? std::nullopt : std::optional(created));
 }
 
 bool CTicketNotes::IsBeforeReadCutoff() {
-    return IsBeforeReadCutoff(*m_request->m_statement, m_note.m_DateCreated,
-                              m_note.m_DateCreatedLen);
+    return IsBeforeReadCutoff(Db(), m_note.created);
 }
 
 std::string CTicketNotes::Preview(const std::string& text, size_t limit) {
@@ -106,11 +242,7 @@ int CTicketNotes::ReadTicketId() {
     int id = 0;
     if (!m_request->GetURLInt("TICKETID", id, true) && !m_request->GetURLInt("TICKET", id, true)) {
         std::string text;
-        if (m_request->GetXMLFormString("TICKETID", text, true)) {
-            CORVString list(text);
-            list.ResetListPos();
-            list.GetNextInt(id);
-        }
+        if (m_request->GetXMLFormString("TICKETID", text, true)) id = FirstId(text, "TICKETID");
     }
     return id;
 }
@@ -119,13 +251,9 @@ int CTicketNotes::Run(PageEntry_t& entry) {
     m_phone = 0;
     m_ticketId = ReadTicketId();
     std::string selected;
-    bool haveSelected = m_request->GetXMLFormString("SELECTID", selected, true) ||
-                        m_request->GetURLString("SELECTID", selected, true);
-    if (haveSelected) {
-        CORVString list(selected);
-        list.ResetListPos();
-        list.GetNextInt(m_noteId);
-    }
+    const bool haveSelected = m_request->GetXMLFormString("SELECTID", selected, true) ||
+                              m_request->GetURLString("SELECTID", selected, true);
+    if (haveSelected) m_noteId = FirstId(selected, "SELECTID");
     entry.title = "Ticket Note";
 
     std::string action, type;
@@ -147,7 +275,7 @@ int CTicketNotes::Run(PageEntry_t& entry) {
     } else if (action == "delete") {
         DeleteNotes();
     } else if (!action.empty()) {
-        ORV_THROW(1541, "Unknown action", 1, "action");
+        ORV_THROW(kErrRequiredValue, "Unknown action", 1, "action");
     } else if (m_noteId > 0) {
         ViewNote();
     } else if (haveSelected && selected == "0") {
@@ -165,9 +293,10 @@ int CTicketNotes::Run(PageEntry_t& entry) {
 }
 
 void CTicketNotes::LoadNote(int noteId) {
-    m_note = TTicketNotes();
-    m_note.m_TicketNoteID = noteId;
-    if (m_note.Query(*m_request->m_statement) != 0) InvalidNote(noteId);
+    std::optional<Note_t> note = kNote.One(Db(), noteId);
+    if (!note) InvalidNote(noteId);
+    m_note = std::move(*note);
+    m_note.id = noteId;
 }
 
 unsigned char CTicketNotes::LevelOnAuthor(int authorId) {
@@ -183,153 +312,122 @@ void CTicketNotes::GetReadState() {
         m_beenRead = 1;
         return;
     }
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t note = m_note.m_TicketNoteID, agent = SessionAgentID(), id = 0;
-    q.Initialize(1, 0);
-    q.BindCol(id);
-    q.BindParam(note);
-    q.BindParam(agent);
-    q.Execute(
-        "SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?");
-    if (q.Fetch() == 0) m_beenRead = 1;
+    if (HasRead(Db(), m_note.id, SessionAgentID())) m_beenRead = 1;
 }
 
 void CTicketNotes::SetReadState() {
-    CODBCQuery& q = *m_request->m_statement;
-    if (m_note.m_TicketNoteID == 0) {
-        if (m_noteId == 0) ORV_THROW(771, "A TicketNoteID must be specified", 1, "");
+    if (m_note.id == 0) {
+        if (m_noteId == 0) ORV_THROW(kErrInvalid, "A TicketNoteID must be specified", 1, "");
         LoadNote(m_noteId);
         // Marks follow the rights on the ticket the note belongs to.
-        CTicket ticket(m_request, m_note.m_TicketID);
+        CTicket ticket(m_request, m_note.ticketId);
         ticket.RequireRead(true);
     }
     if (IsBeforeReadCutoff()) return;
-    int wanted = 1;
-    m_request->GetXMLFormInt("beenread", wanted, true);
-    wanted = wanted != 0 ? 1 : 0;
+    const bool wanted = kReadForm.Read(*m_request).beenRead != 0;
 
-    int32_t note = m_note.m_TicketNoteID, agent = SessionAgentID(), id = 0;
-    q.Initialize(1, 0);
-    q.BindCol(id);
-    q.BindParam(note);
-    q.BindParam(agent);
-    q.Execute(
-        "SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?");
-    const bool marked = q.Fetch() == 0;
-    if ((wanted == 1) == marked) return;
-    q.Initialize(1, 0);
-    q.BindParam(note);
-    q.BindParam(agent);
-    q.Execute(wanted ? "INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?)"
-                     : "DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?");
-
-    int32_t ticket = 0;
-    q.Initialize(1, 0);
-    q.BindCol(ticket);
-    q.BindParam(note);
-    q.Execute("SELECT TicketID FROM TicketNotes WHERE (TicketNoteID = ?)");
-    if (q.Fetch() == 0) AddTicketHistoryNoteRead(q, agent, ticket, wanted, note);
+    const int agent = SessionAgentID();
+    if (wanted == HasRead(Db(), m_note.id, agent)) return;
+    MarkRead(Db(), m_note.id, agent, wanted);
+    if (const std::optional<int32_t> ticket = kTicketOf.One(Db(), m_note.id))
+        AddTicketHistoryNoteRead(Db().StatementQuery(), agent, *ticket, wanted ? 1 : 0, m_note.id);
 }
 
 void CTicketNotes::ReadPostedNote(bool forUpdate) {
-    std::string text;
-    m_request->GetXMLFormString("NOTE", text, false);
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-        ORV_THROW(1541, "Type the text of the note", 0, "NOTE");
-    int voip = 0;
-    m_request->GetXMLFormInt("IsVoipNote", voip, false);
-    m_note.m_Note.Set(text);
-    m_note.m_IsVoipNote = voip != 0 ? 1 : 0;
+    const PostedNote posted = kNoteForm.Read(*m_request);
+    if (posted.text.find_first_not_of(" \t\r\n") == std::string::npos)
+        ORV_THROW(kErrRequiredValue, "Type the text of the note", 0, "NOTE");
+    m_note.text = posted.text;
+    m_note.isVoip = posted.voip != 0;
     std::string elapsed;
-    if (m_note.m_IsVoipNote) {
-        std::string start, stop;
-        m_request->GetXMLFormString("timestart", start, true);
-        m_request->GetXMLFormString("timestop", stop, true);
-        CContactNotes::ParseNoteTime(start, "timestart", m_note.m_StartTime, m_note.m_StartTimeLen);
-        CContactNotes::ParseNoteTime(stop, "timestop", m_note.m_StopTime, m_note.m_StopTimeLen);
-        elapsed = CContactNotes::ElapsedText(m_note.m_StartTime, m_note.m_StartTimeLen,
-                                             m_note.m_StopTime, m_note.m_StopTimeLen);
+    if (m_note.isVoip) {
+        const PostedNote call = kCallForm.Read(*m_request);
+        m_note.start = ParseCallTime(call.start, "timestart");
+        m_note.stop = ParseCallTime(call.stop, "timestop");
+        elapsed = m_note.start && m_note.stop
+                      ? CContactNotes::ElapsedText(*m_note.start, sizeof(TIMESTAMP_STRUCT),
+                                                   *m_note.stop, sizeof(TIMESTAMP_STRUCT))
+                      : "00:00:00";
         if (!forUpdate) {
             int contact = 0;
             if (!m_request->GetXMLFormInt("ContactID", contact, true))
                 m_request->GetURLInt("ContactID", contact, true);
-            m_note.m_ContactID = contact < 1 ? 0 : contact;
+            m_note.contactId = contact < 1 ? 0 : contact;
         }
     } else {
-        if (!forUpdate) m_note.m_StartTimeLen = SQL_NULL_DATA;
-        m_note.m_StopTimeLen = SQL_NULL_DATA;
-        if (!forUpdate) m_note.m_ContactID = 0;
+        if (!forUpdate) m_note.start.reset();
+        m_note.stop.reset();
+        if (!forUpdate) m_note.contactId = 0;
     }
-    std::snprintf(m_note.m_ElapsedTime, sizeof m_note.m_ElapsedTime, "%s", elapsed.c_str());
+    // The column holds 50 bytes.
+    m_note.elapsed = elapsed.substr(0, 50);
 }
 
 void CTicketNotes::InsertNote() {
-    if (m_ticketId == 0) ORV_THROW(771, "A TicketID must be specified", 1, "");
-    m_note = TTicketNotes();
+    if (m_ticketId == 0) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");
+    m_note = Note_t();
     ReadPostedNote(false);
     CTicket ticket(m_request, m_ticketId);
     ticket.RequireEdit(true);
 
-    CODBCQuery& q = *m_request->m_statement;
-    m_note.m_TicketID = m_ticketId;
-    m_note.m_AgentID = SessionAgentID();
-    GetTimeStamp(&m_note.m_DateCreated);
-    m_note.m_DateCreatedLen = sizeof m_note.m_DateCreated;
-    m_note.m_TicketNoteID = m_note.Insert(q);
-    AddTicketHistoryNoteAdded(q, m_ticketId, m_note.m_AgentID, m_note.m_TicketNoteID);
+    m_note.ticketId = m_ticketId;
+    m_note.agentId = SessionAgentID();
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    m_note.created = now;
+    m_note.id = AddNote(Db(), m_note);
+    AddTicketHistoryNoteAdded(Db().StatementQuery(), m_ticketId, m_note.agentId, m_note.id);
     SetReadState();
 }
 
 void CTicketNotes::UpdateNote() {
-    if (m_noteId == 0) ORV_THROW(771, "A TicketNoteID must be specified", 1, "");
+    if (m_noteId == 0) ORV_THROW(kErrInvalid, "A TicketNoteID must be specified", 1, "");
     LoadNote(m_noteId);
-    if (m_note.m_AgentID != SessionAgentID())
-        RequireAccess(kObjectAgent, m_note.m_AgentID, kAccessChange);
+    if (m_note.agentId != SessionAgentID())
+        RequireAccess(kObjectAgent, m_note.agentId, kAccessChange);
     // Changing a note changes its ticket.
-    CTicket ticket(m_request, m_note.m_TicketID);
+    CTicket ticket(m_request, m_note.ticketId);
     ticket.RequireEdit(true);
     ReadPostedNote(true);
-    m_note.m_AgentID = SessionAgentID();
-    if (m_note.Update(*m_request->m_statement) != 1) InvalidNote(m_noteId);
+    m_note.agentId = SessionAgentID();
+    const long changed =
+        m_note.start && m_note.stop
+            ? kChangeTimed.Run(Db(), m_note.ticketId, m_note.agentId, m_note.text, m_note.isVoip,
+                               *m_note.start, *m_note.stop, m_note.elapsed, m_note.id)
+            : kChange.Run(Db(), m_note.ticketId, m_note.agentId, m_note.text, m_note.isVoip,
+                          m_note.id);
+    if (changed != 1) InvalidNote(m_noteId);
 }
 
 void CTicketNotes::DeleteNotes() {
-    std::string ids;
-    m_request->GetXMLFormString("selectId", ids, false);
-    CORVString list(ids);
-    list.ResetListPos();
-    CODBCQuery& q = *m_request->m_statement;
-    int noteId = 0;
-    while (list.GetNextInt(noteId)) {
-        TTicketNotes note;
-        note.m_TicketNoteID = noteId;
-        if (note.Query(q) != 0) continue;  // gone already
-        if (note.m_AgentID != SessionAgentID())
-            RequireAccess(kObjectAgent, note.m_AgentID, kAccessDelete);
-        CTicket ticket(m_request, note.m_TicketID);
+    const std::vector<int> ids =
+        ParseFormIdList(kDeleteForm.Read(*m_request).selection, "selectId");
+    for (int noteId : ids) {
+        const std::optional<Note_t> note = kNote.One(Db(), noteId);
+        if (!note) continue;  // gone already
+        if (note->agentId != SessionAgentID())
+            RequireAccess(kObjectAgent, note->agentId, kAccessDelete);
+        CTicket ticket(m_request, note->ticketId);
         ticket.RequireEdit(true);
-        const int32_t id = noteId;
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.Execute("DELETE FROM TicketNotesRead WHERE TicketNoteID = ?");
-        note.Delete(q);
-        AddTicketHistoryNoteRemoved(q, note.m_TicketID, SessionAgentID(), noteId);
+        kDeleteMarks.Run(Db(), noteId);
+        kDelete.Run(Db(), noteId);
+        AddTicketHistoryNoteRemoved(Db().StatementQuery(), note->ticketId, SessionAgentID(),
+                                    noteId);
     }
 }
 
 void CTicketNotes::CreateNote() {
-    if (m_ticketId == 0) ORV_THROW(771, "A TicketID must be specified", 1, "");
+    if (m_ticketId == 0) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");
     CTicket ticket(m_request, m_ticketId);
     ticket.RequireEdit(true);
     // The note is stored only once it has text ("insert"): a form opened and left leaves no
     // empty note in the ticket.
-    m_note = TTicketNotes();
-    m_note.m_TicketID = m_ticketId;
-    m_note.m_AgentID = SessionAgentID();
-    GetTimeStamp(&m_note.m_DateCreated);
-    m_note.m_DateCreatedLen = sizeof m_note.m_DateCreated;
-    m_note.m_StartTimeLen = SQL_NULL_DATA;
-    m_note.m_StopTimeLen = SQL_NULL_DATA;
+    m_note = Note_t();
+    m_note.ticketId = m_ticketId;
+    m_note.agentId = SessionAgentID();
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    m_note.created = now;
 }
 
 void CTicketNotes::ViewNote() {
@@ -338,182 +436,94 @@ void CTicketNotes::ViewNote() {
     m_display = edit != 0 ? "Edit" : "View";
     LoadNote(m_noteId);
     GetReadState();
-    CTicket ticket(m_request, m_note.m_TicketID);
+    CTicket ticket(m_request, m_note.ticketId);
     ticket.RequireRead(true);
-    m_ticketId = m_note.m_TicketID;
+    m_ticketId = m_note.ticketId;
     GenerateNoteXML();
 
     CAttachment reader(m_request);
     std::list<CAttachment> attachments;
-    reader.ListNoteAttachments(m_note.m_TicketNoteID, kNoteTypeTicket, attachments);
+    reader.ListNoteAttachments(m_note.id, kNoteTypeTicket, attachments);
     for (CAttachment& a : attachments) a.GenerateXML();
 }
 
 void CTicketNotes::ListNotes() {
-    CODBCQuery& q = *m_request->m_statement;
     if (m_ticketId == 0) {
         int message = 0;
         if (!m_request->GetURLInt("OMSG", message, true))
             m_request->GetXMLFormInt("OMSG", message, true);
-        int32_t id = message, ticket = 0;
-        bool found = false;
-        if (message != 0) {
-            q.Initialize(1, 0);
-            q.BindCol(ticket);
-            q.BindParam(id);
-            q.Execute("SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?");
-            found = q.Fetch() == 0;
-        }
-        if (!found) ORV_THROW(771, "A TicketID must be specified", 1, "");
-        m_ticketId = ticket;
+        const std::optional<int32_t> ticket =
+            message != 0 ? kTicketOfMessage.One(Db(), message) : std::nullopt;
+        if (!ticket) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");
+        m_ticketId = *ticket;
     }
     CTicket ticket(m_request, m_ticketId);
     const int access = ticket.RequireRead(true);
 
-    std::vector<TTicketNotes> notes;
-    {
-        TTicketNotes row;
-        SQLLEN idLen = 0, countLen = 0, agentLen = 0, voipLen = 0;
-        const int32_t id = m_ticketId;
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.BindCol(row.m_TicketNoteID, &idLen);
-        q.BindCol(row.m_NumAttach, &countLen);
-        q.BindCol(row.m_DateCreated, &row.m_DateCreatedLen);
-        q.BindCol(row.m_AgentID, &agentLen);
-        q.BindColBit(row.m_IsVoipNote, &voipLen);
-        q.Execute(
-            "SELECT TicketNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE "
-            "NoteID=TicketNoteID AND NoteTypeID=1), DateCreated, AgentID, IsVoipNote, Note FROM "
-            "TicketNotes WHERE TicketID = ? ORDER BY DateCreated DESC");
-        while (q.Fetch() == 0) {
-            q.GetData(SQL_C_CHAR, &row.m_Note.m_pBuf, &row.m_Note.m_nAlloc, &row.m_Note.m_nLen);
-            notes.push_back(row);
-        }
-    }
-
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Ticket", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", m_ticketId);
-    doc.SetAttribute(doc.GetChild(), "Display", "List");
-    doc.SetAttribute(doc.GetChild(), "Access", access);
-    for (TTicketNotes& note : notes) {
-        m_note = note;
+    CXMLChild(doc, "Ticket").Attr("ID", m_ticketId).Attr("Display", "List").Attr("Access", access);
+    for (const ListedNote_t& note : NotesOf(Db(), m_ticketId)) {
+        m_note = Note_t();
+        m_note.id = note.id;
+        m_note.created = note.created;
         GetReadState();
         CORVString date;
-        GetDateTimeString(&note.m_DateCreated, note.m_DateCreatedLen, &date, true, true);
-        doc.AddElement("TicketNote", nullptr, false, true);
-        doc.EnterElement();
-        const int el = doc.GetCurrent();
-        doc.SetAttribute(el, "IsVoip", note.m_IsVoipNote ? 1 : 0);
-        doc.SetAttribute(el, "TicketNoteID", note.m_TicketNoteID);
-        doc.SetAttribute(el, "NumAttach", note.m_NumAttach);
-        doc.SetAttribute(el, "usecuttoffdate", m_useCutoffDate);
-        doc.SetAttribute(el, "beenread", m_beenRead);
-        doc.SetAttribute(el, "DateCreated", date.c_str());
-        AddAgentNameAttrib("Agent", note.m_AgentID, "Unknown");
-        doc.AddElement("Preview", nullptr, false, true);
-        doc.SetElementData(doc.GetChild(), Preview(NoteText(note.m_Note), 64), true);
-        doc.LeaveElement();
+        GetDateTimeString(note.created, &date, true, true);
+        CXMLScope element(doc, "TicketNote");
+        element.Attr("IsVoip", note.isVoip ? 1 : 0)
+            .Attr("TicketNoteID", note.id)
+            .Attr("NumAttach", note.numAttach)
+            .Attr("usecuttoffdate", m_useCutoffDate)
+            .Attr("beenread", m_beenRead)
+            .Attr("DateCreated", date.c_str());
+        AddAgentNameAttrib("Agent", note.agentId, "Unknown");
+        CXMLChild(doc, "Preview").Text(Preview(note.text, 64), true);
     }
 }
 
 void CTicketNotes::ListContacts() {
-    CODBCQuery& q = *m_request->m_statement;
-    struct Contact {
-        int32_t id = 0;
-        std::string name;
-    };
-    std::vector<Contact> contacts;
-    {
-        int32_t id = 0;
-        char name[256] = {}, address[256] = {};
-        SQLLEN nameLen = 0, addressLen = 0;
-        const int32_t ticket = m_ticketId;
-        q.Initialize(1, 0);
-        q.BindParam(ticket);
-        q.BindCol(id);
-        q.BindCol(name, sizeof name, &nameLen);
-        q.BindCol(address, sizeof address, &addressLen);
-        q.Execute(
-            "SELECT DISTINCT TicketContacts.ContactID, Contacts.Name, DataValue FROM "
-            "TicketContacts INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID "
-            "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = "
-            "PersonalData.PersonalDataID WHERE TicketContacts.TicketID = ? AND "
-            "Contacts.IsDeleted=0 ORDER BY 1,2 ");
-        while (q.Fetch() == 0) {
-            const std::string n = nameLen == SQL_NULL_DATA ? "" : name;
-            contacts.push_back({id, n.empty() && addressLen != SQL_NULL_DATA ? address : n});
-        }
-    }
+    std::vector<ContactRow> contacts = kContacts.All(Db(), m_ticketId);
+    // A contact without a name is shown by its address.
+    for (ContactRow& c : contacts)
+        if (c.name.empty() && c.address) c.name = *c.address;
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Contacts", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Count", static_cast<int>(contacts.size()));
-    for (const Contact& c : contacts) {
-        doc.AddElement("Contact", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", c.id);
-        doc.SetAttribute(doc.GetChild(), "Name", c.name);
-    }
-    for (const Contact& c : contacts) {
-        int32_t contact = 0, dataId = 0;
-        char typeName[256] = {}, value[256] = {};
-        SQLLEN typeLen = 0, valueLen = 0;
-        const int32_t id = c.id;
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.BindCol(contact);
-        q.BindCol(typeName, sizeof typeName, &typeLen);
-        q.BindCol(value, sizeof value, &valueLen);
-        q.BindCol(dataId);
-        q.Execute(
-            "SELECT pd.contactid,pdt.typename,pd.datavalue,pd.personaldataid FROM "
-            "personaldatatypes pdt INNER JOIN personaldata pd ON "
-            "pdt.personaldatatypeid=pd.personaldatatypeid WHERE pd.personaldatatypeid in "
-            "(2,3,4) AND pd.contactid=? ");
-        while (q.Fetch() == 0) {
-            doc.AddElement("Number", nullptr, false, true);
-            const int el = doc.GetChild();
-            doc.SetAttribute(el, "CID", contact);
-            doc.SetAttribute(el, "NumberType", typeLen == SQL_NULL_DATA ? "" : typeName);
-            doc.SetAttribute(el, "Number", valueLen == SQL_NULL_DATA ? "" : value);
-            doc.SetAttribute(el, "PDID", dataId);
-        }
-    }
+    CXMLChild(doc, "Contacts").Attr("Count", static_cast<int>(contacts.size()));
+    for (const ContactRow& c : contacts)
+        CXMLChild(doc, "Contact").Attr("ID", c.id).Attr("Name", c.name);
+    for (const ContactRow& c : contacts)
+        for (const NumberRow& n : kNumbers.All(Db(), c.id))
+            CXMLChild(doc, "Number")
+                .Attr("CID", n.contactId)
+                .Attr("NumberType", n.type)
+                .Attr("Number", n.value)
+                .Attr("PDID", n.dataId);
 }
 
 void CTicketNotes::GenerateNoteXML() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Ticket", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", m_ticketId);
-    doc.SetAttribute(doc.GetChild(), "Display", m_display);
+    CXMLChild(doc, "Ticket").Attr("ID", m_ticketId).Attr("Display", m_display);
 
-    int contact = m_note.m_ContactID;
+    int contact = m_note.contactId;
     m_request->GetURLInt("ContactID", contact, true);
     CORVString start, stop, created;
-    if (m_note.m_StartTimeLen != SQL_NULL_DATA)
-        GetFixedDateTimeString(&m_note.m_StartTime, m_note.m_StartTimeLen, &start);
-    if (m_note.m_StopTimeLen != SQL_NULL_DATA)
-        GetFixedDateTimeString(&m_note.m_StopTime, m_note.m_StopTimeLen, &stop);
-    GetDateTimeString(&m_note.m_DateCreated, m_note.m_DateCreatedLen, &created, true, true);
-    int access = LevelOnAuthor(m_note.m_AgentID);
+    if (m_note.start) GetFixedDateTimeString(m_note.start, &start);
+    if (m_note.stop) GetFixedDateTimeString(m_note.stop, &stop);
+    GetDateTimeString(m_note.created, &created, true, true);
+    int access = LevelOnAuthor(m_note.agentId);
     if (access < kAccessView) access = kAccessView;
 
-    doc.AddElement("TicketNote", nullptr, false, true);
-    doc.EnterElement();
-    const int el = doc.GetCurrent();
-    doc.SetAttribute(el, "IsVoip", (m_note.m_IsVoipNote || m_phone) ? 1 : 0);
-    doc.SetAttribute(el, "ContactID", contact);
-    doc.SetAttribute(el, "TimeTextArea", m_note.m_ElapsedTime);
-    doc.SetAttribute(el, "TimeStart", start.c_str());
-    doc.SetAttribute(el, "TimeStop", stop.c_str());
-    doc.SetAttribute(el, "TicketNoteID", m_note.m_TicketNoteID);
-    doc.SetAttribute(el, "NumAttach", m_note.m_NumAttach);
-    doc.SetAttribute(el, "usecuttoffdate", m_useCutoffDate);
-    doc.SetAttribute(el, "beenread", m_beenRead);
-    doc.SetAttribute(el, "Access", access);
-    AddAgentNameAttrib("Agent", m_note.m_AgentID, "");
-    doc.SetAttribute(el, "DateCreated", created.c_str());
-    doc.AddElement("Body", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), NoteText(m_note.m_Note), true);
-    doc.LeaveElement();
+    CXMLScope element(doc, "TicketNote");
+    element.Attr("IsVoip", (m_note.isVoip || m_phone) ? 1 : 0)
+        .Attr("ContactID", contact)
+        .Attr("TimeTextArea", m_note.elapsed)
+        .Attr("TimeStart", start.c_str())
+        .Attr("TimeStop", stop.c_str())
+        .Attr("TicketNoteID", m_note.id)
+        .Attr("NumAttach", m_note.numAttach)
+        .Attr("usecuttoffdate", m_useCutoffDate)
+        .Attr("beenread", m_beenRead)
+        .Attr("Access", access);
+    AddAgentNameAttrib("Agent", m_note.agentId, "");
+    element.Attr("DateCreated", created.c_str());
+    CXMLChild(doc, "Body").Text(m_note.text, true);
 }

@@ -4,11 +4,16 @@
 
 #include <sqltypes.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "db/records/TicketNotes.h"
 #include "pages/framework/XMLDataClass.h"
 
+class CODBCConn;
 class CODBCQuery;
 
 class CTicketNotes : public CXMLDataClass {
@@ -29,9 +34,48 @@ public:
     bool IsBeforeReadCutoff();
     void GenerateNoteXML();
 
+    // A note as its page shows it.
+    struct Note_t {
+        int32_t id = 0;
+        int32_t numAttach = 0;
+        int32_t ticketId = 0;
+        int32_t agentId = 0;
+        std::optional<TIMESTAMP_STRUCT> created;
+        bool isVoip = false;
+        std::optional<TIMESTAMP_STRUCT> start, stop;
+        std::string elapsed;
+        int32_t contactId = 0;
+        std::string text;
+        auto Columns() {
+            return std::tie(numAttach, ticketId, agentId, created, isVoip, start, stop, elapsed,
+                            contactId, text);
+        }
+    };
+    // A note in the list of its ticket.
+    struct ListedNote_t {
+        int32_t id = 0;
+        int32_t numAttach = 0;
+        std::optional<TIMESTAMP_STRUCT> created;
+        int32_t agentId = 0;
+        bool isVoip = false;
+        std::string text;
+        auto Columns() { return std::tie(id, numAttach, created, agentId, isVoip, text); }
+    };
+    // The notes of a ticket, newest first.
+    static std::vector<ListedNote_t> NotesOf(CODBCConn& db, int ticketId);
+    // Whether the agent has marked the note read.
+    static bool HasRead(CODBCConn& db, int noteId, int agentId);
+    // Sets or clears the agent's read mark (the caller knows it is not so already).
+    static void MarkRead(CODBCConn& db, int noteId, int agentId, bool read);
+    // Stores a new note (its id is not read) and returns its id. A call's times are stored
+    // only when both are known.
+    static int AddNote(CODBCConn& db, const Note_t& note);
+
     // The read cut-off of server parameters 41 and 42, read from the table at each call: true
     // when the item created at `created` counts as read for everybody. A NULL date or a cut-off
     // date that is not month/day/year never counts.
+    static bool IsBeforeReadCutoff(CODBCConn& db, const std::optional<TIMESTAMP_STRUCT>& created);
+    // The same for a date read with its indicator into a record (TTicketNotes).
     static bool IsBeforeReadCutoff(CODBCQuery& query, const TIMESTAMP_STRUCT& created,
                                    SQLLEN createdLen);
     // The note text shown in lists: whole up to `limit` characters, else cut to limit - 3
@@ -49,7 +93,7 @@ private:
     // The agent's level on the note's author: 4 for one's own note.
     unsigned char LevelOnAuthor(int authorId);
 
-    TTicketNotes m_note;
+    Note_t m_note;
     int m_ticketId = 0;
     int m_noteId = 0;
     std::string m_display;
