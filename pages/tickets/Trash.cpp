@@ -29,6 +29,11 @@ const char* const kKindNames[] = {
     "", "Tickets", "Inbound Messages", "Outbound Messages", "Contacts", "Standard Responses"};
 enum { kTickets = 1, kInbound, kOutbound, kContacts, kStdResponses, kKindLast = kStdResponses };
 
+// The purge of each kind, which takes the dependent rows and unlinked attachments along.
+void (*const kPurges[])(CORVString&, CODBCQuery&) = {
+    nullptr,       PurgeTickets,          PurgeInboundMessages, PurgeOutboundMessages,
+    PurgeContacts, PurgeStandardResponses};
+
 // The table, id and text columns of kinds 1-5, in kind order.
 const CColumnList kTables{"Tickets", "InboundMessages", "OutboundMessages", "Contacts",
                           "StandardResponses"};
@@ -269,24 +274,7 @@ void CTrash::RestoreContacts(const std::vector<int>& batch) {
 
 void CTrash::DestroySelected(const std::string& text) {
     CORVString ids(text.c_str());
-    CODBCQuery& query = Db().StatementQuery();
-    switch (m_kind) {
-        case kTickets:
-            PurgeTickets(ids, query);
-            break;
-        case kInbound:
-            PurgeInboundMessages(ids, query);
-            break;
-        case kOutbound:
-            PurgeOutboundMessages(ids, query);
-            break;
-        case kContacts:
-            PurgeContacts(ids, query);
-            break;
-        default:
-            PurgeStandardResponses(ids, query);
-            break;
-    }
+    kPurges[m_kind](ids, Db().StatementQuery());
 }
 
 void CTrash::DestroyAll() {
@@ -310,21 +298,7 @@ void CTrash::DestroyAllOf(int kind) {
     // The purge of a ticket also takes its note attachments and whatever messages it still
     // holds, so no link row, file or message is left pointing at a ticket that is gone.
     CORVString ids(JoinIds(trashed).c_str());
-    CODBCQuery& query = Db().StatementQuery();
-    switch (kind) {
-        case kTickets:
-            PurgeTickets(ids, query);
-            break;
-        case kInbound:
-            PurgeInboundMessages(ids, query);
-            break;
-        case kOutbound:
-            PurgeOutboundMessages(ids, query);
-            break;
-        default:
-            PurgeStandardResponses(ids, query);
-            break;
-    }
+    kPurges[kind](ids, Db().StatementQuery());
 }
 
 void CTrash::DestroyAllContacts() {
