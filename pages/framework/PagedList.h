@@ -25,12 +25,13 @@ public:
 
     // One page of a query's rows. count gives the item count (SetItemCount); rows reads the page
     // through its slots "{first}" (0-based offset of the page's first row) and "{count}" (rows
-    // per page), typically "... ORDER BY ... LIMIT {count} OFFSET {first}".
+    // per page), typically "... ORDER BY ... LIMIT {count} OFFSET {first}". count gets the same
+    // slots, less the two, so both may name the same table or column.
     template <class Row, class... Params>
     std::vector<Row> FetchPage(const CStatement<int32_t(Params...)>& count,
                                const CStatement<Row(Params...)>& rows, CSqlBuilder slots,
                                const std::type_identity_t<Params>&... params) {
-        SetItemCount(count.One(Db(), params...).value_or(0));
+        SetItemCount(count.One(Db(), slots, params...).value_or(0));
         slots.Integer("first", static_cast<long long>(m_firstRow) - 1)
             .Integer("count", m_lastRow - m_firstRow + 1);
         return rows.All(Db(), slots, params...);

@@ -7,12 +7,13 @@
 #include <set>
 #include <string>
 
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/InboundMessages.h"
 #include "db/records/OutboundMessages.h"
-#include "db/records/TicketBoxViews.h"
 #include "foundation/Exceptions.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "services/TicketHistoryFns.h"
@@ -23,20 +24,91 @@ constexpr int kMergeFailure = 777;
 // View type of a ticket box's own list, which every agent may open.
 constexpr int kBoxListViewType = 6;
 
+const CStatement<std::optional<int32_t>(int32_t)> kInboundTicket{
+    "ChangeTicket.InboundTicket", "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"};
+const CStatement<std::optional<int32_t>(int32_t)> kOutboundTicket{
+    "ChangeTicket.OutboundTicket",
+    "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?"};
+
+// A message of the ticket and the message it answers; no answer reads as message 0.
+struct ThreadRow {
+    int32_t id = 0;
+    int32_t inbound = 0;
+    int32_t replyTo = 0;
+    int32_t replyInbound = 0;
+    auto Columns() { return std::tie(id, inbound, replyTo, replyInbound); }
+};
+const CStatement<ThreadRow(int32_t, int32_t)> kThread{
+    "ChangeTicket.Thread",
+    "SELECT InboundMessageID,1,ReplyToMsgID,ReplyToIDIsInbound FROM InboundMessages WHERE "
+    "TicketID = ? UNION SELECT OutboundMessageID,0,ReplyToMsgID,ReplyToIDIsInbound FROM "
+    "OutboundMessages WHERE TicketID = ? "};
+
+const CStatement<void(int32_t, IdSpan)> kMoveInbound{
+    "ChangeTicket.MoveInbound",
+    "UPDATE InboundMessages SET TicketID=? WHERE InboundMessageID IN ({ids})",
+    CSqlBuilder().Placeholders("ids", 1)};
+const CStatement<void(int32_t, IdSpan)> kMoveOutbound{
+    "ChangeTicket.MoveOutbound",
+    "UPDATE OutboundMessages SET TicketID=? WHERE OutboundMessageID IN ({ids})",
+    CSqlBuilder().Placeholders("ids", 1)};
+
+const CStatement<void(int32_t, int32_t)> kShareInboundAttachments{
+    "ChangeTicket.ShareInboundAttachments",
+    "INSERT INTO InboundMessageAttachments (InboundMessageID, AttachmentID) "
+    "SELECT ?, AttachmentID FROM InboundMessageAttachments WHERE InboundMessageID=?"};
+const CStatement<void(int32_t, int32_t)> kShareOutboundAttachments{
+    "ChangeTicket.ShareOutboundAttachments",
+    "INSERT INTO OutboundMessageAttachments (OutboundMessageID, AttachmentID) "
+    "SELECT ?, AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID=?"};
+
+const CStatement<int32_t(int32_t)> kViewType{
+    "ChangeTicket.ViewType",
+    "SELECT TicketBoxViewTypeID FROM TicketBoxViews WHERE TicketBoxViewID=?"};
+
+struct PlaceRow {
+    int32_t owner = 0;
+    int32_t box = 0;
+    int32_t state = 0;
+    auto Columns() { return std::tie(owner, box, state); }
+};
+const CStatement<PlaceRow(int32_t)> kPlace{
+    "ChangeTicket.Place", "SELECT OwnerID,TicketBoxID,TicketStateID FROM Tickets WHERE TicketID=?"};
+
+struct ViewRow {
+    int32_t id = 0;
+    int32_t type = 0;
+    auto Columns() { return std::tie(id, type); }
+};
 // Views that show an owned ticket. The owner's own box, or the ticket's box where that shows
 // owned tickets: the OR sits inside the agent's views.
-constexpr const char* kOwnedViews =
+const CStatement<ViewRow(int32_t, int32_t, int32_t)> kOwnedViews{
+    "ChangeTicket.OwnedViews",
     "SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? AND "
-    "(AgentBoxID=? OR (TicketBoxID=? AND ShowOwnedItems=1))";
-constexpr const char* kOwnedClosedViews =
+    "(AgentBoxID=? OR (TicketBoxID=? AND ShowOwnedItems=1))"};
+const CStatement<ViewRow(int32_t, int32_t, int32_t)> kOwnedClosedViews{
+    "ChangeTicket.OwnedClosedViews",
     "SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? AND "
-    "ShowClosedItems=1 AND (AgentBoxID=? OR (TicketBoxID=? AND ShowOwnedItems=1))";
-constexpr const char* kBoxViews =
+    "ShowClosedItems=1 AND (AgentBoxID=? OR (TicketBoxID=? AND ShowOwnedItems=1))"};
+const CStatement<ViewRow(int32_t, int32_t)> kBoxViews{
+    "ChangeTicket.BoxViews",
     "SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? AND "
-    "TicketBoxID=?";
-constexpr const char* kBoxClosedViews =
+    "TicketBoxID=?"};
+const CStatement<ViewRow(int32_t, int32_t)> kBoxClosedViews{
+    "ChangeTicket.BoxClosedViews",
     "SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? AND "
-    "TicketBoxID=? AND ShowClosedItems=1";
+    "TicketBoxID=? AND ShowClosedItems=1"};
+
+// Runs move over the ids in batches.
+void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move, int32_t ticket,
+                   const std::vector<int32_t>& ids) {
+    for (size_t first = 0; first < ids.size(); first += kIdBatchSize) {
+        const IdSpan batch = IdSpan(ids).subspan(first, std::min(ids.size() - first, kIdBatchSize));
+        CSqlBuilder slots;
+        slots.Placeholders("ids", batch.size());
+        move.Run(db, slots, ticket, batch);
+    }
+}
 
 }  // namespace
 
@@ -85,13 +157,11 @@ void CChangeTicket::ShowDialog() {
     CXMLDocument& doc = PageDoc();
     std::string tickets;
     if (m_request->GetURLString("ticketID", tickets, true)) {
-        doc.AddElement("srcTicket", nullptr, false, true);
-        const int element = doc.GetChild();
-        doc.SetAttribute(element, "ID", tickets);
-        doc.SetAttribute(element, "ISMULTIPLE", tickets.find(',') != std::string::npos ? 1 : 0);
+        CXMLScope source(doc, "srcTicket");
+        source.Attr("ID", tickets)
+            .Attr("ISMULTIPLE", tickets.find(',') != std::string::npos ? 1 : 0);
         // The subjects name the tickets in the dialog; tickets the agent may not read stay
         // numbers.
-        doc.EnterElement();
         for (int id : ParseFormIdList(tickets, "ticketID")) {
             CTicket ticket(m_request, id);
             try {
@@ -99,11 +169,8 @@ void CChangeTicket::ShowDialog() {
             } catch (const CORVException&) {
                 continue;
             }
-            doc.AddElement("Ticket", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "ID", id);
-            doc.SetAttribute(doc.GetChild(), "Subject", ticket.m_Subject);
+            CXMLChild(doc, "Ticket").Attr("ID", id).Attr("Subject", ticket.m_Subject);
         }
-        doc.LeaveElement();
         return;
     }
 
@@ -111,54 +178,29 @@ void CChangeTicket::ShowDialog() {
     FindSourceTicket();
     CollectThread();
     const int live = m_source.GetMessageCount(true);
-    doc.AddElement("Thread", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "TicketID", m_source.m_TicketID);
-    doc.SetAttribute(doc.GetChild(), "Count", static_cast<int>(m_thread.size()));
+    CXMLChild(doc, "Thread")
+        .Attr("TicketID", m_source.m_TicketID)
+        .Attr("Count", static_cast<int>(m_thread.size()));
     // Moving every message would leave an empty ticket behind: no new ticket for it then.
     if (static_cast<int>(m_thread.size()) == live)
         doc.AddElement("DisableNew", nullptr, false, true);
 }
 
 int CChangeTicket::FindSourceTicket() {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t id = m_messageId, ticketId = 0;
-    SQLLEN length = 0;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindCol(ticketId, &length);
-    q.Execute(m_inbound ? "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"
-                        : "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?");
-    const bool found = q.Fetch() == 0 && length > 0;
-    q.Close();
-    if (!found) ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
-    m_source.m_TicketID = ticketId;
-    return ticketId;
+    // A message without a ticket is as gone as a deleted one.
+    const std::optional<int32_t> ticketId = (m_inbound ? kInboundTicket : kOutboundTicket)
+                                                .One(Db(), m_messageId)
+                                                .value_or(std::nullopt);
+    if (!ticketId) ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
+    m_source.m_TicketID = *ticketId;
+    return *ticketId;
 }
 
 void CChangeTicket::CollectThread() {
-    CODBCQuery& q = *m_request->m_statement;
     std::multimap<MessageKey, MessageKey> replies;
-    {
-        int32_t ticket = m_source.m_TicketID, id = 0, inbound = 0, replyTo = 0, replyInbound = 0;
-        SQLLEN replyLen = 0, replyInboundLen = 0;
-        q.Initialize(1, 0);
-        q.BindParam(ticket);
-        q.BindParam(ticket);
-        q.BindCol(id);
-        q.BindCol(inbound);
-        q.BindCol(replyTo, &replyLen);
-        q.BindCol(replyInbound, &replyInboundLen);
-        q.Execute(
-            "SELECT InboundMessageID,1,ReplyToMsgID,ReplyToIDIsInbound FROM InboundMessages WHERE "
-            "TicketID = ? UNION SELECT OutboundMessageID,0,ReplyToMsgID,ReplyToIDIsInbound FROM "
-            "OutboundMessages WHERE TicketID = ? ");
-        while (q.Fetch() == 0) {
-            const MessageKey parent{replyLen > 0 ? replyTo : 0,
-                                    replyInboundLen > 0 && replyInbound != 0};
-            replies.emplace(parent, MessageKey{id, inbound != 0});
-        }
-        q.Close();
-    }
+    for (const ThreadRow& r : kThread.All(Db(), m_source.m_TicketID, m_source.m_TicketID))
+        replies.emplace(MessageKey{r.replyTo, r.replyInbound != 0},
+                        MessageKey{r.id, r.inbound != 0});
 
     // Depth first, each message once: replies that point at each other end the walk.
     m_thread.clear();
@@ -176,17 +218,8 @@ void CChangeTicket::CollectThread() {
     }
 }
 
-void CChangeTicket::UpdateTicketIds(const char* table, const char* keyColumn,
-                                    const std::vector<int32_t>& ids) {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t destination = m_destTicketId;
-    ExecuteInIdBatches(
-        q, std::string("UPDATE ") + table + " SET TicketID=? WHERE " + keyColumn + " IN ", ids,
-        [&] { q.BindParam(destination); });
-}
-
 void CChangeTicket::MoveThread() {
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
     const int source = m_source.m_TicketID;
     std::vector<int32_t> inbound, outbound;
@@ -199,17 +232,17 @@ void CChangeTicket::MoveThread() {
         AddTicketHistoryInboundMsgRemoved(q, source, agent, id);
         AddTicketHistoryInboundMsgAdded(q, m_destTicketId, agent, id);
     }
-    UpdateTicketIds("InboundMessages", "InboundMessageID", inbound);
+    MoveInBatches(Db(), kMoveInbound, m_destTicketId, inbound);
     for (int32_t id : outbound) {
         AddTicketHistoryOutboundMsgRemoved(q, source, agent, id);
         AddTicketHistoryOutboundMsgAdded(q, m_destTicketId, agent, id);
     }
-    UpdateTicketIds("OutboundMessages", "OutboundMessageID", outbound);
+    MoveInBatches(Db(), kMoveOutbound, m_destTicketId, outbound);
     transaction.Commit();
 }
 
 void CChangeTicket::CopyMessage() {
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
     // The message row again, in the destination ticket.
     const auto copyRow = [&](auto& message) {
@@ -229,17 +262,8 @@ void CChangeTicket::CopyMessage() {
         copyId = copyRow(message);
     }
     // The copy shares the original's attachment rows and files.
-    const int32_t original = m_messageId;
-    q.Initialize(1, 0);
-    q.BindParam(copyId);
-    q.BindParam(original);
-    q.Execute(m_inbound
-                  ? "INSERT INTO InboundMessageAttachments (InboundMessageID, AttachmentID) "
-                    "SELECT ?, AttachmentID FROM InboundMessageAttachments WHERE "
-                    "InboundMessageID=?"
-                  : "INSERT INTO OutboundMessageAttachments (OutboundMessageID, AttachmentID) "
-                    "SELECT ?, AttachmentID FROM OutboundMessageAttachments WHERE "
-                    "OutboundMessageID=?");
+    (m_inbound ? kShareInboundAttachments : kShareOutboundAttachments)
+        .Run(Db(), copyId, m_messageId);
     if (m_inbound)
         AddTicketHistoryInboundMsgAdded(q, m_destTicketId, agent, copyId);
     else
@@ -269,9 +293,7 @@ void CChangeTicket::Move() {
     if (m_source.GetMessageCount(false) == 0 && m_source.GetNoteCount() == 0)
         m_source.Delete(false);
 
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("DestTicket", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", m_destTicketId);
+    CXMLChild(PageDoc(), "DestTicket").Attr("ID", m_destTicketId);
     GenerateViewXML(m_destTicketId, view, showDest == "true");
 }
 
@@ -311,77 +333,53 @@ void CChangeTicket::Merge() {
             ORV_THROW(kMergeFailure, "Ticket Merge operation failed with unknown error!", 1, "");
     }
 
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("DestTicket", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", destination);
+    CXMLChild(PageDoc(), "DestTicket").Attr("ID", destination);
     GenerateViewXML(destination, view, true);
 }
 
 void CChangeTicket::GenerateViewXML(int destTicketId, int currentViewId, bool showDest) {
-    CODBCQuery& q = *m_request->m_statement;
     int id = currentViewId;
     int type = kBoxListViewType;
     if (!showDest) {
         // A view id of 0 or below stands for a box's own list, which has no row.
-        if (currentViewId > 0) {
-            TTicketBoxViews view;
-            view.m_TicketBoxViewID = currentViewId;
-            type = view.Query(q) == 0 ? view.m_TicketBoxViewTypeID : 0;
-        }
+        if (currentViewId > 0) type = kViewType.One(Db(), currentViewId).value_or(0);
     } else {
-        TTickets ticket;
-        ticket.m_TicketID = destTicketId;
-        if (ticket.Query(q) != 0) ticket = TTickets();
-        const int owner = ticket.m_OwnerID, box = ticket.m_TicketBoxID,
-                  state = ticket.m_TicketStateID;
-        const char* sql = nullptr;
-        bool byOwner = true;
-        if (owner > 0)
-            sql = state > kTicketClosed ? kOwnedViews : kOwnedClosedViews;
-        else if (owner < 0 || state < kTicketClosed)
-            sql = kOwnedClosedViews;
-        else {
-            sql = state > kTicketClosed ? kBoxViews : kBoxClosedViews;
-            byOwner = false;
+        const std::optional<PlaceRow> place =
+            destTicketId > 0 ? kPlace.One(Db(), destTicketId) : std::nullopt;
+        const PlaceRow ticket = place.value_or(PlaceRow{});
+        const int32_t agent = SessionAgentID();
+        std::vector<ViewRow> views;
+        if (place) {
+            if (ticket.owner > 0)
+                views = (ticket.state > kTicketClosed ? kOwnedViews : kOwnedClosedViews)
+                            .All(Db(), agent, ticket.owner, ticket.box);
+            else if (ticket.owner < 0 || ticket.state < kTicketClosed)
+                views = kOwnedClosedViews.All(Db(), agent, ticket.owner, ticket.box);
+            else
+                views = (ticket.state > kTicketClosed ? kBoxViews : kBoxClosedViews)
+                            .All(Db(), agent, ticket.box);
         }
         id = 0;
         type = kBoxListViewType;
-        if (ticket.m_TicketID == destTicketId && destTicketId > 0) {
-            const int32_t agent = SessionAgentID(), ownerId = owner, boxId = box;
-            int32_t viewId = 0, viewType = 0;
-            SQLLEN typeLen = 0;
-            q.Initialize(1, 0);
-            q.BindParam(agent);
-            if (byOwner) q.BindParam(ownerId);
-            q.BindParam(boxId);
-            q.BindCol(viewId);
-            q.BindCol(viewType, &typeLen);
-            q.Execute(sql);
-            bool chosen = false;
-            while (q.Fetch() == 0) {
-                const int rowType = typeLen > 0 ? viewType : 0;
-                if (viewId == currentViewId) {
-                    id = viewId;
-                    type = rowType;
-                    break;
-                }
-                // The box's own list is the last resort: any other view that shows the ticket
-                // takes its place.
-                if (!chosen || type == kBoxListViewType) {
-                    id = viewId;
-                    type = rowType;
-                    chosen = true;
-                }
+        bool chosen = false;
+        for (const ViewRow& view : views) {
+            if (view.id == currentViewId) {
+                id = view.id;
+                type = view.type;
+                break;
             }
-            q.Close();
+            // The box's own list is the last resort: any other view that shows the ticket
+            // takes its place.
+            if (!chosen || type == kBoxListViewType) {
+                id = view.id;
+                type = view.type;
+                chosen = true;
+            }
         }
         if (id == 0) {
-            id = -box;
+            id = -ticket.box;
             type = kBoxListViewType;
         }
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketBoxView", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", id);
-    doc.SetAttribute(doc.GetChild(), "TYPE", type);
+    CXMLChild(PageDoc(), "TicketBoxView").Attr("ID", id).Attr("TYPE", type);
 }

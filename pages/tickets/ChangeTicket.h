@@ -47,7 +47,6 @@ private:
     int ReadInt(const char* name);
     std::string ReadText(const char* name);
     void ReadMessageParameters();
-    void UpdateTicketIds(const char* table, const char* keyColumn, const std::vector<int32_t>& ids);
 
     CTicket m_source;
     int m_messageId = 0;

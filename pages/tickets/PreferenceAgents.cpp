@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "db/ODBCQuery.h"
-#include "foundation/XMLDocument.h"
+#include "db/ODBCConn.h"
+#include "db/Statement.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -20,10 +21,18 @@ bool Contains(const std::vector<int>& ids, int id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-void WriteRefresh(CXMLDocument& doc, bool changed) {
-    doc.AddElement("RefreshLeftPane", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Value", changed ? 1 : 0);
-}
+const CStatement<CPrefAgentRow(int32_t)> kAgents{
+    "PreferenceAgents.Agents",
+    "SELECT AgentID, LoginName,Name,(SELECT COUNT(*) FROM Ticketboxviews WHERE TicketBoxID = "
+    "0 AND AgentID=? AND AgentBoxID=Agents.AgentID),(SELECT COUNT(*) FROM Tickets WHERE "
+    "IsDeleted=0 AND TicketStateID > 1 AND OwnerID=Agents.AgentID) FROM Agents WHERE "
+    "IsDeleted=0 ORDER BY Name"};
+
+const CStatement<CSubscriptionPage::WatchedBox(int32_t)> kWatchedAgents{
+    "PreferenceAgents.Watched",
+    "SELECT DISTINCT AgentBoxID,Agents.Name FROM TicketBoxViews INNER JOIN Agents ON "
+    "TicketBoxViews.AgentBoxID = Agents.AgentID WHERE TicketBoxViews.AgentID = ? AND "
+    "AgentBoxID <> 0 ORDER BY Agents.Name "};
 
 }  // namespace
 
@@ -46,9 +55,9 @@ std::vector<int> ParseSubscriptionIds(const std::string& text) {
     return ids;
 }
 
-int CPreferenceAgents::Run(PageEntry_t&) {
+int CSubscriptionPage::Run(PageEntry_t&) {
     m_agentID = SessionAgentID();
-    m_request->GetURLInt("selectID", m_agentID, true);
+    m_request->GetURLInt("selectID", m_agentID, !Describe().selectIdRequired);
     RequireAccess(kObjectAgent, m_agentID, 3);
     if (m_request->IsXMLRequest())
         Save();
@@ -57,91 +66,79 @@ int CPreferenceAgents::Run(PageEntry_t&) {
     return 0;
 }
 
-std::vector<CPrefAgentRow> CPreferenceAgents::Offered() {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agent = m_agentID;
-    CPrefAgentRow row;
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    query.BindCol(row.m_AgentID);
-    query.BindCol(row.m_LoginName, sizeof row.m_LoginName);
-    query.BindCol(row.m_Name, sizeof row.m_Name);
-    query.BindCol(row.m_Views);
-    query.BindCol(row.m_OpenItems);
-    query.Execute(
-        "SELECT AgentID, LoginName,Name,(SELECT COUNT(*) FROM Ticketboxviews WHERE TicketBoxID = "
-        "0 AND AgentID=? AND AgentBoxID=Agents.AgentID),(SELECT COUNT(*) FROM Tickets WHERE "
-        "IsDeleted=0 AND TicketStateID > 1 AND OwnerID=Agents.AgentID) FROM Agents WHERE "
-        "IsDeleted=0 ORDER BY Name");
-    std::vector<CPrefAgentRow> rows;
-    while (query.Fetch() == 0)
-        if (row.m_AgentID != m_agentID && row.m_AgentID != 0) rows.push_back(row);
-
-    // Levels are read after the fetch: the access cache works on the same statement.
+std::vector<CSubscriptionPage::Offer> CSubscriptionPage::Offered() {
     const bool admin = SessionIsAdmin();
-    std::vector<CPrefAgentRow> offered;
-    for (const CPrefAgentRow& r : rows)
-        if (admin || r.m_Views > 0 ||
-            CAccessCache::Instance().GetAccessLevel(&query, m_agentID, kObjectAgent, r.m_AgentID) >=
-                2)
-            offered.push_back(r);
+    const int objectType = Describe().objectType;
+    std::vector<Offer> offered;
+    for (Offer& offer : Candidates())
+        if (admin || offer.subscribed ||
+            CAccessCache::Instance().GetAccessLevel(&Db().StatementQuery(), m_agentID, objectType,
+                                                    offer.id) >= 2)
+            offered.push_back(std::move(offer));
     return offered;
 }
 
-void CPreferenceAgents::List() {
-    const std::vector<CPrefAgentRow> rows = Offered();
+void CSubscriptionPage::List() {
+    const Kind& kind = Describe();
     CXMLDocument& doc = PageDoc();
-    for (const CPrefAgentRow& r : rows) {
-        doc.AddElement("AgentTicketBox", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "AgentID", r.m_AgentID);
-        doc.SetAttribute(doc.GetChild(), "OpenItems", r.m_OpenItems);
-        doc.SetAttribute(doc.GetChild(), "IsSubscribed", r.m_Views > 0 ? 1 : 0);
-        doc.EnterElement();
-        doc.AddElement("Name", r.m_Name, false, true);
-        doc.AddElement("Login", r.m_LoginName, false, true);
-        doc.LeaveElement();
+    for (const Offer& offer : Offered()) {
+        CXMLScope row(doc, kind.element);
+        row.Attr(kind.idAttribute, offer.id)
+            .Attr("OpenItems", offer.openItems)
+            .Attr("IsSubscribed", offer.subscribed ? 1 : 0);
+        doc.AddElement(kind.firstElement, offer.first.c_str(), false, true);
+        doc.AddElement(kind.secondElement, offer.second.c_str(), false, true);
     }
 }
 
-std::vector<int> CPreferenceAgents::QuerySubscribed() {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agent = m_agentID;
-    int32_t boxID = 0;
-    char name[129] = {};
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    query.BindCol(boxID);
-    query.BindCol(name, sizeof name);
-    query.Execute(
-        "SELECT DISTINCT AgentBoxID,Agents.Name FROM TicketBoxViews INNER JOIN Agents ON "
-        "TicketBoxViews.AgentBoxID = Agents.AgentID WHERE TicketBoxViews.AgentID = ? AND "
-        "AgentBoxID <> 0 ORDER BY Agents.Name ");
-    std::vector<int> ids;
-    while (query.Fetch() == 0)
-        if (boxID != m_agentID) ids.push_back(boxID);
-    return ids;
-}
-
-void CPreferenceAgents::Save() {
+void CSubscriptionPage::Save() {
     std::string collection;
     m_request->GetXMLFormString("IDCollection", collection, false);
     const std::vector<int> wanted = ParseSubscriptionIds(collection);
-    std::vector<int> current = QuerySubscribed();
+    std::vector<int> current = Subscribed();
     std::vector<int> offered;
-    for (const CPrefAgentRow& r : Offered()) offered.push_back(r.m_AgentID);
+    for (const Offer& offer : Offered()) offered.push_back(offer.id);
 
-    CODBCQuery& query = *m_request->m_statement;
+    // The agent's own box is never offered nor counted as watched, so it is never touched.
     bool changed = false;
     for (int id : wanted) {
-        if (id == m_agentID || Contains(current, id) || !Contains(offered, id)) continue;
-        CreateDefaultTicketBoxViews(query, m_agentID, id);
+        if (Contains(current, id) || !Contains(offered, id)) continue;
+        Subscribe(id);
         current.push_back(id);
         changed = true;
     }
     for (int id : current) {
-        if (id == m_agentID || Contains(wanted, id)) continue;
-        DeleteTicketBoxViews(query, m_agentID, id);
+        if (Contains(wanted, id)) continue;
+        Unsubscribe(id);
         changed = true;
     }
-    WriteRefresh(PageDoc(), changed);
+    CXMLChild(PageDoc(), "RefreshLeftPane").Attr("Value", changed ? 1 : 0);
+}
+
+const CSubscriptionPage::Kind& CPreferenceAgents::Describe() const {
+    static const Kind kind{false, kObjectAgent, "AgentTicketBox", "AgentID", "Name", "Login"};
+    return kind;
+}
+
+std::vector<CSubscriptionPage::Offer> CPreferenceAgents::Candidates() {
+    std::vector<Offer> offers;
+    for (const CPrefAgentRow& r : kAgents.All(Db(), m_agentID))
+        if (r.m_AgentID != m_agentID && r.m_AgentID != 0)
+            offers.push_back({r.m_AgentID, r.m_OpenItems, r.m_Views > 0, r.m_Name, r.m_LoginName});
+    return offers;
+}
+
+std::vector<int> CPreferenceAgents::Subscribed() {
+    std::vector<int> ids;
+    for (const WatchedBox& box : kWatchedAgents.All(Db(), m_agentID))
+        if (box.id != m_agentID) ids.push_back(box.id);
+    return ids;
+}
+
+void CPreferenceAgents::Subscribe(int id) {
+    CreateDefaultTicketBoxViews(Db().StatementQuery(), m_agentID, id);
+}
+
+void CPreferenceAgents::Unsubscribe(int id) {
+    DeleteTicketBoxViews(Db().StatementQuery(), m_agentID, id);
 }

@@ -8,22 +8,23 @@ class CPrefTicketBoxRow {
 public:
     virtual ~CPrefTicketBoxRow() = default;
     int32_t m_TicketBoxID = 0;
-    char m_Name[51] = {};
-    char m_Description[256] = {};
+    std::string m_Name;
+    std::string m_Description;
     int32_t m_Subscribed = 0;
     int32_t m_OpenItems = 0;
+    auto Columns() {
+        return std::tie(m_TicketBoxID, m_Name, m_Description, m_Subscribed, m_OpenItems);
+    }
 };
 
-class CPreferenceTicketboxes : public CXMLDataClass {
+class CPreferenceTicketboxes : public CSubscriptionPage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-    int Run(PageEntry_t& entry) override;
+    using CSubscriptionPage::CSubscriptionPage;
 
 private:
-    std::vector<CPrefTicketBoxRow> Offered();
-    void List();
-    std::vector<int> QuerySubscribed();
-    void Save();
-
-    int m_agentID = 0;
+    const Kind& Describe() const override;
+    std::vector<Offer> Candidates() override;
+    std::vector<int> Subscribed() override;
+    void Subscribe(int id) override;
+    void Unsubscribe(int id) override;
 };

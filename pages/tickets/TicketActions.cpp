@@ -6,19 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "db/ODBCQuery.h"
-#include "foundation/DateFns.h"
-#include "foundation/XMLDocument.h"
+#include "db/Statement.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/DateText.h"
 #include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 
+// A NULL agent, action or id reads as 0, as the page always took it.
 struct HistoryRow {
-    TIMESTAMP_STRUCT when = {};
-    SQLLEN whenLen = SQL_NULL_DATA;
-    int agent = 0, action = 0, id1 = 0, id2 = 0;
+    std::optional<TIMESTAMP_STRUCT> when;
+    int32_t agent = 0, action = 0, id1 = 0, id2 = 0;
+    auto Columns() { return std::tie(when, agent, action, id1, id2); }
 };
+const CStatement<HistoryRow(int32_t)> kHistory{
+    "TicketActions.History",
+    "SELECT DateTime,AgentID,TicketActionID,ID1,ID2 FROM TicketHistory WHERE TicketID=? "
+    "ORDER BY TicketHistoryID DESC"};
+
+const CStatement<std::optional<std::string>(int32_t)> kRuleDescription{
+    "TicketActions.RuleDescription", "SELECT RuleDescrip FROM RoutingRules WHERE RoutingRuleID=?"};
 
 const char* Direction(int isInbound) {
     return isInbound ? "inbound" : "outbound";
@@ -43,43 +51,16 @@ void CTicketActions::GenerateXML(int ticketId) {
     // The history tells who did what to a ticket: only those who may read the ticket see it.
     ticket.RequireRead(false);
 
-    CODBCQuery& q = *m_request->m_statement;
     std::vector<HistoryRow> rows;
-    {
-        HistoryRow r;
-        int32_t id = ticketId, agent = 0, action = 0, id1 = 0, id2 = 0;
-        SQLLEN lens[4] = {};
-        q.Initialize(1, 0);
-        q.BindCol(r.when, &r.whenLen);
-        q.BindCol(agent, &lens[0]);
-        q.BindCol(action, &lens[1]);
-        q.BindCol(id1, &lens[2]);
-        q.BindCol(id2, &lens[3]);
-        q.BindParam(id);
-        q.Execute(
-            "SELECT DateTime,AgentID,TicketActionID,ID1,ID2 FROM TicketHistory WHERE TicketID=? "
-            "ORDER BY TicketHistoryID DESC");
-        while (q.Fetch() == 0) {
-            r.agent = lens[0] == SQL_NULL_DATA ? 0 : agent;
-            r.action = lens[1] == SQL_NULL_DATA ? 0 : action;
-            r.id1 = lens[2] == SQL_NULL_DATA ? 0 : id1;
-            r.id2 = lens[3] == SQL_NULL_DATA ? 0 : id2;
-            if (r.action != kHistoryEngineOnly) rows.push_back(r);
-        }
-    }
+    for (HistoryRow& r : kHistory.All(Db(), ticketId))
+        if (r.action != kHistoryEngineOnly) rows.push_back(std::move(r));
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketHistory", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", ticketId);
-    doc.EnterElement();
+    CXMLScope history(doc, "TicketHistory");
+    history.Attr("ID", ticketId);
 
-    auto addAction = [&](const TIMESTAMP_STRUCT& when, SQLLEN whenLen, int action) {
-        doc.AddElement("Action", nullptr, false, true);
-        CORVString date;
-        GetDateTimeString(&when, whenLen, &date, true, true);
-        doc.SetAttribute(doc.GetChild(), "When", date.c_str());
-        doc.SetAttribute(doc.GetChild(), "ID", action);
-        return doc.GetChild();
+    auto addAction = [&](const CORVString& when, int action) {
+        return CXMLChild(doc, "Action").Attr("When", when.c_str()).Attr("ID", action).Element();
     };
     auto agentName = [&](int agentId) {
         std::string name;
@@ -99,7 +80,9 @@ void CTicketActions::GenerateXML(int ticketId) {
 
     size_t first = 0;
     if (running.m_IsDeleted != kTicketLive) {
-        const int e = addAction(running.m_DeletedTime, running.m_DeletedTimeLen, kHistoryDeleted);
+        CORVString when;
+        GetDateTimeString(&running.m_DeletedTime, running.m_DeletedTimeLen, &when, true, true);
+        const int e = addAction(when, kHistoryDeleted);
         CORVString text;
         text.Format("%s deleted ticket", agentName(running.m_DeletedBy).c_str());
         doc.SetElementData(e, text.c_str(), true);
@@ -109,7 +92,9 @@ void CTicketActions::GenerateXML(int ticketId) {
     for (size_t i = first; i < rows.size(); ++i) {
         const HistoryRow& r = rows[i];
         const std::string actor = r.agent != 0 ? agentName(r.agent) : "Routing engine";
-        const int e = addAction(r.when, r.whenLen, r.action);
+        CORVString when;
+        GetDateTimeString(r.when, &when, true, true);
+        const int e = addAction(when, r.action);
         auto attribute = [&](const char* name, int value) { doc.SetAttribute(e, name, value); };
         CORVString text;
         switch (r.action) {
@@ -118,14 +103,10 @@ void CTicketActions::GenerateXML(int ticketId) {
                 if (r.agent == 0) {
                     std::string rule = "Default";
                     if (r.id1 != 0) {
-                        int32_t ruleId = r.id1;
-                        char description[126] = {};
-                        SQLLEN len = 0;
-                        q.Initialize(1, 0);
-                        q.BindCol(description, sizeof(description), &len);
-                        q.BindParam(ruleId);
-                        q.Execute("SELECT RuleDescrip FROM RoutingRules WHERE RoutingRuleID=?");
-                        rule = q.Fetch() == 0 && len != SQL_NULL_DATA ? description : "Unknown";
+                        // A rule gone since, or without a description, is "Unknown".
+                        rule = kRuleDescription.One(Db(), r.id1)
+                                   .value_or(std::nullopt)
+                                   .value_or("Unknown");
                     }
                     creator = "Routing rule: " + rule;
                 }
@@ -249,5 +230,4 @@ void CTicketActions::GenerateXML(int ticketId) {
         }
         doc.SetElementData(e, text.c_str(), true);
     }
-    doc.LeaveElement();
 }

@@ -2,10 +2,14 @@
 // oldest waiting tickets of a box, store a view's sort, and mark a ticket read or unread.
 #include <chrono>
 #include <cstdarg>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -28,6 +32,84 @@ void Log(const char* format, ...) {
     text.FormatV(format, args);
     va_end(args);
     TheDebugLog().Write(text.c_str());
+}
+
+const CStatement<void(int32_t, bool, int32_t)> kSetSort{
+    "TicketListActions.SetSort",
+    "UPDATE TicketBoxViews SET SortField = ?, SortAscending = ? WHERE TicketBoxViewID = ?"};
+
+// The oldest waiting tickets of a box; an agent who is no administrator gets only those of its
+// categories.
+const CStatement<int32_t(int32_t)> kOldest{
+    "TicketListActions.Oldest",
+    "SELECT TOP {top} TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0 AND "
+    "TicketStateID > 1 AND OwnerID=0 AND LockedBy=0 ORDER BY OpenTimeStamp",
+    CSqlBuilder().Integer("top", 1)};
+const CStatement<int32_t(int32_t, int32_t)> kOldestOfCategories{
+    "TicketListActions.OldestOfCategories",
+    "SELECT TOP {top} TicketID FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
+    "Tickets.TicketCategoryID=ATC.TicketCategoryID WHERE ATC.AgentID=? AND TicketBoxID=? "
+    "AND IsDeleted=0 AND TicketStateID > 1 AND OwnerID=0 AND LockedBy=0 ORDER BY "
+    "OpenTimeStamp",
+    CSqlBuilder().Integer("top", 1)};
+
+// Read marks of one kind of item (inbound messages, notes): the ticket's items, those after a
+// cut-off, one agent's mark of an item, and setting or clearing it.
+struct MarkStatements {
+    CStatement<int32_t(int32_t)> items;
+    CStatement<int32_t(int32_t, TIMESTAMP_STRUCT)> itemsSince;
+    CStatement<int32_t(int32_t, int32_t)> mark;
+    CStatement<void(int32_t, int32_t)> add;
+    CStatement<void(int32_t, int32_t)> remove;
+};
+const MarkStatements kMessageMarks{
+    {"TicketListActions.Messages",
+     "SELECT InboundMessages.InboundMessageID FROM InboundMessages INNER JOIN Tickets ON "
+     "InboundMessages.TicketID = Tickets.TicketID WHERE (InboundMessages.IsDeleted = 0) AND "
+     "(Tickets.TicketID = ?)"},
+    {"TicketListActions.MessagesSince",
+     "SELECT InboundMessages.InboundMessageID FROM InboundMessages INNER JOIN Tickets ON "
+     "InboundMessages.TicketID = Tickets.TicketID WHERE (InboundMessages.IsDeleted = 0) AND "
+     "(Tickets.TicketID = ?) AND (InboundMessages.DateReceived > ?)"},
+    {"TicketListActions.MessageMark",
+     "SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND "
+     "AgentID = ?"},
+    {"TicketListActions.AddMessageMark",
+     "INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?)"},
+    {"TicketListActions.RemoveMessageMark",
+     "DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?"},
+};
+const MarkStatements kNoteMarks{
+    {"TicketListActions.Notes",
+     "SELECT TicketNotes.TicketNoteID FROM TicketNotes INNER JOIN Tickets ON "
+     "TicketNotes.TicketID = Tickets.TicketID WHERE (Tickets.TicketID = ?)"},
+    {"TicketListActions.NotesSince",
+     "SELECT TicketNotes.TicketNoteID FROM TicketNotes INNER JOIN Tickets ON "
+     "TicketNotes.TicketID = Tickets.TicketID WHERE (Tickets.TicketID = ?) AND "
+     "(TicketNotes.DateCreated > ?)"},
+    {"TicketListActions.NoteMark",
+     "SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?"},
+    {"TicketListActions.AddNoteMark",
+     "INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?)"},
+    {"TicketListActions.RemoveNoteMark",
+     "DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?"},
+};
+
+const CStatement<int32_t(int32_t)> kMessageTicket{
+    "TicketListActions.MessageTicket",
+    "SELECT TicketID FROM InboundMessages WHERE (InboundMessageID = ?)"};
+
+// Sets or clears the agent's mark on the items of the ticket (after the cut-off, when given)
+// whose mark differs; changed(item) follows each change.
+void Mark(CODBCConn& db, const MarkStatements& marks, int32_t ticket, int32_t agent, bool read,
+          const TIMESTAMP_STRUCT* cutoff, const std::function<void(int32_t)>& changed) {
+    const std::vector<int32_t> items =
+        cutoff ? marks.itemsSince.All(db, ticket, *cutoff) : marks.items.All(db, ticket);
+    for (int32_t item : items) {
+        if (read == marks.mark.One(db, item, agent).has_value()) continue;
+        (read ? marks.add : marks.remove).Run(db, item, agent);
+        changed(item);
+    }
 }
 
 }  // namespace
@@ -78,7 +160,7 @@ void CTicketList::EscalateTickets() {
 }
 
 void CTicketList::SetSort() {
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     int view = m_viewID;
     if (view <= 0 && m_folderID > 0) view = ResolveFolderView();
     if (view <= 0) return;
@@ -92,18 +174,11 @@ void CTicketList::SetSort() {
     stored.Query(query);
     RequireViewChange(stored.m_AgentID);
 
-    const int32_t field = GetSortColumnIndex(sortBy), id = view;
-    const unsigned char asc = ascending ? 1 : 0;
-    query.Initialize(1, 0);
-    query.BindParam(field);
-    query.BindParamBit(asc);
-    query.BindParam(id);
-    query.Execute(
-        "UPDATE TicketBoxViews SET SortField = ?, SortAscending = ? WHERE TicketBoxViewID = ?");
+    kSetSort.Run(Db(), GetSortColumnIndex(sortBy), ascending, view);
 }
 
 void CTicketList::GetOldest() {
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     int box = 0;
     if (m_viewID <= 0) {
         box = -m_viewID;
@@ -119,28 +194,12 @@ void CTicketList::GetOldest() {
     m_request->GetXMLFormInt("SelectID", wanted, false);
     if (wanted <= 0) return;
 
-    CORVString sql;
-    if (SessionIsAdmin())
-        sql.Format(
-            "SELECT TOP %d TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0 AND "
-            "TicketStateID > 1 AND OwnerID=0 AND LockedBy=0 ORDER BY OpenTimeStamp",
-            wanted);
-    else
-        sql.Format(
-            "SELECT TOP %d TicketID FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
-            "Tickets.TicketCategoryID=ATC.TicketCategoryID WHERE ATC.AgentID=%d AND TicketBoxID=? "
-            "AND IsDeleted=0 AND TicketStateID > 1 AND OwnerID=0 AND LockedBy=0 ORDER BY "
-            "OpenTimeStamp",
-            wanted, SessionAgentID());
-    const int32_t boxId = box;
-    int32_t id = 0;
-    query.Initialize(1, 0);
-    query.BindParam(boxId);
-    query.BindCol(id);
-    query.Execute(sql.c_str());
-    std::vector<int> ids;
-    while (query.Fetch() == 0) ids.push_back(id);
-    query.Close();
+    CSqlBuilder top;
+    top.Integer("top", wanted);
+    // The ids are read whole before the first reassignment runs.
+    const std::vector<int32_t> ids =
+        SessionIsAdmin() ? kOldest.All(Db(), top, box)
+                         : kOldestOfCategories.All(Db(), top, SessionAgentID(), box);
     for (int ticketId : ids) {
         CTicket ticket(m_request, ticketId);
         ticket.Reassign(SessionAgentID());
@@ -169,74 +228,22 @@ void CTicketList::SetInboundMessagesAsRead(int ticketID, int read) {
 }
 
 void CTicketList::MarkMessages(int ticketID, bool read, const TIMESTAMP_STRUCT* cutoff) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t ticket = ticketID, agent = SessionAgentID();
-    TIMESTAMP_STRUCT date = cutoff ? *cutoff : TIMESTAMP_STRUCT{};
-    SQLLEN dateLen = sizeof date;
-    int32_t id = 0;
-    query.Initialize(1, 0);
-    query.BindParam(ticket);
-    query.BindCol(id);
-    std::string sql =
-        "SELECT InboundMessages.InboundMessageID FROM InboundMessages INNER JOIN Tickets ON "
-        "InboundMessages.TicketID = Tickets.TicketID WHERE (InboundMessages.IsDeleted = 0) AND "
-        "(Tickets.TicketID = ?)";
-    if (cutoff) {
-        Log("CTicketList::SetInboundMessagesAsRead Using CutOffDate [%0d/%0d/%0d]", date.month,
-            date.day, date.year);
-        query.BindParam(date, &dateLen);
-        sql += " AND (InboundMessages.DateReceived > ?)";
-    } else {
+    const int32_t agent = SessionAgentID();
+    if (cutoff)
+        Log("CTicketList::SetInboundMessagesAsRead Using CutOffDate [%0d/%0d/%0d]", cutoff->month,
+            cutoff->day, cutoff->year);
+    else
         Log("CTicketList::SetInboundMessagesAsRead Not Using CutOffDate");
-    }
-    query.Execute(sql.c_str());
-    std::vector<int> ids;
-    while (query.Fetch() == 0) {
-        Log("CTicketList::SetInboundMessagesAsRead InboundMessageID [%d] added to list", id);
-        ids.push_back(id);
-    }
-    query.Close();
-
-    for (int message : ids) {
-        CORVString lookup;
-        lookup.Format(
-            "SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = %d AND "
-            "AgentID = %d",
+    Mark(Db(), kMessageMarks, ticketID, agent, read, cutoff, [&](int32_t message) {
+        Log(read ? "CTicketList::SetInboundMessagesAsRead Added InboundMessageRead for "
+                   "InboundMessageID [%d] and AgentID [%d]"
+                 : "CTicketList::SetInboundMessagesAsRead Removed InboundMessageRead for "
+                   "InboundMessageID [%d] and AgentID [%d]",
             message, agent);
-        Log("CTicketList::SetInboundMessagesAsRead Query [%s]", lookup.c_str());
-        int32_t markId = 0;
-        query.Initialize(1, 0);
-        query.BindCol(markId);
-        query.Execute(lookup.c_str());
-        const bool marked = query.Fetch() == 0;
-        query.Close();
-        if (read == marked) continue;
-        const int32_t messageId = message;
-        query.Initialize(1, 0);
-        query.BindParam(messageId);
-        query.BindParam(agent);
-        if (read) {
-            Log("CTicketList::SetInboundMessagesAsRead Adding InboundMessageRead for "
-                "InboundMessageID [%d] and AgentID [%d]",
-                message, agent);
-            query.Execute(
-                "INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?)");
-        } else {
-            Log("CTicketList::SetInboundMessagesAsRead Removing InboundMessageRead for "
-                "InboundMessageID [%d] and AgentID [%d]",
-                message, agent);
-            query.Execute(
-                "DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?");
-        }
-        int32_t owner = 0;
-        query.Initialize(1, 0);
-        query.BindParam(messageId);
-        query.BindCol(owner);
-        query.Execute("SELECT TicketID FROM InboundMessages WHERE (InboundMessageID = ?)");
-        const bool found = query.Fetch() == 0;
-        query.Close();
-        if (found) AddTicketHistoryMessageRead(query, agent, owner, read ? 1 : 0, message);
-    }
+        if (const std::optional<int32_t> owner = kMessageTicket.One(Db(), message))
+            AddTicketHistoryMessageRead(Db().StatementQuery(), agent, *owner, read ? 1 : 0,
+                                        message);
+    });
 }
 
 void CTicketList::SetTicketNotesAsRead(int ticketID, int read) {
@@ -246,44 +253,5 @@ void CTicketList::SetTicketNotesAsRead(int ticketID, int read) {
 }
 
 void CTicketList::MarkNotes(int ticketID, bool read, const TIMESTAMP_STRUCT* cutoff) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t ticket = ticketID, agent = SessionAgentID();
-    TIMESTAMP_STRUCT date = cutoff ? *cutoff : TIMESTAMP_STRUCT{};
-    SQLLEN dateLen = sizeof date;
-    int32_t id = 0;
-    query.Initialize(1, 0);
-    query.BindParam(ticket);
-    query.BindCol(id);
-    std::string sql =
-        "SELECT TicketNotes.TicketNoteID FROM TicketNotes INNER JOIN Tickets ON "
-        "TicketNotes.TicketID = Tickets.TicketID WHERE (Tickets.TicketID = ?)";
-    if (cutoff) {
-        query.BindParam(date, &dateLen);
-        sql += " AND (TicketNotes.DateCreated > ?)";
-    }
-    query.Execute(sql.c_str());
-    std::vector<int> ids;
-    while (query.Fetch() == 0) ids.push_back(id);
-    query.Close();
-
-    for (int note : ids) {
-        CORVString lookup;
-        lookup.Format(
-            "SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = %d AND AgentID = "
-            "%d",
-            note, agent);
-        int32_t markId = 0;
-        query.Initialize(1, 0);
-        query.BindCol(markId);
-        query.Execute(lookup.c_str());
-        const bool marked = query.Fetch() == 0;
-        query.Close();
-        if (read == marked) continue;
-        const int32_t noteId = note;
-        query.Initialize(1, 0);
-        query.BindParam(noteId);
-        query.BindParam(agent);
-        query.Execute(read ? "INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?)"
-                           : "DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?");
-    }
+    Mark(Db(), kNoteMarks, ticketID, SessionAgentID(), read, cutoff, [](int32_t) {});
 }

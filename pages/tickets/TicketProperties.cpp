@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
-#include "db/records/TicketCategories.h"
-#include "db/records/TicketNotes.h"
-#include "db/records/TicketStates.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "runtime/ISAPIData.h"
@@ -32,6 +33,59 @@ void CutText(std::string& text, size_t max) {
     text.resize(n);
 }
 
+const CStatement<void(int32_t, int32_t)> kAlertViewed{
+    "TicketProperties.AlertViewed",
+    "UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=? AND AgentID=?"};
+const CStatement<void(int32_t, int32_t)> kDropAlerts{
+    "TicketProperties.DropAlerts", "DELETE FROM AlertMsgs WHERE TicketID=? AND AgentID=?"};
+const CStatement<int32_t()> kFieldIds{"TicketProperties.FieldIds",
+                                      "SELECT TicketFieldID FROM TicketFields"};
+
+// The ticket's subject, then (when asked) its messages'. Deleted messages take the subject
+// too: they come back with it when restored.
+const CStatement<void(std::string, int32_t)> kSetSubject[] = {
+    {"TicketProperties.SetSubject", "UPDATE Tickets SET Subject = ? WHERE TicketID = ?"},
+    {"TicketProperties.SetInboundSubject",
+     "UPDATE InboundMessages SET Subject = ? WHERE TicketID = ?"},
+    {"TicketProperties.SetOutboundSubject",
+     "UPDATE OutboundMessages SET Subject = ? WHERE TicketID = ?"},
+};
+
+// A note typed in the form: no call times, no contact.
+const CStatement<void(int32_t, int32_t, std::string, TIMESTAMP_STRUCT, bool,
+                      std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string,
+                      int32_t)>
+    kAddNote{"TicketProperties.AddNote",
+             "INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,"
+             "StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?)"};
+
+struct NamedRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<NamedRow()> kCategories{
+    "TicketProperties.Categories",
+    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
+const CStatement<NamedRow()> kStates{
+    "TicketProperties.States",
+    "SELECT TicketStateID,Description FROM TicketStates ORDER BY TicketStateID"};
+const CStatement<NamedRow(int32_t)> kFolders{
+    "TicketProperties.Folders",
+    "SELECT FolderID, Name FROM Folders WHERE AgentID = ? ORDER BY FolderID"};
+
+struct FieldRow {
+    int32_t id = 0;
+    std::string value;
+    std::string name;
+    auto Columns() { return std::tie(id, value, name); }
+};
+const CStatement<FieldRow(int32_t)> kTicketFields{
+    "TicketProperties.TicketFields",
+    "SELECT v.TicketFieldID, v.DataValue, f.Description FROM TicketFieldsTicket v INNER JOIN "
+    "TicketFields f ON f.TicketFieldID = v.TicketFieldID WHERE v.TicketID = ? ORDER BY "
+    "v.TicketFieldID"};
+
 bool HasReopenDate(const CTicketProperties::Requested& v) {
     return v.useTickler != -1 && v.reopenLen != SQL_NULL_DATA && v.reopen.year != 0;
 }
@@ -45,15 +99,8 @@ int CTicketProperties::Run(PageEntry_t& entry) {
     std::string ids;
     m_request->GetURLString("TicketID", ids, false);
     m_request->GetURLInt("alertId", m_alertId, true);
-    CODBCQuery& q = *m_request->m_statement;
-    if (m_alertId > 0) {
-        // Only the agent's own alert is marked: the id comes from the URL.
-        int32_t alert = m_alertId, agent = SessionAgentID();
-        q.Initialize(1, 0);
-        q.BindParam(alert);
-        q.BindParam(agent);
-        q.Execute("UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=? AND AgentID=?");
-    }
+    // Only the agent's own alert is marked: the id comes from the URL.
+    if (m_alertId > 0) kAlertViewed.Run(Db(), m_alertId, SessionAgentID());
 
     m_multiple = ids.find(',') != std::string::npos;
     if (!m_multiple) {
@@ -145,21 +192,11 @@ void CTicketProperties::ReadForm() {
     m_values = v;
     if (v.ticketBoxId == -1) return;
 
-    std::vector<int32_t> fieldIds;
-    {
-        CODBCQuery& q = *m_request->m_statement;
-        int32_t fieldId = 0;
-        q.Initialize(1, 0);
-        q.BindCol(fieldId);
-        q.Execute("SELECT TicketFieldID FROM TicketFields");
-        while (q.Fetch() == 0) fieldIds.push_back(fieldId);
-    }
-    for (int32_t fieldId : fieldIds) {
-        char name[32];
-        std::snprintf(name, sizeof name, "input%d", fieldId);
+    for (int32_t fieldId : kFieldIds.All(Db())) {
+        const std::string name = "input" + std::to_string(fieldId);
         FieldValue field;
         field.fieldId = fieldId;
-        if (!r.GetXMLFormString(name, field.text, true)) continue;
+        if (!r.GetXMLFormString(name.c_str(), field.text, true)) continue;
         CutText(field.text, kMaxText);
         m_fields.push_back(std::move(field));
     }
@@ -184,7 +221,7 @@ void CTicketProperties::Save() {
         ORV_THROW(1541, text, 0, "STATEID");
     }
 
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     CORVString list(ids);
     list.ResetListPos();
     int id = 0;
@@ -196,11 +233,7 @@ void CTicketProperties::Save() {
         if (!m_multiple && m_alertId >= 0) {
             // The agent's own alerts about this ticket are done with once it is edited.
             m_ticket.RequireEdit(true);
-            int32_t ticket = id, agent = SessionAgentID();
-            q.Initialize(1, 0);
-            q.BindParam(ticket);
-            q.BindParam(agent);
-            q.Execute("DELETE FROM AlertMsgs WHERE TicketID=? AND AgentID=?");
+            kDropAlerts.Run(Db(), id, SessionAgentID());
         }
 
         if (method == "props") {
@@ -226,7 +259,7 @@ void CTicketProperties::Save() {
 bool CTicketProperties::SaveProperties() {
     const Requested& v = m_values;
     bool changed = false;
-    CDbTransaction transaction(*m_request->m_statement);
+    CDbTransaction transaction(Db());
     if (v.ticketBoxId != -1) {
         m_ticket.SetTicketBox(v.ticketBoxId);
         changed = true;
@@ -312,136 +345,77 @@ bool CTicketProperties::WantsTrash(const std::string& method) const {
 
 void CTicketProperties::WriteSubject() {
     m_ticket.RequireEdit(true);
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t id = m_ticket.m_TicketID;
-    static const char* const kStatements[] = {
-        "UPDATE Tickets SET Subject = ? WHERE TicketID = ?",
-        "UPDATE InboundMessages SET Subject = ? WHERE TicketID = ?",
-        "UPDATE OutboundMessages SET Subject = ? WHERE TicketID = ?",
-    };
-    // Deleted messages take the subject too: they come back with it when restored.
-    const int count = m_subjectToMessages ? 3 : 1;
-    for (int i = 0; i < count; ++i) {
-        q.Initialize(1, 0);
-        q.BindParam(m_subject.c_str());
-        q.BindParam(id);
-        q.Execute(kStatements[i]);
-    }
+    const size_t count = m_subjectToMessages ? std::size(kSetSubject) : 1;
+    for (size_t i = 0; i < count; ++i) kSetSubject[i].Run(Db(), m_subject, m_ticket.m_TicketID);
 }
 
 void CTicketProperties::AddNote(const std::string& text) {
     m_ticket.RequireEdit(true);
-    CODBCQuery& q = *m_request->m_statement;
-    TTicketNotes note;
-    note.m_Note.Set(text);
-    note.m_TicketID = m_ticket.m_TicketID;
-    note.m_AgentID = SessionAgentID();
-    GetTimeStamp(&note.m_DateCreated);
-    note.m_DateCreatedLen = sizeof note.m_DateCreated;
-    note.m_StartTimeLen = SQL_NULL_DATA;
-    note.m_StopTimeLen = SQL_NULL_DATA;
-    const int noteId = note.Insert(q);
-    AddTicketHistoryNoteAdded(q, note.m_TicketID, note.m_AgentID, noteId);
-    AddTicketHistoryNoteRead(q, note.m_AgentID, note.m_TicketID, 1, noteId);
+    const int agent = SessionAgentID();
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    kAddNote.Run(Db(), m_ticket.m_TicketID, agent, text, now, false, std::nullopt, std::nullopt, "",
+                 0);
+    const int noteId = LastInsertId(Db());
+    CODBCQuery& q = Db().StatementQuery();
+    AddTicketHistoryNoteAdded(q, m_ticket.m_TicketID, agent, noteId);
+    AddTicketHistoryNoteRead(q, agent, m_ticket.m_TicketID, 1, noteId);
 }
 
 // The form ---------------------------------------------------------------------------------------
 
 void CTicketProperties::GenerateXML() {
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& q = *m_request->m_statement;
     if (!m_multiple) m_ticket.GenerateXML();
     ListTicketPriorities();
-
-    doc.AddElement("TicketCategoryNames", nullptr, false, true);
-    doc.EnterElement();
-    TTicketCategories category;
-    category.List(q);
-    while (q.Fetch() == 0) {
-        doc.AddElement("TicketCategory", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", category.m_TicketCategoryID);
-        doc.SetAttribute(doc.GetChild(), "Description", category.m_Description);
+    {
+        CXMLScope categories(doc, "TicketCategoryNames");
+        for (const NamedRow& category : kCategories.All(Db()))
+            CXMLChild(doc, "TicketCategory")
+                .Attr("ID", category.id)
+                .Attr("Description", category.description);
     }
-    doc.LeaveElement();
 
     ListAccessibleTicketBoxNames(kAccessAssign, doc, m_ticket.m_TicketBoxID);
     ListAgentNames(kAccessAssign, m_ticket.m_OwnerID);
     ListFolders();
-    doc.AddElement("subject", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "text", m_multiple ? "" : m_ticket.m_Subject);
+    CXMLChild(doc, "subject").Attr("text", m_multiple ? "" : m_ticket.m_Subject);
     ListTicketStates(m_ticket.m_TicketStateID);
     ListFieldSettings();
 }
 
 void CTicketProperties::ListFolders() {
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t agent = SessionAgentID(), folderId = 0;
-    char name[56] = {};
-    SQLLEN nameLen = 0;
-    q.Initialize(1, 0);
-    q.BindCol(folderId);
-    q.BindCol(name, sizeof name, &nameLen);
-    q.BindParam(agent);
-    q.Execute("SELECT FolderID, Name FROM Folders WHERE AgentID = ? ORDER BY FolderID");
-    doc.AddElement("myfolders", nullptr, false, true);
-    doc.EnterElement();
-    while (q.Fetch() == 0) {
-        doc.AddElement("folder", nullptr, false, true);
-        doc.EnterElement();
-        doc.SetAttribute(doc.GetCurrent(), "id", folderId);
-        doc.AddElement("name", nameLen == SQL_NULL_DATA ? "" : name, false, true);
-        doc.LeaveElement();
+    CXMLScope folders(doc, "myfolders");
+    for (const NamedRow& folder : kFolders.All(Db(), SessionAgentID())) {
+        CXMLScope entry(doc, "folder");
+        entry.Attr("id", folder.id);
+        doc.AddElement("name", folder.description.c_str(), false, true);
     }
-    doc.LeaveElement();
 }
 
 void CTicketProperties::ListTicketStates(int currentState) {
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& q = *m_request->m_statement;
-    doc.AddElement("TicketStates", nullptr, false, true);
-    doc.EnterElement();
-    TTicketStates state;
-    state.List(q);
-    while (q.Fetch() == 0) {
+    CXMLScope states(doc, "TicketStates");
+    for (const NamedRow& state : kStates.All(Db())) {
         // Escalating is its own action; the state is shown only to keep a current one. A
         // reopened ticket is shown as open, so its own state is never picked.
-        if (state.m_TicketStateID == kTicketEscalated && currentState != kTicketEscalated) continue;
-        if (state.m_TicketStateID == kTicketReopened) continue;
-        doc.AddElement("State", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", state.m_TicketStateID);
-        doc.SetAttribute(doc.GetChild(), "Description", state.m_Description);
+        if (state.id == kTicketEscalated && currentState != kTicketEscalated) continue;
+        if (state.id == kTicketReopened) continue;
+        CXMLChild(doc, "State").Attr("ID", state.id).Attr("Description", state.description);
     }
-    doc.LeaveElement();
 }
 
 void CTicketProperties::ListFieldSettings() {
     CXMLDocument& data = m_request->m_scriptDoc;
-    CODBCQuery& q = *m_request->m_statement;
     data.AddElement("DATA");
-    AddTicketFieldBoxSettings(q, data);
+    AddTicketFieldBoxSettings(Db().StatementQuery(), data);
     if (m_multiple) return;
 
-    data.AddElement("TicketFields", nullptr, false, true);
-    data.EnterElement();
-    int32_t ticket = m_ticket.m_TicketID, field = 0;
-    char name[50] = {}, value[256] = {};
-    SQLLEN nameLen = 0, valueLen = 0;
-    q.Initialize(1, 0);
-    q.BindCol(field);
-    q.BindCol(value, sizeof value, &valueLen);
-    q.BindCol(name, sizeof name, &nameLen);
-    q.BindParam(ticket);
-    q.Execute(
-        "SELECT v.TicketFieldID, v.DataValue, f.Description FROM TicketFieldsTicket v INNER JOIN "
-        "TicketFields f ON f.TicketFieldID = v.TicketFieldID WHERE v.TicketID = ? ORDER BY "
-        "v.TicketFieldID");
-    while (q.Fetch() == 0) {
-        data.AddElement("Field", nullptr, false, true);
-        const int e = data.GetChild();
-        data.SetAttribute(e, "TFID", field);
-        data.SetAttribute(e, "DataValue", valueLen == SQL_NULL_DATA ? "" : value);
-        data.SetAttribute(e, "TFNAME", nameLen == SQL_NULL_DATA ? "" : name);
-    }
-    data.LeaveElement();
+    CXMLScope fields(data, "TicketFields");
+    for (const FieldRow& field : kTicketFields.All(Db(), m_ticket.m_TicketID))
+        CXMLChild(data, "Field")
+            .Attr("TFID", field.id)
+            .Attr("DataValue", field.value)
+            .Attr("TFNAME", field.name);
 }

@@ -4,13 +4,15 @@
 #include "pages/tickets/TicketSearch.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
-#include "db/records/TicketCategories.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
@@ -51,6 +53,37 @@ const char* SortColumn(int sortBy) {
             return "T.DateCreated";
     }
 }
+
+// Messages still being written (unsaved, 3) stay out of sight.
+const CStatement<void(int32_t)> kRestore[] = {
+    {"TicketSearch.RestoreTicket", "UPDATE Tickets SET IsDeleted=0,LockedBy=0 WHERE TicketID=?"},
+    {"TicketSearch.RestoreInbound",
+     "UPDATE InboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1"},
+    {"TicketSearch.RestoreOutbound",
+     "UPDATE OutboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1"},
+};
+
+struct CategoryRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<CategoryRow()> kCategories{
+    "TicketSearch.Categories",
+    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
+
+// The default address of the message's contact (the first contact of an outbound message).
+const CStatement<std::optional<std::string>(int32_t)> kInboundContactEmail{
+    "TicketSearch.InboundContactEmail",
+    "SELECT (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+    "Contacts.DefaultEmailAddressID) FROM InboundMessages INNER JOIN Contacts "
+    "on Contacts.ContactID = InboundMessages.ContactID WHERE InboundMessageID=?"};
+const CStatement<std::optional<std::string>(int32_t)> kOutboundContactEmail{
+    "TicketSearch.OutboundContactEmail",
+    "SELECT TOP 1 (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+    "Contacts.DefaultEmailAddressID) FROM OutboundMessageContacts INNER JOIN "
+    "Contacts on Contacts.ContactID = OutboundMessageContacts.ContactID WHERE "
+    "OutboundMessageID=?"};
 
 }  // namespace
 
@@ -95,16 +128,9 @@ int CTicketSearch::Run(PageEntry_t&) {
         ShowForm();
     }
 
-    if (m_msgID > 0) {
-        doc.AddElement("ChangeTicket", nullptr, false, true);
-        const int el = doc.GetChild();
-        doc.SetAttribute(el, "MsgID", m_msgID);
-        doc.SetAttribute(el, "MsgType", m_msgType);
-    }
-    if (m_hasMergeID) {
-        doc.AddElement("MergeTicket", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "MergeID", m_mergeID);
-    }
+    if (m_msgID > 0)
+        CXMLChild(doc, "ChangeTicket").Attr("MsgID", m_msgID).Attr("MsgType", m_msgType);
+    if (m_hasMergeID) CXMLChild(doc, "MergeTicket").Attr("MergeID", m_mergeID);
     return 0;
 }
 
@@ -580,30 +606,17 @@ void CTicketSearch::UnlockTickets() {
 }
 
 void CTicketSearch::RestoreTickets() {
-    CODBCQuery& query = *m_request->m_statement;
     for (int id : SelectedIds()) {
         CTicket ticket(m_request, id);
         ticket.Query();
         // Bringing a ticket back out of the trash undoes a delete: it needs the delete level.
         ticket.RequireDelete(false);
-        const int32_t ticketId = id;
         {
-            CDbTransaction transaction(query);
-            query.Initialize(1, 0);
-            query.BindParam(ticketId);
-            query.Execute("UPDATE Tickets SET IsDeleted=0,LockedBy=0 WHERE TicketID=?");
-            // Messages still being written (unsaved, 3) stay out of sight.
-            query.Initialize(1, 0);
-            query.BindParam(ticketId);
-            query.Execute(
-                "UPDATE InboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1");
-            query.Initialize(1, 0);
-            query.BindParam(ticketId);
-            query.Execute(
-                "UPDATE OutboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1");
-            AddTicketHistoryRestored(query, id, SessionAgentID(), ticket.m_TicketStateID,
-                                     ticket.m_TicketBoxID, ticket.m_OwnerID, ticket.m_PriorityID,
-                                     ticket.m_TicketCategoryID);
+            CDbTransaction transaction(Db());
+            for (const auto& restore : kRestore) restore.Run(Db(), id);
+            AddTicketHistoryRestored(Db().StatementQuery(), id, SessionAgentID(),
+                                     ticket.m_TicketStateID, ticket.m_TicketBoxID, ticket.m_OwnerID,
+                                     ticket.m_PriorityID, ticket.m_TicketCategoryID);
             transaction.Commit();
         }
         if (ticket.IsSwitchOn(CTicket::kSwitchAgentActivity) &&
@@ -614,59 +627,35 @@ void CTicketSearch::RestoreTickets() {
 
 void CTicketSearch::ShowForm() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Parameters", nullptr, false, true);
-    const int params = doc.GetChild();
-    doc.SetAttribute(params, "MaxRecs", SessionRowsPerPage());
     std::string timeout;
     GetServerParameter(40, timeout, "60");
-    doc.SetAttribute(params, "ODBC_TIMEOUT", timeout);
+    CXMLChild(doc, "Parameters")
+        .Attr("MaxRecs", SessionRowsPerPage())
+        .Attr("ODBC_TIMEOUT", timeout);
 
     ListAccessibleAgentNames(kAccessView, 0);
     ListAccessibleTicketBoxNames(kAccessView, doc, 0);
     ListTicketPriorities();
     ListTicketStates();
 
-    doc.AddElement("TicketCategoryNames", nullptr, false, true);
-    doc.EnterElement();
-    CODBCQuery& query = *m_request->m_statement;
-    TTicketCategories category;
-    category.List(query);
-    while (query.Fetch() == 0) {
-        doc.AddElement("TicketCategory", nullptr, false, true);
-        const int el = doc.GetChild();
-        doc.SetAttribute(el, "ID", category.m_TicketCategoryID);
-        doc.SetAttribute(el, "Description",
-                         category.m_DescriptionLen == SQL_NULL_DATA ? "" : category.m_Description);
+    {
+        CXMLScope categories(doc, "TicketCategoryNames");
+        for (const CategoryRow& category : kCategories.All(Db()))
+            CXMLChild(doc, "TicketCategory")
+                .Attr("ID", category.id)
+                .Attr("Description", category.description);
     }
-    query.Close();
-    doc.LeaveElement();
 
     if (m_msgID > 0) {
         std::string email;
         GetMessageContactEmail(email);
-        doc.AddElement("DEFAULT_DATA", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "CONTACT_EMAIL", email);
+        CXMLChild(doc, "DEFAULT_DATA").Attr("CONTACT_EMAIL", email);
     }
 }
 
 void CTicketSearch::GetMessageContactEmail(std::string& out) {
-    out.clear();
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_msgID;
-    char email[256] = {};
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(email, sizeof email, &len);
-    query.Execute(m_inbound
-                      ? "SELECT (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-                        "Contacts.DefaultEmailAddressID) FROM InboundMessages INNER JOIN Contacts "
-                        "on Contacts.ContactID = InboundMessages.ContactID WHERE "
-                        "InboundMessageID=?"
-                      : "SELECT TOP 1 (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-                        "Contacts.DefaultEmailAddressID) FROM OutboundMessageContacts INNER JOIN "
-                        "Contacts on Contacts.ContactID = OutboundMessageContacts.ContactID WHERE "
-                        "OutboundMessageID=?");
-    if (query.Fetch() == 0 && len != SQL_NULL_DATA) out = email;
-    query.Close();
+    out = (m_inbound ? kInboundContactEmail : kOutboundContactEmail)
+              .One(Db(), m_msgID)
+              .value_or(std::nullopt)
+              .value_or("");
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
-#include "foundation/DateFns.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/DateText.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
@@ -22,47 +24,141 @@ namespace {
 
 constexpr int kInvalidKind = 771;
 
-struct Kind {
-    const char* name;
-    const char* table;
-    const char* idColumn;
-    const char* textColumn;
-};
-
 // Indexed by kind 1-5.
-const Kind kKinds[] = {
-    {"", "", "", ""},
-    {"Tickets", "Tickets", "TicketID", "Subject"},
-    {"Inbound Messages", "InboundMessages", "InboundMessageID", "Subject"},
-    {"Outbound Messages", "OutboundMessages", "OutboundMessageID", "Subject"},
-    {"Contacts", "Contacts", "ContactID", "Name"},
-    {"Standard Responses", "StandardResponses", "StandardResponseID", "Subject"},
-};
+const char* const kKindNames[] = {
+    "", "Tickets", "Inbound Messages", "Outbound Messages", "Contacts", "Standard Responses"};
 enum { kTickets = 1, kInbound, kOutbound, kContacts, kStdResponses, kKindLast = kStdResponses };
 
-void Exec(CODBCQuery& query, const std::string& sql) {
-    query.Initialize(1, 0);
-    query.Execute(sql.c_str());
+// The purge of each kind, which takes the dependent rows and unlinked attachments along.
+void (*const kPurges[])(CORVString&, CODBCQuery&) = {
+    nullptr,       PurgeTickets,          PurgeInboundMessages, PurgeOutboundMessages,
+    PurgeContacts, PurgeStandardResponses};
+
+// The table, id and text columns of kinds 1-5, in kind order.
+const CColumnList kTables{"Tickets", "InboundMessages", "OutboundMessages", "Contacts",
+                          "StandardResponses"};
+const CColumnList kIdColumns{"TicketID", "InboundMessageID", "OutboundMessageID", "ContactID",
+                             "StandardResponseID"};
+const CColumnList kTextColumns{"Subject", "Subject", "Subject", "Name", "Subject"};
+
+CSqlBuilder KindSlots(int kind) {
+    CSqlBuilder slots;
+    slots.Column("table", kTables, kind - 1)
+        .Column("id", kIdColumns, kind - 1)
+        .Column("text", kTextColumns, kind - 1);
+    return slots;
+}
+CSqlBuilder KindSlots(int kind, IdSpan ids) {
+    CSqlBuilder slots = KindSlots(kind);
+    slots.Placeholders("ids", ids.size());
+    return slots;
+}
+CSqlBuilder KindSample() {
+    return KindSlots(kTickets).Placeholders("ids", 1);
+}
+CSqlBuilder IdsSample() {
+    return CSqlBuilder().Placeholders("ids", 1);
+}
+CSqlBuilder IdSlots(IdSpan ids) {
+    return CSqlBuilder().Placeholders("ids", ids.size());
 }
 
-std::vector<int> SelectIds(CODBCQuery& query, const std::string& sql) {
-    std::vector<int> ids;
+// The agent filter is a pair of parameters, (filter, filter): -1 lets every row through.
+#define BY_FILTER "(?=-1 OR DeletedBy=?)"
+
+const CStatement<int32_t(IdSpan)> kTrashedOf{
+    "Trash.TrashedOf",
+    "SELECT {id} FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id}", KindSample()};
+struct MessageRow {
     int32_t id = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id);
-    query.Execute(sql.c_str());
-    while (query.Fetch() == 0) ids.push_back(id);
-    return ids;
-}
+    int32_t ticket = 0;
+    auto Columns() { return std::tie(id, ticket); }
+};
+const CStatement<MessageRow(IdSpan)> kTrashedMessagesOf{
+    "Trash.TrashedMessagesOf",
+    "SELECT {id},TicketID FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id}",
+    KindSample()};
 
+// Unsaved composer rows (IsDeleted 3) stay unsaved: only trashed messages come back.
+const CStatement<void(IdSpan)> kRestoreTickets[] = {
+    {"Trash.RestoreTickets", "UPDATE Tickets SET IsDeleted=0, LockedBy=0 WHERE TicketID IN ({ids})",
+     IdsSample()},
+    {"Trash.RestoreTicketInbound",
+     "UPDATE InboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids})",
+     IdsSample()},
+    {"Trash.RestoreTicketOutbound",
+     "UPDATE OutboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids})",
+     IdsSample()},
+};
+const CStatement<void(IdSpan)> kRestoreOfKind{
+    "Trash.RestoreOfKind", "UPDATE {table} SET IsDeleted=0 WHERE {id} IN ({ids})", KindSample()};
+const CStatement<void(IdSpan)> kReviveTickets{
+    "Trash.ReviveTickets",
+    "UPDATE Tickets SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids})", IdsSample()};
+const CStatement<void(int32_t, IdSpan, IdSpan)> kDropRemovals{
+    "Trash.DropRemovals",
+    "DELETE FROM TicketHistory WHERE TicketActionID=6 AND ID1=? AND ID2 IN ({ids}) AND TicketID "
+    "IN ({tickets})",
+    CSqlBuilder().Placeholders("ids", 1).Placeholders("tickets", 1)};
+const CStatement<void(IdSpan)> kRestoreContacts[] = {
+    {"Trash.RestoreContacts", "UPDATE Contacts SET IsDeleted=0 WHERE ContactID IN ({ids})",
+     IdsSample()},
+    {"Trash.ForgetAgentContacts", "DELETE FROM AgentContacts WHERE ContactID IN ({ids})",
+     IdsSample()},
+};
+const CStatement<int32_t(IdSpan)> kTicketsOfContacts{
+    "Trash.TicketsOfContacts",
+    "SELECT DISTINCT TicketID FROM TicketContacts WHERE ContactID IN ({ids})", IdsSample()};
+
+const CStatement<int32_t(int32_t, int32_t)> kAllTrashed{
+    "Trash.AllTrashed", "SELECT {id} FROM {table} WHERE IsDeleted=1 AND " BY_FILTER,
+    KindSlots(kTickets)};
+const CStatement<void(int32_t, int32_t)> kDestroyContacts[] = {
+    {"Trash.DestroyMessageContacts",
+     "DELETE FROM OutboundMessageContacts WHERE ContactID IN (SELECT ContactID FROM Contacts "
+     "WHERE IsDeleted=1 AND " BY_FILTER ")"},
+    {"Trash.DestroyTicketContacts",
+     "DELETE FROM TicketContacts WHERE ContactID IN (SELECT ContactID FROM Contacts WHERE "
+     "IsDeleted=1 AND " BY_FILTER ")"},
+    {"Trash.DestroyContactNotes",
+     "DELETE FROM ContactNotes WHERE ContactID IN (SELECT ContactID FROM Contacts WHERE "
+     "IsDeleted=1 AND " BY_FILTER ")"},
+    {"Trash.DestroyPersonalData",
+     "DELETE FROM PersonalData WHERE ContactID IN (SELECT ContactID FROM Contacts WHERE "
+     "IsDeleted=1 AND " BY_FILTER ")"},
+    {"Trash.DestroyContacts", "DELETE FROM Contacts WHERE IsDeleted=1 AND " BY_FILTER},
+};
+
+const CStatement<int32_t()> kCountOfKind{
+    "Trash.CountOfKind", "SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1", KindSlots(kTickets)};
+struct AgentCount {
+    int32_t count = 0;
+    int32_t agent = 0;
+    auto Columns() { return std::tie(count, agent); }
+};
+const CStatement<AgentCount()> kCountsByAgent{
+    "Trash.CountsByAgent",
+    "SELECT COUNT(*), DeletedBy FROM {table} WHERE IsDeleted = 1 GROUP BY DeletedBy",
+    KindSlots(kTickets)};
+
+const CStatement<int32_t(int32_t, int32_t)> kListCount{
+    "Trash.ListCount", "SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1 AND " BY_FILTER,
+    KindSlots(kTickets)};
 struct TrashRow {
     int32_t id = 0;
-    char text[256] = {};
-    SQLLEN textLen = 0;
+    std::string text;
     int32_t deletedBy = 0;
-    TIMESTAMP_STRUCT deletedTime = {};
-    SQLLEN deletedTimeLen = SQL_NULL_DATA;
+    std::optional<TIMESTAMP_STRUCT> deletedTime;
+    auto Columns() { return std::tie(id, text, deletedBy, deletedTime); }
 };
+// The id breaks ties of equal times so that pages neither repeat nor skip rows.
+const CStatement<TrashRow(int32_t, int32_t)> kList{
+    "Trash.List",
+    "SELECT {id}, {text}, DeletedBy, DeletedTime FROM {table} WHERE IsDeleted = 1 AND " BY_FILTER
+    " ORDER BY DeletedTime DESC, {id} DESC LIMIT {count} OFFSET {first}",
+    KindSlots(kTickets).Integer("first", 0).Integer("count", 25)};
+
+#undef BY_FILTER
 
 }  // namespace
 
@@ -97,29 +193,18 @@ int CTrash::Run(PageEntry_t&) {
     return 0;
 }
 
-std::string CTrash::FilterClause() const {
-    return m_agentFilter == -1 ? std::string() : " AND DeletedBy=" + std::to_string(m_agentFilter);
-}
-
-std::vector<int> CTrash::TrashedOf(const std::vector<int>& batch, const char* extraColumn,
-                                   std::vector<int>* extra) {
-    const Kind& k = kKinds[m_kind];
-    CODBCQuery& query = *m_request->m_statement;
-    std::string sql = std::string("SELECT ") + k.idColumn;
-    if (extraColumn) sql += std::string(",") + extraColumn;
-    sql += std::string(" FROM ") + k.table + " WHERE IsDeleted=1 AND " + k.idColumn + " IN (" +
-           JoinIds(batch) + ") ORDER BY " + k.idColumn;
-    std::vector<int> ids;
-    int32_t id = 0, other = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id);
-    if (extraColumn) query.BindCol(other);
-    query.Execute(sql.c_str());
-    while (query.Fetch() == 0) {
-        ids.push_back(id);
-        if (extra) extra->push_back(other);
+std::vector<int> CTrash::TrashedOf(const std::vector<int>& batch, std::vector<int>* tickets) {
+    const IdSpan ids(batch);
+    std::vector<int> trashed;
+    if (!tickets) {
+        for (int32_t id : kTrashedOf.All(Db(), KindSlots(m_kind, ids), ids)) trashed.push_back(id);
+        return trashed;
     }
-    return ids;
+    for (const MessageRow& row : kTrashedMessagesOf.All(Db(), KindSlots(m_kind, ids), ids)) {
+        trashed.push_back(row.id);
+        tickets->push_back(row.ticket);
+    }
+    return trashed;
 }
 
 void CTrash::RestoreSelected(const std::string& text) {
@@ -140,16 +225,13 @@ void CTrash::RestoreSelected(const std::string& text) {
                 RestoreContacts(batch);
                 break;
             default: {
-                const std::vector<int> trashed = TrashedOf(batch, nullptr, nullptr);
-                if (!trashed.empty())
-                    Exec(*m_request->m_statement,
-                         "UPDATE StandardResponses SET IsDeleted=0 WHERE StandardResponseID IN (" +
-                             JoinIds(trashed) + ")");
+                const std::vector<int> trashed = TrashedOf(batch, nullptr);
+                if (!trashed.empty()) kRestoreOfKind.Run(Db(), KindSlots(m_kind, trashed), trashed);
             }
         }
     }
     if (m_kind != kTickets) return;
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     const int agent = SessionAgentID();
     for (int id : restoredTickets) {
         CTicket ticket(m_request, id);
@@ -162,65 +244,37 @@ void CTrash::RestoreSelected(const std::string& text) {
 }
 
 void CTrash::RestoreTickets(const std::vector<int>& batch, std::vector<int>& restored) {
-    const std::vector<int> trashed = TrashedOf(batch, nullptr, nullptr);
+    const std::vector<int> trashed = TrashedOf(batch, nullptr);
     if (trashed.empty()) return;
-    const std::string in = "(" + JoinIds(trashed) + ")";
-    CODBCQuery& query = *m_request->m_statement;
-    Exec(query, "UPDATE Tickets SET IsDeleted=0, LockedBy=0 WHERE TicketID IN " + in);
-    // Unsaved composer rows (IsDeleted 3) stay unsaved: only trashed messages come back.
-    Exec(query, "UPDATE InboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN " + in);
-    Exec(query, "UPDATE OutboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN " + in);
+    for (const auto& restore : kRestoreTickets) restore.Run(Db(), IdSlots(trashed), trashed);
     restored.insert(restored.end(), trashed.begin(), trashed.end());
 }
 
 void CTrash::RestoreMessages(const std::vector<int>& batch, bool inbound) {
     std::vector<int> tickets;
-    const std::vector<int> trashed = TrashedOf(batch, "TicketID", &tickets);
+    const std::vector<int> trashed = TrashedOf(batch, &tickets);
     if (trashed.empty()) return;
-    const Kind& k = kKinds[m_kind];
-    const std::string in = "(" + JoinIds(trashed) + ")";
-    const std::string ticketsIn = "(" + JoinIds(tickets) + ")";
-    CODBCQuery& query = *m_request->m_statement;
-    Exec(query,
-         std::string("UPDATE ") + k.table + " SET IsDeleted=0 WHERE " + k.idColumn + " IN " + in);
-    Exec(query, "UPDATE Tickets SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN " + ticketsIn);
-    Exec(query, std::string("DELETE FROM TicketHistory WHERE TicketActionID=6 AND ID1=") +
-                    (inbound ? "1" : "0") + " AND ID2 IN " + in + " AND TicketID IN " + ticketsIn);
+    kRestoreOfKind.Run(Db(), KindSlots(m_kind, trashed), trashed);
+    kReviveTickets.Run(Db(), IdSlots(tickets), tickets);
+    CSqlBuilder slots;
+    slots.Placeholders("ids", trashed.size()).Placeholders("tickets", tickets.size());
+    kDropRemovals.Run(Db(), slots, inbound ? 1 : 0, trashed, tickets);
+    CODBCQuery& query = Db().StatementQuery();
     for (int ticketId : tickets) SyncTicketContacts(query, ticketId);
 }
 
 void CTrash::RestoreContacts(const std::vector<int>& batch) {
-    const std::vector<int> trashed = TrashedOf(batch, nullptr, nullptr);
+    const std::vector<int> trashed = TrashedOf(batch, nullptr);
     if (trashed.empty()) return;
-    const std::string in = "(" + JoinIds(trashed) + ")";
-    CODBCQuery& query = *m_request->m_statement;
-    Exec(query, "UPDATE Contacts SET IsDeleted=0 WHERE ContactID IN " + in);
-    Exec(query, "DELETE FROM AgentContacts WHERE ContactID IN " + in);
-    for (int ticketId :
-         SelectIds(query, "SELECT DISTINCT TicketID FROM TicketContacts WHERE ContactID IN " + in))
+    for (const auto& restore : kRestoreContacts) restore.Run(Db(), IdSlots(trashed), trashed);
+    CODBCQuery& query = Db().StatementQuery();
+    for (int ticketId : kTicketsOfContacts.All(Db(), IdSlots(trashed), trashed))
         UpdateTicketContactsString(query, ticketId);
 }
 
 void CTrash::DestroySelected(const std::string& text) {
     CORVString ids(text.c_str());
-    CODBCQuery& query = *m_request->m_statement;
-    switch (m_kind) {
-        case kTickets:
-            PurgeTickets(ids, query);
-            break;
-        case kInbound:
-            PurgeInboundMessages(ids, query);
-            break;
-        case kOutbound:
-            PurgeOutboundMessages(ids, query);
-            break;
-        case kContacts:
-            PurgeContacts(ids, query);
-            break;
-        default:
-            PurgeStandardResponses(ids, query);
-            break;
-    }
+    kPurges[m_kind](ids, Db().StatementQuery());
 }
 
 void CTrash::DestroyAll() {
@@ -237,157 +291,79 @@ void CTrash::DestroyAll() {
 }
 
 void CTrash::DestroyAllOf(int kind) {
-    const Kind& k = kKinds[kind];
-    CODBCQuery& query = *m_request->m_statement;
-    const std::vector<int> trashed =
-        SelectIds(query, std::string("SELECT ") + k.idColumn + " FROM " + k.table +
-                             " WHERE IsDeleted=1" + FilterClause());
+    std::vector<int> trashed;
+    for (int32_t id : kAllTrashed.All(Db(), KindSlots(kind), m_agentFilter, m_agentFilter))
+        trashed.push_back(id);
     if (trashed.empty()) return;
     // The purge of a ticket also takes its note attachments and whatever messages it still
     // holds, so no link row, file or message is left pointing at a ticket that is gone.
     CORVString ids(JoinIds(trashed).c_str());
-    switch (kind) {
-        case kTickets:
-            PurgeTickets(ids, query);
-            break;
-        case kInbound:
-            PurgeInboundMessages(ids, query);
-            break;
-        case kOutbound:
-            PurgeOutboundMessages(ids, query);
-            break;
-        default:
-            PurgeStandardResponses(ids, query);
-            break;
-    }
+    kPurges[kind](ids, Db().StatementQuery());
 }
 
 void CTrash::DestroyAllContacts() {
-    CODBCQuery& query = *m_request->m_statement;
-    const std::string trashed =
-        "(SELECT ContactID FROM Contacts WHERE IsDeleted=1" + FilterClause() + ")";
-    CDbTransaction transaction(query);
-    Exec(query, "DELETE FROM OutboundMessageContacts WHERE ContactID IN " + trashed);
-    Exec(query, "DELETE FROM TicketContacts WHERE ContactID IN " + trashed);
-    Exec(query, "DELETE FROM ContactNotes WHERE ContactID IN " + trashed);
-    Exec(query, "DELETE FROM PersonalData WHERE ContactID IN " + trashed);
-    Exec(query, "DELETE FROM Contacts WHERE IsDeleted=1" + FilterClause());
+    CDbTransaction transaction(Db());
+    for (const auto& destroy : kDestroyContacts) destroy.Run(Db(), m_agentFilter, m_agentFilter);
     transaction.Commit();
 }
 
 void CTrash::WriteSummary() {
-    CODBCQuery& query = *m_request->m_statement;
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Summary", nullptr, false, true);
-    doc.EnterElement();
-    const int summary = doc.GetCurrent();
-    doc.SetAttribute(summary, "View", m_kind);
-    doc.SetAttribute(summary, "ViewName", kKinds[m_kind].name);
-    doc.SetAttribute(summary, "AgentFilter", m_agentFilter);
-    for (int kind = 1; kind <= kKindLast; ++kind) {
-        int32_t count = 0;
-        query.Initialize(1, 0);
-        query.BindCol(count);
-        query.Execute(
-            (std::string("SELECT COUNT(*) FROM ") + kKinds[kind].table + " WHERE IsDeleted = 1")
-                .c_str());
-        if (query.Fetch() != 0) count = 0;
-        doc.AddElement("Item", nullptr, false, true);
-        const int item = doc.GetChild();
-        doc.SetAttribute(item, "ID", kind);
-        doc.SetAttribute(item, "Name", kKinds[kind].name);
-        doc.SetAttribute(item, "Count", count);
-    }
-    doc.LeaveElement();
+    CXMLScope summary(doc, "Summary");
+    summary.Attr("View", m_kind)
+        .Attr("ViewName", kKindNames[m_kind])
+        .Attr("AgentFilter", m_agentFilter);
+    for (int kind = 1; kind <= kKindLast; ++kind)
+        CXMLChild(doc, "Item")
+            .Attr("ID", kind)
+            .Attr("Name", kKindNames[kind])
+            .Attr("Count", kCountOfKind.One(Db(), KindSlots(kind)).value_or(0));
 }
 
 void CTrash::WriteList() {
-    const Kind& k = kKinds[m_kind];
-    CODBCQuery& query = *m_request->m_statement;
-    {
-        int32_t count = 0, agent = 0;
-        query.Initialize(1, 0);
-        query.BindCol(count);
-        query.BindCol(agent);
-        query.Execute((std::string("SELECT COUNT(*), DeletedBy FROM ") + k.table +
-                       " WHERE IsDeleted = 1 GROUP BY DeletedBy")
-                          .c_str());
-        int total = 0;
-        while (query.Fetch() == 0) {
-            m_counts[agent] += count;
-            total += count;
-        }
-        m_counts[-1] = total;
+    int total = 0;
+    for (const AgentCount& row : kCountsByAgent.All(Db(), KindSlots(m_kind))) {
+        m_counts[row.agent] += row.count;
+        total += row.count;
     }
-    const auto found = m_counts.find(m_agentFilter);
-    SetItemCount(found == m_counts.end() ? 0 : found->second);
+    m_counts[-1] = total;
 
-    // Forward reading up to the page's first row works on every driver; TOP bounds the rows
-    // read, and the id breaks ties of equal times so that pages neither repeat nor skip rows.
-    std::vector<TrashRow> rows;
-    {
-        TrashRow row;
-        CORVString sql;
-        sql.Format(
-            "SELECT TOP %d %s, %s, DeletedBy, DeletedTime FROM %s WHERE IsDeleted = 1%s ORDER BY "
-            "DeletedTime DESC, %s DESC",
-            LastRow(), k.idColumn, k.textColumn, k.table, FilterClause().c_str(), k.idColumn);
-        query.Initialize(1, 0);
-        query.BindCol(row.id);
-        query.BindCol(row.text, sizeof row.text, &row.textLen);
-        query.BindCol(row.deletedBy);
-        query.BindCol(row.deletedTime, &row.deletedTimeLen);
-        query.Execute(sql.c_str());
-        for (int n = 1; query.Fetch() == 0; ++n) {
-            if (n < FirstRow()) continue;
-            if (row.textLen == SQL_NULL_DATA) row.text[0] = '\0';
-            rows.push_back(row);
-            row.deletedTimeLen = SQL_NULL_DATA;
-        }
-    }
-
+    const std::vector<TrashRow> rows =
+        FetchPage(kListCount, kList, KindSlots(m_kind), m_agentFilter, m_agentFilter);
     CXMLDocument& doc = PageDoc();
     WritePageInfo();
     for (const TrashRow& row : rows) {
-        doc.AddElement("Item", nullptr, false, true);
-        doc.EnterElement();
-        const int item = doc.GetCurrent();
-        doc.SetAttribute(item, "ID", row.id);
-        CORVString name(row.text[0] ? row.text : "[No Description]");
+        CXMLScope item(doc, "Item");
+        item.Attr("ID", row.id);
+        CORVString name(row.text.empty() ? "[No Description]" : row.text.c_str());
         name.EscapeAngleBrackets();
-        doc.SetAttribute(item, "Name", name.c_str());
+        item.Attr("Name", name.c_str());
         if (row.deletedBy <= 0)
-            doc.SetAttribute(item, "DeletedBy", "SYSTEM");
+            item.Attr("DeletedBy", "SYSTEM");
         else
             AddAgentNameAttrib("DeletedBy", row.deletedBy, "Not Avaliable");
         CORVString when;
-        GetDateTimeString(&row.deletedTime, row.deletedTimeLen, &when, true, true);
-        doc.SetAttribute(item, "DeletedTime", when.c_str());
-        doc.LeaveElement();
+        GetDateTimeString(row.deletedTime, &when, true, true);
+        item.Attr("DeletedTime", when.c_str());
     }
 }
 
 void CTrash::WriteAgents() {
     CListCache& cache = *m_request->m_cache;
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("AgentNames", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope names(doc, "AgentNames");
     auto add = [&](int id, const char* name) {
         const auto found = m_counts.find(id);
-        doc.AddElement("Agent", nullptr, false, true);
-        const int agent = doc.GetChild();
-        doc.SetAttribute(agent, "ID", id);
-        doc.SetAttribute(agent, "Name", name);
-        doc.SetAttribute(agent, "Count", found == m_counts.end() ? 0 : found->second);
+        CXMLChild(doc, "Agent")
+            .Attr("ID", id)
+            .Attr("Name", name)
+            .Attr("Count", found == m_counts.end() ? 0 : found->second);
     };
     add(-1, "-- All --");
     add(0, "-- System --");
-    {
-        CListReadLock lock(cache.m_AgentIDs.m_Lock);
-        for (int32_t id : cache.m_AgentIDs.m_IDs) {
-            AgentNameRow_t row;
-            if (cache.m_AgentNames.Find(id, row)) add(id, row.Name);
-        }
+    CListReadLock lock(cache.m_AgentIDs.m_Lock);
+    for (int32_t id : cache.m_AgentIDs.m_IDs) {
+        AgentNameRow_t row;
+        if (cache.m_AgentNames.Find(id, row)) add(id, row.Name);
     }
-    doc.LeaveElement();
 }

@@ -24,10 +24,8 @@ private:
     void DestroyAllOf(int kind);
     void DestroyAllContacts();
     // Ids of the batch that are in the trash of the current kind.
-    std::vector<int> TrashedOf(const std::vector<int>& batch, const char* extraColumn,
-                               std::vector<int>* extra);
-    // " AND DeletedBy=<filter>" when a filter is set.
-    std::string FilterClause() const;
+    // With tickets, also the ticket of each.
+    std::vector<int> TrashedOf(const std::vector<int>& batch, std::vector<int>* tickets);
 
     void WriteSummary();
     void WriteList();

@@ -2,7 +2,11 @@
 // (two requests marking at once) never make a count negative.
 #include "pages/tickets/UnreadCounts.h"
 
+#include <optional>
+
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/ORVString.h"
 
 namespace {
@@ -32,6 +36,38 @@ std::string UnreadNotes(const UnreadRule& rule, const char* ticket) {
     return sql;
 }
 
+// The counts of one ticket, one text for every rule: the slots add the cut-off and the agent's
+// own marks, each with its parameter, so the four forms differ in their parameters only.
+constexpr const char* kCountText =
+    "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=? AND "
+    "UIM.IsDeleted=0{messagesSince} AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
+    "UIR.InboundMessageID=UIM.InboundMessageID{messagesOwn})) UM), (SELECT COUNT(*) FROM (SELECT "
+    "1 FROM TicketNotes UTN WHERE UTN.TicketID=?{notesSince} AND NOT EXISTS (SELECT 1 FROM "
+    "TicketNotesRead UNR WHERE UNR.TicketNoteID=UTN.TicketNoteID{notesOwn})) UN)";
+
+CSqlBuilder CountSlots(bool useCutoff, bool own) {
+    CSqlBuilder slots;
+    slots.Text("messagesSince", useCutoff ? SqlText(" AND UIM.DateReceived > ?") : SqlText(""))
+        .Text("messagesOwn", own ? SqlText(" AND UIR.AgentID=?") : SqlText(""))
+        .Text("notesSince", useCutoff ? SqlText(" AND UTN.DateCreated > ?") : SqlText(""))
+        .Text("notesOwn", own ? SqlText(" AND UNR.AgentID=?") : SqlText(""));
+    return slots;
+}
+
+struct Counts {
+    int32_t messages = 0;
+    int32_t notes = 0;
+    auto Columns() { return std::tie(messages, notes); }
+};
+const CStatement<Counts(int32_t, int32_t)> kCountShared{"UnreadCounts.Shared", kCountText,
+                                                        CountSlots(false, false)};
+const CStatement<Counts(int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT)> kCountSharedSince{
+    "UnreadCounts.SharedSince", kCountText, CountSlots(true, false)};
+const CStatement<Counts(int32_t, int32_t, int32_t, int32_t)> kCountOwn{
+    "UnreadCounts.Own", kCountText, CountSlots(false, true)};
+const CStatement<Counts(int32_t, TIMESTAMP_STRUCT, int32_t, int32_t, TIMESTAMP_STRUCT, int32_t)>
+    kCountOwnSince{"UnreadCounts.OwnSince", kCountText, CountSlots(true, true)};
+
 void BindOne(CODBCQuery& query, UnreadRule& rule) {
     if (rule.useCutoff) query.BindParam(rule.cutoff, &rule.cutoffLen);
     if (!rule.shared) query.BindParam(rule.agentID);
@@ -51,19 +87,18 @@ void BindUnreadCondition(CODBCQuery& query, UnreadRule& rule) {
 
 void CountUnreadItems(CODBCQuery& query, int ticketID, UnreadRule& rule, int& messages,
                       int& notes) {
-    const std::string sql = "SELECT (SELECT COUNT(*) FROM (" + UnreadMessages(rule, "?") +
-                            ") UM), (SELECT COUNT(*) FROM (" + UnreadNotes(rule, "?") + ") UN)";
-    const int32_t ticket = ticketID;
-    int32_t counts[2] = {};
-    query.Initialize(1, 0);
-    query.BindParam(ticket);
-    BindOne(query, rule);
-    query.BindParam(ticket);
-    BindOne(query, rule);
-    query.BindCol(counts[0]);
-    query.BindCol(counts[1]);
-    query.Execute(sql.c_str());
-    query.Fetch();
-    messages = counts[0];
-    notes = counts[1];
+    CODBCConn& db = *query.GetConnection();
+    const CSqlBuilder slots = CountSlots(rule.useCutoff, !rule.shared);
+    const int32_t agent = rule.agentID;
+    std::optional<Counts> counts;
+    if (rule.shared)
+        counts = rule.useCutoff ? kCountSharedSince.One(db, slots, ticketID, rule.cutoff, ticketID,
+                                                        rule.cutoff)
+                                : kCountShared.One(db, slots, ticketID, ticketID);
+    else
+        counts = rule.useCutoff ? kCountOwnSince.One(db, slots, ticketID, rule.cutoff, agent,
+                                                     ticketID, rule.cutoff, agent)
+                                : kCountOwn.One(db, slots, ticketID, agent, ticketID, agent);
+    messages = counts ? counts->messages : 0;
+    notes = counts ? counts->notes : 0;
 }
