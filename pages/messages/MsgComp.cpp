@@ -23,6 +23,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/messages/StdResponse.h"
+#include "pages/messages/ViewMsg.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr int kFailure = 771;
 constexpr int kAddressFailure = 1541;
 constexpr int kContactFailure = 1792;
-constexpr int kArchiveFailure = 1797;
 constexpr int kAccessDenied = 1283;
 constexpr unsigned kEngineInfoCode = 0x13010000;
 
@@ -456,32 +456,14 @@ void CMsgComp::Open() {
 
 void CMsgComp::LoadSource() {
     if (m_sourceId == 0) return;
-    CODBCQuery& q = *m_request->m_statement;
     if (m_sourceInbound)
         m_inbound.m_InboundMessageID = m_sourceId;
     else
         m_outbound.m_OutboundMessageID = m_sourceId;
     m_request->GetURLInt("ArchiveID", m_archiveId, true);
     if (m_archiveId != 0) {
-        std::list<TAttachments> rows;
-        std::string archivePath;
-        const int rc = m_sourceInbound
-                           ? LoadArchivedInboundMessage(q, m_archiveId, &m_inbound, &m_ticket,
-                                                        &rows, &archivePath)
-                           : LoadArchivedOutboundMessage(q, m_archiveId, &m_outbound, &m_ticket,
-                                                         &rows, &archivePath);
-        if (rc != 0) {
-            CORVString text;
-            text.Format("Error %d reading archive: %s", rc, archivePath.c_str());
-            Fail(__LINE__, kArchiveFailure, text, "");
-        }
-        std::list<CAttachment>& list =
-            m_sourceInbound ? m_inbound.Attachments() : m_outbound.Attachments();
-        for (const TAttachments& row : rows) {
-            CAttachment a(m_request);
-            static_cast<TAttachments&>(a) = row;
-            list.push_back(a);
-        }
+        LoadArchivedMessage(m_request, m_archiveId, m_sourceInbound, m_inbound, m_outbound,
+                            m_ticket, "MsgComp");
     } else if (m_sourceInbound) {
         m_inbound.Query();
     } else {
