@@ -7,14 +7,18 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <tuple>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
 #include "services/ContactFns.h"
@@ -35,22 +39,72 @@ constexpr SQLLEN kTimestampLength = sizeof(TIMESTAMP_STRUCT);
     Fail(line, text);
 }
 
-// The DataValue of a server parameter straight from the table; false when there is no row.
-bool ReadParameter(CODBCQuery& q, int id, std::string& out) {
-    char value[257] = {};
-    SQLLEN len = 0;
-    const int32_t key = id;
-    q.Initialize(1, 0);
-    q.BindCol(value, sizeof value, &len);
-    q.BindParam(key);
-    q.Execute("SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?");
-    if (q.Fetch() != 0) return false;
-    out = len == SQL_NULL_DATA ? "" : value;
+// The DataValue of a server parameter straight from the table, as the cut-off needs it even
+// before the cached parameters are loaded.
+const CStatement<std::string(int32_t)> kParameter{
+    "InboundMessage.Parameter", "SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?"};
+const CStatement<std::string(int32_t)> kArchivePath{
+    "InboundMessage.ArchivePath", "SELECT ArcFilePath FROM Archives WHERE ArchiveID=?"};
+
+// The latest answer to a message: outbound answers to inbound mail, inbound mail answering an
+// outbound message.
+const CStatement<std::optional<TIMESTAMP_STRUCT>(int32_t)> kLatestAnswer[] = {
+    {"InboundMessage.LatestAnswerToOutbound",
+     "SELECT EmailDateTime FROM InboundMessages WHERE ReplyToMsgID=? and ReplyToIDIsInbound=0 "
+     "ORDER BY EmailDateTime Desc"},
+    {"InboundMessage.LatestAnswerToInbound",
+     "SELECT EmailDateTime FROM OutboundMessages WHERE ReplyToMsgID=? and "
+     "ReplyToIDIsInbound=1 ORDER BY EmailDateTime Desc"},
+};
+
+const CStatement<int32_t(int32_t, int32_t)> kReadFlag{
+    "InboundMessage.ReadFlag",
+    "SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND "
+    "AgentID = ?"};
+const CStatement<void(int32_t, int32_t)> kAddReadFlag{
+    "InboundMessage.AddReadFlag",
+    "INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?)"};
+const CStatement<void(int32_t, int32_t)> kRemoveReadFlag{
+    "InboundMessage.RemoveReadFlag",
+    "DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?"};
+
+const CStatement<void(int32_t, std::string, int32_t)> kMarkInfected{
+    "InboundMessage.MarkInfected",
+    "UPDATE InboundMessages SET VirusScanStateID=?,VirusName=? WHERE InboundMessageID=?"};
+const CStatement<void(int32_t, std::string, int32_t)> kMarkRepaired{
+    "InboundMessage.MarkRepaired",
+    "UPDATE InboundMessages SET VirusScanStateID=?,Body=? WHERE InboundMessageID=?"};
+const CStatement<void(int32_t, int32_t)> kMarkScanned{
+    "InboundMessage.MarkScanned",
+    "UPDATE InboundMessages SET VirusScanStateID=? WHERE InboundMessageID=?"};
+
+const CStatement<std::optional<int32_t>(int32_t)> kTicketOf{
+    "InboundMessage.TicketOf", "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"};
+const CStatement<void(TIMESTAMP_STRUCT, int32_t)> kSoftDelete{
+    "InboundMessage.SoftDelete",
+    "UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ? WHERE InboundMessageID = ?"};
+const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kSoftDeleteBy{
+    "InboundMessage.SoftDeleteBy",
+    "UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ? WHERE "
+    "InboundMessageID = ?"};
+
+bool ReadParameter(CODBCConn& db, int id, std::string& out) {
+    const std::optional<std::string> value = kParameter.One(db, id);
+    if (!value) return false;
+    out = *value;
     return true;
 }
 
 auto Ordered(const TIMESTAMP_STRUCT& t) {
     return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
+}
+
+}  // namespace
+
+namespace message_detail {
+
+std::string ArchivePath(CODBCConn& db, int archiveId) {
+    return kArchivePath.One(db, archiveId).value_or("");
 }
 
 std::string Text(const LongText_t& text) {
@@ -63,20 +117,22 @@ std::string DateText(const TIMESTAMP_STRUCT& ts, SQLLEN len) {
     return out.str();
 }
 
-}  // namespace
+std::optional<TIMESTAMP_STRUCT> LatestAnswer(CODBCConn& db, int messageId, bool inbound) {
+    return kLatestAnswer[inbound ? 1 : 0].One(db, messageId).value_or(std::nullopt);
+}
 
-namespace message_detail {
+void WriteBody(CXMLDocument& doc, const std::string& body, std::list<CAttachment>& attachments,
+               bool withAttachments, const std::optional<TIMESTAMP_STRUCT>& repliedTo) {
+    CXMLChild(doc, "messagebody").Text(body, true);
+    if (withAttachments)
+        for (CAttachment& a : attachments) a.GenerateXML();
+    if (repliedTo)
+        doc.AddElement("RepliedTo", DateText(*repliedTo, sizeof *repliedTo), false, true);
+}
 
-std::string ArchivePath(CODBCQuery& q, int archiveId) {
-    char path[1024] = {};
-    SQLLEN len = 0;
-    const int32_t id = archiveId;
-    q.Initialize(1, 0);
-    q.BindCol(path, sizeof path, &len);
-    q.BindParam(id);
-    q.Execute("SELECT ArcFilePath FROM Archives WHERE ArchiveID=?");
-    if (q.Fetch() != 0 || len == SQL_NULL_DATA) return "";
-    return path;
+void WritePostResults(CXMLDocument& doc, bool complete) {
+    CXMLScope results(doc, "postresults");
+    doc.AddElement("complete", complete ? "true" : "false", false, true);
 }
 
 long long TickCount() {
@@ -117,7 +173,6 @@ void CInboundMessage::LoadRow() {
 
 void CInboundMessage::Query() {
     LoadRow();
-    CODBCQuery& q = *m_request->m_statement;
     {
         CTicket ticket(m_request, m_TicketID);
         ticket.RequireRead(true);
@@ -140,7 +195,8 @@ void CInboundMessage::Query() {
         m_Body.Set("Message has been deleted");
     } else if (m_ArchiveID != 0) {
         CORVString text;
-        text.Format("This message has been archived to: %s", ArchivePath(q, m_ArchiveID).c_str());
+        text.Format("This message has been archived to: %s",
+                    ArchivePath(Db(), m_ArchiveID).c_str());
         m_Body.Set(text.str());
     } else if (m_VirusScanStateID == 6 || m_VirusScanStateID == 8) {
         CORVString text;
@@ -148,31 +204,13 @@ void CInboundMessage::Query() {
         m_Body.Set(text.str());
     }
 
-    const int32_t id = m_InboundMessageID;
-    m_repliedToLen = SQL_NULL_DATA;
-    q.Initialize(1, 0);
-    q.BindCol(m_repliedTo, &m_repliedToLen);
-    q.BindParam(id);
-    q.Execute(
-        "SELECT EmailDateTime FROM OutboundMessages WHERE ReplyToMsgID=? and "
-        "ReplyToIDIsInbound=1 ORDER BY EmailDateTime Desc");
-    if (q.Fetch() != 0) m_repliedToLen = SQL_NULL_DATA;
+    m_repliedTo = LatestAnswer(Db(), m_InboundMessageID, true);
 
     m_beenRead = m_useCutoff = false;
     if (IsBeforeReadCutoff()) {
         m_beenRead = m_useCutoff = true;
     } else {
-        const int32_t agent = SessionAgentID();
-        int32_t readId = 0;
-        SQLLEN readLen = 0;
-        q.Initialize(1, 0);
-        q.BindCol(readId, &readLen);
-        q.BindParam(id);
-        q.BindParam(agent);
-        q.Execute(
-            "SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND "
-            "AgentID = ?");
-        m_beenRead = q.Fetch() == 0;
+        m_beenRead = kReadFlag.One(Db(), m_InboundMessageID, SessionAgentID()).has_value();
     }
 
     CAttachment lister(m_request);
@@ -187,37 +225,24 @@ void CInboundMessage::CheckBodyVirus() {
     CORVString virus;
     std::string repaired;
     const int result = ScanMessageBody(m_Body.c_str(), &virus, &repaired);
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = m_InboundMessageID;
-    q.Initialize(1, 0);
     if (result == 1029) {
         m_VirusScanStateID = 6;
         std::snprintf(m_VirusName, sizeof m_VirusName, "%s", virus.c_str());
-        q.BindParam(m_VirusScanStateID);
-        q.BindParam(m_VirusName);
-        q.BindParam(id);
-        q.Execute(
-            "UPDATE InboundMessages SET VirusScanStateID=?,VirusName=? WHERE InboundMessageID=?");
+        kMarkInfected.Run(Db(), m_VirusScanStateID, m_VirusName, m_InboundMessageID);
     } else if (result == 1036) {
         m_VirusScanStateID = 5;
         m_Body.Set(repaired);
-        q.BindParam(m_VirusScanStateID);
-        q.BindParamLongText(m_Body.c_str());
-        q.BindParam(id);
-        q.Execute("UPDATE InboundMessages SET VirusScanStateID=?,Body=? WHERE InboundMessageID=?");
+        kMarkRepaired.Run(Db(), m_VirusScanStateID, repaired, m_InboundMessageID);
     } else {
         m_VirusScanStateID = 2;
-        q.BindParam(m_VirusScanStateID);
-        q.BindParam(id);
-        q.Execute("UPDATE InboundMessages SET VirusScanStateID=? WHERE InboundMessageID=?");
+        kMarkScanned.Run(Db(), m_VirusScanStateID, m_InboundMessageID);
     }
 }
 
 bool CInboundMessage::IsBeforeReadCutoff() {
-    CODBCQuery& q = *m_request->m_statement;
     std::string value;
-    if (!ReadParameter(q, 41, value) || value != "1") return false;
-    if (!ReadParameter(q, 42, value) || value.empty()) return false;
+    if (!ReadParameter(Db(), 41, value) || value != "1") return false;
+    if (!ReadParameter(Db(), 42, value) || value.empty()) return false;
     if (m_DateReceivedLen == SQL_NULL_DATA) return false;
 
     int parts[3] = {0, 0, 0};
@@ -246,18 +271,15 @@ bool CInboundMessage::IsBeforeReadCutoff() {
 bool CInboundMessage::RemoteImagesAsked() const {
     std::string list;
     if (!m_request->GetURLString("ShowImages", list, true)) return false;
-    CORVString ids(list);
-    int id = 0;
-    while (ids.GetNextInt(id))
+    for (int id : ParseFormIdList(list, "ShowImages"))
         if (id == m_InboundMessageID && id != 0) return true;
     return false;
 }
 
 int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forComposer) {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Message", nullptr, false, true);
-    doc.EnterElement();
-    const int el = doc.GetCurrent();
+    CXMLScope message(doc, "Message");
+    const int el = message.Element();
     doc.SetAttribute(el, "ID", m_InboundMessageID);
     doc.SetAttribute(el, "IsDeleted", m_IsDeleted);
     doc.SetAttribute(el, "IsArchived", archiveId != 0 ? "1" : "0");
@@ -308,41 +330,24 @@ int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompose
         body.DisarmConditionalComments();
     }
     if (hiddenImages > 0) doc.SetAttribute(el, "RemoteImagesHidden", hiddenImages);
-    doc.AddElement("messagebody", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), body.str(), true);
+    WriteBody(doc, body.str(), m_attachments, m_IsDeleted != 1 && archiveId == 0, m_repliedTo);
     LogTiming("CInboundMessage::GenerateXML - Generate Body XML", begin);
-
-    if (m_IsDeleted != 1 && archiveId == 0)
-        for (CAttachment& a : m_attachments) a.GenerateXML();
-    if (m_repliedToLen != SQL_NULL_DATA)
-        doc.AddElement("RepliedTo", DateText(m_repliedTo, m_repliedToLen), false, true);
-    doc.LeaveElement();
     return el;
 }
 
 void CInboundMessage::Delete() {
     if (m_InboundMessageID == 0) Fail(__LINE__, "An Inbound Message ID must be specified");
-    CODBCQuery& q = *m_request->m_statement;
     const int32_t id = m_InboundMessageID;
-    int32_t ticketId = 0;
-    SQLLEN ticketLen = 0;
-    q.Initialize(1, 0);
-    q.BindCol(ticketId, &ticketLen);
-    q.BindParam(id);
-    q.Execute("SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?");
-    if (q.Fetch() != 0)
+    const std::optional<std::optional<int32_t>> stored = kTicketOf.One(Db(), id);
+    if (!stored)
         FailId(__LINE__, "Unable to delete message: Inbound Message (%d) does not exist",
                m_InboundMessageID);
+    const int ticketId = stored->value_or(0);
 
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    SQLLEN nowLen = kTimestampLength;
     if (ticketId < 1) {
-        q.Initialize(1, 0);
-        q.BindParam(now, &nowLen);
-        q.BindParam(id);
-        q.Execute(
-            "UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ? WHERE InboundMessageID = ?");
+        kSoftDelete.Run(Db(), now, id);
         m_IsDeleted = 1;
         return;
     }
@@ -354,14 +359,8 @@ void CInboundMessage::Delete() {
         ticket.Delete(false);
     } else {
         const int32_t agent = SessionAgentID();
-        q.Initialize(1, 0);
-        q.BindParam(now, &nowLen);
-        q.BindParam(agent);
-        q.BindParam(id);
-        q.Execute(
-            "UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ? WHERE "
-            "InboundMessageID = ?");
-        AddTicketHistoryInboundMsgRemoved(q, ticketId, agent, id);
+        kSoftDeleteBy.Run(Db(), now, agent, id);
+        AddTicketHistoryInboundMsgRemoved(*m_request->m_statement, ticketId, agent, id);
         if (ticket.IsActivityEnabled(kActivityDeletedMessage))
             ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, ticketId, 0);
     }
@@ -369,32 +368,17 @@ void CInboundMessage::Delete() {
 }
 
 void CInboundMessage::UpdateReadFlag(int messageId, int beenRead) {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = messageId, agent = SessionAgentID();
-    int32_t readId = 0;
-    SQLLEN readLen = 0;
-    q.Initialize(1, 0);
-    q.BindCol(readId, &readLen);
-    q.BindParam(id);
-    q.BindParam(agent);
-    q.Execute(
-        "SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND "
-        "AgentID = ?");
-    const bool flagged = q.Fetch() == 0;
-    if (beenRead != 0 && !flagged) {
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.BindParam(agent);
-        q.Execute("INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?)");
-    } else if (beenRead == 0 && flagged) {
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.BindParam(agent);
-        q.Execute("DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?");
-    } else {
+    const int32_t agent = SessionAgentID();
+    const bool flagged = kReadFlag.One(Db(), messageId, agent).has_value();
+    if (beenRead != 0 && !flagged)
+        kAddReadFlag.Run(Db(), messageId, agent);
+    else if (beenRead == 0 && flagged)
+        kRemoveReadFlag.Run(Db(), messageId, agent);
+    else
         return;
-    }
-    if (m_TicketID > 0) AddTicketHistoryMessageRead(q, agent, m_TicketID, beenRead ? 1 : 0, id);
+    if (m_TicketID > 0)
+        AddTicketHistoryMessageRead(*m_request->m_statement, agent, m_TicketID, beenRead ? 1 : 0,
+                                    messageId);
 }
 
 int CInboundMessage::Run(PageEntry_t&) {
@@ -418,10 +402,6 @@ int CInboundMessage::Run(PageEntry_t&) {
     } catch (const ODBCError_t& e) {
         TheDebugLog().Write((std::string("updateinbound: ") + e.m_message).c_str());
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("postresults", nullptr, false, true);
-    doc.EnterElement();
-    doc.AddElement("complete", complete ? "true" : "false", false, true);
-    doc.LeaveElement();
+    WritePostResults(PageDoc(), complete);
     return 0;
 }

@@ -6,13 +6,15 @@
 #include <sql.h>
 
 #include <list>
+#include <optional>
 #include <string>
 
 #include "db/records/InboundMessages.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/Attachment.h"
 
-class CODBCQuery;
+class CODBCConn;
+class CXMLDocument;
 
 class CInboundMessage : public CXMLDataClass, public TInboundMessages {
 public:
@@ -42,22 +44,32 @@ public:
     bool BeenRead() const { return m_beenRead; }
     std::list<CAttachment>& Attachments() { return m_attachments; }
 
-    TIMESTAMP_STRUCT m_repliedTo = {};
-    SQLLEN m_repliedToLen = SQL_NULL_DATA;
+    // Sets or clears the agent's read flag on messageId, with its history row.
+    void UpdateReadFlag(int messageId, int beenRead);
+
+    std::optional<TIMESTAMP_STRUCT> m_repliedTo;  // the latest answer, if any
     bool m_beenRead = false;
     bool m_useCutoff = false;
 
 private:
-    void UpdateReadFlag(int messageId, int beenRead);
     bool RemoteImagesAsked() const;
 
     std::list<CAttachment> m_attachments;
 };
 
-// Shared helpers of the message objects.
+// Shared helpers of the message objects and the message view.
 namespace message_detail {
 // The ArcFilePath of an Archives row, "" when there is none.
-std::string ArchivePath(CODBCQuery& query, int archiveId);
+std::string ArchivePath(CODBCConn& db, int archiveId);
+std::string Text(const LongText_t& text);
+std::string DateText(const TIMESTAMP_STRUCT& ts, SQLLEN len);
+// The date of the latest answer to an inbound (or outbound) message.
+std::optional<TIMESTAMP_STRUCT> LatestAnswer(CODBCConn& db, int messageId, bool inbound);
+// The end of a "Message" element: its body, its attachments when shown, the latest answer.
+void WriteBody(CXMLDocument& doc, const std::string& body, std::list<CAttachment>& attachments,
+               bool withAttachments, const std::optional<TIMESTAMP_STRUCT>& repliedTo);
+// The answer of the read-flag actions: "postresults" with "complete" true or false.
+void WritePostResults(CXMLDocument& doc, bool complete);
 // Milliseconds of a monotonic clock, for the timing lines of the debug log.
 long long TickCount();
 void LogTiming(const char* what, long long begin);

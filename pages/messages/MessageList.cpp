@@ -7,14 +7,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <new>
+#include <optional>
+#include <string>
+#include <tuple>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/messages/InboundMessage.h"
@@ -42,70 +46,146 @@ void Log(const char* format, long long a, long long b) {
     ORV_THROW(code, text.c_str(), 0, "MessageList");
 }
 
-struct QueueSql {
-    const char* count;
-    const char* rows;
-};
-
-// Every queue row yields id, subject, from, primary To, priority, date, outbound state and
-// ticket. The counts test what the row queries test, so that the page count matches the rows.
-QueueSql QueueStatements(int queue) {
-    switch (queue) {
-        case 0:
-            return {
-                "SELECT COUNT(*) FROM OutboundMessageQueue INNER JOIN OutboundMessages ON "
-                "OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID "
-                "WHERE OutboundMessages.IsDeleted=0",
-                "SELECT OutboundMessages.OutboundMessageID, OutboundMessages.Subject, "
-                "OutboundMessages.EmailFrom, OutboundMessages.EmailPrimaryTo, "
-                "OutboundMessages.PriorityID, OutboundMessages.EmailDateTime, "
-                "OutboundMessages.OutboundMessageStateID, OutboundMessages.TicketID FROM "
-                "OutboundMessageQueue INNER JOIN OutboundMessages ON "
-                "OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID "
-                "WHERE OutboundMessages.IsDeleted=0 ORDER BY OutboundMessages.EmailDateTime, "
-                "OutboundMessages.OutboundMessageID"};
-        case 1:
-            return {
-                "SELECT COUNT(*) FROM InboundMessageQueue INNER JOIN InboundMessages ON "
-                "InboundMessageQueue.InboundMessageID = InboundMessages.InboundMessageID "
-                "WHERE InboundMessages.IsDeleted=0",
-                "SELECT InboundMessages.InboundMessageID, InboundMessages.Subject, "
-                "InboundMessages.EmailFrom, InboundMessages.EmailPrimaryTo, "
-                "InboundMessages.PriorityID, InboundMessages.DateReceived, 0, "
-                "InboundMessages.TicketID FROM InboundMessageQueue INNER JOIN InboundMessages "
-                "ON InboundMessageQueue.InboundMessageID = InboundMessages.InboundMessageID "
-                "WHERE InboundMessages.IsDeleted=0 ORDER BY InboundMessages.DateReceived, "
-                "InboundMessages.InboundMessageID"};
-        case 3:
-            return {"SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=0 AND IsDeleted=0",
-                    "SELECT OutboundMessageID, Subject, EmailFrom, EmailPrimaryTo, PriorityID, "
-                    "EmailDateTime, OutboundMessageStateID, TicketID FROM OutboundMessages WHERE "
-                    "TicketID=0 AND IsDeleted=0 ORDER BY EmailDateTime, OutboundMessageID"};
-        default:
-            return {
-                "SELECT COUNT(*) FROM InboundMessages WHERE TicketID=0 AND IsDeleted=0 AND "
-                "InboundMessageID NOT IN (SELECT InboundMessageID FROM InboundMessageQueue)",
-                "SELECT InboundMessageID, Subject, EmailFrom, EmailPrimaryTo, PriorityID, "
-                "DateReceived, 0, TicketID FROM InboundMessages WHERE TicketID=0 AND "
-                "IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID FROM "
-                "InboundMessageQueue) ORDER BY DateReceived, InboundMessageID"};
-    }
-}
-
 }  // namespace
 
 struct CMessageList::Row {
     int32_t state = 0, id = 0, ticketId = 0, priority = 0, attachCount = 0, agentId = 0,
             ticketBoxId = 0, noteCount = 0;
-    TIMESTAMP_STRUCT date = {};
-    SQLLEN dateLen = SQL_NULL_DATA;
-    char subject[256] = {};
-    SQLLEN subjectLen = SQL_NULL_DATA;
-    char to[256] = {};
-    SQLLEN toLen = SQL_NULL_DATA;
-    char from[256] = {};
-    SQLLEN fromLen = SQL_NULL_DATA;
+    std::optional<TIMESTAMP_STRUCT> date;
+    std::string subject, to, from;
 };
+
+namespace {
+
+using Row = CMessageList::Row;
+
+// Every queue row yields id, subject, from, primary To, priority, date, outbound state and
+// ticket. The counts test what the row statements test, so that the page count matches the rows.
+struct QueueRow : Row {
+    auto Columns() { return std::tie(id, subject, from, to, priority, date, state, ticketId); }
+};
+const CStatement<int32_t()> kQueueCounts[] = {
+    {"MessageList.OutboundQueueCount",
+     "SELECT COUNT(*) FROM OutboundMessageQueue INNER JOIN OutboundMessages ON "
+     "OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID "
+     "WHERE OutboundMessages.IsDeleted=0"},
+    {"MessageList.InboundQueueCount",
+     "SELECT COUNT(*) FROM InboundMessageQueue INNER JOIN InboundMessages ON "
+     "InboundMessageQueue.InboundMessageID = InboundMessages.InboundMessageID "
+     "WHERE InboundMessages.IsDeleted=0"},
+    {"MessageList.UnassignedOutboundCount",
+     "SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=0 AND IsDeleted=0"},
+    {"MessageList.UnassignedInboundCount",
+     "SELECT COUNT(*) FROM InboundMessages WHERE TicketID=0 AND IsDeleted=0 AND "
+     "InboundMessageID NOT IN (SELECT InboundMessageID FROM InboundMessageQueue)"},
+};
+const CStatement<QueueRow()> kQueueRows[] = {
+    {"MessageList.OutboundQueue",
+     "SELECT OutboundMessages.OutboundMessageID, OutboundMessages.Subject, "
+     "OutboundMessages.EmailFrom, OutboundMessages.EmailPrimaryTo, "
+     "OutboundMessages.PriorityID, OutboundMessages.EmailDateTime, "
+     "OutboundMessages.OutboundMessageStateID, OutboundMessages.TicketID FROM "
+     "OutboundMessageQueue INNER JOIN OutboundMessages ON "
+     "OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID "
+     "WHERE OutboundMessages.IsDeleted=0 ORDER BY OutboundMessages.EmailDateTime, "
+     "OutboundMessages.OutboundMessageID LIMIT {count} OFFSET {first}",
+     CPagedList::PageSample()},
+    {"MessageList.InboundQueue",
+     "SELECT InboundMessages.InboundMessageID, InboundMessages.Subject, "
+     "InboundMessages.EmailFrom, InboundMessages.EmailPrimaryTo, "
+     "InboundMessages.PriorityID, InboundMessages.DateReceived, 0, "
+     "InboundMessages.TicketID FROM InboundMessageQueue INNER JOIN InboundMessages "
+     "ON InboundMessageQueue.InboundMessageID = InboundMessages.InboundMessageID "
+     "WHERE InboundMessages.IsDeleted=0 ORDER BY InboundMessages.DateReceived, "
+     "InboundMessages.InboundMessageID LIMIT {count} OFFSET {first}",
+     CPagedList::PageSample()},
+    {"MessageList.UnassignedOutbound",
+     "SELECT OutboundMessageID, Subject, EmailFrom, EmailPrimaryTo, PriorityID, "
+     "EmailDateTime, OutboundMessageStateID, TicketID FROM OutboundMessages WHERE "
+     "TicketID=0 AND IsDeleted=0 ORDER BY EmailDateTime, OutboundMessageID "
+     "LIMIT {count} OFFSET {first}",
+     CPagedList::PageSample()},
+    {"MessageList.UnassignedInbound",
+     "SELECT InboundMessageID, Subject, EmailFrom, EmailPrimaryTo, PriorityID, "
+     "DateReceived, 0, TicketID FROM InboundMessages WHERE TicketID=0 AND "
+     "IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID FROM "
+     "InboundMessageQueue) ORDER BY DateReceived, InboundMessageID "
+     "LIMIT {count} OFFSET {first}",
+     CPagedList::PageSample()},
+};
+// The statements of queue 0 outbound, 1 inbound, 3 unassigned outbound, any other unassigned
+// inbound.
+size_t QueueIndex(int queue) {
+    return queue == 0 ? 0 : queue == 1 ? 1 : queue == 3 ? 2 : 3;
+}
+
+// Every view selects the approvals columns too, so that the rows of all views carry the
+// author, box and note count.
+struct ViewRow : Row {
+    auto Columns() {
+        return std::tie(subject, to, date, state, priority, attachCount, id, ticketId, agentId,
+                        ticketBoxId, from, noteCount);
+    }
+};
+#define MESSAGE_LIST_VIEW_SELECT                                                                 \
+    "SELECT Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, "                    \
+    "PriorityID, (SELECT COUNT(*) FROM OutboundMessageAttachments WHERE "                        \
+    "OutboundMessageAttachments.OutboundMessageID = OutboundMessages.OutboundMessageID) AS "     \
+    "AttachCount, OutboundMessageID, TicketID, AgentID, (SELECT TicketBoxID FROM Tickets WHERE " \
+    "Tickets.TicketID = OutboundMessages.TicketID) AS TicketBoxID, EmailFrom, (SELECT COUNT(*) " \
+    "FROM TicketNotes WHERE TicketNotes.TicketID = OutboundMessages.TicketID) AS "               \
+    "TicketNoteCount FROM OutboundMessages WHERE "
+#define MESSAGE_LIST_VIEW_ORDER \
+    " ORDER BY {sort} {dir}, OutboundMessageID OFFSET {first} ROWS FETCH NEXT {count} ROWS ONLY"
+const CColumnList kSortColumns{"Subject",        "PriorityID",  "OutboundMessageStateID",
+                               "EmailPrimaryTo", "AttachCount", "EmailDateTime"};
+CSqlBuilder ViewSample() {
+    return CPagedList::PageSample()
+        .Column("sort", kSortColumns, 0)
+        .Text("dir", "ASC")
+        .Text("state", "OutboundMessageStateID = 1");
+}
+// The agent goes in as a parameter, so each kind of view runs one prepared text.
+const CStatement<ViewRow(int32_t)> kAgentView{
+    "MessageList.AgentView",
+    MESSAGE_LIST_VIEW_SELECT "AgentID = ? AND IsDeleted = 0 AND {state}" MESSAGE_LIST_VIEW_ORDER,
+    ViewSample()};
+const CStatement<ViewRow(int32_t, int32_t)> kApprovalsView{
+    "MessageList.ApprovalsView",
+    MESSAGE_LIST_VIEW_SELECT
+    "OutboundMessageID IN (SELECT ActualID FROM Approvals WHERE "
+    "ApprovalObjectTypeID=1 AND (ApproverAgentID=? OR ApproverGroupID IN "
+    "(SELECT GroupID FROM AgentGroupings WHERE AgentID=?))) AND "
+    "OutboundMessageStateID = 7 AND IsDeleted = 0" MESSAGE_LIST_VIEW_ORDER,
+    ViewSample()};
+#undef MESSAGE_LIST_VIEW_SELECT
+#undef MESSAGE_LIST_VIEW_ORDER
+
+const CStatement<void(int32_t)> kRemoveFromQueue[] = {
+    {"MessageList.RemoveOutboundQueued",
+     "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID=?"},
+    {"MessageList.RemoveInboundQueued", "DELETE FROM InboundMessageQueue WHERE InboundMessageID=?"},
+};
+const CStatement<void(int32_t)> kQueueInbound{
+    "MessageList.QueueInbound", "INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?) "};
+const CStatement<void(TIMESTAMP_STRUCT, int32_t)> kDeleteUnassignedInbound{
+    "MessageList.DeleteUnassignedInbound",
+    "UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ? WHERE "
+    "TicketID=0 AND IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID "
+    "FROM InboundMessageQueue)"};
+const CStatement<int32_t()> kUnassignedOutboundIds{
+    "MessageList.UnassignedOutboundIds",
+    "SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID=0 AND IsDeleted=0"};
+const CStatement<void(int32_t, bool, int32_t)> kSaveSort{
+    "MessageList.SaveSort",
+    "UPDATE TicketBoxViews SET SortField = ?, SortAscending = ? WHERE TicketBoxViewID = ?"};
+
+template <class From>
+std::vector<Row> AsRows(const std::vector<From>& rows) {
+    return {rows.begin(), rows.end()};
+}
+
+}  // namespace
 
 CMessageList::CMessageList(CISAPIData* request) : CPagedList(request) {}
 
@@ -156,20 +236,12 @@ std::vector<int> CMessageList::SelectedIds() {
 }
 
 void CMessageList::AddRefresh() {
-    PageDoc().AddElement("Refresh", nullptr, false, true);
+    CXMLChild(PageDoc(), "Refresh");
 }
 
 int CMessageList::RunQueueAction(int queue, const std::string& action) {
-    CODBCQuery& query = *m_request->m_statement;
     if (action == "remove") {
-        for (int id : SelectedIds()) {
-            const int32_t value = id;
-            query.Initialize(1, 0);
-            query.BindParam(value);
-            query.Execute(queue != 0
-                              ? "DELETE FROM InboundMessageQueue WHERE InboundMessageID=?"
-                              : "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID=?");
-        }
+        for (int id : SelectedIds()) kRemoveFromQueue[queue != 0 ? 1 : 0].Run(Db(), id);
         return queue;
     }
     if (action == "revoke") {
@@ -183,12 +255,7 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
         return 0;
     }
     if (action == "queueit") {
-        for (int id : SelectedIds()) {
-            const int32_t value = id;
-            query.Initialize(1, 0);
-            query.BindParam(value);
-            query.Execute("INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?) ");
-        }
+        for (int id : SelectedIds()) kQueueInbound.Run(Db(), id);
         return 1;
     }
     if (action == "delete") {
@@ -211,27 +278,11 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
         if (queue == 2) {
             TIMESTAMP_STRUCT now;
             GetTimeStamp(&now);
-            SQLLEN nowLen = sizeof(now);
-            const int32_t agent = SessionAgentID();
-            query.Initialize(1, 0);
-            query.BindParam(now, &nowLen);
-            query.BindParam(agent);
-            query.Execute(
-                "UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ? WHERE "
-                "TicketID=0 AND IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID "
-                "FROM InboundMessageQueue)");
+            kDeleteUnassignedInbound.Run(Db(), now, SessionAgentID());
             AddRefresh();
             return 2;
         }
-        std::vector<int> ids;
-        int32_t id = 0;
-        query.Initialize(1, 0);
-        query.BindCol(id);
-        query.Execute(
-            "SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID=0 AND "
-            "IsDeleted=0");
-        while (query.Fetch() == 0) ids.push_back(id);
-        query.Close();
+        const std::vector<int32_t> ids = kUnassignedOutboundIds.All(Db());
         for (int each : ids) {
             COutboundMessage message(m_request);
             message.m_OutboundMessageID = each;
@@ -254,15 +305,7 @@ void CMessageList::RunViewAction(const std::string& action) {
             m_request->GetFormByte("SortAscending", ascending, false);
         m_tbv.m_SortField = GetSortColumnIndex(sortBy);
         m_tbv.m_SortAscending = ascending ? 1 : 0;
-        const int32_t field = m_tbv.m_SortField, view = m_tbv.m_TicketBoxViewID;
-        const unsigned char stored = m_tbv.m_SortAscending;
-        CODBCQuery& query = *m_request->m_statement;
-        query.Initialize(1, 0);
-        query.BindParam(field);
-        query.BindParamBit(stored);
-        query.BindParam(view);
-        query.Execute(
-            "UPDATE TicketBoxViews SET SortField = ?, SortAscending = ? WHERE TicketBoxViewID = ?");
+        kSaveSort.Run(Db(), m_tbv.m_SortField, m_tbv.m_SortAscending != 0, m_tbv.m_TicketBoxViewID);
         return;
     }
     void (COutboundMessage::*operation)() = nullptr;
@@ -322,8 +365,7 @@ const char* CMessageList::NormaliseSort(int& sortField, unsigned char& ascending
 
 void CMessageList::ListView() {
     const auto start = Clock::now();
-    CODBCQuery& query = *m_request->m_statement;
-    SetItemCount(m_tbv.GetCount(query, 0));
+    SetItemCount(m_tbv.GetCount(*m_request->m_statement, 0));
     WritePageInfo();
 
     int field = m_tbv.m_SortField;
@@ -333,157 +375,68 @@ void CMessageList::ListView() {
     m_tbv.m_SortAscending = ascending;
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketBoxItemList", nullptr, false, true);
-    doc.EnterElement();
-    const int list = doc.GetCurrent();
-    doc.SetAttribute(list, "TicketBoxView", m_tbv.m_TicketBoxViewID);
-    doc.SetAttribute(list, "SortBy", GetSortColumnName(field));
-    doc.SetAttribute(list, "SortAscending", ascending ? 1 : 0);
-    AddAgentNameAttrib("Agent", m_tbv.m_AgentID, "");
-    doc.SetAttribute(list, "TypeID", m_tbv.m_TicketBoxViewTypeID);
-    AddTicketBoxViewTypeAttrib("TicketBoxName", m_tbv.m_TicketBoxViewTypeID);
+    {
+        CXMLScope list(doc, "TicketBoxItemList");
+        list.Attr("TicketBoxView", m_tbv.m_TicketBoxViewID)
+            .Attr("SortBy", GetSortColumnName(field))
+            .Attr("SortAscending", ascending ? 1 : 0);
+        AddAgentNameAttrib("Agent", m_tbv.m_AgentID, "");
+        list.Attr("TypeID", m_tbv.m_TicketBoxViewTypeID);
+        AddTicketBoxViewTypeAttrib("TicketBoxName", m_tbv.m_TicketBoxViewTypeID);
 
-    // Every view selects the approvals columns too, so that the rows of all views carry the
-    // author, box and note count.
-    const bool approvals = m_tbv.m_TicketBoxViewTypeID == kViewApprovals;
-    // The agent goes in as a parameter, so each kind of view runs one prepared text.
-    const int32_t agent = m_tbv.m_AgentID;
-    const char* where = approvals
-                            ? "OutboundMessageID IN (SELECT ActualID FROM Approvals WHERE "
-                              "ApprovalObjectTypeID=1 AND (ApproverAgentID=? OR ApproverGroupID IN "
-                              "(SELECT GroupID FROM AgentGroupings WHERE AgentID=?))) AND "
-                              "OutboundMessageStateID = 7 AND IsDeleted = 0"
-                        : m_tbv.m_TicketBoxViewTypeID == kViewOutbox
-                            ? "AgentID = ? AND IsDeleted = 0 AND OutboundMessageStateID > 2"
-                        : m_tbv.m_TicketBoxViewTypeID == kViewSentItems
-                            ? "AgentID = ? AND IsDeleted = 0 AND OutboundMessageStateID = 2"
-                            : "AgentID = ? AND IsDeleted = 0 AND OutboundMessageStateID = 1";
-    char sql[2000];
-    std::snprintf(
-        sql, sizeof(sql),
-        "SELECT Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, "
-        "PriorityID, (SELECT COUNT(*) FROM OutboundMessageAttachments WHERE "
-        "OutboundMessageAttachments.OutboundMessageID = OutboundMessages.OutboundMessageID) AS "
-        "AttachCount, OutboundMessageID, TicketID, AgentID, (SELECT TicketBoxID FROM Tickets WHERE "
-        "Tickets.TicketID = OutboundMessages.TicketID) AS TicketBoxID, EmailFrom, (SELECT COUNT(*) "
-        "FROM TicketNotes WHERE TicketNotes.TicketID = OutboundMessages.TicketID) AS "
-        "TicketNoteCount FROM OutboundMessages WHERE %s ORDER BY %s %s, OutboundMessageID "
-        "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
-        where, column, ascending ? "ASC" : "DESC");
-
-    std::vector<Row> rows;
-    try {
-        rows.reserve(SessionRowsPerPage());
-    } catch (const std::bad_alloc&) {
-        Fail(771, 108);
+        const int type = m_tbv.m_TicketBoxViewTypeID;
+        const bool approvals = type == kViewApprovals;
+        const int32_t agent = m_tbv.m_AgentID;
+        CSqlBuilder slots;
+        slots.Integer("first", FirstRow() - 1)
+            .Integer("count", SessionRowsPerPage())
+            .Column("sort", kSortColumns, column)
+            .Text("dir", ascending ? SqlText("ASC") : SqlText("DESC"))
+            .Text("state", type == kViewOutbox      ? SqlText("OutboundMessageStateID > 2")
+                           : type == kViewSentItems ? SqlText("OutboundMessageStateID = 2")
+                                                    : SqlText("OutboundMessageStateID = 1"));
+        WriteRows(approvals ? AsRows(kApprovalsView.All(Db(), slots, agent, agent))
+                            : AsRows(kAgentView.All(Db(), slots, agent)),
+                  approvals);
     }
-    Row row;
-    SQLLEN boxLen = 0, priorityLen = 0;
-    const int32_t offset = FirstRow() - 1, count = SessionRowsPerPage();
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    if (approvals) query.BindParam(agent);
-    query.BindParam(offset);
-    query.BindParam(count);
-    query.BindCol(row.subject, sizeof(row.subject), &row.subjectLen);
-    query.BindCol(row.to, sizeof(row.to), &row.toLen);
-    query.BindCol(row.date, &row.dateLen);
-    query.BindCol(row.state);
-    query.BindCol(row.priority, &priorityLen);
-    query.BindCol(row.attachCount);
-    query.BindCol(row.id);
-    query.BindCol(row.ticketId);
-    query.BindCol(row.agentId);
-    query.BindCol(row.ticketBoxId, &boxLen);
-    query.BindCol(row.from, sizeof(row.from), &row.fromLen);
-    query.BindCol(row.noteCount);
-    query.Execute(sql);
-    while (query.Fetch() == 0) {
-        if (boxLen == SQL_NULL_DATA) row.ticketBoxId = 0;
-        if (priorityLen == SQL_NULL_DATA) row.priority = 0;
-        rows.push_back(row);
-    }
-    query.Close();
-    WriteRows(rows, approvals);
-    doc.LeaveElement();
     Log("CMessageList::ListView TicketBoxViewID: %lld - Elapsed: %lld", m_tbv.m_TicketBoxViewID,
         MillisSince(start));
 }
 
 void CMessageList::ListQueue(int queue) {
     const auto start = Clock::now();
-    CODBCQuery& query = *m_request->m_statement;
-    const QueueSql sql = QueueStatements(queue);
-    int32_t count = 0;
-    query.Initialize(1, 0);
-    query.BindCol(count);
-    query.Execute(sql.count);
-    if (query.Fetch() != 0) count = 0;
-    query.Close();
-    SetItemCount(count);
+    const size_t index = QueueIndex(queue);
+    const std::vector<QueueRow> rows = FetchPage(kQueueCounts[index], kQueueRows[index], {});
     WritePageInfo();
-
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketBoxItemList", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "QueueID", queue);
-
-    std::vector<Row> rows;
-    try {
-        rows.reserve(SessionRowsPerPage());
-    } catch (const std::bad_alloc&) {
-        Fail(771, 108);
+    {
+        CXMLScope list(PageDoc(), "TicketBoxItemList");
+        list.Attr("QueueID", queue);
+        WriteRows(AsRows(rows), false);
     }
-    Row row;
-    SQLLEN priorityLen = 0, ticketLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(row.id);
-    query.BindCol(row.subject, sizeof(row.subject), &row.subjectLen);
-    query.BindCol(row.from, sizeof(row.from), &row.fromLen);
-    query.BindCol(row.to, sizeof(row.to), &row.toLen);
-    query.BindCol(row.priority, &priorityLen);
-    query.BindCol(row.date, &row.dateLen);
-    query.BindCol(row.state);
-    query.BindCol(row.ticketId, &ticketLen);
-    query.Execute(sql.rows);
-    for (int n = 1; query.Fetch() == 0; ++n) {
-        if (n < FirstRow()) continue;
-        if (priorityLen == SQL_NULL_DATA) row.priority = 0;
-        if (ticketLen == SQL_NULL_DATA) row.ticketId = 0;
-        rows.push_back(row);
-        if (static_cast<int>(rows.size()) >= SessionRowsPerPage()) break;
-    }
-    query.Close();
-    WriteRows(rows, false);
-    doc.LeaveElement();
     Log("CMessageList::ListQueue Queue: %lld - Elapsed: %lld", queue, MillisSince(start));
 }
 
 void CMessageList::WriteRows(const std::vector<Row>& rows, bool approvals) {
     CXMLDocument& doc = PageDoc();
     for (const Row& row : rows) {
-        doc.AddElement("Item", nullptr, false, true);
-        doc.EnterElement();
-        const int item = doc.GetCurrent();
-        CORVString subject(row.subjectLen == SQL_NULL_DATA ? "" : row.subject);
+        CXMLScope item(doc, "Item");
+        CORVString subject(row.subject);
         subject.EscapeAngleBrackets();
         if (subject.str().empty()) subject = std::string("[No Subject]");
         CORVString date;
-        GetDateTimeString(&row.date, row.dateLen, &date, true, true);
-        doc.SetAttribute(item, "ID", row.id);
-        doc.SetAttribute(item, "TicketID", row.ticketId);
-        doc.SetAttribute(item, "Subject", subject.c_str());
-        doc.SetAttribute(item, "Date", date.c_str());
-        doc.SetAttribute(item, "To", row.toLen == SQL_NULL_DATA ? "" : row.to);
-        doc.SetAttribute(item, "State", row.state);
+        if (row.date) GetDateTimeString(&*row.date, sizeof *row.date, &date, true, true);
+        item.Attr("ID", row.id)
+            .Attr("TicketID", row.ticketId)
+            .Attr("Subject", subject.c_str())
+            .Attr("Date", date.c_str())
+            .Attr("To", row.to)
+            .Attr("State", row.state);
         AddOutboundMsgStateAttrib("StateName", row.state);
-        doc.SetAttribute(item, "Prority", row.priority);
+        item.Attr("Prority", row.priority);
         AddTicketPriorityAttrib("PriorityName", row.priority);
-        doc.SetAttribute(item, "AttachCount", row.attachCount);
-        doc.SetAttribute(item, "From", row.fromLen == SQL_NULL_DATA ? "" : row.from);
+        item.Attr("AttachCount", row.attachCount).Attr("From", row.from);
         if (approvals) AddAgentNameAttrib("AgentName", row.agentId, "");
         AddTicketBoxNameAttrib("TBName", row.ticketBoxId);
-        doc.SetAttribute(item, "NoteCount", row.noteCount);
-        doc.LeaveElement();
+        item.Attr("NoteCount", row.noteCount);
     }
 }

@@ -31,8 +31,10 @@ public:
 
     CTBVInfo m_tbv;
 
-private:
+    // One message of a list, as every list statement reads it.
     struct Row;
+
+private:
     std::string ReadAction();
     std::vector<int> SelectedIds();
     int RunQueueAction(int queue, const std::string& action);

@@ -8,19 +8,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <optional>
 #include <string>
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Approvals.h"
 #include "db/records/OutboundMessageAttachments.h"
-#include "db/records/TicketCategories.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/messages/StdResponse.h"
+#include "pages/messages/ViewMsg.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
@@ -34,43 +37,291 @@ namespace {
 constexpr int kFailure = 771;
 constexpr int kAddressFailure = 1541;
 constexpr int kContactFailure = 1792;
-constexpr int kArchiveFailure = 1797;
 constexpr int kAccessDenied = 1283;
 constexpr unsigned kEngineInfoCode = 0x13010000;
 
-// Contents of a single-column text query, one entry per row.
-std::vector<std::string> ReadTexts(CODBCQuery& q, const char* sql, std::initializer_list<int> ids) {
-    std::vector<int32_t> params(ids);
-    char value[256] = {};
-    SQLLEN len = 0;
-    q.Initialize(1, 0);
-    q.BindCol(value, sizeof value, &len);
-    for (const int32_t& p : params) q.BindParam(p);
-    q.Execute(sql);
-    std::vector<std::string> out;
-    while (q.Fetch() == 0) out.emplace_back(len > 0 ? value : "");
-    return out;
-}
+struct OpenKind {
+    const char* page;
+    int action;
+    bool replyToAll;
+};
+// The page key says what the window opens as; any other key opens a new message.
+constexpr OpenKind kOpenKinds[] = {
+    {"replytomessage", CMsgComp::kReply, false},   {"replytoall", CMsgComp::kReply, true},
+    {"forwardmessage", CMsgComp::kForward, false}, {"sendagain", CMsgComp::kSendAgain, false},
+    {"senddraft", CMsgComp::kSendDraft, false},
+};
 
-int ReadInt(CODBCQuery& q, const char* sql, std::initializer_list<int> ids, bool* found = nullptr) {
-    std::vector<int32_t> params(ids);
-    int32_t value = 0;
-    SQLLEN len = 0;
-    q.Initialize(1, 0);
-    q.BindCol(value, &len);
-    for (const int32_t& p : params) q.BindParam(p);
-    q.Execute(sql);
-    const bool got = q.Fetch() == 0;
-    if (found) *found = got;
-    return got && len > 0 ? value : 0;
-}
+// The addresses an agent may send as and a box's own address.
+const CStatement<std::string(int32_t)> kAgentAddress{
+    "MsgComp.AgentAddress",
+    "SELECT PersonalData.DataValue FROM PersonalData INNER JOIN Agents ON "
+    "PersonalData.AgentID = Agents.AgentID WHERE "
+    "(PersonalData.PersonalDataTypeID = 1) AND (PersonalData.ContactID = 0) "
+    "AND (Agents.AgentID = ?)"};
+const CStatement<std::string(int32_t, int32_t)> kSourceBoxAddress{
+    "MsgComp.SourceBoxAddress",
+    "SELECT TicketBoxes.DefaultEmailAddress FROM TicketBoxes INNER JOIN Tickets ON "
+    "TicketBoxes.TicketBoxID = Tickets.TicketBoxID INNER JOIN InboundMessages ON "
+    "Tickets.TicketID = InboundMessages.TicketID WHERE (InboundMessages.TicketID = ?) AND "
+    "(InboundMessages.InboundMessageID = ?)"};
+const CStatement<std::string(int32_t)> kOwnAddresses{
+    "MsgComp.OwnAddresses",
+    "SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND "
+    "ContactID=0 AND AgentID=?"};
 
-void Exec(CODBCQuery& q, const char* sql, int id) {
-    int32_t param = id;
-    q.Initialize(1, 0);
-    q.BindParam(param);
-    q.Execute(sql);
-}
+struct BoxAddressRow {
+    int32_t boxId = 0;
+    std::string address;
+    auto Columns() { return std::tie(boxId, address); }
+};
+// Further addresses of a box are rows under its negated id.
+const CStatement<BoxAddressRow()> kBoxAddresses[] = {
+    {"MsgComp.BoxDefaultAddresses", "SELECT TicketBoxID,DefaultEmailAddress FROM TicketBoxes"},
+    {"MsgComp.BoxMoreAddresses", "SELECT -AgentID, DataValue FROM PersonalData WHERE AgentID < 0"},
+};
+
+struct NamedAddress {
+    std::string name;
+    std::string address;
+    auto Columns() { return std::tie(name, address); }
+};
+const CStatement<NamedAddress(int32_t)> kContactAddress{
+    "MsgComp.ContactAddress",
+    "SELECT Name, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+    "Contacts.DefaultEmailAddressID) FROM Contacts WHERE ContactID=?"};
+const CStatement<std::string(int32_t)> kTicketContactAddresses{
+    "MsgComp.TicketContactAddresses",
+    "SELECT (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+    "Contacts.DefaultEmailAddressID ) FROM TicketContacts INNER JOIN "
+    "Contacts ON TicketContacts.ContactID = Contacts.ContactID WHERE "
+    "TicketID=? AND Contacts.IsDeleted=0 ORDER BY TicketContactID"};
+const CStatement<NamedAddress(int32_t)> kAgentContacts{
+    "MsgComp.AgentContacts",
+    "SELECT Contacts.Name,(SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+    "Contacts.DefaultEmailAddressID ) FROM AgentContacts INNER JOIN Contacts ON "
+    "AgentContacts.ContactID = Contacts.ContactID WHERE AgentContacts.AgentID=? AND "
+    "Contacts.IsDeleted=0"};
+
+// The signatures the agent may use for a box (object type 2) or a category (6); the last one
+// found wins, so the agent's own come after the groups'.
+const CStatement<int32_t(int32_t, int32_t, int32_t, int32_t)> kSignatures{
+    "MsgComp.Signatures",
+    "SELECT Signatures.SignatureID FROM Signatures LEFT OUTER "
+    "JOIN AgentGroupings ON Signatures.GroupID = AgentGroupings.GroupID WHERE "
+    "(Signatures.AgentID=? OR AgentGroupings.AgentID=?) AND "
+    "Signatures.ObjectTypeID=? AND Signatures.ActualID=? ORDER BY "
+    "Signatures.AgentID"};
+
+struct FromFormatRow {
+    int32_t boxId = 0;
+    int32_t format = 0;
+    auto Columns() { return std::tie(boxId, format); }
+};
+const CStatement<FromFormatRow()> kFromFormats{
+    "MsgComp.FromFormats", "SELECT TicketBoxID,FromFormat FROM TicketBoxes ORDER BY TicketBoxID"};
+
+struct BoxFieldRow {
+    int32_t boxId = 0;
+    int32_t fieldId = 0;
+    std::string name;
+    unsigned char required = 0;
+    unsigned char viewed = 0;
+    unsigned char setDefault = 0;
+    std::string value;
+    auto Columns() { return std::tie(boxId, fieldId, name, required, viewed, setDefault, value); }
+};
+const CStatement<BoxFieldRow()> kBoxFields{
+    "MsgComp.BoxFields",
+    "SELECT tftb.TicketBoxID,tftb.TicketFieldID,tf.Description,tftb.IsRequired,"
+    "tftb.IsViewed,tftb.SetDefault,tftb.DefaultValue "
+    "FROM TicketFieldsTicketBox tftb INNER JOIN TicketFields tf ON "
+    "tftb.TicketFieldID=tf.TicketFieldID ORDER BY TicketBoxID"};
+const CStatement<int32_t(int32_t)> kBoxFieldIds{
+    "MsgComp.BoxFieldIds",
+    "SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb INNER JOIN "
+    "TicketFields tf ON tftb.TicketFieldID=tf.TicketFieldID WHERE "
+    "tftb.TicketBoxID=? ORDER BY TicketBoxID"};
+
+struct FieldValueRow {
+    int32_t fieldId = 0;
+    std::string value;
+    auto Columns() { return std::tie(fieldId, value); }
+};
+const CStatement<FieldValueRow(int32_t)> kTicketFieldValues{
+    "MsgComp.TicketFieldValues",
+    "SELECT TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID=?"};
+
+struct CategoryRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<CategoryRow()> kCategories{
+    "MsgComp.Categories",
+    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
+
+struct KeywordRow {
+    int32_t id = 0;
+    int32_t score = 0;
+    std::string subject;
+    std::string body;
+    auto Columns() { return std::tie(id, score, subject, body); }
+};
+const CStatement<KeywordRow(int32_t)> kKeywordResults{
+    "MsgComp.KeywordResults",
+    "SELECT TOP 25 SRKeywordResults.StandardResponseID, SRKeywordResults.Score, "
+    "StandardResponses.Subject, StandardResponses.StandardResponse FROM "
+    "SRKeywordResults INNER JOIN StandardResponses ON "
+    "SRKeywordResults.StandardResponseID = StandardResponses.StandardResponseID WHERE "
+    "(SRKeywordResults.InboundMessageID = ?) AND StandardResponses.IsDeleted = 0 ORDER "
+    "BY SRKeywordResults.Score DESC"};
+
+struct ViewRow {
+    std::optional<int32_t> type;
+    std::optional<int32_t> agentBox;
+    std::optional<int32_t> box;
+    std::optional<bool> owned;
+    std::optional<bool> closed;
+    auto Columns() { return std::tie(type, agentBox, box, owned, closed); }
+};
+const CStatement<ViewRow(int32_t)> kParentView{
+    "MsgComp.ParentView",
+    "SELECT TicketBoxViewTypeID,AgentBoxID,TicketBoxID,ShowOwnedItems,ShowClosedItems "
+    "FROM TicketBoxViews WHERE TicketBoxViewID=?"};
+
+struct ReplyLinkRow {
+    int32_t type = 0;
+    std::optional<int32_t> replyTo;
+    unsigned char inbound = 0;
+    auto Columns() { return std::tie(type, replyTo, inbound); }
+};
+const CStatement<ReplyLinkRow(int32_t)> kDraftLink{
+    "MsgComp.DraftLink",
+    "SELECT OutboundMessageTypeID, ReplyToMsgID, ReplyToIDIsInbound FROM "
+    "OutboundMessages WHERE OutboundMessageID=?"};
+
+struct BoxFrameRow {
+    int32_t headerId = 0;
+    int32_t footerId = 0;
+    unsigned char footerLocation = 0;
+    auto Columns() { return std::tie(headerId, footerId, footerLocation); }
+};
+const CStatement<BoxFrameRow(int32_t)> kBoxFrame{
+    "MsgComp.BoxFrame",
+    "SELECT HeaderID, FooterID, FooterLocation FROM TicketBoxes WHERE TicketBoxID = ?"};
+
+// The columns of a saved message, in the order both statements below bind them.
+using MessageSignature = void(std::string, std::string, std::string, std::string, std::string,
+                              TIMESTAMP_STRUCT, unsigned char, int32_t, int32_t, unsigned char,
+                              int32_t, int32_t, std::string, std::string, std::string, std::string,
+                              std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                              int32_t, unsigned char, unsigned char, unsigned char, unsigned char,
+                              unsigned char, int32_t);
+const CStatement<MessageSignature> kUpdateMessage{
+    "MsgComp.UpdateMessage",
+    "UPDATE OutboundMessages SET EmailFrom=?,EmailPrimaryTo=?,Subject=?,MediaType=?,"
+    "MediaSubType=?,EmailDateTime=?,IsDeleted=?,AgentID=?,ReplyToMsgID=?,"
+    "ReplyToIDIsInbound=?,OutboundMessageTypeID=?,OutboundMessageStateID=?,Body=?,"
+    "EmailTo=?,EmailCc=?,EmailBcc=?,EmailReplyTo=?,TicketBoxHeaderID=?,"
+    "TicketBoxFooterID=?,PriorityID=?,SignatureID=?,OriginalTicketBoxID=?,TicketID=?,"
+    "TicketCategoryID=?,DraftCloseTicket=?,DraftRouteToMe=?,FooterLocation=?,"
+    "ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?"};
+const CStatement<MessageSignature> kReinsertMessage{
+    "MsgComp.ReinsertMessage",
+    "SET IDENTITY_INSERT OutboundMessages ON "
+    "INSERT INTO OutboundMessages (EmailFrom,EmailPrimaryTo,Subject,MediaType,"
+    "MediaSubType,EmailDateTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,"
+    "OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,"
+    "EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,SignatureID,"
+    "OriginalTicketBoxID,TicketID,TicketCategoryID,DraftCloseTicket,DraftRouteToMe,"
+    "FooterLocation,ReadReceipt,DeliveryConfirmation,OutboundMessageID) VALUES "
+    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
+    "SET IDENTITY_INSERT OutboundMessages OFF "};
+
+// A new ticket's row: state, box, owner, subject, priority, created, opened, category, id.
+using TicketSignature = void(int32_t, int32_t, int32_t, std::string, int32_t, TIMESTAMP_STRUCT,
+                             TIMESTAMP_STRUCT, int32_t, int32_t);
+const CStatement<TicketSignature> kUpdateTicket{
+    "MsgComp.UpdateTicket",
+    "UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,OwnerID=?,Subject=?,"
+    "PriorityID=?,DateCreated=?,OpenTimestamp=?,TicketCategoryID=?,IsDeleted=0,"
+    "LockedBy=0 WHERE TicketID=?"};
+const CStatement<TicketSignature> kInsertTicket{
+    "MsgComp.InsertTicket",
+    "SET IDENTITY_INSERT Tickets ON "
+    "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,PriorityID,"
+    "DateCreated,OpenTimestamp,TicketCategoryID,IsDeleted,LockedBy,TicketID,Contacts) "
+    "VALUES (?,?,?,?,?,?,?,?,0,0,?,'') "
+    "SET IDENTITY_INSERT Tickets OFF "};
+
+const CStatement<int32_t(int32_t, int32_t)> kFieldRows{
+    "MsgComp.FieldRows",
+    "SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND "
+    "TicketFieldID=?"};
+const CStatement<void(int32_t, int32_t, std::string)> kInsertField{
+    "MsgComp.InsertField",
+    "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (?,?,?)"};
+const CStatement<void(std::string, int32_t, int32_t)> kUpdateField{
+    "MsgComp.UpdateField",
+    "UPDATE TicketFieldsTicket SET DataValue=? WHERE TicketID=? AND TicketFieldID=?"};
+const CStatement<void(int32_t, int32_t)> kDeleteField{
+    "MsgComp.DeleteField", "DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?"};
+
+const CStatement<void(int32_t, TIMESTAMP_STRUCT, bool)> kSpool{
+    "MsgComp.Spool",
+    "INSERT INTO OutboundMessageQueue (OutboundMessageID, DateSpooled, IsApproved) "
+    "VALUES (?,?,?)"};
+
+const CStatement<int32_t(int32_t)> kApprovalFrom{
+    "MsgComp.ApprovalFrom", "SELECT OutboundApprovalFromID FROM Agents WHERE AgentID=? "};
+const CStatement<int32_t(int32_t)> kGroupMembers{
+    "MsgComp.GroupMembers",
+    "SELECT AgentGroupings.AgentID FROM AgentGroupings INNER JOIN Groups ON "
+    "AgentGroupings.GroupID = Groups.GroupID WHERE AgentGroupings.GroupID=?"};
+const CStatement<int32_t(int32_t)> kApprovalAlerts{
+    "MsgComp.ApprovalAlerts", "SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=15 "};
+
+const CStatement<int32_t(int32_t)> kTicketCategory{
+    "MsgComp.TicketCategory", "SELECT TicketCategoryID FROM Tickets WHERE TicketID=?"};
+const CStatement<int32_t(int32_t)> kTicketExists{"MsgComp.TicketExists",
+                                                 "SELECT TicketID FROM Tickets WHERE TicketID=?"};
+
+// What closing the window may remove, and whose it is.
+struct StateOwnerRow {
+    int32_t deleted = 0;
+    int32_t owner = 0;
+    auto Columns() { return std::tie(deleted, owner); }
+};
+const CStatement<StateOwnerRow(int32_t)> kUnsavedMessage{
+    "MsgComp.UnsavedMessage",
+    "SELECT IsDeleted,AgentID FROM OutboundMessages WHERE OutboundMessageID=?"};
+const CStatement<StateOwnerRow(int32_t)> kUnsavedTicket{
+    "MsgComp.UnsavedTicket", "SELECT IsDeleted,OwnerID FROM Tickets WHERE TicketID=?"};
+const CStatement<int32_t(int32_t)> kNoteTicket{
+    "MsgComp.NoteTicket", "SELECT TicketID FROM TicketNotes WHERE TicketNoteID=?"};
+const CStatement<void(int32_t)> kDeleteNoteLinks{
+    "MsgComp.DeleteNoteLinks", "DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=1"};
+// After the note's own attachment files are gone.
+const CStatement<void(int32_t)> kNoteDeletes[] = {
+    {"MsgComp.DeleteNoteReads", "DELETE FROM TicketNotesRead WHERE TicketNoteID=?"},
+    {"MsgComp.DeleteNote", "DELETE FROM TicketNotes WHERE TicketNoteID=?"},
+};
+const CStatement<void(int32_t)> kTicketDeletes[] = {
+    {"MsgComp.DeleteTicketNoteFiles",
+     "DELETE FROM Attachments WHERE AttachmentID IN (SELECT AttachmentID FROM NoteAttachments "
+     "WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM TicketNotes WHERE "
+     "TicketID=?))"},
+    {"MsgComp.DeleteTicketNoteLinks",
+     "DELETE FROM NoteAttachments WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM "
+     "TicketNotes WHERE TicketID=?)"},
+    {"MsgComp.DeleteTicketNoteReads",
+     "DELETE FROM TicketNotesRead WHERE TicketNoteID IN (SELECT TicketNoteID FROM TicketNotes "
+     "WHERE TicketID=?)"},
+    {"MsgComp.DeleteTicketNotes", "DELETE FROM TicketNotes WHERE TicketID=?"},
+    {"MsgComp.DeleteTicket", "DELETE FROM Tickets WHERE TicketID=?"},
+    {"MsgComp.DeleteTicketFields", "DELETE FROM TicketFieldsTicket WHERE TicketID=?"},
+};
 
 std::string Cut(const std::string& text, size_t width) {
     return text.size() > width ? text.substr(0, width) : text;
@@ -122,18 +373,10 @@ int CMsgComp::Run(PageEntry_t&) {
         ReleaseTicketLock();
         return 0;
     }
-    const std::string& key = r.PageName();
-    if (strcasecmp(key.c_str(), "replytomessage") == 0) {
-        m_action = kReply;
-    } else if (strcasecmp(key.c_str(), "replytoall") == 0) {
-        m_action = kReply;
-        m_replyToAll = true;
-    } else if (strcasecmp(key.c_str(), "forwardmessage") == 0) {
-        m_action = kForward;
-    } else if (strcasecmp(key.c_str(), "sendagain") == 0) {
-        m_action = kSendAgain;
-    } else if (strcasecmp(key.c_str(), "senddraft") == 0) {
-        m_action = kSendDraft;
+    for (const OpenKind& kind : kOpenKinds) {
+        if (strcasecmp(r.PageName().c_str(), kind.page) != 0) continue;
+        m_action = kind.action;
+        m_replyToAll = kind.replyToAll;
     }
     if (r.GetURLInt("MSG", m_sourceId, true)) {
         r.GetURLString("TYPE", text, false);
@@ -153,13 +396,12 @@ int CMsgComp::Run(PageEntry_t&) {
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
     const bool refresh = CheckRefreshView();
-    CODBCQuery& q = *r.m_statement;
     {
-        CDbTransaction transaction(q);
+        CDbTransaction transaction(Db());
         Save();
         transaction.Commit();
     }
-    if (refresh) PageDoc().AddElement("RefreshView", nullptr, false, true);
+    if (refresh) CXMLChild(PageDoc(), "RefreshView");
     return 0;
 }
 
@@ -214,32 +456,14 @@ void CMsgComp::Open() {
 
 void CMsgComp::LoadSource() {
     if (m_sourceId == 0) return;
-    CODBCQuery& q = *m_request->m_statement;
     if (m_sourceInbound)
         m_inbound.m_InboundMessageID = m_sourceId;
     else
         m_outbound.m_OutboundMessageID = m_sourceId;
     m_request->GetURLInt("ArchiveID", m_archiveId, true);
     if (m_archiveId != 0) {
-        std::list<TAttachments> rows;
-        std::string archivePath;
-        const int rc = m_sourceInbound
-                           ? LoadArchivedInboundMessage(q, m_archiveId, &m_inbound, &m_ticket,
-                                                        &rows, &archivePath)
-                           : LoadArchivedOutboundMessage(q, m_archiveId, &m_outbound, &m_ticket,
-                                                         &rows, &archivePath);
-        if (rc != 0) {
-            CORVString text;
-            text.Format("Error %d reading archive: %s", rc, archivePath.c_str());
-            Fail(__LINE__, kArchiveFailure, text, "");
-        }
-        std::list<CAttachment>& list =
-            m_sourceInbound ? m_inbound.Attachments() : m_outbound.Attachments();
-        for (const TAttachments& row : rows) {
-            CAttachment a(m_request);
-            static_cast<TAttachments&>(a) = row;
-            list.push_back(a);
-        }
+        LoadArchivedMessage(m_request, m_archiveId, m_sourceInbound, m_inbound, m_outbound,
+                            m_ticket, "MsgComp");
     } else if (m_sourceInbound) {
         m_inbound.Query();
     } else {
@@ -397,24 +621,11 @@ void CMsgComp::ReplyToAllOutbound() {
 }
 
 void CMsgComp::GetAgentAddress(std::string& out) {
-    auto rows = ReadTexts(*m_request->m_statement,
-                          "SELECT PersonalData.DataValue FROM PersonalData INNER JOIN Agents ON "
-                          "PersonalData.AgentID = Agents.AgentID WHERE "
-                          "(PersonalData.PersonalDataTypeID = 1) AND (PersonalData.ContactID = 0) "
-                          "AND (Agents.AgentID = ?)",
-                          {SessionAgentID()});
-    out = rows.empty() ? "" : rows.front();
+    out = kAgentAddress.One(Db(), SessionAgentID()).value_or("");
 }
 
 void CMsgComp::GetTicketBoxAddress(std::string& out) {
-    auto rows = ReadTexts(
-        *m_request->m_statement,
-        "SELECT TicketBoxes.DefaultEmailAddress FROM TicketBoxes INNER JOIN Tickets ON "
-        "TicketBoxes.TicketBoxID = Tickets.TicketBoxID INNER JOIN InboundMessages ON "
-        "Tickets.TicketID = InboundMessages.TicketID WHERE (InboundMessages.TicketID = ?) AND "
-        "(InboundMessages.InboundMessageID = ?)",
-        {m_inbound.m_TicketID, m_sourceId});
-    out = rows.empty() ? "" : rows.front();
+    out = kSourceBoxAddress.One(Db(), m_inbound.m_TicketID, m_sourceId).value_or("");
 }
 
 void CMsgComp::CopyAttachments() {
@@ -446,76 +657,48 @@ void CMsgComp::WriteMessageAction(int element) {
 }
 
 void CMsgComp::WriteContactTo(int contactId) {
-    CODBCQuery& q = *m_request->m_statement;
-    char name[256] = {}, address[256] = {};
-    SQLLEN nameLen = 0, addressLen = 0;
-    int32_t id = contactId;
-    q.Initialize(1, 0);
-    q.BindCol(name, sizeof name, &nameLen);
-    q.BindCol(address, sizeof address, &addressLen);
-    q.BindParam(id);
-    q.Execute(
-        "SELECT Name, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-        "Contacts.DefaultEmailAddressID) FROM Contacts WHERE ContactID=?");
-    if (q.Fetch() != 0 || addressLen <= 0 || address[0] == '\0') return;
-    CORVString to;
-    if (nameLen > 0 && name[0] != '\0')
-        to.Format("\"%s\" <%s>", name, address);
-    else
-        to.str() = address;
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("To", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), to.str(), true);
+    const std::optional<NamedAddress> contact = kContactAddress.One(Db(), contactId);
+    if (!contact || contact->address.empty()) return;
+    std::string to = contact->address;
+    if (!contact->name.empty()) to = "\"" + contact->name + "\" <" + contact->address + ">";
+    CXMLChild(PageDoc(), "To").Text(to, true);
 }
 
 void CMsgComp::WriteTicketContactsTo() {
-    auto rows = ReadTexts(*m_request->m_statement,
-                          "SELECT (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-                          "Contacts.DefaultEmailAddressID ) FROM TicketContacts INNER JOIN "
-                          "Contacts ON TicketContacts.ContactID = Contacts.ContactID WHERE "
-                          "TicketID=? AND Contacts.IsDeleted=0 ORDER BY TicketContactID",
-                          {m_ticket.m_TicketID});
     std::string to;
-    for (const std::string& address : rows) {
+    for (const std::string& address : kTicketContactAddresses.All(Db(), m_ticket.m_TicketID)) {
         if (address.empty()) continue;
         const std::string piece = to.empty() ? address : "; " + address;
         if (to.size() + piece.size() > 254) break;
         to += piece;
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("To", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), to, true);
+    CXMLChild(PageDoc(), "To").Text(to, true);
 }
 
 void CMsgComp::GenerateXML() {
     CISAPIData& r = *m_request;
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& q = *r.m_statement;
     if (m_action == kNew) {
-        doc.AddElement("Message", nullptr, false, true);
-        const int message = doc.GetChild();
-        doc.SetAttribute(message, "ID", m_outbound.m_OutboundMessageID);
-        doc.SetAttribute(message, "PriorityID", 3);
-        WriteMessageAction(message);
-        doc.EnterElement();
-        if (m_newTicket) {
-            int contactId = 0;
-            if (r.GetURLInt("ContactID", contactId, true)) WriteContactTo(contactId);
-        } else {
-            WriteTicketContactsTo();
-            doc.AddElement("Subject", nullptr, false, true);
-            doc.SetElementData(doc.GetChild(), m_ticket.m_Subject, true);
+        {
+            CXMLScope message(doc, "Message");
+            message.Attr("ID", m_outbound.m_OutboundMessageID).Attr("PriorityID", 3);
+            WriteMessageAction(message.Element());
+            if (m_newTicket) {
+                int contactId = 0;
+                if (r.GetURLInt("ContactID", contactId, true)) WriteContactTo(contactId);
+            } else {
+                WriteTicketContactsTo();
+                CXMLChild(doc, "Subject").Text(m_ticket.m_Subject, true);
+            }
         }
-        doc.LeaveElement();
-        if (m_newTicket) {
-            doc.AddElement("Ticket", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "ID", m_ticket.m_TicketID);
-            doc.SetAttribute(doc.GetChild(), "TicketCategoryID", m_ticket.m_TicketCategoryID);
-            doc.SetAttribute(doc.GetChild(), "PriorityID", 3);
-            doc.SetAttribute(doc.GetChild(), "NewTicket", 1);
-        } else {
+        if (m_newTicket)
+            CXMLChild(doc, "Ticket")
+                .Attr("ID", m_ticket.m_TicketID)
+                .Attr("TicketCategoryID", m_ticket.m_TicketCategoryID)
+                .Attr("PriorityID", 3)
+                .Attr("NewTicket", 1);
+        else
             m_ticket.GenerateXML();
-        }
     } else {
         const int message = m_sourceInbound ? m_inbound.GenerateXML(true, 0, true)
                                             : m_outbound.GenerateXML(true, 0, true);
@@ -533,26 +716,9 @@ void CMsgComp::GenerateXML() {
     } else {
         const int agent = SessionAgentID();
         auto last = [&](int objectType, int actual) {
-            CORVString sql;
-            sql.Format(
-                "SELECT Signatures.SignatureID,Signatures.AgentID FROM Signatures LEFT OUTER "
-                "JOIN AgentGroupings ON Signatures.GroupID = AgentGroupings.GroupID WHERE "
-                "(Signatures.AgentID=? OR AgentGroupings.AgentID=?) AND "
-                "Signatures.ObjectTypeID=%d AND Signatures.ActualID=? ORDER BY "
-                "Signatures.AgentID",
-                objectType);
-            int32_t id = 0, owner = 0, a = agent, b = agent, act = actual;
-            SQLLEN l1 = 0, l2 = 0;
-            q.Initialize(1, 0);
-            q.BindCol(id, &l1);
-            q.BindCol(owner, &l2);
-            q.BindParam(a);
-            q.BindParam(b);
-            q.BindParam(act);
-            q.Execute(sql.c_str());
-            int found = 0;
-            while (q.Fetch() == 0) found = id;
-            return found;
+            const std::vector<int32_t> ids =
+                kSignatures.All(Db(), agent, agent, objectType, actual);
+            return ids.empty() ? 0 : ids.back();
         };
         if (box >= 2) signature = last(2, box);
         if (signature == 0 && category > 1) signature = last(6, category);
@@ -567,8 +733,7 @@ void CMsgComp::GenerateXML() {
     ListAccessibleDefaultEmailAddressNames(3, doc, 0);
     ListAllAgentNames();
     ListTicketStates();
-    doc.AddElement("Upload", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", CUploadProgress::Instance().NewUploadID());
+    CXMLChild(doc, "Upload").Attr("ID", CUploadProgress::Instance().NewUploadID());
 
     // The second document is one "DATA" element: a document holds one root, so lists written
     // beside each other at its top would be refused after the first.
@@ -579,85 +744,38 @@ void CMsgComp::GenerateXML() {
     ListAgentEmailAddresses(SessionAgentID(), second);
     ListAccessibleDefaultEmailAddressNames(3, second, 0);
     ListTicketBoxAddrs(second);
-    second.AddElement("TicketBoxesFromFormat", nullptr, false, true);
-    second.EnterElement();
     {
-        int32_t id = 0, format = 0;
-        SQLLEN l1 = 0, l2 = 0;
-        q.Initialize(1, 0);
-        q.BindCol(id, &l1);
-        q.BindCol(format, &l2);
-        q.Execute("SELECT TicketBoxID,FromFormat FROM TicketBoxes ORDER BY TicketBoxID");
-        while (q.Fetch() == 0) {
-            second.AddElement("TicketBoxFromFormat", nullptr, false, true);
-            second.SetAttribute(second.GetChild(), "ID", id);
-            second.SetAttribute(second.GetChild(), "FromFormat", l2 > 0 ? format : 0);
-        }
+        CXMLScope list(second, "TicketBoxesFromFormat");
+        for (const FromFormatRow& row : kFromFormats.All(Db()))
+            CXMLChild(second, "TicketBoxFromFormat")
+                .Attr("ID", row.boxId)
+                .Attr("FromFormat", row.format);
     }
-    second.LeaveElement();
-    second.AddElement("TicketFieldTicketBoxes", nullptr, false, true);
-    second.EnterElement();
     {
-        int32_t boxId = 0, fieldId = 0, rowId = 0;
-        unsigned char required = 0, viewed = 0, setDefault = 0;
-        char name[256] = {}, value[256] = {};
-        SQLLEN l[8] = {};
-        q.Initialize(1, 0);
-        q.BindCol(boxId, &l[0]);
-        q.BindCol(fieldId, &l[1]);
-        q.BindCol(name, sizeof name, &l[2]);
-        q.BindColTinyInt(required, &l[3]);
-        q.BindColTinyInt(viewed, &l[4]);
-        q.BindColTinyInt(setDefault, &l[5]);
-        q.BindCol(value, sizeof value, &l[6]);
-        q.BindCol(rowId, &l[7]);
-        q.Execute(
-            "SELECT tftb.TicketBoxID,tftb.TicketFieldID,tf.Description,tftb.IsRequired,"
-            "tftb.IsViewed,tftb.SetDefault,tftb.DefaultValue,tftb.TicketFieldsTicketBoxID "
-            "FROM TicketFieldsTicketBox tftb INNER JOIN TicketFields tf ON "
-            "tftb.TicketFieldID=tf.TicketFieldID ORDER BY TicketBoxID");
-        while (q.Fetch() == 0) {
-            const int el = (second.AddElement("TicketFieldTicketBox", nullptr, false, true),
-                            second.GetChild());
-            second.SetAttribute(el, "TBID", boxId);
-            second.SetAttribute(el, "TFID", fieldId);
-            second.SetAttribute(el, "TFNAME", Cut(l[2] > 0 ? name : "", 49));
-            second.SetAttribute(el, "IsRequired", l[3] > 0 ? required : 0);
-            second.SetAttribute(el, "IsViewed", l[4] > 0 ? viewed : 0);
-            second.SetAttribute(el, "SetDefault", l[5] > 0 ? setDefault : 0);
-            second.SetAttribute(el, "DefaultValue", l[6] > 0 ? value : "");
-        }
+        CXMLScope list(second, "TicketFieldTicketBoxes");
+        for (const BoxFieldRow& row : kBoxFields.All(Db()))
+            CXMLChild(second, "TicketFieldTicketBox")
+                .Attr("TBID", row.boxId)
+                .Attr("TFID", row.fieldId)
+                .Attr("TFNAME", Cut(row.name, 49))
+                .Attr("IsRequired", row.required)
+                .Attr("IsViewed", row.viewed)
+                .Attr("SetDefault", row.setDefault)
+                .Attr("DefaultValue", row.value);
     }
-    second.LeaveElement();
     if (!m_newTicket) {
-        second.AddElement("TicketFields", nullptr, false, true);
-        second.EnterElement();
-        int32_t fieldId = 0, ticket = m_ticket.m_TicketID;
-        char value[256] = {};
-        SQLLEN l1 = 0, l2 = 0;
-        q.Initialize(1, 0);
-        q.BindCol(fieldId, &l1);
-        q.BindCol(value, sizeof value, &l2);
-        q.BindParam(ticket);
-        q.Execute("SELECT TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID=?");
-        while (q.Fetch() == 0) {
-            second.AddElement("Field", nullptr, false, true);
-            second.SetAttribute(second.GetChild(), "TFID", fieldId);
-            second.SetAttribute(second.GetChild(), "DataValue", l2 > 0 ? value : "");
-        }
-        second.LeaveElement();
+        CXMLScope list(second, "TicketFields");
+        for (const FieldValueRow& row : kTicketFieldValues.All(Db(), m_ticket.m_TicketID))
+            CXMLChild(second, "Field").Attr("TFID", row.fieldId).Attr("DataValue", row.value);
     }
 
-    doc.AddElement("TicketCategoryNames", nullptr, false, true);
-    doc.EnterElement();
-    TTicketCategories row;
-    row.List(q);
-    while (q.Fetch() == 0) {
-        doc.AddElement("TicketCategory", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", row.m_TicketCategoryID);
-        doc.SetAttribute(doc.GetChild(), "Description", row.m_Description);
+    {
+        CXMLScope list(doc, "TicketCategoryNames");
+        for (const CategoryRow& row : kCategories.All(Db()))
+            CXMLChild(doc, "TicketCategory")
+                .Attr("ID", row.id)
+                .Attr("Description", row.description);
     }
-    doc.LeaveElement();
     if (r.m_agentSession && r.m_agentSession->UseAutoFill) ListAgentContacts();
 }
 
@@ -667,11 +785,12 @@ void CMsgComp::ListStdResponses() {
     CStdResponse responses(m_request);
     // Each list goes into its own container, filled only for agents who may view responses.
     auto container = [&](const char* name, auto fill) {
-        doc.AddElement(name, nullptr, false, true);
-        if (!allowed) return;
-        doc.EnterElement();
+        if (!allowed) {
+            CXMLChild(doc, name);
+            return;
+        }
+        CXMLScope scope(doc, name);
         fill();
-        doc.LeaveElement();
     };
     container("MostUsedStdResponses", [&] { responses.ListMostUsed(); });
     container("FavoriteStdResponses", [&] { responses.ListFavorites(); });
@@ -679,80 +798,39 @@ void CMsgComp::ListStdResponses() {
         container("ByTicketBox", [&] { responses.ListByTicketBox(m_ticket.m_TicketBoxID); });
     container("ByTicketCategory", [&] {
         int category = m_ticket.m_TicketCategoryID;
-        if (category == 1)
-            category = ReadInt(*m_request->m_statement,
-                               "SELECT TicketCategoryID FROM Tickets WHERE TicketID=?",
-                               {m_ticket.m_TicketID});
+        if (category == 1) category = kTicketCategory.One(Db(), m_ticket.m_TicketID).value_or(0);
         responses.ListByTicketCategory(category);
     });
-    doc.AddElement("KeywordSearchResults", nullptr, false, true);
-    if (!allowed || !m_sourceInbound || m_sourceId == 0) return;
-    doc.EnterElement();
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t id = 0, score = 0, source = m_sourceId;
-    char subject[256] = {};
-    SQLLEN l1 = 0, l2 = 0, l3 = 0;
-    q.Initialize(1, 0);
-    q.BindCol(id, &l1);
-    q.BindCol(score, &l2);
-    q.BindCol(subject, sizeof subject, &l3);
-    q.BindParam(source);
-    q.Execute(
-        "SELECT TOP 25 SRKeywordResults.StandardResponseID, SRKeywordResults.Score, "
-        "StandardResponses.Subject, StandardResponses.StandardResponse FROM "
-        "SRKeywordResults INNER JOIN StandardResponses ON "
-        "SRKeywordResults.StandardResponseID = StandardResponses.StandardResponseID WHERE "
-        "(SRKeywordResults.InboundMessageID = ?) AND StandardResponses.IsDeleted = 0 ORDER "
-        "BY SRKeywordResults.Score DESC");
-    int index = 0;
-    while (q.Fetch() == 0) {
-        char* body = nullptr;
-        int allocated = 0;
-        SQLLEN bodyLen = 0;
-        q.GetData(SQL_C_CHAR, &body, &allocated, &bodyLen);
-        const int el = (doc.AddElement("StdResponse", nullptr, false, true), doc.GetChild());
-        doc.SetAttribute(el, "rowIndex", index++);
-        doc.SetAttribute(el, "ID", id);
-        doc.SetAttribute(el, "Subject", EscapeForPage(Cut(l3 > 0 ? subject : "", 100)));
-        doc.SetAttribute(el, "Score", score);
-        doc.EnterElement();
-        doc.AddElement("SRBody", EscapeForPage(bodyLen > 0 && body ? body : ""), false, true);
-        doc.LeaveElement();
-        std::free(body);
+    if (!allowed || !m_sourceInbound || m_sourceId == 0) {
+        CXMLChild(doc, "KeywordSearchResults");
+        return;
     }
-    doc.LeaveElement();
+    CXMLScope results(doc, "KeywordSearchResults");
+    int index = 0;
+    for (const KeywordRow& row : kKeywordResults.All(Db(), m_sourceId)) {
+        CXMLScope item(doc, "StdResponse");
+        item.Attr("rowIndex", index++)
+            .Attr("ID", row.id)
+            .Attr("Subject", EscapeForPage(Cut(row.subject, 100)))
+            .Attr("Score", row.score);
+        doc.AddElement("SRBody", EscapeForPage(row.body), false, true);
+    }
 }
 
 void CMsgComp::ListAgentContacts() {
-    CXMLDocument& doc = PageDoc();
-    CODBCQuery& q = *m_request->m_statement;
-    char name[256] = {}, address[256] = {};
-    SQLLEN l1 = 0, l2 = 0;
-    int32_t agent = SessionAgentID();
-    q.Initialize(1, 0);
-    q.BindCol(name, sizeof name, &l1);
-    q.BindCol(address, sizeof address, &l2);
-    q.BindParam(agent);
-    q.Execute(
-        "SELECT Contacts.Name,(SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-        "Contacts.DefaultEmailAddressID ) FROM AgentContacts INNER JOIN Contacts ON "
-        "AgentContacts.ContactID = Contacts.ContactID WHERE AgentContacts.AgentID=? AND "
-        "Contacts.IsDeleted=0");
-    doc.AddElement("Contacts", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(PageDoc(), "Contacts");
     int index = 0;
-    while (q.Fetch() == 0) {
-        CORVString n(l1 > 0 ? name : "");
-        if (!n.HasOnlyNameChars()) n.str().clear();
-        n.EscapeJavaScript(false);
-        CORVString e(l2 > 0 ? address : "");
-        e.EscapeJavaScript(false);
-        const int el = (doc.AddElement("Contact", nullptr, false, true), doc.GetChild());
-        doc.SetAttribute(el, "Index", index++);
-        doc.SetAttribute(el, "Name", n.str());
-        doc.SetAttribute(el, "Email", e.str());
+    for (const NamedAddress& row : kAgentContacts.All(Db(), SessionAgentID())) {
+        CORVString name(row.name);
+        if (!name.HasOnlyNameChars()) name.str().clear();
+        name.EscapeJavaScript(false);
+        CORVString address(row.address);
+        address.EscapeJavaScript(false);
+        CXMLChild(PageDoc(), "Contact")
+            .Attr("Index", index++)
+            .Attr("Name", name.str())
+            .Attr("Email", address.str());
     }
-    doc.LeaveElement();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -814,21 +892,7 @@ void CMsgComp::ReadForm() {
     int urlTicket = 0;
     m_newTicket = m_action == kNew && !r.GetURLInt("TICKETID", urlTicket, true);
 
-    CODBCQuery& q = *r.m_statement;
-    std::vector<int> fields;
-    {
-        int32_t id = 0, box = m_ticketBoxId;
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindCol(id, &len);
-        q.BindParam(box);
-        q.Execute(
-            "SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb INNER JOIN "
-            "TicketFields tf ON tftb.TicketFieldID=tf.TicketFieldID WHERE "
-            "tftb.TicketBoxID=? ORDER BY TicketBoxID");
-        while (q.Fetch() == 0) fields.push_back(id);
-    }
-    for (int field : fields) {
+    for (int field : kBoxFieldIds.All(Db(), m_ticketBoxId)) {
         const std::string name = "input" + std::to_string(field);
         if (r.GetXMLFormString(name.c_str(), text, true))
             m_fields.emplace_back(m_ticketId, field, Cut(text, 255));
@@ -840,24 +904,16 @@ bool CMsgComp::CheckRefreshView() {
     int viewId = 0, parentId = 0;
     r.GetXMLFormInt("TicketBoxView", viewId, true);
     r.GetXMLFormInt("ParentTicketBoxView", parentId, true);
-    int32_t type = 6, agentBox = 0, box = 0;
-    unsigned char owned = 1, closed = 1;
+    // Without a parent view the message counts as shown in a box view that shows everything.
+    ViewRow view;
     if (parentId > 0) {
-        CODBCQuery& q = *r.m_statement;
-        int32_t id = parentId;
-        SQLLEN l[5] = {};
-        q.Initialize(1, 0);
-        q.BindCol(type, &l[0]);
-        q.BindCol(agentBox, &l[1]);
-        q.BindCol(box, &l[2]);
-        q.BindColBit(owned, &l[3]);
-        q.BindColBit(closed, &l[4]);
-        q.BindParam(id);
-        q.Execute(
-            "SELECT TicketBoxViewTypeID,AgentBoxID,TicketBoxID,ShowOwnedItems,ShowClosedItems "
-            "FROM TicketBoxViews WHERE TicketBoxViewID=?");
-        if (q.Fetch() != 0) return false;
+        std::optional<ViewRow> row = kParentView.One(Db(), parentId);
+        if (!row) return false;
+        view = *row;
     }
+    const int type = view.type.value_or(6), agentBox = view.agentBox.value_or(0),
+              box = view.box.value_or(0);
+    const bool owned = view.owned.value_or(true), closed = view.closed.value_or(true);
     if (type == 4) return true;
     if (type == 2 || type == 3) return !m_draft && agentBox == SessionAgentID();
     const bool stored = !m_newTicket;
@@ -882,8 +938,7 @@ bool CMsgComp::CheckRefreshView() {
 void CMsgComp::Save() {
     CODBCQuery& q = *m_request->m_statement;
     const int agent = SessionAgentID();
-    m_approverId =
-        ReadInt(q, "SELECT OutboundApprovalFromID FROM Agents WHERE AgentID=? ", {agent});
+    m_approverId = kApprovalFrom.One(Db(), agent).value_or(0);
     m_approval = m_approverId != 0;
     if (m_newTicket) {
         RequireAccess(2, m_ticketBoxId, 3);
@@ -945,30 +1000,14 @@ void CMsgComp::PrepareMessage() {
     // Only the addresses the system offers this agent may be sent as.
     {
         bool allowed = false;
-        for (const std::string& own :
-             ReadTexts(q,
-                       "SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND "
-                       "ContactID=0 AND AgentID=?",
-                       {SessionAgentID()}))
+        for (const std::string& own : kOwnAddresses.All(Db(), SessionAgentID()))
             allowed = allowed || strcasecmp(own.c_str(), from.c_str()) == 0;
         if (!allowed) {
-            int32_t boxId = 0;
-            char address[256] = {};
-            SQLLEN l1 = 0, l2 = 0;
             std::vector<int> boxes;
-            q.Initialize(1, 0);
-            q.BindCol(boxId, &l1);
-            q.BindCol(address, sizeof address, &l2);
-            q.Execute("SELECT TicketBoxID,DefaultEmailAddress FROM TicketBoxes");
-            while (q.Fetch() == 0)
-                if (l2 > 0 && strcasecmp(address, from.c_str()) == 0) boxes.push_back(boxId);
-            // Further addresses of a box are rows under its negated id.
-            q.Initialize(1, 0);
-            q.BindCol(boxId, &l1);
-            q.BindCol(address, sizeof address, &l2);
-            q.Execute("SELECT -AgentID, DataValue FROM PersonalData WHERE AgentID < 0");
-            while (q.Fetch() == 0)
-                if (l2 > 0 && strcasecmp(address, from.c_str()) == 0) boxes.push_back(boxId);
+            for (const auto& statement : kBoxAddresses)
+                for (const BoxAddressRow& row : statement.All(Db()))
+                    if (strcasecmp(row.address.c_str(), from.c_str()) == 0)
+                        boxes.push_back(row.boxId);
             for (int id : boxes) allowed = allowed || GetAccessLevel(2, id) >= 3;
         }
         if (!allowed)
@@ -1011,23 +1050,10 @@ void CMsgComp::PrepareMessage() {
         m.GetSourceType(m_sourceId);
         m.GetSourceReplyLink(m_sourceId);
     } else if (m_action == kSendDraft) {
-        const int id = m.m_OutboundMessageID;
-        int32_t type = 0, reply = 0;
-        unsigned char inbound = 0;
-        SQLLEN l1 = 0, l2 = 0, l3 = 0;
-        int32_t param = id;
-        q.Initialize(1, 0);
-        q.BindCol(type, &l1);
-        q.BindCol(reply, &l2);
-        q.BindColTinyInt(inbound, &l3);
-        q.BindParam(param);
-        q.Execute(
-            "SELECT OutboundMessageTypeID, ReplyToMsgID, ReplyToIDIsInbound FROM "
-            "OutboundMessages WHERE OutboundMessageID=?");
-        if (q.Fetch() == 0) {
-            m.m_OutboundMessageTypeID = type;
-            m.m_ReplyToMsgID = reply;
-            m.m_ReplyToIDIsInbound = inbound;
+        if (const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), m.m_OutboundMessageID)) {
+            m.m_OutboundMessageTypeID = link->type;
+            m.m_ReplyToMsgID = link->replyTo.value_or(0);
+            m.m_ReplyToIDIsInbound = link->inbound;
         }
     } else {
         m.m_OutboundMessageTypeID = m_action;
@@ -1093,108 +1119,46 @@ std::vector<int> CMsgComp::ResolveContacts(const EmailAddressList_t& list) {
 }
 
 void CMsgComp::ReadTicketBoxFooter() {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t box = m_ticketBoxId;
-    SQLLEN l[3] = {};
-    q.Initialize(1, 0);
-    q.BindCol(m_outbound.m_TicketBoxHeaderID, &l[0]);
-    q.BindCol(m_outbound.m_TicketBoxFooterID, &l[1]);
-    q.BindColTinyInt(m_outbound.m_FooterLocation, &l[2]);
-    q.BindParam(box);
-    q.Execute("SELECT HeaderID, FooterID, FooterLocation FROM TicketBoxes WHERE TicketBoxID = ?");
-    if (q.Fetch() != 0) {
+    const std::optional<BoxFrameRow> frame = kBoxFrame.One(Db(), m_ticketBoxId);
+    if (!frame) {
         CORVString text;
         text.Format("Invalid TicketBoxID %d", m_ticketBoxId);
         Fail(__LINE__, kFailure, text, "");
     }
-    if (l[0] <= 0) m_outbound.m_TicketBoxHeaderID = 0;
-    if (l[1] <= 0) m_outbound.m_TicketBoxFooterID = 0;
-    if (l[2] <= 0) m_outbound.m_FooterLocation = 0;
+    m_outbound.m_TicketBoxHeaderID = frame->headerId;
+    m_outbound.m_TicketBoxFooterID = frame->footerId;
+    m_outbound.m_FooterLocation = frame->footerLocation;
 }
 
 void CMsgComp::SaveOutboundMessage() {
-    CODBCQuery& q = *m_request->m_statement;
     COutboundMessage& m = m_outbound;
     m.m_IsDeleted = 0;
     m.m_AgentID = SessionAgentID();
     GetTimeStamp(&m.m_EmailDateTime);
     m.m_EmailDateTimeLen = sizeof(TIMESTAMP_STRUCT);
     if (m.m_ReplyToMsgID == 0 && m.m_ReplyToIDIsInbound == 0) {
-        int32_t id = m.m_OutboundMessageID;
-        SQLLEN l1 = 0, l2 = 0;
-        q.Initialize(1, 0);
-        q.BindCol(m.m_ReplyToMsgID, &l1);
-        q.BindColTinyInt(m.m_ReplyToIDIsInbound, &l2);
-        q.BindParam(id);
-        q.Execute(
-            "SELECT ReplyToMsgID, ReplyToIDIsInbound FROM OutboundMessages WHERE "
-            "OutboundMessageID=?");
-        if (q.Fetch() != 0 || l1 <= 0) {
-            m.m_ReplyToMsgID = 0;
-            m.m_ReplyToIDIsInbound = 0;
+        const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), m.m_OutboundMessageID);
+        if (link && link->replyTo) {
+            m.m_ReplyToMsgID = *link->replyTo;
+            m.m_ReplyToIDIsInbound = link->inbound;
         }
     }
     m.m_OriginalTicketBoxID = m_ticketBoxId;
-    auto bind = [&]() {
-        q.Initialize(1, 0);
-        q.BindParam(m.m_EmailFrom);
-        q.BindParam(m.m_EmailPrimaryTo);
-        q.BindParam(m.m_Subject);
-        q.BindParam(m.m_MediaType);
-        q.BindParam(m.m_MediaSubType);
-        q.BindParam(m.m_EmailDateTime, &m.m_EmailDateTimeLen);
-        q.BindParamTinyInt(m.m_IsDeleted);
-        q.BindParam(m.m_AgentID);
-        q.BindParam(m.m_ReplyToMsgID);
-        q.BindParamTinyInt(m.m_ReplyToIDIsInbound);
-        q.BindParam(m.m_OutboundMessageTypeID);
-        q.BindParam(m.m_OutboundMessageStateID);
-        q.BindParamLongText(m.m_Body.c_str() ? m.m_Body.c_str() : "");
-        q.BindParamLongText(m.m_EmailTo.c_str() ? m.m_EmailTo.c_str() : "");
-        q.BindParamLongText(m.m_EmailCc.c_str() ? m.m_EmailCc.c_str() : "");
-        q.BindParamLongText(m.m_EmailBcc.c_str() ? m.m_EmailBcc.c_str() : "");
-        q.BindParamLongText(m.m_EmailReplyTo.c_str() ? m.m_EmailReplyTo.c_str() : "");
-        q.BindParam(m.m_TicketBoxHeaderID);
-        q.BindParam(m.m_TicketBoxFooterID);
-        q.BindParam(m.m_PriorityID);
-        q.BindParam(m.m_SignatureID);
-        q.BindParam(m.m_OriginalTicketBoxID);
-        q.BindParam(m.m_TicketID);
-        q.BindParam(m.m_TicketCategoryID);
-        q.BindParamTinyInt(m.m_DraftCloseTicket);
-        q.BindParamTinyInt(m.m_DraftRouteToMe);
-        q.BindParamTinyInt(m.m_FooterLocation);
-        q.BindParamTinyInt(m.m_ReadReceipt);
-        q.BindParamTinyInt(m.m_DeliveryConfirmation);
+    auto text = [](const LongText_t& t) { return std::string(t.c_str() ? t.c_str() : ""); };
+    auto write = [&](const CStatement<MessageSignature>& statement) {
+        return statement.Run(
+            Db(), m.m_EmailFrom, m.m_EmailPrimaryTo, m.m_Subject, m.m_MediaType, m.m_MediaSubType,
+            m.m_EmailDateTime, m.m_IsDeleted, m.m_AgentID, m.m_ReplyToMsgID, m.m_ReplyToIDIsInbound,
+            m.m_OutboundMessageTypeID, m.m_OutboundMessageStateID, text(m.m_Body),
+            text(m.m_EmailTo), text(m.m_EmailCc), text(m.m_EmailBcc), text(m.m_EmailReplyTo),
+            m.m_TicketBoxHeaderID, m.m_TicketBoxFooterID, m.m_PriorityID, m.m_SignatureID,
+            m.m_OriginalTicketBoxID, m.m_TicketID, m.m_TicketCategoryID, m.m_DraftCloseTicket,
+            m.m_DraftRouteToMe, m.m_FooterLocation, m.m_ReadReceipt, m.m_DeliveryConfirmation,
+            m.m_OutboundMessageID);
     };
-    bind();
-    q.BindParam(m.m_OutboundMessageID);
-    q.Execute(
-        "UPDATE OutboundMessages SET EmailFrom=?,EmailPrimaryTo=?,Subject=?,MediaType=?,"
-        "MediaSubType=?,EmailDateTime=?,IsDeleted=?,AgentID=?,ReplyToMsgID=?,"
-        "ReplyToIDIsInbound=?,OutboundMessageTypeID=?,OutboundMessageStateID=?,Body=?,"
-        "EmailTo=?,EmailCc=?,EmailBcc=?,EmailReplyTo=?,TicketBoxHeaderID=?,"
-        "TicketBoxFooterID=?,PriorityID=?,SignatureID=?,OriginalTicketBoxID=?,TicketID=?,"
-        "TicketCategoryID=?,DraftCloseTicket=?,DraftRouteToMe=?,FooterLocation=?,"
-        "ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?");
-    if (q.GetRowCount() == 1) return;
+    if (write(kUpdateMessage) == 1) return;
     // The unsaved row was purged while the window was open: write it again under its id.
-    q.Initialize(1, 0);
-    q.Execute("SET IDENTITY_INSERT OutboundMessages ON ");
-    bind();
-    q.BindParam(m.m_OutboundMessageID);
-    q.Execute(
-        "INSERT INTO OutboundMessages (EmailFrom,EmailPrimaryTo,Subject,MediaType,"
-        "MediaSubType,EmailDateTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,"
-        "OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,"
-        "EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,SignatureID,"
-        "OriginalTicketBoxID,TicketID,TicketCategoryID,DraftCloseTicket,DraftRouteToMe,"
-        "FooterLocation,ReadReceipt,DeliveryConfirmation,OutboundMessageID) VALUES "
-        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    const SQLLEN written = q.GetRowCount();
-    q.Initialize(1, 0);
-    q.Execute("SET IDENTITY_INSERT OutboundMessages OFF ");
-    if (written != 1) {
+    if (write(kReinsertMessage) != 1) {
         CORVString text;
         text.FormatResource(245);
         Fail(__LINE__, kFailure, text, "");
@@ -1202,55 +1166,19 @@ void CMsgComp::SaveOutboundMessage() {
 }
 
 void CMsgComp::SaveNewTicket() {
-    CODBCQuery& q = *m_request->m_statement;
-    bool exists = false;
-    ReadInt(q, "SELECT TicketID FROM Tickets WHERE TicketID=?", {m_ticketId}, &exists);
+    const bool exists = kTicketExists.One(Db(), m_ticketId).has_value();
     CopyTo(m_ticket.m_Subject, m_subject);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    SQLLEN nowLen = sizeof now;
-    int32_t state = m_ticketState, box = m_ticketBoxId, owner = m_ownerId,
-            priority = m_ticketPriority, category = m_categoryId, id = m_ticketId;
-    q.Initialize(1, 0);
-    q.BindParam(state);
-    q.BindParam(box);
-    q.BindParam(owner);
-    q.BindParam(m_ticket.m_Subject);
-    q.BindParam(priority);
-    q.BindParam(now, &nowLen);
-    q.BindParam(now, &nowLen);
-    q.BindParam(category);
-    q.BindParam(id);
-    if (exists) {
-        q.Execute(
-            "UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,OwnerID=?,Subject=?,"
-            "PriorityID=?,DateCreated=?,OpenTimestamp=?,TicketCategoryID=?,IsDeleted=0,"
-            "LockedBy=0 WHERE TicketID=?");
-        if (q.GetRowCount() != 1)
-            Fail(__LINE__, kFailure,
-                 CORVString(
-                     "Unable to update ticket, the ticket no longer exsists in the database."),
-                 "");
-    } else {
-        CODBCQuery& side = q;
-        side.Execute("SET IDENTITY_INSERT Tickets ON ");
-        q.Initialize(1, 0);
-        q.BindParam(state);
-        q.BindParam(box);
-        q.BindParam(owner);
-        q.BindParam(m_ticket.m_Subject);
-        q.BindParam(priority);
-        q.BindParam(now, &nowLen);
-        q.BindParam(now, &nowLen);
-        q.BindParam(category);
-        q.BindParam(id);
-        q.Execute(
-            "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,PriorityID,"
-            "DateCreated,OpenTimestamp,TicketCategoryID,IsDeleted,LockedBy,TicketID,Contacts) "
-            "VALUES (?,?,?,?,?,?,?,?,0,0,?,'') ");
-        q.Initialize(1, 0);
-        q.Execute("SET IDENTITY_INSERT Tickets OFF ");
-    }
+    const int32_t state = m_ticketState, box = m_ticketBoxId, owner = m_ownerId,
+                  priority = m_ticketPriority, category = m_categoryId;
+    const long written = (exists ? kUpdateTicket : kInsertTicket)
+                             .Run(Db(), state, box, owner, m_ticket.m_Subject, priority, now, now,
+                                  category, m_ticketId);
+    if (exists && written != 1)
+        Fail(__LINE__, kFailure,
+             CORVString("Unable to update ticket, the ticket no longer exsists in the database."),
+             "");
     m_ticket.m_TicketID = m_ticketId;
     m_ticket.m_TicketStateID = state;
     m_ticket.m_TicketBoxID = box;
@@ -1264,8 +1192,8 @@ void CMsgComp::SaveNewTicket() {
         m_ticket.SetTickler();
     }
     for (const auto& [ticket, field, value] : m_fields) SaveTicketField(ticket, field, value);
-    AddTicketHistoryCreated(q, m_ticketId, SessionAgentID(), 0, state, box, owner, priority,
-                            category);
+    AddTicketHistoryCreated(*m_request->m_statement, m_ticketId, SessionAgentID(), 0, state, box,
+                            owner, priority, category);
     std::string master, create;
     GetServerParameter(48, master, "0");
     GetServerParameter(51, create, "0");
@@ -1274,45 +1202,14 @@ void CMsgComp::SaveNewTicket() {
 }
 
 void CMsgComp::SaveTicketField(int ticketId, int fieldId, const std::string& value) {
-    CODBCQuery& q = *m_request->m_statement;
     try {
-        int32_t t = ticketId, f = fieldId, found = 0;
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindCol(found, &len);
-        q.BindParam(t);
-        q.BindParam(f);
-        q.Execute(
-            "SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND "
-            "TicketFieldID=?");
-        int rows = 0;
-        while (q.Fetch() == 0) ++rows;
-        auto insert = [&]() {
-            q.Initialize(1, 0);
-            q.BindParam(t);
-            q.BindParam(f);
-            q.BindParam(value.c_str());
-            q.Execute(
-                "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES "
-                "(?,?,?)");
-        };
+        const size_t rows = kFieldRows.All(Db(), ticketId, fieldId).size();
         if (rows == 1) {
-            q.Initialize(1, 0);
-            q.BindParam(value.c_str());
-            q.BindParam(t);
-            q.BindParam(f);
-            q.Execute(
-                "UPDATE TicketFieldsTicket SET DataValue=? WHERE TicketID=? AND "
-                "TicketFieldID=?");
-        } else if (rows == 0) {
-            insert();
-        } else {
-            q.Initialize(1, 0);
-            q.BindParam(t);
-            q.BindParam(f);
-            q.Execute("DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?");
-            insert();
+            kUpdateField.Run(Db(), value, ticketId, fieldId);
+            return;
         }
+        if (rows > 1) kDeleteField.Run(Db(), ticketId, fieldId);
+        kInsertField.Run(Db(), ticketId, fieldId, value);
     } catch (const ODBCError_t&) {
         Fail(__LINE__, kFailure, CORVString("Unable to update Custom Ticket Field(s)"), "");
     } catch (const CORVException&) {
@@ -1321,18 +1218,11 @@ void CMsgComp::SaveTicketField(int ticketId, int fieldId, const std::string& val
 }
 
 void CMsgComp::Spool() {
-    CODBCQuery& q = *m_request->m_statement;
     const int32_t id = m_outbound.m_OutboundMessageID;
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    SQLLEN nowLen = sizeof now;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindParam(now, &nowLen);
+    kSpool.Run(Db(), id, now, !m_approval);
     if (m_approval) {
-        q.Execute(
-            "INSERT INTO OutboundMessageQueue (OutboundMessageID, DateSpooled, IsApproved) "
-            "VALUES (?,?,0)");
         TApprovals approval;
         approval.m_RequestAgentID = SessionAgentID();
         if (m_approverId > 0)
@@ -1341,12 +1231,8 @@ void CMsgComp::Spool() {
             approval.m_ApproverGroupID = -m_approverId;
         approval.m_ApprovalObjectTypeID = 1;
         approval.m_ActualID = id;
-        approval.Insert(q);
+        approval.Insert(*m_request->m_statement);
         SendApprovalRequestAlerts();
-    } else {
-        q.Execute(
-            "INSERT INTO OutboundMessageQueue (OutboundMessageID, DateSpooled, IsApproved) "
-            "VALUES (?,?,1)");
     }
     CORVString text;
     text.Format("[%s] added OutboundMessage (%d) to the OutboundMessageQueue", GetAgentUserName(),
@@ -1355,38 +1241,19 @@ void CMsgComp::Spool() {
 }
 
 void CMsgComp::SendApprovalRequestAlerts() {
-    CODBCQuery& q = *m_request->m_statement;
     const int agent = SessionAgentID();
-    const int from =
-        ReadInt(q, "SELECT OutboundApprovalFromID FROM Agents WHERE AgentID=? ", {agent});
-    std::vector<int> approvers;
-    if (from > 0) {
+    const int from = kApprovalFrom.One(Db(), agent).value_or(0);
+    std::vector<int32_t> approvers;
+    if (from > 0)
         approvers.push_back(from);
-    } else if (from < 0) {
-        int32_t id = 0, group = -from;
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindCol(id, &len);
-        q.BindParam(group);
-        q.Execute(
-            "SELECT AgentGroupings.AgentID FROM AgentGroupings INNER JOIN Groups ON "
-            "AgentGroupings.GroupID = Groups.GroupID WHERE AgentGroupings.GroupID=?");
-        while (q.Fetch() == 0) approvers.push_back(id);
-    }
+    else if (from < 0)
+        approvers = kGroupMembers.All(Db(), -from);
     std::string name;
     GetAgentName(agent, name);
     const std::string subject = m_outbound.m_Subject[0] ? m_outbound.m_Subject : "[No Subject]";
     const int messageId = m_outbound.m_OutboundMessageID;
     for (int approver : approvers) {
-        std::vector<int> alerts;
-        int32_t alertId = 0, a = approver;
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindCol(alertId, &len);
-        q.BindParam(a);
-        q.Execute("SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=15 ");
-        while (q.Fetch() == 0) alerts.push_back(alertId);
-        for (int alert : alerts) {
+        for (int alert : kApprovalAlerts.All(Db(), approver)) {
             CORVString text;
             text.Format(
                 "Outbound Message %d from Agent %s requires approval|||An Outbound message "
@@ -1399,7 +1266,6 @@ void CMsgComp::SendApprovalRequestAlerts() {
 
 void CMsgComp::ReleaseTicketLock() {
     CISAPIData& r = *m_request;
-    CODBCQuery& q = *r.m_statement;
     int ticketId = 0, messageId = 0, noteId = 0;
     r.GetURLInt("ReleaseTicketLock", ticketId, true);
     r.GetURLInt("Message", messageId, true);
@@ -1417,42 +1283,31 @@ void CMsgComp::ReleaseTicketLock() {
     };
     bool purgeMessage = false;
     if (messageId != 0) {
-        const int state =
-            ReadInt(q, "SELECT IsDeleted FROM OutboundMessages WHERE OutboundMessageID=?",
-                    {messageId}, &purgeMessage);
-        purgeMessage = purgeMessage && state == kTicketUnsaved;
-        if (purgeMessage)
-            requireOwner(
-                ReadInt(q, "SELECT AgentID FROM OutboundMessages WHERE OutboundMessageID=?",
-                        {messageId}),
-                "message");
+        const std::optional<StateOwnerRow> message = kUnsavedMessage.One(Db(), messageId);
+        purgeMessage = message && message->deleted == kTicketUnsaved;
+        if (purgeMessage) requireOwner(message->owner, "message");
     }
-    bool noteFound = false;
+    std::optional<int32_t> noteTicket;
     if (noteId != 0) {
-        const int noteTicket = ReadInt(q, "SELECT TicketID FROM TicketNotes WHERE TicketNoteID=?",
-                                       {noteId}, &noteFound);
-        if (noteFound) CTicket(m_request, noteTicket).RequireEdit(true);
+        noteTicket = kNoteTicket.One(Db(), noteId);
+        if (noteTicket) CTicket(m_request, *noteTicket).RequireEdit(true);
     }
-    bool ticketFound = false;
-    const int deleted =
-        ReadInt(q, "SELECT IsDeleted FROM Tickets WHERE TicketID=?", {ticketId}, &ticketFound);
-    const bool removeTicket = ticketFound && deleted == kTicketUnsaved;
-    if (removeTicket)
-        requireOwner(ReadInt(q, "SELECT OwnerID FROM Tickets WHERE TicketID=?", {ticketId}),
-                     "ticket");
+    const std::optional<StateOwnerRow> ticket = kUnsavedTicket.One(Db(), ticketId);
+    const bool removeTicket = ticket && ticket->deleted == kTicketUnsaved;
+    if (removeTicket) requireOwner(ticket->owner, "ticket");
 
     if (purgeMessage) PurgeUnsavedMessage(m_request, messageId);
-    if (noteFound) {
+    if (noteTicket) {
         CAttachment lister(m_request);
         std::list<CAttachment> attachments;
         lister.ListNoteAttachments(noteId, 1, attachments);
-        Exec(q, "DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=1", noteId);
+        kDeleteNoteLinks.Run(Db(), noteId);
         for (CAttachment& a : attachments)
-            if (GetAttachmentRefCount(q, a.m_AttachmentID) == 0) a.DeleteNoteAttachment();
-        Exec(q, "DELETE FROM TicketNotesRead WHERE TicketNoteID=?", noteId);
-        Exec(q, "DELETE FROM TicketNotes WHERE TicketNoteID=?", noteId);
+            if (GetAttachmentRefCount(*r.m_statement, a.m_AttachmentID) == 0)
+                a.DeleteNoteAttachment();
+        for (const auto& statement : kNoteDeletes) statement.Run(Db(), noteId);
     }
-    if (!ticketFound) return;
+    if (!ticket) return;
     if (!removeTicket) {
         // Unlock releases only the agent's own lock.
         m_ticket.m_TicketID = ticketId;
@@ -1460,15 +1315,5 @@ void CMsgComp::ReleaseTicketLock() {
         m_ticket.Unlock(true);
         return;
     }
-    for (const char* sql :
-         {"DELETE FROM Attachments WHERE AttachmentID IN (SELECT AttachmentID FROM NoteAttachments "
-          "WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM TicketNotes WHERE "
-          "TicketID=?))",
-          "DELETE FROM NoteAttachments WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM "
-          "TicketNotes WHERE TicketID=?)",
-          "DELETE FROM TicketNotesRead WHERE TicketNoteID IN (SELECT TicketNoteID FROM TicketNotes "
-          "WHERE TicketID=?)",
-          "DELETE FROM TicketNotes WHERE TicketID=?", "DELETE FROM Tickets WHERE TicketID=?",
-          "DELETE FROM TicketFieldsTicket WHERE TicketID=?"})
-        Exec(q, sql, ticketId);
+    for (const auto& statement : kTicketDeletes) statement.Run(Db(), ticketId);
 }

@@ -6,19 +6,25 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/TicketNotes.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.h"
 #include "runtime/ISAPIData.h"
 #include "services/TicketHistoryFns.h"
+
+using namespace message_detail;
 
 namespace {
 
@@ -37,22 +43,71 @@ constexpr SQLLEN kTimestampLength = sizeof(TIMESTAMP_STRUCT);
     Fail(line, kMessageFailure, text);
 }
 
-std::string Text(const LongText_t& text) {
-    return text.m_nLen > 0 && text.m_pBuf ? std::string(text.m_pBuf) : std::string();
-}
+struct HeadRow {
+    int32_t ticketId = 0;
+    int32_t stateOrType = 0;
+    int32_t agentId = 0;
+    auto Columns() { return std::tie(ticketId, stateOrType, agentId); }
+};
+const CStatement<HeadRow(int32_t)> kHeadWithState{
+    "OutboundMessage.HeadWithState",
+    "SELECT TicketID,OutboundMessageStateID,AgentID FROM OutboundMessages WHERE "
+    "OutboundMessageID=?"};
+const CStatement<HeadRow(int32_t)> kHeadWithType{
+    "OutboundMessage.HeadWithType",
+    "SELECT TicketID, OutboundMessageTypeID, AgentID FROM OutboundMessages WHERE "
+    "OutboundMessageID=?"};
+const CStatement<std::string(int32_t)> kSubject{
+    "OutboundMessage.Subject", "SELECT Subject FROM OutboundMessages WHERE OutboundMessageID = ?"};
+const CStatement<int32_t(int32_t)> kTicketOf{
+    "OutboundMessage.TicketOf", "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?"};
+const CStatement<int32_t(int32_t)> kTypeOf{
+    "OutboundMessage.TypeOf",
+    "SELECT OutboundMessageTypeID FROM OutboundMessages WHERE OutboundMessageID=?"};
+struct ReplyLinkRow {
+    int32_t replyTo = 0;
+    bool inbound = false;
+    auto Columns() { return std::tie(replyTo, inbound); }
+};
+const CStatement<ReplyLinkRow(int32_t)> kReplyLinkOf{
+    "OutboundMessage.ReplyLinkOf",
+    "SELECT ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages WHERE OutboundMessageID=?"};
 
-std::string DateText(const TIMESTAMP_STRUCT& ts, SQLLEN len) {
-    CORVString out;
-    GetDateTimeString(&ts, len, &out, true, true);
-    return out.str();
-}
+const CStatement<void(TIMESTAMP_STRUCT, int32_t)> kSoftDelete{
+    "OutboundMessage.SoftDelete",
+    "UPDATE OutboundMessages SET IsDeleted=1, DeletedTime=? WHERE OutboundMessageID=?"};
+const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kSoftDeleteBy{
+    "OutboundMessage.SoftDeleteBy",
+    "UPDATE OutboundMessages SET IsDeleted=1, DeletedTime=?, DeletedBy=? WHERE "
+    "OutboundMessageID=?"};
+const CStatement<void(int32_t, int32_t)> kSetState{
+    "OutboundMessage.SetState",
+    "UPDATE OutboundMessages SET OutboundMessageStateID=? WHERE OutboundMessageID=?"};
+const CStatement<void(int32_t)> kApproveQueued{
+    "OutboundMessage.ApproveQueued",
+    "UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID=?"};
 
-void RunWithId(CODBCQuery& q, const char* sql, int id) {
-    const int32_t value = id;
-    q.Initialize(1, 0);
-    q.BindParam(value);
-    q.Execute(sql);
-}
+// What waits on a message: its queue row, its approval rows and the alerts about it. A decision
+// removes the approval-request alert only.
+const CStatement<void(int32_t)> kDeleteQueued{
+    "OutboundMessage.DeleteQueued", "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID = ?"};
+const CStatement<void(int32_t)> kDeleteApprovals{
+    "OutboundMessage.DeleteApprovals",
+    "DELETE FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID=?"};
+const CStatement<void(int32_t)> kDeleteAlerts{
+    "OutboundMessage.DeleteAlerts",
+    "DELETE FROM AlertMsgs WHERE AlertEventID IN (15,16,17) AND TicketID=?"};
+const CStatement<void(int32_t)> kDeleteRequestAlerts{
+    "OutboundMessage.DeleteRequestAlerts",
+    "DELETE FROM AlertMsgs WHERE AlertEventID=15 AND TicketID=?"};
+
+const CStatement<int32_t(int32_t, int32_t, int32_t)> kApproverRows{
+    "OutboundMessage.ApproverRows",
+    "SELECT COUNT(*) FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID=? AND "
+    "(ApproverAgentID=? OR (ApproverGroupID > 0 AND ApproverGroupID IN (SELECT GroupID "
+    "FROM AgentGroupings WHERE AgentID=?)))"};
+const CStatement<int32_t(int32_t, int32_t)> kAlertsOf{
+    "OutboundMessage.AlertsOf", "SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=? "};
 
 }  // namespace
 
@@ -80,8 +135,7 @@ bool COutboundMessage::IsHtml() const {
 void COutboundMessage::Query() {
     if (m_OutboundMessageID == 0)
         Fail(__LINE__, kMessageFailure, "An OutboundMessageID must be specified");
-    CODBCQuery& q = *m_request->m_statement;
-    if (TOutboundMessages::Query(q) != 0)
+    if (TOutboundMessages::Query(*m_request->m_statement) != 0)
         FailId(__LINE__, "Outbound Message (%d) does not exist in the database",
                m_OutboundMessageID);
     {
@@ -93,19 +147,10 @@ void COutboundMessage::Query() {
     } else if (m_ArchiveID != 0) {
         CORVString text;
         text.Format("This message has been archived to: %s",
-                    message_detail::ArchivePath(q, m_ArchiveID).c_str());
+                    ArchivePath(Db(), m_ArchiveID).c_str());
         m_Body.Set(text.str());
     }
-
-    const int32_t id = m_OutboundMessageID;
-    m_repliedToLen = SQL_NULL_DATA;
-    q.Initialize(1, 0);
-    q.BindCol(m_repliedTo, &m_repliedToLen);
-    q.BindParam(id);
-    q.Execute(
-        "SELECT EmailDateTime FROM InboundMessages WHERE ReplyToMsgID=? and ReplyToIDIsInbound=0 "
-        "ORDER BY EmailDateTime Desc");
-    if (q.Fetch() != 0) m_repliedToLen = SQL_NULL_DATA;
+    m_repliedTo = LatestAnswer(Db(), m_OutboundMessageID, false);
 
     CAttachment lister(m_request);
     lister.ListOutboundAttachments(m_OutboundMessageID, m_attachments);
@@ -113,9 +158,8 @@ void COutboundMessage::Query() {
 
 int COutboundMessage::GenerateXML(bool formatBody, int archiveId, bool forComposer) {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Message", nullptr, false, true);
-    doc.EnterElement();
-    const int el = doc.GetCurrent();
+    CXMLScope message(doc, "Message");
+    const int el = message.Element();
     doc.SetAttribute(el, "ID", m_OutboundMessageID);
     doc.SetAttribute(el, "IsDeleted", m_IsDeleted);
     doc.SetAttribute(el, "IsArchived", archiveId != 0 ? "1" : "0");
@@ -154,29 +198,15 @@ int COutboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompos
     if (formatBody)
         body.FormatBodyForDisplay(IsHtml(), m_OutboundMessageID, false, archiveId, forComposer);
     if (IsHtml()) body.StripUnsafeHtml();
-    doc.AddElement("messagebody", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), body.str(), true);
-
-    if (m_IsDeleted != 1 && archiveId == 0)
-        for (CAttachment& a : m_attachments) a.GenerateXML();
-    if (m_repliedToLen != SQL_NULL_DATA)
-        doc.AddElement("RepliedTo", DateText(m_repliedTo, m_repliedToLen), false, true);
-    doc.LeaveElement();
+    WriteBody(doc, body.str(), m_attachments, m_IsDeleted != 1 && archiveId == 0, m_repliedTo);
     return el;
 }
 
-COutboundMessage::Head COutboundMessage::ReadHead(const char* sql, const char* missingFormat) {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t id = m_OutboundMessageID, ticket = 0, second = 0, agent = 0;
-    SQLLEN lens[3] = {};
-    q.Initialize(1, 0);
-    q.BindCol(ticket, &lens[0]);
-    q.BindCol(second, &lens[1]);
-    q.BindCol(agent, &lens[2]);
-    q.BindParam(id);
-    q.Execute(sql);
-    if (q.Fetch() != 0) FailId(__LINE__, missingFormat, m_OutboundMessageID);
-    return {ticket, second, agent};
+COutboundMessage::Head COutboundMessage::ReadHead(bool withType, const char* missingFormat) {
+    const std::optional<HeadRow> row =
+        (withType ? kHeadWithType : kHeadWithState).One(Db(), m_OutboundMessageID);
+    if (!row) FailId(__LINE__, missingFormat, m_OutboundMessageID);
+    return {row->ticketId, row->stateOrType, row->agentId};
 }
 
 void COutboundMessage::Wrap(const CORVException& caught, const char* byIdFormat,
@@ -186,16 +216,9 @@ void COutboundMessage::Wrap(const CORVException& caught, const char* byIdFormat,
         text.Format(byIdFormat, m_OutboundMessageID, caught.GetMessageText());
     } else {
         std::string subject;
+        // The error being reported matters more than a subject that cannot be read.
         try {
-            char stored[256] = {};
-            SQLLEN len = 0;
-            const int32_t id = m_OutboundMessageID;
-            CODBCQuery& q = *m_request->m_statement;
-            q.Initialize(1, 0);
-            q.BindCol(stored, sizeof stored, &len);
-            q.BindParam(id);
-            q.Execute("SELECT Subject FROM OutboundMessages WHERE OutboundMessageID = ?");
-            if (q.Fetch() == 0 && len != SQL_NULL_DATA) subject = stored;
+            subject = kSubject.One(Db(), m_OutboundMessageID).value_or("");
         } catch (...) {
         }
         if (subject.empty()) subject = "[No Subject]";
@@ -205,13 +228,10 @@ void COutboundMessage::Wrap(const CORVException& caught, const char* byIdFormat,
 }
 
 // Queue, approval and alert rows go together: a message no longer waiting leaves none behind.
-void COutboundMessage::RemoveQueueRows(const char* alertSql) {
-    CODBCQuery& q = *m_request->m_statement;
-    RunWithId(q, "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID = ?",
-              m_OutboundMessageID);
-    RunWithId(q, "DELETE FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID=?",
-              m_OutboundMessageID);
-    RunWithId(q, alertSql, m_OutboundMessageID);
+void COutboundMessage::RemoveQueueRows() {
+    kDeleteQueued.Run(Db(), m_OutboundMessageID);
+    kDeleteApprovals.Run(Db(), m_OutboundMessageID);
+    kDeleteAlerts.Run(Db(), m_OutboundMessageID);
 }
 
 void COutboundMessage::Delete() {
@@ -219,10 +239,7 @@ void COutboundMessage::Delete() {
         Fail(__LINE__, kMessageFailure,
              "Unable to Delete Message: An Outbound Message ID must be specified");
     try {
-        const Head head = ReadHead(
-            "SELECT TicketID, OutboundMessageStateID, AgentID FROM OutboundMessages WHERE "
-            "OutboundMessageID=?",
-            "Outbound Message (%d) does not exist");
+        const Head head = ReadHead(false, "Outbound Message (%d) does not exist");
         const int agent = SessionAgentID();
         CTicket ticket(m_request, head.ticketId);
         if (head.stateOrType == kOutboundNotQueued) {
@@ -234,20 +251,13 @@ void COutboundMessage::Delete() {
         if (ticket.GetMessageCount(false) <= 1) {
             ticket.Delete(false);
         } else {
-            CODBCQuery& q = *m_request->m_statement;
-            CDbTransaction transaction(q);
+            CDbTransaction transaction(Db());
             TIMESTAMP_STRUCT now;
             GetTimeStamp(&now);
-            SQLLEN nowLen = kTimestampLength;
             const int32_t id = m_OutboundMessageID;
-            q.Initialize(1, 0);
-            q.BindParam(now, &nowLen);
-            q.BindParam(id);
-            q.Execute(
-                "UPDATE OutboundMessages SET IsDeleted=1, DeletedTime=? WHERE OutboundMessageID=?");
-            RemoveQueueRows(
-                "DELETE FROM AlertMsgs WHERE AlertEventID IN (15,16,17) AND TicketID=?");
-            AddTicketHistoryOutboundMsgRemoved(q, head.ticketId, agent, id);
+            kSoftDelete.Run(Db(), now, id);
+            RemoveQueueRows();
+            AddTicketHistoryOutboundMsgRemoved(*m_request->m_statement, head.ticketId, agent, id);
             if (ticket.IsActivityEnabled(kActivityDeletedMessage))
                 ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, head.ticketId, 1);
             transaction.Commit();
@@ -265,24 +275,12 @@ void COutboundMessage::DeleteFromList() {
         Fail(__LINE__, kMessageFailure,
              "Unable to Delete Message: An Outbound Message ID must be specified");
     try {
-        ReadHead(
-            "SELECT TicketID, OutboundMessageTypeID, AgentID FROM OutboundMessages WHERE "
-            "OutboundMessageID=?",
-            "Outbound Message (%d) does not exist");
-        CODBCQuery& q = *m_request->m_statement;
-        CDbTransaction transaction(q);
+        ReadHead(true, "Outbound Message (%d) does not exist");
+        CDbTransaction transaction(Db());
         TIMESTAMP_STRUCT now;
         GetTimeStamp(&now);
-        SQLLEN nowLen = kTimestampLength;
-        const int32_t id = m_OutboundMessageID, agent = SessionAgentID();
-        q.Initialize(1, 0);
-        q.BindParam(now, &nowLen);
-        q.BindParam(agent);
-        q.BindParam(id);
-        q.Execute(
-            "UPDATE OutboundMessages SET IsDeleted=1, DeletedTime=?, DeletedBy=? WHERE "
-            "OutboundMessageID=?");
-        RemoveQueueRows("DELETE FROM AlertMsgs WHERE AlertEventID IN (15,16,17) AND TicketID=?");
+        kSoftDeleteBy.Run(Db(), now, SessionAgentID(), m_OutboundMessageID);
+        RemoveQueueRows();
         transaction.Commit();
         m_IsDeleted = 1;
     } catch (const CORVException& e) {
@@ -294,28 +292,18 @@ void COutboundMessage::DeleteFromList() {
 void COutboundMessage::Revoke() {
     try {
         if (m_OutboundMessageID == 0) Fail(__LINE__, kMessageFailure, "Invalid Message ID");
-        const Head head = ReadHead(
-            "SELECT TicketID,OutboundMessageStateID,AgentID FROM OutboundMessages WHERE "
-            "OutboundMessageID=?",
-            "The message no longer exists");
+        const Head head = ReadHead(false, "The message no longer exists");
         const int agent = SessionAgentID();
         // The author may always take back his own message.
         if (head.agentId != agent) RequireAccess(kObjectAgent, head.agentId, kAccessChange);
         if (head.stateOrType == kOutboundSent || head.stateOrType == kOutboundSentToo)
             Fail(__LINE__, kAlreadyDecided, "The message has already been sent");
 
-        CODBCQuery& q = *m_request->m_statement;
-        CDbTransaction transaction(q);
-        RunWithId(q, "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID=?",
-                  m_OutboundMessageID);
-        RunWithId(q,
-                  "UPDATE OutboundMessages SET OutboundMessageStateID=1 WHERE OutboundMessageID=?",
-                  m_OutboundMessageID);
-        RunWithId(q, "DELETE FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID=?",
-                  m_OutboundMessageID);
-        RunWithId(q, "DELETE FROM AlertMsgs WHERE AlertEventID IN (15,16,17) AND TicketID=?",
-                  m_OutboundMessageID);
-        AddTicketHistoryMsgRevoked(q, head.ticketId, agent, m_OutboundMessageID);
+        CDbTransaction transaction(Db());
+        kSetState.Run(Db(), kOutboundNotQueued, m_OutboundMessageID);
+        RemoveQueueRows();
+        AddTicketHistoryMsgRevoked(*m_request->m_statement, head.ticketId, agent,
+                                   m_OutboundMessageID);
         CTicket ticket(m_request, head.ticketId);
         if (ticket.IsActivityEnabled(kActivityRevokedMessage))
             ticket.LogAgentActivity(agent, kActivityRevokedMessage, m_OutboundMessageID,
@@ -332,23 +320,10 @@ void COutboundMessage::Revoke() {
 // through a group) decides on it, and never its own author.
 void COutboundMessage::RequireApprover(int authorId) {
     if (SessionIsAdmin()) return;
-    const int32_t agent = SessionAgentID(), id = m_OutboundMessageID;
-    bool approver = false;
-    if (authorId != agent) {
-        int32_t count = 0;
-        SQLLEN len = 0;
-        CODBCQuery& q = *m_request->m_statement;
-        q.Initialize(1, 0);
-        q.BindCol(count, &len);
-        q.BindParam(id);
-        q.BindParam(agent);
-        q.BindParam(agent);
-        q.Execute(
-            "SELECT COUNT(*) FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID=? AND "
-            "(ApproverAgentID=? OR (ApproverGroupID > 0 AND ApproverGroupID IN (SELECT GroupID "
-            "FROM AgentGroupings WHERE AgentID=?)))");
-        approver = q.Fetch() == 0 && count > 0;
-    }
+    const int32_t agent = SessionAgentID();
+    const bool approver =
+        authorId != agent &&
+        kApproverRows.One(Db(), m_OutboundMessageID, agent, agent).value_or(0) > 0;
     if (!approver)
         Fail(__LINE__, kAccessDenied, "Only an approver of the message may release or return it");
 }
@@ -371,10 +346,7 @@ void COutboundMessage::AddDecisionNote(int ticketId) {
 
 void COutboundMessage::Decide(bool release) {
     if (m_OutboundMessageID == 0) Fail(__LINE__, kMessageFailure, "Invalid Message ID");
-    const Head head = ReadHead(
-        "SELECT TicketID,OutboundMessageStateID,AgentID FROM OutboundMessages WHERE "
-        "OutboundMessageID=?",
-        "The message no longer exists");
+    const Head head = ReadHead(false, "The message no longer exists");
     if (!release && head.stateOrType == kOutboundNotQueued)
         Fail(__LINE__, kAlreadyDecided, "The message has already been returned");
     if (head.stateOrType == kOutboundSent || head.stateOrType == kOutboundSentToo)
@@ -382,33 +354,25 @@ void COutboundMessage::Decide(bool release) {
     RequireApprover(head.agentId);
 
     const int agent = SessionAgentID();
+    const int id = m_OutboundMessageID;
     CODBCQuery& q = *m_request->m_statement;
-    CDbTransaction transaction(q);
-    if (release) {
-        RunWithId(q, "UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID=?",
-                  m_OutboundMessageID);
-        RunWithId(q,
-                  "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageID=?",
-                  m_OutboundMessageID);
-    } else {
-        RunWithId(q, "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID=?",
-                  m_OutboundMessageID);
-        RunWithId(q,
-                  "UPDATE OutboundMessages SET OutboundMessageStateID=1 WHERE OutboundMessageID=?",
-                  m_OutboundMessageID);
-    }
-    RunWithId(q, "DELETE FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID=?",
-              m_OutboundMessageID);
-    RunWithId(q, "DELETE FROM AlertMsgs WHERE AlertEventID=15 AND TicketID=?", m_OutboundMessageID);
+    CDbTransaction transaction(Db());
     if (release)
-        AddTicketHistoryMsgReleased(q, head.ticketId, agent, m_OutboundMessageID);
+        kApproveQueued.Run(Db(), id);
     else
-        AddTicketHistoryMsgReturned(q, head.ticketId, agent, m_OutboundMessageID);
+        kDeleteQueued.Run(Db(), id);
+    kSetState.Run(Db(), release ? kOutboundApproved : kOutboundNotQueued, id);
+    kDeleteApprovals.Run(Db(), id);
+    kDeleteRequestAlerts.Run(Db(), id);
+    if (release)
+        AddTicketHistoryMsgReleased(q, head.ticketId, agent, id);
+    else
+        AddTicketHistoryMsgReturned(q, head.ticketId, agent, id);
     const int activity = release ? kActivityReleasedMessage : kActivityReturnedMessage;
     {
         CTicket ticket(m_request, head.ticketId);
         if (ticket.IsActivityEnabled(activity))
-            ticket.LogAgentActivity(agent, activity, m_OutboundMessageID, head.ticketId, 1);
+            ticket.LogAgentActivity(agent, activity, id, head.ticketId, 1);
     }
     AddDecisionNote(head.ticketId);
     transaction.Commit();
@@ -436,37 +400,11 @@ void COutboundMessage::Return() {
 }
 
 void COutboundMessage::SendApprovalAlerts(int authorId, int alertEventId) {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t alertId = 0, eventId = 0, methodId = 0;
-    char address[256] = {};
-    SQLLEN lens[4] = {};
-    const int32_t author = authorId, event = alertEventId;
-    q.Initialize(1, 0);
-    q.BindCol(alertId, &lens[0]);
-    q.BindCol(eventId, &lens[1]);
-    q.BindCol(methodId, &lens[2]);
-    q.BindCol(address, sizeof address, &lens[3]);
-    q.BindParam(author);
-    q.BindParam(event);
-    q.Execute(
-        "SELECT AlertID, AlertEventID, AlertMethodID, EmailAddress FROM Alerts WHERE AgentID=? "
-        "AND AlertEventID=? ");
-    std::vector<int> alerts;
-    while (q.Fetch() == 0) alerts.push_back(alertId);
-
+    const std::vector<int32_t> alerts = kAlertsOf.All(Db(), authorId, alertEventId);
     std::string name;
     GetAgentName(SessionAgentID(), name);
     int ticketId = m_TicketID;
-    if (ticketId == 0) {
-        int32_t t = 0;
-        SQLLEN len = 0;
-        const int32_t id = m_OutboundMessageID;
-        q.Initialize(1, 0);
-        q.BindCol(t, &len);
-        q.BindParam(id);
-        q.Execute("SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?");
-        if (q.Fetch() == 0) ticketId = t;
-    }
+    if (ticketId == 0) ticketId = kTicketOf.One(Db(), m_OutboundMessageID).value_or(0);
     const char* format =
         alertEventId == 16
             ? "Outbound Message %d approved by Agent %s |||An Outbound message you sent has been "
@@ -489,39 +427,22 @@ void COutboundMessage::SendApprovalAlerts(int authorId, int alertEventId) {
 void COutboundMessage::GetSourceType(int sourceMessageId) {
     if (m_OutboundMessageID == 0)
         Fail(__LINE__, kMessageFailure, "An Outbound Message ID must be specified");
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t type = 0;
-    SQLLEN len = 0;
-    const int32_t id = sourceMessageId;
-    q.Initialize(1, 0);
-    q.BindCol(type, &len);
-    q.BindParam(id);
-    q.Execute("SELECT OutboundMessageTypeID FROM OutboundMessages WHERE OutboundMessageID=?");
-    if (q.Fetch() != 0)
+    const std::optional<int32_t> type = kTypeOf.One(Db(), sourceMessageId);
+    if (!type)
         FailId(__LINE__, "The source outbound message (%d) does not exist in the database",
                m_OutboundMessageID);
-    m_OutboundMessageTypeID = type;
+    m_OutboundMessageTypeID = *type;
 }
 
 void COutboundMessage::GetSourceReplyLink(int sourceMessageId) {
     if (m_OutboundMessageID == 0)
         Fail(__LINE__, kMessageFailure, "An Outbound Message ID must be specified");
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t replyTo = 0;
-    unsigned char inbound = 0;
-    SQLLEN lens[2] = {};
-    const int32_t id = sourceMessageId;
-    q.Initialize(1, 0);
-    q.BindCol(replyTo, &lens[0]);
-    q.BindColBit(inbound, &lens[1]);
-    q.BindParam(id);
-    q.Execute(
-        "SELECT ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages WHERE OutboundMessageID=?");
-    if (q.Fetch() != 0)
+    const std::optional<ReplyLinkRow> link = kReplyLinkOf.One(Db(), sourceMessageId);
+    if (!link)
         FailId(__LINE__, "The source outbound message (%d) does not exist in the database",
                m_OutboundMessageID);
-    m_ReplyToMsgID = replyTo;
-    m_ReplyToIDIsInbound = inbound;
+    m_ReplyToMsgID = link->replyTo;
+    m_ReplyToIDIsInbound = link->inbound ? 1 : 0;
 }
 
 int COutboundMessage::InsertUnsaved(int ticketId) {

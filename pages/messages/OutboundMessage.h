@@ -6,6 +6,7 @@
 #include <sql.h>
 
 #include <list>
+#include <optional>
 #include <string>
 
 #include "db/records/OutboundMessages.h"
@@ -59,8 +60,7 @@ public:
     bool IsHtml() const;
     std::list<CAttachment>& Attachments() { return m_attachments; }
 
-    TIMESTAMP_STRUCT m_repliedTo = {};
-    SQLLEN m_repliedToLen = SQL_NULL_DATA;
+    std::optional<TIMESTAMP_STRUCT> m_repliedTo;  // the latest answer, if any
 
 private:
     struct Head {
@@ -68,10 +68,11 @@ private:
         int stateOrType = 0;
         int agentId = 0;
     };
-    Head ReadHead(const char* sql, const char* missingFormat);
+    // The message's ticket, state (or type, withType) and author; 771 when it is gone.
+    Head ReadHead(bool withType, const char* missingFormat);
     void RequireApprover(int authorId);
     void Decide(bool release);
-    void RemoveQueueRows(const char* alertSql);
+    void RemoveQueueRows();
     void AddDecisionNote(int ticketId);
     [[noreturn]] void Wrap(const CORVException& caught, const char* byIdFormat,
                            const char* bySubjectFormat);

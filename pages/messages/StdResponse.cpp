@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Attachments.h"
 #include "db/records/StandardResponseUsage.h"
 #include "db/records/StdResponseAttachments.h"
@@ -20,7 +22,10 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Signatures.h"
@@ -28,6 +33,16 @@
 #include "runtime/PageMap.h"
 #include "runtime/UploadProgress.h"
 #include "services/AttachmentLinks.h"
+
+// Every list shows the same row; each statement fills the columns it has.
+struct CStdResponse::ListRow {
+    int32_t count = 0;
+    int32_t id = 0;
+    std::string category;
+    std::string subject;
+    std::optional<TIMESTAMP_STRUCT> date;
+    std::string body;
+};
 
 namespace {
 
@@ -37,32 +52,140 @@ constexpr int kFavorites = -2;
 constexpr int kMostUsed = -1;
 constexpr int kEngineConfigRoutingRules = 0;
 
-constexpr const char* kFavoritesSql =
+using ListRow = CStdResponse::ListRow;
+struct SubjectRow : ListRow {
+    auto Columns() { return std::tie(id, subject, date); }
+};
+struct BodyRow : ListRow {
+    auto Columns() { return std::tie(id, subject, date, body); }
+};
+struct MostUsedRow : ListRow {
+    auto Columns() { return std::tie(count, id, subject, date, body); }
+};
+struct FoundRow : ListRow {
+    auto Columns() { return std::tie(id, category, subject, date); }
+};
+
+const CStatement<BodyRow(int32_t)> kFavoritesList{
+    "StdResponse.Favorites",
     "SELECT StandardResponses.StandardResponseID, Subject, DateModified, StandardResponse FROM "
     "StdResponseFavorites INNER JOIN StandardResponses ON StdResponseFavorites.StandardResponseID "
     "= StandardResponses.StandardResponseID WHERE StdResponseFavorites.AgentID = ? AND "
-    "StandardResponses.IsDeleted = 0 ORDER BY Subject";
+    "StandardResponses.IsDeleted = 0 ORDER BY Subject"};
 
-constexpr const char* kMostUsedSql =
+const CStatement<MostUsedRow(int32_t)> kMostUsedList{
+    "StdResponse.MostUsed",
     "SELECT TOP 25 COUNT(*), StandardResponses.StandardResponseID, Subject, DateModified, "
     "CAST(StandardResponses.StandardResponse as varchar(4000)) AS Body FROM StandardResponseUsage "
     "INNER JOIN StandardResponses on StandardResponseUsage.StandardResponseID = "
     "StandardResponses.StandardResponseID WHERE StandardResponseUsage.AgentID = ? AND "
     "StandardResponses.IsDeleted = 0 GROUP BY StandardResponses.StandardResponseID, "
     "StandardResponses.Subject, StandardResponses.DateModified, "
-    "CAST(StandardResponses.StandardResponse as varchar(4000)) ORDER BY 1 DESC";
+    "CAST(StandardResponses.StandardResponse as varchar(4000)) ORDER BY 1 DESC"};
 
-constexpr const char* kByCategoryNameSql =
+const CStatement<BodyRow(std::string)> kByCategoryNameList{
+    "StdResponse.ByCategoryName",
     "SELECT StandardResponses.StandardResponseID, Subject, DateModified, StandardResponse FROM "
     "StandardResponses INNER JOIN StdResponseCategories ON StandardResponses.StdResponseCatID = "
     "StdResponseCategories.StdResponseCatID WHERE StdResponseCategories.CategoryName = ? AND "
-    "StandardResponses.IsDeleted = 0 ORDER BY Subject";
+    "StandardResponses.IsDeleted = 0 ORDER BY Subject"};
+
+const CStatement<SubjectRow(int32_t)> kCategoryList{
+    "StdResponse.Category",
+    "SELECT StandardResponseID, Subject, DateModified FROM StandardResponses WHERE "
+    "StdResponseCatID = ? AND IsDeleted = 0 ORDER BY Subject"};
+
+// Each search condition comes with a flag: a condition whose flag is 0 holds for every row, so
+// only the fields the agent filled in narrow the search. The built-in categories
+// "Uncategorized" (0) and "Drafts" (1) have no row of their own: an inner join would never find
+// their responses.
+const CStatement<FoundRow(std::string, int32_t, std::string, int32_t, std::string, int32_t, int32_t,
+                          int32_t)>
+    kSearch{"StdResponse.Search",
+            "SELECT StandardResponses.StandardResponseID, "
+            "COALESCE(StdResponseCategories.CategoryName, CASE StandardResponses.StdResponseCatID "
+            "WHEN 0 THEN 'Uncategorized' WHEN 1 THEN 'Drafts' ELSE '' END), Subject, DateCreated "
+            "FROM StandardResponses LEFT JOIN StdResponseCategories ON "
+            "StandardResponses.StdResponseCatID = StdResponseCategories.StdResponseCatID WHERE "
+            "(Subject LIKE ? OR ? = 0) AND (StandardResponse LIKE ? OR ? = 0) AND "
+            "(Note LIKE ? OR ? = 0) AND (StandardResponses.StdResponseCatID <> 1 OR "
+            "StandardResponses.AgentID = ? OR ? = 0)"};
+
+struct OwnerRow {
+    int32_t author = 0;
+    int32_t category = 0;
+    auto Columns() { return std::tie(author, category); }
+};
+const CStatement<OwnerRow(int32_t)> kOwner{
+    "StdResponse.Owner",
+    "SELECT AgentID, StdResponseCatID FROM StandardResponses WHERE StandardResponseID=?"};
+
+const CStatement<int32_t(int32_t, int32_t)> kFavorite{
+    "StdResponse.Favorite",
+    "SELECT StandardResponseID FROM StdResponseFavorites WHERE StandardResponseID = ? AND "
+    "AgentID = ?"};
+const CStatement<void(int32_t, int32_t)> kRemoveFavorite{
+    "StdResponse.RemoveFavorite",
+    "DELETE FROM StdResponseFavorites WHERE StandardResponseID = ? AND AgentID = ? "};
+
+const CStatement<void(std::string, int32_t, std::string, std::string, TIMESTAMP_STRUCT, int32_t,
+                      int32_t)>
+    kUpdate{"StdResponse.Update",
+            "UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,"
+            "Note=?, DateModified=?, ModifiedBy=? WHERE StandardResponseID=?"};
+const CStatement<void(std::string, int32_t, std::string, std::string, TIMESTAMP_STRUCT, int32_t,
+                      bool, std::string, int32_t)>
+    kUpdateWithKeywords{
+        "StdResponse.UpdateWithKeywords",
+        "UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,"
+        "Note=?, DateModified=?, ModifiedBy=?, UseKeywords=?, Keywords=? WHERE "
+        "StandardResponseID=?"};
+
+const CStatement<void(int32_t, int32_t)> kUnlinkAttachment{
+    "StdResponse.UnlinkAttachment",
+    "DELETE FROM StdResponseAttachments WHERE StandardResponseID=? AND AttachmentID=?"};
+const CStatement<void(int32_t, int32_t)> kLinkToMessage{
+    "StdResponse.LinkToMessage",
+    "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
+const CStatement<std::optional<int32_t>(int32_t)> kMessageTicket{
+    "StdResponse.MessageTicket", "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?"};
+
+const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kDelete{
+    "StdResponse.Delete",
+    "UPDATE StandardResponses SET DeletedTime=?, DeletedBy=?, IsDeleted=1 "
+    "WHERE StandardResponseID=?"};
+// Automatic replies that used the response are switched off with it.
+const CStatement<void(int32_t)> kStopRuleReplies{
+    "StdResponse.StopRuleReplies",
+    "UPDATE RoutingRules SET AutoReplyEnable=0,AutoReplyWithStdResponse=0 WHERE "
+    "AutoReplyWithStdResponse=? "};
+const CStatement<void(int32_t)> kStopBoxReplies{
+    "StdResponse.StopBoxReplies",
+    "UPDATE TicketBoxes SET AutoReplyEnable=0,AutoReplyWithStdResponse=0 WHERE "
+    "AutoReplyWithStdResponse=? "};
+const CStatement<int32_t(int32_t)> kCategoryOf{
+    "StdResponse.CategoryOf",
+    "SELECT TOP 1 StdResponseCatID FROM StandardResponses WHERE StandardResponseID = ? "};
+const CStatement<int32_t(int32_t)> kFirstInCategory{
+    "StdResponse.FirstInCategory",
+    "SELECT TOP 1 StandardResponseID FROM StandardResponses WHERE StdResponseCatID = ? AND "
+    "IsDeleted = 0 ORDER BY Subject"};
+
+template <class Row>
+std::vector<ListRow> AsList(const std::vector<Row>& rows) {
+    return {rows.begin(), rows.end()};
+}
+
+std::string DateText(const std::optional<TIMESTAMP_STRUCT>& value) {
+    if (!value) return "";
+    CORVString text;
+    GetDateTimeString(&*value, sizeof *value, &text, true, true);
+    return text.str();
+}
 
 std::string DateText(const TIMESTAMP_STRUCT& value, SQLLEN indicator) {
     if (indicator == SQL_NULL_DATA) return "";
-    CORVString text;
-    GetDateTimeString(&value, indicator, &text, true, true);
-    return text.str();
+    return DateText(std::optional(value));
 }
 
 std::string Escaped(const char* text, bool forScript) {
@@ -71,6 +194,13 @@ std::string Escaped(const char* text, bool forScript) {
     s.EscapeAngleBrackets();
     return s.str();
 }
+
+const CActionMap<CStdResponse> kActions{
+    {"update", &CStdResponse::Save},
+    {"delete", &CStdResponse::Delete},
+    {"addfavorite", &CStdResponse::AddFavorite},
+    {"removefavorite", &CStdResponse::RemoveFavorite},
+};
 
 }  // namespace
 
@@ -108,22 +238,8 @@ int CStdResponse::Run(PageEntry_t& entry) {
     if (!m_request->GetFormString("ACTION", action, true))
         m_request->GetURLString("ACTION", action, true);
 
-    bool shown = true;
-    if (action == "update") {
-        if (id == 0)
-            Insert();
-        else
-            Update();
-    } else if (action == "delete") {
-        Delete();
-    } else if (action == "addfavorite") {
-        AddFavorite();
-    } else if (action == "removefavorite") {
-        RemoveFavorite();
-    } else {
-        shown = false;
-    }
-    if (shown) {
+    // After a change the response is shown, not edited.
+    if (kActions.Run(*this, action)) {
         entry.path = "stdresponse.orv";
         Show(false);
     } else {
@@ -142,19 +258,11 @@ void CStdResponse::CheckAccess(unsigned char required, bool fromForm) {
     m_level = RequireAccess(kObjectStdResponses, 0, category == kDrafts ? 2 : required);
     if (category != kDrafts || m_level >= 4) return;
     if (m_row.m_StandardResponseID != 0) {
-        CODBCQuery& query = *m_request->m_statement;
-        const int32_t id = m_row.m_StandardResponseID;
-        int32_t author = 0, storedCategory = 0;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.BindCol(author);
-        query.BindCol(storedCategory);
-        query.Execute(
-            "SELECT AgentID, StdResponseCatID FROM StandardResponses WHERE StandardResponseID=?");
-        if (query.Fetch() != 0) FailInvalidID(__LINE__);
+        const std::optional<OwnerRow> owner = kOwner.One(Db(), m_row.m_StandardResponseID);
+        if (!owner) FailInvalidID(__LINE__);
         // The draft rule covers the author's own drafts only: naming category 1 in the request
         // does not open a response filed elsewhere.
-        if (author != SessionAgentID() || storedCategory != kDrafts) {
+        if (owner->author != SessionAgentID() || owner->category != kDrafts) {
             m_level = RequireAccess(kObjectStdResponses, 0, required);
             return;
         }
@@ -166,38 +274,25 @@ void CStdResponse::ShowList() {
     m_level = RequireAccess(kObjectStdResponses, 0, 2);
     m_request->GetURLInt("ID", m_listSelector, false);
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Category", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "ID", m_listSelector);
-    AddStdResponseCategoryAttrib("Name", m_listSelector, true);
-    doc.SetAttribute(doc.GetCurrent(), "Access", m_level);
-    doc.LeaveElement();
+    {
+        CXMLScope category(doc, "Category");
+        category.Attr("ID", m_listSelector);
+        AddStdResponseCategoryAttrib("Name", m_listSelector, true);
+        category.Attr("Access", m_level);
+    }
 
-    CODBCQuery& query = *m_request->m_statement;
     const int32_t agentId = SessionAgentID();
-    const int32_t category = m_listSelector;
     switch (m_listSelector) {
         case kMostUsed:
-            query.Initialize(1, 0);
-            query.BindParam(agentId);
-            query.Execute(kMostUsedSql);
-            WriteRows(query, kMostUsedRows);
+            WriteRows(AsList(kMostUsedList.All(Db(), agentId)), kMostUsedRows);
             return;
         case kFavorites:
-            query.Initialize(1, 0);
-            query.BindParam(agentId);
-            query.Execute(kFavoritesSql);
-            WriteRows(query, kBodyRows);
+            WriteRows(AsList(kFavoritesList.All(Db(), agentId)), kBodyRows);
             return;
         case kSearchResults:
             break;
         default:
-            query.Initialize(1, 0);
-            query.BindParam(category);
-            query.Execute(
-                "SELECT StandardResponseID, Subject, DateModified FROM StandardResponses WHERE "
-                "StdResponseCatID = ? AND IsDeleted = 0 ORDER BY Subject");
-            WriteRows(query, kCategoryRows);
+            WriteRows(AsList(kCategoryList.All(Db(), m_listSelector)), kCategoryRows);
             return;
     }
 
@@ -214,106 +309,46 @@ void CStdResponse::ShowList() {
         p.EscapeLikePattern();
         return surround ? "%" + p.str() + "%" : p.str();
     };
-    std::vector<std::string> values;
-    std::string where;
-    auto add = [&](const std::string& text, const char* condition, bool surround) {
-        if (text.empty()) return;
-        if (!where.empty()) where += " AND ";
-        where += condition;
-        values.push_back(pattern(text, surround));
-    };
-    add(subject, "Subject LIKE ?", exact == 0);
-    add(content, "StandardResponse LIKE ?", true);
-    add(note, "Note LIKE ?", true);
+    auto used = [](const std::string& text) { return text.empty() ? 0 : 1; };
     // Drafts are their authors' own: others' drafts are found only by those who manage all.
     const bool ownDraftsOnly = m_level < 4;
-    query.Initialize(1, 0);
-    for (const std::string& value : values) query.BindParam(value.c_str());
-    if (ownDraftsOnly) query.BindParam(agentId);
-    // The built-in categories "Uncategorized" (0) and "Drafts" (1) have no row of their own:
-    // an inner join would never find their responses.
-    const std::string sql =
-        "SELECT StandardResponses.StandardResponseID, "
-        "COALESCE(StdResponseCategories.CategoryName, CASE StandardResponses.StdResponseCatID "
-        "WHEN 0 THEN 'Uncategorized' WHEN 1 THEN 'Drafts' ELSE '' END), Subject, DateCreated "
-        "FROM StandardResponses LEFT JOIN StdResponseCategories ON "
-        "StandardResponses.StdResponseCatID = StdResponseCategories.StdResponseCatID WHERE (" +
-        where + ")" +
-        (ownDraftsOnly ? " AND (StandardResponses.StdResponseCatID <> 1 OR "
-                         "StandardResponses.AgentID = ?)"
-                       : "");
-    query.Execute(sql.c_str());
-    WriteRows(query, kSearchRows);
+    WriteRows(AsList(kSearch.All(Db(), pattern(subject, exact == 0), used(subject),
+                                 pattern(content, true), used(content), pattern(note, true),
+                                 used(note), agentId, ownDraftsOnly ? 1 : 0)),
+              kSearchRows);
 }
 
-void CStdResponse::WriteRows(CODBCQuery& query, RowKind kind) {
-    int32_t id = 0, count = 0;
-    char subject[101] = {}, category[51] = {};
-    TIMESTAMP_STRUCT date = {};
-    SQLLEN idLen = 0, countLen = 0, subjectLen = 0, categoryLen = 0, dateLen = 0;
-    // The statement is already executed: columns are bound for the fetches.
-    if (kind == kMostUsedRows) query.BindCol(count, &countLen);
-    query.BindCol(id, &idLen);
-    if (kind == kSearchRows) query.BindCol(category, sizeof category, &categoryLen);
-    query.BindCol(subject, sizeof subject, &subjectLen);
-    query.BindCol(date, &dateLen);
+void CStdResponse::WriteRows(const std::vector<ListRow>& rows, RowKind kind) {
     // The list page shows subjects only; the composer's lists carry the bodies for its script.
     const bool withBody = (kind == kBodyRows || kind == kMostUsedRows) &&
                           strcasecmp(m_request->PageName().c_str(), "stdresponselist") != 0;
-    LongText_t body;
-
     CXMLDocument& doc = PageDoc();
     int rowIndex = 0;
-    while (query.Fetch() == 0) {
-        if (subjectLen == SQL_NULL_DATA) subject[0] = '\0';
-        if (categoryLen == SQL_NULL_DATA) category[0] = '\0';
-        if (withBody) {
-            query.GetData(SQL_C_CHAR, &body.m_pBuf, &body.m_nAlloc, &body.m_nLen);
-            if (body.m_nLen == SQL_NULL_DATA) body.m_pBuf[0] = '\0';
-        }
-        m_usageCount = kind == kMostUsedRows ? count : 0;
-        doc.AddElement("StdResponse", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "rowIndex", rowIndex++);
-        doc.SetAttribute(e, "ID", id);
-        doc.SetAttribute(e, "Subject", Escaped(subject, withBody));
-        doc.SetAttribute(e, "LastModified", DateText(date, dateLen));
-        doc.SetAttribute(e, "UsageCount", m_usageCount);
-        if (kind == kSearchRows) doc.SetAttribute(e, "CategoryName", category);
-        if (withBody) {
-            doc.EnterElement();
-            doc.AddElement("SRBody", Escaped(body.c_str(), true), false, true);
-            doc.LeaveElement();
-        }
+    for (const ListRow& row : rows) {
+        m_usageCount = kind == kMostUsedRows ? row.count : 0;
+        CXMLScope item(doc, "StdResponse");
+        item.Attr("rowIndex", rowIndex++)
+            .Attr("ID", row.id)
+            .Attr("Subject", Escaped(row.subject.c_str(), withBody))
+            .Attr("LastModified", DateText(row.date))
+            .Attr("UsageCount", m_usageCount);
+        if (kind == kSearchRows) item.Attr("CategoryName", row.category);
+        if (withBody) doc.AddElement("SRBody", Escaped(row.body.c_str(), true), false, true);
     }
 }
 
 void CStdResponse::ListMostUsed() {
     RequireAccess(kObjectStdResponses, 0, 2);
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agentId = SessionAgentID();
-    query.Initialize(1, 0);
-    query.BindParam(agentId);
-    query.Execute(kMostUsedSql);
-    WriteRows(query, kMostUsedRows);
+    WriteRows(AsList(kMostUsedList.All(Db(), SessionAgentID())), kMostUsedRows);
 }
 
 void CStdResponse::ListFavorites() {
     RequireAccess(kObjectStdResponses, 0, 2);
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agentId = SessionAgentID();
-    query.Initialize(1, 0);
-    query.BindParam(agentId);
-    query.Execute(kFavoritesSql);
-    WriteRows(query, kBodyRows);
+    WriteRows(AsList(kFavoritesList.All(Db(), SessionAgentID())), kBodyRows);
 }
 
 void CStdResponse::ListByCategoryName(const std::string& name) {
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(name.c_str());
-    query.Execute(kByCategoryNameSql);
-    WriteRows(query, kBodyRows);
+    WriteRows(AsList(kByCategoryNameList.All(Db(), name)), kBodyRows);
 }
 
 void CStdResponse::ListByTicketCategory(int ticketCategoryId) {
@@ -336,17 +371,8 @@ void CStdResponse::Show(bool edit) {
     if (m_request->GetURLInt("category", category, true)) m_row.m_StdResponseCatID = category;
     if (m_row.m_StandardResponseID != 0) {
         if (m_row.Query(*m_request->m_statement) != 0) FailInvalidID(__LINE__);
-        CODBCQuery& query = *m_request->m_statement;
-        const int32_t id = m_row.m_StandardResponseID, agentId = SessionAgentID();
-        int32_t found = 0;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.BindParam(agentId);
-        query.BindCol(found);
-        query.Execute(
-            "SELECT StandardResponseID FROM StdResponseFavorites WHERE StandardResponseID = ? AND "
-            "AgentID = ?");
-        m_isFavorite = query.Fetch() == 0;
+        m_isFavorite =
+            kFavorite.One(Db(), m_row.m_StandardResponseID, SessionAgentID()).has_value();
         if (!m_attachmentsLoaded) {
             CAttachment lister(m_request);
             lister.ListStdResponseAttachments(m_row.m_StandardResponseID, m_attachments);
@@ -358,73 +384,72 @@ void CStdResponse::Show(bool edit) {
 
 void CStdResponse::GenerateXML(bool edit) {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("StdResponse", nullptr, false, true);
-    doc.EnterElement();
-    const int e = doc.GetCurrent();
-    const bool exists = m_row.m_StandardResponseID != 0;
-    doc.SetAttribute(e, "UpdateStdList", m_updateStdList);
-    doc.SetAttribute(e, "FavoriteMod", m_favoriteMod);
-    doc.SetAttribute(e, "Access", m_level);
-    doc.SetAttribute(e, "DraftAccess", m_draftAccess ? 1 : 0);
-    doc.SetAttribute(e, "ID", m_row.m_StandardResponseID);
-    doc.SetAttribute(e, "IsDeleted", m_row.m_IsDeleted);
-    doc.SetAttribute(e, "IsFavorite", m_isFavorite ? 1 : 0);
-    doc.SetAttribute(e, "CategoryID",
-                     m_listSelector == kSearchResults ? kSearchResults : m_row.m_StdResponseCatID);
-    doc.SetAttribute(e, "DateCreated",
-                     exists ? DateText(m_row.m_DateCreated, m_row.m_DateCreatedLen) : "");
-    doc.SetAttribute(e, "LastModified",
-                     exists ? DateText(m_row.m_DateModified, m_row.m_DateModifiedLen) : "");
-    if (exists) {
-        AddAgentNameAttrib("Author", m_row.m_AgentID, "Not Available");
-        AddAgentNameAttrib("ModifiedBy", m_row.m_ModifiedBy, "Not Available");
-    } else {
-        doc.SetAttribute(e, "Author", "");
-        doc.SetAttribute(e, "ModifiedBy", "");
-    }
+    {
+        CXMLScope response(doc, "StdResponse");
+        const int e = response.Element();
+        const bool exists = m_row.m_StandardResponseID != 0;
+        doc.SetAttribute(e, "UpdateStdList", m_updateStdList);
+        doc.SetAttribute(e, "FavoriteMod", m_favoriteMod);
+        doc.SetAttribute(e, "Access", m_level);
+        doc.SetAttribute(e, "DraftAccess", m_draftAccess ? 1 : 0);
+        doc.SetAttribute(e, "ID", m_row.m_StandardResponseID);
+        doc.SetAttribute(e, "IsDeleted", m_row.m_IsDeleted);
+        doc.SetAttribute(e, "IsFavorite", m_isFavorite ? 1 : 0);
+        doc.SetAttribute(
+            e, "CategoryID",
+            m_listSelector == kSearchResults ? kSearchResults : m_row.m_StdResponseCatID);
+        doc.SetAttribute(e, "DateCreated",
+                         exists ? DateText(m_row.m_DateCreated, m_row.m_DateCreatedLen) : "");
+        doc.SetAttribute(e, "LastModified",
+                         exists ? DateText(m_row.m_DateModified, m_row.m_DateModifiedLen) : "");
+        if (exists) {
+            AddAgentNameAttrib("Author", m_row.m_AgentID, "Not Available");
+            AddAgentNameAttrib("ModifiedBy", m_row.m_ModifiedBy, "Not Available");
+        } else {
+            doc.SetAttribute(e, "Author", "");
+            doc.SetAttribute(e, "ModifiedBy", "");
+        }
 
-    doc.AddElement("Subject", Escaped(m_row.m_Subject, false), false, true);
-    CORVString raw(m_row.m_Subject);
-    raw.EscapeJavaScript(true);
-    doc.AddElement("SubjectRaw", raw.str(), false, true);
+        doc.AddElement("Subject", Escaped(m_row.m_Subject, false), false, true);
+        CORVString raw(m_row.m_Subject);
+        raw.EscapeJavaScript(true);
+        doc.AddElement("SubjectRaw", raw.str(), false, true);
 
-    std::string body, note;
-    if (edit) {
-        note = m_row.m_Note.c_str();
-        body = CSignatures::TextForEditor(m_row.m_StandardResponse.c_str(),
-                                          CSignatures::IsInternetExplorer(m_request));
-    } else {
-        CORVString text(m_row.m_StandardResponse.c_str());
-        text.TextToHtml();
-        body = text.str();
-        CORVString formatted(m_row.m_Note.c_str());
-        formatted.FormatBodyForDisplay(false, 0, false, 0, false);
-        note = formatted.str();
+        std::string body, note;
+        if (edit) {
+            note = m_row.m_Note.c_str();
+            body = CSignatures::TextForEditor(m_row.m_StandardResponse.c_str(),
+                                              CSignatures::IsInternetExplorer(m_request));
+        } else {
+            CORVString text(m_row.m_StandardResponse.c_str());
+            text.TextToHtml();
+            body = text.str();
+            CORVString formatted(m_row.m_Note.c_str());
+            formatted.FormatBodyForDisplay(false, 0, false, 0, false);
+            note = formatted.str();
+        }
+        doc.AddElement("Body", nullptr, false, true);
+        doc.SetElementData(doc.GetChild(), body, true);
+        doc.AddElement("Note", nullptr, false, true);
+        doc.SetElementData(doc.GetChild(), note, true);
+        {
+            CXMLScope keyword(doc, "keyword");
+            doc.AddElement("usekeywords", m_row.m_UseKeywords ? 1 : 0);
+            doc.AddElement("keywords", m_row.m_UseKeywords ? m_row.m_Keywords : "", false, true);
+        }
+        for (CAttachment& attachment : m_attachments) attachment.GenerateXML();
     }
-    doc.AddElement("Body", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), body, true);
-    doc.AddElement("Note", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), note, true);
-    doc.AddElement("keyword", nullptr, false, true);
-    doc.EnterElement();
-    doc.AddElement("usekeywords", m_row.m_UseKeywords ? 1 : 0);
-    doc.AddElement("keywords", m_row.m_UseKeywords ? m_row.m_Keywords : "", false, true);
-    doc.LeaveElement();
-    for (CAttachment& attachment : m_attachments) attachment.GenerateXML();
-    doc.LeaveElement();
 
     if (!edit) return;
-    doc.AddElement("Upload", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", CUploadProgress::Instance().NewUploadID());
+    CXMLChild(doc, "Upload").Attr("ID", CUploadProgress::Instance().NewUploadID());
+    auto category = [&doc](int id, const char* name) {
+        CXMLScope entry(doc, "stdrespcategory");
+        doc.AddElement("id", id);
+        doc.AddElement("name", name, false, true);
+    };
     if (m_draftAccess && m_level < 3) {
-        doc.AddElement("stdrespcategories", nullptr, false, true);
-        doc.EnterElement();
-        doc.AddElement("stdrespcategory", nullptr, false, true);
-        doc.EnterElement();
-        doc.AddElement("id", kDrafts);
-        doc.AddElement("name", "Drafts", false, true);
-        doc.LeaveElement();
-        doc.LeaveElement();
+        CXMLScope list(doc, "stdrespcategories");
+        category(kDrafts, "Drafts");
         return;
     }
     // The cached list leaves out the two built-in categories, which are added to it here.
@@ -433,13 +458,8 @@ void CStdResponse::GenerateXML(bool edit) {
     if (xml.empty()) xml = "<stdrespcategories/>";
     doc.AddSubDocument(xml, false, true);
     doc.EnterElement();
-    for (auto [id, name] : {std::pair{kDrafts, "Drafts"}, std::pair{0, "Uncategorized"}}) {
-        doc.AddElement("stdrespcategory", nullptr, false, true);
-        doc.EnterElement();
-        doc.AddElement("id", id);
-        doc.AddElement("name", name, false, true);
-        doc.LeaveElement();
-    }
+    category(kDrafts, "Drafts");
+    category(0, "Uncategorized");
     doc.LeaveElement();
 }
 
@@ -475,35 +495,27 @@ void CStdResponse::Insert() {
     m_updateStdList = 1;
 }
 
+void CStdResponse::Save() {
+    if (m_row.m_StandardResponseID == 0)
+        Insert();
+    else
+        Update();
+}
+
 void CStdResponse::Update() {
     ReadForm();
     CheckAccess(3, true);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    SQLLEN nowLen = sizeof now;
     const int32_t agentId = SessionAgentID(), id = m_row.m_StandardResponseID,
                   category = m_row.m_StdResponseCatID;
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(m_row.m_Subject);
-    query.BindParam(category);
-    query.BindParamLongText(m_row.m_StandardResponse.c_str());
-    query.BindParamLongText(m_row.m_Note.c_str());
-    query.BindParam(now, &nowLen);
-    query.BindParam(agentId);
-    if (m_row.m_UseKeywords) {
-        query.BindParamBit(m_row.m_UseKeywords);
-        query.BindParam(m_row.m_Keywords);
-    }
-    query.BindParam(id);
-    const int rc = query.Execute(
+    const std::string body = m_row.m_StandardResponse.c_str(), note = m_row.m_Note.c_str();
+    const long changed =
         m_row.m_UseKeywords
-            ? "UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,"
-              "Note=?, DateModified=?, ModifiedBy=?, UseKeywords=?, Keywords=? WHERE "
-              "StandardResponseID=?"
-            : "UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,"
-              "Note=?, DateModified=?, ModifiedBy=? WHERE StandardResponseID=?");
-    if (rc == 100 || query.GetRowCount() != 1) FailInvalidID(__LINE__);
+            ? kUpdateWithKeywords.Run(Db(), m_row.m_Subject, category, body, note, now, agentId,
+                                      true, m_row.m_Keywords, id)
+            : kUpdate.Run(Db(), m_row.m_Subject, category, body, note, now, agentId, id);
+    if (changed != 1) FailInvalidID(__LINE__);
     RemoveUnkeptAttachments();
     SaveUploads();
     m_updateStdList = 1;
@@ -512,26 +524,17 @@ void CStdResponse::Update() {
 void CStdResponse::RemoveUnkeptAttachments() {
     std::string kept;
     m_request->GetFormString("SAVEDATTACHMENT", kept, false);
-    std::set<int> keep;
-    CORVString list(kept);
-    list.ResetListPos();
-    int attachmentId = 0;
-    while (list.GetNextInt(attachmentId)) keep.insert(attachmentId);
+    const std::vector<int> list = ParseFormIdList(kept, "SAVEDATTACHMENT");
+    const std::set<int> keep(list.begin(), list.end());
 
     std::list<CAttachment> current;
     CAttachment lister(m_request);
     lister.ListStdResponseAttachments(m_row.m_StandardResponseID, current);
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_row.m_StandardResponseID;
     for (CAttachment& attachment : current) {
         if (keep.count(attachment.m_AttachmentID)) continue;
-        const int32_t aid = attachment.m_AttachmentID;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.BindParam(aid);
-        query.Execute(
-            "DELETE FROM StdResponseAttachments WHERE StandardResponseID=? AND AttachmentID=?");
-        if (GetAttachmentRefCount(query, aid) == 0) attachment.Delete();
+        kUnlinkAttachment.Run(Db(), m_row.m_StandardResponseID, attachment.m_AttachmentID);
+        if (GetAttachmentRefCount(*m_request->m_statement, attachment.m_AttachmentID) == 0)
+            attachment.Delete();
     }
 }
 
@@ -587,85 +590,37 @@ void CStdResponse::Delete() {
     CheckAccess(4);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    SQLLEN nowLen = sizeof now;
-    const int32_t agentId = SessionAgentID(), id = m_row.m_StandardResponseID;
-    CODBCQuery& query = *m_request->m_statement;
+    const int32_t id = m_row.m_StandardResponseID;
     bool rulesChanged = false;
     {
-        CDbTransaction transaction(query);
-        query.Initialize(1, 0);
-        query.BindParam(now, &nowLen);
-        query.BindParam(agentId);
-        query.BindParam(id);
-        if (query.Execute("UPDATE StandardResponses SET DeletedTime=?, DeletedBy=?, IsDeleted=1 "
-                          "WHERE StandardResponseID=?") == 100 ||
-            query.GetRowCount() != 1)
-            FailInvalidID(__LINE__);
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        rulesChanged = query.Execute(
-                           "UPDATE RoutingRules SET AutoReplyEnable=0,"
-                           "AutoReplyWithStdResponse=0 WHERE "
-                           "AutoReplyWithStdResponse=? ") != 100 &&
-                       query.GetRowCount() > 0;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute(
-            "UPDATE TicketBoxes SET AutoReplyEnable=0,AutoReplyWithStdResponse=0 WHERE "
-            "AutoReplyWithStdResponse=? ");
+        CDbTransaction transaction(Db());
+        if (kDelete.Run(Db(), now, SessionAgentID(), id) != 1) FailInvalidID(__LINE__);
+        rulesChanged = kStopRuleReplies.Run(Db(), id) > 0;
+        kStopBoxReplies.Run(Db(), id);
         transaction.Commit();
     }
     if (rulesChanged) m_request->m_engine.NotifyConfigChange(kEngineConfigRoutingRules);
 
-    int32_t category = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(category);
-    query.Execute(
-        "SELECT TOP 1 StdResponseCatID FROM StandardResponses WHERE StandardResponseID = ? ");
-    if (query.Fetch() != 0) FailInvalidID(__LINE__);
-    int32_t next = 0;
-    query.Initialize(1, 0);
-    query.BindParam(category);
-    query.BindCol(next);
-    query.Execute(
-        "SELECT TOP 1 StandardResponseID FROM StandardResponses WHERE StdResponseCatID = ? AND "
-        "IsDeleted = 0 ORDER BY Subject");
-    if (query.Fetch() != 0) next = 0;
+    const std::optional<int32_t> category = kCategoryOf.One(Db(), id);
+    if (!category) FailInvalidID(__LINE__);
     m_row = TStandardResponses();
-    m_row.m_StandardResponseID = next;
-    m_row.m_StdResponseCatID = category;
+    m_row.m_StandardResponseID = kFirstInCategory.One(Db(), *category).value_or(0);
+    m_row.m_StdResponseCatID = *category;
     m_updateStdList = 1;
 }
 
 void CStdResponse::AddFavorite() {
-    CODBCQuery& query = *m_request->m_statement;
     const int32_t id = m_row.m_StandardResponseID, agentId = SessionAgentID();
-    int32_t found = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindParam(agentId);
-    query.BindCol(found);
-    query.Execute(
-        "SELECT StandardResponseID FROM StdResponseFavorites WHERE StandardResponseID = ? AND "
-        "AgentID = ?");
-    if (query.Fetch() == 0) return;
+    if (kFavorite.One(Db(), id, agentId)) return;
     TStdResponseFavorites row;
     row.m_StandardResponseID = id;
     row.m_AgentID = agentId;
-    row.Insert(query);
+    row.Insert(*m_request->m_statement);
     m_favoriteMod = 1;
 }
 
 void CStdResponse::RemoveFavorite() {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_row.m_StandardResponseID, agentId = SessionAgentID();
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindParam(agentId);
-    if (query.Execute("DELETE FROM StdResponseFavorites WHERE StandardResponseID = ? AND AgentID = "
-                      "? ") == 100 ||
-        query.GetRowCount() != 1)
+    if (kRemoveFavorite.Run(Db(), m_row.m_StandardResponseID, SessionAgentID()) != 1)
         FailInvalidID(__LINE__);
     m_favoriteMod = 1;
 }
@@ -673,26 +628,16 @@ void CStdResponse::RemoveFavorite() {
 // The response's attachments are linked to the message: the agent must be allowed to change it,
 // as for attachments added in the composer (edit access to the message's ticket).
 void CStdResponse::RequireMessageEdit(int messageId) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = messageId;
-    int32_t ticketId = 0;
-    SQLLEN ticketLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(ticketId, &ticketLen);
-    query.BindParam(id);
-    query.Execute("SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?");
-    const bool found = query.Fetch() == 0;
-    query.Initialize(1, 0);
-    if (!found) {
+    const std::optional<std::optional<int32_t>> ticket = kMessageTicket.One(Db(), messageId);
+    if (!ticket) {
         CORVString message;
         message.Format("Invalid OutboundMessageID (%d)", messageId);
         throw CORVException("StdResponse", __LINE__, 771, message, 1, "");
     }
-    CTicket(m_request, ticketLen > 0 ? ticketId : 0).RequireEdit(true);
+    CTicket(m_request, ticket->value_or(0)).RequireEdit(true);
 }
 
 void CStdResponse::InsertResponse(int messageId) {
-    CODBCQuery& query = *m_request->m_statement;
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
     TStandardResponseUsage usage;
@@ -700,14 +645,9 @@ void CStdResponse::InsertResponse(int messageId) {
     usage.m_AgentID = SessionAgentID();
     usage.m_DateUsed = now;
     usage.m_DateUsedLen = sizeof now;
-    usage.Insert(query);
+    usage.Insert(*m_request->m_statement);
     for (CAttachment& attachment : m_attachments) {
         if (attachment.m_VirusScanStateID == kScanStateNotScanned) ScanAttachment(attachment, 0);
-        const int32_t aid = attachment.m_AttachmentID, mid = messageId;
-        query.Initialize(1, 0);
-        query.BindParam(aid);
-        query.BindParam(mid);
-        query.Execute(
-            "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)");
+        kLinkToMessage.Run(Db(), attachment.m_AttachmentID, messageId);
     }
 }

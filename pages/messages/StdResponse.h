@@ -6,12 +6,11 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "db/records/StandardResponses.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/Attachment.h"
-
-class CODBCQuery;
 
 class CStdResponse : public CXMLDataClass {
 public:
@@ -22,9 +21,6 @@ public:
     // Sets the agent's level and whether the draft rule grants the change; throws 1283 below
     // the required level. fromForm: the category comes from the posted form.
     void CheckAccess(unsigned char required, bool fromForm = false);
-    // One "StdResponse" element per row of the executed list query.
-    enum RowKind { kCategoryRows, kBodyRows, kMostUsedRows, kSearchRows };
-    void WriteRows(CODBCQuery& query, RowKind kind);
     void GenerateXML(bool edit);
 
     void ListMostUsed();
@@ -32,16 +28,25 @@ public:
     void ListByTicketCategory(int ticketCategoryId);
     void ListByTicketBox(int ticketBoxId);
 
+    // The actions of the response pages.
+    void Save();
+    void Delete();
+    void AddFavorite();
+    void RemoveFavorite();
+
+    // One row of a response list, as each list statement reads it.
+    struct ListRow;
+
 private:
+    // One "StdResponse" element per row.
+    enum RowKind { kCategoryRows, kBodyRows, kMostUsedRows, kSearchRows };
+    void WriteRows(const std::vector<ListRow>& rows, RowKind kind);
     void ShowList();
     void Show(bool edit);
     void RequireMessageEdit(int messageId);
     void InsertResponse(int messageId);
     void Insert();
     void Update();
-    void Delete();
-    void AddFavorite();
-    void RemoveFavorite();
     void ReadForm();
     void RemoveUnkeptAttachments();
     void SaveUploads();

@@ -10,11 +10,48 @@
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
-#include "services/TicketHistoryFns.h"
 
 using message_detail::LogTiming;
 using message_detail::TickCount;
+
+namespace {
+
+const CActionMap<CViewMsg> kActions{
+    {"delete", &CViewMsg::Delete},
+    {"release", &CViewMsg::Release},
+    {"return", &CViewMsg::Return},
+    {"update", &CViewMsg::MarkRead},
+};
+
+}  // namespace
+
+void LoadArchivedMessage(CISAPIData* request, int archiveId, bool inbound,
+                         CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
+                         CTicket& ticket, const char* source) {
+    CODBCQuery& q = *request->m_statement;
+    std::list<TAttachments> rows;
+    std::string archivePath;
+    const int rc = inbound ? LoadArchivedInboundMessage(q, archiveId, &inboundMessage, &ticket,
+                                                        &rows, &archivePath)
+                           : LoadArchivedOutboundMessage(q, archiveId, &outboundMessage, &ticket,
+                                                         &rows, &archivePath);
+    if (rc != 0) {
+        CORVString text;
+        text.Format("Error %d reading archive: %s", rc, archivePath.c_str());
+        throw CORVException(source, __LINE__, 1797, text, 0, "");
+    }
+    std::list<CAttachment>& list =
+        inbound ? inboundMessage.Attachments() : outboundMessage.Attachments();
+    for (const TAttachments& row : rows) {
+        CAttachment a(request);
+        static_cast<TAttachments&>(a) = row;
+        list.push_back(a);
+    }
+}
 
 CViewMsg::CViewMsg(CISAPIData* request)
     : CXMLDataClass(request), m_ticket(request, 0), m_inbound(request), m_outbound(request) {}
@@ -26,9 +63,9 @@ void CViewMsg::ReadParams() {
         std::string type;
         m_request->GetURLString("TYPE", type, false);
         m_isInbound = type == "inbound";
-        CORVString list(text);
-        int id = 0;
-        list.GetNextInt(id);
+        // The view shows the first message of a list.
+        const std::vector<int> ids = ParseFormIdList(text, "MSG");
+        const int id = ids.empty() ? 0 : ids.front();
         if (m_isInbound)
             m_inbound.m_InboundMessageID = id;
         else
@@ -37,48 +74,46 @@ void CViewMsg::ReadParams() {
 }
 
 void CViewMsg::WriteRefresh() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("Refresh", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Required", 1);
+    CXMLChild(PageDoc(), "Refresh").Attr("Required", 1);
+}
+
+void CViewMsg::Delete() {
+    if (m_isInbound)
+        m_inbound.Delete();
+    else
+        m_outbound.Delete();
+    WriteRefresh();
+}
+
+void CViewMsg::Release() {
+    m_done = m_isInbound;
+    if (m_done) return;
+    m_outbound.Release();
+    WriteRefresh();
+}
+
+void CViewMsg::Return() {
+    m_done = m_isInbound;
+    if (m_done) return;
+    m_outbound.Return();
+    WriteRefresh();
 }
 
 // The read flag is set only on a message the agent may read, like the read-flag page does.
-void CViewMsg::UpdateReadFlag() {
+void CViewMsg::MarkRead() {
+    m_done = true;
+    if (!m_isInbound) return;
     std::string value;
     if (m_request->GetXMLFormString("beenread", value, true)) m_beenRead = std::atoi(value.c_str());
-    bool complete = false;
     if (m_beenRead != 0) {
         m_inbound.LoadRow();
         if (m_inbound.m_TicketID > 0) {
             CTicket ticket(m_request, m_inbound.m_TicketID);
             ticket.RequireRead(true);
         }
-        CODBCQuery& q = *m_request->m_statement;
-        const int32_t id = m_inbound.m_InboundMessageID, agent = SessionAgentID();
-        int32_t readId = 0;
-        SQLLEN readLen = 0;
-        q.Initialize(1, 0);
-        q.BindCol(readId, &readLen);
-        q.BindParam(id);
-        q.BindParam(agent);
-        q.Execute(
-            "SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND "
-            "AgentID = ?");
-        if (q.Fetch() != 0) {
-            q.Initialize(1, 0);
-            q.BindParam(id);
-            q.BindParam(agent);
-            q.Execute("INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?)");
-            if (m_inbound.m_TicketID > 0)
-                AddTicketHistoryMessageRead(q, agent, m_inbound.m_TicketID, 1, id);
-        }
-        complete = true;
+        m_inbound.UpdateReadFlag(m_inbound.m_InboundMessageID, 1);
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("postresults", nullptr, false, true);
-    doc.EnterElement();
-    doc.AddElement("complete", complete ? "true" : "false", false, true);
-    doc.LeaveElement();
+    message_detail::WritePostResults(PageDoc(), m_beenRead != 0);
 }
 
 int CViewMsg::Run(PageEntry_t&) {
@@ -86,25 +121,8 @@ int CViewMsg::Run(PageEntry_t&) {
     std::string action;
     if (!m_request->GetFormString("Action", action, true))
         m_request->GetXMLFormString("Action", action, true);
-
-    if (action == "delete") {
-        if (m_isInbound)
-            m_inbound.Delete();
-        else
-            m_outbound.Delete();
-        WriteRefresh();
-    } else if (action == "release" || action == "return") {
-        if (m_isInbound) return 0;
-        if (action == "release")
-            m_outbound.Release();
-        else
-            m_outbound.Return();
-        WriteRefresh();
-    } else if (action == "update") {
-        if (!m_isInbound) return 0;
-        UpdateReadFlag();
-        return 0;
-    }
+    kActions.Run(*this, action);
+    if (m_done) return 0;
     m_request->GetURLInt("tsresult", m_tsResult, true);
     ViewMsg();
     GenerateXML();
@@ -112,27 +130,10 @@ int CViewMsg::Run(PageEntry_t&) {
 }
 
 void CViewMsg::ViewMsg() {
-    CODBCQuery& q = *m_request->m_statement;
     if (m_archiveId != 0) {
-        std::list<TAttachments> rows;
-        std::string archivePath;
-        const int rc = m_isInbound ? LoadArchivedInboundMessage(q, m_archiveId, &m_inbound,
-                                                                &m_ticket, &rows, &archivePath)
-                                   : LoadArchivedOutboundMessage(q, m_archiveId, &m_outbound,
-                                                                 &m_ticket, &rows, &archivePath);
-        if (rc != 0) {
-            CORVString text;
-            text.Format("Error %d reading archive: %s", rc, archivePath.c_str());
-            throw CORVException("ViewMsg", __LINE__, 1797, text, 0, "");
-        }
+        LoadArchivedMessage(m_request, m_archiveId, m_isInbound, m_inbound, m_outbound, m_ticket,
+                            "ViewMsg");
         m_ticket.RequireRead(false);
-        std::list<CAttachment>& list =
-            m_isInbound ? m_inbound.Attachments() : m_outbound.Attachments();
-        for (const TAttachments& row : rows) {
-            CAttachment a(m_request);
-            static_cast<TAttachments&>(a) = row;
-            list.push_back(a);
-        }
     } else {
         long long begin = TickCount();
         if (m_isInbound)
@@ -163,8 +164,6 @@ void CViewMsg::GenerateXML() {
     m_ticket.GenerateXML();
     LogTiming("CViewMsg::GenerateXML - Generate Ticket XML", begin);
     int view = 0;
-    if (m_request->GetURLInt("TicketBoxView", view, true)) {
-        doc.AddElement("TicketBoxView", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", view);
-    }
+    if (m_request->GetURLInt("TicketBoxView", view, true))
+        CXMLChild(doc, "TicketBoxView").Attr("ID", view);
 }

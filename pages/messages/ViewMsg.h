@@ -17,8 +17,14 @@ public:
     void ViewMsg();
     void GenerateXML();
 
+    // The actions posted with the view; release, return and update apply to one kind of
+    // message and end the page without a view.
+    void Delete();
+    void Release();
+    void Return();
+    void MarkRead();
+
 private:
-    void UpdateReadFlag();
     void WriteRefresh();
 
     CTicket m_ticket;
@@ -28,4 +34,11 @@ private:
     int m_archiveId = 0;
     int m_beenRead = 1;
     int m_tsResult = 0;
+    bool m_done = false;  // answered by the action, nothing to show
 };
+
+// Loads an archived message, its ticket and its attachments into the objects; 1797 when the
+// archive cannot be read (the error names source).
+void LoadArchivedMessage(CISAPIData* request, int archiveId, bool inbound,
+                         CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
+                         CTicket& ticket, const char* source);
