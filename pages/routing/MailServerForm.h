@@ -3,12 +3,15 @@
 // of servers that run one engine task.
 #pragma once
 
+#include <sqltypes.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CISAPIData;
-class CODBCQuery;
+class CODBCConn;
 class CXMLDocument;
 
 // Shown in place of a stored password; posted back unchanged it keeps the stored one.
@@ -35,4 +38,10 @@ std::string EncipherPassword(const std::string& clear);
 std::string DecipherPassword(const char* stored);
 
 // "Servers" with one "Server" (ID, Description) per server that runs the engine task type.
-void ListTaskServers(CXMLDocument& doc, CODBCQuery& query, int taskType);
+void ListTaskServers(CXMLDocument& doc, CODBCConn& db, int taskType);
+
+// A text child of the current element: escaped for a script string on the edit pages, for
+// markup on the lists.
+void AddServerText(CXMLDocument& doc, const char* name, const std::string& text, bool forEditing);
+// The list pages' date and time of a nullable column (the numbered "none" text for NULL).
+std::string ServerDateText(const std::optional<TIMESTAMP_STRUCT>& at);
