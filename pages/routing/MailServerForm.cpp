@@ -124,7 +124,7 @@ void AddServerText(CXMLDocument& doc, const char* name, const std::string& text,
     doc.AddElement(name, value.c_str(), false, true);
 }
 
-std::string ServerDateText(const std::optional<TIMESTAMP_STRUCT>& at) {
+std::string NullableDateText(const std::optional<TIMESTAMP_STRUCT>& at) {
     const TIMESTAMP_STRUCT none{};
     CORVString text;
     GetDateTimeString(at ? &*at : &none, at ? sizeof *at : SQL_NULL_DATA, &text, true, true);

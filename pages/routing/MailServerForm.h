@@ -43,5 +43,5 @@ void ListTaskServers(CXMLDocument& doc, CODBCConn& db, int taskType);
 // A text child of the current element: escaped for a script string on the edit pages, for
 // markup on the lists.
 void AddServerText(CXMLDocument& doc, const char* name, const std::string& text, bool forEditing);
-// The list pages' date and time of a nullable column (the numbered "none" text for NULL).
-std::string ServerDateText(const std::optional<TIMESTAMP_STRUCT>& at);
+// The pages' date and time of a nullable column (the numbered "none" text for NULL).
+std::string NullableDateText(const std::optional<TIMESTAMP_STRUCT>& at);

@@ -266,7 +266,7 @@ void CMessageDestinations::List() {
             .Attr("SMTPPort", row.smtpPort)
             .Attr("IsActive", row.isActive)
             .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-            .Attr("LastProcessInterval", ServerDateText(row.lastProcessInterval))
+            .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
             .Attr("ProcessFreqMins", row.processFreqMins)
             .Attr("IsDefault", row.id == m_defaultId ? 1 : 0)
             .Attr("ServerID", row.serverId)
@@ -299,7 +299,7 @@ void CMessageDestinations::Query(PageEntry_t& entry) {
             .Attr("SMTPPort", row.smtpPort)
             .Attr("IsActive", row.isActive)
             .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-            .Attr("LastProcessInterval", ServerDateText(row.lastProcessInterval))
+            .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
             .Attr("ProcessFreqMins", row.processFreqMins)
             .Attr("MaxMsgSize", row.maxOutboundMsgSize)
             .Attr("SendRetryHours", row.maxSendRetryHours)
@@ -424,10 +424,10 @@ void CMessageDestinations::ListFailures() {
         subject.EscapeAngleBrackets();
         CXMLChild(doc, "FailedMessage")
             .Attr("ID", row.id)
-            .Attr("EmailDateTime", ServerDateText(row.sent))
+            .Attr("EmailDateTime", NullableDateText(row.sent))
             .Attr("Subject", subject.c_str())
             .Attr("To", row.to)
             .Attr("From", row.from)
-            .Attr("LastAttempt", ServerDateText(row.lastAttempt));
+            .Attr("LastAttempt", NullableDateText(row.lastAttempt));
     }
 }

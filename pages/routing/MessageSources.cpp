@@ -119,7 +119,6 @@ CMessageSources::CMessageSources(CISAPIData* request) : CXMLDataClass(request) {
     m_row.m_CheckFreqMins = 2;
     m_row.m_MaxInboundMsgSize = 5000;
     m_row.m_ConnTimeoutSecs = 75;
-    m_row.m_LastCheckedLen = SQL_NULL_DATA;
 }
 
 int CMessageSources::Run(PageEntry_t& entry) {
@@ -165,7 +164,7 @@ void CMessageSources::List() {
             .Attr("IsActive", row.isActive)
             .Attr("CheckFreqMins", row.checkFreqMins)
             .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-            .Attr("LastChecked", ServerDateText(row.lastChecked))
+            .Attr("LastChecked", NullableDateText(row.lastChecked))
             .Attr("ServerID", row.serverId)
             .Attr("IsSSL", row.isSSL)
             .Attr("OfficeHours", row.officeHours);
@@ -201,7 +200,7 @@ void CMessageSources::Query(PageEntry_t& entry) {
             .Attr("IsActive", row.isActive)
             .Attr("CheckFreqMins", row.checkFreqMins)
             .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-            .Attr("LastChecked", ServerDateText(row.lastChecked))
+            .Attr("LastChecked", NullableDateText(row.lastChecked))
             .Attr("MessageDestination", row.destination)
             .Attr("MessageSourceType", row.sourceType)
             .Attr("MaxMsgSize", row.maxInboundMsgSize)
