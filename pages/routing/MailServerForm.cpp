@@ -28,6 +28,12 @@ const CStatement<ServerRow(int32_t)> kTaskServers{
     "MailServerForm.TaskServers",
     "SELECT s.ServerID,s.Description FROM Servers s INNER JOIN ServerTasks st ON "
     "s.ServerID=st.ServerID WHERE st.ServerTaskTypeID=?"};
+const CStatement<std::string(int32_t)> kPasswords[] = {
+    {"MailServerForm.SourcePassword",
+     "SELECT AuthPassword FROM MessageSources WHERE MessageSourceID=?"},
+    {"MailServerForm.DestinationPassword",
+     "SELECT AuthPass FROM MessageDestinations WHERE MessageDestinationID=?"},
+};
 
 void CopyCut(const std::string& text, char* field, size_t size) {
     size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -93,6 +99,10 @@ void StorePostedPassword(char* field, size_t size, const std::string& stored,
     if (text.size() > size - 1)
         ORV_THROW(kInvalidField, "The password is too long to be stored.", 0, formField);
     std::memcpy(field, text.c_str(), text.size() + 1);
+}
+
+std::string StoredMailPassword(CODBCConn& db, bool destination, int id) {
+    return kPasswords[destination ? 1 : 0].One(db, id).value_or("");
 }
 
 std::string EncipherPassword(const std::string& clear) {

@@ -32,6 +32,8 @@ const char* PasswordForDisplay(const char* stored);
 // formField.
 void StorePostedPassword(char* field, size_t size, const std::string& stored,
                          const char* formField);
+// The stored (enciphered) password of a message destination or source; "" when there is none.
+std::string StoredMailPassword(CODBCConn& db, bool destination, int id);
 // The stored form of a clear password ("" stays ""), and back: the clear password of a stored
 // value ("" for none or an unreadable one).
 std::string EncipherPassword(const std::string& clear);

@@ -91,9 +91,6 @@ const CStatement<int32_t(int32_t, std::string, int32_t, std::string)> kOtherSame
     "MessageDestinations.OtherSame",
     "SELECT MessageDestinationID FROM MessageDestinations WHERE MessageDestinationID<>? AND "
     "ServerAddress=? AND SMTPPort=? AND AuthUser=?"};
-const CStatement<std::string(int32_t)> kPassword{
-    "MessageDestinations.Password",
-    "SELECT AuthPass FROM MessageDestinations WHERE MessageDestinationID=?"};
 const CStatement<int32_t()> kCount{"MessageDestinations.Count",
                                    "SELECT COUNT(*) FROM MessageDestinations "};
 const CStatement<int32_t()> kFirst{"MessageDestinations.First",
@@ -361,7 +358,7 @@ void CMessageDestinations::Update() {
     if (m_id == 0) Fail(__LINE__);
     CheckUnique();
     StorePostedPassword(m_row.m_AuthPass, sizeof m_row.m_AuthPass,
-                        kPassword.One(Db(), m_id).value_or(""), "AuthPass");
+                        StoredMailPassword(Db(), true, m_id), "AuthPass");
     const long changed =
         std::apply([&](const auto&... values) { return kUpdate.Run(Db(), values..., m_id); },
                    SettingsOf(m_row));

@@ -72,8 +72,6 @@ const CStatement<int32_t(int32_t, std::string, int32_t, std::string)> kOtherSame
     "MessageSources.OtherSame",
     "SELECT MessageSourceID FROM MessageSources WHERE MessageSourceID<>? AND RemoteAddress=? "
     "AND RemotePort=? AND AuthUserName=?"};
-const CStatement<std::string(int32_t)> kPassword{
-    "MessageSources.Password", "SELECT AuthPassword FROM MessageSources WHERE MessageSourceID=?"};
 
 // The saved settings, in the order both the insert and the update take them.
 using Settings =
@@ -254,7 +252,7 @@ void CMessageSources::Save(int id) {
     if (kOtherSame.One(Db(), id, m_row.m_RemoteAddress, m_row.m_RemotePort, m_row.m_AuthUserName))
         throw CORVException("MessageSources", __LINE__, kNotUnique,
                             "Message sources must be unique", 0, "");
-    const std::string stored = id == 0 ? "" : kPassword.One(Db(), id).value_or("");
+    const std::string stored = id == 0 ? "" : StoredMailPassword(Db(), false, id);
     StorePostedPassword(m_row.m_AuthPassword, sizeof m_row.m_AuthPassword, stored, "AuthPassword");
     const long changed = std::apply(
         [&](const auto&... values) {
