@@ -4,29 +4,38 @@
 
 #include <string>
 
-#include "db/ODBCQuery.h"
-#include "foundation/DateFns.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/routing/AlertFns.h"
+#include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
-constexpr int kPageFailure = 771;
-}
 
-CAlert::CAlert(CISAPIData* request) : CXMLDataClass(request) {
-    m_row.m_DateCreatedLen = SQL_NULL_DATA;
-}
+constexpr int kPageFailure = 771;
+
+const CStatement<CAlert::Message(int32_t)> kMessage{
+    "Alert.Message",
+    "SELECT AlertEventID,TicketID,AgentID,Viewed,DateCreated,Body FROM AlertMsgs WHERE "
+    "AlertMsgID=?"};
+const CStatement<void(int32_t)> kMarkRead{"Alert.MarkRead",
+                                          "UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=?"};
+const CStatement<void(int32_t)> kDelete{"Alert.Delete", "DELETE FROM AlertMsgs WHERE AlertMsgID=?"};
+
+}  // namespace
 
 int CAlert::Run(PageEntry_t& entry) {
     (void)entry;
+    // A list of ids opens its first.
     std::string ids;
     m_request->GetURLString("ID", ids, false);
-    CORVString list(ids);
-    if (!list.GetNextInt(m_id)) m_id = 0;
+    const std::vector<int> list = ParseFormIdList(ids, "ID");
+    m_id = list.empty() ? 0 : list.front();
 
     std::string action;
     bool hasAction = m_request->GetFormString("ACTION", action, true);
@@ -46,49 +55,34 @@ void CAlert::ThrowInvalid(int line) const {
 }
 
 void CAlert::Load() {
-    m_row.m_AlertMsgID = m_id;
-    if (m_row.Query(*m_request->m_statement) != 0) ThrowInvalid(__LINE__);
+    const std::optional<Message> row = kMessage.One(Db(), m_id);
+    if (!row) ThrowInvalid(__LINE__);
+    m_row = *row;
 }
 
 void CAlert::View() {
     Load();
-    RequireAccess(kObjectAgent, m_row.m_AgentID, 2);
-    if (m_row.m_AgentID != SessionAgentID()) return;
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    const bool none = query.Execute("UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=?") == 100;
-    if (none || query.GetRowCount() != 1) ThrowInvalid(__LINE__);
+    RequireAccess(kObjectAgent, m_row.agentId, 2);
+    if (m_row.agentId != SessionAgentID()) return;
+    if (kMarkRead.Run(Db(), m_id) != 1) ThrowInvalid(__LINE__);
 }
 
 void CAlert::Delete() {
     Load();
-    RequireAccess(kObjectAgent, m_row.m_AgentID, 4);
-    if (m_row.Delete(*m_request->m_statement) != 1) ThrowInvalid(__LINE__);
+    RequireAccess(kObjectAgent, m_row.agentId, 4);
+    if (kDelete.Run(Db(), m_id) != 1) ThrowInvalid(__LINE__);
     m_required = true;
 }
 
 void CAlert::WriteXML() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("RefreshList", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Required", m_required ? 1 : 0);
+    CXMLChild(doc, "RefreshList").Attr("Required", m_required ? 1 : 0);
 
-    doc.AddElement("AlertMsg", nullptr, false, true);
-    doc.EnterElement();
-    const int element = doc.GetCurrent();
-    doc.SetAttribute(element, "alerteventid", m_row.m_AlertEventID);
-    doc.SetAttribute(element, "Viewed", m_row.m_Viewed);
-    doc.SetAttribute(element, "AgentID", m_row.m_AgentID);
-    CORVString date;
-    GetDateTimeString(&m_row.m_DateCreated, m_row.m_DateCreatedLen, &date, true, true);
-    doc.SetAttribute(element, "DateCreated", date.c_str());
-    doc.SetAttribute(element, "Subject", AlertEventName(*m_request->m_cache, m_row.m_AlertEventID));
-    const std::string body =
-        m_row.m_Body.m_nLen > 0 ? std::string(m_row.m_Body.c_str()) : std::string();
-    doc.AddElement("Body", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(),
-                       AlertDisplayBody(m_row.m_AlertEventID, m_row.m_TicketID, body).c_str(),
-                       true);
-    doc.LeaveElement();
+    CXMLScope message(doc, "AlertMsg");
+    message.Attr("alerteventid", m_row.eventId)
+        .Attr("Viewed", m_row.viewed)
+        .Attr("AgentID", m_row.agentId)
+        .Attr("DateCreated", NullableDateText(m_row.created))
+        .Attr("Subject", AlertEventName(*m_request->m_cache, m_row.eventId));
+    CXMLChild(doc, "Body").Text(AlertDisplayBody(m_row.eventId, m_row.ticketId, m_row.body), true);
 }

@@ -2,12 +2,18 @@
 // its owner, and it can delete it.
 #pragma once
 
-#include "db/records/AlertMsgs.h"
+#include <sqltypes.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+
 #include "pages/framework/XMLDataClass.h"
 
 class CAlert : public CXMLDataClass {
 public:
-    explicit CAlert(CISAPIData* request);
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 
@@ -15,12 +21,22 @@ public:
     void Delete();
     void WriteXML();
 
+    struct Message {
+        int32_t eventId = 0;
+        int32_t ticketId = 0;
+        int32_t agentId = 0;
+        unsigned char viewed = 0;
+        std::optional<TIMESTAMP_STRUCT> created;
+        std::string body;
+        auto Columns() { return std::tie(eventId, ticketId, agentId, viewed, created, body); }
+    };
+
 private:
     // Reads the row of m_id; an id that names no alert throws 771.
     void Load();
     [[noreturn]] void ThrowInvalid(int line) const;
 
-    TAlertMsgs m_row;
+    Message m_row;
     int m_id = 0;
     bool m_required = false;
 };

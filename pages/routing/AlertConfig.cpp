@@ -2,15 +2,13 @@
 // and one recipient (an agent, a group or an address), optionally limited to one ticket box.
 #include "pages/routing/AlertConfig.h"
 
-#include <strings.h>
-
-#include <cstring>
-
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
 #include "pages/routing/AlertFns.h"
@@ -27,108 +25,126 @@ bool IsBoxlessEvent(int eventId) {
     return eventId >= 12 && eventId <= 14;
 }
 
+using Alert = CAlertConfig::Alert;
+const CStatement<Alert()> kList{
+    "AlertConfig.List",
+    "SELECT AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,"
+    "FromEmailAddress FROM Alerts ORDER BY AlertID"};
+const CStatement<Alert(int32_t)> kOne{
+    "AlertConfig.One",
+    "SELECT AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,"
+    "FromEmailAddress FROM Alerts WHERE AlertID=?"};
+const CStatement<int32_t(int32_t, int32_t, int32_t, int32_t, std::string, int32_t, int32_t)> kSame{
+    "AlertConfig.Same",
+    "SELECT AlertID FROM Alerts WHERE AlertID<>? AND AlertID>0 AND AgentID=? AND "
+    "AlertEventID=? AND AlertMethodID=? AND EmailAddress=? AND TicketBoxID=? AND GroupID=?"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string)>
+    kInsert{"AlertConfig.Insert",
+            "INSERT INTO Alerts (AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,"
+            "EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?)"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string,
+                      int32_t)>
+    kUpdate{"AlertConfig.Update",
+            "UPDATE Alerts SET AlertEventID=?,AlertMethodID=?,AgentID=?,GroupID=?,TicketBoxID=?,"
+            "EmailAddress=?,FromEmailAddress=? WHERE AlertID=?"};
+const CStatement<void(int32_t)> kDelete{"AlertConfig.Delete", "DELETE FROM Alerts WHERE AlertID=?"};
+
+constexpr size_t kAddressBytes = 255;
+
 }  // namespace
 
-int CAlertConfig::Run(PageEntry_t& entry) {
-    (void)entry;
+int CAlertConfig::Run(PageEntry_t&) {
     RequireAdmin();
-    const bool isList = strcasecmp(m_request->PageName().c_str(), "alertconfiglist") == 0;
-    const bool xmlForm = m_request->IsXMLRequest();
-    if (isList) {
-        if (xmlForm)
-            DeleteSelected();
-        else
-            List();
-    } else {
-        if (xmlForm)
-            Save();
-        else
-            Edit();
-    }
+    static const CActionMap<CAlertConfig> kPages{{"alertconfiglist", &CAlertConfig::ListPage}};
+    if (!kPages.Run(*this, m_request->PageName())) EditPage();
     return 0;
+}
+
+void CAlertConfig::ListPage() {
+    if (m_request->IsXMLRequest())
+        DeleteSelected();
+    else
+        List();
+}
+
+void CAlertConfig::EditPage() {
+    if (m_request->IsXMLRequest())
+        Save();
+    else
+        Edit();
 }
 
 int CAlertConfig::SelectedId() const {
     std::string text;
     if (!m_request->GetURLString("SelectID", text, true)) return 0;
-    CORVString list(text);
-    int id = 0;
-    return list.GetNextInt(id) ? id : 0;
+    const std::vector<int> ids = ParseFormIdList(text, "SelectID");
+    return ids.empty() ? 0 : ids.front();
 }
 
 void CAlertConfig::List() {
-    CODBCQuery& query = *m_request->m_statement;
-    TAlerts row;
-    row.List(query);
-    while (query.Fetch() == 0) m_rows.push_back(row);
-
     CXMLDocument& doc = PageDoc();
-    for (const TAlerts& alert : m_rows) {
-        doc.AddElement("Alert", nullptr, false, true);
-        const int element = doc.GetChild();
-        doc.SetAttribute(element, "ID", alert.m_AlertID);
-        std::string name;
-        doc.SetAttribute(element, "AlertEventName",
-                         AlertEventName(*m_request->m_cache, alert.m_AlertEventID));
-        name = "Unknown";
+    for (const Alert& alert : kList.All(Db())) {
+        CXMLChild element(doc, "Alert");
+        element.Attr("ID", alert.id)
+            .Attr("AlertEventName", AlertEventName(*m_request->m_cache, alert.eventId));
+        std::string name = "Unknown";
         {
             TAlertMethods method;
-            if (m_request->m_cache->m_AlertMethods.Find(alert.m_AlertMethodID, method))
+            if (m_request->m_cache->m_AlertMethods.Find(alert.methodId, method))
                 name = method.m_Description;
         }
-        doc.SetAttribute(element, "AlertMethodName", name);
+        element.Attr("AlertMethodName", name);
 
         std::string recipient;
-        if (alert.m_AgentID != 0) {
-            GetAgentName(alert.m_AgentID, recipient);
-        } else if (alert.m_GroupID != 0) {
-            GetGroupName(alert.m_GroupID, recipient);
+        if (alert.agentId != 0) {
+            GetAgentName(alert.agentId, recipient);
+        } else if (alert.groupId != 0) {
+            GetGroupName(alert.groupId, recipient);
             recipient += " (Group)";
         } else {
-            recipient = alert.m_EmailAddress;
+            recipient = alert.emailAddress;
         }
-        doc.SetAttribute(element, "Recipient", recipient);
-        doc.SetAttribute(element, "FromEmailAddress", alert.m_FromEmailAddress);
+        element.Attr("Recipient", recipient).Attr("FromEmailAddress", alert.fromEmailAddress);
 
         std::string box;
-        if (alert.m_TicketBoxID != 0) {
-            if (!GetTicketBoxName(alert.m_TicketBoxID, box)) box = "Unknown";
-        } else if (!IsBoxlessEvent(alert.m_AlertEventID)) {
+        if (alert.ticketBoxId != 0) {
+            if (!GetTicketBoxName(alert.ticketBoxId, box)) box = "Unknown";
+        } else if (!IsBoxlessEvent(alert.eventId)) {
             box = "Any TicketBox";
         }
-        doc.SetAttribute(element, "TicketBoxName", box);
+        element.Attr("TicketBoxName", box);
     }
 }
 
 void CAlertConfig::Edit() {
-    TAlerts row;
+    Alert row;
     const int id = SelectedId();
     if (id != 0) {
-        row.m_AlertID = id;
-        if (row.Query(*m_request->m_statement) != 0) {
+        const std::optional<Alert> stored = kOne.One(Db(), id);
+        if (!stored) {
             CORVString text;
             text.Format("The specified alert (%d) no longer exists in the database", id);
             throw CORVException("AlertConfig", __LINE__, kPageFailure, text, 1, "");
         }
+        row = *stored;
     }
     WriteEditXML(row);
 }
 
-void CAlertConfig::WriteEditXML(const TAlerts& row) {
+void CAlertConfig::WriteEditXML(const Alert& row) {
     CXMLDocument& doc = PageDoc();
-    if (row.m_AlertID != 0) {
-        doc.AddElement("Alert", nullptr, false, true);
-        const int element = doc.GetChild();
-        doc.SetAttribute(element, "ID", row.m_AlertID);
-        doc.SetAttribute(element, "AgentID", row.m_AgentID);
-        doc.SetAttribute(element, "GroupID", row.m_GroupID);
-        doc.SetAttribute(element, "AlertEventID", row.m_AlertEventID);
-        doc.SetAttribute(element, "AlertMethodID", row.m_AlertMethodID);
-        doc.SetAttribute(element, "EmailAddress", row.m_EmailAddress);
-        doc.SetAttribute(element, "TicketBoxID", row.m_TicketBoxID);
+    if (row.id != 0) {
         TAlertEvents event;
-        const bool known = m_request->m_cache->m_AlertEvents.Find(row.m_AlertEventID, event);
-        doc.SetAttribute(element, "NeedTicketBoxID", known ? event.m_NeedTicketBoxID : 0);
+        const bool known = m_request->m_cache->m_AlertEvents.Find(row.eventId, event);
+        CXMLChild(doc, "Alert")
+            .Attr("ID", row.id)
+            .Attr("AgentID", row.agentId)
+            .Attr("GroupID", row.groupId)
+            .Attr("AlertEventID", row.eventId)
+            .Attr("AlertMethodID", row.methodId)
+            .Attr("EmailAddress", row.emailAddress)
+            .Attr("TicketBoxID", row.ticketBoxId)
+            .Attr("NeedTicketBoxID", known ? event.m_NeedTicketBoxID : 0);
     }
     ListAlertMethods();
     ListAlertEvents();
@@ -138,63 +154,41 @@ void CAlertConfig::WriteEditXML(const TAlerts& row) {
 
     std::string address;
     GetServerParameter(kSystemEmailAddressParam, address, "");
-    doc.AddElement("SystemEmailAddress", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), address.c_str(), true);
+    CXMLChild(doc, "SystemEmailAddress").Text(address, true);
 }
 
 void CAlertConfig::Save() {
     const CISAPIData& r = *m_request;
-    TAlerts row;
-    r.GetXMLFormInt("ALERTMETHOD", row.m_AlertMethodID, false);
-    r.GetXMLFormInt("ALERTEVENT", row.m_AlertEventID, false);
-    r.GetXMLFormInt("TICKETBOX", row.m_TicketBoxID, false);
+    Alert row;
+    r.GetXMLFormInt("ALERTMETHOD", row.methodId, false);
+    r.GetXMLFormInt("ALERTEVENT", row.eventId, false);
+    r.GetXMLFormInt("TICKETBOX", row.ticketBoxId, false);
     std::string agentOrGroup;
     if (!r.GetXMLFormString("AgentOrGroup", agentOrGroup, true)) {
-        ReadAddressField(r, "EMAILADDRESS", row.m_EmailAddress, sizeof row.m_EmailAddress, true);
-        ReadAddressField(r, "FROMEMAILADDRESS", row.m_FromEmailAddress,
-                         sizeof row.m_FromEmailAddress, true);
+        ReadAddressField(r, "EMAILADDRESS", row.emailAddress, kAddressBytes, true);
+        ReadAddressField(r, "FROMEMAILADDRESS", row.fromEmailAddress, kAddressBytes, true);
     } else if (agentOrGroup == "Agent") {
-        r.GetXMLFormInt("AGENT", row.m_AgentID, true);
+        r.GetXMLFormInt("AGENT", row.agentId, true);
     } else {
-        r.GetXMLFormInt("GROUP", row.m_GroupID, true);
+        r.GetXMLFormInt("GROUP", row.groupId, true);
     }
     const int id = SelectedId();
 
-    CODBCQuery& query = *m_request->m_statement;
-    {
-        const int32_t self = id;
-        int32_t found = 0;
-        query.Initialize(1, 0);
-        query.BindParam(self);
-        query.BindParam(row.m_AgentID);
-        query.BindParam(row.m_AlertEventID);
-        query.BindParam(row.m_AlertMethodID);
-        query.BindParam(row.m_EmailAddress);
-        query.BindParam(row.m_TicketBoxID);
-        query.BindParam(row.m_GroupID);
-        query.BindCol(found);
-        query.Execute(
-            "SELECT AlertID FROM Alerts WHERE AlertID<>? AND AlertID>0 AND AgentID=? AND "
-            "AlertEventID=? AND AlertMethodID=? AND EmailAddress=? AND TicketBoxID=? AND "
-            "GroupID=?");
-        if (query.Fetch() == 0) ThrowDuplicateAlert("AlertConfig", __LINE__);
-    }
+    if (kSame.One(Db(), id, row.agentId, row.eventId, row.methodId, row.emailAddress,
+                  row.ticketBoxId, row.groupId))
+        ThrowDuplicateAlert("AlertConfig", __LINE__);
     if (id == 0) {
-        row.Insert(query);
+        kInsert.Run(Db(), row.eventId, row.methodId, row.agentId, row.groupId, row.ticketBoxId,
+                    row.emailAddress, row.fromEmailAddress);
         return;
     }
-    row.m_AlertID = id;
-    if (row.Update(query) != 1)
+    if (kUpdate.Run(Db(), row.eventId, row.methodId, row.agentId, row.groupId, row.ticketBoxId,
+                    row.emailAddress, row.fromEmailAddress, id) != 1)
         throw CORVException("AlertConfig", __LINE__, kPageFailure, "Unable to save alert", 1, "");
 }
 
 void CAlertConfig::DeleteSelected() {
     std::string text;
     m_request->GetXMLFormString("SelectID", text, false);
-    CODBCQuery& query = *m_request->m_statement;
-    for (int id : ParseFormIdList(text, "SelectID")) {
-        TAlerts row;
-        row.m_AlertID = id;
-        row.Delete(query);
-    }
+    for (int id : ParseFormIdList(text, "SelectID")) kDelete.Run(Db(), id);
 }

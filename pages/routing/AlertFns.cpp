@@ -36,16 +36,24 @@ void AppendTicketBoxNamesWithAny(CListCache& cache, CXMLDocument& doc) {
     doc.AddSubDocument(xml, false, true);
 }
 
+bool ReadAddressField(const CISAPIData& request, const char* name, std::string& out,
+                      size_t maxBytes, bool optional) {
+    std::string value;
+    if (!request.GetXMLFormString(name, value, optional)) return false;
+    if (value.size() > maxBytes) {
+        CORVString text;
+        text.Format("The address in %s is longer than %d characters", name,
+                    static_cast<int>(maxBytes));
+        throw CORVException("AlertFns", __LINE__, kFieldTooLong, text, 0, name);
+    }
+    out = std::move(value);
+    return true;
+}
+
 bool ReadAddressField(const CISAPIData& request, const char* name, char* field, size_t size,
                       bool optional) {
     std::string value;
-    if (!request.GetXMLFormString(name, value, optional)) return false;
-    if (value.size() >= size) {
-        CORVString text;
-        text.Format("The address in %s is longer than %d characters", name,
-                    static_cast<int>(size - 1));
-        throw CORVException("AlertFns", __LINE__, kFieldTooLong, text, 0, name);
-    }
+    if (!ReadAddressField(request, name, value, size - 1, optional)) return false;
     std::memcpy(field, value.c_str(), value.size() + 1);
     return true;
 }

@@ -17,6 +17,9 @@ void AppendTicketBoxNamesWithAny(CListCache& cache, CXMLDocument& doc);
 // field named) rather than cut: a cut address would alert somebody else.
 bool ReadAddressField(const CISAPIData& request, const char* name, char* field, size_t size,
                       bool optional);
+// The same into a text of at most maxBytes bytes.
+bool ReadAddressField(const CISAPIData& request, const char* name, std::string& out,
+                      size_t maxBytes, bool optional);
 [[noreturn]] void ThrowDuplicateAlert(const char* file, int line);
 
 // The body of an alert as the alert view shows it: ticket lines of the ticket events become

@@ -19,6 +19,8 @@ public:
     void List();
 
 private:
+    void DeleteAllAction();
+    void DeleteSelectedAction();
     int ListedAgent() const { return m_view.m_AgentBoxID; }
 
     CTBVInfo m_view;

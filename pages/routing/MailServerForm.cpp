@@ -2,19 +2,38 @@
 #include "pages/routing/MailServerForm.h"
 
 #include <sodium.h>
+#include <sql.h>
 
 #include <cstring>
 #include <vector>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 
 constexpr int kInvalidField = 1541;
+
+struct ServerRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<ServerRow(int32_t)> kTaskServers{
+    "MailServerForm.TaskServers",
+    "SELECT s.ServerID,s.Description FROM Servers s INNER JOIN ServerTasks st ON "
+    "s.ServerID=st.ServerID WHERE st.ServerTaskTypeID=?"};
+const CStatement<std::string(int32_t)> kPasswords[] = {
+    {"MailServerForm.SourcePassword",
+     "SELECT AuthPassword FROM MessageSources WHERE MessageSourceID=?"},
+    {"MailServerForm.DestinationPassword",
+     "SELECT AuthPass FROM MessageDestinations WHERE MessageDestinationID=?"},
+};
 
 void CopyCut(const std::string& text, char* field, size_t size) {
     size_t n = text.size() < size - 1 ? text.size() : size - 1;
@@ -82,6 +101,10 @@ void StorePostedPassword(char* field, size_t size, const std::string& stored,
     std::memcpy(field, text.c_str(), text.size() + 1);
 }
 
+std::string StoredMailPassword(CODBCConn& db, bool destination, int id) {
+    return kPasswords[destination ? 1 : 0].One(db, id).value_or("");
+}
+
 std::string EncipherPassword(const std::string& clear) {
     if (clear.empty()) return {};
     CORVString text(clear);
@@ -96,25 +119,24 @@ std::string DecipherPassword(const char* stored) {
     return text.str();
 }
 
-void ListTaskServers(CXMLDocument& doc, CODBCQuery& query, int taskType) {
-    const int32_t type = taskType;
-    int32_t id = 0;
-    char description[51] = {};
-    SQLLEN idLen = 0, descriptionLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(type);
-    query.BindCol(id, &idLen);
-    query.BindCol(description, sizeof description, &descriptionLen);
-    query.Execute(
-        "SELECT s.ServerID,s.Description FROM Servers s INNER JOIN ServerTasks st ON "
-        "s.ServerID=st.ServerID WHERE st.ServerTaskTypeID=?");
-    doc.AddElement("Servers", nullptr, false, true);
-    doc.EnterElement();
-    while (query.Fetch() == 0) {
-        if (descriptionLen == SQL_NULL_DATA) description[0] = '\0';
-        doc.AddElement("Server", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", id);
-        doc.SetAttribute(doc.GetChild(), "Description", description);
-    }
-    doc.LeaveElement();
+void ListTaskServers(CXMLDocument& doc, CODBCConn& db, int taskType) {
+    CXMLScope servers(doc, "Servers");
+    for (const ServerRow& server : kTaskServers.All(db, taskType))
+        CXMLChild(doc, "Server").Attr("ID", server.id).Attr("Description", server.description);
+}
+
+void AddServerText(CXMLDocument& doc, const char* name, const std::string& text, bool forEditing) {
+    CORVString value(text);
+    if (forEditing)
+        value.EscapeJavaScript(true);
+    else
+        value.EscapeAngleBrackets();
+    doc.AddElement(name, value.c_str(), false, true);
+}
+
+std::string NullableDateText(const std::optional<TIMESTAMP_STRUCT>& at) {
+    const TIMESTAMP_STRUCT none{};
+    CORVString text;
+    GetDateTimeString(at ? &*at : &none, at ? sizeof *at : SQL_NULL_DATA, &text, true, true);
+    return text.str();
 }

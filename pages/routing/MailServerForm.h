@@ -3,12 +3,15 @@
 // of servers that run one engine task.
 #pragma once
 
+#include <sqltypes.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CISAPIData;
-class CODBCQuery;
+class CODBCConn;
 class CXMLDocument;
 
 // Shown in place of a stored password; posted back unchanged it keeps the stored one.
@@ -29,10 +32,18 @@ const char* PasswordForDisplay(const char* stored);
 // formField.
 void StorePostedPassword(char* field, size_t size, const std::string& stored,
                          const char* formField);
+// The stored (enciphered) password of a message destination or source; "" when there is none.
+std::string StoredMailPassword(CODBCConn& db, bool destination, int id);
 // The stored form of a clear password ("" stays ""), and back: the clear password of a stored
 // value ("" for none or an unreadable one).
 std::string EncipherPassword(const std::string& clear);
 std::string DecipherPassword(const char* stored);
 
 // "Servers" with one "Server" (ID, Description) per server that runs the engine task type.
-void ListTaskServers(CXMLDocument& doc, CODBCQuery& query, int taskType);
+void ListTaskServers(CXMLDocument& doc, CODBCConn& db, int taskType);
+
+// A text child of the current element: escaped for a script string on the edit pages, for
+// markup on the lists.
+void AddServerText(CXMLDocument& doc, const char* name, const std::string& text, bool forEditing);
+// The pages' date and time of a nullable column (the numbered "none" text for NULL).
+std::string NullableDateText(const std::optional<TIMESTAMP_STRUCT>& at);

@@ -3,19 +3,23 @@
 // on the message-source pages: enciphered in the row, a placeholder in the browser.
 #include "pages/routing/MessageDestinations.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
+#include "pages/framework/FormReader.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -32,9 +36,137 @@ constexpr int kDefaultDestinationParam = 10;
     throw CORVException("MessageDestinations", line, kPageFailure, CORVString(5u), 1, "");
 }
 
-bool Changed(CODBCQuery& query, const char* sql) {
-    return query.Execute(sql) != 100 && query.GetRowCount() != 0;
+struct DestinationRow {
+    int32_t id = 0;
+    std::string serverAddress;
+    bool useSMTPAuth = false;
+    std::string authUser;
+    std::string authPass;
+    int32_t smtpPort = 25;
+    bool isActive = true;
+    int32_t connTimeoutSecs = 75;
+    int32_t maxOutboundMsgSize = 5000;
+    int32_t maxSendRetryHours = 48;
+    std::optional<TIMESTAMP_STRUCT> lastProcessInterval;
+    int32_t processFreqMins = 1;
+    std::string description;
+    int32_t serverId = 0;
+    bool isSSL = false;
+    int32_t sslMode = 0;
+    int32_t officeHours = 0;
+    auto Columns() {
+        return std::tie(id, serverAddress, useSMTPAuth, authUser, authPass, smtpPort, isActive,
+                        connTimeoutSecs, maxOutboundMsgSize, maxSendRetryHours, lastProcessInterval,
+                        processFreqMins, description, serverId, isSSL, sslMode, officeHours);
+    }
+};
+const CStatement<DestinationRow()> kList{
+    "MessageDestinations.List",
+    "SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,"
+    "ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,"
+    "Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations ORDER BY "
+    "MessageDestinationID"};
+const CStatement<DestinationRow(int32_t)> kOne{
+    "MessageDestinations.One",
+    "SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,"
+    "ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,"
+    "Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations WHERE "
+    "MessageDestinationID=?"};
+struct QueuedRow {
+    int32_t destination = 0;
+    int32_t count = 0;
+    auto Columns() { return std::tie(destination, count); }
+};
+const CStatement<QueuedRow()> kQueued{
+    "MessageDestinations.Queued",
+    "SELECT MessageDestinationID,COUNT(*) FROM OutboundMessageQueue INNER JOIN "
+    "OutboundMessages ON OutboundMessageQueue.OutboundMessageID = "
+    "OutboundMessages.OutboundMessageID WHERE OutboundMessages.OutboundMessageStateID IN "
+    "(3,4) GROUP BY MessageDestinationID"};
+const CStatement<int32_t(int32_t)> kSourcesUsing{
+    "MessageDestinations.SourcesUsing",
+    "SELECT MessageSourceID FROM MessageSources WHERE MessageDestinationID=?"};
+// A new destination has id 0, which no stored row has.
+const CStatement<int32_t(int32_t, std::string, int32_t, std::string)> kOtherSame{
+    "MessageDestinations.OtherSame",
+    "SELECT MessageDestinationID FROM MessageDestinations WHERE MessageDestinationID<>? AND "
+    "ServerAddress=? AND SMTPPort=? AND AuthUser=?"};
+const CStatement<int32_t()> kCount{"MessageDestinations.Count",
+                                   "SELECT COUNT(*) FROM MessageDestinations "};
+const CStatement<int32_t()> kFirst{"MessageDestinations.First",
+                                   "SELECT TOP 1 MessageDestinationID FROM MessageDestinations "
+                                   "ORDER BY MessageDestinationID"};
+
+// The saved settings, in the order both the insert and the update take them.
+using Settings =
+    std::tuple<std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t,
+               int32_t, int32_t, std::string, int32_t, bool, int32_t, int32_t>;
+Settings SettingsOf(const TMessageDestinations& r) {
+    return {
+        r.m_ServerAddress,     r.m_UseSMTPAuth != 0, r.m_AuthUser,        r.m_AuthPass,
+        r.m_SMTPPort,          r.m_IsActive != 0,    r.m_ConnTimeoutSecs, r.m_MaxOutboundMsgSize,
+        r.m_MaxSendRetryHours, r.m_ProcessFreqMins,  r.m_Description,     r.m_ServerID,
+        r.m_IsSSL != 0,        r.m_SSLMode,          r.m_OfficeHours};
 }
+const CStatement<void(std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t,
+                      int32_t, int32_t, std::string, int32_t, bool, int32_t, int32_t)>
+    kInsert{"MessageDestinations.Insert",
+            "INSERT INTO MessageDestinations (ServerAddress,UseSMTPAuth,AuthUser,AuthPass,"
+            "SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,"
+            "LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) "
+            "VALUES (?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?)"};
+const CStatement<void(std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t,
+                      int32_t, int32_t, std::string, int32_t, bool, int32_t, int32_t, int32_t)>
+    kUpdate{"MessageDestinations.Update",
+            "UPDATE MessageDestinations SET ServerAddress=?,UseSMTPAuth=?,AuthUser=?,AuthPass=?,"
+            "SMTPPort=?,IsActive=?,ConnTimeoutSecs=?,MaxOutboundMsgSize=?,MaxSendRetryHours=?,"
+            "ProcessFreqMins=?,Description=?,ServerID=?,IsSSL=?,SSLMode=?,OfficeHours=? WHERE "
+            "MessageDestinationID=?"};
+const CStatement<void(int32_t)> kDelete{
+    "MessageDestinations.Delete", "DELETE FROM MessageDestinations WHERE MessageDestinationID=?"};
+const CStatement<void(int32_t)> kToDefault{
+    "MessageDestinations.QueueToDefault",
+    "UPDATE OutboundMessageQueue Set MessageDestinationID=0 WHERE MessageDestinationID=?"};
+
+const CStatement<void(int32_t)> kRespool{
+    "MessageDestinations.Respool",
+    "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageID=?"};
+// The queue rows carry no date of their own: a message's age is that of its e-mail date.
+const CStatement<void(int32_t)> kRespoolOlderThan{
+    "MessageDestinations.RespoolOlderThan",
+    "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE "
+    "DATEDIFF(day,EmailDateTime,getdate()) > ? AND OutboundMessageID IN (SELECT "
+    "OutboundMessageID FROM OutboundMessageQueue)"};
+
+const CStatement<std::string(int32_t)> kHost{
+    "MessageDestinations.Host",
+    "SELECT ServerAddress FROM MessageDestinations WHERE MessageDestinationID=?"};
+struct FailedRow {
+    int32_t id = 0;
+    std::optional<TIMESTAMP_STRUCT> sent;
+    std::string subject;
+    std::string from;
+    std::optional<TIMESTAMP_STRUCT> lastAttempt;
+    std::string to;
+    auto Columns() { return std::tie(id, sent, subject, from, lastAttempt, to); }
+};
+const CStatement<FailedRow(int32_t)> kFailed{
+    "MessageDestinations.Failed",
+    "SELECT OutboundMessages.OutboundMessageID,EmailDateTime,Subject,EmailFrom,"
+    "LastAttemptedDelivery,EmailTo FROM OutboundMessages INNER JOIN OutboundMessageQueue ON "
+    "OutboundMessages.OutboundMessageID = OutboundMessageQueue.OutboundMessageID WHERE "
+    "OutboundMessageQueue.MessageDestinationID=? AND OutboundMessageStateID=5 "};
+
+struct RespoolForm {
+    std::vector<int> ids;
+    int days = 0;
+};
+const CFormFields<RespoolForm> kSelectedForm{
+    {"IDCollection", FormSource::Form, &RespoolForm::ids, kRequired},
+};
+const CFormFields<RespoolForm> kOlderThanForm{
+    {"numdays", FormSource::Form, &RespoolForm::days, kRequired},
+};
 
 }  // namespace
 
@@ -52,31 +184,46 @@ int CMessageDestinations::Run(PageEntry_t& entry) {
     RequireAdmin();
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_id = target.id;
-    const char* page = m_request->PageName().c_str();
-    if (strcasecmp(page, "messagedestination") == 0) {
-        if (target.action == "insert")
-            Insert();
-        else if (target.action == "update")
-            Update();
-        else
-            Query(entry);
-    } else if (strcasecmp(page, "deliveryfailures") == 0) {
-        if (m_id == 0) Fail(__LINE__);
-        if (target.action == "respool_selected")
-            RespoolSelected();
-        else if (target.action == "respool_olderthan")
-            RespoolOlderThan();
-        ListFailures();
-    } else {
-        if (target.action == "delete")
-            Delete();
-        else if (target.action == "makedefault")
-            MakeDefault();
-        else if (target.action == "sendMail")
-            m_request->m_engine.SendMail();
-        List();
-    }
+    m_action = target.action;
+    m_entry = &entry;
+    static const CActionMap<CMessageDestinations> kPages{
+        {"messagedestination", &CMessageDestinations::Edit},
+        {"deliveryfailures", &CMessageDestinations::FailuresPage},
+    };
+    if (!kPages.Run(*this, m_request->PageName())) ListPage();
     return 0;
+}
+
+void CMessageDestinations::Edit() {
+    static const CActionMap<CMessageDestinations> kActions{
+        {"insert", &CMessageDestinations::Insert},
+        {"update", &CMessageDestinations::Update},
+    };
+    if (!kActions.Run(*this, m_action)) Query(*m_entry);
+}
+
+void CMessageDestinations::FailuresPage() {
+    if (m_id == 0) Fail(__LINE__);
+    static const CActionMap<CMessageDestinations> kActions{
+        {"respool_selected", &CMessageDestinations::RespoolSelected},
+        {"respool_olderthan", &CMessageDestinations::RespoolOlderThan},
+    };
+    kActions.Run(*this, m_action);
+    ListFailures();
+}
+
+void CMessageDestinations::ListPage() {
+    static const CActionMap<CMessageDestinations> kActions{
+        {"delete", &CMessageDestinations::Delete},
+        {"makedefault", &CMessageDestinations::MakeDefault},
+        {"sendMail", &CMessageDestinations::SendMail},
+    };
+    kActions.Run(*this, m_action);
+    List();
+}
+
+void CMessageDestinations::SendMail() {
+    m_request->m_engine.SendMail();
 }
 
 void CMessageDestinations::ReadForm() {
@@ -98,139 +245,76 @@ void CMessageDestinations::ReadForm() {
     ReadFormInt(r, "OfficeHours", m_row.m_OfficeHours);
 }
 
-void CMessageDestinations::AddTextElement(const char* name, const char* text, bool forEditing) {
-    CORVString value(text);
-    if (forEditing)
-        value.EscapeJavaScript(true);
-    else
-        value.EscapeAngleBrackets();
-    PageDoc().AddElement(name, value.c_str(), false, true);
-}
-
 void CMessageDestinations::List() {
     if (!m_defaultSet) {
         std::string value;
         GetServerParameter(kDefaultDestinationParam, value, "0");
         m_defaultId = std::atoi(value.c_str());
     }
-    CODBCQuery& query = *m_request->m_statement;
     std::map<int32_t, int32_t> queued;
-    {
-        int32_t destination = 0, count = 0;
-        SQLLEN destinationLen = 0, countLen = 0;
-        query.Initialize(1, 0);
-        query.BindCol(destination, &destinationLen);
-        query.BindCol(count, &countLen);
-        query.Execute(
-            "SELECT MessageDestinationID,COUNT(*) FROM OutboundMessageQueue INNER JOIN "
-            "OutboundMessages ON OutboundMessageQueue.OutboundMessageID = "
-            "OutboundMessages.OutboundMessageID WHERE OutboundMessages.OutboundMessageStateID IN "
-            "(3,4) GROUP BY MessageDestinationID");
-        while (query.Fetch() == 0) queued[destination] = count;
-    }
+    for (const QueuedRow& row : kQueued.All(Db())) queued[row.destination] = row.count;
 
     CXMLDocument& doc = PageDoc();
-    TMessageDestinations row;
-    row.List(query);
-    while (query.Fetch() == 0) {
-        doc.AddElement("MessageDestination", nullptr, false, true);
-        doc.EnterElement();
-        const int element = doc.GetCurrent();
-        CORVString lastRun;
-        GetDateTimeString(&row.m_LastProcessInterval, row.m_LastProcessIntervalLen, &lastRun, true,
-                          true);
-        const auto count = queued.find(row.m_MessageDestinationID);
-        doc.SetAttribute(element, "ID", row.m_MessageDestinationID);
-        doc.SetAttribute(element, "UseSMTPAuth", row.m_UseSMTPAuth);
-        doc.SetAttribute(element, "SMTPPort", row.m_SMTPPort);
-        doc.SetAttribute(element, "IsActive", row.m_IsActive);
-        doc.SetAttribute(element, "ConnTimeoutSecs", row.m_ConnTimeoutSecs);
-        doc.SetAttribute(element, "LastProcessInterval", lastRun.c_str());
-        doc.SetAttribute(element, "ProcessFreqMins", row.m_ProcessFreqMins);
-        doc.SetAttribute(element, "IsDefault", row.m_MessageDestinationID == m_defaultId ? 1 : 0);
-        doc.SetAttribute(element, "ServerID", row.m_ServerID);
-        doc.SetAttribute(element, "IsSSL", row.m_IsSSL);
-        doc.SetAttribute(element, "sslMode", row.m_SSLMode);
-        doc.SetAttribute(element, "OfficeHours", row.m_OfficeHours);
-        doc.SetAttribute(element, "QueuedMessages", count == queued.end() ? 0 : count->second);
-        AddTextElement("ServerAddress", row.m_ServerAddress, false);
-        AddTextElement("AuthUser", row.m_AuthUser, false);
-        doc.AddElement("AuthPass", PasswordForDisplay(row.m_AuthPass), false, true);
-        AddTextElement("Description", row.m_Description, false);
-        doc.LeaveElement();
+    for (const DestinationRow& row : kList.All(Db())) {
+        const auto count = queued.find(row.id);
+        CXMLScope element(doc, "MessageDestination");
+        element.Attr("ID", row.id)
+            .Attr("UseSMTPAuth", row.useSMTPAuth)
+            .Attr("SMTPPort", row.smtpPort)
+            .Attr("IsActive", row.isActive)
+            .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
+            .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
+            .Attr("ProcessFreqMins", row.processFreqMins)
+            .Attr("IsDefault", row.id == m_defaultId ? 1 : 0)
+            .Attr("ServerID", row.serverId)
+            .Attr("IsSSL", row.isSSL)
+            .Attr("sslMode", row.sslMode)
+            .Attr("OfficeHours", row.officeHours)
+            .Attr("QueuedMessages", count == queued.end() ? 0 : count->second);
+        AddServerText(doc, "ServerAddress", row.serverAddress, false);
+        AddServerText(doc, "AuthUser", row.authUser, false);
+        doc.AddElement("AuthPass", PasswordForDisplay(row.authPass.c_str()), false, true);
+        AddServerText(doc, "Description", row.description, false);
     }
-    ListTaskServers(doc, query, kSendingTask);
+    ListTaskServers(doc, Db(), kSendingTask);
 }
 
 void CMessageDestinations::Query(PageEntry_t& entry) {
+    DestinationRow row;
     if (m_id == 0) {
         entry.title = "New Message Destination";
     } else {
-        m_row.m_MessageDestinationID = m_id;
-        if (m_row.Query(*m_request->m_statement) != 0) Fail(__LINE__);
+        const std::optional<DestinationRow> stored = kOne.One(Db(), m_id);
+        if (!stored) Fail(__LINE__);
+        row = *stored;
     }
-    WriteEditXML();
-}
-
-void CMessageDestinations::WriteEditXML() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("MessageDestination", nullptr, false, true);
-    doc.EnterElement();
-    const int element = doc.GetCurrent();
-    CORVString lastRun;
-    GetDateTimeString(&m_row.m_LastProcessInterval, m_row.m_LastProcessIntervalLen, &lastRun, true,
-                      true);
-    doc.SetAttribute(element, "ID", m_row.m_MessageDestinationID);
-    doc.SetAttribute(element, "UseSMTPAuth", m_row.m_UseSMTPAuth);
-    doc.SetAttribute(element, "SMTPPort", m_row.m_SMTPPort);
-    doc.SetAttribute(element, "IsActive", m_row.m_IsActive);
-    doc.SetAttribute(element, "ConnTimeoutSecs", m_row.m_ConnTimeoutSecs);
-    doc.SetAttribute(element, "LastProcessInterval", lastRun.c_str());
-    doc.SetAttribute(element, "ProcessFreqMins", m_row.m_ProcessFreqMins);
-    doc.SetAttribute(element, "MaxMsgSize", m_row.m_MaxOutboundMsgSize);
-    doc.SetAttribute(element, "SendRetryHours", m_row.m_MaxSendRetryHours);
-    doc.SetAttribute(element, "ServerID", m_row.m_ServerID);
-    doc.SetAttribute(element, "UseSSL", m_row.m_IsSSL);
-    doc.SetAttribute(element, "sslMode", m_row.m_SSLMode);
-    doc.SetAttribute(element, "OfficeHours", m_row.m_OfficeHours);
-    AddTextElement("AuthUser", m_row.m_AuthUser, true);
-    doc.AddElement("AuthPass", PasswordForDisplay(m_row.m_AuthPass), false, true);
-    AddTextElement("ServerAddress", m_row.m_ServerAddress, true);
-    AddTextElement("Description", m_row.m_Description, true);
-
-    if (m_id != 0) {
-        CODBCQuery& query = *m_request->m_statement;
-        const int32_t id = m_id;
-        int32_t source = 0;
-        SQLLEN sourceLen = 0;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.BindCol(source, &sourceLen);
-        query.Execute("SELECT MessageSourceID FROM MessageSources WHERE MessageDestinationID=?");
-        std::vector<int32_t> sources;
-        while (query.Fetch() == 0) sources.push_back(source);
-        for (int32_t s : sources) {
-            doc.AddElement("MessageSource", nullptr, false, true);
-            doc.EnterElement();
-            AddMessageSourceAttrib("RemoteAddress", s, true);
-            doc.LeaveElement();
-        }
+    {
+        CXMLScope element(doc, "MessageDestination");
+        element.Attr("ID", row.id)
+            .Attr("UseSMTPAuth", row.useSMTPAuth)
+            .Attr("SMTPPort", row.smtpPort)
+            .Attr("IsActive", row.isActive)
+            .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
+            .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
+            .Attr("ProcessFreqMins", row.processFreqMins)
+            .Attr("MaxMsgSize", row.maxOutboundMsgSize)
+            .Attr("SendRetryHours", row.maxSendRetryHours)
+            .Attr("ServerID", row.serverId)
+            .Attr("UseSSL", row.isSSL)
+            .Attr("sslMode", row.sslMode)
+            .Attr("OfficeHours", row.officeHours);
+        AddServerText(doc, "AuthUser", row.authUser, true);
+        doc.AddElement("AuthPass", PasswordForDisplay(row.authPass.c_str()), false, true);
+        AddServerText(doc, "ServerAddress", row.serverAddress, true);
+        AddServerText(doc, "Description", row.description, true);
+        if (m_id != 0)
+            for (const int32_t source : kSourcesUsing.All(Db(), m_id)) {
+                CXMLScope element(doc, "MessageSource");
+                AddMessageSourceAttrib("RemoteAddress", source, true);
+            }
     }
-    doc.LeaveElement();
-    ListTaskServers(doc, *m_request->m_statement, kSendingTask);
-}
-
-std::string CMessageDestinations::StoredPassword() {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
-    char stored[126] = {};
-    SQLLEN storedLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(stored, sizeof stored, &storedLen);
-    query.Execute("SELECT AuthPass FROM MessageDestinations WHERE MessageDestinationID=?");
-    if (query.Fetch() != 0 || storedLen == SQL_NULL_DATA) return {};
-    return stored;
+    ListTaskServers(doc, Db(), kSendingTask);
 }
 
 void CMessageDestinations::SetDefault(int id) {
@@ -239,34 +323,25 @@ void CMessageDestinations::SetDefault(int id) {
     m_defaultSet = true;
 }
 
-void CMessageDestinations::Insert() {
-    ReadForm();
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(m_row.m_ServerAddress);
-    query.BindParam(m_row.m_SMTPPort);
-    query.BindParam(m_row.m_AuthUser);
-    query.Execute(
-        "SELECT MessageDestinationID FROM MessageDestinations WHERE ServerAddress=? AND "
-        "SMTPPort=? AND AuthUser=?");
-    if (query.Fetch() == 0)
+void CMessageDestinations::CheckUnique() {
+    if (kOtherSame.One(Db(), m_id, m_row.m_ServerAddress, m_row.m_SMTPPort, m_row.m_AuthUser))
         throw CORVException("MessageDestinations", __LINE__, kNotUnique,
                             "Message destinations must be unique", 0, "");
+}
+
+void CMessageDestinations::Insert() {
+    ReadForm();
+    m_id = 0;
+    CheckUnique();
     StorePostedPassword(m_row.m_AuthPass, sizeof m_row.m_AuthPass, "", "AuthPass");
 
     bool first = false;
     {
         // The first destination and its role as the default are stored together.
-        CDbTransaction transaction(query);
-        int32_t count = 0;
-        SQLLEN countLen = 0;
-        query.Initialize(1, 0);
-        query.BindCol(count, &countLen);
-        query.Execute("SELECT COUNT(*) FROM MessageDestinations ");
-        query.Fetch();
-        first = count == 0;
-        m_row.m_LastProcessIntervalLen = SQL_NULL_DATA;
-        m_row.Insert(query);
+        CDbTransaction transaction(Db());
+        first = kCount.One(Db()).value_or(0) == 0;
+        std::apply([&](const auto&... values) { kInsert.Run(Db(), values...); }, SettingsOf(m_row));
+        m_row.m_MessageDestinationID = LastInsertId(Db());
         if (first) SetDefault(m_row.m_MessageDestinationID);
         transaction.Commit();
     }
@@ -281,58 +356,20 @@ void CMessageDestinations::Insert() {
 void CMessageDestinations::Update() {
     ReadForm();
     if (m_id == 0) Fail(__LINE__);
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindParam(m_row.m_ServerAddress);
-    query.BindParam(m_row.m_SMTPPort);
-    query.BindParam(m_row.m_AuthUser);
-    query.Execute(
-        "SELECT MessageDestinationID FROM MessageDestinations WHERE MessageDestinationID<>? AND "
-        "ServerAddress=? AND SMTPPort=? AND AuthUser=?");
-    if (query.Fetch() == 0)
-        throw CORVException("MessageDestinations", __LINE__, kNotUnique,
-                            "Message destinations must be unique", 0, "");
-    StorePostedPassword(m_row.m_AuthPass, sizeof m_row.m_AuthPass, StoredPassword(), "AuthPass");
-    query.Initialize(1, 0);
-    query.BindParam(m_row.m_ServerAddress);
-    query.BindParamBit(m_row.m_UseSMTPAuth);
-    query.BindParam(m_row.m_SMTPPort);
-    query.BindParamBit(m_row.m_IsActive);
-    query.BindParam(m_row.m_ConnTimeoutSecs);
-    query.BindParam(m_row.m_ProcessFreqMins);
-    query.BindParam(m_row.m_MaxOutboundMsgSize);
-    query.BindParam(m_row.m_MaxSendRetryHours);
-    query.BindParam(m_row.m_AuthUser);
-    query.BindParam(m_row.m_AuthPass);
-    query.BindParam(m_row.m_Description);
-    query.BindParam(m_row.m_ServerID);
-    query.BindParamBit(m_row.m_IsSSL);
-    query.BindParam(m_row.m_SSLMode);
-    query.BindParam(m_row.m_OfficeHours);
-    query.BindParam(id);
-    if (!Changed(query,
-                 "UPDATE MessageDestinations SET ServerAddress=?,UseSMTPAuth=?,SMTPPort=?,"
-                 "IsActive=?,ConnTimeoutSecs=?,ProcessFreqMins=?,MaxOutboundMsgSize=?,"
-                 "MaxSendRetryHours=?, AuthUser=?,AuthPass=?,Description=?,ServerID=?,IsSSL=?,"
-                 "SSLMode=?,OfficeHours=? WHERE MessageDestinationID=?"))
-        Fail(__LINE__);
+    CheckUnique();
+    StorePostedPassword(m_row.m_AuthPass, sizeof m_row.m_AuthPass,
+                        StoredMailPassword(Db(), true, m_id), "AuthPass");
+    const long changed =
+        std::apply([&](const auto&... values) { return kUpdate.Run(Db(), values..., m_id); },
+                   SettingsOf(m_row));
+    if (changed == 0) Fail(__LINE__);
     InvalidateMessageDestinations(false);
     m_request->m_engine.NotifyConfigChange(kDestinationsChanged);
 }
 
 void CMessageDestinations::Delete() {
     if (m_id == 0) Fail(__LINE__);
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
-    int32_t found = 0;
-    SQLLEN foundLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(found, &foundLen);
-    query.Execute("SELECT MessageSourceID FROM MessageSources WHERE MessageDestinationID=?");
-    if (query.Fetch() == 0)
+    if (kSourcesUsing.One(Db(), m_id))
         throw CORVException("MessageDestinations", __LINE__, kPageFailure,
                             "Message Destination cannot be deleted as it is\nin use by one or more "
                             "Message Source(s)",
@@ -343,24 +380,11 @@ void CMessageDestinations::Delete() {
     bool newDefault = false;
     {
         // Row, queue fallback and default change together or not at all.
-        CDbTransaction transaction(query);
-        TMessageDestinations row;
-        row.m_MessageDestinationID = m_id;
-        if (row.Delete(query) == 0) Fail(__LINE__);
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute(
-            "UPDATE OutboundMessageQueue Set MessageDestinationID=0 WHERE MessageDestinationID=?");
+        CDbTransaction transaction(Db());
+        if (kDelete.Run(Db(), m_id) == 0) Fail(__LINE__);
+        kToDefault.Run(Db(), m_id);
         if (std::atoi(value.c_str()) == m_id) {
-            int32_t next = 0;
-            SQLLEN nextLen = 0;
-            query.Initialize(1, 0);
-            query.BindCol(next, &nextLen);
-            query.Execute(
-                "SELECT TOP 1 MessageDestinationID FROM MessageDestinations ORDER BY "
-                "MessageDestinationID");
-            if (query.Fetch() != 0 || nextLen == SQL_NULL_DATA) next = 0;
-            SetDefault(next);
+            SetDefault(kFirst.One(Db()).value_or(0));
             newDefault = true;
         }
         transaction.Commit();
@@ -378,91 +402,29 @@ void CMessageDestinations::MakeDefault() {
 }
 
 void CMessageDestinations::RespoolSelected() {
-    std::string text;
-    m_request->GetFormString("IDCollection", text, false);
-    CORVString ids(text);
-    CODBCQuery& query = *m_request->m_statement;
-    int id = 0;
-    while (ids.GetNextInt(id)) {
-        const int32_t message = id;
-        query.Initialize(1, 0);
-        query.BindParam(message);
-        query.Execute(
-            "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageID=?");
-    }
+    for (const int id : kSelectedForm.Read(*m_request).ids) kRespool.Run(Db(), id);
 }
 
 void CMessageDestinations::RespoolOlderThan() {
-    int days = 0;
-    m_request->GetFormInt("numdays", days, false);
-    const int32_t bound = days;
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(bound);
-    // The queue rows carry no date of their own: a message's age is that of its e-mail date.
-    query.Execute(
-        "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE "
-        "DATEDIFF(day,EmailDateTime,getdate()) > ? AND OutboundMessageID IN (SELECT "
-        "OutboundMessageID FROM OutboundMessageQueue)");
+    kRespoolOlderThan.Run(Db(), kOlderThanForm.Read(*m_request).days);
 }
 
 void CMessageDestinations::ListFailures() {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
-    char host[256] = {};
-    SQLLEN hostLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(host, sizeof host, &hostLen);
-    query.Execute("SELECT ServerAddress FROM MessageDestinations WHERE MessageDestinationID=?");
-    if (query.Fetch() != 0) Fail(__LINE__);
-    if (hostLen == SQL_NULL_DATA) host[0] = '\0';
+    const std::optional<std::string> host = kHost.One(Db(), m_id);
+    if (!host) Fail(__LINE__);
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("FailedMessages", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "hostName", host);
-    doc.SetAttribute(doc.GetCurrent(), "ID", m_id);
-
-    int32_t message = 0;
-    TIMESTAMP_STRUCT sent{}, lastAttempt{};
-    char subject[256] = {}, from[256] = {};
-    SQLLEN messageLen = 0, sentLen = 0, subjectLen = 0, fromLen = 0, lastAttemptLen = 0;
-    char* to = nullptr;
-    int toAlloc = 0;
-    SQLLEN toLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(message, &messageLen);
-    query.BindCol(sent, &sentLen);
-    query.BindCol(subject, sizeof subject, &subjectLen);
-    query.BindCol(from, sizeof from, &fromLen);
-    query.BindCol(lastAttempt, &lastAttemptLen);
-    query.Execute(
-        "SELECT OutboundMessages.OutboundMessageID,EmailDateTime,Subject,EmailFrom,"
-        "LastAttemptedDelivery,EmailTo FROM OutboundMessages INNER JOIN OutboundMessageQueue ON "
-        "OutboundMessages.OutboundMessageID = OutboundMessageQueue.OutboundMessageID WHERE "
-        "OutboundMessageQueue.MessageDestinationID=? AND OutboundMessageStateID=5 ");
-    struct Freer {
-        char*& p;
-        ~Freer() { std::free(p); }
-    } freeTo{to};
-    while (query.Fetch() == 0) {
-        query.GetData(SQL_C_CHAR, &to, &toAlloc, &toLen);
-        if (subjectLen == SQL_NULL_DATA) subject[0] = '\0';
-        if (fromLen == SQL_NULL_DATA) from[0] = '\0';
-        CORVString sentText, attemptText, subjectText(subject);
-        GetDateTimeString(&sent, sentLen, &sentText, true, true);
-        GetDateTimeString(&lastAttempt, lastAttemptLen, &attemptText, true, true);
-        subjectText.EscapeAngleBrackets();
-        doc.AddElement("FailedMessage", nullptr, false, true);
-        const int element = doc.GetChild();
-        doc.SetAttribute(element, "ID", message);
-        doc.SetAttribute(element, "EmailDateTime", sentText.c_str());
-        doc.SetAttribute(element, "Subject", subjectText.c_str());
-        doc.SetAttribute(element, "To", toLen == SQL_NULL_DATA || !to ? "" : to);
-        doc.SetAttribute(element, "From", from);
-        doc.SetAttribute(element, "LastAttempt", attemptText.c_str());
+    CXMLScope list(doc, "FailedMessages");
+    list.Attr("hostName", *host).Attr("ID", m_id);
+    for (const FailedRow& row : kFailed.All(Db(), m_id)) {
+        CORVString subject(row.subject);
+        subject.EscapeAngleBrackets();
+        CXMLChild(doc, "FailedMessage")
+            .Attr("ID", row.id)
+            .Attr("EmailDateTime", NullableDateText(row.sent))
+            .Attr("Subject", subject.c_str())
+            .Attr("To", row.to)
+            .Attr("From", row.from)
+            .Attr("LastAttempt", NullableDateText(row.lastAttempt));
     }
-    doc.LeaveElement();
 }

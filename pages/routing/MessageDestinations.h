@@ -4,6 +4,8 @@
 // and puts them back into the send queue.
 #pragma once
 
+#include <string>
+
 #include "db/records/MessageDestinations.h"
 #include "pages/framework/XMLDataClass.h"
 
@@ -28,9 +30,12 @@ public:
     void RespoolOlderThan();
 
 private:
-    std::string StoredPassword();
-    void WriteEditXML();
-    void AddTextElement(const char* name, const char* text, bool forEditing);
+    void Edit();
+    void FailuresPage();
+    void ListPage();
+    void SendMail();
+    // Refuses the read form when another destination has its address, port and user.
+    void CheckUnique();
     // Server parameter 10 := id, seen by this request at once.
     void SetDefault(int id);
 
@@ -38,4 +43,6 @@ private:
     int m_id = 0;
     int m_defaultId = 0;
     bool m_defaultSet = false;
+    std::string m_action;
+    PageEntry_t* m_entry = nullptr;
 };

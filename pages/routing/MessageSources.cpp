@@ -2,13 +2,16 @@
 // the form shows a placeholder, and a placeholder posted back keeps the stored password.
 #include "pages/routing/MessageSources.h"
 
-#include <strings.h>
+#include <tuple>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
@@ -25,6 +28,86 @@ constexpr int kCollectionTask = 4;  // servers that collect mail
     throw CORVException("MessageSources", line, kPageFailure, CORVString(5u), 1, "");
 }
 
+struct SourceRow {
+    int32_t id = 0;
+    std::string remoteAddress;
+    int32_t remotePort = 110;
+    std::string authUserName;
+    std::string authPassword;
+    bool isAPOP = false;
+    bool leaveCopiesOnServer = true;
+    bool isActive = true;
+    int32_t checkFreqMins = 2;
+    int32_t maxInboundMsgSize = 5000;
+    int32_t connTimeoutSecs = 75;
+    std::optional<TIMESTAMP_STRUCT> lastChecked;
+    int32_t destination = 0;
+    int32_t sourceType = 0;
+    std::string description;
+    bool useReplyTo = false;
+    int32_t serverId = 0;
+    bool isSSL = false;
+    int32_t officeHours = 0;
+    auto Columns() {
+        return std::tie(id, remoteAddress, remotePort, authUserName, authPassword, isAPOP,
+                        leaveCopiesOnServer, isActive, checkFreqMins, maxInboundMsgSize,
+                        connTimeoutSecs, lastChecked, destination, sourceType, description,
+                        useReplyTo, serverId, isSSL, officeHours);
+    }
+};
+const CStatement<SourceRow()> kList{
+    "MessageSources.List",
+    "SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,"
+    "LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,"
+    "MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours "
+    "FROM MessageSources ORDER BY MessageSourceID"};
+const CStatement<SourceRow(int32_t)> kOne{
+    "MessageSources.One",
+    "SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,"
+    "LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,"
+    "MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours "
+    "FROM MessageSources WHERE MessageSourceID=?"};
+// A new source has id 0, which no stored row has.
+const CStatement<int32_t(int32_t, std::string, int32_t, std::string)> kOtherSame{
+    "MessageSources.OtherSame",
+    "SELECT MessageSourceID FROM MessageSources WHERE MessageSourceID<>? AND RemoteAddress=? "
+    "AND RemotePort=? AND AuthUserName=?"};
+
+// The saved settings, in the order both the insert and the update take them.
+using Settings =
+    std::tuple<std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t, int32_t,
+               int32_t, int32_t, int32_t, std::string, bool, int32_t, bool, int32_t>;
+Settings SettingsOf(const TMessageSources& r) {
+    return {r.m_RemoteAddress,   r.m_RemotePort,           r.m_AuthUserName,
+            r.m_AuthPassword,    r.m_IsAPOP != 0,          r.m_LeaveCopiesOnServer != 0,
+            r.m_IsActive != 0,   r.m_CheckFreqMins,        r.m_MaxInboundMsgSize,
+            r.m_ConnTimeoutSecs, r.m_MessageDestinationID, r.m_MessageSourceTypeID,
+            r.m_Description,     r.m_UseReplyTo != 0,      r.m_ServerID,
+            r.m_IsSSL != 0,      r.m_OfficeHours};
+}
+const CStatement<void(std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t,
+                      int32_t, int32_t, int32_t, int32_t, std::string, bool, int32_t, bool,
+                      int32_t)>
+    kInsert{"MessageSources.Insert",
+            "INSERT INTO MessageSources (RemoteAddress,RemotePort,AuthUserName,AuthPassword,"
+            "IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,"
+            "LastChecked,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,"
+            "ServerID,IsSSL,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?,?)"};
+const CStatement<void(std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t,
+                      int32_t, int32_t, int32_t, int32_t, std::string, bool, int32_t, bool, int32_t,
+                      int32_t)>
+    kUpdate{"MessageSources.Update",
+            "UPDATE MessageSources SET RemoteAddress=?,RemotePort=?,AuthUserName=?,"
+            "AuthPassword=?,IsAPOP=?,LeaveCopiesOnServer=?,IsActive=?,CheckFreqMins=?,"
+            "MaxInboundMsgSize=?,ConnTimeoutSecs=?,MessageDestinationID=?,MessageSourceTypeID=?,"
+            "Description=?,UseReplyTo=?,ServerID=?,IsSSL=?,OfficeHours=? WHERE "
+            "MessageSourceID=?"};
+// The engine's record of collected messages goes only together with its source.
+const CStatement<void(int32_t)> kDeletes[] = {
+    {"MessageSources.DeleteUIDLs", "DELETE FROM UIDLData WHERE MessageSourceID=?"},
+    {"MessageSources.Delete", "DELETE FROM MessageSources WHERE MessageSourceID=?"},
+};
+
 }  // namespace
 
 CMessageSources::CMessageSources(CISAPIData* request) : CXMLDataClass(request) {
@@ -34,116 +117,104 @@ CMessageSources::CMessageSources(CISAPIData* request) : CXMLDataClass(request) {
     m_row.m_CheckFreqMins = 2;
     m_row.m_MaxInboundMsgSize = 5000;
     m_row.m_ConnTimeoutSecs = 75;
-    m_row.m_LastCheckedLen = SQL_NULL_DATA;
 }
 
 int CMessageSources::Run(PageEntry_t& entry) {
     RequireAdmin();
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_id = target.id;
-    if (strcasecmp(m_request->PageName().c_str(), "messagesource") == 0) {
-        if (target.action == "insert")
-            Insert();
-        else if (target.action == "update")
-            Update();
-        else
-            Query(entry);
-        return 0;
-    }
-    if (target.action == "delete")
-        Delete();
-    else if (target.action == "checkMail")
-        m_request->m_engine.CheckMail();
-    List();
+    m_action = target.action;
+    m_entry = &entry;
+    static const CActionMap<CMessageSources> kPages{{"messagesource", &CMessageSources::Edit}};
+    if (!kPages.Run(*this, m_request->PageName())) ListPage();
     return 0;
 }
 
-void CMessageSources::AddSourceTextElement(const char* name, const char* text, bool forEditing) {
-    CORVString value(text);
-    if (forEditing)
-        value.EscapeJavaScript(true);
-    else
-        value.EscapeAngleBrackets();
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement(name, value.c_str(), false, true);
+void CMessageSources::Edit() {
+    static const CActionMap<CMessageSources> kActions{
+        {"insert", &CMessageSources::Insert},
+        {"update", &CMessageSources::Update},
+    };
+    if (!kActions.Run(*this, m_action)) Query(*m_entry);
+}
+
+void CMessageSources::ListPage() {
+    static const CActionMap<CMessageSources> kActions{
+        {"delete", &CMessageSources::Delete},
+        {"checkMail", &CMessageSources::CheckMail},
+    };
+    kActions.Run(*this, m_action);
+    List();
+}
+
+void CMessageSources::CheckMail() {
+    m_request->m_engine.CheckMail();
 }
 
 void CMessageSources::List() {
-    CODBCQuery& query = *m_request->m_statement;
     CXMLDocument& doc = PageDoc();
-    TMessageSources row;
-    row.List(query);
-    while (query.Fetch() == 0) {
-        doc.AddElement("MessageSource", nullptr, false, true);
-        doc.EnterElement();
-        const int element = doc.GetCurrent();
-        CORVString lastChecked;
-        GetDateTimeString(&row.m_LastChecked, row.m_LastCheckedLen, &lastChecked, true, true);
-        doc.SetAttribute(element, "ID", row.m_MessageSourceID);
-        doc.SetAttribute(element, "RemotePort", row.m_RemotePort);
-        doc.SetAttribute(element, "IsAPOP", row.m_IsAPOP);
-        doc.SetAttribute(element, "LeaveCopiesOnServer", row.m_LeaveCopiesOnServer);
-        doc.SetAttribute(element, "IsActive", row.m_IsActive);
-        doc.SetAttribute(element, "CheckFreqMins", row.m_CheckFreqMins);
-        doc.SetAttribute(element, "ConnTimeoutSecs", row.m_ConnTimeoutSecs);
-        doc.SetAttribute(element, "LastChecked", lastChecked.c_str());
-        doc.SetAttribute(element, "ServerID", row.m_ServerID);
-        doc.SetAttribute(element, "IsSSL", row.m_IsSSL);
-        doc.SetAttribute(element, "OfficeHours", row.m_OfficeHours);
-        if (row.m_MessageDestinationID == 0)
-            doc.SetAttribute(element, "MessageDestination", "-- Default --");
+    for (const SourceRow& row : kList.All(Db())) {
+        CXMLScope element(doc, "MessageSource");
+        element.Attr("ID", row.id)
+            .Attr("RemotePort", row.remotePort)
+            .Attr("IsAPOP", row.isAPOP)
+            .Attr("LeaveCopiesOnServer", row.leaveCopiesOnServer)
+            .Attr("IsActive", row.isActive)
+            .Attr("CheckFreqMins", row.checkFreqMins)
+            .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
+            .Attr("LastChecked", NullableDateText(row.lastChecked))
+            .Attr("ServerID", row.serverId)
+            .Attr("IsSSL", row.isSSL)
+            .Attr("OfficeHours", row.officeHours);
+        if (row.destination == 0)
+            element.Attr("MessageDestination", "-- Default --");
         else
-            AddMessageDestinationAttrib("MessageDestination", row.m_MessageDestinationID, true);
-        AddMessageSourceTypeAttrib("MessageSourceType", row.m_MessageSourceTypeID);
-        AddSourceTextElement("AuthUserName", row.m_AuthUserName, false);
-        doc.AddElement("AuthPassword", PasswordForDisplay(row.m_AuthPassword), false, true);
-        AddSourceTextElement("RemoteAddress", row.m_RemoteAddress, false);
-        AddSourceTextElement("Description", row.m_Description, false);
-        doc.LeaveElement();
+            AddMessageDestinationAttrib("MessageDestination", row.destination, true);
+        AddMessageSourceTypeAttrib("MessageSourceType", row.sourceType);
+        AddServerText(doc, "AuthUserName", row.authUserName, false);
+        doc.AddElement("AuthPassword", PasswordForDisplay(row.authPassword.c_str()), false, true);
+        AddServerText(doc, "RemoteAddress", row.remoteAddress, false);
+        AddServerText(doc, "Description", row.description, false);
     }
-    ListTaskServers(doc, query, kCollectionTask);
+    ListTaskServers(doc, Db(), kCollectionTask);
 }
 
 void CMessageSources::Query(PageEntry_t& entry) {
+    SourceRow row;
     if (m_id == 0) {
         entry.title = "New Message Source";
     } else {
-        m_row.m_MessageSourceID = m_id;
-        if (m_row.Query(*m_request->m_statement) != 0) Fail(__LINE__);
+        const std::optional<SourceRow> stored = kOne.One(Db(), m_id);
+        if (!stored) Fail(__LINE__);
+        row = *stored;
     }
-    WriteEditXML();
-}
-
-void CMessageSources::WriteEditXML() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("MessageSource", nullptr, false, true);
-    doc.EnterElement();
-    const int element = doc.GetCurrent();
-    CORVString lastChecked;
-    GetDateTimeString(&m_row.m_LastChecked, m_row.m_LastCheckedLen, &lastChecked, true, true);
-    doc.SetAttribute(element, "ID", m_row.m_MessageSourceID);
-    doc.SetAttribute(element, "RemotePort", m_row.m_RemotePort);
-    doc.SetAttribute(element, "IsAPOP", m_row.m_IsAPOP);
-    doc.SetAttribute(element, "LeaveCopiesOnServer", m_row.m_LeaveCopiesOnServer);
-    doc.SetAttribute(element, "IsActive", m_row.m_IsActive);
-    doc.SetAttribute(element, "CheckFreqMins", m_row.m_CheckFreqMins);
-    doc.SetAttribute(element, "ConnTimeoutSecs", m_row.m_ConnTimeoutSecs);
-    doc.SetAttribute(element, "LastChecked", lastChecked.c_str());
-    doc.SetAttribute(element, "MessageDestination", m_row.m_MessageDestinationID);
-    doc.SetAttribute(element, "MessageSourceType", m_row.m_MessageSourceTypeID);
-    doc.SetAttribute(element, "MaxMsgSize", m_row.m_MaxInboundMsgSize);
-    doc.SetAttribute(element, "usereplyto", m_row.m_UseReplyTo);
-    doc.SetAttribute(element, "ServerID", m_row.m_ServerID);
-    doc.SetAttribute(element, "IsSSL", m_row.m_IsSSL);
-    doc.SetAttribute(element, "OfficeHours", m_row.m_OfficeHours);
-    AddSourceTextElement("AuthUserName", m_row.m_AuthUserName, true);
-    doc.AddElement("AuthPassword", PasswordForDisplay(m_row.m_AuthPassword), false, true);
-    AddSourceTextElement("RemoteAddress", m_row.m_RemoteAddress, true);
-    AddSourceTextElement("Description", m_row.m_Description, true);
-    doc.LeaveElement();
+    {
+        CXMLScope element(doc, "MessageSource");
+        element.Attr("ID", row.id)
+            .Attr("RemotePort", row.remotePort)
+            .Attr("IsAPOP", row.isAPOP)
+            .Attr("LeaveCopiesOnServer", row.leaveCopiesOnServer)
+            .Attr("IsActive", row.isActive)
+            .Attr("CheckFreqMins", row.checkFreqMins)
+            .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
+            .Attr("LastChecked", NullableDateText(row.lastChecked))
+            .Attr("MessageDestination", row.destination)
+            .Attr("MessageSourceType", row.sourceType)
+            .Attr("MaxMsgSize", row.maxInboundMsgSize)
+            .Attr("usereplyto", row.useReplyTo)
+            .Attr("ServerID", row.serverId)
+            .Attr("IsSSL", row.isSSL)
+            .Attr("OfficeHours", row.officeHours);
+        AddServerText(doc, "AuthUserName", row.authUserName, true);
+        doc.AddElement("AuthPassword", PasswordForDisplay(row.authPassword.c_str()), false, true);
+        AddServerText(doc, "RemoteAddress", row.remoteAddress, true);
+        AddServerText(doc, "Description", row.description, true);
+    }
 
     ListMessageSourceTypes();
     ListMessageDestinations();
+    // The cached destination list gets the default's choice in front of the stored ones.
     if (doc.GetTagName(doc.GetChild()) != "MessageDestinations")
         doc.AddElement("MessageDestinations", nullptr, false, true);
     doc.EnterElement();
@@ -152,7 +223,7 @@ void CMessageSources::WriteEditXML() {
     doc.SetAttribute(doc.GetChild(), "ID", 0);
     doc.SetAttribute(doc.GetChild(), "Address", "-- Default --");
     doc.LeaveElement();
-    ListTaskServers(doc, *m_request->m_statement, kCollectionTask);
+    ListTaskServers(doc, Db(), kCollectionTask);
 }
 
 void CMessageSources::ReadForm() {
@@ -176,101 +247,41 @@ void CMessageSources::ReadForm() {
     ReadFormInt(r, "OfficeHours", m_row.m_OfficeHours);
 }
 
-std::string CMessageSources::StoredPassword() {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
-    char stored[126] = {};
-    SQLLEN storedLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(stored, sizeof stored, &storedLen);
-    query.Execute("SELECT AuthPassword FROM MessageSources WHERE MessageSourceID=?");
-    if (query.Fetch() != 0 || storedLen == SQL_NULL_DATA) return {};
-    return stored;
+void CMessageSources::Save(int id) {
+    ReadForm();
+    if (kOtherSame.One(Db(), id, m_row.m_RemoteAddress, m_row.m_RemotePort, m_row.m_AuthUserName))
+        throw CORVException("MessageSources", __LINE__, kNotUnique,
+                            "Message sources must be unique", 0, "");
+    const std::string stored = id == 0 ? "" : StoredMailPassword(Db(), false, id);
+    StorePostedPassword(m_row.m_AuthPassword, sizeof m_row.m_AuthPassword, stored, "AuthPassword");
+    const long changed = std::apply(
+        [&](const auto&... values) {
+            return id == 0 ? kInsert.Run(Db(), values...) : kUpdate.Run(Db(), values..., id);
+        },
+        SettingsOf(m_row));
+    if (id != 0 && changed == 0) Fail(__LINE__);
+    m_request->m_engine.NotifyConfigChange(kSourcesChanged);
+    InvalidateMessageSources(false);
 }
 
 void CMessageSources::Insert() {
-    ReadForm();
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(m_row.m_RemoteAddress);
-    query.BindParam(m_row.m_RemotePort);
-    query.BindParam(m_row.m_AuthUserName);
-    query.Execute(
-        "SELECT MessageSourceID FROM MessageSources WHERE RemoteAddress=? AND RemotePort=? AND "
-        "AuthUserName=?");
-    if (query.Fetch() == 0)
-        throw CORVException("MessageSources", __LINE__, kNotUnique,
-                            "Message sources must be unique", 0, "");
-    StorePostedPassword(m_row.m_AuthPassword, sizeof m_row.m_AuthPassword, "", "AuthPassword");
-    m_row.m_LastCheckedLen = SQL_NULL_DATA;
-    m_row.Insert(query);
-    m_request->m_engine.NotifyConfigChange(kSourcesChanged);
-    InvalidateMessageSources(false);
+    Save(0);
 }
 
 void CMessageSources::Update() {
-    ReadForm();
-    if (m_id == 0) Fail(__LINE__);
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindParam(m_row.m_RemoteAddress);
-    query.BindParam(m_row.m_RemotePort);
-    query.BindParam(m_row.m_AuthUserName);
-    query.Execute(
-        "SELECT MessageSourceID FROM MessageSources WHERE MessageSourceID<>? AND RemoteAddress=? "
-        "AND RemotePort=? AND AuthUserName=?");
-    if (query.Fetch() == 0)
-        throw CORVException("MessageSources", __LINE__, kNotUnique,
-                            "Message sources must be unique", 0, "");
-    StorePostedPassword(m_row.m_AuthPassword, sizeof m_row.m_AuthPassword, StoredPassword(),
-                        "AuthPassword");
-    query.Initialize(1, 0);
-    query.BindParam(m_row.m_RemoteAddress);
-    query.BindParam(m_row.m_RemotePort);
-    query.BindParam(m_row.m_AuthUserName);
-    query.BindParam(m_row.m_AuthPassword);
-    query.BindParamBit(m_row.m_IsAPOP);
-    query.BindParamBit(m_row.m_LeaveCopiesOnServer);
-    query.BindParamBit(m_row.m_IsActive);
-    query.BindParam(m_row.m_CheckFreqMins);
-    query.BindParam(m_row.m_ConnTimeoutSecs);
-    query.BindParam(m_row.m_MessageDestinationID);
-    query.BindParam(m_row.m_MessageSourceTypeID);
-    query.BindParam(m_row.m_MaxInboundMsgSize);
-    query.BindParam(m_row.m_Description);
-    query.BindParamBit(m_row.m_UseReplyTo);
-    query.BindParam(m_row.m_ServerID);
-    query.BindParamBit(m_row.m_IsSSL);
-    query.BindParam(m_row.m_OfficeHours);
-    query.BindParam(id);
-    if (query.Execute(
-            "UPDATE MessageSources SET RemoteAddress=?,RemotePort=?,AuthUserName=?,"
-            "AuthPassword=?,IsAPOP=?,LeaveCopiesOnServer=?,IsActive=?,CheckFreqMins=?,"
-            "ConnTimeoutSecs=?,MessageDestinationID=?,MessageSourceTypeID=?,MaxInboundMsgSize=?,"
-            "Description=?,UseReplyTo=?,ServerID=?,IsSSL=?,OfficeHours=? WHERE "
-            "MessageSourceID=?") == 100 ||
-        query.GetRowCount() == 0)
+    if (m_id == 0) {
+        ReadForm();
         Fail(__LINE__);
-    InvalidateMessageSources(false);
-    m_request->m_engine.NotifyConfigChange(kSourcesChanged);
+    }
+    Save(m_id);
 }
 
 void CMessageSources::Delete() {
     if (m_id == 0) Fail(__LINE__);
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
     {
-        // The engine's record of collected messages goes only together with its source.
-        CDbTransaction transaction(query);
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute("DELETE FROM UIDLData WHERE MessageSourceID=?");
-        TMessageSources row;
-        row.m_MessageSourceID = m_id;
-        if (row.Delete(query) == 0) Fail(__LINE__);
+        CDbTransaction transaction(Db());
+        kDeletes[0].Run(Db(), m_id);
+        if (kDeletes[1].Run(Db(), m_id) == 0) Fail(__LINE__);
         transaction.Commit();
     }
     m_request->m_engine.NotifyConfigChange(kSourcesChanged);

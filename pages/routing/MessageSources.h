@@ -3,6 +3,8 @@
 // one.
 #pragma once
 
+#include <string>
+
 #include "db/records/MessageSources.h"
 #include "pages/framework/XMLDataClass.h"
 
@@ -19,12 +21,15 @@ public:
     void Delete();
 
 private:
+    void Edit();
+    void ListPage();
+    void CheckMail();
     void ReadForm();
-    // The stored (enciphered) password of the row with m_id; "" when the row is missing.
-    std::string StoredPassword();
-    void WriteEditXML();
-    void AddSourceTextElement(const char* name, const char* text, bool forEditing);
+    // Inserts (id 0) or updates the posted source.
+    void Save(int id);
 
-    TMessageSources m_row;
+    TMessageSources m_row;  // the posted form
     int m_id = 0;
+    std::string m_action;
+    PageEntry_t* m_entry = nullptr;
 };

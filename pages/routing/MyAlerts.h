@@ -3,7 +3,6 @@
 // agent itself.
 #pragma once
 
-#include "db/records/Alerts.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CMyAlerts : public CXMLDataClass {
@@ -18,6 +17,5 @@ public:
     void DeleteSelected();
 
 private:
-    TAlerts m_row;
     int m_agentId = 0;
 };

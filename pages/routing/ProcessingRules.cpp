@@ -2,20 +2,88 @@
 // one rule with its match texts.
 #include "pages/routing/ProcessingRules.h"
 
-#include <iterator>
-
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
 
-constexpr rules::RuleTable kRuleTable{"ProcessingRules", "ProcessingRuleID"};
 constexpr int kProcessingRulesChanged = 7;
 
-const char* const kSortColumns[] = {"OrderIndex", "RuleDescrip", "IsEnabled", "HitCount"};
+const CStatement<int32_t()> kOrdered{
+    "ProcessingRules.Ordered", "SELECT ProcessingRuleID FROM ProcessingRules ORDER BY OrderIndex"};
+const CStatement<void(int32_t, int32_t)> kSetOrder{
+    "ProcessingRules.SetOrder",
+    "UPDATE ProcessingRules SET OrderIndex=? WHERE ProcessingRuleID=? "};
+const rules::RuleTable kRuleTable{kOrdered, kSetOrder};
+
+const CColumnList kSortColumns{"OrderIndex", "RuleDescrip", "IsEnabled", "HitCount"};
+struct ListRow {
+    int32_t id = 0;
+    int32_t hits = 0;
+    std::string description;
+    bool enabled = false;
+    int32_t order = 0;
+    bool prePost = false;
+    auto Columns() { return std::tie(id, hits, description, enabled, order, prePost); }
+};
+const CStatement<ListRow()> kList{
+    "ProcessingRules.List",
+    "SELECT ProcessingRuleID,HitCount,RuleDescrip,IsEnabled,OrderIndex,PrePost FROM "
+    "ProcessingRules ORDER BY {sort} {dir}",
+    rules::SortSample(kSortColumns)};
+
+const CStatement<void(int32_t)> kResetHits{
+    "ProcessingRules.ResetHits", "UPDATE ProcessingRules Set HitCount=0 WHERE ProcessingRuleID=?"};
+const CStatement<CProcessingRules::Rule(int32_t)> kRule{
+    "ProcessingRules.Rule",
+    "SELECT RuleDescrip,IsEnabled,PrePost,ActionType,ActionID,OrderIndex,HitCount FROM "
+    "ProcessingRules WHERE ProcessingRuleID=?"};
+const CStatement<int32_t()> kMaxOrder{"ProcessingRules.MaxOrder",
+                                      "SELECT MAX(OrderIndex) FROM ProcessingRules"};
+const CStatement<void(std::string, bool, bool, int32_t, int32_t, int32_t, int32_t)> kInsert{
+    "ProcessingRules.Insert",
+    "INSERT INTO ProcessingRules (RuleDescrip,IsEnabled,PrePost,ActionType,ActionID,OrderIndex,"
+    "HitCount) VALUES (?,?,?,?,?,?,?)"};
+const CStatement<void(std::string, bool, bool, int32_t, int32_t, int32_t)> kUpdate{
+    "ProcessingRules.Update",
+    "UPDATE ProcessingRules SET RuleDescrip=?,IsEnabled=?,PrePost=?,ActionType=?,ActionID=? "
+    "WHERE ProcessingRuleID=?"};
+// The rule's match texts go with it.
+const CStatement<void(int32_t)> kDeletes[] = {
+    {"ProcessingRules.DeleteTexts", "DELETE FROM MatchTextP WHERE ProcessingRuleID = ?"},
+    {"ProcessingRules.Delete", "DELETE FROM ProcessingRules WHERE ProcessingRuleID=?"},
+};
+
+struct RuleForm {
+    unsigned char enabled = 0;
+    unsigned char prePost = 0;
+    int actionType = 0;
+    int actionId = 0;
+    int dbMatchTextMaxId = 0;
+    int matchTextMaxId = 0;
+};
+struct DescriptionForm {
+    std::string description;
+};
+// Read first: an empty description is refused before any other field is looked at.
+const CFormFields<DescriptionForm> kDescriptionForm{
+    {"RuleDescrip", FormSource::Xml, &DescriptionForm::description, kRequired, CutTo(125)},
+};
+const CFormFields<RuleForm> kRuleForm{
+    {"RuleEnabled", FormSource::Xml, &RuleForm::enabled, kRequired},
+    {"PrePost", FormSource::Xml, &RuleForm::prePost, kRequired},
+    {"ActionType", FormSource::Xml, &RuleForm::actionType, kRequired},
+    {"ActionID", FormSource::Xml, &RuleForm::actionId, kRequired},
+    {"DBMatchTextMaxID", FormSource::Xml, &RuleForm::dbMatchTextMaxId, kRequired},
+    {"MatchTextMaxID", FormSource::Xml, &RuleForm::matchTextMaxId, kRequired},
+};
 
 }  // namespace
 
@@ -23,34 +91,31 @@ int CProcessingRules::Run(PageEntry_t& entry) {
     RequireAdmin();
     const AdminTarget_t target = rules::ReadRuleTarget(*m_request);
     m_ruleId = target.id;
-    const std::string& action = target.action;
-
-    if (m_request->PageName() == "processingrule") {
-        if (action == "insert") {
-            InsertRule();
-        } else if (action == "update") {
-            if (m_ruleId == 0) rules::FailGeneric(__FILE__, __LINE__);
-            UpdateRule();
-        } else {
-            ShowRule(entry, action);
-        }
-        return 0;
-    }
-    if (action == "delete") {
-        if (m_ruleId == 0) rules::FailGeneric(__FILE__, __LINE__);
-        DeleteRule();
-    } else if (action == "reorder") {
-        CODBCQuery& query = *m_request->m_statement;
-        CDbTransaction transaction(query);
-        rules::Reorder(*m_request, query, kRuleTable);
-        transaction.Commit();
-        // The cached rule list is ordered by OrderIndex, so it is refreshed as after any change.
-        NotifyAndInvalidate();
-    } else if (action == "sort") {
-        rules::ReadSortParams(*m_request, m_sortBy, m_sortAscending);
-    }
-    ListRules();
+    m_action = target.action;
+    m_entry = &entry;
+    static const CActionMap<CProcessingRules> kPages{
+        {"processingrule", &CProcessingRules::EditPage}};
+    if (!kPages.Run(*this, m_request->PageName())) ListPage();
     return 0;
+}
+
+void CProcessingRules::EditPage() {
+    static const CActionMap<CProcessingRules> kActions{
+        {"insert", &CProcessingRules::InsertRule},
+        {"update", &CProcessingRules::UpdateRule},
+        {"resetHitCount", &CProcessingRules::ResetHitCount},
+    };
+    if (!kActions.Run(*this, m_action)) Show();
+}
+
+void CProcessingRules::ListPage() {
+    static const CActionMap<CProcessingRules> kActions{
+        {"delete", &CProcessingRules::DeleteRule},
+        {"reorder", &CProcessingRules::Reorder},
+        {"sort", &CProcessingRules::Sort},
+    };
+    kActions.Run(*this, m_action);
+    ListRules();
 }
 
 void CProcessingRules::NotifyAndInvalidate() {
@@ -58,159 +123,121 @@ void CProcessingRules::NotifyAndInvalidate() {
     InvalidateProcessingRules(false);
 }
 
-void CProcessingRules::ShowRule(PageEntry_t& entry, const std::string& action) {
-    CODBCQuery& query = *m_request->m_statement;
-    if (action == "resetHitCount") {
-        const int32_t id = m_ruleId;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        if (query.Execute("UPDATE ProcessingRules Set HitCount=0 WHERE ProcessingRuleID=?") == 100)
-            rules::FailGeneric(__FILE__, __LINE__);
-    }
-    m_rule = TProcessingRules{};
-    m_rule.m_IsEnabled = 1;
+void CProcessingRules::ResetHitCount() {
+    if (kResetHits.Run(Db(), m_ruleId) == 0) rules::FailGeneric(__FILE__, __LINE__);
+    Show();
+}
+
+void CProcessingRules::Show() {
+    m_rule = Rule{};
     if (m_ruleId == 0) {
-        entry.title = "New Processing Rule";
+        m_entry->title = "New Processing Rule";
     } else {
-        m_rule.m_ProcessingRuleID = m_ruleId;
-        if (m_rule.Query(query) != 0) rules::FailGeneric(__FILE__, __LINE__);
+        const std::optional<Rule> stored = kRule.One(Db(), m_ruleId);
+        if (!stored) rules::FailGeneric(__FILE__, __LINE__);
+        m_rule = *stored;
         m_matchTexts =
-            rules::LoadMatchTexts(query, rules::MatchTable::Processing, m_ruleId, m_matchTextMaxId);
+            rules::LoadMatchTexts(Db(), rules::MatchTable::Processing, m_ruleId, m_matchTextMaxId);
         m_dbMatchTextMaxId = m_matchTextMaxId;
     }
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("ProcessingRule", nullptr, false, true);
-    doc.EnterElement();
-    const int e = doc.GetCurrent();
-    doc.SetAttribute(e, "ID", m_ruleId);
-    doc.SetAttribute(e, "RuleDescrip", m_rule.m_RuleDescrip);
-    doc.SetAttribute(e, "IsEnabled", m_rule.m_IsEnabled);
-    doc.SetAttribute(e, "PrePost", m_rule.m_PrePost);
-    doc.SetAttribute(e, "ActionType", m_rule.m_ActionType);
-    doc.SetAttribute(e, "ActionID", m_rule.m_ActionID);
-    doc.SetAttribute(e, "HitCount", m_rule.m_HitCount);
-    doc.SetAttribute(e, "OrderIndex", m_rule.m_OrderIndex);
-    doc.SetAttribute(e, "DBMatchTextMaxID", m_dbMatchTextMaxId);
-    doc.SetAttribute(e, "MatchTextMaxID", m_matchTextMaxId);
-    rules::WriteMatchTexts(doc, m_matchTexts);
-    doc.LeaveElement();
+    {
+        CXMLScope rule(doc, "ProcessingRule");
+        rule.Attr("ID", m_ruleId)
+            .Attr("RuleDescrip", m_rule.description)
+            .Attr("IsEnabled", m_rule.isEnabled)
+            .Attr("PrePost", m_rule.prePost)
+            .Attr("ActionType", m_rule.actionType)
+            .Attr("ActionID", m_rule.actionId)
+            .Attr("HitCount", m_rule.hitCount)
+            .Attr("OrderIndex", m_rule.orderIndex)
+            .Attr("DBMatchTextMaxID", m_dbMatchTextMaxId)
+            .Attr("MatchTextMaxID", m_matchTextMaxId);
+        rules::WriteMatchTexts(doc, m_matchTexts);
+    }
     ListMatchLocations();
-    rules::ListTicketCategoryNames(query, doc);
+    rules::ListTicketCategoryNames(Db(), doc);
 }
 
 void CProcessingRules::ReadForm() {
-    const CISAPIData& form = *m_request;
-    std::string description;
-    form.GetXMLFormString("RuleDescrip", description, false);
+    std::string description = kDescriptionForm.Read(*m_request).description;
     if (description.empty())
         ORV_THROW(1541, "Please specify a description for the processing rule", 0, "RuleDescrip");
-    m_rule = TProcessingRules{};
-    rules::CopyCut(description, m_rule.m_RuleDescrip, sizeof m_rule.m_RuleDescrip - 1);
-    unsigned char byte = 0;
-    form.GetXMLFormByte("RuleEnabled", byte, false);
-    m_rule.m_IsEnabled = rules::Bit(byte);
-    form.GetXMLFormByte("PrePost", byte, false);
-    m_rule.m_PrePost = rules::Bit(byte);
-    int value = 0;
-    form.GetXMLFormInt("ActionType", value, false);
-    m_rule.m_ActionType = value;
-    form.GetXMLFormInt("ActionID", value, false);
-    m_rule.m_ActionID = value;
-    form.GetXMLFormInt("DBMatchTextMaxID", m_dbMatchTextMaxId, false);
-    form.GetXMLFormInt("MatchTextMaxID", m_matchTextMaxId, false);
-    m_matchTexts = rules::ReadMatchTexts(form, m_matchTextMaxId);
+    const RuleForm form = kRuleForm.Read(*m_request);
+    m_rule = Rule{};
+    m_rule.description = std::move(description);
+    m_rule.isEnabled = form.enabled != 0;
+    m_rule.prePost = form.prePost != 0;
+    m_rule.actionType = form.actionType;
+    m_rule.actionId = form.actionId;
+    m_dbMatchTextMaxId = form.dbMatchTextMaxId;
+    m_matchTextMaxId = form.matchTextMaxId;
+    m_matchTexts = rules::ReadMatchTexts(*m_request, m_matchTextMaxId);
 }
 
 void CProcessingRules::InsertRule() {
     ReadForm();
-    CODBCQuery& query = *m_request->m_statement;
-    CDbTransaction transaction(query);
-    int32_t maxOrder = 0;
-    SQLLEN maxLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(maxOrder, &maxLen);
-    query.Execute("SELECT MAX(OrderIndex) FROM ProcessingRules");
-    if (query.Fetch() != 0 || maxLen == SQL_NULL_DATA) maxOrder = 0;
-    m_rule.m_OrderIndex = maxOrder + 1;
-    m_rule.m_HitCount = 0;
-    m_ruleId = m_rule.Insert(query);
-    rules::InsertMatchTexts(query, rules::MatchTable::Processing, m_ruleId, m_matchTexts);
+    CDbTransaction transaction(Db());
+    m_rule.orderIndex = kMaxOrder.One(Db()).value_or(0) + 1;
+    m_rule.hitCount = 0;
+    kInsert.Run(Db(), m_rule.description, m_rule.isEnabled, m_rule.prePost, m_rule.actionType,
+                m_rule.actionId, m_rule.orderIndex, m_rule.hitCount);
+    m_ruleId = LastInsertId(Db());
+    rules::InsertMatchTexts(Db(), rules::MatchTable::Processing, m_ruleId, m_matchTexts);
     transaction.Commit();
     NotifyAndInvalidate();
 }
 
 void CProcessingRules::UpdateRule() {
+    if (m_ruleId == 0) rules::FailGeneric(__FILE__, __LINE__);
     ReadForm();
-    CODBCQuery& query = *m_request->m_statement;
     // A save is all or nothing: a failure part way leaves the stored rule as it was.
-    CDbTransaction transaction(query);
-    const int32_t id = m_ruleId;
-    query.Initialize(1, 0);
-    query.BindParam(m_rule.m_RuleDescrip);
-    query.BindParamBit(m_rule.m_IsEnabled);
-    query.BindParamBit(m_rule.m_PrePost);
-    query.BindParam(m_rule.m_ActionType);
-    query.BindParam(m_rule.m_ActionID);
-    query.BindParam(id);
-    if (query.Execute("UPDATE ProcessingRules SET RuleDescrip=?,IsEnabled=?,PrePost=?,"
-                      "ActionType=?,ActionID=? WHERE ProcessingRuleID=?") == 100)
+    CDbTransaction transaction(Db());
+    if (kUpdate.Run(Db(), m_rule.description, m_rule.isEnabled, m_rule.prePost, m_rule.actionType,
+                    m_rule.actionId, m_ruleId) == 0)
         rules::FailGeneric(__FILE__, __LINE__);
-    int dbMaxId = 0;
-    m_request->GetXMLFormInt("DBMatchTextMaxID", dbMaxId, false);
-    rules::SaveMatchTexts(query, rules::MatchTable::Processing, m_ruleId, m_matchTexts, dbMaxId);
+    rules::SaveMatchTexts(Db(), rules::MatchTable::Processing, m_ruleId, m_matchTexts,
+                          m_dbMatchTextMaxId);
     transaction.Commit();
     NotifyAndInvalidate();
 }
 
 void CProcessingRules::DeleteRule() {
-    CODBCQuery& query = *m_request->m_statement;
+    if (m_ruleId == 0) rules::FailGeneric(__FILE__, __LINE__);
     // The rule, its match texts and the renumbering go together or not at all.
-    CDbTransaction transaction(query);
-    const int32_t id = m_ruleId;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.Execute("DELETE FROM MatchTextP WHERE ProcessingRuleID = ?");
-    TProcessingRules rule;
-    rule.m_ProcessingRuleID = m_ruleId;
-    if (rule.Delete(query) == 0) rules::FailGeneric(__FILE__, __LINE__);
-    rules::Renumber(query, kRuleTable);
+    CDbTransaction transaction(Db());
+    kDeletes[0].Run(Db(), m_ruleId);
+    if (kDeletes[1].Run(Db(), m_ruleId) == 0) rules::FailGeneric(__FILE__, __LINE__);
+    rules::Renumber(Db(), kRuleTable);
     transaction.Commit();
     NotifyAndInvalidate();
 }
 
-void CProcessingRules::ListRules() {
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t id = 0, hits = 0, order = 0;
-    unsigned char enabled = 0, prePost = 0;
-    char description[126] = {};
-    SQLLEN len = 0, descriptionLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id, &len);
-    query.BindCol(hits, &len);
-    query.BindCol(description, sizeof description, &descriptionLen);
-    query.BindColBit(enabled, &len);
-    query.BindCol(order, &len);
-    query.BindColBit(prePost, &len);
-    const std::string sql =
-        "SELECT ProcessingRuleID,HitCount,RuleDescrip,IsEnabled,OrderIndex,PrePost FROM "
-        "ProcessingRules ORDER BY " +
-        rules::OrderByText(kSortColumns, std::size(kSortColumns), m_sortBy, m_sortAscending);
-    query.Execute(sql.c_str());
+void CProcessingRules::Reorder() {
+    CDbTransaction transaction(Db());
+    rules::Reorder(*m_request, Db(), kRuleTable);
+    transaction.Commit();
+    // The cached rule list is ordered by OrderIndex, so it is refreshed as after any change.
+    NotifyAndInvalidate();
+}
 
+void CProcessingRules::Sort() {
+    rules::ReadSortParams(*m_request, m_sortBy, m_sortAscending);
+}
+
+void CProcessingRules::ListRules() {
     CXMLDocument& doc = PageDoc();
-    while (query.Fetch() == 0) {
-        RecTrimCutText(description, descriptionLen, sizeof description - 1);
-        doc.AddElement("ProcessingRule", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "ID", id);
-        doc.SetAttribute(e, "HitCount", hits);
-        doc.SetAttribute(e, "RuleDescrip", descriptionLen == SQL_NULL_DATA ? "" : description);
-        doc.SetAttribute(e, "OrderIndex", order + 1);
-        doc.SetAttribute(e, "IsEnabled", enabled);
-        doc.SetAttribute(e, "PrePost", prePost);
-    }
-    doc.AddElement("ProcessingRules", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "SortBy", m_sortBy);
-    doc.SetAttribute(doc.GetChild(), "SortAscending", m_sortAscending);
+    for (const ListRow& row :
+         kList.All(Db(), rules::SortSlots(kSortColumns, m_sortBy, m_sortAscending)))
+        CXMLChild(doc, "ProcessingRule")
+            .Attr("ID", row.id)
+            .Attr("HitCount", row.hits)
+            .Attr("RuleDescrip", row.description)
+            .Attr("OrderIndex", row.order + 1)
+            .Attr("IsEnabled", row.enabled)
+            .Attr("PrePost", row.prePost);
+    CXMLChild(doc, "ProcessingRules")
+        .Attr("SortBy", m_sortBy)
+        .Attr("SortAscending", m_sortAscending);
 }

@@ -3,12 +3,10 @@
 #include <algorithm>
 
 #include "db/ODBCQuery.h"
-#include "db/records/ForwardCCAddresses.h"
-#include "db/records/ForwardToAddresses.h"
-#include "db/records/MatchFromAddresses.h"
-#include "db/records/MatchToAddresses.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/routing/RoutingRules.h"
 #include "runtime/ISAPIData.h"
 
@@ -20,35 +18,32 @@ constexpr unsigned short kAlertTextBytes = 254;
 
 using Address = CRoutingRules::Address;
 
-template <class Rec>
-void InsertAddress(CODBCQuery& query, const std::string& address, int ruleId) {
-    Rec row;
-    rules::CopyCut(address, row.m_EmailAddress, kAddressBytes);
-    row.m_RoutingRuleID = ruleId;
-    row.Insert(query);
-}
+#define ROUTING_ADDRESS_STATEMENTS(name, table, key)                                             \
+    const CStatement<Address(int32_t)> k##name##Select{"RoutingRules." #name "Select",           \
+                                                       "SELECT " key ",EmailAddress FROM " table \
+                                                       " WHERE RoutingRuleID=? ORDER BY " key};  \
+    const CStatement<void(int32_t)> k##name##Delete{"RoutingRules." #name "Delete",              \
+                                                    "DELETE FROM " table " WHERE " key "=?"};    \
+    const CStatement<void(std::string, int32_t)> k##name##Insert{                                \
+        "RoutingRules." #name "Insert",                                                          \
+        "INSERT INTO " table " (EmailAddress,RoutingRuleID) VALUES (?,?)"};
+ROUTING_ADDRESS_STATEMENTS(MatchTo, "MatchToAddresses", "MatchID")
+ROUTING_ADDRESS_STATEMENTS(MatchFrom, "MatchFromAddresses", "MatchID")
+ROUTING_ADDRESS_STATEMENTS(ForwardTo, "ForwardToAddresses", "AddressID")
+ROUTING_ADDRESS_STATEMENTS(ForwardCc, "ForwardCCAddresses", "AddressID")
+#undef ROUTING_ADDRESS_STATEMENTS
 
-// One address list of a rule: its stored rows' statements and the record that inserts a row.
-struct AddressTable {
-    const char* select;
-    const char* remove;
-    void (*insert)(CODBCQuery&, const std::string&, int);
+const CStatement<void(int32_t, int32_t)> kAddAgent{
+    "RoutingRules.AddAgent", "INSERT INTO AgentRouting (AgentID,RoutingRuleID) VALUES(?,?)"};
+const CStatement<void(int32_t, int32_t, int32_t)> kAddTicketBox{
+    "RoutingRules.AddTicketBox",
+    "INSERT INTO TicketBoxRouting (Percentage,TicketBoxID,RoutingRuleID) VALUES(?,?,?)"};
+const CStatement<void(int32_t)> kClearRouting[] = {
+    {"RoutingRules.ClearAgents", "DELETE FROM AgentRouting WHERE RoutingRuleID=?"},
+    {"RoutingRules.ClearTicketBoxes", "DELETE FROM TicketBoxRouting WHERE RoutingRuleID=?"},
 };
-
-const AddressTable kMatchTo{
-    "SELECT MatchID,EmailAddress FROM MatchToAddresses WHERE RoutingRuleID=? ORDER BY MatchID",
-    "DELETE FROM MatchToAddresses WHERE MatchID=?", &InsertAddress<TMatchToAddresses>};
-const AddressTable kMatchFrom{
-    "SELECT MatchID,EmailAddress FROM MatchFromAddresses WHERE RoutingRuleID=? ORDER BY MatchID",
-    "DELETE FROM MatchFromAddresses WHERE MatchID=?", &InsertAddress<TMatchFromAddresses>};
-const AddressTable kForwardTo{
-    "SELECT AddressID,EmailAddress FROM ForwardToAddresses WHERE RoutingRuleID=? ORDER BY "
-    "AddressID",
-    "DELETE FROM ForwardToAddresses WHERE AddressID=?", &InsertAddress<TForwardToAddresses>};
-const AddressTable kForwardCc{
-    "SELECT AddressID,EmailAddress FROM ForwardCCAddresses WHERE RoutingRuleID=? ORDER BY "
-    "AddressID",
-    "DELETE FROM ForwardCCAddresses WHERE AddressID=?", &InsertAddress<TForwardCCAddresses>};
+const CStatement<int32_t()> kMaxOrder{"RoutingRules.MaxOrder",
+                                      "SELECT MAX(OrderIndex) FROM RoutingRules"};
 
 // A comma list of addresses with every blank removed; reading stops at the first empty item.
 std::vector<Address> ReadAddresses(const CISAPIData& request, const char* field) {
@@ -69,58 +64,25 @@ std::vector<Address> ReadAddresses(const CISAPIData& request, const char* field)
 
 // Stored rows keep their id when an identical (byte for byte) posted address takes them;
 // the others are deleted, and posted addresses left over are inserted.
-void SaveAddresses(CODBCQuery& query, const AddressTable& table, int ruleId,
+void SaveAddresses(CODBCConn& db, const CRoutingRules::AddressTable& table, int ruleId,
                    std::vector<Address>& posted) {
-    std::vector<Address> stored;
-    {
-        const int32_t ruleParam = ruleId;
-        int32_t id = 0;
-        char address[256] = {};
-        SQLLEN idLen = 0, addressLen = 0;
-        query.Initialize(1, 0);
-        query.BindParam(ruleParam);
-        query.BindCol(id, &idLen);
-        query.BindCol(address, sizeof address, &addressLen);
-        query.Execute(table.select);
-        while (query.Fetch() == 0)
-            stored.push_back({id, addressLen == SQL_NULL_DATA ? std::string() : address});
-    }
-    for (const Address& row : stored) {
+    for (const Address& row : table.select.All(db, ruleId)) {
         auto match = std::find_if(posted.begin(), posted.end(), [&](const Address& p) {
             return p.id == 0 && p.address == row.address;
         });
-        if (match != posted.end()) {
+        if (match != posted.end())
             match->id = row.id;
-            continue;
-        }
-        const int32_t id = row.id;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute(table.remove);
+        else
+            table.remove.Run(db, row.id);
     }
     for (const Address& row : posted)
-        if (row.id == 0) table.insert(query, row.address, ruleId);
+        if (row.id == 0) table.insert.Run(db, row.address, ruleId);
 }
 
-void InsertRouting(CODBCQuery& query, int ruleId, const std::vector<int>& agents,
+void InsertRouting(CODBCConn& db, int ruleId, const std::vector<int>& agents,
                    const std::vector<std::pair<int, int>>& boxes) {
-    const int32_t ruleParam = ruleId;
-    for (int agent : agents) {
-        const int32_t agentParam = agent;
-        query.Initialize(1, 0);
-        query.BindParam(agentParam);
-        query.BindParam(ruleParam);
-        query.Execute("INSERT INTO AgentRouting (AgentID,RoutingRuleID) VALUES(?,?)");
-    }
-    for (const auto& [box, percentage] : boxes) {
-        const int32_t boxParam = box, percentageParam = percentage;
-        query.Initialize(1, 0);
-        query.BindParam(percentageParam);
-        query.BindParam(boxParam);
-        query.BindParam(ruleParam);
-        query.Execute(
-            "INSERT INTO TicketBoxRouting (Percentage,TicketBoxID,RoutingRuleID) VALUES(?,?,?)");
-    }
+    for (int agent : agents) kAddAgent.Run(db, agent, ruleId);
+    for (const auto& [box, percentage] : boxes) kAddTicketBox.Run(db, percentage, box, ruleId);
 }
 
 bool ReadByte(const CISAPIData& request, const char* name, unsigned char& out) {
@@ -128,6 +90,15 @@ bool ReadByte(const CISAPIData& request, const char* name, unsigned char& out) {
 }
 
 }  // namespace
+
+const CRoutingRules::AddressTable CRoutingRules::kMatchTo{kMatchToSelect, kMatchToDelete,
+                                                          kMatchToInsert};
+const CRoutingRules::AddressTable CRoutingRules::kMatchFrom{kMatchFromSelect, kMatchFromDelete,
+                                                            kMatchFromInsert};
+const CRoutingRules::AddressTable CRoutingRules::kForwardTo{kForwardToSelect, kForwardToDelete,
+                                                            kForwardToInsert};
+const CRoutingRules::AddressTable CRoutingRules::kForwardCc{kForwardCcSelect, kForwardCcDelete,
+                                                            kForwardCcInsert};
 
 void CRoutingRules::ReadForm() {
     const CISAPIData& form = *m_request;
@@ -234,15 +205,13 @@ void CRoutingRules::ReadForm() {
 
     std::string list;
     form.GetXMLFormString("AGRouteCollection", list, false);
-    CORVString agents(list);
-    int id = 0;
-    while (agents.GetNextInt(id))
-        if (id > 0) m_agents.push_back(id);
+    for (const int agent : ParseFormIdList(list, "AGRouteCollection"))
+        if (agent > 0) m_agents.push_back(agent);
+    // Pairs of ticket box and percentage; an odd last item has no percentage and is left out.
     form.GetXMLFormString("TBRouteCollection", list, false);
-    CORVString boxes(list);
-    int percentage = 0;
-    while (boxes.GetNextInt(id) && boxes.GetNextInt(percentage))
-        m_ticketBoxes.emplace_back(id, percentage);
+    const std::vector<int> boxes = ParseFormIdList(list, "TBRouteCollection");
+    for (size_t i = 0; i + 1 < boxes.size(); i += 2)
+        m_ticketBoxes.emplace_back(boxes[i], boxes[i + 1]);
 
     m_forwardTo = ReadAddresses(form, "ForwardToAddressCollection");
     m_forwardCc = ReadAddresses(form, "ForwardCcAddressCollection");
@@ -256,131 +225,98 @@ void CRoutingRules::ReadForm() {
 
 void CRoutingRules::InsertRule() {
     ReadForm();
-    CODBCQuery& query = *m_request->m_statement;
-    CDbTransaction transaction(query);
-
-    int32_t maxOrder = 0;
-    SQLLEN maxLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(maxOrder, &maxLen);
-    query.Execute("SELECT MAX(OrderIndex) FROM RoutingRules");
-    if (query.Fetch() != 0 || maxLen == SQL_NULL_DATA) maxOrder = 0;
-    m_rule.m_OrderIndex = maxOrder + 1;
+    CDbTransaction transaction(Db());
+    m_rule.m_OrderIndex = kMaxOrder.One(Db()).value_or(0) + 1;
     m_rule.m_HitCount = 0;
     m_rule.m_LastOwnerID = 0;
     m_rule.m_AssignToAgentEnable = 0;
-    m_ruleId = m_rule.Insert(query);
+    m_ruleId = m_rule.Insert(Db().StatementQuery());
 
     for (auto [table, rows] : {std::pair{&kMatchTo, &m_matchTo},
                                {&kMatchFrom, &m_matchFrom},
                                {&kForwardTo, &m_forwardTo},
                                {&kForwardCc, &m_forwardCc}})
-        for (const Address& row : *rows) table->insert(query, row.address, m_ruleId);
-    rules::InsertMatchTexts(query, rules::MatchTable::Routing, m_ruleId, m_matchTexts);
-    InsertRouting(query, m_ruleId, m_agents, m_ticketBoxes);
+        for (const Address& row : *rows) table->insert.Run(Db(), row.address, m_ruleId);
+    rules::InsertMatchTexts(Db(), rules::MatchTable::Routing, m_ruleId, m_matchTexts);
+    InsertRouting(Db(), m_ruleId, m_agents, m_ticketBoxes);
     transaction.Commit();
     NotifyAndInvalidate();
 }
 
+namespace {
+
+// The forward sender and its in-ticket flag are written only while forwarding is on, so
+// switching forwarding off keeps them, like the other settings of a switched-off feature.
+const CStatement<void(std::string, bool, bool, bool, int32_t, int32_t, bool, int32_t, int32_t,
+                      int32_t, int32_t, bool, int32_t, bool, bool, int32_t, std::string, bool, bool,
+                      bool, int32_t, int32_t, bool, bool, int32_t)>
+    kUpdateRule{
+        "RoutingRules.Update",
+        "UPDATE RoutingRules SET RuleDescrip=?,IsEnabled=?,AutoReplyEnable=?,ForwardEnable=?,"
+        "AssignToTicketBoxAlg=?,AssignToAgentAlg=?,DeleteImmediatelyEnable=?,PriorityID=?,"
+        "MessageSourceTypeID=?,AssignToAgent=?,AssignToTicketBox=?,AssignUniqueTicketID=?, "
+        "AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,"
+        "AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,"
+        "MatchMethod=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE RoutingRuleID=?"};
+const CStatement<void(unsigned char, int32_t)> kUpdateDelete{
+    "RoutingRules.UpdateDelete",
+    "UPDATE RoutingRules SET DeleteImmediately=? WHERE RoutingRuleID=?"};
+const CStatement<void(int32_t, bool, bool, std::string, bool, bool, int32_t)> kUpdateAutoReply{
+    "RoutingRules.UpdateAutoReply",
+    "UPDATE RoutingRules SET AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,"
+    "AutoReplyCloseTicket=?,AutoReplyFrom=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE "
+    "RoutingRuleID=?"};
+const CStatement<void(int32_t, bool, bool, std::string, std::string, int32_t)> kUpdateForward{
+    "RoutingRules.UpdateForward",
+    "UPDATE RoutingRules SET ForwardFromAgent=?,ForwardFromContact=?,ForwardInTicket=?,"
+    "ForwardFromEmail=?,ForwardFromName=? WHERE RoutingRuleID=?"};
+
+}  // namespace
+
 void CRoutingRules::UpdateRule() {
     if (m_ruleId == 0) rules::FailGeneric(__FILE__, __LINE__);
     ReadForm();
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCConn& db = Db();
     // A save is all or nothing: a failure part way leaves the stored rule as it was.
-    CDbTransaction transaction(query);
+    CDbTransaction transaction(db);
     const TRoutingRules& r = m_rule;
     const int32_t id = m_ruleId;
     const int32_t lastOwner = 0;
 
-    // The forward sender and its in-ticket flag are written only while forwarding is on, so
-    // switching forwarding off keeps them, like the other settings of a switched-off feature.
-    query.Initialize(1, 0);
-    query.BindParam(r.m_RuleDescrip);
-    query.BindParamBit(r.m_IsEnabled);
-    query.BindParamBit(r.m_AutoReplyEnable);
-    query.BindParamBit(r.m_ForwardEnable);
-    query.BindParam(r.m_AssignToTicketBoxAlg);
-    query.BindParam(r.m_AssignToAgentAlg);
-    query.BindParamBit(r.m_DeleteImmediatelyEnable);
-    query.BindParam(r.m_PriorityID);
-    query.BindParam(r.m_MessageSourceTypeID);
-    query.BindParam(r.m_AssignToAgent);
-    query.BindParam(r.m_AssignToTicketBox);
-    query.BindParamBit(r.m_AssignUniqueTicketID);
-    query.BindParam(r.m_AssignToTicketCategory);
-    query.BindParamBit(r.m_AlertEnable);
-    query.BindParamBit(r.m_AlertIncludeSubject);
-    query.BindParam(r.m_AlertToAgentID);
-    query.BindParam(r.m_AlertText);
-    query.BindParamBit(r.m_ToOrFrom);
-    query.BindParamBit(r.m_ConsiderAllOwned);
-    query.BindParamBit(r.m_DoProcessingRules);
-    query.BindParam(lastOwner);
-    query.BindParam(r.m_MatchMethod);
-    query.BindParamBit(r.m_AutoReplyInTicket);
-    query.BindParamBit(r.m_AllowRemoteReply);
-    query.BindParam(id);
-    if (query.Execute(
-            "UPDATE RoutingRules SET RuleDescrip=?,IsEnabled=?,AutoReplyEnable=?,ForwardEnable=?,"
-            "AssignToTicketBoxAlg=?,AssignToAgentAlg=?,DeleteImmediatelyEnable=?,PriorityID=?,"
-            "MessageSourceTypeID=?,AssignToAgent=?,AssignToTicketBox=?,AssignUniqueTicketID=?, "
-            "AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,"
-            "AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,"
-            "MatchMethod=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE RoutingRuleID=?") == 100)
+    if (kUpdateRule.Run(db, r.m_RuleDescrip, r.m_IsEnabled != 0, r.m_AutoReplyEnable != 0,
+                        r.m_ForwardEnable != 0, r.m_AssignToTicketBoxAlg, r.m_AssignToAgentAlg,
+                        r.m_DeleteImmediatelyEnable != 0, r.m_PriorityID, r.m_MessageSourceTypeID,
+                        r.m_AssignToAgent, r.m_AssignToTicketBox, r.m_AssignUniqueTicketID != 0,
+                        r.m_AssignToTicketCategory, r.m_AlertEnable != 0,
+                        r.m_AlertIncludeSubject != 0, r.m_AlertToAgentID, r.m_AlertText,
+                        r.m_ToOrFrom != 0, r.m_ConsiderAllOwned != 0, r.m_DoProcessingRules != 0,
+                        lastOwner, r.m_MatchMethod, r.m_AutoReplyInTicket != 0,
+                        r.m_AllowRemoteReply != 0, id) == 0)
+        rules::FailGeneric(__FILE__, __LINE__);
+    if (r.m_DeleteImmediatelyEnable && kUpdateDelete.Run(db, r.m_DeleteImmediately, id) == 0)
+        rules::FailGeneric(__FILE__, __LINE__);
+    if (r.m_AutoReplyEnable &&
+        kUpdateAutoReply.Run(db, r.m_AutoReplyWithStdResponse, r.m_AutoReplyQuoteMsg != 0,
+                             r.m_AutoReplyCloseTicket != 0, r.m_AutoReplyFrom,
+                             r.m_AutoReplyInTicket != 0, r.m_AllowRemoteReply != 0, id) == 0)
         rules::FailGeneric(__FILE__, __LINE__);
 
-    if (r.m_DeleteImmediatelyEnable) {
-        query.Initialize(1, 0);
-        query.BindParamTinyInt(r.m_DeleteImmediately);
-        query.BindParam(id);
-        if (query.Execute("UPDATE RoutingRules SET DeleteImmediately=? WHERE RoutingRuleID=?") ==
-            100)
-            rules::FailGeneric(__FILE__, __LINE__);
-    }
-    if (r.m_AutoReplyEnable) {
-        query.Initialize(1, 0);
-        query.BindParam(r.m_AutoReplyWithStdResponse);
-        query.BindParamBit(r.m_AutoReplyQuoteMsg);
-        query.BindParamBit(r.m_AutoReplyCloseTicket);
-        query.BindParam(r.m_AutoReplyFrom);
-        query.BindParamBit(r.m_AutoReplyInTicket);
-        query.BindParamBit(r.m_AllowRemoteReply);
-        query.BindParam(id);
-        if (query.Execute("UPDATE RoutingRules SET AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,"
-                          "AutoReplyCloseTicket=?,AutoReplyFrom=?,AutoReplyInTicket=?,"
-                          "AllowRemoteReply=? WHERE RoutingRuleID=?") == 100)
-            rules::FailGeneric(__FILE__, __LINE__);
-    }
-
-    SaveAddresses(query, kMatchTo, m_ruleId, m_matchTo);
-    for (const char* sql : {"DELETE FROM AgentRouting WHERE RoutingRuleID=?",
-                            "DELETE FROM TicketBoxRouting WHERE RoutingRuleID=?"}) {
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute(sql);
-    }
-    InsertRouting(query, m_ruleId, m_agents, m_ticketBoxes);
-    SaveAddresses(query, kMatchFrom, m_ruleId, m_matchFrom);
+    SaveAddresses(db, kMatchTo, m_ruleId, m_matchTo);
+    for (const auto& clear : kClearRouting) clear.Run(db, id);
+    InsertRouting(db, m_ruleId, m_agents, m_ticketBoxes);
+    SaveAddresses(db, kMatchFrom, m_ruleId, m_matchFrom);
 
     if (r.m_ForwardEnable) {
-        query.Initialize(1, 0);
-        query.BindParam(r.m_ForwardFromAgent);
-        query.BindParamBit(r.m_ForwardFromContact);
-        query.BindParamBit(r.m_ForwardInTicket);
-        query.BindParam(r.m_ForwardFromEmail);
-        query.BindParam(r.m_ForwardFromName);
-        query.BindParam(id);
-        if (query.Execute("UPDATE RoutingRules SET ForwardFromAgent=?,ForwardFromContact=?,"
-                          "ForwardInTicket=?,ForwardFromEmail=?,ForwardFromName=? WHERE "
-                          "RoutingRuleID=?") == 100)
+        if (kUpdateForward.Run(db, r.m_ForwardFromAgent, r.m_ForwardFromContact != 0,
+                               r.m_ForwardInTicket != 0, r.m_ForwardFromEmail, r.m_ForwardFromName,
+                               id) == 0)
             rules::FailGeneric(__FILE__, __LINE__);
-        SaveAddresses(query, kForwardTo, m_ruleId, m_forwardTo);
-        SaveAddresses(query, kForwardCc, m_ruleId, m_forwardCc);
+        SaveAddresses(db, kForwardTo, m_ruleId, m_forwardTo);
+        SaveAddresses(db, kForwardCc, m_ruleId, m_forwardCc);
     }
 
-    int dbMaxId = 0;
-    m_request->GetXMLFormInt("DBMatchTextMaxID", dbMaxId, false);
-    rules::SaveMatchTexts(query, rules::MatchTable::Routing, m_ruleId, m_matchTexts, dbMaxId);
+    rules::SaveMatchTexts(db, rules::MatchTable::Routing, m_ruleId, m_matchTexts,
+                          m_dbMatchTextMaxId);
     transaction.Commit();
     NotifyAndInvalidate();
 }

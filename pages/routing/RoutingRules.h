@@ -3,10 +3,13 @@
 // "rroptions" (what the engine does with mail that no rule matches).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "db/Statement.h"
 #include "db/records/RoutingRules.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/routing/RuleFns.h"
@@ -20,13 +23,25 @@ public:
     // One address of a rule's address lists; id 0 for a posted address not yet matched to a
     // stored row.
     struct Address {
-        int id = 0;
+        int32_t id = 0;
         std::string address;
+        auto Columns() { return std::tie(id, address); }
     };
+    // One address list of a rule: its stored rows in key order, and deleting and adding a row.
+    struct AddressTable {
+        const CStatement<Address(int32_t)>& select;
+        const CStatement<void(int32_t)>& remove;
+        const CStatement<void(std::string, int32_t)>& insert;
+    };
+    static const AddressTable kMatchTo, kMatchFrom, kForwardTo, kForwardCc;
 
 private:
     void SetDefaults();
-    void ShowRule(PageEntry_t& entry, const std::string& action);
+    void EditPage();
+    void ListPage();
+    void ResetHitCount();
+    void Sort();
+    void ShowRule();
     void LoadRule();
     void WriteRule();
     void ReadForm();
@@ -35,10 +50,12 @@ private:
     void ListRules();
     void DeleteRule();
     void ReorderRules();
-    void Options(const std::string& action);
+    void Options();
     void NotifyAndInvalidate();
 
     int m_ruleId = 0;
+    std::string m_action;
+    PageEntry_t* m_entry = nullptr;
     TRoutingRules m_rule;
     std::vector<Address> m_matchTo, m_matchFrom, m_forwardTo, m_forwardCc;
     std::vector<rules::MatchTextRow> m_matchTexts;

@@ -7,13 +7,12 @@
 #include <cstring>
 #include <set>
 
-#include "db/ODBCQuery.h"
-#include "db/records/MatchText.h"
-#include "db/records/MatchTextP.h"
-#include "db/records/TicketCategories.h"
+#include "db/records/RecordIO.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 
 namespace rules {
@@ -23,37 +22,69 @@ namespace {
 constexpr int kGenericFailure = 771;
 constexpr unsigned kGenericFailureText = 5;
 
-struct MatchTableInfo {
-    const char* table;
-    const char* ruleKey;
+struct MatchRow {
+    int32_t id = 0;
+    unsigned char location = 0;
+    bool isRegEx = false;
+    std::string text;
+    auto Columns() { return std::tie(id, location, isRegEx, text); }
 };
 
-MatchTableInfo Info(MatchTable table) {
-    return table == MatchTable::Routing ? MatchTableInfo{"MatchText", "RoutingRuleID"}
-                                        : MatchTableInfo{"MatchTextP", "ProcessingRuleID"};
+// The match-text statements of one rule table.
+struct MatchStatements {
+    CStatement<MatchRow(int32_t)> load;
+    CStatement<int32_t(int32_t)> ids;
+    CStatement<void(int32_t)> remove;
+    CStatement<void(std::string, unsigned char, int32_t, bool)> insert;
+    CStatement<void(std::string, unsigned char, int32_t, bool, int32_t)> update;
+};
+const MatchStatements kRoutingTexts{
+    {"RuleFns.RoutingTexts",
+     "SELECT MatchID,MatchLocation,IsRegEx,MatchText FROM MatchText WHERE RoutingRuleID=? ORDER "
+     "BY MatchID"},
+    {"RuleFns.RoutingTextIds", "SELECT MatchID FROM MatchText WHERE RoutingRuleID=?"},
+    {"RuleFns.RoutingTextDelete", "DELETE FROM MatchText WHERE MatchID=?"},
+    {"RuleFns.RoutingTextInsert",
+     "INSERT INTO MatchText (MatchText,MatchLocation,RoutingRuleID,IsRegEx) VALUES (?,?,?,?)"},
+    {"RuleFns.RoutingTextUpdate",
+     "UPDATE MatchText SET MatchText=?,MatchLocation=?,RoutingRuleID=?,IsRegEx=? WHERE "
+     "MatchID=?"},
+};
+const MatchStatements kProcessingTexts{
+    {"RuleFns.ProcessingTexts",
+     "SELECT MatchID,MatchLocation,IsRegEx,MatchText FROM MatchTextP WHERE ProcessingRuleID=? "
+     "ORDER BY MatchID"},
+    {"RuleFns.ProcessingTextIds", "SELECT MatchID FROM MatchTextP WHERE ProcessingRuleID=?"},
+    {"RuleFns.ProcessingTextDelete", "DELETE FROM MatchTextP WHERE MatchID=?"},
+    {"RuleFns.ProcessingTextInsert",
+     "INSERT INTO MatchTextP (MatchText,MatchLocation,ProcessingRuleID,IsRegEx) VALUES "
+     "(?,?,?,?)"},
+    {"RuleFns.ProcessingTextUpdate",
+     "UPDATE MatchTextP SET MatchText=?,MatchLocation=?,ProcessingRuleID=?,IsRegEx=? WHERE "
+     "MatchID=?"},
+};
+
+const MatchStatements& Statements(MatchTable table) {
+    return table == MatchTable::Routing ? kRoutingTexts : kProcessingTexts;
 }
 
-// Writes one row through the table's record; id 0 inserts, any other id updates that row.
-template <class Rec, int32_t Rec::*RuleField>
-void WriteRow(CODBCQuery& query, int ruleId, const MatchTextRow& row, int id) {
-    Rec record;
-    record.m_MatchID = id;
-    record.m_MatchText.Set(row.text);
-    record.m_MatchLocation = row.location;
-    record.m_IsRegEx = Bit(row.isRegEx);
-    record.*RuleField = ruleId;
+// id 0 inserts, any other id updates that row.
+void WriteRow(CODBCConn& db, const MatchStatements& s, int ruleId, const MatchTextRow& row,
+              int id) {
     if (id == 0)
-        record.Insert(query);
+        s.insert.Run(db, row.text, row.location, ruleId, row.isRegEx != 0);
     else
-        record.Update(query);
+        s.update.Run(db, row.text, row.location, ruleId, row.isRegEx != 0, id);
 }
 
-void WriteRow(CODBCQuery& query, MatchTable table, int ruleId, const MatchTextRow& row, int id) {
-    if (table == MatchTable::Routing)
-        WriteRow<TMatchText, &TMatchText::m_RoutingRuleID>(query, ruleId, row, id);
-    else
-        WriteRow<TMatchTextP, &TMatchTextP::m_ProcessingRuleID>(query, ruleId, row, id);
-}
+struct CategoryRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<CategoryRow()> kCategories{
+    "RuleFns.Categories",
+    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
 
 }  // namespace
 
@@ -70,9 +101,16 @@ AdminTarget_t ReadRuleTarget(const CISAPIData& request) {
     return target;
 }
 
-std::string OrderByText(const char* const* columns, int count, int sortBy, int sortAscending) {
-    if (sortBy < 0 || sortBy >= count) return std::string(columns[0]) + " ASC";
-    return std::string(columns[sortBy]) + (sortAscending != 0 ? " ASC" : " DESC");
+CSqlBuilder SortSlots(const CColumnList& columns, int sortBy, int sortAscending) {
+    const bool listed = sortBy >= 0 && static_cast<size_t>(sortBy) < columns.Size();
+    CSqlBuilder slots;
+    slots.Column("sort", columns, listed ? sortBy : 0)
+        .Text("dir", !listed || sortAscending != 0 ? SqlText("ASC") : SqlText("DESC"));
+    return slots;
+}
+
+CSqlBuilder SortSample(const CColumnList& columns) {
+    return SortSlots(columns, 0, 1);
 }
 
 void ReadSortParams(const CISAPIData& request, int& sortBy, int& sortAscending) {
@@ -80,159 +118,84 @@ void ReadSortParams(const CISAPIData& request, int& sortBy, int& sortAscending) 
     request.GetURLInt("SortAscending", sortAscending, true);
 }
 
-void Renumber(CODBCQuery& query, const RuleTable& table) {
-    std::vector<int32_t> ids;
-    int32_t id = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id, &len);
-    const std::string select =
-        std::string("SELECT ") + table.key + " FROM " + table.table + " ORDER BY OrderIndex";
-    query.Execute(select.c_str());
-    while (query.Fetch() == 0) ids.push_back(id);
-
-    const std::string update =
-        std::string("UPDATE ") + table.table + " SET OrderIndex=? WHERE " + table.key + "=? ";
+void Renumber(CODBCConn& db, const RuleTable& table) {
     int32_t index = 0;
-    for (int32_t rule : ids) {
-        query.Initialize(1, 0);
-        query.BindParam(index);
-        query.BindParam(rule);
-        query.Execute(update.c_str());
-        ++index;
-    }
+    for (const int32_t rule : table.ordered.All(db)) table.setOrder.Run(db, index++, rule);
 }
 
-void Reorder(const CISAPIData& request, CODBCQuery& query, const RuleTable& table) {
-    const std::string update =
-        std::string("UPDATE ") + table.table + " SET OrderIndex=? WHERE " + table.key + "=? ";
-    char name[32];
+void Reorder(const CISAPIData& request, CODBCConn& db, const RuleTable& table) {
     for (int32_t i = 0;; ++i) {
-        std::snprintf(name, sizeof name, "ruleorder%d", i);
         int rule = 0;
-        if (!request.GetXMLFormInt(name, rule, true)) break;
-        const int32_t ruleParam = rule;
-        query.Initialize(1, 0);
-        query.BindParam(i);
-        query.BindParam(ruleParam);
-        query.Execute(update.c_str());
+        if (!request.GetXMLFormInt(("ruleorder" + std::to_string(i)).c_str(), rule, true)) break;
+        table.setOrder.Run(db, i, rule);
     }
 }
 
 std::vector<MatchTextRow> ReadMatchTexts(const CISAPIData& request, int& maxId) {
     std::string collection;
     request.GetXMLFormString("MatchTextCollection", collection, false);
-    CORVString ids(collection);
     std::vector<MatchTextRow> rows;
-    char name[48];
-    int n = 0;
-    while (ids.GetNextInt(n)) {
+    for (const int n : ParseFormIdList(collection, "MatchTextCollection")) {
         MatchTextRow row;
         row.id = n;
-        std::snprintf(name, sizeof name, "MatchText%d", n);
-        request.GetXMLFormString(name, row.text, false);
-        std::snprintf(name, sizeof name, "MatchLocation%d", n);
-        request.GetXMLFormByte(name, row.location, false);
-        std::snprintf(name, sizeof name, "IsRegEX%d", n);
-        request.GetXMLFormByte(name, row.isRegEx, false);
+        const std::string number = std::to_string(n);
+        request.GetXMLFormString(("MatchText" + number).c_str(), row.text, false);
+        request.GetXMLFormByte(("MatchLocation" + number).c_str(), row.location, false);
+        request.GetXMLFormByte(("IsRegEX" + number).c_str(), row.isRegEx, false);
         rows.push_back(std::move(row));
         maxId = std::max(maxId, n + 1);
     }
     return rows;
 }
 
-std::vector<MatchTextRow> LoadMatchTexts(CODBCQuery& query, MatchTable table, int ruleId,
-                                         int& maxId) {
-    const MatchTableInfo info = Info(table);
-    const int32_t ruleParam = ruleId;
-    int32_t id = 0;
-    unsigned char location = 0, isRegEx = 0;
-    SQLLEN idLen = 0, locationLen = 0, regExLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(ruleParam);
-    query.BindCol(id, &idLen);
-    query.BindColTinyInt(location, &locationLen);
-    query.BindColBit(isRegEx, &regExLen);
-    const std::string sql = std::string("SELECT MatchID,MatchLocation,IsRegEx,MatchText FROM ") +
-                            info.table + " WHERE " + info.ruleKey + "=? ORDER BY MatchID";
-    query.Execute(sql.c_str());
-
+std::vector<MatchTextRow> LoadMatchTexts(CODBCConn& db, MatchTable table, int ruleId, int& maxId) {
     std::vector<MatchTextRow> rows;
-    LongText_t text;
     maxId = 0;
-    while (query.Fetch() == 0) {
-        query.GetData(SQL_C_CHAR, &text.m_pBuf, &text.m_nAlloc, &text.m_nLen);
-        MatchTextRow row;
-        row.id = id;
-        row.text = text.m_nLen == SQL_NULL_DATA ? "" : text.c_str();
-        row.location = locationLen == SQL_NULL_DATA ? 0 : location;
-        row.isRegEx = regExLen == SQL_NULL_DATA ? 0 : isRegEx;
-        rows.push_back(std::move(row));
-        maxId = std::max(maxId, id + 1);
+    for (const MatchRow& stored : Statements(table).load.All(db, ruleId)) {
+        rows.push_back({stored.id, stored.text, stored.location,
+                        static_cast<unsigned char>(stored.isRegEx ? 1 : 0)});
+        maxId = std::max(maxId, stored.id + 1);
     }
     return rows;
 }
 
-void InsertMatchTexts(CODBCQuery& query, MatchTable table, int ruleId,
+void InsertMatchTexts(CODBCConn& db, MatchTable table, int ruleId,
                       const std::vector<MatchTextRow>& rows) {
-    for (const MatchTextRow& row : rows) WriteRow(query, table, ruleId, row, 0);
+    for (const MatchTextRow& row : rows) WriteRow(db, Statements(table), ruleId, row, 0);
 }
 
-void SaveMatchTexts(CODBCQuery& query, MatchTable table, int ruleId,
+void SaveMatchTexts(CODBCConn& db, MatchTable table, int ruleId,
                     const std::vector<MatchTextRow>& posted, int dbMaxId) {
-    const MatchTableInfo info = Info(table);
-    std::set<int32_t> stored;
-    {
-        const int32_t ruleParam = ruleId;
-        int32_t id = 0;
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindParam(ruleParam);
-        query.BindCol(id, &len);
-        const std::string sql =
-            std::string("SELECT MatchID FROM ") + info.table + " WHERE " + info.ruleKey + "=?";
-        query.Execute(sql.c_str());
-        while (query.Fetch() == 0) stored.insert(id);
-    }
+    const MatchStatements& s = Statements(table);
+    const std::vector<int32_t> storedIds = s.ids.All(db, ruleId);
+    const std::set<int32_t> stored(storedIds.begin(), storedIds.end());
 
     std::set<int32_t> postedIds;
     for (const MatchTextRow& row : posted) postedIds.insert(row.id);
-    const std::string remove = std::string("DELETE FROM ") + info.table + " WHERE MatchID=?";
-    for (int32_t id : stored) {
-        if (postedIds.count(id)) continue;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute(remove.c_str());
-    }
+    for (int32_t id : stored)
+        if (!postedIds.count(id)) s.remove.Run(db, id);
 
     for (const MatchTextRow& row : posted) {
         const bool keep = stored.count(row.id) != 0 && row.id < dbMaxId;
-        WriteRow(query, table, ruleId, row, keep ? row.id : 0);
+        WriteRow(db, s, ruleId, row, keep ? row.id : 0);
     }
 }
 
 void WriteMatchTexts(CXMLDocument& doc, const std::vector<MatchTextRow>& rows) {
-    for (const MatchTextRow& row : rows) {
-        doc.AddElement("MatchText", nullptr, false, true);
-        const int element = doc.GetChild();
-        doc.SetAttribute(element, "ID", row.id);
-        doc.SetAttribute(element, "MatchLocation", row.location);
-        doc.SetAttribute(element, "IsRegEx", row.isRegEx);
-        doc.SetElementData(element, row.text, true);
-    }
+    for (const MatchTextRow& row : rows)
+        CXMLChild(doc, "MatchText")
+            .Attr("ID", row.id)
+            .Attr("MatchLocation", row.location)
+            .Attr("IsRegEx", row.isRegEx)
+            .Text(row.text, true);
 }
 
-void ListTicketCategoryNames(CODBCQuery& query, CXMLDocument& doc) {
-    doc.AddElement("TicketCategoryNames", nullptr, false, true);
-    doc.EnterElement();
-    TTicketCategories category;
-    category.List(query);
-    while (query.Fetch() == 0) {
-        doc.AddElement("TicketCategory", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", category.m_TicketCategoryID);
-        doc.SetAttribute(doc.GetChild(), "Description", category.m_Description);
-    }
-    doc.LeaveElement();
+void ListTicketCategoryNames(CODBCConn& db, CXMLDocument& doc) {
+    CXMLScope names(doc, "TicketCategoryNames");
+    for (const CategoryRow& category : kCategories.All(db))
+        CXMLChild(doc, "TicketCategory")
+            .Attr("ID", category.id)
+            .Attr("Description", category.description);
 }
 
 void CopyCut(const std::string& text, char* field, unsigned short width) {

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "db/Statement.h"
 #include "pages/framework/AdminRequest.h"
 
 class CISAPIData;
-class CODBCQuery;
+class CODBCConn;
 class CXMLDocument;
 
 namespace rules {
@@ -18,22 +19,24 @@ namespace rules {
 // as a last resort.
 AdminTarget_t ReadRuleTarget(const CISAPIData& request);
 
-// "<column> ASC|DESC" for a sort column index; an index outside the table sorts by the first
-// column ascending. Only the fixed column names ever reach the SQL text.
-std::string OrderByText(const char* const* columns, int count, int sortBy, int sortAscending);
+// The slots "{sort}" (a listed column) and "{dir}" (ASC or DESC) of a rule list; an index outside
+// the list sorts by the first column ascending.
+CSqlBuilder SortSlots(const CColumnList& columns, int sortBy, int sortAscending);
+// A sample fill of those slots, for declaring a list statement.
+CSqlBuilder SortSample(const CColumnList& columns);
 // The optional URL integers "SortBy" and "SortAscending"; a missing one keeps its value.
 void ReadSortParams(const CISAPIData& request, int& sortBy, int& sortAscending);
 
-// An ordered rule table: its name and key column (fixed names, never request text).
+// An ordered rule table: its rule ids in order, and setting one rule's index (index, rule).
 struct RuleTable {
-    const char* table;
-    const char* key;
+    const CStatement<int32_t()>& ordered;
+    const CStatement<void(int32_t, int32_t)>& setOrder;
 };
 // Numbers the rules 0, 1, 2, ... in their current order.
-void Renumber(CODBCQuery& query, const RuleTable& table);
+void Renumber(CODBCConn& db, const RuleTable& table);
 // Gives the rule posted in XML-form field "ruleorder<i>" the index i, for i = 0, 1, ... while
 // the field is present; rules not named keep their index.
-void Reorder(const CISAPIData& request, CODBCQuery& query, const RuleTable& table);
+void Reorder(const CISAPIData& request, CODBCConn& db, const RuleTable& table);
 
 // One match text: its id (posted or stored), text, location code and regex flag.
 struct MatchTextRow {
@@ -45,25 +48,24 @@ struct MatchTextRow {
 
 enum class MatchTable { Routing, Processing };
 
-// "MatchTextCollection" and its "MatchText%d", "MatchLocation%d", "IsRegEX%d" fields (all
-// required); maxId grows to the largest posted id + 1.
+// "MatchTextCollection" (a strict id list) and its "MatchText%d", "MatchLocation%d", "IsRegEX%d"
+// fields (all required); maxId grows to the largest posted id + 1.
 std::vector<MatchTextRow> ReadMatchTexts(const CISAPIData& request, int& maxId);
 // The rule's stored rows; maxId becomes the largest id + 1 (0 with none).
-std::vector<MatchTextRow> LoadMatchTexts(CODBCQuery& query, MatchTable table, int ruleId,
-                                         int& maxId);
+std::vector<MatchTextRow> LoadMatchTexts(CODBCConn& db, MatchTable table, int ruleId, int& maxId);
 // Inserts every row for the rule (posted ids are not kept).
-void InsertMatchTexts(CODBCQuery& query, MatchTable table, int ruleId,
+void InsertMatchTexts(CODBCConn& db, MatchTable table, int ruleId,
                       const std::vector<MatchTextRow>& rows);
 // Deletes stored rows whose ids were not posted, updates posted rows whose id is stored and
 // below dbMaxId, inserts the rest.
-void SaveMatchTexts(CODBCQuery& query, MatchTable table, int ruleId,
+void SaveMatchTexts(CODBCConn& db, MatchTable table, int ruleId,
                     const std::vector<MatchTextRow>& posted, int dbMaxId);
 // One "MatchText" child of the current element per row, its text as CDATA where possible.
 void WriteMatchTexts(CXMLDocument& doc, const std::vector<MatchTextRow>& rows);
 
 // "TicketCategoryNames" with one "TicketCategory" (ID, Description) per category, as a child
 // of the current element.
-void ListTicketCategoryNames(CODBCQuery& query, CXMLDocument& doc);
+void ListTicketCategoryNames(CODBCConn& db, CXMLDocument& doc);
 
 // Copies text into a char(width) record field, cut to width bytes at a character boundary.
 void CopyCut(const std::string& text, char* field, unsigned short width);

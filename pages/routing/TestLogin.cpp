@@ -98,18 +98,8 @@ int CTestLogin::Run(PageEntry_t&) {
 std::string CTestLogin::StoredPassword(bool destination) {
     int id = 0;
     m_request->GetURLInt("ID", id, true);
-    const int32_t rowId = id;
-    char stored[126] = {};
-    SQLLEN storedLen = 0;
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(rowId);
-    query.BindCol(stored, sizeof stored, &storedLen);
-    query.Execute(destination
-                      ? "SELECT AuthPass FROM MessageDestinations WHERE MessageDestinationID=?"
-                      : "SELECT AuthPassword FROM MessageSources WHERE MessageSourceID=?");
-    if (id == 0 || query.Fetch() != 0 || storedLen == SQL_NULL_DATA) return {};
-    return DecipherPassword(stored);
+    if (id == 0) return {};
+    return DecipherPassword(StoredMailPassword(Db(), destination, id).c_str());
 }
 
 void CTestLogin::StartTest() {

@@ -256,11 +256,16 @@ TEST_P(MessageDestinations, QueuedAndFailedMessagesAndRespooling) {
     ASSERT_EQ(Post<CMessageDestinations>(failures, ids, "Action=respool_selected&IDCollection="),
               "");
     EXPECT_EQ(State(14), 5);
-    ASSERT_EQ(
-        Post<CMessageDestinations>(failures, ids, "Action=respool_selected&IDCollection=14,,16"),
-        "");
+    // A damaged list is refused whole.
+    EXPECT_NE(
+        Post<CMessageDestinations>(failures, ids, "Action=respool_selected&IDCollection=14,,16")
+            .find("ORV 771"),
+        std::string::npos);
+    EXPECT_EQ(State(14), 5);
+    ASSERT_EQ(Post<CMessageDestinations>(failures, ids, "Action=respool_selected&IDCollection=14"),
+              "");
     EXPECT_EQ(State(14), 3);
-    EXPECT_EQ(State(16), 5);  // reading stopped at the empty item
+    EXPECT_EQ(State(16), 5);
     EXPECT_NE(Post<CMessageDestinations>(failures, ids, "Action=respool_selected").find("ORV 1537"),
               std::string::npos);
 
