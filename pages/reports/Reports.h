@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/UniqueFd.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/reports/CsvFile.h"
 
 class CORVString;
+class CXMLDocument;
 
 // Object type of the access checks of every report page.
 constexpr int kObjectStandardReports = 7;
@@ -41,6 +42,11 @@ const T& ForGrouping(const T (&table)[3], TicketGrouping grouping) {
 // The access object type of a grouping's objects (ticket boxes, ticket categories, agents).
 int GroupingObjectType(TicketGrouping grouping);
 
+// A chart row of a report page: Row with its Color, the label as Cell and (script-escaped)
+// NameEsc, then one Cell per value. quotesEscaped is EscapeJavaScript's choice for the label.
+void AddChartRow(CXMLDocument& doc, int index, const std::string& label,
+                 const std::vector<std::string>& values, bool quotesEscaped);
+
 class CReport : public CXMLDataClass {
 public:
     // Requires view access (2) on the standard reports; throws access denied otherwise.
@@ -53,7 +59,7 @@ public:
     void WriteFile(const std::string& text);
     void CloseFile();
     bool IsCSV() const { return m_csvMode; }
-    const std::string& TempPath() const { return m_tempPath; }
+    const std::string& TempPath() const { return m_csv.Path(); }
 
     // The DATEPART list of the summary period over `column`; binds the matching period fields
     // as the next result columns of the worker's statement.
@@ -180,8 +186,7 @@ protected:
 
 private:
     bool m_csvMode = false;
-    std::string m_tempPath;
-    CUniqueFd m_tempFile;
+    CCsvFile m_csv;
 };
 
 class CPrintReport : public CXMLDataClass {
