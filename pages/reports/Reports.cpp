@@ -313,9 +313,15 @@ void CReport::WritePeriodRows(const char* column,
 void CReport::WriteLimitedChartLines(
     const std::function<void(std::string& label, std::vector<std::string>& values)>& line) {
     CODBCQuery& query = *m_request->m_statement;
+    WriteLimitedLines([&query] { return query.Fetch() == 0; }, line);
+}
+
+void CReport::WriteLimitedLines(
+    const std::function<bool()>& more,
+    const std::function<void(std::string& label, std::vector<std::string>& values)>& line) {
     int written = 0;
     bool fetched = false;
-    while (query.Fetch() == 0) {
+    while (more()) {
         fetched = true;
         if (written == m_maxLines) {
             WriteLimitNotice("Maximum line limit reached", "Maximum line limit reached");

@@ -169,6 +169,16 @@ protected:
     // says "No results returned".
     void WriteLimitedChartLines(
         const std::function<void(std::string& label, std::vector<std::string>& values)>& line);
+    // The same over rows already read.
+    // line(row, label, values) gives the label and values of a row.
+    template <class Row, class Line>
+    void WriteLimitedChartLines(const std::vector<Row>& rows, const Line& line) {
+        size_t next = 0;
+        WriteLimitedLines([&] { return next < rows.size(); },
+                          [&](std::string& label, std::vector<std::string>& values) {
+                              line(rows[next++], label, values);
+                          });
+    }
     // The fused query and rows of the per-period reports: buildSql makes the statement text
     // from the DATEPART list over `column`; the statement selects the period columns and one
     // integer value and takes the start and end dates as its two parameters. valueText
@@ -185,6 +195,11 @@ protected:
     SQLLEN m_endLen = sizeof(TIMESTAMP_STRUCT);
 
 private:
+    // The line loop of both: more says whether a row is left; line reads it.
+    void WriteLimitedLines(
+        const std::function<bool()>& more,
+        const std::function<void(std::string& label, std::vector<std::string>& values)>& line);
+
     bool m_csvMode = false;
     CCsvFile m_csv;
 };
