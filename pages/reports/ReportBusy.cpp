@@ -2,13 +2,40 @@
 // weekday, each bucket with its percentage of the total.
 #include "pages/reports/ReportBusy.h"
 
-#include "db/ODBCQuery.h"
+#include <tuple>
+
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
+
+namespace {
+
+struct Bucket {
+    int32_t bucket = 0;
+    int32_t count = 0;
+    auto Columns() { return std::tie(bucket, count); }
+};
+
+// Week days count from Sunday = 1 on every connection here, so these texts need no DATEFIRST of
+// their own. {part} is "hour" or "dw".
+const CStatement<Bucket(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)> kAllBoxes{
+    "ReportBusy.AllBoxes",
+    "SELECT DATEPART({part},I.DateReceived), COUNT(*) FROM InboundMessages as I WHERE "
+    "DateReceived BETWEEN ? AND ? GROUP BY DATEPART({part},I.DateReceived) ORDER BY "
+    "DATEPART({part},I.DateReceived)",
+    CSqlBuilder().Text("part", "hour")};
+const CStatement<Bucket(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t)> kOneBox{
+    "ReportBusy.OneBox",
+    "SELECT DATEPART({part},I.DateReceived), COUNT(*) FROM InboundMessages as I WHERE "
+    "DateReceived BETWEEN ? AND ? AND I.OriginalTicketBoxID=? GROUP BY "
+    "DATEPART({part},I.DateReceived) ORDER BY DATEPART({part},I.DateReceived)",
+    CSqlBuilder().Text("part", "dw")};
+
+}  // namespace
 
 void CReportBusy::ParseOptions() {
     std::string type;
@@ -62,35 +89,19 @@ void CReportBusy::WriteHeader() {
 }
 
 void CReportBusy::RunQuery() {
-    std::string filter;
+    CSqlBuilder slots;
+    slots.Text("part", m_hourMode ? SqlText("hour") : SqlText("dw"));
+    std::vector<Bucket> buckets;
     if (m_ticketBoxId <= 0) {
         RequireAdmin();
+        buckets = kAllBoxes.All(Db(), slots, m_start, m_end);
     } else {
         RequireAccess(kObjectTicketBox, m_ticketBoxId, kAccessView);
-        FormatString(filter, "AND I.OriginalTicketBoxID=%d", m_ticketBoxId);
+        buckets = kOneBox.All(Db(), slots, m_start, m_end, m_ticketBoxId);
     }
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t bucket = 0, count = 0;
-    query.BindCol(bucket);
-    query.BindCol(count);
-    SQLLEN startLen = sizeof(TIMESTAMP_STRUCT);
-    SQLLEN endLen = sizeof(TIMESTAMP_STRUCT);
-    query.BindParam(m_start, &startLen);
-    query.BindParam(m_end, &endLen);
-    // Week days count from Sunday = 1 on every connection here, so this text needs no
-    // DATEFIRST of its own.
-    const char* part = m_hourMode ? "hour" : "dw";
-    std::string sql;
-    FormatString(sql,
-                 "SELECT DATEPART(%s,I.DateReceived), COUNT(*) FROM InboundMessages as I WHERE "
-                 "DateReceived BETWEEN ? AND ? %s GROUP BY DATEPART(%s,I.DateReceived) ORDER BY "
-                 "DATEPART(%s,I.DateReceived)",
-                 part, filter.c_str(), part, part);
-    query.Execute(sql.c_str());
-    while (query.Fetch() == 0) {
-        m_buckets.emplace_back(bucket, count);
-        m_total += count;
+    for (const Bucket& b : buckets) {
+        m_buckets.emplace_back(b.bucket, b.count);
+        m_total += b.count;
     }
 }
 

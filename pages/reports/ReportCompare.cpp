@@ -3,14 +3,34 @@
 #include "pages/reports/ReportCompare.h"
 
 #include <map>
+#include <optional>
+#include <tuple>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
+
+namespace {
+
+struct SentCount {
+    std::optional<int32_t> id;  // NULL: sent by no ticket box or agent, never listed
+    int32_t count = 0;
+    auto Columns() { return std::tie(id, count); }
+};
+
+const CColumnList kCountedBy{"OriginalTicketBoxID", "AgentID"};
+const CStatement<SentCount(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)> kSent{
+    "ReportCompare.Sent",
+    "SELECT {by}, COUNT(*) FROM OutboundMessages WHERE IsDeleted=0 AND "
+    "OutboundMessageStateID>1 AND EmailDateTime BETWEEN ? AND ? GROUP BY {by}",
+    CSqlBuilder().Column("by", kCountedBy, 0)};
+
+}  // namespace
 
 void CReportCompare::ParseOptions() {
     std::string type;
@@ -31,22 +51,18 @@ void CReportCompare::AddOptionsForm() {
     CXMLDocument& doc = PageDoc();
     AddTextElement("Title", m_title);
     AddTextElement("HelpPath", "Reporting/compare.htm");
-    doc.AddElement("REPORT_OPTIONS", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope options(doc, "REPORT_OPTIONS");
     BeginRow();
-    doc.AddElement("FORM_FIELD", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "TYPE", "CHECK");
-    doc.SetAttribute(doc.GetCurrent(), "NAME", "include_zero");
-    doc.SetAttribute(doc.GetCurrent(), "CHECKED", m_includeZero ? 1 : 0);
-    doc.AddElement(
-        "LABLE",
-        m_ticketBoxMode ? "Include TicketBoxes with 0 Messages" : "Include Agents with 0 Messages",
-        false, true);
-    doc.LeaveElement();
+    {
+        CXMLScope field(doc, "FORM_FIELD");
+        field.Attr("TYPE", "CHECK").Attr("NAME", "include_zero").Attr("CHECKED", m_includeZero);
+        doc.AddElement("LABLE",
+                       m_ticketBoxMode ? "Include TicketBoxes with 0 Messages"
+                                       : "Include Agents with 0 Messages",
+                       false, true);
+    }
     AddDateRangeField(m_datePreset);
     EndRow();
-    doc.LeaveElement();
 }
 
 void CReportCompare::WriteReport() {
@@ -56,27 +72,11 @@ void CReportCompare::WriteReport() {
         // names are looked up afterwards, each under its own brief lock.
         CRefIdList& ids = m_ticketBoxMode ? cache.m_TicketBoxIDs : cache.m_AgentIDs;
         CListReadLock idsLock(ids.m_Lock);
-        CODBCQuery& query = *m_request->m_statement;
-        query.Initialize(1, 0);
-        int32_t id = 0;
-        int32_t count = 0;
-        SQLLEN idLen = 0;
-        query.BindCol(id, &idLen);
-        query.BindCol(count);
-        SQLLEN startLen = sizeof(TIMESTAMP_STRUCT);
-        SQLLEN endLen = sizeof(TIMESTAMP_STRUCT);
-        query.BindParam(m_start, &startLen);
-        query.BindParam(m_end, &endLen);
-        std::string sql;
-        const char* column = m_ticketBoxMode ? "OriginalTicketBoxID" : "AgentID";
-        FormatString(sql,
-                     "SELECT %s, COUNT(*) FROM OutboundMessages WHERE IsDeleted=0 AND "
-                     "OutboundMessageStateID>1 AND EmailDateTime BETWEEN ? AND ? GROUP BY %s",
-                     column, column);
-        query.Execute(sql.c_str());
+        CSqlBuilder slots;
+        slots.Column("by", kCountedBy, m_ticketBoxMode ? 0 : 1);
         std::map<int, int> counts;
-        while (query.Fetch() == 0)
-            if (idLen != SQL_NULL_DATA) counts[id] = count;
+        for (const SentCount& row : kSent.All(Db(), slots, m_start, m_end))
+            if (row.id) counts[*row.id] = row.count;
 
         const int objectType = m_ticketBoxMode ? kObjectTicketBox : kObjectAgent;
         for (int32_t listed : ids.m_IDs) {
@@ -100,7 +100,6 @@ void CReportCompare::WriteRows() {
         AddTextElement("Column", "Messages");
         AddTextElement("Column", "Percentage");
     }
-    CXMLDocument& doc = PageDoc();
     int written = 0;
     for (const auto& [id, count] : m_results) {
         std::string name;
@@ -120,16 +119,7 @@ void CReportCompare::WriteRows() {
             }
             WriteFile("\"" + quoted + "\",\"" + countText + "\",\"" + percent + "\"\r\n");
         } else {
-            doc.AddElement("Row", nullptr, false, true);
-            doc.EnterElement();
-            doc.SetAttribute(doc.GetCurrent(), "Color", GetChartColor(written));
-            doc.AddElement("Cell", name, false, true);
-            CORVString escaped(name);
-            escaped.EscapeJavaScript(true);
-            doc.AddElement("NameEsc", escaped.str(), false, true);
-            doc.AddElement("Cell", countText, false, true);
-            doc.AddElement("Cell", percent, false, true);
-            doc.LeaveElement();
+            AddChartRow(written, name, {countText, percent});
         }
         ++written;
     }

@@ -2,7 +2,9 @@
 // youngest first; agents other than administrators count only tickets of their own categories.
 #include "pages/reports/ReportOpenTicketAge.h"
 
-#include "db/ODBCQuery.h"
+#include <tuple>
+
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -15,7 +17,7 @@ constexpr int kPageFailure = 771;
 
 // One bucket unit: the age expression and the labels of buckets 0, 1 and n.
 struct AgeUnit {
-    const char* age;
+    SqlText age;
     const char* none;
     const char* one;
     const char* many;
@@ -34,19 +36,46 @@ struct GroupingTexts {
     const char* unknown;
     const char* all;
     const char* suffix;
-    const char* filter;
+    SqlText filter;  // followed by the chosen object's id
 };
 
 // By grouping: ticket box, ticket category, owner.
 const GroupingTexts kGroupings[] = {
-    {"Unknown TicketBox", "All TicketBoxes", " - TicketBox", "AND T.TicketBoxID=%d"},
+    {"Unknown TicketBox", "All TicketBoxes", " - TicketBox", "AND T.TicketBoxID="},
     {"Unknown Ticket Category", "All Ticket Categories", " - Ticket Category",
-     "AND T.TicketCategoryID=%d"},
-    {"Unknown Agent", "All Agents", " - Agent", "AND T.OwnerID=%d"}};
+     "AND T.TicketCategoryID="},
+    {"Unknown Agent", "All Agents", " - Agent", "AND T.OwnerID="}};
 
 const GroupingTexts& Texts(TicketGrouping grouping) {
     return ForGrouping(kGroupings, grouping);
 }
+
+struct AgeCount {
+    int32_t count = 0;
+    int32_t bucket = 0;
+    auto Columns() { return std::tie(count, bucket); }
+};
+
+// {filter}{id} narrows to one object; both are empty for all of them.
+CSqlBuilder AgeSample() {
+    return CSqlBuilder()
+        .Integer("top", 251)
+        .Text("age", "DATEDIFF(mi,OpenTimeStamp,getdate()) / 60")
+        .Text("filter", "AND T.TicketBoxID=")
+        .Integer("id", 7);
+}
+const CStatement<AgeCount()> kAges{
+    "ReportOpenTicketAge.Ages",
+    "SELECT TOP {top} COUNT(*),{age} FROM Tickets as T WHERE OpenTimeStamp < getdate() "
+    "AND TicketStateID>1 AND IsDeleted=0 {filter}{id} GROUP BY {age} ORDER BY {age} ",
+    AgeSample()};
+const CStatement<AgeCount(int32_t)> kAgesAssigned{
+    "ReportOpenTicketAge.AgesAssigned",
+    "SELECT TOP {top} COUNT(*),{age} FROM Tickets as T INNER JOIN "
+    "AgentTicketCategories ATC ON T.TicketCategoryID=ATC.TicketCategoryID WHERE "
+    "ATC.AgentID=? AND OpenTimeStamp < getdate() AND TicketStateID>1 AND "
+    "IsDeleted=0 {filter}{id} GROUP BY {age} ORDER BY {age} ",
+    AgeSample()};
 
 }  // namespace
 
@@ -102,48 +131,34 @@ void CReportOpenTicketAge::WriteHeader() {
 }
 
 void CReportOpenTicketAge::WriteRows() {
-    std::string filter;
+    CSqlBuilder slots;
     if (m_objectId <= 0) {
         RequireAdmin();
+        slots.Text("filter", "").Text("id", "");
     } else {
         // The pickers offer only objects the agent may view; a typed id is held to the same.
         RequireAccess(GroupingObjectType(m_grouping), m_objectId, kAccessView);
-        FormatString(filter, Texts(m_grouping).filter, m_objectId);
+        slots.Text("filter", Texts(m_grouping).filter).Integer("id", m_objectId);
     }
     if (m_summaryPeriod < kPeriodHour || m_summaryPeriod > kPeriodYear)
         throw CORVException("ReportOpenTicketAge", __LINE__, kPageFailure, CORVString(5u), 1, "");
     const AgeUnit& unit = kUnits[m_summaryPeriod];
+    slots.Integer("top", TopCount()).Text("age", unit.age);
 
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t count = 0, bucket = 0;
-    query.BindCol(count);
-    query.BindCol(bucket);
-    std::string sql;
-    if (SessionIsAdmin()) {
-        FormatString(sql,
-                     "SELECT TOP %d COUNT(*),%s FROM Tickets as T WHERE OpenTimeStamp < getdate() "
-                     "AND TicketStateID>1 AND IsDeleted=0 %s GROUP BY %s ORDER BY %s ",
-                     TopCount(), unit.age, filter.c_str(), unit.age, unit.age);
-    } else {
-        // Other agents count only the tickets of the categories assigned to them.
-        FormatString(sql,
-                     "SELECT TOP %d COUNT(*),%s FROM Tickets as T INNER JOIN "
-                     "AgentTicketCategories ATC ON T.TicketCategoryID=ATC.TicketCategoryID WHERE "
-                     "ATC.AgentID=%d AND OpenTimeStamp < getdate() AND TicketStateID>1 AND "
-                     "IsDeleted=0 %s GROUP BY %s ORDER BY %s ",
-                     TopCount(), unit.age, SessionAgentID(), filter.c_str(), unit.age, unit.age);
-    }
-    query.Execute(sql.c_str());
-    WriteLimitedChartLines([&](std::string& label, std::vector<std::string>& values) {
-        CORVString text;
-        if (bucket == 0)
-            text = unit.none;
-        else if (bucket == 1)
-            text = unit.one;
-        else
-            text.Format(unit.many, bucket);
-        label = text.str();
-        values = {std::to_string(count)};
-    });
+    // Other agents count only the tickets of the categories assigned to them.
+    const std::vector<AgeCount> rows = SessionIsAdmin()
+                                           ? kAges.All(Db(), slots)
+                                           : kAgesAssigned.All(Db(), slots, SessionAgentID());
+    WriteLimitedChartLines(
+        rows, [&](const AgeCount& row, std::string& label, std::vector<std::string>& values) {
+            CORVString text;
+            if (row.bucket == 0)
+                text = unit.none;
+            else if (row.bucket == 1)
+                text = unit.one;
+            else
+                text.Format(unit.many, row.bucket);
+            label = text.str();
+            values = {std::to_string(row.count)};
+        });
 }

@@ -2,7 +2,10 @@
 // that the agent may see, in the list's order; groups hidden from the agent count nowhere.
 #include "pages/reports/ReportTicketDist.h"
 
-#include "db/ODBCQuery.h"
+#include <optional>
+#include <tuple>
+
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/AccessCache.h"
@@ -15,20 +18,45 @@ struct Grouping {
     const char* title;
     const char* zeroLabel;
     const char* head;
-    const char* column;
 };
 
 // By grouping: ticket box, ticket category, owner.
 const Grouping kGroupings[] = {
-    {"Ticket Distribution by TicketBox", "Include TicketBoxes with 0 Tickets", "TicketBox",
-     "Tickets.TicketBoxID"},
+    {"Ticket Distribution by TicketBox", "Include TicketBoxes with 0 Tickets", "TicketBox"},
     {"Ticket Distribution by Ticket Category", "Include Ticket Categories with 0 Tickets",
-     "Ticket Category", "Tickets.TicketCategoryID"},
-    {"Ticket Distribution by Owner", "Include Agents with 0 Tickets", "Agent", "Tickets.OwnerID"}};
+     "Ticket Category"},
+    {"Ticket Distribution by Owner", "Include Agents with 0 Tickets", "Agent"}};
 
 const Grouping& Of(TicketGrouping grouping) {
     return ForGrouping(kGroupings, grouping);
 }
+
+// The grouping's column, in the order of TicketGrouping.
+const CColumnList kGroupColumns{"Tickets.TicketBoxID", "Tickets.TicketCategoryID",
+                                "Tickets.OwnerID"};
+
+struct GroupCount {
+    std::optional<int32_t> id;  // NULL: no group, never listed
+    int32_t count = 0;
+    auto Columns() { return std::tie(id, count); }
+};
+
+// {state}{stateId}: the state's condition, and for a single state its id.
+CSqlBuilder CountSample() {
+    return CSqlBuilder()
+        .Column("by", kGroupColumns, 0)
+        .Text("state", " AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=")
+        .Integer("stateId", 3);
+}
+const CStatement<GroupCount()> kCount{
+    "ReportTicketDist.Count",
+    "SELECT {by}, COUNT(*) FROM Tickets WHERE 1=1{state}{stateId} GROUP BY {by}", CountSample()};
+const CStatement<GroupCount(int32_t)> kCountAssigned{
+    "ReportTicketDist.CountAssigned",
+    "SELECT {by}, COUNT(*) FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
+    "Tickets.TicketCategoryID = ATC.TicketCategoryID WHERE ATC.AgentID=?{state}{stateId} "
+    "GROUP BY {by}",
+    CountSample()};
 
 }  // namespace
 
@@ -64,48 +92,38 @@ void CReportTicketDist::WriteReport() {
 
 std::map<int, int> CReportTicketDist::CountTickets() {
     const bool byOwner = m_grouping == TicketGrouping::kOwner;
-    std::string state;
+    CSqlBuilder slots;
+    slots.Column("by", kGroupColumns, static_cast<int>(m_grouping));
     switch (m_ticketState) {
         case -1:
             // Every ticket, in the trash or not; unsaved new tickets are no tickets yet.
-            state = " AND Tickets.IsDeleted IN (0,1)";
+            slots.Text("stateId", "").Text("state", " AND Tickets.IsDeleted IN (0,1)");
             break;
         case 2:
-            state = byOwner ? " AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=2"
-                            : " AND Tickets.IsDeleted=0 AND ((Tickets.TicketStateID > 1 AND "
-                              "Tickets.TicketStateID < 5) OR Tickets.TicketStateID = 6) ";
+            slots.Text("stateId", "")
+                .Text("state", byOwner ? SqlText(" AND Tickets.IsDeleted=0 AND "
+                                                 "Tickets.TicketStateID=2")
+                                       : SqlText(" AND Tickets.IsDeleted=0 AND "
+                                                 "((Tickets.TicketStateID > 1 AND "
+                                                 "Tickets.TicketStateID < 5) OR "
+                                                 "Tickets.TicketStateID = 6) "));
             break;
         case 5:
-            state = " AND Tickets.IsDeleted=1";
+            slots.Text("stateId", "").Text("state", " AND Tickets.IsDeleted=1");
             break;
         default:
-            FormatString(state, " AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=%d",
-                         m_ticketState);
+            slots.Text("state", " AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=")
+                .Integer("stateId", m_ticketState);
             break;
     }
-    const char* column = Of(m_grouping).column;
-    std::string sql;
-    if (m_grouping == TicketGrouping::kTicketBox && !SessionIsAdmin()) {
-        // By ticket box, other agents count only the tickets of the categories assigned to them.
-        FormatString(sql,
-                     "SELECT %s, COUNT(*) FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
-                     "Tickets.TicketCategoryID = ATC.TicketCategoryID WHERE ATC.AgentID=%d%s "
-                     "GROUP BY %s",
-                     column, SessionAgentID(), state.c_str(), column);
-    } else {
-        FormatString(sql, "SELECT %s, COUNT(*) FROM Tickets WHERE 1=1%s GROUP BY %s", column,
-                     state.c_str(), column);
-    }
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t id = 0, count = 0;
-    SQLLEN idLen = 0;
-    query.BindCol(id, &idLen);
-    query.BindCol(count);
-    query.Execute(sql.c_str());
+    // By ticket box, other agents count only the tickets of the categories assigned to them.
+    const std::vector<GroupCount> rows =
+        m_grouping == TicketGrouping::kTicketBox && !SessionIsAdmin()
+            ? kCountAssigned.All(Db(), slots, SessionAgentID())
+            : kCount.All(Db(), slots);
     std::map<int, int> counts;
-    while (query.Fetch() == 0)
-        if (idLen != SQL_NULL_DATA) counts[id] = count;
+    for (const GroupCount& row : rows)
+        if (row.id) counts[*row.id] = row.count;
     return counts;
 }
 

@@ -2,25 +2,20 @@
 // columns and labels, the per-period row loop with its line limit, and the print frame page.
 #include "pages/reports/Reports.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 
 #include "db/ODBCQuery.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
 
-constexpr int kTempFileError = 769;
 constexpr int kPageFailure = 771;
 
 const char* const kPalette[] = {"#FF9966", "#C2A00E", "#71A214", "#3399CC", "#CC99FF",
@@ -80,10 +75,7 @@ int CReport::RunReport(PageEntry_t& entry) {
         if (m_run) WriteReport();
     } catch (...) {
         // Nothing half-written is ever sent: the runtime answers with its error page instead.
-        if (m_csvMode) {
-            m_tempFile.Reset();
-            unlink(m_tempPath.c_str());
-        }
+        m_csv.Discard();
         throw;
     }
     CloseFile();
@@ -94,33 +86,16 @@ int CReport::RunReport(PageEntry_t& entry) {
 
 void CReport::CreateTempFile(PageEntry_t& entry) {
     RequireAccess(kObjectStandardReports, 0, kAccessChange);
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/orvXXXXXX";
-    // mkstemp creates the file new with mode 0600: private to this process until it is sent.
-    const int fd = mkstemp(path.data());
-    if (fd < 0) ORV_THROW(kTempFileError, "Error creating temp file", 1, "");
-    m_tempFile.Reset(fd);
-    m_tempPath = path;
-    entry.SetTempFileDownload(m_tempPath.c_str(), "report.csv");
+    m_csv.Create(entry);
     m_csvMode = true;
 }
 
 void CReport::WriteFile(const std::string& text) {
-    if (!m_tempFile.IsOpen()) return;
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_tempFile.Get(), data, left);
-        if (written < 0 && errno == EINTR) continue;
-        // A short download would reach the browser as if it were the whole report.
-        if (written <= 0) ORV_THROW(kTempFileError, "Error writing temp file", 1, "");
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    m_csv.Write(text);
 }
 
 void CReport::CloseFile() {
-    if (m_csvMode) m_tempFile.Reset();
+    m_csv.Close();
 }
 
 // Summary periods ---------------------------------------------------------------------------------
@@ -231,18 +206,20 @@ void CReport::AddTextElement(const char* name, const std::string& text) {
     PageDoc().AddElement(name, text.empty() ? nullptr : text.c_str(), false, true);
 }
 
-void CReport::AddChartRow(int index, const std::string& label,
-                          const std::vector<std::string>& values) {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("Row", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "Color", GetChartColor(index));
+void AddChartRow(CXMLDocument& doc, int index, const std::string& label,
+                 const std::vector<std::string>& values, bool quotesEscaped) {
+    CXMLScope row(doc, "Row");
+    row.Attr("Color", GetChartColor(index));
     doc.AddElement("Cell", label, false, true);
     CORVString escaped(label);
-    escaped.EscapeJavaScript(true);
+    escaped.EscapeJavaScript(quotesEscaped);
     doc.AddElement("NameEsc", escaped.str(), false, true);
     for (const std::string& value : values) doc.AddElement("Cell", value, false, true);
-    doc.LeaveElement();
+}
+
+void CReport::AddChartRow(int index, const std::string& label,
+                          const std::vector<std::string>& values) {
+    ::AddChartRow(PageDoc(), index, label, values, true);
 }
 
 void CReport::WriteChartLine(int index, const std::string& label,
@@ -336,9 +313,15 @@ void CReport::WritePeriodRows(const char* column,
 void CReport::WriteLimitedChartLines(
     const std::function<void(std::string& label, std::vector<std::string>& values)>& line) {
     CODBCQuery& query = *m_request->m_statement;
+    WriteLimitedLines([&query] { return query.Fetch() == 0; }, line);
+}
+
+void CReport::WriteLimitedLines(
+    const std::function<bool()>& more,
+    const std::function<void(std::string& label, std::vector<std::string>& values)>& line) {
     int written = 0;
     bool fetched = false;
-    while (query.Fetch() == 0) {
+    while (more()) {
         fetched = true;
         if (written == m_maxLines) {
             WriteLimitNotice("Maximum line limit reached", "Maximum line limit reached");

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "archive/UniqueFd.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/reports/CsvFile.h"
 
 class CORVString;
+class CXMLDocument;
 
 // Object type of the access checks of every report page.
 constexpr int kObjectStandardReports = 7;
@@ -41,6 +42,11 @@ const T& ForGrouping(const T (&table)[3], TicketGrouping grouping) {
 // The access object type of a grouping's objects (ticket boxes, ticket categories, agents).
 int GroupingObjectType(TicketGrouping grouping);
 
+// A chart row of a report page: Row with its Color, the label as Cell and (script-escaped)
+// NameEsc, then one Cell per value. quotesEscaped is EscapeJavaScript's choice for the label.
+void AddChartRow(CXMLDocument& doc, int index, const std::string& label,
+                 const std::vector<std::string>& values, bool quotesEscaped);
+
 class CReport : public CXMLDataClass {
 public:
     // Requires view access (2) on the standard reports; throws access denied otherwise.
@@ -53,7 +59,7 @@ public:
     void WriteFile(const std::string& text);
     void CloseFile();
     bool IsCSV() const { return m_csvMode; }
-    const std::string& TempPath() const { return m_tempPath; }
+    const std::string& TempPath() const { return m_csv.Path(); }
 
     // The DATEPART list of the summary period over `column`; binds the matching period fields
     // as the next result columns of the worker's statement.
@@ -163,6 +169,16 @@ protected:
     // says "No results returned".
     void WriteLimitedChartLines(
         const std::function<void(std::string& label, std::vector<std::string>& values)>& line);
+    // The same over rows already read.
+    // line(row, label, values) gives the label and values of a row.
+    template <class Row, class Line>
+    void WriteLimitedChartLines(const std::vector<Row>& rows, const Line& line) {
+        size_t next = 0;
+        WriteLimitedLines([&] { return next < rows.size(); },
+                          [&](std::string& label, std::vector<std::string>& values) {
+                              line(rows[next++], label, values);
+                          });
+    }
     // The fused query and rows of the per-period reports: buildSql makes the statement text
     // from the DATEPART list over `column`; the statement selects the period columns and one
     // integer value and takes the start and end dates as its two parameters. valueText
@@ -179,9 +195,13 @@ protected:
     SQLLEN m_endLen = sizeof(TIMESTAMP_STRUCT);
 
 private:
+    // The line loop of both: more says whether a row is left; line reads it.
+    void WriteLimitedLines(
+        const std::function<bool()>& more,
+        const std::function<void(std::string& label, std::vector<std::string>& values)>& line);
+
     bool m_csvMode = false;
-    std::string m_tempPath;
-    CUniqueFd m_tempFile;
+    CCsvFile m_csv;
 };
 
 class CPrintReport : public CXMLDataClass {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/ReportStandard.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -38,19 +39,6 @@ std::string DateText(const TIMESTAMP_STRUCT& ts, SQLLEN len) {
     return s.c_str();
 }
 
-const char* ResultName(int code) {
-    switch (code) {
-        case 0:
-            return "Unknown";
-        case 1:
-            return "Success";
-        case 2:
-            return "Fail";
-        default:
-            return "";
-    }
-}
-
 void AddEntry(CXMLDocument& doc, const char* element, const std::string& text, int id) {
     doc.AddElement(element, nullptr, false, true);
     doc.SetAttribute(doc.GetChild(), "Description", text);
@@ -72,8 +60,13 @@ void AddQueryEntries(CXMLDocument& doc, CODBCQuery& query, const char* element, 
     }
 }
 
-// The report folder without trailing backslashes; throws when it is not configured, so that
-// nothing is deleted while the result files could not be found.
+}  // namespace
+
+const CStatement<void(int32_t)> kDeleteResultRows{
+    "ScheduleReport.DeleteResultRows", "DELETE FROM ReportResultRows WHERE ReportResultID=?"};
+const CStatement<std::string(int32_t)> kResultFile{
+    "ScheduleReport.ResultFile", "SELECT ResultFile FROM ReportResults WHERE ReportResultID=?"};
+
 std::string ReportFolder() {
     std::string path;
     RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ReportPath", path);
@@ -83,31 +76,31 @@ std::string ReportFolder() {
     return path;
 }
 
-// Deletes one result's rows and file (a missing file is ignored).
-void DeleteResultRowsAndFile(CODBCQuery& query, const std::string& folder, int resultId) {
-    query.Initialize(1, 0);
-    query.BindParam(resultId);
-    query.Execute("DELETE FROM ReportResultRows WHERE ReportResultID=?");
-    char file[256] = {};
-    SQLLEN fileLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(resultId);
-    query.BindCol(file, sizeof(file), &fileLen);
-    query.Execute("SELECT ResultFile FROM ReportResults WHERE ReportResultID=?");
-    if (query.Fetch() == 0 && fileLen != SQL_NULL_DATA && file[0] != '\0') {
-        // Result files are plain names inside the folder; anything with a separator is refused.
-        const std::string name(file);
-        if (name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-            name != "." && name != "..") {
-            // Folders may be configured with '\\' separators; this host uses '/'.
-            std::string path = folder + "/" + name;
-            std::replace(path.begin(), path.end(), '\\', '/');
-            ::unlink(path.c_str());
-        }
-    }
+void DeleteResultRowsAndFile(CODBCConn& db, const std::string& folder, int resultId) {
+    kDeleteResultRows.Run(db, resultId);
+    const std::string name = kResultFile.One(db, resultId).value_or("");
+    // Result files are plain names inside the folder; anything with a separator is refused.
+    if (name.empty() || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos || name == "." || name == "..")
+        return;
+    // Folders may be configured with '\\' separators; this host uses '/'.
+    std::string path = folder + "/" + name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    ::unlink(path.c_str());
 }
 
-}  // namespace
+const char* ResultName(int code) {
+    switch (code) {
+        case 0:
+            return "Unknown";
+        case 1:
+            return "Success";
+        case 2:
+            return "Fail";
+        default:
+            return "";
+    }
+}
 
 int CScheduleReport::Run(PageEntry_t& entry) {
     RequireAccess(kObjectScheduledReports, 0, kAccessChange);
@@ -650,7 +643,7 @@ void CScheduleReport::DeleteSchedule(int scheduleId) {
         query.Execute("SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?");
         while (query.Fetch() == 0) results.push_back(id);
     }
-    for (int id : results) DeleteResultRowsAndFile(query, folder, id);
+    for (int id : results) DeleteResultRowsAndFile(Db(), folder, id);
     query.Initialize(1, 0);
     query.BindParam(scheduleId);
     query.Execute("DELETE FROM ReportResults WHERE ScheduledReportID =?");

@@ -5,11 +5,22 @@
 
 #include <string>
 
+class CODBCConn;
+
 #include "db/records/ReportScheduled.h"
 #include "pages/framework/XMLDataClass.h"
 
 // Object type of the access checks of the schedule pages.
 constexpr int kObjectScheduledReports = 8;
+
+// The outcome of a scheduled run as the result lists name it: "Unknown", "Success" or "Fail".
+const char* ResultName(int code);
+// The report folder without trailing backslashes; throws 771 when it is not configured, so that
+// nothing is deleted while the result files could not be found.
+std::string ReportFolder();
+// Deletes one stored result's rows and file (a missing file is ignored); the result's own row
+// stays for the caller.
+void DeleteResultRowsAndFile(CODBCConn& db, const std::string& folder, int resultId);
 
 class CScheduleReport : public CXMLDataClass {
 public:

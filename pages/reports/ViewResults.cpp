@@ -1,21 +1,18 @@
 // The stored-results pages: a schedule's results, one result as report XML or CSV, and delete.
 #include "pages/reports/ViewResults.h"
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormReader.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.h"
 #include "runtime/ISAPIData.h"
@@ -24,30 +21,68 @@
 namespace {
 
 constexpr int kPageFailure = 771;
-constexpr int kTempFileError = 769;
 
-std::string DateText(const TIMESTAMP_STRUCT& ts, SQLLEN len, bool time = true) {
+using Result = CViewResults::Result;
+using Schedule = CViewResults::Schedule;
+using Line = CViewResults::Line;
+
+struct ListedResult {
+    int32_t id = 0;
+    std::string file;
+    int32_t code = 0;
+    std::optional<TIMESTAMP_STRUCT> ran, from, to;
+    auto Columns() { return std::tie(id, file, code, ran, from, to); }
+};
+
+const CStatement<ListedResult(int32_t)> kResultsOf{
+    "ViewResults.ResultsOf",
+    "SELECT ReportResultID,ResultFile,ResultCode,DateRan,DateFrom,DateTo FROM ReportResults "
+    "WHERE ScheduledReportID=?"};
+const CStatement<Result(int32_t)> kResult{
+    "ViewResults.Result",
+    "SELECT ScheduledReportID,ResultCode,ResultFile,DateRan,DateFrom,DateTo FROM ReportResults "
+    "WHERE ReportResultID=?"};
+const CStatement<Schedule(int32_t)> kSchedule{
+    "ViewResults.Schedule",
+    "SELECT Description,ReportID,OwnerID,TargetID,SumPeriod,TicketStateID FROM ReportScheduled "
+    "WHERE ScheduledReportID=?"};
+const CStatement<int32_t(int32_t)> kOwner{
+    "ViewResults.Owner", "SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=?"};
+struct Kind {
+    int32_t type = 0;
+    int32_t object = 0;
+    auto Columns() { return std::tie(type, object); }
+};
+const CStatement<Kind(int32_t)> kKind{
+    "ViewResults.Kind",
+    "SELECT ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?"};
+const CStatement<Line(int32_t)> kLines{
+    "ViewResults.Lines",
+    "SELECT Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM "
+    "ReportResultRows WHERE ReportResultID=?"};
+const CStatement<void(int32_t)> kDeleteResult{"ViewResults.DeleteResult",
+                                              "DELETE FROM ReportResults WHERE ReportResultID=?"};
+
+struct DeleteForm {
+    std::vector<int> ids;
+};
+const CFormFields<DeleteForm> kDeleteForm{
+    {"SELECTID", FormSource::Xml, &DeleteForm::ids, kRequired},
+};
+
+// A date as the pages show it; a NULL date gives the text for "none" (text 9).
+std::string DateText(const std::optional<TIMESTAMP_STRUCT>& ts, bool time = true) {
     CORVString s;
-    GetDateTimeString(&ts, len, &s, true, time);
+    if (ts)
+        GetDateTimeString(&*ts, sizeof *ts, &s, true, time);
+    else
+        s.LoadString(9);
     return s.c_str();
 }
 
 // Listed dates: a NULL date reads "Unknown".
-std::string ListedDate(const TIMESTAMP_STRUCT& ts, SQLLEN len) {
-    return len == SQL_NULL_DATA ? std::string("Unknown") : DateText(ts, len);
-}
-
-const char* ResultName(int code) {
-    switch (code) {
-        case 0:
-            return "Unknown";
-        case 1:
-            return "Success";
-        case 2:
-            return "Fail";
-        default:
-            return "";
-    }
+std::string ListedDate(const std::optional<TIMESTAMP_STRUCT>& ts) {
+    return ts ? DateText(ts) : std::string("Unknown");
 }
 
 std::string Fmt(const char* format, const char* a, const char* b = nullptr, const char* c = nullptr,
@@ -73,12 +108,9 @@ int CViewResults::Run(PageEntry_t& entry) {
         } else if (m_request->PageName() == "viewreportdetails") {
             ShowDetails(entry);
         }
-        CloseTempFile();
+        m_csv.Close();
     } catch (...) {
-        if (m_csvMode) {
-            m_tempFile.Reset();
-            ::unlink(m_tempPath.c_str());
-        }
+        m_csv.Discard();
         throw;
     }
     return 0;
@@ -86,42 +118,20 @@ int CViewResults::Run(PageEntry_t& entry) {
 
 void CViewResults::RequireScheduleOwner(int scheduleId) {
     if (SessionIsAdmin()) return;
-    TReportScheduled schedule;
-    schedule.m_ScheduledReportID = scheduleId;
-    if (schedule.Query(*m_request->m_statement) != 0 || schedule.m_OwnerID != SessionAgentID())
+    const std::optional<int32_t> owner = kOwner.One(Db(), scheduleId);
+    if (!owner || *owner != SessionAgentID())
         ThrowAccessDenied(kObjectScheduledReports, 0, kAccessView);
 }
 
 // CSV download ------------------------------------------------------------------------------------
 
 void CViewResults::CreateTempFile(PageEntry_t& entry) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/orvXXXXXX";
-    // mkstemp creates the file new with mode 0600: private to this process until it is sent.
-    const int fd = mkstemp(path.data());
-    if (fd < 0) ORV_THROW(kTempFileError, "Error creating temp file", 1, "");
-    m_tempFile.Reset(fd);
-    m_tempPath = path;
-    entry.SetTempFileDownload(m_tempPath.c_str(), "report.csv");
+    m_csv.Create(entry);
     m_csvMode = true;
 }
 
 void CViewResults::WriteFile(const std::string& text) {
-    if (!m_tempFile.IsOpen()) return;
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(m_tempFile.Get(), data, left);
-        if (written < 0 && errno == EINTR) continue;
-        // A short download would reach the browser as if it were the whole result.
-        if (written <= 0) ORV_THROW(kTempFileError, "Error writing temp file", 1, "");
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-}
-
-void CViewResults::CloseTempFile() {
-    if (m_csvMode) m_tempFile.Reset();
+    m_csv.Write(text);
 }
 
 // List --------------------------------------------------------------------------------------------
@@ -132,25 +142,16 @@ void CViewResults::ListResults() {
     if (scheduleId < 1) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
     RequireScheduleOwner(scheduleId);
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& query = *m_request->m_statement;
-    doc.AddElement("ReportResults", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "SRID", scheduleId);
-    doc.EnterElement();
-    m_result = TReportResults{};
-    m_result.m_ScheduledReportID = scheduleId;
-    m_result.ListByScheduledReportID(query);
-    while (query.Fetch() == 0) {
-        const TReportResults& r = m_result;
-        doc.AddElement("Result", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "ID", r.m_ReportResultID);
-        doc.SetAttribute(e, "ResultCode", ResultName(r.m_ResultCode));
-        doc.SetAttribute(e, "DateRan", ListedDate(r.m_DateRan, r.m_DateRanLen));
-        doc.SetAttribute(e, "DateFrom", ListedDate(r.m_DateFrom, r.m_DateFromLen));
-        doc.SetAttribute(e, "DateTo", ListedDate(r.m_DateTo, r.m_DateToLen));
-        doc.SetAttribute(e, "ResultFile", r.m_ResultFileLen == SQL_NULL_DATA ? "" : r.m_ResultFile);
-    }
-    doc.LeaveElement();
+    CXMLScope list(doc, "ReportResults");
+    list.Attr("SRID", scheduleId);
+    for (const ListedResult& r : kResultsOf.All(Db(), scheduleId))
+        CXMLChild(doc, "Result")
+            .Attr("ID", r.id)
+            .Attr("ResultCode", ResultName(r.code))
+            .Attr("DateRan", ListedDate(r.ran))
+            .Attr("DateFrom", ListedDate(r.from))
+            .Attr("DateTo", ListedDate(r.to))
+            .Attr("ResultFile", r.file);
 }
 
 // One result
@@ -161,41 +162,34 @@ void CViewResults::ShowDetails(PageEntry_t& entry) {
     m_request->GetURLInt("ID", resultId, false);
     if (resultId == 0) m_request->GetXMLFormInt("ID", resultId, false);
     if (resultId < 1) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
-    CODBCQuery& query = *m_request->m_statement;
-    m_result = TReportResults{};
-    m_result.m_ReportResultID = resultId;
-    if (m_result.Query(query) != 0) m_result = TReportResults{};
-    m_schedule = TReportScheduled{};
-    m_schedule.m_ScheduledReportID = m_result.m_ScheduledReportID;
-    if (m_schedule.Query(query) != 0) m_schedule = TReportScheduled{};
+    m_resultId = resultId;
+    // A missing result reads as one of zeros, its dates too (not as unknown ones).
+    m_result =
+        kResult.One(Db(), resultId)
+            .value_or(Result{0, 0, "", TIMESTAMP_STRUCT{}, TIMESTAMP_STRUCT{}, TIMESTAMP_STRUCT{}});
+    m_schedule = kSchedule.One(Db(), m_result.scheduleId).value_or(Schedule{});
     // A result without its schedule has no owner: only an administrator sees it.
-    if (!SessionIsAdmin() && m_schedule.m_OwnerID != SessionAgentID())
+    if (!SessionIsAdmin() && m_schedule.ownerId != SessionAgentID())
         ThrowAccessDenied(kObjectScheduledReports, 0, kAccessView);
-    m_standard = TReportStandard{};
-    m_standard.m_StandardReportID = m_schedule.m_ReportID;
-    if (m_standard.Query(query) != 0) m_standard = TReportStandard{};
+    const Kind kind = kKind.One(Db(), m_schedule.reportId).value_or(Kind{});
+    m_reportType = kind.type;
+    m_reportObject = kind.object;
 
     CORVString title;
-    title.Format("%s :: %s", m_schedule.m_Description,
-                 DateText(m_result.m_DateRan, m_result.m_DateRanLen).c_str());
+    title.Format("%s :: %s", m_schedule.description.c_str(), DateText(m_result.ran).c_str());
     entry.title = title.c_str();
 
-    m_rows.clear();
-    m_fetch = TReportResultRows{};
-    m_fetch.m_ReportResultID = resultId;
-    m_fetch.ListByReportResultID(query);
-    while (query.Fetch() == 0) m_rows.push_back(m_fetch);
-    m_result.m_ReportResultID = resultId;
+    m_rows = kLines.All(Db(), resultId);
     WriteHeader();
     WriteRows();
 }
 
 void CViewResults::WriteHeader() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("RRID", std::to_string(m_result.m_ReportResultID), false, true);
-    const int type = m_standard.m_ReportTypeID;
-    const int object = m_standard.m_ReportObjectID;
-    const int target = m_schedule.m_TargetID;
+    doc.AddElement("RRID", std::to_string(m_resultId), false, true);
+    const int type = m_reportType;
+    const int object = m_reportObject;
+    const int target = m_schedule.targetId;
 
     static const char* const kKinds[] = {
         "", "TicketBox", "Agent", "Ticket Category", "Routing Rule", "Message Source"};
@@ -238,11 +232,10 @@ void CViewResults::WriteHeader() {
     const bool knownKind = object >= 1 && object <= 5;
     std::string subTitle = knownKind ? std::string("Unknown ") + kKinds[object] : std::string();
     if (object == 1) subTitle = "Unknown TicketBox";
-    const std::string range = " [" + DateText(m_result.m_DateFrom, m_result.m_DateFromLen, false) +
-                              " - " + DateText(m_result.m_DateTo, m_result.m_DateToLen, false) +
-                              "]";
+    const std::string range =
+        " [" + DateText(m_result.from, false) + " - " + DateText(m_result.to, false) + "]";
     static const char* const kPeriods[] = {"Hour", "Day", "Week", "Month", "Year"};
-    const int period = m_schedule.m_SumPeriod;
+    const int period = m_schedule.sumPeriod;
     const char* periodName = period >= 0 && period <= 4 ? kPeriods[period] : "";
 
     auto element = [&](const char* name, const std::string& text) {
@@ -286,7 +279,7 @@ void CViewResults::WriteHeader() {
             if (object < 1 || object > 3) return;
             element("Title", std::string("Ticket Distribution by ") + kKinds[object]);
             std::string state;
-            if (!GetTicketStateName(m_schedule.m_TicketStateID, state)) state = "All";
+            if (!GetTicketStateName(m_schedule.ticketStateId, state)) state = "All";
             sub(state + " Tickets");
             const char* head = kKinds[object];
             columns({head, "Tickets", "Percentage"});
@@ -371,46 +364,37 @@ void CViewResults::WriteHeader() {
 }
 
 void CViewResults::WriteRows() {
-    const int type = m_standard.m_ReportTypeID;
-    const int object = m_standard.m_ReportObjectID;
+    const int type = m_reportType;
+    const int object = m_reportObject;
     if (type < 1 || type > 10 || type == 9) return;
-    CXMLDocument& doc = PageDoc();
     int i = 0;
-    for (const TReportResultRows& row : m_rows) {
-        const std::string label = row.m_Col1Len == SQL_NULL_DATA ? "" : row.m_Col1;
-        const std::string col2 = row.m_Col2Len == SQL_NULL_DATA ? "" : row.m_Col2;
+    for (const Line& row : m_rows) {
+        const std::string& label = row.col1;
+        const std::string& col2 = row.col2;
         std::vector<std::string> cells;
         char number[64];
         if (type == 6 || type == 7) {
             snprintf(number, sizeof(number), "%.2f", std::strtod(col2.c_str(), nullptr));
             cells.push_back(number);
         } else if (type == 10) {
-            for (int v : {row.m_Col3, row.m_Col5, row.m_Col6, row.m_Col7, row.m_Col8, row.m_Col9,
-                          row.m_Col10, row.m_Col11, row.m_Col12, row.m_Col13})
+            for (int v : {row.col3, row.col5, row.col6, row.col7, row.col8, row.col9, row.col10,
+                          row.col11, row.col12, row.col13})
                 cells.push_back(std::to_string(v));
         } else {
-            cells.push_back(std::to_string(row.m_Col3));
+            cells.push_back(std::to_string(row.col3));
             if (type == 4 || type == 8) cells.push_back(col2);
             // The engine stores a response row's percentage as a number in Col4.
-            if (type == 5) cells.push_back(std::to_string(row.m_Col4));
+            if (type == 5) cells.push_back(std::to_string(row.col4));
         }
         if (!m_csvMode) {
-            CORVString esc(label.c_str());
-            esc.EscapeJavaScript(false);
-            doc.AddElement("Row", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "Color", GetChartColor(i));
-            doc.EnterElement();
-            doc.AddElement("Cell", label, false, true);
-            doc.AddElement("NameEsc", esc.c_str(), false, true);
-            for (const std::string& c : cells) doc.AddElement("Cell", c, false, true);
-            doc.LeaveElement();
+            AddChartRow(PageDoc(), i, label, cells, false);
         } else {
             // Any label may hold a quote (a ticket box's name does), so every one is escaped.
             CORVString quoted(label.c_str());
             quoted.EscapeQuotes();
             std::string line = "\"" + std::string(quoted.c_str()) + "\"";
             for (const std::string& c : cells) line += ",\"" + c + "\"";
-            if (type == 5 && object == 7 && m_schedule.m_TargetID == -1) line += ",\"\"";
+            if (type == 5 && object == 7 && m_schedule.targetId == -1) line += ",\"\"";
             WriteFile(line + "\r\n");
         }
         ++i;
@@ -420,32 +404,13 @@ void CViewResults::WriteRows() {
 // Delete ------------------------------------------------------------------------------------------
 
 void CViewResults::DeleteResults() {
-    std::string folder;
-    RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ReportPath", folder);
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    if (folder.empty())
-        ORV_THROW(kPageFailure, "The report folder (ReportPath) is not configured.", 1, "");
-    std::replace(folder.begin(), folder.end(), '\\', '/');
-
-    std::string list;
-    m_request->GetXMLFormString("SELECTID", list, false);
-    CORVString ids(list.c_str());
-    CODBCQuery& query = *m_request->m_statement;
-    int id = 0;
-    while (ids.GetNextInt(id)) {
+    const std::string folder = ReportFolder();
+    for (const int id : kDeleteForm.Read(*m_request).ids) {
         if (id < 1) ORV_THROW(kPageFailure, "Invalid Result ID!", 1, "");
-        TReportResults result;
-        result.m_ReportResultID = id;
-        if (result.Query(query) != 0) continue;
-        RequireScheduleOwner(result.m_ScheduledReportID);
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute("DELETE FROM ReportResultRows WHERE ReportResultID=?");
-        const std::string name = result.m_ResultFileLen == SQL_NULL_DATA ? "" : result.m_ResultFile;
-        // Result files are plain names inside the folder; anything with a separator is refused.
-        if (!name.empty() && name.find('/') == std::string::npos &&
-            name.find('\\') == std::string::npos && name != "." && name != "..")
-            ::unlink((folder + "/" + name).c_str());
-        result.Delete(query);
+        const std::optional<Result> result = kResult.One(Db(), id);
+        if (!result) continue;
+        RequireScheduleOwner(result->scheduleId);
+        DeleteResultRowsAndFile(Db(), folder, id);
+        kDeleteResult.Run(Db(), id);
     }
 }
