@@ -17,6 +17,7 @@
 #include "db/ODBCQuery.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
+#include "foundation/Registry.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -51,6 +52,14 @@ void Log(const char* format, ...) {
     text.FormatV(format, args);
     va_end(args);
     TheDebugLog().Write(text.c_str());
+}
+
+// The debug log reads its switch from the configuration file on every line; the lines of each
+// row are asked for only when the switch is not known to be off (a missing switch leaves the
+// log's last state, so then they are written as always).
+bool WebLogMayBeOn() {
+    DWORD on = 0;
+    return RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DebugLogWeb", on) != 0 || on != 0;
 }
 
 [[noreturn]] void FailChanged() {
@@ -640,6 +649,7 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
     start = Clock::now();
     CXMLDocument& doc = PageDoc();
     const int agent = SessionAgentID();
+    const bool rowLog = WebLogMayBeOn();
     long long total = 0;
     for (const CTicketListRow& r : rows) {
         const auto rowStart = Clock::now();
@@ -710,10 +720,11 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
             return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
         };
         total += ms(rowStart, end);
-        Log("CTicketList::GenTicketListXML for TicketID: %d - TicketBoxViewID: %d - Tick2: %lld - "
-            "Tick3: %lld - Tick4: %lld - Tick5: %lld - TickTot: %lld",
-            r.TicketID, m_viewID, ms(rowStart, tick2), ms(tick2, tick3), ms(tick3, tick4),
-            ms(tick4, end), ms(rowStart, end));
+        if (rowLog)
+            Log("CTicketList::GenTicketListXML for TicketID: %d - TicketBoxViewID: %d - Tick2: "
+                "%lld - Tick3: %lld - Tick4: %lld - Tick5: %lld - TickTot: %lld",
+                r.TicketID, m_viewID, ms(rowStart, tick2), ms(tick2, tick3), ms(tick3, tick4),
+                ms(tick4, end), ms(rowStart, end));
     }
     Log("CTicketList::GenTicketListXML TicketBoxViewID: %d - Elapsed: %lld - Tot: %lld", m_viewID,
         MillisSince(start), total);
