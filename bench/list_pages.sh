@@ -111,7 +111,7 @@ line "ticket's page (tickethistory), 8 conn." "$(rate <<<"$history") pages/s" \
 
 # 64 connections, one session each: wrk gives each of its threads one connection and one id.
 cookies=$(mktemp)
-for _ in $(seq 64); do login; done >"$cookies"
+for _ in $(seq 64); do admin_session "$SITE" "$PASSWORD"; done >"$cookies"
 lua=$(mktemp --suffix=.lua)
 cat >"$lua" <<EOF
 local ids, n = {}, 0

@@ -61,6 +61,16 @@ class Table:
         raise CatalogueError('%s: no field %s' % (self.name, name))
 
 
+class CountsTable:
+    """A table the database keeps by triggers on another: the rows of `source` that match
+    `where` (column, value), counted by the `by` columns. Derived, so neither a record nor
+    backed up: every write to the source, restores included, keeps it."""
+
+    def __init__(self, name, source, where, by, line):
+        self.name, self.source, self.where, self.by, self.line = name, source, where, by, line
+        self.indexes = []
+
+
 class BackupTable:
     def __init__(self, number, name, line):
         self.number, self.name, self.line = number, name, line
@@ -74,8 +84,9 @@ BACKUP_FLAGS = ('map', 'objects', 'lookup-always', 'overwrite', 'builtins-overwr
                 'quiet-insert', 'history-ids', 'file', 'registry')
 
 
-def parse_catalogue(path, backups=None):
+def parse_catalogue(path, backups=None, counts=None):
     tables, group, cur = [], None, None
+    counts = [] if counts is None else counts
     bcur = None
     for n, raw in enumerate(open(path, encoding='utf-8'), 1):
         line = raw.split('#', 1)[0].rstrip()
@@ -120,6 +131,13 @@ def parse_catalogue(path, backups=None):
                     bcur.fields.append((m.group(1), m.group(2) and 'int', m.group(3)))
             elif words[0] == 'group':
                 group = words[1]
+            elif words[0] == 'counts':
+                opts = dict(w.split('=', 1) for w in words[2:])
+                col, _, value = opts['where'].partition('=')
+                if not re.fullmatch(r'-?\d+', value):
+                    raise CatalogueError('where=<Column>=<number>')
+                cur = CountsTable(words[1], opts['of'], (col, value), opts['by'].split(','), n)
+                counts.append(cur)
             elif words[0] == 'table':
                 opts = dict(w.split('=', 1) for w in words[2:])
                 methods = [m for m in opts.get('methods', '').split(',') if m]
@@ -149,6 +167,10 @@ def parse_catalogue(path, backups=None):
                 for w in words[1:]:
                     k, v = w.split('=', 1)
                     cur.ctor[k] = v
+            elif words[0] == 'index' and isinstance(cur, CountsTable):
+                cur.indexes.append(words[1].split(','))
+            elif isinstance(cur, CountsTable):
+                raise CatalogueError('a counts table takes index lines only')
             elif words[0] == 'index':
                 opts = dict(w.split('=', 1) for w in words[2:])
                 cur.indexes.append((words[1].split(','), opts.get('name')))
@@ -165,9 +187,28 @@ def parse_catalogue(path, backups=None):
             raise CatalogueError('%s:%d: %s (%s)' % (path, n, line.strip(), e))
     for t in tables:
         validate(t)
+    validate_counts(tables, counts)
     if backups is not None:
         validate_backups(tables, backups)
     return tables
+
+
+def validate_counts(tables, counts):
+    by_name = {t.name: t for t in tables}
+    for c in counts:
+        where = '%s:%d: counts %s' % (CATALOGUE, c.line, c.name)
+        if c.name in by_name:
+            raise CatalogueError('%s: also a table' % where)
+        src = by_name.get(c.source)
+        if not src:
+            raise CatalogueError('%s: no table %s' % (where, c.source))
+        for name in c.by + [c.where[0]]:
+            if src.col(name).kind not in ('int', 'bit', 'tinyint'):
+                raise CatalogueError('%s: %s is no number' % (where, name))
+        for ix in c.indexes:
+            for name in ix:
+                if name not in c.by:
+                    raise CatalogueError('%s: index on %s, not a counted column' % (where, name))
 
 
 def validate_backups(tables, backups):
@@ -508,6 +549,84 @@ def ddl_statements(dialect, tables):
     return out
 
 
+def counts_statements(dialect, counts):
+    """(plain, raw) statements of the counts tables: the table and its indexes, which the
+    translator may read, then the triggers and the first filling, which run unchanged."""
+    plain, raw = [], []
+    for c in counts:
+        key = ','.join(c.by)
+        col, value = c.where
+        kind = {'sqlite': 'INTEGER NOT NULL', 'postgresql': 'integer NOT NULL', 'sqlserver': 'int NOT NULL'}[dialect]
+        cols = ',\n  '.join(['%s %s' % (b, kind) for b in c.by] + ['ItemCount %s DEFAULT 0' % kind])
+        body = '(\n  %s,\n  PRIMARY KEY (%s)\n)' % (cols, key)
+        if dialect == 'sqlserver':
+            plain.append("IF OBJECT_ID(N'%s', N'U') IS NULL CREATE TABLE %s %s" % (c.name, c.name, body))
+        else:
+            plain.append('CREATE TABLE IF NOT EXISTS %s %s%s' % (c.name, body, ' WITHOUT ROWID' if dialect == 'sqlite' else ''))
+        for ix in c.indexes:
+            name = 'IX_%s_%s' % (c.name, '_'.join(ix))
+            if dialect == 'sqlserver':
+                plain.append("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='%s') CREATE INDEX %s ON %s (%s)"
+                             % (name, name, c.name, ','.join(ix)))
+            else:
+                plain.append('CREATE INDEX IF NOT EXISTS %s ON %s (%s)' % (name, c.name, ','.join(ix)))
+        row = lambda rec: ','.join('%s.%s' % (rec, b) for b in c.by)
+        counted = lambda rec: '%s.%s = %s' % (rec, col, value)
+        trigger = 'TR_%s_%s' % (c.source, c.name)
+        watched = c.by + [col]
+        if dialect == 'sqlite':
+            upsert = ' ON CONFLICT (%s) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;' % key
+            add = lambda rec, d, cond: 'INSERT INTO %s (%s,ItemCount) SELECT %s,%d WHERE %s%s' % (
+                c.name, key, row(rec), d, cond, upsert)
+            raw.append('CREATE TRIGGER IF NOT EXISTS %s_Insert AFTER INSERT ON %s WHEN %s\nBEGIN\n  %s\nEND'
+                       % (trigger, c.source, counted('NEW'), add('NEW', 1, '1')))
+            raw.append('CREATE TRIGGER IF NOT EXISTS %s_Delete AFTER DELETE ON %s WHEN %s\nBEGIN\n  %s\nEND'
+                       % (trigger, c.source, counted('OLD'), add('OLD', -1, '1')))
+            changed = ' OR '.join('OLD.%s <> NEW.%s' % (w, w) for w in watched)
+            raw.append('CREATE TRIGGER IF NOT EXISTS %s_Update AFTER UPDATE OF %s ON %s\n'
+                       'WHEN (%s OR %s) AND (%s)\nBEGIN\n  %s\n  %s\nEND'
+                       % (trigger, ','.join(watched), c.source, counted('OLD'), counted('NEW'), changed,
+                          add('OLD', -1, counted('OLD')), add('NEW', 1, counted('NEW'))))
+        elif dialect == 'postgresql':
+            # One row change moves at most two counts; they are written in key order, so that
+            # two transactions moving tickets between the same keys lock them in the same order.
+            fn = trigger.lower()
+            raw.append('CREATE OR REPLACE FUNCTION %s() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n'
+                       '  INSERT INTO %s (%s,ItemCount)\n'
+                       '  SELECT %s,SUM(d) FROM (\n'
+                       "    SELECT %s,-1 WHERE TG_OP <> 'INSERT' AND %s\n"
+                       '    UNION ALL\n'
+                       "    SELECT %s,1 WHERE TG_OP <> 'DELETE' AND %s) AS x (%s,d)\n"
+                       '  GROUP BY %s HAVING SUM(d) <> 0 ORDER BY %s\n'
+                       '  ON CONFLICT (%s) DO UPDATE SET ItemCount = %s.ItemCount + EXCLUDED.ItemCount;\n'
+                       '  RETURN NULL;\nEND $$'
+                       % (fn, c.name, key, key, row('OLD'), counted('OLD'), row('NEW'), counted('NEW'), key,
+                          key, key, key, c.name))
+            raw.append('DROP TRIGGER IF EXISTS %s ON %s' % (fn, c.source))
+            raw.append('CREATE TRIGGER %s AFTER INSERT OR DELETE OR UPDATE OF %s ON %s FOR EACH ROW EXECUTE FUNCTION %s()'
+                       % (fn, ','.join(watched), c.source, fn))
+        else:
+            on = ' AND '.join('c.%s = s.%s' % (b, b) for b in c.by)
+            raw.append('CREATE OR ALTER TRIGGER %s ON %s AFTER INSERT, UPDATE, DELETE AS\nBEGIN\n'
+                       '  SET NOCOUNT ON;\n'
+                       '  MERGE %s WITH (HOLDLOCK) AS c\n'
+                       '  USING (SELECT %s,SUM(d) AS d FROM (\n'
+                       '    SELECT %s,-1 AS d FROM deleted WHERE %s = %s\n'
+                       '    UNION ALL\n'
+                       '    SELECT %s,1 FROM inserted WHERE %s = %s) AS x\n'
+                       '    GROUP BY %s HAVING SUM(d) <> 0) AS s\n'
+                       '  ON %s\n'
+                       '  WHEN MATCHED THEN UPDATE SET ItemCount = c.ItemCount + s.d\n'
+                       '  WHEN NOT MATCHED THEN INSERT (%s,ItemCount) VALUES (%s,s.d);\nEND'
+                       % (trigger, c.source, c.name, key, key, col, value, key, col, value, key, on, key,
+                          ','.join('s.' + b for b in c.by)))
+        # A database made before the table existed: filled once, from what its triggers will
+        # keep from now on.
+        raw.append('INSERT INTO %s (%s,ItemCount) SELECT %s,COUNT(*) FROM %s WHERE %s = %s AND NOT EXISTS '
+                   '(SELECT 1 FROM %s) GROUP BY %s' % (c.name, key, key, c.source, col, value, c.name, key))
+    return plain, raw
+
+
 # ---- seeds -------------------------------------------------------------------------------
 
 def parse_seeds(path, tables):
@@ -551,13 +670,16 @@ def seed_sql(t, cols, values):
     return 'INSERT INTO %s (%s) VALUES (%s)' % (t.name, ','.join(c.name for c in cols), ','.join(lit))
 
 
-def gen_schema_source(tables, seeds, reserved):
+def gen_schema_source(tables, seeds, reserved, counts):
     out = ['// %s\n// DDL of each database and the built-in rows, as data for CreateSchema.\n'
            '#include "db/records/SchemaData.h"\n\n' % CPP_BANNER]
     for d, var in (('sqlite', 'SQLite'), ('postgresql', 'PostgreSQL'), ('sqlserver', 'SQLServer')):
-        stmts = ddl_statements(d, tables)
+        plain, raw = counts_statements(d, counts)
+        stmts = ddl_statements(d, tables) + plain
         out.append('const char* const g_Ddl%s[] = {\n%s    nullptr};\n\n' % (
             var, ''.join('    %s,\n' % c_string(s) for s in stmts)))
+        out.append('const char* const g_DdlRaw%s[] = {\n%s    nullptr};\n\n' % (
+            var, ''.join('    %s,\n' % c_string(s) for s in raw)))
     rows = []
     for t, cols, values in seeds:
         for v in values:
@@ -568,14 +690,18 @@ def gen_schema_source(tables, seeds, reserved):
     return ''.join(out)
 
 
-def gen_ddl_file(dialect, tables, seeds):
+def gen_ddl_file(dialect, tables, seeds, counts):
     comment = '--' if dialect != 'sqlserver' else '--'
     lines = ['%s %s' % (comment, BANNER)]
-    for s in ddl_statements(dialect, tables):
+    plain, raw = counts_statements(dialect, counts)
+    for s in ddl_statements(dialect, tables) + plain:
         lines.append(s + ';')
     for t, cols, values in seeds:
         for v in values:
             lines.append(seed_sql(t, cols, v) + ';')
+    # After the rows: the first filling counts what the database holds.
+    for s in raw:
+        lines.append('GO\n%s\nGO' % s if dialect == 'sqlserver' and s.startswith('CREATE') else s + ';')
     return '\n'.join(lines) + '\n'
 
 
@@ -699,11 +825,13 @@ def gen_backup_tables(tables, backups):
 # ---- driver ------------------------------------------------------------------------------
 
 BACKUPS = []
+COUNTS = []
 
 
 def outputs():
     del BACKUPS[:]
-    tables = parse_catalogue(CATALOGUE, BACKUPS)
+    del COUNTS[:]
+    tables = parse_catalogue(CATALOGUE, BACKUPS, COUNTS)
     seeds, reserved = parse_seeds(SEEDS, tables)
     files = {}
     groups = []
@@ -715,9 +843,9 @@ def outputs():
         files[os.path.join(RECORDS_DIR, 'Records%s.cpp' % g)] = gen_group_source(g, [t for t in tables if t.group == g])
     files[os.path.join(RECORDS_DIR, 'RecordCatalogue.h')] = gen_catalogue_header(tables)
     files[os.path.join(RECORDS_DIR, 'RecordCatalogue.cpp')] = gen_catalogue_source(tables)
-    files[os.path.join(RECORDS_DIR, 'SchemaData.cpp')] = gen_schema_source(tables, seeds, reserved)
+    files[os.path.join(RECORDS_DIR, 'SchemaData.cpp')] = gen_schema_source(tables, seeds, reserved, COUNTS)
     for d in ('sqlite', 'postgresql', 'sqlserver'):
-        files[os.path.join(DDL_DIR, d + '.sql')] = gen_ddl_file(d, tables, seeds)
+        files[os.path.join(DDL_DIR, d + '.sql')] = gen_ddl_file(d, tables, seeds, COUNTS)
     files[BACKUP_TABLES] = gen_backup_tables(tables, BACKUPS)
     return files
 

@@ -138,26 +138,24 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID) {
 
 int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int ownerID,
                        bool showOwned, bool includeClosed, int folderID) {
-    // The values go in as parameters, so that every view of one shape runs one prepared text.
+    // TicketCounts holds the tickets not deleted per box, owner, folder and state, kept by the
+    // database in each ticket's own transaction: a sum over a few rows instead of a count over
+    // the view. The values go in as parameters, so that every view of one shape runs one
+    // prepared text.
     const int32_t owner = ownerID, folder = folderID, box = ticketBoxID;
-    const char* folderClause = "";
-    const char* ownerClause = "";
-    const char* boxClause = "";
+    const char* where = nullptr;
     if (viewTypeID == 1) {
-        ownerClause = "AND OwnerID = ?";
-        folderClause = "AND FolderID = ?";
+        where = "FolderID = ? AND OwnerID = ?";
     } else if (viewTypeID == 6) {
-        boxClause = "AND Tickets.TicketBoxID = ?";
-        if (!showOwned) ownerClause = "AND OwnerID = 0";
+        where = showOwned ? "TicketBoxID = ?" : "TicketBoxID = ? AND OwnerID = 0";
     } else {
         CORVString text;
         text.Format("Invalid TicketBoxViewTypeID (%d)", viewTypeID);
         ORV_THROW(771, text, 1, "");
     }
-    const char* stateClause = includeClosed ? "" : "AND TicketStateID > 1";
     CORVString sql;
-    sql.Format("SELECT COUNT(*) FROM Tickets WHERE Tickets.IsDeleted = 0 %s %s %s %s ",
-               folderClause, stateClause, ownerClause, boxClause);
+    sql.Format("SELECT CAST(COALESCE(SUM(ItemCount), 0) AS INT) FROM TicketCounts WHERE %s%s",
+               where, includeClosed ? "" : " AND TicketStateID > 1");
     query.Initialize(1, 0);
     if (viewTypeID == 1) {
         query.BindParam(folder);

@@ -7,7 +7,9 @@
 #include <set>
 #include <string>
 
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/OdbcHandle.h"
 #include "db/records/RecordCatalogue.h"
 #include "db/records/SchemaData.h"
 
@@ -23,6 +25,18 @@ std::string Lower(const char* s) {
 void Run(CODBCQuery& q, const std::string& sql) {
     q.Initialize(1, 0);
     q.Execute(sql.c_str());
+}
+
+void RunUnchanged(CODBCConn& conn, const char* sql) {
+    COdbcStmt stmt;
+    if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(515, "");
+    SQLRETURN rc = SQLExecDirect(stmt.Get(), (SQLCHAR*)sql, SQL_NTS);
+    while (SQL_SUCCEEDED(rc)) rc = SQLMoreResults(stmt.Get());
+    if (rc != SQL_NO_DATA) {
+        ODBCError_t error;
+        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        throw error;
+    }
 }
 
 std::set<int> ExistingIds(CODBCQuery& q, const char* table, const char* key) {
@@ -80,6 +94,11 @@ int CreateSchema(CODBCQuery& q) {
         else
             Run(q, *s);
     }
+
+    const char* const* raw = dialect == SqlDialect::SQLite       ? g_DdlRawSQLite
+                             : dialect == SqlDialect::PostgreSQL ? g_DdlRawPostgreSQL
+                                                                 : g_DdlRawSQLServer;
+    for (const char* const* s = raw; *s; ++s) RunUnchanged(*q.GetConnection(), *s);
 
     int added = 0;
     for (const SeedRow_t* row = g_SeedRows; row->table;) {

@@ -13,6 +13,11 @@ struct SeedRow_t {
 extern const char* const g_DdlSQLite[];
 extern const char* const g_DdlPostgreSQL[];
 extern const char* const g_DdlSQLServer[];
+// Run after those, each unchanged (trigger bodies are no texts for the translator); also safe
+// to run again.
+extern const char* const g_DdlRawSQLite[];
+extern const char* const g_DdlRawPostgreSQL[];
+extern const char* const g_DdlRawSQLServer[];
 extern const SeedRow_t g_SeedRows[];
 // Tables whose new rows start after an id that no row holds (sql is null).
 extern const SeedRow_t g_ReservedIds[];

@@ -10,10 +10,14 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "db/ODBCQuery.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
+#include "foundation/Registry.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -48,6 +52,14 @@ void Log(const char* format, ...) {
     text.FormatV(format, args);
     va_end(args);
     TheDebugLog().Write(text.c_str());
+}
+
+// The debug log reads its switch from the configuration file on every line; the lines of each
+// row are asked for only when the switch is not known to be off (a missing switch leaves the
+// log's last state, so then they are written as always).
+bool WebLogMayBeOn() {
+    DWORD on = 0;
+    return RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DebugLogWeb", on) != 0 || on != 0;
 }
 
 [[noreturn]] void FailChanged() {
@@ -612,9 +624,32 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
         "%lld",
         static_cast<int>(rows.size()), m_viewID, MillisSince(start));
 
+    // The custom fields of the whole page in one statement rather than one per row; by key
+    // within a ticket, the order each ticket's own look-up gave.
+    std::unordered_map<int32_t, std::vector<std::pair<int32_t, std::string>>> fields;
+    {
+        SQLLEN valueLen = 0;
+        query.Initialize(1, 0);
+        for (const int32_t& id : boundIds) query.BindParam(id);
+        query.BindCol(m_fieldTicketID);
+        query.BindCol(m_fieldID);
+        query.BindCol(m_dataValue, sizeof m_dataValue, &valueLen);
+        CORVString fieldSql;
+        fieldSql.Format(
+            "SELECT TicketID, TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID IN "
+            "(%s) ORDER BY TicketID, TicketFieldsTicketID",
+            idList.c_str());
+        query.Execute(fieldSql.c_str());
+        while (query.Fetch() == 0)
+            fields[m_fieldTicketID].emplace_back(m_fieldID,
+                                                 valueLen == SQL_NULL_DATA ? "" : m_dataValue);
+        query.Close();
+    }
+
     start = Clock::now();
     CXMLDocument& doc = PageDoc();
     const int agent = SessionAgentID();
+    const bool rowLog = WebLogMayBeOn();
     long long total = 0;
     for (const CTicketListRow& r : rows) {
         const auto rowStart = Clock::now();
@@ -671,30 +706,25 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
         doc.AddElement("TicketFields", nullptr, false, true);
         doc.EnterElement();
         const auto tick4 = Clock::now();
-        const int32_t ticket = r.TicketID;
-        SQLLEN valueLen = 0;
-        query.Initialize(1, 0);
-        query.BindParam(ticket);
-        query.BindCol(m_fieldTicketID);
-        query.BindCol(m_dataValue, sizeof m_dataValue, &valueLen);
-        query.Execute("SELECT TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID=?");
-        while (query.Fetch() == 0) {
-            doc.AddElement("Field", nullptr, false, true);
-            const int field = doc.GetChild();
-            doc.SetAttribute(field, "TID", r.TicketID);
-            doc.SetAttribute(field, "TFID", m_fieldTicketID);
-            doc.SetAttribute(field, "DataValue", valueLen == SQL_NULL_DATA ? "" : m_dataValue);
-        }
+        if (auto it = fields.find(r.TicketID); it != fields.end())
+            for (const auto& [fieldID, value] : it->second) {
+                doc.AddElement("Field", nullptr, false, true);
+                const int field = doc.GetChild();
+                doc.SetAttribute(field, "TID", r.TicketID);
+                doc.SetAttribute(field, "TFID", fieldID);
+                doc.SetAttribute(field, "DataValue", value);
+            }
         doc.LeaveElement();
         const auto end = Clock::now();
         auto ms = [](Clock::time_point a, Clock::time_point b) -> long long {
             return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
         };
         total += ms(rowStart, end);
-        Log("CTicketList::GenTicketListXML for TicketID: %d - TicketBoxViewID: %d - Tick2: %lld - "
-            "Tick3: %lld - Tick4: %lld - Tick5: %lld - TickTot: %lld",
-            r.TicketID, m_viewID, ms(rowStart, tick2), ms(tick2, tick3), ms(tick3, tick4),
-            ms(tick4, end), ms(rowStart, end));
+        if (rowLog)
+            Log("CTicketList::GenTicketListXML for TicketID: %d - TicketBoxViewID: %d - Tick2: "
+                "%lld - Tick3: %lld - Tick4: %lld - Tick5: %lld - TickTot: %lld",
+                r.TicketID, m_viewID, ms(rowStart, tick2), ms(tick2, tick3), ms(tick3, tick4),
+                ms(tick4, end), ms(rowStart, end));
     }
     Log("CTicketList::GenTicketListXML TicketBoxViewID: %d - Elapsed: %lld - Tot: %lld", m_viewID,
         MillisSince(start), total);

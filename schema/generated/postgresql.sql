@@ -1106,6 +1106,15 @@ CREATE TABLE IF NOT EXISTS VoipDialingCodes (
   IsEnabled smallint NOT NULL DEFAULT 0,
   IsDefault smallint NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS TicketCounts (
+  TicketBoxID integer NOT NULL,
+  OwnerID integer NOT NULL,
+  FolderID integer NOT NULL,
+  TicketStateID integer NOT NULL,
+  ItemCount integer NOT NULL DEFAULT 0,
+  PRIMARY KEY (TicketBoxID,OwnerID,FolderID,TicketStateID)
+);
+CREATE INDEX IF NOT EXISTS IX_TicketCounts_OwnerID_FolderID_TicketStateID ON TicketCounts (OwnerID,FolderID,TicketStateID);
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (1,'Closed','gray');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (2,'Open','green');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (3,'On Hold','orange');
@@ -1454,3 +1463,17 @@ INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (5,5,1);
 INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (6,6,1);
 INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (7,7,1);
 INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (8,8,1);
+CREATE OR REPLACE FUNCTION tr_tickets_ticketcounts() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount)
+  SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,SUM(d) FROM (
+    SELECT OLD.TicketBoxID,OLD.OwnerID,OLD.FolderID,OLD.TicketStateID,-1 WHERE TG_OP <> 'INSERT' AND OLD.IsDeleted = 0
+    UNION ALL
+    SELECT NEW.TicketBoxID,NEW.OwnerID,NEW.FolderID,NEW.TicketStateID,1 WHERE TG_OP <> 'DELETE' AND NEW.IsDeleted = 0) AS x (TicketBoxID,OwnerID,FolderID,TicketStateID,d)
+  GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID HAVING SUM(d) <> 0 ORDER BY TicketBoxID,OwnerID,FolderID,TicketStateID
+  ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = TicketCounts.ItemCount + EXCLUDED.ItemCount;
+  RETURN NULL;
+END $$;
+DROP TRIGGER IF EXISTS tr_tickets_ticketcounts ON Tickets;
+CREATE TRIGGER tr_tickets_ticketcounts AFTER INSERT OR DELETE OR UPDATE OF TicketBoxID,OwnerID,FolderID,TicketStateID,IsDeleted ON Tickets FOR EACH ROW EXECUTE FUNCTION tr_tickets_ticketcounts();
+INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID;

@@ -1105,6 +1105,15 @@ CREATE TABLE IF NOT EXISTS VoipDialingCodes (
   IsEnabled INTEGER NOT NULL DEFAULT 0,
   IsDefault INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS TicketCounts (
+  TicketBoxID INTEGER NOT NULL,
+  OwnerID INTEGER NOT NULL,
+  FolderID INTEGER NOT NULL,
+  TicketStateID INTEGER NOT NULL,
+  ItemCount INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (TicketBoxID,OwnerID,FolderID,TicketStateID)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS IX_TicketCounts_OwnerID_FolderID_TicketStateID ON TicketCounts (OwnerID,FolderID,TicketStateID);
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (1,'Closed','gray');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (2,'Open','green');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (3,'On Hold','orange');
@@ -1453,3 +1462,18 @@ INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (5,5,1);
 INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (6,6,1);
 INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (7,7,1);
 INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (8,8,1);
+CREATE TRIGGER IF NOT EXISTS TR_Tickets_TicketCounts_Insert AFTER INSERT ON Tickets WHEN NEW.IsDeleted = 0
+BEGIN
+  INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT NEW.TicketBoxID,NEW.OwnerID,NEW.FolderID,NEW.TicketStateID,1 WHERE 1 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
+END;
+CREATE TRIGGER IF NOT EXISTS TR_Tickets_TicketCounts_Delete AFTER DELETE ON Tickets WHEN OLD.IsDeleted = 0
+BEGIN
+  INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT OLD.TicketBoxID,OLD.OwnerID,OLD.FolderID,OLD.TicketStateID,-1 WHERE 1 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
+END;
+CREATE TRIGGER IF NOT EXISTS TR_Tickets_TicketCounts_Update AFTER UPDATE OF TicketBoxID,OwnerID,FolderID,TicketStateID,IsDeleted ON Tickets
+WHEN (OLD.IsDeleted = 0 OR NEW.IsDeleted = 0) AND (OLD.TicketBoxID <> NEW.TicketBoxID OR OLD.OwnerID <> NEW.OwnerID OR OLD.FolderID <> NEW.FolderID OR OLD.TicketStateID <> NEW.TicketStateID OR OLD.IsDeleted <> NEW.IsDeleted)
+BEGIN
+  INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT OLD.TicketBoxID,OLD.OwnerID,OLD.FolderID,OLD.TicketStateID,-1 WHERE OLD.IsDeleted = 0 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
+  INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT NEW.TicketBoxID,NEW.OwnerID,NEW.FolderID,NEW.TicketStateID,1 WHERE NEW.IsDeleted = 0 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
+END;
+INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID;

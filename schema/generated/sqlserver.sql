@@ -1105,6 +1105,15 @@ IF OBJECT_ID(N'VoipDialingCodes', N'U') IS NULL CREATE TABLE VoipDialingCodes (
   IsEnabled bit NOT NULL DEFAULT 0,
   IsDefault bit NOT NULL DEFAULT 0
 );
+IF OBJECT_ID(N'TicketCounts', N'U') IS NULL CREATE TABLE TicketCounts (
+  TicketBoxID int NOT NULL,
+  OwnerID int NOT NULL,
+  FolderID int NOT NULL,
+  TicketStateID int NOT NULL,
+  ItemCount int NOT NULL DEFAULT 0,
+  PRIMARY KEY (TicketBoxID,OwnerID,FolderID,TicketStateID)
+);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_TicketCounts_OwnerID_FolderID_TicketStateID') CREATE INDEX IX_TicketCounts_OwnerID_FolderID_TicketStateID ON TicketCounts (OwnerID,FolderID,TicketStateID);
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (1,'Closed','gray');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (2,'Open','green');
 INSERT INTO TicketStates (TicketStateID,Description,HTMLColorName) VALUES (3,'On Hold','orange');
@@ -1453,3 +1462,19 @@ INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (5,5,1);
 INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (6,6,1);
 INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (7,7,1);
 INSERT INTO ServerTasks (ServerTaskID,ServerTaskTypeID,ServerID) VALUES (8,8,1);
+GO
+CREATE OR ALTER TRIGGER TR_Tickets_TicketCounts ON Tickets AFTER INSERT, UPDATE, DELETE AS
+BEGIN
+  SET NOCOUNT ON;
+  MERGE TicketCounts WITH (HOLDLOCK) AS c
+  USING (SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,SUM(d) AS d FROM (
+    SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,-1 AS d FROM deleted WHERE IsDeleted = 0
+    UNION ALL
+    SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,1 FROM inserted WHERE IsDeleted = 0) AS x
+    GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID HAVING SUM(d) <> 0) AS s
+  ON c.TicketBoxID = s.TicketBoxID AND c.OwnerID = s.OwnerID AND c.FolderID = s.FolderID AND c.TicketStateID = s.TicketStateID
+  WHEN MATCHED THEN UPDATE SET ItemCount = c.ItemCount + s.d
+  WHEN NOT MATCHED THEN INSERT (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) VALUES (s.TicketBoxID,s.OwnerID,s.FolderID,s.TicketStateID,s.d);
+END
+GO
+INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID;

@@ -46,6 +46,8 @@ TEST_P(RoundTrip, EveryRowAndFileComesBack) {
     const Dump after = DumpDatabase(target.Q());
     EXPECT_EQ(DescribeDifferences(before, after), "");
     EXPECT_EQ(DumpAttachmentFiles(target), filesBefore);
+    // The ticket counts are no part of the file: the restore's writes keep them.
+    EXPECT_EQ(TicketCountsMismatch(target.Q()), "");
     // New rows get IDs past the restored ones: the identities were moved along.
     for (const char* insert : {"INSERT INTO Tickets (Subject) VALUES ('after the restore')",
                                "INSERT INTO Contacts (Name) VALUES ('after the restore')",
@@ -64,6 +66,7 @@ TEST_P(RoundTrip, EveryRowAndFileComesBack) {
     const size_t files = filesInFolder();
     ASSERT_EQ(RestoreBackupFile(target.Q(), file, false, nullptr).outcome, kMaintOk);
     EXPECT_EQ(DescribeDifferences(before, DumpDatabase(target.Q())), "");
+    EXPECT_EQ(TicketCountsMismatch(target.Q()), "");
     EXPECT_EQ(filesInFolder(), files);
 }
 

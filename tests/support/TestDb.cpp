@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
 #include <sstream>
 #include <stdexcept>
 
@@ -165,4 +167,39 @@ std::unique_ptr<CODBCConn> CTestDb::NewConnection() const {
     auto conn = std::make_unique<CODBCConn>();
     conn->Connect();
     return conn;
+}
+
+std::string TicketCountsMismatch(CODBCQuery& q) {
+    using Key = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+    auto read = [&q](const char* sql) {
+        std::map<Key, int32_t> rows;
+        int32_t box = 0, owner = 0, folder = 0, state = 0, count = 0;
+        q.Initialize(1, 0);
+        for (int32_t* v : {&box, &owner, &folder, &state, &count}) q.BindCol(*v);
+        q.Execute(sql);
+        while (q.Fetch() == 0) rows[{box, owner, folder, state}] = count;
+        q.Close();
+        return rows;
+    };
+    const auto kept = read(
+        "SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount FROM TicketCounts WHERE "
+        "ItemCount <> 0");
+    const auto counted = read(
+        "SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,CAST(COUNT(*) AS INT) FROM Tickets "
+        "WHERE IsDeleted = 0 GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID");
+    if (kept == counted) return "";
+    auto name = [](const Key& k) {
+        return "box " + std::to_string(std::get<0>(k)) + " owner " +
+               std::to_string(std::get<1>(k)) + " folder " + std::to_string(std::get<2>(k)) +
+               " state " + std::to_string(std::get<3>(k));
+    };
+    for (const auto& [key, n] : counted) {
+        auto it = kept.find(key);
+        if (it == kept.end() || it->second != n)
+            return name(key) + ": kept " + std::to_string(it == kept.end() ? 0 : it->second) +
+                   ", counted " + std::to_string(n);
+    }
+    for (const auto& [key, n] : kept)
+        if (!counted.count(key)) return name(key) + ": kept " + std::to_string(n) + ", counted 0";
+    return "";
 }

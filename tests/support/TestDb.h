@@ -59,3 +59,7 @@ private:
     std::unique_ptr<CODBCConn> m_conn;
     std::unique_ptr<CODBCQuery> m_query;
 };
+
+// "" when the ticket counts the database keeps (TicketCounts) equal a count of the tickets not
+// deleted, per box, owner, folder and state; otherwise the first difference.
+std::string TicketCountsMismatch(CODBCQuery& q);

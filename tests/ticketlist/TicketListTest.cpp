@@ -129,6 +129,30 @@ TEST_P(TicketList, CategoryRestrictionAndDefaultColumns) {
     EXPECT_EQ(Attr("TicketBoxItemList", "ShowOwner"), "0");
 }
 
+TEST_P(TicketList, CustomFieldsFollowTheirTicketsInStoredOrder) {
+    w.Exec({"INSERT INTO TicketFields (TicketFieldID,Description) VALUES (2,'Region')",
+            "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (62,2,'b2')",
+            "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (60,2,'a2')",
+            "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (62,1,'b1')",
+            "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (65,1,'x')"});
+    ASSERT_EQ(
+        Run<CTicketList>("/ticketlist.orv", "TicketBoxView=21&ShowOwnedItems=1&ShowClosedItems=1"),
+        "");
+    // Rows 62, 61, 60, 63; each ticket's fields right after it, in the order they were stored.
+    std::string xml = w.Xml(), seen;
+    for (size_t at = xml.find("<Item ID=\""); at != std::string::npos;
+         at = xml.find("<Item ID=\"", at + 1)) {
+        const size_t next = xml.find("<Item ID=\"", at + 1);
+        seen += "|" + xml.substr(at + 10, xml.find('"', at + 10) - at - 10) + ":";
+        for (size_t f = xml.find("<Field ", at); f < next; f = xml.find("<Field ", f + 1))
+            seen += xml.substr(f + 7, xml.find("/>", f) - f - 7) + ";";
+    }
+    EXPECT_EQ(seen,
+              "|62:TID=\"62\" TFID=\"2\" DataValue=\"b2\";TID=\"62\" TFID=\"1\" DataValue=\"b1\";"
+              "|61:|60:TID=\"60\" TFID=\"1\" DataValue=\"VIP\";TID=\"60\" TFID=\"2\" "
+              "DataValue=\"a2\";|63:");
+}
+
 TEST_P(TicketList, PagingFindsTheTicketsPage) {
     w.agent.MaxRowsPerPage = 2;
     struct Case {

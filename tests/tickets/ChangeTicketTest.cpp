@@ -167,6 +167,7 @@ TEST_P(ChangeTicketPage, MergingTakesTheNewestOrTheChosenTicketAndTheDeleteRight
     EXPECT_EQ(Column(40, "IsDeleted"), 1);
     EXPECT_EQ(TicketOf("Inbound", 1), 10);
     EXPECT_EQ(Run("MergeID=10,20", true), "") << "no action: nothing happens";
+    EXPECT_EQ(TicketCountsMismatch(w->db.Query()), "");
     EXPECT_EQ(Column(20, "IsDeleted"), 0);
 }
 
