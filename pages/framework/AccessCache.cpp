@@ -262,9 +262,8 @@ int CAccessCache::ListBoxes(CODBCQuery* query, CXMLDocument& doc, CListCache* ca
         if (level < minLevel && id != selectedId) continue;
         IdTextRow_t<51> row;
         if (!names.Find(id, row)) continue;
-        // A NULL address name reads as an empty text.
-        const char* text = row.TextLen == SQL_NULL_DATA ? "" : row.Text;
-        AddListEntry(doc, "TicketBox", id, attribute, text, id == 1);
+        // A NULL address name is cached as an empty text.
+        AddListEntry(doc, "TicketBox", id, attribute, row.Text, id == 1);
         ++count;
     }
     doc.RestorePosition("access.start");
