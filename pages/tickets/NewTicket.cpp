@@ -15,7 +15,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormReader.h"
-#include "pages/people/ContactNotes.h"
 #include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketNotes.h"
@@ -163,15 +162,6 @@ const CFormFields<CallForm> kCallForm{
     {"timestart", FormSource::Xml, &CallForm::start, kOptional},
     {"timestop", FormSource::Xml, &CallForm::stop, kOptional},
 };
-
-// A call time as posted; an empty text is no time.
-std::optional<TIMESTAMP_STRUCT> ParseCallTime(const std::string& text, const char* field) {
-    if (text.empty()) return std::nullopt;
-    TIMESTAMP_STRUCT at{};
-    SQLLEN indicator = 0;
-    CContactNotes::ParseNoteTime(text, field, at, indicator);
-    return at;
-}
 
 }  // namespace
 
@@ -350,8 +340,8 @@ void CNewTicket::WriteNote() {
         const CallForm call = kCallForm.Read(*m_request);
         note.isVoip = true;
         note.elapsed = call.elapsed;
-        note.start = ParseCallTime(call.start, "timestart");
-        note.stop = ParseCallTime(call.stop, "timestop");
+        note.start = CTicketNotes::ParseCallTime(call.start, "timestart");
+        note.stop = CTicketNotes::ParseCallTime(call.stop, "timestop");
         note.contactId = m_contactId;
     }
     const int noteId = CTicketNotes::AddNote(Db(), note);

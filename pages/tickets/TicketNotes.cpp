@@ -168,15 +168,6 @@ auto Ordered(const TIMESTAMP_STRUCT& t) {
     return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
 }
 
-// A call time as posted; an empty text is no time.
-std::optional<TIMESTAMP_STRUCT> ParseCallTime(const std::string& text, const char* field) {
-    if (text.empty()) return std::nullopt;
-    TIMESTAMP_STRUCT at{};
-    SQLLEN indicator = 0;
-    CContactNotes::ParseNoteTime(text, field, at, indicator);
-    return at;
-}
-
 // The first id of a posted list (0 for none).
 int FirstId(const std::string& list, const char* field) {
     const std::vector<int> ids = ParseFormIdList(list, field);
@@ -193,6 +184,15 @@ std::vector<CTicketNotes::ListedNote_t> CTicketNotes::NotesOf(CODBCConn& db, int
 
 bool CTicketNotes::HasRead(CODBCConn& db, int noteId, int agentId) {
     return kReadMark.One(db, noteId, agentId).has_value();
+}
+
+std::optional<TIMESTAMP_STRUCT> CTicketNotes::ParseCallTime(const std::string& text,
+                                                            const char* field) {
+    if (text.empty()) return std::nullopt;
+    TIMESTAMP_STRUCT at{};
+    SQLLEN indicator = 0;
+    CContactNotes::ParseNoteTime(text, field, at, indicator);
+    return at;
 }
 
 void CTicketNotes::MarkRead(CODBCConn& db, int noteId, int agentId, bool read) {

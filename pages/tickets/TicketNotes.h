@@ -67,6 +67,10 @@ public:
     static bool HasRead(CODBCConn& db, int noteId, int agentId);
     // Sets or clears the agent's read mark (the caller knows it is not so already).
     static void MarkRead(CODBCConn& db, int noteId, int agentId, bool read);
+    // A call time as posted ("MM/DD/YYYY hh:mm:ss AM"); an empty text is no time, any other
+    // text that does not fit throws 1541 naming the field.
+    static std::optional<TIMESTAMP_STRUCT> ParseCallTime(const std::string& text,
+                                                         const char* field);
     // Stores a new note (its id is not read) and returns its id. A call's times are stored
     // only when both are known.
     static int AddNote(CODBCConn& db, const Note_t& note);
