@@ -10,6 +10,7 @@
 #include "db/Statement.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/TBVInfo.h"
@@ -37,21 +38,9 @@ const CStatement<CSubscriptionPage::WatchedBox(int32_t)> kWatchedAgents{
 }  // namespace
 
 std::vector<int> ParseSubscriptionIds(const std::string& text) {
-    std::vector<int> ids;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string item = text.substr(start, end - start);
-        if (item.find_first_not_of(" \t") == std::string::npos) break;
-        char* stop = nullptr;
-        errno = 0;
-        const long value = std::strtol(item.c_str(), &stop, 10);
-        while (*stop == ' ' || *stop == '\t') ++stop;
-        if (*stop == '\0' && errno == 0 && value > 0 && value <= INT32_MAX)
-            ids.push_back(static_cast<int>(value));
-        start = end + 1;
-    }
+    // Read by the one strict rule; ids below 1 name no agent or box and are passed over.
+    std::vector<int> ids = ParseFormIdList(text, "IDCollection");
+    std::erase_if(ids, [](int id) { return id <= 0; });
     return ids;
 }
 

@@ -90,6 +90,16 @@ bool HasReopenDate(const CTicketProperties::Requested& v) {
     return v.useTickler != -1 && v.reopenLen != SQL_NULL_DATA && v.reopen.year != 0;
 }
 
+// The requested reopen date on the ticket, when one was asked for; false when none was.
+bool SetReopenDate(CTicket& ticket, const CTicketProperties::Requested& v) {
+    if (!HasReopenDate(v)) return false;
+    ticket.m_UseTickler = static_cast<unsigned char>(v.useTickler);
+    ticket.m_TicklerDateToReopen = v.reopen;
+    ticket.m_TicklerDateToReopenLen = v.reopenLen;
+    ticket.SetTickler();
+    return true;
+}
+
 }  // namespace
 
 CTicketProperties::CTicketProperties(CISAPIData* request)
@@ -284,13 +294,7 @@ bool CTicketProperties::SaveProperties() {
         m_ticket.SetPriority(v.priorityId);
         changed = true;
     }
-    if (HasReopenDate(v)) {
-        m_ticket.m_UseTickler = static_cast<unsigned char>(v.useTickler);
-        m_ticket.m_TicklerDateToReopen = v.reopen;
-        m_ticket.m_TicklerDateToReopenLen = v.reopenLen;
-        m_ticket.SetTickler();
-        changed = true;
-    }
+    if (SetReopenDate(m_ticket, v)) changed = true;
     if (v.folderId != -1) {
         m_ticket.m_FolderID = v.folderId;
         m_ticket.SetFolder();
@@ -308,12 +312,7 @@ void CTicketProperties::RunQuickAction(const std::string& method) {
     const Requested& v = m_values;
     // -1 is "leave unchanged" here too: a list that sent no value changes nothing.
     if (method == "close") {
-        if (HasReopenDate(v)) {
-            m_ticket.m_UseTickler = static_cast<unsigned char>(v.useTickler);
-            m_ticket.m_TicklerDateToReopen = v.reopen;
-            m_ticket.m_TicklerDateToReopenLen = v.reopenLen;
-            m_ticket.SetTickler();
-        }
+        SetReopenDate(m_ticket, v);
         m_ticket.Close();
     } else if (method == "owner") {
         if (v.ownerId == -1) return;

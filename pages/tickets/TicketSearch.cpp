@@ -391,13 +391,11 @@ void CTicketSearch::BuildWhere(std::string& out) {
 
 void CTicketSearch::Search() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketBoxItemList", nullptr, false, true);
-    doc.EnterElement();
-    const int list = doc.GetCurrent();
-    doc.SetAttribute(list, "Type", "Search");
-    doc.SetAttribute(list, "SortBy", m_sortBy);
-    doc.SetAttribute(list, "SortAscending", m_sortAscending);
-    doc.SetAttribute(list, "RequireGetOldest", "0");
+    std::optional<CXMLScope> list(std::in_place, doc, "TicketBoxItemList");
+    list->Attr("Type", "Search")
+        .Attr("SortBy", m_sortBy)
+        .Attr("SortAscending", m_sortAscending)
+        .Attr("RequireGetOldest", "0");
 
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");
@@ -489,9 +487,8 @@ void CTicketSearch::Search() {
     const bool more = static_cast<int>(rows.size()) > m_maxLines;
     if (more) rows.resize(m_maxLines);
     for (const CTicketSearchRow& r : rows) {
-        doc.AddElement("Item", nullptr, false, true);
-        doc.EnterElement();
-        const int item = doc.GetCurrent();
+        CXMLScope scope(doc, "Item");
+        const int item = scope.Element();
         doc.SetAttribute(item, "ID", r.TicketID);
         AddTicketBoxNameAttrib("TicketBox", r.TicketBoxID);
         std::string owner;
@@ -546,14 +543,12 @@ void CTicketSearch::Search() {
         doc.SetAttribute(item, "unreadcount", unreadMessages);
         doc.SetAttribute(item, "hasunreadnotes", unreadNotes > 0 ? 1 : 0);
         doc.SetAttribute(item, "unreadnotecount", unreadNotes);
-        doc.LeaveElement();
     }
-    doc.LeaveElement();
+    list.reset();  // "More" follows the list, outside it
     if (more) {
         CORVString text;
         text.Format("Maxium search result count reached (%d).", m_maxLines);
-        doc.AddElement("More", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "Description", text.c_str());
+        CXMLChild(doc, "More").Attr("Description", text.c_str());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/DateText.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
@@ -179,6 +180,8 @@ int CTrash::Run(PageEntry_t&) {
     if (action == "restore_selected" || action == "destroy_selected") {
         std::string ids;
         m_request->GetFormString("IDCOLLECTION", ids, false);
+        // A damaged list is refused whole before anything is restored or destroyed.
+        ParseFormIdList(ids, "IDCOLLECTION");
         if (action == "restore_selected")
             RestoreSelected(ids);
         else

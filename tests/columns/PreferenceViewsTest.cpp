@@ -133,10 +133,12 @@ TEST_P(Subscriptions, FailuresAndIdLists) {
         {"", {}},
         {"3,4", {3, 4}},
         {" 3 ,0,4", {3, 4}},
-        {"3,,4", {3}},  // read up to the first empty item
-        {"3,x,-1,4", {3, 4}},
+        {"3,-1,4", {3, 4}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseSubscriptionIds(c.text), c.ids) << c.text;
+    // A damaged list is refused whole.
+    for (const char* damaged : {"3,,4", "3,x,-1,4", "3,"})
+        EXPECT_THROW(ParseSubscriptionIds(damaged), CORVException) << damaged;
 }
 
 TICKET_TEST_DATABASES(Subscriptions);

@@ -76,7 +76,11 @@ TEST_P(TrashPage, RestoringATicketBringsBackItsTrashedMessagesOnly) {
     Outbound(200, 10, 1);
     Outbound(201, 10, 3);  // unsaved composer row
     Outbound(202, 11, 1);
-    ASSERT_EQ(Run("VIEW=1", "ACTION=restore_selected&IDCOLLECTION=10,11,x"), "");
+    // A damaged list is refused whole: nothing comes back.
+    EXPECT_EQ(Run("VIEW=1", "ACTION=restore_selected&IDCOLLECTION=10,11,x").substr(0, 7),
+              "ORV 771");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=10 AND IsDeleted=1"), 1);
+    ASSERT_EQ(Run("VIEW=1", "ACTION=restore_selected&IDCOLLECTION=10,11"), "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=10 AND IsDeleted=0 AND "
                     "LockedBy=0 AND TicketStateID=5"),
               1);
