@@ -4,12 +4,18 @@
 
 #include <unistd.h>
 
-#include <utility>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <tuple>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -46,6 +52,51 @@ std::string PathIn(AttachKind kind, const char* location) {
     return ok ? path : std::string();
 }
 
+template <size_t N>
+void CopyText(char (&target)[N], SQLLEN& length, const std::string& text) {
+    std::snprintf(target, N, "%s", text.c_str());
+    length = static_cast<SQLLEN>(std::strlen(target));
+}
+
+}  // namespace
+
+struct CAttachment::Row {
+    int32_t id = 0;
+    std::string location, mediaType, mediaSubType, disposition, fileName;
+    int32_t fileSize = 0;
+    std::optional<int32_t> scanState;
+    std::string virusName, contentId;
+    bool inbound = false;
+    auto Columns() {
+        return std::tie(id, location, mediaType, mediaSubType, disposition, fileName, fileSize,
+                        scanState, virusName, contentId, inbound);
+    }
+};
+
+namespace {
+
+using Row = CAttachment::Row;
+const CStatement<Row(int32_t)> kInboundList{
+    "Attachment.InboundList",
+    "SELECT " ATTACHMENT_COLUMNS
+    "FROM Attachments as A INNER JOIN InboundMessageAttachments as I on A.AttachmentID = "
+    "I.AttachmentID WHERE InboundMessageID=? ORDER BY FileName"};
+const CStatement<Row(int32_t)> kOutboundList{
+    "Attachment.OutboundList",
+    "SELECT " ATTACHMENT_COLUMNS
+    "FROM Attachments as A INNER JOIN OutboundMessageAttachments as O on A.AttachmentID = "
+    "O.AttachmentID WHERE OutboundMessageID=? ORDER BY FileName"};
+const CStatement<Row(int32_t)> kStdResponseList{
+    "Attachment.StdResponseList",
+    "SELECT " ATTACHMENT_COLUMNS
+    "FROM Attachments as A INNER JOIN StdResponseAttachments as S on A.AttachmentID = "
+    "S.AttachmentID WHERE StandardResponseID=? ORDER BY FileName"};
+const CStatement<Row(int32_t, int32_t)> kNoteList{
+    "Attachment.NoteList",
+    "SELECT " ATTACHMENT_COLUMNS
+    "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
+    "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
+
 }  // namespace
 
 CAttachment::CAttachment(CISAPIData* request) : CXMLDataClass(request) {
@@ -74,36 +125,6 @@ int CAttachment::Run(PageEntry_t&) {
 bool CAttachment::IsInfected() const {
     return m_VirusScanStateID == kScanStateDeleted || m_VirusScanStateID == kScanStateQuarantined ||
            m_VirusScanStateID == kScanStateInfected;
-}
-
-void CAttachment::BindColumns(CODBCQuery& q) {
-    q.BindCol(m_AttachmentID, &m_AttachmentIDLen);
-    q.BindCol(m_AttachmentLocation, sizeof m_AttachmentLocation, &m_AttachmentLocationLen);
-    q.BindCol(m_MediaType, sizeof m_MediaType, &m_MediaTypeLen);
-    q.BindCol(m_MediaSubType, sizeof m_MediaSubType, &m_MediaSubTypeLen);
-    q.BindCol(m_ContentDisposition, sizeof m_ContentDisposition, &m_ContentDispositionLen);
-    q.BindCol(m_FileName, sizeof m_FileName, &m_FileNameLen);
-    q.BindCol(m_FileSize, &m_FileSizeLen);
-    q.BindCol(m_VirusScanStateID, &m_VirusScanStateIDLen);
-    q.BindCol(m_VirusName, sizeof m_VirusName, &m_VirusNameLen);
-    q.BindCol(m_ContentID, sizeof m_ContentID, &m_ContentIDLen);
-    q.BindColBit(m_IsInbound, &m_IsInboundLen);
-}
-
-// A NULL column leaves its bound buffer untouched: without this a row would show the text of the
-// row fetched before it.
-void CAttachment::ClearNullColumns() {
-    for (auto [text, len] : {std::pair{m_AttachmentLocation, m_AttachmentLocationLen},
-                             {m_MediaType, m_MediaTypeLen},
-                             {m_MediaSubType, m_MediaSubTypeLen},
-                             {m_ContentDisposition, m_ContentDispositionLen},
-                             {m_FileName, m_FileNameLen},
-                             {m_VirusName, m_VirusNameLen},
-                             {m_ContentID, m_ContentIDLen}})
-        if (len == SQL_NULL_DATA) text[0] = '\0';
-    if (m_FileSizeLen == SQL_NULL_DATA) m_FileSize = 0;
-    if (m_VirusScanStateIDLen == SQL_NULL_DATA) m_VirusScanStateID = kScanStateNotScanned;
-    if (m_IsInboundLen == SQL_NULL_DATA) m_IsInbound = 0;
 }
 
 void CAttachment::LocateFile(bool noteFolder) {
@@ -147,62 +168,53 @@ void CAttachment::GenerateXML() {
     CXMLDocument& doc = PageDoc();
     CORVString size;
     size.FormatSize(m_FileSize);
-    doc.AddElement("Attachment", nullptr, false, true);
-    doc.EnterElement();
-    const int el = doc.GetCurrent();
-    doc.SetAttribute(el, "ID", m_AttachmentID);
-    doc.SetAttribute(el, "FileExists", m_fileExists ? "1" : "0");
-    doc.SetAttribute(el, "IsInfected", IsInfected() ? 1 : 0);
-    doc.SetAttribute(el, "VirusScanStateID", m_VirusScanStateID);
+    CXMLScope attachment(doc, "Attachment");
+    attachment.Attr("ID", m_AttachmentID)
+        .Attr("FileExists", m_fileExists ? "1" : "0")
+        .Attr("IsInfected", IsInfected() ? 1 : 0)
+        .Attr("VirusScanStateID", m_VirusScanStateID);
     doc.AddElement("FileSize", size.c_str(), false, true);
     doc.AddElement("FileName", m_FileName, false, true);
     doc.AddElement("VirusName", m_VirusName, false, true);
     doc.AddElement("State", IsInfected() || m_fileExists ? "Ok" : "File not found on server", false,
                    true);
-    doc.LeaveElement();
 }
 
-void CAttachment::List(const char* sql, int ownerId, const int* noteTypeId, bool noteFolder,
-                       std::list<CAttachment>& list) {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t owner = ownerId;
-    const int32_t type = noteTypeId ? *noteTypeId : 0;
-    q.Initialize(1, 0);
-    q.BindParam(owner);
-    if (noteTypeId) q.BindParam(type);
-    BindColumns(q);
-    q.Execute(sql);
-    while (q.Fetch() == 0) {
-        ClearNullColumns();
+void CAttachment::Collect(const std::vector<Row>& rows, bool noteFolder,
+                          std::list<CAttachment>& list) {
+    for (const Row& row : rows) {
+        m_AttachmentID = row.id;
+        m_AttachmentIDLen = sizeof m_AttachmentID;
+        CopyText(m_AttachmentLocation, m_AttachmentLocationLen, row.location);
+        CopyText(m_MediaType, m_MediaTypeLen, row.mediaType);
+        CopyText(m_MediaSubType, m_MediaSubTypeLen, row.mediaSubType);
+        CopyText(m_ContentDisposition, m_ContentDispositionLen, row.disposition);
+        CopyText(m_FileName, m_FileNameLen, row.fileName);
+        m_FileSize = row.fileSize;
+        m_FileSizeLen = sizeof m_FileSize;
+        m_VirusScanStateID = row.scanState.value_or(kScanStateNotScanned);
+        m_VirusScanStateIDLen = sizeof m_VirusScanStateID;
+        CopyText(m_VirusName, m_VirusNameLen, row.virusName);
+        CopyText(m_ContentID, m_ContentIDLen, row.contentId);
+        m_IsInbound = row.inbound ? 1 : 0;
+        m_IsInboundLen = sizeof m_IsInbound;
         LocateFile(noteFolder);
         list.push_back(*this);
     }
 }
 
 void CAttachment::ListInboundAttachments(int inboundMessageId, std::list<CAttachment>& list) {
-    List("SELECT " ATTACHMENT_COLUMNS
-         "FROM Attachments as A INNER JOIN InboundMessageAttachments as I on A.AttachmentID = "
-         "I.AttachmentID WHERE InboundMessageID=? ORDER BY FileName",
-         inboundMessageId, nullptr, false, list);
+    Collect(kInboundList.All(Db(), inboundMessageId), false, list);
 }
 
 void CAttachment::ListOutboundAttachments(int outboundMessageId, std::list<CAttachment>& list) {
-    List("SELECT " ATTACHMENT_COLUMNS
-         "FROM Attachments as A INNER JOIN OutboundMessageAttachments as O on A.AttachmentID = "
-         "O.AttachmentID WHERE OutboundMessageID=? ORDER BY FileName",
-         outboundMessageId, nullptr, false, list);
+    Collect(kOutboundList.All(Db(), outboundMessageId), false, list);
 }
 
 void CAttachment::ListStdResponseAttachments(int standardResponseId, std::list<CAttachment>& list) {
-    List("SELECT " ATTACHMENT_COLUMNS
-         "FROM Attachments as A INNER JOIN StdResponseAttachments as S on A.AttachmentID = "
-         "S.AttachmentID WHERE StandardResponseID=? ORDER BY FileName",
-         standardResponseId, nullptr, false, list);
+    Collect(kStdResponseList.All(Db(), standardResponseId), false, list);
 }
 
 void CAttachment::ListNoteAttachments(int noteId, int noteTypeId, std::list<CAttachment>& list) {
-    List("SELECT " ATTACHMENT_COLUMNS
-         "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
-         "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName",
-         noteId, &noteTypeId, true, list);
+    Collect(kNoteList.All(Db(), noteId, noteTypeId), true, list);
 }

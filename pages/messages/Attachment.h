@@ -5,6 +5,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "db/records/Attachments.h"
 #include "pages/framework/XMLDataClass.h"
@@ -29,8 +30,6 @@ public:
     // Never registered as a page.
     int Run(PageEntry_t& entry) override;
 
-    // Binds the eleven columns of the list statements to this row.
-    void BindColumns(CODBCQuery& query);
     // Loads the row of m_AttachmentID and looks for its file (771 without id or row).
     void Query();
     // Remove the row and its file; a file that cannot be removed is left behind quietly.
@@ -52,10 +51,12 @@ public:
     // folder.
     const std::string& FilePath() const { return m_filePath; }
 
+    // One attachment as the list statements read it.
+    struct Row;
+
 private:
-    void List(const char* sql, int ownerId, const int* noteTypeId, bool noteFolder,
-              std::list<CAttachment>& list);
-    void ClearNullColumns();
+    // Each row into this object's columns, its file looked for, and a copy onto list.
+    void Collect(const std::vector<Row>& rows, bool noteFolder, std::list<CAttachment>& list);
     void LocateFile(bool noteFolder);
     void DeleteRowAndFile(bool noteFolder);
 

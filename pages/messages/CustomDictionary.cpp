@@ -4,20 +4,39 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/CustomDictionary.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
 
-constexpr size_t kDeleteBatch = 25;
+struct WordRow {
+    int32_t id = 0;
+    std::string word;
+    auto Columns() { return std::tie(id, word); }
+};
+const CStatement<WordRow(int32_t)> kWords{
+    "CustomDictionary.Words",
+    "SELECT CustomDictionaryID, Word FROM CustomDictionary WHERE AgentID=?"};
+const CStatement<int32_t(int32_t, std::string)> kWordId{
+    "CustomDictionary.WordId",
+    "SELECT CustomDictionaryID FROM CustomDictionary WHERE AgentID=? AND Word=?"};
+// The posted entries go in batches, and only those of the page's dictionary.
+const CStatement<void(int32_t, IdSpan)> kDeleteWords{
+    "CustomDictionary.DeleteWords",
+    "DELETE FROM CustomDictionary WHERE AgentID=? AND CustomDictionaryID IN ({ids})",
+    CSqlBuilder().Placeholders("ids", 1)};
 
 }  // namespace
 
@@ -44,23 +63,11 @@ int CCustomDictionary::Run(PageEntry_t&) {
 
 void CCustomDictionary::List(unsigned char level) {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Access", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Level", int(level));
-
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t agentId = m_agentId;
-    query.BindParam(agentId);
-    TCustomDictionary row;
-    query.BindCol(row.m_CustomDictionaryID, &row.m_CustomDictionaryIDLen);
-    query.BindCol(row.m_Word, sizeof row.m_Word, &row.m_WordLen);
-    query.Execute("SELECT CustomDictionaryID, Word FROM CustomDictionary WHERE AgentID=?");
-    while (query.Fetch() == 0) {
-        doc.AddElement("CUSTOM_ENTRY", nullptr, false, true);
-        doc.EnterElement();
-        doc.SetAttribute(doc.GetCurrent(), "ID", row.m_CustomDictionaryID);
-        doc.AddElement("WORD", row.m_WordLen == SQL_NULL_DATA ? "" : row.m_Word, false, true);
-        doc.LeaveElement();
+    CXMLChild(doc, "Access").Attr("Level", int(level));
+    for (const WordRow& row : kWords.All(Db(), m_agentId)) {
+        CXMLScope entry(doc, "CUSTOM_ENTRY");
+        entry.Attr("ID", row.id);
+        doc.AddElement("WORD", row.word, false, true);
     }
 }
 
@@ -69,47 +76,23 @@ void CCustomDictionary::Insert() {
     m_request->GetXMLFormBuffer("WORD", row.m_Word, sizeof row.m_Word, false);
     row.m_AgentID = m_agentId;
 
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t agentId = m_agentId;
-    query.BindParam(agentId);
-    query.BindParam(row.m_Word);
-    int32_t found = 0;
-    SQLLEN foundLen = 0;
-    query.BindCol(found, &foundLen);
-    query.Execute("SELECT CustomDictionaryID FROM CustomDictionary WHERE AgentID=? AND Word=?");
-    const bool exists = query.Fetch() == 0;
-    query.Reset(true);
-    if (exists)
+    if (kWordId.One(Db(), m_agentId, row.m_Word))
         throw CORVException("CustomDictionary", __LINE__, 1541,
                             "The specified word already exists in the custom dictionary", 0,
                             "WORD");
-    row.Insert(query);
+    row.Insert(*m_request->m_statement);
 }
 
 void CCustomDictionary::Delete() {
     std::string list;
     m_request->GetXMLFormString("selectID", list, false);
-    std::vector<int32_t> ids;
-    CORVString items(list);
-    items.ResetListPos();
-    int id = 0;
-    while (items.GetNextInt(id)) ids.push_back(id);
-
-    CODBCQuery& query = *m_request->m_statement;
-    CDbTransaction transaction(query);
-    for (size_t first = 0; first < ids.size(); first += kDeleteBatch) {
-        const size_t count = std::min(kDeleteBatch, ids.size() - first);
-        std::string sql =
-            "DELETE FROM CustomDictionary WHERE AgentID=? AND CustomDictionaryID IN (";
-        for (size_t i = 0; i < count; ++i) sql += i ? ",?" : "?";
-        sql += ")";
-        query.Initialize(1, 0);
-        int32_t agentId = m_agentId;
-        query.BindParam(agentId);
-        for (size_t i = 0; i < count; ++i) query.BindParam(ids[first + i]);
-        query.Execute(sql.c_str());
-        query.Reset(true);
+    const std::vector<int> ids = ParseFormIdList(list, "selectID");
+    CDbTransaction transaction(Db());
+    for (size_t first = 0; first < ids.size(); first += kIdBatchSize) {
+        const IdSpan batch(ids.data() + first, std::min(kIdBatchSize, ids.size() - first));
+        CSqlBuilder slots;
+        slots.Placeholders("ids", batch.size());
+        kDeleteWords.Run(Db(), slots, m_agentId, batch);
     }
     transaction.Commit();
 }

@@ -9,10 +9,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Attachments.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
@@ -25,6 +28,50 @@
 #include "runtime/PageMap.h"
 
 namespace {
+
+// An attachment by the Content-ID of an inline image: [0] of an inbound, [1] of an outbound
+// message, then any.
+const CStatement<int32_t(int32_t, std::string)> kContentIdOf[] = {
+    {"Download.InboundContentId",
+     "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
+     "InboundMessageAttachments ON Attachments.AttachmentID = "
+     "InboundMessageAttachments.AttachmentID WHERE InboundMessageID=? AND "
+     "ContentID=?"},
+    {"Download.OutboundContentId",
+     "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
+     "OutboundMessageAttachments ON Attachments.AttachmentID = "
+     "OutboundMessageAttachments.AttachmentID WHERE OutboundMessageID=? "
+     "AND ContentID=?"},
+};
+const CStatement<int32_t(std::string)> kContentId{
+    "Download.ContentId",
+    "SELECT TOP 1 Attachments.AttachmentID FROM Attachments WHERE ContentID=?"};
+const CStatement<int32_t(std::string)> kInboundLocation{
+    "Download.InboundLocation",
+    "SELECT TOP 1 AttachmentID FROM Attachments WHERE AttachmentLocation=? AND "
+    "IsInbound=1"};
+
+const CStatement<int32_t(int32_t, int32_t)> kSharedUses{
+    "Download.SharedUses",
+    "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE AttachmentID=? AND "
+    "NoteTypeID<>1) + (SELECT COUNT(*) FROM StdResponseAttachments WHERE "
+    "AttachmentID=?)"};
+// The tickets an attachment or an archive belongs to; a NULL ticket reads as 0.
+const CStatement<int32_t(int32_t, int32_t, int32_t)> kAttachmentTickets{
+    "Download.AttachmentTickets",
+    "SELECT InboundMessages.TicketID FROM InboundMessageAttachments INNER JOIN InboundMessages "
+    "ON InboundMessages.InboundMessageID = InboundMessageAttachments.InboundMessageID WHERE "
+    "InboundMessageAttachments.AttachmentID=? UNION ALL SELECT OutboundMessages.TicketID FROM "
+    "OutboundMessageAttachments INNER JOIN OutboundMessages ON "
+    "OutboundMessages.OutboundMessageID = OutboundMessageAttachments.OutboundMessageID WHERE "
+    "OutboundMessageAttachments.AttachmentID=? UNION ALL SELECT TicketNotes.TicketID FROM "
+    "NoteAttachments INNER JOIN TicketNotes ON TicketNotes.TicketNoteID = "
+    "NoteAttachments.NoteID "
+    "WHERE NoteAttachments.NoteTypeID=1 AND NoteAttachments.AttachmentID=?"};
+const CStatement<int32_t(int32_t, int32_t)> kArchiveTickets{
+    "Download.ArchiveTickets",
+    "SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT "
+    "TicketID FROM OutboundMessages WHERE ArchiveID=?"};
 
 constexpr const char* kSource = "Download";
 constexpr size_t kMaxBoundText = 256;
@@ -86,54 +133,20 @@ int CDownload::Run(PageEntry_t& entry) {
 }
 
 int CDownload::FindByContentID(const std::string& contentId, const int* messageId, bool inbound) {
-    CODBCQuery& q = *m_request->m_statement;
     const std::string cid = Cut(contentId);
-    int32_t id = 0;
-    SQLLEN idLen = 0;
-    if (messageId) {
-        const int32_t message = *messageId;
-        q.Initialize(1, 0);
-        q.BindParam(message);
-        q.BindParam(cid.c_str());
-        q.BindCol(id, &idLen);
-        q.Execute(inbound ? "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
-                            "InboundMessageAttachments ON Attachments.AttachmentID = "
-                            "InboundMessageAttachments.AttachmentID WHERE InboundMessageID=? AND "
-                            "ContentID=?"
-                          : "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
-                            "OutboundMessageAttachments ON Attachments.AttachmentID = "
-                            "OutboundMessageAttachments.AttachmentID WHERE OutboundMessageID=? "
-                            "AND ContentID=?");
-        const bool found = q.Fetch() == 0;
-        q.Reset(true);
-        if (found) return id;
-    }
-    q.Initialize(1, 0);
-    q.BindParam(cid.c_str());
-    q.BindCol(id, &idLen);
-    q.Execute("SELECT TOP 1 Attachments.AttachmentID FROM Attachments WHERE ContentID=?");
-    const bool found = q.Fetch() == 0;
-    q.Reset(true);
-    if (!found) Fail(__LINE__, 771, "Error - Invalid Attachment ContentID (" + contentId + ")");
-    return id;
+    if (messageId)
+        if (const std::optional<int32_t> id =
+                kContentIdOf[inbound ? 0 : 1].One(Db(), *messageId, cid))
+            return *id;
+    const std::optional<int32_t> id = kContentId.One(Db(), cid);
+    if (!id) Fail(__LINE__, 771, "Error - Invalid Attachment ContentID (" + contentId + ")");
+    return *id;
 }
 
 int CDownload::FindInboundByLocation(const std::string& location) {
-    CODBCQuery& q = *m_request->m_statement;
-    const std::string bound = Cut(location);
-    int32_t id = 0;
-    SQLLEN idLen = 0;
-    q.Initialize(1, 0);
-    q.BindParam(bound.c_str());
-    q.BindCol(id, &idLen);
-    q.Execute(
-        "SELECT TOP 1 AttachmentID FROM Attachments WHERE AttachmentLocation=? AND "
-        "IsInbound=1");
-    const bool found = q.Fetch() == 0;
-    q.Reset(true);
-    if (!found)
-        Fail(__LINE__, 771, "Error - Invalid Inbound Attachment Filename (" + location + ")");
-    return id;
+    const std::optional<int32_t> id = kInboundLocation.One(Db(), Cut(location));
+    if (!id) Fail(__LINE__, 771, "Error - Invalid Inbound Attachment Filename (" + location + ")");
+    return *id;
 }
 
 void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFolder) {
@@ -225,20 +238,7 @@ void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
         entry.title = contentType;
 }
 
-void CDownload::RequireAnyTicketRead(const char* sql, int id, bool allowUnowned) {
-    int params = 0;
-    for (const char* c = sql; *c; ++c) params += *c == '?';
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t bound = id;
-    int32_t ticket = 0;
-    SQLLEN ticketLen = 0;
-    std::vector<int> tickets;
-    q.Initialize(1, 0);
-    for (int i = 0; i < params; ++i) q.BindParam(bound);
-    q.BindCol(ticket, &ticketLen);
-    q.Execute(sql);
-    while (q.Fetch() == 0) tickets.push_back(ticketLen == SQL_NULL_DATA ? 0 : ticket);
-    q.Reset(true);
+void CDownload::RequireAnyTicketRead(const std::vector<int32_t>& tickets, bool allowUnowned) {
     if (tickets.empty()) {
         if (!allowUnowned) RequireAdmin();
         return;
@@ -259,41 +259,15 @@ void CDownload::RequireAnyTicketRead(const char* sql, int id, bool allowUnowned)
 void CDownload::RequireAttachmentRead(int attachmentId) {
     if (SessionIsAdmin()) return;
     // Contact notes and standard responses are open to every agent, as their own pages are.
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t bound = attachmentId;
-    int32_t shared = 0;
-    SQLLEN sharedLen = 0;
-    q.Initialize(1, 0);
-    q.BindParam(bound);
-    q.BindParam(bound);
-    q.BindCol(shared, &sharedLen);
-    q.Execute(
-        "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE AttachmentID=? AND "
-        "NoteTypeID<>1) + (SELECT COUNT(*) FROM StdResponseAttachments WHERE "
-        "AttachmentID=?)");
-    q.Fetch();
-    q.Reset(true);
-    if (shared > 0) return;
+    if (kSharedUses.One(Db(), attachmentId, attachmentId).value_or(0) > 0) return;
     // Uploads that belong to nothing (signature images) are allowed.
-    RequireAnyTicketRead(
-        "SELECT InboundMessages.TicketID FROM InboundMessageAttachments INNER JOIN InboundMessages "
-        "ON InboundMessages.InboundMessageID = InboundMessageAttachments.InboundMessageID WHERE "
-        "InboundMessageAttachments.AttachmentID=? UNION ALL SELECT OutboundMessages.TicketID FROM "
-        "OutboundMessageAttachments INNER JOIN OutboundMessages ON "
-        "OutboundMessages.OutboundMessageID = OutboundMessageAttachments.OutboundMessageID WHERE "
-        "OutboundMessageAttachments.AttachmentID=? UNION ALL SELECT TicketNotes.TicketID FROM "
-        "NoteAttachments INNER JOIN TicketNotes ON TicketNotes.TicketNoteID = "
-        "NoteAttachments.NoteID "
-        "WHERE NoteAttachments.NoteTypeID=1 AND NoteAttachments.AttachmentID=?",
-        attachmentId, true);
+    RequireAnyTicketRead(kAttachmentTickets.All(Db(), attachmentId, attachmentId, attachmentId),
+                         true);
 }
 
 void CDownload::RequireArchiveRead(int archiveId) {
     if (SessionIsAdmin()) return;
-    RequireAnyTicketRead(
-        "SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT "
-        "TicketID FROM OutboundMessages WHERE ArchiveID=?",
-        archiveId, false);
+    RequireAnyTicketRead(kArchiveTickets.All(Db(), archiveId, archiveId), false);
 }
 
 int CDownloadPlugin::Run(PageEntry_t& entry) {

@@ -2,7 +2,9 @@
 // pages, which report whether their installer is in the web folder and send it on request.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pages/framework/XMLDataClass.h"
 
@@ -20,7 +22,7 @@ private:
     void RequireAttachmentRead(int attachmentId);
     void RequireArchiveRead(int archiveId);
     // Every "?" of sql is bound to id; no row: allowed when allowUnowned, else administrators.
-    void RequireAnyTicketRead(const char* sql, int id, bool allowUnowned);
+    void RequireAnyTicketRead(const std::vector<int32_t>& tickets, bool allowUnowned);
 };
 
 // One installer page: the installer's path under the web folder, the name offered and the

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <exception>
 #include <list>
+#include <optional>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Attachments.h"
 #include "db/records/OutboundMessageAttachments.h"
 #include "foundation/AttachFns.h"
@@ -33,6 +35,22 @@ void CopyText(char* field, size_t size, SQLLEN& length, const std::string& text)
 // Attachment access levels of the ticket object.
 constexpr unsigned char kRead = 2;
 constexpr unsigned char kEdit = 3;
+
+const CStatement<std::optional<int32_t>(int32_t)> kTicketOf[] = {
+    {"UploadFrame.OutboundTicket",
+     "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
+     "TicketID FROM OutboundMessages WHERE OutboundMessageID=?)"},
+    {"UploadFrame.InboundTicket",
+     "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
+     "TicketID FROM InboundMessages WHERE InboundMessageID=?)"},
+    {"UploadFrame.NoteTicket",
+     "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
+     "TicketID FROM TicketNotes WHERE TicketNoteID=?)"},
+};
+const CStatement<void(int32_t, int32_t)> kUnlinkFromMessage{
+    "MsgAttach.Unlink",
+    "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND "
+    "AttachmentID=?"};
 
 }  // namespace
 
@@ -73,19 +91,11 @@ void CUploadFrame::ThrowNoOwner(int line) {
     throw CORVException(m_source, line, 771, CORVString(5u), 0, "");
 }
 
-void CUploadFrame::RequireTicketLevel(const char* sql, int id, unsigned char level) {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t bound = id;
-    int32_t ticketId = 0;
-    SQLLEN ticketLen = 0;
-    q.Initialize(1, 0);
-    q.BindParam(bound);
-    q.BindCol(ticketId, &ticketLen);
-    q.Execute(sql);
-    const bool found = q.Fetch() == 0 && ticketLen != SQL_NULL_DATA;
-    q.Reset(true);
-    if (!found) ThrowNoOwner(__LINE__);
-    CTicket ticket(m_request, ticketId);
+void CUploadFrame::RequireTicketLevel(TicketOf owner, int id, unsigned char level) {
+    const std::optional<int32_t> ticketId =
+        kTicketOf[static_cast<int>(owner)].One(Db(), id).value_or(std::nullopt);
+    if (!ticketId) ThrowNoOwner(__LINE__);
+    CTicket ticket(m_request, *ticketId);
     if (level >= kEdit)
         ticket.RequireEdit(true);
     else
@@ -193,17 +203,10 @@ void CMsgAttach::CheckAccess(unsigned char level) {
     // tie the file to nothing and keep it for ever.
     if (level >= kEdit && (m_messageId <= 0 || m_isInbound != 0)) ThrowNoOwner(__LINE__);
     if (m_messageId > 0) {
-        RequireTicketLevel(m_isInbound != 0
-                               ? "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
-                                 "TicketID FROM InboundMessages WHERE InboundMessageID=?)"
-                               : "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
-                                 "TicketID FROM OutboundMessages WHERE OutboundMessageID=?)",
-                           m_messageId, level);
+        RequireTicketLevel(m_isInbound != 0 ? TicketOf::Inbound : TicketOf::Outbound, m_messageId,
+                           level);
     } else if (m_noteId > 0 && m_noteType == 1) {
-        RequireTicketLevel(
-            "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
-            "TicketID FROM TicketNotes WHERE TicketNoteID=?)",
-            m_noteId, level);
+        RequireTicketLevel(TicketOf::Note, m_noteId, level);
     }
 }
 
@@ -227,17 +230,7 @@ void CMsgAttach::InsertLink(int attachmentId) {
 }
 
 bool CMsgAttach::DeleteLink(int attachmentId) {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t message = m_messageId, attachment = attachmentId;
-    q.Initialize(1, 0);
-    q.BindParam(message);
-    q.BindParam(attachment);
-    q.Execute(
-        "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND "
-        "AttachmentID=?");
-    const bool removed = q.GetRowCount() > 0;
-    q.Reset(true);
-    return removed;
+    return kUnlinkFromMessage.Run(Db(), m_messageId, attachmentId) > 0;
 }
 
 void CMsgAttach::ListAttachments() {

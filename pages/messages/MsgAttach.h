@@ -35,8 +35,9 @@ protected:
     // Whether a delete whose link row was not found may still remove an unlinked attachment.
     virtual bool MayDeleteUnlinked() const { return false; }
 
-    // Ticket of an outbound/inbound message or ticket note; 771 when there is none.
-    void RequireTicketLevel(const char* sql, int id, unsigned char level);
+    // The ticket of an outbound or inbound message or of a ticket note; 771 when there is none.
+    enum class TicketOf { Outbound, Inbound, Note };
+    void RequireTicketLevel(TicketOf owner, int id, unsigned char level);
     [[noreturn]] void ThrowNoOwner(int line);
 
     const char* m_source;

@@ -15,11 +15,7 @@ void CMsgCompAttach::ReadOwner() {
 }
 
 void CMsgCompAttach::CheckAccess(unsigned char level) {
-    if (m_messageId > 0)
-        RequireTicketLevel(
-            "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT TicketID "
-            "FROM OutboundMessages WHERE OutboundMessageID=?)",
-            m_messageId, level);
+    if (m_messageId > 0) RequireTicketLevel(TicketOf::Outbound, m_messageId, level);
 }
 
 int CMsgCompAttach::StoreFile(std::string& fileName, std::string& path, std::string& major,

@@ -5,6 +5,7 @@
 #include <list>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/NoteAttachments.h"
 #include "foundation/AttachFns.h"
 #include "pages/messages/Attachment.h"
@@ -13,6 +14,12 @@
 namespace {
 constexpr int kTicketNote = 1;
 constexpr int kContactNote = 2;
+const CStatement<int32_t(int32_t)> kContactNotes{
+    "NoteAttach.ContactNotes", "SELECT COUNT(*) FROM ContactNotes WHERE ContactNoteID=?"};
+const CStatement<void(int32_t, int32_t, int32_t)> kUnlinkFromNote{
+    "NoteAttach.Unlink",
+    "DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?"};
+
 }  // namespace
 
 CNoteAttach::CNoteAttach(CISAPIData* request) : CUploadFrame(request, "NoteAttach") {}
@@ -25,23 +32,10 @@ void CNoteAttach::ReadOwner() {
 
 void CNoteAttach::CheckAccess(unsigned char level) {
     if (m_noteType == kTicketNote) {
-        RequireTicketLevel(
-            "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
-            "TicketID FROM TicketNotes WHERE TicketNoteID=?)",
-            m_noteId, level);
+        RequireTicketLevel(TicketOf::Note, m_noteId, level);
         return;
     }
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t note = m_noteId;
-    int32_t found = 0;
-    SQLLEN foundLen = 0;
-    q.Initialize(1, 0);
-    q.BindParam(note);
-    q.BindCol(found, &foundLen);
-    q.Execute("SELECT COUNT(*) FROM ContactNotes WHERE ContactNoteID=?");
-    q.Fetch();
-    q.Reset(true);
-    if (found == 0) ThrowNoOwner(__LINE__);
+    if (kContactNotes.One(Db(), m_noteId).value_or(0) == 0) ThrowNoOwner(__LINE__);
 }
 
 int CNoteAttach::StoreFile(std::string& fileName, std::string& path, std::string& major,
@@ -64,16 +58,7 @@ void CNoteAttach::InsertLink(int attachmentId) {
 }
 
 bool CNoteAttach::DeleteLink(int attachmentId) {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t note = m_noteId, type = m_noteType, attachment = attachmentId;
-    q.Initialize(1, 0);
-    q.BindParam(note);
-    q.BindParam(type);
-    q.BindParam(attachment);
-    q.Execute("DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?");
-    const bool removed = q.GetRowCount() > 0;
-    q.Reset(true);
-    return removed;
+    return kUnlinkFromNote.Run(Db(), m_noteId, m_noteType, attachmentId) > 0;
 }
 
 void CNoteAttach::ListAttachments() {

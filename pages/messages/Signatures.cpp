@@ -6,13 +6,19 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Signatures.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -30,15 +36,63 @@ constexpr int kObjectNone = 0;
     throw CORVException("Signatures", line, 1541, message, 0, field);
 }
 
+struct SignatureRow {
+    int32_t id = 0;
+    int32_t agentId = 0;
+    int32_t groupId = 0;
+    int32_t objectTypeId = 0;
+    int32_t actualId = 0;
+    std::string name;
+    std::string signature;
+    auto Columns() {
+        return std::tie(id, agentId, groupId, objectTypeId, actualId, name, signature);
+    }
+};
+const CStatement<SignatureRow(int32_t)> kOfGroup{
+    "Signatures.OfGroup",
+    "SELECT SignatureID,AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature FROM "
+    "Signatures WHERE GroupID=? ORDER BY Name"};
+const CStatement<SignatureRow(int32_t, int32_t)> kOfAgent{
+    "Signatures.OfAgent",
+    "SELECT Signatures.SignatureID,Signatures.AgentID,Signatures.GroupID,"
+    "Signatures.ObjectTypeID,Signatures.ActualID,Signatures.Name,Signatures.Signature "
+    "FROM Signatures LEFT OUTER JOIN AgentGroupings ON Signatures.GroupID = "
+    "AgentGroupings.GroupID WHERE Signatures.AgentID=? OR AgentGroupings.AgentID=? "
+    "ORDER BY Signatures.GroupID, Signatures.AgentID, Signatures.Name"};
+const CStatement<SignatureRow()> kAll{
+    "Signatures.All",
+    "SELECT Signatures.SignatureID,Signatures.AgentID,Signatures.GroupID,"
+    "Signatures.ObjectTypeID,Signatures.ActualID,Signatures.Name,Signatures.Signature "
+    "FROM Signatures LEFT OUTER JOIN Groups ON Signatures.GroupID = Groups.GroupID "
+    "LEFT OUTER JOIN Agents ON Signatures.AgentID = Agents.AgentID "
+    "ORDER BY Agents.Name, Groups.GroupName, Signatures.Name"};
+
+// A name is unique and an object has one default signature per owner: [0] for agents, [1] for
+// groups.
+const CStatement<int32_t(std::string, int32_t, int32_t)> kNameTaken[] = {
+    {"Signatures.AgentNameTaken",
+     "SELECT SignatureID FROM Signatures WHERE Name=? AND SignatureID<>? AND AgentID=?"},
+    {"Signatures.GroupNameTaken",
+     "SELECT SignatureID FROM Signatures WHERE Name=? AND SignatureID<>? AND GroupID=?"},
+};
+const CStatement<int32_t(int32_t, int32_t, int32_t, int32_t)> kDefaultTaken[] = {
+    {"Signatures.AgentDefaultTaken",
+     "SELECT SignatureID FROM Signatures WHERE SignatureID<>? AND "
+     "ObjectTypeID=? AND ActualID=? AND AgentID=?"},
+    {"Signatures.GroupDefaultTaken",
+     "SELECT SignatureID FROM Signatures WHERE SignatureID<>? AND "
+     "ObjectTypeID=? AND ActualID=? AND GroupID=?"},
+};
+
 }  // namespace
 
 int CSignatures::Run(PageEntry_t& entry) {
     if (!m_request->GetURLInt("selectId", m_id, true)) {
         std::string list;
         if (m_request->GetXMLFormString("selectId", list, true)) {
-            CORVString items(list);
-            items.ResetListPos();
-            if (!items.GetNextInt(m_id)) m_id = 0;
+            // The first of the ticked signatures.
+            const std::vector<int> ids = ParseFormIdList(list, "selectId");
+            m_id = ids.empty() ? 0 : ids.front();
         }
     }
     std::string action;
@@ -94,73 +148,38 @@ void CSignatures::List() {
     m_request->GetURLInt("GroupID", groupId, true);
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Parameters", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "GroupID", groupId);
-    std::string name;
-    GetGroupName(groupId, name);
-    doc.SetAttribute(doc.GetCurrent(), "GroupName", name);
-    doc.SetAttribute(doc.GetCurrent(), "AgentID", agentId);
-    name.clear();
-    GetAgentName(agentId, name);
-    doc.SetAttribute(doc.GetCurrent(), "AgentName", name);
-    doc.LeaveElement();
+    {
+        CXMLScope parameters(doc, "Parameters");
+        parameters.Attr("GroupID", groupId);
+        std::string name;
+        GetGroupName(groupId, name);
+        parameters.Attr("GroupName", name).Attr("AgentID", agentId);
+        name.clear();
+        GetAgentName(agentId, name);
+        parameters.Attr("AgentName", name);
+    }
 
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t ownerId = groupId != 0 ? groupId : agentId;
-    query.Initialize(1, 0);
-    const char* sql;
+    std::vector<SignatureRow> rows;
     if (groupId != 0) {
         RequireAccess(kObjectGroup, groupId, 2);
-        query.BindParam(ownerId);
-        sql =
-            "SELECT SignatureID,AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature FROM "
-            "Signatures WHERE GroupID=? ORDER BY Name";
+        rows = kOfGroup.All(Db(), groupId);
     } else if (agentId != 0) {
         RequireAccess(kObjectAgent, agentId, 2);
-        query.BindParam(ownerId);
-        query.BindParam(ownerId);
-        sql =
-            "SELECT Signatures.SignatureID,Signatures.AgentID,Signatures.GroupID,"
-            "Signatures.ObjectTypeID,Signatures.ActualID,Signatures.Name,Signatures.Signature "
-            "FROM Signatures LEFT OUTER JOIN AgentGroupings ON Signatures.GroupID = "
-            "AgentGroupings.GroupID WHERE Signatures.AgentID=? OR AgentGroupings.AgentID=? "
-            "ORDER BY Signatures.GroupID, Signatures.AgentID, Signatures.Name";
+        rows = kOfAgent.All(Db(), agentId, agentId);
     } else {
         RequireAdmin();
-        sql =
-            "SELECT Signatures.SignatureID,Signatures.AgentID,Signatures.GroupID,"
-            "Signatures.ObjectTypeID,Signatures.ActualID,Signatures.Name,Signatures.Signature "
-            "FROM Signatures LEFT OUTER JOIN Groups ON Signatures.GroupID = Groups.GroupID "
-            "LEFT OUTER JOIN Agents ON Signatures.AgentID = Agents.AgentID "
-            "ORDER BY Agents.Name, Groups.GroupName, Signatures.Name";
+        rows = kAll.All(Db());
     }
-    TSignatures row;
-    query.BindCol(row.m_SignatureID, &row.m_SignatureIDLen);
-    query.BindCol(row.m_AgentID, &row.m_AgentIDLen);
-    query.BindCol(row.m_GroupID, &row.m_GroupIDLen);
-    query.BindCol(row.m_ObjectTypeID, &row.m_ObjectTypeIDLen);
-    query.BindCol(row.m_ActualID, &row.m_ActualIDLen);
-    query.BindCol(row.m_Name, sizeof row.m_Name, &row.m_NameLen);
-    query.Execute(sql);
-    while (query.Fetch() == 0) {
-        query.GetData(SQL_C_CHAR, &row.m_Signature.m_pBuf, &row.m_Signature.m_nAlloc,
-                      &row.m_Signature.m_nLen);
-        const bool group = row.m_GroupID != 0;
-        doc.AddElement(group ? "GroupSignature" : "AgentSignature", nullptr, false, true);
-        doc.EnterElement();
-        const int e = doc.GetCurrent();
-        doc.SetAttribute(e, "ID", row.m_SignatureID);
-        doc.SetAttribute(e, "AgentID", row.m_AgentID);
-        AddAgentNameAttrib("AgentName", row.m_AgentID, "");
-        doc.SetAttribute(e, "GroupID", row.m_GroupID);
-        AddGroupNameAttrib("GroupName", row.m_GroupID);
-        doc.SetAttribute(e, "Name", row.m_Name);
-        doc.SetAttribute(e, "ActualID", row.m_ActualID);
-        doc.SetAttribute(e, "ObjectTypeID", row.m_ObjectTypeID);
-        doc.SetElementData(
-            e, row.m_Signature.m_nLen == SQL_NULL_DATA ? "" : row.m_Signature.c_str(), true);
-        doc.LeaveElement();
+    for (const SignatureRow& row : rows) {
+        CXMLScope signature(doc, row.groupId != 0 ? "GroupSignature" : "AgentSignature");
+        signature.Attr("ID", row.id).Attr("AgentID", row.agentId);
+        AddAgentNameAttrib("AgentName", row.agentId, "");
+        signature.Attr("GroupID", row.groupId);
+        AddGroupNameAttrib("GroupName", row.groupId);
+        signature.Attr("Name", row.name)
+            .Attr("ActualID", row.actualId)
+            .Attr("ObjectTypeID", row.objectTypeId)
+            .Text(row.signature, true);
     }
     ListTicketObjects();
 }
@@ -183,27 +202,23 @@ void CSignatures::Show() {
     const bool group = row.m_GroupID != 0 || askGroup != 0;
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Signatures", nullptr, false, true);
-    doc.EnterElement();
-    const int owner = doc.GetCurrent();
-    doc.SetAttribute(owner, "Type", group ? "Group" : "Agent");
     const int ownerId = group ? row.m_GroupID : row.m_AgentID;
-    doc.SetAttribute(owner, "ID", ownerId);
-    std::string name;
-    if (group)
-        GetGroupName(ownerId, name);
-    else
-        GetAgentName(ownerId, name);
-    doc.SetAttribute(owner, "Name", name);
-    doc.AddElement("Signature", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "ID", row.m_SignatureID);
-    doc.SetAttribute(e, "Name", row.m_Name);
-    doc.SetAttribute(e, "ActualID", row.m_ActualID);
-    doc.SetAttribute(e, "ObjectTypeID", row.m_ObjectTypeID);
-    doc.SetElementData(e, TextForEditor(row.m_Signature.c_str(), IsInternetExplorer(m_request)),
-                       true);
-    doc.LeaveElement();
+    {
+        CXMLScope owner(doc, "Signatures");
+        owner.Attr("Type", group ? "Group" : "Agent").Attr("ID", ownerId);
+        std::string name;
+        if (group)
+            GetGroupName(ownerId, name);
+        else
+            GetAgentName(ownerId, name);
+        owner.Attr("Name", name);
+        CXMLChild(doc, "Signature")
+            .Attr("ID", row.m_SignatureID)
+            .Attr("Name", row.m_Name)
+            .Attr("ActualID", row.m_ActualID)
+            .Attr("ObjectTypeID", row.m_ObjectTypeID)
+            .Text(TextForEditor(row.m_Signature.c_str(), IsInternetExplorer(m_request)), true);
+    }
 
     if (m_id == 0 && ownerId == 0) {
         if (group)
@@ -258,33 +273,14 @@ void CSignatures::Save() {
     }
 
     const bool group = row.m_GroupID != 0;
+    if (kNameTaken[group ? 1 : 0].One(Db(), row.m_Name, row.m_SignatureID, ownerId))
+        FailInvalid(__LINE__, "Signature names must be unique", "Name");
+    if (row.m_ObjectTypeID > 0 && row.m_ActualID > 0 &&
+        kDefaultTaken[group ? 1 : 0].One(Db(), row.m_SignatureID, row.m_ObjectTypeID,
+                                         row.m_ActualID, ownerId))
+        FailInvalid(__LINE__, "Duplicate default signature detected", "Object");
+
     CODBCQuery& query = *m_request->m_statement;
-    const int32_t signatureId = row.m_SignatureID;
-    int32_t found = 0;
-    query.Initialize(1, 0);
-    query.BindParam(row.m_Name);
-    query.BindParam(signatureId);
-    query.BindParam(ownerId);
-    query.BindCol(found);
-    query.Execute(group ? "SELECT SignatureID FROM Signatures WHERE Name=? AND SignatureID<>? AND "
-                          "GroupID=?"
-                        : "SELECT SignatureID FROM Signatures WHERE Name=? AND SignatureID<>? AND "
-                          "AgentID=?");
-    if (query.Fetch() == 0) FailInvalid(__LINE__, "Signature names must be unique", "Name");
-    if (row.m_ObjectTypeID > 0 && row.m_ActualID > 0) {
-        query.Initialize(1, 0);
-        query.BindParam(signatureId);
-        query.BindParam(row.m_ObjectTypeID);
-        query.BindParam(row.m_ActualID);
-        query.BindParam(ownerId);
-        query.BindCol(found);
-        query.Execute(group ? "SELECT SignatureID FROM Signatures WHERE SignatureID<>? AND "
-                              "ObjectTypeID=? AND ActualID=? AND GroupID=?"
-                            : "SELECT SignatureID FROM Signatures WHERE SignatureID<>? AND "
-                              "ObjectTypeID=? AND ActualID=? AND AgentID=?");
-        if (query.Fetch() == 0)
-            FailInvalid(__LINE__, "Duplicate default signature detected", "Object");
-    }
 
     if (row.m_SignatureID == 0) {
         if (ownerId == 0) FailMissing(__LINE__);

@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
@@ -37,6 +40,10 @@ std::string ForScript(const std::string& text) {
     s.EscapeJavaScript(true);
     return s.str();
 }
+
+// The shared words (agent 0) and the agent's own.
+const CStatement<std::optional<std::string>(int32_t)> kLexicon{
+    "SpellCheck.Lexicon", "SELECT Word FROM CustomDictionary WHERE AgentID IN (0,?)"};
 
 }  // namespace
 
@@ -80,18 +87,10 @@ void CSpellCheck::LoadUserLexicon() {
     if (m_userLex < 0) Fail(__LINE__, "Unable to create user lexicon");
 
     // Lower-cased here rather than in SQL, with the function the look-ups use.
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t agentId = SessionAgentID();
-    query.BindParam(agentId);
-    char word[256] = {};
-    SQLLEN wordLen = 0;
-    query.BindCol(word, sizeof word, &wordLen);
-    query.Execute("SELECT Word FROM CustomDictionary WHERE AgentID IN (0,?)");
-    while (query.Fetch() == 0) {
-        if (wordLen == SQL_NULL_DATA) continue;
-        m_engine->AddToLex(m_session, m_userLex, spell::Lower(word).c_str(), spell::kIgnoreAction);
-    }
+    for (const std::optional<std::string>& word : kLexicon.All(Db(), SessionAgentID()))
+        if (word)
+            m_engine->AddToLex(m_session, m_userLex, spell::Lower(*word).c_str(),
+                               spell::kIgnoreAction);
 }
 
 const std::vector<std::string>& CSpellCheck::Suggestions(const std::string& word) {

@@ -5,12 +5,16 @@
 
 #include <strings.h>
 
+#include <string>
+
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/StdResponseCategories.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
 
@@ -19,6 +23,19 @@ namespace {
 [[noreturn]] void FailMissing(int line) {
     throw CORVException("StdRespCategories", line, 771, CORVString(5u), 1, "");
 }
+
+const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
+    "StdRespCategories.OtherNamed",
+    "SELECT StdResponseCatID FROM StdResponseCategories WHERE StdResponseCatID<>? AND "
+    "CategoryName=? "};
+// A deleted category's responses are deleted with it or move to "Uncategorized" (0).
+const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kDeleteResponses{
+    "StdRespCategories.DeleteResponses",
+    "UPDATE StandardResponses SET IsDeleted=1,StdResponseCatID=0,DeletedTime=?,"
+    "DeletedBy=? WHERE StdResponseCatID=?"};
+const CStatement<void(int32_t)> kUncategorize{
+    "StdRespCategories.Uncategorize",
+    "UPDATE StandardResponses SET StdResponseCatID=0 WHERE StdResponseCatID=?"};
 
 }  // namespace
 
@@ -50,26 +67,27 @@ int CStdRespCategories::Run(PageEntry_t&) {
 
 void CStdRespCategories::List() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("access", nullptr, false, true);
-    doc.EnterElement();
-    doc.AddElement("level", m_level);
-    doc.LeaveElement();
-    doc.AddElement("refresh", nullptr, false, true);
-    doc.EnterElement();
-    doc.AddElement("required", m_refresh);
-    doc.AddElement("url", m_request->m_urlSubDir + "liststdrespcategories.orv?OutputXML=1", false,
-                   true);
-    doc.LeaveElement();
+    {
+        CXMLScope access(doc, "access");
+        doc.AddElement("level", m_level);
+    }
+    {
+        CXMLScope refresh(doc, "refresh");
+        doc.AddElement("required", m_refresh);
+        doc.AddElement("url", m_request->m_urlSubDir + "liststdrespcategories.orv?OutputXML=1",
+                       false, true);
+    }
     ListStdResponseCategories();
 }
 
 void CStdRespCategories::Show() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("stdrespcategory", nullptr, false, true);
-    const int element = doc.GetChild();
-    doc.EnterElement();
-    doc.AddElement("id", m_id);
-    doc.LeaveElement();
+    int element = 0;
+    {
+        CXMLScope category(doc, "stdrespcategory");
+        element = category.Element();
+        doc.AddElement("id", m_id);
+    }
     std::string name, raw;
     if (m_id != 0) {
         TStdResponseCategories row;
@@ -91,16 +109,7 @@ void CStdRespCategories::Save() {
     RequireAccess(kObjectStdResponses, 0, 3);
 
     CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
-    int32_t other = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindParam(row.m_CategoryName);
-    query.BindCol(other);
-    query.Execute(
-        "SELECT StdResponseCatID FROM StdResponseCategories WHERE StdResponseCatID<>? AND "
-        "CategoryName=? ");
-    if (query.Fetch() == 0)
+    if (kOtherNamed.One(Db(), m_id, row.m_CategoryName))
         throw CORVException("StdRespCategories", __LINE__, 1540,
                             "The standard response category name must be unique.", 0, "");
 
@@ -125,25 +134,15 @@ void CStdRespCategories::Delete() {
     if (m_id <= 1) FailMissing(__LINE__);
 
     CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_id;
-    const int32_t agentId = SessionAgentID();
     // The responses and the category change together: a failed delete leaves the responses
     // where they were.
-    CDbTransaction transaction(query);
-    query.Initialize(1, 0);
+    CDbTransaction transaction(Db());
     if (option == "delete") {
         TIMESTAMP_STRUCT now = {};
         GetTimeStamp(&now);
-        SQLLEN nowLen = sizeof now;
-        query.BindParam(now, &nowLen);
-        query.BindParam(agentId);
-        query.BindParam(id);
-        query.Execute(
-            "UPDATE StandardResponses SET IsDeleted=1,StdResponseCatID=0,DeletedTime=?,"
-            "DeletedBy=? WHERE StdResponseCatID=?");
+        kDeleteResponses.Run(Db(), now, SessionAgentID(), m_id);
     } else {
-        query.BindParam(id);
-        query.Execute("UPDATE StandardResponses SET StdResponseCatID=0 WHERE StdResponseCatID=?");
+        kUncategorize.Run(Db(), m_id);
     }
     TStdResponseCategories row;
     row.m_StdResponseCatID = m_id;
