@@ -5,17 +5,18 @@
 #include <sodium.h>
 #include <strings.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/AccessCache.h"
 #include "pages/framework/AgentCategories.h"
-#include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "platform/AccountDirectory.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -34,25 +35,234 @@ constexpr size_t kMaxPasswordLength = 50;
     throw CORVException(kSource, line, code, message, log, extra);
 }
 
-// The statements that detach a deleted agent from everything that named it, in this order;
-// each takes the agent id as its only parameter.
-const char* const kDeleteAgentSql[] = {
-    "DELETE FROM AgentGroupings WHERE AgentID=?",
-    "DELETE FROM AccessControl WHERE AgentID=?",
-    "UPDATE Alerts SET AgentID=1 WHERE AgentID=?",
-    "DELETE FROM IPRanges WHERE AgentID=?",
-    "DELETE FROM PersonalData WHERE AgentID=?",
-    "DELETE FROM Signatures WHERE AgentID=?",
-    "DELETE FROM StandardResponseUsage WHERE AgentID=?",
-    "DELETE FROM StdResponseFavorites WHERE AgentID=?",
-    "UPDATE Tickets SET FolderID=0 WHERE OwnerID=?",
-    "DELETE FROM Folders WHERE AgentID=?",
-    "DELETE FROM AgentContacts WHERE AgentID=?",
-    "UPDATE Tickets SET OwnerID=0 WHERE OwnerID=?",
-    "UPDATE Tickets SET LockedBy=0 WHERE LockedBy=?",
-    "UPDATE Contacts SET OwnerID=0 WHERE OwnerID=?",
-    "UPDATE RoutingRules SET AssignToAgent=0 WHERE AssignToAgent=?",
-    "UPDATE RoutingRules SET ForwardEnable=0 WHERE ForwardFromAgent=?",
+using Agent = CAgents::Agent;
+using PersonalItem = CAgents::PersonalItem;
+
+struct ListRow {
+    int32_t id = 0;
+    std::string login;
+    std::string name;
+    bool enabled = false;
+    std::string domain;
+    int32_t isNTUser = 0;
+    std::string address;
+    int32_t alerts = 0;
+    auto Columns() { return std::tie(id, login, name, enabled, domain, isNTUser, address, alerts); }
+};
+const CStatement<ListRow()> kList{
+    "Agents.List",
+    "SELECT Agents.AgentID,LoginName,Name,IsEnabled,NTDomain,IsNTUser,DataValue, (SELECT "
+    "COUNT(*) FROM Alerts WHERE Alerts.AgentID=Agents.AgentID) FROM Agents LEFT OUTER JOIN "
+    "PersonalData ON Agents.DefaultAgentAddressID = PersonalData.PersonalDataID WHERE "
+    "IsDeleted=0 ORDER BY Name"};
+
+// The settings the edit page shows, read over a default agent.
+struct AgentRow : Agent {
+    auto Columns() {
+        return std::tie(loginName, name, isEnabled, maxReportRowsPerPage,
+                        stdResponseApprovalsRequired, messageApprovalsRequired, quoteMsgInReply,
+                        replyQuotedPrefix, ntDomain, isNTUser, useIM, newMessageFormat,
+                        escalateToAgentId, defaultAddressId, requireGetOldest,
+                        outboundApprovalFromId, useAutoFill);
+    }
+};
+const CStatement<AgentRow(int32_t)> kAgent{
+    "Agents.Agent",
+    "SELECT LoginName,Name,IsEnabled,MaxReportRowsPerPage,StdResponseApprovalsRequired,"
+    "MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,UseIM,"
+    "NewMessageFormat,EscalateToAgentID,DefaultAgentAddressID,RequireGetOldest,"
+    "OutboundApprovalFromID,UseAutoFill FROM Agents WHERE AgentID=? AND IsDeleted=0 "};
+const CStatement<int32_t(int32_t)> kGroupsOf{"Agents.GroupsOf",
+                                             "SELECT GroupID FROM AgentGroupings WHERE AgentID=?"};
+const CStatement<PersonalItem(int32_t)> kPersonalData{
+    "Agents.PersonalData",
+    "SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE "
+    "AgentID = ? "};
+const CStatement<int32_t(int32_t)> kPersonalIds{
+    "Agents.PersonalIds", "SELECT PersonalDataID FROM PersonalData WHERE AgentID=?"};
+const CStatement<int32_t(int32_t)> kDefaultAddressOf{
+    "Agents.DefaultAddressOf", "SELECT DefaultAgentAddressID FROM Agents WHERE AgentID = ?"};
+
+struct GroupRow {
+    int32_t id = 0;
+    std::string name;
+    auto Columns() { return std::tie(id, name); }
+};
+const CStatement<GroupRow()> kEscalationGroups{
+    "Agents.EscalationGroups",
+    "SELECT GroupID,GroupName FROM Groups WHERE IsDeleted=0 AND IsEscalationGroup=1 ORDER BY "
+    "GroupName"};
+const CStatement<GroupRow()> kApprovalGroups{
+    "Agents.ApprovalGroups",
+    "SELECT GroupID,GroupName FROM Groups WHERE IsDeleted=0 ORDER BY GroupName"};
+
+const CStatement<int32_t(int32_t)> kObjectOf{"Agents.ObjectOf",
+                                             "SELECT ObjectID FROM Agents WHERE AgentID=?"};
+// What detaches a deleted agent from everything that named it, in this order.
+const CStatement<void(int32_t)> kDetach[] = {
+    {"Agents.DetachGroupings", "DELETE FROM AgentGroupings WHERE AgentID=?"},
+    {"Agents.DetachAccess", "DELETE FROM AccessControl WHERE AgentID=?"},
+    {"Agents.DetachAlerts", "UPDATE Alerts SET AgentID=1 WHERE AgentID=?"},
+    {"Agents.DetachIPRanges", "DELETE FROM IPRanges WHERE AgentID=?"},
+    {"Agents.DetachPersonalData", "DELETE FROM PersonalData WHERE AgentID=?"},
+    {"Agents.DetachSignatures", "DELETE FROM Signatures WHERE AgentID=?"},
+    {"Agents.DetachResponseUsage", "DELETE FROM StandardResponseUsage WHERE AgentID=?"},
+    {"Agents.DetachFavorites", "DELETE FROM StdResponseFavorites WHERE AgentID=?"},
+    {"Agents.DetachFolderTickets", "UPDATE Tickets SET FolderID=0 WHERE OwnerID=?"},
+    {"Agents.DetachFolders", "DELETE FROM Folders WHERE AgentID=?"},
+    {"Agents.DetachContacts", "DELETE FROM AgentContacts WHERE AgentID=?"},
+    {"Agents.DetachOwnedTickets", "UPDATE Tickets SET OwnerID=0 WHERE OwnerID=?"},
+    {"Agents.DetachLocks", "UPDATE Tickets SET LockedBy=0 WHERE LockedBy=?"},
+    {"Agents.DetachOwnedContacts", "UPDATE Contacts SET OwnerID=0 WHERE OwnerID=?"},
+    {"Agents.DetachRouting", "UPDATE RoutingRules SET AssignToAgent=0 WHERE AssignToAgent=?"},
+    {"Agents.DetachForwarding", "UPDATE RoutingRules SET ForwardEnable=0 WHERE ForwardFromAgent=?"},
+};
+const CStatement<void(int32_t)> kMarkDeleted{
+    "Agents.MarkDeleted", "UPDATE Agents SET IsEnabled=0,IsDeleted=1 WHERE AgentID=?"};
+const CStatement<void(int32_t)> kReleaseObject[] = {
+    {"Agents.DeleteObjectAccess", "DELETE FROM AccessControl WHERE ObjectID=?"},
+    {"Agents.DefaultRights", "UPDATE Objects SET UseDefaultRights=1 WHERE ObjectID=?"},
+};
+
+const CStatement<int32_t(int32_t, std::string, std::string)> kNameTaken{
+    "Agents.NameTaken",
+    "SELECT AgentID FROM Agents WHERE AgentID<>? AND IsDeleted=0 AND (LoginName=? OR Name=?) "};
+const CStatement<void(int32_t, int32_t)> kReveal{
+    "Agents.Reveal", "UPDATE Agents SET IsDeleted=0, DefaultAgentAddressID=? WHERE AgentID=?"};
+const CStatement<void(int32_t, int32_t)> kSetDefaultAddress{
+    "Agents.SetDefaultAddress", "UPDATE Agents SET DefaultAgentAddressID=? WHERE AgentID=?"};
+// The three saves of an existing agent: a directory account keeps its domain, a local one its
+// password unless a new one was posted.
+const CStatement<void(std::string, std::string, bool, std::string, int32_t, int32_t, int32_t, bool,
+                      int32_t)>
+    kUpdateDirectoryAgent{
+        "Agents.UpdateDirectoryAgent",
+        "UPDATE Agents SET LoginName=?,Name=?,IsEnabled=?,NTDomain=?,IsNTUser=?,"
+        "EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=? WHERE AgentID=?"};
+const CStatement<void(std::string, std::string, bool, std::string, int32_t, int32_t, int32_t, bool,
+                      int32_t)>
+    kUpdateWithPassword{
+        "Agents.UpdateWithPassword",
+        "UPDATE Agents SET LoginName=?,Name=?,IsEnabled=?,Password=?,IsNTUser=?,"
+        "EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=? WHERE AgentID=?"};
+const CStatement<void(std::string, std::string, bool, int32_t, int32_t, int32_t, bool, int32_t)>
+    kUpdate{"Agents.Update",
+            "UPDATE Agents SET LoginName=?,Name=?,IsEnabled=?,IsNTUser=?,EscalateToAgentID=?,"
+            "OutboundApprovalFromID=?,RequireGetOldest=? WHERE AgentID=?"};
+const CStatement<void(int32_t, int32_t)> kJoin{
+    "Agents.Join", "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (?,?)"};
+const CStatement<void(int32_t, int32_t)> kLeave{
+    "Agents.Leave", "DELETE FROM AgentGroupings WHERE AgentID=? AND GroupID=? "};
+
+const CStatement<void(int32_t, int32_t, std::string, std::string)> kAddPersonal{
+    "Agents.AddPersonal",
+    "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
+    "(0,?,?,?,?)"};
+const CStatement<void(int32_t, int32_t, std::string, std::string, int32_t)> kChangePersonal{
+    "Agents.ChangePersonal",
+    "UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=? WHERE "
+    "PersonalDataID=?"};
+const CStatement<void(int32_t)> kDeletePersonal{"Agents.DeletePersonal",
+                                                "DELETE FROM PersonalData WHERE PersonalDataID=?"};
+
+const CStatement<void(int32_t)> kAddObject{"Agents.AddObject",
+                                           "INSERT INTO Objects (ObjectTypeID) VALUES (?)"};
+// A new agent: what the edit page sets, the rest as every agent starts; hidden until complete.
+const CStatement<void(std::string, std::string, std::string, bool, int32_t, std::string, int32_t,
+                      int32_t, int32_t, bool, unsigned char, unsigned char)>
+    kAddAgent{
+        "Agents.AddAgent",
+        "INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,"
+        "MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,"
+        "QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,"
+        "NewMessageFormat,UseAutoFill,EscalateToAgentID,OutboundApprovalFromID,"
+        "RequireGetOldest,HasLoggedIn,DefaultSignatureID,DefaultTicketBoxID,ReadReceipt,"
+        "DeliveryConfirmation,DefaultTicketDblClick,ForceSpellCheck,SignatureTopReply,"
+        "ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,"
+        "UseMarkAsRead,MarkAsReadSeconds) VALUES (?,?,?,?,?,0,25,0,0,1,'>',?,?,1,1,1,0,0,?,?,"
+        "?,0,0,1,0,0,0,1,1,1,1,?,?,0,0,5)"};
+const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kOwnObject{
+    "Agents.OwnObject", "UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?"};
+const CStatement<void(int32_t, int32_t)> kOwnerAccess{
+    "Agents.OwnerAccess",
+    "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,0,3,?)"};
+
+const CStatement<void(int32_t, int32_t)> kApproverGroup{
+    "Agents.ApproverGroup",
+    "UPDATE Approvals SET ApproverGroupID=?,ApproverAgentID=0 WHERE RequestAgentID=? AND "
+    "ApprovalObjectTypeID=1 "};
+const CStatement<void(int32_t, int32_t)> kApproverAgent{
+    "Agents.ApproverAgent",
+    "UPDATE Approvals SET ApproverGroupID=0,ApproverAgentID=? WHERE RequestAgentID=? AND "
+    "ApprovalObjectTypeID=1 "};
+// No approver any more: whatever waited for approval is released as approved.
+const CStatement<void(int32_t)> kReleaseApprovals[] = {
+    {"Agents.DropApprovals",
+     "DELETE FROM Approvals WHERE RequestAgentID=? AND ApprovalObjectTypeID=1 "},
+    {"Agents.ApproveQueued",
+     "UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID IN (SELECT "
+     "OutboundMessageID FROM OutboundMessages WHERE OutboundMessageStateID=7 AND AgentID=?) "},
+    {"Agents.ApproveWaiting",
+     "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateID=7 AND "
+     "AgentID=? "},
+};
+
+struct AgentForm {
+    int id = 0;
+    bool enabled = false;
+    std::string name;
+    std::string escalateKind;
+    std::string approverKind;
+    int escalateTo = 0;
+    int approver = 0;
+    int userType = 0;
+    std::string domain;
+    std::string password;
+    std::string login;
+    std::vector<int> groups;
+    int personalMaxId = 0;
+    std::vector<int> personalIds;
+    std::string defaultEmail;
+    bool requireGetOldest = false;
+};
+// The edit form in the order it is read; the fields after a choice are read only where the
+// choice asks for them.
+const CFormFields<AgentForm> kAgentHead{
+    {"AgentID", FormSource::Xml, &AgentForm::id, kRequired},
+    {"Enabled", FormSource::Xml, &AgentForm::enabled, kRequired},
+    {"FirstName", FormSource::Xml, &AgentForm::name, kRequired, CutTo(127)},
+    {"AgentOrGroup", FormSource::Xml, &AgentForm::escalateKind, kRequired},
+};
+const CFormFields<AgentForm> kEscalateToAgent{
+    {"Agent", FormSource::Xml, &AgentForm::escalateTo, kRequired}};
+const CFormFields<AgentForm> kEscalateToGroup{
+    {"Group", FormSource::Xml, &AgentForm::escalateTo, kRequired}};
+const CFormFields<AgentForm> kApproverKind{
+    {"AppAgentOrGroup", FormSource::Xml, &AgentForm::approverKind, kRequired}};
+const CFormFields<AgentForm> kApproverAgentField{
+    {"AgentApp", FormSource::Xml, &AgentForm::approver, kRequired}};
+const CFormFields<AgentForm> kApproverGroupField{
+    {"GroupApp", FormSource::Xml, &AgentForm::approver, kRequired}};
+const CFormFields<AgentForm> kUserType{
+    {"UserType", FormSource::Xml, &AgentForm::userType, kRequired}};
+const CFormFields<AgentForm> kDomain{
+    {"Domain", FormSource::Xml, &AgentForm::domain, kRequired, CutTo(124)}};
+const CFormFields<AgentForm> kPassword{
+    {"Password", FormSource::Xml, &AgentForm::password, kRequired}};
+const CFormFields<AgentForm> kAccount{
+    {"Username", FormSource::Xml, &AgentForm::login, kRequired, CutTo(49)},
+    {"GroupIDCollection", FormSource::Xml, &AgentForm::groups, kRequired},
+    {"PersonalDataMaxID", FormSource::Xml, &AgentForm::personalMaxId, kRequired},
+    {"PersonalDataIDCollection", FormSource::Xml, &AgentForm::personalIds, kRequired},
+};
+// One personal data row, numbered by its id: "PersonalDataType12", "PersonalData12".
+const CFormFields<PersonalItem> kPersonalForm{
+    {"PersonalDataType", FormSource::Xml, &PersonalItem::typeId, kRequired},
+    {"PersonalData", FormSource::Xml, &PersonalItem::value, kRequired, CutTo(254)},
+};
+const CFormFields<AgentForm> kAgentTail{
+    {"DefaultEmail", FormSource::Xml, &AgentForm::defaultEmail, kRequired, CutTo(254)},
+    {"RequireGetOldest", FormSource::Xml, &AgentForm::requireGetOldest, kRequired},
 };
 
 // Server parameters 94 and 95 hold "0", "1" or anything else for 2.
@@ -62,27 +272,11 @@ unsigned char ThreeWaySetting(const std::string& value) {
     return 2;
 }
 
-void CopyText(char* field, size_t size, const std::string& text) {
-    std::snprintf(field, size, "%s", text.c_str());
-}
-
-// One element holding a "Group" (ID, GroupName) per row of sql.
-void WriteGroupList(CODBCQuery& query, CXMLDocument& doc, const char* element, const char* sql) {
-    int32_t id = 0;
-    char name[51] = {};
-    SQLLEN idLen = 0, nameLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id, &idLen);
-    query.BindCol(name, sizeof name, &nameLen);
-    query.Execute(sql);
-    doc.AddElement(element, nullptr, false, true);
-    doc.EnterElement();
-    while (query.Fetch() == 0) {
-        doc.AddElement("Group", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", id);
-        doc.SetAttribute(doc.GetChild(), "GroupName", nameLen == SQL_NULL_DATA ? "" : name);
-    }
-    doc.LeaveElement();
+// One element holding a "Group" (ID, GroupName) per row.
+void WriteGroupList(CXMLDocument& doc, const char* element, const std::vector<GroupRow>& rows) {
+    CXMLScope list(doc, element);
+    for (const GroupRow& g : rows)
+        CXMLChild(doc, "Group").Attr("ID", g.id).Attr("GroupName", g.name);
 }
 
 }  // namespace
@@ -99,7 +293,7 @@ int CAgents::Run(PageEntry_t& entry) {
         std::string list;
         if (m_request->GetFormString("selectId", list, true)) id = std::atoi(list.c_str());
     }
-    m_agent.m_AgentID = id;
+    m_agent.id = id;
 
     const char* page = m_request->PageName().c_str();
     if (strcasecmp(page, "editagent") == 0) {
@@ -124,82 +318,38 @@ int CAgents::Run(PageEntry_t& entry) {
 }
 
 void CAgents::List() {
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t id = 0, isNTUser = 0, alerts = 0;
-    unsigned char enabled = 0;
-    char login[51] = {}, name[129] = {}, domain[126] = {}, address[256] = {};
-    SQLLEN loginLen = 0, nameLen = 0, domainLen = 0, addressLen = 0, other = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id, &other);
-    query.BindCol(login, sizeof login, &loginLen);
-    query.BindCol(name, sizeof name, &nameLen);
-    query.BindColBit(enabled, &other);
-    query.BindCol(domain, sizeof domain, &domainLen);
-    query.BindCol(isNTUser, &other);
-    query.BindCol(address, sizeof address, &addressLen);
-    query.BindCol(alerts, &other);
-    query.Execute(
-        "SELECT Agents.AgentID,LoginName,Name,IsEnabled,NTDomain,IsNTUser,DataValue, (SELECT "
-        "COUNT(*) FROM Alerts WHERE Alerts.AgentID=Agents.AgentID) FROM Agents LEFT OUTER JOIN "
-        "PersonalData ON Agents.DefaultAgentAddressID = PersonalData.PersonalDataID WHERE "
-        "IsDeleted=0 ORDER BY Name");
-
     CXMLDocument& doc = PageDoc();
-    while (query.Fetch() == 0) {
-        auto text = [](const char* value, SQLLEN len) { return len == SQL_NULL_DATA ? "" : value; };
-        doc.AddElement("Agent", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "ID", id);
-        doc.SetAttribute(e, "Name", text(name, nameLen));
-        doc.SetAttribute(e, "IsEnabled", enabled != 0 ? 1 : 0);
-        doc.SetAttribute(e, "LoginName", text(login, loginLen));
-        doc.SetAttribute(e, "IsNTUser", isNTUser);
-        doc.SetAttribute(e, "NTDomain", isNTUser != 0 ? text(domain, domainLen) : "");
-        doc.SetAttribute(e, "DefaultEmailAddress", text(address, addressLen));
-        doc.SetAttribute(e, "AlertCount", alerts);
-    }
-    doc.AddElement("RefreshLeftPane", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Value", m_refreshLeftPane ? 1 : 0);
+    for (const ListRow& row : kList.All(Db()))
+        CXMLChild(doc, "Agent")
+            .Attr("ID", row.id)
+            .Attr("Name", row.name)
+            .Attr("IsEnabled", row.enabled)
+            .Attr("LoginName", row.login)
+            .Attr("IsNTUser", row.isNTUser)
+            .Attr("NTDomain", row.isNTUser != 0 ? row.domain : "")
+            .Attr("DefaultEmailAddress", row.address)
+            .Attr("AlertCount", row.alerts);
+    CXMLChild(doc, "RefreshLeftPane").Attr("Value", m_refreshLeftPane);
 }
 
 void CAgents::Delete() {
-    const int32_t agentId = m_agent.m_AgentID;
-    if (agentId <= 1) Fail(__LINE__, 771, CORVString(5u));
-    CODBCQuery& query = *m_request->m_statement;
-
-    int32_t objectId = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(agentId);
-    query.BindCol(objectId, &len);
-    query.Execute("SELECT ObjectID FROM Agents WHERE AgentID=?");
-    if (query.Fetch() != 0) Fail(__LINE__, 771, CORVString(5u));
+    const int32_t agentId = m_agent.id;
+    if (agentId <= 1) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    const std::optional<int32_t> objectId = kObjectOf.One(Db(), agentId);
+    if (!objectId) Fail(__LINE__, kErrInvalid, CORVString(5u));
     m_refreshLeftPane = true;
 
     std::string unmatchedAgent;
     GetServerParameter(37, unmatchedAgent, "0");
     const bool wasUnmatchedAgent = std::atoi(unmatchedAgent.c_str()) == agentId;
 
-    CDbTransaction transaction(query);
-    for (const char* sql : kDeleteAgentSql) {
-        query.Initialize(1, 0);
-        query.BindParam(agentId);
-        query.Execute(sql);
-    }
-    DeleteAgentTicketBoxViews(query, agentId);
+    CDbTransaction transaction(Db());
+    for (const auto& statement : kDetach) statement.Run(Db(), agentId);
+    DeleteAgentTicketBoxViews(Db().StatementQuery(), agentId);
     if (wasUnmatchedAgent) SetServerParameter(37, "0");
-
-    query.Initialize(1, 0);
-    query.BindParam(agentId);
-    if (query.Execute("UPDATE Agents SET IsEnabled=0,IsDeleted=1 WHERE AgentID=?") == 100)
-        Fail(__LINE__, 771, CORVString(5u));
-    query.Initialize(1, 0);
-    query.BindParam(objectId);
-    query.Execute("DELETE FROM AccessControl WHERE ObjectID=?");
-    query.Initialize(1, 0);
-    query.BindParam(objectId);
-    query.Execute("UPDATE Objects SET UseDefaultRights=1 WHERE ObjectID=?");
-    RefreshAgentTicketCategories(query, agentId);
+    if (kMarkDeleted.Run(Db(), agentId) == 0) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    for (const auto& statement : kReleaseObject) statement.Run(Db(), *objectId);
+    RefreshAgentTicketCategories(Db().StatementQuery(), agentId);
     transaction.Commit();
 
     if (wasUnmatchedAgent) {
@@ -213,209 +363,124 @@ void CAgents::Delete() {
 void CAgents::Query(PageEntry_t& entry) {
     m_defaultEmail.clear();
     m_maxPersonalDataID = 0;
-    const int32_t agentId = m_agent.m_AgentID;
+    const int32_t agentId = m_agent.id;
     if (agentId == 0) {
         entry.title = "New Agent";
-        CopyText(m_agent.m_NTDomain, sizeof m_agent.m_NTDomain, ConfiguredLogonDomain());
+        m_agent.ntDomain = ConfiguredLogonDomain();
         m_groups = {1};
         GenerateXML();
         return;
     }
 
-    CODBCQuery& query = *m_request->m_statement;
-    TAgents& a = m_agent;
-    query.Initialize(1, 0);
-    query.BindParam(agentId);
-    query.BindCol(a.m_LoginName, sizeof a.m_LoginName, &a.m_LoginNameLen);
-    query.BindCol(a.m_Name, sizeof a.m_Name, &a.m_NameLen);
-    query.BindColBit(a.m_IsEnabled, &a.m_IsEnabledLen);
-    query.BindCol(a.m_MaxReportRowsPerPage, &a.m_MaxReportRowsPerPageLen);
-    query.BindColBit(a.m_StdResponseApprovalsRequired, &a.m_StdResponseApprovalsRequiredLen);
-    query.BindColBit(a.m_MessageApprovalsRequired, &a.m_MessageApprovalsRequiredLen);
-    query.BindColBit(a.m_QuoteMsgInReply, &a.m_QuoteMsgInReplyLen);
-    query.BindCol(a.m_ReplyQuotedPrefix, sizeof a.m_ReplyQuotedPrefix, &a.m_ReplyQuotedPrefixLen);
-    query.BindCol(a.m_NTDomain, sizeof a.m_NTDomain, &a.m_NTDomainLen);
-    query.BindCol(a.m_IsNTUser, &a.m_IsNTUserLen);
-    query.BindColBit(a.m_UseIM, &a.m_UseIMLen);
-    query.BindColBit(a.m_NewMessageFormat, &a.m_NewMessageFormatLen);
-    query.BindCol(a.m_EscalateToAgentID, &a.m_EscalateToAgentIDLen);
-    query.BindCol(a.m_DefaultAgentAddressID, &a.m_DefaultAgentAddressIDLen);
-    query.BindColBit(a.m_RequireGetOldest, &a.m_RequireGetOldestLen);
-    query.BindCol(a.m_OutboundApprovalFromID, &a.m_OutboundApprovalFromIDLen);
-    query.BindColBit(a.m_UseAutoFill, &a.m_UseAutoFillLen);
-    query.Execute(
-        "SELECT LoginName,Name,IsEnabled,MaxReportRowsPerPage,StdResponseApprovalsRequired,"
-        "MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,UseIM,"
-        "NewMessageFormat,EscalateToAgentID,DefaultAgentAddressID,RequireGetOldest,"
-        "OutboundApprovalFromID,UseAutoFill FROM Agents WHERE AgentID=? AND IsDeleted=0 ");
-    if (query.Fetch() != 0) Fail(__LINE__, 771, CORVString(5u));
+    const std::optional<AgentRow> row = kAgent.One(Db(), agentId);
+    if (!row) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    m_agent = *row;
+    m_agent.id = agentId;
+    for (int32_t groupId : kGroupsOf.All(Db(), agentId)) m_groups.insert(groupId);
 
-    int32_t groupId = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(agentId);
-    query.BindCol(groupId, &len);
-    query.Execute("SELECT GroupID FROM AgentGroupings WHERE AgentID=?");
-    while (query.Fetch() == 0) m_groups.insert(groupId);
-
-    TPersonalData row;
-    query.Initialize(1, 0);
-    query.BindParam(agentId);
-    query.BindCol(row.m_PersonalDataID, &row.m_PersonalDataIDLen);
-    query.BindCol(row.m_PersonalDataTypeID, &row.m_PersonalDataTypeIDLen);
-    query.BindCol(row.m_DataValue, sizeof row.m_DataValue, &row.m_DataValueLen);
-    query.BindCol(row.m_Note, sizeof row.m_Note, &row.m_NoteLen);
-    query.Execute(
-        "SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE "
-        "AgentID = ? ");
-    while (query.Fetch() == 0) {
-        if (row.m_DataValueLen == SQL_NULL_DATA) row.m_DataValue[0] = '\0';
-        if (row.m_NoteLen == SQL_NULL_DATA) row.m_Note[0] = '\0';
-        if (row.m_PersonalDataID == a.m_DefaultAgentAddressID) {
-            m_defaultEmail = row.m_DataValue;
+    for (PersonalItem& item : kPersonalData.All(Db(), agentId)) {
+        if (item.id == m_agent.defaultAddressId) {
+            m_defaultEmail = item.value;
             m_hasDefaultAddress = true;
             continue;
         }
-        row.m_AgentID = agentId;
-        m_personalData.push_back(row);
-        if (row.m_PersonalDataID + 1 > m_maxPersonalDataID)
-            m_maxPersonalDataID = row.m_PersonalDataID + 1;
+        m_maxPersonalDataID = std::max(m_maxPersonalDataID, item.id + 1);
+        m_personalData.push_back(std::move(item));
     }
     GenerateXML();
 }
 
 void CAgents::GenerateXML() {
     CXMLDocument& doc = PageDoc();
-    const TAgents& a = m_agent;
+    const Agent& a = m_agent;
 
     std::string xlr;
     GetServerParameter(26, xlr, "");
-    doc.AddElement("XLRIntegration", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Enabled", xlr);
-
-    doc.AddElement("Agent", nullptr, false, true);
-    doc.EnterElement();
-    const int e = doc.GetCurrent();
-    doc.SetAttribute(e, "ID", a.m_AgentID);
-    doc.SetAttribute(e, "Name", a.m_Name);
-    doc.SetAttribute(e, "IsEnabled", a.m_IsEnabled);
-    doc.SetAttribute(e, "LoginName", a.m_LoginName);
-    doc.SetAttribute(e, "IsNTUser", a.m_IsNTUser);
-    doc.SetAttribute(e, "NTDomain", a.m_NTDomain);
-    doc.SetAttribute(e, "Password", a.m_AgentID != 0 ? kPasswordPlaceholder : "");
-    doc.SetAttribute(e, "MaxReportRowsPerPage", a.m_MaxReportRowsPerPage);
-    doc.SetAttribute(e, "StdResponseApprovalsRequired", a.m_StdResponseApprovalsRequired);
-    doc.SetAttribute(e, "MessageApprovalsRequired", a.m_MessageApprovalsRequired);
-    doc.SetAttribute(e, "QuoteMsgInReply", a.m_QuoteMsgInReply);
-    doc.SetAttribute(e, "ReplyQuotedPrefix", a.m_ReplyQuotedPrefix);
-    doc.SetAttribute(e, "UseIM", a.m_UseIM);
-    doc.SetAttribute(e, "NewMessageFormat", a.m_NewMessageFormat);
-    doc.SetAttribute(e, "UseAutoFill", a.m_UseAutoFill);
-    doc.SetAttribute(e, "MaxPersonalDataID", m_maxPersonalDataID);
-    doc.SetAttribute(e, "RequireGetOldest", a.m_RequireGetOldest);
-    if (a.m_EscalateToAgentID >= 0)
-        doc.SetAttribute(e, "EscalateToAgentID", a.m_EscalateToAgentID);
-    else
-        doc.SetAttribute(e, "EscalateToGroupID", -a.m_EscalateToAgentID);
-    if (a.m_OutboundApprovalFromID >= 0)
-        doc.SetAttribute(e, "OutboundApprovalFromAgentID", a.m_OutboundApprovalFromID);
-    else
-        doc.SetAttribute(e, "OutboundApprovalFromGroupID", -a.m_OutboundApprovalFromID);
-    doc.SetAttribute(e, "DefaultEmailAddress", m_defaultEmail);
-    for (int groupId : m_groups) {
-        std::string name;
-        GetGroupName(groupId, name);
-        doc.AddElement("Group", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", groupId);
-        doc.SetAttribute(doc.GetChild(), "GroupName", name);
+    CXMLChild(doc, "XLRIntegration").Attr("Enabled", xlr);
+    {
+        CXMLScope e(doc, "Agent");
+        e.Attr("ID", a.id)
+            .Attr("Name", a.name)
+            .Attr("IsEnabled", a.isEnabled)
+            .Attr("LoginName", a.loginName)
+            .Attr("IsNTUser", a.isNTUser)
+            .Attr("NTDomain", a.ntDomain)
+            .Attr("Password", a.id != 0 ? kPasswordPlaceholder : "")
+            .Attr("MaxReportRowsPerPage", a.maxReportRowsPerPage)
+            .Attr("StdResponseApprovalsRequired", a.stdResponseApprovalsRequired)
+            .Attr("MessageApprovalsRequired", a.messageApprovalsRequired)
+            .Attr("QuoteMsgInReply", a.quoteMsgInReply)
+            .Attr("ReplyQuotedPrefix", a.replyQuotedPrefix)
+            .Attr("UseIM", a.useIM)
+            .Attr("NewMessageFormat", a.newMessageFormat)
+            .Attr("UseAutoFill", a.useAutoFill)
+            .Attr("MaxPersonalDataID", m_maxPersonalDataID)
+            .Attr("RequireGetOldest", a.requireGetOldest);
+        if (a.escalateToAgentId >= 0)
+            e.Attr("EscalateToAgentID", a.escalateToAgentId);
+        else
+            e.Attr("EscalateToGroupID", -a.escalateToAgentId);
+        if (a.outboundApprovalFromId >= 0)
+            e.Attr("OutboundApprovalFromAgentID", a.outboundApprovalFromId);
+        else
+            e.Attr("OutboundApprovalFromGroupID", -a.outboundApprovalFromId);
+        e.Attr("DefaultEmailAddress", m_defaultEmail);
+        for (int groupId : m_groups) {
+            std::string name;
+            GetGroupName(groupId, name);
+            CXMLChild(doc, "Group").Attr("ID", groupId).Attr("GroupName", name);
+        }
+        for (const PersonalItem& item : m_personalData)
+            CXMLChild(doc, "PersonalData")
+                .Attr("ID", item.id)
+                .Attr("TypeID", item.typeId)
+                .Attr("Value", item.value)
+                .Attr("Note", item.note);
     }
-    for (const TPersonalData& row : m_personalData) {
-        doc.AddElement("PersonalData", nullptr, false, true);
-        const int p = doc.GetChild();
-        doc.SetAttribute(p, "ID", row.m_PersonalDataID);
-        doc.SetAttribute(p, "TypeID", row.m_PersonalDataTypeID);
-        doc.SetAttribute(p, "Value", row.m_DataValue);
-        doc.SetAttribute(p, "Note", row.m_Note);
-    }
-    doc.LeaveElement();
-
-    WriteGroupList(*m_request->m_statement, doc, "EscGroups",
-                   "SELECT GroupID,GroupName FROM Groups WHERE IsDeleted=0 AND "
-                   "IsEscalationGroup=1 ORDER BY GroupName");
-    WriteGroupList(*m_request->m_statement, doc, "AppGroups",
-                   "SELECT GroupID,GroupName FROM Groups WHERE IsDeleted=0 ORDER BY GroupName");
+    WriteGroupList(doc, "EscGroups", kEscalationGroups.All(Db()));
+    WriteGroupList(doc, "AppGroups", kApprovalGroups.All(Db()));
     ListAgentNames(0, 0);
     ListGroupNames();
     ListPersonalDataTypes();
 }
 
 void CAgents::ReadForm() {
-    CISAPIData& r = *m_request;
-    TAgents& a = m_agent;
-    int value = 0;
-    r.GetXMLFormInt("AgentID", value, false);
-    a.m_AgentID = value;
-    r.GetXMLFormInt("Enabled", value, false);
-    a.m_IsEnabled = value != 0 ? 1 : 0;
-    r.GetXMLFormBuffer("FirstName", a.m_Name, sizeof a.m_Name - 1, false);
-
-    std::string kind;
-    r.GetXMLFormString("AgentOrGroup", kind, false);
-    value = 0;
-    if (kind == "Agent") {
-        r.GetXMLFormInt("Agent", value, false);
-        a.m_EscalateToAgentID = value;
-    } else {
-        r.GetXMLFormInt("Group", value, false);
-        a.m_EscalateToAgentID = -value;
-    }
-    r.GetXMLFormString("AppAgentOrGroup", kind, false);
-    value = 0;
-    if (kind == "Agent") {
-        r.GetXMLFormInt("AgentApp", value, false);
-        a.m_OutboundApprovalFromID = value;
-    } else {
-        r.GetXMLFormInt("GroupApp", value, false);
-        a.m_OutboundApprovalFromID = -value;
-    }
-
-    r.GetXMLFormInt("UserType", value, false);
-    a.m_IsNTUser = value;
-    if (a.m_IsNTUser == 1)
-        r.GetXMLFormBuffer("Domain", a.m_NTDomain, sizeof a.m_NTDomain - 1, false);
-    if (a.m_IsNTUser == 0) {
-        r.GetXMLFormString("Password", m_password, false);
-        if (m_password.size() > kMaxPasswordLength)
+    const CISAPIData& r = *m_request;
+    AgentForm form = kAgentHead.Read(r);
+    (form.escalateKind == "Agent" ? kEscalateToAgent : kEscalateToGroup).ReadInto(r, form);
+    kApproverKind.ReadInto(r, form);
+    (form.approverKind == "Agent" ? kApproverAgentField : kApproverGroupField).ReadInto(r, form);
+    kUserType.ReadInto(r, form);
+    if (form.userType == 1) kDomain.ReadInto(r, form);
+    if (form.userType == 0) {
+        kPassword.ReadInto(r, form);
+        if (form.password.size() > kMaxPasswordLength)
             Fail(__LINE__, 1541, "The password may be at most 50 characters long.", 0, "Password");
     }
-    r.GetXMLFormBuffer("Username", a.m_LoginName, sizeof a.m_LoginName - 1, false);
-
-    std::string list;
-    r.GetXMLFormString("GroupIDCollection", list, false);
-    m_groups.clear();
-    for (int id : ParseFormIdList(list, "GroupIDCollection")) m_groups.insert(id);
-    m_groups.insert(1);
-
-    r.GetXMLFormInt("PersonalDataMaxID", m_maxPersonalDataID, false);
-    r.GetXMLFormString("PersonalDataIDCollection", list, false);
+    kAccount.ReadInto(r, form);
     m_personalData.clear();
-    char name[48];
-    for (int n : ParseFormIdList(list, "PersonalDataIDCollection")) {
-        TPersonalData row;
-        row.m_PersonalDataID = n;
-        row.m_AgentID = a.m_AgentID;
-        std::snprintf(name, sizeof name, "PersonalDataType%d", n);
-        r.GetXMLFormInt(name, value, false);
-        row.m_PersonalDataTypeID = value;
-        std::snprintf(name, sizeof name, "PersonalData%d", n);
-        r.GetXMLFormBuffer(name, row.m_DataValue, sizeof row.m_DataValue - 1, false);
-        m_personalData.push_back(row);
+    for (int n : form.personalIds) {
+        PersonalItem item = kPersonalForm.Read(r, n);
+        item.id = n;
+        m_personalData.push_back(std::move(item));
     }
-    char address[256] = {};
-    r.GetXMLFormBuffer("DefaultEmail", address, sizeof address - 1, false);
-    m_defaultEmail = address;
-    r.GetXMLFormInt("RequireGetOldest", value, false);
-    a.m_RequireGetOldest = value != 0 ? 1 : 0;
+    kAgentTail.ReadInto(r, form);
+
+    Agent& a = m_agent;
+    a.id = form.id;
+    a.isEnabled = form.enabled;
+    a.name = form.name;
+    a.escalateToAgentId = form.escalateKind == "Agent" ? form.escalateTo : -form.escalateTo;
+    a.outboundApprovalFromId = form.approverKind == "Agent" ? form.approver : -form.approver;
+    a.isNTUser = form.userType;
+    if (form.userType == 1) a.ntDomain = form.domain;
+    m_password = form.password;
+    a.loginName = form.login;
+    m_groups = std::set<int>(form.groups.begin(), form.groups.end());
+    m_groups.insert(1);
+    m_maxPersonalDataID = form.personalMaxId;
+    m_defaultEmail = form.defaultEmail;
+    a.requireGetOldest = form.requireGetOldest;
 
     auto check = [](const std::string& text, const std::string& field) {
         if (CORVString(text).IsValidEmailAddress()) return;
@@ -424,26 +489,18 @@ void CAgents::ReadForm() {
         Fail(__LINE__, 1541, message, 0, field.c_str());
     };
     if (!m_defaultEmail.empty()) check(m_defaultEmail, "DefaultEmail");
-    for (const TPersonalData& row : m_personalData)
-        if (row.m_PersonalDataTypeID == 1)
-            check(row.m_DataValue, "PersonalData" + std::to_string(row.m_PersonalDataID));
+    for (const PersonalItem& item : m_personalData)
+        if (item.typeId == 1) check(item.value, "PersonalData" + std::to_string(item.id));
 }
 
 int CAgents::GetDefaultAddressID() {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agentId = m_agent.m_AgentID;
-    int32_t addressId = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(agentId);
-    query.BindCol(addressId, &len);
-    query.Execute("SELECT DefaultAgentAddressID FROM Agents WHERE AgentID = ?");
-    if (query.Fetch() != 0) {
+    const std::optional<int32_t> addressId = kDefaultAddressOf.One(Db(), m_agent.id);
+    if (!addressId) {
         CORVString message;
-        message.Format("Error - Invalid AgentID %d\n", agentId);
-        Fail(__LINE__, 771, message);
+        message.Format("Error - Invalid AgentID %d\n", m_agent.id);
+        Fail(__LINE__, kErrInvalid, message);
     }
-    return len == SQL_NULL_DATA ? 0 : addressId;
+    return *addressId;
 }
 
 std::string CAgents::EncryptPassword(const std::string& password) {
@@ -453,247 +510,136 @@ std::string CAgents::EncryptPassword(const std::string& password) {
     if (!ready || crypto_pwhash_str(hash, password.data(), password.size(),
                                     crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                     crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        Fail(__LINE__, 771, "The password could not be stored.");
+        Fail(__LINE__, kErrInvalid, "The password could not be stored.");
     return hash;
 }
 
 void CAgents::Save() {
     ReadForm();
-    CODBCQuery& query = *m_request->m_statement;
+    Agent& a = m_agent;
     // Hashing is slow; it is done before the transaction holds any lock.
-    const bool setPassword = m_agent.m_IsNTUser == 0 && m_password != kPasswordPlaceholder;
-    if (setPassword || m_agent.m_AgentID == 0)
-        CopyText(m_agent.m_Password, sizeof m_agent.m_Password,
-                 setPassword ? EncryptPassword(m_password) : "");
+    const bool setPassword = a.isNTUser == 0 && m_password != kPasswordPlaceholder;
+    if (setPassword || a.id == 0) a.password = setPassword ? EncryptPassword(m_password) : "";
 
-    CDbTransaction transaction(query);
-    int32_t other = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(m_agent.m_AgentID);
-    query.BindParam(m_agent.m_LoginName);
-    query.BindParam(m_agent.m_Name);
-    query.BindCol(other, &len);
-    query.Execute(
-        "SELECT AgentID FROM Agents WHERE AgentID<>? AND IsDeleted=0 AND (LoginName=? OR "
-        "Name=?) ");
-    if (query.Fetch() == 0) Fail(__LINE__, 1540, "Agent names must be unique");
+    CDbTransaction transaction(Db());
+    if (kNameTaken.One(Db(), a.id, a.loginName, a.name))
+        Fail(__LINE__, 1540, "Agent names must be unique");
 
-    const bool isNew = m_agent.m_AgentID == 0;
+    const bool isNew = a.id == 0;
     if (isNew)
         SaveNew();
     else
         SaveExisting();
     ApplyApprover();
-    RefreshAgentTicketCategories(query, m_agent.m_AgentID);
+    RefreshAgentTicketCategories(Db().StatementQuery(), a.id);
     transaction.Commit();
     if (isNew) {
         // The default views open a transaction of their own; the agent becomes visible only
         // once they exist.
-        CreateDefaultTicketBoxViews(query, m_agent.m_AgentID, m_agent.m_AgentID);
-        query.Initialize(1, 0);
-        query.BindParam(m_agent.m_DefaultAgentAddressID);
-        query.BindParam(m_agent.m_AgentID);
-        query.Execute("UPDATE Agents SET IsDeleted=0, DefaultAgentAddressID=? WHERE AgentID=?");
+        CreateDefaultTicketBoxViews(Db().StatementQuery(), a.id, a.id);
+        kReveal.Run(Db(), a.defaultAddressId, a.id);
     }
 
     InvalidateAgentEmailAddresses(false);
     InvalidateAgents(false);
     if (m_request->m_sessions) {
         m_request->m_sessions->SetRefreshPendingAll();
-        if (m_request->m_agentSession && m_agent.m_AgentID == SessionAgentID())
+        if (m_request->m_agentSession && a.id == SessionAgentID())
             m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
                                                        m_request->m_statement);
     }
 }
 
 void CAgents::SaveExisting() {
-    CODBCQuery& query = *m_request->m_statement;
-    TAgents& a = m_agent;
+    Agent& a = m_agent;
 
-    TPersonalData address;
-    address.m_PersonalDataID = GetDefaultAddressID();
-    address.m_AgentID = a.m_AgentID;
-    address.m_PersonalDataTypeID = 1;
-    CopyText(address.m_DataValue, sizeof address.m_DataValue, m_defaultEmail);
-    if (address.m_PersonalDataID == 0 || address.Update(query) == 100) {
-        const int32_t newId = address.Insert(query);
-        query.Initialize(1, 0);
-        query.BindParam(newId);
-        query.BindParam(a.m_AgentID);
-        query.Execute("UPDATE Agents SET DefaultAgentAddressID=? WHERE AgentID=?");
-    }
-    a.m_DefaultAgentAddressID = address.m_PersonalDataID;
-
-    if (a.m_AgentID == 1) a.m_IsEnabled = 1;
-    query.Initialize(1, 0);
-    query.BindParam(a.m_LoginName);
-    query.BindParam(a.m_Name);
-    query.BindParamBit(a.m_IsEnabled);
-    const char* sql;
-    if (a.m_IsNTUser == 1) {
-        query.BindParam(a.m_NTDomain);
-        sql =
-            "UPDATE Agents SET LoginName=?,Name=?,IsEnabled=?,NTDomain=?,IsNTUser=?,"
-            "EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=? WHERE AgentID=?";
-    } else if (a.m_IsNTUser == 0 && m_password != kPasswordPlaceholder) {
-        query.BindParam(a.m_Password);
-        sql =
-            "UPDATE Agents SET LoginName=?,Name=?,IsEnabled=?,Password=?,IsNTUser=?,"
-            "EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=? WHERE AgentID=?";
+    // A default address that is gone is not made again: only an agent without one gets one.
+    a.defaultAddressId = GetDefaultAddressID();
+    if (a.defaultAddressId == 0) {
+        kAddPersonal.Run(Db(), a.id, 1, m_defaultEmail, "");
+        a.defaultAddressId = LastInsertId(Db());
+        kSetDefaultAddress.Run(Db(), a.defaultAddressId, a.id);
     } else {
-        sql =
-            "UPDATE Agents SET LoginName=?,Name=?,IsEnabled=?,IsNTUser=?,EscalateToAgentID=?,"
-            "OutboundApprovalFromID=?,RequireGetOldest=? WHERE AgentID=?";
+        kChangePersonal.Run(Db(), a.id, 1, m_defaultEmail, "", a.defaultAddressId);
     }
-    query.BindParam(a.m_IsNTUser);
-    query.BindParam(a.m_EscalateToAgentID);
-    query.BindParam(a.m_OutboundApprovalFromID);
-    query.BindParamBit(a.m_RequireGetOldest);
-    query.BindParam(a.m_AgentID);
-    if (query.Execute(sql) == 100) Fail(__LINE__, 771, CORVString(5u));
 
-    std::set<int> memberships;
-    int32_t groupId = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(a.m_AgentID);
-    query.BindCol(groupId, &len);
-    query.Execute("SELECT GroupID FROM AgentGroupings WHERE AgentID=?");
-    while (query.Fetch() == 0) memberships.insert(groupId);
-    for (int32_t id : m_groups) {
-        if (memberships.count(id)) continue;
-        query.Initialize(1, 0);
-        query.BindParam(a.m_AgentID);
-        query.BindParam(id);
-        query.Execute("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (?,?)");
-    }
-    for (int32_t id : memberships) {
-        if (m_groups.count(id) || id == 1 || (id == 2 && a.m_AgentID == 1)) continue;
-        query.Initialize(1, 0);
-        query.BindParam(a.m_AgentID);
-        query.BindParam(id);
-        query.Execute("DELETE FROM AgentGroupings WHERE AgentID=? AND GroupID=? ");
-    }
+    if (a.id == 1) a.isEnabled = true;
+    long changed = 0;
+    if (a.isNTUser == 1)
+        changed = kUpdateDirectoryAgent.Run(Db(), a.loginName, a.name, a.isEnabled, a.ntDomain,
+                                            a.isNTUser, a.escalateToAgentId,
+                                            a.outboundApprovalFromId, a.requireGetOldest, a.id);
+    else if (a.isNTUser == 0 && m_password != kPasswordPlaceholder)
+        changed = kUpdateWithPassword.Run(Db(), a.loginName, a.name, a.isEnabled, a.password,
+                                          a.isNTUser, a.escalateToAgentId, a.outboundApprovalFromId,
+                                          a.requireGetOldest, a.id);
+    else
+        changed =
+            kUpdate.Run(Db(), a.loginName, a.name, a.isEnabled, a.isNTUser, a.escalateToAgentId,
+                        a.outboundApprovalFromId, a.requireGetOldest, a.id);
+    if (changed == 0) Fail(__LINE__, kErrInvalid, CORVString(5u));
+
+    const std::vector<int32_t> current = kGroupsOf.All(Db(), a.id);
+    const std::set<int> memberships(current.begin(), current.end());
+    for (int32_t id : m_groups)
+        if (!memberships.count(id)) kJoin.Run(Db(), a.id, id);
+    for (int32_t id : memberships)
+        if (!m_groups.count(id) && id != 1 && !(id == 2 && a.id == 1)) kLeave.Run(Db(), a.id, id);
 
     SavePersonalData();
 }
 
 void CAgents::SavePersonalData() {
-    CODBCQuery& query = *m_request->m_statement;
     std::set<int> stored;
-    int32_t rowId = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(m_agent.m_AgentID);
-    query.BindCol(rowId, &len);
-    query.Execute("SELECT PersonalDataID FROM PersonalData WHERE AgentID=?");
-    while (query.Fetch() == 0)
-        if (rowId != m_agent.m_DefaultAgentAddressID) stored.insert(rowId);
+    for (int32_t rowId : kPersonalIds.All(Db(), m_agent.id))
+        if (rowId != m_agent.defaultAddressId) stored.insert(rowId);
 
     std::set<int> kept;
-    for (TPersonalData& row : m_personalData) {
-        row.m_AgentID = m_agent.m_AgentID;
-        row.m_ContactID = 0;
-        if (stored.count(row.m_PersonalDataID)) {
-            kept.insert(row.m_PersonalDataID);
-            row.Update(query);
+    for (const PersonalItem& item : m_personalData) {
+        if (stored.count(item.id)) {
+            kept.insert(item.id);
+            kChangePersonal.Run(Db(), m_agent.id, item.typeId, item.value, item.note, item.id);
         } else {
-            row.Insert(query);
+            kAddPersonal.Run(Db(), m_agent.id, item.typeId, item.value, item.note);
         }
     }
-    for (int32_t id : stored) {
-        if (kept.count(id)) continue;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute("DELETE FROM PersonalData WHERE PersonalDataID=?");
-    }
+    for (int32_t id : stored)
+        if (!kept.count(id)) kDeletePersonal.Run(Db(), id);
 }
 
 void CAgents::SaveNew() {
-    CODBCQuery& query = *m_request->m_statement;
-    TAgents& a = m_agent;
-    const int32_t agentType = 1;
-    query.Initialize(1, 0);
-    query.BindParam(agentType);
-    query.Execute("INSERT INTO Objects (ObjectTypeID) VALUES (?)");
-    a.m_ObjectID = query.GetLastInsertID();
+    Agent& a = m_agent;
+    kAddObject.Run(Db(), kObjectAgent);
+    a.objectId = LastInsertId(Db());
 
-    a.m_IsDeleted = 1;
-    CopyText(a.m_ReplyQuotedPrefix, sizeof a.m_ReplyQuotedPrefix, ">");
     std::string value;
     GetServerParameter(94, value, "");
-    a.m_CloseTicket = ThreeWaySetting(value);
+    a.closeTicket = ThreeWaySetting(value);
     GetServerParameter(95, value, "");
-    a.m_RouteToInbox = ThreeWaySetting(value);
-    a.Insert(query);
+    a.routeToInbox = ThreeWaySetting(value);
+    kAddAgent.Run(Db(), a.loginName, a.password, a.name, a.isEnabled, a.objectId, a.ntDomain,
+                  a.isNTUser, a.escalateToAgentId, a.outboundApprovalFromId, a.requireGetOldest,
+                  a.closeTicket, a.routeToInbox);
+    a.id = LastInsertId(Db());
 
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    SQLLEN nowLen = sizeof now;
-    query.Initialize(1, 0);
-    query.BindParam(a.m_AgentID);
-    query.BindParam(now, &nowLen);
-    query.BindParam(a.m_ObjectID);
-    query.Execute("UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?");
-
-    for (int32_t id : m_groups) {
-        query.Initialize(1, 0);
-        query.BindParam(a.m_AgentID);
-        query.BindParam(id);
-        query.Execute("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (?,?)");
-    }
-    for (TPersonalData& row : m_personalData) {
-        row.m_AgentID = a.m_AgentID;
-        row.m_ContactID = 0;
-        row.Insert(query);
-    }
-    TPersonalData address;
-    address.m_AgentID = a.m_AgentID;
-    address.m_PersonalDataTypeID = 1;
-    CopyText(address.m_DataValue, sizeof address.m_DataValue, m_defaultEmail);
-    a.m_DefaultAgentAddressID = address.Insert(query);
-
-    query.Initialize(1, 0);
-    query.BindParam(a.m_AgentID);
-    query.BindParam(a.m_ObjectID);
-    query.Execute(
-        "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
-        "(?,0,3,?)");
+    kOwnObject.Run(Db(), a.id, now, a.objectId);
+    for (int32_t id : m_groups) kJoin.Run(Db(), a.id, id);
+    for (const PersonalItem& item : m_personalData)
+        kAddPersonal.Run(Db(), a.id, item.typeId, item.value, item.note);
+    kAddPersonal.Run(Db(), a.id, 1, m_defaultEmail, "");
+    a.defaultAddressId = LastInsertId(Db());
+    kOwnerAccess.Run(Db(), a.id, a.objectId);
 }
 
 void CAgents::ApplyApprover() {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agentId = m_agent.m_AgentID;
-    const int32_t approver = m_agent.m_OutboundApprovalFromID;
-    query.Initialize(1, 0);
-    if (approver < 0) {
-        const int32_t groupId = -approver;
-        query.BindParam(groupId);
-        query.BindParam(agentId);
-        query.Execute(
-            "UPDATE Approvals SET ApproverGroupID=?,ApproverAgentID=0 WHERE RequestAgentID=? "
-            "AND ApprovalObjectTypeID=1 ");
-        return;
-    }
-    if (approver > 0) {
-        query.BindParam(approver);
-        query.BindParam(agentId);
-        query.Execute(
-            "UPDATE Approvals SET ApproverGroupID=0,ApproverAgentID=? WHERE RequestAgentID=? "
-            "AND ApprovalObjectTypeID=1 ");
-        return;
-    }
-    // No approver any more: whatever waited for approval is released as approved.
-    static const char* const kRelease[] = {
-        "DELETE FROM Approvals WHERE RequestAgentID=? AND ApprovalObjectTypeID=1 ",
-        "UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID IN (SELECT "
-        "OutboundMessageID FROM OutboundMessages WHERE OutboundMessageStateID=7 AND AgentID=?) ",
-        "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateID=7 AND "
-        "AgentID=? "};
-    for (const char* sql : kRelease) {
-        query.Initialize(1, 0);
-        query.BindParam(agentId);
-        query.Execute(sql);
-    }
+    const int32_t agentId = m_agent.id;
+    const int32_t approver = m_agent.outboundApprovalFromId;
+    if (approver < 0)
+        kApproverGroup.Run(Db(), -approver, agentId);
+    else if (approver > 0)
+        kApproverAgent.Run(Db(), approver, agentId);
+    else
+        for (const auto& statement : kReleaseApprovals) statement.Run(Db(), agentId);
 }

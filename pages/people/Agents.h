@@ -3,12 +3,13 @@
 // ("agentpreferences", "apreferences", "preferencegeneral", "preferencesignatures").
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "db/records/Agents.h"
-#include "db/records/PersonalData.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CAgents : public CXMLDataClass {
@@ -41,6 +42,52 @@ public:
     static constexpr int kViewColumnCount = 11;
     static const char* const kViewColumns[kViewColumnCount];
 
+    // The agent as shown and saved; a new one starts with the settings every agent starts with.
+    struct Agent {
+        int id = 0;
+        std::string loginName;
+        std::string password;  // stored form
+        std::string name;
+        bool isEnabled = true;
+        int objectId = 0;
+        int defaultAddressId = 0;
+        int maxReportRowsPerPage = 25;
+        bool stdResponseApprovalsRequired = false;
+        bool messageApprovalsRequired = false;
+        bool quoteMsgInReply = true;
+        std::string replyQuotedPrefix;
+        std::string ntDomain;
+        int isNTUser = 0;
+        int styleSheetId = 1;
+        bool useIM = true;
+        bool newMessageFormat = false;
+        bool useAutoFill = false;
+        int escalateToAgentId = 0;       // below 0: a group
+        int outboundApprovalFromId = 0;  // below 0: a group
+        bool requireGetOldest = false;
+        int defaultTicketBoxId = 1;
+        int readReceipt = 0;
+        int deliveryConfirmation = 0;
+        int defaultTicketDblClick = 0;
+        bool forceSpellCheck = true;
+        bool signatureTopReply = true;
+        bool showMessagesInbound = true;
+        bool usePreviewPane = true;
+        unsigned char closeTicket = 2;
+        unsigned char routeToInbox = 2;
+        int outboxHoldTime = 0;
+        bool useMarkAsRead = false;
+        int markAsReadSeconds = 5;
+    };
+    // One personal data row of the agent (an address, a phone number).
+    struct PersonalItem {
+        int32_t id = 0;
+        int32_t typeId = 0;
+        std::string value;
+        std::string note;
+        auto Columns() { return std::tie(id, typeId, value, note); }
+    };
+
 private:
     void ApplyApprover();
     void SaveExisting();
@@ -49,12 +96,12 @@ private:
     void RequireSignatureAccess(const std::string& action);
     void WritePreferenceAttributes(CXMLDocument& doc, int element, bool withRefresh);
 
-    TAgents m_agent;
-    unsigned char m_viewColumns[kViewColumnCount] = {};
+    Agent m_agent;
+    std::array<bool, kViewColumnCount> m_viewColumns = {};
     std::string m_defaultEmail;
     bool m_hasDefaultAddress = false;
     std::set<int> m_groups;
-    std::vector<TPersonalData> m_personalData;
+    std::vector<PersonalItem> m_personalData;
     int m_maxPersonalDataID = 0;
     bool m_refreshLeftPane = false;
     int m_signatureId = 0;

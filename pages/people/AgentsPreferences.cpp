@@ -4,13 +4,15 @@
 
 #include <cstdlib>
 #include <string>
+#include <variant>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Signatures.h"
-#include "db/records/TicketCategories.h"
 #include "foundation/Exceptions.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/people/Agents.h"
 #include "runtime/ISAPIData.h"
@@ -22,54 +24,140 @@ namespace {
 constexpr const char* kSource = "pages/people/Agents.cpp";
 
 [[noreturn]] void Fail(int line, const CORVString& message) {
-    throw CORVException(kSource, line, 771, message, 1, "");
+    throw CORVException(kSource, line, kErrInvalid, message, 1, "");
 }
 
 bool IsPage(const CISAPIData& request, const char* key) {
     return strcasecmp(request.PageName().c_str(), key) == 0;
 }
 
-// The general preferences: form field, attribute of the shown "Agent" element and the record
-// field, in the order the form is read and the attributes are written.
-enum class Kind { Int, Bit, TinyInt };
+using Agent = CAgents::Agent;
+
+// The general preferences: form field, attribute of the shown "Agent" element and the setting,
+// in the order the form is read and the attributes are written. A bit takes 0 or 1, whatever
+// number the form sends.
 struct PreferenceField {
     const char* field;      // posted form field; nullptr: shown only
     const char* attribute;  // attribute of the page's "Agent" element
-    Kind kind;
-    size_t offset;
+    std::variant<int Agent::*, bool Agent::*, unsigned char Agent::*> member;
 };
-
-#define PREF(field, attribute, kind, member) \
-    { field, attribute, kind, offsetof(TAgents, member) }
 const PreferenceField kPreferences[] = {
-    PREF("MaxReportRowsPerPage", "MaxReportRowsPerPage", Kind::Int, m_MaxReportRowsPerPage),
-    PREF("QuoteMsgInReply", "QuoteMsgInReply", Kind::Bit, m_QuoteMsgInReply),
-    PREF("StyleSheetID", "StyleSheetID", Kind::Int, m_StyleSheetID),
-    PREF("ForceSpellCheck", "ForceSpellCheck", Kind::Bit, m_ForceSpellCheck),
-    PREF("SignatureTopReply", "SignatureTopReply", Kind::Bit, m_SignatureTopReply),
-    PREF(nullptr, "UseIM", Kind::Bit, m_UseIM),
-    PREF("NewMessageFormat", "NewMessageFormat", Kind::Bit, m_NewMessageFormat),
-    PREF("UseAutoFill", "UseAutoFill", Kind::Bit, m_UseAutoFill),
-    PREF("UsePreviewPane", "UsePreviewPane", Kind::Bit, m_UsePreviewPane),
-    PREF("ShowMessages", "ShowMessages", Kind::Bit, m_ShowMessagesInbound),
-    PREF("CloseTicketAfterSend", "CloseTicketAfterSend", Kind::TinyInt, m_CloseTicket),
-    PREF("AutoRouteToInbox", "AutoRouteToInbox", Kind::TinyInt, m_RouteToInbox),
-    PREF("OutboxHoldTime", "OutboxHoldTime", Kind::Int, m_OutboxHoldTime),
-    PREF("chkMarkMsgRead", "usemarkasread", Kind::Bit, m_UseMarkAsRead),
-    PREF("txtMarkMsgRead", "markasreadseconds", Kind::Int, m_MarkAsReadSeconds),
-    PREF("DefaultTicketBoxID", "DefaultTicketBoxID", Kind::Int, m_DefaultTicketBoxID),
-    PREF("TicketDblClick", "TicketDblClick", Kind::Int, m_DefaultTicketDblClick),
-    PREF("ReadReceipt", "ReadReceipt", Kind::Int, m_ReadReceipt),
-    PREF("DeliveryConfirmation", "DeliveryConfirmation", Kind::Int, m_DeliveryConfirmation),
+    {"MaxReportRowsPerPage", "MaxReportRowsPerPage", &Agent::maxReportRowsPerPage},
+    {"QuoteMsgInReply", "QuoteMsgInReply", &Agent::quoteMsgInReply},
+    {"StyleSheetID", "StyleSheetID", &Agent::styleSheetId},
+    {"ForceSpellCheck", "ForceSpellCheck", &Agent::forceSpellCheck},
+    {"SignatureTopReply", "SignatureTopReply", &Agent::signatureTopReply},
+    {nullptr, "UseIM", &Agent::useIM},
+    {"NewMessageFormat", "NewMessageFormat", &Agent::newMessageFormat},
+    {"UseAutoFill", "UseAutoFill", &Agent::useAutoFill},
+    {"UsePreviewPane", "UsePreviewPane", &Agent::usePreviewPane},
+    {"ShowMessages", "ShowMessages", &Agent::showMessagesInbound},
+    {"CloseTicketAfterSend", "CloseTicketAfterSend", &Agent::closeTicket},
+    {"AutoRouteToInbox", "AutoRouteToInbox", &Agent::routeToInbox},
+    {"OutboxHoldTime", "OutboxHoldTime", &Agent::outboxHoldTime},
+    {"chkMarkMsgRead", "usemarkasread", &Agent::useMarkAsRead},
+    {"txtMarkMsgRead", "markasreadseconds", &Agent::markAsReadSeconds},
+    {"DefaultTicketBoxID", "DefaultTicketBoxID", &Agent::defaultTicketBoxId},
+    {"TicketDblClick", "TicketDblClick", &Agent::defaultTicketDblClick},
+    {"ReadReceipt", "ReadReceipt", &Agent::readReceipt},
+    {"DeliveryConfirmation", "DeliveryConfirmation", &Agent::deliveryConfirmation},
 };
-#undef PREF
 
-int32_t& IntAt(TAgents& a, size_t offset) {
-    return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(&a) + offset);
-}
-unsigned char& ByteAt(TAgents& a, size_t offset) {
-    return *reinterpret_cast<unsigned char*>(reinterpret_cast<char*>(&a) + offset);
-}
+struct SignatureOwner {
+    int32_t groupId = 0;
+    int32_t agentId = 0;
+    auto Columns() { return std::tie(groupId, agentId); }
+};
+const CStatement<SignatureOwner(int32_t)> kSignatureOwner{
+    "AgentPreferences.SignatureOwner",
+    "SELECT GroupID, AgentID FROM Signatures WHERE SignatureID = ?"};
+const CStatement<std::string(int32_t)> kName{
+    "AgentPreferences.Name", "SELECT Name FROM Agents WHERE Agents.AgentID=? AND IsDeleted=0 "};
+
+// The general preferences, read over a default agent.
+struct PreferencesRow : Agent {
+    auto Columns() {
+        return std::tie(maxReportRowsPerPage, quoteMsgInReply, replyQuotedPrefix, useIM,
+                        newMessageFormat, styleSheetId, forceSpellCheck, signatureTopReply,
+                        usePreviewPane, showMessagesInbound, closeTicket, routeToInbox,
+                        outboxHoldTime, useMarkAsRead, markAsReadSeconds, useAutoFill,
+                        defaultTicketBoxId, defaultTicketDblClick, readReceipt,
+                        deliveryConfirmation);
+    }
+};
+const CStatement<PreferencesRow(int32_t)> kPreferencesOf{
+    "AgentPreferences.Preferences",
+    "SELECT MaxReportRowsPerPage,QuoteMsgInReply,ReplyQuotedPrefix,UseIM,NewMessageFormat,"
+    "StyleSheetID,ForceSpellCheck,SignatureTopReply,UsePreviewPane,ShowMessagesInbound,"
+    "CloseTicket,RouteToInbox,OutboxHoldTime, UseMarkAsRead, MarkAsReadSeconds,UseAutoFill,"
+    "DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents "
+    "WHERE Agents.AgentID=? AND IsDeleted=0 "};
+const CStatement<void(int32_t, bool, int32_t, std::string, bool, bool, bool, bool, bool,
+                      unsigned char, unsigned char, int32_t, bool, int32_t, bool, int32_t, int32_t,
+                      int32_t, int32_t, int32_t)>
+    kSavePreferences{"AgentPreferences.Save",
+                     "UPDATE Agents SET MaxReportRowsPerPage=?,QuoteMsgInReply=?,StyleSheetID=?,"
+                     "ReplyQuotedPrefix=?,NewMessageFormat=?,ForceSpellCheck=?,"
+                     "SignatureTopReply=?,UsePreviewPane=?,ShowMessagesInbound=?,CloseTicket=?,"
+                     "RouteToInbox=?,OutboxHoldTime=?,UseMarkAsRead=?,MarkAsReadSeconds=?,"
+                     "UseAutoFill=?,DefaultTicketBoxID=?,DefaultTicketDblClick=?,ReadReceipt=?,"
+                     "DeliveryConfirmation=? WHERE AgentID=?"};
+
+// The agent's default view: its eleven column switches.
+using ViewColumns = std::array<bool, CAgents::kViewColumnCount>;
+struct ViewRow {
+    ViewColumns show = {};
+    auto Columns() {
+        auto& s = show;
+        return std::tie(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10]);
+    }
+};
+const CStatement<ViewRow(int32_t)> kView{
+    "AgentPreferences.View",
+    "SELECT ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs, ShowSubject,"
+    "ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox FROM TicketBoxViews WHERE "
+    "AgentID=? AND TicketBoxViewTypeID=9"};
+const CStatement<void(int32_t, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool)>
+    kAddView{"AgentPreferences.AddView",
+             "INSERT INTO TicketBoxViews (AgentID,TicketBoxViewTypeID,ShowState,ShowPriority, "
+             "ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact, ShowDate,"
+             "ShowCategory,ShowOwner,ShowTicketBox) VALUES (?,9,?,?,?,?,?,?,?,?,?,?,?)"};
+const CStatement<void(bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, int32_t)>
+    kSaveView{"AgentPreferences.SaveView",
+              "UPDATE TicketBoxViews SET ShowState=?,ShowPriority=?,ShowNumNotes=?,"
+              "ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,ShowContact=?,ShowDate=?,"
+              "ShowCategory=?,ShowOwner=?,ShowTicketBox=? WHERE AgentID=? AND "
+              "TicketBoxViewTypeID=9"};
+
+const CStatement<int32_t(int32_t)> kStyleSheetOf{"AgentPreferences.StyleSheetOf",
+                                                 "SELECT StyleSheetID FROM Agents WHERE AgentID=?"};
+const CStatement<std::optional<int32_t>(int32_t)> kDefaultSignatureOf{
+    "AgentPreferences.DefaultSignatureOf", "SELECT DefaultSignatureID FROM Agents WHERE AgentID=?"};
+const CStatement<void(int32_t, int32_t)> kSetDefaultSignature{
+    "AgentPreferences.SetDefaultSignature",
+    "UPDATE Agents SET DefaultSignatureID=? WHERE AgentID=?"};
+const CStatement<void(int32_t)> kDeleteSignature{"AgentPreferences.DeleteSignature",
+                                                 "DELETE FROM Signatures WHERE SignatureID=?"};
+
+struct CategoryRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<CategoryRow()> kCategories{
+    "AgentPreferences.Categories",
+    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
+
+struct SignatureForm {
+    std::string action;
+    int agentId = 0;
+    int signatureId = 0;
+};
+const CFormFields<SignatureForm> kSignatureForm{
+    {"Action", FormSource::Xml, &SignatureForm::action, kRequired},
+    {"SelectID", FormSource::Url, &SignatureForm::agentId, kRequired},
+    {"SelectID", FormSource::Xml, &SignatureForm::signatureId, kRequired},
+};
 
 }  // namespace
 
@@ -79,24 +167,14 @@ const char* const CAgents::kViewColumns[kViewColumnCount] = {
 
 void CAgents::RequireSignatureAccess(const std::string& action) {
     // The id posted as "selectId" names the signature here.
-    const int32_t signatureId = std::abs(m_agent.m_AgentID);
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t groupId = 0, agentId = 0;
-    SQLLEN groupLen = 0, agentLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(signatureId);
-    query.BindCol(groupId, &groupLen);
-    query.BindCol(agentId, &agentLen);
-    query.Execute("SELECT GroupID, AgentID FROM Signatures WHERE SignatureID = ?");
-    if (query.Fetch() != 0) Fail(__LINE__, CORVString(5u));
-    if (groupLen == SQL_NULL_DATA) groupId = 0;
-    if (agentLen == SQL_NULL_DATA) agentId = 0;
-    if (groupId != 0)
-        RequireAccess(kObjectGroup, groupId, action == "makedefault" ? 3 : 4);
-    else if (agentId != 0)
-        RequireAccess(kObjectAgent, agentId, 3);
+    const std::optional<SignatureOwner> owner = kSignatureOwner.One(Db(), std::abs(m_agent.id));
+    if (!owner) Fail(__LINE__, CORVString(5u));
+    if (owner->groupId != 0)
+        RequireAccess(kObjectGroup, owner->groupId, action == "makedefault" ? 3 : 4);
+    else if (owner->agentId != 0)
+        RequireAccess(kObjectAgent, owner->agentId, 3);
     else
-        RequireAccess(kObjectAgent, m_agent.m_AgentID, 3);
+        RequireAccess(kObjectAgent, m_agent.id, 3);
 }
 
 void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
@@ -104,7 +182,7 @@ void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
         (action == "makedefault" || action == "delete"))
         RequireSignatureAccess(action);
     else
-        RequireAccess(kObjectAgent, m_agent.m_AgentID, 3);
+        RequireAccess(kObjectAgent, m_agent.id, 3);
 
     if (m_request->IsXMLRequest()) {
         ReadPreferencesForm();
@@ -113,97 +191,54 @@ void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
     }
     QueryPreferences();
     GeneratePreferencesXML();
-    if (m_agent.m_Name[0]) entry.title = std::string("Preferences for ") + m_agent.m_Name;
+    if (!m_agent.name.empty()) entry.title = "Preferences for " + m_agent.name;
 }
 
 void CAgents::QueryPreferences() {
-    CODBCQuery& query = *m_request->m_statement;
-    TAgents& a = m_agent;
+    const int32_t agentId = m_agent.id;
     if (IsPage(*m_request, "apreferences")) {
-        query.Initialize(1, 0);
-        query.BindParam(a.m_AgentID);
-        query.BindCol(a.m_Name, sizeof a.m_Name, &a.m_NameLen);
-        query.Execute("SELECT Name FROM Agents WHERE Agents.AgentID=? AND IsDeleted=0 ");
-        if (query.Fetch() != 0) Fail(__LINE__, CORVString(5u));
-        if (a.m_NameLen == SQL_NULL_DATA) a.m_Name[0] = '\0';
+        const std::optional<std::string> name = kName.One(Db(), agentId);
+        if (!name) Fail(__LINE__, CORVString(5u));
+        m_agent.name = *name;
         return;
     }
     if (!IsPage(*m_request, "preferencegeneral")) return;
 
-    query.Initialize(1, 0);
-    query.BindParam(a.m_AgentID);
-    query.BindCol(a.m_MaxReportRowsPerPage);
-    query.BindColBit(a.m_QuoteMsgInReply);
-    query.BindCol(a.m_ReplyQuotedPrefix, sizeof a.m_ReplyQuotedPrefix, &a.m_ReplyQuotedPrefixLen);
-    query.BindColBit(a.m_UseIM);
-    query.BindColBit(a.m_NewMessageFormat);
-    query.BindCol(a.m_StyleSheetID);
-    query.BindColBit(a.m_ForceSpellCheck);
-    query.BindColBit(a.m_SignatureTopReply);
-    query.BindColBit(a.m_UsePreviewPane);
-    query.BindColBit(a.m_ShowMessagesInbound);
-    query.BindColTinyInt(a.m_CloseTicket);
-    query.BindColTinyInt(a.m_RouteToInbox);
-    query.BindCol(a.m_OutboxHoldTime);
-    query.BindColBit(a.m_UseMarkAsRead);
-    query.BindCol(a.m_MarkAsReadSeconds);
-    query.BindColBit(a.m_UseAutoFill);
-    query.BindCol(a.m_DefaultTicketBoxID);
-    query.BindCol(a.m_DefaultTicketDblClick);
-    query.BindCol(a.m_ReadReceipt);
-    query.BindCol(a.m_DeliveryConfirmation);
-    query.Execute(
-        "SELECT MaxReportRowsPerPage,QuoteMsgInReply,ReplyQuotedPrefix,UseIM,NewMessageFormat,"
-        "StyleSheetID,ForceSpellCheck,SignatureTopReply,UsePreviewPane,ShowMessagesInbound,"
-        "CloseTicket,RouteToInbox,OutboxHoldTime, UseMarkAsRead, MarkAsReadSeconds,UseAutoFill,"
-        "DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents "
-        "WHERE Agents.AgentID=? AND IsDeleted=0 ");
-    if (query.Fetch() != 0) Fail(__LINE__, CORVString(5u));
-    if (a.m_ReplyQuotedPrefixLen == SQL_NULL_DATA) a.m_ReplyQuotedPrefix[0] = '\0';
+    const std::optional<PreferencesRow> row = kPreferencesOf.One(Db(), agentId);
+    if (!row) Fail(__LINE__, CORVString(5u));
+    m_agent = *row;
+    m_agent.id = agentId;
 
-    query.Initialize(1, 0);
-    query.BindParam(a.m_AgentID);
-    for (unsigned char& column : m_viewColumns) query.BindColBit(column);
-    query.Execute(
-        "SELECT ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs, ShowSubject,"
-        "ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox FROM TicketBoxViews WHERE "
-        "AgentID=? AND TicketBoxViewTypeID=9");
-    if (query.Fetch() == 0) return;
-
+    if (const std::optional<ViewRow> view = kView.One(Db(), agentId)) {
+        m_viewColumns = view->show;
+        return;
+    }
     // The agent's first look at its preferences makes its default column set, all shown.
-    for (unsigned char& column : m_viewColumns) column = 1;
-    query.Initialize(1, 0);
-    query.BindParam(a.m_AgentID);
-    for (const unsigned char& column : m_viewColumns) query.BindParamBit(column);
-    query.Execute(
-        "INSERT INTO TicketBoxViews (AgentID,TicketBoxViewTypeID,ShowState,ShowPriority, "
-        "ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact, ShowDate,ShowCategory,"
-        "ShowOwner,ShowTicketBox) VALUES (?,9,?,?,?,?,?,?,?,?,?,?,?)");
+    m_viewColumns.fill(true);
+    std::apply([&](auto... show) { kAddView.Run(Db(), agentId, show...); }, m_viewColumns);
 }
 
 void CAgents::WritePreferenceAttributes(CXMLDocument& doc, int element, bool withRefresh) {
-    doc.SetAttribute(element, "ID", m_agent.m_AgentID);
+    doc.SetAttribute(element, "ID", m_agent.id);
     for (const PreferenceField& p : kPreferences) {
-        if (p.kind == Kind::Int)
-            doc.SetAttribute(element, p.attribute, IntAt(m_agent, p.offset));
-        else
-            doc.SetAttribute(element, p.attribute, ByteAt(m_agent, p.offset));
+        std::visit([&](auto member) { doc.SetAttribute(element, p.attribute, +(m_agent.*member)); },
+                   p.member);
         // The reply prefix is shown beside the quoting switch.
         if (std::string(p.attribute) == "QuoteMsgInReply")
-            doc.SetAttribute(element, "ReplyQuotedPrefix", m_agent.m_ReplyQuotedPrefix);
+            doc.SetAttribute(element, "ReplyQuotedPrefix", m_agent.replyQuotedPrefix);
         if (withRefresh && std::string(p.attribute) == "UseAutoFill")
             doc.SetAttribute(element, "RefreshLeftPane", 0);
     }
     for (int i = 0; i < kViewColumnCount; ++i)
-        doc.SetAttribute(element, kViewColumns[i], m_viewColumns[i]);
+        doc.SetAttribute(element, kViewColumns[i], m_viewColumns[i] ? 1 : 0);
 }
 
 void CAgents::GeneratePreferencesXML() {
     CXMLDocument& doc = PageDoc();
-    const int32_t agentId = m_agent.m_AgentID;
+    const int32_t agentId = m_agent.id;
     if (IsPage(*m_request, "preferencegeneral")) {
-        doc.AddElement("Agent", nullptr, false, true);
-        WritePreferenceAttributes(doc, doc.GetChild(), false);
+        WritePreferenceAttributes(doc, CXMLChild(doc, "Agent").Element(), false);
+        // The script document stays inside its "Agent" element.
         CXMLDocument& second = m_request->m_scriptDoc;
         second.AddElement("Agent");
         WritePreferenceAttributes(second, second.GetCurrent(), true);
@@ -212,21 +247,11 @@ void CAgents::GeneratePreferencesXML() {
     } else if (IsPage(*m_request, "preferencesignatures")) {
         ListSignatures(agentId, doc, false, false, 0);
         ListAgentAccessibleTicketBoxNames(agentId, 3, doc, 0);
-        doc.AddElement("TicketCategoryNames", nullptr, false, true);
-        doc.EnterElement();
-        TTicketCategories category;
-        CODBCQuery& query = *m_request->m_statement;
-        category.List(query);
-        while (query.Fetch() == 0) {
-            doc.AddElement("TicketCategory", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "ID", category.m_TicketCategoryID);
-            doc.SetAttribute(doc.GetChild(), "Description", category.m_Description);
-        }
-        doc.LeaveElement();
+        CXMLScope list(doc, "TicketCategoryNames");
+        for (const CategoryRow& c : kCategories.All(Db()))
+            CXMLChild(doc, "TicketCategory").Attr("ID", c.id).Attr("Description", c.description);
     } else {
-        doc.AddElement("Agent", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", agentId);
-        doc.SetAttribute(doc.GetChild(), "Name", m_agent.m_Name);
+        CXMLChild(doc, "Agent").Attr("ID", agentId).Attr("Name", m_agent.name);
     }
 }
 
@@ -235,85 +260,46 @@ void CAgents::ReadPreferencesForm() {
     if (IsPage(r, "preferencegeneral")) {
         for (const PreferenceField& p : kPreferences) {
             if (!p.field) continue;
-            if (p.kind == Kind::Int) {
-                r.GetXMLFormInt(p.field, IntAt(m_agent, p.offset), false);
-                continue;
-            }
-            unsigned char& value = ByteAt(m_agent, p.offset);
-            r.GetXMLFormByte(p.field, value, false);
-            // A bit column holds 0 or 1, whatever number the form sends.
-            if (p.kind == Kind::Bit) value = value != 0 ? 1 : 0;
+            std::visit(
+                [&](auto member) {
+                    form::ReadField(r, FormSource::Xml, p.field, kRequired, {}, &(m_agent.*member));
+                },
+                p.member);
             if (std::string(p.field) == "QuoteMsgInReply")
-                r.GetXMLFormBuffer("ReplyQuotedPrefix", m_agent.m_ReplyQuotedPrefix,
-                                   sizeof m_agent.m_ReplyQuotedPrefix - 1, false);
+                form::ReadField(r, FormSource::Xml, "ReplyQuotedPrefix", kRequired, CutTo(1),
+                                &m_agent.replyQuotedPrefix);
         }
-        for (int i = 0; i < kViewColumnCount; ++i) {
-            r.GetXMLFormByte(kViewColumns[i], m_viewColumns[i], false);
-            m_viewColumns[i] = m_viewColumns[i] != 0 ? 1 : 0;
-        }
+        for (int i = 0; i < kViewColumnCount; ++i)
+            form::ReadField(r, FormSource::Xml, kViewColumns[i], kRequired, {}, &m_viewColumns[i]);
     } else if (IsPage(r, "preferencesignatures")) {
-        m_signatureId = 0;
-        r.GetXMLFormString("Action", m_action, false);
-        int id = 0;
-        r.GetURLInt("SelectID", id, false);
-        m_agent.m_AgentID = id;
-        r.GetXMLFormInt("SelectID", m_signatureId, false);
+        const SignatureForm form = kSignatureForm.Read(r);
+        m_action = form.action;
+        m_agent.id = form.agentId;
+        m_signatureId = form.signatureId;
     }
 }
 
 void CAgents::SavePreferences() {
-    CODBCQuery& query = *m_request->m_statement;
-    TAgents& a = m_agent;
-    const int32_t agentId = a.m_AgentID;
+    const Agent& a = m_agent;
+    const int32_t agentId = a.id;
     if (IsPage(*m_request, "preferencegeneral")) {
-        CDbTransaction transaction(query);
-        query.Initialize(1, 0);
-        for (const unsigned char& column : m_viewColumns) query.BindParamBit(column);
-        query.BindParam(agentId);
-        if (query.Execute("UPDATE TicketBoxViews SET ShowState=?,ShowPriority=?,ShowNumNotes=?,"
-                          "ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,ShowContact=?,ShowDate=?,"
-                          "ShowCategory=?,ShowOwner=?,ShowTicketBox=? WHERE AgentID=? AND "
-                          "TicketBoxViewTypeID=9") == 100)
-            Fail(__LINE__, "Invalid TicketBoxView ID");
+        CDbTransaction transaction(Db());
+        const long viewChanged = std::apply(
+            [&](auto... show) { return kSaveView.Run(Db(), show..., agentId); }, m_viewColumns);
+        if (viewChanged == 0) Fail(__LINE__, "Invalid TicketBoxView ID");
 
-        int32_t storedStyle = 0;
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindParam(agentId);
-        query.BindCol(storedStyle, &len);
-        query.Execute("SELECT StyleSheetID FROM Agents WHERE AgentID=?");
-        if (query.Fetch() != 0) Fail(__LINE__, CORVString(5u));
-        if (storedStyle != a.m_StyleSheetID && agentId == SessionAgentID())
-            PageDoc().AddElement("Refresh", nullptr, false, true);
+        const std::optional<int32_t> storedStyle = kStyleSheetOf.One(Db(), agentId);
+        if (!storedStyle) Fail(__LINE__, CORVString(5u));
+        if (*storedStyle != a.styleSheetId && agentId == SessionAgentID())
+            CXMLChild(PageDoc(), "Refresh");
 
-        query.Initialize(1, 0);
-        query.BindParam(a.m_MaxReportRowsPerPage);
-        query.BindParamBit(a.m_QuoteMsgInReply);
-        query.BindParam(a.m_StyleSheetID);
-        query.BindParam(a.m_ReplyQuotedPrefix);
-        query.BindParamBit(a.m_NewMessageFormat);
-        query.BindParamBit(a.m_ForceSpellCheck);
-        query.BindParamBit(a.m_SignatureTopReply);
-        query.BindParamBit(a.m_UsePreviewPane);
-        query.BindParamBit(a.m_ShowMessagesInbound);
-        query.BindParamTinyInt(a.m_CloseTicket);
-        query.BindParamTinyInt(a.m_RouteToInbox);
-        query.BindParam(a.m_OutboxHoldTime);
-        query.BindParamBit(a.m_UseMarkAsRead);
-        query.BindParam(a.m_MarkAsReadSeconds);
-        query.BindParamBit(a.m_UseAutoFill);
-        query.BindParam(a.m_DefaultTicketBoxID);
-        query.BindParam(a.m_DefaultTicketDblClick);
-        query.BindParam(a.m_ReadReceipt);
-        query.BindParam(a.m_DeliveryConfirmation);
-        query.BindParam(agentId);
-        if (query.Execute(
-                "UPDATE Agents SET MaxReportRowsPerPage=?,QuoteMsgInReply=?,StyleSheetID=?,"
-                "ReplyQuotedPrefix=?,NewMessageFormat=?,ForceSpellCheck=?,SignatureTopReply=?,"
-                "UsePreviewPane=?,ShowMessagesInbound=?,CloseTicket=?,RouteToInbox=?,"
-                "OutboxHoldTime=?,UseMarkAsRead=?,MarkAsReadSeconds=?,UseAutoFill=?,"
-                "DefaultTicketBoxID=?,DefaultTicketDblClick=?,ReadReceipt=?,"
-                "DeliveryConfirmation=? WHERE AgentID=?") == 100)
+        if (kSavePreferences.Run(Db(), a.maxReportRowsPerPage, a.quoteMsgInReply, a.styleSheetId,
+                                 a.replyQuotedPrefix, a.newMessageFormat, a.forceSpellCheck,
+                                 a.signatureTopReply, a.usePreviewPane, a.showMessagesInbound,
+                                 a.closeTicket, a.routeToInbox, a.outboxHoldTime, a.useMarkAsRead,
+                                 a.markAsReadSeconds, a.useAutoFill, a.defaultTicketBoxId,
+                                 a.defaultTicketDblClick, a.readReceipt, a.deliveryConfirmation,
+                                 agentId) == 0)
             Fail(__LINE__, CORVString(5u));
         transaction.Commit();
 
@@ -329,20 +315,11 @@ void CAgents::SavePreferences() {
 
     if (m_action == "makedefault") {
         RequireAccess(kObjectAgent, agentId, 3);
-        int32_t stored = 0;
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindParam(agentId);
-        query.BindCol(stored, &len);
-        query.Execute("SELECT DefaultSignatureID FROM Agents WHERE AgentID=?");
-        if (query.Fetch() != 0) Fail(__LINE__, CORVString(5u));
+        const std::optional<std::optional<int32_t>> stored = kDefaultSignatureOf.One(Db(), agentId);
+        if (!stored) Fail(__LINE__, CORVString(5u));
         // Choosing the default again clears it.
-        const int32_t chosen = len != SQL_NULL_DATA && stored == m_signatureId ? 0 : m_signatureId;
-        query.Initialize(1, 0);
-        query.BindParam(chosen);
-        query.BindParam(agentId);
-        if (query.Execute("UPDATE Agents SET DefaultSignatureID=? WHERE AgentID=?") == 100)
-            Fail(__LINE__, CORVString(5u));
+        const int32_t chosen = *stored == m_signatureId ? 0 : m_signatureId;
+        if (kSetDefaultSignature.Run(Db(), chosen, agentId) == 0) Fail(__LINE__, CORVString(5u));
         InvalidateSignatures(true);
     } else if (m_action == "delete") {
         if (m_signatureId <= 0) return;
@@ -353,7 +330,7 @@ void CAgents::SavePreferences() {
             RequireAccess(kObjectAgent, signature.m_AgentID, 3);
         else
             RequireAccess(kObjectGroup, 0, 3);
-        if (signature.Delete(query) == 100) Fail(__LINE__, CORVString(5u));
+        kDeleteSignature.Run(Db(), m_signatureId);
         InvalidateSignatures(true);
     }
 }

@@ -2,10 +2,12 @@
 // outbound message, for the browser to pick one of them.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "pages/framework/XMLDataClass.h"
-#include "services/ContactFns.h"
 
 class CMultipleContacts : public CXMLDataClass {
 public:
@@ -17,10 +19,15 @@ public:
     void ListMessageContacts(int outboundMessageId);
     void GenerateXML();
 
-private:
-    void ListContacts(const char* sql, int ownerId);
+    struct Contact {
+        int32_t id = 0;
+        std::string name;
+        std::string defaultEmail;
+        auto Columns() { return std::tie(id, name, defaultEmail); }
+    };
 
-    std::vector<TicketContact_t> m_contacts;
+private:
+    std::vector<Contact> m_contacts;
     int m_ticketBoxView = 0;
     bool m_hasTicketBoxView = false;
 };

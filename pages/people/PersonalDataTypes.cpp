@@ -2,16 +2,62 @@
 // the type. The cached list of types is reloaded before the next request.
 #include "pages/people/PersonalDataTypes.h"
 
-#include <cstring>
 #include <string>
+#include <vector>
 
-#include "db/ODBCQuery.h"
-#include "db/records/PersonalDataTypes.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
-#include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+
+namespace {
+
+struct TypeRow {
+    int32_t id = 0;
+    std::string name;
+    bool builtIn = false;
+    auto Columns() { return std::tie(id, name, builtIn); }
+};
+const CStatement<TypeRow()> kTypes{
+    "PersonalDataTypes.List",
+    "SELECT PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes ORDER BY "
+    "PersonalDataTypeID"};
+const CStatement<TypeRow(int32_t)> kType{
+    "PersonalDataTypes.Type",
+    "SELECT PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes WHERE "
+    "PersonalDataTypeID=?"};
+const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
+    "PersonalDataTypes.OtherNamed",
+    "SELECT PersonalDataTypeID FROM PersonalDataTypes WHERE PersonalDataTypeID<>? AND "
+    "TypeName=?"};
+const CStatement<void(std::string, int32_t)> kRename{
+    "PersonalDataTypes.Rename",
+    "UPDATE PersonalDataTypes SET TypeName=? WHERE BuiltIn=0 AND PersonalDataTypeID=?"};
+const CStatement<void(std::string)> kAdd{
+    "PersonalDataTypes.Add", "INSERT INTO PersonalDataTypes (TypeName,BuiltIn) VALUES (?,0)"};
+// A type goes with every value of it.
+const CStatement<void(int32_t)> kDeleteType[] = {
+    {"PersonalDataTypes.DeleteValues", "DELETE FROM PersonalData WHERE PersonalDataTypeID=?"},
+    {"PersonalDataTypes.Delete", "DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID=?"},
+};
+
+struct TypeForm {
+    int id = 0;
+    std::string name;
+};
+const CFormFields<TypeForm> kIdField{{"ID", FormSource::Url, &TypeForm::id, kRequired}};
+const CFormFields<TypeForm> kTypeForm{
+    {"ID", FormSource::Url, &TypeForm::id, kRequired},
+    {"Description", FormSource::Xml, &TypeForm::name, kRequired, CutTo(63)},
+};
+struct Selection {
+    std::vector<int> ids;
+};
+const CFormFields<Selection> kSelection{{"SELECTID", FormSource::Xml, &Selection::ids, kRequired}};
+
+}  // namespace
 
 int CPersonalDataTypes::Run(PageEntry_t& entry) {
     RequireAdmin();
@@ -30,94 +76,47 @@ int CPersonalDataTypes::Run(PageEntry_t& entry) {
 }
 
 void CPersonalDataTypes::List() {
-    CODBCQuery& query = *m_request->m_statement;
-    TPersonalDataTypes row;
-    row.List(query);
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("PersonalDataTypes", nullptr, false, true);
-    doc.EnterElement();
-    while (query.Fetch() == 0) {
-        if (row.m_BuiltIn) continue;
-        doc.AddElement("PersonalDataType", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", row.m_PersonalDataTypeID);
-        doc.SetAttribute(doc.GetChild(), "Description", row.m_TypeName);
-    }
-    doc.LeaveElement();
+    CXMLScope list(doc, "PersonalDataTypes");
+    for (const TypeRow& row : kTypes.All(Db()))
+        if (!row.builtIn)
+            CXMLChild(doc, "PersonalDataType").Attr("ID", row.id).Attr("Description", row.name);
 }
 
 void CPersonalDataTypes::Edit(PageEntry_t& entry) {
-    int id = 0;
-    m_request->GetURLInt("ID", id, false);
-    TPersonalDataTypes row;
-    if (id == 0) {
+    const int id = kIdField.Read(*m_request).id;
+    std::string name;
+    if (id == 0)
         entry.title = "New Property";
-    } else {
-        row.m_PersonalDataTypeID = id;
-        if (row.Query(*m_request->m_statement) != 0) row.m_TypeName[0] = '\0';
-    }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("PersonalDataType", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Description", row.m_TypeName);
+    else if (const std::optional<TypeRow> row = kType.One(Db(), id))
+        name = row->name;
+    CXMLChild(PageDoc(), "PersonalDataType").Attr("Description", name);
 }
 
 void CPersonalDataTypes::Save() {
-    int id = 0;
-    m_request->GetURLInt("ID", id, false);
-    char name[65] = {};
-    m_request->GetXMLFormBuffer("Description", name, sizeof name - 1, false);
-
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t typeId = id;
-    int32_t other = 0;
-    query.Initialize(1, 0);
-    query.BindParam(typeId);
-    query.BindParam(name);
-    query.BindCol(other);
-    query.Execute(
-        "SELECT PersonalDataTypeID FROM PersonalDataTypes WHERE PersonalDataTypeID<>? AND "
-        "TypeName=?");
-    if (query.Fetch() == 0) ORV_THROW(1540, "The property description must be unique.", 1, "");
-
-    if (id != 0) {
-        query.Initialize(1, 0);
-        query.BindParam(name);
-        query.BindParam(typeId);
-        if (query.Execute("UPDATE PersonalDataTypes SET TypeName=? WHERE BuiltIn=0 AND "
-                          "PersonalDataTypeID=?") == 100 ||
-            query.GetRowCount() != 1)
+    const TypeForm form = kTypeForm.Read(*m_request);
+    if (kOtherNamed.One(Db(), form.id, form.name))
+        ORV_THROW(1540, "The property description must be unique.", 1, "");
+    if (form.id != 0) {
+        if (kRename.Run(Db(), form.name, form.id) != 1)
             ORV_THROW(1540, "Unable to edit property, the property may no longer exist.", 1, "");
     } else {
-        TPersonalDataTypes row;
-        std::memcpy(row.m_TypeName, name, sizeof name);
-        row.m_BuiltIn = 0;
-        row.Insert(query);
+        kAdd.Run(Db(), form.name);
     }
     InvalidatePersonalDataTypes(false);
 }
 
 void CPersonalDataTypes::Delete() {
-    std::string selection;
-    m_request->GetXMLFormString("SELECTID", selection, false);
-    CORVString list(selection);
-    list.ResetListPos();
-    CODBCQuery& query = *m_request->m_statement;
-    int id = 0;
+    const Selection selection = kSelection.Read(*m_request);
     // The cache is marked stale however the loop ends: ids before a failing one are gone.
     struct Invalidate {
         CPersonalDataTypes* page;
         ~Invalidate() { page->InvalidatePersonalDataTypes(false); }
     } invalidate{this};
-    while (list.GetNextInt(id)) {
+    for (int id : selection.ids) {
         if (id <= 0) ORV_THROW(771, "A property ID must be specified", 1, "");
-        TPersonalDataTypes row;
-        row.m_PersonalDataTypeID = id;
-        if (row.Query(query) != 0 || row.m_BuiltIn) continue;
-        const int32_t typeId = id;
-        query.Initialize(1, 0);
-        query.BindParam(typeId);
-        query.Execute("DELETE FROM PersonalData WHERE PersonalDataTypeID=?");
-        query.Initialize(1, 0);
-        query.BindParam(typeId);
-        query.Execute("DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID=?");
+        const std::optional<TypeRow> row = kType.One(Db(), id);
+        if (!row || row->builtIn) continue;
+        for (const auto& statement : kDeleteType) statement.Run(Db(), id);
     }
 }

@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "db/ODBCQuery.h"
-#include "db/records/PersonalData.h"
-#include "db/records/VoipDialingCodes.h"
-#include "db/records/VoipExtensions.h"
-#include "db/records/VoipServers.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/FormReader.h"
 #include "pages/people/TCPSocket.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
@@ -40,6 +37,123 @@ std::string EncodeQueryValue(const std::string& value) {
     }
     return out;
 }
+
+struct ContactRow {
+    int32_t id = 0;
+    std::string name;
+    std::string address;
+    auto Columns() { return std::tie(id, name, address); }
+};
+const CStatement<ContactRow(int32_t)> kTicketContacts{
+    "VoipCall.TicketContacts",
+    "SELECT DISTINCT TicketContacts.ContactID, Contacts.Name, DataValue FROM TicketContacts "
+    "INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID INNER JOIN PersonalData "
+    "ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID WHERE "
+    "TicketContacts.TicketID = ? AND Contacts.IsDeleted=0 ORDER BY 1,2 "};
+const CStatement<ContactRow(int32_t)> kContact{
+    "VoipCall.Contact",
+    "SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue FROM Contacts  "
+    "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID "
+    "WHERE Contacts.ContactID = ? AND Contacts.IsDeleted=0 "};
+
+struct NumberRow {
+    int32_t contactId = 0;
+    std::string type;
+    std::string number;
+    int32_t id = 0;
+    auto Columns() { return std::tie(contactId, type, number, id); }
+};
+const CStatement<NumberRow(int32_t)> kNumbers{
+    "VoipCall.Numbers",
+    "SELECT pd.contactid,pdt.typename,pd.datavalue,pd.personaldataid FROM personaldatatypes pdt "
+    "INNER JOIN personaldata pd ON pdt.personaldatatypeid=pd.personaldatatypeid WHERE "
+    "pd.personaldatatypeid in (2,3,4) AND pd.contactid=? "};
+
+struct ExtensionRow {
+    int32_t id = 0;
+    int32_t serverId = 0;
+    std::string description;
+    int32_t extension = 0;
+    std::string pin;
+    bool isEnabled = false;
+    bool isDefault = false;
+    auto Columns() {
+        return std::tie(id, serverId, description, extension, pin, isEnabled, isDefault);
+    }
+};
+const CStatement<ExtensionRow(int32_t)> kExtensions{
+    "VoipCall.Extensions",
+    "SELECT VoipExtensionID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault FROM "
+    "VoipExtensions WHERE AgentID=? ORDER BY IsDefault DESC,Description"};
+
+struct ServerRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<ServerRow()> kServers{
+    "VoipCall.Servers",
+    "SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Description "};
+
+struct DialingCodeRow {
+    int32_t id = 0;
+    int32_t serverId = 0;
+    std::string description;
+    std::string code;
+    bool isDefault = false;
+    auto Columns() { return std::tie(id, serverId, description, code, isDefault); }
+};
+const CStatement<DialingCodeRow()> kDialingCodes{
+    "VoipCall.DialingCodes",
+    "SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsDefault FROM "
+    "VoipDialingCodes WHERE IsEnabled=1 ORDER BY VoipServerID,Description "};
+
+// What a call needs of the extension, its server and the dialing code.
+struct CallExtension {
+    int32_t serverId = 0;
+    int32_t agentId = 0;
+    int32_t extension = 0;
+    std::string pin;
+    auto Columns() { return std::tie(serverId, agentId, extension, pin); }
+};
+const CStatement<CallExtension(int32_t)> kCallExtension{
+    "VoipCall.CallExtension",
+    "SELECT VoipServerID,AgentID,Extension,Pin FROM VoipExtensions WHERE VoipExtensionID=?"};
+struct CallServer {
+    std::string url;
+    int32_t port = 0;
+    auto Columns() { return std::tie(url, port); }
+};
+const CStatement<CallServer(int32_t)> kCallServer{
+    "VoipCall.CallServer", "SELECT Url,Port FROM VoipServers WHERE VoipServerID=?"};
+const CStatement<std::string(int32_t)> kCallPrefix{
+    "VoipCall.CallPrefix", "SELECT DialingCode FROM VoipDialingCodes WHERE VoipDialingCodeID=?"};
+
+const CStatement<void(int32_t, int32_t, std::string)> kAddNumber{
+    "VoipCall.AddNumber",
+    "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
+    "(?,0,?,?,'')"};
+// Tied to the posted contact and the telephone types so that no other value (an address,
+// another contact's data) can be overwritten through a forged id.
+const CStatement<void(std::string, int32_t, int32_t)> kChangeNumber{
+    "VoipCall.ChangeNumber",
+    "UPDATE PersonalData SET DataValue=? WHERE PersonalDataID=? AND ContactID=? AND "
+    "PersonalDataTypeID IN (2,3,4)"};
+
+struct DialForm {
+    int extensionId = 0;
+    int numberId = 0;
+    int dialingCodeId = 0;
+    int contactId = 0;
+    std::string numToDial;
+};
+const CFormFields<DialForm> kDialForm{
+    {"Extension", FormSource::Xml, &DialForm::extensionId, kRequired},
+    {"Number", FormSource::Xml, &DialForm::numberId, kRequired},
+    {"DialingCode", FormSource::Xml, &DialForm::dialingCodeId, kRequired},
+    {"Contact", FormSource::Xml, &DialForm::contactId, kRequired},
+    {"numToDial", FormSource::Xml, &DialForm::numToDial, kOptional, CutTo(254)},
+};
 
 std::string WithoutLineEnd(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -88,180 +202,83 @@ int CVoipCall::Run(PageEntry_t& entry) {
 }
 
 void CVoipCall::LoadContacts() {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t id = 0;
-    char name[256] = {}, address[256] = {};
-    SQLLEN nameLen = 0, addressLen = 0;
     const int32_t owner = m_isTicket ? m_ticketId : m_contactId;
-    q.Initialize(1, 0);
-    q.BindParam(owner);
-    q.BindCol(id);
-    q.BindCol(name, sizeof name, &nameLen);
-    q.BindCol(address, sizeof address, &addressLen);
-    q.Execute(m_isTicket
-                  ? "SELECT DISTINCT TicketContacts.ContactID, Contacts.Name, DataValue FROM "
-                    "TicketContacts INNER JOIN Contacts ON TicketContacts.ContactID = "
-                    "Contacts.ContactID INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID "
-                    "= PersonalData.PersonalDataID WHERE TicketContacts.TicketID = ? AND "
-                    "Contacts.IsDeleted=0 ORDER BY 1,2 "
-                  : "SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue "
-                    "FROM Contacts  INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = "
-                    "PersonalData.PersonalDataID WHERE Contacts.ContactID = ? AND "
-                    "Contacts.IsDeleted=0 ");
-    while (q.Fetch() == 0) {
-        const bool hasName = nameLen > 0 && name[0];
-        m_contacts.push_back({id, hasName ? name : (addressLen > 0 ? address : "")});
-        name[0] = address[0] = '\0';
-    }
+    for (const ContactRow& c : (m_isTicket ? kTicketContacts : kContact).All(Db(), owner))
+        m_contacts.push_back({c.id, !c.name.empty() ? c.name : c.address});
 }
 
 void CVoipCall::WriteContactNumbers() {
     CXMLDocument& doc = PageDoc();
-    for (const Contact& c : m_contacts) {
-        doc.AddElement("Contact", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", c.id);
-        doc.SetAttribute(doc.GetChild(), "Name", c.name);
-    }
-    CODBCQuery& q = *m_request->m_statement;
-    for (const Contact& c : m_contacts) {
-        int32_t cid = 0, pdid = 0;
-        char type[256] = {}, number[256] = {};
-        const int32_t contact = c.id;
-        q.Initialize(1, 0);
-        q.BindParam(contact);
-        q.BindCol(cid);
-        q.BindCol(type, sizeof type);
-        q.BindCol(number, sizeof number);
-        q.BindCol(pdid);
-        q.Execute(
-            "SELECT pd.contactid,pdt.typename,pd.datavalue,pd.personaldataid FROM "
-            "personaldatatypes pdt INNER JOIN personaldata pd ON "
-            "pdt.personaldatatypeid=pd.personaldatatypeid WHERE pd.personaldatatypeid in "
-            "(2,3,4) AND pd.contactid=? ");
-        while (q.Fetch() == 0) {
-            doc.AddElement("Number", nullptr, false, true);
-            const int e = doc.GetChild();
-            doc.SetAttribute(e, "CID", cid);
-            doc.SetAttribute(e, "NumberType", type);
-            doc.SetAttribute(e, "Number", number);
-            doc.SetAttribute(e, "PDID", pdid);
-        }
-    }
+    for (const Contact& c : m_contacts)
+        CXMLChild(doc, "Contact").Attr("ID", c.id).Attr("Name", c.name);
+    for (const Contact& c : m_contacts)
+        for (const NumberRow& n : kNumbers.All(Db(), c.id))
+            CXMLChild(doc, "Number")
+                .Attr("CID", n.contactId)
+                .Attr("NumberType", n.type)
+                .Attr("Number", n.number)
+                .Attr("PDID", n.id);
 }
 
 void CVoipCall::ShowDialForm() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("VoipCall", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "IsTicket", m_isTicket ? 1 : 0);
-    if (m_isTicket) doc.SetAttribute(doc.GetChild(), "TicketID", m_ticketId);
-
-    CODBCQuery& q = *m_request->m_statement;
     {
-        TVoipExtensions row;
-        const int32_t agent = m_agentId;
-        q.Initialize(1, 0);
-        q.BindParam(agent);
-        q.BindCol(row.m_VoipExtensionID);
-        q.BindCol(row.m_VoipServerID);
-        q.BindCol(row.m_Description, sizeof row.m_Description);
-        q.BindCol(row.m_Extension);
-        q.BindCol(row.m_Pin, sizeof row.m_Pin);
-        q.BindColBit(row.m_IsEnabled);
-        q.BindColBit(row.m_IsDefault);
-        q.Execute(
-            "SELECT VoipExtensionID,VoipServerID,Description,Extension,Pin,IsEnabled,"
-            "IsDefault FROM VoipExtensions WHERE AgentID=? ORDER BY IsDefault "
-            "DESC,Description");
-        doc.AddElement("VoipExtensions", nullptr, false, true);
-        doc.EnterElement();
-        while (q.Fetch() == 0) {
-            if (!row.m_IsEnabled) continue;
-            doc.AddElement("Extension", nullptr, false, true);
-            const int e = doc.GetChild();
-            doc.SetAttribute(e, "ID", row.m_VoipExtensionID);
-            doc.SetAttribute(e, "Description", row.m_Description);
-            doc.SetAttribute(e, "ServerID", row.m_VoipServerID);
-            doc.SetAttribute(e, "IsDefault", row.m_IsDefault);
-            doc.SetAttribute(e, "Extension", row.m_Extension);
-        }
-        doc.LeaveElement();
+        CXMLChild form(doc, "VoipCall");
+        form.Attr("IsTicket", m_isTicket);
+        if (m_isTicket) form.Attr("TicketID", m_ticketId);
     }
     {
-        int32_t id = 0;
-        char description[51] = {};
-        q.Initialize(1, 0);
-        q.BindCol(id);
-        q.BindCol(description, sizeof description);
-        q.Execute(
-            "SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,"
-            "Description ");
-        doc.AddElement("VoipServers", nullptr, false, true);
-        doc.EnterElement();
-        while (q.Fetch() == 0) {
-            doc.AddElement("Server", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "VSID", id);
-            doc.SetAttribute(doc.GetChild(), "Description", description);
-        }
-        doc.LeaveElement();
+        CXMLScope list(doc, "VoipExtensions");
+        for (const ExtensionRow& e : kExtensions.All(Db(), m_agentId))
+            if (e.isEnabled)
+                CXMLChild(doc, "Extension")
+                    .Attr("ID", e.id)
+                    .Attr("Description", e.description)
+                    .Attr("ServerID", e.serverId)
+                    .Attr("IsDefault", e.isDefault)
+                    .Attr("Extension", e.extension);
     }
     {
-        TVoipDialingCodes row;
-        q.Initialize(1, 0);
-        q.BindCol(row.m_VoipDialingCodeID);
-        q.BindCol(row.m_VoipServerID);
-        q.BindCol(row.m_Description, sizeof row.m_Description);
-        q.BindCol(row.m_DialingCode, sizeof row.m_DialingCode);
-        q.BindColBit(row.m_IsDefault);
-        q.Execute(
-            "SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsDefault FROM "
-            "VoipDialingCodes WHERE IsEnabled=1 ORDER BY VoipServerID,Description ");
-        doc.AddElement("VoipDialingCodes", nullptr, false, true);
-        doc.EnterElement();
-        while (q.Fetch() == 0) {
-            doc.AddElement("DialingCode", nullptr, false, true);
-            const int e = doc.GetChild();
-            doc.SetAttribute(e, "ID", row.m_VoipDialingCodeID);
-            doc.SetAttribute(e, "VSID", row.m_VoipServerID);
-            doc.SetAttribute(e, "Description", row.m_Description);
-            doc.SetAttribute(e, "DialingCode", row.m_DialingCode);
-            doc.SetAttribute(e, "IsDefault", row.m_IsDefault);
-        }
-        doc.LeaveElement();
+        CXMLScope list(doc, "VoipServers");
+        for (const ServerRow& server : kServers.All(Db()))
+            CXMLChild(doc, "Server")
+                .Attr("VSID", server.id)
+                .Attr("Description", server.description);
     }
+    CXMLScope list(doc, "VoipDialingCodes");
+    for (const DialingCodeRow& code : kDialingCodes.All(Db()))
+        CXMLChild(doc, "DialingCode")
+            .Attr("ID", code.id)
+            .Attr("VSID", code.serverId)
+            .Attr("Description", code.description)
+            .Attr("DialingCode", code.code)
+            .Attr("IsDefault", code.isDefault);
 }
 
 void CVoipCall::ReadDialForm() {
-    const CISAPIData& r = *m_request;
-    r.GetXMLFormInt("Extension", m_extensionId, false);
-    r.GetXMLFormInt("Number", m_numberId, false);
-    r.GetXMLFormInt("DialingCode", m_dialingCodeId, false);
-    r.GetXMLFormInt("Contact", m_contactId, false);
-    char typed[256] = {};
-    r.GetXMLFormBuffer("numToDial", typed, sizeof typed - 1, true);
-    m_numToDial = typed;
+    const DialForm form = kDialForm.Read(*m_request);
+    m_extensionId = form.extensionId;
+    m_numberId = form.numberId;
+    m_dialingCodeId = form.dialingCodeId;
+    m_contactId = form.contactId;
+    m_numToDial = form.numToDial;
     if (m_extensionId <= 0)
         ORV_THROW(kInvalidField, "An invalid Extension was specified", 0, "Extension");
 }
 
 void CVoipCall::Dial() {
     ReadDialForm();
-    CODBCQuery& q = *m_request->m_statement;
-    TVoipExtensions extension;
-    extension.m_VoipExtensionID = m_extensionId;
-    if (extension.Query(q) != 0 || extension.m_AgentID != m_agentId)
+    const std::optional<CallExtension> extension = kCallExtension.One(Db(), m_extensionId);
+    if (!extension || extension->agentId != m_agentId)
         ORV_THROW(kInvalidField, "An invalid Extension was specified", 0, "Extension");
-    m_extension = extension.m_Extension;
-    m_pin = DecipherPassword(extension.m_Pin);
+    m_extension = extension->extension;
+    m_pin = DecipherPassword(extension->pin.c_str());
 
-    TVoipServers server;
-    server.m_VoipServerID = extension.m_VoipServerID;
-    server.Query(q);
-    m_host.Format("%s", server.m_Url);
-    m_port = server.m_Port;
-    TVoipDialingCodes code;
-    code.m_VoipDialingCodeID = m_dialingCodeId;
+    const CallServer server = kCallServer.One(Db(), extension->serverId).value_or(CallServer{});
+    m_host.Format("%s", server.url.c_str());
+    m_port = server.port;
     std::string prefix;
-    if (m_dialingCodeId > 0 && code.Query(q) == 0) prefix = code.m_DialingCode;
+    if (m_dialingCodeId > 0) prefix = kCallPrefix.One(Db(), m_dialingCodeId).value_or("");
 
     std::string digits;
     for (unsigned char c : m_numToDial)
@@ -289,24 +306,10 @@ void CVoipCall::Dial() {
 }
 
 void CVoipCall::StoreNumber() {
-    CODBCQuery& q = *m_request->m_statement;
     if (m_numberId < 0) {
-        TPersonalData row;
-        row.m_ContactID = m_contactId;
-        row.m_AgentID = 0;
-        row.m_PersonalDataTypeID = m_numberId == -2 ? 2 : m_numberId == -3 ? 3 : 4;
-        std::snprintf(row.m_DataValue, sizeof row.m_DataValue, "%s", m_numToDial.c_str());
-        row.Insert(q);
+        const int32_t type = m_numberId == -2 ? 2 : m_numberId == -3 ? 3 : 4;
+        kAddNumber.Run(Db(), m_contactId, type, m_numToDial);
         return;
     }
-    // Tied to the posted contact and the telephone types so that no other value (an address,
-    // another contact's data) can be overwritten through a forged id.
-    const int32_t id = m_numberId, contact = m_contactId;
-    q.Initialize(1, 0);
-    q.BindParam(m_numToDial.c_str());
-    q.BindParam(id);
-    q.BindParam(contact);
-    q.Execute(
-        "UPDATE PersonalData SET DataValue=? WHERE PersonalDataID=? AND ContactID=? AND "
-        "PersonalDataTypeID IN (2,3,4)");
+    kChangeNumber.Run(Db(), m_numToDial, m_numberId, m_contactId);
 }
