@@ -44,16 +44,7 @@ protected:
     template <class Page>
     std::string RunForm(const std::string& path, const std::string& query,
                         const std::string& body) {
-        auto http = std::make_unique<FakeRequest>();
-        http->path = path;
-        http->query = query;
-        http->method = "POST";
-        http->body = body;
-        http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
-        w->http = std::move(http);
-        if (w->cache.IsDirty()) w->cache.ReloadStale(w->db.Query());
-        w->request.Init(w->http->Prepare());
-        w->request.m_agentSession = &w->agent;
+        w->BeginForm(path, query, body);
         return RunPage<Page>();
     }
 

@@ -43,14 +43,8 @@ protected:
 
     std::string Run(const std::string& query) {
         w.Begin("/ntagents.orv", query);
-        CAgents page(&w.request);
         PageEntry_t entry;
-        try {
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<CAgents>(w.request, entry);
     }
     static void Set(const char* name, const std::string& value) {
         RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, name, value.c_str());

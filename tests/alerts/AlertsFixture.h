@@ -33,15 +33,7 @@ protected:
     // An ordinary url-encoded form post.
     template <class Page>
     std::string Post(const std::string& path, const std::string& query, const std::string& body) {
-        w.http = std::make_unique<FakeRequest>();
-        w.http->path = path;
-        w.http->query = query;
-        w.http->method = "POST";
-        w.http->body = body;
-        w.http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
-        if (w.cache.IsDirty()) w.cache.ReloadStale(w.db.Query());
-        w.request.Init(w.http->Prepare());
-        w.request.m_agentSession = &w.agent;
+        w.BeginForm(path, query, body);
         return Call<Page>();
     }
 
@@ -55,16 +47,8 @@ protected:
 private:
     template <class Page>
     std::string Call() {
-        Page page(&w.request);
         entry = PageEntry_t{};
-        try {
-            page.Run(entry);
-        } catch (const CORVException& e) {
-            return "ORV " + std::to_string(e.m_code) + ": " + e.GetMessageText();
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<Page>(w.request, entry);
     }
 };
 

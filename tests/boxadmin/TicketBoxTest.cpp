@@ -44,17 +44,8 @@ protected:
     std::string Run(const std::string& path, const std::string& query,
                     const std::string& form = "") {
         w.Begin(path, query, form);
-        CTicketBox page(&w.request);
         entry = PageEntry_t{};
-        try {
-            page.Run(entry);
-        } catch (const CORVException& e) {
-            return "ORV " + std::to_string(e.m_code) + ": " + e.GetMessageText() + " [" +
-                   e.m_extra.str() + "]";
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<CTicketBox>(w.request, entry, DescribeWithExtra);
     }
 
     static std::string F(const std::string& name, const std::string& value) {

@@ -43,15 +43,11 @@ protected:
     std::string Columns(const std::string& query, const std::string& form = "",
                         const char* path = "/editcolumns.orv") {
         w->Begin(path, form.empty() ? query : query + "&POSTXML=1", form);
-        CColumns page(&w->request);
-        PageEntry_t entry;
-        return Failure([&] { page.Run(entry); });
+        return RunPage<CColumns>();
     }
     std::string Folders(const std::string& query, const std::string& form = "") {
         w->Begin("/customticketboxviews.orv", form.empty() ? query : query + "&POSTXML=1", form);
-        CCustomTicketBoxViews page(&w->request);
-        PageEntry_t entry;
-        return Failure([&] { page.Run(entry); });
+        return RunPage<CCustomTicketBoxViews>();
     }
     static std::string Switches(const char* useDefault, const std::string& extra = "") {
         std::string form = std::string("<UseDefault>") + useDefault + "</UseDefault>";

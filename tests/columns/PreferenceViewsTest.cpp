@@ -26,9 +26,7 @@ protected:
     template <class Page>
     std::string Run(const std::string& query, const std::string& form = "") {
         w->Begin("/page.orv", form.empty() ? query : query + "&POSTXML=1", form);
-        Page page(&w->request);
-        PageEntry_t entry;
-        return Failure([&] { page.Run(entry); });
+        return RunPage<Page>();
     }
     std::string Agents(const std::string& form = "") {
         return Run<CPreferenceAgents>("selectID=2", form);

@@ -63,9 +63,7 @@ protected:
                     const std::string& form = "") {
         w->Begin("/" + key + ".orv", form.empty() ? query : query + "&POSTXML=1", form);
         w->request.m_pageName = key;
-        CMsgComp page(&w->request);
-        PageEntry_t entry;
-        return Failure([&] { page.Run(entry); });
+        return RunPage<CMsgComp>();
     }
 
     int NewestMessage() { return Count("SELECT MAX(OutboundMessageID) FROM OutboundMessages"); }
@@ -258,9 +256,7 @@ TEST_P(Composer, RefreshOfTheListAndBrowserLineEnds) {
         w->Begin("/replytomessage.orv", "MSG=12&TYPE=inbound&POSTXML=1", form);
         w->request.m_pageName = "replytomessage";
         w->request.m_browserSession = &session;
-        CMsgComp page(&w->request);
-        PageEntry_t entry;
-        ASSERT_EQ(Failure([&] { page.Run(entry); }), "");
+        ASSERT_EQ(RunPage<CMsgComp>(), "");
         w->request.m_browserSession = nullptr;
         const std::string body =
             Text("SELECT Body FROM OutboundMessages WHERE OutboundMessageID=" + std::to_string(id));

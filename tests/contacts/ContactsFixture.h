@@ -96,31 +96,22 @@ protected:
     template <class Page>
     std::string RunForm(const std::string& path, const std::string& query,
                         const std::string& body) {
-        w.http = std::make_unique<FakeRequest>();
-        w.http->path = path;
-        w.http->query = query;
-        w.http->method = "POST";
-        w.http->body = body;
-        w.http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
-        if (w.cache.IsDirty()) w.cache.ReloadStale(w.db.Query());
-        w.request.Init(w.http->Prepare());
-        w.request.m_agentSession = &w.agent;
+        w.BeginForm(path, query, body);
         return Call<Page>();
     }
 
     template <class Page>
     std::string Call() {
-        Page page(&w.request);
         entry = PageEntry_t();
-        try {
-            page.Run(entry);
-        } catch (const CORVException& e) {
-            extra = e.m_extra.str();
-            return "ORV " + std::to_string(e.m_code) + ": " + e.GetMessageText();
-        } catch (...) {
+        return ServePage<Page>(w.request, entry, [this] {
+            try {
+                throw;
+            } catch (const CORVException& e) {
+                extra = e.m_extra.str();
+            } catch (...) {
+            }
             return DescribeCurrentException();
-        }
-        return "";
+        });
     }
 
     std::string Text(const std::string& sql) {

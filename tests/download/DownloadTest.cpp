@@ -56,10 +56,7 @@ protected:
         PageEntry_t entry;
         entry.type = kOutputFile;
         entry.title = "registered/type";
-        std::string failure = Failure([&] {
-            CDownload page(&w->request);
-            page.Run(entry);
-        });
+        const std::string failure = ServePage<CDownload>(w->request, entry, DescribeCodeAndText);
         if (out) *out = entry;
         return failure;
     }

@@ -53,11 +53,7 @@ protected:
         w->http->vars["CONTENT_TYPE"] = "multipart/form-data; boundary=B";
         w->request.Init(w->http->Prepare());
         w->request.m_agentSession = &w->agent;
-        return Failure([&] {
-            Page page(&w->request);
-            PageEntry_t entry;
-            page.Run(entry);
-        });
+        return RunPage<Page>();
     }
 
     int Rows(const std::string& table, const std::string& where = "1=1") {

@@ -22,14 +22,8 @@ protected:
     std::string Run(const std::string& path, const std::string& query,
                     const std::string& form = "") {
         w.Begin(path, query, form);
-        CACLPage page(&w.request);
         PageEntry_t entry;
-        try {
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<CACLPage>(w.request, entry);
     }
 
     std::string Update(const std::string& collection, const std::string& entries,

@@ -124,6 +124,19 @@ public:
         request.m_agentSession = &agent;
     }
 
+    // The same with an url-encoded form body, as a browser posts an ordinary form.
+    void BeginForm(const std::string& path, const std::string& query, const std::string& body) {
+        http = std::make_unique<FakeRequest>();
+        http->path = path;
+        http->query = query;
+        http->method = "POST";
+        http->body = body;
+        http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+        if (cache.IsDirty()) cache.ReloadStale(db.Query());
+        request.Init(http->Prepare());
+        request.m_agentSession = &agent;
+    }
+
     void As(int agentId, bool admin, const char* name = "") {
         agent.AgentID = agentId;
         agent.IsAdmin = admin;

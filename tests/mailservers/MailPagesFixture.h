@@ -145,16 +145,7 @@ protected:
 private:
     template <class Page>
     std::string Call() {
-        Page page(&w.request);
         entry = PageEntry_t{};
-        try {
-            page.Run(entry);
-        } catch (const CORVException& e) {
-            return "ORV " + std::to_string(e.m_code) + ": " + e.GetMessageText() + " [" +
-                   e.m_extra.str() + "]";
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<Page>(w.request, entry, DescribeWithExtra);
     }
 };

@@ -20,9 +20,7 @@ protected:
     }
     std::string Run(const std::string& query, const std::string& form = "") {
         w->Begin("/viewmsg.orv", form.empty() ? query : query + "&POSTXML=1", form);
-        CViewMsg page(&w->request);
-        PageEntry_t entry;
-        return Failure([&] { page.Run(entry); });
+        return RunPage<CViewMsg>();
     }
 };
 

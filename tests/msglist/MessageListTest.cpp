@@ -59,9 +59,7 @@ protected:
     // Runs the page; "" when it passed, else "code: text".
     std::string Run(const std::string& query, const std::string& form = "") {
         w->Begin("/outbox.orv", form.empty() ? query : query + "&POSTXML=1", form);
-        CMessageList page(&w->request);
-        PageEntry_t entry;
-        return Failure([&] { page.Run(entry); });
+        return RunPage<CMessageList>();
     }
 
     // The listed ids in order.

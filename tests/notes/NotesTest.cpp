@@ -37,16 +37,9 @@ protected:
         w->Begin(path, xmlForm.empty() ? query : (query.empty() ? "" : query + "&") + "POSTXML=1",
                  xmlForm);
         PageEntry_t entry;
-        Page page(&w->request);
-        try {
-            page.Run(entry);
-        } catch (const CORVException& e) {
-            return std::to_string(e.m_code) + ": " + e.GetMessageText();
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        title = entry.title;
-        return "";
+        const std::string failure = ServePage<Page>(w->request, entry, DescribeCodeAndText);
+        if (failure.empty()) title = entry.title;
+        return failure;
     }
     int AddNote(int id, int agent, const std::string& created, const std::string& text = "text",
                 int voip = 0) {

@@ -35,14 +35,10 @@ protected:
         w->Begin("/ticketproperties.orv", xmlForm.empty() ? query : query + "&POSTXML=1", xmlForm);
         PageEntry_t entry;
         entry.title = "Ticket Properties";
-        CTicketProperties page(&w->request);
-        try {
-            page.Run(entry);
-        } catch (const CORVException& e) {
-            return std::to_string(e.m_code) + ": " + e.GetMessageText();
-        }
-        title = entry.title;
-        return "";
+        const std::string failure =
+            ServePage<CTicketProperties>(w->request, entry, DescribeCodeAndText);
+        if (failure.empty()) title = entry.title;
+        return failure;
     }
     // Every property "unchanged", as the browser sends them, with the given fields after.
     static std::string Unchanged(const std::string& more = "") {

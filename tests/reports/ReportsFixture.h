@@ -69,15 +69,7 @@ protected:
     template <class Page>
     std::string Run(const std::string& query, PageEntry_t& entry) {
         w->Begin("/report.orv", query);
-        entry = PageEntry_t{};
-        entry.type = kOutputXSL;
-        try {
-            Page page(&w->request);
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return RunPageAsWorker<Page>(w->request, entry);
     }
     template <class Page>
     std::string Run(const std::string& query) {

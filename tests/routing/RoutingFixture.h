@@ -92,14 +92,7 @@ protected:
     // Posts an url-encoded ordinary form.
     template <class Page>
     std::string PostForm(const std::string& path, const std::string& body) {
-        w->http = std::make_unique<FakeRequest>();
-        w->http->path = path;
-        w->http->method = "POST";
-        w->http->body = body;
-        w->http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
-        if (w->cache.IsDirty()) w->cache.ReloadStale(w->db.Query());
-        w->request.Init(w->http->Prepare());
-        w->request.m_agentSession = &w->agent;
+        w->BeginForm(path, "", body);
         return Call<Page>();
     }
 
@@ -107,13 +100,7 @@ protected:
     std::string Call() {
         entry = PageEntry_t{};
         entry.title = "registry title";
-        Page page(&w->request);
-        try {
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<Page>(w->request, entry);
     }
 
     int Count(const std::string& sql) { return w->Count(sql); }

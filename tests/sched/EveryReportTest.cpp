@@ -27,13 +27,7 @@ protected:
                     const std::string& form = "") {
         w->Begin(path, query, form);
         entry = PageEntry_t{};
-        try {
-            Page page(&w->request);
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<Page>(w->request, entry);
     }
 
     struct Standard {

@@ -114,15 +114,10 @@ protected:
     std::string Run(const std::string& path, const std::string& query,
                     const std::string& form = "") {
         w->Begin(path, query, form);
-        CScheduleReport page(&w->request);
         PageEntry_t entry;
-        try {
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        m_title = entry.title;
-        return "";
+        const std::string failure = ServePage<CScheduleReport>(w->request, entry);
+        if (failure.empty()) m_title = entry.title;
+        return failure;
     }
 
     // Runs a stored-results page; "" or the failure. m_csv gets the download's text.

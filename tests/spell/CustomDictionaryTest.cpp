@@ -22,14 +22,8 @@ protected:
 
     std::string Run(const std::string& query, const std::string& form = "") {
         s->w.Begin("/customdictionary.orv", query, form);
-        CCustomDictionary page(&s->w.request);
         PageEntry_t entry;
-        try {
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<CCustomDictionary>(s->w.request, entry);
     }
     std::string Insert(int agent, const std::string& word) {
         return Run("POSTXML=1&AgentID=" + std::to_string(agent),

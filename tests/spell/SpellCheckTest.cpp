@@ -20,14 +20,8 @@ protected:
     // Runs the page on text; "" or the failure's code and text.
     std::string Check(const std::string& form) {
         BeginForm(s.w, "/spellcheck.orv", form);
-        try {
-            CSpellCheck page(&s.w.request);
-            PageEntry_t entry;
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        PageEntry_t entry;
+        return ServePage<CSpellCheck>(s.w.request, entry);
     }
 
     SpellWorld s;

@@ -28,20 +28,57 @@ inline std::string DescribeCurrentException() {
     }
 }
 
+// "ORV <code>: <text> [<extra>]": the failure with the details a page attached.
+inline std::string DescribeWithExtra() {
+    try {
+        throw;
+    } catch (const CORVException& e) {
+        return DescribeCurrentException() + " [" + e.m_extra.str() + "]";
+    } catch (...) {
+        return DescribeCurrentException();
+    }
+}
+
+// "<code>: <text>" for a page's own refusal; anything else as DescribeCurrentException.
+inline std::string DescribeCodeAndText() {
+    try {
+        throw;
+    } catch (const CORVException& e) {
+        return std::to_string(e.m_code) + ": " + e.GetMessageText();
+    } catch (...) {
+        return DescribeCurrentException();
+    }
+}
+
 // The access rule the page table gives the request's page (Agent for a page not in it).
 PageAccess PageTableAccess(const CISAPIData& request);
 
-// entry starts as a rendered page's row with the table's access rule; the page may change it.
-template <class Page>
-std::string RunPageAsWorker(CISAPIData& request, PageEntry_t& entry) {
-    entry = PageEntry_t{};
+// What entry starts as for most pages: a rendered page's row.
+inline PageEntry_t RenderedEntry() {
+    PageEntry_t entry;
     entry.type = kOutputXSL;
+    return entry;
+}
+
+// The one way a test runs a page: a fresh Page on request, served with entry as the caller set
+// it plus the page table's access rule; "" when it ran through, else what describe makes of the
+// exception in flight (describe may rethrow what a test wants to see escape).
+template <class Page, class Describe = std::string (*)()>
+std::string ServePage(CISAPIData& request, PageEntry_t& entry,
+                      Describe describe = DescribeCurrentException) {
     entry.access = PageTableAccess(request);
     try {
         Page page(&request);
         page.Serve(entry);
     } catch (...) {
-        return DescribeCurrentException();
+        return describe();
     }
     return "";
+}
+
+// entry starts as a rendered page's row with the table's access rule; the page may change it.
+template <class Page>
+std::string RunPageAsWorker(CISAPIData& request, PageEntry_t& entry) {
+    entry = RenderedEntry();
+    return ServePage<Page>(request, entry);
 }

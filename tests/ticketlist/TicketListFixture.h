@@ -99,16 +99,8 @@ protected:
                     const std::string& xmlForm = "") {
         w.Begin(path, xmlForm.empty() ? query : (query.empty() ? "" : query + "&") + "POSTXML=1",
                 xmlForm);
-        Page page(&w.request);
         entry = PageEntry_t();
-        try {
-            page.Run(entry);
-        } catch (const CORVException& e) {
-            return "ORV " + std::to_string(e.m_code) + ": " + e.GetMessageText();
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<Page>(w.request, entry);
     }
 
     std::string Text(const std::string& sql) {

@@ -44,16 +44,7 @@ protected:
         w->Begin("/changeticket.orv", post ? query + "&POSTXML=1" : query,
                  post ? "<Posted>1</Posted>" : "");
         w->request.m_pageName = "changeticket";
-        PageEntry_t entry;
-        CChangeTicket page(&w->request);
-        try {
-            page.Run(entry);
-        } catch (const CORVException& e) {
-            return std::to_string(e.m_code) + ": " + e.GetMessageText();
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return RunPage<CChangeTicket>();
     }
     std::string Move(int message, const char* type, int destination) {
         return Run("MsgID=" + std::to_string(message) + "&MsgType=" + type +

@@ -12,9 +12,7 @@ protected:
     // Runs the page for ticket id; "" or the failure as "code: text".
     std::string Show(const std::string& query) {
         w->Begin("/ticketactions.orv", query);
-        CTicketActions page(&w->request);
-        PageEntry_t entry;
-        return Failure([&] { page.Run(entry); });
+        return RunPage<CTicketActions>();
     }
     void AddHistory(int ticket, int minute, int agent, int action, int id1, int id2) {
         char sql[256];

@@ -77,6 +77,13 @@ protected:
         return text;
     }
 
+    // Runs a fresh Page on the request begun; "" or the failure as "code: text".
+    template <class Page>
+    std::string RunPage() {
+        PageEntry_t entry;
+        return ServePage<Page>(w->request, entry, DescribeCodeAndText);
+    }
+
     // The failure of body as "code: text", or "" when it passed.
     template <class Body>
     static std::string Failure(Body&& body) {

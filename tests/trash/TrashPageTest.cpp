@@ -20,16 +20,8 @@ protected:
         if (w.cache.IsDirty()) w.cache.ReloadStale(w.db.Query());
         w.request.Init(w.http->Prepare());
         w.request.m_agentSession = &w.agent;
-        CTrash page(&w.request);
         PageEntry_t entry;
-        try {
-            page.Run(entry);
-        } catch (const CORVException& e) {
-            return "ORV " + std::to_string(e.m_code) + ": " + e.GetMessageText();
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<CTrash>(w.request, entry);
     }
 };
 

@@ -38,28 +38,14 @@ protected:
     // The same with an url-encoded form body.
     template <class P>
     std::string RunForm(const std::string& path, const std::string& body) {
-        auto http = std::make_unique<FakeRequest>();
-        http->path = path;
-        http->method = "POST";
-        http->body = body;
-        http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
-        w.http = std::move(http);
-        if (w.cache.IsDirty()) w.cache.ReloadStale(w.db.Query());
-        w.request.Init(w.http->Prepare());
-        w.request.m_agentSession = &w.agent;
+        w.BeginForm(path, "", body);
         return RunPage<P>();
     }
 
     template <class P>
     std::string RunPage() {
-        P page(&w.request);
         entry = PageEntry_t{};
-        try {
-            page.Run(entry);
-        } catch (...) {
-            return DescribeCurrentException();
-        }
-        return "";
+        return ServePage<P>(w.request, entry);
     }
 
     std::string SaveServer(const char* action, int id, const char* name, int isDefault) {
