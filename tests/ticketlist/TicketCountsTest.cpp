@@ -22,8 +22,8 @@ protected:
             "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,DateCreated,"
             "OpenTimestamp,IsDeleted,TicketCategoryID,FolderID) VALUES (" +
             std::to_string(state) + "," + std::to_string(box) + "," + std::to_string(owner) +
-            ",'t','2024-02-01 09:00:00','2024-02-01 09:00:00'," + std::to_string(deleted) +
-            ",1," + std::to_string(folder) + ")";
+            ",'t','2024-02-01 09:00:00','2024-02-01 09:00:00'," + std::to_string(deleted) + ",1," +
+            std::to_string(folder) + ")";
         w.Exec({sql.c_str()});
     }
 };
@@ -41,7 +41,8 @@ TEST_P(TicketCounts, KeptCountsFollowEveryKindOfWrite) {
         const char* sql;
     };
     const Step steps[] = {
-        {"moves of several tickets at once", "UPDATE Tickets SET TicketBoxID=9 WHERE TicketID % 4 = 0"},
+        {"moves of several tickets at once",
+         "UPDATE Tickets SET TicketBoxID=9 WHERE TicketID % 4 = 0"},
         {"state changes", "UPDATE Tickets SET TicketStateID=1 WHERE TicketStateID=3"},
         {"owner changes", "UPDATE Tickets SET OwnerID=0 WHERE OwnerID=3 AND TicketBoxID=8"},
         {"filing", "UPDATE Tickets SET FolderID=30 WHERE OwnerID=2 AND TicketID % 3 = 1"},
@@ -66,8 +67,9 @@ TEST_P(TicketCounts, KeptCountsFollowEveryKindOfWrite) {
     const int before = Count("SELECT COUNT(*) FROM TicketCounts WHERE ItemCount <> 0");
     {
         CDbTransaction transaction(w.db.Query());
-        w.Exec({"UPDATE Tickets SET TicketBoxID=8, OwnerID=0, FolderID=0, TicketStateID=2, "
-                "IsDeleted=0"});
+        w.Exec(
+            {"UPDATE Tickets SET TicketBoxID=8, OwnerID=0, FolderID=0, TicketStateID=2, "
+             "IsDeleted=0"});
         EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketCounts WHERE ItemCount <> 0"), 1);
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketCounts WHERE ItemCount <> 0"), before);
@@ -81,17 +83,16 @@ TEST_P(TicketCounts, KeptCountsFollowEveryKindOfWrite) {
                     const bool owned = flags & 1, closed = flags & 2;
                     const std::string state = closed ? "" : " AND TicketStateID > 1";
                     const int type = box ? 6 : 1;
-                    const std::string where =
-                        type == 1 ? " AND OwnerID=" + std::to_string(owner) +
-                                        " AND FolderID=" + std::to_string(folder)
-                                  : " AND TicketBoxID=" + std::to_string(box) +
-                                        (owned ? "" : " AND OwnerID=0");
-                    EXPECT_EQ(CountTicketsInView(w.db.Query(), type, box, owner, owned, closed,
-                                                 folder),
-                              Count("SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0" + state +
-                                    where))
-                        << "type " << type << " box " << box << " owner " << owner
-                        << " folder " << folder << " flags " << flags;
+                    const std::string where = type == 1
+                                                  ? " AND OwnerID=" + std::to_string(owner) +
+                                                        " AND FolderID=" + std::to_string(folder)
+                                                  : " AND TicketBoxID=" + std::to_string(box) +
+                                                        (owned ? "" : " AND OwnerID=0");
+                    EXPECT_EQ(
+                        CountTicketsInView(w.db.Query(), type, box, owner, owned, closed, folder),
+                        Count("SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0" + state + where))
+                        << "type " << type << " box " << box << " owner " << owner << " folder "
+                        << folder << " flags " << flags;
                 }
 
     // The list page shows that number as its total.
