@@ -78,25 +78,7 @@ int CCustomTicketBoxViews::Run(PageEntry_t&) {
 }
 
 std::vector<int> CCustomTicketBoxViews::ParseFolderIds(const std::string& text) {
-    std::vector<int> ids;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos) end = text.size();
-        std::string item = text.substr(start, end - start);
-        const size_t first = item.find_first_not_of(" \t");
-        const size_t last = item.find_last_not_of(" \t");
-        if (first != std::string::npos) {
-            item = item.substr(first, last - first + 1);
-            char* stop = nullptr;
-            errno = 0;
-            const long value = std::strtol(item.c_str(), &stop, 10);
-            if (*stop == '\0' && errno == 0 && value >= INT32_MIN && value <= INT32_MAX)
-                ids.push_back(static_cast<int>(value));
-        }
-        start = end + 1;
-    }
-    return ids;
+    return ParseFormIdList(text, "selectID");
 }
 
 void CCustomTicketBoxViews::ListFolders(unsigned char level) {

@@ -13,7 +13,7 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
-    // The integer items of a comma list; other items are dropped.
+    // The ids of a comma list, read strictly: a damaged list is refused with 771.
     static std::vector<int> ParseFolderIds(const std::string& text);
 
 private:

@@ -191,9 +191,13 @@ TEST_P(ViewPages, DeleteRunsInBatchesAndMovesOnlyTheAgentsTickets) {
     AddTicket(2, "OwnerID,FolderID", "3,130");
     AddTicket(3, "OwnerID,FolderID", "2,105");
 
-    // Items that are not integers, such as a smuggled condition, are dropped.
-    ASSERT_EQ(Folders("AgentID=2",
-                      "<action>delete</action><selectID>" + ids + ",x,200) OR (1=1,200</selectID>"),
+    // A list with items that are not integers, such as a smuggled condition, is refused whole.
+    EXPECT_NE(Folders("AgentID=2",
+                      "<action>delete</action><selectID>" + ids + ",x,200) OR (1=1,200</selectID>")
+                  .find("771"),
+              std::string::npos);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Folders WHERE AgentID=2"), 30);
+    ASSERT_EQ(Folders("AgentID=2", "<action>delete</action><selectID>" + ids + ",200</selectID>"),
               "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Folders WHERE AgentID=2"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Folders WHERE FolderID=200"), 1) << "not Dana's";
@@ -201,8 +205,8 @@ TEST_P(ViewPages, DeleteRunsInBatchesAndMovesOnlyTheAgentsTickets) {
     EXPECT_EQ(Column(3, "FolderID"), 0) << "first batch";
     EXPECT_EQ(Column(2, "FolderID"), 130) << "another owner's ticket keeps its folder";
 
-    EXPECT_EQ(CCustomTicketBoxViews::ParseFolderIds(" 4, x,,-2,5y,7 "),
-              (std::vector<int>{4, -2, 7}));
+    EXPECT_EQ(CCustomTicketBoxViews::ParseFolderIds(" 4, -2 ,7 "), (std::vector<int>{4, -2, 7}));
+    EXPECT_THROW(CCustomTicketBoxViews::ParseFolderIds(" 4, x,,-2,5y,7 "), CORVException);
 }
 
 TICKET_TEST_DATABASES(ViewPages);
