@@ -64,14 +64,6 @@ const CStatement<void(int32_t, int32_t)> kSetSeverities{
 // The parameter column's width.
 constexpr size_t kParameterBytes = 255;
 
-// At most bytes of text, never ending inside a character.
-std::string CutText(const std::string& text, size_t bytes) {
-    if (text.size() <= bytes) return text;
-    size_t cut = bytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
-
 // A name from the request is a bare file name in the log folder, nothing else.
 bool IsLogFileName(const std::string& name) {
     return name.size() >= 7 && strncasecmp(name.c_str(), "LOG", 3) == 0 &&
