@@ -3,17 +3,17 @@
 // transaction, then reloads the cached parameters and tells the engine.
 #include "pages/admin/CustomSettings.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/OfficeHours.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
@@ -85,22 +85,24 @@ const char* const kHourFields[] = {"HrStart", "MinStart", "AmPmStart",
                                    "HrEnd",   "MinEnd",   "AmPMEnd"};
 
 struct DayHours {
+    int32_t id = 0;
     std::array<int32_t, 6> values{};
+    auto Columns() {
+        return std::tie(id, values[0], values[1], values[2], values[3], values[4], values[5]);
+    }
 };
+// The system-wide row of a day (TypeID 0, ActualID 0).
+const CStatement<DayHours(int32_t)> kDay{
+    "CustomSettings.Day",
+    "SELECT OfficeHourID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm FROM OfficeHours "
+    "WHERE TypeID=0 AND ActualID=0 AND DayID=?"};
 
-// The system-wide row of a day (TypeID 0, ActualID 0); false when there is none.
-bool QueryDay(CODBCQuery& query, int day, int32_t& officeHourId, DayHours& hours) {
-    const int32_t dayId = day;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(dayId);
-    query.BindCol(officeHourId, &len);
-    for (int32_t& value : hours.values) query.BindCol(value, &len);
-    query.Execute(
-        "SELECT OfficeHourID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm FROM OfficeHours "
-        "WHERE TypeID=0 AND ActualID=0 AND DayID=?");
-    return query.Fetch() == 0;
-}
+const CStatement<int32_t(int32_t)> kGroupAgents{
+    "CustomSettings.GroupAgents", "SELECT AgentID FROM AgentGroupings WHERE GroupID=?"};
+const CColumnList kAgentSettings{"CloseTicket", "RouteToInbox"};
+const CStatement<void(int32_t, int32_t)> kSetAgentSetting{
+    "CustomSettings.SetAgentSetting", "UPDATE Agents SET {column}=? WHERE AgentID=?",
+    CSqlBuilder().Column("column", kAgentSettings, 0)};
 
 }  // namespace
 
@@ -108,12 +110,12 @@ int CCustomSettings::Run(PageEntry_t&) {
     RequireAdmin();
     std::string action;
     m_request->GetXMLFormString("action", action, true);
-    if (strcasecmp(action.c_str(), "update") == 0)
-        SaveSettings();
-    else if (strcasecmp(action.c_str(), "ctas") == 0)
-        ApplyCloseTicketAfterSend();
-    else if (strcasecmp(action.c_str(), "rrtm") == 0)
-        ApplyRouteToInbox();
+    static const CActionMap<CCustomSettings> kActions{
+        {"update", &CCustomSettings::SaveSettings},
+        {"ctas", &CCustomSettings::ApplyCloseTicketAfterSend},
+        {"rrtm", &CCustomSettings::ApplyRouteToInbox},
+    };
+    kActions.Run(*this, action);
     GenerateXML();
     return 0;
 }
@@ -133,9 +135,7 @@ void CCustomSettings::GenerateXML() {
         doc.AddElement(info ? info->name : "", value, false, true);
     }
     for (int day = 1; day <= 7; ++day) {
-        int32_t id = 0;
-        DayHours hours;
-        if (!QueryDay(query, day, id, hours)) hours = DayHours{};
+        const DayHours hours = kDay.One(Db(), day).value_or(DayHours{});
         for (int i = 0; i < 6; ++i)
             doc.SetAttribute(element, (std::string(kDays[day - 1]) + kHourAttributes[i]).c_str(),
                              hours.values[i]);
@@ -203,8 +203,9 @@ void CCustomSettings::SaveSettings() {
     }
     for (int day = 1; day <= 7; ++day) {
         TOfficeHours row;
-        DayHours existing;
-        const bool found = QueryDay(query, day, row.m_OfficeHourID, existing);
+        const std::optional<DayHours> existing = kDay.One(Db(), day);
+        const bool found = existing.has_value();
+        if (existing) row.m_OfficeHourID = existing->id;
         row.m_TypeID = 0;
         row.m_ActualID = 0;
         row.m_DayID = day;
@@ -249,25 +250,13 @@ void CCustomSettings::ApplyAgentSetting(const char* valueField, const char* suff
     int id = 0;
     m_request->GetXMLFormInt((kind + suffix).c_str(), id, false);
 
-    CODBCQuery& query = *m_request->m_statement;
     std::vector<int32_t> agents;
-    if (id > 0 && kind == "Group") {
-        const int32_t group = id;
-        int32_t agent = 0;
-        query.Initialize(1, 0);
-        query.BindParam(group);
-        query.BindCol(agent);
-        query.Execute("SELECT AgentID FROM AgentGroupings WHERE GroupID=?");
-        while (query.Fetch() == 0) agents.push_back(agent);
-    } else if (id > 0) {
+    if (id > 0 && kind == "Group")
+        agents = kGroupAgents.All(Db(), id);
+    else if (id > 0)
         agents.push_back(id);
-    }
-    const std::string sql = std::string("UPDATE Agents SET ") + column + "=? WHERE AgentID=?";
-    for (const int32_t& agent : agents) {
-        query.Initialize(1, 0);
-        query.BindParam(value);
-        query.BindParam(agent);
-        query.Execute(sql.c_str());
-    }
+    CSqlBuilder slots;
+    slots.Column("column", kAgentSettings, column);
+    for (const int32_t agent : agents) kSetAgentSetting.Run(Db(), slots, value, agent);
     m_request->m_sessions->SetRefreshPendingAll();
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
-#include "db/records/Archives.h"
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
@@ -25,7 +25,9 @@
 #include "foundation/Registry.h"
 #include "foundation/RegistryKey.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -38,6 +40,48 @@ constexpr int kFolderRefused = 769;
 constexpr int kPageFailure = 771;
 constexpr int kDuplicate = 1540;
 constexpr int kArcFilePathWidth = 255;
+
+struct ArchiveRow {
+    int32_t id = 0;
+    std::optional<TIMESTAMP_STRUCT> created;
+    std::string path;
+    int32_t inMsg = 0;
+    int32_t inAtt = 0;
+    int32_t outMsg = 0;
+    int32_t outAtt = 0;
+    auto Columns() { return std::tie(id, created, path, inMsg, inAtt, outMsg, outAtt); }
+};
+const CStatement<ArchiveRow()> kArchives{
+    "DBMaintenance.Archives",
+    "SELECT ArchiveID,DateCreated,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,"
+    "OutAttRecords FROM Archives ORDER BY DateCreated DESC,ArchiveID DESC"};
+const CStatement<ArchiveRow(int32_t)> kArchive{
+    "DBMaintenance.Archive",
+    "SELECT ArchiveID,DateCreated,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,"
+    "OutAttRecords FROM Archives WHERE ArchiveID=?"};
+// A file found in the folder: nothing purged, no records counted.
+const CStatement<void(TIMESTAMP_STRUCT, bool, std::string, int32_t, int32_t, int32_t, int32_t,
+                      int32_t)>
+    kAddArchive{"DBMaintenance.AddArchive",
+                "INSERT INTO Archives (DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,"
+                "OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?)"};
+const CStatement<void(int32_t)> kDropArchive[] = {
+    {"DBMaintenance.DeleteArchive", "DELETE FROM Archives WHERE ArchiveID=?"},
+    {"DBMaintenance.DeleteArchiveHistory",
+     "DELETE FROM TicketHistory WHERE TicketActionID=8 AND AgentID=?"},
+};
+const CStatement<int32_t(int32_t, std::string)> kOtherWithPath{
+    "DBMaintenance.OtherWithPath",
+    "SELECT ArchiveID FROM Archives WHERE ArchiveID<>? AND ArcFilePath=?"};
+const CStatement<void(std::string, int32_t)> kSetPath{
+    "DBMaintenance.SetPath", "UPDATE Archives SET ArcFilePath=? WHERE ArchiveID=?"};
+
+std::string DateText(const std::optional<TIMESTAMP_STRUCT>& at) {
+    const TIMESTAMP_STRUCT none{};
+    CORVString text;
+    GetDateTimeString(at ? &*at : &none, at ? sizeof none : SQL_NULL_DATA, &text, true, true);
+    return text.str();
+}
 
 [[noreturn]] void Fail(int line, int code, const CORVString& message) {
     throw CORVException("DBMaintenance", line, code, message, 1, "");
@@ -404,32 +448,14 @@ void CDBMaintenance::ListArchives() {
         }
     };
 
-    CODBCQuery& q = *m_request->m_statement;
     struct Row {
-        TArchives row;
+        ArchiveRow row;
         std::string name;
     };
     std::vector<Row> rows;
-    {
-        TArchives row;
-        q.Initialize(1, 0);
-        q.BindCol(row.m_ArchiveID);
-        q.BindCol(row.m_DateCreated, &row.m_DateCreatedLen);
-        q.BindCol(row.m_ArcFilePath, sizeof row.m_ArcFilePath, &row.m_ArcFilePathLen);
-        q.BindCol(row.m_InMsgRecords);
-        q.BindCol(row.m_InAttRecords);
-        q.BindCol(row.m_OutMsgRecords);
-        q.BindCol(row.m_OutAttRecords);
-        q.Execute(
-            "SELECT ArchiveID,DateCreated,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,"
-            "OutAttRecords FROM Archives ORDER BY DateCreated DESC,ArchiveID DESC");
-        while (q.Fetch() == 0) {
-            if (row.m_ArcFilePathLen == SQL_NULL_DATA) row.m_ArcFilePath[0] = '\0';
-            rows.push_back({row, {}});
-        }
-    }
+    for (ArchiveRow& row : kArchives.All(Db())) rows.push_back({std::move(row), {}});
     for (Row& r : rows) {
-        const std::string path = r.row.m_ArcFilePath;
+        const std::string path = r.row.path;
         r.name = path;
         if (!folder.empty() && strncasecmp(path.c_str(), folder.c_str(), folder.size()) == 0) {
             size_t skip = folder.size();
@@ -440,10 +466,8 @@ void CDBMaintenance::ListArchives() {
             if (strcasecmp(files[i].name.c_str(), r.name.c_str()) == 0 ||
                 strcasecmp(files[i].name.c_str(), path.c_str()) == 0)
                 known[i] = true;
-        CORVString date;
-        GetDateTimeString(&r.row.m_DateCreated, r.row.m_DateCreatedLen, &date, true, true);
-        write(r.name, date.str(), r.row.m_ArchiveID, r.row.m_InMsgRecords, r.row.m_InAttRecords,
-              r.row.m_OutMsgRecords, r.row.m_OutAttRecords, SizeOfFile(path.c_str()));
+        write(r.name, DateText(r.row.created), r.row.id, r.row.inMsg, r.row.inAtt, r.row.outMsg,
+              r.row.outAtt, SizeOfFile(path.c_str()));
     }
     // Archive files copied into the folder are registered the first time the list shows.
     for (size_t i = 0; i < files.size(); ++i) {
@@ -453,11 +477,10 @@ void CDBMaintenance::ListArchives() {
             TheDebugLog().Write(("CDBMaintenance::ListArchives - path too long: " + path).c_str());
             continue;
         }
-        TArchives row;
-        TimeToTimeStamp(files[i].when, &row.m_DateCreated);
-        row.m_DateCreatedLen = sizeof row.m_DateCreated;
-        std::snprintf(row.m_ArcFilePath, sizeof row.m_ArcFilePath, "%s", path.c_str());
-        const int id = row.Insert(q);
+        TIMESTAMP_STRUCT created{};
+        TimeToTimeStamp(files[i].when, &created);
+        kAddArchive.Run(Db(), created, false, path, 0, 0, 0, 0, 0);
+        const int id = LastInsertId(Db());
         write(files[i].name, FileDate(files[i].when), id, 0, 0, 0, 0, SizeText(files[i].size));
     }
     doc.AddElement("Page", nullptr, false, true);
@@ -469,23 +492,15 @@ void CDBMaintenance::DeleteArchive() {
     TheDebugLog().Write("Entered CDBMaintenance::DeleteArchive");
     std::string list;
     m_request->GetXMLFormString("SELECTID", list, false);
-    CODBCQuery& q = *m_request->m_statement;
     const std::string folder = RegistryFolder("ArchivePath");
-    for (const std::string& item : SplitList(list)) {
-        const int32_t id = std::atoi(item.c_str());
-        TArchives row;
-        row.m_ArchiveID = id;
-        if (row.Query(q) != 0) Fail(__LINE__, kPageFailure, CORVString(5u));
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.Execute("DELETE FROM Archives WHERE ArchiveID=?");
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.Execute("DELETE FROM TicketHistory WHERE TicketActionID=8 AND AgentID=?");
+    for (const int id : ParseFormIdList(list, "SELECTID")) {
+        const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
+        if (!row) Fail(__LINE__, kPageFailure, CORVString(5u));
+        for (const auto& drop : kDropArchive) drop.Run(Db(), id);
         // The recorded path is only a row's text: a file outside the archive folder stays.
-        if (!InsideFolder(row.m_ArcFilePath, folder))
+        if (!InsideFolder(row->path.c_str(), folder))
             LogDeleteFailure("DeleteArchive", EPERM);
-        else if (::unlink(row.m_ArcFilePath) != 0)
+        else if (::unlink(row->path.c_str()) != 0)
             LogDeleteFailure("DeleteArchive", errno);
     }
 }
@@ -496,44 +511,29 @@ void CDBMaintenance::EditArchive(PageEntry_t& entry) {
     char* end = nullptr;
     const long id = std::strtol(selected.c_str(), &end, 10);
     if (end == selected.c_str()) Fail(__LINE__, kPageFailure, "An archiveID must be specified");
-    CODBCQuery& q = *m_request->m_statement;
-    TArchives row;
-    row.m_ArchiveID = int32_t(id);
-    if (row.Query(q) != 0) Fail(__LINE__, kPageFailure, CORVString(5u));
+    const std::optional<ArchiveRow> row = kArchive.One(Db(), int32_t(id));
+    if (!row) Fail(__LINE__, kPageFailure, CORVString(5u));
 
     std::string path;
     if (m_request->GetFormString("ArchivePath", path, true)) {
-        const int32_t archiveID = row.m_ArchiveID;
-        int32_t other = 0;
-        q.Initialize(1, 0);
-        q.BindCol(other);
-        q.BindParam(archiveID);
-        q.BindParam(path.c_str());
-        q.Execute("SELECT ArchiveID FROM Archives WHERE ArchiveID<>? AND ArcFilePath=?");
-        if (q.Fetch() == 0) Fail(__LINE__, kDuplicate, "Archive paths must be unique");
+        if (kOtherWithPath.One(Db(), row->id, path))
+            Fail(__LINE__, kDuplicate, "Archive paths must be unique");
         if (path.size() > size_t(kArcFilePathWidth))
             throw CORVException("DBMaintenance", __LINE__, 1541, "The path is too long", 0,
                                 "ArchivePath");
-        q.Initialize(1, 0);
-        q.BindParam(path.c_str());
-        q.BindParam(archiveID);
-        q.Execute("UPDATE Archives SET ArcFilePath=? WHERE ArchiveID=?");
+        kSetPath.Run(Db(), path, row->id);
         entry.SetRedirect("dbarchives.orv");
         return;
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("Archive", nullptr, false, true);
-    const int e = doc.GetChild();
-    CORVString date;
-    GetDateTimeString(&row.m_DateCreated, row.m_DateCreatedLen, &date, true, true);
-    doc.SetAttribute(e, "Date", date.c_str());
-    doc.SetAttribute(e, "ID", row.m_ArchiveID);
-    doc.SetAttribute(e, "InMsg", row.m_InMsgRecords);
-    doc.SetAttribute(e, "InAtt", row.m_InAttRecords);
-    doc.SetAttribute(e, "OutMsg", row.m_OutMsgRecords);
-    doc.SetAttribute(e, "OutAtt", row.m_OutAttRecords);
-    doc.SetAttribute(e, "Size", SizeOfFile(row.m_ArcFilePath));
-    doc.SetElementData(e, row.m_ArcFilePath, true);
+    CXMLChild(PageDoc(), "Archive")
+        .Attr("Date", DateText(row->created))
+        .Attr("ID", row->id)
+        .Attr("InMsg", row->inMsg)
+        .Attr("InAtt", row->inAtt)
+        .Attr("OutMsg", row->outMsg)
+        .Attr("OutAtt", row->outAtt)
+        .Attr("Size", SizeOfFile(row->path.c_str()))
+        .Text(row->path, true);
 }
 
 void CDBMaintenance::WriteRunning(const std::string& nextURL) {

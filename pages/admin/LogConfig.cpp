@@ -17,15 +17,16 @@
 #include <map>
 
 #include "db/ODBCQuery.h"
-#include "db/records/LogEntryTypes.h"
-#include "db/records/ServerParameters.h"
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
@@ -46,6 +47,23 @@ const char* const kDebugSwitches[] = {"DebugLogEngine", "DebugLogMail", "DebugLo
     throw CORVException("LogConfig", line, code, message, 1, extra);
 }
 
+struct EntryTypeRow {
+    int32_t id = 0;
+    std::string description;
+    int32_t severityLevels = 0;
+    auto Columns() { return std::tie(id, description, severityLevels); }
+};
+const CStatement<EntryTypeRow()> kEntryTypes{
+    "LogConfig.EntryTypes",
+    "SELECT LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes ORDER BY "
+    "LogEntryTypeID"};
+const CStatement<void(std::string, int32_t)> kSetParameter{
+    "LogConfig.SetParameter", "UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?"};
+const CStatement<void(int32_t, int32_t)> kSetSeverities{
+    "LogConfig.SetSeverities", "UPDATE LogEntryTypes SET SeverityLevels=? WHERE LogEntryTypeID=?"};
+// The parameter column's width.
+constexpr size_t kParameterBytes = 255;
+
 // A name from the request is a bare file name in the log folder, nothing else.
 bool IsLogFileName(const std::string& name) {
     return name.size() >= 7 && strncasecmp(name.c_str(), "LOG", 3) == 0 &&
@@ -64,21 +82,25 @@ struct FileGuard {
 
 int CLogConfig::Run(PageEntry_t& entry) {
     RequireAdmin();
-    std::string action;
-    if (!m_request->GetURLString("Action", action, true) &&
-        !m_request->GetFormString("Action", action, true))
-        action = "list";
-    const char* page = m_request->PageName().c_str();
-    if (strcasecmp(page, "showlogs") == 0 || strcasecmp(page, "showlogdetails") == 0 ||
-        strcasecmp(page, "showdblogdetails") == 0) {
-        DispatchLogs(entry, action);
-    } else if (strcasecmp(page, "showdblogs") == 0) {
-        ListDbLogDays();
-    } else {
-        if (action == "update") SaveOptions();
+    if (!m_request->GetURLString("Action", m_action, true) &&
+        !m_request->GetFormString("Action", m_action, true))
+        m_action = "list";
+    m_entry = &entry;
+    static const CActionMap<CLogConfig> kPages{
+        {"showlogs", &CLogConfig::LogsPage},
+        {"showlogdetails", &CLogConfig::LogsPage},
+        {"showdblogdetails", &CLogConfig::LogsPage},
+        {"showdblogs", &CLogConfig::ListDbLogDays},
+    };
+    if (!kPages.Run(*this, m_request->PageName())) {
+        if (m_action == "update") SaveOptions();
         ShowOptions();
     }
     return 0;
+}
+
+void CLogConfig::LogsPage() {
+    DispatchLogs(*m_entry, m_action);
 }
 
 void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {
@@ -119,17 +141,12 @@ void CLogConfig::DispatchLogs(PageEntry_t& entry, const std::string& action) {
 
 void CLogConfig::ShowOptions() {
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& query = *m_request->m_statement;
-    TLogEntryTypes type;
-    type.List(query);
-    while (query.Fetch() == 0) {
-        doc.AddElement("LogEntryType", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "ID", type.m_LogEntryTypeID);
-        doc.SetAttribute(e, "Description", type.m_TypeDescrip);
+    for (const EntryTypeRow& type : kEntryTypes.All(Db())) {
+        CXMLChild element(doc, "LogEntryType");
+        element.Attr("ID", type.id).Attr("Description", type.description);
         static const char* const kBits[] = {"Informational", "Warning", "Error", "CriticalError"};
         for (int bit = 0; bit < 4; ++bit)
-            doc.SetAttribute(e, kBits[bit], (type.m_SeverityLevels >> bit) & 1);
+            element.Attr(kBits[bit], (type.severityLevels >> bit) & 1);
     }
     for (const char* name : kDebugSwitches) {
         DWORD value = 0;
@@ -141,7 +158,7 @@ void CLogConfig::ShowOptions() {
     doc.AddElement("LogPath", path, false, true);
     for (auto [id, name] : {std::pair{SP_LOG_TO_DB, "LogToDb"}, {SP_DELETE_LOGS, "DeleteLogs"}}) {
         std::string value = "0";
-        QueryServerParameter(query, id, value);
+        QueryServerParameter(Db().StatementQuery(), id, value);
         doc.AddElement(name, value, false, true);
     }
 }
@@ -161,18 +178,11 @@ void CLogConfig::SaveOptions() {
     CheckFolder(path);
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", path.c_str());
 
-    CODBCQuery& query = *m_request->m_statement;
     std::string deleteLogs;
     if (!m_request->GetFormString("deletelogs", deleteLogs, true)) deleteLogs = "0";
     for (auto [id, value] : {std::pair<int, const std::string*>{SP_LOG_TO_DB, &logToDb},
                              {SP_DELETE_LOGS, &deleteLogs}}) {
-        char text[256];
-        CopyCut(text, sizeof text, *value);
-        const int32_t key = id;
-        query.Initialize(1, 0);
-        query.BindParam(text);
-        query.BindParam(key);
-        query.Execute("UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?");
+        kSetParameter.Run(Db(), CutText(*value, kParameterBytes), id);
     }
 
     const int types = m_request->m_cache->m_LogEntryTypes.Count();
@@ -184,10 +194,7 @@ void CLogConfig::SaveOptions() {
             m_request->HasFormField((std::to_string(t) + "." + std::to_string(s)).c_str(), present);
             if (present) mask |= 1 << (s - 1);
         }
-        query.Initialize(1, 0);
-        query.BindParam(mask);
-        query.BindParam(t);
-        query.Execute("UPDATE LogEntryTypes SET SeverityLevels=? WHERE LogEntryTypeID=?");
+        kSetSeverities.Run(Db(), mask, t);
     }
     m_request->m_engine.NotifyConfigChange(3);
     InvalidateServerParameters(true);

@@ -12,11 +12,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/admin/LogConfig.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -52,14 +53,6 @@ TIMESTAMP_STRUCT At(TIMESTAMP_STRUCT day, const std::string& hour, const std::st
     return day;
 }
 
-// The fixed integers of a severity or entry-type list; "1=0" for an empty one.
-std::string InList(const char* column, const std::vector<int>& ids) {
-    if (ids.empty()) return "1=0";
-    std::string text = std::string(column) + " IN (";
-    for (size_t i = 0; i < ids.size(); ++i) text += (i ? "," : "") + std::to_string(ids[i]);
-    return text + ")";
-}
-
 std::vector<int> ComponentTypes(int component) {
     switch (component) {
         case 0:
@@ -73,106 +66,102 @@ std::vector<int> ComponentTypes(int component) {
     }
 }
 
-constexpr const char* kRowsSql =
-    "SELECT L.LogID, L.LogTime, L.ServerID, L.ErrorCode, L.LogSeverityID, L.LogEntryTypeID, "
-    "S.Description, E.TypeDescrip, L.LogText FROM Log L INNER JOIN LogSeverity S ON "
-    "L.LogSeverityID=S.LogSeverityID INNER JOIN LogEntryTypes E ON "
-    "L.LogEntryTypeID=E.LogEntryTypeID WHERE L.LogTime BETWEEN ? AND ? AND L.ServerID=?";
+#define LOG_ROWS_SQL                                                                          \
+    "SELECT L.LogID, L.LogTime, L.ServerID, L.ErrorCode, L.LogSeverityID, L.LogEntryTypeID, " \
+    "S.Description, E.TypeDescrip, L.LogText FROM Log L INNER JOIN LogSeverity S ON "         \
+    "L.LogSeverityID=S.LogSeverityID INNER JOIN LogEntryTypes E ON "                          \
+    "L.LogEntryTypeID=E.LogEntryTypeID WHERE L.LogTime BETWEEN ? AND ? AND L.ServerID=?"
 
-// One row of kRowsSql bound to its buffers.
 struct LogRow {
-    int32_t id = 0, serverId = 0, code = 0, severityId = 0, typeId = 0;
-    TIMESTAMP_STRUCT time{};
-    SQLLEN timeLen = 0, severityLen = 0, typeLen = 0, textLen = 0, other = 0;
-    char severity[55] = {}, type[126] = {}, text[256] = {};
-
-    void Bind(CODBCQuery& q) {
-        q.BindCol(id, &other);
-        q.BindCol(time, &timeLen);
-        q.BindCol(serverId, &other);
-        q.BindCol(code, &other);
-        q.BindCol(severityId, &other);
-        q.BindCol(typeId, &other);
-        q.BindCol(severity, sizeof severity, &severityLen);
-        q.BindCol(type, sizeof type, &typeLen);
-        q.BindCol(text, sizeof text, &textLen);
+    int32_t id = 0;
+    TIMESTAMP_STRUCT time{};  // never NULL: every statement selects by it
+    int32_t serverId = 0;
+    int32_t code = 0;
+    int32_t severityId = 0;
+    int32_t typeId = 0;
+    std::string severity;
+    std::string type;
+    std::string text;
+    auto Columns() {
+        return std::tie(id, time, serverId, code, severityId, typeId, severity, type, text);
     }
 };
+// Paging by position needs one order on every database: time, then insertion.
+const CStatement<LogRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, IdSpan, IdSpan)> kRows{
+    "LogConfig.Rows",
+    LOG_ROWS_SQL
+    " AND L.LogSeverityID IN ({severities}) AND L.LogEntryTypeID IN ({types}) "
+    "ORDER BY L.LogTime, L.LogID",
+    CSqlBuilder().Placeholders("severities", 1).Placeholders("types", 1)};
+const CStatement<int32_t(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, IdSpan, IdSpan)> kCount{
+    "LogConfig.Count",
+    "SELECT COUNT(*) FROM Log WHERE LogTime BETWEEN ? AND ? AND ServerID=? AND LogSeverityID IN "
+    "({severities}) AND LogEntryTypeID IN ({types})",
+    CSqlBuilder().Placeholders("severities", 1).Placeholders("types", 1)};
+const CStatement<LogRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t)> kDayRows{
+    "LogConfig.DayRows", LOG_ROWS_SQL " ORDER BY L.LogTime, L.LogID"};
+#undef LOG_ROWS_SQL
+const CStatement<void(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t)> kDeleteDay{
+    "LogConfig.DeleteDay", "DELETE FROM Log WHERE LogTime BETWEEN ? AND ? AND ServerID=?"};
+const CStatement<int32_t(std::string)> kEntryType{
+    "LogConfig.EntryType", "SELECT LogEntryTypeID FROM LogEntryTypes WHERE TypeDescrip=?"};
+const CStatement<std::string(int32_t)> kServerName{
+    "LogConfig.ServerName", "SELECT Description FROM Servers WHERE ServerID=?"};
 
-std::string Text(const char* buffer, SQLLEN length) {
-    return length == SQL_NULL_DATA ? "" : buffer;
-}
+struct DayRow {
+    int32_t month = 0;
+    int32_t day = 0;
+    int32_t year = 0;
+    std::string description;
+    int32_t serverId = 0;
+    int32_t rows = 0;
+    auto Columns() { return std::tie(month, day, year, description, serverId, rows); }
+};
+#define LOG_DAYS_SQL(where)                                                                  \
+    "SELECT MONTH(l.LogTime) as Month, DAY(l.LogTime) as 'Day', YEAR(l.LogTime) as 'Year', " \
+    "s.Description, l.ServerID, COUNT(*) As 'NumRows' FROM Log l INNER JOIN Servers s ON "   \
+    "l.ServerID=s.ServerID " where                                                           \
+    "GROUP BY DAY(l.LogTime), MONTH(l.LogTime), YEAR(l.LogTime), s.Description, l.ServerID " \
+    "ORDER BY YEAR(l.LogTime) DESC, MONTH(l.LogTime) DESC, DAY(l.LogTime) DESC"
+const CStatement<DayRow()> kDays{"LogConfig.Days", LOG_DAYS_SQL("")};
+const CStatement<DayRow(int32_t)> kServerDays{"LogConfig.ServerDays",
+                                              LOG_DAYS_SQL("WHERE l.ServerID=? ")};
+#undef LOG_DAYS_SQL
+struct ServerRow {
+    std::string description;
+    int32_t id = 0;
+    auto Columns() { return std::tie(description, id); }
+};
+const CStatement<ServerRow()> kServers{"LogConfig.Servers",
+                                       "SELECT Description,ServerID FROM Servers"};
 
-std::string ServerDescription(CODBCQuery& query, int serverId, bool& found) {
-    const int32_t id = serverId;
-    char description[51] = {};
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(description, sizeof description, &len);
-    query.Execute("SELECT Description FROM Servers WHERE ServerID=?");
-    found = query.Fetch() == 0;
-    return found ? Text(description, len) : "";
+std::string TwoDigits(int number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", number);
+    return text;
 }
 
 }  // namespace
 
 void CLogConfig::ListDbLogDays() {
-    CODBCQuery& query = *m_request->m_statement;
     int selected = 0;
     m_request->GetURLInt("ServerId", selected, true);
     if (selected < 0) selected = 0;
-    const int32_t serverParam = selected;
-    int32_t month = 0, day = 0, year = 0, serverId = 0, rows = 0;
-    char description[51] = {};
-    SQLLEN len = 0, descriptionLen = 0;
-    query.Initialize(1, 0);
-    if (selected > 0) query.BindParam(serverParam);
-    query.BindCol(month, &len);
-    query.BindCol(day, &len);
-    query.BindCol(year, &len);
-    query.BindCol(description, sizeof description, &descriptionLen);
-    query.BindCol(serverId, &len);
-    query.BindCol(rows, &len);
-    std::string sql =
-        "SELECT MONTH(l.LogTime) as Month, DAY(l.LogTime) as 'Day', YEAR(l.LogTime) as 'Year', "
-        "s.Description, l.ServerID, COUNT(*) As 'NumRows' FROM Log l INNER JOIN Servers s ON "
-        "l.ServerID=s.ServerID ";
-    if (selected > 0) sql += "WHERE l.ServerID=? ";
-    sql +=
-        "GROUP BY DAY(l.LogTime), MONTH(l.LogTime), YEAR(l.LogTime), s.Description, l.ServerID "
-        "ORDER BY YEAR(l.LogTime) DESC, MONTH(l.LogTime) DESC, DAY(l.LogTime) DESC";
-    query.Execute(sql.c_str());
     CXMLDocument& doc = PageDoc();
     int rowId = 0;
-    while (query.Fetch() == 0) {
-        doc.AddElement("DBLog", nullptr, false, true);
-        const int e = doc.GetChild();
-        char two[16];
-        doc.SetAttribute(e, "ROWID", ++rowId);
-        std::snprintf(two, sizeof two, "%02d", month);
-        doc.SetAttribute(e, "Month", two);
-        std::snprintf(two, sizeof two, "%02d", day);
-        doc.SetAttribute(e, "Day", two);
-        doc.SetAttribute(e, "Year", year);
-        doc.SetAttribute(e, "Description", Text(description, descriptionLen));
-        doc.SetAttribute(e, "ServerID", serverId);
-        doc.SetAttribute(e, "NumRows", rows);
-    }
-    doc.AddElement("Servers", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "ServerID", selected);
-    int32_t id = 0;
-    query.Initialize(1, 0);
-    query.BindCol(description, sizeof description, &descriptionLen);
-    query.BindCol(id, &len);
-    query.Execute("SELECT Description,ServerID FROM Servers");
-    while (query.Fetch() == 0) {
-        doc.AddElement("Server", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", id);
-        doc.SetAttribute(doc.GetChild(), "Description", Text(description, descriptionLen));
-    }
-    doc.LeaveElement();
+    for (const DayRow& row : selected > 0 ? kServerDays.All(Db(), selected) : kDays.All(Db()))
+        CXMLChild(doc, "DBLog")
+            .Attr("ROWID", ++rowId)
+            .Attr("Month", TwoDigits(row.month))
+            .Attr("Day", TwoDigits(row.day))
+            .Attr("Year", row.year)
+            .Attr("Description", row.description)
+            .Attr("ServerID", row.serverId)
+            .Attr("NumRows", row.rows);
+    CXMLScope servers(doc, "Servers");
+    servers.Attr("ServerID", selected);
+    for (const ServerRow& server : kServers.All(Db()))
+        CXMLChild(doc, "Server").Attr("ID", server.id).Attr("Description", server.description);
 }
 
 void CLogConfig::ReadTimeRange() {
@@ -212,26 +201,16 @@ void CLogConfig::ReadTimeRange() {
 void CLogConfig::ShowDbLog(PageEntry_t& entry) {
     TIMESTAMP_STRUCT day{};
     if (!ParseDay(m_logDate, day)) Fail(__LINE__, 1541, "Please choose a valid day", "LogDate");
-    CODBCQuery& query = *m_request->m_statement;
-    bool found = false;
-    const std::string server = ServerDescription(query, m_serverId, found);
-    if (found) {
+    const std::optional<std::string> server = kServerName.One(Db(), m_serverId);
+    if (server) {
         CORVString title;
-        title.Format("Database Log for Server: %s Date: %s", server.c_str(), m_logDate.c_str());
+        title.Format("Database Log for Server: %s Date: %s", server->c_str(), m_logDate.c_str());
         entry.title = title.str();
     }
     ReadFilter();
     const bool typeGiven = !m_entryTypeFilter.empty() ||
                            m_request->GetURLString("LogEntryType", m_entryTypeFilter, true);
-    if (typeGiven) {
-        int32_t id = 0;
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindParam(m_entryTypeFilter.c_str());
-        query.BindCol(id, &len);
-        query.Execute("SELECT LogEntryTypeID FROM LogEntryTypes WHERE TypeDescrip=?");
-        m_entryTypeId = query.Fetch() == 0 ? id : 0;
-    }
+    if (typeGiven) m_entryTypeId = kEntryType.One(Db(), m_entryTypeFilter).value_or(0);
     std::vector<int> severities;
     FieldRef_t ignored;
     if (!typeGiven) severities = {1, 2, 3, 4};
@@ -243,97 +222,67 @@ void CLogConfig::ShowDbLog(PageEntry_t& entry) {
             severities.push_back(i + 2);
     ReadTimeRange();
 
-    TIMESTAMP_STRUCT from = At(day, m_startHr, m_startMin, 0, m_startAmPm);
-    TIMESTAMP_STRUCT to = At(day, m_stopHr, m_stopMin, 59, m_stopAmPm);
-    SQLLEN fromLen = sizeof from, toLen = sizeof to;
-    const int32_t serverId = m_serverId, typeId = m_entryTypeId;
-    std::string where = " AND " + InList("LogSeverityID", severities) + " AND ";
-    where += m_entryTypeId >= 1 ? "LogEntryTypeID=?"
-                                : InList("LogEntryTypeID", ComponentTypes(m_component));
-
-    int32_t count = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(from, &fromLen);
-    query.BindParam(to, &toLen);
-    query.BindParam(serverId);
-    if (m_entryTypeId >= 1) query.BindParam(typeId);
-    query.BindCol(count, &len);
-    query.Execute(
-        ("SELECT COUNT(*) FROM Log WHERE LogTime BETWEEN ? AND ? AND ServerID=?" + where).c_str());
-    m_lineCount = query.Fetch() == 0 ? count : 0;
-    ComputePageStart();
-
-    // Paging by position needs one order on every database: time, then insertion.
-    std::string rowsWhere = where;
-    for (const char* column : {"LogSeverityID", "LogEntryTypeID"}) {
-        const size_t at = rowsWhere.find(column);
-        if (at != std::string::npos) rowsWhere.insert(at, "L.");
+    const TIMESTAMP_STRUCT from = At(day, m_startHr, m_startMin, 0, m_startAmPm);
+    const TIMESTAMP_STRUCT to = At(day, m_stopHr, m_stopMin, 59, m_stopAmPm);
+    const std::vector<int32_t> severityIds(severities.begin(), severities.end());
+    const std::vector<int> componentTypes = ComponentTypes(m_component);
+    const std::vector<int32_t> typeIds =
+        m_entryTypeId >= 1 ? std::vector<int32_t>{m_entryTypeId}
+                           : std::vector<int32_t>(componentTypes.begin(), componentTypes.end());
+    // No severity chosen: nothing can match.
+    std::vector<LogRow> rows;
+    m_lineCount = 0;
+    if (!severityIds.empty()) {
+        CSqlBuilder slots;
+        slots.Placeholders("severities", severityIds.size()).Placeholders("types", typeIds.size());
+        m_lineCount =
+            kCount.One(Db(), slots, from, to, m_serverId, severityIds, typeIds).value_or(0);
+        rows = kRows.All(Db(), slots, from, to, m_serverId, severityIds, typeIds);
     }
-    LogRow row;
-    query.Initialize(1, 0);
-    query.BindParam(from, &fromLen);
-    query.BindParam(to, &toLen);
-    query.BindParam(serverId);
-    if (m_entryTypeId >= 1) query.BindParam(typeId);
-    row.Bind(query);
-    query.Execute((std::string(kRowsSql) + rowsWhere + " ORDER BY L.LogTime, L.LogID").c_str());
-    while (query.Fetch() == 0) {
+    ComputePageStart();
+    for (const LogRow& row : rows) {
         LogEntryItem item;
         CORVString when;
-        GetDateTimeString(&row.time, row.timeLen, &when, true, true);
+        GetDateTimeString(&row.time, sizeof row.time, &when, true, true);
         item.time = when.str();
         item.code = row.code;
-        item.severity = Text(row.severity, row.severityLen);
-        item.entryType = Text(row.type, row.typeLen);
-        item.message = Text(row.text, row.textLen);
+        item.severity = row.severity;
+        item.entryType = row.type;
+        item.message = row.text;
         if (Passes(item) && static_cast<int>(m_entries.size()) < m_rowsPerPage &&
             m_runningIndex++ >= m_firstIndex)
             m_entries.push_back(item);
     }
     WriteLogEntries();
 
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("Options", nullptr, false, true);
-    const int o = doc.GetChild();
+    CXMLChild options(PageDoc(), "Options");
     const char* names[] = {nullptr, "SevInfo", "SevWarning", "SevError", "SevCritical"};
-    for (int s = 1; s <= 4; ++s) doc.SetAttribute(o, names[s], m_sev[s] ? 1 : 0);
-    doc.SetAttribute(o, "LogDate", m_logDate);
-    doc.SetAttribute(o, "ServerID", m_serverId);
-    doc.SetAttribute(o, "LogEntryType", m_entryTypeFilter);
-    doc.SetAttribute(o, "Component", m_component);
-    doc.SetAttribute(o, "Time", "");
-    doc.SetAttribute(o, "StartHr", m_startHr);
-    doc.SetAttribute(o, "StartMin", m_startMin);
-    doc.SetAttribute(o, "StartAmPm", m_startAmPm);
-    doc.SetAttribute(o, "StopHr", m_stopHr);
-    doc.SetAttribute(o, "StopMin", m_stopMin);
-    doc.SetAttribute(o, "StopAmPm", m_stopAmPm);
+    for (int s = 1; s <= 4; ++s) options.Attr(names[s], m_sev[s] ? 1 : 0);
+    options.Attr("LogDate", m_logDate)
+        .Attr("ServerID", m_serverId)
+        .Attr("LogEntryType", m_entryTypeFilter)
+        .Attr("Component", m_component)
+        .Attr("Time", "")
+        .Attr("StartHr", m_startHr)
+        .Attr("StartMin", m_startMin)
+        .Attr("StartAmPm", m_startAmPm)
+        .Attr("StopHr", m_stopHr)
+        .Attr("StopMin", m_stopMin)
+        .Attr("StopAmPm", m_stopAmPm);
     WriteViewLists();
 }
 
 void CLogConfig::DeleteDbLogDay() {
     TIMESTAMP_STRUCT day{};
     if (!ParseDay(m_logDate, day)) Fail(__LINE__, 1541, "Please choose a valid day", "LogDate");
-    TIMESTAMP_STRUCT from = At(day, "0", "0", 0, "AM");
-    TIMESTAMP_STRUCT to = At(day, "23", "59", 59, "PM");
-    SQLLEN fromLen = sizeof from, toLen = sizeof to;
-    const int32_t serverId = m_serverId;
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(from, &fromLen);
-    query.BindParam(to, &toLen);
-    query.BindParam(serverId);
-    query.Execute("DELETE FROM Log WHERE LogTime BETWEEN ? AND ? AND ServerID=?");
+    kDeleteDay.Run(Db(), At(day, "0", "0", 0, "AM"), At(day, "23", "59", 59, "PM"), m_serverId);
 }
 
 void CLogConfig::ExportDbLogDay() {
     TIMESTAMP_STRUCT day{};
     if (!ParseDay(m_logDate, day)) Fail(__LINE__, 1541, "Please choose a valid day", "LogDate");
     const std::string folder = GetLogFolder();
-    CODBCQuery& query = *m_request->m_statement;
-    bool found = false;
-    std::string server = ServerDescription(query, m_serverId, found);
+    std::string server = kServerName.One(Db(), m_serverId).value_or("");
     // The description becomes part of a file name: only plain characters stay.
     for (char& c : server)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '-' && c != '_')
@@ -351,17 +300,6 @@ void CLogConfig::ExportDbLogDay() {
         ~Closer() { ::close(fd); }
     } closer{fd};
 
-    TIMESTAMP_STRUCT from = At(day, "0", "0", 0, "AM");
-    TIMESTAMP_STRUCT to = At(day, "23", "59", 59, "PM");
-    SQLLEN fromLen = sizeof from, toLen = sizeof to;
-    const int32_t serverId = m_serverId;
-    LogRow row;
-    query.Initialize(1, 0);
-    query.BindParam(from, &fromLen);
-    query.BindParam(to, &toLen);
-    query.BindParam(serverId);
-    row.Bind(query);
-    query.Execute((std::string(kRowsSql) + " ORDER BY L.LogTime, L.LogID").c_str());
     // The line format has no escape for quotes: a quote inside a field would shift the fields
     // of every later entry, so it becomes an apostrophe.
     auto field = [](std::string text) {
@@ -369,15 +307,16 @@ void CLogConfig::ExportDbLogDay() {
             if (c == '"') c = '\'';
         return text;
     };
-    while (query.Fetch() == 0) {
+    for (const LogRow& row : kDayRows.All(Db(), At(day, "0", "0", 0, "AM"),
+                                          At(day, "23", "59", 59, "PM"), m_serverId)) {
+        const TIMESTAMP_STRUCT& time = row.time;
         char head[kLineMax + 1];
         std::snprintf(head, sizeof head, "\"%02d:%02d:%02d %d/%d/%d\",\"%d\",\"%s\",\"%s\",\"",
-                      row.time.hour, row.time.minute, row.time.second, row.time.month, row.time.day,
-                      row.time.year, row.code, field(Text(row.severity, row.severityLen)).c_str(),
-                      field(Text(row.type, row.typeLen)).c_str());
+                      time.hour, time.minute, time.second, time.month, time.day, time.year,
+                      row.code, field(row.severity).c_str(), field(row.type).c_str());
         // A long line loses the end of its message, never its closing quote.
         std::string line = head;
-        std::string message = field(Text(row.text, row.textLen));
+        std::string message = field(row.text);
         const size_t room = line.size() + 3 < kLineMax ? kLineMax - line.size() - 3 : 0;
         if (message.size() > room) message.resize(room);
         line += message + "\"\r\n";

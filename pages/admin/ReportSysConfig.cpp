@@ -12,11 +12,12 @@
 
 #include "OrvVersion.h"
 #include "db/ODBCQuery.h"
-#include "db/records/TicketCategories.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
@@ -51,9 +52,7 @@ bool InList(int id, std::initializer_list<std::pair<int, int>> ranges) {
 }
 
 std::string Cut(const std::string& text) {
-    char field[kLineMax + 1];
-    CopyCut(field, sizeof field, text);
-    return field;
+    return CutText(text, kLineMax);
 }
 
 std::string RegText(const char* subKey, const char* name) {
@@ -71,39 +70,50 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
+struct ObjectRow {
+    int32_t id = 0;
+    std::optional<int32_t> useDefault;
+    auto Columns() { return std::tie(id, useDefault); }
+};
+const CStatement<ObjectRow(int32_t, int32_t)> kObject{
+    "ReportSysConfig.Object",
+    "SELECT ObjectID,UseDefaultRights FROM Objects WHERE ObjectTypeID=? AND ActualID=?"};
+const CStatement<int32_t(int32_t, int32_t)> kObjectLevel{
+    "ReportSysConfig.ObjectLevel",
+    "SELECT MAX(AccessLevel) FROM AccessControl WHERE ObjectID=? AND GroupID=?"};
+const CStatement<int32_t(int32_t, int32_t)> kDefaultLevel{
+    "ReportSysConfig.DefaultLevel",
+    "SELECT MAX(AccessLevel) FROM AccessControl INNER JOIN Objects ON "
+    "Objects.ObjectID=AccessControl.ObjectID WHERE Objects.ObjectTypeID=? AND "
+    "Objects.ActualID=0 AND AccessControl.GroupID=?"};
+
 // The level one group's own rows give on an object, or on the type's default object while the
-// object follows the default rights.
-int GroupAccessLevel(CODBCQuery& query, int groupId, int objectType, int actualId) {
-    const int32_t type = objectType, actual = actualId, group = groupId;
-    int32_t objectId = 0, useDefault = 0, level = 0;
-    SQLLEN objectIdLen = 0, useDefaultLen = 0, levelLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(type);
-    query.BindParam(actual);
-    query.BindCol(objectId, &objectIdLen);
-    query.BindCol(useDefault, &useDefaultLen);
-    query.Execute(
-        "SELECT ObjectID,UseDefaultRights FROM Objects WHERE ObjectTypeID=? AND ActualID=?");
-    const bool own =
-        query.Fetch() == 0 && (actualId == 0 || useDefaultLen == SQL_NULL_DATA || useDefault == 0);
-    query.Initialize(1, 0);
-    if (own) {
-        query.BindParam(objectId);
-        query.BindParam(group);
-        query.BindCol(level, &levelLen);
-        query.Execute("SELECT MAX(AccessLevel) FROM AccessControl WHERE ObjectID=? AND GroupID=?");
-    } else {
-        query.BindParam(type);
-        query.BindParam(group);
-        query.BindCol(level, &levelLen);
-        query.Execute(
-            "SELECT MAX(AccessLevel) FROM AccessControl INNER JOIN Objects ON "
-            "Objects.ObjectID=AccessControl.ObjectID WHERE Objects.ObjectTypeID=? AND "
-            "Objects.ActualID=0 AND AccessControl.GroupID=?");
-    }
-    if (query.Fetch() != 0 || levelLen == SQL_NULL_DATA) return 0;
-    return level;
+// object follows the default rights (a NULL maximum is no right: 0).
+int GroupAccessLevel(CODBCConn& db, int groupId, int objectType, int actualId) {
+    const std::optional<ObjectRow> object = kObject.One(db, objectType, actualId);
+    if (object && (actualId == 0 || object->useDefault.value_or(0) == 0))
+        return kObjectLevel.One(db, object->id, groupId).value_or(0);
+    return kDefaultLevel.One(db, objectType, groupId).value_or(0);
 }
+
+struct ParameterRow {
+    int32_t id = 0;
+    std::string description;
+    std::string value;
+    auto Columns() { return std::tie(id, description, value); }
+};
+const CStatement<ParameterRow()> kParameters{
+    "ReportSysConfig.Parameters",
+    "SELECT ServerParameterID,Description,DataValue FROM ServerParameters ORDER BY "
+    "Description"};
+struct CategoryRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<CategoryRow()> kCategories{
+    "ReportSysConfig.Categories",
+    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
 
 }  // namespace
 
@@ -192,30 +202,18 @@ bool CReportSysConfig::DecodeParameter(int id, const std::string& stored, std::s
 }
 
 void CReportSysConfig::CollectParameters(Lines& lines) {
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t id = 0;
-    char description[256] = {}, value[256] = {};
-    SQLLEN idLen = 0, descriptionLen = 0, valueLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id, &idLen);
-    query.BindCol(description, sizeof description, &descriptionLen);
-    query.BindCol(value, sizeof value, &valueLen);
-    query.Execute(
-        "SELECT ServerParameterID,Description,DataValue FROM ServerParameters ORDER BY "
-        "Description");
-    while (query.Fetch() == 0) {
-        const std::string stored = valueLen == SQL_NULL_DATA ? "" : value;
+    for (const ParameterRow& row : kParameters.All(Db())) {
         std::string shown;
-        if (id == 10) {
+        if (row.id == 10) {
             IdTextRow_t<256> destination;
-            shown = m_request->m_cache->m_MessageDestinations.Find(std::atoi(stored.c_str()),
+            shown = m_request->m_cache->m_MessageDestinations.Find(std::atoi(row.value.c_str()),
                                                                    destination)
                         ? destination.Text
                         : "Undefined";
-        } else if (!DecodeParameter(id, stored, shown)) {
+        } else if (!DecodeParameter(row.id, row.value, shown)) {
             continue;
         }
-        lines.emplace(descriptionLen == SQL_NULL_DATA ? "" : description, Cut(shown));
+        lines.emplace(row.description, Cut(shown));
     }
 }
 
@@ -358,12 +356,11 @@ void CReportSysConfig::ComputeEffectiveRights() {
                             "ObjectID");
     const ObjectKind& kind = kObjectKinds[m_ObjectID];
     const int actualId = kind.actualId ? this->*kind.actualId : 0;
-    CODBCQuery* query = m_request->m_statement;
     if (m_AgentGroup == 0)
-        m_Level =
-            CAccessCache::Instance().GetAccessLevel(query, m_AgentID, kind.objectType, actualId);
+        m_Level = CAccessCache::Instance().GetAccessLevel(&Db().StatementQuery(), m_AgentID,
+                                                          kind.objectType, actualId);
     else
-        m_Level = GroupAccessLevel(*query, m_GroupID, kind.objectType, actualId);
+        m_Level = GroupAccessLevel(Db(), m_GroupID, kind.objectType, actualId);
     if (m_Level < 0 || m_Level > 5)
         throw CORVException("ReportSysConfig", __LINE__, 771,
                             "Process failed to return valid right level!", 1, "");
@@ -385,15 +382,9 @@ void CReportSysConfig::WriteEffectiveRights() {
     ListAllAgentNames();
     ListGroupNames();
     ListTicketBoxNames(doc);
-    doc.AddElement("TicketCategoryNames", nullptr, false, true);
-    doc.EnterElement();
-    TTicketCategories category;
-    CODBCQuery& query = *m_request->m_statement;
-    category.List(query);
-    while (query.Fetch() == 0) {
-        doc.AddElement("TicketCategory", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", category.m_TicketCategoryID);
-        doc.SetAttribute(doc.GetChild(), "Description", category.m_Description);
-    }
-    doc.LeaveElement();
+    CXMLScope names(doc, "TicketCategoryNames");
+    for (const CategoryRow& category : kCategories.All(Db()))
+        CXMLChild(doc, "TicketCategory")
+            .Attr("ID", category.id)
+            .Attr("Description", category.description);
 }

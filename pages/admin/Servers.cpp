@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/ServerTasks.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
@@ -65,29 +67,54 @@ const FolderInfo kFolders[] = {
     throw CORVException("Servers", line, code, message, log, extra);
 }
 
-std::vector<TServerTasks> AllTasks(CODBCQuery& query) {
-    std::vector<TServerTasks> tasks;
-    TServerTasks row;
-    row.List(query);
-    while (query.Fetch() == 0) tasks.push_back(row);
-    return tasks;
+struct TaskRow {
+    int32_t id = 0;
+    int32_t type = 0;
+    int32_t serverId = 0;
+    auto Columns() { return std::tie(id, type, serverId); }
+};
+const CStatement<TaskRow()> kTaskRows{
+    "Servers.Tasks", "SELECT ServerTaskID,ServerTaskTypeID,ServerID FROM ServerTasks"};
+const CStatement<void(int32_t, int32_t)> kAddTask{
+    "Servers.AddTask", "INSERT INTO ServerTasks (ServerTaskTypeID,ServerID) VALUES (?,?)"};
+const CStatement<void(int32_t)> kDropTask{"Servers.DropTask",
+                                          "DELETE FROM ServerTasks WHERE ServerTaskID=?"};
+const CStatement<void(int32_t)> kDropTasksOf{"Servers.DropTasksOf",
+                                             "DELETE FROM ServerTasks WHERE ServerID=? "};
+
+// The rows (message sources or destinations) that name the server.
+const CStatement<int32_t(int32_t)> kSourcesOfServer{
+    "Servers.SourcesOf", "SELECT MessageSourceID FROM MessageSources WHERE ServerID=?"};
+const CStatement<int32_t(int32_t)> kDestinationsOfServer{
+    "Servers.DestinationsOf",
+    "SELECT MessageDestinationID FROM MessageDestinations WHERE ServerID=?"};
+bool ServerInUse(CODBCConn& db, const CStatement<int32_t(int32_t)>& users, int serverId) {
+    return users.One(db, serverId).has_value();
 }
 
-// Whether any row of the table (message sources or destinations) names the server.
-bool ServerInUse(CODBCQuery& query, const char* sql, int serverId) {
-    const int32_t id = serverId;
-    int32_t found = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(found);
-    query.Execute(sql);
-    return query.Fetch() == 0;
-}
+const CStatement<int32_t(std::string, int32_t)> kOtherNamed{
+    "Servers.OtherNamed", "SELECT ServerID FROM Servers WHERE Description=? AND ServerID<>?"};
 
-constexpr const char* kSourcesOfServer =
-    "SELECT MessageSourceID FROM MessageSources WHERE ServerID=?";
-constexpr const char* kDestinationsOfServer =
-    "SELECT MessageDestinationID FROM MessageDestinations WHERE ServerID=?";
+struct ServerRow {
+    int32_t id = 0;
+    std::string description;
+    int32_t status = 0;
+    std::optional<TIMESTAMP_STRUCT> checkIn;
+    int32_t webStatus = 0;
+    std::optional<TIMESTAMP_STRUCT> webCheckIn;
+    auto Columns() { return std::tie(id, description, status, checkIn, webStatus, webCheckIn); }
+};
+const CStatement<ServerRow()> kServers{
+    "Servers.List",
+    "SELECT ServerID,Description,Status,CheckIn,WebStatus,WebCheckIn FROM Servers ORDER BY "
+    "Description"};
+
+// "Never" for a server that has not checked in.
+std::string CheckInText(const std::optional<TIMESTAMP_STRUCT>& at) {
+    CORVString when;
+    if (!at || !GetDateTimeString(&*at, sizeof *at, &when, true, true)) return "Never";
+    return when.str();
+}
 
 int MasterServerId(CODBCQuery& query) {
     std::string value;
@@ -135,26 +162,14 @@ void CServers::ListServers() {
     doc.AddElement("Servers", nullptr, false, true);
     doc.EnterElement();
     doc.SetAttribute(doc.GetCurrent(), "MasterServerID", m_masterId);
-    TServers row;
-    row.List(query);
-    while (query.Fetch() == 0) {
-        doc.AddElement("Server", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "ID", row.m_ServerID);
-        doc.SetAttribute(e, "Description", row.m_Description);
-        doc.SetAttribute(e, "Status", row.m_Status);
-        CORVString when;
-        if (row.m_CheckInLen == SQL_NULL_DATA ||
-            !GetDateTimeString(&row.m_CheckIn, row.m_CheckInLen, &when, true, true))
-            when = "Never";
-        doc.SetAttribute(e, "CheckIn", when.c_str());
-        doc.SetAttribute(e, "WebStatus", row.m_WebStatus);
-        when = "";
-        if (row.m_WebCheckInLen == SQL_NULL_DATA ||
-            !GetDateTimeString(&row.m_WebCheckIn, row.m_WebCheckInLen, &when, true, true))
-            when = "Never";
-        doc.SetAttribute(e, "WebCheckIn", when.c_str());
-    }
+    for (const ServerRow& row : kServers.All(Db()))
+        CXMLChild(doc, "Server")
+            .Attr("ID", row.id)
+            .Attr("Description", row.description)
+            .Attr("Status", row.status)
+            .Attr("CheckIn", CheckInText(row.checkIn))
+            .Attr("WebStatus", row.webStatus)
+            .Attr("WebCheckIn", CheckInText(row.webCheckIn));
     doc.LeaveElement();
 }
 
@@ -176,10 +191,10 @@ void CServers::ShowServer() {
     doc.SetAttribute(e, "TempFolder", m_server.m_TempFolder);
     doc.SetAttribute(e, "IsNew", m_server.m_ServerID > 0 ? 0 : 1);
     int runs[9] = {};
-    for (const TServerTasks& task : AllTasks(query))
-        if (task.m_ServerID == m_server.m_ServerID && m_server.m_ServerID > 0 &&
-            task.m_ServerTaskTypeID >= 1 && task.m_ServerTaskTypeID <= 8)
-            runs[task.m_ServerTaskTypeID] = 1;
+    for (const TaskRow& task : kTaskRows.All(Db()))
+        if (task.serverId == m_server.m_ServerID && m_server.m_ServerID > 0 && task.type >= 1 &&
+            task.type <= 8)
+            runs[task.type] = 1;
     for (const TaskInfo& t : kTasks) doc.SetAttribute(e, t.attribute, runs[t.type]);
 }
 
@@ -233,15 +248,7 @@ void CServers::ReadForm() {
 }
 
 void CServers::RefuseDuplicate() {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_server.m_ServerID;
-    int32_t other = 0;
-    query.Initialize(1, 0);
-    query.BindParam(m_server.m_Description);
-    query.BindParam(id);
-    query.BindCol(other);
-    query.Execute("SELECT ServerID FROM Servers WHERE Description=? AND ServerID<>?");
-    if (query.Fetch() == 0)
+    if (kOtherNamed.One(Db(), m_server.m_Description, m_server.m_ServerID))
         Fail(__LINE__, 1540,
              "A server with that description already exists, please enter a unique description.", 0,
              "Description");
@@ -288,22 +295,18 @@ void CServers::UpdateServer() {
 }
 
 void CServers::UpdateServerTasks() {
-    CODBCQuery& query = *m_request->m_statement;
     const int self = m_server.m_ServerID;
     auto exclusive = [](int type) {
         return type == kAlertSender || type == kDBMaint || type == kDBMon || type == kMsgRtr ||
                type == kReporter || type == kTktMon;
     };
-    for (TServerTasks task : AllTasks(query)) {
-        const int type = task.m_ServerTaskTypeID;
+    for (const TaskRow& task : kTaskRows.All(Db())) {
+        const int type = task.type;
         if (type < 1 || type > 8) continue;
-        if (task.m_ServerID != self) {
+        if (task.serverId != self) {
             if (exclusive(type) && m_wanted[type] == kWanted) {
-                TServerTasks moved;
-                moved.m_ServerTaskTypeID = type;
-                moved.m_ServerID = self;
-                moved.Insert(query);
-                task.Delete(query);
+                kAddTask.Run(Db(), type, self);
+                kDropTask.Run(Db(), task.id);
                 m_wanted[type] = kSettled;
             }
             continue;
@@ -311,26 +314,23 @@ void CServers::UpdateServerTasks() {
         if (m_wanted[type] == kWanted) {
             m_wanted[type] = kSettled;
         } else if (m_wanted[type] == kNotWanted && !exclusive(type)) {
-            if (type == kMsgCol && ServerInUse(query, kSourcesOfServer, self))
+            if (type == kMsgCol && ServerInUse(Db(), kSourcesOfServer, self))
                 Fail(__LINE__, 1540,
                      "There are Messages Sources utilzing this Server, message collection can "
                      "not be disabled!",
                      0, "");
-            if (type == kMsgSnd && ServerInUse(query, kDestinationsOfServer, self))
+            if (type == kMsgSnd && ServerInUse(Db(), kDestinationsOfServer, self))
                 Fail(__LINE__, 1540,
                      "There are Messages Destinations utilzing this Server, message sending can "
                      "not be disabled!",
                      0, "");
-            task.Delete(query);
+            kDropTask.Run(Db(), task.id);
             m_wanted[type] = kSettled;
         }
     }
     for (int type = 1; type <= 8; ++type) {
         if (m_wanted[type] != kWanted) continue;
-        TServerTasks added;
-        added.m_ServerTaskTypeID = type;
-        added.m_ServerID = self;
-        added.Insert(query);
+        kAddTask.Run(Db(), type, self);
         m_wanted[type] = kSettled;
     }
 }
@@ -341,15 +341,13 @@ void CServers::DeleteServer() {
     if (id == 0) return;
     // Mail sources and destinations name the server that serves them; removing it under them
     // would leave them served by no machine.
-    if (ServerInUse(query, kSourcesOfServer, id) || ServerInUse(query, kDestinationsOfServer, id))
+    if (ServerInUse(Db(), kSourcesOfServer, id) || ServerInUse(Db(), kDestinationsOfServer, id))
         Fail(__LINE__, 1540,
              "There are Messages Sources or Destinations utilzing this Server, it can not be "
              "deleted!",
              0, "");
     CDbTransaction transaction(query);
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.Execute("DELETE FROM ServerTasks WHERE ServerID=? ");
+    kDropTasksOf.Run(Db(), id);
     m_server.Delete(query);
     transaction.Commit();
     m_request->m_engine.NotifyConfigChange(4);

@@ -34,6 +34,13 @@ void CopyCut(char* field, size_t size, std::string_view text) {
     field[n] = '\0';
 }
 
+std::string CutText(std::string_view text, size_t bytes) {
+    size_t n = text.size() < bytes ? text.size() : bytes;
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return std::string(text.substr(0, n));
+}
+
 namespace {
 
 // One attribute of a list element and the record field it shows.

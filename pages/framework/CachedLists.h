@@ -32,6 +32,8 @@ private:
 
 // Copies text into a field of size bytes, cut to size - 1 bytes without splitting a character.
 void CopyCut(char* field, size_t size, std::string_view text);
+// The same as a text of at most bytes bytes.
+std::string CutText(std::string_view text, size_t bytes);
 
 std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& rows);
 std::string LoadActiveAgentNames(CODBCQuery& q, std::map<int32_t, IdTextRow_t<129>>& rows);

@@ -86,6 +86,17 @@ const CStatement<QueuedRow()> kQueued{
 const CStatement<int32_t(int32_t)> kSourcesUsing{
     "MessageDestinations.SourcesUsing",
     "SELECT MessageSourceID FROM MessageSources WHERE MessageDestinationID=?"};
+// The settings both pages show first, in their order.
+CXMLScope& WriteSettings(CXMLScope& element, const DestinationRow& row) {
+    return element.Attr("ID", row.id)
+        .Attr("UseSMTPAuth", row.useSMTPAuth)
+        .Attr("SMTPPort", row.smtpPort)
+        .Attr("IsActive", row.isActive)
+        .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
+        .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
+        .Attr("ProcessFreqMins", row.processFreqMins);
+}
+
 // A new destination has id 0, which no stored row has.
 const CStatement<int32_t(int32_t, std::string, int32_t, std::string)> kOtherSame{
     "MessageDestinations.OtherSame",
@@ -258,13 +269,7 @@ void CMessageDestinations::List() {
     for (const DestinationRow& row : kList.All(Db())) {
         const auto count = queued.find(row.id);
         CXMLScope element(doc, "MessageDestination");
-        element.Attr("ID", row.id)
-            .Attr("UseSMTPAuth", row.useSMTPAuth)
-            .Attr("SMTPPort", row.smtpPort)
-            .Attr("IsActive", row.isActive)
-            .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-            .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
-            .Attr("ProcessFreqMins", row.processFreqMins)
+        WriteSettings(element, row)
             .Attr("IsDefault", row.id == m_defaultId ? 1 : 0)
             .Attr("ServerID", row.serverId)
             .Attr("IsSSL", row.isSSL)
@@ -291,13 +296,7 @@ void CMessageDestinations::Query(PageEntry_t& entry) {
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope element(doc, "MessageDestination");
-        element.Attr("ID", row.id)
-            .Attr("UseSMTPAuth", row.useSMTPAuth)
-            .Attr("SMTPPort", row.smtpPort)
-            .Attr("IsActive", row.isActive)
-            .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-            .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
-            .Attr("ProcessFreqMins", row.processFreqMins)
+        WriteSettings(element, row)
             .Attr("MaxMsgSize", row.maxOutboundMsgSize)
             .Attr("SendRetryHours", row.maxSendRetryHours)
             .Attr("ServerID", row.serverId)

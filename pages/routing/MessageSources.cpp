@@ -67,6 +67,25 @@ const CStatement<SourceRow(int32_t)> kOne{
     "LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,"
     "MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours "
     "FROM MessageSources WHERE MessageSourceID=?"};
+// The settings both pages show first, in their order.
+CXMLScope& WriteSettings(CXMLScope& element, const SourceRow& row) {
+    return element.Attr("ID", row.id)
+        .Attr("RemotePort", row.remotePort)
+        .Attr("IsAPOP", row.isAPOP)
+        .Attr("LeaveCopiesOnServer", row.leaveCopiesOnServer)
+        .Attr("IsActive", row.isActive)
+        .Attr("CheckFreqMins", row.checkFreqMins)
+        .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
+        .Attr("LastChecked", NullableDateText(row.lastChecked));
+}
+
+void WriteTexts(CXMLDocument& doc, const SourceRow& row, bool forEditing) {
+    AddServerText(doc, "AuthUserName", row.authUserName, forEditing);
+    doc.AddElement("AuthPassword", PasswordForDisplay(row.authPassword.c_str()), false, true);
+    AddServerText(doc, "RemoteAddress", row.remoteAddress, forEditing);
+    AddServerText(doc, "Description", row.description, forEditing);
+}
+
 // A new source has id 0, which no stored row has.
 const CStatement<int32_t(int32_t, std::string, int32_t, std::string)> kOtherSame{
     "MessageSources.OtherSame",
@@ -155,14 +174,7 @@ void CMessageSources::List() {
     CXMLDocument& doc = PageDoc();
     for (const SourceRow& row : kList.All(Db())) {
         CXMLScope element(doc, "MessageSource");
-        element.Attr("ID", row.id)
-            .Attr("RemotePort", row.remotePort)
-            .Attr("IsAPOP", row.isAPOP)
-            .Attr("LeaveCopiesOnServer", row.leaveCopiesOnServer)
-            .Attr("IsActive", row.isActive)
-            .Attr("CheckFreqMins", row.checkFreqMins)
-            .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-            .Attr("LastChecked", NullableDateText(row.lastChecked))
+        WriteSettings(element, row)
             .Attr("ServerID", row.serverId)
             .Attr("IsSSL", row.isSSL)
             .Attr("OfficeHours", row.officeHours);
@@ -171,10 +183,7 @@ void CMessageSources::List() {
         else
             AddMessageDestinationAttrib("MessageDestination", row.destination, true);
         AddMessageSourceTypeAttrib("MessageSourceType", row.sourceType);
-        AddServerText(doc, "AuthUserName", row.authUserName, false);
-        doc.AddElement("AuthPassword", PasswordForDisplay(row.authPassword.c_str()), false, true);
-        AddServerText(doc, "RemoteAddress", row.remoteAddress, false);
-        AddServerText(doc, "Description", row.description, false);
+        WriteTexts(doc, row, false);
     }
     ListTaskServers(doc, Db(), kCollectionTask);
 }
@@ -191,14 +200,7 @@ void CMessageSources::Query(PageEntry_t& entry) {
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope element(doc, "MessageSource");
-        element.Attr("ID", row.id)
-            .Attr("RemotePort", row.remotePort)
-            .Attr("IsAPOP", row.isAPOP)
-            .Attr("LeaveCopiesOnServer", row.leaveCopiesOnServer)
-            .Attr("IsActive", row.isActive)
-            .Attr("CheckFreqMins", row.checkFreqMins)
-            .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-            .Attr("LastChecked", NullableDateText(row.lastChecked))
+        WriteSettings(element, row)
             .Attr("MessageDestination", row.destination)
             .Attr("MessageSourceType", row.sourceType)
             .Attr("MaxMsgSize", row.maxInboundMsgSize)
@@ -206,10 +208,7 @@ void CMessageSources::Query(PageEntry_t& entry) {
             .Attr("ServerID", row.serverId)
             .Attr("IsSSL", row.isSSL)
             .Attr("OfficeHours", row.officeHours);
-        AddServerText(doc, "AuthUserName", row.authUserName, true);
-        doc.AddElement("AuthPassword", PasswordForDisplay(row.authPassword.c_str()), false, true);
-        AddServerText(doc, "RemoteAddress", row.remoteAddress, true);
-        AddServerText(doc, "Description", row.description, true);
+        WriteTexts(doc, row, true);
     }
 
     ListMessageSourceTypes();
