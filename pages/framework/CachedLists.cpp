@@ -49,6 +49,9 @@ struct Column {
     const char* name;
     Member member;
 };
+// Older compilers deduce no template arguments for an aggregate by themselves.
+template <class Member>
+Column(const char*, Member) -> Column<Member>;
 
 // Runs the record's List statement and keeps one row per id; each element gets "ID" and then the
 // columns' attributes in order.
