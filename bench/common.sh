@@ -25,3 +25,18 @@ admin_session() {
   awk '$6 == "ORVSessionID" {print $7}' "$jar"
   rm -f "$jar"
 }
+
+# default-password : sets RUN to the run folder of ORV_BENCH_RUN, or else to a new temporary one
+# with 1,000,000 demo tickets (CLEAN_RUN then names it for removal), PASSWORD to
+# ORV_ADMIN_PASSWORD or the default, and runs setup on it (which adds any new index).
+demo_run() {
+  PASSWORD=${ORV_ADMIN_PASSWORD:-$1}
+  RUN=${ORV_BENCH_RUN:-}
+  if [ -z "$RUN" ]; then
+    RUN=$(mktemp -d)
+    CLEAN_RUN=$RUN
+  fi
+  export ORV_CONFIG="$RUN/tidewell.conf"
+  ORV_ADMIN_PASSWORD=$PASSWORD "$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" \
+    ${CLEAN_RUN:+--demo-tickets 1000000} >/dev/null
+}

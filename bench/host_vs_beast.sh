@@ -7,20 +7,15 @@
 # Usage: bench/host_vs_beast.sh [build-dir] [seconds]. Fails when the ratio is below 0.7.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 BUILD=${1:-build}
 SECONDS_RUN=${2:-5}
 [ -n "${ORV_BENCH_NO_BUILD:-}" ] || cmake --build "$BUILD" --target orvhost orv_echo_ext bench_BareBeastServer >/dev/null
 
-start() {  # command... ; prints the port once the server listens
+start() {  # command... ; prints the port once the server listens, then its log file
   local out
   out=$(mktemp)
-  "$@" >"$out" 2>&1 &
-  echo $! >"$out.pid"
-  for _ in $(seq 100); do
-    if grep -q "listening on" "$out"; then break; fi
-    sleep 0.1
-  done
-  grep -o 'listening on [0-9.]*:[0-9]*' "$out" | sed 's/.*://'
+  start_server "$out" "$@"
   echo "$out"
 }
 

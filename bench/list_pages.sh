@@ -23,15 +23,7 @@ SECONDS_RUN=${2:-10}
 [ -n "${ORV_BENCH_NO_BUILD:-}" ] ||
   cmake --build "$BUILD" --target orvhost orvisapi orvsetup bench_BareBeastServer >/dev/null
 
-PASSWORD=${ORV_ADMIN_PASSWORD:-Bench-List-1}
-RUN=${ORV_BENCH_RUN:-}
-if [ -z "$RUN" ]; then
-  RUN=$(mktemp -d)
-  CLEAN_RUN=$RUN
-fi
-export ORV_CONFIG="$RUN/tidewell.conf"
-ORV_ADMIN_PASSWORD=$PASSWORD "$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" \
-  ${CLEAN_RUN:+--demo-tickets 1000000} >/dev/null
+demo_run Bench-List-1
 
 sql() {  # one value from the installation's database
   if [ -n "${ORV_BENCH_PSQL:-}" ]; then

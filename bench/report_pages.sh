@@ -13,15 +13,7 @@ BUILD=${1:-build}
 SECONDS_RUN=${2:-10}
 [ -n "${ORV_BENCH_NO_BUILD:-}" ] || cmake --build "$BUILD" --target orvhost orvisapi orvsetup >/dev/null
 
-PASSWORD=${ORV_ADMIN_PASSWORD:-Bench-Reports-1}
-RUN=${ORV_BENCH_RUN:-}
-if [ -z "$RUN" ]; then
-  RUN=$(mktemp -d)
-  CLEAN_RUN=$RUN
-fi
-export ORV_CONFIG="$RUN/tidewell.conf"
-ORV_ADMIN_PASSWORD=$PASSWORD "$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" \
-  ${CLEAN_RUN:+--demo-tickets 1000000} >/dev/null
+demo_run Bench-Reports-1
 
 PORT=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 2 \
   --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
