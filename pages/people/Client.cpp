@@ -3,15 +3,17 @@
 #include "pages/people/Client.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "db/ODBCQuery.h"
-#include "db/records/Contacts.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
+#include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -29,6 +31,81 @@ std::string AlertText(int eventId, const std::string& event, const std::string& 
     return event + " :: " + subject;
 }
 
+const CStatement<void(int32_t, IdSpan)> kDeleteSome{
+    "Client.DeleteAlerts", "DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids})",
+    CSqlBuilder().Placeholders("ids", 1)};
+const CStatement<void(int32_t)> kDeleteAll{"Client.DeleteAllAlerts",
+                                           "DELETE FROM AlertMsgs WHERE AgentID=?"};
+
+struct AlertCounts {
+    int32_t total = 0;
+    int32_t unread = 0;
+    int32_t newest = 0;
+    auto Columns() { return std::tie(total, unread, newest); }
+};
+const CStatement<AlertCounts(int32_t, int32_t, int32_t, int32_t, int32_t)> kAlertCounts{
+    "Client.AlertCounts",
+    "SELECT COUNT(*),(SELECT Count(*) FROM AlertMsgs WHERE AgentID=? AND Viewed=0 AND "
+    "AlertMsgID>?),(SELECT MAX(AlertMsgID) FROM AlertMsgs WHERE AgentID=?) FROM AlertMsgs "
+    "WHERE AgentID=? AND AlertMsgID>?"};
+
+struct AlertRow {
+    int32_t id = 0;
+    int32_t eventId = 0;
+    int32_t ticketId = 0;
+    std::optional<TIMESTAMP_STRUCT> created;
+    unsigned char viewed = 0;
+    std::string subject;
+    std::string event;
+    auto Columns() { return std::tie(id, eventId, ticketId, created, viewed, subject, event); }
+};
+const CStatement<AlertRow(int32_t, int32_t)> kAlerts{
+    "Client.Alerts",
+    "SELECT TOP {top} AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketID, "
+    "AlertMsgs.DateCreated, AlertMsgs.Viewed, AlertMsgs.Subject, AlertEvents.Description FROM "
+    "AlertMsgs INNER JOIN AlertEvents ON AlertMsgs.AlertEventID=AlertEvents.AlertEventID WHERE "
+    "AgentID=? AND AlertMsgID>? ORDER BY DateCreated DESC",
+    CSqlBuilder().Integer("top", 1)};
+
+const CStatement<std::optional<int32_t>(std::string)> kContactOfPhone{
+    "Client.ContactOfPhone",
+    "SELECT MIN(PersonalData.ContactID) FROM PersonalData INNER JOIN PersonalDataTypes ON "
+    "PersonalData.PersonalDataTypeID = PersonalDataTypes.PersonalDataTypeID WHERE "
+    "REVERSE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(PersonalData.DataValue,'-',''),'.',''),' "
+    "',''),'(',''),')','')) LIKE ? AND PersonalDataTypes.TypeName LIKE '%phone%'"};
+
+struct ContactRow {
+    std::string name;
+    std::string company;
+    std::string title;
+    std::string website;
+    std::string street1;
+    std::string street2;
+    std::string city;
+    std::string state;
+    std::string zip;
+    std::string country;
+    int32_t defaultAddressId = 0;
+    auto Columns() {
+        return std::tie(name, company, title, website, street1, street2, city, state, zip, country,
+                        defaultAddressId);
+    }
+};
+const CStatement<ContactRow(int32_t)> kContact{
+    "Client.Contact",
+    "SELECT Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,"
+    "ZipCode,Country,DefaultEmailAddressID FROM Contacts WHERE ContactID=?"};
+const CStatement<std::string(int32_t, int32_t)> kContactAddress{
+    "Client.ContactAddress",
+    "SELECT DataValue FROM PersonalData WHERE AgentID = 0 AND ContactID = ? AND "
+    "PersonalDataID = ?"};
+
+const CActionMap<CClient> kActions{
+    {"alerts_delete", &CClient::DeleteAlerts},     {"alerts_delete_all", &CClient::DeleteAllAlerts},
+    {"alerts_list", &CClient::ListAlerts},         {"contact_search", &CClient::FindContactByPhone},
+    {"contact_details", &CClient::ContactDetails}, {"ticket_search", &CClient::TicketSearch},
+};
+
 }  // namespace
 
 CClient::CClient(CISAPIData* request) : CPagedList(request) {}
@@ -36,18 +113,8 @@ CClient::CClient(CISAPIData* request) : CPagedList(request) {}
 int CClient::Run(PageEntry_t& entry) {
     std::string action;
     m_request->GetURLString("Action", action, true);
-    if (action == "alerts_delete")
-        DeleteAlerts();
-    else if (action == "alerts_delete_all")
-        DeleteAllAlerts();
-    else if (action == "alerts_list")
-        ListAlerts();
-    else if (action == "contact_search")
-        FindContactByPhone();
-    else if (action == "contact_details")
-        ContactDetails();
-    else if (action == "ticket_search")
-        TicketSearch(entry);
+    m_entry = &entry;
+    kActions.Run(*this, action);
     return 0;
 }
 
@@ -58,97 +125,51 @@ void CClient::DeleteAlerts() {
     if (!m_request->GetFormString("selectId", list, true) &&
         !(m_request->IsXMLRequest() && m_request->GetXMLFormString("selectId", list, true)))
         m_request->GetFormString("selectId", list, false);
-    const std::vector<int32_t> ids = ParseFormIdList(list, "selectId");
-    CODBCQuery& q = *m_request->m_statement;
-    ExecuteInIdBatches(q, "DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ", ids,
-                       [&] { q.BindParam(agent); });
+    const std::vector<int> all = ParseFormIdList(list, "selectId");
+    const std::vector<int32_t> ids(all.begin(), all.end());
+    for (size_t first = 0; first < ids.size(); first += kIdBatchSize) {
+        const IdSpan batch = IdSpan(ids).subspan(first, std::min(kIdBatchSize, ids.size() - first));
+        kDeleteSome.Run(Db(), CSqlBuilder().Placeholders("ids", batch.size()), agent, batch);
+    }
 }
 
 void CClient::DeleteAllAlerts() {
     const int32_t agent = SessionAgentID();
     RequireAccess(kObjectAgent, agent, kAccessDelete);
-    CODBCQuery& q = *m_request->m_statement;
-    q.Initialize(1, 0);
-    q.BindParam(agent);
-    q.Execute("DELETE FROM AlertMsgs WHERE AgentID=?");
+    kDeleteAll.Run(Db(), agent);
 }
 
 void CClient::ListAlerts() {
     int maxId = 0;
     m_request->GetURLInt("maxid", maxId, true);
     const int32_t agent = SessionAgentID(), above = maxId;
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t total = 0, unread = 0, newest = 0;
-    SQLLEN totalLen = 0, unreadLen = 0, newestLen = 0;
-    q.Initialize(1, 0);
-    q.BindParam(agent);
-    q.BindParam(above);
-    q.BindParam(agent);
-    q.BindParam(agent);
-    q.BindParam(above);
-    q.BindCol(total, &totalLen);
-    q.BindCol(unread, &unreadLen);
-    q.BindCol(newest, &newestLen);
-    q.Execute(
-        "SELECT COUNT(*),(SELECT Count(*) FROM AlertMsgs WHERE AgentID=? AND Viewed=0 AND "
-        "AlertMsgID>?),(SELECT MAX(AlertMsgID) FROM AlertMsgs WHERE AgentID=?) FROM AlertMsgs "
-        "WHERE AgentID=? AND AlertMsgID>?");
-    if (q.Fetch() != 0) total = unread = newest = 0;
-    if (unreadLen == SQL_NULL_DATA) unread = 0;
-    if (newestLen == SQL_NULL_DATA) newest = 0;
-    q.Close();
+    const AlertCounts counts =
+        kAlertCounts.One(Db(), agent, above, agent, agent, above).value_or(AlertCounts{});
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Alerts", nullptr, false, true);
-    const int alerts = doc.GetChild();
-    doc.SetAttribute(alerts, "AgentID", agent);
-    doc.SetAttribute(alerts, "Total", total);
-    doc.SetAttribute(alerts, "Unread", unread);
-    doc.SetAttribute(alerts, "MaxID", newest);
-    if (total <= 0) return;
+    CXMLScope alerts(doc, "Alerts");
+    alerts.Attr("AgentID", agent)
+        .Attr("Total", counts.total)
+        .Attr("Unread", counts.unread)
+        .Attr("MaxID", counts.newest);
+    if (counts.total <= 0) return;
 
-    int32_t id = 0, eventId = 0, ticketId = 0;
-    TIMESTAMP_STRUCT created{};
-    unsigned char viewed = 0;
-    char subject[256] = {}, event[256] = {};
-    SQLLEN createdLen = 0, subjectLen = 0, eventLen = 0, other = 0;
-    char sql[512];
-    std::snprintf(sql, sizeof sql,
-                  "SELECT TOP %d AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketID, "
-                  "AlertMsgs.DateCreated, AlertMsgs.Viewed, AlertMsgs.Subject, "
-                  "AlertEvents.Description FROM AlertMsgs INNER JOIN AlertEvents ON "
-                  "AlertMsgs.AlertEventID=AlertEvents.AlertEventID WHERE AgentID=? AND "
-                  "AlertMsgID>? ORDER BY DateCreated DESC",
-                  static_cast<int>(total));
-    q.Initialize(1, 0);
-    q.BindParam(agent);
-    q.BindParam(above);
-    q.BindCol(id, &other);
-    q.BindCol(eventId, &other);
-    q.BindCol(ticketId, &other);
-    q.BindCol(created, &createdLen);
-    q.BindColTinyInt(viewed, &other);
-    q.BindCol(subject, sizeof subject, &subjectLen);
-    q.BindCol(event, sizeof event, &eventLen);
-    q.Execute(sql);
-    doc.EnterElement();
-    for (int row = 1; q.Fetch() == 0; ++row) {
-        if (row < FirstRow()) continue;
-        const std::string subjectText = subjectLen == SQL_NULL_DATA ? "" : subject;
-        const std::string eventText = eventLen == SQL_NULL_DATA ? "" : event;
+    const std::vector<AlertRow> rows =
+        kAlerts.All(Db(), CSqlBuilder().Integer("top", counts.total), agent, above);
+    for (size_t row = 1; row <= rows.size(); ++row) {
+        if (static_cast<int>(row) < FirstRow()) continue;
+        const AlertRow& alert = rows[row - 1];
         CORVString date;
-        GetDateTimeString(&created, createdLen, &date, true, true);
-        doc.AddElement("Alert", nullptr, false, true);
-        const int element = doc.GetChild();
-        doc.SetAttribute(element, "ID", id);
-        doc.SetAttribute(element, "Viewed", agent == 0 ? 1 : viewed);
-        doc.SetAttribute(element, "DateCreated", date.c_str());
-        doc.SetAttribute(element, "AlertEventID", eventId);
-        doc.SetAttribute(element, "TicketID", ticketId);
-        doc.SetAttribute(element, "AlertEventName", eventText);
-        doc.SetAttribute(element, "Subject", AlertText(eventId, eventText, subjectText));
+        GetDateTimeString(alert.created, &date, true, true);
+        CXMLChild(doc, "Alert")
+            .Attr("ID", alert.id)
+            .Attr("Viewed", agent == 0 ? 1 : alert.viewed)
+            .Attr("DateCreated", date.c_str())
+            .Attr("AlertEventID", alert.eventId)
+            .Attr("TicketID", alert.ticketId)
+            .Attr("AlertEventName", alert.event)
+            .Attr("Subject", AlertText(alert.eventId, alert.event, alert.subject));
     }
-    doc.LeaveElement();
 }
 
 void CClient::FindContactByPhone() {
@@ -162,78 +183,44 @@ void CClient::FindContactByPhone() {
             CORVString pattern(phone);
             pattern.EscapeLikePattern();
             pattern += "%";
-            int32_t found = 0;
-            SQLLEN foundLen = 0;
-            CODBCQuery& q = *m_request->m_statement;
-            q.Initialize(1, 0);
-            q.BindParam(pattern.c_str());
-            q.BindCol(found, &foundLen);
-            q.Execute(
-                "SELECT MIN(PersonalData.ContactID) FROM PersonalData INNER JOIN "
-                "PersonalDataTypes ON PersonalData.PersonalDataTypeID = "
-                "PersonalDataTypes.PersonalDataTypeID WHERE REVERSE(REPLACE(REPLACE(REPLACE("
-                "REPLACE(REPLACE(PersonalData.DataValue,'-',''),'.',''),' ',''),'(',''),')','')) "
-                "LIKE ? AND PersonalDataTypes.TypeName LIKE '%phone%'");
-            if (q.Fetch() == 0 && foundLen != SQL_NULL_DATA) contactId = found;
-            q.Close();
+            if (const auto found = kContactOfPhone.One(Db(), std::string(pattern.c_str()));
+                found && *found)
+                contactId = **found;
         }
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("Contact", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ContactID", contactId);
+    CXMLChild(PageDoc(), "Contact").Attr("ContactID", contactId);
 }
 
 void CClient::ContactDetails() {
     RequireAccess(kObjectContacts, 0, kAccessView);
     int contactId = 0;
     m_request->GetURLInt("contact", contactId, true);
-    CODBCQuery& q = *m_request->m_statement;
-    TContacts contact;
-    contact.m_ContactID = contactId;
-    if (contact.Query(q) != 0) {
-        contact = TContacts();
-        contact.m_ContactID = contactId;
-    }
-    char address[256] = {};
-    SQLLEN addressLen = SQL_NULL_DATA;
-    if (contact.m_DefaultEmailAddressID > 0) {
-        const int32_t id = contactId, addressId = contact.m_DefaultEmailAddressID;
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.BindParam(addressId);
-        q.BindCol(address, sizeof address, &addressLen);
-        q.Execute(
-            "SELECT DataValue FROM PersonalData WHERE AgentID = 0 AND ContactID = ? AND "
-            "PersonalDataID = ?");
-        if (q.Fetch() != 0) addressLen = SQL_NULL_DATA;
-        q.Close();
-    }
+    const ContactRow contact = kContact.One(Db(), contactId).value_or(ContactRow{});
+    std::string address;
+    if (contact.defaultAddressId > 0)
+        address = kContactAddress.One(Db(), contactId, contact.defaultAddressId).value_or("");
 
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("Contact", nullptr, false, true);
-    const int element = doc.GetChild();
-    doc.SetAttribute(element, "ID", contactId);
-    doc.SetAttribute(element, "Title", contact.m_Title);
-    doc.SetAttribute(element, "Name", contact.m_Name);
-    doc.SetAttribute(element, "Company", contact.m_CompanyName);
-    doc.SetAttribute(element, "StreetAddress1", contact.m_StreetAddress1);
-    doc.SetAttribute(element, "StreetAddress2", contact.m_StreetAddress2);
-    doc.SetAttribute(element, "City", contact.m_City);
-    doc.SetAttribute(element, "State", contact.m_State);
-    doc.SetAttribute(element, "Zip", contact.m_ZipCode);
-    doc.SetAttribute(element, "Country", contact.m_Country);
-    doc.SetAttribute(element, "Website", contact.m_WebPageAddress);
-    doc.SetAttribute(element, "DefaultEmailAddress", addressLen == SQL_NULL_DATA ? "" : address);
+    CXMLChild(PageDoc(), "Contact")
+        .Attr("ID", contactId)
+        .Attr("Title", contact.title)
+        .Attr("Name", contact.name)
+        .Attr("Company", contact.company)
+        .Attr("StreetAddress1", contact.street1)
+        .Attr("StreetAddress2", contact.street2)
+        .Attr("City", contact.city)
+        .Attr("State", contact.state)
+        .Attr("Zip", contact.zip)
+        .Attr("Country", contact.country)
+        .Attr("Website", contact.website)
+        .Attr("DefaultEmailAddress", address);
 }
 
-void CClient::TicketSearch(PageEntry_t& entry) {
+void CClient::TicketSearch() {
     int ticketId = 0;
     m_request->GetURLInt("ticketid", ticketId, false);
     // Inside "rightpane", '$' stands for the '&' of the inner page's parameters.
-    char url[256];
-    std::snprintf(url, sizeof url,
-                  "tidewell.orv?rightpane=ticketsearchresults.orv$action=search$hideleft=1$"
-                  "ticketid=%d$MAXLINES=100$nocancel=1&ck_agentid=0",
-                  ticketId);
-    entry.SetRedirect(url);
+    const std::string url =
+        "tidewell.orv?rightpane=ticketsearchresults.orv$action=search$hideleft=1$ticketid=" +
+        std::to_string(ticketId) + "$MAXLINES=100$nocancel=1&ck_agentid=0";
+    m_entry->SetRedirect(url.c_str());
 }

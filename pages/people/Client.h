@@ -22,5 +22,8 @@ public:
     // stored number whatever its prefix or formatting.
     void FindContactByPhone();
     void ContactDetails();
-    void TicketSearch(PageEntry_t& entry);
+    void TicketSearch();
+
+private:
+    PageEntry_t* m_entry = nullptr;  // the entry of the running request, for its redirect
 };

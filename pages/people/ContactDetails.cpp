@@ -3,17 +3,21 @@
 // in between never leaves a half-made contact visible.
 #include "pages/people/ContactDetails.h"
 
-#include <cstddef>
-#include <cstring>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/DateText.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -26,40 +30,128 @@ constexpr int kNotFound = 771;
 constexpr int kInvalid = 1541;
 constexpr int kCommitFailed = 1792;
 constexpr int kRowCount = 1793;
+constexpr int32_t kEmailType = 1;
 
-constexpr const char* kStoredRowsSql =
+const CStatement<ContactRecord(int32_t)> kContact{
+    "ContactDetails.Contact",
+    "SELECT Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,"
+    "ZipCode,Country,DateCreated,IsDeleted,OwnerID,DefaultEmailAddressID FROM Contacts WHERE "
+    "ContactID=?"};
+using OptionalTime = std::optional<TIMESTAMP_STRUCT>;
+using S = std::string;
+const CStatement<void(S, S, S, S, S, S, S, S, S, S, OptionalTime, unsigned char, OptionalTime,
+                      int32_t, int32_t, int32_t)>
+    kInsertContact{"ContactDetails.InsertContact",
+                   "INSERT INTO Contacts (Name,CompanyName,Title,WebPageAddress,StreetAddress1,"
+                   "StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,"
+                   "DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+                   "?)"};
+// A saved contact is live again.
+const CStatement<void(S, S, S, S, S, S, S, S, S, S, int32_t, int32_t, int32_t)> kUpdateContact{
+    "ContactDetails.UpdateContact",
+    "UPDATE Contacts SET Name=?,CompanyName=?,Title=?,WebPageAddress=?,StreetAddress1=?,"
+    "StreetAddress2=?,City=?,State=?,ZipCode=?,Country=?,IsDeleted=0,DeletedTime=NULL,"
+    "DeletedBy=0,OwnerID=?,DefaultEmailAddressID=? WHERE ContactID=?"};
+const CStatement<int32_t(int32_t)> kDefaultEmailId{
+    "ContactDetails.DefaultEmailId",
+    "SELECT DefaultEmailAddressID FROM Contacts WHERE ContactID = ?"};
+const CStatement<int32_t(int32_t)> kNoteCount{
+    "ContactDetails.NoteCount", "SELECT COUNT(*) FROM ContactNotes WHERE ContactID=?"};
+
+const CStatement<PersonalDataRow(int32_t, int32_t)> kStoredRows{
+    "ContactDetails.StoredRows",
     "SELECT PersonalDataID, PersonalDataTypeID, DataValue, Note FROM PersonalData WHERE AgentID = "
-    "? AND ContactID = ? ORDER BY PersonalDataTypeID";
-constexpr const char* kLinkedTicketsSql =
+    "? AND ContactID = ? ORDER BY PersonalDataTypeID"};
+// The contact's rows are its own, never an agent's (AgentID 0).
+const CStatement<void(int32_t, int32_t, S, S)> kInsertRow{
+    "ContactDetails.InsertRow",
+    "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
+    "(?,0,?,?,?)"};
+const CStatement<void(int32_t, int32_t, S, S, int32_t)> kUpdateRow{
+    "ContactDetails.UpdateRow",
+    "UPDATE PersonalData SET ContactID=?,AgentID=0,PersonalDataTypeID=?,DataValue=?,Note=? WHERE "
+    "PersonalDataID=?"};
+const CStatement<void(int32_t)> kDeleteRow{"ContactDetails.DeleteRow",
+                                           "DELETE FROM PersonalData WHERE PersonalDataID=?"};
+const CStatement<int32_t(int32_t)> kLinkedTickets{
+    "ContactDetails.LinkedTickets",
     "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Tickets ON "
-    "TicketContacts.TicketID = Tickets.TicketID WHERE Tickets.IsDeleted = 0 AND ContactID = ?";
+    "TicketContacts.TicketID = Tickets.TicketID WHERE Tickets.IsDeleted = 0 AND ContactID = ?"};
 
-// The contact's text fields as the form posts them.
-struct FormField {
-    const char* name;
-    size_t offset;
-    int size;
+// The merge: links move to the destination unless it has them already; the rest go.
+const CStatement<void(int32_t, int32_t, int32_t)> kMoveTicketLinks{
+    "ContactDetails.MoveTicketLinks",
+    "UPDATE TicketContacts SET ContactID = ? WHERE ContactID = ? AND TicketID NOT IN (SELECT "
+    "TicketID FROM TicketContacts WHERE ContactID = ?)"};
+const CStatement<void(int32_t)> kDropTicketLinks{"ContactDetails.DropTicketLinks",
+                                                 "DELETE FROM TicketContacts WHERE ContactID = ? "};
+const CStatement<void(int32_t, int32_t, int32_t)> kMoveMessageLinks{
+    "ContactDetails.MoveMessageLinks",
+    "UPDATE OutboundMessageContacts SET ContactID = ? WHERE ContactID = ? AND OutboundMessageID "
+    "NOT IN (SELECT OutboundMessageID FROM OutboundMessageContacts WHERE ContactID = ?)"};
+const CStatement<void(int32_t)> kDropMessageLinks{
+    "ContactDetails.DropMessageLinks", "DELETE FROM OutboundMessageContacts WHERE ContactID = ? "};
+const CStatement<void(int32_t, int32_t, int32_t)> kMoveAddresses{
+    "ContactDetails.MoveAddresses",
+    "Update PersonalData SET ContactID = ? WHERE ContactID = ? AND PersonalDataTypeID = ?"};
+const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kRetire{
+    "ContactDetails.Retire",
+    "Update Contacts SET IsDeleted=1,DeletedBy=?,DeletedTime=? WHERE ContactID = ?"};
+
+// The contact's fields as the form posts them.
+const CFormFields<ContactRecord> kContactFields{
+    {"FULLNAME", FormSource::Xml, &ContactRecord::name, kRequired, CutTo(254)},
+    {"TITLE", FormSource::Xml, &ContactRecord::title, kRequired, CutTo(19)},
+    {"COMPANY", FormSource::Xml, &ContactRecord::company, kRequired, CutTo(49)},
+    {"WEBSITE", FormSource::Xml, &ContactRecord::website, kRequired, CutTo(254)},
+    {"ADDRESS1", FormSource::Xml, &ContactRecord::street1, kRequired, CutTo(74)},
+    {"ADDRESS2", FormSource::Xml, &ContactRecord::street2, kRequired, CutTo(74)},
+    {"CITY", FormSource::Xml, &ContactRecord::city, kRequired, CutTo(34)},
+    {"STATE", FormSource::Xml, &ContactRecord::state, kRequired, CutTo(29)},
+    {"ZIP", FormSource::Xml, &ContactRecord::zip, kRequired, CutTo(19)},
+    {"COUNTRY", FormSource::Xml, &ContactRecord::country, kRequired, CutTo(54)},
+    {"OWNERID", FormSource::Xml, &ContactRecord::ownerId, kRequired},
 };
-#define CONTACT_FIELD(form, member) \
-    { form, offsetof(TContacts, member), static_cast<int>(sizeof(TContacts::member)) }
-const FormField kFormFields[] = {
-    CONTACT_FIELD("FULLNAME", m_Name),
-    CONTACT_FIELD("TITLE", m_Title),
-    CONTACT_FIELD("COMPANY", m_CompanyName),
-    CONTACT_FIELD("WEBSITE", m_WebPageAddress),
-    CONTACT_FIELD("ADDRESS1", m_StreetAddress1),
-    CONTACT_FIELD("ADDRESS2", m_StreetAddress2),
-    CONTACT_FIELD("CITY", m_City),
-    CONTACT_FIELD("STATE", m_State),
-    CONTACT_FIELD("ZIP", m_ZipCode),
-    CONTACT_FIELD("COUNTRY", m_Country),
+struct FormTail {
+    std::string defaultEmail;
+    int maxId = 0;
 };
-#undef CONTACT_FIELD
+const CFormFields<FormTail> kFormTail{
+    {"DEFAULTEMAIL", FormSource::Xml, &FormTail::defaultEmail, kRequired, CutTo(254)},
+    {"PERSONALDATAMAXID", FormSource::Xml, &FormTail::maxId, kRequired},
+};
+struct RowList {
+    std::vector<int> numbers;
+};
+const CFormFields<RowList> kRowList{
+    {"PERSONALDATAIDCOLLECTION", FormSource::Xml, &RowList::numbers, kRequired},
+};
+// One posted row, numbered: "PERSONALDATATYPE3", "PERSONALDATA3".
+struct PostedRow {
+    int type = 0;
+    std::string value;
+};
+const CFormFields<PostedRow> kPostedRow{
+    {"PERSONALDATATYPE", FormSource::Xml, &PostedRow::type, kRequired},
+    {"PERSONALDATA", FormSource::Xml, &PostedRow::value, kRequired, CutTo(254)},
+};
+
+// The address a link opens the contact page with.
+struct AddressForm {
+    std::string email;
+};
+const CFormFields<AddressForm> kAddressForm{
+    {"email", FormSource::Form, &AddressForm::email, kOptional, AtMost(255)},
+};
 
 CORVString Text(const char* format, const char* value) {
     CORVString text;
     text.Format(format, value);
     return text;
+}
+
+CORVString Text(const char* format, const std::string& value) {
+    return Text(format, value.c_str());
 }
 
 CORVString Text(const char* format, int value) {
@@ -72,65 +164,24 @@ std::string RowField(int n) {
     return "PersonalData" + std::to_string(n);
 }
 
-std::vector<TPersonalData> ReadStoredRows(CODBCQuery& query, int contactId) {
-    std::vector<TPersonalData> rows;
-    TPersonalData row;
-    const int32_t agent = 0, contact = contactId;
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    query.BindParam(contact);
-    query.BindCol(row.m_PersonalDataID, &row.m_PersonalDataIDLen);
-    query.BindCol(row.m_PersonalDataTypeID, &row.m_PersonalDataTypeIDLen);
-    query.BindCol(row.m_DataValue, sizeof row.m_DataValue, &row.m_DataValueLen);
-    query.BindCol(row.m_Note, sizeof row.m_Note, &row.m_NoteLen);
-    query.Execute(kStoredRowsSql);
-    while (query.Fetch() == 0) {
-        TPersonalData copy = row;
-        if (copy.m_DataValueLen == SQL_NULL_DATA) copy.m_DataValue[0] = '\0';
-        if (copy.m_NoteLen == SQL_NULL_DATA) copy.m_Note[0] = '\0';
-        copy.m_ContactID = contactId;
-        rows.push_back(copy);
-        row = TPersonalData();
-    }
-    return rows;
-}
-
-std::vector<int> LinkedTickets(CODBCQuery& query, int contactId) {
-    std::vector<int> tickets;
-    int32_t ticket = 0;
-    const int32_t contact = contactId;
-    query.Initialize(1, 0);
-    query.BindParam(contact);
-    query.BindCol(ticket);
-    query.Execute(kLinkedTicketsSql);
-    while (query.Fetch() == 0) tickets.push_back(ticket);
-    return tickets;
-}
-
-void RunWithIds(CODBCQuery& query, const char* sql, std::initializer_list<int> ids) {
-    std::vector<int32_t> values(ids.begin(), ids.end());
-    query.Initialize(1, 0);
-    for (const int32_t& v : values) query.BindParam(v);
-    query.Execute(sql);
+void InsertRow(CODBCConn& db, int contactId, PersonalDataRow& row) {
+    kInsertRow.Run(db, contactId, row.typeId, row.value, row.note);
+    row.id = LastInsertId(db);
 }
 
 }  // namespace
 
-CContactDetails::CContactDetails(CISAPIData* request) : CXMLDataClass(request) {
-    m_contact.m_DateCreatedLen = SQL_NULL_DATA;
-    m_contact.m_DeletedTimeLen = SQL_NULL_DATA;
-}
+CContactDetails::CContactDetails(CISAPIData* request) : CXMLDataClass(request) {}
 
 int CContactDetails::Run(PageEntry_t& entry) {
     int contactId = 0;
     m_request->GetURLInt("contact", contactId, true);
-    char email[256] = {};
-    m_request->GetFormBuffer("email", email, sizeof email, true);
+    std::string email = kAddressForm.Read(*m_request).email;
 
     CAgentSession* session = m_request->m_agentSession;
-    if (!email[0] && session && session->ContactEmailPending) {
+    if (email.empty() && session && session->ContactEmailPending) {
         // The address of a login link is used once.
-        std::strncpy(email, session->ContactEmail.c_str(), sizeof email - 1);
+        email = session->ContactEmail.substr(0, 255);
         if (m_request->m_sessions) {
             m_request->m_sessions->SetContactEmailPending(session->AgentID, 0);
             m_request->m_sessions->SetContactEmail(session->AgentID, "");
@@ -138,7 +189,6 @@ int CContactDetails::Run(PageEntry_t& entry) {
         session->ContactEmailPending = 0;
         session->ContactEmail.clear();
     }
-
     std::string action;
     if (m_request->IsXMLRequest())
         m_request->GetXMLFormString("Action", action, true);
@@ -152,8 +202,8 @@ int CContactDetails::Run(PageEntry_t& entry) {
             Update(contactId);
         else
             ShowContact(contactId);
-    } else if (email[0]) {
-        const int owner = FindContactByEmail(*m_request->m_statement, email);
+    } else if (!email.empty()) {
+        const int owner = FindContactByEmail(Db().StatementQuery(), email.c_str());
         if (owner != 0) {
             ShowContact(owner);
         } else {
@@ -174,82 +224,69 @@ int CContactDetails::Run(PageEntry_t& entry) {
 
 void CContactDetails::ShowContact(int contactId) {
     m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessView);
-    CODBCQuery& query = *m_request->m_statement;
-    m_contact.m_ContactID = contactId;
-    if (m_contact.Query(query) != 0)
-        ORV_THROW(kNotFound, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
+    const std::optional<ContactRecord> stored = kContact.One(Db(), contactId);
+    if (!stored) ORV_THROW(kNotFound, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
+    m_contact = *stored;
+    m_contact.id = contactId;
     m_rows.clear();
     m_personalDataMaxID = 0;
-    for (const TPersonalData& row : ReadStoredRows(query, contactId)) {
-        if (row.m_PersonalDataID == m_contact.m_DefaultEmailAddressID) {
+    for (const PersonalDataRow& row : kStoredRows.All(Db(), 0, contactId)) {
+        if (row.id == m_contact.defaultEmailId) {
             m_defaultEmail = row;
             continue;
         }
-        m_rows[row.m_PersonalDataID] = row;
-        if (row.m_PersonalDataID + 1 > m_personalDataMaxID)
-            m_personalDataMaxID = row.m_PersonalDataID + 1;
+        m_rows[row.id] = row;
+        if (row.id + 1 > m_personalDataMaxID) m_personalDataMaxID = row.id + 1;
     }
     GenerateXML();
 }
 
 void CContactDetails::GenerateXML() {
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t noteCount = 0;
-    const int32_t contact = m_contact.m_ContactID;
-    query.Initialize(1, 0);
-    query.BindParam(contact);
-    query.BindCol(noteCount);
-    query.Execute("SELECT COUNT(*) FROM ContactNotes WHERE ContactID=?");
-    query.Fetch();
-
+    const int32_t noteCount = kNoteCount.One(Db(), m_contact.id).value_or(0);
     CORVString created;
-    GetDateTimeString(&m_contact.m_DateCreated, m_contact.m_DateCreatedLen, &created, true, true);
+    GetDateTimeString(m_contact.created, &created, true, true);
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Contact", nullptr, false, true);
-    doc.EnterElement();
-    const int el = doc.GetCurrent();
-    doc.SetAttribute(el, "AccessLevel", m_accessLevel);
-    doc.SetAttribute(el, "ID", m_contact.m_ContactID);
-    doc.SetAttribute(el, "DateCreated", created.c_str());
-    doc.SetAttribute(el, "IsDeleted", m_contact.m_IsDeleted);
-    doc.SetAttribute(el, "Owner", m_contact.m_OwnerID);
-    doc.SetAttribute(el, "NoteCount", noteCount);
-    doc.SetAttribute(el, "PersonalDataMaxID", m_personalDataMaxID);
-    const std::pair<const char*, const char*> texts[] = {
-        {"Title", m_contact.m_Title},
-        {"Name", m_contact.m_Name},
-        {"Company", m_contact.m_CompanyName},
-        {"StreetAddress1", m_contact.m_StreetAddress1},
-        {"StreetAddress2", m_contact.m_StreetAddress2},
-        {"City", m_contact.m_City},
-        {"State", m_contact.m_State},
-        {"Zip", m_contact.m_ZipCode},
-        {"Country", m_contact.m_Country},
-        {"Website", m_contact.m_WebPageAddress},
-        {"DefaultEmailAddress", m_defaultEmail.m_DataValue},
-    };
-    for (const auto& [name, value] : texts) doc.AddElement(name, value, false, true);
-    for (const auto& [id, row] : m_rows) {
-        doc.AddElement("PersonalData", nullptr, false, true);
-        const int item = doc.GetChild();
-        doc.SetAttribute(item, "ID", row.m_PersonalDataID);
-        doc.SetAttribute(item, "TypeID", row.m_PersonalDataTypeID);
-        doc.SetAttribute(item, "Value", row.m_DataValue);
-        doc.SetAttribute(item, "Note", row.m_Note);
+    {
+        CXMLScope element(doc, "Contact");
+        element.Attr("AccessLevel", m_accessLevel)
+            .Attr("ID", m_contact.id)
+            .Attr("DateCreated", created.c_str())
+            .Attr("IsDeleted", m_contact.isDeleted)
+            .Attr("Owner", m_contact.ownerId)
+            .Attr("NoteCount", noteCount)
+            .Attr("PersonalDataMaxID", m_personalDataMaxID);
+        const std::pair<const char*, const std::string*> texts[] = {
+            {"Title", &m_contact.title},
+            {"Name", &m_contact.name},
+            {"Company", &m_contact.company},
+            {"StreetAddress1", &m_contact.street1},
+            {"StreetAddress2", &m_contact.street2},
+            {"City", &m_contact.city},
+            {"State", &m_contact.state},
+            {"Zip", &m_contact.zip},
+            {"Country", &m_contact.country},
+            {"Website", &m_contact.website},
+            {"DefaultEmailAddress", &m_defaultEmail.value},
+        };
+        for (const auto& [name, value] : texts) doc.AddElement(name, *value, false, true);
+        for (const auto& [id, row] : m_rows)
+            CXMLChild(doc, "PersonalData")
+                .Attr("ID", row.id)
+                .Attr("TypeID", row.typeId)
+                .Attr("Value", row.value)
+                .Attr("Note", row.note);
     }
-    doc.LeaveElement();
     AppendPickers();
 }
 
 void CContactDetails::ShowNewContact(const std::string& email) {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Contact", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "AccessLevel", m_accessLevel);
-    doc.SetAttribute(doc.GetCurrent(), "ID", 0);
-    if (!email.empty()) doc.AddElement("DefaultEmailAddress", email, false, true);
-    doc.LeaveElement();
+    {
+        CXMLScope element(doc, "Contact");
+        element.Attr("AccessLevel", m_accessLevel).Attr("ID", 0);
+        if (!email.empty()) doc.AddElement("DefaultEmailAddress", email, false, true);
+    }
     AppendPickers();
 }
 
@@ -259,95 +296,68 @@ void CContactDetails::AppendPickers() {
 }
 
 void CContactDetails::ReadForm() {
-    for (const FormField& f : kFormFields) {
-        char* field = reinterpret_cast<char*>(&m_contact) + f.offset;
-        std::memset(field, 0, f.size);
-        m_request->GetXMLFormBuffer(f.name, field, f.size - 1, false);
-    }
-    int owner = 0;
-    m_request->GetXMLFormInt("OWNERID", owner, false);
-    m_contact.m_OwnerID = owner;
-    std::memset(m_defaultEmail.m_DataValue, 0, sizeof m_defaultEmail.m_DataValue);
-    m_request->GetXMLFormBuffer("DEFAULTEMAIL", m_defaultEmail.m_DataValue,
-                                sizeof m_defaultEmail.m_DataValue - 1, false);
-    m_defaultEmail.m_PersonalDataTypeID = 1;
-    m_defaultEmail.m_AgentID = 0;
-    m_request->GetXMLFormInt("PERSONALDATAMAXID", m_personalDataMaxID, false);
+    kContactFields.ReadInto(*m_request, m_contact);
+    const FormTail tail = kFormTail.Read(*m_request);
+    m_defaultEmail.value = tail.defaultEmail;
+    m_defaultEmail.typeId = kEmailType;
+    m_personalDataMaxID = tail.maxId;
 
-    const CORVString defaultAddress(DefaultAddress());
+    const CORVString defaultAddress(DefaultAddress().c_str());
     if (!defaultAddress.empty()) {
         if (!defaultAddress.IsValidEmailAddress())
             ORV_THROW(kInvalid,
                       Text("The email address specified [%s] is invalid", defaultAddress.c_str()),
                       1, "DefaultEmail");
-    } else if (!m_contact.m_Name[0]) {
+    } else if (m_contact.name.empty()) {
         ORV_THROW(kInvalid, "The default email address or full name must be specified", 1,
                   "DefaultEmail");
     }
 
-    std::string collection;
-    m_request->GetXMLFormString("PERSONALDATAIDCOLLECTION", collection, false);
-    CORVString list(collection);
-    list.ResetListPos();
     m_rows.clear();
-    int n = 0;
-    while (list.GetNextInt(n)) {
-        int type = 0;
-        m_request->GetXMLFormInt(("PERSONALDATATYPE" + std::to_string(n)).c_str(), type, false);
-        TPersonalData row;
-        m_request->GetXMLFormBuffer(("PERSONALDATA" + std::to_string(n)).c_str(), row.m_DataValue,
-                                    sizeof row.m_DataValue - 1, false);
+    for (int n : kRowList.Read(*m_request).numbers) {
+        const PostedRow posted = kPostedRow.Read(*m_request, n);
         if (n + 1 > m_seenMaxID) m_seenMaxID = n + 1;
-        if (!row.m_DataValue[0]) continue;  // a cleared value: the stored row goes
-        if (type == 1 && !CORVString(row.m_DataValue).IsValidEmailAddress())
-            ORV_THROW(kInvalid,
-                      Text("The email address specified [%s] is invalid", row.m_DataValue), 1,
-                      RowField(n).c_str());
-        row.m_PersonalDataID = n;
-        row.m_ContactID = m_contact.m_ContactID;
-        row.m_AgentID = 0;
-        row.m_PersonalDataTypeID = type;
-        m_rows[n] = row;
+        if (posted.value.empty()) continue;  // a cleared value: the stored row goes
+        if (posted.type == kEmailType && !CORVString(posted.value.c_str()).IsValidEmailAddress())
+            ORV_THROW(kInvalid, Text("The email address specified [%s] is invalid", posted.value),
+                      1, RowField(n).c_str());
+        m_rows[n] = PersonalDataRow{n, posted.type, posted.value, ""};
     }
 }
 
 void CContactDetails::CheckEmailAddresses(int ownerId) {
     const std::string defaultAddress = DefaultAddress();
     for (const auto& [n, row] : m_rows)
-        if (defaultAddress == row.m_DataValue)
-            ORV_THROW(kInvalid, Text("The email address %s is already in use", row.m_DataValue), 1,
+        if (defaultAddress == row.value)
+            ORV_THROW(kInvalid, Text("The email address %s is already in use", row.value), 1,
                       RowField(n).c_str());
     for (auto a = m_rows.begin(); a != m_rows.end(); ++a) {
-        if (a->second.m_PersonalDataTypeID != 1) continue;
+        if (a->second.typeId != kEmailType) continue;
         for (auto b = std::next(a); b != m_rows.end(); ++b)
-            if (b->second.m_PersonalDataTypeID == 1 &&
-                std::strcmp(a->second.m_DataValue, b->second.m_DataValue) == 0)
-                ORV_THROW(kInvalid,
-                          Text("The email address %s is already in use", a->second.m_DataValue), 1,
-                          RowField(a->first).c_str());
+            if (b->second.typeId == kEmailType && a->second.value == b->second.value)
+                ORV_THROW(kInvalid, Text("The email address %s is already in use", a->second.value),
+                          1, RowField(a->first).c_str());
     }
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     const int owner = FindContactByEmail(query, defaultAddress.c_str());
     if (owner != 0 && owner != ownerId)
         ORV_THROW(kInvalid,
-                  Text("The email address %s is already in use by another contact",
-                       defaultAddress.c_str()),
+                  Text("The email address %s is already in use by another contact", defaultAddress),
                   1, "DefaultEmail");
     for (const auto& [n, row] : m_rows) {
-        if (row.m_PersonalDataTypeID != 1) continue;
-        const int rowOwner = FindContactByEmail(query, row.m_DataValue);
+        if (row.typeId != kEmailType) continue;
+        const int rowOwner = FindContactByEmail(query, row.value.c_str());
         if (rowOwner != 0 && rowOwner != ownerId)
-            ORV_THROW(
-                kInvalid,
-                Text("The email address %s is already in use by another contact", row.m_DataValue),
-                1, RowField(n).c_str());
+            ORV_THROW(kInvalid,
+                      Text("The email address %s is already in use by another contact", row.value),
+                      1, RowField(n).c_str());
     }
 }
 
 void CContactDetails::WriteAfterFailure(int contactId) {
     // The answer keeps what was posted; a second failure here must not hide the first.
     try {
-        m_contact.m_ContactID = contactId;
+        m_contact.id = contactId;
         m_personalDataMaxID = m_seenMaxID;
         GenerateXML();
     } catch (...) {
@@ -360,35 +370,33 @@ void CContactDetails::Insert() {
         ReadForm();
         CContactLock lock;
         CheckEmailAddresses(0);
-        CODBCQuery& query = *m_request->m_statement;
 
-        GetTimeStamp(&m_contact.m_DateCreated);
-        m_contact.m_DateCreatedLen = sizeof m_contact.m_DateCreated;
-        m_contact.m_IsDeleted = 2;
-        m_contact.m_DeletedTimeLen = SQL_NULL_DATA;
-        m_contact.m_DeletedBy = 0;
-        m_contact.m_DefaultEmailAddressID = 0;
-        m_contact.Insert(query);
-        const int contactId = m_contact.m_ContactID;
+        TIMESTAMP_STRUCT now{};
+        GetTimeStamp(&now);
+        m_contact.created = now;
+        m_contact.isDeleted = 2;
+        m_contact.defaultEmailId = 0;
+        const ContactRecord& c = m_contact;
+        kInsertContact.Run(Db(), c.name, c.company, c.title, c.website, c.street1, c.street2,
+                           c.city, c.state, c.zip, c.country, c.created, c.isDeleted, std::nullopt,
+                           0, c.ownerId, 0);
+        const int contactId = LastInsertId(Db());
+        m_contact.id = contactId;
 
-        m_defaultEmail.m_ContactID = contactId;
-        m_defaultEmail.Insert(query);
-
-        std::map<int, TPersonalData> saved;
+        InsertRow(Db(), contactId, m_defaultEmail);
+        std::map<int, PersonalDataRow> saved;
         for (auto& [n, row] : m_rows) {
-            row.m_ContactID = contactId;
-            row.m_Note[0] = '\0';
-            row.Insert(query);
-            saved[row.m_PersonalDataID] = row;
-            if (row.m_PersonalDataID + 1 > m_personalDataMaxID)
-                m_personalDataMaxID = row.m_PersonalDataID + 1;
+            row.note.clear();
+            InsertRow(Db(), contactId, row);
+            saved[row.id] = row;
+            if (row.id + 1 > m_personalDataMaxID) m_personalDataMaxID = row.id + 1;
         }
         m_rows.swap(saved);
 
-        if (SetContactDefaultEmail(query, contactId, m_defaultEmail.m_PersonalDataID) != 1)
+        if (SetContactDefaultEmail(Db().StatementQuery(), contactId, m_defaultEmail.id) != 1)
             ORV_THROW(kCommitFailed, Text("Unable to commit contact %d", contactId), 1, "");
-        m_contact.m_IsDeleted = 0;
-        m_contact.m_DefaultEmailAddressID = m_defaultEmail.m_PersonalDataID;
+        m_contact.isDeleted = 0;
+        m_contact.defaultEmailId = m_defaultEmail.id;
         lock.Release();
         WriteNewContact();
     } catch (...) {
@@ -399,80 +407,66 @@ void CContactDetails::Insert() {
 
 void CContactDetails::Update(int contactId) {
     try {
-        m_contact.m_ContactID = contactId;
+        m_contact.id = contactId;
         m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessChange);
         ReadForm();
         CContactLock lock;
         CheckEmailAddresses(contactId);
-        CODBCQuery& query = *m_request->m_statement;
 
-        int32_t defaultId = 0;
-        {
-            const int32_t contact = contactId;
-            query.Initialize(1, 0);
-            query.BindParam(contact);
-            query.BindCol(defaultId);
-            query.Execute("SELECT DefaultEmailAddressID FROM Contacts WHERE ContactID = ?");
-            if (query.Fetch() != 0)
-                ORV_THROW(kNotFound, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
-        }
+        const std::optional<int32_t> storedDefault = kDefaultEmailId.One(Db(), contactId);
+        if (!storedDefault)
+            ORV_THROW(kNotFound, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
+        const int32_t defaultId = *storedDefault;
 
         // One transaction: a failure part-way leaves the contact as it was.
-        CDbTransaction transaction(query);
-        m_contact.m_IsDeleted = 0;
-        m_contact.m_DeletedTimeLen = SQL_NULL_DATA;
-        m_contact.m_DeletedBy = 0;
-        m_contact.m_DefaultEmailAddressID = defaultId;
-        if (m_contact.Update(query) != 1)
+        CDbTransaction transaction(Db());
+        m_contact.isDeleted = 0;
+        m_contact.defaultEmailId = defaultId;
+        const ContactRecord& c = m_contact;
+        if (kUpdateContact.Run(Db(), c.name, c.company, c.title, c.website, c.street1, c.street2,
+                               c.city, c.state, c.zip, c.country, c.ownerId, defaultId,
+                               contactId) != 1)
             ORV_THROW(kRowCount, Text("Invalid ContactID %d\n", contactId), 1, "");
 
-        m_defaultEmail.m_PersonalDataID = defaultId;
-        m_defaultEmail.m_ContactID = contactId;
-        if (m_defaultEmail.Update(query) != 1)
+        m_defaultEmail.id = defaultId;
+        if (kUpdateRow.Run(Db(), contactId, m_defaultEmail.typeId, m_defaultEmail.value,
+                           m_defaultEmail.note, defaultId) != 1)
             ORV_THROW(kRowCount, Text("Unable to update default email address %d\n", defaultId), 1,
                       "");
 
         std::set<int> storedIds;
-        for (TPersonalData& stored : ReadStoredRows(query, contactId)) {
-            if (stored.m_PersonalDataID == defaultId) continue;
-            storedIds.insert(stored.m_PersonalDataID);
-            if (m_rows.count(stored.m_PersonalDataID)) continue;
-            if (stored.Delete(query) != 1)
-                ORV_THROW(
-                    kRowCount,
-                    Text("Unable to delete personal data record: %d\n", stored.m_PersonalDataID), 1,
-                    "");
+        for (const PersonalDataRow& stored : kStoredRows.All(Db(), 0, contactId)) {
+            if (stored.id == defaultId) continue;
+            storedIds.insert(stored.id);
+            if (m_rows.count(stored.id)) continue;
+            if (kDeleteRow.Run(Db(), stored.id) != 1)
+                ORV_THROW(kRowCount, Text("Unable to delete personal data record: %d\n", stored.id),
+                          1, "");
         }
 
         const int postedMaxId = m_personalDataMaxID;
-        std::map<int, TPersonalData> saved;
+        std::map<int, PersonalDataRow> saved;
         for (auto& [n, row] : m_rows) {
-            row.m_ContactID = contactId;
             if (n < postedMaxId && storedIds.count(n)) {
-                if (row.Update(query) != 1)
+                if (kUpdateRow.Run(Db(), contactId, row.typeId, row.value, row.note, n) != 1)
                     ORV_THROW(kRowCount, Text("Unable to update personal data record: %d\n", n), 1,
                               "");
             } else {
-                row.Insert(query);
+                InsertRow(Db(), contactId, row);
             }
-            saved[row.m_PersonalDataID] = row;
-            if (row.m_PersonalDataID + 1 > m_personalDataMaxID)
-                m_personalDataMaxID = row.m_PersonalDataID + 1;
+            saved[row.id] = row;
+            if (row.id + 1 > m_personalDataMaxID) m_personalDataMaxID = row.id + 1;
         }
         m_rows.swap(saved);
 
-        for (int ticket : LinkedTickets(query, contactId))
-            UpdateTicketContactsString(query, ticket);
+        for (int32_t ticket : kLinkedTickets.All(Db(), contactId))
+            UpdateTicketContactsString(Db().StatementQuery(), ticket);
         transaction.Commit();
         lock.Release();
 
         // The creation date is not posted: show the stored one.
-        TContacts stored;
-        stored.m_ContactID = contactId;
-        if (stored.Query(query) == 0) {
-            m_contact.m_DateCreated = stored.m_DateCreated;
-            m_contact.m_DateCreatedLen = stored.m_DateCreatedLen;
-        }
+        if (const std::optional<ContactRecord> stored = kContact.One(Db(), contactId))
+            m_contact.created = stored->created;
     } catch (...) {
         WriteAfterFailure(contactId);
         throw;
@@ -482,75 +476,43 @@ void CContactDetails::Update(int contactId) {
 }
 
 void CContactDetails::WriteNewContact() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("NewContact", nullptr, false, true);
-    const int el = doc.GetChild();
-    doc.SetAttribute(el, "ID", m_contact.m_ContactID);
-    doc.SetAttribute(el, "Name", m_contact.m_Name);
-    doc.SetAttribute(el, "DefaultEmailAddress", m_defaultEmail.m_DataValue);
+    CXMLChild(PageDoc(), "NewContact")
+        .Attr("ID", m_contact.id)
+        .Attr("Name", m_contact.name)
+        .Attr("DefaultEmailAddress", m_defaultEmail.value);
 }
 
 void CContactDetails::Merge() {
     RequireAccess(kObjectContacts, 0, kAccessChange);
-    std::string ids;
-    m_request->GetFormString("SELECTID", ids, true);
-    CORVString list(ids);
-    list.ResetListPos();
-    int source = 0, destination = 0;
-    if (!list.GetNextInt(source))
-        ORV_THROW(kNotFound, "A Source ContactID must be specified", 1, "");
-    if (!list.GetNextInt(destination))
-        ORV_THROW(kNotFound, "A Destination ContactID must be specified", 1, "");
+    std::string list;
+    m_request->GetFormString("SELECTID", list, true);
+    const std::vector<int> ids = ParseFormIdList(list, "SELECTID");
+    if (ids.empty()) ORV_THROW(kNotFound, "A Source ContactID must be specified", 1, "");
+    if (ids.size() < 2) ORV_THROW(kNotFound, "A Destination ContactID must be specified", 1, "");
+    const int source = ids[0], destination = ids[1];
     if (source == destination)
         ORV_THROW(kNotFound, "A contact cannot be merged into itself", 1, "");
 
-    CODBCQuery& query = *m_request->m_statement;
     // Both must exist: links moved to a missing contact would be lost.
-    for (int id : {source, destination}) {
-        TContacts check;
-        check.m_ContactID = id;
-        if (check.Query(query) != 0)
+    for (int id : {source, destination})
+        if (!kContact.One(Db(), id))
             ORV_THROW(kNotFound, Text("Error - Invalid ContactID %d\n", id), 1, "");
-    }
 
     {
-        CDbTransaction transaction(query);
-        const std::vector<int> tickets = LinkedTickets(query, source);
-        RunWithIds(
-            query,
-            "UPDATE TicketContacts SET ContactID = ? WHERE ContactID = ? AND TicketID NOT IN "
-            "(SELECT TicketID FROM TicketContacts WHERE ContactID = ?)",
-            {destination, source, destination});
-        RunWithIds(query, "DELETE FROM TicketContacts WHERE ContactID = ? ", {source});
-        RunWithIds(
-            query,
-            "UPDATE OutboundMessageContacts SET ContactID = ? WHERE ContactID = ? AND "
-            "OutboundMessageID NOT IN (SELECT OutboundMessageID FROM OutboundMessageContacts "
-            "WHERE ContactID = ?)",
-            {destination, source, destination});
-        RunWithIds(query, "DELETE FROM OutboundMessageContacts WHERE ContactID = ? ", {source});
-        for (int ticket : tickets) UpdateTicketContactsString(query, ticket);
-        RunWithIds(query,
-                   "Update PersonalData SET ContactID = ? WHERE ContactID = ? AND "
-                   "PersonalDataTypeID = ?",
-                   {destination, source, 1});
-
-        const int32_t agent = SessionAgentID(), src = source;
+        CDbTransaction transaction(Db());
+        const std::vector<int32_t> tickets = kLinkedTickets.All(Db(), source);
+        kMoveTicketLinks.Run(Db(), destination, source, destination);
+        kDropTicketLinks.Run(Db(), source);
+        kMoveMessageLinks.Run(Db(), destination, source, destination);
+        kDropMessageLinks.Run(Db(), source);
+        for (int32_t ticket : tickets) UpdateTicketContactsString(Db().StatementQuery(), ticket);
+        kMoveAddresses.Run(Db(), destination, source, kEmailType);
         TIMESTAMP_STRUCT now{};
         GetTimeStamp(&now);
-        SQLLEN nowLen = sizeof now;
-        query.Initialize(1, 0);
-        query.BindParam(agent);
-        query.BindParam(now, &nowLen);
-        query.BindParam(src);
-        query.Execute(
-            "Update Contacts SET IsDeleted=1,DeletedBy=?,DeletedTime=? WHERE ContactID = ?");
+        kRetire.Run(Db(), SessionAgentID(), now, source);
         transaction.Commit();
     }
 
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("MERGE", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "SOURCE", source);
-    doc.SetAttribute(doc.GetChild(), "DESTINATION", destination);
+    CXMLChild(PageDoc(), "MERGE").Attr("SOURCE", source).Attr("DESTINATION", destination);
     ShowContact(destination);
 }

@@ -3,12 +3,37 @@
 // contacts: every check-then-write runs under the contact lock.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 
-#include "db/records/Contacts.h"
-#include "db/records/PersonalData.h"
+#include "db/Statement.h"
 #include "pages/framework/XMLDataClass.h"
+
+// The contact as the page shows and saves it; Columns() is the stored row's select list.
+struct ContactRecord {
+    int32_t id = 0;
+    std::string name, company, title, website, street1, street2, city, state, zip, country;
+    std::optional<TIMESTAMP_STRUCT> created;
+    unsigned char isDeleted = 0;  // 2 while being created
+    int32_t ownerId = 0;
+    int32_t defaultEmailId = 0;
+    auto Columns() {
+        return std::tie(name, company, title, website, street1, street2, city, state, zip, country,
+                        created, isDeleted, ownerId, defaultEmailId);
+    }
+};
+
+// One row of the contact's personal data (an address, a number, ...).
+struct PersonalDataRow {
+    int32_t id = 0;
+    int32_t typeId = 0;
+    std::string value;
+    std::string note;
+    auto Columns() { return std::tie(id, typeId, value, note); }
+};
 
 class CContactDetails : public CXMLDataClass {
 public:
@@ -33,12 +58,12 @@ private:
     void AppendPickers();
     // The contact element again from what the page holds, for the answer of a failed save.
     void WriteAfterFailure(int contactId);
-    std::string DefaultAddress() const { return m_defaultEmail.m_DataValue; }
+    std::string DefaultAddress() const { return m_defaultEmail.value; }
 
     unsigned char m_accessLevel = 0;
     int m_personalDataMaxID = 0;
     int m_seenMaxID = 0;  // one more than the largest row number seen
-    TContacts m_contact;
-    TPersonalData m_defaultEmail;
-    std::map<int, TPersonalData> m_rows;  // the other rows by id (or posted row number)
+    ContactRecord m_contact;
+    PersonalDataRow m_defaultEmail;
+    std::map<int, PersonalDataRow> m_rows;  // the other rows by id (or posted row number)
 };

@@ -3,15 +3,20 @@
 // and the delete, take-ownership and escalate actions through the ticket object.
 #include "pages/people/ContactHistory.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/DateText.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -19,39 +24,96 @@
 
 namespace {
 
-constexpr const char* kLinkedCondition =
-    "Tickets.IsDeleted=0 AND Tickets.TicketID IN (SELECT TicketID FROM TicketContacts WHERE "
-    "ContactID=?)";
+const CStatement<int32_t(int32_t)> kCount{
+    "ContactHistory.Count",
+    "SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0 AND TicketID IN (SELECT TicketID FROM "
+    "TicketContacts WHERE ContactID=?)"};
 
+struct ContactRow {
+    std::string name;
+    std::string email;
+    auto Columns() { return std::tie(name, email); }
+};
+const CStatement<ContactRow(int32_t)> kContact{
+    "ContactHistory.Contact",
+    "SELECT Contacts.Name, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
+    "Contacts.DefaultEmailAddressID) FROM Contacts WHERE ContactID=?"};
+
+// One listed ticket.
+struct TicketRow {
+    int32_t ticketId = 0, boxId = 0, ownerId = 0, lockedBy = 0, priorityId = 0, stateId = 0;
+    std::string subject, contacts;
+    std::optional<TIMESTAMP_STRUCT> opened;
+    bool useTickler = false;
+    int32_t msgCount = 0, noteCount = 0;
+    auto Columns() {
+        return std::tie(ticketId, boxId, ownerId, lockedBy, priorityId, stateId, subject, contacts,
+                        opened, useTickler, msgCount, noteCount);
+    }
+};
+
+// Agents who are not administrators see the tickets of the boxes they may view: {join} and
+// {rights} are both empty for administrators. The rows up to the page's last are read; the
+// TOP clause bounds what is skipped.
 constexpr const char* kRowsSql =
-    "SELECT TOP %d Tickets.TicketID, Tickets.TicketBoxID, Tickets.OwnerID, Tickets.LockedBy, "
+    "SELECT TOP {top} Tickets.TicketID, Tickets.TicketBoxID, Tickets.OwnerID, Tickets.LockedBy, "
     "Tickets.PriorityID, Tickets.TicketStateID, Tickets.Subject, Tickets.Contacts, "
     "Tickets.OpenTimestamp, Tickets.UseTickler, (SELECT COUNT(*) FROM InboundMessages WHERE "
     "Tickets.TicketID = InboundMessages.TicketID AND IsDeleted=0) + (SELECT COUNT(*) FROM "
     "OutboundMessages WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as "
     "MsgCount, (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = TicketNotes.TicketID) as "
-    "NoteCount FROM Tickets %sWHERE %s%s ORDER BY OpenTimeStamp DESC, TicketID DESC";
-
-constexpr const char* kRightsJoin =
+    "NoteCount FROM Tickets {join}WHERE Tickets.IsDeleted=0 AND Tickets.TicketID IN (SELECT "
+    "TicketID FROM TicketContacts WHERE ContactID=?){rights} ORDER BY OpenTimeStamp DESC, "
+    "TicketID DESC";
+constexpr SqlText kRightsJoin =
     "INNER JOIN TicketBoxes ON Tickets.TicketBoxID = TicketBoxes.TicketBoxID INNER JOIN Objects "
     "ON TicketBoxes.ObjectID = Objects.ObjectID ";
-constexpr const char* kRightsTest =
-    "EXISTS (SELECT TOP 1 AccessControlID FROM AccessControl WHERE ObjectID = "
-    "TicketBoxes.ObjectID AND AccessLevel >=? AND (AgentID=? OR GroupID IN (SELECT GroupID FROM "
-    "AgentGroupings WHERE AgentID=?)))))";
+// Default rights of the boxes count only for an agent who may view ticket boxes at all.
+constexpr SqlText kRightsWithDefault =
+    " AND (UseDefaultRights=1 OR (UseDefaultRights=0 AND EXISTS (SELECT TOP 1 AccessControlID "
+    "FROM AccessControl WHERE ObjectID = TicketBoxes.ObjectID AND AccessLevel >=? AND (AgentID=? "
+    "OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=?)))))";
+constexpr SqlText kRightsExplicit =
+    " AND (UseDefaultRights=0 AND (EXISTS (SELECT TOP 1 AccessControlID FROM AccessControl WHERE "
+    "ObjectID = TicketBoxes.ObjectID AND AccessLevel >=? AND (AgentID=? OR GroupID IN (SELECT "
+    "GroupID FROM AgentGroupings WHERE AgentID=?)))))";
 
-// One listed ticket.
-struct Row {
-    int32_t ticketId = 0, boxId = 0, ownerId = 0, lockedBy = 0, priorityId = 0, stateId = 0;
-    char subject[256] = {}, contacts[256] = {};
-    TIMESTAMP_STRUCT opened{};
-    unsigned char useTickler = 0;
-    int32_t msgCount = 0, noteCount = 0;
-    SQLLEN lens[12] = {};
+const CStatement<TicketRow(int32_t)> kRowsAll{
+    "ContactHistory.Rows", kRowsSql,
+    CSqlBuilder().Integer("top", 1).Text("join", "").Text("rights", "")};
+const CStatement<TicketRow(int32_t, int32_t, int32_t, int32_t)> kRowsRestricted{
+    "ContactHistory.RowsRestricted", kRowsSql,
+    CSqlBuilder().Integer("top", 1).Text("join", kRightsJoin).Text("rights", kRightsExplicit)};
+
+// Read and all messages and notes of a ticket; with a cutoff date only those after it ({msg}
+// and {note} hold the conditions, and each of the four counts binds the date).
+constexpr const char* kUnreadSql =
+    "SELECT (SELECT COUNT(*) FROM InboundMessageRead INNER JOIN InboundMessages ON "
+    "InboundMessageRead.InboundMessageID = InboundMessages.InboundMessageID INNER JOIN "
+    "Tickets ON InboundMessages.TicketID = Tickets.TicketID WHERE InboundMessageRead.AgentID=? "
+    "AND Tickets.TicketID=? AND InboundMessages.IsDeleted=0{msg}), (SELECT COUNT(*) FROM "
+    "InboundMessages WHERE InboundMessages.TicketID=? AND InboundMessages.IsDeleted=0{msg}), "
+    "(SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes ON "
+    "TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID INNER JOIN Tickets ON "
+    "TicketNotes.TicketID = Tickets.TicketID WHERE TicketNotesRead.AgentID=? AND "
+    "Tickets.TicketID=?{note}), (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID=?"
+    "{note})";
+constexpr SqlText kMsgCut = " AND InboundMessages.DateReceived > ?";
+constexpr SqlText kNoteCut = " AND TicketNotes.DateCreated > ?";
+
+struct UnreadRow {
+    int32_t readMessages = 0, messages = 0, readNotes = 0, notes = 0;
+    auto Columns() { return std::tie(readMessages, messages, readNotes, notes); }
 };
+const CStatement<UnreadRow(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kUnread{
+    "ContactHistory.Unread", kUnreadSql, CSqlBuilder().Text("msg", "").Text("note", "")};
+const CStatement<UnreadRow(int32_t, int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT, int32_t,
+                           int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT)>
+    kUnreadSince{"ContactHistory.UnreadSince", kUnreadSql,
+                 CSqlBuilder().Text("msg", kMsgCut).Text("note", kNoteCut)};
 
-const char* Either(const char* text, SQLLEN len, const char* empty) {
-    return (len == SQL_NULL_DATA || !text[0]) ? empty : text;
+const std::string& Either(const std::string& text, const std::string& empty) {
+    return text.empty() ? empty : text;
 }
 
 }  // namespace
@@ -69,13 +131,13 @@ int CContactHistory::Run(PageEntry_t&) {
             TakeOwnership(ids);
         else
             EscalateTickets(ids);
-        PageDoc().AddElement("UpdateAllCounts", nullptr, false, true);
+        CXMLChild(PageDoc(), "UpdateAllCounts");
         return 0;
     }
 
     std::string email;
     if (m_request->GetURLString("Email", email, true) && !email.empty()) {
-        const int contactId = FindContactByEmail(*m_request->m_statement, email.c_str());
+        const int contactId = FindContactByEmail(Db().StatementQuery(), email.c_str());
         if (contactId == 0) ORV_THROW(1283, "Unable to find contact record!", 1, "");
         ListTickets(contactId);
         return 0;
@@ -88,197 +150,106 @@ int CContactHistory::Run(PageEntry_t&) {
 
 void CContactHistory::ShowContact(int contactId) {
     m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessView);
-    CODBCQuery& query = *m_request->m_statement;
-    char name[256] = {}, email[256] = {};
-    SQLLEN nameLen = 0, emailLen = 0;
-    const int32_t contact = contactId;
-    query.Initialize(1, 0);
-    query.BindParam(contact);
-    query.BindCol(name, sizeof name, &nameLen);
-    query.BindCol(email, sizeof email, &emailLen);
-    query.Execute(
-        "SELECT Contacts.Name, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-        "Contacts.DefaultEmailAddressID) FROM Contacts WHERE ContactID=?");
-    if (query.Fetch() != 0) {
+    const std::optional<ContactRow> contact = kContact.One(Db(), contactId);
+    if (!contact) {
         CORVString text;
         text.Format("Invalid ContactID %d\n", contactId);
-        ORV_THROW(771, text, 1, "");
+        ORV_THROW(kErrInvalid, text, 1, "");
     }
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Contact", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "ID", contactId);
-    doc.SetAttribute(doc.GetCurrent(), "AccessLevel", m_accessLevel);
-    doc.AddElement("Name", Either(name, nameLen, Either(email, emailLen, "")), false, true);
-    doc.LeaveElement();
+    CXMLScope element(doc, "Contact");
+    element.Attr("ID", contactId).Attr("AccessLevel", m_accessLevel);
+    doc.AddElement("Name", Either(contact->name, contact->email), false, true);
 }
 
 void CContactHistory::ListTickets(int contactId) {
     CXMLDocument& doc = PageDoc();
     int view = 0;
-    if (m_request->GetURLInt("TicketBoxView", view, true)) {
-        doc.AddElement("TicketBoxView", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", view);
-    }
+    if (m_request->GetURLInt("TicketBoxView", view, true))
+        CXMLChild(doc, "TicketBoxView").Attr("ID", view);
     ShowContact(contactId);
 
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t contact = contactId;
-    int32_t count = 0;
-    query.Initialize(1, 0);
-    query.BindParam(contact);
-    query.BindCol(count);
-    query.Execute(
-        "SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0 AND TicketID IN (SELECT TicketID FROM "
-        "TicketContacts WHERE ContactID=?)");
-    query.Fetch();
-    SetItemCount(count);
+    SetItemCount(kCount.One(Db(), contactId).value_or(0));
     WritePageInfo();
 
-    doc.AddElement("TicketBoxItemList", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Type", "ContactHistory");
-    doc.SetAttribute(doc.GetChild(), "SortBy", "-1");
-    doc.SetAttribute(doc.GetChild(), "SortAscending", "-1");
+    CXMLChild(doc, "TicketBoxItemList")
+        .Attr("Type", "ContactHistory")
+        .Attr("SortBy", "-1")
+        .Attr("SortAscending", "-1");
 
-    const int32_t agent = SessionAgentID(), viewLevel = kAccessView;
-    const bool restricted = !SessionIsAdmin();
-    std::string rights;
-    if (restricted) {
-        rights = " AND (";
-        rights += GetAccessLevel(kObjectTicketBox, 0) >= kAccessView
-                      ? "UseDefaultRights=1 OR (UseDefaultRights=0 AND "
-                      : "UseDefaultRights=0 AND (";
-        rights += kRightsTest;
-    }
-    CORVString sql;
-    sql.Format(kRowsSql, LastRow(), restricted ? kRightsJoin : "", kLinkedCondition,
-               rights.c_str());
-
-    Row row;
-    query.Initialize(1, 0);
-    query.BindParam(contact);
-    if (restricted) {
-        query.BindParam(viewLevel);
-        query.BindParam(agent);
-        query.BindParam(agent);
-    }
-    query.BindCol(row.ticketId, &row.lens[0]);
-    query.BindCol(row.boxId, &row.lens[1]);
-    query.BindCol(row.ownerId, &row.lens[2]);
-    query.BindCol(row.lockedBy, &row.lens[3]);
-    query.BindCol(row.priorityId, &row.lens[4]);
-    query.BindCol(row.stateId, &row.lens[5]);
-    query.BindCol(row.subject, sizeof row.subject, &row.lens[6]);
-    query.BindCol(row.contacts, sizeof row.contacts, &row.lens[7]);
-    query.BindCol(row.opened, &row.lens[8]);
-    query.BindColBit(row.useTickler, &row.lens[9]);
-    query.BindCol(row.msgCount, &row.lens[10]);
-    query.BindCol(row.noteCount, &row.lens[11]);
-    query.Execute(sql.c_str());
-
-    // Forward reading up to the page's first row works on every driver; the TOP clause bounds
-    // what is skipped.
-    std::vector<Row> rows;
-    for (int n = 1; query.Fetch() == 0; ++n) {
-        if (n >= FirstRow()) rows.push_back(row);
-        row = Row();
+    const int32_t agent = SessionAgentID();
+    CSqlBuilder slots;
+    slots.Integer("top", LastRow());
+    std::vector<TicketRow> rows;
+    if (SessionIsAdmin()) {
+        slots.Text("join", "").Text("rights", "");
+        rows = kRowsAll.All(Db(), slots, contactId);
+    } else {
+        slots.Text("join", kRightsJoin)
+            .Text("rights", GetAccessLevel(kObjectTicketBox, 0) >= kAccessView ? kRightsWithDefault
+                                                                               : kRightsExplicit);
+        rows = kRowsRestricted.All(Db(), slots, contactId, int32_t{kAccessView}, agent, agent);
     }
 
-    for (const Row& r : rows) {
+    static const std::string kNoSubject = "[No Subject]", kNoContacts = "[No Contacts]";
+    for (size_t n = 1; n <= rows.size(); ++n) {
+        if (static_cast<int>(n) < FirstRow()) continue;
+        const TicketRow& r = rows[n - 1];
         int unreadMessages = 0, unreadNotes = 0;
         CountUnread(r.ticketId, unreadMessages, unreadNotes);
-        doc.AddElement("Item", nullptr, false, true);
-        doc.EnterElement();
-        const int item = doc.GetCurrent();
-        doc.SetAttribute(item, "ID", r.ticketId);
+        CXMLScope item(doc, "Item");
+        item.Attr("ID", r.ticketId);
         AddTicketBoxNameAttrib("TicketBox", r.boxId);
         AddAgentNameAttrib("Owner", r.ownerId, "");
-        doc.SetAttribute(item, "Subject", Either(r.subject, r.lens[6], "[No Subject]"));
-        doc.SetAttribute(item, "Contact", Either(r.contacts, r.lens[7], "[No Contacts]"));
+        item.Attr("Subject", Either(r.subject, kNoSubject))
+            .Attr("Contact", Either(r.contacts, kNoContacts));
         if (r.stateId == kTicketClosed && r.useTickler) {
-            doc.SetAttribute(item, "State", kTicketWaiting);
-            doc.SetAttribute(item, "StateName", "Closed - Set To Reopen");
+            item.Attr("State", kTicketWaiting).Attr("StateName", "Closed - Set To Reopen");
         } else {
-            doc.SetAttribute(item, "State", r.stateId);
+            item.Attr("State", r.stateId);
             AddTicketStateAttrib("StateName", r.stateId);
         }
-        doc.SetAttribute(item, "Priority", r.priorityId);
+        item.Attr("Priority", r.priorityId);
         AddTicketPriorityAttrib("PriorityName", r.priorityId);
         CORVString date;
-        GetDateTimeString(&r.opened, r.lens[8], &date, true, true);
-        doc.SetAttribute(item, "Date", date.c_str());
-        doc.SetAttribute(item, "LockedBy", r.lockedBy == agent ? 0 : r.lockedBy);
-        doc.SetAttribute(item, "MsgCount", r.msgCount);
-        doc.SetAttribute(item, "NoteCount", r.noteCount);
-        doc.SetAttribute(item, "hasunread", unreadMessages > 0 ? 1 : 0);
-        doc.SetAttribute(item, "unreadcount", unreadMessages);
-        doc.SetAttribute(item, "hasunreadnotes", unreadNotes > 0 ? 1 : 0);
-        doc.SetAttribute(item, "unreadnotecount", unreadNotes);
-        doc.LeaveElement();
+        GetDateTimeString(r.opened, &date, true, true);
+        item.Attr("Date", date.c_str())
+            .Attr("LockedBy", r.lockedBy == agent ? 0 : r.lockedBy)
+            .Attr("MsgCount", r.msgCount)
+            .Attr("NoteCount", r.noteCount)
+            .Attr("hasunread", unreadMessages > 0 ? 1 : 0)
+            .Attr("unreadcount", unreadMessages)
+            .Attr("hasunreadnotes", unreadNotes > 0 ? 1 : 0)
+            .Attr("unreadnotecount", unreadNotes);
     }
 }
 
 void CContactHistory::CountUnread(int ticketId, int& unreadMessages, int& unreadNotes) {
     TIMESTAMP_STRUCT cutoff{};
-    SQLLEN cutoffLen = sizeof cutoff;
-    const bool useCutoff = GetUnreadCutoffDate(cutoff);
-    const char* msgCut = useCutoff ? " AND InboundMessages.DateReceived > ?" : "";
-    const char* noteCut = useCutoff ? " AND TicketNotes.DateCreated > ?" : "";
-    CORVString sql;
-    sql.Format(
-        "SELECT (SELECT COUNT(*) FROM InboundMessageRead INNER JOIN InboundMessages ON "
-        "InboundMessageRead.InboundMessageID = InboundMessages.InboundMessageID INNER JOIN "
-        "Tickets ON InboundMessages.TicketID = Tickets.TicketID WHERE InboundMessageRead.AgentID=? "
-        "AND Tickets.TicketID=? AND InboundMessages.IsDeleted=0%s), (SELECT COUNT(*) FROM "
-        "InboundMessages WHERE InboundMessages.TicketID=? AND InboundMessages.IsDeleted=0%s), "
-        "(SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes ON "
-        "TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID INNER JOIN Tickets ON "
-        "TicketNotes.TicketID = Tickets.TicketID WHERE TicketNotesRead.AgentID=? AND "
-        "Tickets.TicketID=?%s), (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID=?%s)",
-        msgCut, msgCut, noteCut, noteCut);
-
-    CODBCQuery& query = *m_request->m_statement;
     const int32_t agent = SessionAgentID(), ticket = ticketId;
-    int32_t counts[4] = {};
-    query.Initialize(1, 0);
-    for (int part = 0; part < 4; ++part) {
-        if (part == 0 || part == 2) query.BindParam(agent);
-        query.BindParam(ticket);
-        if (useCutoff) query.BindParam(cutoff, &cutoffLen);
-    }
-    for (int32_t& c : counts) query.BindCol(c);
-    query.Execute(sql.c_str());
-    query.Fetch();
-    unreadMessages = counts[1] - counts[0];
-    unreadNotes = counts[3] - counts[2];
+    std::optional<UnreadRow> counts;
+    if (GetUnreadCutoffDate(cutoff))
+        counts =
+            kUnreadSince.One(Db(), CSqlBuilder().Text("msg", kMsgCut).Text("note", kNoteCut), agent,
+                             ticket, cutoff, ticket, cutoff, agent, ticket, cutoff, ticket, cutoff);
+    else
+        counts = kUnread.One(Db(), CSqlBuilder().Text("msg", "").Text("note", ""), agent, ticket,
+                             ticket, agent, ticket, ticket);
+    const UnreadRow row = counts.value_or(UnreadRow{});
+    unreadMessages = row.messages - row.readMessages;
+    unreadNotes = row.notes - row.readNotes;
 }
 
+// The lists come from the ticket list's check boxes: a damaged one is refused whole.
 void CContactHistory::DeleteTickets(const std::string& ids) {
-    CORVString list(ids);
-    list.ResetListPos();
-    int id = 0;
-    while (list.GetNextInt(id)) {
-        CTicket ticket(m_request, id);
-        ticket.Delete(true);
-    }
+    for (int id : ParseFormIdList(ids, "selectId")) CTicket(m_request, id).Delete(true);
 }
 
 void CContactHistory::TakeOwnership(const std::string& ids) {
-    CORVString list(ids);
-    list.ResetListPos();
-    int id = 0;
-    while (list.GetNextInt(id)) {
-        CTicket ticket(m_request, id);
-        ticket.Reassign(SessionAgentID());
-    }
+    for (int id : ParseFormIdList(ids, "selectId"))
+        CTicket(m_request, id).Reassign(SessionAgentID());
 }
 
 void CContactHistory::EscalateTickets(const std::string& ids) {
-    CORVString list(ids);
-    list.ResetListPos();
-    int id = 0;
-    while (list.GetNextInt(id)) {
-        CTicket ticket(m_request, id);
-        ticket.Escalate();
-    }
+    for (int id : ParseFormIdList(ids, "selectId")) CTicket(m_request, id).Escalate();
 }

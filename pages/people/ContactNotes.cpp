@@ -7,16 +7,21 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/DateText.h"
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/AttachmentLinks.h"
@@ -25,11 +30,12 @@ namespace {
 
 constexpr int kNoteTypeContact = 2;
 constexpr int kStateQuarantined = 4;
+constexpr size_t kSubjectBytes = 50;
 
 [[noreturn]] void InvalidNote(int noteId) {
     CORVString text;
     text.Format("Error - Invalid ContactNoteID %d\n", noteId);
-    ORV_THROW(771, text, 1, "");
+    ORV_THROW(kErrInvalid, text, 1, "");
 }
 
 // The first `limit` bytes of text, never ending inside a UTF-8 character.
@@ -50,33 +56,71 @@ bool ReadTwoDigits(const std::string& text, size_t at, int& out) {
 
 // One attachment of a note, as the attachment lists show it.
 struct NoteAttachment {
-    int32_t id = 0, size = 0, state = 0;
-    char location[256] = {}, fileName[256] = {}, virusName[126] = {};
+    int32_t id = 0;
+    std::string location, fileName;
+    int32_t size = 0, state = 0;
+    std::string virusName;
+    auto Columns() { return std::tie(id, location, fileName, size, state, virusName); }
 };
+const CStatement<NoteAttachment(int32_t, int32_t)> kAttachments{
+    "ContactNotes.Attachments",
+    "SELECT A.AttachmentID,AttachmentLocation,FileName,FileSize,VirusScanStateID,VirusName "
+    "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
+    "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
+const CStatement<void(int32_t, int32_t)> kUnlinkAttachments{
+    "ContactNotes.UnlinkAttachments",
+    "DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=?"};
+const CStatement<void(int32_t)> kDeleteAttachment{"ContactNotes.DeleteAttachment",
+                                                  "DELETE FROM Attachments WHERE AttachmentID=?"};
 
-std::vector<NoteAttachment> ListNoteAttachments(CODBCQuery& query, int noteId) {
-    std::vector<NoteAttachment> list;
-    NoteAttachment row;
-    SQLLEN lens[6] = {};
-    const int32_t note = noteId, type = kNoteTypeContact;
-    query.Initialize(1, 0);
-    query.BindParam(note);
-    query.BindParam(type);
-    query.BindCol(row.id, &lens[0]);
-    query.BindCol(row.location, sizeof row.location, &lens[1]);
-    query.BindCol(row.fileName, sizeof row.fileName, &lens[2]);
-    query.BindCol(row.size, &lens[3]);
-    query.BindCol(row.state, &lens[4]);
-    query.BindCol(row.virusName, sizeof row.virusName, &lens[5]);
-    query.Execute(
-        "SELECT A.AttachmentID,AttachmentLocation,FileName,FileSize,VirusScanStateID,VirusName "
-        "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
-        "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName");
-    while (query.Fetch() == 0) {
-        list.push_back(row);
-        row = NoteAttachment();
-    }
-    return list;
+const CStatement<ContactNote(int32_t)> kNote{
+    "ContactNotes.Note",
+    "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE NoteAttachments.NoteID="
+    "ContactNotes.ContactNoteID AND NoteAttachments.NoteTypeID=2),ContactID,AgentID,DateCreated,"
+    "IsVoipNote,StartTime,StopTime,ElapsedTime,Subject,Note FROM ContactNotes WHERE "
+    "ContactNoteID=?"};
+using OptionalTime = std::optional<TIMESTAMP_STRUCT>;
+const CStatement<void(int32_t, int32_t, OptionalTime, std::string, bool, OptionalTime, OptionalTime,
+                      std::string, std::string)>
+    kInsert{"ContactNotes.Insert",
+            "INSERT INTO ContactNotes (ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,"
+            "StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?)"};
+// A save stamps its time and its duration too.
+const CStatement<void(int32_t, int32_t, std::string, bool, OptionalTime, OptionalTime, std::string,
+                      std::string, OptionalTime, int32_t)>
+    kUpdate{"ContactNotes.Update",
+            "UPDATE ContactNotes SET ContactID=?,AgentID=?,Note=?,IsVoipNote=?,StartTime=?,"
+            "StopTime=?,ElapsedTime=?,Subject=?,DateCreated=? WHERE ContactNoteID=?"};
+const CStatement<void(int32_t)> kDelete{"ContactNotes.Delete",
+                                        "DELETE FROM ContactNotes WHERE ContactNoteID=?"};
+
+const CStatement<int32_t(int32_t)> kViewAgentBox{
+    "ContactNotes.ViewAgentBox",
+    "SELECT AgentBoxID FROM TicketBoxViews WHERE TicketBoxViewID = ? "};
+struct ListRow {
+    int32_t id = 0, attachments = 0;
+    std::optional<TIMESTAMP_STRUCT> created;
+    int32_t author = 0;
+    bool phone = false;
+    std::string subject;
+    auto Columns() { return std::tie(id, attachments, created, author, phone, subject); }
+};
+const CStatement<ListRow(int32_t)> kOfContact{
+    "ContactNotes.OfContact",
+    "SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=ContactNoteID AND "
+    "NoteTypeID=2),DateCreated, AgentID, IsVoipNote, Subject FROM ContactNotes WHERE ContactID = "
+    "? ORDER BY DateCreated"};
+// Notes without a contact: those of the view's agent box, or the agent's own.
+const CStatement<ListRow(int32_t)> kOfAgent{
+    "ContactNotes.OfAgent",
+    "SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=ContactNoteID AND "
+    "NoteTypeID=2), DateCreated, AgentID, IsVoipNote, Subject FROM ContactNotes WHERE ContactID "
+    "= 0 AND AgentID = ? ORDER BY DateCreated"};
+
+std::optional<TIMESTAMP_STRUCT> Now() {
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    return now;
 }
 
 bool IsInfectedState(int state) {
@@ -85,11 +129,7 @@ bool IsInfectedState(int state) {
 
 }  // namespace
 
-CContactNotes::CContactNotes(CISAPIData* request) : CXMLDataClass(request) {
-    m_note.m_DateCreatedLen = SQL_NULL_DATA;
-    m_note.m_StartTimeLen = SQL_NULL_DATA;
-    m_note.m_StopTimeLen = SQL_NULL_DATA;
-}
+CContactNotes::CContactNotes(CISAPIData* request) : CXMLDataClass(request) {}
 
 int CContactNotes::Run(PageEntry_t&) {
     if (!m_request->GetURLInt("TICKETBOXVIEW", m_ticketBoxViewId, true)) {
@@ -127,11 +167,11 @@ void CContactNotes::RequireContactAccess(unsigned char level) {
     if (m_contactId > 0) RequireAccess(kObjectContacts, 0, level);
 }
 
-void CContactNotes::RequireNoteAccess(const TContactNotes& note, unsigned char level) {
-    if (note.m_ContactID > 0)
+void CContactNotes::RequireNoteAccess(const ContactNote& note, unsigned char level) {
+    if (note.contactId > 0)
         RequireAccess(kObjectContacts, 0, level);
-    else if (note.m_AgentID != SessionAgentID())
-        RequireAccess(kObjectAgent, note.m_AgentID, level);
+    else if (note.agentId != SessionAgentID())
+        RequireAccess(kObjectAgent, note.agentId, level);
 }
 
 std::string CContactNotes::SelectedIds() {
@@ -142,182 +182,130 @@ std::string CContactNotes::SelectedIds() {
     return ids;
 }
 
-int CContactNotes::FirstSelectedId(bool& present) {
-    CORVString ids(SelectedIds());
-    ids.ResetListPos();
-    int id = 0;
-    present = ids.GetNextInt(id);
-    return present ? id : 0;
+// The first of the posted ids (0 when none): the pages post the one note they act on.
+int CContactNotes::FirstSelectedId() {
+    const std::vector<int> ids = ParseFormIdList(SelectedIds(), "selectId");
+    return ids.empty() ? 0 : ids.front();
 }
 
 void CContactNotes::List() {
     int access = 4;
     if (m_contactId > 0) access = RequireAccess(kObjectContacts, 0, kAccessView);
-    CODBCQuery& query = *m_request->m_statement;
     const int32_t self = SessionAgentID();
     const bool viewCase = m_ticketBoxViewId != 0 && m_contactId <= 0;
     int32_t owner = self;
     if (viewCase) {
-        const int32_t view = m_ticketBoxViewId;
-        query.Initialize(1, 0);
-        query.BindParam(view);
-        query.BindCol(owner);
-        query.Execute("SELECT AgentBoxID FROM TicketBoxViews WHERE TicketBoxViewID = ? ");
-        if (query.Fetch() != 0) {
+        const std::optional<int32_t> box = kViewAgentBox.One(Db(), m_ticketBoxViewId);
+        if (!box) {
             CORVString text;
             text.Format("Error - Invalid TicketBoxViewID %d\n", m_ticketBoxViewId);
-            ORV_THROW(771, text, 1, "");
+            ORV_THROW(kErrInvalid, text, 1, "");
         }
+        owner = *box;
         // Another agent's own notes are that agent's business.
         if (owner != self) RequireAccess(kObjectAgent, owner, kAccessView);
         m_agentBoxId = owner;
     }
-
-    int32_t id = 0, attachments = 0, author = 0;
-    TIMESTAMP_STRUCT created{};
-    SQLLEN createdLen = 0;
-    unsigned char phone = 0;
-    char subject[51] = {};
-    SQLLEN subjectLen = 0;
-    const int32_t contact = m_contactId;
-    query.Initialize(1, 0);
-    query.BindCol(id);
-    query.BindCol(attachments);
-    query.BindCol(created, &createdLen);
-    query.BindCol(author);
-    query.BindColBit(phone);
-    query.BindCol(subject, sizeof subject, &subjectLen);
-    if (m_contactId > 0) {
-        query.BindParam(contact);
-        query.Execute(
-            "SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE "
-            "NoteID=ContactNoteID AND NoteTypeID=2),DateCreated, AgentID, IsVoipNote, Subject FROM "
-            "ContactNotes WHERE ContactID = ? ORDER BY DateCreated");
-    } else {
-        // Notes without a contact: those of the view's agent box, or the agent's own.
-        query.BindParam(owner);
-        query.Execute(
-            "SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE "
-            "NoteID=ContactNoteID AND NoteTypeID=2), DateCreated, AgentID, IsVoipNote, Subject "
-            "FROM ContactNotes WHERE ContactID = 0 AND AgentID = ? ORDER BY DateCreated");
-    }
+    const std::vector<ListRow> rows =
+        m_contactId > 0 ? kOfContact.All(Db(), m_contactId) : kOfAgent.All(Db(), owner);
 
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Contact", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "ID", m_contactId);
-    doc.SetAttribute(doc.GetCurrent(), "Access", access);
-    doc.SetAttribute(doc.GetCurrent(), "Display", "List");
-    if (viewCase) {
-        doc.SetAttribute(doc.GetCurrent(), "AgentBoxID", m_agentBoxId);
-        AddAgentNameAttrib("ContactName", m_agentBoxId, "");
+    {
+        CXMLScope contact(doc, "Contact");
+        contact.Attr("ID", m_contactId).Attr("Access", access).Attr("Display", "List");
+        if (viewCase) {
+            contact.Attr("AgentBoxID", m_agentBoxId);
+            AddAgentNameAttrib("ContactName", m_agentBoxId, "");
+        }
     }
-    doc.LeaveElement();
-    while (query.Fetch() == 0) {
+    for (const ListRow& row : rows) {
         CORVString date;
-        GetDateTimeString(&created, createdLen, &date, true, true);
-        doc.AddElement("ContactNote", nullptr, false, true);
-        doc.EnterElement();
-        const int el = doc.GetCurrent();
-        doc.SetAttribute(el, "ContactNoteID", id);
-        doc.SetAttribute(el, "NumAttach", attachments);
-        doc.SetAttribute(el, "IsPhone", phone ? 1 : 0);
-        doc.SetAttribute(el, "Subject", subjectLen == SQL_NULL_DATA ? "" : subject);
-        doc.SetAttribute(el, "ContactAgentID", author);
-        doc.SetAttribute(el, "DateCreated", date.c_str());
-        AddAgentNameAttrib("Agent", author, "");
-        doc.LeaveElement();
+        GetDateTimeString(row.created, &date, true, true);
+        CXMLScope note(doc, "ContactNote");
+        note.Attr("ContactNoteID", row.id)
+            .Attr("NumAttach", row.attachments)
+            .Attr("IsPhone", row.phone ? 1 : 0)
+            .Attr("Subject", row.subject)
+            .Attr("ContactAgentID", row.author)
+            .Attr("DateCreated", date.c_str());
+        AddAgentNameAttrib("Agent", row.author, "");
     }
 }
 
 void CContactNotes::NewNote() {
     RequireContactAccess(kAccessChange);
-    m_note = TContactNotes();
-    m_note.m_ContactID = m_contactId;
-    m_note.m_AgentID = SessionAgentID();
-    GetTimeStamp(&m_note.m_DateCreated);
-    m_note.m_DateCreatedLen = sizeof m_note.m_DateCreated;
-    m_note.m_StartTimeLen = SQL_NULL_DATA;
-    m_note.m_StopTimeLen = SQL_NULL_DATA;
-    m_note.Insert(*m_request->m_statement);
+    m_note = ContactNote();
+    m_note.contactId = m_contactId;
+    m_note.agentId = SessionAgentID();
+    m_note.created = Now();
+    kInsert.Run(Db(), m_note.contactId, m_note.agentId, m_note.created, m_note.note, m_note.isVoip,
+                m_note.start, m_note.stop, m_note.elapsed, m_note.subject);
+    m_note.id = LastInsertId(Db());
     GenerateXML();
 }
 
 void CContactNotes::ViewNote() {
-    bool present = false;
-    const int noteId = FirstSelectedId(present);
-    CODBCQuery& query = *m_request->m_statement;
-    m_note.m_ContactNoteID = noteId;
-    if (m_note.Query(query) != 0) InvalidNote(noteId);
+    const int noteId = FirstSelectedId();
+    const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
+    if (!stored) InvalidNote(noteId);
+    m_note = *stored;
+    m_note.id = noteId;
     RequireNoteAccess(m_note, kAccessView);
     GenerateXML();
 
     CXMLDocument& doc = PageDoc();
-    for (const NoteAttachment& a : ListNoteAttachments(query, noteId)) {
+    for (const NoteAttachment& a : kAttachments.All(Db(), noteId, kNoteTypeContact)) {
         std::string path;
         const bool exists =
-            (a.state == kStateQuarantined ? GetQuarantineFilePath(a.location, &path)
-                                          : GetNoteAttachFilePath(a.location, &path)) &&
+            (a.state == kStateQuarantined ? GetQuarantineFilePath(a.location.c_str(), &path)
+                                          : GetNoteAttachFilePath(a.location.c_str(), &path)) &&
             FileExists(path.c_str());
         CORVString size;
         size.FormatSize(a.size);
-        doc.AddElement("Attachment", nullptr, false, true);
-        doc.EnterElement();
-        const int el = doc.GetCurrent();
-        doc.SetAttribute(el, "ID", a.id);
-        doc.SetAttribute(el, "FileExists", exists ? 1 : 0);
-        doc.SetAttribute(el, "IsInfected", IsInfectedState(a.state) ? 1 : 0);
-        doc.SetAttribute(el, "VirusScanStateID", a.state);
+        CXMLScope attachment(doc, "Attachment");
+        attachment.Attr("ID", a.id)
+            .Attr("FileExists", exists ? 1 : 0)
+            .Attr("IsInfected", IsInfectedState(a.state) ? 1 : 0)
+            .Attr("VirusScanStateID", a.state);
         doc.AddElement("FileSize", size.c_str(), false, true);
         doc.AddElement("FileName", a.fileName, false, true);
         doc.AddElement("VirusName", a.virusName, false, true);
         doc.AddElement("State",
                        IsInfectedState(a.state) || exists ? "Ok" : "File not found on server",
                        false, true);
-        doc.LeaveElement();
     }
 }
 
 void CContactNotes::GenerateXML() {
     CXMLDocument& doc = PageDoc();
     doc.SetAttribute(doc.GetCurrent(), "Access", GetAccessLevel(kObjectContacts, 0));
-    doc.AddElement("Contact", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", m_contactId);
-    doc.SetAttribute(doc.GetChild(), "Display", m_display);
-    doc.SetAttribute(doc.GetChild(), "AgentBoxID", m_agentBoxId);
+    CXMLChild(doc, "Contact")
+        .Attr("ID", m_contactId)
+        .Attr("Display", m_display)
+        .Attr("AgentBoxID", m_agentBoxId);
 
     CORVString start, stop, created;
-    if (m_note.m_StartTimeLen != SQL_NULL_DATA)
-        GetFixedDateTimeString(&m_note.m_StartTime, m_note.m_StartTimeLen, &start);
-    if (m_note.m_StopTimeLen != SQL_NULL_DATA)
-        GetFixedDateTimeString(&m_note.m_StopTime, m_note.m_StopTimeLen, &stop);
-    GetDateTimeString(&m_note.m_DateCreated, m_note.m_DateCreatedLen, &created, true, true);
+    if (m_note.start) GetFixedDateTimeString(m_note.start, &start);
+    if (m_note.stop) GetFixedDateTimeString(m_note.stop, &stop);
+    GetDateTimeString(m_note.created, &created, true, true);
 
-    doc.AddElement("ContactNote", nullptr, false, true);
-    doc.EnterElement();
-    const int el = doc.GetCurrent();
-    doc.SetAttribute(el, "ContactNoteID", m_note.m_ContactNoteID);
-    doc.SetAttribute(el, "NumAttach", m_note.m_NumAttach);
-    doc.SetAttribute(el, "ContactAgentID", m_note.m_AgentID);
-    AddAgentNameAttrib("Agent", m_note.m_AgentID, "");
-    doc.SetAttribute(el, "IsPhone", (m_note.m_IsVoipNote || m_addPhone) ? 1 : 0);
-    doc.SetAttribute(el, "Subject", m_note.m_Subject);
-    doc.SetAttribute(el, "TimeTextArea", m_note.m_ElapsedTime);
-    doc.SetAttribute(el, "TimeStart", start.c_str());
-    doc.SetAttribute(el, "TimeStop", stop.c_str());
-    doc.SetAttribute(el, "DateCreated", created.c_str());
-    doc.AddElement("Body", nullptr, false, true);
-    doc.SetElementData(doc.GetChild(), m_note.m_Note.c_str(), true);
-    doc.LeaveElement();
+    CXMLScope note(doc, "ContactNote");
+    note.Attr("ContactNoteID", m_note.id)
+        .Attr("NumAttach", m_note.numAttach)
+        .Attr("ContactAgentID", m_note.agentId);
+    AddAgentNameAttrib("Agent", m_note.agentId, "");
+    note.Attr("IsPhone", (m_note.isVoip || m_addPhone) ? 1 : 0)
+        .Attr("Subject", m_note.subject)
+        .Attr("TimeTextArea", m_note.elapsed)
+        .Attr("TimeStart", start.c_str())
+        .Attr("TimeStop", stop.c_str())
+        .Attr("DateCreated", created.c_str());
+    CXMLChild(doc, "Body").Text(m_note.note, true);
 }
 
-void CContactNotes::ParseNoteTime(const std::string& text, const char* field, TIMESTAMP_STRUCT& out,
-                                  SQLLEN& indicator) {
-    out = TIMESTAMP_STRUCT{};
-    if (text.empty()) {
-        indicator = SQL_NULL_DATA;
-        return;
-    }
+std::optional<TIMESTAMP_STRUCT> CContactNotes::ParseNoteTime(const std::string& text,
+                                                             const char* field) {
+    if (text.empty()) return std::nullopt;
     int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
     const bool shaped = text.size() >= 22 && ReadTwoDigits(text, 0, month) &&
                         ReadTwoDigits(text, 3, day) && ReadTwoDigits(text, 6, year) &&
@@ -333,23 +321,39 @@ void CContactNotes::ParseNoteTime(const std::string& text, const char* field, TI
     year = std::atoi(text.substr(6, 4).c_str());
     if (half == "PM" && hour != 12) hour += 12;
     if (half == "AM" && hour == 12) hour = 0;
+    TIMESTAMP_STRUCT out{};
     out.year = static_cast<SQLSMALLINT>(year);
     out.month = static_cast<SQLUSMALLINT>(month);
     out.day = static_cast<SQLUSMALLINT>(day);
     out.hour = static_cast<SQLUSMALLINT>(hour);
     out.minute = static_cast<SQLUSMALLINT>(minute);
     out.second = static_cast<SQLUSMALLINT>(second);
-    indicator = sizeof out;
+    return out;
 }
 
-std::string CContactNotes::ElapsedText(const TIMESTAMP_STRUCT& start, SQLLEN startLen,
-                                       const TIMESTAMP_STRUCT& stop, SQLLEN stopLen) {
-    if (startLen == SQL_NULL_DATA || stopLen == SQL_NULL_DATA) return "00:00:00";
-    const long long s = SecondsBetween(&start, &stop);
+std::string CContactNotes::ElapsedText(const std::optional<TIMESTAMP_STRUCT>& start,
+                                       const std::optional<TIMESTAMP_STRUCT>& stop) {
+    if (!start || !stop) return "00:00:00";
+    const long long s = SecondsBetween(&*start, &*stop);
     if (s < 1) return "00:00:00";
     char text[48];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
     return text;
+}
+
+void CContactNotes::ParseNoteTime(const std::string& text, const char* field, TIMESTAMP_STRUCT& out,
+                                  SQLLEN& indicator) {
+    const std::optional<TIMESTAMP_STRUCT> parsed = ParseNoteTime(text, field);
+    out = parsed.value_or(TIMESTAMP_STRUCT{});
+    indicator = parsed ? static_cast<SQLLEN>(sizeof out) : SQL_NULL_DATA;
+}
+
+std::string CContactNotes::ElapsedText(const TIMESTAMP_STRUCT& start, SQLLEN startLen,
+                                       const TIMESTAMP_STRUCT& stop, SQLLEN stopLen) {
+    const auto known = [](const TIMESTAMP_STRUCT& at, SQLLEN length) {
+        return length == SQL_NULL_DATA ? std::nullopt : std::optional<TIMESTAMP_STRUCT>(at);
+    };
+    return ElapsedText(known(start, startLen), known(stop, stopLen));
 }
 
 void CContactNotes::ReadNote(bool fromUpdate) {
@@ -358,21 +362,18 @@ void CContactNotes::ReadNote(bool fromUpdate) {
         !m_request->GetFormInt("IsPhone", isPhone, true))
         m_request->GetXMLFormInt("IsPhone", isPhone, false);
     m_isPhone = isPhone != 0;
-    m_note.m_IsVoipNote = m_isPhone ? 1 : 0;
-    std::string elapsed;
+    m_note.isVoip = m_isPhone;
+    m_note.elapsed.clear();
+    m_note.start.reset();
+    m_note.stop.reset();
     if (m_isPhone) {
         std::string start, stop;
         m_request->GetXMLFormString("TIMESTART", start, true);
         m_request->GetXMLFormString("TIMESTOP", stop, true);
-        ParseNoteTime(start, "TIMESTART", m_note.m_StartTime, m_note.m_StartTimeLen);
-        ParseNoteTime(stop, "TIMESTOP", m_note.m_StopTime, m_note.m_StopTimeLen);
-        elapsed = ElapsedText(m_note.m_StartTime, m_note.m_StartTimeLen, m_note.m_StopTime,
-                              m_note.m_StopTimeLen);
-    } else {
-        m_note.m_StartTimeLen = SQL_NULL_DATA;
-        m_note.m_StopTimeLen = SQL_NULL_DATA;
+        m_note.start = ParseNoteTime(start, "TIMESTART");
+        m_note.stop = ParseNoteTime(stop, "TIMESTOP");
+        m_note.elapsed = ElapsedText(m_note.start, m_note.stop);
     }
-    std::snprintf(m_note.m_ElapsedTime, sizeof m_note.m_ElapsedTime, "%s", elapsed.c_str());
 
     std::string subject, body;
     if (fromUpdate) {
@@ -388,48 +389,43 @@ void CContactNotes::ReadNote(bool fromUpdate) {
     // A note without text says nothing: the agent is asked for it instead of it being stored.
     if (body.find_first_not_of(" \t\r\n") == std::string::npos)
         ORV_THROW(1541, "Type the text of the note", 0, "NOTE");
-    subject = Cut(subject, sizeof m_note.m_Subject - 1);
-    std::memcpy(m_note.m_Subject, subject.c_str(), subject.size() + 1);
-    m_note.m_Note.Set(body);
-    m_note.m_ContactID = m_contactId;
-    m_note.m_AgentID = SessionAgentID();
-    GetTimeStamp(&m_note.m_DateCreated);
-    m_note.m_DateCreatedLen = sizeof m_note.m_DateCreated;
+    m_note.subject = Cut(subject, kSubjectBytes);
+    m_note.note = body;
+    m_note.contactId = m_contactId;
+    m_note.agentId = SessionAgentID();
+    m_note.created = Now();
 }
 
 void CContactNotes::Save(bool fromUpdate) {
-    CODBCQuery& query = *m_request->m_statement;
-    if (!fromUpdate && m_note.m_ContactNoteID < 1) {
-        m_note.Insert(query);
+    if (!fromUpdate && m_note.id < 1) {
+        kInsert.Run(Db(), m_note.contactId, m_note.agentId, m_note.created, m_note.note,
+                    m_note.isVoip, m_note.start, m_note.stop, m_note.elapsed, m_note.subject);
+        m_note.id = LastInsertId(Db());
         return;
     }
-    if (m_note.Update(query) != 1) InvalidNote(m_note.m_ContactNoteID);
-    // The record's update leaves these two alone; a save stamps its time and its duration.
-    const int32_t id = m_note.m_ContactNoteID;
-    query.Initialize(1, 0);
-    query.BindParam(m_note.m_DateCreated, &m_note.m_DateCreatedLen);
-    query.BindParam(m_note.m_ElapsedTime);
-    query.BindParam(id);
-    query.Execute("UPDATE ContactNotes SET DateCreated=?,ElapsedTime=? WHERE ContactNoteID=?");
+    if (kUpdate.Run(Db(), m_note.contactId, m_note.agentId, m_note.note, m_note.isVoip,
+                    m_note.start, m_note.stop, m_note.elapsed, m_note.subject, m_note.created,
+                    m_note.id) != 1)
+        InvalidNote(m_note.id);
 }
 
 void CContactNotes::Insert() {
-    bool present = false;
-    const int noteId = FirstSelectedId(present);
+    const int noteId = FirstSelectedId();
+    // The answer keeps what was posted; a second failure while writing it must not hide the
+    // first.
     try {
         RequireContactAccess(kAccessChange);
         if (noteId >= 1) {
-            TContactNotes stored;
-            stored.m_ContactNoteID = noteId;
-            if (stored.Query(*m_request->m_statement) != 0) InvalidNote(noteId);
-            RequireNoteAccess(stored, kAccessChange);
+            const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
+            if (!stored) InvalidNote(noteId);
+            RequireNoteAccess(*stored, kAccessChange);
         }
         ReadNote(false);
-        m_note.m_ContactNoteID = noteId;
+        m_note.id = noteId;
         Save(false);
     } catch (...) {
         m_display = "New";
-        m_note.m_ContactNoteID = 0;
+        m_note.id = 0;
         try {
             GenerateXML();
         } catch (...) {
@@ -440,13 +436,15 @@ void CContactNotes::Insert() {
 }
 
 void CContactNotes::Update() {
-    bool present = false;
-    const int noteId = FirstSelectedId(present);
+    const int noteId = FirstSelectedId();
+    // As in Insert: the failed form is written back before the error goes on.
     try {
-        if (noteId == 0) ORV_THROW(771, "A ContactNoteID must be specified", 1, "");
+        if (noteId == 0) ORV_THROW(kErrInvalid, "A ContactNoteID must be specified", 1, "");
         RequireContactAccess(kAccessChange);
-        m_note.m_ContactNoteID = noteId;
-        if (m_note.Query(*m_request->m_statement) != 0) InvalidNote(noteId);
+        const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
+        if (!stored) InvalidNote(noteId);
+        m_note = *stored;
+        m_note.id = noteId;
         RequireNoteAccess(m_note, kAccessChange);
         ReadNote(true);
         Save(true);
@@ -463,39 +461,27 @@ void CContactNotes::Update() {
 
 void CContactNotes::Delete() {
     RequireContactAccess(kAccessDelete);
-    CORVString ids(SelectedIds());
-    ids.ResetListPos();
-    CODBCQuery& query = *m_request->m_statement;
-    int noteId = 0;
-    while (ids.GetNextInt(noteId)) {
-        TContactNotes note;
-        note.m_ContactNoteID = noteId;
-        if (note.Query(query) != 0) continue;  // gone already
-        RequireNoteAccess(note, kAccessDelete);
+    for (int noteId : ParseFormIdList(SelectedIds(), "selectId")) {
+        const std::optional<ContactNote> note = kNote.One(Db(), noteId);
+        if (!note) continue;  // gone already
+        RequireNoteAccess(*note, kAccessDelete);
         DeleteAttachments(noteId);
-        note.Delete(query);
+        kDelete.Run(Db(), noteId);
     }
     List();
 }
 
 void CContactNotes::DeleteAttachments(int noteId) {
-    CODBCQuery& query = *m_request->m_statement;
-    const std::vector<NoteAttachment> attachments = ListNoteAttachments(query, noteId);
-    const int32_t note = noteId, type = kNoteTypeContact;
-    query.Initialize(1, 0);
-    query.BindParam(note);
-    query.BindParam(type);
-    query.Execute("DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=?");
+    const std::vector<NoteAttachment> attachments =
+        kAttachments.All(Db(), noteId, kNoteTypeContact);
+    kUnlinkAttachments.Run(Db(), noteId, kNoteTypeContact);
     for (const NoteAttachment& a : attachments) {
-        if (GetAttachmentRefCount(query, a.id) != 0) continue;
-        const int32_t id = a.id;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute("DELETE FROM Attachments WHERE AttachmentID=?");
+        if (GetAttachmentRefCount(Db().StatementQuery(), a.id) != 0) continue;
+        kDeleteAttachment.Run(Db(), a.id);
         std::string path;
         const bool inFolder = a.state == kStateQuarantined
-                                  ? GetQuarantineFilePath(a.location, &path)
-                                  : GetNoteAttachFilePath(a.location, &path);
+                                  ? GetQuarantineFilePath(a.location.c_str(), &path)
+                                  : GetNoteAttachFilePath(a.location.c_str(), &path);
         if (inFolder) unlink(path.c_str());  // a file that cannot go is no failure
     }
 }

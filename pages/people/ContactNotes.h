@@ -3,10 +3,32 @@
 // optional attachments.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 
-#include "db/records/ContactNotes.h"
+#include "db/Statement.h"
 #include "pages/framework/XMLDataClass.h"
+
+// One note as the page holds it; the select list of a stored note in Columns().
+struct ContactNote {
+    int32_t id = 0;
+    int32_t numAttach = 0;
+    int32_t contactId = 0;
+    int32_t agentId = 0;
+    std::optional<TIMESTAMP_STRUCT> created;
+    bool isVoip = false;
+    std::optional<TIMESTAMP_STRUCT> start;
+    std::optional<TIMESTAMP_STRUCT> stop;
+    std::string elapsed;
+    std::string subject;
+    std::string note;
+    auto Columns() {
+        return std::tie(numAttach, contactId, agentId, created, isVoip, start, stop, elapsed,
+                        subject, note);
+    }
+};
 
 class CContactNotes : public CXMLDataClass {
 public:
@@ -23,11 +45,16 @@ public:
     void Delete();
     void DeleteAttachments(int noteId);
 
-    // "MM/DD/YYYY hh:mm:ss AM" into a timestamp; an empty text gives NULL (indicator -1).
+    // "MM/DD/YYYY hh:mm:ss AM" into a timestamp; an empty text gives none (NULL).
     // Anything else that does not fit the form throws 1541 naming the field.
+    static std::optional<TIMESTAMP_STRUCT> ParseNoteTime(const std::string& text,
+                                                         const char* field);
+    // "hh:mm:ss" of the distance between two times, "00:00:00" when either is missing.
+    static std::string ElapsedText(const std::optional<TIMESTAMP_STRUCT>& start,
+                                   const std::optional<TIMESTAMP_STRUCT>& stop);
+    // The same for callers that still hold a time with its length indicator (the ticket notes).
     static void ParseNoteTime(const std::string& text, const char* field, TIMESTAMP_STRUCT& out,
                               SQLLEN& indicator);
-    // "hh:mm:ss" of the distance between two times, "00:00:00" when either is missing.
     static std::string ElapsedText(const TIMESTAMP_STRUCT& start, SQLLEN startLen,
                                    const TIMESTAMP_STRUCT& stop, SQLLEN stopLen);
 
@@ -37,12 +64,12 @@ private:
     void Save(bool fromUpdate);
     // The rights a stored note asks for: those on contacts for a contact's note, those on
     // the writing agent for another agent's own note.
-    void RequireNoteAccess(const TContactNotes& note, unsigned char level);
+    void RequireNoteAccess(const ContactNote& note, unsigned char level);
     void RequireContactAccess(unsigned char level);
-    int FirstSelectedId(bool& present);
+    int FirstSelectedId();
     std::string SelectedIds();
 
-    TContactNotes m_note;
+    ContactNote m_note;
     int m_contactId = 0;
     std::string m_display;
     int m_ticketBoxViewId = 0;

@@ -3,15 +3,19 @@
 #include "pages/people/ContactSearch.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "db/ODBCQuery.h"
-#include "db/records/Contacts.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/ContactFns.h"
@@ -21,34 +25,73 @@ namespace {
 struct CriterionDef {
     const char* param;
     const char* exactParam;
-    // The condition is head + (" LIKE ?" or "=?") + tail; the address criterion repeats it for
-    // its second column.
-    const char* head;
-    const char* tail;
+    const char* slot;  // of the comparison: "=" for an exact match, else " LIKE "
 };
 
 const CriterionDef kCriteria[CContactSearch::kCriterionCount] = {
-    {"CONTACT_NAME", "CONTACT_NAME_EXACT", " AND Name", ""},
-    {"CONTACT_EMAIL", "CONTACT_EMAIL_EXACT",
-     " AND EXISTS (SELECT PersonalDataID FROM PersonalData WHERE ContactID = Contacts.ContactID "
-     "AND PersonalDataTypeID=1 AND DataValue",
-     ")"},
-    {"CONTACT_COMPANY_NAME", "CONTACT_COMPANY_NAME_EXACT", " AND CompanyName", ""},
-    {"CONTACT_WEBSITE", "CONTACT_WEBSITE_EXACT", " AND WebPageAddress", ""},
-    {"CONTACT_ADDRESS", "CONTACT_ADDRESS_EXACT", " AND (StreetAddress1", ""},
-    {"CONTACT_CITY", "CONTACT_CITY_EXACT", " AND City", ""},
-    {"CONTACT_STATE", "CONTACT_STATE_EXACT", " AND State ", ""},
-    {"CONTACT_COUNTRY", "CONTACT_COUNTRY_EXACT", " AND Country ", ""},
-    {"CONTACT_ZIP", "CONTACT_ZIP_EXACT", " AND ZipCode ", ""},
-    {"CONTACT_PERSONALDATA_VALUE", "CONTACT_PERSONALDATA_EXACT", " AND PersonalData.DataValue",
-     " )"},
+    {"CONTACT_NAME", "CONTACT_NAME_EXACT", "name"},
+    {"CONTACT_EMAIL", "CONTACT_EMAIL_EXACT", "email"},
+    {"CONTACT_COMPANY_NAME", "CONTACT_COMPANY_NAME_EXACT", "company"},
+    {"CONTACT_WEBSITE", "CONTACT_WEBSITE_EXACT", "website"},
+    {"CONTACT_ADDRESS", "CONTACT_ADDRESS_EXACT", "address"},
+    {"CONTACT_CITY", "CONTACT_CITY_EXACT", "city"},
+    {"CONTACT_STATE", "CONTACT_STATE_EXACT", "state"},
+    {"CONTACT_COUNTRY", "CONTACT_COUNTRY_EXACT", "country"},
+    {"CONTACT_ZIP", "CONTACT_ZIP_EXACT", "zip"},
+    {"CONTACT_PERSONALDATA_VALUE", "CONTACT_PERSONALDATA_EXACT", "data"},
 };
 
-constexpr const char* kSearchSql =
-    "SELECT TOP %d Contacts.ContactID, Contacts.Name, (SELECT DataValue FROM PersonalData WHERE "
-    "PersonalDataID = Contacts.DefaultEmailAddressID ) as Email, (SELECT COUNT(*) FROM "
-    "ContactNotes WHERE ContactID = Contacts.ContactID) FROM Contacts WHERE %s ORDER BY "
-    "Contacts.Name, Email";
+struct ResultRow {
+    int32_t id = 0;
+    std::string name;
+    std::string email;
+    int32_t noteCount = 0;
+    auto Columns() { return std::tie(id, name, email, noteCount); }
+};
+
+// Every condition stands in the text; each is switched on by its leading flag (1: applies), so
+// one statement serves any mix of criteria with every value bound.
+using Flag = int32_t;
+using Value = std::string;
+const CStatement<ResultRow(Flag, int32_t, Flag, int32_t, Flag, Value, Flag, Value, Flag, Value,
+                           Flag, Value, Flag, Value, Value, Flag, Value, Flag, Value, Flag, Value,
+                           Flag, Value, Flag, Flag, int32_t, Value)>
+    kSearch{"ContactSearch.Search",
+            "SELECT TOP {top} Contacts.ContactID, Contacts.Name, (SELECT DataValue FROM "
+            "PersonalData WHERE PersonalDataID = Contacts.DefaultEmailAddressID ) as Email, "
+            "(SELECT COUNT(*) FROM ContactNotes WHERE ContactID = Contacts.ContactID) FROM "
+            "Contacts WHERE Contacts.IsDeleted = 0 AND (?=0 OR ContactID != ?) AND (?=0 OR "
+            "OwnerID = ?) AND (?=0 OR Name{name}?) AND (?=0 OR EXISTS (SELECT PersonalDataID "
+            "FROM PersonalData WHERE ContactID = Contacts.ContactID AND PersonalDataTypeID=1 AND "
+            "DataValue{email}?)) AND (?=0 OR CompanyName{company}?) AND (?=0 OR "
+            "WebPageAddress{website}?) AND (?=0 OR StreetAddress1{address}? OR "
+            "StreetAddress2{address}?) AND (?=0 OR City{city}?) AND (?=0 OR State{state}?) AND "
+            "(?=0 OR Country{country}?) AND (?=0 OR ZipCode{zip}?) AND (?=0 OR EXISTS (SELECT "
+            "PersonalDataID FROM PersonalData WHERE ContactID = Contacts.ContactID AND (?=0 OR "
+            "PersonalDataTypeID=?) AND PersonalData.DataValue{data}?)) ORDER BY Contacts.Name, "
+            "Email",
+            CSqlBuilder()
+                .Integer("top", 1)
+                .Text("name", " LIKE ")
+                .Text("email", " LIKE ")
+                .Text("company", " LIKE ")
+                .Text("website", " LIKE ")
+                .Text("address", " LIKE ")
+                .Text("city", " LIKE ")
+                .Text("state", " LIKE ")
+                .Text("country", " LIKE ")
+                .Text("zip", " LIKE ")
+                .Text("data", " LIKE ")};
+
+const CStatement<std::string(int32_t)> kContactName{"ContactSearch.ContactName",
+                                                    "SELECT Name FROM Contacts WHERE ContactID=?"};
+const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kDeleteContact{
+    "ContactSearch.DeleteContact",
+    "UPDATE Contacts SET IsDeleted=1, DeletedBy=?, DeletedTime=? WHERE ContactID=?"};
+const CStatement<void(int32_t)> kDeleteAgentContacts{"ContactSearch.DeleteAgentContacts",
+                                                     "DELETE FROM AgentContacts WHERE ContactID=?"};
+const CStatement<int32_t(int32_t)> kTicketsOf{
+    "ContactSearch.TicketsOf", "SELECT TicketID FROM TicketContacts WHERE ContactID=?"};
 
 }  // namespace
 
@@ -63,16 +106,13 @@ int CContactSearch::Run(PageEntry_t&) {
 
     CXMLDocument& doc = PageDoc();
     if (m_mergeSourceId != 0) {
-        TContacts source;
-        source.m_ContactID = m_mergeSourceId;
-        if (source.Query(*m_request->m_statement) != 0) {
+        const std::optional<std::string> source = kContactName.One(Db(), m_mergeSourceId);
+        if (!source) {
             CORVString text;
             text.Format("Invalid Merge Source ContactID (%d)", m_mergeSourceId);
-            ORV_THROW(771, text, 1, "");
+            ORV_THROW(kErrInvalid, text, 1, "");
         }
-        doc.AddElement("Merge", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "SourceID", m_mergeSourceId);
-        doc.SetAttribute(doc.GetChild(), "SourceName", source.m_Name);
+        CXMLChild(doc, "Merge").Attr("SourceID", m_mergeSourceId).Attr("SourceName", *source);
     }
 
     if (action == "search") {
@@ -80,8 +120,7 @@ int CContactSearch::Run(PageEntry_t&) {
     } else if (action == "delete") {
         Delete();
     } else {
-        doc.AddElement("Parameters", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "MaxRecs", SessionRowsPerPage());
+        CXMLChild(doc, "Parameters").Attr("MaxRecs", SessionRowsPerPage());
         ListAllAgentNames();
         ListPersonalDataTypes();
     }
@@ -100,100 +139,53 @@ void CContactSearch::ReadCriteria() {
     m_maxLines = ReadMaxLines(false, 0);
 }
 
-const char* CContactSearch::BindText(std::string text) {
-    m_boundTexts.push_back(std::move(text));
-    const char* value = m_boundTexts.back().c_str();
-    m_request->m_statement->BindParam(value);
-    return value;
-}
-
-void CContactSearch::BuildWhere(std::string& out) {
-    CODBCQuery& query = *m_request->m_statement;
-    out = "Contacts.IsDeleted = 0 ";
-    if (m_mergeSourceId > 0) {
-        out += " AND ContactID != ?";
-        m_boundInts[0] = m_mergeSourceId;
-        query.BindParam(m_boundInts[0]);
-    }
-    if (m_ownerId > 0) {
-        out += " AND OwnerID = ?";
-        m_boundInts[1] = m_ownerId;
-        query.BindParam(m_boundInts[1]);
-    }
-    for (int i = 0; i < kCriterionCount; ++i) {
-        if (m_text[i].empty()) continue;
-        const char* op = m_exact[i] ? "=?" : " LIKE ?";
-        std::string value = m_text[i];
-        if (!m_exact[i]) {
-            CORVString pattern(value);
-            pattern.EscapeLikePattern();
-            value = "%" + pattern.str() + "%";
-        }
-        if (i == kPersonalData) {
-            out +=
-                " AND EXISTS (SELECT PersonalDataID FROM PersonalData  WHERE ContactID = "
-                "Contacts.ContactID";
-            if (m_personalDataType > 0) {
-                out += " AND PersonalDataTypeID=?";
-                m_boundInts[2] = m_personalDataType;
-                query.BindParam(m_boundInts[2]);
-            }
-        }
-        out += kCriteria[i].head;
-        out += op;
-        if (i == kAddress) {
-            out += std::string(" OR StreetAddress2") + op + ")";
-            BindText(value);
-        }
-        out += kCriteria[i].tail;
-        BindText(value);
-    }
-}
-
 void CContactSearch::Search() {
     RequireAccess(kObjectContacts, 0, kAccessView);
     ReadCriteria();
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    std::string where;
-    BuildWhere(where);
 
-    int32_t id = 0, noteCount = 0;
-    char name[256] = {}, email[256] = {};
-    SQLLEN nameLen = 0, emailLen = 0, countLen = 0;
-    query.BindCol(id);
-    query.BindCol(name, sizeof name, &nameLen);
-    query.BindCol(email, sizeof email, &emailLen);
-    query.BindCol(noteCount, &countLen);
-    CORVString sql;
-    sql.Format(kSearchSql, m_maxLines + 1, where.c_str());
-    query.Execute(sql.c_str());
+    CSqlBuilder slots;
+    slots.Integer("top", m_maxLines + 1);
+    Flag on[kCriterionCount] = {};
+    Value value[kCriterionCount];
+    for (int i = 0; i < kCriterionCount; ++i) {
+        slots.Text(kCriteria[i].slot, m_exact[i] ? SqlText("=") : SqlText(" LIKE "));
+        if (m_text[i].empty()) continue;
+        on[i] = 1;
+        value[i] = m_text[i];
+        if (!m_exact[i]) {
+            // Wildcards typed into the form match themselves only.
+            CORVString pattern(value[i]);
+            pattern.EscapeLikePattern();
+            value[i] = "%" + pattern.str() + "%";
+        }
+    }
+    const std::vector<ResultRow> rows =
+        kSearch.All(Db(), slots, Flag{m_mergeSourceId > 0}, m_mergeSourceId, Flag{m_ownerId > 0},
+                    m_ownerId, on[kName], value[kName], on[kEmail], value[kEmail], on[kCompany],
+                    value[kCompany], on[kWebsite], value[kWebsite], on[kAddress], value[kAddress],
+                    value[kAddress], on[kCity], value[kCity], on[kState], value[kState],
+                    on[kCountry], value[kCountry], on[kZip], value[kZip], on[kPersonalData],
+                    Flag{m_personalDataType > 0}, m_personalDataType, value[kPersonalData]);
 
     CXMLDocument& doc = PageDoc();
-    int rows = 0;
-    while (query.Fetch() == 0) {
-        if (++rows > m_maxLines) break;
-        const bool hasName = nameLen != SQL_NULL_DATA && name[0];
-        const bool hasEmail = emailLen != SQL_NULL_DATA && email[0];
-        doc.AddElement("Item", nullptr, false, true);
-        doc.EnterElement();
-        const int item = doc.GetCurrent();
-        doc.SetAttribute(item, "ID", id);
-        doc.SetAttribute(item, "NoteCount", countLen == SQL_NULL_DATA ? 0 : noteCount);
-        doc.SetAttribute(item, "HasName", hasName ? 1 : 0);
-        doc.SetAttribute(item, "HasEmail", hasEmail ? 1 : 0);
-        doc.AddElement("Name", nullptr, false, true);
-        doc.SetElementData(doc.GetChild(), hasName ? name : "[No name defined]", true);
-        doc.AddElement("DefaultEmail", nullptr, false, true);
-        doc.SetElementData(doc.GetChild(), hasEmail ? email : "[No default email address defined]",
-                           true);
-        doc.LeaveElement();
+    int shown = 0;
+    for (const ResultRow& row : rows) {
+        if (++shown > m_maxLines) break;
+        const bool hasName = !row.name.empty();
+        const bool hasEmail = !row.email.empty();
+        CXMLScope item(doc, "Item");
+        item.Attr("ID", row.id)
+            .Attr("NoteCount", row.noteCount)
+            .Attr("HasName", hasName ? 1 : 0)
+            .Attr("HasEmail", hasEmail ? 1 : 0);
+        CXMLChild(doc, "Name").Text(hasName ? row.name : "[No name defined]", true);
+        CXMLChild(doc, "DefaultEmail")
+            .Text(hasEmail ? row.email : "[No default email address defined]", true);
     }
-    if (rows > m_maxLines) {
+    if (static_cast<int>(rows.size()) > m_maxLines) {
         CORVString text;
         text.Format("Maxium search result count reached (%d).", m_maxLines);
-        doc.AddElement("More", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "Description", text.c_str());
+        CXMLChild(doc, "More").Attr("Description", text.c_str());
     }
 }
 
@@ -201,45 +193,23 @@ void CContactSearch::Delete() {
     RequireAccess(kObjectContacts, 0, kAccessDelete);
     std::string selection;
     m_request->GetXMLFormString("SelectID", selection, false);
-    CORVString list(selection);
-    list.ResetListPos();
-    CODBCQuery& query = *m_request->m_statement;
-    CXMLDocument& doc = PageDoc();
     const int32_t agent = SessionAgentID();
     bool refreshed = false;
-    int contactId = 0;
     // Every item is a contact id (the results page posts them so).
-    while (list.GetNextInt(contactId)) {
-        const int32_t contact = contactId;
+    for (int contactId : ParseFormIdList(selection, "SelectID")) {
         TIMESTAMP_STRUCT now{};
         GetTimeStamp(&now);
-        SQLLEN nowLen = sizeof now;
-        query.Initialize(1, 0);
-        query.BindParam(agent);
-        query.BindParam(now, &nowLen);
-        query.BindParam(contact);
-        if (query.Execute("UPDATE Contacts SET IsDeleted=1, DeletedBy=?, DeletedTime=? WHERE "
-                          "ContactID=?") == 100 ||
-            query.GetRowCount() != 1) {
+        if (kDeleteContact.Run(Db(), agent, now, contactId) != 1) {
             CORVString text;
             text.Format("Unable to delete contact (%d). The contact does not exist.", contactId);
             ORV_THROW(1793, text, 1, "");
         }
-        query.Initialize(1, 0);
-        query.BindParam(contact);
-        query.Execute("DELETE FROM AgentContacts WHERE ContactID=?");
+        kDeleteAgentContacts.Run(Db(), contactId);
         if (!refreshed) {
-            doc.AddElement("Refresh", nullptr, false, true);
+            CXMLChild(PageDoc(), "Refresh");
             refreshed = true;
         }
-
-        std::vector<int> tickets;
-        int32_t ticket = 0;
-        query.Initialize(1, 0);
-        query.BindParam(contact);
-        query.BindCol(ticket);
-        query.Execute("SELECT TicketID FROM TicketContacts WHERE ContactID=?");
-        while (query.Fetch() == 0) tickets.push_back(ticket);
-        for (int t : tickets) UpdateTicketContactsString(query, t);
+        for (int32_t ticket : kTicketsOf.All(Db(), contactId))
+            UpdateTicketContactsString(Db().StatementQuery(), ticket);
     }
 }

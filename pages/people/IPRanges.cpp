@@ -2,27 +2,110 @@
 // highest byte, in a signed column: 128.0.0.0 and above are stored as negative numbers.
 #include "pages/people/IPRanges.h"
 
-#include <strings.h>
-
+#include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
-#include "foundation/XMLDocument.h"
-#include "pages/framework/FormIdList.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 
 constexpr const char* kSource = "pages/people/IPRanges.cpp";
 
+struct RangeRow {
+    int32_t id = 0;
+    int32_t agentId = 0;
+    int32_t groupId = 0;
+    int32_t lower = 0;
+    int32_t upper = 0;
+    auto Columns() { return std::tie(id, agentId, groupId, lower, upper); }
+};
+
+const CStatement<RangeRow(int32_t)> kOfAgent{
+    "IPRanges.OfAgent",
+    "SELECT IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges WHERE GroupID=0 AND "
+    "AgentID=? ORDER BY AgentID"};
+const CStatement<RangeRow(int32_t)> kOfGroup{
+    "IPRanges.OfGroup",
+    "SELECT IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges WHERE AgentID=0 AND "
+    "GroupID=? ORDER BY GroupID"};
+const CStatement<RangeRow()> kByAgent{
+    "IPRanges.ByAgent",
+    "SELECT IPRangeID,IPRanges.AgentID,GroupID,LowerRange,UpperRange FROM IPRanges INNER JOIN "
+    "Agents on IPRanges.AgentID = Agents.AgentID WHERE GroupID=0 AND Agents.IsDeleted=0 ORDER BY "
+    "Agents.Name"};
+const CStatement<RangeRow()> kByGroup{
+    "IPRanges.ByGroup",
+    "SELECT IPRangeID,AgentID,IPRanges.GroupID,LowerRange,UpperRange FROM IPRanges INNER JOIN "
+    "Groups ON IPRanges.GroupID=Groups.GroupID WHERE AgentID=0 AND Groups.IsDeleted=0 ORDER BY "
+    "Groups.GroupName"};
+const CStatement<int32_t(int32_t, int32_t)> kStoredIds{
+    "IPRanges.StoredIds", "SELECT IPRangeID FROM IPRanges WHERE AgentID=? AND GroupID=?"};
+const CStatement<void(int32_t)> kDelete{"IPRanges.Delete",
+                                        "DELETE FROM IPRanges WHERE IPRangeID=?"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kInsert{
+    "IPRanges.Insert",
+    "INSERT INTO IPRanges (AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?)"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t)> kUpdate{
+    "IPRanges.Update",
+    "UPDATE IPRanges SET AgentID=?,GroupID=?,LowerRange=?,UpperRange=? WHERE IPRangeID=?"};
+
+// A form value cannot hold a NUL, so these mark a field that was not posted.
+constexpr int kAbsentId = INT_MIN;
+const std::string kAbsentText(1, '\0');
+
+// A form names its owner directly ("AgentID" or "GroupID", the first wins) or by "Type" and
+// "ID" with the boundary "MaxID" of the browser's new rows.
+struct OwnerForm {
+    int agentId = kAbsentId;
+    int groupId = kAbsentId;
+    std::vector<int> rows;
+};
+const CFormFields<OwnerForm> kOwnerForm{
+    {"AgentID", FormSource::Xml, &OwnerForm::agentId, kOptional},
+    {"GroupID", FormSource::Xml, &OwnerForm::groupId, kOptional},
+};
+const CFormFields<OwnerForm> kRowsForm{
+    {"IDCollection", FormSource::Xml, &OwnerForm::rows, kRequired},
+};
+struct TypedOwnerForm {
+    int id = 0;
+    int maxId = 0;
+    std::string type;
+};
+const CFormFields<TypedOwnerForm> kTypedOwnerForm{
+    {"ID", FormSource::Xml, &TypedOwnerForm::id, kRequired},
+    {"MaxID", FormSource::Xml, &TypedOwnerForm::maxId, kRequired},
+    {"Type", FormSource::Xml, &TypedOwnerForm::type, kRequired},
+};
+// One posted row, "LowerRange12" and "UpperRange12"; a row without both is dropped.
+struct RangeForm {
+    std::string lower = kAbsentText;
+    std::string upper = kAbsentText;
+};
+const CFormFields<RangeForm> kRangeForm{
+    {"LowerRange", FormSource::Xml, &RangeForm::lower, kOptional},
+    {"UpperRange", FormSource::Xml, &RangeForm::upper, kOptional},
+};
+
+const CActionMap<CIPRanges> kListPages{
+    {"agent_ipaccess", &CIPRanges::ListByAgent},
+    {"group_ipaccess", &CIPRanges::ListByGroup},
+};
+
 [[noreturn]] void Fail(int line) {
-    throw CORVException(kSource, line, 771, CORVString(5u), 1, "");
+    throw CORVException(kSource, line, kErrInvalid, CORVString(5u), 1, "");
 }
 
 std::string Dotted(int32_t address) {
@@ -35,12 +118,11 @@ int32_t Stored(const std::string& dotted) {
     return static_cast<int32_t>(StringToIP(dotted));
 }
 
-// Adds "IPRange" (ID, LowerRange, UpperRange) as the next child of the current element.
-void AddRange(CXMLDocument& doc, int32_t id, int32_t lower, int32_t upper) {
-    doc.AddElement("IPRange", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", id);
-    doc.SetAttribute(doc.GetChild(), "LowerRange", Dotted(lower));
-    doc.SetAttribute(doc.GetChild(), "UpperRange", Dotted(upper));
+void AddRange(CXMLDocument& doc, const RangeRow& range) {
+    CXMLChild(doc, "IPRange")
+        .Attr("ID", range.id)
+        .Attr("LowerRange", Dotted(range.lower))
+        .Attr("UpperRange", Dotted(range.upper));
 }
 
 }  // namespace
@@ -56,7 +138,7 @@ int CIPRanges::Run(PageEntry_t&) {
         else
             ShowRanges();
     } else {
-        ListAllRanges();
+        kListPages.Run(*this, m_request->PageName());
     }
     return 0;
 }
@@ -81,149 +163,84 @@ void CIPRanges::ShowRanges() {
         GetAgentName(owner, name);
     else
         GetGroupName(owner, name);
-    doc.AddElement("IPRanges", nullptr, false, true);
-    doc.EnterElement();
-    const int list = doc.GetCurrent();
-    doc.SetAttribute(list, "Type", forAgent ? "Agent" : "Group");
-    doc.SetAttribute(list, "ID", owner);
-    doc.SetAttribute(list, "Name", name);
-
-    CODBCQuery& query = *m_request->m_statement;
-    TIPRanges& r = m_range;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(owner);
-    query.BindCol(r.m_IPRangeID, &len);
-    query.BindCol(r.m_AgentID, &len);
-    query.BindCol(r.m_GroupID, &len);
-    query.BindCol(r.m_LowerRange, &len);
-    query.BindCol(r.m_UpperRange, &len);
-    query.Execute(forAgent ? "SELECT IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM "
-                             "IPRanges WHERE GroupID=0 AND AgentID=? ORDER BY AgentID"
-                           : "SELECT IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM "
-                             "IPRanges WHERE AgentID=0 AND GroupID=? ORDER BY GroupID");
+    const std::vector<RangeRow> ranges = (forAgent ? kOfAgent : kOfGroup).All(Db(), owner);
     int maxId = 0;
-    while (query.Fetch() == 0) {
-        AddRange(doc, r.m_IPRangeID, r.m_LowerRange, r.m_UpperRange);
-        if (r.m_IPRangeID + 1 > maxId) maxId = r.m_IPRangeID + 1;
-    }
-    doc.LeaveElement();
-    doc.SetAttribute(list, "MaxID", maxId);
+    for (const RangeRow& range : ranges) maxId = std::max(maxId, range.id + 1);
+
+    CXMLScope list(doc, "IPRanges");
+    list.Attr("Type", forAgent ? "Agent" : "Group").Attr("ID", owner).Attr("Name", name);
+    for (const RangeRow& range : ranges) AddRange(doc, range);
+    list.Attr("MaxID", maxId);
 }
 
-void CIPRanges::ListAllRanges() {
-    const char* page = m_request->PageName().c_str();
-    const bool byAgent = strcasecmp(page, "agent_ipaccess") == 0;
-    if (!byAgent && strcasecmp(page, "group_ipaccess") != 0) return;
+void CIPRanges::ListByAgent() {
+    ListAllRanges(true);
+}
 
+void CIPRanges::ListByGroup() {
+    ListAllRanges(false);
+}
+
+void CIPRanges::ListAllRanges(bool byAgent) {
     CXMLDocument& doc = PageDoc();
-    doc.SavePosition("ranges");
-    CODBCQuery& query = *m_request->m_statement;
-    TIPRanges& r = m_range;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindCol(r.m_IPRangeID, &len);
-    query.BindCol(r.m_AgentID, &len);
-    query.BindCol(r.m_GroupID, &len);
-    query.BindCol(r.m_LowerRange, &len);
-    query.BindCol(r.m_UpperRange, &len);
-    query.Execute(byAgent ? "SELECT IPRangeID,IPRanges.AgentID,GroupID,LowerRange,UpperRange FROM "
-                            "IPRanges INNER JOIN Agents on IPRanges.AgentID = Agents.AgentID "
-                            "WHERE GroupID=0 AND Agents.IsDeleted=0 ORDER BY Agents.Name"
-                          : "SELECT IPRangeID,AgentID,IPRanges.GroupID,LowerRange,UpperRange FROM "
-                            "IPRanges INNER JOIN Groups ON IPRanges.GroupID=Groups.GroupID WHERE "
-                            "AgentID=0 AND Groups.IsDeleted=0 ORDER BY Groups.GroupName");
-    bool open = false;
+    std::optional<CXMLScope> owner;
     int32_t previous = 0;
-    while (query.Fetch() == 0) {
-        const int32_t owner = byAgent ? r.m_AgentID : r.m_GroupID;
-        if (!open || owner != previous) {
-            if (open) doc.LeaveElement();
+    for (const RangeRow& range : (byAgent ? kByAgent : kByGroup).All(Db())) {
+        const int32_t ownerId = byAgent ? range.agentId : range.groupId;
+        if (!owner || ownerId != previous) {
+            owner.reset();
             std::string name;
             if (byAgent)
-                GetAgentName(owner, name);
+                GetAgentName(ownerId, name);
             else
-                GetGroupName(owner, name);
-            doc.AddElement(byAgent ? "Agent" : "Group", nullptr, false, true);
-            doc.EnterElement();
-            doc.SetAttribute(doc.GetCurrent(), "ID", owner);
-            doc.SetAttribute(doc.GetCurrent(), "Name", name);
-            open = true;
-            previous = owner;
+                GetGroupName(ownerId, name);
+            owner.emplace(doc, byAgent ? "Agent" : "Group");
+            owner->Attr("ID", ownerId).Attr("Name", name);
+            previous = ownerId;
         }
-        AddRange(doc, r.m_IPRangeID, r.m_LowerRange, r.m_UpperRange);
+        AddRange(doc, range);
     }
-    doc.RestorePosition("ranges");
 }
 
 void CIPRanges::SaveRanges() {
-    CISAPIData& req = *m_request;
-    int agentId = 0, groupId = 0;
+    OwnerForm owner = kOwnerForm.Read(*m_request);
     // Rows numbered at or above maxId are new ones from the browser. A form that names its
     // owner directly carries no boundary: then every row whose id the owner has is kept.
     int maxId = INT_MAX;
-    if (!req.GetXMLFormInt("AgentID", agentId, true) &&
-        !req.GetXMLFormInt("GroupID", groupId, true)) {
-        int id = 0;
-        std::string type;
-        req.GetXMLFormInt("ID", id, false);
-        req.GetXMLFormInt("MaxID", maxId, false);
-        req.GetXMLFormString("Type", type, false);
-        if (type == "Agent")
-            agentId = id;
-        else if (type == "Group")
-            groupId = id;
-        else
-            Fail(__LINE__);
+    if (owner.agentId != kAbsentId) {
+        owner.groupId = 0;
+    } else if (owner.groupId != kAbsentId) {
+        owner.agentId = 0;
+    } else {
+        const TypedOwnerForm typed = kTypedOwnerForm.Read(*m_request);
+        maxId = typed.maxId;
+        owner.agentId = typed.type == "Agent" ? typed.id : 0;
+        owner.groupId = typed.type == "Group" ? typed.id : 0;
+        if (typed.type != "Agent" && typed.type != "Group") Fail(__LINE__);
     }
-    if (agentId <= 0 && groupId <= 0) Fail(__LINE__);
+    if (owner.agentId <= 0 && owner.groupId <= 0) Fail(__LINE__);
 
-    std::string list;
-    req.GetXMLFormString("IDCollection", list, false);
-    std::vector<TIPRanges> rows;
-    char name[32];
-    for (int n : ParseFormIdList(list, "IDCollection")) {
-        std::string lower, upper;
-        std::snprintf(name, sizeof name, "LowerRange%d", n);
-        const bool hasLower = req.GetXMLFormString(name, lower, true);
-        std::snprintf(name, sizeof name, "UpperRange%d", n);
-        const bool hasUpper = req.GetXMLFormString(name, upper, true);
-        if (!hasLower || !hasUpper) continue;
-        TIPRanges row;
-        row.m_IPRangeID = n;
-        row.m_AgentID = agentId;
-        row.m_GroupID = groupId;
-        row.m_LowerRange = Stored(lower);
-        row.m_UpperRange = Stored(upper);
-        rows.push_back(row);
+    kRowsForm.ReadInto(*m_request, owner);
+    std::vector<RangeRow> rows;
+    for (int n : owner.rows) {
+        const RangeForm posted = kRangeForm.Read(*m_request, n);
+        if (posted.lower == kAbsentText || posted.upper == kAbsentText) continue;
+        rows.push_back(
+            {n, owner.agentId, owner.groupId, Stored(posted.lower), Stored(posted.upper)});
     }
 
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t agentParam = agentId, groupParam = groupId;
+    CDbTransaction transaction(Db());
     std::set<int32_t> stored;
-    int32_t storedId = 0;
-    SQLLEN len = 0;
-    CDbTransaction transaction(query);
-    query.Initialize(1, 0);
-    query.BindParam(agentParam);
-    query.BindParam(groupParam);
-    query.BindCol(storedId, &len);
-    query.Execute("SELECT IPRangeID FROM IPRanges WHERE AgentID=? AND GroupID=?");
-    while (query.Fetch() == 0) stored.insert(storedId);
-
+    for (int32_t id : kStoredIds.All(Db(), owner.agentId, owner.groupId)) stored.insert(id);
     std::set<int32_t> kept;
-    for (const TIPRanges& row : rows) kept.insert(row.m_IPRangeID);
-    for (int32_t id : stored) {
-        if (kept.count(id)) continue;
-        query.Initialize(1, 0);
-        query.BindParam(id);
-        query.Execute("DELETE FROM IPRanges WHERE IPRangeID=?");
-    }
-    for (TIPRanges& row : rows) {
-        if (stored.count(row.m_IPRangeID) && row.m_IPRangeID < maxId)
-            row.Update(query);
+    for (const RangeRow& row : rows) kept.insert(row.id);
+    for (int32_t id : stored)
+        if (!kept.count(id)) kDelete.Run(Db(), id);
+    for (const RangeRow& row : rows) {
+        if (stored.count(row.id) && row.id < maxId)
+            kUpdate.Run(Db(), row.agentId, row.groupId, row.lower, row.upper, row.id);
         else
-            row.Insert(query);
+            kInsert.Run(Db(), row.agentId, row.groupId, row.lower, row.upper);
     }
     transaction.Commit();
 }

@@ -3,7 +3,6 @@
 // range by agent or by group; "ipaccess" is the frame and writes nothing.
 #pragma once
 
-#include "db/records/IPRanges.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CIPRanges : public CXMLDataClass {
@@ -13,9 +12,10 @@ public:
     int Run(PageEntry_t& entry) override;
 
     void ShowRanges();
-    void ListAllRanges();
+    void ListByAgent();
+    void ListByGroup();
     void SaveRanges();
 
 private:
-    TIPRanges m_range;
+    void ListAllRanges(bool byAgent);
 };

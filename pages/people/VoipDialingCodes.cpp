@@ -4,161 +4,139 @@
 
 #include <string>
 
-#include "db/ODBCQuery.h"
-#include "db/records/VoipServers.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
-#include "foundation/XMLDocument.h"
-#include "pages/people/VoipServers.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
+
 constexpr const char* kNoId = "An ID must be specified";
+
+struct CodeRow {
+    int32_t id = 0;
+    int32_t serverId = 0;
+    std::string description;
+    std::string dialingCode;
+    bool enabled = true;
+    bool isDefault = false;
+    auto Columns() { return std::tie(id, serverId, description, dialingCode, enabled, isDefault); }
+};
+
+const CStatement<CodeRow(int32_t)> kList{
+    "VoipDialingCodes.List",
+    "SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM "
+    "VoipDialingCodes WHERE VoipServerID=? ORDER BY IsDefault DESC,Description "};
+const CStatement<CodeRow(int32_t)> kOne{
+    "VoipDialingCodes.One",
+    "SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM "
+    "VoipDialingCodes WHERE VoipDialingCodeID=?"};
+const CStatement<std::string(int32_t)> kServerName{
+    "VoipDialingCodes.ServerName", "SELECT Description FROM VoipServers WHERE VoipServerID=?"};
+const CStatement<int32_t(int32_t, std::string, int32_t)> kOtherNamed{
+    "VoipDialingCodes.OtherNamed",
+    "SELECT VoipDialingCodeID FROM VoipDialingCodes WHERE VoipDialingCodeID<>? AND "
+    "Description=? AND VoipServerID=? "};
+const CStatement<void(int32_t, int32_t)> kClearDefault{
+    "VoipDialingCodes.ClearDefault",
+    "UPDATE VoipDialingCodes SET IsDefault=0 WHERE VoipDialingCodeID<>? AND VoipServerID=? "};
+const CStatement<int32_t(int32_t, int32_t)> kOtherDefault{
+    "VoipDialingCodes.OtherDefault",
+    "SELECT VoipDialingCodeID FROM VoipDialingCodes WHERE VoipDialingCodeID<>? AND "
+    "IsDefault=1 AND VoipServerID=? "};
+const CStatement<void(int32_t, std::string, std::string, bool, bool)> kInsert{
+    "VoipDialingCodes.Insert",
+    "INSERT INTO VoipDialingCodes (VoipServerID,Description,DialingCode,IsEnabled,IsDefault) "
+    "VALUES (?,?,?,?,?)"};
+const CStatement<void(int32_t, std::string, std::string, bool, bool, int32_t)> kUpdate{
+    "VoipDialingCodes.Update",
+    "UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled=?,"
+    "IsDefault=? WHERE VoipDialingCodeID=?"};
+const CStatement<void(int32_t)> kDelete{"VoipDialingCodes.Delete",
+                                        "DELETE FROM VoipDialingCodes WHERE VoipDialingCodeID=?"};
+
+struct CodeForm {
+    std::string description;
+    int serverId = 0;
+    bool enabled = false;
+    bool isDefault = false;
+    std::string dialingCode;
+};
+const CFormFields<CodeForm> kCodeForm{
+    {"Description", FormSource::Xml, &CodeForm::description, kRequired, CutTo(49)},
+    {"VoipServerID", FormSource::Xml, &CodeForm::serverId, kRequired},
+    {"IsEnabled", FormSource::Xml, &CodeForm::enabled, kRequired},
+    {"IsDefault", FormSource::Xml, &CodeForm::isDefault, kRequired},
+    {"DialingCode", FormSource::Xml, &CodeForm::dialingCode, kRequired, CutTo(254)},
+};
+
+constexpr VoipPageTexts kTexts{"voipdialingcode", "VOIP Dial Codes", "Edit Voip Dial Code",
+                               "New Voip Dial Code"};
+
+// The attributes after the leading ID (and VSID on the edit page).
+void AddCode(CXMLChild& element, const CodeRow& row) {
+    element.Attr("Description", row.description)
+        .Attr("IsEnabled", row.enabled)
+        .Attr("IsDefault", row.isDefault)
+        .Attr("DialingCode", row.dialingCode);
 }
 
-int CVoipDialingCodes::Run(PageEntry_t& entry) {
-    RequireAdmin();
-    m_id = VoipRowId(*m_request);
-    const std::string action = VoipAction(*m_request);
-    if (m_request->PageName() != "voipdialingcode") {
-        if (action == "delete") {
-            if (m_id == 0) ORV_THROW(771, kNoId, 0, "");
-            const int32_t id = m_id;
-            CODBCQuery& q = *m_request->m_statement;
-            q.Initialize(1, 0);
-            q.BindParam(id);
-            q.Execute("DELETE FROM VoipDialingCodes WHERE VoipDialingCodeID=?");
-        }
-        entry.title = "VOIP Dial Codes";
-        List();
-        return 0;
-    }
-    if (action == "insert" || action == "update") {
-        if (action == "update" && m_id == 0) ORV_THROW(771, kNoId, 0, "");
-        ReadForm();
-        CheckDescription();
-        m_row.m_VoipDialingCodeID = action == "insert" ? 0 : m_id;
-        ApplyDefaultRule();
-        if (action == "insert")
-            m_row.Insert(*m_request->m_statement);
-        else
-            m_row.Update(*m_request->m_statement);
-        return 0;
-    }
-    entry.title = m_id != 0 ? "Edit Voip Dial Code" : "New Voip Dial Code";
-    Show();
-    return 0;
-}
+}  // namespace
+
+CVoipDialingCodes::CVoipDialingCodes(CISAPIData* request) : CVoipTablePage(request, kTexts) {}
 
 int CVoipDialingCodes::RequireServerId() {
     int vsid = 0;
-    if (!m_request->GetURLInt("VSID", vsid, true)) ORV_THROW(771, kNoId, 0, "");
+    if (!m_request->GetURLInt("VSID", vsid, true)) ORV_THROW(kErrInvalid, kNoId, 0, "");
     return vsid;
 }
 
-void CVoipDialingCodes::ReadForm() {
-    const CISAPIData& r = *m_request;
-    r.GetXMLFormBuffer("Description", m_row.m_Description, sizeof m_row.m_Description - 1, false);
-    if (!m_row.m_Description[0])
+void CVoipDialingCodes::Save(bool update) {
+    const CodeForm form = kCodeForm.Read(*m_request);
+    if (form.description.empty())
         ORV_THROW(1541, "Please specify a description for the dialing code", 0, "Description");
-    int server = 0;
-    r.GetXMLFormInt("VoipServerID", server, false);
-    m_row.m_VoipServerID = server;
-    r.GetXMLFormByte("IsEnabled", m_row.m_IsEnabled, false);
-    r.GetXMLFormByte("IsDefault", m_row.m_IsDefault, false);
-    r.GetXMLFormBuffer("DialingCode", m_row.m_DialingCode, sizeof m_row.m_DialingCode - 1, false);
-}
-
-void CVoipDialingCodes::CheckDescription() {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = m_id, server = m_row.m_VoipServerID;
-    int32_t other = 0;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindParam(m_row.m_Description);
-    q.BindParam(server);
-    q.BindCol(other);
-    q.Execute(
-        "SELECT VoipDialingCodeID FROM VoipDialingCodes WHERE VoipDialingCodeID<>? AND "
-        "Description=? AND VoipServerID=? ");
-    if (q.Fetch() == 0)
-        ORV_THROW(1540,
+    if (kOtherNamed.One(Db(), m_id, form.description, form.serverId))
+        ORV_THROW(kErrConflict,
                   "A Voip Dialing Code with that description already exists, please enter a "
                   "unique Description!",
                   0, "");
+    const int32_t id = update ? m_id : 0;
+    const bool isDefault = ApplyVoipDefaultRule(Db(), form.isDefault, kClearDefault, kOtherDefault,
+                                                id, int32_t{form.serverId});
+    if (update)
+        kUpdate.Run(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
+                    isDefault, id);
+    else
+        kInsert.Run(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
+                    isDefault);
 }
 
-void CVoipDialingCodes::ApplyDefaultRule() {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = m_row.m_VoipDialingCodeID, server = m_row.m_VoipServerID;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindParam(server);
-    if (m_row.m_IsDefault) {
-        q.Execute(
-            "UPDATE VoipDialingCodes SET IsDefault=0 WHERE VoipDialingCodeID<>? AND "
-            "VoipServerID=? ");
-        return;
-    }
-    int32_t other = 0;
-    q.BindCol(other);
-    q.Execute(
-        "SELECT VoipDialingCodeID FROM VoipDialingCodes WHERE VoipDialingCodeID<>? AND "
-        "IsDefault=1 AND VoipServerID=? ");
-    if (q.Fetch() != 0) m_row.m_IsDefault = 1;
+void CVoipDialingCodes::Delete() {
+    kDelete.Run(Db(), m_id);
 }
 
 void CVoipDialingCodes::List() {
-    RequireAdmin();
     const int32_t vsid = RequireServerId();
-    TVoipServers server;
-    server.m_VoipServerID = vsid;
-    CODBCQuery& q = *m_request->m_statement;
-    if (server.Query(q) != 0) server.m_Description[0] = '\0';
-
-    TVoipDialingCodes row;
-    q.Initialize(1, 0);
-    q.BindParam(vsid);
-    q.BindCol(row.m_VoipDialingCodeID);
-    q.BindCol(row.m_Description, sizeof row.m_Description);
-    q.BindCol(row.m_DialingCode, sizeof row.m_DialingCode);
-    q.BindColBit(row.m_IsEnabled);
-    q.BindColBit(row.m_IsDefault);
-    q.Execute(
-        "SELECT VoipDialingCodeID,Description,DialingCode,IsEnabled,IsDefault FROM "
-        "VoipDialingCodes WHERE VoipServerID=? ORDER BY IsDefault DESC,Description ");
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("VoipDialingCodes", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "VSID", vsid);
-    doc.SetAttribute(doc.GetChild(), "ServerDescription", server.m_Description);
-    doc.EnterElement();
-    while (q.Fetch() == 0) {
-        doc.AddElement("DialingCode", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "ID", row.m_VoipDialingCodeID);
-        doc.SetAttribute(e, "Description", row.m_Description);
-        doc.SetAttribute(e, "IsEnabled", row.m_IsEnabled);
-        doc.SetAttribute(e, "IsDefault", row.m_IsDefault);
-        doc.SetAttribute(e, "DialingCode", row.m_DialingCode);
+    CXMLScope list(doc, "VoipDialingCodes");
+    list.Attr("VSID", vsid).Attr("ServerDescription", kServerName.One(Db(), vsid).value_or(""));
+    for (const CodeRow& row : kList.All(Db(), vsid)) {
+        CXMLChild code(doc, "DialingCode");
+        AddCode(code.Attr("ID", row.id), row);
     }
-    doc.LeaveElement();
 }
 
 void CVoipDialingCodes::Show() {
-    TVoipDialingCodes row;
-    row.m_IsEnabled = 1;
-    row.m_VoipServerID = RequireServerId();
+    CodeRow row;
+    row.serverId = RequireServerId();
     if (m_id > 0) {
-        row.m_VoipDialingCodeID = m_id;
-        if (row.Query(*m_request->m_statement) != 0) row = TVoipDialingCodes{};
+        if (const auto stored = kOne.One(Db(), m_id))
+            row = *stored;
+        else
+            row = CodeRow{.enabled = false};
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("DialingCode", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "ID", row.m_VoipDialingCodeID);
-    doc.SetAttribute(e, "VSID", row.m_VoipServerID);
-    doc.SetAttribute(e, "Description", row.m_Description);
-    doc.SetAttribute(e, "IsEnabled", row.m_IsEnabled);
-    doc.SetAttribute(e, "IsDefault", row.m_IsDefault);
-    doc.SetAttribute(e, "DialingCode", row.m_DialingCode);
+    CXMLChild code(PageDoc(), "DialingCode");
+    AddCode(code.Attr("ID", row.id).Attr("VSID", row.serverId), row);
 }

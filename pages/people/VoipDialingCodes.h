@@ -2,24 +2,17 @@
 // ("voipdialingcodes" lists and deletes, "voipdialingcode" shows and saves one).
 #pragma once
 
-#include "db/records/VoipDialingCodes.h"
-#include "pages/framework/XMLDataClass.h"
+#include "pages/people/VoipServers.h"
 
-class CVoipDialingCodes : public CXMLDataClass {
+class CVoipDialingCodes : public CVoipTablePage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
+    explicit CVoipDialingCodes(CISAPIData* request);
 
 private:
+    void RequireRights() override { RequireAdmin(); }
     int RequireServerId();
-    void List();
-    void Show();
-    void ReadForm();
-    void CheckDescription();
-    void ApplyDefaultRule();
-    void Delete();
-
-    int m_id = 0;
-    TVoipDialingCodes m_row;
+    void List() override;
+    void Show() override;
+    void Save(bool update) override;
+    void Delete() override;
 };

@@ -6,206 +6,176 @@
 #include <cstring>
 #include <string>
 
-#include "db/ODBCQuery.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
-#include "foundation/XMLDocument.h"
-#include "pages/people/VoipServers.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/FormReader.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
+
 constexpr const char* kNoId = "An ID must be specified";
 constexpr int kAgentObjectType = 1;
+constexpr size_t kPinColumn = 129;  // the stored (enciphered) PIN and its terminator
+
+struct ExtensionRow {
+    int32_t id = 0;
+    int32_t serverId = 0;
+    int32_t agentId = 0;
+    std::string description;
+    int32_t extension = 0;
+    std::string pin;
+    bool enabled = true;
+    bool isDefault = false;
+    auto Columns() {
+        return std::tie(id, serverId, agentId, description, extension, pin, enabled, isDefault);
+    }
+};
+
+const CStatement<ExtensionRow(int32_t)> kList{
+    "VoipExtensions.List",
+    "SELECT VoipExtensionID,VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,IsDefault "
+    "FROM VoipExtensions WHERE AgentID=? ORDER BY IsDefault DESC,Description"};
+const CStatement<ExtensionRow(int32_t)> kOne{
+    "VoipExtensions.One",
+    "SELECT VoipExtensionID,VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,IsDefault "
+    "FROM VoipExtensions WHERE VoipExtensionID=?"};
+const CStatement<int32_t(int32_t, std::string, int32_t)> kOtherNamed{
+    "VoipExtensions.OtherNamed",
+    "SELECT VoipExtensionID FROM VoipExtensions WHERE VoipExtensionID<>? AND "
+    "Description=? AND AgentID=?"};
+const CStatement<void(int32_t, int32_t)> kClearDefault{
+    "VoipExtensions.ClearDefault",
+    "UPDATE VoipExtensions SET IsDefault=0 WHERE VoipExtensionID<>? AND AgentID=? "};
+const CStatement<int32_t(int32_t, int32_t)> kOtherDefault{
+    "VoipExtensions.OtherDefault",
+    "SELECT VoipExtensionID FROM VoipExtensions WHERE VoipExtensionID<>? AND "
+    "IsDefault=1 AND AgentID=? "};
+const CStatement<void(int32_t, int32_t, std::string, int32_t, std::string, bool, bool)> kInsert{
+    "VoipExtensions.Insert",
+    "INSERT INTO VoipExtensions (VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,"
+    "IsDefault) VALUES (?,?,?,?,?,?,?)"};
+const CStatement<void(int32_t, int32_t, std::string, int32_t, std::string, bool, bool, int32_t)>
+    kUpdate{"VoipExtensions.Update",
+            "UPDATE VoipExtensions SET VoipServerID=?,AgentID=?,Description=?,Extension=?,Pin=?,"
+            "IsEnabled=?,IsDefault=? WHERE VoipExtensionID=?"};
+// Bound to the agent of the URL so that no one deletes another agent's rows by id.
+const CStatement<void(int32_t, int32_t)> kDelete{
+    "VoipExtensions.Delete", "DELETE FROM VoipExtensions WHERE VoipExtensionID=? AND AgentID=?"};
+
+struct ServerRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<ServerRow()> kServers{
+    "VoipExtensions.Servers",
+    "SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Description "};
+
+struct ExtensionForm {
+    std::string description;
+    int serverId = 0;
+    bool enabled = false;
+    bool isDefault = false;
+    int extension = 0;
+    std::string pin;
+};
+const CFormFields<ExtensionForm> kExtensionForm{
+    {"Description", FormSource::Xml, &ExtensionForm::description, kRequired, CutTo(49)},
+    {"VoipServerID", FormSource::Xml, &ExtensionForm::serverId, kRequired},
+    {"IsEnabled", FormSource::Xml, &ExtensionForm::enabled, kRequired},
+    {"IsDefault", FormSource::Xml, &ExtensionForm::isDefault, kRequired},
+    {"Extension", FormSource::Xml, &ExtensionForm::extension, kOptional},
+    {"Pin", FormSource::Xml, &ExtensionForm::pin, kOptional, CutTo(49)},
+};
+
+constexpr VoipPageTexts kTexts{"voipextension", "VOIP Extensions", "Edit Voip Extension",
+                               "New Voip Extension"};
+
+CXMLChild AddExtension(CXMLDocument& doc, const ExtensionRow& row) {
+    CXMLChild element(doc, "Extension");
+    element.Attr("ID", row.id)
+        .Attr("Description", row.description)
+        .Attr("IsEnabled", row.enabled)
+        .Attr("ServerID", row.serverId)
+        .Attr("IsDefault", row.isDefault)
+        .Attr("Extension", row.extension);
+    return element;
+}
+
 }  // namespace
 
-void CVoipExtensions::RequireOwnerAccess(int agentId) {
-    // The PIN is a secret of the agent: another agent needs edit rights on that agent.
-    if (agentId != SessionAgentID() && !SessionIsAdmin())
-        RequireAccess(kAgentObjectType, agentId, 3);
-}
+CVoipExtensions::CVoipExtensions(CISAPIData* request) : CVoipTablePage(request, kTexts) {}
 
-int CVoipExtensions::Run(PageEntry_t& entry) {
-    m_id = VoipRowId(*m_request);
-    const std::string action = VoipAction(*m_request);
+void CVoipExtensions::RequireRights() {
     m_request->GetURLInt("AgentID", m_agentId, false);
-    RequireOwnerAccess(m_agentId);
-    if (m_request->PageName() != "voipextension") {
-        if (action == "delete") {
-            if (m_id == 0) ORV_THROW(771, kNoId, 0, "");
-            Delete();
-        }
-        entry.title = "VOIP Extensions";
-        List();
-        return 0;
-    }
-    if (action == "insert" || action == "update") {
-        const bool update = action == "update";
-        if (update && m_id == 0) ORV_THROW(771, kNoId, 0, "");
-        ReadForm(update);
-        CheckDescription();
-        m_row.m_VoipExtensionID = update ? m_id : 0;
-        ApplyDefaultRule();
-        if (update)
-            m_row.Update(*m_request->m_statement);
-        else
-            m_row.Insert(*m_request->m_statement);
-        return 0;
-    }
-    entry.title = m_id != 0 ? "Edit Voip Extension" : "New Voip Extension";
-    Show();
-    return 0;
+    // The PIN is a secret of the agent: another agent needs edit rights on that agent.
+    if (m_agentId != SessionAgentID() && !SessionIsAdmin())
+        RequireAccess(kAgentObjectType, m_agentId, 3);
 }
 
-void CVoipExtensions::ReadForm(bool update) {
-    const CISAPIData& r = *m_request;
+void CVoipExtensions::Save(bool update) {
     std::string storedPin;
     if (update) {
         // The row must belong to the agent of the URL, whose access was checked.
-        TVoipExtensions stored;
-        stored.m_VoipExtensionID = m_id;
-        if (stored.Query(*r.m_statement) != 0 || stored.m_AgentID != m_agentId)
-            ORV_THROW(771, kNoId, 0, "");
-        storedPin = stored.m_Pin;
+        const std::optional<ExtensionRow> stored = kOne.One(Db(), m_id);
+        if (!stored || stored->agentId != m_agentId) ORV_THROW(kErrInvalid, kNoId, 0, "");
+        storedPin = stored->pin;
     }
-    m_row.m_AgentID = m_agentId;
-    r.GetXMLFormBuffer("Description", m_row.m_Description, sizeof m_row.m_Description - 1, false);
-    if (!m_row.m_Description[0])
+    const ExtensionForm form = kExtensionForm.Read(*m_request);
+    if (form.description.empty())
         ORV_THROW(1541, "Please specify a description for the voip Extension", 0, "Description");
-    int server = 0;
-    r.GetXMLFormInt("VoipServerID", server, false);
-    m_row.m_VoipServerID = server;
-    r.GetXMLFormByte("IsEnabled", m_row.m_IsEnabled, false);
-    r.GetXMLFormByte("IsDefault", m_row.m_IsDefault, false);
-    int extension = 0;
-    r.GetXMLFormInt("Extension", extension, true);
-    if (extension <= 0)
+    if (form.extension <= 0)
         ORV_THROW(1541, "Please specify an Extension for the voip extension", 0, "Extension");
-    m_row.m_Extension = extension;
-    char pin[51] = {};
-    r.GetXMLFormBuffer("Pin", pin, sizeof pin - 1, true);
-    std::memcpy(m_row.m_Pin, pin, sizeof pin);
-    StorePostedPassword(m_row.m_Pin, sizeof m_row.m_Pin, storedPin, "Pin");
-}
+    std::string pin = form.pin;
+    pin.resize(kPinColumn, '\0');
+    StorePostedPassword(pin.data(), pin.size(), storedPin, "Pin");
+    pin.resize(std::strlen(pin.c_str()));
 
-void CVoipExtensions::CheckDescription() {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = m_id, agent = m_agentId;
-    int32_t other = 0;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindParam(m_row.m_Description);
-    q.BindParam(agent);
-    q.BindCol(other);
-    q.Execute(
-        "SELECT VoipExtensionID FROM VoipExtensions WHERE VoipExtensionID<>? AND "
-        "Description=? AND AgentID=?");
-    if (q.Fetch() == 0)
-        ORV_THROW(1540,
+    if (kOtherNamed.One(Db(), m_id, form.description, int32_t{m_agentId}))
+        ORV_THROW(kErrConflict,
                   "A Voip Extension with that description already exists, please enter a unique "
                   "Description!",
                   0, "");
-}
-
-void CVoipExtensions::ApplyDefaultRule() {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = m_row.m_VoipExtensionID, agent = m_agentId;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindParam(agent);
-    if (m_row.m_IsDefault) {
-        q.Execute("UPDATE VoipExtensions SET IsDefault=0 WHERE VoipExtensionID<>? AND AgentID=? ");
-        return;
-    }
-    int32_t other = 0;
-    q.BindCol(other);
-    q.Execute(
-        "SELECT VoipExtensionID FROM VoipExtensions WHERE VoipExtensionID<>? AND "
-        "IsDefault=1 AND AgentID=? ");
-    if (q.Fetch() != 0) m_row.m_IsDefault = 1;
+    const int32_t id = update ? m_id : 0;
+    const bool isDefault = ApplyVoipDefaultRule(Db(), form.isDefault, kClearDefault, kOtherDefault,
+                                                id, int32_t{m_agentId});
+    if (update)
+        kUpdate.Run(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
+                    form.enabled, isDefault, id);
+    else
+        kInsert.Run(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
+                    form.enabled, isDefault);
 }
 
 void CVoipExtensions::Delete() {
-    // Bound to the agent of the URL so that no one deletes another agent's rows by id.
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = m_id, agent = m_agentId;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindParam(agent);
-    q.Execute("DELETE FROM VoipExtensions WHERE VoipExtensionID=? AND AgentID=?");
+    kDelete.Run(Db(), m_id, m_agentId);
 }
 
 void CVoipExtensions::List() {
-    CODBCQuery& q = *m_request->m_statement;
-    TVoipExtensions row;
-    const int32_t agent = m_agentId;
-    q.Initialize(1, 0);
-    q.BindParam(agent);
-    q.BindCol(row.m_VoipExtensionID);
-    q.BindCol(row.m_VoipServerID);
-    q.BindCol(row.m_Description, sizeof row.m_Description);
-    q.BindCol(row.m_Extension);
-    q.BindCol(row.m_Pin, sizeof row.m_Pin);
-    q.BindColBit(row.m_IsEnabled);
-    q.BindColBit(row.m_IsDefault);
-    q.Execute(
-        "SELECT VoipExtensionID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault "
-        "FROM VoipExtensions WHERE AgentID=? ORDER BY IsDefault DESC,Description");
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("VoipExtensions", nullptr, false, true);
-    doc.EnterElement();
-    while (q.Fetch() == 0) {
-        doc.AddElement("Extension", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "ID", row.m_VoipExtensionID);
-        doc.SetAttribute(e, "Description", row.m_Description);
-        doc.SetAttribute(e, "IsEnabled", row.m_IsEnabled);
-        doc.SetAttribute(e, "ServerID", row.m_VoipServerID);
-        doc.SetAttribute(e, "IsDefault", row.m_IsDefault);
-        doc.SetAttribute(e, "Extension", row.m_Extension);
+    {
+        CXMLScope list(doc, "VoipExtensions");
+        for (const ExtensionRow& row : kList.All(Db(), m_agentId)) AddExtension(doc, row);
     }
-    doc.LeaveElement();
     WriteServers();
 }
 
 void CVoipExtensions::WriteServers() {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t id = 0;
-    char description[51] = {};
-    q.Initialize(1, 0);
-    q.BindCol(id);
-    q.BindCol(description, sizeof description);
-    q.Execute(
-        "SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,"
-        "Description ");
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("VoipServers", nullptr, false, true);
-    doc.EnterElement();
-    while (q.Fetch() == 0) {
-        doc.AddElement("Server", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "VSID", id);
-        doc.SetAttribute(doc.GetChild(), "Description", description);
-    }
-    doc.LeaveElement();
+    CXMLScope list(doc, "VoipServers");
+    for (const ServerRow& server : kServers.All(Db()))
+        CXMLChild(doc, "Server").Attr("VSID", server.id).Attr("Description", server.description);
 }
 
 void CVoipExtensions::Show() {
-    TVoipExtensions row;
-    row.m_IsEnabled = 1;
+    ExtensionRow row;
     if (m_id > 0) {
-        row.m_VoipExtensionID = m_id;
-        if (row.Query(*m_request->m_statement) != 0 || row.m_AgentID != m_agentId)
-            row = TVoipExtensions{};
+        const std::optional<ExtensionRow> stored = kOne.One(Db(), m_id);
+        row = stored && stored->agentId == m_agentId ? *stored : ExtensionRow{.enabled = false};
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("Extension", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "ID", row.m_VoipExtensionID);
-    doc.SetAttribute(e, "Description", row.m_Description);
-    doc.SetAttribute(e, "IsEnabled", row.m_IsEnabled);
-    doc.SetAttribute(e, "ServerID", row.m_VoipServerID);
-    doc.SetAttribute(e, "IsDefault", row.m_IsDefault);
-    doc.SetAttribute(e, "Extension", row.m_Extension);
-    doc.SetAttribute(e, "Pin", PasswordForDisplay(row.m_Pin));
+    AddExtension(PageDoc(), row).Attr("Pin", PasswordForDisplay(row.pin.c_str()));
     WriteServers();
 }

@@ -2,26 +2,19 @@
 // "voipextension" shows and saves one); the PIN is stored enciphered and never shown back.
 #pragma once
 
-#include "db/records/VoipExtensions.h"
-#include "pages/framework/XMLDataClass.h"
+#include "pages/people/VoipServers.h"
 
-class CVoipExtensions : public CXMLDataClass {
+class CVoipExtensions : public CVoipTablePage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
+    explicit CVoipExtensions(CISAPIData* request);
 
 private:
-    void RequireOwnerAccess(int agentId);
-    void List();
-    void Show();
-    void ReadForm(bool update);
-    void CheckDescription();
-    void ApplyDefaultRule();
-    void Delete();
+    void RequireRights() override;
+    void List() override;
+    void Show() override;
+    void Save(bool update) override;
+    void Delete() override;
     void WriteServers();
 
-    int m_id = 0;
     int m_agentId = 0;
-    TVoipExtensions m_row;
 };

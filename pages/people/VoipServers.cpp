@@ -2,13 +2,14 @@
 // delete with the dialing codes and extensions that point at the server.
 #include "pages/people/VoipServers.h"
 
-#include <cstring>
 #include <string>
+#include <vector>
 
-#include "db/ODBCQuery.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
-#include "foundation/ORVString.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -20,9 +21,8 @@ int VoipRowId(const CISAPIData& request) {
     if (!request.GetFormString("selectId", list, true) &&
         !request.GetXMLFormString("selectId", list, true))
         return 0;
-    CORVString items(list);
-    items.ResetListPos();
-    return items.GetNextInt(id) ? id : 0;
+    const std::vector<int> ids = ParseFormIdList(list, "selectId");
+    return ids.empty() ? 0 : ids.front();
 }
 
 std::string VoipAction(const CISAPIData& request) {
@@ -36,164 +36,162 @@ namespace {
 constexpr const char* kNoId = "An ID must be specified";
 }
 
-int CVoipServers::Run(PageEntry_t& entry) {
-    RequireAdmin();
+int CVoipTablePage::Run(PageEntry_t& entry) {
+    RequireRights();
     m_id = VoipRowId(*m_request);
     const std::string action = VoipAction(*m_request);
-    if (m_request->PageName() != "voipserver") {
+    if (m_request->PageName() != m_texts.editPage) {
         if (action == "delete") {
-            if (m_id == 0) ORV_THROW(771, kNoId, 0, "");
+            if (m_id == 0) ORV_THROW(kErrInvalid, kNoId, 0, "");
             Delete();
         }
-        entry.title = "VOIP Servers";
+        entry.title = m_texts.listTitle;
         List();
         return 0;
     }
     if (action == "insert" || action == "update") {
-        if (action == "update" && m_id == 0) ORV_THROW(771, kNoId, 0, "");
-        ReadForm();
-        CheckDescription();
-        m_row.m_VoipServerID = action == "insert" ? 0 : m_id;
-        ApplyDefaultRule();
-        if (action == "insert")
-            m_row.Insert(*m_request->m_statement);
-        else
-            m_row.Update(*m_request->m_statement);
+        const bool update = action == "update";
+        if (update && m_id == 0) ORV_THROW(kErrInvalid, kNoId, 0, "");
+        Save(update);
         return 0;
     }
-    entry.title = m_id != 0 ? "Edit Voip Server" : "New Voip Server";
+    entry.title = m_id != 0 ? m_texts.editTitle : m_texts.newTitle;
     Show();
     return 0;
 }
 
-void CVoipServers::ReadForm() {
-    const CISAPIData& r = *m_request;
-    r.GetXMLFormBuffer("Description", m_row.m_Description, sizeof m_row.m_Description - 1, false);
-    if (!m_row.m_Description[0])
-        ORV_THROW(1541, "Please specify a description for the voip server", 0, "Description");
-    r.GetXMLFormByte("IsEnabled", m_row.m_IsEnabled, false);
-    r.GetXMLFormByte("IsDefault", m_row.m_IsDefault, false);
-    int type = 0;
-    r.GetXMLFormInt("VoipServerTypeID", type, true);
-    m_row.m_VoipServerTypeID = type;
-    r.GetXMLFormBuffer("Url", m_row.m_Url, sizeof m_row.m_Url - 1, false);
-    if (!m_row.m_Url[0]) ORV_THROW(1541, "Please specify a Url for the voip server", 0, "Url");
+namespace {
+
+struct ServerRow {
+    int32_t id = 0;
+    int32_t typeId = 0;
+    std::string description;
+    std::string url;
+    int32_t port = 0;
+    bool enabled = true;
+    bool isDefault = false;
+    auto Columns() { return std::tie(id, typeId, description, url, port, enabled, isDefault); }
+};
+
+const CStatement<ServerRow()> kList{
+    "VoipServers.List",
+    "SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault "
+    "FROM VoipServers ORDER BY IsDefault DESC,Description "};
+const CStatement<ServerRow(int32_t)> kOne{
+    "VoipServers.One",
+    "SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault "
+    "FROM VoipServers WHERE VoipServerID=?"};
+const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
+    "VoipServers.OtherNamed",
+    "SELECT VoipServerID FROM VoipServers WHERE VoipServerID<>? AND Description=?"};
+const CStatement<void(int32_t)> kClearDefault{
+    "VoipServers.ClearDefault", "UPDATE VoipServers SET IsDefault=0 WHERE VoipServerID<>? "};
+const CStatement<int32_t(int32_t)> kOtherDefault{
+    "VoipServers.OtherDefault",
+    "SELECT VoipServerID FROM VoipServers WHERE VoipServerID<>? AND IsDefault=1 "};
+const CStatement<void(int32_t, std::string, std::string, int32_t, bool, bool)> kInsert{
+    "VoipServers.Insert",
+    "INSERT INTO VoipServers (VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) "
+    "VALUES (?,?,?,?,?,?)"};
+const CStatement<void(int32_t, std::string, std::string, int32_t, bool, bool, int32_t)> kUpdate{
+    "VoipServers.Update",
+    "UPDATE VoipServers SET VoipServerTypeID=?,Description=?,Url=?,Port=?,IsEnabled=?,"
+    "IsDefault=? WHERE VoipServerID=?"};
+// The codes and extensions of a server go with it.
+const CStatement<void(int32_t)> kDeletes[] = {
+    {"VoipServers.DeleteCodes", "DELETE FROM VoipDialingCodes WHERE VoipServerID=? "},
+    {"VoipServers.DeleteExtensions", "DELETE FROM VoipExtensions WHERE VoipServerID=? "},
+    {"VoipServers.Delete", "DELETE FROM VoipServers WHERE VoipServerID=?"},
+};
+
+struct TypeRow {
+    int32_t id = 0;
+    std::string description;
+    auto Columns() { return std::tie(id, description); }
+};
+const CStatement<TypeRow()> kTypes{
+    "VoipServers.Types",
+    "SELECT VoipServerTypeID,Description FROM VoipServerTypes ORDER BY Description"};
+
+struct ServerForm {
+    std::string description;
+    bool enabled = false;
+    bool isDefault = false;
+    int typeId = 0;
+    std::string url;
     int port = 0;
-    r.GetXMLFormInt("Port", port, false);
-    m_row.m_Port = port;
+};
+const CFormFields<ServerForm> kServerForm{
+    {"Description", FormSource::Xml, &ServerForm::description, kRequired, CutTo(49)},
+    {"IsEnabled", FormSource::Xml, &ServerForm::enabled, kRequired},
+    {"IsDefault", FormSource::Xml, &ServerForm::isDefault, kRequired},
+    {"VoipServerTypeID", FormSource::Xml, &ServerForm::typeId, kOptional},
+    {"Url", FormSource::Xml, &ServerForm::url, kRequired, CutTo(254)},
+    {"Port", FormSource::Xml, &ServerForm::port, kRequired},
+};
+
+constexpr VoipPageTexts kTexts{"voipserver", "VOIP Servers", "Edit Voip Server", "New Voip Server"};
+
+void AddServer(CXMLDocument& doc, const ServerRow& row) {
+    CXMLChild(doc, "Server")
+        .Attr("ID", row.id)
+        .Attr("Description", row.description)
+        .Attr("IsEnabled", row.enabled)
+        .Attr("TypeID", row.typeId)
+        .Attr("IsDefault", row.isDefault)
+        .Attr("Url", row.url)
+        .Attr("Port", row.port);
 }
 
-void CVoipServers::CheckDescription() {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = m_id;
-    int32_t other = 0;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindParam(m_row.m_Description);
-    q.BindCol(other);
-    q.Execute("SELECT VoipServerID FROM VoipServers WHERE VoipServerID<>? AND Description=?");
-    if (q.Fetch() == 0)
-        ORV_THROW(1540,
+}  // namespace
+
+CVoipServers::CVoipServers(CISAPIData* request) : CVoipTablePage(request, kTexts) {}
+
+void CVoipServers::Save(bool update) {
+    // The description is checked before the url: the old order of the form's errors.
+    const ServerForm form = kServerForm.Read(*m_request);
+    if (form.description.empty())
+        ORV_THROW(1541, "Please specify a description for the voip server", 0, "Description");
+    if (form.url.empty()) ORV_THROW(1541, "Please specify a Url for the voip server", 0, "Url");
+    if (kOtherNamed.One(Db(), m_id, form.description))
+        ORV_THROW(kErrConflict,
                   "A Voip Server with that description already exists, please enter a unique "
                   "Description!",
                   0, "");
-}
-
-void CVoipServers::ApplyDefaultRule() {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = m_row.m_VoipServerID;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    if (m_row.m_IsDefault) {
-        q.Execute("UPDATE VoipServers SET IsDefault=0 WHERE VoipServerID<>? ");
-        return;
-    }
-    int32_t other = 0;
-    q.BindCol(other);
-    q.Execute("SELECT VoipServerID FROM VoipServers WHERE VoipServerID<>? AND IsDefault=1 ");
-    if (q.Fetch() != 0) m_row.m_IsDefault = 1;
+    const int32_t id = update ? m_id : 0;
+    const bool isDefault =
+        ApplyVoipDefaultRule(Db(), form.isDefault, kClearDefault, kOtherDefault, id);
+    if (update)
+        kUpdate.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
+                    isDefault, id);
+    else
+        kInsert.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
+                    isDefault);
 }
 
 void CVoipServers::Delete() {
-    CODBCQuery& q = *m_request->m_statement;
-    const int32_t id = m_id;
-    for (const char* sql : {"DELETE FROM VoipDialingCodes WHERE VoipServerID=? ",
-                            "DELETE FROM VoipExtensions WHERE VoipServerID=? ",
-                            "DELETE FROM VoipServers WHERE VoipServerID=?"}) {
-        q.Initialize(1, 0);
-        q.BindParam(id);
-        q.Execute(sql);
-    }
+    for (const auto& statement : kDeletes) statement.Run(Db(), m_id);
 }
 
 void CVoipServers::List() {
-    RequireAdmin();
-    CODBCQuery& q = *m_request->m_statement;
-    TVoipServers row;
-    q.Initialize(1, 0);
-    q.BindCol(row.m_VoipServerID);
-    q.BindCol(row.m_VoipServerTypeID);
-    q.BindCol(row.m_Description, sizeof row.m_Description);
-    q.BindCol(row.m_Url, sizeof row.m_Url);
-    q.BindCol(row.m_Port);
-    q.BindColBit(row.m_IsEnabled);
-    q.BindColBit(row.m_IsDefault);
-    q.Execute(
-        "SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault "
-        "FROM VoipServers ORDER BY IsDefault DESC,Description ");
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("VoipServers", nullptr, false, true);
-    doc.EnterElement();
-    while (q.Fetch() == 0) {
-        doc.AddElement("Server", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "ID", row.m_VoipServerID);
-        doc.SetAttribute(e, "Description", row.m_Description);
-        doc.SetAttribute(e, "IsEnabled", row.m_IsEnabled);
-        doc.SetAttribute(e, "TypeID", row.m_VoipServerTypeID);
-        doc.SetAttribute(e, "IsDefault", row.m_IsDefault);
-        doc.SetAttribute(e, "Url", row.m_Url);
-        doc.SetAttribute(e, "Port", row.m_Port);
+    {
+        CXMLScope list(doc, "VoipServers");
+        for (const ServerRow& row : kList.All(Db())) AddServer(doc, row);
     }
-    doc.LeaveElement();
     WriteServerTypes();
 }
 
 void CVoipServers::WriteServerTypes() {
-    CODBCQuery& q = *m_request->m_statement;
-    int32_t id = 0;
-    char description[256] = {};
-    q.Initialize(1, 0);
-    q.BindCol(id);
-    q.BindCol(description, sizeof description);
-    q.Execute("SELECT VoipServerTypeID,Description FROM VoipServerTypes ORDER BY Description");
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("VoipServerTypes", nullptr, false, true);
-    doc.EnterElement();
-    while (q.Fetch() == 0) {
-        doc.AddElement("Type", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "VSTID", id);
-        doc.SetAttribute(doc.GetChild(), "Description", description);
-    }
-    doc.LeaveElement();
+    CXMLScope list(doc, "VoipServerTypes");
+    for (const TypeRow& type : kTypes.All(Db()))
+        CXMLChild(doc, "Type").Attr("VSTID", type.id).Attr("Description", type.description);
 }
 
 void CVoipServers::Show() {
-    TVoipServers row;
-    row.m_IsEnabled = 1;
-    if (m_id > 0) {
-        row.m_VoipServerID = m_id;
-        if (row.Query(*m_request->m_statement) != 0) row = TVoipServers{};
-    }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("Server", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "ID", row.m_VoipServerID);
-    doc.SetAttribute(e, "Description", row.m_Description);
-    doc.SetAttribute(e, "IsEnabled", row.m_IsEnabled);
-    doc.SetAttribute(e, "TypeID", row.m_VoipServerTypeID);
-    doc.SetAttribute(e, "IsDefault", row.m_IsDefault);
-    doc.SetAttribute(e, "Url", row.m_Url);
-    doc.SetAttribute(e, "Port", row.m_Port);
+    ServerRow row;
+    if (m_id > 0) row = kOne.One(Db(), m_id).value_or(ServerRow{.enabled = false});
+    AddServer(PageDoc(), row);
     WriteServerTypes();
 }

@@ -1,30 +1,73 @@
 // CVoipServers: the administrators' pages of telephony servers ("voipservers" lists and
 // deletes, "voipserver" shows and saves one), keeping exactly one default server.
+// CVoipTablePage: the list/edit shape the VoIP setting pages share.
 #pragma once
 
-#include "db/records/VoipServers.h"
+#include <cstdint>
+#include <string>
+
+#include "db/Statement.h"
 #include "pages/framework/XMLDataClass.h"
-
-class CVoipServers : public CXMLDataClass {
-public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
-
-private:
-    void List();
-    void Show();
-    void ReadForm();
-    void CheckDescription();
-    void ApplyDefaultRule();
-    void Delete();
-    void WriteServerTypes();
-
-    int m_id = 0;
-    TVoipServers m_row;
-};
 
 // Shared by the VoIP pages: the row id ("ID" of the URL, of the XML form, or the first of
 // "selectId") and the action ("list" when absent).
 int VoipRowId(const CISAPIData& request);
 std::string VoipAction(const CISAPIData& request);
+
+struct VoipPageTexts {
+    const char* editPage;  // page key of the edit page; every other key is the list page
+    const char* listTitle;
+    const char* editTitle;
+    const char* newTitle;
+};
+
+// The list page deletes the posted row ("delete") and lists; the edit page saves ("insert",
+// "update") or shows the row of "ID" (0: a new one). Delete and update need an id (771).
+class CVoipTablePage : public CXMLDataClass {
+public:
+    CVoipTablePage(CISAPIData* request, const VoipPageTexts& texts)
+        : CXMLDataClass(request), m_texts(texts) {}
+
+    int Run(PageEntry_t& entry) final;
+
+protected:
+    // Who may open the page, checked before anything is read or written.
+    virtual void RequireRights() = 0;
+    virtual void List() = 0;
+    virtual void Show() = 0;
+    virtual void Save(bool update) = 0;
+    virtual void Delete() = 0;
+
+    int m_id = 0;
+
+private:
+    const VoipPageTexts& m_texts;
+};
+
+// The one-default rule of a VoIP table within its scope (a server, an agent, or the whole
+// table): a row saved as default takes that from the others; a row saved as not default stays
+// the default when no other row is. Returns whether the saved row is the default.
+template <class... Scope>
+bool ApplyVoipDefaultRule(CODBCConn& db, bool isDefault,
+                          const CStatement<void(int32_t, Scope...)>& clearOthers,
+                          const CStatement<int32_t(int32_t, Scope...)>& otherDefault, int32_t id,
+                          const Scope&... scope) {
+    if (isDefault) {
+        clearOthers.Run(db, id, scope...);
+        return true;
+    }
+    return !otherDefault.One(db, id, scope...).has_value();
+}
+
+class CVoipServers : public CVoipTablePage {
+public:
+    explicit CVoipServers(CISAPIData* request);
+
+private:
+    void RequireRights() override { RequireAdmin(); }
+    void List() override;
+    void Show() override;
+    void Save(bool update) override;
+    void Delete() override;
+    void WriteServerTypes();
+};

@@ -4,7 +4,6 @@
 #include "pages/people/XLRIntegration.h"
 
 #include <sodium.h>
-#include <strings.h>
 
 #include <cstdio>
 #include <iterator>
@@ -12,7 +11,9 @@
 
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
-#include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
+#include "pages/framework/FormReader.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 
@@ -24,17 +25,43 @@ constexpr int kInvalidField = 1541;
 // A server parameter holds this many bytes: a longer connection string would be stored cut.
 constexpr size_t kParameterBytes = 255;
 
+struct SwitchForm {
+    int enabled = 0;
+};
+const CFormFields<SwitchForm> kSwitchForm{
+    {"Enabled", FormSource::Xml, &SwitchForm::enabled, kRequired},
+};
+
+struct SettingsForm {
+    std::string driver, server, uid, pwd, database;
+};
+// Read only when the integration is switched on.
+const CFormFields<SettingsForm> kSettingsForm{
+    {"DRIVER", FormSource::Xml, &SettingsForm::driver, kRequired},
+    {"SERVER", FormSource::Xml, &SettingsForm::server, kRequired},
+    {"UID", FormSource::Xml, &SettingsForm::uid, kRequired},
+    {"PWD", FormSource::Xml, &SettingsForm::pwd, kRequired},
+    {"DATABASE", FormSource::Xml, &SettingsForm::database, kRequired},
+};
+
 struct Setting {
     const char* field;
+    std::string SettingsForm::*value;
     const char* missing;
 };
 // The settings in the order of the connection string and of the checks.
 const Setting kSettings[] = {
-    {"DRIVER", "You must specify the ODBC driver type. For example SQL Server."},
-    {"SERVER", "You must specify the database server name."},
-    {"UID", "You must specify a user name."},
-    {"PWD", "You must specify a password."},
-    {"DATABASE", "You must specify the database name."},
+    {"DRIVER", &SettingsForm::driver,
+     "You must specify the ODBC driver type. For example SQL Server."},
+    {"SERVER", &SettingsForm::server, "You must specify the database server name."},
+    {"UID", &SettingsForm::uid, "You must specify a user name."},
+    {"PWD", &SettingsForm::pwd, "You must specify a password."},
+    {"DATABASE", &SettingsForm::database, "You must specify the database name."},
+};
+
+const CActionMap<CXLRIntegration> kPages{
+    {"xlrconfig", &CXLRIntegration::Configure},
+    {"xlragents", &CXLRIntegration::ListUsers},
 };
 
 // Where the value of key starts: keys begin the text or follow a ';'. npos when absent.
@@ -55,16 +82,15 @@ CXLRIntegration::CXLRIntegration(CISAPIData* request) : CXMLDataClass(request) {
 
 int CXLRIntegration::Run(PageEntry_t&) {
     RequireAdmin();
-    const char* page = m_request->PageName().c_str();
-    if (strcasecmp(page, "xlrconfig") == 0) {
-        std::string action = "list";
-        m_request->GetXMLFormString("Action", action, true);
-        if (action == "update") SaveSettings();
-        ShowSettings();
-    } else if (strcasecmp(page, "xlragents") == 0) {
-        ListUsers();
-    }
+    kPages.Run(*this, m_request->PageName());
     return 0;
+}
+
+void CXLRIntegration::Configure() {
+    std::string action = "list";
+    m_request->GetXMLFormString("Action", action, true);
+    if (action == "update") SaveSettings();
+    ShowSettings();
 }
 
 std::string CXLRIntegration::StoredSetting(const std::string& stored, const char* key) {
@@ -95,8 +121,7 @@ void CXLRIntegration::ShowSettings() {
     GetServerParameter(kSwitch, enabled, "");
     GetServerParameter(kConnection, stored, "");
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("XLRParameters", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope parameters(doc, "XLRParameters");
     doc.AddElement("Enabled", enabled, false, true);
     doc.AddElement("DRIVER", StoredSetting(stored, "DRIVER"), false, true);
     doc.AddElement("SERVER", StoredSetting(stored, "SERVER"), false, true);
@@ -104,30 +129,26 @@ void CXLRIntegration::ShowSettings() {
     doc.AddElement("PWD", StoredSetting(stored, "PWD").empty() ? "" : kPasswordPlaceholder, false,
                    true);
     doc.AddElement("DATABASE", StoredSetting(stored, "DATABASE"), false, true);
-    doc.LeaveElement();
 }
 
 void CXLRIntegration::SaveSettings() {
-    int enabled = 0;
-    m_request->GetXMLFormInt("Enabled", enabled, false);
+    const int enabled = kSwitchForm.Read(*m_request).enabled;
     SetServerParameter(kSwitch, enabled != 0 ? "1" : "0");
     if (enabled != 0) {
-        std::string values[std::size(kSettings)];
-        for (size_t i = 0; i < std::size(kSettings); ++i)
-            m_request->GetXMLFormString(kSettings[i].field, values[i], false);
-        for (size_t i = 0; i < std::size(kSettings); ++i) {
-            const char* field = kSettings[i].field;
-            if (values[i].empty()) ORV_THROW(kInvalidField, kSettings[i].missing, 0, field);
+        const SettingsForm values = kSettingsForm.Read(*m_request);
+        for (const Setting& setting : kSettings) {
+            const char* field = setting.field;
+            const std::string& value = values.*setting.value;
+            if (value.empty()) ORV_THROW(kInvalidField, setting.missing, 0, field);
             // The password is stored enciphered, which no mark of the string can appear in;
             // in the other values a ';' or a brace would add settings of the poster's choosing.
-            if (std::string(field) != "PWD" &&
-                values[i].find_first_of(";{}") != std::string::npos) {
+            if (std::string(field) != "PWD" && value.find_first_of(";{}") != std::string::npos) {
                 CORVString text;
                 text.Format("The setting %s may not contain ';', '{' or '}'.", field);
                 ORV_THROW(kInvalidField, text, 0, field);
             }
         }
-        std::string& password = values[3];
+        std::string password = values.pwd;
         if (password == kPasswordPlaceholder) {
             std::string stored;
             GetServerParameter(kConnection, stored, "");
@@ -135,9 +156,9 @@ void CXLRIntegration::SaveSettings() {
         } else {
             password = EncipherPassword(password);
         }
-        const std::string connection = "DRIVER={" + values[0] + "};SERVER=" + values[1] +
-                                       ";UID=" + values[2] + ";PWD=" + password +
-                                       ";DATABASE=" + values[4];
+        const std::string connection = "DRIVER={" + values.driver + "};SERVER=" + values.server +
+                                       ";UID=" + values.uid + ";PWD=" + password +
+                                       ";DATABASE=" + values.database;
         if (connection.size() > kParameterBytes)
             ORV_THROW(kInvalidField, "The connection settings are too long to be stored.", 0,
                       "DATABASE");
@@ -151,10 +172,10 @@ void CXLRIntegration::ListUsers() {
     GetServerParameter(kConnection, stored, "");
     CXMLDocument& doc = PageDoc();
     auto writeError = [&](int code, const char* description, int native) {
-        doc.AddElement("Error", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "Code", code);
-        doc.SetAttribute(doc.GetChild(), "Description", description);
-        doc.SetAttribute(doc.GetChild(), "NativeCode", native);
+        CXMLChild(doc, "Error")
+            .Attr("Code", code)
+            .Attr("Description", description)
+            .Attr("NativeCode", native);
     };
     try {
         CODBCConn connection;
@@ -174,12 +195,11 @@ void CXLRIntegration::ListUsers() {
             if (!realName.empty() && realName.back() == ';') realName.pop_back();
             const bool hasPassword = !ColumnText(password, passwordLen).empty();
             sodium_memzero(password, sizeof password);
-            doc.AddElement("XLRUser", nullptr, false, true);
-            const int element = doc.GetChild();
-            doc.SetAttribute(element, "username", box);
-            doc.SetAttribute(element, "realname", realName);
-            doc.SetAttribute(element, "password", hasPassword ? kPasswordPlaceholder : "");
-            doc.SetAttribute(element, "email", box + "@" + ColumnText(domain, domainLen));
+            CXMLChild(doc, "XLRUser")
+                .Attr("username", box)
+                .Attr("realname", realName)
+                .Attr("password", hasPassword ? kPasswordPlaceholder : "")
+                .Attr("email", box + "@" + ColumnText(domain, domainLen));
         }
     } catch (const ODBCError_t& e) {
         writeError(e.m_code, e.m_message, e.m_nativeError);

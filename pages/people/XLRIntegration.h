@@ -15,6 +15,8 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
+    // "xlrconfig": saves the posted settings (Action "update"), then shows them.
+    void Configure();
     void ShowSettings();
     void SaveSettings();
     void ListUsers();
