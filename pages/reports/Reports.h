@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "db/ODBCConn.h"
 #include "db/SqlBuilder.h"
 #include "db/Statement.h"
 #include "pages/framework/XMLDataClass.h"
@@ -189,6 +190,17 @@ protected:
                           [&](std::string& label, std::vector<std::string>& values) {
                               line(rows[next++], label, values);
                           });
+    }
+    // All rows of a statement that starts "SET ROWCOUNT": the connection's row limit is
+    // cleared again however the call ends, so that it holds for this statement alone.
+    template <class Row, class... Params, class... Args>
+    std::vector<Row> AllUnderRowCount(const CStatement<Row(Params...)>& statement,
+                                      const CSqlBuilder& slots, const Args&... args) {
+        struct Reset {
+            CODBCConn& db;
+            ~Reset() { db.SetRowLimit(0); }
+        } reset{Db()};
+        return statement.All(Db(), slots, args...);
     }
     // The rows of a per-period report: the statement (its period parts from
     // REPORT_PERIOD_PARTS) runs over the date range with the given slots and the period's
