@@ -10,6 +10,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -239,9 +240,7 @@ std::string CReport::CsvEscaped(const std::string& text) {
 void CReport::ReadIdCollection(const char* name, std::vector<int32_t>& ids, int& selected) {
     std::string text;
     m_request->GetURLString(name, text, false);
-    CORVString list(text);
-    int id = 0;
-    while (list.GetNextInt(id)) {
+    for (int id : ParseFormIdList(text, name)) {
         if (id == -1) {
             selected = -1;
         } else {

@@ -174,9 +174,10 @@ protected:
     // The text with its double quotes doubled, for a quoted CSV field.
     static std::string CsvEscaped(const std::string& text);
 
-    // Walks the comma list of URL parameter `name` (required): -1 chooses every object and sets
-    // `selected` to -1, any other id sets it to 0 and is appended to `ids`; the walk stops at
-    // the first empty item. So the last item decides between all objects and the listed ones.
+    // Walks the comma list of URL parameter `name` (required), read by the one strict rule (a
+    // damaged list is refused whole with 771): -1 chooses every object and sets `selected` to
+    // -1, any other id sets it to 0 and is appended to `ids`. So the last item decides between
+    // all objects and the listed ones.
     void ReadIdCollection(const char* name, std::vector<int32_t>& ids, int& selected);
 
     // The chart lines of the rows, at most the line limit of them; line(row, label, values)
