@@ -68,6 +68,23 @@ using PeriodStatement = CStatement<PeriodRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)
 // The period flags filled for the day period, for a statement's sample.
 CSqlBuilder PeriodSample();
 
+// The choices the report forms and the schedule form offer from the database, in display order,
+// texts as stored: a message source without a description is named by its address, user and
+// port.
+struct ReportChoice {
+    int32_t id = 0;
+    std::string text;
+    auto Columns() { return std::tie(id, text); }
+};
+enum class ReportChoices {
+    kTicketCategories,
+    kRoutingRules,
+    kStdResponseCategories,
+    kMessageSources
+};
+// kStdResponseCategories leaves out "Uncategorized" (0) and "Drafts" (1): forms add those.
+std::vector<ReportChoice> ReadReportChoices(CODBCConn& db, ReportChoices list);
+
 class CReport : public CXMLDataClass {
 public:
     // Requires view access (2) on the standard reports; throws access denied otherwise.

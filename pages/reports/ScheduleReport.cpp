@@ -20,6 +20,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
+#include "pages/reports/Reports.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -45,19 +46,10 @@ void AddEntry(CXMLDocument& doc, const char* element, const std::string& text, i
     doc.SetAttribute(doc.GetChild(), "ID", id);
 }
 
-// Entries of an id/text query, escaped.
-void AddQueryEntries(CXMLDocument& doc, CODBCQuery& query, const char* element, const char* sql) {
-    int32_t id = 0;
-    SQLLEN idLen = 0, textLen = 0;
-    char text[256] = {};
-    query.Initialize(1, 0);
-    query.BindCol(id, &idLen);
-    query.BindCol(text, sizeof(text), &textLen);
-    query.Execute(sql);
-    while (query.Fetch() == 0) {
-        if (textLen == SQL_NULL_DATA) text[0] = '\0';
-        AddEntry(doc, element, Escaped(text), id);
-    }
+// Entries of a choice list, escaped.
+void AddChoiceEntries(CXMLDocument& doc, CODBCConn& db, const char* element, ReportChoices list) {
+    for (const ReportChoice& choice : ReadReportChoices(db, list))
+        AddEntry(doc, element, Escaped(choice.text.c_str()), choice.id);
 }
 
 }  // namespace
@@ -316,8 +308,7 @@ void CScheduleReport::ListRoutingRules() {
     doc.AddElement("RoutingRules", nullptr, false, true);
     doc.EnterElement();
     if (SessionIsAdmin()) AddEntry(doc, "RoutingRule", "-- ALL --", -1);
-    AddQueryEntries(doc, *m_request->m_statement, "RoutingRule",
-                    "SELECT RoutingRuleID,RuleDescrip FROM RoutingRules ORDER BY RuleDescrip");
+    AddChoiceEntries(doc, Db(), "RoutingRule", ReportChoices::kRoutingRules);
     doc.LeaveElement();
 }
 
@@ -328,9 +319,7 @@ void CScheduleReport::ListResponseCategories() {
     if (SessionIsAdmin()) AddEntry(doc, "Category", "-- ALL --", -1);
     AddEntry(doc, "Category", "Uncategorized", 0);
     AddEntry(doc, "Category", "Drafts", 1);
-    AddQueryEntries(doc, *m_request->m_statement, "Category",
-                    "SELECT StdResponseCatID,CategoryName FROM StdResponseCategories WHERE "
-                    "StdResponseCatID>1 ORDER BY CategoryName");
+    AddChoiceEntries(doc, Db(), "Category", ReportChoices::kStdResponseCategories);
     doc.LeaveElement();
 }
 
@@ -339,31 +328,7 @@ void CScheduleReport::ListMessageSources() {
     doc.AddElement("MessageSources", nullptr, false, true);
     doc.EnterElement();
     if (SessionIsAdmin()) AddEntry(doc, "MessageSource", "-- ALL --", -1);
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t id = 0, port = 0;
-    SQLLEN idLen = 0, descLen = 0, addrLen = 0, userLen = 0, portLen = 0;
-    char desc[256] = {}, addr[256] = {}, user[256] = {};
-    query.Initialize(1, 0);
-    query.BindCol(id, &idLen);
-    query.BindCol(desc, sizeof(desc), &descLen);
-    query.BindCol(addr, sizeof(addr), &addrLen);
-    query.BindCol(user, sizeof(user), &userLen);
-    query.BindCol(port, &portLen);
-    query.Execute(
-        "SELECT MessageSourceID,Description,RemoteAddress,AuthUserName,RemotePort FROM "
-        "MessageSources ORDER BY Description,RemoteAddress,AuthUserName");
-    while (query.Fetch() == 0) {
-        if (descLen == SQL_NULL_DATA) desc[0] = '\0';
-        if (addrLen == SQL_NULL_DATA) addr[0] = '\0';
-        if (userLen == SQL_NULL_DATA) user[0] = '\0';
-        if (portLen == SQL_NULL_DATA) port = 0;
-        CORVString name;
-        if (desc[0] != '\0')
-            name = desc;
-        else
-            name.Format("%s%s%s, PORT=%d", addr, user[0] ? ", USER=" : "", user, port);
-        AddEntry(doc, "MessageSource", Escaped(name.c_str()), id);
-    }
+    AddChoiceEntries(doc, Db(), "MessageSource", ReportChoices::kMessageSources);
     doc.LeaveElement();
 }
 
@@ -372,9 +337,7 @@ void CScheduleReport::ListTicketCategories() {
     doc.AddElement("TicketCategories", nullptr, false, true);
     doc.EnterElement();
     if (SessionIsAdmin()) AddEntry(doc, "TicketCategory", "-- ALL --", -1);
-    AddQueryEntries(doc, *m_request->m_statement, "TicketCategory",
-                    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY "
-                    "Description");
+    AddChoiceEntries(doc, Db(), "TicketCategory", ReportChoices::kTicketCategories);
     doc.LeaveElement();
 }
 
