@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/ODBCQuery.h"
@@ -18,6 +19,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "pages/reports/Reports.h"
@@ -45,6 +47,26 @@ void AddEntry(CXMLDocument& doc, const char* element, const std::string& text, i
     doc.SetAttribute(doc.GetChild(), "Description", text);
     doc.SetAttribute(doc.GetChild(), "ID", id);
 }
+
+struct StandardReport {
+    int32_t id = 0;
+    std::string description;
+    int32_t type = 0;
+    int32_t object = 0;
+    auto Columns() { return std::tie(id, description, type, object); }
+};
+const CStatement<StandardReport()> kSchedulable{
+    "ScheduleReport.Schedulable",
+    "SELECT StandardReportID,Description,ReportTypeID,ReportObjectID FROM ReportStandard WHERE "
+    "CanSchedule=1 ORDER BY Description"};
+const CStatement<int32_t(int32_t, std::string)> kOtherDescribed{
+    "ScheduleReport.OtherDescribed",
+    "SELECT ScheduledReportID FROM ReportScheduled WHERE ScheduledReportID<>? AND Description=?"};
+const CStatement<int32_t(int32_t)> kResultsOf{
+    "ScheduleReport.ResultsOf",
+    "SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?"};
+const CStatement<void(int32_t)> kDeleteResultsOf{
+    "ScheduleReport.DeleteResultsOf", "DELETE FROM ReportResults WHERE ScheduledReportID =?"};
 
 // Entries of a choice list, escaped.
 void AddChoiceEntries(CXMLDocument& doc, CODBCConn& db, const char* element, ReportChoices list) {
@@ -220,30 +242,15 @@ void CScheduleReport::WriteForm() {
     doc.SetAttribute(e, "TicketStateID", r.m_TicketStateID);
     doc.SetAttribute(e, "IsAdminView", m_adminView ? 1 : 0);
 
-    doc.AddElement("StandardReports", nullptr, false, true);
-    doc.EnterElement();
     {
-        CODBCQuery& query = *m_request->m_statement;
-        int32_t id = 0, type = 0, object = 0;
-        SQLLEN len = 0;
-        char text[256] = {};
-        query.Initialize(1, 0);
-        query.BindCol(id, &len);
-        query.BindCol(text, sizeof(text), &len);
-        query.BindCol(type, &len);
-        query.BindCol(object, &len);
-        query.Execute(
-            "SELECT StandardReportID,Description,ReportTypeID,ReportObjectID FROM ReportStandard "
-            "WHERE CanSchedule=1 ORDER BY Description");
-        while (query.Fetch() == 0) {
-            doc.AddElement("Report", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "ID", id);
-            doc.SetAttribute(doc.GetChild(), "Description", text);
-            doc.SetAttribute(doc.GetChild(), "ReportTypeID", type);
-            doc.SetAttribute(doc.GetChild(), "ReportObjectID", object);
-        }
+        CXMLScope reports(doc, "StandardReports");
+        for (const StandardReport& report : kSchedulable.All(Db()))
+            CXMLChild(doc, "Report")
+                .Attr("ID", report.id)
+                .Attr("Description", report.description)
+                .Attr("ReportTypeID", report.type)
+                .Attr("ReportObjectID", report.object);
     }
-    doc.LeaveElement();
     ListAgentNames(0, 0);
     ListTicketStates();
     ListAgents();
@@ -543,17 +550,7 @@ void CScheduleReport::ComputeNextRun(const TIMESTAMP_STRUCT& now) {
 }
 
 void CScheduleReport::CheckDescription(int scheduleId) {
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t found = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(scheduleId);
-    query.BindParam(m_row.m_Description);
-    query.BindCol(found, &len);
-    query.Execute(
-        "SELECT ScheduledReportID FROM ReportScheduled WHERE ScheduledReportID<>? AND "
-        "Description=?");
-    if (query.Fetch() == 0)
+    if (kOtherDescribed.One(Db(), scheduleId, std::string(m_row.m_Description)))
         ORV_THROW(1540,
                   "A Scheduled Report with that description already exists, please enter a "
                   "unique Description!",
@@ -596,20 +593,8 @@ void CScheduleReport::DeleteSchedule(int scheduleId) {
     RequireOwner(stored.m_OwnerID);
     const std::string folder = ReportFolder();
 
-    std::vector<int> results;
-    {
-        int32_t id = 0;
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindParam(scheduleId);
-        query.BindCol(id, &len);
-        query.Execute("SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?");
-        while (query.Fetch() == 0) results.push_back(id);
-    }
-    for (int id : results) DeleteResultRowsAndFile(Db(), folder, id);
-    query.Initialize(1, 0);
-    query.BindParam(scheduleId);
-    query.Execute("DELETE FROM ReportResults WHERE ScheduledReportID =?");
+    for (int32_t id : kResultsOf.All(Db(), scheduleId)) DeleteResultRowsAndFile(Db(), folder, id);
+    kDeleteResultsOf.Run(Db(), scheduleId);
     stored.Delete(query);
 }
 
