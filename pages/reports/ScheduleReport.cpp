@@ -74,6 +74,19 @@ void AddChoiceEntries(CXMLDocument& doc, CODBCConn& db, const char* element, Rep
         AddEntry(doc, element, Escaped(choice.text.c_str()), choice.id);
 }
 
+// The list `listName` of a choice list, "-- ALL --" first for administrators; response
+// categories start with the two that have no row.
+void ListChoices(CXMLDocument& doc, CODBCConn& db, bool admin, const char* listName,
+                 const char* entryName, ReportChoices choices) {
+    CXMLScope list(doc, listName);
+    if (admin) AddEntry(doc, entryName, "-- ALL --", -1);
+    if (choices == ReportChoices::kStdResponseCategories) {
+        AddEntry(doc, entryName, "Uncategorized", 0);
+        AddEntry(doc, entryName, "Drafts", 1);
+    }
+    AddChoiceEntries(doc, db, entryName, choices);
+}
+
 }  // namespace
 
 const CStatement<void(int32_t)> kDeleteResultRows{
@@ -311,41 +324,23 @@ void CScheduleReport::ListTicketBoxes() {
 }
 
 void CScheduleReport::ListRoutingRules() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("RoutingRules", nullptr, false, true);
-    doc.EnterElement();
-    if (SessionIsAdmin()) AddEntry(doc, "RoutingRule", "-- ALL --", -1);
-    AddChoiceEntries(doc, Db(), "RoutingRule", ReportChoices::kRoutingRules);
-    doc.LeaveElement();
+    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "RoutingRules", "RoutingRule",
+                ReportChoices::kRoutingRules);
 }
 
 void CScheduleReport::ListResponseCategories() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("ResponseCategories", nullptr, false, true);
-    doc.EnterElement();
-    if (SessionIsAdmin()) AddEntry(doc, "Category", "-- ALL --", -1);
-    AddEntry(doc, "Category", "Uncategorized", 0);
-    AddEntry(doc, "Category", "Drafts", 1);
-    AddChoiceEntries(doc, Db(), "Category", ReportChoices::kStdResponseCategories);
-    doc.LeaveElement();
+    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "ResponseCategories", "Category",
+                ReportChoices::kStdResponseCategories);
 }
 
 void CScheduleReport::ListMessageSources() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("MessageSources", nullptr, false, true);
-    doc.EnterElement();
-    if (SessionIsAdmin()) AddEntry(doc, "MessageSource", "-- ALL --", -1);
-    AddChoiceEntries(doc, Db(), "MessageSource", ReportChoices::kMessageSources);
-    doc.LeaveElement();
+    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "MessageSources", "MessageSource",
+                ReportChoices::kMessageSources);
 }
 
 void CScheduleReport::ListTicketCategories() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketCategories", nullptr, false, true);
-    doc.EnterElement();
-    if (SessionIsAdmin()) AddEntry(doc, "TicketCategory", "-- ALL --", -1);
-    AddChoiceEntries(doc, Db(), "TicketCategory", ReportChoices::kTicketCategories);
-    doc.LeaveElement();
+    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "TicketCategories", "TicketCategory",
+                ReportChoices::kTicketCategories);
 }
 
 // Saving ------------------------------------------------------------------------------------------
