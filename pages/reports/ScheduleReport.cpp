@@ -278,20 +278,17 @@ void CScheduleReport::WriteForm() {
 
 void CScheduleReport::ListTicketStates() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketStates", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(doc, "TicketStates");
     AddEntry(doc, "TicketState", "-- ALL --", -1);
     CRefTable<TTicketStates>::RowMap states;
     m_request->m_cache->m_TicketStates.CopyTo(states);
     for (const auto& [id, row] : states) AddEntry(doc, "TicketState", row.m_Description, id);
-    doc.LeaveElement();
 }
 
 void CScheduleReport::ListAgents() {
     CListCache& cache = *m_request->m_cache;
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Agents", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(doc, "Agents");
     if (SessionIsAdmin()) AddEntry(doc, "Agent", "-- ALL --", -1);
     {
         CListReadLock idsLock(cache.m_AgentIDs.m_Lock);
@@ -302,14 +299,12 @@ void CScheduleReport::ListAgents() {
             AddEntry(doc, "Agent", Escaped(row.Name), id);
         }
     }
-    doc.LeaveElement();
 }
 
 void CScheduleReport::ListTicketBoxes() {
     CListCache& cache = *m_request->m_cache;
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketBoxes", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(doc, "TicketBoxes");
     if (SessionIsAdmin()) AddEntry(doc, "TicketBox", "-- ALL --", -1);
     {
         CListReadLock idsLock(cache.m_TicketBoxIDs.m_Lock);
@@ -320,7 +315,6 @@ void CScheduleReport::ListTicketBoxes() {
             AddEntry(doc, "TicketBox", Escaped(row.Text), id);
         }
     }
-    doc.LeaveElement();
 }
 
 void CScheduleReport::ListRoutingRules() {
