@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/DateText.h"
 #include "pages/framework/ListCache.h"
 #include "pages/reports/Reports.h"
 #include "runtime/ISAPIData.h"
@@ -67,6 +69,56 @@ const CStatement<int32_t(int32_t)> kResultsOf{
     "SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?"};
 const CStatement<void(int32_t)> kDeleteResultsOf{
     "ScheduleReport.DeleteResultsOf", "DELETE FROM ReportResults WHERE ScheduledReportID =?"};
+
+struct ScheduleListRow {
+    int32_t id = 0;
+    std::string description;
+    unsigned char isEnabled = 0;
+    int32_t ownerId = 0;
+    int32_t createdBy = 0;
+    std::optional<TIMESTAMP_STRUCT> dateCreated;
+    int32_t editedBy = 0;
+    std::optional<TIMESTAMP_STRUCT> dateEdited;
+    std::optional<TIMESTAMP_STRUCT> lastRunTime;
+    int32_t lastResultCode = 0;
+    std::optional<TIMESTAMP_STRUCT> nextRunTime;
+    auto Columns() {
+        return std::tie(id, description, isEnabled, ownerId, createdBy, dateCreated, editedBy,
+                        dateEdited, lastRunTime, lastResultCode, nextRunTime);
+    }
+};
+const CStatement<ScheduleListRow()> kAllSchedules{
+    "ScheduleReport.All",
+    "SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,EditedBy,"
+    "DateEdited,LastRunTime,LastResultCode,NextRunTime FROM ReportScheduled ORDER BY OwnerID,"
+    "Description"};
+const CStatement<ScheduleListRow(int32_t)> kOwnSchedules{
+    "ScheduleReport.Own",
+    "SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,EditedBy,"
+    "DateEdited,LastRunTime,LastResultCode,NextRunTime FROM ReportScheduled WHERE OwnerID=? "
+    "ORDER BY Description"};
+
+std::string DateText(const std::optional<TIMESTAMP_STRUCT>& ts) {
+    CORVString s;
+    GetDateTimeString(ts, &s, true, true);
+    return s.c_str();
+}
+
+// One schedule of a list.
+void WriteListRow(CXMLDocument& doc, const ScheduleListRow& r, bool withOwner) {
+    CXMLChild row(doc, "Report");
+    row.Attr("ID", r.id).Attr("Description", r.description);
+    // A schedule that never ran shows "Unknown" rather than the formatter's null-date text.
+    row.Attr("LastRan", r.lastRunTime ? DateText(r.lastRunTime) : std::string("Unknown"))
+        .Attr("LastResult", ResultName(r.lastResultCode))
+        .Attr("NextRun", DateText(r.nextRunTime))
+        .Attr("DateCreated", DateText(r.dateCreated))
+        .Attr("DateEdited", DateText(r.dateEdited))
+        .Attr("CreatedByID", r.createdBy)
+        .Attr("EditedByID", r.editedBy)
+        .Attr("IsEnabled", static_cast<int>(r.isEnabled));
+    if (withOwner) row.Attr("OwnerID", r.ownerId);
+}
 
 // Entries of a choice list, escaped.
 void AddChoiceEntries(CXMLDocument& doc, CODBCConn& db, const char* element, ReportChoices list) {
@@ -589,50 +641,22 @@ void CScheduleReport::DeleteSchedule(int scheduleId) {
 
 // Lists -------------------------------------------------------------------------------------------
 
-void CScheduleReport::WriteListRow(bool withOwner) {
-    CXMLDocument& doc = PageDoc();
-    const TReportScheduled& r = m_row;
-    doc.AddElement("Report", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "ID", r.m_ScheduledReportID);
-    doc.SetAttribute(e, "Description", r.m_Description);
-    // A schedule that never ran shows "Unknown" rather than the formatter's null-date text.
-    doc.SetAttribute(e, "LastRan",
-                     r.m_LastRunTimeLen == SQL_NULL_DATA
-                         ? std::string("Unknown")
-                         : DateText(r.m_LastRunTime, r.m_LastRunTimeLen));
-    doc.SetAttribute(e, "LastResult", ResultName(r.m_LastResultCode));
-    doc.SetAttribute(e, "NextRun", DateText(r.m_NextRunTime, r.m_NextRunTimeLen));
-    doc.SetAttribute(e, "DateCreated", DateText(r.m_DateCreated, r.m_DateCreatedLen));
-    doc.SetAttribute(e, "DateEdited", DateText(r.m_DateEdited, r.m_DateEditedLen));
-    doc.SetAttribute(e, "CreatedByID", r.m_CreatedBy);
-    doc.SetAttribute(e, "EditedByID", r.m_EditedBy);
-    doc.SetAttribute(e, "IsEnabled", r.m_IsEnabled);
-    if (withOwner) doc.SetAttribute(e, "OwnerID", r.m_OwnerID);
-}
-
 void CScheduleReport::ListOwnSchedules() {
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& query = *m_request->m_statement;
-    doc.AddElement("ScheduledReports", nullptr, false, true);
-    doc.EnterElement();
-    m_row = TReportScheduled{};
-    m_row.m_OwnerID = SessionAgentID();
-    m_row.ListByOwnerID(query);
-    while (query.Fetch() == 0) WriteListRow(false);
-    doc.LeaveElement();
+    {
+        CXMLScope list(doc, "ScheduledReports");
+        for (const ScheduleListRow& row : kOwnSchedules.All(Db(), SessionAgentID()))
+            WriteListRow(doc, row, false);
+    }
     ListAgentNames(0, 0);
 }
 
 void CScheduleReport::ListAllSchedules() {
     RequireAdmin();
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& query = *m_request->m_statement;
-    doc.AddElement("ScheduledReports", nullptr, false, true);
-    doc.EnterElement();
-    m_row = TReportScheduled{};
-    m_row.List(query);
-    while (query.Fetch() == 0) WriteListRow(true);
-    doc.LeaveElement();
+    {
+        CXMLScope list(doc, "ScheduledReports");
+        for (const ScheduleListRow& row : kAllSchedules.All(Db())) WriteListRow(doc, row, true);
+    }
     ListAgentNames(0, 0);
 }
