@@ -67,6 +67,10 @@ const CStatement<int32_t(int32_t, std::string)> kOtherDescribed{
 const CStatement<int32_t(int32_t)> kResultsOf{
     "ScheduleReport.ResultsOf",
     "SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?"};
+const CStatement<int32_t(int32_t)> kOwnerOf{
+    "ScheduleReport.OwnerOf", "SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=?"};
+const CStatement<void(int32_t)> kDeleteSchedule{
+    "ScheduleReport.Delete", "DELETE FROM ReportScheduled WHERE ScheduledReportID=?"};
 const CStatement<void(int32_t)> kDeleteResultsOf{
     "ScheduleReport.DeleteResultsOf", "DELETE FROM ReportResults WHERE ScheduledReportID =?"};
 
@@ -609,15 +613,13 @@ void CScheduleReport::InsertSchedule() {
 
 void CScheduleReport::UpdateSchedule(int scheduleId) {
     // The stored owner decides who may change the schedule.
-    TReportScheduled stored;
-    stored.m_ScheduledReportID = scheduleId;
-    if (stored.Query(*m_request->m_statement) != 0)
-        ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
-    RequireOwner(stored.m_OwnerID);
+    const std::optional<int32_t> owner = kOwnerOf.One(Db(), scheduleId);
+    if (!owner) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
+    RequireOwner(*owner);
 
     m_row = TReportScheduled{};
     m_row.m_ScheduledReportID = scheduleId;
-    m_row.m_OwnerID = stored.m_OwnerID;
+    m_row.m_OwnerID = *owner;
     ReadForm();
     CheckDescription(scheduleId);
     GetTimeStamp(&m_row.m_DateEdited);
@@ -627,16 +629,14 @@ void CScheduleReport::UpdateSchedule(int scheduleId) {
 }
 
 void CScheduleReport::DeleteSchedule(int scheduleId) {
-    CODBCQuery& query = *m_request->m_statement;
-    TReportScheduled stored;
-    stored.m_ScheduledReportID = scheduleId;
-    if (stored.Query(query) != 0) return;  // already gone
-    RequireOwner(stored.m_OwnerID);
+    const std::optional<int32_t> owner = kOwnerOf.One(Db(), scheduleId);
+    if (!owner) return;  // already gone
+    RequireOwner(*owner);
     const std::string folder = ReportFolder();
 
     for (int32_t id : kResultsOf.All(Db(), scheduleId)) DeleteResultRowsAndFile(Db(), folder, id);
     kDeleteResultsOf.Run(Db(), scheduleId);
-    stored.Delete(query);
+    kDeleteSchedule.Run(Db(), scheduleId);
 }
 
 // Lists -------------------------------------------------------------------------------------------
