@@ -14,7 +14,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/ReportStandard.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -67,6 +66,14 @@ const CStatement<int32_t(int32_t, std::string)> kOtherDescribed{
 const CStatement<int32_t(int32_t)> kResultsOf{
     "ScheduleReport.ResultsOf",
     "SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?"};
+struct ReportKind {
+    int32_t type = 0;
+    int32_t object = 0;
+    auto Columns() { return std::tie(type, object); }
+};
+const CStatement<ReportKind(int32_t)> kReportKind{
+    "ScheduleReport.ReportKind",
+    "SELECT ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?"};
 const CStatement<int32_t(int32_t)> kOwnerOf{
     "ScheduleReport.OwnerOf", "SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=?"};
 const CStatement<void(int32_t)> kDeleteSchedule{
@@ -396,11 +403,10 @@ void CScheduleReport::ListTicketCategories() {
 // Saving ------------------------------------------------------------------------------------------
 
 void CScheduleReport::ReadTargetFields() {
-    TReportStandard standard;
-    standard.m_StandardReportID = m_row.m_ReportID;
-    if (standard.Query(*m_request->m_statement) != 0) return;
-    const int type = standard.m_ReportTypeID;
-    const int object = standard.m_ReportObjectID;
+    const std::optional<ReportKind> kind = kReportKind.One(Db(), m_row.m_ReportID);
+    if (!kind) return;
+    const int type = kind->type;
+    const int object = kind->object;
     auto target = [&](const char* field, int32_t& into) {
         int v = 0;
         if (m_request->GetXMLFormInt(field, v, true)) into = v;
