@@ -226,24 +226,10 @@ CSqlBuilder CReportHistory::Slots(int contactId, bool restricted) {
             "INNER JOIN Tickets as T ON M.TicketID=T.TicketID INNER JOIN TicketBoxes as TB ON "
             "T.TicketBoxID=TB.TicketBoxID INNER JOIN Objects ON TB.ObjectID=Objects.ObjectID ";
         slots.Text("join", visibility).Text("outJoin", visibility);
-        if (GetAccessLevel(kObjectTicketBox, 0) >= kAccessView)
-            slots
-                .Text("access",
-                      " AND (Objects.UseDefaultRights=1 OR (Objects.UseDefaultRights=0 AND EXISTS "
-                      "(SELECT AccessControlID FROM AccessControl WHERE ObjectID=TB.ObjectID AND "
-                      "AccessLevel>=2 AND (AgentID=")
-                .Text("accessEnd", ")))))");
-        else
-            slots
-                .Text("access",
-                      " AND (Objects.UseDefaultRights=0 AND EXISTS (SELECT AccessControlID FROM "
-                      "AccessControl WHERE ObjectID=TB.ObjectID AND AccessLevel>=2 AND (AgentID=")
-                .Text("accessEnd", "))))");
-        slots.Integer("agent", SessionAgentID())
-            .Text("accessMid", " OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=");
+        AddBoxGrantSlots(slots);
     } else {
-        slots.Text("join", "").Text("outJoin", "").Text("access", "").Text("agent", "");
-        slots.Text("accessMid", "").Text("accessEnd", "");
+        slots.Text("join", "").Text("outJoin", "");
+        NoBoxGrantSlots(slots);
     }
 
     if (m_historyType == kHistoryContact) {

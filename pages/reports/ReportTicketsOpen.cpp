@@ -203,32 +203,16 @@ CSqlBuilder CReportTicketsOpen::Slots(bool detailQuery) {
         slots.Text("filter", g.idFilter).Placeholders("list", m_ids.size()).Text("close", ")");
     else
         slots.Text("filter", "").Text("list", "").Text("close", "");
-    // Agents without general view rights on ticket boxes see a box only through an explicit
-    // grant.
     if (SessionIsAdmin() || m_grouping == TicketGrouping::kTicketBox) {
-        slots.Text("join", "").Text("access", "").Text("agent", "").Text("accessMid", "");
-        slots.Text("accessEnd", "");
+        slots.Text("join", "");
+        NoBoxGrantSlots(slots);
         return slots;
     }
     slots.Text("join", detailQuery ? SqlText("INNER JOIN Objects o ON tb.ObjectID=o.ObjectID ")
                                    : SqlText("INNER JOIN TicketBoxes tb ON "
                                              "t.TicketBoxID=tb.TicketBoxID INNER JOIN Objects o "
                                              "ON tb.ObjectID=o.ObjectID "));
-    if (GetAccessLevel(kObjectTicketBox, 0) >= kAccessView)
-        slots
-            .Text("access",
-                  " AND (UseDefaultRights=1 OR (UseDefaultRights=0 AND EXISTS (SELECT TOP 1 "
-                  "AccessControlID FROM AccessControl WHERE ObjectID = tb.ObjectID AND "
-                  "AccessLevel >=2 AND (AgentID=")
-            .Text("accessEnd", ")))))");
-    else
-        slots
-            .Text("access",
-                  " AND (UseDefaultRights=0 AND EXISTS (SELECT TOP 1 AccessControlID FROM "
-                  "AccessControl WHERE ObjectID = tb.ObjectID AND AccessLevel >=2 AND (AgentID=")
-            .Text("accessEnd", "))))");
-    slots.Integer("agent", SessionAgentID())
-        .Text("accessMid", " OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=");
+    AddBoxGrantSlots(slots);
     return slots;
 }
 
