@@ -2,14 +2,17 @@
 // ticket boxes and owners they refer to; the agent and activity lists come from the form as ids.
 #include "pages/reports/AgentAudit.h"
 
-#include <cstdlib>
+#include <optional>
+#include <tuple>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/DateText.h"
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -55,25 +58,45 @@ struct LogRow {
     int32_t activityLogId = 0;
     int32_t agentId = 0;
     int32_t activityId = 0;
-    TIMESTAMP_STRUCT date{};
-    SQLLEN dateLen = 0;
-    int32_t id1 = 0;
+    std::optional<TIMESTAMP_STRUCT> date;
+    int32_t id1 = 0;  // NULL integers and texts read as 0 and ""
     int32_t id2 = 0;
     int32_t id3 = 0;
-    SQLLEN id1Len = 0;
-    SQLLEN id2Len = 0;
-    SQLLEN id3Len = 0;
-    char data1[51] = {};
-    char data2[51] = {};
-    SQLLEN data1Len = 0;
-    SQLLEN data2Len = 0;
+    std::string data1;
+    std::string data2;
+    auto Columns() {
+        return std::tie(activityLogId, agentId, activityId, date, id1, id2, id3, data1, data2);
+    }
 };
 
-std::string DoubleQuotes(const char* text) {
+// Sorted by SORT_BY: 0 date, 1 agent, 2 activity.
+const CColumnList kSortColumns{"aal.ActivityDate", "ag.Name", "aa.Description"};
+
+// {agents}{agentList}{agentsEnd} and {actions}{actionList}{actionsEnd}: the list conditions,
+// each followed by " AND ", or empty; a list without ids matches nothing.
+const CStatement<LogRow(IdSpan, IdSpan, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)> kLog{
+    "AgentAudit.Log",
+    "SET ROWCOUNT {top} SELECT aal.AgentActivityID,aal.AgentID,aal.ActivityID,aal.ActivityDate,"
+    "aal.ID1,aal.ID2,aal.ID3,aal.Data1,aal.Data2 FROM AgentActivityLog aal INNER JOIN "
+    "AgentActivities aa ON aal.ActivityID=aa.AgentActivityID INNER JOIN Agents ag ON "
+    "aal.AgentID=ag.AgentID WHERE {agents}{agentList}{agentsEnd}{actions}{actionList}{actionsEnd}"
+    "aal.ActivityDate BETWEEN ? AND ? ORDER BY {order} {dir}",
+    CSqlBuilder()
+        .Integer("top", 251)
+        .Text("agents", "aal.AgentID IN (")
+        .Placeholders("agentList", 2)
+        .Text("agentsEnd", ") AND ")
+        .Text("actions", "aal.ActivityID IN (")
+        .Placeholders("actionList", 1)
+        .Text("actionsEnd", ") AND ")
+        .Column("order", kSortColumns, 0)
+        .Text("dir", "ASC")};
+
+std::string DoubleQuotes(const std::string& text) {
     std::string out;
-    for (const char* c = text; *c; ++c) {
-        if (*c == '"') out += '"';
-        out += *c;
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
     }
     return out;
 }
@@ -84,21 +107,16 @@ std::string Formatted(const char* format, auto... args) {
     return out;
 }
 
-// "?,?,..." for n ids; a list that can match nothing when n is 0.
-std::string InList(const char* column, size_t n) {
-    if (n == 0) return "1=0";
-    std::string out = std::string(column) + " IN (";
-    for (size_t i = 0; i < n; ++i) out += i ? ",?" : "?";
-    return out + ")";
+// Fills the three slots of one id list condition (see kLog).
+void ListCondition(CSqlBuilder& slots, bool filtered, const char* names[3], SqlText open,
+                   size_t count) {
+    if (!filtered)
+        slots.Text(names[0], "").Text(names[1], "").Text(names[2], "");
+    else if (count == 0)
+        slots.Text(names[0], "1=0 AND ").Text(names[1], "").Text(names[2], "");
+    else
+        slots.Text(names[0], open).Placeholders(names[1], count).Text(names[2], ") AND ");
 }
-
-// Clears the connection's row limit however the row loop ends.
-struct RowLimitReset {
-    CODBCConn* connection;
-    ~RowLimitReset() {
-        if (connection) connection->SetRowLimit(0);
-    }
-};
 
 }  // namespace
 
@@ -106,17 +124,8 @@ const char* CAgentAudit::ActivityName(int activityId) {
     return activityId > 0 && activityId < kActivityCount ? kActivityNames[activityId] : "";
 }
 
-std::vector<int> CAgentAudit::ParseCollection(const std::string& text) {
-    std::vector<int> ids;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find(',', at);
-        if (end == std::string::npos) end = text.size();
-        if (end == at) break;
-        ids.push_back(std::atoi(text.substr(at, end - at).c_str()));
-        at = end + 1;
-    }
-    return ids;
+std::vector<int> CAgentAudit::ParseCollection(const std::string& text, const char* fieldName) {
+    return ParseFormIdList(text, fieldName);
 }
 
 int CAgentAudit::Run(PageEntry_t& entry) {
@@ -139,7 +148,7 @@ void CAgentAudit::ParseOptions() {
     ReadDateRange();
 
     // The last item decides between "all" and the list.
-    for (int id : ParseCollection(m_agentIdText)) {
+    for (int id : ParseCollection(m_agentIdText, "AgentIDCollection")) {
         if (id == -1) {
             m_agentSelector = -1;
         } else {
@@ -147,7 +156,7 @@ void CAgentAudit::ParseOptions() {
             m_agents.push_back(id);
         }
     }
-    for (int id : ParseCollection(m_actionIdText)) {
+    for (int id : ParseCollection(m_actionIdText, "ActionIDCollection")) {
         if (id == 0) {
             m_actionSelector = 0;
         } else {
@@ -204,10 +213,6 @@ void CAgentAudit::WriteRows() {
         for (int id : m_agents) RequireAccess(kObjectAgent, id, kAccessView);
     }
 
-    const char* order = m_sortBy == 1   ? "ag.Name"
-                        : m_sortBy == 2 ? "aa.Description"
-                                        : "aal.ActivityDate";
-    const char* direction = m_sortDirection == 1 ? "DESC" : "ASC";
     bool agentFilter = false;
     bool actionFilter = false;
     if (m_agentSelector == -1 && m_actionSelector == 0) {
@@ -218,47 +223,23 @@ void CAgentAudit::WriteRows() {
     } else {
         agentFilter = true;
     }
-    std::string where;
-    if (agentFilter) where += InList("aal.AgentID", m_agents.size()) + " AND ";
-    if (actionFilter) where += InList("aal.ActivityID", m_actions.size()) + " AND ";
-
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    LogRow row;
-    query.BindCol(row.activityLogId);
-    query.BindCol(row.agentId);
-    query.BindCol(row.activityId);
-    query.BindCol(row.date, &row.dateLen);
-    query.BindCol(row.id1, &row.id1Len);
-    query.BindCol(row.id2, &row.id2Len);
-    query.BindCol(row.id3, &row.id3Len);
-    query.BindCol(row.data1, sizeof(row.data1), &row.data1Len);
-    query.BindCol(row.data2, sizeof(row.data2), &row.data2Len);
-    if (agentFilter)
-        for (const int& id : m_agents) query.BindParam(id);
-    if (actionFilter)
-        for (const int& id : m_actions) query.BindParam(id);
-    SQLLEN startLen = sizeof(TIMESTAMP_STRUCT);
-    SQLLEN endLen = sizeof(TIMESTAMP_STRUCT);
-    query.BindParam(m_start, &startLen);
-    query.BindParam(m_end, &endLen);
-    const std::string sql = Formatted(
-        "SET ROWCOUNT %d SELECT aal.AgentActivityID,aal.AgentID,aal.ActivityID,aal.ActivityDate,"
-        "aal.ID1,aal.ID2,aal.ID3,aal.Data1,aal.Data2 FROM AgentActivityLog aal INNER JOIN "
-        "AgentActivities aa ON aal.ActivityID=aa.AgentActivityID INNER JOIN Agents ag ON "
-        "aal.AgentID=ag.AgentID WHERE %saal.ActivityDate BETWEEN ? AND ? ORDER BY %s %s",
-        TopCount(), where.c_str(), order, direction);
-    RowLimitReset reset{query.GetConnection()};
-    query.Execute(sql.c_str());
+    CSqlBuilder slots;
+    const char* agentSlots[3] = {"agents", "agentList", "agentsEnd"};
+    const char* actionSlots[3] = {"actions", "actionList", "actionsEnd"};
+    ListCondition(slots, agentFilter, agentSlots, "aal.AgentID IN (", m_agents.size());
+    ListCondition(slots, actionFilter, actionSlots, "aal.ActivityID IN (", m_actions.size());
+    slots.Integer("top", TopCount())
+        .Column("order", kSortColumns, m_sortBy == 1 || m_sortBy == 2 ? m_sortBy : 0)
+        .Text("dir", m_sortDirection == 1 ? SqlText("DESC") : SqlText("ASC"));
+    const std::vector<LogRow> rows =
+        AllUnderRowCount(kLog, slots, agentFilter ? IdSpan(m_agents) : IdSpan(),
+                         actionFilter ? IdSpan(m_actions) : IdSpan(), m_start, m_end);
 
     const bool csv = IsCSV();
     if (csv) WriteFile("Date,Agent,Activity\r\n");
     CXMLDocument& doc = PageDoc();
     int written = 0;
-    // A limit of 0 stops at the first row: that is no empty result.
-    bool fetched = false;
-    while (query.Fetch() == 0) {
-        fetched = true;
+    for (const LogRow& row : rows) {
         if (written == m_maxLines) {
             if (csv)
                 WriteFile("Max row limit reached\r\n");
@@ -266,17 +247,10 @@ void CAgentAudit::WriteRows() {
                 AddTextElement("Information", "Max line limit reached");
             break;
         }
-        // NULL integers and texts read as 0 and "".
-        if (row.id1Len == SQL_NULL_DATA) row.id1 = 0;
-        if (row.id2Len == SQL_NULL_DATA) row.id2 = 0;
-        if (row.id3Len == SQL_NULL_DATA) row.id3 = 0;
-        if (row.data1Len == SQL_NULL_DATA) row.data1[0] = 0;
-        if (row.data2Len == SQL_NULL_DATA) row.data2[0] = 0;
-
         CORVString date;
         CORVString time;
-        GetDateTimeString(&row.date, row.dateLen, &date, true, false);
-        GetDateTimeString(&row.date, row.dateLen, &time, false, true);
+        GetDateTimeString(row.date, &date, true, false);
+        GetDateTimeString(row.date, &time, false, true);
         std::string agentName;
         GetAgentName(row.agentId, agentName);
         const char* name = ActivityName(row.activityId);
@@ -370,7 +344,8 @@ void CAgentAudit::WriteRows() {
         }
         ++written;
     }
-    if (csv && !fetched) WriteFile("No results returned\r\n");
+    // A limit of 0 stops at the first row: that is no empty result.
+    if (csv && rows.empty()) WriteFile("No results returned\r\n");
 }
 
 void CAgentAudit::WriteHeader() {

@@ -17,9 +17,9 @@ public:
 
     // The name of a logged activity; "" for an unknown id.
     static const char* ActivityName(int activityId);
-    // Walks a comma list as the form sends it: each item read by its leading digits, an empty
-    // item ending the walk.
-    static std::vector<int> ParseCollection(const std::string& text);
+    // A comma list as the form sends it, by the one strict rule: a damaged list is refused
+    // whole (771 naming the field).
+    static std::vector<int> ParseCollection(const std::string& text, const char* fieldName);
 
 protected:
     void ParseOptions() override;

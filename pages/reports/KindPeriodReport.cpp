@@ -88,14 +88,14 @@ void CKindPeriodReport::WriteKindSubTitle() {
     WriteSubTitle(text);
 }
 
-std::string CKindPeriodReport::KindFilter(const char* const filters[3], bool zeroMeansAll) {
+void CKindPeriodReport::KindFilter(CSqlBuilder& slots, const SqlText (&filters)[3],
+                                   bool zeroMeansAll) {
     const bool all = zeroMeansAll ? m_objectId <= 0 : m_objectId == -1;
     if (all) {
         RequireAdmin();
-        return "";
+        slots.Text("filter", "").Text("id", "");
+        return;
     }
     RequireAccess(kObjectTypes[m_kind], m_objectId, kAccessView);
-    std::string filter;
-    FormatString(filter, filters[m_kind], m_objectId);
-    return filter;
+    slots.Text("filter", filters[m_kind]).Integer("id", m_objectId);
 }

@@ -27,10 +27,11 @@ protected:
     // "All ..." for every object, else the object's name (or "Unknown ...") and the page's
     // suffix; then the date range.
     void WriteKindSubTitle();
-    // The access check of the chosen object and the page's filter for it ("" for all objects).
-    // zeroMeansAll: an id of 0 or below stands for all objects (administrators only); otherwise
-    // only -1 does, and any other id is checked and filtered as given.
-    std::string KindFilter(const char* const filters[3], bool zeroMeansAll);
+    // The access check of the chosen object and the page's filter for it: {filter}{id} get
+    // the kind's condition and the id, or stay empty for all objects. zeroMeansAll: an id of 0
+    // or below stands for all objects (administrators only); otherwise only -1 does, and any
+    // other id is checked and filtered as given.
+    void KindFilter(CSqlBuilder& slots, const SqlText (&filters)[3], bool zeroMeansAll);
 
     const Texts& m_texts;
     Kind m_kind = kByAgent;

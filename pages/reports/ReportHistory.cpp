@@ -5,13 +5,17 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <tuple>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/DateText.h"
 #include "runtime/ISAPIData.h"
 #include "services/ContactFns.h"
 
@@ -19,9 +23,79 @@ namespace {
 
 enum : int { kHistoryAgent = 0, kHistoryTicketBox = 1, kHistoryContact = 2, kHistoryCategory = 3 };
 
-const char* const kVisibilityJoin =
-    "INNER JOIN Tickets as T ON M.TicketID=T.TicketID INNER JOIN TicketBoxes as TB ON "
-    "T.TicketBoxID=TB.TicketBoxID INNER JOIN Objects ON TB.ObjectID=Objects.ObjectID ";
+using Stamp = TIMESTAMP_STRUCT;
+
+struct HistoryRow {
+    int32_t msgId = 0;
+    int32_t ticketId = 0;  // NULL integers and texts read as 0 and ""
+    std::string subject;
+    std::optional<TIMESTAMP_STRUCT> date;
+    std::string from;
+    int32_t contactId = 0;
+    int32_t inbound = 0;
+    std::string to;
+    auto Columns() {
+        return std::tie(msgId, ticketId, subject, date, from, contactId, inbound, to);
+    }
+};
+
+// The inbound and outbound parts. {join}/{outJoin}: the joins the access condition or the
+// category filter needs; {inContact}{inLive}: a contact's live messages; {inFilter}{inId},
+// {outFilter}{outId}{outEnd}: the chosen object's condition; {access}{agent}{accessMid}{agent}
+// {accessEnd}: for agents other than administrators, the boxes they may read. Unused: empty.
+#define HISTORY_INBOUND                                                                        \
+    "SELECT M.InboundMessageID,M.TicketID,M.Subject,M.DateReceived,M.EmailFrom,M.ContactID,1," \
+    "M.EmailTo FROM InboundMessages as M {inContact}{join}WHERE M.IsDeleted=0{inLive} AND "    \
+    "M.DateReceived BETWEEN ? AND ?{inFilter}{inId}{access}{agent}{accessMid}{agent}{accessEnd}"
+#define HISTORY_OUTBOUND                                                                         \
+    "SELECT M.OutboundMessageID,M.TicketID,M.Subject,M.EmailDateTime,M.EmailFrom,0,0,M.EmailTo " \
+    "FROM OutboundMessages as M {outJoin}WHERE M.IsDeleted=0 AND M.OutboundMessageStateID > 1 "  \
+    "AND M.EmailDateTime BETWEEN ? AND ?{outFilter}{outId}{outEnd}{access}{agent}{accessMid}"    \
+    "{agent}{accessEnd}"
+
+CSqlBuilder HistorySample() {
+    return CSqlBuilder()
+        .Integer("top", 251)
+        .Text("join",
+              "INNER JOIN Tickets as T ON M.TicketID=T.TicketID INNER JOIN TicketBoxes as TB ON "
+              "T.TicketBoxID=TB.TicketBoxID INNER JOIN Objects ON TB.ObjectID=Objects.ObjectID ")
+        .Text("outJoin",
+              "INNER JOIN Tickets as T ON M.TicketID=T.TicketID INNER JOIN TicketBoxes as TB ON "
+              "T.TicketBoxID=TB.TicketBoxID INNER JOIN Objects ON TB.ObjectID=Objects.ObjectID ")
+        .Text("inContact", "INNER JOIN Contacts C ON M.ContactID = C.ContactID ")
+        .Text("inLive", " AND C.IsDeleted=0")
+        .Text("inFilter", " AND M.ContactID=")
+        .Integer("inId", 1)
+        .Text("outFilter",
+              " AND M.OutboundMessageID IN (SELECT OutboundMessageID FROM "
+              "OutboundMessageContacts OC INNER JOIN Contacts C on OC.ContactID = C.ContactID "
+              "WHERE C.IsDeleted=0 AND OC.ContactID=")
+        .Integer("outId", 1)
+        .Text("outEnd", ") ")
+        .Text("access",
+              " AND (Objects.UseDefaultRights=1 OR (Objects.UseDefaultRights=0 AND EXISTS "
+              "(SELECT AccessControlID FROM AccessControl WHERE ObjectID=TB.ObjectID AND "
+              "AccessLevel>=2 AND (AgentID=")
+        .Integer("agent", 2)
+        .Text("accessMid", " OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=")
+        .Text("accessEnd", ")))))");
+}
+
+// MSG_FILTER 0: both parts; 1: inbound; 2: outbound.
+const CStatement<HistoryRow(Stamp, Stamp, Stamp, Stamp)> kBoth{
+    "ReportHistory.Both",
+    "SET ROWCOUNT {top} " HISTORY_INBOUND " UNION ALL " HISTORY_OUTBOUND " ORDER BY 4",
+    HistorySample()};
+const CStatement<HistoryRow(Stamp, Stamp)> kParts[] = {
+    {"ReportHistory.Inbound", "SET ROWCOUNT {top} " HISTORY_INBOUND " ORDER BY 4", HistorySample()},
+    {"ReportHistory.Outbound", "SET ROWCOUNT {top} " HISTORY_OUTBOUND " ORDER BY 4",
+     HistorySample()},
+};
+#undef HISTORY_INBOUND
+#undef HISTORY_OUTBOUND
+
+// The page always showed at most this much of a subject or sender.
+constexpr size_t kShownTextBytes = 255;
 
 std::string DoubleQuotes(const std::string& text) {
     std::string out;
@@ -31,13 +105,6 @@ std::string DoubleQuotes(const std::string& text) {
     }
     return out;
 }
-
-struct RowLimitReset {
-    CODBCConn* connection;
-    ~RowLimitReset() {
-        if (connection) connection->SetRowLimit(0);
-    }
-};
 
 }  // namespace
 
@@ -151,130 +218,81 @@ void CReportHistory::RequireHistoryAccess() {
         RequireAccess(objectType, m_objectId, kAccessView);
 }
 
-std::string CReportHistory::BuildSql(int contactId, bool restricted) {
-    std::string join;
-    std::string visibility;
+CSqlBuilder CReportHistory::Slots(int contactId, bool restricted) {
+    CSqlBuilder slots;
+    slots.Integer("top", TopCount());
     if (restricted) {
-        join = kVisibilityJoin;
-        const int agent = SessionAgentID();
-        std::string rows;
-        FormatString(rows,
-                     "EXISTS (SELECT AccessControlID FROM AccessControl WHERE ObjectID=TB.ObjectID "
-                     "AND AccessLevel>=2 AND (AgentID=%d OR GroupID IN (SELECT GroupID FROM "
-                     "AgentGroupings WHERE AgentID=%d)))",
-                     agent, agent);
-        visibility = GetAccessLevel(kObjectTicketBox, 0) >= kAccessView
-                         ? " AND (Objects.UseDefaultRights=1 OR (Objects.UseDefaultRights=0 AND " +
-                               rows + "))"
-                         : " AND (Objects.UseDefaultRights=0 AND " + rows + ")";
-    }
-    std::string inFilter;
-    std::string outFilter;
-    std::string outJoin = join;
-    const bool contact = m_historyType == kHistoryContact;
-    if (!contact && m_objectId > 0) {
-        switch (m_historyType) {
-            case kHistoryAgent:
-                FormatString(inFilter, " AND M.OriginalOwnerID=%d", m_objectId);
-                FormatString(outFilter, " AND M.AgentID = %d", m_objectId);
-                break;
-            case kHistoryTicketBox:
-                FormatString(inFilter, " AND M.OriginalTicketBoxID=%d", m_objectId);
-                FormatString(outFilter, " AND M.OriginalTicketBoxID=%d", m_objectId);
-                break;
-            default:
-                FormatString(inFilter, " AND M.OriginalTicketCategoryID=%d", m_objectId);
-                FormatString(outFilter, " AND T.TicketCategoryID=%d", m_objectId);
-                if (!restricted) outJoin = "INNER JOIN Tickets as T ON M.TicketID = T.TicketID ";
-                break;
-        }
+        const SqlText visibility =
+            "INNER JOIN Tickets as T ON M.TicketID=T.TicketID INNER JOIN TicketBoxes as TB ON "
+            "T.TicketBoxID=TB.TicketBoxID INNER JOIN Objects ON TB.ObjectID=Objects.ObjectID ";
+        slots.Text("join", visibility).Text("outJoin", visibility);
+        AddBoxGrantSlots(slots);
+    } else {
+        slots.Text("join", "").Text("outJoin", "");
+        NoBoxGrantSlots(slots);
     }
 
-    std::string inbound;
-    if (contact) {
-        FormatString(inbound,
-                     "SELECT M.InboundMessageID,M.TicketID,M.Subject,M.DateReceived,M.EmailFrom,"
-                     "M.ContactID,1,M.EmailTo FROM InboundMessages as M INNER JOIN Contacts C ON "
-                     "M.ContactID = C.ContactID %sWHERE M.IsDeleted=0 AND C.IsDeleted=0 AND "
-                     "M.DateReceived BETWEEN ? AND ? AND M.ContactID=%d%s",
-                     join.c_str(), contactId, visibility.c_str());
-        FormatString(outFilter,
-                     " AND M.OutboundMessageID IN (SELECT OutboundMessageID FROM "
-                     "OutboundMessageContacts OC INNER JOIN Contacts C on OC.ContactID = "
-                     "C.ContactID WHERE C.IsDeleted=0 AND OC.ContactID=%d) ",
-                     contactId);
-    } else {
-        FormatString(inbound,
-                     "SELECT M.InboundMessageID,M.TicketID,M.Subject,M.DateReceived,M.EmailFrom,"
-                     "M.ContactID,1,M.EmailTo FROM InboundMessages as M %sWHERE M.IsDeleted=0 AND "
-                     "M.DateReceived BETWEEN ? AND ?%s%s",
-                     join.c_str(), inFilter.c_str(), visibility.c_str());
+    if (m_historyType == kHistoryContact) {
+        slots.Text("inContact", "INNER JOIN Contacts C ON M.ContactID = C.ContactID ")
+            .Text("inLive", " AND C.IsDeleted=0")
+            .Text("inFilter", " AND M.ContactID=")
+            .Integer("inId", contactId)
+            .Text("outFilter",
+                  " AND M.OutboundMessageID IN (SELECT OutboundMessageID FROM "
+                  "OutboundMessageContacts OC INNER JOIN Contacts C on OC.ContactID = "
+                  "C.ContactID WHERE C.IsDeleted=0 AND OC.ContactID=")
+            .Integer("outId", contactId)
+            .Text("outEnd", ") ");
+        return slots;
     }
-    std::string outbound;
-    FormatString(outbound,
-                 "SELECT M.OutboundMessageID,M.TicketID,M.Subject,M.EmailDateTime,M.EmailFrom,0,0,"
-                 "M.EmailTo FROM OutboundMessages as M %sWHERE M.IsDeleted=0 AND "
-                 "M.OutboundMessageStateID > 1 AND M.EmailDateTime BETWEEN ? AND ?%s%s",
-                 outJoin.c_str(), outFilter.c_str(), visibility.c_str());
-
-    std::string sql;
-    FormatString(sql, "SET ROWCOUNT %d ", TopCount());
-    if (m_msgFilter == 0) {
-        sql += inbound + " UNION ALL " + outbound + " ORDER BY 4";
-    } else if (m_msgFilter == 1) {
-        sql += inbound + " ORDER BY 4";
-    } else if (m_msgFilter == 2) {
-        sql += outbound + " ORDER BY 4";
-    } else {
-        // No part chosen: no statement to run.
-        sql.clear();
+    slots.Text("inContact", "").Text("inLive", "");
+    if (m_objectId <= 0) {
+        slots.Text("inFilter", "").Text("inId", "").Text("outFilter", "").Text("outId", "");
+        slots.Text("outEnd", "");
+        return slots;
     }
-    return sql;
+    slots.Integer("inId", m_objectId).Integer("outId", m_objectId).Text("outEnd", "");
+    switch (m_historyType) {
+        case kHistoryAgent:
+            slots.Text("inFilter", " AND M.OriginalOwnerID=")
+                .Text("outFilter", " AND M.AgentID = ");
+            break;
+        case kHistoryTicketBox:
+            slots.Text("inFilter", " AND M.OriginalTicketBoxID=")
+                .Text("outFilter", " AND M.OriginalTicketBoxID=");
+            break;
+        default:
+            slots.Text("inFilter", " AND M.OriginalTicketCategoryID=")
+                .Text("outFilter", " AND T.TicketCategoryID=");
+            if (!restricted)
+                slots.Text("outJoin", "INNER JOIN Tickets as T ON M.TicketID = T.TicketID ");
+            break;
+    }
+    return slots;
 }
 
 void CReportHistory::WriteRows() {
-    // The checks and look-ups below may use the statement: they come before any binding.
     RequireHistoryAccess();
-    CODBCQuery& query = *m_request->m_statement;
-    const int contactId =
-        m_historyType == kHistoryContact ? FindContactByEmail(query, m_contact.c_str()) : 0;
-    const std::string sql = BuildSql(contactId, !SessionIsAdmin());
+    const int contactId = m_historyType == kHistoryContact
+                              ? FindContactByEmail(Db().StatementQuery(), m_contact.c_str())
+                              : 0;
+    CSqlBuilder slots = Slots(contactId, !SessionIsAdmin());
+
+    std::vector<HistoryRow> rows;
+    bool chosen = true;
+    if (m_msgFilter == 0)
+        rows = AllUnderRowCount(kBoth, slots, m_start, m_end, m_start, m_end);
+    else if (m_msgFilter == 1 || m_msgFilter == 2)
+        rows = AllUnderRowCount(kParts[m_msgFilter - 1], slots, m_start, m_end);
+    else
+        chosen = false;  // no part chosen: no statement to run
 
     const bool csv = IsCSV();
     if (csv) WriteFile("Message Type,Date,Subject,From,To,TicketID\r\n");
     int written = 0;
-    // A limit of 0 stops at the first row: that is no empty result.
-    bool fetched = false;
-    if (!sql.empty()) {
-        query.Initialize(1, 0);
-        int32_t msgId = 0;
-        int32_t ticketId = 0;
-        char subject[256] = {};
-        TIMESTAMP_STRUCT date{};
-        char from[256] = {};
-        int32_t contact = 0;
-        int32_t inbound = 0;
-        SQLLEN lens[7] = {};
-        query.BindCol(msgId, &lens[0]);
-        query.BindCol(ticketId, &lens[1]);
-        query.BindCol(subject, sizeof subject, &lens[2]);
-        query.BindCol(date, &lens[3]);
-        query.BindCol(from, sizeof from, &lens[4]);
-        query.BindCol(contact, &lens[5]);
-        query.BindCol(inbound, &lens[6]);
-        SQLLEN startLen = sizeof(TIMESTAMP_STRUCT);
-        SQLLEN endLen = sizeof(TIMESTAMP_STRUCT);
-        const int parts = m_msgFilter == 0 ? 2 : 1;
-        for (int i = 0; i < parts; ++i) {
-            query.BindParam(m_start, &startLen);
-            query.BindParam(m_end, &endLen);
-        }
-        RowLimitReset reset{query.GetConnection()};
-        query.Execute(sql.c_str());
-
+    if (chosen) {
         CXMLDocument& doc = PageDoc();
-        while (query.Fetch() == 0) {
-            fetched = true;
+        for (const HistoryRow& row : rows) {
             if (written == m_maxLines) {
                 if (csv)
                     WriteFile("Max row limit reached\r\n");
@@ -282,22 +300,17 @@ void CReportHistory::WriteRows() {
                     AddTextElement("Information", "Max line limit reached");
                 break;
             }
-            char* raw = nullptr;
-            int allocated = 0;
-            SQLLEN toLen = 0;
-            query.GetData(SQL_C_CHAR, &raw, &allocated, &toLen);
-            std::unique_ptr<char, decltype(&std::free)> toHolder(raw, &std::free);
-            if (lens[2] == SQL_NULL_DATA) subject[0] = 0;
-            if (lens[4] == SQL_NULL_DATA) from[0] = 0;
-            if (lens[1] == SQL_NULL_DATA) ticketId = 0;
-            const bool isInbound = lens[6] != SQL_NULL_DATA && inbound == 1;
+            const std::string subject = row.subject.substr(0, kShownTextBytes);
+            const std::string from = row.from.substr(0, kShownTextBytes);
+            const int ticketId = row.ticketId;
+            const bool isInbound = row.inbound == 1;
+            const std::string& to = row.to;
 
             CORVString dateText;
             CORVString timeText;
-            GetDateTimeString(&date, lens[3], &dateText, true, false);
-            GetDateTimeString(&date, lens[3], &timeText, false, true);
-            std::string subjectText = subject[0] ? subject : "[No Subject]";
-            const std::string to = toLen == SQL_NULL_DATA || !raw ? "" : raw;
+            GetDateTimeString(row.date, &dateText, true, false);
+            GetDateTimeString(row.date, &timeText, false, true);
+            const std::string subjectText = subject.empty() ? "[No Subject]" : subject;
 
             if (csv) {
                 std::string line;
@@ -326,12 +339,10 @@ void CReportHistory::WriteRows() {
                 }
                 doc.AddElement("Row", nullptr, false, true);
                 doc.EnterElement();
-                doc.SetAttribute(doc.GetCurrent(), "MsgID", msgId);
+                doc.SetAttribute(doc.GetCurrent(), "MsgID", row.msgId);
                 doc.SetAttribute(doc.GetCurrent(), "IsInbound", isInbound ? 1 : 0);
                 doc.SetAttribute(doc.GetCurrent(), "TicketID", ticketId);
-                if (isInbound)
-                    doc.SetAttribute(doc.GetCurrent(), "ContactID",
-                                     lens[5] == SQL_NULL_DATA ? 0 : contact);
+                if (isInbound) doc.SetAttribute(doc.GetCurrent(), "ContactID", row.contactId);
                 AddTextElement("Date", dateText.str());
                 AddTextElement("Time", timeText.str());
                 AddTextElement("Subject", escaped.str());
@@ -342,7 +353,8 @@ void CReportHistory::WriteRows() {
             ++written;
         }
     }
-    if (csv && !fetched) WriteFile("No results returned\r\n");
+    // A limit of 0 stops at the first row: that is no empty result.
+    if (csv && rows.empty()) WriteFile("No results returned\r\n");
 }
 
 void CReportHistory::WriteHeader() {

@@ -18,7 +18,9 @@ protected:
 
 private:
     void RequireHistoryAccess();
-    std::string BuildSql(int contactId, bool restricted);
+    // The slots of the history statements: the chosen object or contact, and for agents other
+    // than administrators the boxes they may read.
+    CSqlBuilder Slots(int contactId, bool restricted);
     void WriteRows();
     void WriteHeader();
 

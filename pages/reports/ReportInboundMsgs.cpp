@@ -12,28 +12,35 @@ namespace {
 struct Kind {
     const char* title;
     int reportObjectId;  // ReportObjects row a schedule of this kind targets
-    const char* filter;
-    int objectType;  // access object type of a chosen object; 0: administrators only
+    SqlText filter;      // followed by the chosen object's id
+    int objectType;      // access object type of a chosen object; 0: administrators only
     const char* all;
     const char* prefix;
 };
 
 const Kind kKinds[] = {
-    {"Inbound Messages by TicketBox", 1, "AND I.OriginalTicketBoxID=%d", kObjectTicketBox,
+    {"Inbound Messages by TicketBox", 1, "AND I.OriginalTicketBoxID=", kObjectTicketBox,
      "All TicketBoxes", "TicketBox - "},
-    {"Inbound Messages by Agent", 2, "AND I.OriginalOwnerID=%d", kObjectAgent, "All Agents",
+    {"Inbound Messages by Agent", 2, "AND I.OriginalOwnerID=", kObjectAgent, "All Agents",
      "Agent - "},
-    {"Inbound Messages by Routing Rule", 4, "AND I.RoutingRuleID=%d", 0, "All Routing Rules",
+    {"Inbound Messages by Routing Rule", 4, "AND I.RoutingRuleID=", 0, "All Routing Rules",
      "Routing Rule - "},
-    {"Inbound Messages by Message Source", 5, "AND I.MessageSourceID=%d", 0, "All Message Sources",
+    {"Inbound Messages by Message Source", 5, "AND I.MessageSourceID=", 0, "All Message Sources",
      "Message Source - "},
-    {"Inbound Messages by Ticket Category", 3, "AND I.OriginalTicketCategoryID=%d",
+    {"Inbound Messages by Ticket Category", 3, "AND I.OriginalTicketCategoryID=",
      kObjectTicketCategory, "All Ticket Categories", "Ticket Category - "},
 };
 
 const Kind* FindKind(int kind) {
     return kind >= 0 && kind < 5 ? &kKinds[kind] : nullptr;
 }
+
+const PeriodStatement kCounts{
+    "ReportInboundMsgs.Counts",
+    "SELECT TOP {top} " REPORT_PERIOD_PARTS("I.DateReceived") ", COUNT(*) FROM InboundMessages "
+    "as I WHERE I.IsDeleted=0 AND I.DateReceived BETWEEN ? AND ? {filter}{id} GROUP BY "
+    REPORT_PERIOD_PARTS("I.DateReceived") " ORDER BY " REPORT_PERIOD_PARTS("I.DateReceived"),
+    PeriodSample().Integer("top", 251).Text("filter", "AND I.RoutingRuleID=").Integer("id", 1)};
 
 std::string CountText(int value) {
     return std::to_string(value);
@@ -142,27 +149,17 @@ void CReportInboundMsgs::WriteHeader() {
 
 void CReportInboundMsgs::RunQuery() {
     const Kind* kind = FindKind(m_kind);
-    std::string filter;
+    CSqlBuilder slots;
     if (!kind || m_objectId <= 0) {
         RequireAdmin();
+        slots.Text("filter", "").Text("id", "");
     } else {
         if (kind->objectType)
             RequireAccess(kind->objectType, m_objectId, kAccessView);
         else
             RequireAdmin();
-        FormatString(filter, kind->filter, m_objectId);
+        slots.Text("filter", kind->filter).Integer("id", m_objectId);
     }
-    const int top = TopCount();
-    WritePeriodRows(
-        "I.DateReceived",
-        [&](const std::string& dateParts) {
-            std::string sql;
-            FormatString(
-                sql,
-                "SET DATEFIRST 7 SELECT TOP %d %s, COUNT(*) FROM InboundMessages as I WHERE "
-                "I.IsDeleted=0 AND I.DateReceived BETWEEN ? AND ? %s GROUP BY %s ORDER BY %s",
-                top, dateParts.c_str(), filter.c_str(), dateParts.c_str(), dateParts.c_str());
-            return sql;
-        },
-        CountText);
+    slots.Integer("top", TopCount());
+    WritePeriodRows(kCounts, slots, CountText);
 }

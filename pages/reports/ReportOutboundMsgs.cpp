@@ -13,8 +13,20 @@ const CKindPeriodReport::Texts kTexts = {
     {" - TicketBox", " - Ticket Category", " - Agent"},
 };
 
-const char* const kFilters[] = {"AND O.OriginalTicketBoxID=%d", "AND O.TicketCategoryID=%d",
-                                "AND O.AgentID=%d"};
+const SqlText kFilters[] = {
+    "AND O.OriginalTicketBoxID=", "AND O.TicketCategoryID=", "AND O.AgentID="};
+
+// {auto}: the condition that leaves out automatic responses, or empty.
+const PeriodStatement kCounts{
+    "ReportOutboundMsgs.Counts",
+    "SELECT TOP {top} " REPORT_PERIOD_PARTS("O.EmailDateTime") ", COUNT(*) FROM OutboundMessages "
+    "as O WHERE O.IsDeleted=0 AND O.EmailDateTime BETWEEN ? AND ? {filter}{id}{auto} GROUP BY "
+    REPORT_PERIOD_PARTS("O.EmailDateTime") " ORDER BY " REPORT_PERIOD_PARTS("O.EmailDateTime"),
+    PeriodSample()
+        .Integer("top", 251)
+        .Text("filter", "AND O.OriginalTicketBoxID=")
+        .Integer("id", 1)
+        .Text("auto", " AND O.AgentID>0")};
 
 std::string CountText(int value) {
     return std::to_string(value);
@@ -35,20 +47,10 @@ void CReportOutboundMsgs::WriteReport() {
     }
     AddTextElement("Results", "");
 
-    std::string filter = KindFilter(kFilters, false);
+    CSqlBuilder slots;
+    KindFilter(slots, kFilters, false);
     // Messages of agent 0 are the engine's own automatic responses.
-    if (!m_includeAuto) filter += " AND O.AgentID>0";
-    const int top = TopCount();
-    WritePeriodRows(
-        "O.EmailDateTime",
-        [&](const std::string& dateParts) {
-            std::string sql;
-            FormatString(
-                sql,
-                "SET DATEFIRST 7 SELECT TOP %d %s, COUNT(*) FROM OutboundMessages as O WHERE "
-                "O.IsDeleted=0 AND O.EmailDateTime BETWEEN ? AND ? %s GROUP BY %s ORDER BY %s",
-                top, dateParts.c_str(), filter.c_str(), dateParts.c_str(), dateParts.c_str());
-            return sql;
-        },
-        CountText);
+    slots.Text("auto", m_includeAuto ? SqlText("") : SqlText(" AND O.AgentID>0"));
+    slots.Integer("top", TopCount());
+    WritePeriodRows(kCounts, slots, CountText);
 }

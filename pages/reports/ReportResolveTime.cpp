@@ -13,8 +13,16 @@ const CKindPeriodReport::Texts kTexts = {
     {" TicketBox - ", " Ticket Category - ", " Agent - "},
 };
 
-const char* const kFilters[] = {"AND T.TicketBoxID=%d", "AND T.TicketCategoryID=%d",
-                                "AND T.OwnerID=%d"};
+const SqlText kFilters[] = {"AND T.TicketBoxID=", "AND T.TicketCategoryID=", "AND T.OwnerID="};
+
+const PeriodStatement kAverages{
+    "ReportResolveTime.Averages",
+    "SELECT " REPORT_PERIOD_PARTS("T.DateCreated") ", AVG(OpenMins) FROM Tickets as T WHERE "
+    "T.IsDeleted=0 AND TicketStateID=1 AND T.DateCreated BETWEEN ? AND ? {filter}{id} AND "
+    "EXISTS (SELECT InboundMessageID FROM InboundMessages as I WHERE IsDeleted=0 AND I.TicketID "
+    "= T.TicketID)GROUP BY " REPORT_PERIOD_PARTS("T.DateCreated") " ORDER BY "
+    REPORT_PERIOD_PARTS("T.DateCreated"),
+    PeriodSample().Text("filter", "AND T.TicketBoxID=").Integer("id", 1)};
 
 std::string HoursText(int minutes) {
     constexpr float kMinutesToHours = 1.0f / 60;
@@ -33,25 +41,13 @@ void CReportResolveTime::WriteReport() {
 
     // The include flag is read and shown, but automatic responses do not make a ticket's open
     // time: nothing here depends on it.
-    const std::string filter = KindFilter(kFilters, true);
+    CSqlBuilder slots;
+    KindFilter(slots, kFilters, true);
     if (IsCSV()) {
         WriteFile("Date, Time to Resolve (Hours)\r\n");
     } else {
         AddTextElement("Column", "Date");
         AddTextElement("Column", "Time to Resolve (Hours)");
     }
-    WritePeriodRows(
-        "T.DateCreated",
-        [&](const std::string& dateParts) {
-            std::string sql;
-            FormatString(
-                sql,
-                "SET DATEFIRST 7 SELECT %s, AVG(OpenMins) FROM Tickets as T WHERE "
-                "T.IsDeleted=0 AND TicketStateID=1 AND T.DateCreated BETWEEN ? AND ? %s AND "
-                "EXISTS (SELECT InboundMessageID FROM InboundMessages as I WHERE IsDeleted=0 "
-                "AND I.TicketID = T.TicketID)GROUP BY %s ORDER BY %s",
-                dateParts.c_str(), filter.c_str(), dateParts.c_str(), dateParts.c_str());
-            return sql;
-        },
-        HoursText);
+    WritePeriodRows(kAverages, slots, HoursText);
 }

@@ -13,8 +13,23 @@ const CKindPeriodReport::Texts kTexts = {
     {" - TicketBox", " - Ticket Category", " - Agent"},
 };
 
-const char* const kFilters[] = {"AND I.OriginalTicketBoxID=%d", "AND I.OriginalTicketCategoryID=%d",
-                                "AND O.AgentID=%d"};
+const SqlText kFilters[] = {
+    "AND I.OriginalTicketBoxID=", "AND I.OriginalTicketCategoryID=", "AND O.AgentID="};
+
+// {auto}: the condition that leaves out automatic replies, or empty.
+const PeriodStatement kAverages{
+    "ReportRespTime.Averages",
+    "SELECT " REPORT_PERIOD_PARTS("I.DateReceived") ", AVG(DATEDIFF(second,I.DateReceived, "
+    "O.EmailDateTime)) FROM InboundMessages as I INNER JOIN OutboundMessages as O ON "
+    "I.InboundMessageID = O.ReplyToMsgID WHERE I.IsDeleted=0 AND O.IsDeleted=0 AND "
+    "O.ReplyToIDIsInbound=1 AND I.DateReceived BETWEEN ? AND ? {filter}{id} {auto} AND "
+    "OutboundMessageStateID!=1 AND OutboundMessageTypeID=3 AND O.EmailDateTime>I.DateReceived "
+    "GROUP BY " REPORT_PERIOD_PARTS("I.DateReceived") " ORDER BY "
+    REPORT_PERIOD_PARTS("I.DateReceived"),
+    PeriodSample()
+        .Text("filter", "AND I.OriginalTicketBoxID=")
+        .Integer("id", 1)
+        .Text("auto", "AND O.AgentID!=0")};
 
 std::string HoursText(int seconds) {
     constexpr float kSecondsToHours = 1.0f / 3600;
@@ -31,30 +46,15 @@ void CReportRespTime::WriteReport() {
     if (!IsCSV()) WriteKindSubTitle();
     AddTextElement("Results", "");
 
-    const std::string filter = KindFilter(kFilters, true);
+    CSqlBuilder slots;
+    KindFilter(slots, kFilters, true);
     // Replies of agent 0 are the engine's own automatic responses.
-    const char* autoCondition = m_includeAuto ? "" : "AND O.AgentID!=0";
+    slots.Text("auto", m_includeAuto ? SqlText("") : SqlText("AND O.AgentID!=0"));
     if (IsCSV()) {
         WriteFile("Date, Response Time (Hours)\r\n");
     } else {
         AddTextElement("Column", "Date");
         AddTextElement("Column", "Response Time (Hours)");
     }
-    WritePeriodRows(
-        "I.DateReceived",
-        [&](const std::string& dateParts) {
-            std::string sql;
-            FormatString(
-                sql,
-                "SET DATEFIRST 7 SELECT %s, AVG(DATEDIFF(second,I.DateReceived, "
-                "O.EmailDateTime)) FROM InboundMessages as I INNER JOIN OutboundMessages as O "
-                "ON I.InboundMessageID = O.ReplyToMsgID WHERE I.IsDeleted=0 AND O.IsDeleted=0 "
-                "AND O.ReplyToIDIsInbound=1 AND I.DateReceived BETWEEN ? AND ? %s %s AND "
-                "OutboundMessageStateID!=1 AND OutboundMessageTypeID=3 AND "
-                "O.EmailDateTime>I.DateReceived GROUP BY %s ORDER BY %s",
-                dateParts.c_str(), filter.c_str(), autoCondition, dateParts.c_str(),
-                dateParts.c_str());
-            return sql;
-        },
-        HoursText);
+    WritePeriodRows(kAverages, slots, HoursText);
 }

@@ -3,14 +3,46 @@
 #include "pages/reports/ReportStdResp.h"
 
 #include <map>
+#include <optional>
+#include <tuple>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
+
+namespace {
+
+struct IdCount {
+    int32_t id = 0;
+    int32_t count = 0;
+    auto Columns() { return std::tie(id, count); }
+};
+const CStatement<IdCount()> kByCategory{
+    "ReportStdResp.ByCategory",
+    "SELECT StdResponseCatID, (SELECT COUNT(*) FROM StandardResponses WHERE "
+    "StdResponseCatID=StdResponseCategories.StdResponseCatID AND IsApproved=1 AND "
+    "IsDeleted=0)FROM StdResponseCategories ORDER BY CategoryName"};
+const CStatement<IdCount()> kUncategorized{
+    "ReportStdResp.Uncategorized",
+    "SELECT 0, COUNT(*) FROM StandardResponses WHERE StdResponseCatID=0 AND IsApproved=1 AND "
+    "IsDeleted=0"};
+
+struct AuthorCount {
+    std::optional<int32_t> id;
+    int32_t count = 0;
+    auto Columns() { return std::tie(id, count); }
+};
+const CStatement<AuthorCount()> kByAuthor{
+    "ReportStdResp.ByAuthor", "SELECT AgentID, COUNT(*) FROM StandardResponses GROUP BY AgentID"};
+const CStatement<IdCount()> kUnknownAuthor{
+    "ReportStdResp.UnknownAuthor",
+    "SELECT 0,COUNT(*) FROM StandardResponses WHERE AgentID NOT IN (SELECT AgentID FROM Agents)"};
+
+}  // namespace
 
 void CReportStdResp::ParseOptions() {
     std::string text;
@@ -53,12 +85,7 @@ void CReportStdResp::WriteReport() {
     WriteRows();
 }
 
-void CReportStdResp::AddUnassigned(const char* sql, int32_t& id, int32_t& count) {
-    CODBCQuery& query = *m_request->m_statement;
-    query.Reset(false);
-    count = 0;
-    query.Execute(sql);
-    if (query.Fetch() != 0) return;
+void CReportStdResp::AddUnassigned(int32_t count) {
     if (count > 0 || m_includeZero) {
         m_total += count;
         m_rows.insert(m_rows.begin(), {0, count});
@@ -68,47 +95,27 @@ void CReportStdResp::AddUnassigned(const char* sql, int32_t& id, int32_t& count)
 void CReportStdResp::CollectByCategory() {
     CListCache& cache = *m_request->m_cache;
     CListReadLock namesLock(cache.m_StdResponseCategories.m_Lock);
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t id = 0;
-    int32_t count = 0;
-    query.BindCol(id);
-    query.BindCol(count);
-    query.Execute(
-        "SELECT StdResponseCatID, (SELECT COUNT(*) FROM StandardResponses WHERE "
-        "StdResponseCatID=StdResponseCategories.StdResponseCatID AND IsApproved=1 AND "
-        "IsDeleted=0)FROM StdResponseCategories ORDER BY CategoryName");
     // Drafts lead the named categories.
     size_t draftsAt = 0;
-    while (query.Fetch() == 0) {
-        if (count <= 0 && !m_includeZero) continue;
-        if (id == 1)
-            m_rows.insert(m_rows.begin() + static_cast<long>(draftsAt++), {id, count});
+    for (const IdCount& row : kByCategory.All(Db())) {
+        if (row.count <= 0 && !m_includeZero) continue;
+        if (row.id == 1)
+            m_rows.insert(m_rows.begin() + static_cast<long>(draftsAt++), {row.id, row.count});
         else
-            m_rows.emplace_back(id, count);
-        m_total += count;
+            m_rows.emplace_back(row.id, row.count);
+        m_total += row.count;
     }
-    if (m_includeUnassigned)
-        AddUnassigned(
-            "SELECT 0, COUNT(*) FROM StandardResponses WHERE StdResponseCatID=0 AND "
-            "IsApproved=1 AND IsDeleted=0",
-            id, count);
+    if (m_includeUnassigned) {
+        if (const auto row = kUncategorized.One(Db())) AddUnassigned(row->count);
+    }
 }
 
 void CReportStdResp::CollectByAuthor() {
     CListCache& cache = *m_request->m_cache;
     CListReadLock idsLock(cache.m_AgentIDs.m_Lock);
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t id = 0;
-    int32_t count = 0;
-    SQLLEN idLen = 0;
-    query.BindCol(id, &idLen);
-    query.BindCol(count);
-    query.Execute("SELECT AgentID, COUNT(*) FROM StandardResponses GROUP BY AgentID");
     std::map<int, int> counts;
-    while (query.Fetch() == 0)
-        if (idLen != SQL_NULL_DATA) counts[id] = count;
+    for (const AuthorCount& row : kByAuthor.All(Db()))
+        if (row.id) counts[*row.id] = row.count;
     for (int32_t agent : cache.m_AgentIDs.m_IDs) {
         if (GetAccessLevel(kObjectAgent, agent) <= kAccessAssign) continue;
         const auto found = counts.find(agent);
@@ -117,14 +124,7 @@ void CReportStdResp::CollectByAuthor() {
         if (written > 0 || m_includeZero) m_rows.emplace_back(agent, written);
     }
     if (m_includeUnassigned) {
-        // The access look-ups above may have used the statement: bind afresh.
-        query.Initialize(1, 0);
-        query.BindCol(id);
-        query.BindCol(count);
-        AddUnassigned(
-            "SELECT 0,COUNT(*) FROM StandardResponses WHERE AgentID NOT IN (SELECT AgentID FROM "
-            "Agents)",
-            id, count);
+        if (const auto row = kUnknownAuthor.One(Db())) AddUnassigned(row->count);
     }
 }
 

@@ -22,7 +22,8 @@ private:
     void CollectByCategory();
     void CollectByAuthor();
     // The unassigned row: put first when it counts anything or zero rows are wanted.
-    void AddUnassigned(const char* sql, int32_t& id, int32_t& count);
+    // The count of responses without a known category or author, as a row before the others.
+    void AddUnassigned(int32_t count);
     void WriteRows();
 
     bool m_byCategory = false;

@@ -2,7 +2,9 @@
 // conditions as their total, so that the shares add up to 100.
 #include "pages/reports/ReportStdUsage.h"
 
-#include "db/ODBCQuery.h"
+#include <tuple>
+
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -11,6 +13,48 @@
 namespace {
 
 constexpr const char* kTitle = "Standard Response Usage";
+
+using Stamp = TIMESTAMP_STRUCT;
+
+// {cat}{catId}: the category condition and its id, or two empty fills for every category.
+// {auto}: the condition that leaves out automatic replies, or empty.
+CSqlBuilder FilterSample() {
+    return CSqlBuilder()
+        .Text("cat", "AND S.StdResponseCatID=")
+        .Integer("catId", 1)
+        .Text("auto", " AND U.AgentID != 0");
+}
+
+const CStatement<int32_t(Stamp, Stamp)> kTotal{
+    "ReportStdUsage.Total",
+    "SELECT COUNT(*) FROM StandardResponseUsage as U INNER JOIN StandardResponses as S on "
+    "S.StandardResponseID = U.StandardResponseID WHERE U.DateUsed BETWEEN ? AND ? "
+    "{cat}{catId}{auto}",
+    FilterSample()};
+
+struct Usage {
+    std::string subject;
+    int32_t categoryId = 0;
+    int32_t uses = 0;
+    auto Columns() { return std::tie(subject, categoryId, uses); }
+};
+// Every response of the category, used or not; {where}{catId} picks the category.
+const CStatement<Usage(Stamp, Stamp)> kAllResponses{
+    "ReportStdUsage.AllResponses",
+    "SELECT Subject,StdResponseCatID, (SELECT Count(*) FROM StandardResponseUsage as U WHERE "
+    "StandardResponseID = S.StandardResponseID AND DateUsed BETWEEN ? AND ? {auto}) FROM "
+    "StandardResponses as S {where}{catId} ORDER BY 3 DESC, S.StandardResponseID",
+    CSqlBuilder()
+        .Text("auto", "AND U.AgentID != 0")
+        .Text("where", "WHERE S.StdResponseCatID=")
+        .Integer("catId", 1)};
+const CStatement<Usage(Stamp, Stamp)> kUsed{
+    "ReportStdUsage.Used",
+    "SELECT S.Subject, StdResponseCatID, COUNT(*) FROM StandardResponseUsage as U INNER JOIN "
+    "StandardResponses as S on S.StandardResponseID = U.StandardResponseID WHERE U.DateUsed "
+    "BETWEEN ? AND ? {cat}{catId}{auto} GROUP BY U.StandardResponseID, S.Subject, "
+    "StdResponseCatID ORDER BY COUNT(*) DESC, U.StandardResponseID",
+    FilterSample()};
 
 }  // namespace
 
@@ -72,70 +116,42 @@ void CReportStdUsage::WriteHeader() {
     AddTextElement("Results", "");
 }
 
-int CReportStdUsage::CountUses(const std::string& conditions) {
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t total = 0;
-    query.BindCol(total);
-    BindDateRange();
-    const std::string sql =
-        "SELECT COUNT(*) FROM StandardResponseUsage as U INNER JOIN StandardResponses as S on "
-        "S.StandardResponseID = U.StandardResponseID WHERE U.DateUsed BETWEEN ? AND ? " +
-        conditions;
-    query.Execute(sql.c_str());
-    return query.Fetch() == 0 ? total : 0;
-}
-
 void CReportStdUsage::WriteRows() {
-    std::string category;
-    if (m_category >= 0) FormatString(category, "AND S.StdResponseCatID=%d ", m_category);
     // Uses recorded for agent 0 are the engine's automatic replies.
-    const std::string autoReplies = m_includeAuto ? "" : "AND U.AgentID != 0";
-    const int total = CountUses(category + autoReplies);
+    CSqlBuilder slots;
+    const bool oneCategory = m_category >= 0;
+    slots.Text("auto", m_includeAuto ? SqlText("") : SqlText(" AND U.AgentID != 0"));
+    if (oneCategory)
+        slots.Text("cat", "AND S.StdResponseCatID=").Integer("catId", m_category);
+    else
+        slots.Text("cat", "").Text("catId", "");
+    const int total = kTotal.One(Db(), slots, m_start, m_end).value_or(0);
 
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    char subject[1024] = {};
-    SQLLEN subjectLen = 0;
-    int32_t categoryId = 0, uses = 0;
-    query.BindCol(subject, sizeof subject, &subjectLen);
-    query.BindCol(categoryId);
-    query.BindCol(uses);
-    BindDateRange();
-    std::string sql;
+    std::vector<Usage> rows;
     if (m_allResponses) {
-        std::string where;
-        if (m_category >= 0) FormatString(where, "WHERE S.StdResponseCatID=%d", m_category);
-        FormatString(sql,
-                     "SELECT Subject,StdResponseCatID, (SELECT Count(*) FROM StandardResponseUsage "
-                     "as U WHERE StandardResponseID = S.StandardResponseID AND DateUsed BETWEEN ? "
-                     "AND ? %s) FROM StandardResponses as S %s ORDER BY 3 DESC, "
-                     "S.StandardResponseID",
-                     autoReplies.c_str(), where.c_str());
+        CSqlBuilder all;
+        all.Text("auto", m_includeAuto ? SqlText("") : SqlText("AND U.AgentID != 0"));
+        if (oneCategory)
+            all.Text("where", "WHERE S.StdResponseCatID=").Integer("catId", m_category);
+        else
+            all.Text("where", "").Text("catId", "");
+        rows = kAllResponses.All(Db(), all, m_start, m_end);
     } else {
-        FormatString(sql,
-                     "SELECT S.Subject, StdResponseCatID, COUNT(*) FROM StandardResponseUsage as U "
-                     "INNER JOIN StandardResponses as S on S.StandardResponseID = "
-                     "U.StandardResponseID WHERE U.DateUsed BETWEEN ? AND ? %s%s GROUP BY "
-                     "U.StandardResponseID, S.Subject, StdResponseCatID ORDER BY COUNT(*) DESC, "
-                     "U.StandardResponseID",
-                     category.c_str(), autoReplies.c_str());
+        rows = kUsed.All(Db(), slots, m_start, m_end);
     }
-    query.Execute(sql.c_str());
 
     const bool withCategory = m_category == -1;
     int written = 0;
-    while (query.Fetch() == 0) {
-        const std::string name = subjectLen == SQL_NULL_DATA ? "" : subject;
-        const std::string usesText = std::to_string(uses);
+    for (const Usage& row : rows) {
+        const std::string usesText = std::to_string(row.uses);
         std::string percent;
-        FormatString(percent, "%.2f", total == 0 ? 0.0 : uses * 100.0 / total);
+        FormatString(percent, "%.2f", total == 0 ? 0.0 : row.uses * 100.0 / total);
         std::string categoryName;
-        if (withCategory && !GetStdResponseCategoryName(categoryId, categoryName))
+        if (withCategory && !GetStdResponseCategoryName(row.categoryId, categoryName))
             categoryName.clear();
         std::vector<std::string> values = {usesText, percent};
         if (withCategory) values.push_back(categoryName);
-        WriteChartLine(written, name, values);
+        WriteChartLine(written, row.subject, values);
         ++written;
     }
     if (IsCSV() && written == 0) WriteFile("No results returned\r\n");

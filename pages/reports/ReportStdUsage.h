@@ -17,7 +17,6 @@ protected:
 private:
     void WriteHeader();
     void WriteRows();
-    int CountUses(const std::string& conditions);
 
     int m_category = -1;  // -1 all, 0 uncategorized, 1 drafts
     bool m_allResponses = false;

@@ -9,8 +9,26 @@
 
 namespace {
 
-// The counted rows ("x") joined to their boxes.
-constexpr const char* kBoxes = "INNER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID";
+// The counted rows ("x") joined to their boxes (and owners): details per box and owner, cut at
+// the line limit; the totals per box; the grand total.
+#define BOXES_JOIN "INNER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID"
+const TicketCountShape kDetails{true,
+                                " tb.Name, a.Name,",
+                                "t.TicketBoxID, t.OwnerID, ",
+                                " GROUP BY t.TicketBoxID, t.OwnerID",
+                                " AND t.TicketBoxID IN (",
+                                BOXES_JOIN " LEFT OUTER JOIN Agents a ON x.OwnerID = a.AgentID",
+                                "GROUP BY tb.Name, a.Name ORDER BY tb.Name, a.Name"};
+const TicketCountShape kBoxTotals{false,
+                                  " tb.Name, '',",
+                                  "t.TicketBoxID, ",
+                                  " GROUP BY t.TicketBoxID",
+                                  " AND t.TicketBoxID IN (",
+                                  BOXES_JOIN,
+                                  "GROUP BY tb.Name ORDER BY tb.Name"};
+#undef BOXES_JOIN
+const TicketCountShape kGrandTotal{
+    false, " 'Grand Total', ' ',", "", "", " AND t.TicketBoxID IN (", "", ""};
 
 }  // namespace
 
@@ -31,15 +49,9 @@ void CReportTicketBoxDetails::WriteReport() {
 
     if (IsCSV()) WriteFile("TicketBox,Owner,Open,Closed,Total,Percent Closed\r\n");
     RequireCountAccess(kObjectTicketBox);
-    std::vector<TicketCountRow> details, totals, grand;
-    std::string top;
-    FormatString(top, "SELECT TOP %d tb.Name, a.Name,", TopCount());
-    FetchCounts(top, "t.TicketBoxID, t.OwnerID",
-                std::string(kBoxes) + " LEFT OUTER JOIN Agents a ON x.OwnerID = a.AgentID",
-                "t.TicketBoxID", "GROUP BY tb.Name, a.Name ORDER BY tb.Name, a.Name", details);
-    FetchCounts("SELECT tb.Name, '',", "t.TicketBoxID", kBoxes, "t.TicketBoxID",
-                "GROUP BY tb.Name ORDER BY tb.Name", totals);
-    FetchCounts("SELECT 'Grand Total', ' ',", "", "", "t.TicketBoxID", "", grand);
+    const std::vector<TicketCountRow> details = FetchCounts(kDetails);
+    const std::vector<TicketCountRow> totals = FetchCounts(kBoxTotals);
+    const std::vector<TicketCountRow> grand = FetchCounts(kGrandTotal);
 
     int written = 0;
     std::string previous;

@@ -10,9 +10,8 @@ namespace {
 
 struct Grouping {
     const char* title;
-    const char* column;
-    const char* filterColumn;  // also what the tickets are counted by
-    const char* join;
+    TicketCountShape groups;
+    TicketCountShape grand;
     const char* all;
     const char* multiple;
     const char* csvHeader;
@@ -20,15 +19,29 @@ struct Grouping {
 
 // By grouping: ticket box, ticket category, owner.
 const Grouping kGroupings[] = {
-    {"Ticket Count Summary by TicketBox", "tb.Name", "t.TicketBoxID",
-     "INNER JOIN TicketBoxes tb ON x.TicketBoxID=tb.TicketBoxID", "All TicketBoxes",
-     "Multiple TicketBoxes", "TicketBox,Open,Closed,Total,Percent Closed\r\n"},
-    {"Ticket Count Summary by Ticket Category", "tc.Description", "t.TicketCategoryID",
-     "INNER JOIN TicketCategories tc ON x.TicketCategoryID=tc.TicketCategoryID",
-     "All Ticket Categories", "Multiple Ticket Categories",
+    {"Ticket Count Summary by TicketBox",
+     {false, " tb.Name, '',", "t.TicketBoxID, ", " GROUP BY t.TicketBoxID",
+      " AND t.TicketBoxID IN (", "INNER JOIN TicketBoxes tb ON x.TicketBoxID=tb.TicketBoxID",
+      "GROUP BY tb.Name ORDER BY tb.Name"},
+     {false, " 'Grand Total', ' ',", "", "", " AND t.TicketBoxID IN (", "", ""},
+     "All TicketBoxes",
+     "Multiple TicketBoxes",
+     "TicketBox,Open,Closed,Total,Percent Closed\r\n"},
+    {"Ticket Count Summary by Ticket Category",
+     {false, " tc.Description, '',", "t.TicketCategoryID, ", " GROUP BY t.TicketCategoryID",
+      " AND t.TicketCategoryID IN (",
+      "INNER JOIN TicketCategories tc ON x.TicketCategoryID=tc.TicketCategoryID",
+      "GROUP BY tc.Description ORDER BY tc.Description"},
+     {false, " 'Grand Total', ' ',", "", "", " AND t.TicketCategoryID IN (", "", ""},
+     "All Ticket Categories",
+     "Multiple Ticket Categories",
      "Ticket Category,Open,Closed,Total,Percent Closed\r\n"},
-    {"Ticket Count Summary by Owner", "a.Name", "t.OwnerID",
-     "LEFT OUTER JOIN Agents a ON x.OwnerID=a.AgentID", "All Owners", "Multiple Owners",
+    {"Ticket Count Summary by Owner",
+     {false, " a.Name, '',", "t.OwnerID, ", " GROUP BY t.OwnerID", " AND t.OwnerID IN (",
+      "LEFT OUTER JOIN Agents a ON x.OwnerID=a.AgentID", "GROUP BY a.Name ORDER BY a.Name"},
+     {false, " 'Grand Total', ' ',", "", "", " AND t.OwnerID IN (", "", ""},
+     "All Owners",
+     "Multiple Owners",
      "Owner,Open,Closed,Total,Percent Closed\r\n"}};
 
 const Grouping& Of(TicketGrouping grouping) {
@@ -57,10 +70,8 @@ void CReportTicketCountSum::WriteReport() {
 
     if (IsCSV()) WriteFile(g.csvHeader);
     RequireCountAccess(GroupingObjectType(m_grouping));
-    std::vector<TicketCountRow> groups, grand;
-    FetchCounts(std::string("SELECT ") + g.column + ", '',", g.filterColumn, g.join, g.filterColumn,
-                std::string("GROUP BY ") + g.column + " ORDER BY " + g.column, groups);
-    FetchCounts("SELECT 'Grand Total', ' ',", "", "", g.filterColumn, "", grand);
+    const std::vector<TicketCountRow> groups = FetchCounts(g.groups);
+    const std::vector<TicketCountRow> grand = FetchCounts(g.grand);
 
     int written = 0;
     for (const TicketCountRow& row : groups) {

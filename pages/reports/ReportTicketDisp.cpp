@@ -2,9 +2,10 @@
 // box, with the in, out and overall totals.
 #include "pages/reports/ReportTicketDisp.h"
 
+#include <tuple>
 #include <vector>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/AccessCache.h"
@@ -22,22 +23,34 @@ constexpr const char* kHeads[] = {"TicketBox",  "New",       "Moved To", "Opened
 // state changed from closed to an open state, restored to an open state, closed, deleted; then
 // moved out, whose row names the box it left in ID2. The statement has no table of its own, so
 // it always yields its one row, also over an empty history.
-constexpr const char* kCounts =
-    "SELECT "
-    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-    "TicketActionID=1), "
-    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-    "TicketActionID=2 AND ID1=1), "
-    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-    "TicketActionID=2 AND ID1=3 AND ID2=1 AND TicketStateID IN (2,3,6)), "
-    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-    "TicketActionID=13 AND TicketStateID IN (2,3,6)), "
-    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-    "TicketActionID=2 AND ID1=3 AND TicketStateID=1), "
-    "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-    "TicketActionID=7), "
-    "(SELECT COUNT(*) FROM TicketHistory WHERE DateTime BETWEEN ? AND ? AND TicketActionID=2 AND "
-    "ID1=1 AND ID2=?)";
+struct Counts {
+    int32_t created = 0, movedIn = 0, reopened = 0, restored = 0, closed = 0, deleted = 0,
+            movedOut = 0;
+    auto Columns() {
+        return std::tie(created, movedIn, reopened, restored, closed, deleted, movedOut);
+    }
+};
+using Stamp = TIMESTAMP_STRUCT;
+const CStatement<Counts(int32_t, Stamp, Stamp, int32_t, Stamp, Stamp, int32_t, Stamp, Stamp,
+                        int32_t, Stamp, Stamp, int32_t, Stamp, Stamp, int32_t, Stamp, Stamp, Stamp,
+                        Stamp, int32_t)>
+    kCounts{
+        "ReportTicketDisp.Counts",
+        "SELECT "
+        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+        "TicketActionID=1), "
+        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+        "TicketActionID=2 AND ID1=1), "
+        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+        "TicketActionID=2 AND ID1=3 AND ID2=1 AND TicketStateID IN (2,3,6)), "
+        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+        "TicketActionID=13 AND TicketStateID IN (2,3,6)), "
+        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+        "TicketActionID=2 AND ID1=3 AND TicketStateID=1), "
+        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
+        "TicketActionID=7), "
+        "(SELECT COUNT(*) FROM TicketHistory WHERE DateTime BETWEEN ? AND ? AND TicketActionID=2 "
+        "AND ID1=1 AND ID2=?)"};
 
 }  // namespace
 
@@ -107,28 +120,21 @@ void CReportTicketDisp::WriteRows() {
         boxes.push_back(m_ticketBoxId);
     }
 
-    CODBCQuery& query = *m_request->m_statement;
     int written = 0;
     for (int32_t box : boxes) {
         std::string name;
         GetTicketBoxName(box, name);
-        int32_t counts[7] = {};
-        query.Initialize(1, 0);
-        for (int32_t& count : counts) query.BindCol(count);
-        for (int i = 0; i < 6; ++i) {
-            query.BindParam(box);
-            BindDateRange();
-        }
-        BindDateRange();
-        query.BindParam(box);
-        query.Execute(kCounts);
-        if (query.Fetch() != 0) continue;
-        const int totalIn = counts[0] + counts[1] + counts[2] + counts[3];
-        const int totalOut = counts[4] + counts[5] + counts[6];
+        const std::optional<Counts> row = kCounts.One(
+            Db(), box, m_start, m_end, box, m_start, m_end, box, m_start, m_end, box, m_start,
+            m_end, box, m_start, m_end, box, m_start, m_end, m_start, m_end, box);
+        if (!row) continue;
+        const Counts& c = *row;
+        const int totalIn = c.created + c.movedIn + c.reopened + c.restored;
+        const int totalOut = c.closed + c.deleted + c.movedOut;
         const int total = totalIn + totalOut;
         if (total == 0 && !m_includeZero) continue;
-        const std::vector<int> values = {counts[0], counts[1], counts[2], counts[3], totalIn,
-                                         counts[4], counts[5], counts[6], totalOut,  total};
+        const std::vector<int> values = {c.created, c.movedIn, c.reopened, c.restored, totalIn,
+                                         c.closed,  c.deleted, c.movedOut, totalOut,   total};
         std::vector<std::string> texts;
         for (int value : values) texts.push_back(std::to_string(value));
         WriteChartLine(written, name, texts);

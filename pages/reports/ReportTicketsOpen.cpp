@@ -3,12 +3,16 @@
 // administrators see by category or owner only the tickets of boxes they may view.
 #include "pages/reports/ReportTicketsOpen.h"
 
-#include "db/ODBCQuery.h"
+#include <optional>
+#include <tuple>
+
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/DateText.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -16,9 +20,10 @@ namespace {
 // What differs between the three groupings.
 struct Grouping {
     const char* title;
-    const char* groupColumn;
-    const char* idColumn;
-    const char* groupJoin;  // the counted groups ("x") joined to their names
+    SqlText groupColumn;
+    SqlText idColumn;
+    SqlText idFilter;   // " AND " idColumn " IN ("
+    SqlText groupJoin;  // the counted groups ("x") joined to their names
     const char* all;
     const char* multiple;
     const char* csvHeader;
@@ -27,19 +32,20 @@ struct Grouping {
 
 // By grouping: ticket box, ticket category, owner.
 const Grouping kGroupings[] = {
-    {"Open Tickets by TicketBox", "tb.Name", "t.TicketBoxID",
+    {"Open Tickets by TicketBox", "tb.Name", "t.TicketBoxID", " AND t.TicketBoxID IN (",
      "INNER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ", "All TicketBoxes",
      "Multiple TicketBoxes",
      "TicketBox,ID,Subject,Created,State,Notes,Updated,Category,Owner,Days Created,Days "
      "Updated",
      "TicketBox"},
     {"Open Tickets by Ticket Category", "tc.Description", "t.TicketCategoryID",
+     " AND t.TicketCategoryID IN (",
      "INNER JOIN TicketCategories tc ON x.GroupID=tc.TicketCategoryID ", "All Ticket Categories",
      "Multiple Ticket Categories",
      "Category,ID,Subject,Created,State,Notes,Updated,TicketBox,Owner,Days Created,Days "
      "Updated",
      "Category"},
-    {"Open Tickets by Owner", "a.Name", "t.OwnerID",
+    {"Open Tickets by Owner", "a.Name", "t.OwnerID", " AND t.OwnerID IN (",
      "LEFT OUTER JOIN Agents a ON x.GroupID = a.AgentID ", "All Owners", "Multiple Owners",
      "Owner,ID,Subject,Created,State,Notes,Updated,TicketBox,Category,Days Created,Days "
      "Updated",
@@ -49,25 +55,102 @@ const Grouping& Of(TicketGrouping grouping) {
     return ForGrouping(kGroupings, grouping);
 }
 
-// Agents without general view rights on ticket boxes see a box only through an explicit grant.
-constexpr const char* kGrantedBox =
-    "EXISTS (SELECT TOP 1 AccessControlID FROM AccessControl WHERE ObjectID = tb.ObjectID AND "
-    "AccessLevel >=2 AND (AgentID=%d OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE "
-    "AgentID=%d)))";
+// The conditions every statement shares: the open tickets created in the range, of the listed
+// groups ({filter}{list}{close}, empty for all), and of the boxes the agent may view
+// ({access}{agent}{accessMid}{agent}{accessEnd}, empty for administrators and by ticket box).
+#define OPEN_CONDITIONS                                                                       \
+    "WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0 AND t.TicketStateID > 1{filter}" \
+    "{list}{close}{access}{agent}{accessMid}{agent}{accessEnd} "
 
-// A history row of these actions (read marks) is no update of the ticket.
-constexpr const char* kLastUpdate =
-    "(SELECT TOP 1 (DateTime) FROM TicketHistory WHERE TicketID=t.TicketID AND TicketActionID <> "
-    "9 AND TicketActionID <> 12 ORDER BY DateTime DESC)";
+using Stamp = TIMESTAMP_STRUCT;
 
-std::string DateTimeText(const TIMESTAMP_STRUCT& when, SQLLEN indicator) {
-    CORVString text;
-    GetDateTimeString(&when, indicator, &text, true, true);
-    return text.str();
+// A sample of every slot of the statements below.
+CSqlBuilder SlotSample(bool detailQuery) {
+    return CSqlBuilder()
+        .Text("groupColumn", "tb.Name")
+        .Text("idColumn", "t.TicketBoxID")
+        .Text("groupJoin", "INNER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ")
+        .Text("join", detailQuery ? SqlText("INNER JOIN Objects o ON tb.ObjectID=o.ObjectID ")
+                                  : SqlText("INNER JOIN TicketBoxes tb ON "
+                                            "t.TicketBoxID=tb.TicketBoxID INNER JOIN Objects o "
+                                            "ON tb.ObjectID=o.ObjectID "))
+        .Text("filter", " AND t.TicketBoxID IN (")
+        .Placeholders("list", 2)
+        .Text("close", ")")
+        .Text("access",
+              " AND (UseDefaultRights=1 OR (UseDefaultRights=0 AND EXISTS (SELECT TOP 1 "
+              "AccessControlID FROM AccessControl WHERE ObjectID = tb.ObjectID AND AccessLevel "
+              ">=2 AND (AgentID=")
+        .Integer("agent", 2)
+        .Text("accessMid", " OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=")
+        .Text("accessEnd", ")))))")
+        .Integer("top", 251);
 }
 
-std::string Text(const char* buffer, SQLLEN indicator) {
-    return indicator == SQL_NULL_DATA ? std::string() : std::string(buffer);
+struct GroupSum {
+    std::optional<std::string> name;
+    int32_t count = 0;
+    auto Columns() { return std::tie(name, count); }
+};
+// Counted per id first (one index holds what that needs), then summed per name: two boxes of
+// the same name are one group.
+const CStatement<GroupSum(Stamp, Stamp, IdSpan)> kGroupCounts{
+    "ReportTicketsOpen.GroupCounts",
+    "SELECT {groupColumn}, SUM(x.TicketCount) FROM (SELECT {idColumn} AS GroupID, COUNT(1) AS "
+    "TicketCount FROM Tickets t {join}" OPEN_CONDITIONS
+    "GROUP BY {idColumn}) x {groupJoin}GROUP "
+    "BY {groupColumn} ORDER BY {groupColumn}",
+    SlotSample(false)};
+const CStatement<int32_t(Stamp, Stamp, IdSpan)> kGrandTotal{
+    "ReportTicketsOpen.GrandTotal", "SELECT COUNT(1) FROM Tickets t {join}" OPEN_CONDITIONS,
+    SlotSample(false)};
+
+struct DetailRow {
+    std::optional<std::string> box;
+    int32_t ticketId = 0;
+    std::optional<std::string> subject;
+    std::optional<TIMESTAMP_STRUCT> created;
+    std::optional<std::string> state;
+    int32_t notes = 0;
+    std::optional<TIMESTAMP_STRUCT> updated;  // a read mark is no update of the ticket
+    std::optional<std::string> category;
+    std::optional<std::string> owner;
+    std::optional<int32_t> daysCreated;
+    std::optional<int32_t> daysUpdated;
+    auto Columns() {
+        return std::tie(box, ticketId, subject, created, state, notes, updated, category, owner,
+                        daysCreated, daysUpdated);
+    }
+};
+// The tickets of the listing are chosen first from the narrow columns alone (an index holds
+// them), then read whole; the order is the same both times.
+#define LAST_UPDATE                                                                             \
+    "(SELECT TOP 1 (DateTime) FROM TicketHistory WHERE TicketID=t.TicketID AND TicketActionID " \
+    "<> 9 AND TicketActionID <> 12 ORDER BY DateTime DESC)"
+#define DETAIL_JOINS                                                                           \
+    "INNER JOIN TicketBoxes tb ON t.TicketBoxID=tb.TicketBoxID INNER JOIN TicketStates ts ON " \
+    "t.TicketStateID=ts.TicketStateID INNER JOIN TicketCategories tc ON "                      \
+    "t.TicketCategoryID=tc.TicketCategoryID {join}LEFT OUTER JOIN Agents a ON t.OwnerID = "    \
+    "a.AgentID "
+const CStatement<DetailRow(Stamp, Stamp, IdSpan)> kDetails{
+    "ReportTicketsOpen.Details",
+    "SELECT tb.Name, t.TicketID, t.Subject, t.DateCreated, ts.Description, (SELECT COUNT(1) FROM "
+    "TicketNotes WHERE TicketID=t.TicketID), " LAST_UPDATE
+    ", tc.Description, a.Name, "
+    "DATEDIFF(day, t.DateCreated, getdate()), DATEDIFF(day, " LAST_UPDATE
+    ", getdate()) FROM "
+    "Tickets t INNER JOIN (SELECT TOP {top} t.TicketID FROM Tickets t " DETAIL_JOINS OPEN_CONDITIONS
+    "ORDER BY {groupColumn}, t.TicketID) chosen ON t.TicketID=chosen.TicketID " DETAIL_JOINS
+    "ORDER BY {groupColumn}, t.TicketID",
+    SlotSample(true)};
+#undef DETAIL_JOINS
+#undef LAST_UPDATE
+#undef OPEN_CONDITIONS
+
+std::string DateTimeText(const std::optional<TIMESTAMP_STRUCT>& when) {
+    CORVString text;
+    GetDateTimeString(when, &text, true, true);
+    return text.str();
 }
 
 }  // namespace
@@ -109,72 +192,32 @@ void CReportTicketsOpen::WriteHeader() {
     AddTextElement("Results", "");
 }
 
-void CReportTicketsOpen::BuildAccessFilter(bool detailQuery, std::string& join,
-                                           std::string& condition) {
-    join.clear();
-    condition.clear();
-    if (SessionIsAdmin() || m_grouping == TicketGrouping::kTicketBox) return;
-    join = detailQuery ? "INNER JOIN Objects o ON tb.ObjectID=o.ObjectID "
-                       : "INNER JOIN TicketBoxes tb ON t.TicketBoxID=tb.TicketBoxID INNER JOIN "
-                         "Objects o ON tb.ObjectID=o.ObjectID ";
-    std::string granted;
-    FormatString(granted, kGrantedBox, SessionAgentID(), SessionAgentID());
-    if (GetAccessLevel(kObjectTicketBox, 0) >= kAccessView)
-        condition = " AND (UseDefaultRights=1 OR (UseDefaultRights=0 AND " + granted + "))";
-    else
-        condition = " AND (UseDefaultRights=0 AND " + granted + ")";
-}
-
-std::string CReportTicketsOpen::Conditions(const std::string& accessCondition) const {
-    std::string text =
-        "WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0 AND "
-        "t.TicketStateID > 1";
-    if (m_scope != -1) text += IdCondition(Of(m_grouping).idColumn, m_ids);
-    return text + accessCondition + " ";
-}
-
-void CReportTicketsOpen::BindConditionParameters() {
-    BindDateRange();
-    if (m_scope != -1) BindIds(m_ids);
-}
-
-void CReportTicketsOpen::ReadGroupCounts() {
+CSqlBuilder CReportTicketsOpen::Slots(bool detailQuery) {
     const Grouping& g = Of(m_grouping);
-    std::string join, condition;
-    BuildAccessFilter(false, join, condition);
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    char name[1024] = {};
-    SQLLEN nameLen = 0;
-    int32_t count = 0;
-    query.BindCol(name, sizeof name, &nameLen);
-    query.BindCol(count);
-    BindConditionParameters();
-    // Counted per id first (one index holds what that needs), then summed per name: two boxes
-    // of the same name are one group.
-    const std::string sql =
-        std::string("SELECT ") + g.groupColumn + ", SUM(x.TicketCount) FROM (SELECT " + g.idColumn +
-        " AS GroupID, COUNT(1) AS TicketCount FROM Tickets t " + join + Conditions(condition) +
-        "GROUP BY " + g.idColumn + ") x " + g.groupJoin + "GROUP BY " + g.groupColumn +
-        " ORDER BY " + g.groupColumn;
-    query.Execute(sql.c_str());
-    while (query.Fetch() == 0) {
-        const bool noOwner = nameLen == SQL_NULL_DATA && m_grouping == TicketGrouping::kOwner;
-        m_groups.push_back({noOwner ? std::string("None") : Text(name, nameLen), count});
+    CSqlBuilder slots;
+    slots.Text("groupColumn", g.groupColumn)
+        .Text("idColumn", g.idColumn)
+        .Text("groupJoin", g.groupJoin)
+        .Integer("top", TopCount());
+    if (m_scope != -1 && !m_ids.empty())
+        slots.Text("filter", g.idFilter).Placeholders("list", m_ids.size()).Text("close", ")");
+    else
+        slots.Text("filter", "").Text("list", "").Text("close", "");
+    if (SessionIsAdmin() || m_grouping == TicketGrouping::kTicketBox) {
+        slots.Text("join", "");
+        NoBoxGrantSlots(slots);
+        return slots;
     }
+    slots.Text("join", detailQuery ? SqlText("INNER JOIN Objects o ON tb.ObjectID=o.ObjectID ")
+                                   : SqlText("INNER JOIN TicketBoxes tb ON "
+                                             "t.TicketBoxID=tb.TicketBoxID INNER JOIN Objects o "
+                                             "ON tb.ObjectID=o.ObjectID "));
+    AddBoxGrantSlots(slots);
+    return slots;
 }
 
-int CReportTicketsOpen::ReadGrandTotal() {
-    std::string join, condition;
-    BuildAccessFilter(false, join, condition);
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    int32_t count = 0;
-    query.BindCol(count);
-    BindConditionParameters();
-    const std::string sql = "SELECT COUNT(1) FROM Tickets t " + join + Conditions(condition);
-    query.Execute(sql.c_str());
-    return query.Fetch() == 0 ? count : -1;
+IdSpan CReportTicketsOpen::ListedIds() const {
+    return m_scope != -1 ? IdSpan(m_ids) : IdSpan();
 }
 
 void CReportTicketsOpen::WriteRows() {
@@ -184,71 +227,32 @@ void CReportTicketsOpen::WriteRows() {
     } else {
         for (int32_t id : m_ids) RequireAccess(GroupingObjectType(m_grouping), id, kAccessView);
     }
-    ReadGroupCounts();
+    for (const GroupSum& group :
+         kGroupCounts.All(Db(), Slots(false), m_start, m_end, ListedIds())) {
+        const bool noOwner = !group.name && m_grouping == TicketGrouping::kOwner;
+        m_groups.push_back({noOwner ? std::string("None") : group.name.value_or(""), group.count});
+    }
 
-    const Grouping& g = Of(m_grouping);
-    std::string join, condition;
-    BuildAccessFilter(true, join, condition);
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    char box[1024] = {}, subject[1024] = {}, state[256] = {}, category[1024] = {}, owner[1024] = {};
-    SQLLEN boxLen = 0, subjectLen = 0, stateLen = 0, categoryLen = 0, ownerLen = 0;
-    SQLLEN createdLen = 0, updatedLen = 0, daysCreatedLen = 0, daysUpdatedLen = 0;
-    int32_t ticketId = 0, notes = 0, daysCreated = 0, daysUpdated = 0;
-    TIMESTAMP_STRUCT created{}, updated{};
-    query.BindCol(box, sizeof box, &boxLen);
-    query.BindCol(ticketId);
-    query.BindCol(subject, sizeof subject, &subjectLen);
-    query.BindCol(created, &createdLen);
-    query.BindCol(state, sizeof state, &stateLen);
-    query.BindCol(notes);
-    query.BindCol(updated, &updatedLen);
-    query.BindCol(category, sizeof category, &categoryLen);
-    query.BindCol(owner, sizeof owner, &ownerLen);
-    query.BindCol(daysCreated, &daysCreatedLen);
-    query.BindCol(daysUpdated, &daysUpdatedLen);
-    BindConditionParameters();
-    // The tickets of the listing are chosen first from the narrow columns alone (an index holds
-    // them), then read whole; the order is the same both times.
-    std::string joins;
-    FormatString(joins,
-                 "INNER JOIN TicketBoxes tb ON t.TicketBoxID=tb.TicketBoxID INNER JOIN "
-                 "TicketStates ts ON t.TicketStateID=ts.TicketStateID INNER JOIN TicketCategories "
-                 "tc ON t.TicketCategoryID=tc.TicketCategoryID %sLEFT OUTER JOIN Agents a ON "
-                 "t.OwnerID = a.AgentID ",
-                 join.c_str());
-    std::string sql;
-    FormatString(sql,
-                 "SELECT tb.Name, t.TicketID, t.Subject, t.DateCreated, ts.Description, (SELECT "
-                 "COUNT(1) FROM TicketNotes WHERE TicketID=t.TicketID), %s, tc.Description, "
-                 "a.Name, DATEDIFF(day, t.DateCreated, getdate()), DATEDIFF(day, %s, getdate()) "
-                 "FROM Tickets t INNER JOIN (SELECT TOP %d t.TicketID FROM Tickets t %s%sORDER BY "
-                 "%s, t.TicketID) chosen ON t.TicketID=chosen.TicketID %sORDER BY %s, t.TicketID",
-                 kLastUpdate, kLastUpdate, TopCount(), joins.c_str(), Conditions(condition).c_str(),
-                 g.groupColumn, joins.c_str(), g.groupColumn);
-    query.Execute(sql.c_str());
-
-    // The rows are read whole first: the totals below run statements of their own.
     std::vector<Detail> rows;
     bool limited = false;
-    while (query.Fetch() == 0) {
+    for (const DetailRow& found : kDetails.All(Db(), Slots(true), m_start, m_end, ListedIds())) {
         if (static_cast<int>(rows.size()) == m_maxLines) {
             limited = true;
             break;
         }
         Detail row;
-        row.box = Text(box, boxLen);
-        row.ticketId = ticketId;
-        row.subject = Text(subject, subjectLen);
-        row.created = DateTimeText(created, createdLen);
-        row.state = Text(state, stateLen);
-        row.notes = notes >= 1 ? "Yes" : "No";
-        row.updated = DateTimeText(updated, updatedLen);
-        row.category = Text(category, categoryLen);
-        row.owner = ownerLen == SQL_NULL_DATA ? std::string("None") : std::string(owner);
+        row.box = found.box.value_or("");
+        row.ticketId = found.ticketId;
+        row.subject = found.subject.value_or("");
+        row.created = DateTimeText(found.created);
+        row.state = found.state.value_or("");
+        row.notes = found.notes >= 1 ? "Yes" : "No";
+        row.updated = DateTimeText(found.updated);
+        row.category = found.category.value_or("");
+        row.owner = found.owner.value_or("None");
         // A ticket without any update has no days since its last one.
-        row.daysCreated = daysCreatedLen == SQL_NULL_DATA ? "" : std::to_string(daysCreated);
-        row.daysUpdated = daysUpdatedLen == SQL_NULL_DATA ? "" : std::to_string(daysUpdated);
+        row.daysCreated = found.daysCreated ? std::to_string(*found.daysCreated) : "";
+        row.daysUpdated = found.daysUpdated ? std::to_string(*found.daysUpdated) : "";
         rows.push_back(std::move(row));
     }
 
@@ -262,8 +266,9 @@ void CReportTicketsOpen::WriteRows() {
     if (limited) WriteLimitNotice("Max row limit reached", "Max line limit reached");
     if (!rows.empty()) {
         WriteGroupTotal(previous);
-        const int total = ReadGrandTotal();
-        if (total >= 0) WriteGrandTotal(total);
+        const std::optional<int32_t> total =
+            kGrandTotal.One(Db(), Slots(false), m_start, m_end, ListedIds());
+        if (total) WriteGrandTotal(*total);
     } else if (IsCSV() && !limited) {
         WriteFile("No results returned\r\n");
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "db/SqlBuilder.h"
+#include "db/Statement.h"
 #include "pages/reports/Reports.h"
 
 class CReportTicketsOpen : public CReport {
@@ -33,14 +35,12 @@ private:
 
     void WriteHeader();
     void WriteRows();
-    // The join and condition that limit agents other than administrators to the tickets of the
-    // boxes they may view; empty for administrators and for the ticket-box grouping.
-    void BuildAccessFilter(bool detailQuery, std::string& join, std::string& condition);
-    // The conditions every query shares, with the id condition and the access condition.
-    std::string Conditions(const std::string& accessCondition) const;
-    void BindConditionParameters();
-    void ReadGroupCounts();
-    int ReadGrandTotal();
+    // The slots of the statements: the grouping's columns, the listed ids, and the join and
+    // condition that limit agents other than administrators to the tickets of the boxes they
+    // may view (empty for administrators and for the ticket-box grouping).
+    CSqlBuilder Slots(bool detailQuery);
+    // The listed ids, none for every group.
+    IdSpan ListedIds() const;
     void WriteDetail(const Detail& row);
     void WriteGroupTotal(const std::string& group);
     void WriteGrandTotal(int count);

@@ -4,13 +4,13 @@
 
 #include <climits>
 
-#include "db/ODBCQuery.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -100,43 +100,34 @@ void CReport::CloseFile() {
 
 // Summary periods ---------------------------------------------------------------------------------
 
-void CReport::GetDatePartColumns(CORVString& out, const char* column) {
-    CODBCQuery& query = *m_request->m_statement;
-    std::string list;
-    auto part = [&](const char* name, int& field) {
-        if (!list.empty()) list += ",";
-        list += std::string("DATEPART(") + name + "," + column + ")";
-        query.BindCol(field);
+CSqlBuilder PeriodSample() {
+    return CSqlBuilder()
+        .Integer("month", 1)
+        .Integer("week", 0)
+        .Integer("day", 1)
+        .Integer("hour", 0)
+        .Integer("dw", 1);
+}
+
+void CReport::AddPeriodSlots(CSqlBuilder& slots) const {
+    // Flags of month, week, day, hour and weekday; the year is always a part.
+    static const int kFlags[][5] = {
+        {1, 0, 1, 1, 0},  // hour
+        {1, 0, 1, 0, 1},  // day, with its weekday
+        {0, 1, 0, 0, 0},  // week
+        {1, 0, 0, 0, 0},  // month
+        {0, 0, 0, 0, 0},  // year
     };
-    switch (m_summaryPeriod) {
-        case kPeriodHour:
-            part("year", m_periodYear);
-            part("month", m_periodMonth);
-            part("day", m_periodDay);
-            part("hour", m_periodHour);
-            break;
-        case kPeriodDay:
-            part("year", m_periodYear);
-            part("month", m_periodMonth);
-            part("day", m_periodDay);
-            // The CSV label has no weekday, so the download selects one column fewer.
-            if (!m_csvMode) part("dw", m_periodWeekday);
-            break;
-        case kPeriodWeek:
-            part("year", m_periodYear);
-            part("week", m_periodWeek);
-            break;
-        case kPeriodMonth:
-            part("year", m_periodYear);
-            part("month", m_periodMonth);
-            break;
-        case kPeriodYear:
-            part("year", m_periodYear);
-            break;
-        default:
-            break;
-    }
-    out = list;
+    if (m_summaryPeriod < kPeriodHour || m_summaryPeriod > kPeriodYear)
+        throw CORVException("Reports", __LINE__, kPageFailure, CORVString(5u), 1, "");
+    const int* flags = kFlags[m_summaryPeriod];
+    // The CSV label has no weekday, so the download does not group by one.
+    const bool weekday = flags[4] && !m_csvMode;
+    slots.Integer("month", flags[0])
+        .Integer("week", flags[1])
+        .Integer("day", flags[2])
+        .Integer("hour", flags[3])
+        .Integer("dw", weekday ? 1 : 0);
 }
 
 void CReport::GetPeriodLabel(CORVString& out) const {
@@ -249,9 +240,7 @@ std::string CReport::CsvEscaped(const std::string& text) {
 void CReport::ReadIdCollection(const char* name, std::vector<int32_t>& ids, int& selected) {
     std::string text;
     m_request->GetURLString(name, text, false);
-    CORVString list(text);
-    int id = 0;
-    while (list.GetNextInt(id)) {
+    for (int id : ParseFormIdList(text, name)) {
         if (id == -1) {
             selected = -1;
         } else {
@@ -261,23 +250,26 @@ void CReport::ReadIdCollection(const char* name, std::vector<int32_t>& ids, int&
     }
 }
 
-std::string CReport::IdCondition(const char* column, const std::vector<int32_t>& ids) {
-    if (ids.empty()) return "";
-    std::string text = std::string(" AND ") + column + " IN (";
-    for (size_t i = 0; i < ids.size(); ++i) text += i ? ",?" : "?";
-    return text + ")";
+void CReport::AddBoxGrantSlots(CSqlBuilder& slots) {
+    if (GetAccessLevel(kObjectTicketBox, 0) >= kAccessView)
+        slots
+            .Text("access",
+                  " AND (UseDefaultRights=1 OR (UseDefaultRights=0 AND EXISTS (SELECT "
+                  "AccessControlID FROM AccessControl WHERE ObjectID=tb.ObjectID AND "
+                  "AccessLevel>=2 AND (AgentID=")
+            .Text("accessEnd", ")))))");
+    else
+        slots
+            .Text("access",
+                  " AND (UseDefaultRights=0 AND EXISTS (SELECT AccessControlID FROM "
+                  "AccessControl WHERE ObjectID=tb.ObjectID AND AccessLevel>=2 AND (AgentID=")
+            .Text("accessEnd", "))))");
+    slots.Integer("agent", SessionAgentID())
+        .Text("accessMid", " OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=");
 }
 
-void CReport::BindIds(const std::vector<int32_t>& ids) {
-    for (const int32_t& id : ids) m_request->m_statement->BindParam(id);
-}
-
-void CReport::BindDateRange() {
-    CODBCQuery& query = *m_request->m_statement;
-    m_startLen = sizeof(TIMESTAMP_STRUCT);
-    m_endLen = sizeof(TIMESTAMP_STRUCT);
-    query.BindParam(m_start, &m_startLen);
-    query.BindParam(m_end, &m_endLen);
+void CReport::NoBoxGrantSlots(CSqlBuilder& slots) {
+    slots.Text("access", "").Text("agent", "").Text("accessMid", "").Text("accessEnd", "");
 }
 
 std::string CReport::SubTitleText(const std::string& selection) const {
@@ -290,30 +282,23 @@ void CReport::WriteSubTitle(const std::string& selection) {
     AddTextElement("SubTitle", SubTitleText(selection));
 }
 
-void CReport::WritePeriodRows(const char* column,
-                              const std::function<std::string(const std::string&)>& buildSql,
+void CReport::WritePeriodRows(const PeriodStatement& statement, CSqlBuilder slots,
                               std::string (*valueText)(int value)) {
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    CORVString dateParts;
-    GetDatePartColumns(dateParts, column);
-    int32_t value = 0;
-    SQLLEN valueLen = 0;
-    query.BindCol(value, &valueLen);
-    BindDateRange();
-    query.Execute(buildSql(dateParts.str()).c_str());
-    WriteLimitedChartLines([&](std::string& label, std::vector<std::string>& values) {
-        CORVString period;
-        GetPeriodLabel(period);
-        label = period.str();
-        values = {valueText(valueLen == SQL_NULL_DATA ? 0 : value)};
-    });
-}
-
-void CReport::WriteLimitedChartLines(
-    const std::function<void(std::string& label, std::vector<std::string>& values)>& line) {
-    CODBCQuery& query = *m_request->m_statement;
-    WriteLimitedLines([&query] { return query.Fetch() == 0; }, line);
+    AddPeriodSlots(slots);
+    WriteLimitedChartLines(
+        statement.All(Db(), slots, m_start, m_end),
+        [&](const PeriodRow& row, std::string& label, std::vector<std::string>& values) {
+            m_periodYear = row.year;
+            m_periodMonth = row.month;
+            m_periodWeek = row.week;
+            m_periodDay = row.day;
+            m_periodHour = row.hour;
+            m_periodWeekday = row.weekday;
+            CORVString period;
+            GetPeriodLabel(period);
+            label = period.str();
+            values = {valueText(row.value)};
+        });
 }
 
 void CReport::WriteLimitedLines(

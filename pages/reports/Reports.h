@@ -7,8 +7,12 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "db/ODBCConn.h"
+#include "db/SqlBuilder.h"
+#include "db/Statement.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/reports/CsvFile.h"
 
@@ -47,6 +51,40 @@ int GroupingObjectType(TicketGrouping grouping);
 void AddChartRow(CXMLDocument& doc, int index, const std::string& label,
                  const std::vector<std::string>& values, bool quotesEscaped);
 
+// A row of a per-period statement: the date parts of its period, then the value. The parts a
+// period does not use are multiplied by a zero flag ({month}, {week}, {day}, {hour}, {dw}), so
+// they are 0 and group nothing apart; the column count stays the same for every period.
+struct PeriodRow {
+    int32_t year = 0, month = 0, week = 0, day = 0, hour = 0, weekday = 0;
+    int32_t value = 0;  // NULL (an average over nothing) reads as 0
+    auto Columns() { return std::tie(year, month, week, day, hour, weekday, value); }
+};
+using PeriodStatement = CStatement<PeriodRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)>;
+// The period's date parts over a column, for the select list, GROUP BY and ORDER BY alike.
+#define REPORT_PERIOD_PARTS(column)                                                                \
+    "DATEPART(year," column "),DATEPART(month," column ")*{month},DATEPART(week," column           \
+    ")*{week},DATEPART(day," column ")*{day},DATEPART(hour," column ")*{hour},DATEPART(dw," column \
+    ")*{dw}"
+// The period flags filled for the day period, for a statement's sample.
+CSqlBuilder PeriodSample();
+
+// The choices the report forms and the schedule form offer from the database, in display order,
+// texts as stored: a message source without a description is named by its address, user and
+// port.
+struct ReportChoice {
+    int32_t id = 0;
+    std::string text;
+    auto Columns() { return std::tie(id, text); }
+};
+enum class ReportChoices {
+    kTicketCategories,
+    kRoutingRules,
+    kStdResponseCategories,
+    kMessageSources
+};
+// kStdResponseCategories leaves out "Uncategorized" (0) and "Drafts" (1): forms add those.
+std::vector<ReportChoice> ReadReportChoices(CODBCConn& db, ReportChoices list);
+
 class CReport : public CXMLDataClass {
 public:
     // Requires view access (2) on the standard reports; throws access denied otherwise.
@@ -61,10 +99,10 @@ public:
     bool IsCSV() const { return m_csvMode; }
     const std::string& TempPath() const { return m_csv.Path(); }
 
-    // The DATEPART list of the summary period over `column`; binds the matching period fields
-    // as the next result columns of the worker's statement.
-    void GetDatePartColumns(CORVString& out, const char* column);
-    // The label of the period the last fetched row belongs to.
+    // Fills the period flags of REPORT_PERIOD_PARTS for the summary period; an unknown period
+    // throws 771.
+    void AddPeriodSlots(CSqlBuilder& slots) const;
+    // The label of the period in m_periodYear ... m_periodWeekday.
     void GetPeriodLabel(CORVString& out) const;
     // 1 Sunday ... 7 Saturday; any other number throws 771.
     static void GetWeekdayName(CORVString& out, int weekday);
@@ -153,24 +191,16 @@ protected:
     // The text with its double quotes doubled, for a quoted CSV field.
     static std::string CsvEscaped(const std::string& text);
 
-    // Walks the comma list of URL parameter `name` (required): -1 chooses every object and sets
-    // `selected` to -1, any other id sets it to 0 and is appended to `ids`; the walk stops at
-    // the first empty item. So the last item decides between all objects and the listed ones.
+    // Walks the comma list of URL parameter `name` (required), read by the one strict rule (a
+    // damaged list is refused whole with 771): -1 chooses every object and sets `selected` to
+    // -1, any other id sets it to 0 and is appended to `ids`. So the last item decides between
+    // all objects and the listed ones.
     void ReadIdCollection(const char* name, std::vector<int32_t>& ids, int& selected);
-    // " AND column IN (?,...)" with one placeholder per id; BindIds binds them, in order.
-    static std::string IdCondition(const char* column, const std::vector<int32_t>& ids);
-    void BindIds(const std::vector<int32_t>& ids);
-    // Binds m_start and m_end as the next two parameters.
-    void BindDateRange();
 
-    // The chart lines of the rows the executed statement still has, at most the line limit of
-    // them: `line` gives the label and values of the row just fetched. The first row beyond the
-    // limit gives way to the notice "Maximum line limit reached"; a download without any row
-    // says "No results returned".
-    void WriteLimitedChartLines(
-        const std::function<void(std::string& label, std::vector<std::string>& values)>& line);
-    // The same over rows already read.
-    // line(row, label, values) gives the label and values of a row.
+    // The chart lines of the rows, at most the line limit of them; line(row, label, values)
+    // gives the label and values of a row. The first row beyond the limit gives way to the
+    // notice "Maximum line limit reached"; a download without any row says "No results
+    // returned".
     template <class Row, class Line>
     void WriteLimitedChartLines(const std::vector<Row>& rows, const Line& line) {
         size_t next = 0;
@@ -179,20 +209,33 @@ protected:
                               line(rows[next++], label, values);
                           });
     }
-    // The fused query and rows of the per-period reports: buildSql makes the statement text
-    // from the DATEPART list over `column`; the statement selects the period columns and one
-    // integer value and takes the start and end dates as its two parameters. valueText
-    // formats the value of a row.
-    void WritePeriodRows(const char* column,
-                         const std::function<std::string(const std::string&)>& buildSql,
+    // All rows of a statement that starts "SET ROWCOUNT": the connection's row limit is
+    // cleared again however the call ends, so that it holds for this statement alone.
+    template <class Row, class... Params, class... Args>
+    std::vector<Row> AllUnderRowCount(const CStatement<Row(Params...)>& statement,
+                                      const CSqlBuilder& slots, const Args&... args) {
+        struct Reset {
+            CODBCConn& db;
+            ~Reset() { db.SetRowLimit(0); }
+        } reset{Db()};
+        return statement.All(Db(), slots, args...);
+    }
+    // Fills {access}{agent}{accessMid}{agent}{accessEnd}, the condition that limits an agent
+    // other than an administrator to the tickets of the boxes ("tb", joined to its Objects row)
+    // he may view: the default rights count where he has general view rights on ticket boxes,
+    // explicit grants always. NoBoxGrantSlots leaves them empty.
+    void AddBoxGrantSlots(CSqlBuilder& slots);
+    static void NoBoxGrantSlots(CSqlBuilder& slots);
+    // The rows of a per-period report: the statement (its period parts from
+    // REPORT_PERIOD_PARTS) runs over the date range with the given slots and the period's
+    // flags; valueText formats the value of a row.
+    void WritePeriodRows(const PeriodStatement& statement, CSqlBuilder slots,
                          std::string (*valueText)(int value));
 
     bool m_run = false;
     int m_datePreset = 0;
     TIMESTAMP_STRUCT m_start{};
     TIMESTAMP_STRUCT m_end{};
-    SQLLEN m_startLen = sizeof(TIMESTAMP_STRUCT);
-    SQLLEN m_endLen = sizeof(TIMESTAMP_STRUCT);
 
 private:
     // The line loop of both: more says whether a row is left; line reads it.

@@ -2,8 +2,9 @@
 // that several reports share, in the fixed vocabulary the report stylesheet draws.
 #include <cstdio>
 #include <string>
+#include <tuple>
 
-#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
@@ -80,22 +81,49 @@ std::string Escaped(const char* text) {
     return escaped.str();
 }
 
-// Choices of an (id, text) query, texts escaped like every name taken from the database.
-void AddQueryOptions(CXMLDocument& doc, CODBCQuery& query, const char* sql, int selected) {
+const CStatement<ReportChoice()> kChoices[] = {
+    {"ReportChoices.TicketCategories",
+     "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"},
+    {"ReportChoices.RoutingRules",
+     "SELECT RoutingRuleID,RuleDescrip FROM RoutingRules ORDER BY RuleDescrip"},
+    {"ReportChoices.StdResponseCategories",
+     "SELECT StdResponseCatID,CategoryName FROM StdResponseCategories WHERE StdResponseCatID>1 "
+     "ORDER BY CategoryName"},
+};
+
+struct SourceRow {
     int32_t id = 0;
-    SQLLEN idLen = 0, textLen = 0;
-    char text[1024] = {};
-    query.Initialize(1, 0);
-    query.BindCol(id, &idLen);
-    query.BindCol(text, sizeof(text), &textLen);
-    query.Execute(sql);
-    while (query.Fetch() == 0) {
-        if (textLen == SQL_NULL_DATA) text[0] = '\0';
-        AddOption(doc, Escaped(text), id, id == selected);
-    }
+    std::string description, address, user;
+    int32_t port = 0;
+    auto Columns() { return std::tie(id, description, address, user, port); }
+};
+const CStatement<SourceRow()> kSources{
+    "ReportChoices.MessageSources",
+    "SELECT MessageSourceID,Description,RemoteAddress,AuthUserName,RemotePort FROM "
+    "MessageSources ORDER BY Description,RemoteAddress,AuthUserName"};
+
+// Options of a choice list, texts escaped like every name taken from the database.
+void AddChoiceOptions(CXMLDocument& doc, CODBCConn& db, ReportChoices list, int selected) {
+    for (const ReportChoice& choice : ReadReportChoices(db, list))
+        AddOption(doc, Escaped(choice.text.c_str()), choice.id, choice.id == selected);
 }
 
 }  // namespace
+
+std::vector<ReportChoice> ReadReportChoices(CODBCConn& db, ReportChoices list) {
+    if (list != ReportChoices::kMessageSources) return kChoices[static_cast<int>(list)].All(db);
+    std::vector<ReportChoice> choices;
+    for (const SourceRow& source : kSources.All(db)) {
+        CORVString text;
+        if (!source.description.empty())
+            text = source.description;
+        else
+            text.Format("%s%s%s, PORT=%d", source.address.c_str(),
+                        source.user.empty() ? "" : ", USER=", source.user.c_str(), source.port);
+        choices.push_back({source.id, text.str()});
+    }
+    return choices;
+}
 
 // Skeleton ----------------------------------------------------------------------------------------
 
@@ -257,10 +285,7 @@ void CReport::AddTicketCategoryField(int selectedId) {
     BeginField(doc, "SELECT", "TICKET_CATEGORY");
     doc.AddElement("LABLE", "Ticket Category:", false, true);
     if (SessionIsAdmin()) AddAllOption(doc);
-    AddQueryOptions(doc, *m_request->m_statement,
-                    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY "
-                    "Description",
-                    selectedId);
+    AddChoiceOptions(doc, Db(), ReportChoices::kTicketCategories, selectedId);
     EndField(doc);
 }
 
@@ -269,9 +294,7 @@ void CReport::AddRoutingRuleField(int selectedId) {
     BeginField(doc, "SELECT", "ROUTING_RULE");
     doc.AddElement("LABLE", "Routing Rule:", false, true);
     AddAllOption(doc);
-    AddQueryOptions(doc, *m_request->m_statement,
-                    "SELECT RoutingRuleID,RuleDescrip FROM RoutingRules ORDER BY RuleDescrip",
-                    selectedId);
+    AddChoiceOptions(doc, Db(), ReportChoices::kRoutingRules, selectedId);
     EndField(doc);
 }
 
@@ -282,10 +305,7 @@ void CReport::AddStdCategoryField(int selectedId) {
     AddAllOption(doc);
     AddOption(doc, "Uncategorized", 0, selectedId == 0);
     AddOption(doc, "Drafts", 1, selectedId == 1);
-    AddQueryOptions(doc, *m_request->m_statement,
-                    "SELECT StdResponseCatID,CategoryName FROM StdResponseCategories WHERE "
-                    "StdResponseCatID>1 ORDER BY CategoryName",
-                    selectedId);
+    AddChoiceOptions(doc, Db(), ReportChoices::kStdResponseCategories, selectedId);
     EndField(doc);
 }
 
@@ -295,32 +315,7 @@ void CReport::AddMessageSourceField(int selectedId) {
     doc.AddElement("LABLE", "Message Source:", false, true);
     AddAllOption(doc);
 
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t id = 0, port = 0;
-    SQLLEN idLen = 0, descriptionLen = 0, addressLen = 0, userLen = 0, portLen = 0;
-    char description[1024] = {}, address[1024] = {}, user[512] = {};
-    query.Initialize(1, 0);
-    query.BindCol(id, &idLen);
-    query.BindCol(description, sizeof(description), &descriptionLen);
-    query.BindCol(address, sizeof(address), &addressLen);
-    query.BindCol(user, sizeof(user), &userLen);
-    query.BindCol(port, &portLen);
-    query.Execute(
-        "SELECT MessageSourceID,Description,RemoteAddress,AuthUserName,RemotePort FROM "
-        "MessageSources ORDER BY Description,RemoteAddress,AuthUserName");
-    while (query.Fetch() == 0) {
-        if (descriptionLen == SQL_NULL_DATA) description[0] = '\0';
-        if (addressLen == SQL_NULL_DATA) address[0] = '\0';
-        if (userLen == SQL_NULL_DATA) user[0] = '\0';
-        if (portLen == SQL_NULL_DATA) port = 0;
-        CORVString text;
-        if (description[0])
-            text = description;
-        else
-            text.Format("%s%s%s, PORT=%d", address, user[0] ? ", USER=" : "", user, port);
-        text.EscapeAngleBrackets();
-        AddOption(doc, text.str(), id, id == selectedId);
-    }
+    AddChoiceOptions(doc, Db(), ReportChoices::kMessageSources, selectedId);
     EndField(doc);
 }
 

@@ -7,19 +7,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/ReportStandard.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/DateText.h"
 #include "pages/framework/ListCache.h"
+#include "pages/reports/Reports.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -45,19 +49,105 @@ void AddEntry(CXMLDocument& doc, const char* element, const std::string& text, i
     doc.SetAttribute(doc.GetChild(), "ID", id);
 }
 
-// Entries of an id/text query, escaped.
-void AddQueryEntries(CXMLDocument& doc, CODBCQuery& query, const char* element, const char* sql) {
+struct StandardReport {
     int32_t id = 0;
-    SQLLEN idLen = 0, textLen = 0;
-    char text[256] = {};
-    query.Initialize(1, 0);
-    query.BindCol(id, &idLen);
-    query.BindCol(text, sizeof(text), &textLen);
-    query.Execute(sql);
-    while (query.Fetch() == 0) {
-        if (textLen == SQL_NULL_DATA) text[0] = '\0';
-        AddEntry(doc, element, Escaped(text), id);
+    std::string description;
+    int32_t type = 0;
+    int32_t object = 0;
+    auto Columns() { return std::tie(id, description, type, object); }
+};
+const CStatement<StandardReport()> kSchedulable{
+    "ScheduleReport.Schedulable",
+    "SELECT StandardReportID,Description,ReportTypeID,ReportObjectID FROM ReportStandard WHERE "
+    "CanSchedule=1 ORDER BY Description"};
+const CStatement<int32_t(int32_t, std::string)> kOtherDescribed{
+    "ScheduleReport.OtherDescribed",
+    "SELECT ScheduledReportID FROM ReportScheduled WHERE ScheduledReportID<>? AND Description=?"};
+const CStatement<int32_t(int32_t)> kResultsOf{
+    "ScheduleReport.ResultsOf",
+    "SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?"};
+struct ReportKind {
+    int32_t type = 0;
+    int32_t object = 0;
+    auto Columns() { return std::tie(type, object); }
+};
+const CStatement<ReportKind(int32_t)> kReportKind{
+    "ScheduleReport.ReportKind",
+    "SELECT ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?"};
+const CStatement<int32_t(int32_t)> kOwnerOf{
+    "ScheduleReport.OwnerOf", "SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=?"};
+const CStatement<void(int32_t)> kDeleteSchedule{
+    "ScheduleReport.Delete", "DELETE FROM ReportScheduled WHERE ScheduledReportID=?"};
+const CStatement<void(int32_t)> kDeleteResultsOf{
+    "ScheduleReport.DeleteResultsOf", "DELETE FROM ReportResults WHERE ScheduledReportID =?"};
+
+struct ScheduleListRow {
+    int32_t id = 0;
+    std::string description;
+    unsigned char isEnabled = 0;
+    int32_t ownerId = 0;
+    int32_t createdBy = 0;
+    std::optional<TIMESTAMP_STRUCT> dateCreated;
+    int32_t editedBy = 0;
+    std::optional<TIMESTAMP_STRUCT> dateEdited;
+    std::optional<TIMESTAMP_STRUCT> lastRunTime;
+    int32_t lastResultCode = 0;
+    std::optional<TIMESTAMP_STRUCT> nextRunTime;
+    auto Columns() {
+        return std::tie(id, description, isEnabled, ownerId, createdBy, dateCreated, editedBy,
+                        dateEdited, lastRunTime, lastResultCode, nextRunTime);
     }
+};
+const CStatement<ScheduleListRow()> kAllSchedules{
+    "ScheduleReport.All",
+    "SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,EditedBy,"
+    "DateEdited,LastRunTime,LastResultCode,NextRunTime FROM ReportScheduled ORDER BY OwnerID,"
+    "Description"};
+const CStatement<ScheduleListRow(int32_t)> kOwnSchedules{
+    "ScheduleReport.Own",
+    "SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,EditedBy,"
+    "DateEdited,LastRunTime,LastResultCode,NextRunTime FROM ReportScheduled WHERE OwnerID=? "
+    "ORDER BY Description"};
+
+std::string DateText(const std::optional<TIMESTAMP_STRUCT>& ts) {
+    CORVString s;
+    GetDateTimeString(ts, &s, true, true);
+    return s.c_str();
+}
+
+// One schedule of a list.
+void WriteListRow(CXMLDocument& doc, const ScheduleListRow& r, bool withOwner) {
+    CXMLChild row(doc, "Report");
+    row.Attr("ID", r.id).Attr("Description", r.description);
+    // A schedule that never ran shows "Unknown" rather than the formatter's null-date text.
+    row.Attr("LastRan", r.lastRunTime ? DateText(r.lastRunTime) : std::string("Unknown"))
+        .Attr("LastResult", ResultName(r.lastResultCode))
+        .Attr("NextRun", DateText(r.nextRunTime))
+        .Attr("DateCreated", DateText(r.dateCreated))
+        .Attr("DateEdited", DateText(r.dateEdited))
+        .Attr("CreatedByID", r.createdBy)
+        .Attr("EditedByID", r.editedBy)
+        .Attr("IsEnabled", static_cast<int>(r.isEnabled));
+    if (withOwner) row.Attr("OwnerID", r.ownerId);
+}
+
+// Entries of a choice list, escaped.
+void AddChoiceEntries(CXMLDocument& doc, CODBCConn& db, const char* element, ReportChoices list) {
+    for (const ReportChoice& choice : ReadReportChoices(db, list))
+        AddEntry(doc, element, Escaped(choice.text.c_str()), choice.id);
+}
+
+// The list `listName` of a choice list, "-- ALL --" first for administrators; response
+// categories start with the two that have no row.
+void ListChoices(CXMLDocument& doc, CODBCConn& db, bool admin, const char* listName,
+                 const char* entryName, ReportChoices choices) {
+    CXMLScope list(doc, listName);
+    if (admin) AddEntry(doc, entryName, "-- ALL --", -1);
+    if (choices == ReportChoices::kStdResponseCategories) {
+        AddEntry(doc, entryName, "Uncategorized", 0);
+        AddEntry(doc, entryName, "Drafts", 1);
+    }
+    AddChoiceEntries(doc, db, entryName, choices);
 }
 
 }  // namespace
@@ -228,30 +318,15 @@ void CScheduleReport::WriteForm() {
     doc.SetAttribute(e, "TicketStateID", r.m_TicketStateID);
     doc.SetAttribute(e, "IsAdminView", m_adminView ? 1 : 0);
 
-    doc.AddElement("StandardReports", nullptr, false, true);
-    doc.EnterElement();
     {
-        CODBCQuery& query = *m_request->m_statement;
-        int32_t id = 0, type = 0, object = 0;
-        SQLLEN len = 0;
-        char text[256] = {};
-        query.Initialize(1, 0);
-        query.BindCol(id, &len);
-        query.BindCol(text, sizeof(text), &len);
-        query.BindCol(type, &len);
-        query.BindCol(object, &len);
-        query.Execute(
-            "SELECT StandardReportID,Description,ReportTypeID,ReportObjectID FROM ReportStandard "
-            "WHERE CanSchedule=1 ORDER BY Description");
-        while (query.Fetch() == 0) {
-            doc.AddElement("Report", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "ID", id);
-            doc.SetAttribute(doc.GetChild(), "Description", text);
-            doc.SetAttribute(doc.GetChild(), "ReportTypeID", type);
-            doc.SetAttribute(doc.GetChild(), "ReportObjectID", object);
-        }
+        CXMLScope reports(doc, "StandardReports");
+        for (const StandardReport& report : kSchedulable.All(Db()))
+            CXMLChild(doc, "Report")
+                .Attr("ID", report.id)
+                .Attr("Description", report.description)
+                .Attr("ReportTypeID", report.type)
+                .Attr("ReportObjectID", report.object);
     }
-    doc.LeaveElement();
     ListAgentNames(0, 0);
     ListTicketStates();
     ListAgents();
@@ -266,20 +341,17 @@ void CScheduleReport::WriteForm() {
 
 void CScheduleReport::ListTicketStates() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketStates", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(doc, "TicketStates");
     AddEntry(doc, "TicketState", "-- ALL --", -1);
     CRefTable<TTicketStates>::RowMap states;
     m_request->m_cache->m_TicketStates.CopyTo(states);
     for (const auto& [id, row] : states) AddEntry(doc, "TicketState", row.m_Description, id);
-    doc.LeaveElement();
 }
 
 void CScheduleReport::ListAgents() {
     CListCache& cache = *m_request->m_cache;
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Agents", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(doc, "Agents");
     if (SessionIsAdmin()) AddEntry(doc, "Agent", "-- ALL --", -1);
     {
         CListReadLock idsLock(cache.m_AgentIDs.m_Lock);
@@ -290,14 +362,12 @@ void CScheduleReport::ListAgents() {
             AddEntry(doc, "Agent", Escaped(row.Name), id);
         }
     }
-    doc.LeaveElement();
 }
 
 void CScheduleReport::ListTicketBoxes() {
     CListCache& cache = *m_request->m_cache;
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketBoxes", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope list(doc, "TicketBoxes");
     if (SessionIsAdmin()) AddEntry(doc, "TicketBox", "-- ALL --", -1);
     {
         CListReadLock idsLock(cache.m_TicketBoxIDs.m_Lock);
@@ -308,84 +378,35 @@ void CScheduleReport::ListTicketBoxes() {
             AddEntry(doc, "TicketBox", Escaped(row.Text), id);
         }
     }
-    doc.LeaveElement();
 }
 
 void CScheduleReport::ListRoutingRules() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("RoutingRules", nullptr, false, true);
-    doc.EnterElement();
-    if (SessionIsAdmin()) AddEntry(doc, "RoutingRule", "-- ALL --", -1);
-    AddQueryEntries(doc, *m_request->m_statement, "RoutingRule",
-                    "SELECT RoutingRuleID,RuleDescrip FROM RoutingRules ORDER BY RuleDescrip");
-    doc.LeaveElement();
+    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "RoutingRules", "RoutingRule",
+                ReportChoices::kRoutingRules);
 }
 
 void CScheduleReport::ListResponseCategories() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("ResponseCategories", nullptr, false, true);
-    doc.EnterElement();
-    if (SessionIsAdmin()) AddEntry(doc, "Category", "-- ALL --", -1);
-    AddEntry(doc, "Category", "Uncategorized", 0);
-    AddEntry(doc, "Category", "Drafts", 1);
-    AddQueryEntries(doc, *m_request->m_statement, "Category",
-                    "SELECT StdResponseCatID,CategoryName FROM StdResponseCategories WHERE "
-                    "StdResponseCatID>1 ORDER BY CategoryName");
-    doc.LeaveElement();
+    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "ResponseCategories", "Category",
+                ReportChoices::kStdResponseCategories);
 }
 
 void CScheduleReport::ListMessageSources() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("MessageSources", nullptr, false, true);
-    doc.EnterElement();
-    if (SessionIsAdmin()) AddEntry(doc, "MessageSource", "-- ALL --", -1);
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t id = 0, port = 0;
-    SQLLEN idLen = 0, descLen = 0, addrLen = 0, userLen = 0, portLen = 0;
-    char desc[256] = {}, addr[256] = {}, user[256] = {};
-    query.Initialize(1, 0);
-    query.BindCol(id, &idLen);
-    query.BindCol(desc, sizeof(desc), &descLen);
-    query.BindCol(addr, sizeof(addr), &addrLen);
-    query.BindCol(user, sizeof(user), &userLen);
-    query.BindCol(port, &portLen);
-    query.Execute(
-        "SELECT MessageSourceID,Description,RemoteAddress,AuthUserName,RemotePort FROM "
-        "MessageSources ORDER BY Description,RemoteAddress,AuthUserName");
-    while (query.Fetch() == 0) {
-        if (descLen == SQL_NULL_DATA) desc[0] = '\0';
-        if (addrLen == SQL_NULL_DATA) addr[0] = '\0';
-        if (userLen == SQL_NULL_DATA) user[0] = '\0';
-        if (portLen == SQL_NULL_DATA) port = 0;
-        CORVString name;
-        if (desc[0] != '\0')
-            name = desc;
-        else
-            name.Format("%s%s%s, PORT=%d", addr, user[0] ? ", USER=" : "", user, port);
-        AddEntry(doc, "MessageSource", Escaped(name.c_str()), id);
-    }
-    doc.LeaveElement();
+    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "MessageSources", "MessageSource",
+                ReportChoices::kMessageSources);
 }
 
 void CScheduleReport::ListTicketCategories() {
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement("TicketCategories", nullptr, false, true);
-    doc.EnterElement();
-    if (SessionIsAdmin()) AddEntry(doc, "TicketCategory", "-- ALL --", -1);
-    AddQueryEntries(doc, *m_request->m_statement, "TicketCategory",
-                    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY "
-                    "Description");
-    doc.LeaveElement();
+    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "TicketCategories", "TicketCategory",
+                ReportChoices::kTicketCategories);
 }
 
 // Saving ------------------------------------------------------------------------------------------
 
 void CScheduleReport::ReadTargetFields() {
-    TReportStandard standard;
-    standard.m_StandardReportID = m_row.m_ReportID;
-    if (standard.Query(*m_request->m_statement) != 0) return;
-    const int type = standard.m_ReportTypeID;
-    const int object = standard.m_ReportObjectID;
+    const std::optional<ReportKind> kind = kReportKind.One(Db(), m_row.m_ReportID);
+    if (!kind) return;
+    const int type = kind->type;
+    const int object = kind->object;
     auto target = [&](const char* field, int32_t& into) {
         int v = 0;
         if (m_request->GetXMLFormInt(field, v, true)) into = v;
@@ -580,17 +601,7 @@ void CScheduleReport::ComputeNextRun(const TIMESTAMP_STRUCT& now) {
 }
 
 void CScheduleReport::CheckDescription(int scheduleId) {
-    CODBCQuery& query = *m_request->m_statement;
-    int32_t found = 0;
-    SQLLEN len = 0;
-    query.Initialize(1, 0);
-    query.BindParam(scheduleId);
-    query.BindParam(m_row.m_Description);
-    query.BindCol(found, &len);
-    query.Execute(
-        "SELECT ScheduledReportID FROM ReportScheduled WHERE ScheduledReportID<>? AND "
-        "Description=?");
-    if (query.Fetch() == 0)
+    if (kOtherDescribed.One(Db(), scheduleId, std::string(m_row.m_Description)))
         ORV_THROW(1540,
                   "A Scheduled Report with that description already exists, please enter a "
                   "unique Description!",
@@ -608,15 +619,13 @@ void CScheduleReport::InsertSchedule() {
 
 void CScheduleReport::UpdateSchedule(int scheduleId) {
     // The stored owner decides who may change the schedule.
-    TReportScheduled stored;
-    stored.m_ScheduledReportID = scheduleId;
-    if (stored.Query(*m_request->m_statement) != 0)
-        ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
-    RequireOwner(stored.m_OwnerID);
+    const std::optional<int32_t> owner = kOwnerOf.One(Db(), scheduleId);
+    if (!owner) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
+    RequireOwner(*owner);
 
     m_row = TReportScheduled{};
     m_row.m_ScheduledReportID = scheduleId;
-    m_row.m_OwnerID = stored.m_OwnerID;
+    m_row.m_OwnerID = *owner;
     ReadForm();
     CheckDescription(scheduleId);
     GetTimeStamp(&m_row.m_DateEdited);
@@ -626,76 +635,34 @@ void CScheduleReport::UpdateSchedule(int scheduleId) {
 }
 
 void CScheduleReport::DeleteSchedule(int scheduleId) {
-    CODBCQuery& query = *m_request->m_statement;
-    TReportScheduled stored;
-    stored.m_ScheduledReportID = scheduleId;
-    if (stored.Query(query) != 0) return;  // already gone
-    RequireOwner(stored.m_OwnerID);
+    const std::optional<int32_t> owner = kOwnerOf.One(Db(), scheduleId);
+    if (!owner) return;  // already gone
+    RequireOwner(*owner);
     const std::string folder = ReportFolder();
 
-    std::vector<int> results;
-    {
-        int32_t id = 0;
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindParam(scheduleId);
-        query.BindCol(id, &len);
-        query.Execute("SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?");
-        while (query.Fetch() == 0) results.push_back(id);
-    }
-    for (int id : results) DeleteResultRowsAndFile(Db(), folder, id);
-    query.Initialize(1, 0);
-    query.BindParam(scheduleId);
-    query.Execute("DELETE FROM ReportResults WHERE ScheduledReportID =?");
-    stored.Delete(query);
+    for (int32_t id : kResultsOf.All(Db(), scheduleId)) DeleteResultRowsAndFile(Db(), folder, id);
+    kDeleteResultsOf.Run(Db(), scheduleId);
+    kDeleteSchedule.Run(Db(), scheduleId);
 }
 
 // Lists -------------------------------------------------------------------------------------------
 
-void CScheduleReport::WriteListRow(bool withOwner) {
-    CXMLDocument& doc = PageDoc();
-    const TReportScheduled& r = m_row;
-    doc.AddElement("Report", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "ID", r.m_ScheduledReportID);
-    doc.SetAttribute(e, "Description", r.m_Description);
-    // A schedule that never ran shows "Unknown" rather than the formatter's null-date text.
-    doc.SetAttribute(e, "LastRan",
-                     r.m_LastRunTimeLen == SQL_NULL_DATA
-                         ? std::string("Unknown")
-                         : DateText(r.m_LastRunTime, r.m_LastRunTimeLen));
-    doc.SetAttribute(e, "LastResult", ResultName(r.m_LastResultCode));
-    doc.SetAttribute(e, "NextRun", DateText(r.m_NextRunTime, r.m_NextRunTimeLen));
-    doc.SetAttribute(e, "DateCreated", DateText(r.m_DateCreated, r.m_DateCreatedLen));
-    doc.SetAttribute(e, "DateEdited", DateText(r.m_DateEdited, r.m_DateEditedLen));
-    doc.SetAttribute(e, "CreatedByID", r.m_CreatedBy);
-    doc.SetAttribute(e, "EditedByID", r.m_EditedBy);
-    doc.SetAttribute(e, "IsEnabled", r.m_IsEnabled);
-    if (withOwner) doc.SetAttribute(e, "OwnerID", r.m_OwnerID);
-}
-
 void CScheduleReport::ListOwnSchedules() {
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& query = *m_request->m_statement;
-    doc.AddElement("ScheduledReports", nullptr, false, true);
-    doc.EnterElement();
-    m_row = TReportScheduled{};
-    m_row.m_OwnerID = SessionAgentID();
-    m_row.ListByOwnerID(query);
-    while (query.Fetch() == 0) WriteListRow(false);
-    doc.LeaveElement();
+    {
+        CXMLScope list(doc, "ScheduledReports");
+        for (const ScheduleListRow& row : kOwnSchedules.All(Db(), SessionAgentID()))
+            WriteListRow(doc, row, false);
+    }
     ListAgentNames(0, 0);
 }
 
 void CScheduleReport::ListAllSchedules() {
     RequireAdmin();
     CXMLDocument& doc = PageDoc();
-    CODBCQuery& query = *m_request->m_statement;
-    doc.AddElement("ScheduledReports", nullptr, false, true);
-    doc.EnterElement();
-    m_row = TReportScheduled{};
-    m_row.List(query);
-    while (query.Fetch() == 0) WriteListRow(true);
-    doc.LeaveElement();
+    {
+        CXMLScope list(doc, "ScheduledReports");
+        for (const ScheduleListRow& row : kAllSchedules.All(Db())) WriteListRow(doc, row, true);
+    }
     ListAgentNames(0, 0);
 }

@@ -63,6 +63,5 @@ public:
 private:
     // Throws access denied unless the agent owns the schedule or is an administrator.
     void RequireOwner(int ownerId);
-    void WriteListRow(bool withOwner);
     void ReadTargetFields();
 };

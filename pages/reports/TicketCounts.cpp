@@ -1,11 +1,50 @@
 // The shared options and counting statement of the ticket count reports.
 #include "pages/reports/TicketCounts.h"
 
-#include "db/ODBCQuery.h"
+#include <optional>
+#include <tuple>
+
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
+
+namespace {
+
+struct Sums {
+    std::optional<std::string> name;
+    std::optional<std::string> owner;
+    int32_t open = 0;  // sums over no rows (the grand total of an empty range) are NULL: 0
+    int32_t closed = 0;
+    int32_t total = 0;
+    auto Columns() { return std::tie(name, owner, open, closed, total); }
+};
+
+// {top}{topCount}: "TOP " and the count, or both empty; {filter}{list}{close}: the listed ids'
+// condition, or all three empty. The rest are the shape's texts.
+const CStatement<Sums(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, IdSpan)> kCounts{
+    "TicketCounts.Sums",
+    "SELECT {top}{topCount}{columns} SUM(x.OpenCount), SUM(x.ClosedCount), SUM(x.AllCount) FROM "
+    "(SELECT {ids}SUM(CASE WHEN t.TicketStateID > 1 THEN 1 ELSE 0 END) AS OpenCount, SUM(CASE "
+    "WHEN t.TicketStateID = 1 THEN 1 ELSE 0 END) AS ClosedCount, COUNT(*) AS AllCount FROM "
+    "Tickets t WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0{filter}{list}{close}"
+    "{groupBy}) x {joins} {rest}",
+    CSqlBuilder()
+        .Text("top", "TOP ")
+        .Integer("topCount", 251)
+        .Text("columns", " tb.Name, a.Name,")
+        .Text("ids", "t.TicketBoxID, t.OwnerID, ")
+        .Text("filter", " AND t.TicketBoxID IN (")
+        .Placeholders("list", 2)
+        .Text("close", ")")
+        .Text("groupBy", " GROUP BY t.TicketBoxID, t.OwnerID")
+        .Text("joins",
+              "INNER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID LEFT OUTER JOIN "
+              "Agents a ON x.OwnerID = a.AgentID")
+        .Text("rest", "GROUP BY tb.Name, a.Name ORDER BY tb.Name, a.Name")};
+
+}  // namespace
 
 void CTicketCountReport::ReadCountOptions(const char* listName) {
     m_request->GetURLInt("TICKETBOX", m_selected, true);
@@ -30,47 +69,38 @@ void CTicketCountReport::RequireCountAccess(int objectType) {
     for (int32_t id : m_ids) RequireAccess(objectType, id, kAccessView);
 }
 
-void CTicketCountReport::FetchCounts(const std::string& select, const char* ids,
-                                     const std::string& joins, const char* filterColumn,
-                                     const std::string& rest, std::vector<TicketCountRow>& rows) {
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    BindDateRange();
-    const bool listed = m_selected != -1;
-    if (listed) BindIds(m_ids);
-    const bool grouped = *ids != '\0';
-    const std::string sql =
-        select + " SUM(x.OpenCount), SUM(x.ClosedCount), SUM(x.AllCount) FROM (SELECT " +
-        (grouped ? std::string(ids) + ", " : std::string()) +
-        "SUM(CASE WHEN t.TicketStateID > 1 THEN 1 ELSE 0 END) AS OpenCount, SUM(CASE WHEN "
-        "t.TicketStateID = 1 THEN 1 ELSE 0 END) AS ClosedCount, COUNT(*) AS AllCount FROM "
-        "Tickets t WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0" +
-        (listed ? IdCondition(filterColumn, m_ids) : std::string()) +
-        (grouped ? std::string(" GROUP BY ") + ids : std::string()) + ") x " + joins + " " + rest;
+std::vector<TicketCountRow> CTicketCountReport::FetchCounts(const TicketCountShape& shape) {
+    CSqlBuilder slots;
+    if (shape.top)
+        slots.Text("top", "TOP ").Integer("topCount", TopCount());
+    else
+        slots.Text("top", "").Text("topCount", "");
+    const bool listed = m_selected != -1 && !m_ids.empty();
+    if (listed)
+        slots.Text("filter", shape.filter).Placeholders("list", m_ids.size()).Text("close", ")");
+    else
+        slots.Text("filter", "").Text("list", "").Text("close", "");
+    slots.Text("columns", shape.columns)
+        .Text("ids", shape.ids)
+        .Text("groupBy", shape.groupBy)
+        .Text("joins", shape.joins)
+        .Text("rest", shape.rest);
+    const IdSpan ids = listed ? IdSpan(m_ids) : IdSpan();
 
-    char name[1024] = {}, owner[1024] = {};
-    SQLLEN nameLen = 0, ownerLen = 0, openLen = 0, closedLen = 0;
-    SQLLEN totalLen = 0;
-    int32_t open = 0, closed = 0, total = 0;
-    query.BindCol(name, sizeof name, &nameLen);
-    query.BindCol(owner, sizeof owner, &ownerLen);
-    query.BindCol(open, &openLen);
-    query.BindCol(closed, &closedLen);
-    query.BindCol(total, &totalLen);
-    query.Execute(sql.c_str());
-    while (query.Fetch() == 0) {
+    std::vector<TicketCountRow> rows;
+    for (const Sums& sums : kCounts.All(Db(), slots, m_start, m_end, ids)) {
         TicketCountRow row;
-        row.nameIsNull = nameLen == SQL_NULL_DATA;
-        row.ownerIsNull = ownerLen == SQL_NULL_DATA;
-        row.name = row.nameIsNull ? "" : name;
-        row.owner = row.ownerIsNull ? "" : owner;
-        // Sums over no rows (the grand total of an empty range) are NULL.
-        row.open = openLen == SQL_NULL_DATA ? 0 : open;
-        row.closed = closedLen == SQL_NULL_DATA ? 0 : closed;
-        row.total = totalLen == SQL_NULL_DATA ? 0 : total;
+        row.nameIsNull = !sums.name;
+        row.ownerIsNull = !sums.owner;
+        row.name = sums.name.value_or("");
+        row.owner = sums.owner.value_or("");
+        row.open = sums.open;
+        row.closed = sums.closed;
+        row.total = sums.total;
         row.percentClosed = row.closed > 0 && row.total > 0 ? row.closed * 100 / row.total : 0;
         rows.push_back(std::move(row));
     }
+    return rows;
 }
 
 void CTicketCountReport::WriteCountLine(

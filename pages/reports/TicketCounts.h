@@ -7,7 +7,19 @@
 #include <utility>
 #include <vector>
 
+#include "db/SqlBuilder.h"
 #include "pages/reports/Reports.h"
+
+// The run-time pieces of the counting statement (see FetchCounts).
+struct TicketCountShape {
+    bool top;         // cut at the line limit (one row more, to see it is reached)
+    SqlText columns;  // the two text columns, each followed by a comma
+    SqlText ids;      // what the tickets are counted by, followed by ", "; empty for one total
+    SqlText groupBy;  // " GROUP BY " the same columns, or empty
+    SqlText filter;   // " AND <column> IN (", the column the listed ids are of
+    SqlText joins;    // joins onto the counted rows ("x")
+    SqlText rest;     // grouping and order of the sums
+};
 
 struct TicketCountRow {
     std::string name;   // the group's name
@@ -35,12 +47,10 @@ protected:
     // Administrators only for every group; else view rights on each listed object.
     void RequireCountAccess(int objectType);
     // Counts per group: the tickets in the date range (not deleted, of the listed ids) are
-    // counted per `ids` (columns of "Tickets t", empty for one total), then joined by `joins`
-    // ("x" names the counted rows) and summed per `select`'s two text columns, which end with
-    // a comma; `rest` groups and orders. Counting by ids first reads one index alone.
-    void FetchCounts(const std::string& select, const char* ids, const std::string& joins,
-                     const char* filterColumn, const std::string& rest,
-                     std::vector<TicketCountRow>& rows);
+    // counted per the shape's ids (columns of "Tickets t"), then joined by its joins ("x"
+    // names the counted rows) and summed per its two text columns; its rest groups and orders.
+    // Counting by ids first reads one index alone.
+    std::vector<TicketCountRow> FetchCounts(const TicketCountShape& shape);
 
     // One line: in CSV the quoted texts, then the four numbers; else a Row with the texts as
     // elements of the given names, the four numbers and IsTBTotal (0 a group, 1 a group's

@@ -1,5 +1,6 @@
 // The agent audit page on both databases: who may run it for whom, the agent and activity
 // choices, the activity texts of the download, sorting, the line limit and the XML rows.
+#include "foundation/Exceptions.h"
 #include "pages/reports/AgentAudit.h"
 #include "runtime/XSLTranslator.h"
 #include "tests/reports/ReportsFixture.h"
@@ -52,13 +53,19 @@ protected:
     }
 };
 
-TEST(AgentAuditCollection, ItemsReadByLeadingDigitsUntilAnEmptyItem) {
-    const std::pair<const char*, std::vector<int>> cases[] = {
-        {"", {}},      {"4,-1", {4, -1}}, {"12x,abc", {12, 0}},
-        {"3,,5", {3}}, {"3,5,", {3, 5}},  {",3", {}},
-    };
+TEST(AgentAuditCollection, ListsAreReadWholeOrRefused) {
+    const std::pair<const char*, std::vector<int>> cases[] = {{"", {}}, {"4,-1", {4, -1}}};
     for (const auto& [text, ids] : cases)
-        EXPECT_EQ(CAgentAudit::ParseCollection(text), ids) << text;
+        EXPECT_EQ(CAgentAudit::ParseCollection(text, "AgentIDCollection"), ids) << text;
+    // A damaged list is refused whole, never read up to the damage.
+    for (const char* damaged : {"12x,abc", "3,,5", "3,5,", ",3"}) {
+        try {
+            CAgentAudit::ParseCollection(damaged, "AgentIDCollection");
+            ADD_FAILURE() << damaged << " was read";
+        } catch (const CError& error) {
+            EXPECT_EQ(error.Code(), 771) << damaged;
+        }
+    }
 }
 
 TEST_P(AgentAuditPage, AccessRules) {
@@ -116,8 +123,6 @@ TEST_P(AgentAuditPage, ChoicesGiveTitlesAndSubTitles) {
         {Audit("-1", "11,12"), "Agent Audit - Multiple Actions", "All Agents", 2},
         {Audit("2", "11,12"), "Agent Audit - Multiple Actions", "Dana", 1},
         {Audit("-1", "13"), "Agent Audit - Multiple Actions", "All Agents", 0},
-        // A non-numeric activity counts as "all".
-        {Audit("-1", "11,x"), "Agent Audit - All Actions", "All Agents", 3},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Run<CAgentAudit>(c.query), "") << c.query;
@@ -130,6 +135,8 @@ TEST_P(AgentAuditPage, ChoicesGiveTitlesAndSubTitles) {
             EXPECT_TRUE(Texts("SubTitle").empty()) << c.query;
         EXPECT_EQ(Texts("AgentActivityID").size(), static_cast<size_t>(c.rows)) << c.query;
     }
+    // A damaged activity list is refused whole.
+    EXPECT_EQ(Run<CAgentAudit>(Audit("-1", "11,x")).substr(0, 7), "ORV 771");
 }
 
 TEST_P(AgentAuditPage, DownloadWritesEachActivityText) {
