@@ -38,11 +38,12 @@ endforeach()
 list(REMOVE_DUPLICATES ORV_LAYER_FOLDERS)
 set(ORV_LAYER_GLOBS)
 foreach(folder IN LISTS ORV_LAYER_FOLDERS)
-  list(APPEND ORV_LAYER_GLOBS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+  list(APPEND ORV_LAYER_GLOBS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h
+       ${CMAKE_SOURCE_DIR}/${folder}/*.sql)
 endforeach()
 file(GLOB_RECURSE ORV_LAYER_ALL_FILES CONFIGURE_DEPENDS ${ORV_LAYER_GLOBS})
 foreach(file IN LISTS ORV_LAYER_ALL_FILES)
-  if(NOT file MATCHES "\\.cpp$" OR file MATCHES "/runtime/Exports\\.cpp$")
+  if(NOT file MATCHES "\\.(cpp|sql)$" OR file MATCHES "/runtime/Exports\\.cpp$")
     continue()
   endif()
   file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${file})
@@ -59,7 +60,9 @@ foreach(file IN LISTS ORV_LAYER_ALL_FILES)
       endif()
     endforeach()
   endforeach()
-  if(best)
+  if(best AND file MATCHES "\\.sql$")
+    list(APPEND ORV_LAYER_${best}_STATEMENTS ${path})
+  elseif(best)
     list(APPEND ORV_LAYER_${best}_SOURCES ${file})
   endif()
 endforeach()
@@ -67,7 +70,7 @@ endforeach()
 # The folders of links each clean layer compiles against.
 set(ORV_LAYER_VIEWS ${CMAKE_BINARY_DIR}/layers)
 set(ORV_CLEAN_LAYERS)
-find_package(Python3 COMPONENTS Interpreter)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(Python3_FOUND)
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-layers.py
@@ -107,6 +110,17 @@ foreach(layer IN LISTS ORV_LAYERS)
     target_include_directories(orv_${layer} PRIVATE ${CMAKE_SOURCE_DIR})
   endif()
   target_link_libraries(orv_${layer} PUBLIC orv_external)
+  # A page's statements are SQL in Page.sql; its header (generated/<path>/Page.sql.h) declares them.
+  foreach(statements IN LISTS ORV_LAYER_${layer}_STATEMENTS)
+    set(header ${CMAKE_BINARY_DIR}/generated/${statements}.h)
+    add_custom_command(
+      OUTPUT ${header}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
+              ${CMAKE_SOURCE_DIR}/${statements} ${header}
+      DEPENDS ${CMAKE_SOURCE_DIR}/${statements} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
+      COMMENT "Declaring the statements of ${statements}")
+    target_sources(orv_${layer} PRIVATE ${header})
+  endforeach()
   list(APPEND ORV_LAYER_LIBRARIES orv_${layer})
 endforeach()
 
@@ -142,6 +156,8 @@ if(Python3_FOUND)
                                ${CMAKE_SOURCE_DIR})
   add_test(NAME layers_check COMMAND ${Python3_EXECUTABLE}
                                      ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.py)
+  add_test(NAME statement_files COMMAND ${Python3_EXECUTABLE}
+                                        ${CMAKE_SOURCE_DIR}/tests/statements/gen_statements_test.py)
 endif()
 # Fails when a C++ file is not as clang-format leaves it.
 add_test(NAME format COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-format.sh)

@@ -1,6 +1,7 @@
 // Typed statements: each SQL text is declared once, with a name, its parameter types and its row
 // type, and runs through one function that binds the parameters, executes and reads every row
-// into a value. Nothing is bound by hand.
+// into a value. Nothing is bound by hand. A page declares its statements in its statement file
+// (Page.sql, made into Page.sql.h by scripts/gen-statements.py); the declarations come out as:
 //
 //   struct OwnerRow {
 //       int32_t id = 0;

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Makes a page's statement header (Page.sql.h) from its statement file (Page.sql).
+
+A statement file holds the page's SQL as SQL, each statement under a line that names it:
+
+    -- row CategoryRow(int32_t id = 0, std::string description)
+    -- kCategories "MsgComp.Categories": CategoryRow()
+    SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
+
+    -- kRename "MsgComp.Rename": void(std::string, int32_t)
+    UPDATE TicketCategories SET Description=?
+        WHERE TicketCategoryID=?;
+
+"-- row" declares a row type: its fields in the order of the select list. "-- kName "Page.What":
+Row(Params)" declares the statement kName (db/Statement.h) with that catalogue name; its text is
+the lines below it up to a blank line or the next "--" line, joined by single blanks, without the
+closing ";". Any other "--" line is a comment and goes into the header above what follows it.
+
+The header declares the rows and statements in an unnamed namespace: it belongs to the one page
+that includes it.
+
+Usage: gen-statements.py <Page.sql> <Page.sql.h>"""
+import os
+import re
+import sys
+
+ROW = re.compile(r"^-- row (\w+)\((.*)\)\s*$")
+STATEMENT = re.compile(r'^-- (k\w+) "([\w.]+)": (.+\(.*\))\s*$')
+FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+))?$")
+
+
+class Failure(Exception):
+    pass
+
+
+def split_top(text):
+    """Splits at the commas outside <>, () and {}."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        if c in "<({":
+            depth += 1
+        elif c in ">)}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            parts.append(text[start:i].strip())
+            start = i + 1
+    last = text[start:].strip()
+    if last:
+        parts.append(last)
+    return parts
+
+
+def cpp_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def row_lines(name, fields_text, where):
+    fields = []
+    for part in split_top(fields_text):
+        m = FIELD.match(part)
+        if not m:
+            raise Failure(f"{where}: a field is a type, a name and maybe '= value': {part!r}")
+        fields.append((m.group(1), m.group(2), m.group(4)))
+    if not fields:
+        raise Failure(f"{where}: row {name} has no fields")
+    out = [f"struct {name} {{"]
+    for type_, field, value in fields:
+        out.append(f"    {type_} {field}" + (f" = {value};" if value else "{};"))
+    names = ", ".join(field for _, field, _ in fields)
+    out.append(f"    auto Columns() {{ return std::tie({names}); }}")
+    out.append("};")
+    return out
+
+
+def generate(source, lines):
+    out, comments, pending = [], [], None
+    seen = set()
+
+    def finish():
+        nonlocal pending
+        if pending is None:
+            return
+        ident, name, signature, text, where = pending
+        sql = " ".join(part.strip() for part in text).strip()
+        if sql.endswith(";"):
+            sql = sql[:-1].rstrip()
+        if not sql:
+            raise Failure(f"{where}: statement {ident} has no text")
+        out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
+        out.append(f"    {cpp_string(sql)}}};")
+        pending = None
+
+    for number, raw in enumerate(lines, 1):
+        where = f"{source}:{number}"
+        line = raw.rstrip("\n")
+        stripped = line.strip()
+        if pending is not None and stripped and not stripped.startswith("--"):
+            pending[3].append(stripped)
+            continue
+        finish()
+        if not stripped:
+            continue
+        if not stripped.startswith("--"):
+            raise Failure(f"{where}: SQL text with no '-- kName \"Page.What\": Row(Params)' line")
+        m = ROW.match(stripped)
+        if m:
+            out.extend(f"// {c}" if c else "//" for c in comments)
+            comments = []
+            out.extend(row_lines(m.group(1), m.group(2), where))
+            continue
+        m = STATEMENT.match(stripped)
+        if m:
+            if m.group(1) in seen:
+                raise Failure(f"{where}: {m.group(1)} is declared twice")
+            seen.add(m.group(1))
+            out.extend(f"// {c}" if c else "//" for c in comments)
+            comments = []
+            pending = (m.group(1), m.group(2), m.group(3), [], where)
+            continue
+        if stripped.startswith("-- row") or re.match(r"^-- k[A-Z]\w* \"", stripped):
+            raise Failure(f"{where}: cannot read this declaration: {stripped!r}")
+        comments.append(stripped[2:].strip())
+    finish()
+    return out
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__.rsplit("Usage: ", 1)[1].strip(), file=sys.stderr)
+        return 2
+    source, target = argv[1], argv[2]
+    try:
+        with open(source, encoding="utf-8") as f:
+            body = generate(source, f.readlines())
+    except (Failure, OSError) as e:
+        print(f"error: {e}", file=sys.stderr)
+        return 1
+    text = "\n".join(
+        [f"// Made from {os.path.basename(source)} by scripts/gen-statements.py: edit that file.",
+         "#pragma once", "", '#include "db/Statement.h"', "", "namespace {", ""] + body +
+        ["", "}  // namespace", ""])
+    if not os.path.exists(target) or open(target, encoding="utf-8").read() != text:
+        os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

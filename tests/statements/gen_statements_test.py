@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""The statement file reader: what a page's Page.sql turns into, and the files it refuses with the
+line to mend."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "gen-statements.py")
+
+GOOD = """\
+-- The owners, by name.
+-- row OwnerRow(int32_t id = 0, std::string description, std::optional<TIMESTAMP_STRUCT> at)
+-- kList "Owners.List": OwnerRow()
+SELECT TicketBoxOwnerID,Description,Made
+    FROM TicketBoxOwners
+    WHERE Note='a "quoted" \\ text' ORDER BY Description;
+
+-- kRename "Owners.Rename": void(std::string, int32_t)
+UPDATE TicketBoxOwners SET Description=? WHERE TicketBoxOwnerID=?
+"""
+
+
+def generate(text):
+    with tempfile.TemporaryDirectory() as root:
+        source = os.path.join(root, "Owners.sql")
+        target = os.path.join(root, "out", "Owners.sql.h")
+        with open(source, "w") as f:
+            f.write(text)
+        run = subprocess.run([sys.executable, SCRIPT, source, target], capture_output=True,
+                             text=True)
+        header = open(target).read() if os.path.exists(target) else None
+        return run.returncode, header, run.stderr
+
+
+class StatementFileTest(unittest.TestCase):
+    def test_rows_and_statements_become_declarations(self):
+        code, header, _ = generate(GOOD)
+        self.assertEqual(code, 0)
+        self.assertIn("struct OwnerRow {\n    int32_t id = 0;\n    std::string description{};\n"
+                      "    std::optional<TIMESTAMP_STRUCT> at{};\n"
+                      "    auto Columns() { return std::tie(id, description, at); }\n};", header)
+        # lines joined by one blank, the closing ";" dropped, quotes and backslashes escaped
+        self.assertIn('const CStatement<OwnerRow()> kList{"Owners.List",\n    "SELECT '
+                      'TicketBoxOwnerID,Description,Made FROM TicketBoxOwners WHERE Note=\'a '
+                      '\\"quoted\\" \\\\ text\' ORDER BY Description"};', header)
+        self.assertIn('kRename{"Owners.Rename",\n    "UPDATE TicketBoxOwners SET Description=? '
+                      'WHERE TicketBoxOwnerID=?"};', header)
+        self.assertIn("// The owners, by name.\nstruct OwnerRow", header)
+        self.assertIn("namespace {", header)
+
+    def test_refused_files_name_their_line(self):
+        cases = [
+            ("SELECT 1;\n", "Owners.sql:1", "no '-- kName"),
+            ('-- kA "P.A": int32_t()\nSELECT 1;\n\n-- kA "P.B": int32_t()\nSELECT 2;\n',
+             "Owners.sql:4", "declared twice"),
+            ('-- kA "P.A": int32_t()\n\n', "Owners.sql:1", "has no text"),
+            ("-- row R(int32_t)\n", "Owners.sql:1", "a type, a name"),
+            ("-- row R()\n", "Owners.sql:1", "no fields"),
+            ('-- kA "P.A" int32_t()\nSELECT 1;\n', "Owners.sql:1", "cannot read"),
+        ]
+        for text, where, why in cases:
+            with self.subTest(text=text):
+                code, header, error = generate(text)
+                self.assertEqual(code, 1)
+                self.assertIsNone(header)
+                self.assertIn(where, error)
+                self.assertIn(why, error)
+
+
+if __name__ == "__main__":
+    unittest.main()
