@@ -14,7 +14,9 @@ A statement file holds the page's SQL as SQL, each statement under a line that n
 "-- row" declares a row type: its fields in the order of the select list. "-- kName "Page.What":
 Row(Params)" declares the statement kName (db/Statement.h) with that catalogue name; its text is
 the lines below it up to a blank line or the next "--" line, joined by single blanks, without the
-closing ";". Any other "--" line is a comment and goes into the header above what follows it.
+closing ";". Statements declared one after another as "-- kName[] ..." with one type make the
+array kName, in their order. Any other "--" line is a comment and goes into the header above what
+follows it.
 
 The header declares the rows and statements in an unnamed namespace: it belongs to the one page
 that includes it.
@@ -25,7 +27,7 @@ import re
 import sys
 
 ROW = re.compile(r"^-- row (\w+)\((.*)\)\s*$")
-STATEMENT = re.compile(r'^-- (k\w+) "([\w.]+)": (.+\(.*\))\s*$')
+STATEMENT = re.compile(r'^-- (k\w+)(\[\])? "([\w.]+)": (.+\(.*\))\s*$')
 FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+))?$")
 
 
@@ -75,27 +77,54 @@ def row_lines(name, fields_text, where):
 def generate(source, lines):
     out, comments, pending = [], [], None
     seen = set()
+    array = None  # (name, type, entries) of the array being declared
+
+    def close_array():
+        nonlocal array
+        if array is None:
+            return
+        ident, signature, entries = array
+        out.append(f"const CStatement<{signature}> {ident}[] = {{")
+        out.extend(f"    {{{cpp_string(name)}, {cpp_string(sql)}}}," for name, sql in entries)
+        out.append("};")
+        array = None
 
     def finish():
-        nonlocal pending
+        nonlocal pending, array
         if pending is None:
             return
-        ident, name, signature, text, where = pending
+        ident, is_array, name, signature, text, where = pending
+        pending = None
         sql = " ".join(part.strip() for part in text).strip()
         if sql.endswith(";"):
             sql = sql[:-1].rstrip()
         if not sql:
             raise Failure(f"{where}: statement {ident} has no text")
+        if is_array:
+            if array is not None and array[0] == ident:
+                if array[1] != signature:
+                    raise Failure(f"{where}: {ident}[] holds statements of one type only")
+                array[2].append((name, sql))
+                return
+            close_array()
+            if ident in seen:
+                raise Failure(f"{where}: {ident} is declared twice")
+            seen.add(ident)
+            array = (ident, signature, [(name, sql)])
+            return
+        close_array()
+        if ident in seen:
+            raise Failure(f"{where}: {ident} is declared twice")
+        seen.add(ident)
         out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
         out.append(f"    {cpp_string(sql)}}};")
-        pending = None
 
     for number, raw in enumerate(lines, 1):
         where = f"{source}:{number}"
         line = raw.rstrip("\n")
         stripped = line.strip()
         if pending is not None and stripped and not stripped.startswith("--"):
-            pending[3].append(stripped)
+            pending[4].append(stripped)
             continue
         finish()
         if not stripped:
@@ -104,23 +133,25 @@ def generate(source, lines):
             raise Failure(f"{where}: SQL text with no '-- kName \"Page.What\": Row(Params)' line")
         m = ROW.match(stripped)
         if m:
+            close_array()
             out.extend(f"// {c}" if c else "//" for c in comments)
             comments = []
             out.extend(row_lines(m.group(1), m.group(2), where))
             continue
         m = STATEMENT.match(stripped)
         if m:
-            if m.group(1) in seen:
-                raise Failure(f"{where}: {m.group(1)} is declared twice")
-            seen.add(m.group(1))
-            out.extend(f"// {c}" if c else "//" for c in comments)
-            comments = []
-            pending = (m.group(1), m.group(2), m.group(3), [], where)
+            if not (m.group(2) and array is not None and array[0] == m.group(1)):
+                close_array()
+                out.extend(f"// {c}" if c else "//" for c in comments)
+                comments = []
+            pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where)
             continue
-        if stripped.startswith("-- row") or re.match(r"^-- k[A-Z]\w* \"", stripped):
+        if stripped.startswith("-- row") or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
             raise Failure(f"{where}: cannot read this declaration: {stripped!r}")
+        close_array()
         comments.append(stripped[2:].strip())
     finish()
+    close_array()
     return out
 
 

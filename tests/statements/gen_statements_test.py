@@ -50,6 +50,15 @@ class StatementFileTest(unittest.TestCase):
         self.assertIn("// The owners, by name.\nstruct OwnerRow", header)
         self.assertIn("namespace {", header)
 
+    def test_statements_of_one_name_make_an_array_in_their_order(self):
+        code, header, _ = generate('-- kDrop[] "P.DropA": void(int32_t)\nDELETE FROM A WHERE X=?;\n'
+                                   '-- kDrop[] "P.DropB": void(int32_t)\nDELETE FROM B\n'
+                                   '    WHERE X=?;\n')
+        self.assertEqual(code, 0)
+        self.assertIn('const CStatement<void(int32_t)> kDrop[] = {\n'
+                      '    {"P.DropA", "DELETE FROM A WHERE X=?"},\n'
+                      '    {"P.DropB", "DELETE FROM B WHERE X=?"},\n};', header)
+
     def test_refused_files_name_their_line(self):
         cases = [
             ("SELECT 1;\n", "Owners.sql:1", "no '-- kName"),
@@ -59,6 +68,10 @@ class StatementFileTest(unittest.TestCase):
             ("-- row R(int32_t)\n", "Owners.sql:1", "a type, a name"),
             ("-- row R()\n", "Owners.sql:1", "no fields"),
             ('-- kA "P.A" int32_t()\nSELECT 1;\n', "Owners.sql:1", "cannot read"),
+            ('-- kA[] "P.A": void()\nDELETE FROM A;\n-- kA[] "P.B": void(int32_t)\nDELETE FROM B;\n',
+             "Owners.sql:3", "one type only"),
+            ('-- kA "P.A": void()\nDELETE FROM A;\n-- kA[] "P.B": void()\nDELETE FROM B;\n',
+             "Owners.sql:3", "declared twice"),
         ]
         for text, where, why in cases:
             with self.subTest(text=text):
