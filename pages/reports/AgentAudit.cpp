@@ -182,15 +182,11 @@ void CAgentAudit::AddOptionsForm() {
     BeginOptionsForm(m_title.c_str(), "Reporting/History_Reports.htm", true);
     BeginRow();
     AddAgentField(m_agentSelector);
-    AddDateRangeField(m_datePreset);
-    SetFieldAttribute("ROWSPAN", 5);
-    EndRow();
+    EndFirstRow(5);
     BeginRow();
     AddActionTypeField(m_actionSelector);
     EndRow();
-    BeginRow();
-    AddMaxLinesField(m_maxLines);
-    EndRow();
+    AddMaxLinesRow();
     BeginRow();
     AddSortByField(m_sortBy);
     EndRow();

@@ -178,17 +178,11 @@ void CReportHistory::AddOptionsForm() {
             break;
         }
     }
-    AddDateRangeField(m_datePreset);
-    SetFieldAttribute("ROWSPAN", 4);
-    EndRow();
+    EndFirstRow(4);
     BeginRow();
     AddMessageTypeField(m_msgFilter);
     EndRow();
-    BeginRow();
-    AddMaxLinesField(m_maxLines);
-    EndRow();
-    AddFillerRow("100%");
-    EndOptionsForm();
+    EndLimitedForm();
 }
 
 void CReportHistory::WriteReport() {

@@ -159,6 +159,13 @@ protected:
     // A row holding one TYPE "NONE" field that fills the rest of the form.
     void AddFillerRow(const char* height);
     void EndOptionsForm();
+    // Ends the first row with the date range, which spans rowSpan rows beside the fields below.
+    void EndFirstRow(int rowSpan);
+    // Rows of their own: the summary period ("Summary Period:"), the line limit.
+    void AddSummaryPeriodRow();
+    void AddMaxLinesRow();
+    // The line limit's row, a filler and the end of the form.
+    void EndLimitedForm();
     // The form of the reports over chosen objects in a date range: the grouping's picker, the
     // date range beside it, the line limit below, then a filler.
     void AddChosenRangeForm(const char* title, const char* helpPath, TicketGrouping grouping,
