@@ -90,6 +90,9 @@ public:
     // Requires view access (2) on the standard reports; throws access denied otherwise.
     explicit CReport(CISAPIData* request);
 
+    // The run sequence of RunReport.
+    int Run(PageEntry_t& entry) override { return RunReport(entry); }
+
     // Switches the page to a CSV download: requires level 3 on the standard reports, creates
     // the private temporary file and turns the registry row into a temporary-file download.
     void CreateTempFile(PageEntry_t& entry);
