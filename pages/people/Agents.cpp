@@ -16,6 +16,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/AgentCategories.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "platform/AccountDirectory.h"
 #include "runtime/ISAPIData.h"
@@ -291,7 +292,11 @@ int CAgents::Run(PageEntry_t& entry) {
     if (!m_request->GetXMLFormInt("selectId", id, true) &&
         !m_request->GetURLInt("selectId", id, true)) {
         std::string list;
-        if (m_request->GetFormString("selectId", list, true)) id = std::atoi(list.c_str());
+        // The first of the chosen agents counts; a damaged list is refused whole.
+        if (m_request->GetFormString("selectId", list, true)) {
+            const std::vector<int> ids = ParseFormIdList(list, "selectId");
+            id = ids.empty() ? 0 : ids.front();
+        }
     }
     m_agent.id = id;
 

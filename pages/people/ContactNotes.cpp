@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "foundation/AttachFns.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -336,24 +336,9 @@ std::string CContactNotes::ElapsedText(const std::optional<TIMESTAMP_STRUCT>& st
     if (!start || !stop) return "00:00:00";
     const long long s = SecondsBetween(&*start, &*stop);
     if (s < 1) return "00:00:00";
-    char text[48];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
+    std::string text;
+    FormatString(text, "%02lld:%02lld:%02lld", s / 3600, (s / 60) % 60, s % 60);
     return text;
-}
-
-void CContactNotes::ParseNoteTime(const std::string& text, const char* field, TIMESTAMP_STRUCT& out,
-                                  SQLLEN& indicator) {
-    const std::optional<TIMESTAMP_STRUCT> parsed = ParseNoteTime(text, field);
-    out = parsed.value_or(TIMESTAMP_STRUCT{});
-    indicator = parsed ? static_cast<SQLLEN>(sizeof out) : SQL_NULL_DATA;
-}
-
-std::string CContactNotes::ElapsedText(const TIMESTAMP_STRUCT& start, SQLLEN startLen,
-                                       const TIMESTAMP_STRUCT& stop, SQLLEN stopLen) {
-    const auto known = [](const TIMESTAMP_STRUCT& at, SQLLEN length) {
-        return length == SQL_NULL_DATA ? std::nullopt : std::optional<TIMESTAMP_STRUCT>(at);
-    };
-    return ElapsedText(known(start, startLen), known(stop, stopLen));
 }
 
 void CContactNotes::ReadNote(bool fromUpdate) {

@@ -52,11 +52,6 @@ public:
     // "hh:mm:ss" of the distance between two times, "00:00:00" when either is missing.
     static std::string ElapsedText(const std::optional<TIMESTAMP_STRUCT>& start,
                                    const std::optional<TIMESTAMP_STRUCT>& stop);
-    // The same for callers that still hold a time with its length indicator (the ticket notes).
-    static void ParseNoteTime(const std::string& text, const char* field, TIMESTAMP_STRUCT& out,
-                              SQLLEN& indicator);
-    static std::string ElapsedText(const TIMESTAMP_STRUCT& start, SQLLEN startLen,
-                                   const TIMESTAMP_STRUCT& stop, SQLLEN stopLen);
 
 private:
     // Reads the posted note into the record; the note id is the caller's.

@@ -11,6 +11,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
@@ -109,8 +110,9 @@ const CActionMap<CIPRanges> kListPages{
 }
 
 std::string Dotted(int32_t address) {
-    char text[16];
-    IPToString(static_cast<DWORD>(address), text);
+    const auto a = static_cast<uint32_t>(address);
+    std::string text;
+    FormatString(text, "%u.%u.%u.%u", a >> 24, (a >> 16) & 0xFF, (a >> 8) & 0xFF, a & 0xFF);
     return text;
 }
 

@@ -14,12 +14,6 @@
 namespace {
 
 using Contact = CMultipleContacts::Contact;
-const CStatement<Contact(int32_t)> kTicketContacts{
-    "MultipleContacts.OfTicket",
-    "SELECT DISTINCT TicketContacts.ContactID, Contacts.Name, DataValue FROM TicketContacts "
-    "INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID INNER JOIN "
-    "PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID WHERE "
-    "TicketContacts.TicketID = ? AND Contacts.IsDeleted=0 ORDER BY 1,2 "};
 const CStatement<Contact(int32_t)> kMessageContacts{
     "MultipleContacts.OfMessage",
     "SELECT DISTINCT OutboundMessageContacts.ContactID, Contacts.Name, DataValue FROM "
@@ -54,7 +48,7 @@ int CMultipleContacts::Run(PageEntry_t&) {
 }
 
 void CMultipleContacts::ListTicketContacts(int ticketId) {
-    m_contacts = kTicketContacts.All(Db(), ticketId);
+    m_contacts = ReadTicketContacts(Db(), ticketId);
 }
 
 void CMultipleContacts::ListMessageContacts(int outboundMessageId) {
@@ -65,7 +59,5 @@ void CMultipleContacts::GenerateXML() {
     CXMLDocument& doc = PageDoc();
     if (m_hasTicketBoxView) CXMLChild(doc, "TicketBoxView").Attr("ID", m_ticketBoxView);
     for (const Contact& c : m_contacts)
-        CXMLChild(doc, "Contact")
-            .Attr("ID", c.id)
-            .Attr("Name", !c.name.empty() ? c.name : c.defaultEmail);
+        CXMLChild(doc, "Contact").Attr("ID", c.id).Attr("Name", ShownName(c));
 }

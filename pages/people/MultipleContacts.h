@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "pages/framework/ContactNumbers.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CMultipleContacts : public CXMLDataClass {
@@ -19,12 +20,7 @@ public:
     void ListMessageContacts(int outboundMessageId);
     void GenerateXML();
 
-    struct Contact {
-        int32_t id = 0;
-        std::string name;
-        std::string defaultEmail;
-        auto Columns() { return std::tie(id, name, defaultEmail); }
-    };
+    using Contact = ContactWithAddress;
 
 private:
     std::vector<Contact> m_contacts;

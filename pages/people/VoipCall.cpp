@@ -3,15 +3,16 @@
 #include "pages/people/VoipCall.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ContactNumbers.h"
 #include "pages/framework/FormReader.h"
 #include "pages/people/TCPSocket.h"
 #include "pages/routing/MailServerForm.h"
@@ -30,44 +31,19 @@ std::string EncodeQueryValue(const std::string& value) {
         if (std::isalnum(c) || std::strchr("-_.~*#", c)) {
             out += static_cast<char>(c);
         } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            std::string hex;
+            FormatString(hex, "%%%02X", c);
             out += hex;
         }
     }
     return out;
 }
 
-struct ContactRow {
-    int32_t id = 0;
-    std::string name;
-    std::string address;
-    auto Columns() { return std::tie(id, name, address); }
-};
-const CStatement<ContactRow(int32_t)> kTicketContacts{
-    "VoipCall.TicketContacts",
-    "SELECT DISTINCT TicketContacts.ContactID, Contacts.Name, DataValue FROM TicketContacts "
-    "INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID INNER JOIN PersonalData "
-    "ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID WHERE "
-    "TicketContacts.TicketID = ? AND Contacts.IsDeleted=0 ORDER BY 1,2 "};
-const CStatement<ContactRow(int32_t)> kContact{
+const CStatement<ContactWithAddress(int32_t)> kContact{
     "VoipCall.Contact",
     "SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue FROM Contacts  "
     "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID "
     "WHERE Contacts.ContactID = ? AND Contacts.IsDeleted=0 "};
-
-struct NumberRow {
-    int32_t contactId = 0;
-    std::string type;
-    std::string number;
-    int32_t id = 0;
-    auto Columns() { return std::tie(contactId, type, number, id); }
-};
-const CStatement<NumberRow(int32_t)> kNumbers{
-    "VoipCall.Numbers",
-    "SELECT pd.contactid,pdt.typename,pd.datavalue,pd.personaldataid FROM personaldatatypes pdt "
-    "INNER JOIN personaldata pd ON pdt.personaldatatypeid=pd.personaldatatypeid WHERE "
-    "pd.personaldatatypeid in (2,3,4) AND pd.contactid=? "};
 
 struct ExtensionRow {
     int32_t id = 0;
@@ -202,22 +178,12 @@ int CVoipCall::Run(PageEntry_t& entry) {
 }
 
 void CVoipCall::LoadContacts() {
-    const int32_t owner = m_isTicket ? m_ticketId : m_contactId;
-    for (const ContactRow& c : (m_isTicket ? kTicketContacts : kContact).All(Db(), owner))
-        m_contacts.push_back({c.id, !c.name.empty() ? c.name : c.address});
+    m_contacts =
+        m_isTicket ? ReadTicketContacts(Db(), m_ticketId) : kContact.All(Db(), m_contactId);
 }
 
 void CVoipCall::WriteContactNumbers() {
-    CXMLDocument& doc = PageDoc();
-    for (const Contact& c : m_contacts)
-        CXMLChild(doc, "Contact").Attr("ID", c.id).Attr("Name", c.name);
-    for (const Contact& c : m_contacts)
-        for (const NumberRow& n : kNumbers.All(Db(), c.id))
-            CXMLChild(doc, "Number")
-                .Attr("CID", n.contactId)
-                .Attr("NumberType", n.type)
-                .Attr("Number", n.number)
-                .Attr("PDID", n.id);
+    ::WriteContactNumbers(PageDoc(), Db(), m_contacts);
 }
 
 void CVoipCall::ShowDialForm() {
@@ -285,11 +251,9 @@ void CVoipCall::Dial() {
         if (c >= '0' && c <= '9') digits += static_cast<char>(c);
     if (digits.empty()) ORV_THROW(kInvalidField, "An invalid Number was specified", 0, "Number");
 
-    char line[1024];
-    std::snprintf(line, sizeof line,
-                  "GET /PbxAPI.aspx?func=make_call&from=%d&pin=%s&to=%s%s HTTP/1.0", m_extension,
-                  EncodeQueryValue(m_pin).c_str(), EncodeQueryValue(prefix).c_str(),
-                  digits.c_str());
+    const std::string line = "GET /PbxAPI.aspx?func=make_call&from=" + std::to_string(m_extension) +
+                             "&pin=" + EncodeQueryValue(m_pin) + "&to=" + EncodeQueryValue(prefix) +
+                             digits + " HTTP/1.0";
     try {
         const VoipExchange_t first = VoipExchange(m_host.str(), m_port, line, m_timeoutMs);
         if (!first.redirect.empty())

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/ORVString.h"
+#include "pages/framework/ContactNumbers.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CVoipCall : public CXMLDataClass {
@@ -23,10 +24,6 @@ public:
     int m_timeoutMs = 10000;
 
 private:
-    struct Contact {
-        int id = 0;
-        std::string name;
-    };
     void LoadContacts();
     void StoreNumber();
 
@@ -42,7 +39,7 @@ private:
     std::string m_numToDial;
     CORVString m_host;
     int m_port = 0;
-    std::vector<Contact> m_contacts;
+    std::vector<ContactWithAddress> m_contacts;
 };
 
 // The request lines of one exchange with a telephony server and its answer; exposed so the

@@ -2,36 +2,50 @@
 // page already sees "usevoip".
 #include "pages/people/VoipConfig.h"
 
-#include <strings.h>
-
 #include <string>
 
-#include "foundation/XMLDocument.h"
+#include "db/ODBCConn.h"
+#include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
+
 constexpr int kUseVoip = 68;
-}
+
+struct SwitchForm {
+    std::string action;
+    std::string enable = "off";  // a check box that is not ticked is not posted
+};
+const CFormFields<SwitchForm> kActionField{
+    {"action", FormSource::Form, &SwitchForm::action, kOptional},
+};
+const CFormFields<SwitchForm> kSwitchField{
+    {"chkEnableVoipIntegration", FormSource::Form, &SwitchForm::enable, kOptional},
+};
+
+const CActionMap<CVoipConfig> kActions{
+    {"update", &CVoipConfig::Update},
+};
+
+}  // namespace
 
 int CVoipConfig::Run(PageEntry_t&) {
     RequireAdmin();
-    std::string action;
-    m_request->GetFormString("action", action, true);
-    CODBCQuery& query = *m_request->m_statement;
-    if (strcasecmp(action.c_str(), "update") == 0) {
-        std::string enable = "off";
-        m_request->GetFormString("chkEnableVoipIntegration", enable, true);
-        UpdateServerParameter(query, kUseVoip, enable == "off" ? "0" : "1");
-        InvalidateServerParameters(true);
-    }
+    kActions.Run(*this, kActionField.Read(*m_request).action);
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("customsettings", nullptr, false, true);
-    doc.EnterElement();
+    CXMLScope settings(doc, "customsettings");
     std::string value = "0";
-    QueryServerParameter(query, kUseVoip, value);
-    doc.AddElement("voipintegration", value, false, true);
-    doc.LeaveElement();
+    QueryServerParameter(Db().StatementQuery(), kUseVoip, value);
+    CXMLChild(doc, "voipintegration").Text(value);
     return 0;
+}
+
+void CVoipConfig::Update() {
+    const SwitchForm form = kSwitchField.Read(*m_request);
+    UpdateServerParameter(Db().StatementQuery(), kUseVoip, form.enable == "off" ? "0" : "1");
+    InvalidateServerParameters(true);
 }

@@ -8,4 +8,5 @@ public:
     using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
+    void Update();
 };

@@ -92,15 +92,6 @@ const CStatement<LogRow(IdSpan, IdSpan, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)> kLo
         .Column("order", kSortColumns, 0)
         .Text("dir", "ASC")};
 
-std::string DoubleQuotes(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out;
-}
-
 std::string Formatted(const char* format, auto... args) {
     std::string out;
     FormatString(out, format, args...);
@@ -182,15 +173,11 @@ void CAgentAudit::AddOptionsForm() {
     BeginOptionsForm(m_title.c_str(), "Reporting/History_Reports.htm", true);
     BeginRow();
     AddAgentField(m_agentSelector);
-    AddDateRangeField(m_datePreset);
-    SetFieldAttribute("ROWSPAN", 5);
-    EndRow();
+    EndFirstRow(5);
     BeginRow();
     AddActionTypeField(m_actionSelector);
     EndRow();
-    BeginRow();
-    AddMaxLinesField(m_maxLines);
-    EndRow();
+    AddMaxLinesRow();
     BeginRow();
     AddSortByField(m_sortBy);
     EndRow();
@@ -275,8 +262,8 @@ void CAgentAudit::WriteRows() {
             switch (row.activityId) {
                 case 1:
                     activity =
-                        Formatted("%s from IP: %s with %s", name, DoubleQuotes(row.data1).c_str(),
-                                  DoubleQuotes(row.data2).c_str());
+                        Formatted("%s from IP: %s with %s", name, CsvEscaped(row.data1).c_str(),
+                                  CsvEscaped(row.data2).c_str());
                     break;
                 case 2:
                     activity = name;

@@ -46,15 +46,9 @@ void CKindPeriodReport::AddOptionsForm() {
         AddTicketCategoryField(m_objectId);
     else
         AddAgentField(m_objectId);
-    AddDateRangeField(m_datePreset);
-    SetFieldAttribute("ROWSPAN", 4);
-    EndRow();
-    BeginRow();
-    AddSummaryPeriodField("Summary Period:", m_summaryPeriod);
-    EndRow();
-    BeginRow();
-    AddMaxLinesField(m_maxLines);
-    EndRow();
+    EndFirstRow(4);
+    AddSummaryPeriodRow();
+    AddMaxLinesRow();
     BeginRow();
     CXMLDocument& doc = PageDoc();
     doc.AddElement("FORM_FIELD", nullptr, false, true);

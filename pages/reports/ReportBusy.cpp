@@ -53,9 +53,7 @@ void CReportBusy::AddOptionsForm() {
     BeginOptionsForm(m_title, "Reporting/Busiest_Time.htm", true);
     BeginRow();
     AddTicketBoxField(m_ticketBoxId);
-    AddDateRangeField(m_datePreset);
-    SetFieldAttribute("ROWSPAN", 2);
-    EndRow();
+    EndFirstRow(2);
     AddFillerRow("65");
     EndOptionsForm();
 }

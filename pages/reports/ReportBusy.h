@@ -10,7 +10,6 @@
 class CReportBusy : public CReport {
 public:
     using CReport::CReport;
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void ParseOptions() override;

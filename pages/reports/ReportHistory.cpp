@@ -97,15 +97,6 @@ const CStatement<HistoryRow(Stamp, Stamp)> kParts[] = {
 // The page always showed at most this much of a subject or sender.
 constexpr size_t kShownTextBytes = 255;
 
-std::string DoubleQuotes(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 void CReportHistory::ParseOptions() {
@@ -178,17 +169,11 @@ void CReportHistory::AddOptionsForm() {
             break;
         }
     }
-    AddDateRangeField(m_datePreset);
-    SetFieldAttribute("ROWSPAN", 4);
-    EndRow();
+    EndFirstRow(4);
     BeginRow();
     AddMessageTypeField(m_msgFilter);
     EndRow();
-    BeginRow();
-    AddMaxLinesField(m_maxLines);
-    EndRow();
-    AddFillerRow("100%");
-    EndOptionsForm();
+    EndLimitedForm();
 }
 
 void CReportHistory::WriteReport() {
@@ -314,11 +299,10 @@ void CReportHistory::WriteRows() {
 
             if (csv) {
                 std::string line;
-                FormatString(
-                    line, "\"%s\",\"%s %s\",\"%s\",\"%s\",\"%s\",\"%d\"\r\n",
-                    isInbound ? "Inbound" : "Outbound", DoubleQuotes(dateText.str()).c_str(),
-                    DoubleQuotes(timeText.str()).c_str(), DoubleQuotes(subjectText).c_str(),
-                    DoubleQuotes(from).c_str(), DoubleQuotes(to).c_str(), ticketId);
+                FormatString(line, "\"%s\",\"%s %s\",\"%s\",\"%s\",\"%s\",\"%d\"\r\n",
+                             isInbound ? "Inbound" : "Outbound", CsvEscaped(dateText.str()).c_str(),
+                             CsvEscaped(timeText.str()).c_str(), CsvEscaped(subjectText).c_str(),
+                             CsvEscaped(from).c_str(), CsvEscaped(to).c_str(), ticketId);
                 WriteFile(line);
             } else {
                 CORVString escaped(subjectText);

@@ -9,7 +9,6 @@
 class CReportHistory : public CReport {
 public:
     using CReport::CReport;
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void ParseOptions() override;

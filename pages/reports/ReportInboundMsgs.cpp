@@ -86,17 +86,9 @@ void CReportInboundMsgs::AddOptionsForm() {
         default:
             break;
     }
-    AddDateRangeField(m_datePreset);
-    SetFieldAttribute("ROWSPAN", 4);
-    EndRow();
-    BeginRow();
-    AddSummaryPeriodField("Summary Period:", m_summaryPeriod);
-    EndRow();
-    BeginRow();
-    AddMaxLinesField(m_maxLines);
-    EndRow();
-    AddFillerRow("100%");
-    EndOptionsForm();
+    EndFirstRow(4);
+    AddSummaryPeriodRow();
+    EndLimitedForm();
     // The stylesheet offers scheduling from these two values; a kind without a picker names no
     // report object.
     const Kind* kind = FindKind(m_kind);

@@ -7,7 +7,6 @@
 class CReportOutboundMsgs : public CKindPeriodReport {
 public:
     explicit CReportOutboundMsgs(CISAPIData* request);
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void WriteReport() override;

@@ -7,7 +7,6 @@
 class CReportResolveTime : public CKindPeriodReport {
 public:
     explicit CReportResolveTime(CISAPIData* request);
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void WriteReport() override;

@@ -7,7 +7,6 @@
 class CReportRespTime : public CKindPeriodReport {
 public:
     explicit CReportRespTime(CISAPIData* request);
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void WriteReport() override;

@@ -73,9 +73,7 @@ void CReportStdUsage::AddOptionsForm() {
     doc.EnterElement();
     BeginRow();
     AddStdCategoryField(m_category);
-    AddDateRangeField(m_datePreset);
-    SetFieldAttribute("ROWSPAN", 4);
-    EndRow();
+    EndFirstRow(4);
     BeginRow();
     AddCheckField("include_zero", m_allResponses, "Include Unused Responses");
     SetFieldAttribute("COLSPAN", 2);

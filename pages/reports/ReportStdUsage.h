@@ -7,7 +7,6 @@
 class CReportStdUsage : public CReport {
 public:
     using CReport::CReport;
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void ParseOptions() override;

@@ -10,7 +10,6 @@
 class CReportTicketBoxDetails : public CTicketCountReport {
 public:
     using CTicketCountReport::CTicketCountReport;
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void ParseOptions() override;

@@ -9,7 +9,6 @@
 class CReportTicketCountSum : public CTicketCountReport {
 public:
     using CTicketCountReport::CTicketCountReport;
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void ParseOptions() override;

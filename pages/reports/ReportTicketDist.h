@@ -11,7 +11,6 @@
 class CReportTicketDist : public CReport {
 public:
     using CReport::CReport;
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void ParseOptions() override;

@@ -14,7 +14,6 @@
 class CReportTicketsOpen : public CReport {
 public:
     using CReport::CReport;
-    int Run(PageEntry_t& entry) override { return RunReport(entry); }
 
 protected:
     void ParseOptions() override;

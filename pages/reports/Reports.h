@@ -90,6 +90,9 @@ public:
     // Requires view access (2) on the standard reports; throws access denied otherwise.
     explicit CReport(CISAPIData* request);
 
+    // The run sequence of RunReport.
+    int Run(PageEntry_t& entry) override { return RunReport(entry); }
+
     // Switches the page to a CSV download: requires level 3 on the standard reports, creates
     // the private temporary file and turns the registry row into a temporary-file download.
     void CreateTempFile(PageEntry_t& entry);
@@ -159,6 +162,13 @@ protected:
     // A row holding one TYPE "NONE" field that fills the rest of the form.
     void AddFillerRow(const char* height);
     void EndOptionsForm();
+    // Ends the first row with the date range, which spans rowSpan rows beside the fields below.
+    void EndFirstRow(int rowSpan);
+    // Rows of their own: the summary period ("Summary Period:"), the line limit.
+    void AddSummaryPeriodRow();
+    void AddMaxLinesRow();
+    // The line limit's row, a filler and the end of the form.
+    void EndLimitedForm();
     // The form of the reports over chosen objects in a date range: the grouping's picker, the
     // date range beside it, the line limit below, then a filler.
     void AddChosenRangeForm(const char* title, const char* helpPath, TicketGrouping grouping,

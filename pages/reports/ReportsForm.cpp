@@ -161,19 +161,37 @@ void CReport::EndOptionsForm() {
     PageDoc().LeaveElement();
 }
 
+void CReport::EndFirstRow(int rowSpan) {
+    AddDateRangeField(m_datePreset);
+    SetFieldAttribute("ROWSPAN", rowSpan);
+    EndRow();
+}
+
+void CReport::AddSummaryPeriodRow() {
+    BeginRow();
+    AddSummaryPeriodField("Summary Period:", m_summaryPeriod);
+    EndRow();
+}
+
+void CReport::AddMaxLinesRow() {
+    BeginRow();
+    AddMaxLinesField(m_maxLines);
+    EndRow();
+}
+
+void CReport::EndLimitedForm() {
+    AddMaxLinesRow();
+    AddFillerRow("100%");
+    EndOptionsForm();
+}
+
 void CReport::AddChosenRangeForm(const char* title, const char* helpPath, TicketGrouping grouping,
                                  int selectedId) {
     BeginOptionsForm(title, helpPath, true);
     BeginRow();
     AddGroupingField(grouping, selectedId);
-    AddDateRangeField(m_datePreset);
-    SetFieldAttribute("ROWSPAN", 5);
-    EndRow();
-    BeginRow();
-    AddMaxLinesField(m_maxLines);
-    EndRow();
-    AddFillerRow("100%");
-    EndOptionsForm();
+    EndFirstRow(5);
+    EndLimitedForm();
 }
 
 void CReport::SetFieldAttribute(const char* name, int value) {

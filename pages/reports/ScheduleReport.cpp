@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -22,6 +21,8 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/reports/Reports.h"
 #include "runtime/ISAPIData.h"
@@ -34,12 +35,6 @@ constexpr int kPageFailure = 771;
 std::string Escaped(const char* text) {
     CORVString s(text);
     s.EscapeAngleBrackets();
-    return s.c_str();
-}
-
-std::string DateText(const TIMESTAMP_STRUCT& ts, SQLLEN len) {
-    CORVString s;
-    GetDateTimeString(&ts, len, &s, true, true);
     return s.c_str();
 }
 
@@ -76,6 +71,41 @@ const CStatement<ReportKind(int32_t)> kReportKind{
     "SELECT ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?"};
 const CStatement<int32_t(int32_t)> kOwnerOf{
     "ScheduleReport.OwnerOf", "SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=?"};
+const CStatement<CScheduleReport::Schedule_t(int32_t)> kSchedule{
+    "ScheduleReport.Schedule",
+    "SELECT ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,DateCreated,"
+    "DateEdited,CreatedBy,EditedBy,LastRunTime,LastResultCode,NextRunTime,RunFreq,RunOn,RunSun,"
+    "RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,"
+    "SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,"
+    "KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID FROM ReportScheduled "
+    "WHERE ScheduledReportID=?"};
+// Both take Schedule_t::Settings() followed by the creator, or the edit time and the schedule.
+const CStatement<void(std::string, int32_t, bool, bool, int32_t, int32_t,
+                      std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, bool, bool, bool,
+                      bool, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, std::string,
+                      bool, bool, int32_t, bool, int32_t, bool, bool, int32_t, int32_t)>
+    kInsertSchedule{
+        "ScheduleReport.Insert",
+        "INSERT INTO ReportScheduled (Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,"
+        "NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,"
+        "RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,"
+        "IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,"
+        "Flag2,TicketStateID,CreatedBy) VALUES "
+        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
+        "?,?,?,?,?,?)"};
+const CStatement<void(std::string, int32_t, bool, bool, int32_t, int32_t,
+                      std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, bool, bool, bool,
+                      bool, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, std::string,
+                      bool, bool, int32_t, bool, int32_t, bool, bool, int32_t, TIMESTAMP_STRUCT,
+                      int32_t)>
+    kUpdateSchedule{
+        "ScheduleReport.Update",
+        "UPDATE ReportScheduled SET Description=?,ReportID=?,IsCustom=?,IsEnabled=?,OwnerID=?,"
+        "EditedBy=?,NextRunTime=?,RunFreq=?,RunOn=?,RunSun=?,RunMon=?,RunTue=?,RunWed=?,"
+        "RunThur=?,RunFri=?,RunSat=?,RunAtHour=?,RunAtMin=?,SumPeriod=?,MaxResults=?,"
+        "SendAlertToOwner=?,SendResultToEmail=?,ResultEmailTo=?,IncludeResultFile=?,"
+        "SaveResultToFile=?,KeepNumResultFile=?,AllowConsolidation=?,TargetID=?,Flag1=?,Flag2=?,"
+        "TicketStateID=?,DateEdited=? WHERE ScheduledReportID=?"};
 const CStatement<void(int32_t)> kDeleteSchedule{
     "ScheduleReport.Delete", "DELETE FROM ReportScheduled WHERE ScheduledReportID=?"};
 const CStatement<void(int32_t)> kDeleteResultsOf{
@@ -109,22 +139,61 @@ const CStatement<ScheduleListRow(int32_t)> kOwnSchedules{
     "DateEdited,LastRunTime,LastResultCode,NextRunTime FROM ReportScheduled WHERE OwnerID=? "
     "ORDER BY Description"};
 
-std::string DateText(const std::optional<TIMESTAMP_STRUCT>& ts) {
-    CORVString s;
-    GetDateTimeString(ts, &s, true, true);
-    return s.c_str();
-}
+using Schedule = CScheduleReport::Schedule_t;
+// The schedule form in the order its fields are read: the description first (an empty one is
+// refused before anything else is asked for), then the frequency, whose kind decides between
+// the weekday switches and the day it runs on, then the clock and the rest.
+const CFormFields<Schedule> kDescriptionField{
+    {"Description", FormSource::Xml, &Schedule::description, kRequired, CutTo(255)},
+};
+// OwnerID is optional and counts for administrators only.
+const CFormFields<Schedule> kHeadFields{
+    {"IsEnabled", FormSource::Xml, &Schedule::isEnabled, kRequired},
+    {"OwnerID", FormSource::Xml, &Schedule::ownerId, kOptional},
+    {"ReportID", FormSource::Xml, &Schedule::reportId, kRequired},
+    {"RunFreq", FormSource::Xml, &Schedule::runFreq, kRequired},
+};
+const CFormFields<Schedule> kRunOnField{
+    {"RunOn", FormSource::Xml, &Schedule::runOn, kRequired},
+};
+const CFormFields<Schedule> kWeekdayFields{
+    {"runsun", FormSource::Xml, &Schedule::runSun, kRequired},
+    {"runmon", FormSource::Xml, &Schedule::runMon, kRequired},
+    {"runtue", FormSource::Xml, &Schedule::runTue, kRequired},
+    {"runwed", FormSource::Xml, &Schedule::runWed, kRequired},
+    {"runthur", FormSource::Xml, &Schedule::runThur, kRequired},
+    {"runfri", FormSource::Xml, &Schedule::runFri, kRequired},
+    {"runsat", FormSource::Xml, &Schedule::runSat, kRequired},
+};
+struct Clock {
+    std::string ampm;
+    int hour = 0;
+};
+const CFormFields<Clock> kClockFields{
+    {"RunAtAmPm", FormSource::Xml, &Clock::ampm, kRequired},
+    {"RunAtHour", FormSource::Xml, &Clock::hour, kRequired},
+};
+const CFormFields<Schedule> kTailFields{
+    {"RunAtMin", FormSource::Xml, &Schedule::runAtMin, kRequired},
+    {"SumPeriod", FormSource::Xml, &Schedule::sumPeriod, kRequired},
+    {"MaxResults", FormSource::Xml, &Schedule::maxResults, kRequired},
+    {"SendAlertToOwner", FormSource::Xml, &Schedule::sendAlertToOwner, kRequired},
+    {"SendResultToEmail", FormSource::Xml, &Schedule::sendResultToEmail, kRequired},
+    {"IncludeResultFile", FormSource::Xml, &Schedule::includeResultFile, kRequired},
+    {"SaveResultToFile", FormSource::Xml, &Schedule::saveResultToFile, kRequired},
+    {"ResultEmailTo", FormSource::Xml, &Schedule::resultEmailTo, kRequired, CutTo(255)},
+};
 
 // One schedule of a list.
 void WriteListRow(CXMLDocument& doc, const ScheduleListRow& r, bool withOwner) {
     CXMLChild row(doc, "Report");
     row.Attr("ID", r.id).Attr("Description", r.description);
     // A schedule that never ran shows "Unknown" rather than the formatter's null-date text.
-    row.Attr("LastRan", r.lastRunTime ? DateText(r.lastRunTime) : std::string("Unknown"))
+    row.Attr("LastRan", ListedDate(r.lastRunTime))
         .Attr("LastResult", ResultName(r.lastResultCode))
-        .Attr("NextRun", DateText(r.nextRunTime))
-        .Attr("DateCreated", DateText(r.dateCreated))
-        .Attr("DateEdited", DateText(r.dateEdited))
+        .Attr("NextRun", ScheduleDateText(r.nextRunTime))
+        .Attr("DateCreated", ScheduleDateText(r.dateCreated))
+        .Attr("DateEdited", ScheduleDateText(r.dateEdited))
         .Attr("CreatedByID", r.createdBy)
         .Attr("EditedByID", r.editedBy)
         .Attr("IsEnabled", static_cast<int>(r.isEnabled));
@@ -179,6 +248,16 @@ void DeleteResultRowsAndFile(CODBCConn& db, const std::string& folder, int resul
     ::unlink(path.c_str());
 }
 
+std::string ScheduleDateText(const std::optional<TIMESTAMP_STRUCT>& when, bool time) {
+    CORVString text;
+    GetDateTimeString(when, &text, true, time);
+    return text.str();
+}
+
+std::string ListedDate(const std::optional<TIMESTAMP_STRUCT>& when) {
+    return when ? ScheduleDateText(when) : std::string("Unknown");
+}
+
 const char* ResultName(int code) {
     switch (code) {
         case 0:
@@ -200,8 +279,9 @@ int CScheduleReport::Run(PageEntry_t& entry) {
         std::string list;
         if (m_request->GetFormString("selectId", list, true) ||
             m_request->GetXMLFormString("selectId", list, true)) {
-            CORVString ids(list.c_str());
-            if (!ids.GetNextInt(id)) id = 0;
+            // The first of the chosen schedules counts.
+            const std::vector<int> ids = ParseFormIdList(list, "selectId");
+            id = ids.empty() ? 0 : ids.front();
         }
     }
     std::string action;
@@ -250,73 +330,75 @@ void CScheduleReport::RequireOwner(int ownerId) {
 void CScheduleReport::ShowForm() {
     int id = 0;
     m_request->GetURLInt("ID", id, false);
-    m_row = TReportScheduled{};
+    m_row = Schedule_t{};
     if (id > 0) {
-        m_row.m_ScheduledReportID = id;
-        if (m_row.Query(*m_request->m_statement) != 0)
-            ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
-        RequireOwner(m_row.m_OwnerID);
+        std::optional<Schedule_t> stored = kSchedule.One(Db(), id);
+        if (!stored) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
+        m_row = std::move(*stored);
+        RequireOwner(m_row.ownerId);
     } else {
-        m_row.m_IsEnabled = 1;
-        m_row.m_OwnerID = SessionAgentID();
-        m_row.m_RunSun = m_row.m_RunMon = m_row.m_RunTue = m_row.m_RunWed = 1;
-        m_row.m_RunThur = m_row.m_RunFri = m_row.m_RunSat = 1;
-        m_row.m_RunAtMin = 15;
-        m_row.m_SendAlertToOwner = 1;
-        m_row.m_SumPeriod = 1;
-        m_row.m_MaxResults = 250;
+        // A new schedule's dates are zero, which print empty, not as the text of a missing date.
+        m_row.dateCreated = m_row.dateEdited = m_row.lastRunTime = m_row.nextRunTime =
+            TIMESTAMP_STRUCT{};
+        m_row.isEnabled = true;
+        m_row.ownerId = SessionAgentID();
+        m_row.runSun = m_row.runMon = m_row.runTue = m_row.runWed = true;
+        m_row.runThur = m_row.runFri = m_row.runSat = true;
+        m_row.runAtMin = 15;
+        m_row.sendAlertToOwner = true;
+        m_row.sumPeriod = 1;
+        m_row.maxResults = 250;
     }
     WriteForm();
 }
 
 void CScheduleReport::WriteForm() {
     CXMLDocument& doc = PageDoc();
-    int hour = m_row.m_RunAtHour;
+    const Schedule_t& r = m_row;
+    int hour = r.runAtHour;
     const char* ampm = hour >= 12 ? "PM" : "AM";
     if (hour == 0)
         hour = 12;
     else if (hour > 12)
         hour -= 12;
 
-    const TReportScheduled& r = m_row;
-    doc.AddElement("Report", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "ID", r.m_ScheduledReportID);
-    doc.SetAttribute(e, "Description", r.m_Description);
-    doc.SetAttribute(e, "LastRan", DateText(r.m_LastRunTime, r.m_LastRunTimeLen));
-    doc.SetAttribute(e, "LastResult", "");
-    doc.SetAttribute(e, "NextRun", DateText(r.m_NextRunTime, r.m_NextRunTimeLen));
-    doc.SetAttribute(e, "DateCreated", DateText(r.m_DateCreated, r.m_DateCreatedLen));
-    doc.SetAttribute(e, "DateEdited", DateText(r.m_DateEdited, r.m_DateEditedLen));
-    doc.SetAttribute(e, "CreatedByID", r.m_CreatedBy);
-    doc.SetAttribute(e, "EditedByID", r.m_EditedBy);
-    doc.SetAttribute(e, "IsEnabled", r.m_IsEnabled);
-    doc.SetAttribute(e, "OwnerID", r.m_OwnerID);
-    doc.SetAttribute(e, "ReportID", r.m_ReportID);
-    doc.SetAttribute(e, "RunFreq", r.m_RunFreq);
-    doc.SetAttribute(e, "RunOn", r.m_RunOn);
-    doc.SetAttribute(e, "RunSun", r.m_RunSun);
-    doc.SetAttribute(e, "RunMon", r.m_RunMon);
-    doc.SetAttribute(e, "RunTue", r.m_RunTue);
-    doc.SetAttribute(e, "RunWed", r.m_RunWed);
-    doc.SetAttribute(e, "RunThur", r.m_RunThur);
-    doc.SetAttribute(e, "RunFri", r.m_RunFri);
-    doc.SetAttribute(e, "RunSat", r.m_RunSat);
-    doc.SetAttribute(e, "RunAtHour", hour);
-    doc.SetAttribute(e, "RunAtMin", r.m_RunAtMin);
-    doc.SetAttribute(e, "RunAtAmPm", ampm);
-    doc.SetAttribute(e, "SumPeriod", r.m_SumPeriod);
-    doc.SetAttribute(e, "MaxResults", r.m_MaxResults);
-    doc.SetAttribute(e, "SendAlertToOwner", r.m_SendAlertToOwner);
-    doc.SetAttribute(e, "SendResultToEmail", r.m_SendResultToEmail);
-    doc.SetAttribute(e, "ResultEmailTo", r.m_ResultEmailTo);
-    doc.SetAttribute(e, "IncludeResultFile", r.m_IncludeResultFile);
-    doc.SetAttribute(e, "SaveResultToFile", r.m_SaveResultToFile);
-    doc.SetAttribute(e, "TargetID", r.m_TargetID);
-    doc.SetAttribute(e, "Flag1", r.m_Flag1);
-    doc.SetAttribute(e, "Flag2", r.m_Flag2);
-    doc.SetAttribute(e, "TicketStateID", r.m_TicketStateID);
-    doc.SetAttribute(e, "IsAdminView", m_adminView ? 1 : 0);
+    CXMLChild(doc, "Report")
+        .Attr("ID", r.id)
+        .Attr("Description", r.description)
+        .Attr("LastRan", ScheduleDateText(r.lastRunTime))
+        .Attr("LastResult", "")
+        .Attr("NextRun", ScheduleDateText(r.nextRunTime))
+        .Attr("DateCreated", ScheduleDateText(r.dateCreated))
+        .Attr("DateEdited", ScheduleDateText(r.dateEdited))
+        .Attr("CreatedByID", r.createdBy)
+        .Attr("EditedByID", r.editedBy)
+        .Attr("IsEnabled", r.isEnabled)
+        .Attr("OwnerID", r.ownerId)
+        .Attr("ReportID", r.reportId)
+        .Attr("RunFreq", r.runFreq)
+        .Attr("RunOn", r.runOn)
+        .Attr("RunSun", r.runSun)
+        .Attr("RunMon", r.runMon)
+        .Attr("RunTue", r.runTue)
+        .Attr("RunWed", r.runWed)
+        .Attr("RunThur", r.runThur)
+        .Attr("RunFri", r.runFri)
+        .Attr("RunSat", r.runSat)
+        .Attr("RunAtHour", hour)
+        .Attr("RunAtMin", r.runAtMin)
+        .Attr("RunAtAmPm", ampm)
+        .Attr("SumPeriod", r.sumPeriod)
+        .Attr("MaxResults", r.maxResults)
+        .Attr("SendAlertToOwner", r.sendAlertToOwner)
+        .Attr("SendResultToEmail", r.sendResultToEmail)
+        .Attr("ResultEmailTo", r.resultEmailTo)
+        .Attr("IncludeResultFile", r.includeResultFile)
+        .Attr("SaveResultToFile", r.saveResultToFile)
+        .Attr("TargetID", r.targetId)
+        .Attr("Flag1", r.flag1)
+        .Attr("Flag2", r.flag2)
+        .Attr("TicketStateID", r.ticketStateId)
+        .Attr("IsAdminView", m_adminView);
 
     {
         CXMLScope reports(doc, "StandardReports");
@@ -403,7 +485,7 @@ void CScheduleReport::ListTicketCategories() {
 // Saving ------------------------------------------------------------------------------------------
 
 void CScheduleReport::ReadTargetFields() {
-    const std::optional<ReportKind> kind = kReportKind.One(Db(), m_row.m_ReportID);
+    const std::optional<ReportKind> kind = kReportKind.One(Db(), m_row.reportId);
     if (!kind) return;
     const int type = kind->type;
     const int object = kind->object;
@@ -411,41 +493,41 @@ void CScheduleReport::ReadTargetFields() {
         int v = 0;
         if (m_request->GetXMLFormInt(field, v, true)) into = v;
     };
-    auto flag = [&](const char* field, unsigned char& into) {
+    auto flag = [&](const char* field, bool& into) {
         int v = 0;
-        if (m_request->GetXMLFormInt(field, v, true) && v == 1) into = 1;
+        if (m_request->GetXMLFormInt(field, v, true) && v == 1) into = true;
     };
     static const char* const kFields[] = {nullptr,      "TbTargetID", "AgentsTargetID",
                                           "TcTargetID", "RrTargetID", "MsTargetID"};
     switch (type) {
         case 1:
-            if (object >= 1 && object <= 5) target(kFields[object], m_row.m_TargetID);
+            if (object >= 1 && object <= 5) target(kFields[object], m_row.targetId);
             break;
         case 2:
         case 6:
         case 7:
-            if (object >= 1 && object <= 3) target(kFields[object], m_row.m_TargetID);
-            flag("Flag1", m_row.m_Flag1);
+            if (object >= 1 && object <= 3) target(kFields[object], m_row.targetId);
+            flag("Flag1", m_row.flag1);
             break;
         case 3:
-            if (object >= 1 && object <= 3) target(kFields[object], m_row.m_TargetID);
+            if (object >= 1 && object <= 3) target(kFields[object], m_row.targetId);
             break;
         case 4:
-            target("TsTargetID", m_row.m_TicketStateID);
-            flag("Flag1", m_row.m_Flag1);
-            if (object == 3 || object == 6) flag("Flag2", m_row.m_Flag2);
+            target("TsTargetID", m_row.ticketStateId);
+            flag("Flag1", m_row.flag1);
+            if (object == 3 || object == 6) flag("Flag2", m_row.flag2);
             break;
         case 5:
-            if (object == 7) target("SrTargetID", m_row.m_TargetID);
-            flag("Flag1", m_row.m_Flag1);
-            flag("Flag2", m_row.m_Flag2);
+            if (object == 7) target("SrTargetID", m_row.targetId);
+            flag("Flag1", m_row.flag1);
+            flag("Flag2", m_row.flag2);
             break;
         case 8:
-            target("TbTargetID", m_row.m_TargetID);
+            target("TbTargetID", m_row.targetId);
             break;
         case 10:
-            target("TbTargetID", m_row.m_TargetID);
-            flag("Flag1", m_row.m_Flag1);
+            target("TbTargetID", m_row.targetId);
+            flag("Flag1", m_row.flag1);
             break;
         default:
             break;
@@ -453,48 +535,26 @@ void CScheduleReport::ReadTargetFields() {
 }
 
 void CScheduleReport::ReadForm() {
-    CISAPIData& rq = *m_request;
-    std::string text;
-    rq.GetXMLFormString("Description", text, false);
-    if (text.empty())
+    const CISAPIData& rq = *m_request;
+    kDescriptionField.ReadInto(rq, m_row);
+    if (m_row.description.empty())
         ORV_THROW(1541, "Please specify a description for the report", 0, "Description");
-    snprintf(m_row.m_Description, sizeof(m_row.m_Description), "%s", text.c_str());
-    rq.GetXMLFormByte("IsEnabled", m_row.m_IsEnabled, false);
     // Only an administrator may file a schedule under another agent; a form without the field
     // keeps the owner the caller set (the stored one, or the agent for a new schedule).
-    int owner = 0;
-    if (rq.GetXMLFormInt("OwnerID", owner, true) && SessionIsAdmin()) m_row.m_OwnerID = owner;
-    rq.GetXMLFormInt("ReportID", m_row.m_ReportID, false);
+    const int32_t owner = m_row.ownerId;
+    kHeadFields.ReadInto(rq, m_row);
+    if (!SessionIsAdmin()) m_row.ownerId = owner;
     ReadTargetFields();
-    rq.GetXMLFormInt("RunFreq", m_row.m_RunFreq, false);
-    if (m_row.m_RunFreq != 0) {
-        rq.GetXMLFormInt("RunOn", m_row.m_RunOn, false);
-    } else {
-        rq.GetXMLFormByte("runsun", m_row.m_RunSun, false);
-        rq.GetXMLFormByte("runmon", m_row.m_RunMon, false);
-        rq.GetXMLFormByte("runtue", m_row.m_RunTue, false);
-        rq.GetXMLFormByte("runwed", m_row.m_RunWed, false);
-        rq.GetXMLFormByte("runthur", m_row.m_RunThur, false);
-        rq.GetXMLFormByte("runfri", m_row.m_RunFri, false);
-        rq.GetXMLFormByte("runsat", m_row.m_RunSat, false);
-    }
-    std::string ampm;
-    rq.GetXMLFormString("RunAtAmPm", ampm, false);
-    int hour = 0;
-    rq.GetXMLFormInt("RunAtHour", hour, false);
-    rq.GetXMLFormInt("RunAtMin", m_row.m_RunAtMin, false);
-    if (ampm == "AM")
-        m_row.m_RunAtHour = hour == 12 ? 0 : hour;
+    if (m_row.runFreq != 0)
+        kRunOnField.ReadInto(rq, m_row);
     else
-        m_row.m_RunAtHour = hour == 12 ? 12 : hour + 12;
-    rq.GetXMLFormInt("SumPeriod", m_row.m_SumPeriod, false);
-    rq.GetXMLFormInt("MaxResults", m_row.m_MaxResults, false);
-    rq.GetXMLFormByte("SendAlertToOwner", m_row.m_SendAlertToOwner, false);
-    rq.GetXMLFormByte("SendResultToEmail", m_row.m_SendResultToEmail, false);
-    rq.GetXMLFormByte("IncludeResultFile", m_row.m_IncludeResultFile, false);
-    rq.GetXMLFormByte("SaveResultToFile", m_row.m_SaveResultToFile, false);
-    rq.GetXMLFormString("ResultEmailTo", text, false);
-    snprintf(m_row.m_ResultEmailTo, sizeof(m_row.m_ResultEmailTo), "%s", text.c_str());
+        kWeekdayFields.ReadInto(rq, m_row);
+    const Clock clock = kClockFields.Read(rq);
+    kTailFields.ReadInto(rq, m_row);
+    if (clock.ampm == "AM")
+        m_row.runAtHour = clock.hour == 12 ? 0 : clock.hour;
+    else
+        m_row.runAtHour = clock.hour == 12 ? 12 : clock.hour + 12;
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
     ComputeNextRun(now);
@@ -533,13 +593,13 @@ int CScheduleReport::GetDaysInMonth(int month) {
 
 void CScheduleReport::ComputeNextRun(const TIMESTAMP_STRUCT& now) {
     const int w = GetDayOfWeek(now.month, now.day, now.year);
-    const TReportScheduled& r = m_row;
+    const Schedule_t& r = m_row;
     int k = -1;
-    if (r.m_RunFreq == 0 || r.m_RunFreq == 1) {
-        if (r.m_RunFreq == 0) {
-            const unsigned char days[7] = {r.m_RunSun,  r.m_RunMon, r.m_RunTue, r.m_RunWed,
-                                           r.m_RunThur, r.m_RunFri, r.m_RunSat};
-            if (days[w] && r.m_RunAtHour > now.hour) {
+    if (r.runFreq == 0 || r.runFreq == 1) {
+        if (r.runFreq == 0) {
+            const bool days[7] = {r.runSun,  r.runMon, r.runTue, r.runWed,
+                                  r.runThur, r.runFri, r.runSat};
+            if (days[w] && r.runAtHour > now.hour) {
                 k = 0;
             } else {
                 k = 7;
@@ -550,13 +610,13 @@ void CScheduleReport::ComputeNextRun(const TIMESTAMP_STRUCT& now) {
                     }
             }
         } else {
-            const int on = r.m_RunOn;
+            const int on = r.runOn;
             if (on > w)
                 k = on - w;
             else if (on < w)
                 k = on - w + 7;
             else
-                k = r.m_RunAtHour > now.hour ? 0 : 7;
+                k = r.runAtHour > now.hour ? 0 : 7;
         }
         // Calendar arithmetic on the date alone: adding whole days cannot cross a
         // daylight-saving change the way seconds would.
@@ -569,8 +629,8 @@ void CScheduleReport::ComputeNextRun(const TIMESTAMP_STRUCT& now) {
         m_nextYear = t.tm_year + 1900;
         m_nextMonth = t.tm_mon + 1;
         m_nextDay = t.tm_mday;
-    } else if (r.m_RunFreq == 2) {
-        if (r.m_RunOn == 0) {
+    } else if (r.runFreq == 2) {
+        if (r.runOn == 0) {
             m_nextYear = now.month == 12 ? now.year + 1 : now.year;
             m_nextMonth = now.month == 12 ? 1 : now.month + 1;
             m_nextDay = 1;
@@ -580,7 +640,7 @@ void CScheduleReport::ComputeNextRun(const TIMESTAMP_STRUCT& now) {
             m_nextDay = GetDaysInMonth(now.month);
         }
     } else {
-        if (r.m_RunOn == 0) {
+        if (r.runOn == 0) {
             m_nextYear = now.year + 1;
             m_nextMonth = 1;
             m_nextDay = 1;
@@ -590,18 +650,17 @@ void CScheduleReport::ComputeNextRun(const TIMESTAMP_STRUCT& now) {
             m_nextDay = 31;
         }
     }
-    TIMESTAMP_STRUCT& next = m_row.m_NextRunTime;
-    next = TIMESTAMP_STRUCT{};
+    TIMESTAMP_STRUCT next{};
     next.year = static_cast<SQLSMALLINT>(m_nextYear);
     next.month = static_cast<SQLUSMALLINT>(m_nextMonth);
     next.day = static_cast<SQLUSMALLINT>(m_nextDay);
-    next.hour = static_cast<SQLUSMALLINT>(r.m_RunAtHour);
-    next.minute = static_cast<SQLUSMALLINT>(r.m_RunAtMin);
-    m_row.m_NextRunTimeLen = sizeof(TIMESTAMP_STRUCT);
+    next.hour = static_cast<SQLUSMALLINT>(r.runAtHour);
+    next.minute = static_cast<SQLUSMALLINT>(r.runAtMin);
+    m_row.nextRunTime = next;
 }
 
 void CScheduleReport::CheckDescription(int scheduleId) {
-    if (kOtherDescribed.One(Db(), scheduleId, std::string(m_row.m_Description)))
+    if (kOtherDescribed.One(Db(), scheduleId, m_row.description))
         ORV_THROW(1540,
                   "A Scheduled Report with that description already exists, please enter a "
                   "unique Description!",
@@ -609,12 +668,14 @@ void CScheduleReport::CheckDescription(int scheduleId) {
 }
 
 void CScheduleReport::InsertSchedule() {
-    m_row = TReportScheduled{};
-    m_row.m_OwnerID = SessionAgentID();
+    m_row = Schedule_t{};
+    m_row.ownerId = SessionAgentID();
     ReadForm();
     CheckDescription(0);
-    m_row.m_CreatedBy = m_row.m_EditedBy = SessionAgentID();
-    m_row.Insert(*m_request->m_statement);
+    m_row.createdBy = m_row.editedBy = SessionAgentID();
+    std::apply(
+        [&](const auto&... setting) { kInsertSchedule.Run(Db(), setting..., m_row.createdBy); },
+        m_row.Settings());
 }
 
 void CScheduleReport::UpdateSchedule(int scheduleId) {
@@ -623,15 +684,18 @@ void CScheduleReport::UpdateSchedule(int scheduleId) {
     if (!owner) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
     RequireOwner(*owner);
 
-    m_row = TReportScheduled{};
-    m_row.m_ScheduledReportID = scheduleId;
-    m_row.m_OwnerID = *owner;
+    m_row = Schedule_t{};
+    m_row.id = scheduleId;
+    m_row.ownerId = *owner;
     ReadForm();
     CheckDescription(scheduleId);
-    GetTimeStamp(&m_row.m_DateEdited);
-    m_row.m_DateEditedLen = sizeof(TIMESTAMP_STRUCT);
-    m_row.m_EditedBy = SessionAgentID();
-    m_row.Update(*m_request->m_statement);
+    TIMESTAMP_STRUCT edited{};
+    GetTimeStamp(&edited);
+    m_row.dateEdited = edited;
+    m_row.editedBy = SessionAgentID();
+    std::apply(
+        [&](const auto&... setting) { kUpdateSchedule.Run(Db(), setting..., edited, scheduleId); },
+        m_row.Settings());
 }
 
 void CScheduleReport::DeleteSchedule(int scheduleId) {

@@ -3,11 +3,16 @@
 // delete only the schedules they own.
 #pragma once
 
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 
 class CODBCConn;
 
-#include "db/records/ReportScheduled.h"
 #include "pages/framework/XMLDataClass.h"
 
 // Object type of the access checks of the schedule pages.
@@ -15,6 +20,11 @@ constexpr int kObjectScheduledReports = 8;
 
 // The outcome of a scheduled run as the result lists name it: "Unknown", "Success" or "Fail".
 const char* ResultName(int code);
+// A date of the schedule and result pages, with its time unless time is false; a NULL date gives
+// the text for "none" (text 9).
+std::string ScheduleDateText(const std::optional<TIMESTAMP_STRUCT>& when, bool time = true);
+// A date of the schedule and result lists: a NULL date reads "Unknown".
+std::string ListedDate(const std::optional<TIMESTAMP_STRUCT>& when);
 // The report folder without trailing backslashes; throws 771 when it is not configured, so that
 // nothing is deleted while the result files could not be found.
 std::string ReportFolder();
@@ -24,6 +34,58 @@ void DeleteResultRowsAndFile(CODBCConn& db, const std::string& folder, int resul
 
 class CScheduleReport : public CXMLDataClass {
 public:
+    // One schedule as stored: Columns() is the form's select list, Settings() what a save writes.
+    struct Schedule_t {
+        int32_t id = 0;
+        std::string description;
+        int32_t reportId = 0;
+        bool isCustom = false;
+        bool isEnabled = false;
+        int32_t ownerId = 0;
+        std::optional<TIMESTAMP_STRUCT> dateCreated, dateEdited;
+        int32_t createdBy = 0;
+        int32_t editedBy = 0;
+        std::optional<TIMESTAMP_STRUCT> lastRunTime;
+        int32_t lastResultCode = 0;
+        std::optional<TIMESTAMP_STRUCT> nextRunTime;
+        int32_t runFreq = 0;
+        int32_t runOn = 0;
+        bool runSun = false, runMon = false, runTue = false, runWed = false, runThur = false,
+             runFri = false, runSat = false;
+        int32_t runAtHour = 0;
+        int32_t runAtMin = 0;
+        int32_t sumPeriod = 0;
+        int32_t maxResults = 0;
+        bool sendAlertToOwner = false;
+        bool sendResultToEmail = false;
+        std::string resultEmailTo;
+        bool includeResultFile = false;
+        bool saveResultToFile = false;
+        int32_t keepNumResultFile = 0;
+        bool allowConsolidation = false;
+        int32_t targetId = 0;
+        bool flag1 = false, flag2 = false;
+        int32_t ticketStateId = 0;
+
+        auto Columns() {
+            return std::tie(id, description, reportId, isCustom, isEnabled, ownerId, dateCreated,
+                            dateEdited, createdBy, editedBy, lastRunTime, lastResultCode,
+                            nextRunTime, runFreq, runOn, runSun, runMon, runTue, runWed, runThur,
+                            runFri, runSat, runAtHour, runAtMin, sumPeriod, maxResults,
+                            sendAlertToOwner, sendResultToEmail, resultEmailTo, includeResultFile,
+                            saveResultToFile, keepNumResultFile, allowConsolidation, targetId,
+                            flag1, flag2, ticketStateId);
+        }
+        auto Settings() const {
+            return std::tie(description, reportId, isCustom, isEnabled, ownerId, editedBy,
+                            nextRunTime, runFreq, runOn, runSun, runMon, runTue, runWed, runThur,
+                            runFri, runSat, runAtHour, runAtMin, sumPeriod, maxResults,
+                            sendAlertToOwner, sendResultToEmail, resultEmailTo, includeResultFile,
+                            saveResultToFile, keepNumResultFile, allowConsolidation, targetId,
+                            flag1, flag2, ticketStateId);
+        }
+    };
+
     using CXMLDataClass::CXMLDataClass;
     ~CScheduleReport() override = default;
 
@@ -54,7 +116,7 @@ public:
     void ListMessageSources();
     void ListTicketCategories();
 
-    TReportScheduled m_row;
+    Schedule_t m_row;
     bool m_adminView = false;
     int m_nextYear = 0;
     int m_nextMonth = 0;

@@ -1,11 +1,11 @@
 // The stored-results pages: a schedule's results, one result as report XML or CSV, and delete.
 #include "pages/reports/ViewResults.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -69,21 +69,6 @@ struct DeleteForm {
 const CFormFields<DeleteForm> kDeleteForm{
     {"SELECTID", FormSource::Xml, &DeleteForm::ids, kRequired},
 };
-
-// A date as the pages show it; a NULL date gives the text for "none" (text 9).
-std::string DateText(const std::optional<TIMESTAMP_STRUCT>& ts, bool time = true) {
-    CORVString s;
-    if (ts)
-        GetDateTimeString(&*ts, sizeof *ts, &s, true, time);
-    else
-        s.LoadString(9);
-    return s.c_str();
-}
-
-// Listed dates: a NULL date reads "Unknown".
-std::string ListedDate(const std::optional<TIMESTAMP_STRUCT>& ts) {
-    return ts ? DateText(ts) : std::string("Unknown");
-}
 
 std::string Fmt(const char* format, const char* a, const char* b = nullptr, const char* c = nullptr,
                 const char* d = nullptr) {
@@ -176,7 +161,8 @@ void CViewResults::ShowDetails(PageEntry_t& entry) {
     m_reportObject = kind.object;
 
     CORVString title;
-    title.Format("%s :: %s", m_schedule.description.c_str(), DateText(m_result.ran).c_str());
+    title.Format("%s :: %s", m_schedule.description.c_str(),
+                 ScheduleDateText(m_result.ran).c_str());
     entry.title = title.c_str();
 
     m_rows = kLines.All(Db(), resultId);
@@ -232,8 +218,8 @@ void CViewResults::WriteHeader() {
     const bool knownKind = object >= 1 && object <= 5;
     std::string subTitle = knownKind ? std::string("Unknown ") + kKinds[object] : std::string();
     if (object == 1) subTitle = "Unknown TicketBox";
-    const std::string range =
-        " [" + DateText(m_result.from, false) + " - " + DateText(m_result.to, false) + "]";
+    const std::string range = " [" + ScheduleDateText(m_result.from, false) + " - " +
+                              ScheduleDateText(m_result.to, false) + "]";
     static const char* const kPeriods[] = {"Hour", "Day", "Week", "Month", "Year"};
     const int period = m_schedule.sumPeriod;
     const char* periodName = period >= 0 && period <= 4 ? kPeriods[period] : "";
@@ -372,10 +358,8 @@ void CViewResults::WriteRows() {
         const std::string& label = row.col1;
         const std::string& col2 = row.col2;
         std::vector<std::string> cells;
-        char number[64];
         if (type == 6 || type == 7) {
-            snprintf(number, sizeof(number), "%.2f", std::strtod(col2.c_str(), nullptr));
-            cells.push_back(number);
+            FormatString(cells.emplace_back(), "%.2f", std::strtod(col2.c_str(), nullptr));
         } else if (type == 10) {
             for (int v : {row.col3, row.col5, row.col6, row.col7, row.col8, row.col9, row.col10,
                           row.col11, row.col12, row.col13})

@@ -20,6 +20,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ContactNumbers.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
@@ -96,32 +97,6 @@ const CStatement<int32_t(int32_t)> kTicketOfMessage{
     "TicketNotes.TicketOfMessage",
     "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?"};
 
-struct ContactRow {
-    int32_t id = 0;
-    std::string name;
-    std::optional<std::string> address;
-    auto Columns() { return std::tie(id, name, address); }
-};
-const CStatement<ContactRow(int32_t)> kContacts{
-    "TicketNotes.Contacts",
-    "SELECT DISTINCT TicketContacts.ContactID, Contacts.Name, DataValue FROM "
-    "TicketContacts INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID "
-    "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = "
-    "PersonalData.PersonalDataID WHERE TicketContacts.TicketID = ? AND "
-    "Contacts.IsDeleted=0 ORDER BY 1,2 "};
-struct NumberRow {
-    int32_t contactId = 0;
-    std::string type, value;
-    int32_t dataId = 0;
-    auto Columns() { return std::tie(contactId, type, value, dataId); }
-};
-const CStatement<NumberRow(int32_t)> kNumbers{
-    "TicketNotes.Numbers",
-    "SELECT pd.contactid,pdt.typename,pd.datavalue,pd.personaldataid FROM "
-    "personaldatatypes pdt INNER JOIN personaldata pd ON "
-    "pdt.personaldatatypeid=pd.personaldatatypeid WHERE pd.personaldatatypeid in "
-    "(2,3,4) AND pd.contactid=? "};
-
 struct RunForm {
     std::string tickets, selected, action, type;
 };
@@ -188,11 +163,7 @@ bool CTicketNotes::HasRead(CODBCConn& db, int noteId, int agentId) {
 
 std::optional<TIMESTAMP_STRUCT> CTicketNotes::ParseCallTime(const std::string& text,
                                                             const char* field) {
-    if (text.empty()) return std::nullopt;
-    TIMESTAMP_STRUCT at{};
-    SQLLEN indicator = 0;
-    CContactNotes::ParseNoteTime(text, field, at, indicator);
-    return at;
+    return CContactNotes::ParseNoteTime(text, field);
 }
 
 void CTicketNotes::MarkRead(CODBCConn& db, int noteId, int agentId, bool read) {
@@ -344,10 +315,7 @@ void CTicketNotes::ReadPostedNote(bool forUpdate) {
         const PostedNote call = kCallForm.Read(*m_request);
         m_note.start = ParseCallTime(call.start, "timestart");
         m_note.stop = ParseCallTime(call.stop, "timestop");
-        elapsed = m_note.start && m_note.stop
-                      ? CContactNotes::ElapsedText(*m_note.start, sizeof(TIMESTAMP_STRUCT),
-                                                   *m_note.stop, sizeof(TIMESTAMP_STRUCT))
-                      : "00:00:00";
+        elapsed = CContactNotes::ElapsedText(m_note.start, m_note.stop);
         if (!forUpdate) {
             int contact = 0;
             if (!m_request->GetXMLFormInt("ContactID", contact, true))
@@ -482,21 +450,10 @@ void CTicketNotes::ListNotes() {
 }
 
 void CTicketNotes::ListContacts() {
-    std::vector<ContactRow> contacts = kContacts.All(Db(), m_ticketId);
-    // A contact without a name is shown by its address.
-    for (ContactRow& c : contacts)
-        if (c.name.empty() && c.address) c.name = *c.address;
+    const std::vector<ContactWithAddress> contacts = ReadTicketContacts(Db(), m_ticketId);
     CXMLDocument& doc = PageDoc();
     CXMLChild(doc, "Contacts").Attr("Count", static_cast<int>(contacts.size()));
-    for (const ContactRow& c : contacts)
-        CXMLChild(doc, "Contact").Attr("ID", c.id).Attr("Name", c.name);
-    for (const ContactRow& c : contacts)
-        for (const NumberRow& n : kNumbers.All(Db(), c.id))
-            CXMLChild(doc, "Number")
-                .Attr("CID", n.contactId)
-                .Attr("NumberType", n.type)
-                .Attr("Number", n.value)
-                .Attr("PDID", n.dataId);
+    WriteContactNumbers(doc, Db(), contacts);
 }
 
 void CTicketNotes::GenerateNoteXML() {

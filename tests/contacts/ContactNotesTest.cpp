@@ -27,21 +27,17 @@ TEST(ContactNoteTimes, ElapsedTextAndTwelveHourClock) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " - " + c.stop);
-        TIMESTAMP_STRUCT a{}, b{};
-        SQLLEN aLen = 0, bLen = 0;
-        CContactNotes::ParseNoteTime(c.start, "TIMESTART", a, aLen);
-        CContactNotes::ParseNoteTime(c.stop, "TIMESTOP", b, bLen);
-        EXPECT_EQ(CContactNotes::ElapsedText(a, aLen, b, bLen), c.elapsed);
+        const auto a = CContactNotes::ParseNoteTime(c.start, "TIMESTART");
+        const auto b = CContactNotes::ParseNoteTime(c.stop, "TIMESTOP");
+        EXPECT_EQ(CContactNotes::ElapsedText(a, b), c.elapsed);
     }
 
-    TIMESTAMP_STRUCT t{};
-    SQLLEN len = 0;
-    CContactNotes::ParseNoteTime("03/04/2024 12:30:00 AM", "TIMESTART", t, len);
+    TIMESTAMP_STRUCT t = *CContactNotes::ParseNoteTime("03/04/2024 12:30:00 AM", "TIMESTART");
     EXPECT_EQ(t.hour, 0);
     EXPECT_EQ(t.minute, 30);
-    CContactNotes::ParseNoteTime("03/04/2024 12:30:00 PM", "TIMESTART", t, len);
+    t = *CContactNotes::ParseNoteTime("03/04/2024 12:30:00 PM", "TIMESTART");
     EXPECT_EQ(t.hour, 12);
-    CContactNotes::ParseNoteTime("03/04/2024 01:30:09 PM", "TIMESTART", t, len);
+    t = *CContactNotes::ParseNoteTime("03/04/2024 01:30:09 PM", "TIMESTART");
     EXPECT_EQ(t.year, 2024);
     EXPECT_EQ(t.month, 3);
     EXPECT_EQ(t.day, 4);
@@ -52,7 +48,7 @@ TEST(ContactNoteTimes, ElapsedTextAndTwelveHourClock) {
          {"3/4/2024 1:30:00 PM", "03/04/2024 01:30:00 XM", "13/04/2024 01:30:00 PM", "yesterday"}) {
         SCOPED_TRACE(bad);
         try {
-            CContactNotes::ParseNoteTime(bad, "TIMESTOP", t, len);
+            CContactNotes::ParseNoteTime(bad, "TIMESTOP");
             ADD_FAILURE() << "accepted";
         } catch (const CORVException& e) {
             EXPECT_EQ(e.m_code, 1541);

@@ -59,16 +59,17 @@ TEST(ScheduleNextRun, FollowsFrequencyAndWeekdays) {
     for (const NextRunCase& c : cases) {
         SCOPED_TRACE(c.name);
         CScheduleReport page(nullptr);
-        TReportScheduled& r = page.m_row;
-        r.m_RunFreq = c.freq;
-        r.m_RunOn = c.runOn;
-        unsigned char* days[] = {&r.m_RunSun,  &r.m_RunMon, &r.m_RunTue, &r.m_RunWed,
-                                 &r.m_RunThur, &r.m_RunFri, &r.m_RunSat};
+        CScheduleReport::Schedule_t& r = page.m_row;
+        r.runFreq = c.freq;
+        r.runOn = c.runOn;
+        bool* days[] = {&r.runSun,  &r.runMon, &r.runTue, &r.runWed,
+                        &r.runThur, &r.runFri, &r.runSat};
         for (int i = 0; c.days[i] != '\0'; ++i) *days[i] = c.days[i] == '1';
-        r.m_RunAtHour = c.hour;
-        r.m_RunAtMin = c.minute;
+        r.runAtHour = c.hour;
+        r.runAtMin = c.minute;
         page.ComputeNextRun(c.now);
-        const TIMESTAMP_STRUCT& n = r.m_NextRunTime;
+        ASSERT_TRUE(r.nextRunTime.has_value());
+        const TIMESTAMP_STRUCT& n = *r.nextRunTime;
         EXPECT_EQ(n.year, c.y);
         EXPECT_EQ(n.month, c.mo);
         EXPECT_EQ(n.day, c.d);
@@ -297,8 +298,14 @@ TEST_P(SchedulePages, DeleteRemovesResultsRowsAndFiles) {
     EXPECT_NE(Run("/scheduledreports.orv", "POSTXML=1", "<Action>delete</Action><ID>5</ID>"), "");
     EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportResults"), 3);
 
-    // Trailing backslashes of the folder are dropped; the first of "selectId" counts.
+    // Trailing backslashes of the folder are dropped; the first of "selectId" counts, but a
+    // damaged list is refused whole, even where its first id is sound.
     SetReportPath(m_dir.string() + "\\\\");
+    EXPECT_NE(
+        Run("/scheduledreports.orv", "POSTXML=1", "<Action>delete</Action><selectId>5,x</selectId>")
+            .find("771"),
+        std::string::npos);
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportScheduled"), 2);
     ASSERT_EQ(Run("/scheduledreports.orv", "POSTXML=1",
                   "<Action>delete</Action><selectId>5,6</selectId>"),
               "");
