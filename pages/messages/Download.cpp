@@ -21,6 +21,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "runtime/ISAPIData.h"
@@ -154,9 +155,7 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     TAttachments row;
     row.m_AttachmentID = attachmentId;
     if (row.Query(q) != 0) {
-        char text[64];
-        std::snprintf(text, sizeof(text), "Error - Invalid AttachmentID %d", attachmentId);
-        Fail(__LINE__, 771, text);
+        Fail(__LINE__, 771, "Error - Invalid AttachmentID " + std::to_string(attachmentId));
     }
     RequireAttachmentRead(attachmentId);
 
@@ -226,10 +225,9 @@ void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
                                   &contentId, &path, &fileName, &contentType, &archivePath);
     // An archive that cannot give the file answers "not found" rather than an empty success.
     if (result != 0) {
-        char text[96];
-        std::snprintf(text, sizeof(text), "Error - Unable to read attachment from archive %d (%d)",
-                      archiveId, result);
-        Fail(__LINE__, 1034, text);
+        Fail(__LINE__, 1034,
+             "Error - Unable to read attachment from archive " + std::to_string(archiveId) + " (" +
+                 std::to_string(result) + ")");
     }
     entry.SetTempFileDownload(path.c_str(), fileName.c_str());
     const size_t slash = contentType.find('/');
@@ -279,8 +277,6 @@ int CDownloadPlugin::Run(PageEntry_t& entry) {
         entry.SetFileDownload(path.c_str(), m_fileName);
         return 0;
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement(m_element, nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Exists", exists ? "1" : "0");
+    CXMLChild(PageDoc(), m_element).Attr("Exists", exists ? "1" : "0");
     return 0;
 }

@@ -36,9 +36,9 @@ long long MillisSince(Clock::time_point start) {
 }
 
 void Log(const char* format, long long a, long long b) {
-    char text[200];
-    std::snprintf(text, sizeof(text), format, a, b);
-    TheDebugLog().Write(text);
+    CORVString text;
+    text.Format(format, a, b);
+    TheDebugLog().Write(text.c_str());
 }
 
 [[noreturn]] void Fail(int code, unsigned int textId) {
