@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -15,7 +16,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "db/records/Approvals.h"
-#include "db/records/OutboundMessageAttachments.h"
+#include "db/records/RecordValues.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -218,6 +219,9 @@ using MessageSignature = void(std::string, std::string, std::string, std::string
                               std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                               int32_t, unsigned char, unsigned char, unsigned char, unsigned char,
                               unsigned char, int32_t);
+const CStatement<void(int32_t, int32_t)> kLinkAttachment{
+    "MsgComp.LinkAttachment",
+    "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
 const CStatement<MessageSignature> kUpdateMessage{
     "MsgComp.UpdateMessage",
     "UPDATE OutboundMessages SET EmailFrom=?,EmailPrimaryTo=?,Subject=?,MediaType=?,"
@@ -480,10 +484,10 @@ void CMsgComp::LoadSource() {
         else
             ReplyToAllOutbound();
     } else if (m_action == kForward || m_action == kReply) {
-        m_inbound.m_EmailCc.Set("");
+        m_inbound.m_EmailCc.clear();
         if (!m_sourceInbound) {
-            m_outbound.m_EmailCc.Set("");
-            m_outbound.m_EmailBcc.Set("");
+            m_outbound.m_EmailCc.clear();
+            m_outbound.m_EmailBcc.clear();
         }
     }
     if (m_action != kSendAgain && m_action != kSendDraft) {
@@ -538,18 +542,9 @@ std::string CMsgComp::QuoteBody(const std::string& from, const std::string& sent
 namespace {
 template <class Msg>
 void QuoteInto(Msg& m, bool withHeader) {
-    const bool html = strcasecmp(m.m_MediaSubType, "html") == 0;
-    std::string sent;
-    if (withHeader) {
-        CORVString date;
-        GetDateTimeString(&m.m_EmailDateTime, m.m_EmailDateTimeLen, &date, true, true);
-        sent = date.str();
-    }
-    auto s = [](const LongText_t& t) { return std::string(t.c_str() ? t.c_str() : ""); };
-    const std::string body =
-        CMsgComp::QuoteBody(m.m_EmailFrom, sent, s(m.m_EmailTo), s(m.m_EmailCc), m.m_Subject,
-                            s(m.m_Body), html, withHeader);
-    m.m_Body.Set(body);
+    const std::string sent = withHeader ? message_detail::DateText(m.m_EmailDateTime) : "";
+    m.m_Body = CMsgComp::QuoteBody(m.m_EmailFrom, sent, m.m_EmailTo, m.m_EmailCc, m.m_Subject,
+                                   m.m_Body, m.IsHtml(), withHeader);
 }
 }  // namespace
 
@@ -571,25 +566,30 @@ std::string CMsgComp::PrefixSubject(const std::string& subject, bool forward) {
 
 void CMsgComp::AddSubjectPrefix() {
     if (m_action != kForward && m_action != kReply) return;
-    char* subject = m_sourceInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
-    std::snprintf(subject, 256, "%s", PrefixSubject(subject, m_action == kForward).c_str());
+    std::string& subject = m_sourceInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
+    subject = PrefixSubject(subject, m_action == kForward);
 }
 
 namespace {
-void ParseLoose(const char* text, EmailAddressList_t& list) {
-    std::string copy = text ? text : "";
+void ParseLoose(const std::string& text, EmailAddressList_t& list) {
+    std::string copy = text;
     if (copy.empty()) return;
     ParseAddressList(copy.data(), list, false, true);
+}
+
+// The list as one header, in the form AddressListToBuffer writes.
+std::string AddressHeader(const EmailAddressList_t& list) {
+    LongText_t text;
+    AddressListToBuffer(list, text);
+    return RecText(text);
 }
 }  // namespace
 
 void CMsgComp::ReplyToAllInbound() {
     EmailAddressList_t list;
-    ParseLoose(m_inbound.m_EmailReplyTo.m_nLen > 0 && m_inbound.m_EmailReplyTo.c_str()[0]
-                   ? m_inbound.m_EmailReplyTo.c_str()
-                   : m_inbound.m_EmailFrom,
+    ParseLoose(!m_inbound.m_EmailReplyTo.empty() ? m_inbound.m_EmailReplyTo : m_inbound.m_EmailFrom,
                list);
-    ParseLoose(m_inbound.m_EmailTo.c_str(), list);
+    ParseLoose(m_inbound.m_EmailTo, list);
     std::string agent, box;
     GetAgentAddress(agent);
     GetTicketBoxAddress(box);
@@ -600,24 +600,23 @@ void CMsgComp::ReplyToAllInbound() {
     };
     const size_t before = list.size();
     list.remove_if(unwanted);
-    AddressListToBuffer(list, m_inbound.m_EmailReplyTo);
+    m_inbound.m_EmailReplyTo = AddressHeader(list);
     if (list.size() == before) {
         EmailAddressList_t cc;
-        ParseLoose(m_inbound.m_EmailCc.c_str(), cc);
+        ParseLoose(m_inbound.m_EmailCc, cc);
         const size_t ccBefore = cc.size();
         cc.remove_if(unwanted);
-        if (cc.size() != ccBefore) AddressListToBuffer(cc, m_inbound.m_EmailCc);
+        if (cc.size() != ccBefore) m_inbound.m_EmailCc = AddressHeader(cc);
     }
 }
 
 void CMsgComp::ReplyToAllOutbound() {
     EmailAddressList_t list;
-    ParseLoose(m_outbound.m_EmailReplyTo.m_nLen > 0 && m_outbound.m_EmailReplyTo.c_str()[0]
-                   ? m_outbound.m_EmailReplyTo.c_str()
-                   : m_outbound.m_EmailFrom,
-               list);
-    ParseLoose(m_outbound.m_EmailTo.c_str(), list);
-    AddressListToBuffer(list, m_outbound.m_EmailReplyTo);
+    ParseLoose(
+        !m_outbound.m_EmailReplyTo.empty() ? m_outbound.m_EmailReplyTo : m_outbound.m_EmailFrom,
+        list);
+    ParseLoose(m_outbound.m_EmailTo, list);
+    m_outbound.m_EmailReplyTo = AddressHeader(list);
 }
 
 void CMsgComp::GetAgentAddress(std::string& out) {
@@ -641,10 +640,7 @@ void CMsgComp::CopyAttachments() {
             a.m_AttachmentID = restored;
         }
         if (a.m_VirusScanStateID == 1 && a.FileExists()) ScanAttachment(a, 1);
-        TOutboundMessageAttachments link;
-        link.m_OutboundMessageID = newId;
-        link.m_AttachmentID = a.m_AttachmentID;
-        link.Insert(q);
+        kLinkAttachment.Run(Db(), a.m_AttachmentID, newId);
     }
 }
 
@@ -858,16 +854,15 @@ void CMsgComp::ReadForm() {
     r.GetXMLFormString("TO", m_to, false);
     r.GetXMLFormString("CC", m_cc, false);
     r.GetXMLFormString("BCC", m_bcc, false);
-    m.m_EmailTo.Set(m_to);
-    m.m_EmailCc.Set(m_cc);
-    m.m_EmailBcc.Set(m_bcc);
+    m.m_EmailTo = m_to;
+    m.m_EmailCc = m_cc;
+    m.m_EmailBcc = m_bcc;
     std::string text;
     r.GetXMLFormString("FROM", text, false);
-    CopyTo(m.m_EmailFrom, text);
+    m.m_EmailFrom = Cut(text, 255);
     r.GetXMLFormString("SUBJECT", text, false);
-    CopyTo(m.m_Subject, text);
-    r.GetXMLFormString("BODY", text, false);
-    m.m_Body.Set(text);
+    m.m_Subject = Cut(text, 255);
+    r.GetXMLFormString("BODY", m.m_Body, false);
     int tickler = 0;
     r.GetXMLFormInt("chkUseTickler", tickler, true);
 
@@ -1040,9 +1035,9 @@ void CMsgComp::PrepareMessage() {
         EmailAddressList_t toOnly;
         std::string copy = m_to;
         if (m_draft || ParseAddressList(copy.data(), toOnly, false, false) > 0)
-            CopyTo(m.m_EmailPrimaryTo, m_to);
+            m.m_EmailPrimaryTo = Cut(m_to, 255);
     }
-    std::snprintf(m.m_MediaSubType, sizeof m.m_MediaSubType, "%s", m_html ? "html" : "plain");
+    m.m_MediaSubType = m_html ? "html" : "plain";
     m.m_TicketID = m_ticketId;
     m.m_OutboundMessageStateID =
         m_draft ? kOutboundNotQueued : (m_approval ? kOutboundAwaitingApproval : kOutboundApproved);
@@ -1058,20 +1053,24 @@ void CMsgComp::PrepareMessage() {
     } else {
         m.m_OutboundMessageTypeID = m_action;
         m.m_ReplyToMsgID = m_sourceId;
-        m.m_ReplyToIDIsInbound = m_sourceInbound ? 1 : 0;
+        m.m_ReplyToIDIsInbound = m_sourceInbound;
     }
     if (!m_draft) {
         ReadTicketBoxFooter();
         std::string tracking;
         GetServerParameter(90, tracking, "0");
-        AddTicketTagToSubject(m_ticketId, m.m_OutboundMessageID, m.m_Subject,
+        // The tagging works in place on a subject field of the table's width.
+        std::array<char, 256> subject{};
+        m.m_Subject.copy(subject.data(), subject.size() - 1);
+        AddTicketTagToSubject(m_ticketId, m.m_OutboundMessageID, subject.data(),
                               std::atoi(tracking.c_str()) != 0);
+        m.m_Subject = subject.data();
     }
     for (int contact : ResolveContacts(m_recipients)) {
         AddTicketContact(q, contact, m_ticketId, false);
         LinkContactToMessage(q, contact, m.m_OutboundMessageID, SessionAgentID());
     }
-    CORVString body(m.m_Body.c_str() ? m.m_Body.c_str() : "");
+    CORVString body(m.m_Body);
     if (m_html) {
         if (!m_draft) body.RestoreCidLinks(m.m_OutboundMessageID);
         body.ConvertTempIdImages(false);
@@ -1092,7 +1091,7 @@ void CMsgComp::PrepareMessage() {
             body.str() = out;
         }
     }
-    m.m_Body.Set(body.str());
+    m.m_Body = body.str();
     SaveOutboundMessage();
 }
 
@@ -1134,8 +1133,9 @@ void CMsgComp::SaveOutboundMessage() {
     COutboundMessage& m = m_outbound;
     m.m_IsDeleted = 0;
     m.m_AgentID = SessionAgentID();
-    GetTimeStamp(&m.m_EmailDateTime);
-    m.m_EmailDateTimeLen = sizeof(TIMESTAMP_STRUCT);
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    m.m_EmailDateTime = now;
     if (m.m_ReplyToMsgID == 0 && m.m_ReplyToIDIsInbound == 0) {
         const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), m.m_OutboundMessageID);
         if (link && link->replyTo) {
@@ -1144,17 +1144,15 @@ void CMsgComp::SaveOutboundMessage() {
         }
     }
     m.m_OriginalTicketBoxID = m_ticketBoxId;
-    auto text = [](const LongText_t& t) { return std::string(t.c_str() ? t.c_str() : ""); };
     auto write = [&](const CStatement<MessageSignature>& statement) {
         return statement.Run(
             Db(), m.m_EmailFrom, m.m_EmailPrimaryTo, m.m_Subject, m.m_MediaType, m.m_MediaSubType,
-            m.m_EmailDateTime, m.m_IsDeleted, m.m_AgentID, m.m_ReplyToMsgID, m.m_ReplyToIDIsInbound,
-            m.m_OutboundMessageTypeID, m.m_OutboundMessageStateID, text(m.m_Body),
-            text(m.m_EmailTo), text(m.m_EmailCc), text(m.m_EmailBcc), text(m.m_EmailReplyTo),
-            m.m_TicketBoxHeaderID, m.m_TicketBoxFooterID, m.m_PriorityID, m.m_SignatureID,
-            m.m_OriginalTicketBoxID, m.m_TicketID, m.m_TicketCategoryID, m.m_DraftCloseTicket,
-            m.m_DraftRouteToMe, m.m_FooterLocation, m.m_ReadReceipt, m.m_DeliveryConfirmation,
-            m.m_OutboundMessageID);
+            now, m.m_IsDeleted, m.m_AgentID, m.m_ReplyToMsgID, m.m_ReplyToIDIsInbound,
+            m.m_OutboundMessageTypeID, m.m_OutboundMessageStateID, m.m_Body, m.m_EmailTo,
+            m.m_EmailCc, m.m_EmailBcc, m.m_EmailReplyTo, m.m_TicketBoxHeaderID,
+            m.m_TicketBoxFooterID, m.m_PriorityID, m.m_SignatureID, m.m_OriginalTicketBoxID,
+            m.m_TicketID, m.m_TicketCategoryID, m.m_DraftCloseTicket, m.m_DraftRouteToMe,
+            m.m_FooterLocation, m.m_ReadReceipt, m.m_DeliveryConfirmation, m.m_OutboundMessageID);
     };
     if (write(kUpdateMessage) == 1) return;
     // The unsaved row was purged while the window was open: write it again under its id.
@@ -1250,7 +1248,8 @@ void CMsgComp::SendApprovalRequestAlerts() {
         approvers = kGroupMembers.All(Db(), -from);
     std::string name;
     GetAgentName(agent, name);
-    const std::string subject = m_outbound.m_Subject[0] ? m_outbound.m_Subject : "[No Subject]";
+    const std::string subject =
+        !m_outbound.m_Subject.empty() ? m_outbound.m_Subject : "[No Subject]";
     const int messageId = m_outbound.m_OutboundMessageID;
     for (int approver : approvers) {
         for (int alert : kApprovalAlerts.All(Db(), approver)) {
