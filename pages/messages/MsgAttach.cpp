@@ -51,8 +51,8 @@ const CStatement<void(int32_t, int32_t)> kUnlinkFromMessage{
 
 }  // namespace
 
-CUploadFrame::CUploadFrame(CISAPIData* request, const char* source)
-    : CXMLDataClass(request), m_source(source) {
+CUploadFrame::CUploadFrame(CISAPIData* request, const char* source, FileFolder folder)
+    : CXMLDataClass(request), m_source(source), m_folder(folder) {
     // A failure is shown inside the frame with the page's own stylesheet.
     m_request->m_useExceptionStylesheet = false;
 }
@@ -80,6 +80,26 @@ int CUploadFrame::Run(PageEntry_t&) {
     }
     if (failure) std::rethrow_exception(failure);
     return 0;
+}
+
+int CUploadFrame::StoreFile(std::string& fileName, std::string& path, std::string& major,
+                            std::string& minor, int& size) {
+    if (IsNoteFolder())
+        return m_request->GetFormNoteFile("UPLOADFILE", fileName, path, major, minor, size);
+    return m_request->GetFormFile("UPLOADFILE", fileName, path, major, minor, size, false);
+}
+
+const char* CUploadFrame::Disposition() {
+    return IsNoteFolder() ? "noteattachment" : "attachment";
+}
+
+std::string CUploadFrame::Folder() const {
+    std::string folder;
+    if (IsNoteFolder())
+        GetNoteAttachFolder(&folder);
+    else
+        GetOutboundAttachFolder(&folder);
+    return folder;
 }
 
 void CUploadFrame::ThrowNoOwner(int line) {
@@ -174,7 +194,8 @@ void CUploadFrame::DeleteAttachment() {
         attachment.Delete();
 }
 
-CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, "MsgAttach") {}
+CMsgAttach::CMsgAttach(CISAPIData* request)
+    : CUploadFrame(request, "MsgAttach", FileFolder::Outbound) {}
 
 void CMsgAttach::ReadOwner() {
     m_request->GetURLInt("message", m_messageId, true);
@@ -199,12 +220,6 @@ int CMsgAttach::StoreFile(std::string& fileName, std::string& path, std::string&
                           std::string& minor, int& size) {
     return m_request->GetFormFile("UPLOADFILE", fileName, path, major, minor, size,
                                   m_messageId <= 0);
-}
-
-std::string CMsgAttach::Folder() {
-    std::string folder;
-    GetOutboundAttachFolder(&folder);
-    return folder;
 }
 
 void CMsgAttach::InsertLink(int attachmentId) {

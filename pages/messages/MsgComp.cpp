@@ -952,22 +952,14 @@ void CMsgComp::Save() {
         if (!m_draft) {
             m_ticket.Reassign(m_ownerId);
             m_ticket.SetState(m_ticketState);
-            if (m_useTickler && m_ticketState == kTicketClosed) {
-                m_ticket.m_UseTickler = 1;
-                m_ticket.m_TicklerDateToReopen = m_reopenDate;
-                m_ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
-                m_ticket.SetTickler();
-            }
+            SetTickler();
         }
-        for (const auto& [ticket, field, value] : m_fields) SaveTicketField(ticket, field, value);
+        SaveTicketFields();
         m_ticket.Unlock(true);
     }
     UpdateTicketContactsString(q, m_ticket.m_TicketID);
     const int messageId = m_outbound.m_OutboundMessageID;
-    std::string master, messageAdd;
-    GetServerParameter(48, master, "0");
-    GetServerParameter(58, messageAdd, "0");
-    const bool activityOn = master == "1" && messageAdd == "1";
+    const bool activityOn = ActivityLogged(58);
     if (m_draft) {
         AddTicketHistoryMsgSaved(q, m_ticket.m_TicketID, agent, messageId);
         if (activityOn)
@@ -1183,20 +1175,34 @@ void CMsgComp::SaveNewTicket() {
     m_ticket.m_OwnerID = owner;
     m_ticket.m_IsDeleted = 0;
     m_ticket.m_LockedBy = 0;
-    if (m_useTickler && m_ticketState == kTicketClosed) {
-        m_ticket.m_UseTickler = 1;
-        m_ticket.m_TicklerDateToReopen = m_reopenDate;
-        m_ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
-        m_ticket.SetTickler();
-    }
-    for (const auto& [ticket, field, value] : m_fields) SaveTicketField(ticket, field, value);
+    SetTickler();
+    SaveTicketFields();
     AddTicketHistoryCreated(*m_request->m_statement, m_ticketId, SessionAgentID(), 0, state, box,
                             owner, priority, category);
-    std::string master, create;
-    GetServerParameter(48, master, "0");
-    GetServerParameter(51, create, "0");
-    if (master == "1" && create == "1")
+    if (ActivityLogged(51))
         m_ticket.LogAgentActivity(SessionAgentID(), kActivityCreatedTicket, m_ticketId, box, 0);
+}
+
+// A ticket closed with a tickler reopens on the date the agent chose.
+void CMsgComp::SetTickler() {
+    if (!m_useTickler || m_ticketState != kTicketClosed) return;
+    m_ticket.m_UseTickler = 1;
+    m_ticket.m_TicklerDateToReopen = m_reopenDate;
+    m_ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
+    m_ticket.SetTickler();
+}
+
+void CMsgComp::SaveTicketFields() {
+    for (const auto& [ticket, field, value] : m_fields) SaveTicketField(ticket, field, value);
+}
+
+// The composer logs an activity when both the master switch (parameter 48) and the activity's
+// own switch read exactly "1".
+bool CMsgComp::ActivityLogged(int switchParameter) {
+    std::string master, own;
+    GetServerParameter(48, master, "0");
+    GetServerParameter(switchParameter, own, "0");
+    return master == "1" && own == "1";
 }
 
 void CMsgComp::SaveTicketField(int ticketId, int fieldId, const std::string& value) {

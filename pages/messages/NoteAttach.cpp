@@ -24,7 +24,8 @@ const CStatement<void(int32_t, int32_t, int32_t)> kUnlinkFromNote{
 
 }  // namespace
 
-CNoteAttach::CNoteAttach(CISAPIData* request) : CUploadFrame(request, "NoteAttach") {}
+CNoteAttach::CNoteAttach(CISAPIData* request)
+    : CUploadFrame(request, "NoteAttach", FileFolder::Note) {}
 
 void CNoteAttach::ReadOwner() {
     m_request->GetURLInt("noteid", m_noteId, false);
@@ -38,17 +39,6 @@ void CNoteAttach::CheckAccess(unsigned char level) {
         return;
     }
     if (kContactNotes.One(Db(), m_noteId).value_or(0) == 0) ThrowNoOwner(__LINE__);
-}
-
-int CNoteAttach::StoreFile(std::string& fileName, std::string& path, std::string& major,
-                           std::string& minor, int& size) {
-    return m_request->GetFormNoteFile("UPLOADFILE", fileName, path, major, minor, size);
-}
-
-std::string CNoteAttach::Folder() {
-    std::string folder;
-    GetNoteAttachFolder(&folder);
-    return folder;
 }
 
 void CNoteAttach::InsertLink(int attachmentId) {
