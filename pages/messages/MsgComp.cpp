@@ -15,7 +15,6 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Approvals.h"
 #include "db/records/RecordValues.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
@@ -219,6 +218,10 @@ using MessageSignature = void(std::string, std::string, std::string, std::string
                               std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                               int32_t, unsigned char, unsigned char, unsigned char, unsigned char,
                               unsigned char, int32_t);
+const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kRequestApproval{
+    "MsgComp.RequestApproval",
+    "INSERT INTO Approvals (RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,"
+    "ActualID) VALUES (?,?,?,1,?)"};
 const CStatement<void(int32_t, int32_t)> kLinkAttachment{
     "MsgComp.LinkAttachment",
     "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
@@ -1227,15 +1230,9 @@ void CMsgComp::Spool() {
     GetTimeStamp(&now);
     kSpool.Run(Db(), id, now, !m_approval);
     if (m_approval) {
-        TApprovals approval;
-        approval.m_RequestAgentID = SessionAgentID();
-        if (m_approverId > 0)
-            approval.m_ApproverAgentID = m_approverId;
-        else
-            approval.m_ApproverGroupID = -m_approverId;
-        approval.m_ApprovalObjectTypeID = 1;
-        approval.m_ActualID = id;
-        approval.Insert(*m_request->m_statement);
+        // A positive approver is an agent, a negative one a group.
+        kRequestApproval.Run(Db(), SessionAgentID(), m_approverId > 0 ? m_approverId : 0,
+                             m_approverId > 0 ? 0 : -m_approverId, id);
         SendApprovalRequestAlerts();
     }
     CORVString text;
