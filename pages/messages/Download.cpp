@@ -74,6 +74,11 @@ const CStatement<int32_t(int32_t, int32_t)> kArchiveTickets{
     "SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT "
     "TicketID FROM OutboundMessages WHERE ArchiveID=?"};
 
+// The result of scanning a note file where it lies.
+const CStatement<void(int32_t, std::string, int32_t)> kStoreScan{
+    "Download.StoreScan",
+    "UPDATE Attachments SET VirusScanStateID=?,VirusName=? WHERE AttachmentID=?"};
+
 constexpr const char* kSource = "Download";
 constexpr size_t kMaxBoundText = 256;
 
@@ -190,12 +195,9 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     // The shared scan looks in the message folders; a note file is scanned where it lies.
     std::string virusName;
     const int scanned = ScanFile(path.c_str(), virusName);
-    if (scanned != state) {
-        row.m_VirusScanStateID = scanned;
-        std::snprintf(row.m_VirusName, sizeof row.m_VirusName, "%s", virusName.c_str());
-        row.m_VirusNameLen = SQL_NTS;
-        row.Update(*m_request->m_statement);
-    }
+    if (scanned != state)
+        kStoreScan.Run(Db(), scanned, virusName.substr(0, 125),  // VirusName's width
+                       attachmentId);
     if (scanned == kScanStateDeleted || scanned == kScanStateQuarantined ||
         scanned == kScanStateInfected) {
         CORVString message;
