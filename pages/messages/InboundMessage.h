@@ -20,26 +20,14 @@ struct TInboundMessages;
 
 // The columns of InboundMessages that the pages show and quote.
 struct InboundMessageRow {
-    int32_t m_InboundMessageID = 0;
-    int32_t m_TicketID = 0;
-    std::string m_EmailFrom;
-    std::string m_EmailFromName;
-    std::string m_EmailPrimaryTo;
-    std::optional<TIMESTAMP_STRUCT> m_EmailDateTime;
-    std::optional<TIMESTAMP_STRUCT> m_DateReceived;
-    std::string m_Subject;
-    std::string m_MediaSubType;
+    int32_t m_InboundMessageID = 0, m_TicketID = 0;
+    std::string m_EmailFrom, m_EmailFromName, m_EmailPrimaryTo;
+    std::optional<TIMESTAMP_STRUCT> m_EmailDateTime, m_DateReceived;
+    std::string m_Subject, m_MediaSubType;
     unsigned char m_IsDeleted = 0;
     int32_t m_VirusScanStateID = 1;
-    std::string m_VirusName;
-    std::string m_Body;
-    std::string m_PopHeaders;
-    std::string m_EmailTo;
-    std::string m_EmailCc;
-    std::string m_EmailReplyTo;
-    int32_t m_ContactID = 0;
-    int32_t m_PriorityID = 3;
-    int32_t m_ArchiveID = 0;
+    std::string m_VirusName, m_Body, m_PopHeaders, m_EmailTo, m_EmailCc, m_EmailReplyTo;
+    int32_t m_ContactID = 0, m_PriorityID = 3, m_ArchiveID = 0;
     auto Columns() {
         return std::tie(m_InboundMessageID, m_TicketID, m_EmailFrom, m_EmailFromName,
                         m_EmailPrimaryTo, m_EmailDateTime, m_DateReceived, m_Subject,

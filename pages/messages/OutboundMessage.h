@@ -28,37 +28,20 @@ enum : int {
 
 // The columns of OutboundMessages that the pages show, quote and write.
 struct OutboundMessageRow {
-    int32_t m_OutboundMessageID = 0;
-    int32_t m_TicketID = 0;
-    int32_t m_TicketCategoryID = 0;
-    std::string m_EmailFrom;
-    std::string m_EmailPrimaryTo;
+    int32_t m_OutboundMessageID = 0, m_TicketID = 0, m_TicketCategoryID = 0;
+    std::string m_EmailFrom, m_EmailPrimaryTo;
     std::optional<TIMESTAMP_STRUCT> m_EmailDateTime;
-    std::string m_Subject;
-    std::string m_MediaType;
-    std::string m_MediaSubType;
+    std::string m_Subject, m_MediaType, m_MediaSubType;
     unsigned char m_IsDeleted = 0;
-    int32_t m_AgentID = 0;
-    int32_t m_ReplyToMsgID = 0;
+    int32_t m_AgentID = 0, m_ReplyToMsgID = 0;
     bool m_ReplyToIDIsInbound = false;
-    int32_t m_OutboundMessageTypeID = 0;
-    int32_t m_OutboundMessageStateID = 0;
-    std::string m_Body;
-    std::string m_EmailTo;
-    std::string m_EmailCc;
-    std::string m_EmailBcc;
-    std::string m_EmailReplyTo;
-    int32_t m_TicketBoxHeaderID = 0;
-    int32_t m_TicketBoxFooterID = 0;
+    int32_t m_OutboundMessageTypeID = 0, m_OutboundMessageStateID = 0;
+    std::string m_Body, m_EmailTo, m_EmailCc, m_EmailBcc, m_EmailReplyTo;
+    int32_t m_TicketBoxHeaderID = 0, m_TicketBoxFooterID = 0;
     unsigned char m_FooterLocation = 0;
-    int32_t m_PriorityID = 3;
-    int32_t m_ArchiveID = 0;
-    int32_t m_SignatureID = 0;
-    int32_t m_OriginalTicketBoxID = 0;
-    unsigned char m_DraftCloseTicket = 0;
-    unsigned char m_DraftRouteToMe = 0;
-    unsigned char m_ReadReceipt = 0;
-    unsigned char m_DeliveryConfirmation = 0;
+    int32_t m_PriorityID = 3, m_ArchiveID = 0, m_SignatureID = 0, m_OriginalTicketBoxID = 0;
+    unsigned char m_DraftCloseTicket = 0, m_DraftRouteToMe = 0, m_ReadReceipt = 0,
+                  m_DeliveryConfirmation = 0;
     auto Columns() {
         return std::tie(m_OutboundMessageID, m_TicketID, m_TicketCategoryID, m_EmailFrom,
                         m_EmailPrimaryTo, m_EmailDateTime, m_Subject, m_MediaType, m_MediaSubType,
