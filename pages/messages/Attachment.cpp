@@ -97,7 +97,23 @@ const CStatement<Row(int32_t, int32_t)> kNoteList{
     "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
     "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
 
+const CStatement<void(std::string, std::string, std::string, std::string, std::string, int32_t,
+                      int32_t, std::string, std::string)>
+    kInsert{"Attachment.Insert",
+            "INSERT INTO Attachments (AttachmentLocation,MediaType,MediaSubType,"
+            "ContentDisposition,FileName,FileSize,VirusScanStateID,VirusName,ContentID,IsInbound) "
+            "VALUES (?,?,?,?,?,?,?,?,?,0)"};
+
 }  // namespace
+
+int InsertAttachment(CODBCConn& db, const NewAttachment& file) {
+    // The widths of the Attachments columns.
+    auto cut = [](const std::string& text, size_t width) { return text.substr(0, width); };
+    kInsert.Run(db, cut(file.location, 255), cut(file.mediaType, 125), cut(file.mediaSubType, 125),
+                cut(file.disposition, 125), cut(file.fileName, 255), file.fileSize, file.scanState,
+                cut(file.virusName, 125), cut(file.contentId, 255));
+    return LastInsertId(db);
+}
 
 CAttachment::CAttachment(CISAPIData* request) : CXMLDataClass(request) {
     m_VirusScanStateID = kScanStateNotScanned;

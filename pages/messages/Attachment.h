@@ -10,6 +10,7 @@
 #include "db/records/Attachments.h"
 #include "pages/framework/XMLDataClass.h"
 
+class CODBCConn;
 class CODBCQuery;
 
 // Attachments.VirusScanStateID values that the attachment lists treat specially.
@@ -19,6 +20,16 @@ enum : int {
     kScanStateQuarantined = 4,
     kScanStateInfected = 6,
 };
+
+// An upload to be stored as an Attachments row; texts longer than their columns are cut.
+struct NewAttachment {
+    std::string location, mediaType, mediaSubType, disposition, fileName;
+    int fileSize = 0;
+    int scanState = 0;
+    std::string virusName, contentId;
+};
+// Inserts the row (not inbound) and answers its id.
+int InsertAttachment(CODBCConn& db, const NewAttachment& file);
 
 class CAttachment : public CXMLDataClass, public TAttachments {
 public:

@@ -9,13 +9,13 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/CustomDictionary.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -37,6 +37,15 @@ const CStatement<void(int32_t, IdSpan)> kDeleteWords{
     "CustomDictionary.DeleteWords",
     "DELETE FROM CustomDictionary WHERE AgentID=? AND CustomDictionaryID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
+const CStatement<void(int32_t, std::string)> kAddWord{
+    "CustomDictionary.AddWord", "INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?)"};
+
+struct WordForm {
+    std::string word;
+};
+const CFormFields<WordForm> kWordForm{
+    {"WORD", FormSource::Xml, &WordForm::word, kRequired, CutTo(255)},
+};
 
 }  // namespace
 
@@ -72,15 +81,12 @@ void CCustomDictionary::List(unsigned char level) {
 }
 
 void CCustomDictionary::Insert() {
-    TCustomDictionary row;
-    m_request->GetXMLFormBuffer("WORD", row.m_Word, sizeof row.m_Word, false);
-    row.m_AgentID = m_agentId;
-
-    if (kWordId.One(Db(), m_agentId, row.m_Word))
+    const WordForm form = kWordForm.Read(*m_request);
+    if (kWordId.One(Db(), m_agentId, form.word))
         throw CORVException("CustomDictionary", __LINE__, 1541,
                             "The specified word already exists in the custom dictionary", 0,
                             "WORD");
-    row.Insert(*m_request->m_statement);
+    kAddWord.Run(Db(), m_agentId, form.word);
 }
 
 void CCustomDictionary::Delete() {

@@ -21,6 +21,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "runtime/ISAPIData.h"
@@ -72,6 +73,11 @@ const CStatement<int32_t(int32_t, int32_t)> kArchiveTickets{
     "Download.ArchiveTickets",
     "SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT "
     "TicketID FROM OutboundMessages WHERE ArchiveID=?"};
+
+// The result of scanning a note file where it lies.
+const CStatement<void(int32_t, std::string, int32_t)> kStoreScan{
+    "Download.StoreScan",
+    "UPDATE Attachments SET VirusScanStateID=?,VirusName=? WHERE AttachmentID=?"};
 
 constexpr const char* kSource = "Download";
 constexpr size_t kMaxBoundText = 256;
@@ -154,9 +160,7 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     TAttachments row;
     row.m_AttachmentID = attachmentId;
     if (row.Query(q) != 0) {
-        char text[64];
-        std::snprintf(text, sizeof(text), "Error - Invalid AttachmentID %d", attachmentId);
-        Fail(__LINE__, 771, text);
+        Fail(__LINE__, 771, "Error - Invalid AttachmentID " + std::to_string(attachmentId));
     }
     RequireAttachmentRead(attachmentId);
 
@@ -191,12 +195,9 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     // The shared scan looks in the message folders; a note file is scanned where it lies.
     std::string virusName;
     const int scanned = ScanFile(path.c_str(), virusName);
-    if (scanned != state) {
-        row.m_VirusScanStateID = scanned;
-        std::snprintf(row.m_VirusName, sizeof row.m_VirusName, "%s", virusName.c_str());
-        row.m_VirusNameLen = SQL_NTS;
-        row.Update(*m_request->m_statement);
-    }
+    if (scanned != state)
+        kStoreScan.Run(Db(), scanned, virusName.substr(0, 125),  // VirusName's width
+                       attachmentId);
     if (scanned == kScanStateDeleted || scanned == kScanStateQuarantined ||
         scanned == kScanStateInfected) {
         CORVString message;
@@ -226,10 +227,9 @@ void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
                                   &contentId, &path, &fileName, &contentType, &archivePath);
     // An archive that cannot give the file answers "not found" rather than an empty success.
     if (result != 0) {
-        char text[96];
-        std::snprintf(text, sizeof(text), "Error - Unable to read attachment from archive %d (%d)",
-                      archiveId, result);
-        Fail(__LINE__, 1034, text);
+        Fail(__LINE__, 1034,
+             "Error - Unable to read attachment from archive " + std::to_string(archiveId) + " (" +
+                 std::to_string(result) + ")");
     }
     entry.SetTempFileDownload(path.c_str(), fileName.c_str());
     const size_t slash = contentType.find('/');
@@ -279,8 +279,6 @@ int CDownloadPlugin::Run(PageEntry_t& entry) {
         entry.SetFileDownload(path.c_str(), m_fileName);
         return 0;
     }
-    CXMLDocument& doc = PageDoc();
-    doc.AddElement(m_element, nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Exists", exists ? "1" : "0");
+    CXMLChild(PageDoc(), m_element).Attr("Exists", exists ? "1" : "0");
     return 0;
 }

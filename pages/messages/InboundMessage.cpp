@@ -13,6 +13,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "db/records/InboundMessages.h"
+#include "db/records/RecordValues.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
@@ -27,7 +29,6 @@
 namespace {
 
 constexpr int kMessageFailure = 771;
-constexpr SQLLEN kTimestampLength = sizeof(TIMESTAMP_STRUCT);
 
 [[noreturn]] void Fail(int line, const CORVString& text) {
     throw CORVException("InboundMessage", line, kMessageFailure, text, 1, "");
@@ -38,6 +39,13 @@ constexpr SQLLEN kTimestampLength = sizeof(TIMESTAMP_STRUCT);
     text.Format(format, id);
     Fail(line, text);
 }
+
+const CStatement<InboundMessageRow(int32_t)> kLoad{
+    "InboundMessage.Load",
+    "SELECT InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,"
+    "DateReceived,Subject,MediaSubType,IsDeleted,VirusScanStateID,VirusName,Body,PopHeaders,"
+    "EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID FROM InboundMessages WHERE "
+    "InboundMessageID=?"};
 
 // The DataValue of a server parameter straight from the table, as the cut-off needs it even
 // before the cached parameters are loaded.
@@ -107,14 +115,20 @@ std::string ArchivePath(CODBCConn& db, int archiveId) {
     return kArchivePath.One(db, archiveId).value_or("");
 }
 
-std::string Text(const LongText_t& text) {
-    return text.m_nLen > 0 && text.m_pBuf ? std::string(text.m_pBuf) : std::string();
+std::string DateText(const std::optional<TIMESTAMP_STRUCT>& ts) {
+    CORVString out;
+    if (ts)
+        GetDateTimeString(&*ts, sizeof *ts, &out, true, true);
+    else
+        out.LoadString(9);  // what GetDateTimeString answers for a missing date
+    return out.str();
 }
 
-std::string DateText(const TIMESTAMP_STRUCT& ts, SQLLEN len) {
-    CORVString out;
-    GetDateTimeString(&ts, len, &out, true, true);
-    return out.str();
+void NormalizeAddresses(std::string& header) {
+    LongText_t text;
+    text.Set(header);
+    NormalizeAddressList(text);
+    header = RecText(text);
 }
 
 std::optional<TIMESTAMP_STRUCT> LatestAnswer(CODBCConn& db, int messageId, bool inbound) {
@@ -126,8 +140,7 @@ void WriteBody(CXMLDocument& doc, const std::string& body, std::list<CAttachment
     CXMLChild(doc, "messagebody").Text(body, true);
     if (withAttachments)
         for (CAttachment& a : attachments) a.GenerateXML();
-    if (repliedTo)
-        doc.AddElement("RepliedTo", DateText(*repliedTo, sizeof *repliedTo), false, true);
+    if (repliedTo) doc.AddElement("RepliedTo", DateText(repliedTo), false, true);
 }
 
 void WritePostResults(CXMLDocument& doc, bool complete) {
@@ -153,22 +166,46 @@ void LogTiming(const char* what, long long begin) {
 using namespace message_detail;
 
 CInboundMessage::CInboundMessage(CISAPIData* request) : CXMLDataClass(request) {
-    GetTimeStamp(&m_EmailDateTime);
-    m_EmailDateTimeLen = kTimestampLength;
-    m_DateReceived = m_EmailDateTime;
-    m_DateReceivedLen = kTimestampLength;
-    m_DeletedTimeLen = SQL_NULL_DATA;
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    m_EmailDateTime = m_DateReceived = now;
     m_IsDeleted = 2;  // not loaded
 }
 
 bool CInboundMessage::IsHtml() const {
-    return strcasecmp(m_MediaSubType, "html") == 0;
+    return strcasecmp(m_MediaSubType.c_str(), "html") == 0;
+}
+
+void CInboundMessage::Assign(const TInboundMessages& a) {
+    InboundMessageRow& row = *this;
+    row = {a.m_InboundMessageID,
+           a.m_TicketID,
+           a.m_EmailFrom,
+           a.m_EmailFromName,
+           a.m_EmailPrimaryTo,
+           RecDate(a.m_EmailDateTime, a.m_EmailDateTimeLen),
+           RecDate(a.m_DateReceived, a.m_DateReceivedLen),
+           a.m_Subject,
+           a.m_MediaSubType,
+           a.m_IsDeleted,
+           a.m_VirusScanStateID,
+           a.m_VirusName,
+           RecText(a.m_Body),
+           RecText(a.m_PopHeaders),
+           RecText(a.m_EmailTo),
+           RecText(a.m_EmailCc),
+           RecText(a.m_EmailReplyTo),
+           a.m_ContactID,
+           a.m_PriorityID,
+           a.m_ArchiveID};
 }
 
 void CInboundMessage::LoadRow() {
     if (m_InboundMessageID == 0) Fail(__LINE__, "An InboundMessageID must be specified");
-    if (TInboundMessages::Query(*m_request->m_statement) != 0)
+    const std::optional<InboundMessageRow> row = kLoad.One(Db(), m_InboundMessageID);
+    if (!row)
         FailId(__LINE__, "Inbound Message (%d) does not exist in the database", m_InboundMessageID);
+    static_cast<InboundMessageRow&>(*this) = *row;
 }
 
 void CInboundMessage::Query() {
@@ -179,29 +216,22 @@ void CInboundMessage::Query() {
     }
     CheckBodyVirus();
 
-    NormalizeAddressList(m_EmailTo);
-    NormalizeAddressList(m_EmailCc);
-    NormalizeAddressList(m_EmailReplyTo);
-    if (m_EmailFromName[0] != '\0') {
-        CORVString from;
-        from.Format("\"%s\" <%s>", m_EmailFromName, m_EmailFrom);
-        if (from.size() < 255) {
-            std::snprintf(m_EmailFrom, sizeof m_EmailFrom, "%s", from.c_str());
-            m_EmailFromLen = static_cast<SQLLEN>(from.size());
-        }
+    NormalizeAddresses(m_EmailTo);
+    NormalizeAddresses(m_EmailCc);
+    NormalizeAddresses(m_EmailReplyTo);
+    if (!m_EmailFromName.empty()) {
+        const std::string from = "\"" + m_EmailFromName + "\" <" + m_EmailFrom + ">";
+        if (from.size() < 255) m_EmailFrom = from;
     }
 
     if (m_IsDeleted == 1) {
-        m_Body.Set("Message has been deleted");
+        m_Body = "Message has been deleted";
     } else if (m_ArchiveID != 0) {
-        CORVString text;
-        text.Format("This message has been archived to: %s",
-                    ArchivePath(Db(), m_ArchiveID).c_str());
-        m_Body.Set(text.str());
+        m_Body = "This message has been archived to: " + ArchivePath(Db(), m_ArchiveID);
     } else if (m_VirusScanStateID == 6 || m_VirusScanStateID == 8) {
         CORVString text;
-        text.FormatResource(220, m_VirusName);
-        m_Body.Set(text.str());
+        text.FormatResource(220, m_VirusName.c_str());
+        m_Body = text.str();
     }
 
     m_repliedTo = LatestAnswer(Db(), m_InboundMessageID, true);
@@ -227,11 +257,11 @@ void CInboundMessage::CheckBodyVirus() {
     const int result = ScanMessageBody(m_Body.c_str(), &virus, &repaired);
     if (result == 1029) {
         m_VirusScanStateID = 6;
-        std::snprintf(m_VirusName, sizeof m_VirusName, "%s", virus.c_str());
+        m_VirusName = virus.str().substr(0, 125);  // the width of VirusName
         kMarkInfected.Run(Db(), m_VirusScanStateID, m_VirusName, m_InboundMessageID);
     } else if (result == 1036) {
         m_VirusScanStateID = 5;
-        m_Body.Set(repaired);
+        m_Body = repaired;
         kMarkRepaired.Run(Db(), m_VirusScanStateID, repaired, m_InboundMessageID);
     } else {
         m_VirusScanStateID = 2;
@@ -243,7 +273,7 @@ bool CInboundMessage::IsBeforeReadCutoff() {
     std::string value;
     if (!ReadParameter(Db(), 41, value) || value != "1") return false;
     if (!ReadParameter(Db(), 42, value) || value.empty()) return false;
-    if (m_DateReceivedLen == SQL_NULL_DATA) return false;
+    if (!m_DateReceived) return false;
 
     int parts[3] = {0, 0, 0};
     size_t pos = 0;
@@ -262,7 +292,7 @@ bool CInboundMessage::IsBeforeReadCutoff() {
     cutoff.hour = 23;
     cutoff.minute = 59;
     cutoff.second = 59;
-    return Ordered(cutoff) > Ordered(m_DateReceived);
+    return Ordered(cutoff) > Ordered(*m_DateReceived);
 }
 
 // Remote images of a mail load only when the agent asked for them on that message: the URL
@@ -287,12 +317,12 @@ int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompose
     doc.SetAttribute(el, "beenread", m_beenRead ? "1" : "0");
     doc.SetAttribute(el, "Type", "inbound");
     doc.SetAttribute(el, "HTML", IsHtml() ? 1 : 0);
-    doc.SetAttribute(el, "EmailDateTime", DateText(m_EmailDateTime, m_EmailDateTimeLen));
-    doc.SetAttribute(el, "DateReceived", DateText(m_DateReceived, m_DateReceivedLen));
+    doc.SetAttribute(el, "EmailDateTime", DateText(m_EmailDateTime));
+    doc.SetAttribute(el, "DateReceived", DateText(m_DateReceived));
     doc.SetAttribute(el, "PriorityID", m_PriorityID);
     doc.SetAttribute(el, "ContactID", m_ContactID);
 
-    CORVString headers(Text(m_PopHeaders));
+    CORVString headers(m_PopHeaders);
     headers.EscapeAngleBrackets();
     std::string withBreaks;
     for (char c : headers.str()) {
@@ -304,11 +334,10 @@ int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompose
     doc.AddElement("POPHeaders", nullptr, false, true);
     doc.SetElementData(doc.GetChild(), withBreaks, true);
     doc.AddElement("PrimaryTo", m_EmailPrimaryTo, false, true);
-    doc.AddElement("ReplyTo", m_EmailReplyTo.m_nLen > 0 ? Text(m_EmailReplyTo) : m_EmailFrom, false,
-                   true);
-    doc.AddElement("To", Text(m_EmailTo), false, true);
+    doc.AddElement("ReplyTo", !m_EmailReplyTo.empty() ? m_EmailReplyTo : m_EmailFrom, false, true);
+    doc.AddElement("To", m_EmailTo, false, true);
     doc.AddElement("From", m_EmailFrom, false, true);
-    doc.AddElement("cc", Text(m_EmailCc), false, true);
+    doc.AddElement("cc", m_EmailCc, false, true);
     CORVString subject(m_Subject);
     if (!forComposer) subject.EscapeAngleBrackets();
     doc.AddElement("Subject", subject.str(), false, true);
@@ -316,7 +345,7 @@ int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompose
     // Mail bodies come from outside: HTML passes the allow-list sanitiser whatever the caller
     // asked for, after the inline images were pointed at the download page.
     const long long begin = TickCount();
-    CORVString body(Text(m_Body));
+    CORVString body(m_Body);
     if (formatBody)
         body.FormatBodyForDisplay(IsHtml(), m_InboundMessageID, !forComposer, archiveId,
                                   forComposer);

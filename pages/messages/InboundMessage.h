@@ -3,20 +3,41 @@
 // which the browser flags a message as read or unread.
 #pragma once
 
-#include <sql.h>
+#include <sqltypes.h>
 
+#include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
+#include <tuple>
 
-#include "db/records/InboundMessages.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/Attachment.h"
 
 class CODBCConn;
 class CXMLDocument;
+struct TInboundMessages;
 
-class CInboundMessage : public CXMLDataClass, public TInboundMessages {
+// The columns of InboundMessages that the pages show and quote.
+struct InboundMessageRow {
+    int32_t m_InboundMessageID = 0, m_TicketID = 0;
+    std::string m_EmailFrom, m_EmailFromName, m_EmailPrimaryTo;
+    std::optional<TIMESTAMP_STRUCT> m_EmailDateTime, m_DateReceived;
+    std::string m_Subject, m_MediaSubType;
+    unsigned char m_IsDeleted = 0;
+    int32_t m_VirusScanStateID = 1;
+    std::string m_VirusName, m_Body, m_PopHeaders, m_EmailTo, m_EmailCc, m_EmailReplyTo;
+    int32_t m_ContactID = 0, m_PriorityID = 3, m_ArchiveID = 0;
+    auto Columns() {
+        return std::tie(m_InboundMessageID, m_TicketID, m_EmailFrom, m_EmailFromName,
+                        m_EmailPrimaryTo, m_EmailDateTime, m_DateReceived, m_Subject,
+                        m_MediaSubType, m_IsDeleted, m_VirusScanStateID, m_VirusName, m_Body,
+                        m_PopHeaders, m_EmailTo, m_EmailCc, m_EmailReplyTo, m_ContactID,
+                        m_PriorityID, m_ArchiveID);
+    }
+};
+
+class CInboundMessage : public CXMLDataClass, public InboundMessageRow {
 public:
     explicit CInboundMessage(CISAPIData* request);
     ~CInboundMessage() override = default;
@@ -40,6 +61,9 @@ public:
     // DateReceived.
     bool IsBeforeReadCutoff();
 
+    // Takes the row read from an archive.
+    void Assign(const TInboundMessages& archived);
+
     bool IsHtml() const;
     bool BeenRead() const { return m_beenRead; }
     std::list<CAttachment>& Attachments() { return m_attachments; }
@@ -61,8 +85,10 @@ private:
 namespace message_detail {
 // The ArcFilePath of an Archives row, "" when there is none.
 std::string ArchivePath(CODBCConn& db, int archiveId);
-std::string Text(const LongText_t& text);
-std::string DateText(const TIMESTAMP_STRUCT& ts, SQLLEN len);
+// The shown date; a missing one reads as the "no date" text.
+std::string DateText(const std::optional<TIMESTAMP_STRUCT>& ts);
+// Rewrites an address header in the form the composer writes (see NormalizeAddressList).
+void NormalizeAddresses(std::string& header);
 // The date of the latest answer to an inbound (or outbound) message.
 std::optional<TIMESTAMP_STRUCT> LatestAnswer(CODBCConn& db, int messageId, bool inbound);
 // The end of a "Message" element: its body, its attachments when shown, the latest answer.

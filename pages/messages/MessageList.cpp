@@ -36,9 +36,9 @@ long long MillisSince(Clock::time_point start) {
 }
 
 void Log(const char* format, long long a, long long b) {
-    char text[200];
-    std::snprintf(text, sizeof(text), format, a, b);
-    TheDebugLog().Write(text);
+    CORVString text;
+    text.Format(format, a, b);
+    TheDebugLog().Write(text.c_str());
 }
 
 [[noreturn]] void Fail(int code, unsigned int textId) {
@@ -245,34 +245,26 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
         return queue;
     }
     if (action == "revoke") {
-        const std::vector<int> ids = SelectedIds();
-        for (int id : ids) {
-            COutboundMessage message(m_request);
-            message.m_OutboundMessageID = id;
-            message.Revoke();
-        }
-        if (!ids.empty()) AddRefresh();
+        ForEachOutbound(SelectedIds(), &COutboundMessage::Revoke);
         return 0;
     }
     if (action == "queueit") {
         for (int id : SelectedIds()) kQueueInbound.Run(Db(), id);
         return 1;
     }
+    if (action == "delete" && queue != 2) {
+        ForEachOutbound(SelectedIds(), &COutboundMessage::DeleteFromList);
+        return 3;
+    }
     if (action == "delete") {
         const std::vector<int> ids = SelectedIds();
         for (int id : ids) {
-            if (queue == 2) {
-                CInboundMessage message(m_request);
-                message.m_InboundMessageID = id;
-                message.Delete();
-            } else {
-                COutboundMessage message(m_request);
-                message.m_OutboundMessageID = id;
-                message.DeleteFromList();
-            }
+            CInboundMessage message(m_request);
+            message.m_InboundMessageID = id;
+            message.Delete();
         }
         if (!ids.empty()) AddRefresh();
-        return queue == 2 ? 2 : 3;
+        return 2;
     }
     if (action == "deleteAll") {
         if (queue == 2) {
@@ -282,13 +274,7 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
             AddRefresh();
             return 2;
         }
-        const std::vector<int32_t> ids = kUnassignedOutboundIds.All(Db());
-        for (int each : ids) {
-            COutboundMessage message(m_request);
-            message.m_OutboundMessageID = each;
-            message.DeleteFromList();
-        }
-        if (!ids.empty()) AddRefresh();
+        ForEachOutbound(kUnassignedOutboundIds.All(Db()), &COutboundMessage::DeleteFromList);
         return 3;
     }
     return queue;
@@ -319,7 +305,11 @@ void CMessageList::RunViewAction(const std::string& action) {
         operation = &COutboundMessage::Return;
     else
         return;
-    const std::vector<int> ids = SelectedIds();
+    ForEachOutbound(SelectedIds(), operation);
+}
+
+void CMessageList::ForEachOutbound(const std::vector<int>& ids,
+                                   void (COutboundMessage::*operation)()) {
     for (int id : ids) {
         COutboundMessage message(m_request);
         message.m_OutboundMessageID = id;

@@ -9,6 +9,8 @@
 #include "pages/framework/PagedList.h"
 #include "services/TBVInfo.h"
 
+class COutboundMessage;
+
 class CMessageList : public CPagedList {
 public:
     explicit CMessageList(CISAPIData* request);
@@ -40,6 +42,8 @@ private:
     int RunQueueAction(int queue, const std::string& action);
     void RunViewAction(const std::string& action);
     void AddRefresh();
+    // Runs the operation on each outbound message; the list refreshes when there was any.
+    void ForEachOutbound(const std::vector<int>& ids, void (COutboundMessage::*operation)());
     void WriteRows(const std::vector<Row>& rows, bool approvals);
 
     int m_handedView = 0;

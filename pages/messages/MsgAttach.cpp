@@ -13,12 +13,11 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Attachments.h"
-#include "db/records/OutboundMessageAttachments.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "runtime/ISAPIData.h"
@@ -26,11 +25,6 @@
 #include "services/AttachmentLinks.h"
 
 namespace {
-
-void CopyText(char* field, size_t size, SQLLEN& length, const std::string& text) {
-    std::snprintf(field, size, "%s", text.c_str());
-    length = SQL_NTS;
-}
 
 // Attachment access levels of the ticket object.
 constexpr unsigned char kRead = 2;
@@ -47,6 +41,9 @@ const CStatement<std::optional<int32_t>(int32_t)> kTicketOf[] = {
      "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
      "TicketID FROM TicketNotes WHERE TicketNoteID=?)"},
 };
+const CStatement<void(int32_t, int32_t)> kLinkToMessage{
+    "MsgAttach.Link",
+    "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t)> kUnlinkFromMessage{
     "MsgAttach.Unlink",
     "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND "
@@ -54,8 +51,8 @@ const CStatement<void(int32_t, int32_t)> kUnlinkFromMessage{
 
 }  // namespace
 
-CUploadFrame::CUploadFrame(CISAPIData* request, const char* source)
-    : CXMLDataClass(request), m_source(source) {
+CUploadFrame::CUploadFrame(CISAPIData* request, const char* source, FileFolder folder)
+    : CXMLDataClass(request), m_source(source), m_folder(folder) {
     // A failure is shown inside the frame with the page's own stylesheet.
     m_request->m_useExceptionStylesheet = false;
 }
@@ -76,15 +73,33 @@ int CUploadFrame::Run(PageEntry_t&) {
     CUploadProgress::Instance().SetProgress(m_request->UploadID(), CUploadProgress::kFailed);
     try {
         CheckAccess(kRead);
-        CXMLDocument& doc = PageDoc();
-        doc.AddElement("Upload", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", CUploadProgress::Instance().NewUploadID());
+        CXMLChild(PageDoc(), "Upload").Attr("ID", CUploadProgress::Instance().NewUploadID());
         ListAttachments();
     } catch (...) {
         if (!failure) throw;  // the first failure is the one the agent needs to see
     }
     if (failure) std::rethrow_exception(failure);
     return 0;
+}
+
+int CUploadFrame::StoreFile(std::string& fileName, std::string& path, std::string& major,
+                            std::string& minor, int& size) {
+    if (IsNoteFolder())
+        return m_request->GetFormNoteFile("UPLOADFILE", fileName, path, major, minor, size);
+    return m_request->GetFormFile("UPLOADFILE", fileName, path, major, minor, size, false);
+}
+
+const char* CUploadFrame::Disposition() {
+    return IsNoteFolder() ? "noteattachment" : "attachment";
+}
+
+std::string CUploadFrame::Folder() const {
+    std::string folder;
+    if (IsNoteFolder())
+        GetNoteAttachFolder(&folder);
+    else
+        GetOutboundAttachFolder(&folder);
+    return folder;
 }
 
 void CUploadFrame::ThrowNoOwner(int line) {
@@ -110,15 +125,13 @@ void CUploadFrame::AddAttachment() {
     if (stored == 1537 || path.empty()) return;  // no file was posted
     if (stored == 1035) {
         RaiseDiskFullAlert(path.c_str());
-        char text[400];
-        std::snprintf(text, sizeof(text), "Unable to save attachment (%s). The disk is full.",
-                      fileName.c_str());
+        CORVString text;
+        text.Format("Unable to save attachment (%s). The disk is full.", fileName.c_str());
         throw CORVException(m_source, __LINE__, 1032, text, 0, "");
     }
 
-    TAttachments row;
+    NewAttachment file;
     // The location is kept relative to its folder; without a folder only the name remains.
-    std::string location;
     std::string folder;
     try {
         folder = Folder();
@@ -126,11 +139,10 @@ void CUploadFrame::AddAttachment() {
     }
     const std::string cut = path.substr(0, 255);
     if (!folder.empty() && cut.compare(0, folder.size(), folder) == 0)
-        location = cut.substr(folder.size());
+        file.location = cut.substr(folder.size());
     else
-        location = cut.substr(cut.find_last_of('/') + 1);
-    CopyText(row.m_AttachmentLocation, sizeof row.m_AttachmentLocation, row.m_AttachmentLocationLen,
-             location);
+        file.location = cut.substr(cut.find_last_of('/') + 1);
+    const std::string& location = file.location;
 
     int state = 0;
     try {
@@ -142,24 +154,17 @@ void CUploadFrame::AddAttachment() {
             message.FormatResource(256, fileName.c_str(), virusName.c_str());
             throw CORVException(m_source, __LINE__, 1030, message, 0, "");
         }
-        CopyText(row.m_FileName, sizeof row.m_FileName, row.m_FileNameLen, fileName.substr(0, 255));
-        CopyText(row.m_MediaType, sizeof row.m_MediaType, row.m_MediaTypeLen, major.substr(0, 125));
-        CopyText(row.m_MediaSubType, sizeof row.m_MediaSubType, row.m_MediaSubTypeLen,
-                 minor.substr(0, 125));
-        CopyText(row.m_VirusName, sizeof row.m_VirusName, row.m_VirusNameLen,
-                 virusName.substr(0, 125));
-        CopyText(row.m_ContentID, sizeof row.m_ContentID, row.m_ContentIDLen,
-                 ContentID().substr(0, 255));
-        CopyText(row.m_ContentDisposition, sizeof row.m_ContentDisposition,
-                 row.m_ContentDispositionLen, Disposition());
-        row.m_FileSize = size;
-        row.m_VirusScanStateID = state;
-        row.m_IsInbound = 0;
+        file.fileName = fileName;
+        file.mediaType = major;
+        file.mediaSubType = minor;
+        file.virusName = virusName;
+        file.contentId = ContentID();
+        file.disposition = Disposition();
+        file.fileSize = size;
+        file.scanState = state;
 
-        CODBCQuery& q = *m_request->m_statement;
-        CDbTransaction transaction(q);
-        row.Insert(q);
-        InsertLink(row.m_AttachmentID);
+        CDbTransaction transaction(Db());
+        InsertLink(InsertAttachment(Db(), file));
         transaction.Commit();
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), CUploadProgress::kFailed);
     } catch (...) {
@@ -189,7 +194,8 @@ void CUploadFrame::DeleteAttachment() {
         attachment.Delete();
 }
 
-CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, "MsgAttach") {}
+CMsgAttach::CMsgAttach(CISAPIData* request)
+    : CUploadFrame(request, "MsgAttach", FileFolder::Outbound) {}
 
 void CMsgAttach::ReadOwner() {
     m_request->GetURLInt("message", m_messageId, true);
@@ -216,17 +222,8 @@ int CMsgAttach::StoreFile(std::string& fileName, std::string& path, std::string&
                                   m_messageId <= 0);
 }
 
-std::string CMsgAttach::Folder() {
-    std::string folder;
-    GetOutboundAttachFolder(&folder);
-    return folder;
-}
-
 void CMsgAttach::InsertLink(int attachmentId) {
-    TOutboundMessageAttachments link;
-    link.m_AttachmentID = attachmentId;
-    link.m_OutboundMessageID = m_messageId;
-    link.Insert(*m_request->m_statement);
+    kLinkToMessage.Run(Db(), attachmentId, m_messageId);
 }
 
 bool CMsgAttach::DeleteLink(int attachmentId) {

@@ -14,7 +14,9 @@ public:
     void AddAttachment();
 
 protected:
-    CUploadFrame(CISAPIData* request, const char* source);
+    // Where the frame's files lie: message attachments or note attachments.
+    enum class FileFolder { Outbound, Note };
+    CUploadFrame(CISAPIData* request, const char* source, FileFolder folder);
 
     // Reads the owner from the URL (page specific).
     virtual void ReadOwner() = 0;
@@ -22,15 +24,13 @@ protected:
     virtual void CheckAccess(unsigned char level) = 0;
     // Stores the posted file: 0, 1035 (disk full) or 1537 (no file field).
     virtual int StoreFile(std::string& fileName, std::string& path, std::string& major,
-                          std::string& minor, int& size) = 0;
-    virtual std::string Folder() = 0;
-    virtual const char* Disposition() = 0;
+                          std::string& minor, int& size);
+    virtual const char* Disposition();
     virtual std::string ContentID() { return ""; }
     // Inserts the link row (nothing for an owner that takes none).
     virtual void InsertLink(int attachmentId) = 0;
     // Removes the link row; true when one was removed.
     virtual bool DeleteLink(int attachmentId) = 0;
-    virtual bool IsNoteFolder() const { return false; }
     virtual void ListAttachments() = 0;
     // Whether a delete whose link row was not found may still remove an unlinked attachment.
     virtual bool MayDeleteUnlinked() const { return false; }
@@ -40,10 +40,15 @@ protected:
     void RequireTicketLevel(TicketOf owner, int id, unsigned char level);
     [[noreturn]] void ThrowNoOwner(int line);
 
+    std::string Folder() const;
+    bool IsNoteFolder() const { return m_folder == FileFolder::Note; }
+
     const char* m_source;
 
 private:
     void DeleteAttachment();
+
+    FileFolder m_folder;
 };
 
 class CMsgAttach : public CUploadFrame {
@@ -55,8 +60,6 @@ protected:
     void CheckAccess(unsigned char level) override;
     int StoreFile(std::string& fileName, std::string& path, std::string& major, std::string& minor,
                   int& size) override;
-    std::string Folder() override;
-    const char* Disposition() override { return "attachment"; }
     void InsertLink(int attachmentId) override;
     bool DeleteLink(int attachmentId) override;
     void ListAttachments() override;

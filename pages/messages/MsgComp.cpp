@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -14,8 +15,7 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Approvals.h"
-#include "db/records/OutboundMessageAttachments.h"
+#include "db/records/RecordValues.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -218,6 +218,13 @@ using MessageSignature = void(std::string, std::string, std::string, std::string
                               std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                               int32_t, unsigned char, unsigned char, unsigned char, unsigned char,
                               unsigned char, int32_t);
+const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kRequestApproval{
+    "MsgComp.RequestApproval",
+    "INSERT INTO Approvals (RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,"
+    "ActualID) VALUES (?,?,?,1,?)"};
+const CStatement<void(int32_t, int32_t)> kLinkAttachment{
+    "MsgComp.LinkAttachment",
+    "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
 const CStatement<MessageSignature> kUpdateMessage{
     "MsgComp.UpdateMessage",
     "UPDATE OutboundMessages SET EmailFrom=?,EmailPrimaryTo=?,Subject=?,MediaType=?,"
@@ -480,10 +487,10 @@ void CMsgComp::LoadSource() {
         else
             ReplyToAllOutbound();
     } else if (m_action == kForward || m_action == kReply) {
-        m_inbound.m_EmailCc.Set("");
+        m_inbound.m_EmailCc.clear();
         if (!m_sourceInbound) {
-            m_outbound.m_EmailCc.Set("");
-            m_outbound.m_EmailBcc.Set("");
+            m_outbound.m_EmailCc.clear();
+            m_outbound.m_EmailBcc.clear();
         }
     }
     if (m_action != kSendAgain && m_action != kSendDraft) {
@@ -538,18 +545,9 @@ std::string CMsgComp::QuoteBody(const std::string& from, const std::string& sent
 namespace {
 template <class Msg>
 void QuoteInto(Msg& m, bool withHeader) {
-    const bool html = strcasecmp(m.m_MediaSubType, "html") == 0;
-    std::string sent;
-    if (withHeader) {
-        CORVString date;
-        GetDateTimeString(&m.m_EmailDateTime, m.m_EmailDateTimeLen, &date, true, true);
-        sent = date.str();
-    }
-    auto s = [](const LongText_t& t) { return std::string(t.c_str() ? t.c_str() : ""); };
-    const std::string body =
-        CMsgComp::QuoteBody(m.m_EmailFrom, sent, s(m.m_EmailTo), s(m.m_EmailCc), m.m_Subject,
-                            s(m.m_Body), html, withHeader);
-    m.m_Body.Set(body);
+    const std::string sent = withHeader ? message_detail::DateText(m.m_EmailDateTime) : "";
+    m.m_Body = CMsgComp::QuoteBody(m.m_EmailFrom, sent, m.m_EmailTo, m.m_EmailCc, m.m_Subject,
+                                   m.m_Body, m.IsHtml(), withHeader);
 }
 }  // namespace
 
@@ -571,25 +569,30 @@ std::string CMsgComp::PrefixSubject(const std::string& subject, bool forward) {
 
 void CMsgComp::AddSubjectPrefix() {
     if (m_action != kForward && m_action != kReply) return;
-    char* subject = m_sourceInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
-    std::snprintf(subject, 256, "%s", PrefixSubject(subject, m_action == kForward).c_str());
+    std::string& subject = m_sourceInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
+    subject = PrefixSubject(subject, m_action == kForward);
 }
 
 namespace {
-void ParseLoose(const char* text, EmailAddressList_t& list) {
-    std::string copy = text ? text : "";
+void ParseLoose(const std::string& text, EmailAddressList_t& list) {
+    std::string copy = text;
     if (copy.empty()) return;
     ParseAddressList(copy.data(), list, false, true);
+}
+
+// The list as one header, in the form AddressListToBuffer writes.
+std::string AddressHeader(const EmailAddressList_t& list) {
+    LongText_t text;
+    AddressListToBuffer(list, text);
+    return RecText(text);
 }
 }  // namespace
 
 void CMsgComp::ReplyToAllInbound() {
     EmailAddressList_t list;
-    ParseLoose(m_inbound.m_EmailReplyTo.m_nLen > 0 && m_inbound.m_EmailReplyTo.c_str()[0]
-                   ? m_inbound.m_EmailReplyTo.c_str()
-                   : m_inbound.m_EmailFrom,
+    ParseLoose(!m_inbound.m_EmailReplyTo.empty() ? m_inbound.m_EmailReplyTo : m_inbound.m_EmailFrom,
                list);
-    ParseLoose(m_inbound.m_EmailTo.c_str(), list);
+    ParseLoose(m_inbound.m_EmailTo, list);
     std::string agent, box;
     GetAgentAddress(agent);
     GetTicketBoxAddress(box);
@@ -600,24 +603,23 @@ void CMsgComp::ReplyToAllInbound() {
     };
     const size_t before = list.size();
     list.remove_if(unwanted);
-    AddressListToBuffer(list, m_inbound.m_EmailReplyTo);
+    m_inbound.m_EmailReplyTo = AddressHeader(list);
     if (list.size() == before) {
         EmailAddressList_t cc;
-        ParseLoose(m_inbound.m_EmailCc.c_str(), cc);
+        ParseLoose(m_inbound.m_EmailCc, cc);
         const size_t ccBefore = cc.size();
         cc.remove_if(unwanted);
-        if (cc.size() != ccBefore) AddressListToBuffer(cc, m_inbound.m_EmailCc);
+        if (cc.size() != ccBefore) m_inbound.m_EmailCc = AddressHeader(cc);
     }
 }
 
 void CMsgComp::ReplyToAllOutbound() {
     EmailAddressList_t list;
-    ParseLoose(m_outbound.m_EmailReplyTo.m_nLen > 0 && m_outbound.m_EmailReplyTo.c_str()[0]
-                   ? m_outbound.m_EmailReplyTo.c_str()
-                   : m_outbound.m_EmailFrom,
-               list);
-    ParseLoose(m_outbound.m_EmailTo.c_str(), list);
-    AddressListToBuffer(list, m_outbound.m_EmailReplyTo);
+    ParseLoose(
+        !m_outbound.m_EmailReplyTo.empty() ? m_outbound.m_EmailReplyTo : m_outbound.m_EmailFrom,
+        list);
+    ParseLoose(m_outbound.m_EmailTo, list);
+    m_outbound.m_EmailReplyTo = AddressHeader(list);
 }
 
 void CMsgComp::GetAgentAddress(std::string& out) {
@@ -641,10 +643,7 @@ void CMsgComp::CopyAttachments() {
             a.m_AttachmentID = restored;
         }
         if (a.m_VirusScanStateID == 1 && a.FileExists()) ScanAttachment(a, 1);
-        TOutboundMessageAttachments link;
-        link.m_OutboundMessageID = newId;
-        link.m_AttachmentID = a.m_AttachmentID;
-        link.Insert(q);
+        kLinkAttachment.Run(Db(), a.m_AttachmentID, newId);
     }
 }
 
@@ -858,16 +857,15 @@ void CMsgComp::ReadForm() {
     r.GetXMLFormString("TO", m_to, false);
     r.GetXMLFormString("CC", m_cc, false);
     r.GetXMLFormString("BCC", m_bcc, false);
-    m.m_EmailTo.Set(m_to);
-    m.m_EmailCc.Set(m_cc);
-    m.m_EmailBcc.Set(m_bcc);
+    m.m_EmailTo = m_to;
+    m.m_EmailCc = m_cc;
+    m.m_EmailBcc = m_bcc;
     std::string text;
     r.GetXMLFormString("FROM", text, false);
-    CopyTo(m.m_EmailFrom, text);
+    m.m_EmailFrom = Cut(text, 255);
     r.GetXMLFormString("SUBJECT", text, false);
-    CopyTo(m.m_Subject, text);
-    r.GetXMLFormString("BODY", text, false);
-    m.m_Body.Set(text);
+    m.m_Subject = Cut(text, 255);
+    r.GetXMLFormString("BODY", m.m_Body, false);
     int tickler = 0;
     r.GetXMLFormInt("chkUseTickler", tickler, true);
 
@@ -957,22 +955,14 @@ void CMsgComp::Save() {
         if (!m_draft) {
             m_ticket.Reassign(m_ownerId);
             m_ticket.SetState(m_ticketState);
-            if (m_useTickler && m_ticketState == kTicketClosed) {
-                m_ticket.m_UseTickler = 1;
-                m_ticket.m_TicklerDateToReopen = m_reopenDate;
-                m_ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
-                m_ticket.SetTickler();
-            }
+            SetTickler();
         }
-        for (const auto& [ticket, field, value] : m_fields) SaveTicketField(ticket, field, value);
+        SaveTicketFields();
         m_ticket.Unlock(true);
     }
     UpdateTicketContactsString(q, m_ticket.m_TicketID);
     const int messageId = m_outbound.m_OutboundMessageID;
-    std::string master, messageAdd;
-    GetServerParameter(48, master, "0");
-    GetServerParameter(58, messageAdd, "0");
-    const bool activityOn = master == "1" && messageAdd == "1";
+    const bool activityOn = ActivityLogged(58);
     if (m_draft) {
         AddTicketHistoryMsgSaved(q, m_ticket.m_TicketID, agent, messageId);
         if (activityOn)
@@ -1040,9 +1030,9 @@ void CMsgComp::PrepareMessage() {
         EmailAddressList_t toOnly;
         std::string copy = m_to;
         if (m_draft || ParseAddressList(copy.data(), toOnly, false, false) > 0)
-            CopyTo(m.m_EmailPrimaryTo, m_to);
+            m.m_EmailPrimaryTo = Cut(m_to, 255);
     }
-    std::snprintf(m.m_MediaSubType, sizeof m.m_MediaSubType, "%s", m_html ? "html" : "plain");
+    m.m_MediaSubType = m_html ? "html" : "plain";
     m.m_TicketID = m_ticketId;
     m.m_OutboundMessageStateID =
         m_draft ? kOutboundNotQueued : (m_approval ? kOutboundAwaitingApproval : kOutboundApproved);
@@ -1058,20 +1048,24 @@ void CMsgComp::PrepareMessage() {
     } else {
         m.m_OutboundMessageTypeID = m_action;
         m.m_ReplyToMsgID = m_sourceId;
-        m.m_ReplyToIDIsInbound = m_sourceInbound ? 1 : 0;
+        m.m_ReplyToIDIsInbound = m_sourceInbound;
     }
     if (!m_draft) {
         ReadTicketBoxFooter();
         std::string tracking;
         GetServerParameter(90, tracking, "0");
-        AddTicketTagToSubject(m_ticketId, m.m_OutboundMessageID, m.m_Subject,
+        // The tagging works in place on a subject field of the table's width.
+        std::array<char, 256> subject{};
+        m.m_Subject.copy(subject.data(), subject.size() - 1);
+        AddTicketTagToSubject(m_ticketId, m.m_OutboundMessageID, subject.data(),
                               std::atoi(tracking.c_str()) != 0);
+        m.m_Subject = subject.data();
     }
     for (int contact : ResolveContacts(m_recipients)) {
         AddTicketContact(q, contact, m_ticketId, false);
         LinkContactToMessage(q, contact, m.m_OutboundMessageID, SessionAgentID());
     }
-    CORVString body(m.m_Body.c_str() ? m.m_Body.c_str() : "");
+    CORVString body(m.m_Body);
     if (m_html) {
         if (!m_draft) body.RestoreCidLinks(m.m_OutboundMessageID);
         body.ConvertTempIdImages(false);
@@ -1092,7 +1086,7 @@ void CMsgComp::PrepareMessage() {
             body.str() = out;
         }
     }
-    m.m_Body.Set(body.str());
+    m.m_Body = body.str();
     SaveOutboundMessage();
 }
 
@@ -1134,8 +1128,9 @@ void CMsgComp::SaveOutboundMessage() {
     COutboundMessage& m = m_outbound;
     m.m_IsDeleted = 0;
     m.m_AgentID = SessionAgentID();
-    GetTimeStamp(&m.m_EmailDateTime);
-    m.m_EmailDateTimeLen = sizeof(TIMESTAMP_STRUCT);
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    m.m_EmailDateTime = now;
     if (m.m_ReplyToMsgID == 0 && m.m_ReplyToIDIsInbound == 0) {
         const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), m.m_OutboundMessageID);
         if (link && link->replyTo) {
@@ -1144,17 +1139,15 @@ void CMsgComp::SaveOutboundMessage() {
         }
     }
     m.m_OriginalTicketBoxID = m_ticketBoxId;
-    auto text = [](const LongText_t& t) { return std::string(t.c_str() ? t.c_str() : ""); };
     auto write = [&](const CStatement<MessageSignature>& statement) {
         return statement.Run(
             Db(), m.m_EmailFrom, m.m_EmailPrimaryTo, m.m_Subject, m.m_MediaType, m.m_MediaSubType,
-            m.m_EmailDateTime, m.m_IsDeleted, m.m_AgentID, m.m_ReplyToMsgID, m.m_ReplyToIDIsInbound,
-            m.m_OutboundMessageTypeID, m.m_OutboundMessageStateID, text(m.m_Body),
-            text(m.m_EmailTo), text(m.m_EmailCc), text(m.m_EmailBcc), text(m.m_EmailReplyTo),
-            m.m_TicketBoxHeaderID, m.m_TicketBoxFooterID, m.m_PriorityID, m.m_SignatureID,
-            m.m_OriginalTicketBoxID, m.m_TicketID, m.m_TicketCategoryID, m.m_DraftCloseTicket,
-            m.m_DraftRouteToMe, m.m_FooterLocation, m.m_ReadReceipt, m.m_DeliveryConfirmation,
-            m.m_OutboundMessageID);
+            now, m.m_IsDeleted, m.m_AgentID, m.m_ReplyToMsgID, m.m_ReplyToIDIsInbound,
+            m.m_OutboundMessageTypeID, m.m_OutboundMessageStateID, m.m_Body, m.m_EmailTo,
+            m.m_EmailCc, m.m_EmailBcc, m.m_EmailReplyTo, m.m_TicketBoxHeaderID,
+            m.m_TicketBoxFooterID, m.m_PriorityID, m.m_SignatureID, m.m_OriginalTicketBoxID,
+            m.m_TicketID, m.m_TicketCategoryID, m.m_DraftCloseTicket, m.m_DraftRouteToMe,
+            m.m_FooterLocation, m.m_ReadReceipt, m.m_DeliveryConfirmation, m.m_OutboundMessageID);
     };
     if (write(kUpdateMessage) == 1) return;
     // The unsaved row was purged while the window was open: write it again under its id.
@@ -1185,20 +1178,34 @@ void CMsgComp::SaveNewTicket() {
     m_ticket.m_OwnerID = owner;
     m_ticket.m_IsDeleted = 0;
     m_ticket.m_LockedBy = 0;
-    if (m_useTickler && m_ticketState == kTicketClosed) {
-        m_ticket.m_UseTickler = 1;
-        m_ticket.m_TicklerDateToReopen = m_reopenDate;
-        m_ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
-        m_ticket.SetTickler();
-    }
-    for (const auto& [ticket, field, value] : m_fields) SaveTicketField(ticket, field, value);
+    SetTickler();
+    SaveTicketFields();
     AddTicketHistoryCreated(*m_request->m_statement, m_ticketId, SessionAgentID(), 0, state, box,
                             owner, priority, category);
-    std::string master, create;
-    GetServerParameter(48, master, "0");
-    GetServerParameter(51, create, "0");
-    if (master == "1" && create == "1")
+    if (ActivityLogged(51))
         m_ticket.LogAgentActivity(SessionAgentID(), kActivityCreatedTicket, m_ticketId, box, 0);
+}
+
+// A ticket closed with a tickler reopens on the date the agent chose.
+void CMsgComp::SetTickler() {
+    if (!m_useTickler || m_ticketState != kTicketClosed) return;
+    m_ticket.m_UseTickler = 1;
+    m_ticket.m_TicklerDateToReopen = m_reopenDate;
+    m_ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
+    m_ticket.SetTickler();
+}
+
+void CMsgComp::SaveTicketFields() {
+    for (const auto& [ticket, field, value] : m_fields) SaveTicketField(ticket, field, value);
+}
+
+// The composer logs an activity when both the master switch (parameter 48) and the activity's
+// own switch read exactly "1".
+bool CMsgComp::ActivityLogged(int switchParameter) {
+    std::string master, own;
+    GetServerParameter(48, master, "0");
+    GetServerParameter(switchParameter, own, "0");
+    return master == "1" && own == "1";
 }
 
 void CMsgComp::SaveTicketField(int ticketId, int fieldId, const std::string& value) {
@@ -1223,15 +1230,9 @@ void CMsgComp::Spool() {
     GetTimeStamp(&now);
     kSpool.Run(Db(), id, now, !m_approval);
     if (m_approval) {
-        TApprovals approval;
-        approval.m_RequestAgentID = SessionAgentID();
-        if (m_approverId > 0)
-            approval.m_ApproverAgentID = m_approverId;
-        else
-            approval.m_ApproverGroupID = -m_approverId;
-        approval.m_ApprovalObjectTypeID = 1;
-        approval.m_ActualID = id;
-        approval.Insert(*m_request->m_statement);
+        // A positive approver is an agent, a negative one a group.
+        kRequestApproval.Run(Db(), SessionAgentID(), m_approverId > 0 ? m_approverId : 0,
+                             m_approverId > 0 ? 0 : -m_approverId, id);
         SendApprovalRequestAlerts();
     }
     CORVString text;
@@ -1250,7 +1251,8 @@ void CMsgComp::SendApprovalRequestAlerts() {
         approvers = kGroupMembers.All(Db(), -from);
     std::string name;
     GetAgentName(agent, name);
-    const std::string subject = m_outbound.m_Subject[0] ? m_outbound.m_Subject : "[No Subject]";
+    const std::string subject =
+        !m_outbound.m_Subject.empty() ? m_outbound.m_Subject : "[No Subject]";
     const int messageId = m_outbound.m_OutboundMessageID;
     for (int approver : approvers) {
         for (int alert : kApprovalAlerts.All(Db(), approver)) {

@@ -49,6 +49,9 @@ public:
     void SaveOutboundMessage();
     void SaveNewTicket();
     void SaveTicketField(int ticketId, int fieldId, const std::string& value);
+    void SaveTicketFields();
+    void SetTickler();
+    bool ActivityLogged(int switchParameter);
     void ReadTicketBoxFooter();
     void Spool();
     void SendApprovalRequestAlerts();

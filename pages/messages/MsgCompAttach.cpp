@@ -18,12 +18,6 @@ void CMsgCompAttach::CheckAccess(unsigned char level) {
     if (m_messageId > 0) RequireTicketLevel(TicketOf::Outbound, m_messageId, level);
 }
 
-int CMsgCompAttach::StoreFile(std::string& fileName, std::string& path, std::string& major,
-                              std::string& minor, int& size) {
-    return m_request->GetFormFile("UPLOADFILE", fileName, path, major, minor, size,
-                                  m_messageId <= 0);
-}
-
 const char* CMsgCompAttach::Disposition() {
     std::string contentId;
     return m_request->GetURLString("CONTENTID", contentId, true) ? "inline" : "attachment";

@@ -11,8 +11,6 @@ public:
 protected:
     void ReadOwner() override;
     void CheckAccess(unsigned char level) override;
-    int StoreFile(std::string& fileName, std::string& path, std::string& major, std::string& minor,
-                  int& size) override;
     const char* Disposition() override;
     std::string ContentID() override;
     void InsertLink(int attachmentId) override;

@@ -6,7 +6,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/NoteAttachments.h"
 #include "foundation/AttachFns.h"
 #include "pages/messages/Attachment.h"
 #include "runtime/ISAPIData.h"
@@ -16,13 +15,17 @@ constexpr int kTicketNote = 1;
 constexpr int kContactNote = 2;
 const CStatement<int32_t(int32_t)> kContactNotes{
     "NoteAttach.ContactNotes", "SELECT COUNT(*) FROM ContactNotes WHERE ContactNoteID=?"};
+const CStatement<void(int32_t, int32_t, int32_t)> kLinkToNote{
+    "NoteAttach.Link",
+    "INSERT INTO NoteAttachments (AttachmentID,NoteID,NoteTypeID) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kUnlinkFromNote{
     "NoteAttach.Unlink",
     "DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?"};
 
 }  // namespace
 
-CNoteAttach::CNoteAttach(CISAPIData* request) : CUploadFrame(request, "NoteAttach") {}
+CNoteAttach::CNoteAttach(CISAPIData* request)
+    : CUploadFrame(request, "NoteAttach", FileFolder::Note) {}
 
 void CNoteAttach::ReadOwner() {
     m_request->GetURLInt("noteid", m_noteId, false);
@@ -38,23 +41,8 @@ void CNoteAttach::CheckAccess(unsigned char level) {
     if (kContactNotes.One(Db(), m_noteId).value_or(0) == 0) ThrowNoOwner(__LINE__);
 }
 
-int CNoteAttach::StoreFile(std::string& fileName, std::string& path, std::string& major,
-                           std::string& minor, int& size) {
-    return m_request->GetFormNoteFile("UPLOADFILE", fileName, path, major, minor, size);
-}
-
-std::string CNoteAttach::Folder() {
-    std::string folder;
-    GetNoteAttachFolder(&folder);
-    return folder;
-}
-
 void CNoteAttach::InsertLink(int attachmentId) {
-    TNoteAttachments link;
-    link.m_AttachmentID = attachmentId;
-    link.m_NoteID = m_noteId;
-    link.m_NoteTypeID = m_noteType;
-    link.Insert(*m_request->m_statement);
+    kLinkToNote.Run(Db(), attachmentId, m_noteId, m_noteType);
 }
 
 bool CNoteAttach::DeleteLink(int attachmentId) {

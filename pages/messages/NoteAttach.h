@@ -10,13 +10,8 @@ public:
 protected:
     void ReadOwner() override;
     void CheckAccess(unsigned char level) override;
-    int StoreFile(std::string& fileName, std::string& path, std::string& major, std::string& minor,
-                  int& size) override;
-    std::string Folder() override;
-    const char* Disposition() override { return "noteattachment"; }
     void InsertLink(int attachmentId) override;
     bool DeleteLink(int attachmentId) override;
-    bool IsNoteFolder() const override { return true; }
     void ListAttachments() override;
 
 private:

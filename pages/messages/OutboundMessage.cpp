@@ -13,7 +13,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/TicketNotes.h"
+#include "db/records/OutboundMessages.h"
+#include "db/records/RecordValues.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr int kMessageFailure = 771;
 constexpr int kAlreadyDecided = 1041;
 constexpr int kAccessDenied = 1283;
-constexpr SQLLEN kTimestampLength = sizeof(TIMESTAMP_STRUCT);
 
 [[noreturn]] void Fail(int line, int code, const CORVString& text) {
     throw CORVException("OutboundMessage", line, code, text, 1, "");
@@ -42,6 +42,30 @@ constexpr SQLLEN kTimestampLength = sizeof(TIMESTAMP_STRUCT);
     text.Format(format, id);
     Fail(line, kMessageFailure, text);
 }
+
+#define OUTBOUND_COLUMNS                                                                          \
+    "OutboundMessageID,TicketID,TicketCategoryID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject," \
+    "MediaType,MediaSubType,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,"                   \
+    "OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,"    \
+    "TicketBoxHeaderID,TicketBoxFooterID,FooterLocation,PriorityID,ArchiveID,SignatureID,"        \
+    "OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,ReadReceipt,DeliveryConfirmation"
+
+const CStatement<OutboundMessageRow(int32_t)> kLoad{
+    "OutboundMessage.Load",
+    "SELECT " OUTBOUND_COLUMNS " FROM OutboundMessages WHERE OutboundMessageID=?"};
+const CStatement<void(int32_t, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>,
+                      std::string, std::string, std::string, unsigned char, int32_t, int32_t, bool,
+                      int32_t, int32_t, std::string, std::string, std::string, std::string,
+                      std::string, int32_t, int32_t, unsigned char, int32_t, int32_t, int32_t,
+                      int32_t, unsigned char, unsigned char, unsigned char, unsigned char)>
+    kInsert{"OutboundMessage.Insert",
+            "INSERT INTO OutboundMessages (TicketID,TicketCategoryID,EmailFrom,EmailPrimaryTo,"
+            "EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,AgentID,ReplyToMsgID,"
+            "ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,"
+            "EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,FooterLocation,"
+            "PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,"
+            "ReadReceipt,DeliveryConfirmation,DeletedBy,DeletedTime) VALUES "
+            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,NULL)"};
 
 struct HeadRow {
     int32_t ticketId = 0;
@@ -101,6 +125,12 @@ const CStatement<void(int32_t)> kDeleteRequestAlerts{
     "OutboundMessage.DeleteRequestAlerts",
     "DELETE FROM AlertMsgs WHERE AlertEventID=15 AND TicketID=?"};
 
+// The approver's note on a decision (the short form of a note: no times).
+const CStatement<void(int32_t, int32_t, std::string, TIMESTAMP_STRUCT)> kAddNote{
+    "OutboundMessage.AddNote",
+    "INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,ElapsedTime,ContactID) "
+    "VALUES (?,?,?,?,0,'',0)"};
+
 const CStatement<int32_t(int32_t, int32_t, int32_t)> kApproverRows{
     "OutboundMessage.ApproverRows",
     "SELECT COUNT(*) FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID=? AND "
@@ -112,11 +142,10 @@ const CStatement<int32_t(int32_t, int32_t)> kAlertsOf{
 }  // namespace
 
 COutboundMessage::COutboundMessage(CISAPIData* request) : CXMLDataClass(request) {
-    GetTimeStamp(&m_EmailDateTime);
-    m_EmailDateTimeLen = kTimestampLength;
-    m_DeletedTimeLen = SQL_NULL_DATA;
-    std::snprintf(m_MediaType, sizeof m_MediaType, "text");
-    m_MediaTypeLen = 4;
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    m_EmailDateTime = now;
+    m_MediaType = "text";
     m_IsDeleted = 2;  // not loaded
     m_OutboundMessageTypeID = 1;
     m_OutboundMessageStateID = kOutboundNotQueued;
@@ -129,27 +158,60 @@ int COutboundMessage::Run(PageEntry_t&) {
 }
 
 bool COutboundMessage::IsHtml() const {
-    return strcasecmp(m_MediaSubType, "html") == 0;
+    return strcasecmp(m_MediaSubType.c_str(), "html") == 0;
+}
+
+void COutboundMessage::Assign(const TOutboundMessages& a) {
+    OutboundMessageRow& row = *this;
+    row = {a.m_OutboundMessageID,
+           a.m_TicketID,
+           a.m_TicketCategoryID,
+           a.m_EmailFrom,
+           a.m_EmailPrimaryTo,
+           RecDate(a.m_EmailDateTime, a.m_EmailDateTimeLen),
+           a.m_Subject,
+           a.m_MediaType,
+           a.m_MediaSubType,
+           a.m_IsDeleted,
+           a.m_AgentID,
+           a.m_ReplyToMsgID,
+           a.m_ReplyToIDIsInbound != 0,
+           a.m_OutboundMessageTypeID,
+           a.m_OutboundMessageStateID,
+           RecText(a.m_Body),
+           RecText(a.m_EmailTo),
+           RecText(a.m_EmailCc),
+           RecText(a.m_EmailBcc),
+           RecText(a.m_EmailReplyTo),
+           a.m_TicketBoxHeaderID,
+           a.m_TicketBoxFooterID,
+           a.m_FooterLocation,
+           a.m_PriorityID,
+           a.m_ArchiveID,
+           a.m_SignatureID,
+           a.m_OriginalTicketBoxID,
+           a.m_DraftCloseTicket,
+           a.m_DraftRouteToMe,
+           a.m_ReadReceipt,
+           a.m_DeliveryConfirmation};
 }
 
 void COutboundMessage::Query() {
     if (m_OutboundMessageID == 0)
         Fail(__LINE__, kMessageFailure, "An OutboundMessageID must be specified");
-    if (TOutboundMessages::Query(*m_request->m_statement) != 0)
+    const std::optional<OutboundMessageRow> row = kLoad.One(Db(), m_OutboundMessageID);
+    if (!row)
         FailId(__LINE__, "Outbound Message (%d) does not exist in the database",
                m_OutboundMessageID);
+    static_cast<OutboundMessageRow&>(*this) = *row;
     {
         CTicket ticket(m_request, m_TicketID);
         ticket.RequireRead(true);
     }
-    if (m_IsDeleted == 1) {
-        m_Body.Set("Message Has Been Deleted");
-    } else if (m_ArchiveID != 0) {
-        CORVString text;
-        text.Format("This message has been archived to: %s",
-                    ArchivePath(Db(), m_ArchiveID).c_str());
-        m_Body.Set(text.str());
-    }
+    if (m_IsDeleted == 1)
+        m_Body = "Message Has Been Deleted";
+    else if (m_ArchiveID != 0)
+        m_Body = "This message has been archived to: " + ArchivePath(Db(), m_ArchiveID);
     m_repliedTo = LatestAnswer(Db(), m_OutboundMessageID, false);
 
     CAttachment lister(m_request);
@@ -181,20 +243,19 @@ int COutboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompos
     else
         GetAgentName(m_AgentID, author);
     doc.SetAttribute(el, "ComposedBy", author);
-    doc.SetAttribute(el, "EmailDateTime", DateText(m_EmailDateTime, m_EmailDateTimeLen));
+    doc.SetAttribute(el, "EmailDateTime", DateText(m_EmailDateTime));
 
-    doc.AddElement("To", Text(m_EmailTo), false, true);
-    doc.AddElement("ReplyTo", m_EmailReplyTo.m_nLen > 0 ? Text(m_EmailReplyTo) : m_EmailFrom, false,
-                   true);
+    doc.AddElement("To", m_EmailTo, false, true);
+    doc.AddElement("ReplyTo", !m_EmailReplyTo.empty() ? m_EmailReplyTo : m_EmailFrom, false, true);
     doc.AddElement("From", m_EmailFrom, false, true);
-    doc.AddElement("cc", Text(m_EmailCc), false, true);
-    doc.AddElement("Bcc", Text(m_EmailBcc), false, true);
+    doc.AddElement("cc", m_EmailCc, false, true);
+    doc.AddElement("Bcc", m_EmailBcc, false, true);
     CORVString subject(m_Subject);
     if (!forComposer) subject.EscapeAngleBrackets();
     doc.AddElement("Subject", subject.str(), false, true);
 
     // Outbound bodies quote inbound mail, so their HTML passes the same sanitiser.
-    CORVString body(Text(m_Body));
+    CORVString body(m_Body);
     if (formatBody)
         body.FormatBodyForDisplay(IsHtml(), m_OutboundMessageID, false, archiveId, forComposer);
     if (IsHtml()) body.StripUnsafeHtml();
@@ -332,16 +393,14 @@ void COutboundMessage::AddDecisionNote(int ticketId) {
     std::string note;
     m_request->GetXMLFormString("NOTE", note, true);
     if (note.empty()) return;
+    const int32_t agent = SessionAgentID();
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    kAddNote.Run(Db(), ticketId, agent, note, now);
+    const int noteId = LastInsertId(Db());
     CODBCQuery& q = *m_request->m_statement;
-    TTicketNotes row;
-    row.m_TicketID = ticketId;
-    row.m_AgentID = SessionAgentID();
-    row.m_Note.Set(note);
-    GetTimeStamp(&row.m_DateCreated);
-    row.m_DateCreatedLen = kTimestampLength;
-    const int noteId = row.Insert(q);
-    AddTicketHistoryNoteAdded(q, ticketId, row.m_AgentID, noteId);
-    AddTicketHistoryNoteRead(q, row.m_AgentID, ticketId, 1, noteId);
+    AddTicketHistoryNoteAdded(q, ticketId, agent, noteId);
+    AddTicketHistoryNoteRead(q, agent, ticketId, 1, noteId);
 }
 
 void COutboundMessage::Decide(bool release) {
@@ -448,5 +507,13 @@ void COutboundMessage::GetSourceReplyLink(int sourceMessageId) {
 int COutboundMessage::InsertUnsaved(int ticketId) {
     m_TicketID = ticketId;
     m_IsDeleted = 3;
-    return TOutboundMessages::Insert(*m_request->m_statement);
+    kInsert.Run(Db(), m_TicketID, m_TicketCategoryID, m_EmailFrom, m_EmailPrimaryTo,
+                m_EmailDateTime, m_Subject, m_MediaType, m_MediaSubType, m_IsDeleted, m_AgentID,
+                m_ReplyToMsgID, m_ReplyToIDIsInbound, m_OutboundMessageTypeID,
+                m_OutboundMessageStateID, m_Body, m_EmailTo, m_EmailCc, m_EmailBcc, m_EmailReplyTo,
+                m_TicketBoxHeaderID, m_TicketBoxFooterID, m_FooterLocation, m_PriorityID,
+                m_ArchiveID, m_SignatureID, m_OriginalTicketBoxID, m_DraftCloseTicket,
+                m_DraftRouteToMe, m_ReadReceipt, m_DeliveryConfirmation);
+    m_OutboundMessageID = LastInsertId(Db());
+    return m_OutboundMessageID;
 }

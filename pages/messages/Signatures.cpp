@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -66,6 +68,28 @@ const CStatement<SignatureRow()> kAll{
     "FROM Signatures LEFT OUTER JOIN Groups ON Signatures.GroupID = Groups.GroupID "
     "LEFT OUTER JOIN Agents ON Signatures.AgentID = Agents.AgentID "
     "ORDER BY Agents.Name, Groups.GroupName, Signatures.Name"};
+
+const CStatement<SignatureRow(int32_t)> kOne{
+    "Signatures.One",
+    "SELECT SignatureID,AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature FROM Signatures "
+    "WHERE SignatureID=?"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t, std::string, std::string)> kInsert{
+    "Signatures.Insert",
+    "INSERT INTO Signatures (GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES "
+    "(?,?,?,?,?,?)"};
+const CStatement<void(int32_t, int32_t, int32_t, int32_t, std::string, std::string, int32_t)>
+    kUpdate{"Signatures.Update",
+            "UPDATE Signatures SET GroupID=?,AgentID=?,ObjectTypeID=?,ActualID=?,Name=?,"
+            "Signature=? WHERE SignatureID=?"};
+const CStatement<void(int32_t)> kDelete{"Signatures.Delete",
+                                        "DELETE FROM Signatures WHERE SignatureID=?"};
+
+struct NameForm {
+    std::string name;
+};
+const CFormFields<NameForm> kNameForm{
+    {"Name", FormSource::Xml, &NameForm::name, kRequired, CutTo(64)},
+};
 
 // A name is unique and an object has one default signature per owner: [0] for agents, [1] for
 // groups.
@@ -185,24 +209,22 @@ void CSignatures::List() {
 }
 
 void CSignatures::Show() {
-    TSignatures row;
+    SignatureRow row;
     if (m_id != 0) {
-        row.m_SignatureID = m_id;
-        if (row.Query(*m_request->m_statement) != 0) FailMissing(__LINE__);
-        RequireOwnerAccess(row.m_AgentID, row.m_GroupID, 3);
+        const std::optional<SignatureRow> stored = kOne.One(Db(), m_id);
+        if (!stored) FailMissing(__LINE__);
+        row = *stored;
+        RequireOwnerAccess(row.agentId, row.groupId, 3);
     } else {
-        int agentId = 0, groupId = 0;
-        m_request->GetURLInt("AgentID", agentId, true);
-        m_request->GetURLInt("GroupID", groupId, true);
-        row.m_AgentID = agentId;
-        row.m_GroupID = groupId;
+        m_request->GetURLInt("AgentID", row.agentId, true);
+        m_request->GetURLInt("GroupID", row.groupId, true);
     }
     int askGroup = 0;
     m_request->GetURLInt("Group", askGroup, true);
-    const bool group = row.m_GroupID != 0 || askGroup != 0;
+    const bool group = row.groupId != 0 || askGroup != 0;
 
     CXMLDocument& doc = PageDoc();
-    const int ownerId = group ? row.m_GroupID : row.m_AgentID;
+    const int ownerId = group ? row.groupId : row.agentId;
     {
         CXMLScope owner(doc, "Signatures");
         owner.Attr("Type", group ? "Group" : "Agent").Attr("ID", ownerId);
@@ -213,11 +235,11 @@ void CSignatures::Show() {
             GetAgentName(ownerId, name);
         owner.Attr("Name", name);
         CXMLChild(doc, "Signature")
-            .Attr("ID", row.m_SignatureID)
-            .Attr("Name", row.m_Name)
-            .Attr("ActualID", row.m_ActualID)
-            .Attr("ObjectTypeID", row.m_ObjectTypeID)
-            .Text(TextForEditor(row.m_Signature.c_str(), IsInternetExplorer(m_request)), true);
+            .Attr("ID", row.id)
+            .Attr("Name", row.name)
+            .Attr("ActualID", row.actualId)
+            .Attr("ObjectTypeID", row.objectTypeId)
+            .Text(TextForEditor(row.signature, IsInternetExplorer(m_request)), true);
     }
 
     if (m_id == 0 && ownerId == 0) {
@@ -230,70 +252,67 @@ void CSignatures::Show() {
 }
 
 void CSignatures::Save() {
-    TSignatures row;
+    SignatureRow row;
     std::string text;
     m_request->GetXMLFormString("SignatureText", text, false);
     CORVString stored(text);
     stored.ConvertTempIdImages(false);
-    row.m_Signature.Set(stored.str());
-    m_request->GetXMLFormBuffer("Name", row.m_Name, sizeof row.m_Name, false);
+    row.signature = stored.str();
+    row.name = kNameForm.Read(*m_request).name;
 
     std::string type;
     m_request->GetXMLFormString("Type", type, false);
     int ownerId = 0;
     m_request->GetXMLFormInt("TypeID", ownerId, false);
     if (type == "Group")
-        row.m_GroupID = ownerId;
+        row.groupId = ownerId;
     else if (type == "Agent")
-        row.m_AgentID = ownerId;
+        row.agentId = ownerId;
     else
         FailMissing(__LINE__);
-    int id = 0;
-    m_request->GetXMLFormInt("ID", id, false);
-    row.m_SignatureID = id;
+    m_request->GetXMLFormInt("ID", row.id, false);
 
     std::string tbOrTc;
     m_request->GetXMLFormString("TbOrTc", tbOrTc, false);
     int objectId = 0;
     if (tbOrTc == "Tb") {
         m_request->GetXMLFormInt("Tb", objectId, false);
-        row.m_ObjectTypeID = kObjectTicketBox;
+        row.objectTypeId = kObjectTicketBox;
     } else {
         m_request->GetXMLFormInt("Tc", objectId, false);
-        row.m_ObjectTypeID = kObjectTicketCategory;
+        row.objectTypeId = kObjectTicketCategory;
     }
     if (objectId == 1)
         FailInvalid(__LINE__, "Default Signatures cannot be associated with Unassigned Objects",
                     "Unassigned Objects");
     if (objectId != 0) {
-        row.m_ActualID = objectId;
+        row.actualId = objectId;
     } else {
-        row.m_ActualID = 0;
-        row.m_ObjectTypeID = kObjectNone;
+        row.actualId = 0;
+        row.objectTypeId = kObjectNone;
     }
 
-    const bool group = row.m_GroupID != 0;
-    if (kNameTaken[group ? 1 : 0].One(Db(), row.m_Name, row.m_SignatureID, ownerId))
+    const bool group = row.groupId != 0;
+    if (kNameTaken[group ? 1 : 0].One(Db(), row.name, row.id, ownerId))
         FailInvalid(__LINE__, "Signature names must be unique", "Name");
-    if (row.m_ObjectTypeID > 0 && row.m_ActualID > 0 &&
-        kDefaultTaken[group ? 1 : 0].One(Db(), row.m_SignatureID, row.m_ObjectTypeID,
-                                         row.m_ActualID, ownerId))
+    if (row.objectTypeId > 0 && row.actualId > 0 &&
+        kDefaultTaken[group ? 1 : 0].One(Db(), row.id, row.objectTypeId, row.actualId, ownerId))
         FailInvalid(__LINE__, "Duplicate default signature detected", "Object");
 
-    CODBCQuery& query = *m_request->m_statement;
-
-    if (row.m_SignatureID == 0) {
+    if (row.id == 0) {
         if (ownerId == 0) FailMissing(__LINE__);
-        RequireOwnerAccess(row.m_AgentID, row.m_GroupID, 3);
-        row.Insert(query);
+        RequireOwnerAccess(row.agentId, row.groupId, 3);
+        kInsert.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
+                    row.signature);
     } else {
-        TSignatures stored;
-        stored.m_SignatureID = row.m_SignatureID;
-        if (stored.Query(query) != 0) FailMissing(__LINE__);
-        RequireOwnerAccess(stored.m_AgentID, stored.m_GroupID, 3);
+        const std::optional<SignatureRow> before = kOne.One(Db(), row.id);
+        if (!before) FailMissing(__LINE__);
+        RequireOwnerAccess(before->agentId, before->groupId, 3);
         if (ownerId == 0) FailMissing(__LINE__);
-        RequireOwnerAccess(row.m_AgentID, row.m_GroupID, 3);
-        if (row.Update(query) != 1) FailMissing(__LINE__);
+        RequireOwnerAccess(row.agentId, row.groupId, 3);
+        if (kUpdate.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
+                        row.signature, row.id) != 1)
+            FailMissing(__LINE__);
     }
     InvalidateSignatures(false);
 }
@@ -302,8 +321,6 @@ void CSignatures::Delete() {
     TSignatures row;
     if (!m_request->m_cache->m_Signatures.Find(m_id, row)) FailMissing(__LINE__);
     RequireOwnerAccess(row.m_AgentID, row.m_GroupID, 3);
-    TSignatures target;
-    target.m_SignatureID = m_id;
-    if (target.Delete(*m_request->m_statement) != 1) FailMissing(__LINE__);
+    if (kDelete.Run(Db(), m_id) != 1) FailMissing(__LINE__);
     InvalidateSignatures(false);
 }

@@ -2,7 +2,7 @@
 // dictionaries under the install folder, then one pass over the text reporting each problem.
 #include "pages/messages/SpellCheck.h"
 
-#include <cstdio>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,6 +13,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "platform/SpellEngine.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -22,6 +23,10 @@ namespace {
 constexpr int kEngineError = 1796;
 constexpr int16_t kMinScore = 75;
 constexpr int16_t kMaxSuggestions = 4;
+// The engine writes a problem word (and its other word) into 80 bytes, and its suggestions,
+// NUL-separated, into the list buffer.
+using WordBuffer = std::array<char, 80>;
+using SuggestionBuffer = std::array<char, 405>;
 // Options switched on for every check, in the engine's order.
 constexpr uint32_t kOptions[] = {0x40000, 0x4000, 0x8000, 0x2000, 0x100, 0x800};
 
@@ -30,9 +35,13 @@ constexpr uint32_t kOptions[] = {0x40000, 0x4000, 0x8000, 0x2000, 0x100, 0x800};
 }
 
 std::string Format(const char* format, int code, const std::string& text = "") {
-    char buffer[600];
-    snprintf(buffer, sizeof buffer, format, code, text.c_str());
-    return buffer;
+    CORVString message;
+    message.Format(format, code, text.c_str());
+    return message.str();
+}
+
+std::string Word(const char* bytes, size_t room) {
+    return std::string(bytes, strnlen(bytes, room));
 }
 
 std::string ForScript(const std::string& text) {
@@ -97,15 +106,17 @@ const std::vector<std::string>& CSpellCheck::Suggestions(const std::string& word
     auto found = m_suggestions.find(word);
     if (found != m_suggestions.end()) return found->second;
 
-    char buffer[405] = {};
-    int16_t scores[kMaxSuggestions] = {};
-    const int16_t r = m_engine->Suggest(m_session, word.c_str(), 50, buffer, sizeof buffer, scores,
-                                        kMaxSuggestions);
+    SuggestionBuffer buffer{};
+    std::array<int16_t, kMaxSuggestions> scores{};
+    const int16_t r =
+        m_engine->Suggest(m_session, word.c_str(), 50, buffer.data(),
+                          static_cast<int16_t>(buffer.size()), scores.data(), kMaxSuggestions);
     if (r < 0) Fail(__LINE__, Format("Error (%d) generating suggestions for %s", r, word));
     std::vector<std::string> kept;
-    const char* p = buffer;
-    for (int i = 0; i < kMaxSuggestions && *p && p < buffer + sizeof buffer; ++i) {
-        const std::string suggestion(p, strnlen(p, buffer + sizeof buffer - p));
+    const char* p = buffer.data();
+    const char* const end = buffer.data() + buffer.size();
+    for (int i = 0; i < kMaxSuggestions && p < end && *p; ++i) {
+        const std::string suggestion = Word(p, end - p);
         if (scores[i] >= kMinScore) kept.push_back(ForScript(suggestion));
         p += suggestion.size() + 1;
     }
@@ -122,38 +133,32 @@ int CSpellCheck::Run(PageEntry_t&) {
     CXMLDocument& doc = PageDoc();
     int32_t cursor = 0;
     for (;;) {
-        char problem[80] = {};
-        char other[80] = {};
-        const int16_t r = m_engine->CheckString(m_session, text.c_str(), &cursor, problem, other);
+        WordBuffer problem{}, other{};
+        const int16_t r =
+            m_engine->CheckString(m_session, text.c_str(), &cursor, problem.data(), other.data());
         if (r < 0) Fail(__LINE__, Format("Error (%d) during spellcheck", r));
         if (r & spell::kEndOfText) {
-            doc.AddElement("Summary", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "WordCount",
-                             int(m_engine->CountStringWords(m_session, text.c_str())));
+            CXMLChild(doc, "Summary")
+                .Attr("WordCount", int(m_engine->CountStringWords(m_session, text.c_str())));
             break;
         }
-        const std::string word(problem, strnlen(problem, sizeof problem));
+        const std::string word = Word(problem.data(), problem.size());
         // An engine that reports an empty problem would never move on.
         if (word.empty() || size_t(cursor) >= text.size())
             Fail(__LINE__, Format("Error (%d) during spellcheck", -1));
         if (r & spell::kMisspelled) {
-            char lexOther[80] = {};
+            WordBuffer lexOther{};
             const std::string lower = spell::Lower(word);
-            if (m_engine->FindLexWord(m_session, m_userLex, lower.c_str(), lexOther) !=
+            if (m_engine->FindLexWord(m_session, m_userLex, lower.c_str(), lexOther.data()) !=
                 spell::kIgnoreAction) {
                 const std::vector<std::string>& suggestions = Suggestions(word);
-                doc.AddElement("misspelled_word", nullptr, false, true);
-                doc.EnterElement();
-                doc.SetAttribute(doc.GetCurrent(), "word", ForScript(word));
-                for (const std::string& s : suggestions) {
-                    doc.AddElement("suggestion", nullptr, false, true);
-                    doc.SetAttribute(doc.GetChild(), "word", s);
-                }
-                doc.LeaveElement();
+                CXMLScope misspelled(doc, "misspelled_word");
+                misspelled.Attr("word", ForScript(word));
+                for (const std::string& s : suggestions)
+                    CXMLChild(doc, "suggestion").Attr("word", s);
             }
         } else if (r & spell::kDoubledWord) {
-            doc.AddElement("double_word", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "word", ForScript(word));
+            CXMLChild(doc, "double_word").Attr("word", ForScript(word));
         }
         cursor += int32_t(word.size());
     }

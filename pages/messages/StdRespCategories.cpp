@@ -5,17 +5,18 @@
 
 #include <strings.h>
 
+#include <optional>
 #include <string>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/StdResponseCategories.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -23,6 +24,24 @@ namespace {
 [[noreturn]] void FailMissing(int line) {
     throw CORVException("StdRespCategories", line, 771, CORVString(5u), 1, "");
 }
+
+const CStatement<std::string(int32_t)> kName{
+    "StdRespCategories.Name",
+    "SELECT CategoryName FROM StdResponseCategories WHERE StdResponseCatID=?"};
+const CStatement<void(std::string)> kInsert{
+    "StdRespCategories.Insert", "INSERT INTO StdResponseCategories (CategoryName) VALUES (?)"};
+const CStatement<void(std::string, int32_t)> kRename{
+    "StdRespCategories.Rename",
+    "UPDATE StdResponseCategories SET CategoryName=? WHERE StdResponseCatID=?"};
+const CStatement<void(int32_t)> kDelete{
+    "StdRespCategories.Delete", "DELETE FROM StdResponseCategories WHERE StdResponseCatID=?"};
+
+struct NameForm {
+    std::string name;
+};
+const CFormFields<NameForm> kNameForm{
+    {"name", FormSource::Xml, &NameForm::name, kRequired, CutTo(50)},
+};
 
 const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
     "StdRespCategories.OtherNamed",
@@ -90,10 +109,9 @@ void CStdRespCategories::Show() {
     }
     std::string name, raw;
     if (m_id != 0) {
-        TStdResponseCategories row;
-        row.m_StdResponseCatID = m_id;
-        if (row.Query(*m_request->m_statement) != 0) FailMissing(__LINE__);
-        CORVString escaped(row.m_CategoryName), script(row.m_CategoryName);
+        const std::optional<std::string> stored = kName.One(Db(), m_id);
+        if (!stored) FailMissing(__LINE__);
+        CORVString escaped(*stored), script(*stored);
         escaped.EscapeAngleBrackets();
         script.EscapeJavaScript(true);
         name = escaped.str();
@@ -104,22 +122,19 @@ void CStdRespCategories::Show() {
 }
 
 void CStdRespCategories::Save() {
-    TStdResponseCategories row;
-    m_request->GetXMLFormBuffer("name", row.m_CategoryName, sizeof row.m_CategoryName, false);
+    const NameForm form = kNameForm.Read(*m_request);
     RequireAccess(kObjectStdResponses, 0, 3);
 
-    CODBCQuery& query = *m_request->m_statement;
-    if (kOtherNamed.One(Db(), m_id, row.m_CategoryName))
+    if (kOtherNamed.One(Db(), m_id, form.name))
         throw CORVException("StdRespCategories", __LINE__, 1540,
                             "The standard response category name must be unique.", 0, "");
 
     if (m_id == 0) {
-        row.Insert(query);
+        kInsert.Run(Db(), form.name);
     } else if (m_id == 1 || m_id < 0) {
         FailMissing(__LINE__);
     } else {
-        row.m_StdResponseCatID = m_id;
-        if (row.Update(query) != 1) FailMissing(__LINE__);
+        if (kRename.Run(Db(), form.name, m_id) != 1) FailMissing(__LINE__);
     }
     m_refresh = 1;
     InvalidateStdResponseCategories(true);
@@ -133,7 +148,6 @@ void CStdRespCategories::Delete() {
         m_request->GetXMLFormString("opt", option, false);
     if (m_id <= 1) FailMissing(__LINE__);
 
-    CODBCQuery& query = *m_request->m_statement;
     // The responses and the category change together: a failed delete leaves the responses
     // where they were.
     CDbTransaction transaction(Db());
@@ -144,9 +158,7 @@ void CStdRespCategories::Delete() {
     } else {
         kUncategorize.Run(Db(), m_id);
     }
-    TStdResponseCategories row;
-    row.m_StdResponseCatID = m_id;
-    if (row.Delete(query) != 1) FailMissing(__LINE__);
+    if (kDelete.Run(Db(), m_id) != 1) FailMissing(__LINE__);
     transaction.Commit();
     m_refresh = 1;
     InvalidateStdResponseCategories(true);

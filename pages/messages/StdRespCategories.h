@@ -13,12 +13,12 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
+private:
     void List();
     void Show();
     void Save();
     void Delete();
 
-private:
     int m_id = 0;
     unsigned char m_level = 0;
     int m_refresh = 0;

@@ -13,10 +13,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Attachments.h"
-#include "db/records/StandardResponseUsage.h"
-#include "db/records/StdResponseAttachments.h"
-#include "db/records/StdResponseFavorites.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -26,6 +22,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Signatures.h"
@@ -120,10 +117,39 @@ const CStatement<OwnerRow(int32_t)> kOwner{
     "StdResponse.Owner",
     "SELECT AgentID, StdResponseCatID FROM StandardResponses WHERE StandardResponseID=?"};
 
+using Response = CStdResponse::Response;
+const CStatement<Response(int32_t)> kLoad{
+    "StdResponse.Load",
+    "SELECT StandardResponseID,Subject,StdResponseCatID,StandardResponse,AgentID,DateCreated,"
+    "IsDeleted,Note,DateModified,ModifiedBy,UseKeywords,Keywords FROM StandardResponses WHERE "
+    "StandardResponseID=?"};
+const CStatement<void(std::string, int32_t, std::string, int32_t, TIMESTAMP_STRUCT, std::string,
+                      TIMESTAMP_STRUCT, int32_t, bool, std::string)>
+    kInsert{"StdResponse.Insert",
+            "INSERT INTO StandardResponses (Subject,StdResponseCatID,StandardResponse,IsApproved,"
+            "AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,"
+            "UseKeywords,Keywords) VALUES (?,?,?,1,?,?,0,NULL,0,?,?,?,?,?)"};
+
+struct ResponseForm {
+    int category = 0;
+    std::string subject, body, note, keywords;
+};
+// The widths of Subject and Keywords: a longer text is refused.
+const CFormFields<ResponseForm> kResponseForm{
+    {"CATEGORYID", FormSource::Form, &ResponseForm::category, kRequired},
+    {"SUBJECT", FormSource::Form, &ResponseForm::subject, kRequired, AtMost(100)},
+    {"BODY", FormSource::Form, &ResponseForm::body, kRequired},
+    {"NOTES", FormSource::Form, &ResponseForm::note, kRequired},
+    {"keywords", FormSource::Form, &ResponseForm::keywords, kOptional, AtMost(255)},
+};
+
 const CStatement<int32_t(int32_t, int32_t)> kFavorite{
     "StdResponse.Favorite",
     "SELECT StandardResponseID FROM StdResponseFavorites WHERE StandardResponseID = ? AND "
     "AgentID = ?"};
+const CStatement<void(int32_t, int32_t)> kAddFavorite{
+    "StdResponse.AddFavorite",
+    "INSERT INTO StdResponseFavorites (StandardResponseID,AgentID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t)> kRemoveFavorite{
     "StdResponse.RemoveFavorite",
     "DELETE FROM StdResponseFavorites WHERE StandardResponseID = ? AND AgentID = ? "};
@@ -144,6 +170,12 @@ const CStatement<void(std::string, int32_t, std::string, std::string, TIMESTAMP_
 const CStatement<void(int32_t, int32_t)> kUnlinkAttachment{
     "StdResponse.UnlinkAttachment",
     "DELETE FROM StdResponseAttachments WHERE StandardResponseID=? AND AttachmentID=?"};
+const CStatement<void(int32_t, int32_t)> kLinkAttachment{
+    "StdResponse.LinkAttachment",
+    "INSERT INTO StdResponseAttachments (StandardResponseID,AttachmentID) VALUES (?,?)"};
+const CStatement<void(int32_t, int32_t, TIMESTAMP_STRUCT)> kAddUsage{
+    "StdResponse.AddUsage",
+    "INSERT INTO StandardResponseUsage (StandardResponseID,AgentID,DateUsed) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t)> kLinkToMessage{
     "StdResponse.LinkToMessage",
     "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
@@ -183,11 +215,6 @@ std::string DateText(const std::optional<TIMESTAMP_STRUCT>& value) {
     return text.str();
 }
 
-std::string DateText(const TIMESTAMP_STRUCT& value, SQLLEN indicator) {
-    if (indicator == SQL_NULL_DATA) return "";
-    return DateText(std::optional(value));
-}
-
 std::string Escaped(const char* text, bool forScript) {
     CORVString s(text);
     if (forScript) s.EscapeJavaScript(true);
@@ -206,7 +233,7 @@ const CActionMap<CStdResponse> kActions{
 
 [[noreturn]] void CStdResponse::FailInvalidID(int line) const {
     CORVString message;
-    message.Format("Invalid StandardResponseID (%d)", m_row.m_StandardResponseID);
+    message.Format("Invalid StandardResponseID (%d)", m_row.id);
     throw CORVException("StdResponse", line, 771, message, 1, "");
 }
 
@@ -219,7 +246,7 @@ int CStdResponse::Run(PageEntry_t& entry) {
     const bool edit = strcasecmp(page.c_str(), "editstdresponse") == 0;
     int id = 0;
     if (m_request->GetURLInt("InsertResponse", id, true)) {
-        m_row.m_StandardResponseID = id;
+        m_row.id = id;
         int messageId = 0;
         m_request->GetURLInt("MESSAGE", messageId, false);
         RequireMessageEdit(messageId);
@@ -231,9 +258,8 @@ int CStdResponse::Run(PageEntry_t& entry) {
     if (m_request->FindURLParam("UsedResponse", used)) return 0;
 
     if (!m_request->GetURLInt("ID", id, true)) m_request->GetFormInt("ID", id, true);
-    m_row.m_StandardResponseID = id;
-    if (m_request->GetURLInt("CATEGORYID", m_listSelector, true))
-        m_row.m_StdResponseCatID = m_listSelector;
+    m_row.id = id;
+    if (m_request->GetURLInt("CATEGORYID", m_listSelector, true)) m_row.category = m_listSelector;
     std::string action;
     if (!m_request->GetFormString("ACTION", action, true))
         m_request->GetURLString("ACTION", action, true);
@@ -257,8 +283,8 @@ void CStdResponse::CheckAccess(unsigned char required, bool fromForm) {
         m_request->GetURLInt("CATEGORYID", category, true);
     m_level = RequireAccess(kObjectStdResponses, 0, category == kDrafts ? 2 : required);
     if (category != kDrafts || m_level >= 4) return;
-    if (m_row.m_StandardResponseID != 0) {
-        const std::optional<OwnerRow> owner = kOwner.One(Db(), m_row.m_StandardResponseID);
+    if (m_row.id != 0) {
+        const std::optional<OwnerRow> owner = kOwner.One(Db(), m_row.id);
         if (!owner) FailInvalidID(__LINE__);
         // The draft rule covers the author's own drafts only: naming category 1 in the request
         // does not open a response filed elsewhere.
@@ -368,14 +394,15 @@ void CStdResponse::ListByTicketBox(int ticketBoxId) {
 void CStdResponse::Show(bool edit) {
     CheckAccess(2);
     int category = 0;
-    if (m_request->GetURLInt("category", category, true)) m_row.m_StdResponseCatID = category;
-    if (m_row.m_StandardResponseID != 0) {
-        if (m_row.Query(*m_request->m_statement) != 0) FailInvalidID(__LINE__);
-        m_isFavorite =
-            kFavorite.One(Db(), m_row.m_StandardResponseID, SessionAgentID()).has_value();
+    if (m_request->GetURLInt("category", category, true)) m_row.category = category;
+    if (m_row.id != 0) {
+        const std::optional<Response> row = kLoad.One(Db(), m_row.id);
+        if (!row) FailInvalidID(__LINE__);
+        m_row = *row;
+        m_isFavorite = kFavorite.One(Db(), m_row.id, SessionAgentID()).has_value();
         if (!m_attachmentsLoaded) {
             CAttachment lister(m_request);
-            lister.ListStdResponseAttachments(m_row.m_StandardResponseID, m_attachments);
+            lister.ListStdResponseAttachments(m_row.id, m_attachments);
             m_attachmentsLoaded = true;
         }
     }
@@ -387,44 +414,41 @@ void CStdResponse::GenerateXML(bool edit) {
     {
         CXMLScope response(doc, "StdResponse");
         const int e = response.Element();
-        const bool exists = m_row.m_StandardResponseID != 0;
+        const bool exists = m_row.id != 0;
         doc.SetAttribute(e, "UpdateStdList", m_updateStdList);
         doc.SetAttribute(e, "FavoriteMod", m_favoriteMod);
         doc.SetAttribute(e, "Access", m_level);
         doc.SetAttribute(e, "DraftAccess", m_draftAccess ? 1 : 0);
-        doc.SetAttribute(e, "ID", m_row.m_StandardResponseID);
-        doc.SetAttribute(e, "IsDeleted", m_row.m_IsDeleted);
+        doc.SetAttribute(e, "ID", m_row.id);
+        doc.SetAttribute(e, "IsDeleted", m_row.isDeleted);
         doc.SetAttribute(e, "IsFavorite", m_isFavorite ? 1 : 0);
-        doc.SetAttribute(
-            e, "CategoryID",
-            m_listSelector == kSearchResults ? kSearchResults : m_row.m_StdResponseCatID);
-        doc.SetAttribute(e, "DateCreated",
-                         exists ? DateText(m_row.m_DateCreated, m_row.m_DateCreatedLen) : "");
-        doc.SetAttribute(e, "LastModified",
-                         exists ? DateText(m_row.m_DateModified, m_row.m_DateModifiedLen) : "");
+        doc.SetAttribute(e, "CategoryID",
+                         m_listSelector == kSearchResults ? kSearchResults : m_row.category);
+        doc.SetAttribute(e, "DateCreated", exists ? DateText(m_row.created) : "");
+        doc.SetAttribute(e, "LastModified", exists ? DateText(m_row.modified) : "");
         if (exists) {
-            AddAgentNameAttrib("Author", m_row.m_AgentID, "Not Available");
-            AddAgentNameAttrib("ModifiedBy", m_row.m_ModifiedBy, "Not Available");
+            AddAgentNameAttrib("Author", m_row.author, "Not Available");
+            AddAgentNameAttrib("ModifiedBy", m_row.modifiedBy, "Not Available");
         } else {
             doc.SetAttribute(e, "Author", "");
             doc.SetAttribute(e, "ModifiedBy", "");
         }
 
-        doc.AddElement("Subject", Escaped(m_row.m_Subject, false), false, true);
-        CORVString raw(m_row.m_Subject);
+        doc.AddElement("Subject", Escaped(m_row.subject.c_str(), false), false, true);
+        CORVString raw(m_row.subject.c_str());
         raw.EscapeJavaScript(true);
         doc.AddElement("SubjectRaw", raw.str(), false, true);
 
         std::string body, note;
         if (edit) {
-            note = m_row.m_Note.c_str();
-            body = CSignatures::TextForEditor(m_row.m_StandardResponse.c_str(),
+            note = m_row.note;
+            body = CSignatures::TextForEditor(m_row.body.c_str(),
                                               CSignatures::IsInternetExplorer(m_request));
         } else {
-            CORVString text(m_row.m_StandardResponse.c_str());
+            CORVString text(m_row.body.c_str());
             text.TextToHtml();
             body = text.str();
-            CORVString formatted(m_row.m_Note.c_str());
+            CORVString formatted(m_row.note.c_str());
             formatted.FormatBodyForDisplay(false, 0, false, 0, false);
             note = formatted.str();
         }
@@ -434,8 +458,8 @@ void CStdResponse::GenerateXML(bool edit) {
         doc.SetElementData(doc.GetChild(), note, true);
         {
             CXMLScope keyword(doc, "keyword");
-            doc.AddElement("usekeywords", m_row.m_UseKeywords ? 1 : 0);
-            doc.AddElement("keywords", m_row.m_UseKeywords ? m_row.m_Keywords : "", false, true);
+            doc.AddElement("usekeywords", m_row.useKeywords ? 1 : 0);
+            doc.AddElement("keywords", m_row.useKeywords ? m_row.keywords : "", false, true);
         }
         for (CAttachment& attachment : m_attachments) attachment.GenerateXML();
     }
@@ -464,20 +488,15 @@ void CStdResponse::GenerateXML(bool edit) {
 }
 
 void CStdResponse::ReadForm() {
-    int category = 0;
-    m_request->GetFormInt("CATEGORYID", category, false);
-    m_row.m_StdResponseCatID = category;
-    m_request->GetFormBuffer("SUBJECT", m_row.m_Subject, sizeof m_row.m_Subject, false);
-    std::string text;
-    m_request->GetFormString("BODY", text, false);
-    m_row.m_StandardResponse.Set(text);
-    m_request->GetFormString("NOTES", text, false);
-    m_row.m_Note.Set(text);
+    const ResponseForm form = kResponseForm.Read(*m_request);
     bool useKeywords = false;
     m_request->HasFormField("chkKeywords", useKeywords);
-    m_row.m_UseKeywords = useKeywords ? 1 : 0;
-    m_row.m_Keywords[0] = '\0';
-    m_request->GetFormBuffer("keywords", m_row.m_Keywords, sizeof m_row.m_Keywords, true);
+    m_row.category = form.category;
+    m_row.subject = form.subject;
+    m_row.body = form.body;
+    m_row.note = form.note;
+    m_row.useKeywords = useKeywords;
+    m_row.keywords = form.keywords;
 }
 
 void CStdResponse::Insert() {
@@ -485,18 +504,18 @@ void CStdResponse::Insert() {
     CheckAccess(3, true);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    m_row.m_AgentID = m_row.m_ModifiedBy = SessionAgentID();
-    m_row.m_DateCreated = m_row.m_DateModified = now;
-    m_row.m_DateCreatedLen = m_row.m_DateModifiedLen = sizeof now;
-    m_row.m_IsApproved = 1;
-    m_row.m_IsDeleted = 0;
-    m_row.Insert(*m_request->m_statement);
+    m_row.author = m_row.modifiedBy = SessionAgentID();
+    m_row.created = m_row.modified = now;
+    m_row.isDeleted = 0;
+    kInsert.Run(Db(), m_row.subject, m_row.category, m_row.body, m_row.author, now, m_row.note, now,
+                m_row.modifiedBy, m_row.useKeywords, m_row.keywords);
+    m_row.id = LastInsertId(Db());
     SaveUploads();
     m_updateStdList = 1;
 }
 
 void CStdResponse::Save() {
-    if (m_row.m_StandardResponseID == 0)
+    if (m_row.id == 0)
         Insert();
     else
         Update();
@@ -507,14 +526,12 @@ void CStdResponse::Update() {
     CheckAccess(3, true);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    const int32_t agentId = SessionAgentID(), id = m_row.m_StandardResponseID,
-                  category = m_row.m_StdResponseCatID;
-    const std::string body = m_row.m_StandardResponse.c_str(), note = m_row.m_Note.c_str();
+    const int32_t agentId = SessionAgentID(), id = m_row.id, category = m_row.category;
     const long changed =
-        m_row.m_UseKeywords
-            ? kUpdateWithKeywords.Run(Db(), m_row.m_Subject, category, body, note, now, agentId,
-                                      true, m_row.m_Keywords, id)
-            : kUpdate.Run(Db(), m_row.m_Subject, category, body, note, now, agentId, id);
+        m_row.useKeywords
+            ? kUpdateWithKeywords.Run(Db(), m_row.subject, category, m_row.body, m_row.note, now,
+                                      agentId, true, m_row.keywords, id)
+            : kUpdate.Run(Db(), m_row.subject, category, m_row.body, m_row.note, now, agentId, id);
     if (changed != 1) FailInvalidID(__LINE__);
     RemoveUnkeptAttachments();
     SaveUploads();
@@ -529,10 +546,10 @@ void CStdResponse::RemoveUnkeptAttachments() {
 
     std::list<CAttachment> current;
     CAttachment lister(m_request);
-    lister.ListStdResponseAttachments(m_row.m_StandardResponseID, current);
+    lister.ListStdResponseAttachments(m_row.id, current);
     for (CAttachment& attachment : current) {
         if (keep.count(attachment.m_AttachmentID)) continue;
-        kUnlinkAttachment.Run(Db(), m_row.m_StandardResponseID, attachment.m_AttachmentID);
+        kUnlinkAttachment.Run(Db(), m_row.id, attachment.m_AttachmentID);
         if (GetAttachmentRefCount(*m_request->m_statement, attachment.m_AttachmentID) == 0)
             attachment.Delete();
     }
@@ -540,7 +557,6 @@ void CStdResponse::RemoveUnkeptAttachments() {
 
 void CStdResponse::SaveUploads() {
     std::string folder;
-    CODBCQuery& query = *m_request->m_statement;
     for (const auto& [name, field] : m_request->FormFields()) {
         if (!field.isFile) continue;
         std::string fileName, path, major, minor;
@@ -564,24 +580,18 @@ void CStdResponse::SaveUploads() {
             throw CORVException("StdResponse", __LINE__, 1030, CORVString(256u), 1,
                                 fileName.c_str());
         }
-        TAttachments row;
-        std::string location = path;
-        if (location.compare(0, folder.size(), folder) == 0) location.erase(0, folder.size());
-        std::snprintf(row.m_AttachmentLocation, sizeof row.m_AttachmentLocation, "%s",
-                      location.c_str());
-        std::snprintf(row.m_MediaType, sizeof row.m_MediaType, "%s", major.c_str());
-        std::snprintf(row.m_MediaSubType, sizeof row.m_MediaSubType, "%s", minor.c_str());
-        std::snprintf(row.m_ContentDisposition, sizeof row.m_ContentDisposition, "attachment");
-        std::snprintf(row.m_FileName, sizeof row.m_FileName, "%s", fileName.c_str());
-        std::snprintf(row.m_VirusName, sizeof row.m_VirusName, "%s", virus.c_str());
-        row.m_FileSize = size;
-        row.m_VirusScanStateID = state;
-        row.m_IsInbound = 0;
-        row.Insert(query);
-        TStdResponseAttachments link;
-        link.m_StandardResponseID = m_row.m_StandardResponseID;
-        link.m_AttachmentID = row.m_AttachmentID;
-        link.Insert(query);
+        NewAttachment file;
+        file.location = path;
+        if (file.location.compare(0, folder.size(), folder) == 0)
+            file.location.erase(0, folder.size());
+        file.mediaType = major;
+        file.mediaSubType = minor;
+        file.disposition = "attachment";
+        file.fileName = fileName;
+        file.virusName = virus;
+        file.fileSize = size;
+        file.scanState = state;
+        kLinkAttachment.Run(Db(), m_row.id, InsertAttachment(Db(), file));
         CUploadProgress::Instance().SetProgress(m_request->UploadID(), -1);
     }
 }
@@ -590,7 +600,7 @@ void CStdResponse::Delete() {
     CheckAccess(4);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    const int32_t id = m_row.m_StandardResponseID;
+    const int32_t id = m_row.id;
     bool rulesChanged = false;
     {
         CDbTransaction transaction(Db());
@@ -603,25 +613,21 @@ void CStdResponse::Delete() {
 
     const std::optional<int32_t> category = kCategoryOf.One(Db(), id);
     if (!category) FailInvalidID(__LINE__);
-    m_row = TStandardResponses();
-    m_row.m_StandardResponseID = kFirstInCategory.One(Db(), *category).value_or(0);
-    m_row.m_StdResponseCatID = *category;
+    m_row = Response();
+    m_row.id = kFirstInCategory.One(Db(), *category).value_or(0);
+    m_row.category = *category;
     m_updateStdList = 1;
 }
 
 void CStdResponse::AddFavorite() {
-    const int32_t id = m_row.m_StandardResponseID, agentId = SessionAgentID();
+    const int32_t id = m_row.id, agentId = SessionAgentID();
     if (kFavorite.One(Db(), id, agentId)) return;
-    TStdResponseFavorites row;
-    row.m_StandardResponseID = id;
-    row.m_AgentID = agentId;
-    row.Insert(*m_request->m_statement);
+    kAddFavorite.Run(Db(), id, agentId);
     m_favoriteMod = 1;
 }
 
 void CStdResponse::RemoveFavorite() {
-    if (kRemoveFavorite.Run(Db(), m_row.m_StandardResponseID, SessionAgentID()) != 1)
-        FailInvalidID(__LINE__);
+    if (kRemoveFavorite.Run(Db(), m_row.id, SessionAgentID()) != 1) FailInvalidID(__LINE__);
     m_favoriteMod = 1;
 }
 
@@ -640,12 +646,7 @@ void CStdResponse::RequireMessageEdit(int messageId) {
 void CStdResponse::InsertResponse(int messageId) {
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    TStandardResponseUsage usage;
-    usage.m_StandardResponseID = m_row.m_StandardResponseID;
-    usage.m_AgentID = SessionAgentID();
-    usage.m_DateUsed = now;
-    usage.m_DateUsedLen = sizeof now;
-    usage.Insert(*m_request->m_statement);
+    kAddUsage.Run(Db(), m_row.id, SessionAgentID(), now);
     for (CAttachment& attachment : m_attachments) {
         if (attachment.m_VirusScanStateID == kScanStateNotScanned) ScanAttachment(attachment, 0);
         kLinkToMessage.Run(Db(), attachment.m_AttachmentID, messageId);

@@ -4,11 +4,15 @@
 // work on their own responses with view rights only.
 #pragma once
 
+#include <sqltypes.h>
+
+#include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "db/records/StandardResponses.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/Attachment.h"
 
@@ -36,6 +40,25 @@ public:
 
     // One row of a response list, as each list statement reads it.
     struct ListRow;
+    // The response shown or saved.
+    struct Response {
+        int32_t id = 0;
+        std::string subject;
+        int32_t category = 0;
+        std::string body;
+        int32_t author = 0;
+        std::optional<TIMESTAMP_STRUCT> created;
+        unsigned char isDeleted = 0;
+        std::string note;
+        std::optional<TIMESTAMP_STRUCT> modified;
+        int32_t modifiedBy = 0;
+        bool useKeywords = false;
+        std::string keywords;
+        auto Columns() {
+            return std::tie(id, subject, category, body, author, created, isDeleted, note, modified,
+                            modifiedBy, useKeywords, keywords);
+        }
+    };
 
 private:
     // One "StdResponse" element per row.
@@ -53,7 +76,7 @@ private:
     void ListByCategoryName(const std::string& name);
     [[noreturn]] void FailInvalidID(int line) const;
 
-    TStandardResponses m_row;
+    Response m_row;
     std::list<CAttachment> m_attachments;
     bool m_attachmentsLoaded = false;
     int m_usageCount = 0;

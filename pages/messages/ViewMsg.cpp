@@ -8,6 +8,8 @@
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
+#include "db/records/InboundMessages.h"
+#include "db/records/OutboundMessages.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
@@ -35,15 +37,24 @@ void LoadArchivedMessage(CISAPIData* request, int archiveId, bool inbound,
     CODBCQuery& q = *request->m_statement;
     std::list<TAttachments> rows;
     std::string archivePath;
-    const int rc = inbound ? LoadArchivedInboundMessage(q, archiveId, &inboundMessage, &ticket,
-                                                        &rows, &archivePath)
-                           : LoadArchivedOutboundMessage(q, archiveId, &outboundMessage, &ticket,
-                                                         &rows, &archivePath);
+    // The archive holds whole records: the one asked for is read and taken over.
+    TInboundMessages inboundRow;
+    TOutboundMessages outboundRow;
+    inboundRow.m_InboundMessageID = inboundMessage.m_InboundMessageID;
+    outboundRow.m_OutboundMessageID = outboundMessage.m_OutboundMessageID;
+    const int rc =
+        inbound
+            ? LoadArchivedInboundMessage(q, archiveId, &inboundRow, &ticket, &rows, &archivePath)
+            : LoadArchivedOutboundMessage(q, archiveId, &outboundRow, &ticket, &rows, &archivePath);
     if (rc != 0) {
         CORVString text;
         text.Format("Error %d reading archive: %s", rc, archivePath.c_str());
         throw CORVException(source, __LINE__, 1797, text, 0, "");
     }
+    if (inbound)
+        inboundMessage.Assign(inboundRow);
+    else
+        outboundMessage.Assign(outboundRow);
     std::list<CAttachment>& list =
         inbound ? inboundMessage.Attachments() : outboundMessage.Attachments();
     for (const TAttachments& row : rows) {
@@ -146,8 +157,8 @@ void CViewMsg::ViewMsg() {
         if (m_ticket.m_TicketID > 0) m_ticket.Query();
         LogTiming("CViewMsg::ViewMsg - Query Ticket", begin);
     }
-    char* subject = m_isInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
-    if (subject[0] == '\0') std::snprintf(subject, 256, "[NO SUBJECT]");
+    std::string& subject = m_isInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
+    if (subject.empty()) subject = "[NO SUBJECT]";
 }
 
 void CViewMsg::GenerateXML() {

@@ -90,11 +90,11 @@ TEST_P(InboundMessages, ReadCutoff) {
         w->Begin("/page.orv", "");
         CInboundMessage m(&w->request);
         const std::string r = c.received;
-        m.m_DateReceived.year = static_cast<SQLSMALLINT>(std::stoi(r.substr(0, 4)));
-        m.m_DateReceived.month = static_cast<SQLUSMALLINT>(std::stoi(r.substr(5, 2)));
-        m.m_DateReceived.day = static_cast<SQLUSMALLINT>(std::stoi(r.substr(8, 2)));
-        m.m_DateReceived.hour = static_cast<SQLUSMALLINT>(std::stoi(r.substr(11, 2)));
-        m.m_DateReceived.minute = m.m_DateReceived.second = 0;
+        m.m_DateReceived->year = static_cast<SQLSMALLINT>(std::stoi(r.substr(0, 4)));
+        m.m_DateReceived->month = static_cast<SQLUSMALLINT>(std::stoi(r.substr(5, 2)));
+        m.m_DateReceived->day = static_cast<SQLUSMALLINT>(std::stoi(r.substr(8, 2)));
+        m.m_DateReceived->hour = static_cast<SQLUSMALLINT>(std::stoi(r.substr(11, 2)));
+        m.m_DateReceived->minute = m.m_DateReceived->second = 0;
         EXPECT_EQ(m.IsBeforeReadCutoff(), c.before);
     }
 }
