@@ -23,7 +23,7 @@ void CRulePage::RunListAction(std::string_view action) {
 }
 
 void CRulePage::ResetHitCount() {
-    if (m_statements.resetHits.Run(Db(), m_id) == 0) rules::FailGeneric(__FILE__, __LINE__);
+    if (m_rules.resetHits.Run(Db(), m_id) == 0) rules::FailGeneric(__FILE__, __LINE__);
     Show();
 }
 
@@ -31,16 +31,16 @@ void CRulePage::Delete() {
     if (m_id == 0) rules::FailGeneric(__FILE__, __LINE__);
     // The rule, the rows that name it and the renumbering go together or not at all.
     CDbTransaction transaction(Db());
-    for (const auto& remove : m_statements.children) remove.Run(Db(), m_id);
-    if (m_statements.remove.Run(Db(), m_id) == 0) rules::FailGeneric(__FILE__, __LINE__);
-    rules::Renumber(Db(), m_statements.order);
+    for (const auto& remove : m_rules.children) remove.Run(Db(), m_id);
+    if (m_rules.remove.Run(Db(), m_id) == 0) rules::FailGeneric(__FILE__, __LINE__);
+    rules::Renumber(Db(), m_rules.order);
     transaction.Commit();
     NotifyAndInvalidate();
 }
 
 void CRulePage::Reorder() {
     CDbTransaction transaction(Db());
-    rules::Reorder(*m_request, Db(), m_statements.order);
+    rules::Reorder(*m_request, Db(), m_rules.order);
     transaction.Commit();
     // The cached rule list is ordered by OrderIndex, so it is refreshed as after any change.
     NotifyAndInvalidate();

@@ -27,7 +27,7 @@ struct RuleStatements {
 class CRulePage : public CListEditPage {
 protected:
     CRulePage(CISAPIData* request, const char* editKey, const rules::RuleStatements& statements)
-        : CListEditPage(request, editKey), m_statements(statements) {}
+        : CListEditPage(request, editKey), m_rules(statements) {}
 
     AdminTarget_t ReadTarget() override;
     bool RunEditAction(std::string_view action) override;
@@ -45,5 +45,5 @@ private:
     void Reorder();
     void Sort();
 
-    const rules::RuleStatements& m_statements;
+    const rules::RuleStatements& m_rules;
 };
