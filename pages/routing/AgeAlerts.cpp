@@ -11,12 +11,8 @@ const FormField_t kForm[] = {
     {"ThresholdFreq", "ThresholdFreq", FR_INT},
     {"ThresholdMins", "ThresholdMins", FR_MINUTES},
 };
-const char* const kEditAttributes[] = {"Description",   "HitCount",      "ThresholdFreq",
-                                       "ThresholdMins", "IsEnabled",     "AlertOnTypeID",
-                                       "AlertOnID",     "AlertToTypeID", "AlertToID",
-                                       "AlertMethodID", "EmailAddress",  "FromEmailAddress",
-                                       "DateCreated",   "DateEdited",    "CreatedByID",
-                                       "EditedByID",    nullptr};
+const char* const kEditAttributes[] = {kFamilyHead, "ThresholdFreq", "ThresholdMins",
+                                       "IsEnabled", kFamilyTail,     nullptr};
 const ColumnValue_t kDefaults[] = {{"ThresholdMins", 5}, {"ThresholdFreq", 0}, {nullptr, 0}};
 
 const CStatement<int32_t(int32_t, std::string)> kDuplicate{

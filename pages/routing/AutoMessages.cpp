@@ -14,14 +14,9 @@ const FormField_t kForm[] = {
     {"TicketCategoryID", "TicketCategoryID", FR_INT},
     {"SendToPercent", "SendToPercent", FR_INT},
 };
-const char* const kEditAttributes[] = {
-    "Description",    "HitCount",       "FailCount",        "TotalCount",
-    "SentPercent",    "SendToTypeID",   "SendToID",         "IsEnabled",
-    "WhenToSendFreq", "WhenToSendVal",  "WhenToSendTypeID", "SrToSend",
-    "SrToSendID",     "SendFromTypeID", "CreateNewTicket",  "ReplyToAddress",
-    "ReplyToName",    "OwnerID",        "TicketBoxID",      "TicketCategoryID",
-    "DateCreated",    "DateEdited",     "CreatedByID",      "EditedByID",
-    "SendToPercent",  nullptr};
+const char* const kEditAttributes[] = {kFamilyHead,        "CreateNewTicket", "ReplyToAddress",
+                                       "ReplyToName",      "OwnerID",         "TicketBoxID",
+                                       "TicketCategoryID", kFamilyTail,       nullptr};
 const ColumnValue_t kDefaults[] = {{nullptr, 0}};
 
 const CStatement<int32_t(int32_t, std::string)> kDuplicate{

@@ -111,6 +111,18 @@ const char* const kSendListAttributes[] = {"Description", "HitCount",   "FailCou
                                            "DateCreated", "DateEdited", "CreatedByID", "EditedByID",
                                            "IsEnabled",   nullptr};
 
+const char* const kAlertEditHead[] = {"Description", "HitCount", nullptr};
+const char* const kAlertEditTail[] = {"AlertOnTypeID",    "AlertOnID",     "AlertToTypeID",
+                                      "AlertToID",        "AlertMethodID", "EmailAddress",
+                                      "FromEmailAddress", "DateCreated",   "DateEdited",
+                                      "CreatedByID",      "EditedByID",    nullptr};
+const char* const kSendEditHead[] = {
+    "Description",      "HitCount", "FailCount",  "TotalCount",     "SentPercent",
+    "SendToTypeID",     "SendToID", "IsEnabled",  "WhenToSendFreq", "WhenToSendVal",
+    "WhenToSendTypeID", "SrToSend", "SrToSendID", "SendFromTypeID", nullptr};
+const char* const kSendEditTail[] = {"DateCreated", "DateEdited",    "CreatedByID",
+                                     "EditedByID",  "SendToPercent", nullptr};
+
 const ColumnValue_t kAlertDefaults[] = {
     {"IsEnabled", 1}, {"HitCount", 0}, {"AlertMethodID", 1}, {"AlertToTypeID", 0}, {nullptr, 0}};
 const ColumnValue_t kSendDefaults[] = {{"IsEnabled", 1},        {"SendToPercent", 100},
@@ -225,29 +237,18 @@ void CAutomationRulePage::Edit(PageEntry_t& entry) {
 }
 
 void CAutomationRulePage::WriteEditXML() {
-    const RecTable_t& table = m_kind.table();
     CXMLDocument& doc = PageDoc();
     doc.AddElement(m_kind.rowElement, nullptr, false, true);
     const int element = doc.GetChild();
+    const bool alert = m_kind.family == RuleFamily::Alert;
     for (const char* const* name = m_kind.editAttributes; *name; ++name) {
-        if (std::strcmp(*name, "SentPercent") == 0) {
-            const int hits = IntOf(m_row, Column(table, "HitCount"));
-            const int total = IntOf(m_row, Column(table, "TotalCount"));
-            doc.SetAttribute(element, *name,
-                             total == 0 ? 0 : static_cast<int>(hits * 100LL / total));
-        } else if (std::strcmp(*name, "SrToSend") == 0) {
-            const int32_t srId = IntOf(m_row, Column(table, "SrToSendID"));
-            std::string subject = " ";
-            // A response deleted meanwhile shows as an empty subject.
-            if (srId != 0)
-                subject = CutText(kResponseSubject.One(Db(), srId).value_or(""), kSubjectBytes);
-            doc.SetAttribute(element, *name, subject);
-        } else if (m_kind.minutesColumn && std::strcmp(*name, m_kind.minutesColumn) == 0) {
-            const int unit = IntOf(m_row, Column(table, m_kind.unitColumn));
-            doc.SetAttribute(element, *name,
-                             IntOf(m_row, Column(table, *name)) / MinutesPerUnit(unit));
+        if (*name == kFamilyHead || *name == kFamilyTail) {
+            const char* const* part = *name == kFamilyHead
+                                          ? (alert ? kAlertEditHead : kSendEditHead)
+                                          : (alert ? kAlertEditTail : kSendEditTail);
+            for (; *part; ++part) WriteEditAttribute(element, *part);
         } else {
-            WriteColumnAttribute(element, *name);
+            WriteEditAttribute(element, *name);
         }
     }
     if (m_kind.lists & RL_AGENTS) ListAgentNames(0, 0);
@@ -257,6 +258,28 @@ void CAutomationRulePage::WriteEditXML() {
     if (m_kind.lists & RL_ALERTMETHODS) ListAlertMethods();
     if (m_kind.lists & RL_HEADERS) ListTicketBoxHeaders();
     if (m_kind.lists & RL_FOOTERS) ListTicketBoxFooters();
+}
+
+void CAutomationRulePage::WriteEditAttribute(int element, const char* name) {
+    const RecTable_t& table = m_kind.table();
+    CXMLDocument& doc = PageDoc();
+    if (std::strcmp(name, "SentPercent") == 0) {
+        const int hits = IntOf(m_row, Column(table, "HitCount"));
+        const int total = IntOf(m_row, Column(table, "TotalCount"));
+        doc.SetAttribute(element, name, total == 0 ? 0 : static_cast<int>(hits * 100LL / total));
+    } else if (std::strcmp(name, "SrToSend") == 0) {
+        const int32_t srId = IntOf(m_row, Column(table, "SrToSendID"));
+        std::string subject = " ";
+        // A response deleted meanwhile shows as an empty subject.
+        if (srId != 0)
+            subject = CutText(kResponseSubject.One(Db(), srId).value_or(""), kSubjectBytes);
+        doc.SetAttribute(element, name, subject);
+    } else if (m_kind.minutesColumn && std::strcmp(name, m_kind.minutesColumn) == 0) {
+        const int unit = IntOf(m_row, Column(table, m_kind.unitColumn));
+        doc.SetAttribute(element, name, IntOf(m_row, Column(table, name)) / MinutesPerUnit(unit));
+    } else {
+        WriteColumnAttribute(element, name);
+    }
 }
 
 void CAutomationRulePage::ReadForm() {

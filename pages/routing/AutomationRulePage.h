@@ -45,6 +45,10 @@ struct ColumnValue_t {
 // they send before theirs, and count failed and all sends besides hits.
 enum class RuleFamily : unsigned char { Alert, Send };
 
+// In a kind's edit attributes: where the attributes every kind of its family writes go.
+inline constexpr const char* kFamilyHead = "(family head)";
+inline constexpr const char* kFamilyTail = "(family tail)";
+
 // Reference lists written after the edit row, always in this order.
 enum RuleList : unsigned {
     RL_AGENTS = 1,
@@ -67,7 +71,7 @@ struct RuleKind_t {
     RuleFamily family;
     const char* minutesColumn;  // stored in minutes, shown in the unit of unitColumn
     const char* unitColumn;
-    const char* const* editAttributes;  // null-terminated
+    const char* const* editAttributes;  // null-terminated; with kFamilyHead and kFamilyTail
     unsigned lists;
     const ColumnValue_t* defaults;  // of a new rule beyond the family's; null-terminated by column
     const CStatement<int32_t(int32_t, std::string)>& duplicate;  // (own id, description)
@@ -100,6 +104,7 @@ private:
     void ReadForm();
     void ReadFields(const automation::FormField_t* fields, unsigned count);
     void WriteEditXML();
+    void WriteEditAttribute(int element, const char* name);
     void WriteColumnAttribute(int element, const char* column);
 
     const automation::RuleKind_t& m_kind;

@@ -10,12 +10,8 @@ const FormField_t kForm[] = {
     {"LowWaterMark", "LowWaterMark", FR_INT},  {"HighWaterMark", "HighWaterMark", FR_INT},
     {"SendLowAlert", "SendLowAlert", FR_BYTE},
 };
-const char* const kEditAttributes[] = {"Description",      "HitCount",      "LowWaterMark",
-                                       "HighWaterMark",    "IsEnabled",     "SendLowAlert",
-                                       "AlertOnTypeID",    "AlertOnID",     "AlertToTypeID",
-                                       "AlertToID",        "AlertMethodID", "EmailAddress",
-                                       "FromEmailAddress", "DateCreated",   "DateEdited",
-                                       "CreatedByID",      "EditedByID",    nullptr};
+const char* const kEditAttributes[] = {kFamilyHead,    "LowWaterMark", "HighWaterMark", "IsEnabled",
+                                       "SendLowAlert", kFamilyTail,    nullptr};
 const ColumnValue_t kDefaults[] = {
     {"LowWaterMark", 5}, {"HighWaterMark", 0}, {"SendLowAlert", 1}, {nullptr, 0}};
 
