@@ -13,6 +13,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormIdList.h"
@@ -173,20 +174,19 @@ void CAutomationRulePage::List() {
     const RecTable_t& table = m_kind.table();
     CODBCQuery& query = Db().StatementQuery();
     CXMLDocument& doc = PageDoc();
-    doc.AddElement(m_kind.listElement, nullptr, false, true);
-    doc.EnterElement();
-    ClearRow();
-    RecList(query, m_row, table, table.lists[0]);
-    while (query.Fetch() == 0) {
-        doc.AddElement(m_kind.rowElement, nullptr, false, true);
-        const int element = doc.GetChild();
-        doc.SetAttribute(element, "ID", IntOf(m_row, table.columns[0]));
+    {
+        CXMLScope list(doc, m_kind.listElement);
+        ClearRow();
+        RecList(query, m_row, table, table.lists[0]);
         const bool alert = m_kind.family == RuleFamily::Alert;
-        for (const char* const* name = alert ? kAlertListAttributes : kSendListAttributes; *name;
-             ++name)
-            WriteColumnAttribute(element, *name);
+        while (query.Fetch() == 0) {
+            CXMLChild row(doc, m_kind.rowElement);
+            row.Attr("ID", IntOf(m_row, table.columns[0]));
+            for (const char* const* name = alert ? kAlertListAttributes : kSendListAttributes;
+                 *name; ++name)
+                WriteColumnAttribute(row.Element(), *name);
+        }
     }
-    doc.LeaveElement();
     ListAgentNames(0, 0);
 }
 
@@ -238,8 +238,7 @@ void CAutomationRulePage::Edit(PageEntry_t& entry) {
 
 void CAutomationRulePage::WriteEditXML() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement(m_kind.rowElement, nullptr, false, true);
-    const int element = doc.GetChild();
+    const int element = CXMLChild(doc, m_kind.rowElement).Element();
     const bool alert = m_kind.family == RuleFamily::Alert;
     for (const char* const* name = m_kind.editAttributes; *name; ++name) {
         if (*name == kFamilyHead || *name == kFamilyTail) {
