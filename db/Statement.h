@@ -162,6 +162,11 @@ std::string SampleOf(const char* sql, const CSqlBuilder& sample);
 
 }  // namespace stmt
 
+// The mark of a statement that runs on a database of another schema (an integration's own
+// database): it is kept out of the catalogue, since the statement test has no such database.
+struct ForeignDatabase {};
+inline constexpr ForeignDatabase kForeignDatabase{};
+
 template <class Signature>
 class CStatement;
 
@@ -174,6 +179,8 @@ public:
                  stmt::ColumnCount<Row>()} {
         stmt::Register(m_info);
     }
+    CStatement(const char* name, SqlText sql, ForeignDatabase)
+        : m_info{name, sql.c_str(), "", ParamCount(), stmt::ColumnCount<Row>()} {}
     ~CStatement() { stmt::Unregister(m_info); }
     CStatement(const CStatement&) = delete;
     CStatement& operator=(const CStatement&) = delete;

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <vector>
 
-#include "db/ODBCQuery.h"
+#include "db/ODBCConn.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
@@ -72,9 +75,16 @@ size_t ValueStart(const std::string& text, const std::string& keyWithMark) {
     return std::string::npos;
 }
 
-std::string ColumnText(const char* buffer, SQLLEN length) {
-    return length == SQL_NULL_DATA ? std::string() : std::string(buffer);
-}
+struct UserRow {
+    std::string mailbox;
+    std::string name;
+    std::string password;
+    std::string domain;
+    auto Columns() { return std::tie(mailbox, name, password, domain); }
+};
+const CStatement<UserRow()> kUsers{"XLRIntegration.Users",
+                                   "SELECT U_Mailbox,U_Name,U_Password,U_Domain FROM Users",
+                                   kForeignDatabase};
 
 }  // namespace
 
@@ -180,26 +190,17 @@ void CXLRIntegration::ListUsers() {
     try {
         CODBCConn connection;
         connection.Connect(DriverConnectionString(stored).c_str());
-        CODBCQuery q(&connection);
-        char mailbox[256] = {}, name[256] = {}, password[256] = {}, domain[256] = {};
-        SQLLEN mailboxLen = 0, nameLen = 0, passwordLen = 0, domainLen = 0;
-        q.Initialize(1, 0);
-        q.BindCol(mailbox, sizeof mailbox, &mailboxLen);
-        q.BindCol(name, sizeof name, &nameLen);
-        q.BindCol(password, sizeof password, &passwordLen);
-        q.BindCol(domain, sizeof domain, &domainLen);
-        q.Execute("SELECT U_Mailbox,U_Name,U_Password,U_Domain FROM Users");
-        while (q.Fetch() == 0) {
-            const std::string box = ColumnText(mailbox, mailboxLen);
-            std::string realName = ColumnText(name, nameLen);
+        std::vector<UserRow> users = kUsers.All(connection);
+        for (UserRow& user : users) {
+            std::string realName = user.name;
             if (!realName.empty() && realName.back() == ';') realName.pop_back();
-            const bool hasPassword = !ColumnText(password, passwordLen).empty();
-            sodium_memzero(password, sizeof password);
+            const bool hasPassword = !user.password.empty();
+            sodium_memzero(user.password.data(), user.password.size());
             CXMLChild(doc, "XLRUser")
-                .Attr("username", box)
+                .Attr("username", user.mailbox)
                 .Attr("realname", realName)
                 .Attr("password", hasPassword ? kPasswordPlaceholder : "")
-                .Attr("email", box + "@" + ColumnText(domain, domainLen));
+                .Attr("email", user.mailbox + "@" + user.domain);
         }
     } catch (const ODBCError_t& e) {
         writeError(e.m_code, e.m_message, e.m_nativeError);

@@ -11,17 +11,17 @@ const FormField_t kForm[] = {
     {"ThresholdFreq", "ThresholdFreq", FR_INT},
     {"ThresholdMins", "ThresholdMins", FR_MINUTES},
 };
-const char* const kListAttributes[] = {"Description", "HitCount",   "DateCreated", "DateEdited",
-                                       "CreatedByID", "EditedByID", "IsEnabled",   nullptr};
-const char* const kEditAttributes[] = {"Description",   "HitCount",      "ThresholdFreq",
-                                       "ThresholdMins", "IsEnabled",     "AlertOnTypeID",
-                                       "AlertOnID",     "AlertToTypeID", "AlertToID",
-                                       "AlertMethodID", "EmailAddress",  "FromEmailAddress",
-                                       "DateCreated",   "DateEdited",    "CreatedByID",
-                                       "EditedByID",    nullptr};
-const ColumnValue_t kDefaults[] = {{"IsEnabled", 1},     {"HitCount", 0},      {"ThresholdMins", 5},
-                                   {"ThresholdFreq", 0}, {"AlertMethodID", 1}, {"AlertToTypeID", 0},
-                                   {nullptr, 0}};
+const char* const kEditAttributes[] = {kFamilyHead, "ThresholdFreq", "ThresholdMins",
+                                       "IsEnabled", kFamilyTail,     nullptr};
+const ColumnValue_t kDefaults[] = {{"ThresholdMins", 5}, {"ThresholdFreq", 0}, {nullptr, 0}};
+
+const CStatement<int32_t(int32_t, std::string)> kDuplicate{
+    "AgeAlerts.Duplicate",
+    "SELECT AgeAlertID FROM AgeAlerts WHERE AgeAlertID<>? AND Description=?"};
+const CStatement<void(int32_t)> kResetCounts{
+    "AgeAlerts.ResetCounts", "UPDATE AgeAlerts SET HitCount=0 WHERE AgeAlertID = ?"};
+const CStatement<void(int32_t)> kDeleteSent{"AgeAlerts.DeleteSent",
+                                            "DELETE FROM AgeAlertsSent WHERE AgeAlertID = ?"};
 
 const RuleKind_t kAgeAlertKind = {
     &TAgeAlerts::Table,
@@ -31,22 +31,17 @@ const RuleKind_t kAgeAlertKind = {
     "New Age Alert",
     kForm,
     sizeof kForm / sizeof kForm[0],
-    true,
+    RuleFamily::Alert,
     "ThresholdMins",
     "ThresholdFreq",
-    kListAttributes,
     kEditAttributes,
     RL_AGENTS | RL_GROUPS | RL_TICKETBOXES | RL_CATEGORIES | RL_ALERTMETHODS,
     kDefaults,
-    "SELECT AgeAlertID FROM AgeAlerts WHERE AgeAlertID<>? AND Description=?",
-    "UPDATE AgeAlerts SET HitCount=0 WHERE AgeAlertID = ?",
-    "DELETE FROM AgeAlertsSent WHERE AgeAlertID = ?",
-    "That age alert already exists!",
-    "Unable to edit the age alert, it may no longer exist.",
-    "Unable to insert the age alert.",
-    "Unable to reset the age alert counts.",
-    "This is the default age alert and can't be deleted!",
-    "Unable to delete the age alert.",
+    kDuplicate,
+    kResetCounts,
+    &kDeleteSent,
+    "age alert",
+    nullptr,
     &CXMLDataClass::InvalidateAgeAlerts,
 };
 

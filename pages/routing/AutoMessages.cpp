@@ -6,16 +6,6 @@ using namespace automation;
 namespace {
 
 const FormField_t kForm[] = {
-    {"Description", "Description", FR_TEXT},
-    {"IsEnabled", "IsEnabled", FR_BYTE},
-    {"SendToTypeID", "SendToTypeID", FR_INT},
-    {"SendToID", "SendToTbID", FR_INT, {{"SendToTypeID", true, 0}}},
-    {"SendToID", "SendToTcID", FR_INT, {{"SendToTypeID", false, 0}}},
-    {"WhenToSendFreq", "WhenToSendFreq", FR_INT},
-    {"WhenToSendVal", "WhenToSendVal", FR_MINUTES},
-    {"WhenToSendTypeID", "WhenToSendTypeID", FR_INT},
-    {"SrToSendID", "SrToSendID", FR_INT},
-    {"SendFromTypeID", "SendFromTypeID", FR_INT},
     {"CreateNewTicket", "CreateNewTicket", FR_BYTE},
     {"ReplyToAddress", "ReplyToAddress", FR_TEXT},
     {"ReplyToName", "ReplyToName", FR_TEXT},
@@ -24,22 +14,19 @@ const FormField_t kForm[] = {
     {"TicketCategoryID", "TicketCategoryID", FR_INT},
     {"SendToPercent", "SendToPercent", FR_INT},
 };
-const char* const kListAttributes[] = {"Description", "HitCount",   "FailCount",   "TotalCount",
-                                       "DateCreated", "DateEdited", "CreatedByID", "EditedByID",
-                                       "IsEnabled",   nullptr};
-const char* const kEditAttributes[] = {
-    "Description",    "HitCount",       "FailCount",        "TotalCount",
-    "SentPercent",    "SendToTypeID",   "SendToID",         "IsEnabled",
-    "WhenToSendFreq", "WhenToSendVal",  "WhenToSendTypeID", "SrToSend",
-    "SrToSendID",     "SendFromTypeID", "CreateNewTicket",  "ReplyToAddress",
-    "ReplyToName",    "OwnerID",        "TicketBoxID",      "TicketCategoryID",
-    "DateCreated",    "DateEdited",     "CreatedByID",      "EditedByID",
-    "SendToPercent",  nullptr};
-const ColumnValue_t kDefaults[] = {{"IsEnabled", 1},        {"SendToPercent", 100},
-                                   {"WhenToSendVal", 2},    {"WhenToSendFreq", 2},
-                                   {"WhenToSendTypeID", 1}, {"SendFromTypeID", 0},
-                                   {"HitCount", 0},         {"FailCount", 0},
-                                   {"TotalCount", 0},       {nullptr, 0}};
+const char* const kEditAttributes[] = {kFamilyHead,        "CreateNewTicket", "ReplyToAddress",
+                                       "ReplyToName",      "OwnerID",         "TicketBoxID",
+                                       "TicketCategoryID", kFamilyTail,       nullptr};
+const ColumnValue_t kDefaults[] = {{nullptr, 0}};
+
+const CStatement<int32_t(int32_t, std::string)> kDuplicate{
+    "AutoMessages.Duplicate",
+    "SELECT AutoMessageID FROM AutoMessages WHERE AutoMessageID<>? AND Description=?"};
+const CStatement<void(int32_t)> kResetCounts{
+    "AutoMessages.ResetCounts",
+    "UPDATE AutoMessages SET HitCount=0,FailCount=0,TotalCount=0 WHERE AutoMessageID = ?"};
+const CStatement<void(int32_t)> kDeleteSent{"AutoMessages.DeleteSent",
+                                            "DELETE FROM AutoMessagesSent WHERE AutoMessageID = ?"};
 
 const RuleKind_t kAutoMessageKind = {
     &TAutoMessages::Table,
@@ -49,22 +36,17 @@ const RuleKind_t kAutoMessageKind = {
     "New Auto Message",
     kForm,
     sizeof kForm / sizeof kForm[0],
-    false,
+    RuleFamily::Send,
     "WhenToSendVal",
     "WhenToSendFreq",
-    kListAttributes,
     kEditAttributes,
     RL_AGENTS | RL_TICKETBOXES | RL_CATEGORIES,
     kDefaults,
-    "SELECT AutoMessageID FROM AutoMessages WHERE AutoMessageID<>? AND Description=?",
-    "UPDATE AutoMessages SET HitCount=0,FailCount=0,TotalCount=0 WHERE AutoMessageID = ?",
-    "DELETE FROM AutoMessagesSent WHERE AutoMessageID = ?",
+    kDuplicate,
+    kResetCounts,
+    &kDeleteSent,
+    "auto message",
     "An auto message with that description already exists!",
-    "Unable to edit the auto message, it may no longer exist.",
-    "Unable to insert the auto message.",
-    "Unable to reset the auto message counts.",
-    "This is the default auto message and can't be deleted!",
-    "Unable to delete the auto message.",
     &CXMLDataClass::InvalidateAutoMessages,
 };
 

@@ -9,16 +9,6 @@ namespace {
 constexpr int kSendFromSetAddress = 2;
 
 const FormField_t kForm[] = {
-    {"Description", "Description", FR_TEXT},
-    {"IsEnabled", "IsEnabled", FR_BYTE},
-    {"SendToTypeID", "SendToTypeID", FR_INT},
-    {"SendToID", "SendToTbID", FR_INT, {{"SendToTypeID", true, 0}}},
-    {"SendToID", "SendToTcID", FR_INT, {{"SendToTypeID", false, 0}}},
-    {"WhenToSendFreq", "WhenToSendFreq", FR_INT},
-    {"WhenToSendVal", "WhenToSendVal", FR_MINUTES},
-    {"WhenToSendTypeID", "WhenToSendTypeID", FR_INT},
-    {"SrToSendID", "SrToSendID", FR_INT},
-    {"SendFromTypeID", "SendFromTypeID", FR_INT},
     {"ReplyToAddress", "ReplyToAddress", FR_TEXT, {{"SendFromTypeID", true, kSendFromSetAddress}}},
     {"ReplyToName", "ReplyToName", FR_TEXT, {{"SendFromTypeID", true, kSendFromSetAddress}}},
     {"SendToPercent", "SendToPercent", FR_INT},
@@ -29,30 +19,10 @@ const FormField_t kForm[] = {
     {"FooterID", "FooterID", FR_INT},
     {"FooterLocation", "FooterLocation", FR_BYTE},
 };
-const char* const kListAttributes[] = {"Description", "HitCount",   "FailCount",   "TotalCount",
-                                       "DateCreated", "DateEdited", "CreatedByID", "EditedByID",
-                                       "IsEnabled",   nullptr};
-const char* const kEditAttributes[] = {"Description",
-                                       "HitCount",
-                                       "FailCount",
-                                       "TotalCount",
-                                       "SentPercent",
-                                       "SendToTypeID",
-                                       "SendToID",
-                                       "IsEnabled",
-                                       "WhenToSendFreq",
-                                       "WhenToSendVal",
-                                       "WhenToSendTypeID",
-                                       "SrToSend",
-                                       "SrToSendID",
-                                       "SendFromTypeID",
+const char* const kEditAttributes[] = {kFamilyHead,
                                        "ReplyToAddress",
                                        "ReplyToName",
-                                       "DateCreated",
-                                       "DateEdited",
-                                       "CreatedByID",
-                                       "EditedByID",
-                                       "SendToPercent",
+                                       kFamilyTail,
                                        "AutoReplyQuoteMsg",
                                        "AutoReplyCloseTicket",
                                        "AutoReplyInTicket",
@@ -60,19 +30,17 @@ const char* const kEditAttributes[] = {"Description",
                                        "FooterID",
                                        "FooterLocation",
                                        nullptr};
-const ColumnValue_t kDefaults[] = {{"IsEnabled", 1},
-                                   {"SendToPercent", 100},
-                                   {"WhenToSendVal", 2},
-                                   {"WhenToSendFreq", 2},
-                                   {"WhenToSendTypeID", 1},
-                                   {"SendFromTypeID", 0},
-                                   {"HitCount", 0},
-                                   {"FailCount", 0},
-                                   {"TotalCount", 0},
-                                   {"AutoReplyQuoteMsg", 1},
-                                   {"AutoReplyCloseTicket", 0},
-                                   {"AutoReplyInTicket", 1},
-                                   {nullptr, 0}};
+const ColumnValue_t kDefaults[] = {
+    {"AutoReplyQuoteMsg", 1}, {"AutoReplyCloseTicket", 0}, {"AutoReplyInTicket", 1}, {nullptr, 0}};
+
+const CStatement<int32_t(int32_t, std::string)> kDuplicate{
+    "AutoResponses.Duplicate",
+    "SELECT AutoResponseID FROM AutoResponses WHERE AutoResponseID<>? AND Description=?"};
+const CStatement<void(int32_t)> kResetCounts{
+    "AutoResponses.ResetCounts",
+    "UPDATE AutoResponses SET HitCount=0,FailCount=0,TotalCount=0 WHERE AutoResponseID = ?"};
+const CStatement<void(int32_t)> kDeleteSent{
+    "AutoResponses.DeleteSent", "DELETE FROM AutoResponsesSent WHERE AutoResponseID = ?"};
 
 const RuleKind_t kAutoResponseKind = {
     &TAutoResponses::Table,
@@ -82,22 +50,17 @@ const RuleKind_t kAutoResponseKind = {
     "New Auto Response",
     kForm,
     sizeof kForm / sizeof kForm[0],
-    false,
+    RuleFamily::Send,
     "WhenToSendVal",
     "WhenToSendFreq",
-    kListAttributes,
     kEditAttributes,
     RL_AGENTS | RL_TICKETBOXES | RL_CATEGORIES | RL_HEADERS | RL_FOOTERS,
     kDefaults,
-    "SELECT AutoResponseID FROM AutoResponses WHERE AutoResponseID<>? AND Description=?",
-    "UPDATE AutoResponses SET HitCount=0,FailCount=0,TotalCount=0 WHERE AutoResponseID = ?",
-    "DELETE FROM AutoResponsesSent WHERE AutoResponseID = ?",
-    "That auto response already exists!",
-    "Unable to edit the auto response, it may no longer exist.",
-    "Unable to insert the auto response.",
-    "Unable to reset the auto response counts.",
-    "This is the default auto response and can't be deleted!",
-    "Unable to delete the auto response.",
+    kDuplicate,
+    kResetCounts,
+    &kDeleteSent,
+    "auto response",
+    nullptr,
     &CXMLDataClass::InvalidateAutoResponses,
 };
 

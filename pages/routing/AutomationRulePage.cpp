@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "db/ODBCQuery.h"
@@ -12,7 +13,9 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AdminRequest.h"
+#include "pages/framework/CachedLists.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/routing/RuleFns.h"
 #include "runtime/ISAPIData.h"
@@ -25,6 +28,12 @@ namespace {
 constexpr int kSaveFailure = 1540;
 constexpr int kBadValue = 1541;
 constexpr int kDefaultRule = 771;
+// The subject as the edit page always showed it: cut to the width of the old column.
+constexpr size_t kSubjectBytes = 100;
+
+const CStatement<std::string(int32_t)> kResponseSubject{
+    "AutomationRules.ResponseSubject",
+    "SELECT Subject FROM StandardResponses WHERE StandardResponseID=?"};
 
 const RecColumn_t& Column(const RecTable_t& table, const char* name) {
     for (unsigned i = 0; i < table.columnCount; ++i)
@@ -82,7 +91,55 @@ const FormField_t kAlertTargetFields[] = {
      {{"AlertMethodID", false, kMethodEmail}, {"AlertToTypeID", false, 0}}},
 };
 
+const FormField_t kSendFields[] = {
+    {"Description", "Description", FR_TEXT},
+    {"IsEnabled", "IsEnabled", FR_BYTE},
+    {"SendToTypeID", "SendToTypeID", FR_INT},
+    {"SendToID", "SendToTbID", FR_INT, {{"SendToTypeID", true, 0}}},
+    {"SendToID", "SendToTcID", FR_INT, {{"SendToTypeID", false, 0}}},
+    {"WhenToSendFreq", "WhenToSendFreq", FR_INT},
+    {"WhenToSendVal", "WhenToSendVal", FR_MINUTES},
+    {"WhenToSendTypeID", "WhenToSendTypeID", FR_INT},
+    {"SrToSendID", "SrToSendID", FR_INT},
+    {"SendFromTypeID", "SendFromTypeID", FR_INT},
+};
+
+// After ID, per family.
+const char* const kAlertListAttributes[] = {"Description", "HitCount",    "DateCreated",
+                                            "DateEdited",  "CreatedByID", "EditedByID",
+                                            "IsEnabled",   nullptr};
+const char* const kSendListAttributes[] = {"Description", "HitCount",   "FailCount",   "TotalCount",
+                                           "DateCreated", "DateEdited", "CreatedByID", "EditedByID",
+                                           "IsEnabled",   nullptr};
+
+const char* const kAlertEditHead[] = {"Description", "HitCount", nullptr};
+const char* const kAlertEditTail[] = {"AlertOnTypeID",    "AlertOnID",     "AlertToTypeID",
+                                      "AlertToID",        "AlertMethodID", "EmailAddress",
+                                      "FromEmailAddress", "DateCreated",   "DateEdited",
+                                      "CreatedByID",      "EditedByID",    nullptr};
+const char* const kSendEditHead[] = {
+    "Description",      "HitCount", "FailCount",  "TotalCount",     "SentPercent",
+    "SendToTypeID",     "SendToID", "IsEnabled",  "WhenToSendFreq", "WhenToSendVal",
+    "WhenToSendTypeID", "SrToSend", "SrToSendID", "SendFromTypeID", nullptr};
+const char* const kSendEditTail[] = {"DateCreated", "DateEdited",    "CreatedByID",
+                                     "EditedByID",  "SendToPercent", nullptr};
+
+const ColumnValue_t kAlertDefaults[] = {
+    {"IsEnabled", 1}, {"HitCount", 0}, {"AlertMethodID", 1}, {"AlertToTypeID", 0}, {nullptr, 0}};
+const ColumnValue_t kSendDefaults[] = {{"IsEnabled", 1},        {"SendToPercent", 100},
+                                       {"WhenToSendVal", 2},    {"WhenToSendFreq", 2},
+                                       {"WhenToSendTypeID", 1}, {"SendFromTypeID", 0},
+                                       {"HitCount", 0},         {"FailCount", 0},
+                                       {"TotalCount", 0},       {nullptr, 0}};
+
 [[noreturn]] void Fail(int code, const char* text, int log) {
+    throw CORVException(__FILE__, __LINE__, code, text, log, "");
+}
+
+// A failure text with the rule kind's noun in place of %s.
+[[noreturn]] void Fail(int code, const char* format, const RuleKind_t& kind, int log) {
+    CORVString text;
+    text.Format(format, kind.noun);
     throw CORVException(__FILE__, __LINE__, code, text, log, "");
 }
 
@@ -115,20 +172,21 @@ int CAutomationRulePage::Run(PageEntry_t& entry) {
 
 void CAutomationRulePage::List() {
     const RecTable_t& table = m_kind.table();
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     CXMLDocument& doc = PageDoc();
-    doc.AddElement(m_kind.listElement, nullptr, false, true);
-    doc.EnterElement();
-    ClearRow();
-    RecList(query, m_row, table, table.lists[0]);
-    while (query.Fetch() == 0) {
-        doc.AddElement(m_kind.rowElement, nullptr, false, true);
-        const int element = doc.GetChild();
-        doc.SetAttribute(element, "ID", IntOf(m_row, table.columns[0]));
-        for (const char* const* name = m_kind.listAttributes; *name; ++name)
-            WriteColumnAttribute(element, *name);
+    {
+        CXMLScope list(doc, m_kind.listElement);
+        ClearRow();
+        RecList(query, m_row, table, table.lists[0]);
+        const bool alert = m_kind.family == RuleFamily::Alert;
+        while (query.Fetch() == 0) {
+            CXMLChild row(doc, m_kind.rowElement);
+            row.Attr("ID", IntOf(m_row, table.columns[0]));
+            for (const char* const* name = alert ? kAlertListAttributes : kSendListAttributes;
+                 *name; ++name)
+                WriteColumnAttribute(row.Element(), *name);
+        }
     }
-    doc.LeaveElement();
     ListAgentNames(0, 0);
 }
 
@@ -159,11 +217,14 @@ void CAutomationRulePage::Edit(PageEntry_t& entry) {
     if (id != 0) {
         SetInt(m_row, table.columns[0], id);
         // A rule deleted meanwhile shows as an empty row.
-        if (RecQuery(*m_request->m_statement, m_row, table) != 0) ClearRow();
+        if (RecQuery(Db().StatementQuery(), m_row, table) != 0) ClearRow();
     } else {
         entry.title = m_kind.newTitle;
-        for (const ColumnValue_t* d = m_kind.defaults; d->column; ++d)
-            SetInt(m_row, Column(table, d->column), d->value);
+        const bool alert = m_kind.family == RuleFamily::Alert;
+        for (const ColumnValue_t* defaults :
+             {alert ? kAlertDefaults : kSendDefaults, m_kind.defaults})
+            for (const ColumnValue_t* d = defaults; d->column; ++d)
+                SetInt(m_row, Column(table, d->column), d->value);
         // Defaults are given as the form shows them; the row holds minutes like a stored rule,
         // or a new rule would offer "0 days" in place of two.
         if (m_kind.minutesColumn) {
@@ -176,41 +237,17 @@ void CAutomationRulePage::Edit(PageEntry_t& entry) {
 }
 
 void CAutomationRulePage::WriteEditXML() {
-    const RecTable_t& table = m_kind.table();
     CXMLDocument& doc = PageDoc();
-    doc.AddElement(m_kind.rowElement, nullptr, false, true);
-    const int element = doc.GetChild();
+    const int element = CXMLChild(doc, m_kind.rowElement).Element();
+    const bool alert = m_kind.family == RuleFamily::Alert;
     for (const char* const* name = m_kind.editAttributes; *name; ++name) {
-        if (std::strcmp(*name, "SentPercent") == 0) {
-            const int hits = IntOf(m_row, Column(table, "HitCount"));
-            const int total = IntOf(m_row, Column(table, "TotalCount"));
-            doc.SetAttribute(element, *name,
-                             total == 0 ? 0 : static_cast<int>(hits * 100LL / total));
-        } else if (std::strcmp(*name, "SrToSend") == 0) {
-            const int32_t srId = IntOf(m_row, Column(table, "SrToSendID"));
-            std::string subject = " ";
-            if (srId != 0) {
-                // A response deleted meanwhile shows as an empty subject.
-                subject.clear();
-                char buffer[101] = {};
-                SQLLEN length = 0;
-                CODBCQuery& query = *m_request->m_statement;
-                query.Initialize(1, 0);
-                query.BindParam(srId);
-                query.BindCol(buffer, sizeof buffer, &length);
-                query.Execute("SELECT Subject FROM StandardResponses WHERE StandardResponseID=?");
-                if (query.Fetch() == 0) {
-                    RecTrimCutText(buffer, length, sizeof buffer - 1);
-                    subject = buffer;
-                }
-            }
-            doc.SetAttribute(element, *name, subject);
-        } else if (m_kind.minutesColumn && std::strcmp(*name, m_kind.minutesColumn) == 0) {
-            const int unit = IntOf(m_row, Column(table, m_kind.unitColumn));
-            doc.SetAttribute(element, *name,
-                             IntOf(m_row, Column(table, *name)) / MinutesPerUnit(unit));
+        if (*name == kFamilyHead || *name == kFamilyTail) {
+            const char* const* part = *name == kFamilyHead
+                                          ? (alert ? kAlertEditHead : kSendEditHead)
+                                          : (alert ? kAlertEditTail : kSendEditTail);
+            for (; *part; ++part) WriteEditAttribute(element, *part);
         } else {
-            WriteColumnAttribute(element, *name);
+            WriteEditAttribute(element, *name);
         }
     }
     if (m_kind.lists & RL_AGENTS) ListAgentNames(0, 0);
@@ -222,10 +259,33 @@ void CAutomationRulePage::WriteEditXML() {
     if (m_kind.lists & RL_FOOTERS) ListTicketBoxFooters();
 }
 
+void CAutomationRulePage::WriteEditAttribute(int element, const char* name) {
+    const RecTable_t& table = m_kind.table();
+    CXMLDocument& doc = PageDoc();
+    if (std::strcmp(name, "SentPercent") == 0) {
+        const int hits = IntOf(m_row, Column(table, "HitCount"));
+        const int total = IntOf(m_row, Column(table, "TotalCount"));
+        doc.SetAttribute(element, name, total == 0 ? 0 : static_cast<int>(hits * 100LL / total));
+    } else if (std::strcmp(name, "SrToSend") == 0) {
+        const int32_t srId = IntOf(m_row, Column(table, "SrToSendID"));
+        std::string subject = " ";
+        // A response deleted meanwhile shows as an empty subject.
+        if (srId != 0)
+            subject = CutText(kResponseSubject.One(Db(), srId).value_or(""), kSubjectBytes);
+        doc.SetAttribute(element, name, subject);
+    } else if (m_kind.minutesColumn && std::strcmp(name, m_kind.minutesColumn) == 0) {
+        const int unit = IntOf(m_row, Column(table, m_kind.unitColumn));
+        doc.SetAttribute(element, name, IntOf(m_row, Column(table, name)) / MinutesPerUnit(unit));
+    } else {
+        WriteColumnAttribute(element, name);
+    }
+}
+
 void CAutomationRulePage::ReadForm() {
+    if (m_kind.family == RuleFamily::Send) ReadFields(kSendFields, std::size(kSendFields));
     ReadFields(m_kind.form, m_kind.formCount);
-    if (m_kind.alertTarget)
-        ReadFields(kAlertTargetFields, sizeof kAlertTargetFields / sizeof kAlertTargetFields[0]);
+    if (m_kind.family == RuleFamily::Alert)
+        ReadFields(kAlertTargetFields, std::size(kAlertTargetFields));
 }
 
 void CAutomationRulePage::ReadFields(const FormField_t* fields, unsigned count) {
@@ -272,17 +332,12 @@ void CAutomationRulePage::Save() {
     ClearRow();
     ReadForm();
 
-    CODBCQuery& query = *m_request->m_statement;
-    {
-        const int32_t self = id;
-        int32_t found = 0;
-        query.Initialize(1, 0);
-        query.BindParam(self);
-        query.BindParam(&At<char>(m_row, Column(table, "Description").offset));
-        query.BindCol(found);
-        query.Execute(m_kind.duplicateSql);
-        if (query.Fetch() == 0) Fail(kSaveFailure, m_kind.duplicateText, 0);
+    const std::string description = &At<char>(m_row, Column(table, "Description").offset);
+    if (m_kind.duplicate.One(Db(), id, description)) {
+        if (m_kind.duplicateText) Fail(kSaveFailure, m_kind.duplicateText, 0);
+        Fail(kSaveFailure, "That %s already exists!", m_kind, 0);
     }
+    CODBCQuery& query = Db().StatementQuery();
     const int agent = SessionAgentID();
     SetInt(m_row, Column(table, "EditedByID"), agent);
     if (id != 0) {
@@ -290,21 +345,19 @@ void CAutomationRulePage::Save() {
         const RecColumn_t& edited = Column(table, "DateEdited");
         GetTimeStamp(&At<TIMESTAMP_STRUCT>(m_row, edited.offset));
         At<SQLLEN>(m_row, edited.indicator) = sizeof(TIMESTAMP_STRUCT);
-        if (RecUpdate(query, m_row, table) != 1) Fail(kSaveFailure, m_kind.editText, 1);
+        if (RecUpdate(query, m_row, table) != 1)
+            Fail(kSaveFailure, "Unable to edit the %s, it may no longer exist.", m_kind, 1);
     } else {
         SetInt(m_row, Column(table, "CreatedByID"), agent);
-        if (RecInsert(query, m_row, table) == 0) Fail(kSaveFailure, m_kind.insertText, 1);
+        if (RecInsert(query, m_row, table) == 0)
+            Fail(kSaveFailure, "Unable to insert the %s.", m_kind, 1);
     }
     (this->*m_kind.invalidate)(false);
 }
 
 void CAutomationRulePage::Reset(int id) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t rule = id;
-    query.Initialize(1, 0);
-    query.BindParam(rule);
-    const bool ran = query.Execute(m_kind.resetSql) != 100;
-    if (!ran || query.GetRowCount() != 1) Fail(kSaveFailure, m_kind.resetText, 1);
+    if (m_kind.reset.Run(Db(), id) != 1)
+        Fail(kSaveFailure, "Unable to reset the %s counts.", m_kind, 1);
     (this->*m_kind.invalidate)(false);
 }
 
@@ -312,20 +365,15 @@ void CAutomationRulePage::DeleteSelected() {
     const RecTable_t& table = m_kind.table();
     std::string text;
     m_request->GetXMLFormString("SELECTID", text, false);
-    CODBCQuery& query = *m_request->m_statement;
     for (const int id : ParseFormIdList(text, "SELECTID")) {
-        if (id <= 0) Fail(kDefaultRule, m_kind.defaultText, 1);
-        const int32_t rule = id;
+        if (id <= 0) Fail(kDefaultRule, "This is the default %s and can't be deleted!", m_kind, 1);
         // A rule and its sent rows go together; rules deleted before a failing one stay deleted.
-        CDbTransaction transaction(query);
-        if (m_kind.sentRowsSql) {
-            query.Initialize(1, 0);
-            query.BindParam(rule);
-            query.Execute(m_kind.sentRowsSql);
-        }
+        CDbTransaction transaction(Db());
+        if (m_kind.deleteSent) m_kind.deleteSent->Run(Db(), id);
         ClearRow();
         SetInt(m_row, table.columns[0], id);
-        if (RecDelete(query, m_row, table) != 1) Fail(kSaveFailure, m_kind.deleteText, 1);
+        if (RecDelete(Db().StatementQuery(), m_row, table) != 1)
+            Fail(kSaveFailure, "Unable to delete the %s.", m_kind, 1);
         transaction.Commit();
     }
     (this->*m_kind.invalidate)(false);

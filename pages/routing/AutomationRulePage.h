@@ -3,6 +3,10 @@
 // descriptor that names the table, the form fields, the texts and the statements of the kind.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "db/Statement.h"
 #include "pages/framework/XMLDataClass.h"
 
 struct RecTable_t;
@@ -36,6 +40,15 @@ struct ColumnValue_t {
     int value;
 };
 
+// What a kind shares with its family. Alerts (age, watermark) read what they watch and whom they
+// tell after their own fields; sends (automatic messages and responses) read whom, when and what
+// they send before theirs, and count failed and all sends besides hits.
+enum class RuleFamily : unsigned char { Alert, Send };
+
+// In a kind's edit attributes: where the attributes every kind of its family writes go.
+inline constexpr const char* kFamilyHead = "(family head)";
+inline constexpr const char* kFamilyTail = "(family tail)";
+
 // Reference lists written after the edit row, always in this order.
 enum RuleList : unsigned {
     RL_AGENTS = 1,
@@ -55,22 +68,17 @@ struct RuleKind_t {
     const char* newTitle;
     const FormField_t* form;
     unsigned formCount;
-    bool alertTarget;           // also reads the alert fields shared by age and watermark alerts
+    RuleFamily family;
     const char* minutesColumn;  // stored in minutes, shown in the unit of unitColumn
     const char* unitColumn;
-    const char* const* listAttributes;  // after ID; null-terminated
-    const char* const* editAttributes;  // null-terminated
+    const char* const* editAttributes;  // null-terminated; with kFamilyHead and kFamilyTail
     unsigned lists;
-    const ColumnValue_t* defaults;  // of a new rule; null-terminated by column
-    const char* duplicateSql;
-    const char* resetSql;
-    const char* sentRowsSql;  // null when the engine keeps no sent rows
-    const char* duplicateText;
-    const char* editText;
-    const char* insertText;
-    const char* resetText;
-    const char* defaultText;
-    const char* deleteText;
+    const ColumnValue_t* defaults;  // of a new rule beyond the family's; null-terminated by column
+    const CStatement<int32_t(int32_t, std::string)>& duplicate;  // (own id, description)
+    const CStatement<void(int32_t)>& reset;
+    const CStatement<void(int32_t)>* deleteSent;  // null when the engine keeps no sent rows
+    const char* noun;           // "age alert": the failure texts name the rule with it
+    const char* duplicateText;  // null: "That <noun> already exists!"
     void (CXMLDataClass::*invalidate)(bool now);
 };
 
@@ -96,6 +104,7 @@ private:
     void ReadForm();
     void ReadFields(const automation::FormField_t* fields, unsigned count);
     void WriteEditXML();
+    void WriteEditAttribute(int element, const char* name);
     void WriteColumnAttribute(int element, const char* column);
 
     const automation::RuleKind_t& m_kind;

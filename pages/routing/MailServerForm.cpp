@@ -13,6 +13,8 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/CachedLists.h"
+#include "pages/framework/DateText.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -34,15 +36,6 @@ const CStatement<std::string(int32_t)> kPasswords[] = {
     {"MailServerForm.DestinationPassword",
      "SELECT AuthPass FROM MessageDestinations WHERE MessageDestinationID=?"},
 };
-
-void CopyCut(const std::string& text, char* field, size_t size) {
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    // Never leave half of a multi-byte character at the cut.
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-}
 
 // The cipher's bytes are no valid UTF-8, which text columns of a UTF-8 database refuse: the row
 // holds them in base64.
@@ -68,36 +61,23 @@ std::string FromColumn(const char* stored) {
 
 }  // namespace
 
-void ReadFormText(const CISAPIData& request, const char* name, char* field, size_t size) {
-    std::string value;
-    request.GetXMLFormString(name, value, false);
-    CopyCut(value, field, size);
-}
-
-void ReadFormInt(const CISAPIData& request, const char* name, int32_t& out) {
-    int value = 0;
-    request.GetXMLFormInt(name, value, false);
-    out = value;
-}
-
-void ReadFormSwitch(const CISAPIData& request, const char* name, unsigned char& out) {
-    request.GetXMLFormByte(name, out, false);
-}
-
 const char* PasswordForDisplay(const char* stored) {
     return stored && *stored ? kPasswordPlaceholder : "";
 }
 
+std::string PasswordToStore(const std::string& posted, size_t bytes, const std::string& stored,
+                            const char* formField) {
+    if (posted == kPasswordPlaceholder) return CutText(stored, bytes);
+    std::string text = EncipherPassword(posted);
+    // A cut enciphered value could never be deciphered again: refuse it instead.
+    if (text.size() > bytes)
+        ORV_THROW(kInvalidField, "The password is too long to be stored.", 0, formField);
+    return text;
+}
+
 void StorePostedPassword(char* field, size_t size, const std::string& stored,
                          const char* formField) {
-    if (std::strcmp(field, kPasswordPlaceholder) == 0) {
-        CopyCut(stored, field, size);
-        return;
-    }
-    const std::string text = EncipherPassword(field);
-    // A cut enciphered value could never be deciphered again: refuse it instead.
-    if (text.size() > size - 1)
-        ORV_THROW(kInvalidField, "The password is too long to be stored.", 0, formField);
+    const std::string text = PasswordToStore(field, size - 1, stored, formField);
     std::memcpy(field, text.c_str(), text.size() + 1);
 }
 
@@ -135,8 +115,7 @@ void AddServerText(CXMLDocument& doc, const char* name, const std::string& text,
 }
 
 std::string NullableDateText(const std::optional<TIMESTAMP_STRUCT>& at) {
-    const TIMESTAMP_STRUCT none{};
     CORVString text;
-    GetDateTimeString(at ? &*at : &none, at ? sizeof *at : SQL_NULL_DATA, &text, true, true);
+    GetDateTimeString(at, &text, true, true);
     return text.str();
 }

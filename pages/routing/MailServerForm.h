@@ -1,6 +1,6 @@
-// What the message-source and message-destination pages share: their posted form fields, the
-// stored mail-server passwords (enciphered in the row, never shown to the browser) and the list
-// of servers that run one engine task.
+// What the message-source and message-destination pages share: the stored mail-server passwords
+// (enciphered in the row, never shown to the browser), the list of servers that run one engine
+// task, and how texts and dates of their rows are written.
 #pragma once
 
 #include <sqltypes.h>
@@ -17,19 +17,15 @@ class CXMLDocument;
 // Shown in place of a stored password; posted back unchanged it keeps the stored one.
 constexpr const char* kPasswordPlaceholder = "********";
 
-// Required XML-form fields (missing: 1537). Texts are cut to size - 1 bytes at a character
-// boundary; numbers read as atoi; switches keep the low eight bits.
-void ReadFormText(const CISAPIData& request, const char* name, char* field, size_t size);
-void ReadFormInt(const CISAPIData& request, const char* name, int32_t& out);
-void ReadFormSwitch(const CISAPIData& request, const char* name, unsigned char& out);
-
 // The placeholder when a password is stored, else "".
 const char* PasswordForDisplay(const char* stored);
-// Turns the posted clear password in field into its stored form: the placeholder keeps
-// stored (the value of the row, "" for a new row), anything else is enciphered with the cipher
-// of stored settings and kept as base64 text.
-// A password whose enciphered form does not fit the column is refused with 1541 naming
-// formField.
+// The stored form of a posted clear password: the placeholder keeps stored (the value of the
+// row, "" for a new row; cut to bytes), anything else is enciphered with the cipher of stored
+// settings and kept as base64 text.
+// A password whose enciphered form is longer than bytes is refused with 1541 naming formField.
+std::string PasswordToStore(const std::string& posted, size_t bytes, const std::string& stored,
+                            const char* formField);
+// The same for a char[size] field (a password of size - 1 bytes at most).
 void StorePostedPassword(char* field, size_t size, const std::string& stored,
                          const char* formField);
 // The stored (enciphered) password of a message destination or source; "" when there is none.

@@ -18,7 +18,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/AdminRequest.h"
 #include "pages/framework/FormReader.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
@@ -108,16 +107,33 @@ const CStatement<int32_t()> kFirst{"MessageDestinations.First",
                                    "SELECT TOP 1 MessageDestinationID FROM MessageDestinations "
                                    "ORDER BY MessageDestinationID"};
 
+using Form = CMessageDestinations::Form;
+const CFormFields<Form> kForm{
+    {"ServerAddress", FormSource::Xml, &Form::serverAddress, kRequired, CutTo(255)},
+    {"UseSMTPAuth", FormSource::Xml, &Form::useSMTPAuth, kRequired},
+    {"AuthUser", FormSource::Xml, &Form::authUser, kRequired, CutTo(125)},
+    {"AuthPass", FormSource::Xml, &Form::authPass, kRequired, CutTo(125)},
+    {"SMTPPort", FormSource::Xml, &Form::smtpPort, kRequired},
+    {"IsActive", FormSource::Xml, &Form::isActive, kRequired},
+    {"ConnTimeoutSecs", FormSource::Xml, &Form::connTimeoutSecs, kRequired},
+    {"ProcessFreqMins", FormSource::Xml, &Form::processFreqMins, kRequired},
+    {"MaxMsgSize", FormSource::Xml, &Form::maxOutboundMsgSize, kRequired},
+    {"SendRetryHours", FormSource::Xml, &Form::maxSendRetryHours, kRequired},
+    {"Description", FormSource::Xml, &Form::description, kRequired, CutTo(255)},
+    {"ServerID", FormSource::Xml, &Form::serverId, kRequired},
+    {"UseSSL", FormSource::Xml, &Form::isSSL, kRequired},
+    {"sslMode", FormSource::Xml, &Form::sslMode, kRequired},
+    {"OfficeHours", FormSource::Xml, &Form::officeHours, kRequired},
+};
+// The stored password's column holds this many bytes.
+constexpr size_t kPasswordBytes = 125;
+
 // The saved settings, in the order both the insert and the update take them.
-using Settings =
-    std::tuple<std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t,
-               int32_t, int32_t, std::string, int32_t, bool, int32_t, int32_t>;
-Settings SettingsOf(const TMessageDestinations& r) {
-    return {
-        r.m_ServerAddress,     r.m_UseSMTPAuth != 0, r.m_AuthUser,        r.m_AuthPass,
-        r.m_SMTPPort,          r.m_IsActive != 0,    r.m_ConnTimeoutSecs, r.m_MaxOutboundMsgSize,
-        r.m_MaxSendRetryHours, r.m_ProcessFreqMins,  r.m_Description,     r.m_ServerID,
-        r.m_IsSSL != 0,        r.m_SSLMode,          r.m_OfficeHours};
+auto SettingsOf(const Form& f) {
+    return std::make_tuple(f.serverAddress, f.useSMTPAuth != 0, f.authUser, f.authPass, f.smtpPort,
+                           f.isActive != 0, f.connTimeoutSecs, f.maxOutboundMsgSize,
+                           f.maxSendRetryHours, f.processFreqMins, f.description, f.serverId,
+                           f.isSSL != 0, f.sslMode, f.officeHours);
 }
 const CStatement<void(std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t,
                       int32_t, int32_t, std::string, int32_t, bool, int32_t, int32_t)>
@@ -181,36 +197,13 @@ const CFormFields<RespoolForm> kOlderThanForm{
 
 }  // namespace
 
-CMessageDestinations::CMessageDestinations(CISAPIData* request) : CXMLDataClass(request) {
-    m_row.m_SMTPPort = 25;
-    m_row.m_IsActive = 1;
-    m_row.m_ConnTimeoutSecs = 75;
-    m_row.m_MaxOutboundMsgSize = 5000;
-    m_row.m_MaxSendRetryHours = 48;
-    m_row.m_ProcessFreqMins = 1;
-    m_row.m_LastProcessIntervalLen = SQL_NULL_DATA;
-}
+CMessageDestinations::CMessageDestinations(CISAPIData* request)
+    : CListEditPage(request, "messagedestination") {}
 
-int CMessageDestinations::Run(PageEntry_t& entry) {
-    RequireAdmin();
-    const AdminTarget_t target = ReadAdminTarget(*m_request);
-    m_id = target.id;
-    m_action = target.action;
-    m_entry = &entry;
+bool CMessageDestinations::RunOtherPage(std::string_view page) {
     static const CActionMap<CMessageDestinations> kPages{
-        {"messagedestination", &CMessageDestinations::Edit},
-        {"deliveryfailures", &CMessageDestinations::FailuresPage},
-    };
-    if (!kPages.Run(*this, m_request->PageName())) ListPage();
-    return 0;
-}
-
-void CMessageDestinations::Edit() {
-    static const CActionMap<CMessageDestinations> kActions{
-        {"insert", &CMessageDestinations::Insert},
-        {"update", &CMessageDestinations::Update},
-    };
-    if (!kActions.Run(*this, m_action)) Query(*m_entry);
+        {"deliveryfailures", &CMessageDestinations::FailuresPage}};
+    return kPages.Run(*this, page);
 }
 
 void CMessageDestinations::FailuresPage() {
@@ -223,14 +216,13 @@ void CMessageDestinations::FailuresPage() {
     ListFailures();
 }
 
-void CMessageDestinations::ListPage() {
+void CMessageDestinations::RunListAction(std::string_view action) {
     static const CActionMap<CMessageDestinations> kActions{
         {"delete", &CMessageDestinations::Delete},
         {"makedefault", &CMessageDestinations::MakeDefault},
         {"sendMail", &CMessageDestinations::SendMail},
     };
-    kActions.Run(*this, m_action);
-    List();
+    kActions.Run(*this, action);
 }
 
 void CMessageDestinations::SendMail() {
@@ -238,22 +230,7 @@ void CMessageDestinations::SendMail() {
 }
 
 void CMessageDestinations::ReadForm() {
-    const CISAPIData& r = *m_request;
-    ReadFormText(r, "ServerAddress", m_row.m_ServerAddress, sizeof m_row.m_ServerAddress);
-    ReadFormSwitch(r, "UseSMTPAuth", m_row.m_UseSMTPAuth);
-    ReadFormText(r, "AuthUser", m_row.m_AuthUser, sizeof m_row.m_AuthUser);
-    ReadFormText(r, "AuthPass", m_row.m_AuthPass, sizeof m_row.m_AuthPass);
-    ReadFormInt(r, "SMTPPort", m_row.m_SMTPPort);
-    ReadFormSwitch(r, "IsActive", m_row.m_IsActive);
-    ReadFormInt(r, "ConnTimeoutSecs", m_row.m_ConnTimeoutSecs);
-    ReadFormInt(r, "ProcessFreqMins", m_row.m_ProcessFreqMins);
-    ReadFormInt(r, "MaxMsgSize", m_row.m_MaxOutboundMsgSize);
-    ReadFormInt(r, "SendRetryHours", m_row.m_MaxSendRetryHours);
-    ReadFormText(r, "Description", m_row.m_Description, sizeof m_row.m_Description);
-    ReadFormInt(r, "ServerID", m_row.m_ServerID);
-    ReadFormSwitch(r, "UseSSL", m_row.m_IsSSL);
-    ReadFormInt(r, "sslMode", m_row.m_SSLMode);
-    ReadFormInt(r, "OfficeHours", m_row.m_OfficeHours);
+    m_form = kForm.Read(*m_request);
 }
 
 void CMessageDestinations::List() {
@@ -284,29 +261,23 @@ void CMessageDestinations::List() {
     ListTaskServers(doc, Db(), kSendingTask);
 }
 
-void CMessageDestinations::Query(PageEntry_t& entry) {
-    DestinationRow row;
-    if (m_id == 0) {
-        entry.title = "New Message Destination";
-    } else {
-        const std::optional<DestinationRow> stored = kOne.One(Db(), m_id);
-        if (!stored) Fail(__LINE__);
-        row = *stored;
-    }
+void CMessageDestinations::Show() {
+    const std::optional<DestinationRow> row = StoredOrNew(kOne, "New Message Destination");
+    if (!row) Fail(__LINE__);
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope element(doc, "MessageDestination");
-        WriteSettings(element, row)
-            .Attr("MaxMsgSize", row.maxOutboundMsgSize)
-            .Attr("SendRetryHours", row.maxSendRetryHours)
-            .Attr("ServerID", row.serverId)
-            .Attr("UseSSL", row.isSSL)
-            .Attr("sslMode", row.sslMode)
-            .Attr("OfficeHours", row.officeHours);
-        AddServerText(doc, "AuthUser", row.authUser, true);
-        doc.AddElement("AuthPass", PasswordForDisplay(row.authPass.c_str()), false, true);
-        AddServerText(doc, "ServerAddress", row.serverAddress, true);
-        AddServerText(doc, "Description", row.description, true);
+        WriteSettings(element, *row)
+            .Attr("MaxMsgSize", row->maxOutboundMsgSize)
+            .Attr("SendRetryHours", row->maxSendRetryHours)
+            .Attr("ServerID", row->serverId)
+            .Attr("UseSSL", row->isSSL)
+            .Attr("sslMode", row->sslMode)
+            .Attr("OfficeHours", row->officeHours);
+        AddServerText(doc, "AuthUser", row->authUser, true);
+        doc.AddElement("AuthPass", PasswordForDisplay(row->authPass.c_str()), false, true);
+        AddServerText(doc, "ServerAddress", row->serverAddress, true);
+        AddServerText(doc, "Description", row->description, true);
         if (m_id != 0)
             for (const int32_t source : kSourcesUsing.All(Db(), m_id)) {
                 CXMLScope element(doc, "MessageSource");
@@ -323,7 +294,7 @@ void CMessageDestinations::SetDefault(int id) {
 }
 
 void CMessageDestinations::CheckUnique() {
-    if (kOtherSame.One(Db(), m_id, m_row.m_ServerAddress, m_row.m_SMTPPort, m_row.m_AuthUser))
+    if (kOtherSame.One(Db(), m_id, m_form.serverAddress, m_form.smtpPort, m_form.authUser))
         throw CORVException("MessageDestinations", __LINE__, kNotUnique,
                             "Message destinations must be unique", 0, "");
 }
@@ -332,16 +303,16 @@ void CMessageDestinations::Insert() {
     ReadForm();
     m_id = 0;
     CheckUnique();
-    StorePostedPassword(m_row.m_AuthPass, sizeof m_row.m_AuthPass, "", "AuthPass");
+    m_form.authPass = PasswordToStore(m_form.authPass, kPasswordBytes, "", "AuthPass");
 
     bool first = false;
     {
         // The first destination and its role as the default are stored together.
         CDbTransaction transaction(Db());
         first = kCount.One(Db()).value_or(0) == 0;
-        std::apply([&](const auto&... values) { kInsert.Run(Db(), values...); }, SettingsOf(m_row));
-        m_row.m_MessageDestinationID = LastInsertId(Db());
-        if (first) SetDefault(m_row.m_MessageDestinationID);
+        std::apply([&](const auto&... values) { kInsert.Run(Db(), values...); },
+                   SettingsOf(m_form));
+        if (first) SetDefault(LastInsertId(Db()));
         transaction.Commit();
     }
     InvalidateMessageDestinations(false);
@@ -356,11 +327,11 @@ void CMessageDestinations::Update() {
     ReadForm();
     if (m_id == 0) Fail(__LINE__);
     CheckUnique();
-    StorePostedPassword(m_row.m_AuthPass, sizeof m_row.m_AuthPass,
-                        StoredMailPassword(Db(), true, m_id), "AuthPass");
+    m_form.authPass = PasswordToStore(m_form.authPass, kPasswordBytes,
+                                      StoredMailPassword(Db(), true, m_id), "AuthPass");
     const long changed =
         std::apply([&](const auto&... values) { return kUpdate.Run(Db(), values..., m_id); },
-                   SettingsOf(m_row));
+                   SettingsOf(m_form));
     if (changed == 0) Fail(__LINE__);
     InvalidateMessageDestinations(false);
     m_request->m_engine.NotifyConfigChange(kDestinationsChanged);

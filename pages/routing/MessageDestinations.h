@@ -5,44 +5,55 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "db/records/MessageDestinations.h"
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
-class CMessageDestinations : public CXMLDataClass {
+class CMessageDestinations : public CListEditPage {
 public:
     explicit CMessageDestinations(CISAPIData* request);
 
-    int Run(PageEntry_t& entry) override;
-
-    // Fills the record from the posted form, every field required, in a fixed order.
+    // The posted form: every field required, read in a fixed order.
+    struct Form {
+        std::string serverAddress;
+        unsigned char useSMTPAuth = 0;
+        std::string authUser;
+        std::string authPass;
+        int smtpPort = 0;
+        unsigned char isActive = 0;
+        int connTimeoutSecs = 0;
+        int processFreqMins = 0;
+        int maxOutboundMsgSize = 0;
+        int maxSendRetryHours = 0;
+        std::string description;
+        int serverId = 0;
+        unsigned char isSSL = 0;
+        int sslMode = 0;
+        int officeHours = 0;
+    };
     void ReadForm();
-    const TMessageDestinations& Row() const { return m_row; }
+    const Form& Row() const { return m_form; }
 
-    void List();
-    void Query(PageEntry_t& entry);
-    void Insert();
-    void Update();
+private:
+    bool RunOtherPage(std::string_view page) override;
+    void RunListAction(std::string_view action) override;
+    void List() override;
+    void Show() override;
+    void Insert() override;
+    void Update() override;
     void Delete();
     void MakeDefault();
+    void SendMail();
+    void FailuresPage();
     void ListFailures();
     void RespoolSelected();
     void RespoolOlderThan();
-
-private:
-    void Edit();
-    void FailuresPage();
-    void ListPage();
-    void SendMail();
     // Refuses the read form when another destination has its address, port and user.
     void CheckUnique();
     // Server parameter 10 := id, seen by this request at once.
     void SetDefault(int id);
 
-    TMessageDestinations m_row;
-    int m_id = 0;
+    Form m_form;
     int m_defaultId = 0;
     bool m_defaultSet = false;
-    std::string m_action;
-    PageEntry_t* m_entry = nullptr;
 };

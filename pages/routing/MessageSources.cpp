@@ -12,7 +12,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/AdminRequest.h"
+#include "pages/framework/FormReader.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -92,17 +92,55 @@ const CStatement<int32_t(int32_t, std::string, int32_t, std::string)> kOtherSame
     "SELECT MessageSourceID FROM MessageSources WHERE MessageSourceID<>? AND RemoteAddress=? "
     "AND RemotePort=? AND AuthUserName=?"};
 
+// Every field is required and read in this order, so a form missing two names the first.
+struct SourceForm {
+    std::string remoteAddress;
+    int remotePort = 0;
+    std::string authUserName;
+    std::string authPassword;
+    unsigned char isAPOP = 0;
+    unsigned char leaveCopiesOnServer = 0;
+    unsigned char isActive = 0;
+    int checkFreqMins = 0;
+    int maxInboundMsgSize = 0;
+    int connTimeoutSecs = 0;
+    int destination = 0;
+    int sourceType = 0;
+    std::string description;
+    unsigned char useReplyTo = 0;
+    int serverId = 0;
+    unsigned char isSSL = 0;
+    int officeHours = 0;
+};
+const CFormFields<SourceForm> kSourceForm{
+    {"RemoteAddress", FormSource::Xml, &SourceForm::remoteAddress, kRequired, CutTo(255)},
+    {"RemotePort", FormSource::Xml, &SourceForm::remotePort, kRequired},
+    {"AuthUserName", FormSource::Xml, &SourceForm::authUserName, kRequired, CutTo(125)},
+    {"AuthPassword", FormSource::Xml, &SourceForm::authPassword, kRequired, CutTo(125)},
+    {"IsAPOP", FormSource::Xml, &SourceForm::isAPOP, kRequired},
+    {"LeaveCopiesOnServer", FormSource::Xml, &SourceForm::leaveCopiesOnServer, kRequired},
+    {"IsActive", FormSource::Xml, &SourceForm::isActive, kRequired},
+    {"CheckFreqMins", FormSource::Xml, &SourceForm::checkFreqMins, kRequired},
+    {"MaxMsgSize", FormSource::Xml, &SourceForm::maxInboundMsgSize, kRequired},
+    {"ConnTimeoutSecs", FormSource::Xml, &SourceForm::connTimeoutSecs, kRequired},
+    {"MessageDestination", FormSource::Xml, &SourceForm::destination, kRequired},
+    {"MessageSourceType", FormSource::Xml, &SourceForm::sourceType, kRequired},
+    {"Description", FormSource::Xml, &SourceForm::description, kRequired, CutTo(255)},
+    {"usereplyto", FormSource::Xml, &SourceForm::useReplyTo, kRequired},
+    {"ServerID", FormSource::Xml, &SourceForm::serverId, kRequired},
+    {"IsSSL", FormSource::Xml, &SourceForm::isSSL, kRequired},
+    {"OfficeHours", FormSource::Xml, &SourceForm::officeHours, kRequired},
+};
+// The stored password's column holds this many bytes.
+constexpr size_t kPasswordBytes = 125;
+
 // The saved settings, in the order both the insert and the update take them.
-using Settings =
-    std::tuple<std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t, int32_t,
-               int32_t, int32_t, int32_t, std::string, bool, int32_t, bool, int32_t>;
-Settings SettingsOf(const TMessageSources& r) {
-    return {r.m_RemoteAddress,   r.m_RemotePort,           r.m_AuthUserName,
-            r.m_AuthPassword,    r.m_IsAPOP != 0,          r.m_LeaveCopiesOnServer != 0,
-            r.m_IsActive != 0,   r.m_CheckFreqMins,        r.m_MaxInboundMsgSize,
-            r.m_ConnTimeoutSecs, r.m_MessageDestinationID, r.m_MessageSourceTypeID,
-            r.m_Description,     r.m_UseReplyTo != 0,      r.m_ServerID,
-            r.m_IsSSL != 0,      r.m_OfficeHours};
+auto SettingsOf(const SourceForm& f) {
+    return std::make_tuple(f.remoteAddress, f.remotePort, f.authUserName, f.authPassword,
+                           f.isAPOP != 0, f.leaveCopiesOnServer != 0, f.isActive != 0,
+                           f.checkFreqMins, f.maxInboundMsgSize, f.connTimeoutSecs, f.destination,
+                           f.sourceType, f.description, f.useReplyTo != 0, f.serverId, f.isSSL != 0,
+                           f.officeHours);
 }
 const CStatement<void(std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t,
                       int32_t, int32_t, int32_t, int32_t, std::string, bool, int32_t, bool,
@@ -129,41 +167,14 @@ const CStatement<void(int32_t)> kDeletes[] = {
 
 }  // namespace
 
-CMessageSources::CMessageSources(CISAPIData* request) : CXMLDataClass(request) {
-    m_row.m_RemotePort = 110;
-    m_row.m_LeaveCopiesOnServer = 1;
-    m_row.m_IsActive = 1;
-    m_row.m_CheckFreqMins = 2;
-    m_row.m_MaxInboundMsgSize = 5000;
-    m_row.m_ConnTimeoutSecs = 75;
-}
+CMessageSources::CMessageSources(CISAPIData* request) : CListEditPage(request, "messagesource") {}
 
-int CMessageSources::Run(PageEntry_t& entry) {
-    RequireAdmin();
-    const AdminTarget_t target = ReadAdminTarget(*m_request);
-    m_id = target.id;
-    m_action = target.action;
-    m_entry = &entry;
-    static const CActionMap<CMessageSources> kPages{{"messagesource", &CMessageSources::Edit}};
-    if (!kPages.Run(*this, m_request->PageName())) ListPage();
-    return 0;
-}
-
-void CMessageSources::Edit() {
-    static const CActionMap<CMessageSources> kActions{
-        {"insert", &CMessageSources::Insert},
-        {"update", &CMessageSources::Update},
-    };
-    if (!kActions.Run(*this, m_action)) Query(*m_entry);
-}
-
-void CMessageSources::ListPage() {
+void CMessageSources::RunListAction(std::string_view action) {
     static const CActionMap<CMessageSources> kActions{
         {"delete", &CMessageSources::Delete},
         {"checkMail", &CMessageSources::CheckMail},
     };
-    kActions.Run(*this, m_action);
-    List();
+    kActions.Run(*this, action);
 }
 
 void CMessageSources::CheckMail() {
@@ -188,27 +199,21 @@ void CMessageSources::List() {
     ListTaskServers(doc, Db(), kCollectionTask);
 }
 
-void CMessageSources::Query(PageEntry_t& entry) {
-    SourceRow row;
-    if (m_id == 0) {
-        entry.title = "New Message Source";
-    } else {
-        const std::optional<SourceRow> stored = kOne.One(Db(), m_id);
-        if (!stored) Fail(__LINE__);
-        row = *stored;
-    }
+void CMessageSources::Show() {
+    const std::optional<SourceRow> row = StoredOrNew(kOne, "New Message Source");
+    if (!row) Fail(__LINE__);
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope element(doc, "MessageSource");
-        WriteSettings(element, row)
-            .Attr("MessageDestination", row.destination)
-            .Attr("MessageSourceType", row.sourceType)
-            .Attr("MaxMsgSize", row.maxInboundMsgSize)
-            .Attr("usereplyto", row.useReplyTo)
-            .Attr("ServerID", row.serverId)
-            .Attr("IsSSL", row.isSSL)
-            .Attr("OfficeHours", row.officeHours);
-        WriteTexts(doc, row, true);
+        WriteSettings(element, *row)
+            .Attr("MessageDestination", row->destination)
+            .Attr("MessageSourceType", row->sourceType)
+            .Attr("MaxMsgSize", row->maxInboundMsgSize)
+            .Attr("usereplyto", row->useReplyTo)
+            .Attr("ServerID", row->serverId)
+            .Attr("IsSSL", row->isSSL)
+            .Attr("OfficeHours", row->officeHours);
+        WriteTexts(doc, *row, true);
     }
 
     ListMessageSourceTypes();
@@ -225,39 +230,18 @@ void CMessageSources::Query(PageEntry_t& entry) {
     ListTaskServers(doc, Db(), kCollectionTask);
 }
 
-void CMessageSources::ReadForm() {
-    const CISAPIData& r = *m_request;
-    ReadFormText(r, "RemoteAddress", m_row.m_RemoteAddress, sizeof m_row.m_RemoteAddress);
-    ReadFormInt(r, "RemotePort", m_row.m_RemotePort);
-    ReadFormText(r, "AuthUserName", m_row.m_AuthUserName, sizeof m_row.m_AuthUserName);
-    ReadFormText(r, "AuthPassword", m_row.m_AuthPassword, sizeof m_row.m_AuthPassword);
-    ReadFormSwitch(r, "IsAPOP", m_row.m_IsAPOP);
-    ReadFormSwitch(r, "LeaveCopiesOnServer", m_row.m_LeaveCopiesOnServer);
-    ReadFormSwitch(r, "IsActive", m_row.m_IsActive);
-    ReadFormInt(r, "CheckFreqMins", m_row.m_CheckFreqMins);
-    ReadFormInt(r, "MaxMsgSize", m_row.m_MaxInboundMsgSize);
-    ReadFormInt(r, "ConnTimeoutSecs", m_row.m_ConnTimeoutSecs);
-    ReadFormInt(r, "MessageDestination", m_row.m_MessageDestinationID);
-    ReadFormInt(r, "MessageSourceType", m_row.m_MessageSourceTypeID);
-    ReadFormText(r, "Description", m_row.m_Description, sizeof m_row.m_Description);
-    ReadFormSwitch(r, "usereplyto", m_row.m_UseReplyTo);
-    ReadFormInt(r, "ServerID", m_row.m_ServerID);
-    ReadFormSwitch(r, "IsSSL", m_row.m_IsSSL);
-    ReadFormInt(r, "OfficeHours", m_row.m_OfficeHours);
-}
-
 void CMessageSources::Save(int id) {
-    ReadForm();
-    if (kOtherSame.One(Db(), id, m_row.m_RemoteAddress, m_row.m_RemotePort, m_row.m_AuthUserName))
+    SourceForm form = kSourceForm.Read(*m_request);
+    if (kOtherSame.One(Db(), id, form.remoteAddress, form.remotePort, form.authUserName))
         throw CORVException("MessageSources", __LINE__, kNotUnique,
                             "Message sources must be unique", 0, "");
     const std::string stored = id == 0 ? "" : StoredMailPassword(Db(), false, id);
-    StorePostedPassword(m_row.m_AuthPassword, sizeof m_row.m_AuthPassword, stored, "AuthPassword");
+    form.authPassword = PasswordToStore(form.authPassword, kPasswordBytes, stored, "AuthPassword");
     const long changed = std::apply(
         [&](const auto&... values) {
             return id == 0 ? kInsert.Run(Db(), values...) : kUpdate.Run(Db(), values..., id);
         },
-        SettingsOf(m_row));
+        SettingsOf(form));
     if (id != 0 && changed == 0) Fail(__LINE__);
     m_request->m_engine.NotifyConfigChange(kSourcesChanged);
     InvalidateMessageSources(false);
@@ -269,7 +253,8 @@ void CMessageSources::Insert() {
 
 void CMessageSources::Update() {
     if (m_id == 0) {
-        ReadForm();
+        // A missing field is reported before the missing source.
+        kSourceForm.Read(*m_request);
         Fail(__LINE__);
     }
     Save(m_id);

@@ -3,33 +3,22 @@
 // one.
 #pragma once
 
-#include <string>
+#include <string_view>
 
-#include "db/records/MessageSources.h"
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
-class CMessageSources : public CXMLDataClass {
+class CMessageSources : public CListEditPage {
 public:
     explicit CMessageSources(CISAPIData* request);
 
-    int Run(PageEntry_t& entry) override;
-
-    void List();
-    void Query(PageEntry_t& entry);
-    void Insert();
-    void Update();
-    void Delete();
-
 private:
-    void Edit();
-    void ListPage();
+    void RunListAction(std::string_view action) override;
+    void List() override;
+    void Show() override;
+    void Insert() override;
+    void Update() override;
+    void Delete();
     void CheckMail();
-    void ReadForm();
     // Inserts (id 0) or updates the posted source.
     void Save(int id);
-
-    TMessageSources m_row;  // the posted form
-    int m_id = 0;
-    std::string m_action;
-    PageEntry_t* m_entry = nullptr;
 };

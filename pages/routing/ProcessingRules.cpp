@@ -7,7 +7,6 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -21,7 +20,6 @@ const CStatement<int32_t()> kOrdered{
 const CStatement<void(int32_t, int32_t)> kSetOrder{
     "ProcessingRules.SetOrder",
     "UPDATE ProcessingRules SET OrderIndex=? WHERE ProcessingRuleID=? "};
-const rules::RuleTable kRuleTable{kOrdered, kSetOrder};
 
 const CColumnList kSortColumns{"OrderIndex", "RuleDescrip", "IsEnabled", "HitCount"};
 struct ListRow {
@@ -56,10 +54,12 @@ const CStatement<void(std::string, bool, bool, int32_t, int32_t, int32_t)> kUpda
     "UPDATE ProcessingRules SET RuleDescrip=?,IsEnabled=?,PrePost=?,ActionType=?,ActionID=? "
     "WHERE ProcessingRuleID=?"};
 // The rule's match texts go with it.
-const CStatement<void(int32_t)> kDeletes[] = {
+const CStatement<void(int32_t)> kDeleteTexts[] = {
     {"ProcessingRules.DeleteTexts", "DELETE FROM MatchTextP WHERE ProcessingRuleID = ?"},
-    {"ProcessingRules.Delete", "DELETE FROM ProcessingRules WHERE ProcessingRuleID=?"},
 };
+const CStatement<void(int32_t)> kDelete{"ProcessingRules.Delete",
+                                        "DELETE FROM ProcessingRules WHERE ProcessingRuleID=?"};
+const rules::RuleStatements kStatements{{kOrdered, kSetOrder}, kResetHits, kDeleteTexts, kDelete};
 
 struct RuleForm {
     unsigned char enabled = 0;
@@ -87,64 +87,31 @@ const CFormFields<RuleForm> kRuleForm{
 
 }  // namespace
 
-int CProcessingRules::Run(PageEntry_t& entry) {
-    RequireAdmin();
-    const AdminTarget_t target = rules::ReadRuleTarget(*m_request);
-    m_ruleId = target.id;
-    m_action = target.action;
-    m_entry = &entry;
-    static const CActionMap<CProcessingRules> kPages{
-        {"processingrule", &CProcessingRules::EditPage}};
-    if (!kPages.Run(*this, m_request->PageName())) ListPage();
-    return 0;
-}
-
-void CProcessingRules::EditPage() {
-    static const CActionMap<CProcessingRules> kActions{
-        {"insert", &CProcessingRules::InsertRule},
-        {"update", &CProcessingRules::UpdateRule},
-        {"resetHitCount", &CProcessingRules::ResetHitCount},
-    };
-    if (!kActions.Run(*this, m_action)) Show();
-}
-
-void CProcessingRules::ListPage() {
-    static const CActionMap<CProcessingRules> kActions{
-        {"delete", &CProcessingRules::DeleteRule},
-        {"reorder", &CProcessingRules::Reorder},
-        {"sort", &CProcessingRules::Sort},
-    };
-    kActions.Run(*this, m_action);
-    ListRules();
-}
+CProcessingRules::CProcessingRules(CISAPIData* request)
+    : CRulePage(request, "processingrule", kStatements) {}
 
 void CProcessingRules::NotifyAndInvalidate() {
     m_request->m_engine.NotifyConfigChange(kProcessingRulesChanged);
     InvalidateProcessingRules(false);
 }
 
-void CProcessingRules::ResetHitCount() {
-    if (kResetHits.Run(Db(), m_ruleId) == 0) rules::FailGeneric(__FILE__, __LINE__);
-    Show();
-}
-
 void CProcessingRules::Show() {
     m_rule = Rule{};
-    if (m_ruleId == 0) {
+    if (m_id == 0) {
         m_entry->title = "New Processing Rule";
     } else {
-        const std::optional<Rule> stored = kRule.One(Db(), m_ruleId);
+        const std::optional<Rule> stored = kRule.One(Db(), m_id);
         if (!stored) rules::FailGeneric(__FILE__, __LINE__);
         m_rule = *stored;
         m_matchTexts =
-            rules::LoadMatchTexts(Db(), rules::MatchTable::Processing, m_ruleId, m_matchTextMaxId);
+            rules::LoadMatchTexts(Db(), rules::MatchTable::Processing, m_id, m_matchTextMaxId);
         m_dbMatchTextMaxId = m_matchTextMaxId;
     }
 
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope rule(doc, "ProcessingRule");
-        rule.Attr("ID", m_ruleId)
+        rule.Attr("ID", m_id)
             .Attr("RuleDescrip", m_rule.description)
             .Attr("IsEnabled", m_rule.isEnabled)
             .Attr("PrePost", m_rule.prePost)
@@ -176,57 +143,34 @@ void CProcessingRules::ReadForm() {
     m_matchTexts = rules::ReadMatchTexts(*m_request, m_matchTextMaxId);
 }
 
-void CProcessingRules::InsertRule() {
+void CProcessingRules::Insert() {
     ReadForm();
     CDbTransaction transaction(Db());
     m_rule.orderIndex = kMaxOrder.One(Db()).value_or(0) + 1;
     m_rule.hitCount = 0;
     kInsert.Run(Db(), m_rule.description, m_rule.isEnabled, m_rule.prePost, m_rule.actionType,
                 m_rule.actionId, m_rule.orderIndex, m_rule.hitCount);
-    m_ruleId = LastInsertId(Db());
-    rules::InsertMatchTexts(Db(), rules::MatchTable::Processing, m_ruleId, m_matchTexts);
+    m_id = LastInsertId(Db());
+    rules::InsertMatchTexts(Db(), rules::MatchTable::Processing, m_id, m_matchTexts);
     transaction.Commit();
     NotifyAndInvalidate();
 }
 
-void CProcessingRules::UpdateRule() {
-    if (m_ruleId == 0) rules::FailGeneric(__FILE__, __LINE__);
+void CProcessingRules::Update() {
+    if (m_id == 0) rules::FailGeneric(__FILE__, __LINE__);
     ReadForm();
     // A save is all or nothing: a failure part way leaves the stored rule as it was.
     CDbTransaction transaction(Db());
     if (kUpdate.Run(Db(), m_rule.description, m_rule.isEnabled, m_rule.prePost, m_rule.actionType,
-                    m_rule.actionId, m_ruleId) == 0)
+                    m_rule.actionId, m_id) == 0)
         rules::FailGeneric(__FILE__, __LINE__);
-    rules::SaveMatchTexts(Db(), rules::MatchTable::Processing, m_ruleId, m_matchTexts,
+    rules::SaveMatchTexts(Db(), rules::MatchTable::Processing, m_id, m_matchTexts,
                           m_dbMatchTextMaxId);
     transaction.Commit();
     NotifyAndInvalidate();
 }
 
-void CProcessingRules::DeleteRule() {
-    if (m_ruleId == 0) rules::FailGeneric(__FILE__, __LINE__);
-    // The rule, its match texts and the renumbering go together or not at all.
-    CDbTransaction transaction(Db());
-    kDeletes[0].Run(Db(), m_ruleId);
-    if (kDeletes[1].Run(Db(), m_ruleId) == 0) rules::FailGeneric(__FILE__, __LINE__);
-    rules::Renumber(Db(), kRuleTable);
-    transaction.Commit();
-    NotifyAndInvalidate();
-}
-
-void CProcessingRules::Reorder() {
-    CDbTransaction transaction(Db());
-    rules::Reorder(*m_request, Db(), kRuleTable);
-    transaction.Commit();
-    // The cached rule list is ordered by OrderIndex, so it is refreshed as after any change.
-    NotifyAndInvalidate();
-}
-
-void CProcessingRules::Sort() {
-    rules::ReadSortParams(*m_request, m_sortBy, m_sortAscending);
-}
-
-void CProcessingRules::ListRules() {
+void CProcessingRules::List() {
     CXMLDocument& doc = PageDoc();
     for (const ListRow& row :
          kList.All(Db(), rules::SortSlots(kSortColumns, m_sortBy, m_sortAscending)))

@@ -8,14 +8,12 @@
 #include <tuple>
 #include <vector>
 
-#include "pages/framework/XMLDataClass.h"
 #include "pages/routing/RuleFns.h"
+#include "pages/routing/RulePage.h"
 
-class CProcessingRules : public CXMLDataClass {
+class CProcessingRules : public CRulePage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
+    explicit CProcessingRules(CISAPIData* request);
 
     // One stored rule, in the order its statement selects it.
     struct Rule {
@@ -33,26 +31,15 @@ public:
     };
 
 private:
-    void EditPage();
-    void ListPage();
-    void Show();
-    void ResetHitCount();
-    void Reorder();
-    void Sort();
+    void Show() override;
     void ReadForm();
-    void InsertRule();
-    void UpdateRule();
-    void ListRules();
-    void DeleteRule();
-    void NotifyAndInvalidate();
+    void Insert() override;
+    void Update() override;
+    void List() override;
+    void NotifyAndInvalidate() override;
 
-    int m_ruleId = 0;
-    std::string m_action;
-    PageEntry_t* m_entry = nullptr;
     Rule m_rule;
     std::vector<rules::MatchTextRow> m_matchTexts;
     int m_dbMatchTextMaxId = 0;
     int m_matchTextMaxId = 0;
-    int m_sortBy = 0;
-    int m_sortAscending = 1;
 };

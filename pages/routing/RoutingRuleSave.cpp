@@ -1,6 +1,7 @@
 // Saving a routing rule: the posted rule form, the insert of a new rule and the update of a
 // stored one with its address, agent, ticket-box and match-text lists.
 #include <algorithm>
+#include <variant>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
@@ -85,10 +86,6 @@ void InsertRouting(CODBCConn& db, int ruleId, const std::vector<int>& agents,
     for (const auto& [box, percentage] : boxes) kAddTicketBox.Run(db, percentage, box, ruleId);
 }
 
-bool ReadByte(const CISAPIData& request, const char* name, unsigned char& out) {
-    return request.GetXMLFormByte(name, out, false);
-}
-
 }  // namespace
 
 const CRoutingRules::AddressTable CRoutingRules::kMatchTo{kMatchToSelect, kMatchToDelete,
@@ -100,11 +97,28 @@ const CRoutingRules::AddressTable CRoutingRules::kForwardTo{kForwardToSelect, kF
 const CRoutingRules::AddressTable CRoutingRules::kForwardCc{kForwardCcSelect, kForwardCcDelete,
                                                             kForwardCcInsert};
 
+void CRoutingRules::ReadSettings(std::initializer_list<Setting> settings) {
+    for (const auto& [field, member] : settings) {
+        if (const auto* flag = std::get_if<unsigned char TRoutingRules::*>(&member)) {
+            unsigned char byte = 0;
+            m_request->GetXMLFormByte(field, byte, false);
+            m_rule.** flag = rules::Bit(byte);
+            continue;
+        }
+        int value = 0;
+        m_request->GetXMLFormInt(field, value, false);
+        if (const auto* number = std::get_if<int32_t TRoutingRules::*>(&member))
+            m_rule.** number = value;
+        else
+            this->*std::get<int CRoutingRules::*>(member) = value;
+    }
+}
+
 void CRoutingRules::ReadForm() {
     const CISAPIData& form = *m_request;
     SetDefaults();
     TRoutingRules& r = m_rule;
-    unsigned char byte = 0;
+    using R = TRoutingRules;
 
     std::string text;
     form.GetXMLFormString("RuleDescrip", text, false);
@@ -113,24 +127,14 @@ void CRoutingRules::ReadForm() {
                   "RuleDescrip");
     rules::CopyCut(text, r.m_RuleDescrip, sizeof r.m_RuleDescrip - 1);
 
-    ReadByte(form, "RuleEnabled", byte);
-    r.m_IsEnabled = rules::Bit(byte);
-    ReadByte(form, "AutoReplyEnabled", byte);
-    r.m_AutoReplyEnable = rules::Bit(byte);
-    if (r.m_AutoReplyEnable) {
-        int response = 0;
-        form.GetXMLFormInt("AutoReplyStandardResponseId", response, false);
-        r.m_AutoReplyWithStdResponse = response;
-    }
-    ReadByte(form, "ForwardCopyEnabled", byte);
-    r.m_ForwardEnable = rules::Bit(byte);
+    ReadSettings({{"RuleEnabled", &R::m_IsEnabled}, {"AutoReplyEnabled", &R::m_AutoReplyEnable}});
+    if (r.m_AutoReplyEnable)
+        ReadSettings({{"AutoReplyStandardResponseId", &R::m_AutoReplyWithStdResponse}});
+    ReadSettings({{"ForwardCopyEnabled", &R::m_ForwardEnable}});
     if (r.m_ForwardEnable) {
-        int from = 0;
-        form.GetXMLFormInt("ForwardFromId", from, false);
-        r.m_ForwardFromAgent = from;
-        ReadByte(form, "ForwardInTicket", byte);
-        r.m_ForwardInTicket = rules::Bit(byte);
-        if (from == -1) {
+        ReadSettings({{"ForwardFromId", &R::m_ForwardFromAgent},
+                      {"ForwardInTicket", &R::m_ForwardInTicket}});
+        if (r.m_ForwardFromAgent == -1) {
             text.clear();
             form.GetXMLFormString("ForwardFromEmail", text, true);
             rules::CopyCut(text, r.m_ForwardFromEmail, sizeof r.m_ForwardFromEmail - 1);
@@ -141,58 +145,43 @@ void CRoutingRules::ReadForm() {
     }
     r.m_ForwardFromContact = r.m_ForwardFromAgent == 0 ? 1 : 0;
 
-    int value = 0;
-    form.GetXMLFormInt("AssignOwnership", value, false);
-    r.m_AssignToAgentAlg = value;
-    form.GetXMLFormInt("AssignToAgentId", value, false);
-    r.m_AssignToAgent = value;
-    ReadByte(form, "ShredEnabled", byte);
-    r.m_DeleteImmediatelyEnable = rules::Bit(byte);
-    if (r.m_DeleteImmediatelyEnable) ReadByte(form, "DeleteOptionId", r.m_DeleteImmediately);
-    value = 1;
+    ReadSettings({{"AssignOwnership", &R::m_AssignToAgentAlg},
+                  {"AssignToAgentId", &R::m_AssignToAgent},
+                  {"ShredEnabled", &R::m_DeleteImmediatelyEnable}});
+    // The delete option is a choice, not a switch: stored as posted.
+    if (r.m_DeleteImmediatelyEnable)
+        form.GetXMLFormByte("DeleteOptionId", r.m_DeleteImmediately, false);
+    int value = 1;
     form.GetXMLFormInt("AssignTicketBox", value, true);
     r.m_AssignToTicketBoxAlg = value;
     value = 0;
     form.GetXMLFormInt("AssignToTicketBoxId", value, true);
     r.m_AssignToTicketBox = value;
-    form.GetXMLFormInt("MessageSourceTypeId", value, false);
-    r.m_MessageSourceTypeID = value;
-    form.GetXMLFormInt("PriorityID", value, false);
-    r.m_PriorityID = value;
-    ReadByte(form, "AutoReplyQuoteMsg", byte);
-    r.m_AutoReplyQuoteMsg = rules::Bit(byte);
-    ReadByte(form, "AutoReplyCloseTicket", byte);
-    r.m_AutoReplyCloseTicket = rules::Bit(byte);
-    ReadByte(form, "AutoReplyInTicket", byte);
-    r.m_AutoReplyInTicket = rules::Bit(byte);
-    ReadByte(form, "AllowRemoteReply", byte);
-    r.m_AllowRemoteReply = rules::Bit(byte);
     text.clear();
     form.GetXMLFormString("AutoReplyEmailAddress", text, true);
     rules::CopyCut(text, r.m_AutoReplyFrom, sizeof r.m_AutoReplyFrom - 1);
-    form.GetXMLFormInt("DBMatchTextMaxID", m_dbMatchTextMaxId, false);
-    form.GetXMLFormInt("MatchTextMaxID", m_matchTextMaxId, false);
-    ReadByte(form, "chkCreateNewTickets", byte);
-    r.m_AssignUniqueTicketID = rules::Bit(byte);
-    form.GetXMLFormInt("MatchMethod", value, false);
-    r.m_MatchMethod = value;
-    form.GetXMLFormInt("AssignToTicketCategoryId", value, false);
-    r.m_AssignToTicketCategory = value;
-    ReadByte(form, "AlertEnable", byte);
-    r.m_AlertEnable = rules::Bit(byte);
-    ReadByte(form, "AlertIncludeSubject", byte);
-    r.m_AlertIncludeSubject = rules::Bit(byte);
-    ReadByte(form, "ToOrFrom", byte);
-    r.m_ToOrFrom = rules::Bit(byte);
-    ReadByte(form, "ConsiderAllOwned", byte);
-    r.m_ConsiderAllOwned = rules::Bit(byte);
-    ReadByte(form, "DoProcessingRules", byte);
-    r.m_DoProcessingRules = rules::Bit(byte);
+    ReadSettings({{"MessageSourceTypeId", &R::m_MessageSourceTypeID},
+                  {"PriorityID", &R::m_PriorityID},
+                  {"AutoReplyQuoteMsg", &R::m_AutoReplyQuoteMsg},
+                  {"AutoReplyCloseTicket", &R::m_AutoReplyCloseTicket},
+                  {"AutoReplyInTicket", &R::m_AutoReplyInTicket},
+                  {"AllowRemoteReply", &R::m_AllowRemoteReply},
+                  {"DBMatchTextMaxID", &CRoutingRules::m_dbMatchTextMaxId},
+                  {"MatchTextMaxID", &CRoutingRules::m_matchTextMaxId},
+                  {"chkCreateNewTickets", &R::m_AssignUniqueTicketID},
+                  {"MatchMethod", &R::m_MatchMethod},
+                  {"AssignToTicketCategoryId", &R::m_AssignToTicketCategory},
+                  {"AlertEnable", &R::m_AlertEnable},
+                  {"AlertIncludeSubject", &R::m_AlertIncludeSubject},
+                  {"ToOrFrom", &R::m_ToOrFrom},
+                  {"ConsiderAllOwned", &R::m_ConsiderAllOwned},
+                  {"DoProcessingRules", &R::m_DoProcessingRules}});
 
     // Exactly "Agent" names an agent; anything else a group, stored as its negated id.
     std::string kind;
     form.GetXMLFormString("AgentOrGroup", kind, false);
     const bool agent = kind == "Agent";
+    value = 0;
     form.GetXMLFormInt(agent ? "Agent" : "Group", value, false);
     r.m_AlertToAgentID = agent ? value : -value;
     text.clear();
@@ -223,22 +212,22 @@ void CRoutingRules::ReadForm() {
     }
 }
 
-void CRoutingRules::InsertRule() {
+void CRoutingRules::Insert() {
     ReadForm();
     CDbTransaction transaction(Db());
     m_rule.m_OrderIndex = kMaxOrder.One(Db()).value_or(0) + 1;
     m_rule.m_HitCount = 0;
     m_rule.m_LastOwnerID = 0;
     m_rule.m_AssignToAgentEnable = 0;
-    m_ruleId = m_rule.Insert(Db().StatementQuery());
+    m_id = m_rule.Insert(Db().StatementQuery());
 
     for (auto [table, rows] : {std::pair{&kMatchTo, &m_matchTo},
                                {&kMatchFrom, &m_matchFrom},
                                {&kForwardTo, &m_forwardTo},
                                {&kForwardCc, &m_forwardCc}})
-        for (const Address& row : *rows) table->insert.Run(Db(), row.address, m_ruleId);
-    rules::InsertMatchTexts(Db(), rules::MatchTable::Routing, m_ruleId, m_matchTexts);
-    InsertRouting(Db(), m_ruleId, m_agents, m_ticketBoxes);
+        for (const Address& row : *rows) table->insert.Run(Db(), row.address, m_id);
+    rules::InsertMatchTexts(Db(), rules::MatchTable::Routing, m_id, m_matchTexts);
+    InsertRouting(Db(), m_id, m_agents, m_ticketBoxes);
     transaction.Commit();
     NotifyAndInvalidate();
 }
@@ -273,14 +262,14 @@ const CStatement<void(int32_t, bool, bool, std::string, std::string, int32_t)> k
 
 }  // namespace
 
-void CRoutingRules::UpdateRule() {
-    if (m_ruleId == 0) rules::FailGeneric(__FILE__, __LINE__);
+void CRoutingRules::Update() {
+    if (m_id == 0) rules::FailGeneric(__FILE__, __LINE__);
     ReadForm();
     CODBCConn& db = Db();
     // A save is all or nothing: a failure part way leaves the stored rule as it was.
     CDbTransaction transaction(db);
     const TRoutingRules& r = m_rule;
-    const int32_t id = m_ruleId;
+    const int32_t id = m_id;
     const int32_t lastOwner = 0;
 
     if (kUpdateRule.Run(db, r.m_RuleDescrip, r.m_IsEnabled != 0, r.m_AutoReplyEnable != 0,
@@ -301,22 +290,21 @@ void CRoutingRules::UpdateRule() {
                              r.m_AutoReplyInTicket != 0, r.m_AllowRemoteReply != 0, id) == 0)
         rules::FailGeneric(__FILE__, __LINE__);
 
-    SaveAddresses(db, kMatchTo, m_ruleId, m_matchTo);
+    SaveAddresses(db, kMatchTo, m_id, m_matchTo);
     for (const auto& clear : kClearRouting) clear.Run(db, id);
-    InsertRouting(db, m_ruleId, m_agents, m_ticketBoxes);
-    SaveAddresses(db, kMatchFrom, m_ruleId, m_matchFrom);
+    InsertRouting(db, m_id, m_agents, m_ticketBoxes);
+    SaveAddresses(db, kMatchFrom, m_id, m_matchFrom);
 
     if (r.m_ForwardEnable) {
         if (kUpdateForward.Run(db, r.m_ForwardFromAgent, r.m_ForwardFromContact != 0,
                                r.m_ForwardInTicket != 0, r.m_ForwardFromEmail, r.m_ForwardFromName,
                                id) == 0)
             rules::FailGeneric(__FILE__, __LINE__);
-        SaveAddresses(db, kForwardTo, m_ruleId, m_forwardTo);
-        SaveAddresses(db, kForwardCc, m_ruleId, m_forwardCc);
+        SaveAddresses(db, kForwardTo, m_id, m_forwardTo);
+        SaveAddresses(db, kForwardCc, m_id, m_forwardCc);
     }
 
-    rules::SaveMatchTexts(db, rules::MatchTable::Routing, m_ruleId, m_matchTexts,
-                          m_dbMatchTextMaxId);
+    rules::SaveMatchTexts(db, rules::MatchTable::Routing, m_id, m_matchTexts, m_dbMatchTextMaxId);
     transaction.Commit();
     NotifyAndInvalidate();
 }

@@ -20,7 +20,6 @@ const CStatement<int32_t()> kOrdered{"RoutingRules.Ordered",
                                      "SELECT RoutingRuleID FROM RoutingRules ORDER BY OrderIndex"};
 const CStatement<void(int32_t, int32_t)> kSetOrder{
     "RoutingRules.SetOrder", "UPDATE RoutingRules SET OrderIndex=? WHERE RoutingRuleID=? "};
-const rules::RuleTable kRuleTable{kOrdered, kSetOrder};
 
 const CColumnList kSortColumns{"OrderIndex",
                                "RuleDescrip",
@@ -83,6 +82,7 @@ const CStatement<void(int32_t)> kDeletes[] = {
 };
 const CStatement<void(int32_t)> kDeleteRule{"RoutingRules.Delete",
                                             "DELETE FROM RoutingRules WHERE RoutingRuleID=?"};
+const rules::RuleStatements kStatements{{kOrdered, kSetOrder}, kResetHits, kDeletes, kDeleteRule};
 
 // The unmatched-mail settings: server parameter, form field and attribute, in the order the
 // options document shows them.
@@ -111,41 +111,12 @@ void WriteAddresses(CXMLDocument& doc, const char* element,
 
 }  // namespace
 
-int CRoutingRules::Run(PageEntry_t& entry) {
-    RequireAdmin();
-    const AdminTarget_t target = rules::ReadRuleTarget(*m_request);
-    m_ruleId = target.id;
-    m_action = target.action;
-    m_entry = &entry;
-    static const CActionMap<CRoutingRules> kPages{
-        {"rroptions", &CRoutingRules::Options},
-        {"routingrule", &CRoutingRules::EditPage},
-    };
-    if (!kPages.Run(*this, m_request->PageName())) ListPage();
-    return 0;
-}
+CRoutingRules::CRoutingRules(CISAPIData* request)
+    : CRulePage(request, "routingrule", kStatements) {}
 
-void CRoutingRules::EditPage() {
-    static const CActionMap<CRoutingRules> kActions{
-        {"insert", &CRoutingRules::InsertRule},
-        {"update", &CRoutingRules::UpdateRule},
-        {"resetHitCount", &CRoutingRules::ResetHitCount},
-    };
-    if (!kActions.Run(*this, m_action)) ShowRule();
-}
-
-void CRoutingRules::ListPage() {
-    static const CActionMap<CRoutingRules> kActions{
-        {"delete", &CRoutingRules::DeleteRule},
-        {"reorder", &CRoutingRules::ReorderRules},
-        {"sort", &CRoutingRules::Sort},
-    };
-    kActions.Run(*this, m_action);
-    ListRules();
-}
-
-void CRoutingRules::Sort() {
-    rules::ReadSortParams(*m_request, m_sortBy, m_sortAscending);
+bool CRoutingRules::RunOtherPage(std::string_view page) {
+    static const CActionMap<CRoutingRules> kPages{{"rroptions", &CRoutingRules::Options}};
+    return kPages.Run(*this, page);
 }
 
 void CRoutingRules::SetDefaults() {
@@ -164,14 +135,9 @@ void CRoutingRules::NotifyAndInvalidate() {
     InvalidateRoutingRules(false);
 }
 
-void CRoutingRules::ResetHitCount() {
-    if (kResetHits.Run(Db(), m_ruleId) == 0) rules::FailGeneric(__FILE__, __LINE__);
-    ShowRule();
-}
-
-void CRoutingRules::ShowRule() {
+void CRoutingRules::Show() {
     SetDefaults();
-    if (m_ruleId == 0)
+    if (m_id == 0)
         m_entry->title = "New Routing Rule";
     else
         LoadRule();
@@ -180,20 +146,19 @@ void CRoutingRules::ShowRule() {
 
 void CRoutingRules::LoadRule() {
     CODBCConn& db = Db();
-    m_rule.m_RoutingRuleID = m_ruleId;
+    m_rule.m_RoutingRuleID = m_id;
     if (m_rule.Query(db.StatementQuery()) != 0) rules::FailGeneric(__FILE__, __LINE__);
 
-    m_matchTo = kMatchTo.select.All(db, m_ruleId);
+    m_matchTo = kMatchTo.select.All(db, m_id);
     m_agents.clear();
-    for (const int32_t agent : kAgents.All(db, m_ruleId)) m_agents.push_back(agent);
-    for (const BoxRow& row : kTicketBoxes.All(db, m_ruleId))
+    for (const int32_t agent : kAgents.All(db, m_id)) m_agents.push_back(agent);
+    for (const BoxRow& row : kTicketBoxes.All(db, m_id))
         m_ticketBoxes.emplace_back(row.box, row.percentage);
-    m_matchFrom = kMatchFrom.select.All(db, m_ruleId);
-    m_matchTexts =
-        rules::LoadMatchTexts(db, rules::MatchTable::Routing, m_ruleId, m_matchTextMaxId);
+    m_matchFrom = kMatchFrom.select.All(db, m_id);
+    m_matchTexts = rules::LoadMatchTexts(db, rules::MatchTable::Routing, m_id, m_matchTextMaxId);
     m_dbMatchTextMaxId = m_matchTextMaxId;
-    m_forwardTo = kForwardTo.select.All(db, m_ruleId);
-    m_forwardCc = kForwardCc.select.All(db, m_ruleId);
+    m_forwardTo = kForwardTo.select.All(db, m_id);
+    m_forwardCc = kForwardCc.select.All(db, m_id);
 
     if (m_rule.m_AutoReplyWithStdResponse != 0)
         m_stdResponseName =
@@ -206,7 +171,7 @@ void CRoutingRules::WriteRule() {
         CXMLScope rule(doc, "RoutingRule");
         const int e = rule.Element();
         const TRoutingRules& r = m_rule;
-        doc.SetAttribute(e, "ID", m_ruleId);
+        doc.SetAttribute(e, "ID", m_id);
         doc.SetAttribute(e, "RuleDescrip", r.m_RuleDescrip);
         doc.SetAttribute(e, "IsEnabled", r.m_IsEnabled);
         doc.SetAttribute(e, "AutoReplyEnable", r.m_AutoReplyEnable);
@@ -273,7 +238,7 @@ void CRoutingRules::WriteRule() {
     ListGroupNames();
 }
 
-void CRoutingRules::ListRules() {
+void CRoutingRules::List() {
     CXMLDocument& doc = PageDoc();
     for (const ListRow& row :
          kList.All(Db(), rules::SortSlots(kSortColumns, m_sortBy, m_sortAscending))) {
@@ -298,25 +263,6 @@ void CRoutingRules::ListRules() {
         .Attr("UseMatchTicketBox", ticketBoxMethod)
         .Attr("UseMatchAgentAddress", ownerMethod);
     CXMLChild(doc, "RoutingRules").Attr("SortBy", m_sortBy).Attr("SortAscending", m_sortAscending);
-}
-
-void CRoutingRules::DeleteRule() {
-    if (m_ruleId == 0) rules::FailGeneric(__FILE__, __LINE__);
-    // The rule, its child rows and the renumbering go together or not at all.
-    CDbTransaction transaction(Db());
-    for (const auto& remove : kDeletes) remove.Run(Db(), m_ruleId);
-    if (kDeleteRule.Run(Db(), m_ruleId) == 0) rules::FailGeneric(__FILE__, __LINE__);
-    rules::Renumber(Db(), kRuleTable);
-    transaction.Commit();
-    NotifyAndInvalidate();
-}
-
-void CRoutingRules::ReorderRules() {
-    CDbTransaction transaction(Db());
-    rules::Reorder(*m_request, Db(), kRuleTable);
-    transaction.Commit();
-    // The cached rule list is ordered by OrderIndex, so it is refreshed as after any change.
-    NotifyAndInvalidate();
 }
 
 void CRoutingRules::Options() {

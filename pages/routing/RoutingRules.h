@@ -4,21 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "db/Statement.h"
 #include "db/records/RoutingRules.h"
-#include "pages/framework/XMLDataClass.h"
 #include "pages/routing/RuleFns.h"
+#include "pages/routing/RulePage.h"
 
-class CRoutingRules : public CXMLDataClass {
+class CRoutingRules : public CRulePage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
+    explicit CRoutingRules(CISAPIData* request);
 
     // One address of a rule's address lists; id 0 for a posted address not yet matched to a
     // stored row.
@@ -36,26 +36,24 @@ public:
     static const AddressTable kMatchTo, kMatchFrom, kForwardTo, kForwardCc;
 
 private:
+    bool RunOtherPage(std::string_view page) override;
     void SetDefaults();
-    void EditPage();
-    void ListPage();
-    void ResetHitCount();
-    void Sort();
-    void ShowRule();
+    void Show() override;
     void LoadRule();
     void WriteRule();
     void ReadForm();
-    void InsertRule();
-    void UpdateRule();
-    void ListRules();
-    void DeleteRule();
-    void ReorderRules();
+    // Required fields read in the given order into the rule (a switch stored as a bit) or into
+    // the page.
+    using Setting =
+        std::pair<const char*, std::variant<int32_t TRoutingRules::*,
+                                            unsigned char TRoutingRules::*, int CRoutingRules::*>>;
+    void ReadSettings(std::initializer_list<Setting> settings);
+    void Insert() override;
+    void Update() override;
+    void List() override;
     void Options();
-    void NotifyAndInvalidate();
+    void NotifyAndInvalidate() override;
 
-    int m_ruleId = 0;
-    std::string m_action;
-    PageEntry_t* m_entry = nullptr;
     TRoutingRules m_rule;
     std::vector<Address> m_matchTo, m_matchFrom, m_forwardTo, m_forwardCc;
     std::vector<rules::MatchTextRow> m_matchTexts;
@@ -64,6 +62,4 @@ private:
     int m_matchTextMaxId = 0;
     int m_dbMatchTextMaxId = 0;
     std::string m_stdResponseName;
-    int m_sortBy = 0;
-    int m_sortAscending = 1;
 };

@@ -3,8 +3,6 @@
 // source or destination named by "ID", which the edit pages never send to the browser.
 #include "pages/routing/TestLogin.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -12,6 +10,7 @@
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -88,10 +87,8 @@ unsigned CTestLoginThread::Run() {
 
 int CTestLogin::Run(PageEntry_t&) {
     RequireAdmin();
-    if (strcasecmp(m_request->PageName().c_str(), "testlogin") == 0)
-        StartTest();
-    else
-        WriteResults();
+    static const CActionMap<CTestLogin> kPages{{"testlogin", &CTestLogin::StartTest}};
+    if (!kPages.Run(*this, m_request->PageName())) WriteResults();
     return 0;
 }
 

@@ -3,7 +3,6 @@
 // parameters so the next scan on this worker sees the change.
 #include "pages/routing/VirusConfig.h"
 
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -11,6 +10,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -47,13 +47,17 @@ bool IsDirectory(const std::string& path) {
 
 int CVirusConfig::Run(PageEntry_t&) {
     RequireAdmin();
-    if (strcasecmp(m_request->PageName().c_str(), "virusconfig") != 0) return 0;
+    static const CActionMap<CVirusConfig> kPages{{"virusconfig", &CVirusConfig::Configure}};
+    kPages.Run(*this, m_request->PageName());
+    return 0;
+}
+
+void CVirusConfig::Configure() {
     LoadSettings();
     if (m_request->IsXMLRequest())
         SaveSettings();
     else
         GenerateXML();
-    return 0;
 }
 
 void CVirusConfig::LoadSettings() {

@@ -13,6 +13,8 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
+    // "virusconfig": shows the settings, or saves the posted ones.
+    void Configure();
     void LoadSettings();
     void SaveSettings();
     void GenerateXML();

@@ -10,17 +10,16 @@ const FormField_t kForm[] = {
     {"LowWaterMark", "LowWaterMark", FR_INT},  {"HighWaterMark", "HighWaterMark", FR_INT},
     {"SendLowAlert", "SendLowAlert", FR_BYTE},
 };
-const char* const kListAttributes[] = {"Description", "HitCount",   "DateCreated", "DateEdited",
-                                       "CreatedByID", "EditedByID", "IsEnabled",   nullptr};
-const char* const kEditAttributes[] = {"Description",      "HitCount",      "LowWaterMark",
-                                       "HighWaterMark",    "IsEnabled",     "SendLowAlert",
-                                       "AlertOnTypeID",    "AlertOnID",     "AlertToTypeID",
-                                       "AlertToID",        "AlertMethodID", "EmailAddress",
-                                       "FromEmailAddress", "DateCreated",   "DateEdited",
-                                       "CreatedByID",      "EditedByID",    nullptr};
-const ColumnValue_t kDefaults[] = {{"IsEnabled", 1},     {"HitCount", 0},     {"LowWaterMark", 5},
-                                   {"HighWaterMark", 0}, {"SendLowAlert", 1}, {"AlertMethodID", 1},
-                                   {"AlertToTypeID", 0}, {nullptr, 0}};
+const char* const kEditAttributes[] = {kFamilyHead,    "LowWaterMark", "HighWaterMark", "IsEnabled",
+                                       "SendLowAlert", kFamilyTail,    nullptr};
+const ColumnValue_t kDefaults[] = {
+    {"LowWaterMark", 5}, {"HighWaterMark", 0}, {"SendLowAlert", 1}, {nullptr, 0}};
+
+const CStatement<int32_t(int32_t, std::string)> kDuplicate{
+    "WmAlerts.Duplicate",
+    "SELECT WaterMarkAlertID FROM WaterMarkAlerts WHERE WaterMarkAlertID<>? AND Description=?"};
+const CStatement<void(int32_t)> kResetCounts{
+    "WmAlerts.ResetCounts", "UPDATE WaterMarkAlerts SET HitCount=0 WHERE WaterMarkAlertID = ?"};
 
 const RuleKind_t kWmAlertKind = {
     &TWaterMarkAlerts::Table,
@@ -30,22 +29,17 @@ const RuleKind_t kWmAlertKind = {
     "New Watermark Alert",
     kForm,
     sizeof kForm / sizeof kForm[0],
-    true,
+    RuleFamily::Alert,
     nullptr,
     nullptr,
-    kListAttributes,
     kEditAttributes,
     RL_AGENTS | RL_GROUPS | RL_TICKETBOXES | RL_CATEGORIES | RL_ALERTMETHODS,
     kDefaults,
-    "SELECT WaterMarkAlertID FROM WaterMarkAlerts WHERE WaterMarkAlertID<>? AND Description=?",
-    "UPDATE WaterMarkAlerts SET HitCount=0 WHERE WaterMarkAlertID = ?",
+    kDuplicate,
+    kResetCounts,
     nullptr,
-    "That watermark alert already exists!",
-    "Unable to edit the watermark alert, it may no longer exist.",
-    "Unable to insert the watermark alert.",
-    "Unable to reset the watermark alert counts.",
-    "This is the default watermark alert and can't be deleted!",
-    "Unable to delete the watermark alert.",
+    "watermark alert",
+    nullptr,
     &CXMLDataClass::InvalidateWaterMarkAlerts,
 };
 

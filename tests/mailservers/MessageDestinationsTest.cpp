@@ -118,38 +118,36 @@ TEST_P(MessageDestinations, FormReaderFillsEveryFieldInOrder) {
             continue;
         }
         ASSERT_EQ(error, "") << c.name;
-        const TMessageDestinations& r = page.Row();
-        EXPECT_EQ(r.m_MessageDestinationID, 0) << c.name;
-        EXPECT_EQ(r.m_LastProcessIntervalLen, SQL_NULL_DATA) << c.name;
+        const CMessageDestinations::Form& r = page.Row();
         const std::string name = c.name;
         if (name == "complete") {
-            EXPECT_STREQ(r.m_ServerAddress, "smtp.example.com");
-            EXPECT_EQ(r.m_UseSMTPAuth, 1);
-            EXPECT_STREQ(r.m_AuthUser, "user");
-            EXPECT_STREQ(r.m_AuthPass, "pw");
-            EXPECT_EQ(r.m_SMTPPort, 587);
-            EXPECT_EQ(r.m_ConnTimeoutSecs, 30);
-            EXPECT_EQ(r.m_ProcessFreqMins, 2);
-            EXPECT_EQ(r.m_MaxOutboundMsgSize, 900);
-            EXPECT_EQ(r.m_MaxSendRetryHours, 12);
-            EXPECT_EQ(r.m_ServerID, 2);
-            EXPECT_EQ(r.m_IsSSL, 1);
-            EXPECT_EQ(r.m_SSLMode, 2);
-            EXPECT_EQ(r.m_OfficeHours, 4);
+            EXPECT_EQ(r.serverAddress, "smtp.example.com");
+            EXPECT_EQ(r.useSMTPAuth, 1);
+            EXPECT_EQ(r.authUser, "user");
+            EXPECT_EQ(r.authPass, "pw");
+            EXPECT_EQ(r.smtpPort, 587);
+            EXPECT_EQ(r.connTimeoutSecs, 30);
+            EXPECT_EQ(r.processFreqMins, 2);
+            EXPECT_EQ(r.maxOutboundMsgSize, 900);
+            EXPECT_EQ(r.maxSendRetryHours, 12);
+            EXPECT_EQ(r.serverId, 2);
+            EXPECT_EQ(r.isSSL, 1);
+            EXPECT_EQ(r.sslMode, 2);
+            EXPECT_EQ(r.officeHours, 4);
         } else if (name == "empty values") {
-            EXPECT_EQ(r.m_SMTPPort, 0);
-            EXPECT_EQ(r.m_IsSSL, 0);
-            EXPECT_STREQ(r.m_Description, "");
+            EXPECT_EQ(r.smtpPort, 0);
+            EXPECT_EQ(r.isSSL, 0);
+            EXPECT_EQ(r.description, "");
         } else if (name == "lengths") {
-            EXPECT_EQ(std::string(r.m_ServerAddress), longText.substr(0, 255));
-            EXPECT_EQ(std::string(r.m_Description), longText.substr(0, 255));
-            EXPECT_EQ(std::string(r.m_AuthUser), longText.substr(0, 125));
-            EXPECT_EQ(std::string(r.m_AuthPass), std::string(124, 'b'));  // never half of é
+            EXPECT_EQ(r.serverAddress, longText.substr(0, 255));
+            EXPECT_EQ(r.description, longText.substr(0, 255));
+            EXPECT_EQ(r.authUser, longText.substr(0, 125));
+            EXPECT_EQ(r.authPass, std::string(124, 'b'));  // never half of é
         } else if (name == "numbers") {
-            EXPECT_EQ(r.m_SMTPPort, 25);
-            EXPECT_EQ(r.m_ServerID, 0);
-            EXPECT_EQ(r.m_IsActive, 1);
-            EXPECT_EQ(r.m_OfficeHours, -7);
+            EXPECT_EQ(r.smtpPort, 25);
+            EXPECT_EQ(r.serverId, 0);
+            EXPECT_EQ(r.isActive, 1);
+            EXPECT_EQ(r.officeHours, -7);
         }
     }
     // The field name's letter case does not matter.
@@ -159,7 +157,7 @@ TEST_P(MessageDestinations, FormReaderFillsEveryFieldInOrder) {
         w.Begin("/messagedestination.orv", "POSTXML=1", form);
         CMessageDestinations page(&w.request);
         page.ReadForm();
-        EXPECT_EQ(page.Row().m_SSLMode, 5) << spelling;
+        EXPECT_EQ(page.Row().sslMode, 5) << spelling;
     }
 }
 

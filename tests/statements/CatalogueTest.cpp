@@ -132,6 +132,15 @@ TEST_P(Catalogue, BrokenStatementsAreCaught) {
     EXPECT_EQ(Check(m_db->Conn(), good), "");
 }
 
+// A statement for another schema's database stays out of the catalogue: preparing it here would
+// fail on a table this schema does not have.
+TEST(CatalogueForeign, ForeignStatementsAreNotEntered) {
+    const CStatement<std::string()> foreign{"Test.Foreign", "SELECT U_Mailbox FROM Users",
+                                            kForeignDatabase};
+    for (const StatementInfo* info : StatementCatalogue()) EXPECT_NE(info, &foreign.Info());
+    EXPECT_EQ(foreign.Info().columnCount, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, Catalogue,
                          ::testing::Values(CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL),
                          [](const auto& info) {
