@@ -5,36 +5,10 @@
 #include <optional>
 
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/ORVString.h"
+#include "pages/framework/XMLDataClass.h"
 
 namespace {
-
-std::string UnreadMessages(const UnreadRule& rule, const char* ticket) {
-    std::string sql = "SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=";
-    sql += ticket;
-    sql += " AND UIM.IsDeleted=0";
-    if (rule.useCutoff) sql += " AND UIM.DateReceived > ?";
-    sql +=
-        " AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
-        "UIR.InboundMessageID=UIM.InboundMessageID";
-    if (!rule.shared) sql += " AND UIR.AgentID=?";
-    sql += ")";
-    return sql;
-}
-
-std::string UnreadNotes(const UnreadRule& rule, const char* ticket) {
-    std::string sql = "SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=";
-    sql += ticket;
-    if (rule.useCutoff) sql += " AND UTN.DateCreated > ?";
-    sql +=
-        " AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE "
-        "UNR.TicketNoteID=UTN.TicketNoteID";
-    if (!rule.shared) sql += " AND UNR.AgentID=?";
-    sql += ")";
-    return sql;
-}
 
 // The counts of one ticket, one text for every rule: the slots add the cut-off and the agent's
 // own marks, each with its parameter, so the four forms differ in their parameters only.
@@ -68,26 +42,44 @@ const CStatement<Counts(int32_t, int32_t, int32_t, int32_t)> kCountOwn{
 const CStatement<Counts(int32_t, TIMESTAMP_STRUCT, int32_t, int32_t, TIMESTAMP_STRUCT, int32_t)>
     kCountOwnSince{"UnreadCounts.OwnSince", kCountText, CountSlots(true, true)};
 
-void BindOne(CODBCQuery& query, UnreadRule& rule) {
-    if (rule.useCutoff) query.BindParam(rule.cutoff, &rule.cutoffLen);
-    if (!rule.shared) query.BindParam(rule.agentID);
-}
-
 }  // namespace
 
-std::string UnreadTicketCondition(const UnreadRule& rule) {
-    return "(EXISTS (" + UnreadMessages(rule, "Tickets.TicketID") + ") OR EXISTS (" +
-           UnreadNotes(rule, "Tickets.TicketID") + "))";
+UnreadRule CUnreadCutoff::Rule(CXMLDataClass& page, int agentID, bool shared) {
+    if (!m_read) {
+        m_use = page.GetUnreadCutoffDate(m_cutoff);
+        m_read = true;
+    }
+    UnreadRule rule;
+    rule.shared = shared;
+    rule.agentID = agentID;
+    rule.useCutoff = m_use;
+    rule.cutoff = m_cutoff;
+    return rule;
 }
 
-void BindUnreadCondition(CODBCQuery& query, UnreadRule& rule) {
-    BindOne(query, rule);
-    BindOne(query, rule);
+// The same rules as the counts, as EXISTS over the ticket's items.
+CSqlFragment UnreadTicketCondition(const UnreadRule& rule) {
+    CSqlFragment sql;
+    sql.Add(
+        "(EXISTS (SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=Tickets.TicketID AND "
+        "UIM.IsDeleted=0");
+    if (rule.useCutoff) sql.Add(" AND UIM.DateReceived > ?", rule.cutoff);
+    sql.Add(
+        " AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
+        "UIR.InboundMessageID=UIM.InboundMessageID");
+    if (!rule.shared) sql.Add(" AND UIR.AgentID=?", rule.agentID);
+    sql.Add(")) OR EXISTS (SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID");
+    if (rule.useCutoff) sql.Add(" AND UTN.DateCreated > ?", rule.cutoff);
+    sql.Add(
+        " AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE "
+        "UNR.TicketNoteID=UTN.TicketNoteID");
+    if (!rule.shared) sql.Add(" AND UNR.AgentID=?", rule.agentID);
+    sql.Add(")))");
+    return sql;
 }
 
-void CountUnreadItems(CODBCQuery& query, int ticketID, UnreadRule& rule, int& messages,
+void CountUnreadItems(CODBCConn& db, int ticketID, const UnreadRule& rule, int& messages,
                       int& notes) {
-    CODBCConn& db = *query.GetConnection();
     const CSqlBuilder slots = CountSlots(rule.useCutoff, !rule.shared);
     const int32_t agent = rule.agentID;
     std::optional<Counts> counts;
