@@ -5,6 +5,7 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
@@ -34,6 +35,23 @@ std::string ListedOwner(CXMLDataClass& page, int agentID) {
     else if (!page.GetAgentName(agentID, owner))
         owner = CORVString(kTextUnknownAgent).c_str();
     return owner;
+}
+
+void AddListedSubject(CXMLDocument& doc, int item, const std::string& subject,
+                      const std::string& contacts) {
+    doc.SetAttribute(item, "Subject", subject.empty() ? "[No Subject]" : subject);
+    doc.SetAttribute(item, "Contact", contacts.empty() ? "[No Contacts]" : contacts);
+}
+
+void AddListedState(CXMLDataClass& page, CXMLDocument& doc, int item, int state, bool useTickler,
+                    int reopenState) {
+    if (state == kTicketClosed && useTickler) {
+        doc.SetAttribute(item, "State", reopenState);
+        doc.SetAttribute(item, "StateName", "Closed - Set To Reopen");
+    } else {
+        doc.SetAttribute(item, "State", state);
+        page.AddTicketStateAttrib("StateName", state);
+    }
 }
 
 void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes) {

@@ -16,6 +16,14 @@ class CXMLDocument;
 std::string ListedDate(const std::optional<TIMESTAMP_STRUCT>& date);
 // "-- NONE --" for no owner, else the agent's name, or numbered text 235 for an unknown agent.
 std::string ListedOwner(CXMLDataClass& page, int agentID);
+// "Subject" and "Contact", with a text for none. The document escapes attribute text itself:
+// replacing the brackets here as well would show the entities to the reader.
+void AddListedSubject(CXMLDocument& doc, int item, const std::string& subject,
+                      const std::string& contacts);
+// "State" and "StateName" of a ticket; a closed ticket that reopens by its tickler shows as
+// reopenState, named so.
+void AddListedState(CXMLDataClass& page, CXMLDocument& doc, int item, int state, bool useTickler,
+                    int reopenState);
 // The unread attributes of the current item.
 void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes);
 

@@ -652,18 +652,9 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
             CXMLScope scope(doc, "Item");
             const int item = scope.Element();
             doc.SetAttribute(item, "ID", r.id);
-            // The document escapes attribute text itself; replacing the brackets here as well
-            // would show the entities to the reader.
-            doc.SetAttribute(item, "Subject", r.subject.empty() ? "[No Subject]" : r.subject);
-            doc.SetAttribute(item, "Contact", r.contacts.empty() ? "[No Contacts]" : r.contacts);
+            AddListedSubject(doc, item, r.subject, r.contacts);
             doc.SetAttribute(item, "Date", ListedDate(r.listDate));
-            if (r.state == kTicketClosed && r.useTickler) {
-                doc.SetAttribute(item, "State", 0);
-                doc.SetAttribute(item, "StateName", "Closed - Set To Reopen");
-            } else {
-                doc.SetAttribute(item, "State", r.state);
-                AddTicketStateAttrib("StateName", r.state);
-            }
+            AddListedState(*this, doc, item, r.state, r.useTickler, 0);
             AddTicketStateColorAttrib("HtmlColor", r.state);
             doc.SetAttribute(item, "TicketCategory", r.category);
             AddTicketCategoryAttrib("TicketCategoryName", r.category);

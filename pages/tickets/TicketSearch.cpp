@@ -423,17 +423,8 @@ void CTicketSearch::Search() {
         doc.SetAttribute(item, "ID", r.id);
         AddTicketBoxNameAttrib("TicketBox", r.box);
         doc.SetAttribute(item, "Owner", ListedOwner(*this, r.owner));
-        // The document escapes attribute text itself.
-        doc.SetAttribute(item, "Subject", r.subject.empty() ? "[No Subject]" : r.subject.c_str());
-        doc.SetAttribute(item, "Contact",
-                         r.contacts.empty() ? "[No Contacts]" : r.contacts.c_str());
-        if (r.state == kTicketClosed && r.useTickler) {
-            doc.SetAttribute(item, "State", 7);
-            doc.SetAttribute(item, "StateName", "Closed - Set To Reopen");
-        } else {
-            doc.SetAttribute(item, "State", r.state);
-            AddTicketStateAttrib("StateName", r.state);
-        }
+        AddListedSubject(doc, item, r.subject, r.contacts);
+        AddListedState(*this, doc, item, r.state, r.useTickler, 7);
         doc.SetAttribute(item, "Priority", r.priority);
         AddTicketPriorityAttrib("PriorityName", r.priority);
         doc.SetAttribute(item, "TicketCategory", r.category);

@@ -10,6 +10,24 @@
 
 namespace {
 
+// The two kinds of item that can be unread: where they are, since when they count (the
+// cut-off) and whose read marks count (the agent's own, unless the box shares them).
+struct UnreadItems {
+    SqlText items, since, marks, own;
+};
+const UnreadItems kUnreadItems[] = {
+    {"EXISTS (SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=Tickets.TicketID AND "
+     "UIM.IsDeleted=0",
+     " AND UIM.DateReceived > ?",
+     " AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
+     "UIR.InboundMessageID=UIM.InboundMessageID",
+     " AND UIR.AgentID=?"},
+    {"EXISTS (SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID",
+     " AND UTN.DateCreated > ?",
+     " AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE UNR.TicketNoteID=UTN.TicketNoteID",
+     " AND UNR.AgentID=?"},
+};
+
 // The counts of one ticket, one text for every rule: the slots add the cut-off and the agent's
 // own marks, each with its parameter, so the four forms differ in their parameters only.
 constexpr const char* kCountText =
@@ -21,10 +39,12 @@ constexpr const char* kCountText =
 
 CSqlBuilder CountSlots(bool useCutoff, bool own) {
     CSqlBuilder slots;
-    slots.Text("messagesSince", useCutoff ? SqlText(" AND UIM.DateReceived > ?") : SqlText(""))
-        .Text("messagesOwn", own ? SqlText(" AND UIR.AgentID=?") : SqlText(""))
-        .Text("notesSince", useCutoff ? SqlText(" AND UTN.DateCreated > ?") : SqlText(""))
-        .Text("notesOwn", own ? SqlText(" AND UNR.AgentID=?") : SqlText(""));
+    const UnreadItems& messages = kUnreadItems[0];
+    const UnreadItems& notes = kUnreadItems[1];
+    slots.Text("messagesSince", useCutoff ? messages.since : SqlText(""))
+        .Text("messagesOwn", own ? messages.own : SqlText(""))
+        .Text("notesSince", useCutoff ? notes.since : SqlText(""))
+        .Text("notesOwn", own ? notes.own : SqlText(""));
     return slots;
 }
 
@@ -60,22 +80,14 @@ UnreadRule CUnreadCutoff::Rule(CXMLDataClass& page, int agentID, bool shared) {
 // The same rules as the counts, as EXISTS over the ticket's items.
 CSqlFragment UnreadTicketCondition(const UnreadRule& rule) {
     CSqlFragment sql;
-    sql.Add(
-        "(EXISTS (SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=Tickets.TicketID AND "
-        "UIM.IsDeleted=0");
-    if (rule.useCutoff) sql.Add(" AND UIM.DateReceived > ?", rule.cutoff);
-    sql.Add(
-        " AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
-        "UIR.InboundMessageID=UIM.InboundMessageID");
-    if (!rule.shared) sql.Add(" AND UIR.AgentID=?", rule.agentID);
-    sql.Add(")) OR EXISTS (SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID");
-    if (rule.useCutoff) sql.Add(" AND UTN.DateCreated > ?", rule.cutoff);
-    sql.Add(
-        " AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE "
-        "UNR.TicketNoteID=UTN.TicketNoteID");
-    if (!rule.shared) sql.Add(" AND UNR.AgentID=?", rule.agentID);
-    sql.Add(")))");
-    return sql;
+    for (const UnreadItems& items : kUnreadItems) {
+        sql.Add(sql.Empty() ? SqlText("(") : SqlText(" OR ")).Add(items.items);
+        if (rule.useCutoff) sql.Add(items.since, rule.cutoff);
+        sql.Add(items.marks);
+        if (!rule.shared) sql.Add(items.own, rule.agentID);
+        sql.Add("))");
+    }
+    return sql.Add(")");
 }
 
 void CountUnreadItems(CODBCConn& db, int ticketID, const UnreadRule& rule, int& messages,
