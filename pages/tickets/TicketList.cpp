@@ -643,6 +643,11 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
     start = Clock::now();
     CXMLDocument& doc = PageDoc();
     const int agent = SessionAgentID();
+    // The unread counts of the page: one statement per read rule its boxes use.
+    std::vector<int32_t> ownMarks, sharedMarks;
+    for (const ListRow& r : rows) (r.unreadMode != 0 ? sharedMarks : ownMarks).push_back(r.id);
+    auto unread = CountUnreadItems(Db(), ownMarks, m_cutoff.Rule(*this, agent, false));
+    unread.merge(CountUnreadItems(Db(), sharedMarks, m_cutoff.Rule(*this, agent, true)));
     const bool rowLog = WebLogMayBeOn();
     long long total = 0;
     for (const ListRow& r : rows) {
@@ -669,8 +674,7 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
             doc.SetAttribute(item, "NoteCount", r.noteCount);
             doc.SetAttribute(item, "UnreadMode", r.unreadMode);
             tick2 = Clock::now();
-            int unreadMessages = 0, unreadNotes = 0;
-            GetUnreadCounts(r.id, r.unreadMode, unreadMessages, unreadNotes);
+            const auto [unreadMessages, unreadNotes] = unread[r.id];
             AddUnreadAttributes(doc, item, unreadMessages, unreadNotes);
         }
         const auto tick3 = Clock::now();

@@ -417,6 +417,9 @@ void CTicketSearch::Search() {
 
     const bool more = static_cast<int>(rows.size()) > m_maxLines;
     if (more) rows.resize(m_maxLines);
+    std::vector<int32_t> ids;
+    for (const SearchRow& r : rows) ids.push_back(r.id);
+    auto unread = CountUnreadItems(Db(), ids, m_cutoff.Rule(*this, SessionAgentID(), false));
     for (const SearchRow& r : rows) {
         CXMLScope scope(doc, "Item");
         const int item = scope.Element();
@@ -441,8 +444,7 @@ void CTicketSearch::Search() {
         doc.SetAttribute(item, "MsgCount", r.msgCount);
         doc.SetAttribute(item, "NoteCount", r.noteCount);
         doc.SetAttribute(item, "IsDeleted", r.isDeleted ? 1 : 0);
-        int unreadMessages = 0, unreadNotes = 0;
-        GetUnreadCounts(r.id, unreadMessages, unreadNotes);
+        const auto [unreadMessages, unreadNotes] = unread[r.id];
         AddUnreadAttributes(doc, item, unreadMessages, unreadNotes);
     }
     list.reset();  // "More" follows the list, outside it

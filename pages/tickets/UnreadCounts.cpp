@@ -2,10 +2,15 @@
 // (two requests marking at once) never make a count negative.
 #include "pages/tickets/UnreadCounts.h"
 
+#include <algorithm>
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/framework/XMLDataClass.h"
 
 namespace {
@@ -13,20 +18,43 @@ namespace {
 // The two kinds of item that can be unread: where they are, since when they count (the
 // cut-off) and whose read marks count (the agent's own, unless the box shares them).
 struct UnreadItems {
-    SqlText items, since, marks, own;
+    SqlText items, since, marks, own, alias;
 };
 const UnreadItems kUnreadItems[] = {
-    {"EXISTS (SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=Tickets.TicketID AND "
-     "UIM.IsDeleted=0",
+    {"SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=Tickets.TicketID AND UIM.IsDeleted=0",
      " AND UIM.DateReceived > ?",
      " AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
      "UIR.InboundMessageID=UIM.InboundMessageID",
-     " AND UIR.AgentID=?"},
-    {"EXISTS (SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID",
+     " AND UIR.AgentID=?", ")) UM)"},
+    {"SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID",
      " AND UTN.DateCreated > ?",
      " AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE UNR.TicketNoteID=UTN.TicketNoteID",
-     " AND UNR.AgentID=?"},
+     " AND UNR.AgentID=?", ")) UN)"},
 };
+
+// The unread items of one kind under the rule: the select of a condition or a count.
+void AddUnreadItems(CSqlFragment& sql, const UnreadItems& items, const UnreadRule& rule) {
+    sql.Add(items.items);
+    if (rule.useCutoff) sql.Add(items.since, rule.cutoff);
+    sql.Add(items.marks);
+    if (!rule.shared) sql.Add(items.own, rule.agentID);
+}
+
+// The counts of each ticket of a page, in one statement: {counts} holds both counts.
+struct PageCounts {
+    int32_t ticket = 0;
+    int32_t messages = 0;
+    int32_t notes = 0;
+    auto Columns() { return std::tie(ticket, messages, notes); }
+};
+const CStatement<PageCounts(SqlValues, IdSpan)> kPageCounts{
+    "UnreadCounts.Page", "SELECT Tickets.TicketID, {counts} FROM Tickets WHERE TicketID IN ({ids})",
+    CSqlBuilder()
+        .Text("counts",
+              "(SELECT COUNT(*) FROM (SELECT 1 FROM TicketNotes UTN WHERE "
+              "UTN.TicketID=Tickets.TicketID) UM), (SELECT COUNT(*) FROM (SELECT 1 FROM "
+              "TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID AND UTN.DateCreated > ?) UN)")
+        .Placeholders("ids", 2)};
 
 // The counts of one ticket, one text for every rule: the slots add the cut-off and the agent's
 // own marks, each with its parameter, so the four forms differ in their parameters only.
@@ -81,13 +109,33 @@ UnreadRule CUnreadCutoff::Rule(CXMLDataClass& page, int agentID, bool shared) {
 CSqlFragment UnreadTicketCondition(const UnreadRule& rule) {
     CSqlFragment sql;
     for (const UnreadItems& items : kUnreadItems) {
-        sql.Add(sql.Empty() ? SqlText("(") : SqlText(" OR ")).Add(items.items);
-        if (rule.useCutoff) sql.Add(items.since, rule.cutoff);
-        sql.Add(items.marks);
-        if (!rule.shared) sql.Add(items.own, rule.agentID);
+        sql.Add(sql.Empty() ? SqlText("(EXISTS (") : SqlText(" OR EXISTS ("));
+        AddUnreadItems(sql, items, rule);
         sql.Add("))");
     }
     return sql.Add(")");
+}
+
+std::unordered_map<int32_t, std::pair<int, int>> CountUnreadItems(
+    CODBCConn& db, const std::vector<int32_t>& tickets, const UnreadRule& rule) {
+    std::unordered_map<int32_t, std::pair<int, int>> out;
+    if (tickets.empty()) return out;
+    CSqlFragment counts;
+    for (const UnreadItems& items : kUnreadItems) {
+        counts.Add(counts.Empty() ? SqlText("(SELECT COUNT(*) FROM (")
+                                  : SqlText(", (SELECT COUNT(*) FROM ("));
+        AddUnreadItems(counts, items, rule);
+        counts.Add(items.alias);
+    }
+    for (size_t first = 0; first < tickets.size(); first += kIdBatchSize) {
+        const IdSpan batch =
+            IdSpan(tickets).subspan(first, std::min(kIdBatchSize, tickets.size() - first));
+        CSqlBuilder slots;
+        slots.Fragment("counts", counts).Placeholders("ids", batch.size());
+        for (const PageCounts& row : kPageCounts.All(db, slots, counts.Values(), batch))
+            out[row.ticket] = {row.messages, row.notes};
+    }
+    return out;
 }
 
 void CountUnreadItems(CODBCConn& db, int ticketID, const UnreadRule& rule, int& messages,

@@ -6,6 +6,9 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "db/SqlFragment.h"
 
@@ -37,3 +40,7 @@ CSqlFragment UnreadTicketCondition(const UnreadRule& rule);
 // Unread messages and notes of one ticket.
 void CountUnreadItems(CODBCConn& db, int ticketID, const UnreadRule& rule, int& messages,
                       int& notes);
+// Unread messages and notes of each of the tickets (a page of them) in one statement, by ticket
+// id; a ticket that is gone is missing.
+std::unordered_map<int32_t, std::pair<int, int>> CountUnreadItems(
+    CODBCConn& db, const std::vector<int32_t>& tickets, const UnreadRule& rule);
