@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "db/ODBCConn.h"
+#include "db/SqlFragment.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ CSqlBuilder& CSqlBuilder::Column(const char* slot, const CColumnList& columns,
 
 CSqlBuilder& CSqlBuilder::Text(const char* slot, SqlText text) {
     return Fill(slot, text.c_str());
+}
+
+CSqlBuilder& CSqlBuilder::Fragment(const char* slot, const CSqlFragment& fragment) {
+    return Fill(slot, fragment.Text());
 }
 
 std::string CSqlBuilder::Complete(std::string_view sql) const {

@@ -36,6 +36,8 @@ private:
     std::vector<const char*> m_columns;
 };
 
+class CSqlFragment;
+
 class CSqlBuilder {
 public:
     // count placeholders "?,?,?" (count >= 1: an empty list has no valid SQL form).
@@ -47,6 +49,14 @@ public:
     CSqlBuilder& Column(const char* slot, const CColumnList& columns, std::string_view name);
     // A fixed piece of SQL ("ASC", "DESC", a join chosen by a switch).
     CSqlBuilder& Text(const char* slot, SqlText text);
+    // A piece put together at run time (db/SqlFragment.h); its values are bound by the caller.
+    CSqlBuilder& Fragment(const char* slot, const CSqlFragment& fragment);
+    // The longest the statement may run, in seconds; 0 leaves the connection's own limit.
+    CSqlBuilder& Timeout(int seconds) {
+        m_timeout = seconds;
+        return *this;
+    }
+    int Timeout() const { return m_timeout; }
 
     // sql with every "{slot}" replaced by its fill. A slot without a fill throws ODBCError_t 513
     // naming it.
@@ -57,4 +67,5 @@ private:
     CSqlBuilder& Fill(const char* slot, std::string text);
 
     std::vector<std::pair<std::string, std::string>> m_fills;
+    int m_timeout = 0;
 };

@@ -90,6 +90,10 @@ void Add(std::vector<BoundParam>& out, const IdSpan& ids) {
     for (const int32_t& id : ids) Add(out, id);
 }
 
+void Add(std::vector<BoundParam>& out, const SqlValues& values) {
+    for (const SqlValue& value : values) std::visit([&out](const auto& v) { Add(out, v); }, value);
+}
+
 void MarkNull(BoundParam& param) {
     param.indicator = SQL_NULL_DATA;
 }
@@ -107,6 +111,7 @@ CRun::CRun(CODBCConn& db, const StatementInfo& info, const CSqlBuilder* slots,
         throw MakeODBCError(kErrDbStatement, message.c_str());
     }
     m_query.Initialize(1, 0);
+    if (slots && slots->Timeout() > 0) m_query.SetQueryTimeout(slots->Timeout());
     for (BoundParam& param : params) {
         void* value = const_cast<void*>(param.value ? param.value : &param.bit);
         const SQLLEN length = param.cType == SQL_C_TYPE_TIMESTAMP ? sizeof(TIMESTAMP_STRUCT) : 0;

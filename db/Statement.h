@@ -36,6 +36,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "db/SqlBuilder.h"
@@ -44,6 +45,10 @@ class CODBCConn;
 class CODBCQuery;
 
 using IdSpan = std::span<const int32_t>;
+// The values of the placeholders a run-time fragment put into the text (db/SqlFragment.h), in
+// order; like IdSpan, a parameter of this type binds one placeholder per value.
+using SqlValue = std::variant<int32_t, std::string, TIMESTAMP_STRUCT>;
+using SqlValues = std::span<const SqlValue>;
 
 // One catalogue entry: what the statement test needs to prepare and check a statement.
 struct StatementInfo {
@@ -77,6 +82,7 @@ void Add(std::vector<BoundParam>& out, const unsigned char& value);
 void Add(std::vector<BoundParam>& out, const std::string& value);
 void Add(std::vector<BoundParam>& out, const TIMESTAMP_STRUCT& value);
 void Add(std::vector<BoundParam>& out, const IdSpan& ids);
+void Add(std::vector<BoundParam>& out, const SqlValues& values);
 void MarkNull(BoundParam& param);
 template <class T>
 void Add(std::vector<BoundParam>& out, const std::optional<T>& value) {
@@ -91,7 +97,7 @@ void Add(std::vector<BoundParam>& out, const std::optional<T>& value) {
 
 template <class T>
 constexpr int ParamWidth() {
-    return std::is_same_v<T, IdSpan> ? -1 : 1;
+    return std::is_same_v<T, IdSpan> || std::is_same_v<T, SqlValues> ? -1 : 1;
 }
 
 // One execution: binds, runs and hands out the rows column by column. Its constructor runs the

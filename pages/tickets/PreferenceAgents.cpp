@@ -46,7 +46,7 @@ std::vector<int> ParseSubscriptionIds(const std::string& text) {
 
 int CSubscriptionPage::Run(PageEntry_t&) {
     m_agentID = SessionAgentID();
-    m_request->GetURLInt("selectID", m_agentID, !Describe().selectIdRequired);
+    m_request->GetURLInt("selectID", m_agentID, !m_kind.selectIdRequired);
     RequireAccess(kObjectAgent, m_agentID, 3);
     if (m_request->IsXMLRequest())
         Save();
@@ -57,9 +57,9 @@ int CSubscriptionPage::Run(PageEntry_t&) {
 
 std::vector<CSubscriptionPage::Offer> CSubscriptionPage::Offered() {
     const bool admin = SessionIsAdmin();
-    const int objectType = Describe().objectType;
+    const int objectType = m_kind.objectType;
     std::vector<Offer> offered;
-    for (Offer& offer : Candidates())
+    for (Offer& offer : m_kind.candidates(Db(), m_agentID))
         if (admin || offer.subscribed ||
             CAccessCache::Instance().GetAccessLevel(&Db().StatementQuery(), m_agentID, objectType,
                                                     offer.id) >= 2)
@@ -68,7 +68,7 @@ std::vector<CSubscriptionPage::Offer> CSubscriptionPage::Offered() {
 }
 
 void CSubscriptionPage::List() {
-    const Kind& kind = Describe();
+    const Kind& kind = m_kind;
     CXMLDocument& doc = PageDoc();
     for (const Offer& offer : Offered()) {
         CXMLScope row(doc, kind.element);
@@ -84,7 +84,7 @@ void CSubscriptionPage::Save() {
     std::string collection;
     m_request->GetXMLFormString("IDCollection", collection, false);
     const std::vector<int> wanted = ParseSubscriptionIds(collection);
-    std::vector<int> current = Subscribed();
+    std::vector<int> current = m_kind.subscribed(Db(), m_agentID);
     std::vector<int> offered;
     for (const Offer& offer : Offered()) offered.push_back(offer.id);
 
@@ -92,42 +92,53 @@ void CSubscriptionPage::Save() {
     bool changed = false;
     for (int id : wanted) {
         if (Contains(current, id) || !Contains(offered, id)) continue;
-        Subscribe(id);
+        m_kind.subscribe(Db(), m_agentID, id);
         current.push_back(id);
         changed = true;
     }
     for (int id : current) {
         if (Contains(wanted, id)) continue;
-        Unsubscribe(id);
+        m_kind.unsubscribe(Db(), m_agentID, id);
         changed = true;
     }
     CXMLChild(PageDoc(), "RefreshLeftPane").Attr("Value", changed ? 1 : 0);
 }
 
-const CSubscriptionPage::Kind& CPreferenceAgents::Describe() const {
-    static const Kind kind{false, kObjectAgent, "AgentTicketBox", "AgentID", "Name", "Login"};
-    return kind;
-}
+namespace {
 
-std::vector<CSubscriptionPage::Offer> CPreferenceAgents::Candidates() {
-    std::vector<Offer> offers;
-    for (const CPrefAgentRow& r : kAgents.All(Db(), m_agentID))
-        if (r.m_AgentID != m_agentID && r.m_AgentID != 0)
+std::vector<CSubscriptionPage::Offer> AgentCandidates(CODBCConn& db, int agentID) {
+    std::vector<CSubscriptionPage::Offer> offers;
+    for (const CPrefAgentRow& r : kAgents.All(db, agentID))
+        if (r.m_AgentID != agentID && r.m_AgentID != 0)
             offers.push_back({r.m_AgentID, r.m_OpenItems, r.m_Views > 0, r.m_Name, r.m_LoginName});
     return offers;
 }
 
-std::vector<int> CPreferenceAgents::Subscribed() {
+std::vector<int> WatchedAgents(CODBCConn& db, int agentID) {
     std::vector<int> ids;
-    for (const WatchedBox& box : kWatchedAgents.All(Db(), m_agentID))
-        if (box.id != m_agentID) ids.push_back(box.id);
+    for (const CSubscriptionPage::WatchedBox& box : kWatchedAgents.All(db, agentID))
+        if (box.id != agentID) ids.push_back(box.id);
     return ids;
 }
 
-void CPreferenceAgents::Subscribe(int id) {
-    CreateDefaultTicketBoxViews(Db().StatementQuery(), m_agentID, id);
-}
+const CSubscriptionPage::Kind kAgentKind{
+    false,
+    kObjectAgent,
+    "AgentTicketBox",
+    "AgentID",
+    "Name",
+    "Login",
+    AgentCandidates,
+    WatchedAgents,
+    [](CODBCConn& db, int agentID, int id) {
+        CreateDefaultTicketBoxViews(db.StatementQuery(), agentID, id);
+    },
+    [](CODBCConn& db, int agentID, int id) {
+        DeleteTicketBoxViews(db.StatementQuery(), agentID, id);
+    },
+};
 
-void CPreferenceAgents::Unsubscribe(int id) {
-    DeleteTicketBoxViews(Db().StatementQuery(), m_agentID, id);
-}
+}  // namespace
+
+CPreferenceAgents::CPreferenceAgents(CISAPIData* request)
+    : CSubscriptionPage(request, kAgentKind) {}

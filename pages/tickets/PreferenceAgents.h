@@ -8,6 +8,8 @@
 
 #include "pages/framework/XMLDataClass.h"
 
+class CODBCConn;
+
 class CPrefAgentRow {
 public:
     virtual ~CPrefAgentRow() = default;
@@ -24,10 +26,13 @@ public:
 std::vector<int> ParseSubscriptionIds(const std::string& text);
 
 // A page that lists the boxes an agent may watch and saves the posted set as the difference to
-// the boxes watched now. The two kinds differ only in their rows, rights and view rows.
+// the boxes watched now. The two kinds differ only in their rows, rights and view rows, which
+// their Kind gives.
 class CSubscriptionPage : public CXMLDataClass {
 public:
-    using CXMLDataClass::CXMLDataClass;
+    struct Kind;
+    CSubscriptionPage(CISAPIData* request, const Kind& kind)
+        : CXMLDataClass(request), m_kind(kind) {}
     int Run(PageEntry_t& entry) override;
 
     struct Offer {
@@ -44,6 +49,11 @@ public:
         const char* idAttribute;
         const char* firstElement;
         const char* secondElement;
+        // Every candidate, in name order, before the rights are applied.
+        std::vector<Offer> (*candidates)(CODBCConn& db, int agentID);
+        std::vector<int> (*subscribed)(CODBCConn& db, int agentID);
+        void (*subscribe)(CODBCConn& db, int agentID, int id);
+        void (*unsubscribe)(CODBCConn& db, int agentID, int id);
     };
 
     // A watched box as the Subscribed statements read it: its id, then the name they sort by.
@@ -53,30 +63,16 @@ public:
         auto Columns() { return std::tie(id, name); }
     };
 
-protected:
-    virtual const Kind& Describe() const = 0;
-    // Every candidate, in name order, before the rights are applied.
-    virtual std::vector<Offer> Candidates() = 0;
-    virtual std::vector<int> Subscribed() = 0;
-    virtual void Subscribe(int id) = 0;
-    virtual void Unsubscribe(int id) = 0;
-
-    int m_agentID = 0;
-
 private:
     std::vector<Offer> Offered();
     void List();
     void Save();
+
+    const Kind& m_kind;
+    int m_agentID = 0;
 };
 
 class CPreferenceAgents : public CSubscriptionPage {
 public:
-    using CSubscriptionPage::CSubscriptionPage;
-
-private:
-    const Kind& Describe() const override;
-    std::vector<Offer> Candidates() override;
-    std::vector<int> Subscribed() override;
-    void Subscribe(int id) override;
-    void Unsubscribe(int id) override;
+    explicit CPreferenceAgents(CISAPIData* request);
 };

@@ -33,32 +33,37 @@ const CStatement<void(int32_t, int32_t)> kDeleteViews{
 
 constexpr int32_t kSortByDate = 2;
 
-}  // namespace
-
-const CSubscriptionPage::Kind& CPreferenceTicketboxes::Describe() const {
-    static const Kind kind{true,          kObjectTicketBox, "PublicTicketBox",
-                           "TicketBoxID", "Name",           "Description"};
-    return kind;
-}
-
-std::vector<CSubscriptionPage::Offer> CPreferenceTicketboxes::Candidates() {
-    std::vector<Offer> offers;
-    for (const CPrefTicketBoxRow& r : kBoxes.All(Db(), m_agentID))
+std::vector<CSubscriptionPage::Offer> BoxCandidates(CODBCConn& db, int agentID) {
+    std::vector<CSubscriptionPage::Offer> offers;
+    for (const CPrefTicketBoxRow& r : kBoxes.All(db, agentID))
         offers.push_back(
             {r.m_TicketBoxID, r.m_OpenItems, r.m_Subscribed > 0, r.m_Name, r.m_Description});
     return offers;
 }
 
-std::vector<int> CPreferenceTicketboxes::Subscribed() {
+std::vector<int> WatchedBoxes(CODBCConn& db, int agentID) {
     std::vector<int> ids;
-    for (const WatchedBox& box : kWatchedBoxes.All(Db(), m_agentID)) ids.push_back(box.id);
+    for (const CSubscriptionPage::WatchedBox& box : kWatchedBoxes.All(db, agentID))
+        ids.push_back(box.id);
     return ids;
 }
 
-void CPreferenceTicketboxes::Subscribe(int id) {
-    kAddView.Run(Db(), m_agentID, id, kViewTicketBox, kSortByDate);
-}
+const CSubscriptionPage::Kind kBoxKind{
+    true,
+    kObjectTicketBox,
+    "PublicTicketBox",
+    "TicketBoxID",
+    "Name",
+    "Description",
+    BoxCandidates,
+    WatchedBoxes,
+    [](CODBCConn& db, int agentID, int id) {
+        kAddView.Run(db, agentID, id, kViewTicketBox, kSortByDate);
+    },
+    [](CODBCConn& db, int agentID, int id) { kDeleteViews.Run(db, agentID, id); },
+};
 
-void CPreferenceTicketboxes::Unsubscribe(int id) {
-    kDeleteViews.Run(Db(), m_agentID, id);
-}
+}  // namespace
+
+CPreferenceTicketboxes::CPreferenceTicketboxes(CISAPIData* request)
+    : CSubscriptionPage(request, kBoxKind) {}

@@ -19,12 +19,5 @@ public:
 
 class CPreferenceTicketboxes : public CSubscriptionPage {
 public:
-    using CSubscriptionPage::CSubscriptionPage;
-
-private:
-    const Kind& Describe() const override;
-    std::vector<Offer> Candidates() override;
-    std::vector<int> Subscribed() override;
-    void Subscribe(int id) override;
-    void Unsubscribe(int id) override;
+    explicit CPreferenceTicketboxes(CISAPIData* request);
 };

@@ -430,12 +430,7 @@ void CTicketBox::GenerateXML() {
                 .Attr("Value", p.value)
                 .Attr("Note", p.note);
         for (const FieldSetting_t& f : m_fields)
-            CXMLChild(doc, "TicketFields")
-                .Attr("TFID", f.fieldId)
-                .Attr("IsRequired", f.isRequired)
-                .Attr("IsViewed", f.isViewed)
-                .Attr("SetDefault", f.setDefault)
-                .Attr("DefaultValue", f.defaultValue);
+            AddFieldSettingAttrs(CXMLChild(doc, "TicketFields").Attr("TFID", f.fieldId), f);
         for (const AutoAction_t& a : m_actions)
             CXMLChild(doc, "AutoActions")
                 .Attr("ID", a.id)

@@ -3,18 +3,18 @@
 #include "pages/tickets/TicketBoxView.h"
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/SqlFragment.h"
 #include "db/Statement.h"
-#include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "services/TBVInfo.h"
@@ -23,20 +23,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long long MillisSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...) {
-    CORVString text;
-    va_list args;
-    va_start(args, format);
-    text.FormatV(format, args);
-    va_end(args);
-    TheDebugLog().Write(text.c_str());
-}
 
 using AgentViewRow = CTicketBoxView::AgentViewRow;
 
@@ -104,6 +90,22 @@ const CStatement<PublicRow(int32_t)> kPublicViews{
     "ShowClosedItems, UnreadMode, {count} FROM TicketBoxViews TBV INNER JOIN TicketBoxes TB ON "
     "TBV.TicketBoxID = TB.TicketBoxID WHERE TBV.AgentID=? ORDER BY TB.Name",
     CSqlBuilder().Text("count", kCategoryTickets)};
+
+// The unread tickets of a folder and of a box; {unread} is UnreadTicketCondition.
+const CStatement<int32_t(int32_t, int32_t, SqlValues)> kFolderUnread{
+    "TicketBoxView.FolderUnread",
+    "SELECT COUNT(*) FROM Tickets WHERE OwnerID=? AND FolderID=? AND IsDeleted=0 AND "
+    "TicketStateID > {open} AND {unread}",
+    CSqlBuilder().Integer("open", 1).Text("unread", "Tickets.TicketID > 0")};
+const CStatement<int32_t(SqlValues, int32_t, SqlValues)> kBoxUnread{
+    "TicketBoxView.BoxUnread",
+    "SELECT COUNT(*) FROM Tickets {categories}WHERE Tickets.TicketBoxID=? AND "
+    "Tickets.IsDeleted=0 AND Tickets.TicketStateID > {open}{owned} AND {unread}",
+    CSqlBuilder()
+        .Text("categories", "")
+        .Integer("open", 1)
+        .Text("owned", " AND Tickets.OwnerID=0")
+        .Text("unread", "Tickets.TicketID > 0")};
 
 }  // namespace
 
@@ -209,7 +211,8 @@ void CTicketBoxView::ListPrivateViews() {
         }
     }
     agentBox.reset();
-    Log("CTicketBoxView::ListPrivateViews AgentID: %d - Elapsed: %lld", agent, MillisSince(start));
+    ListLog("CTicketBoxView::ListPrivateViews AgentID: %d - Elapsed: %lld", agent,
+            MillisSince(start));
 }
 
 void CTicketBoxView::ListMyFolders(int agentID) {
@@ -232,7 +235,8 @@ void CTicketBoxView::ListMyFolders(int agentID) {
             doc.AddElement("name", f.name.c_str(), false, true);
         }
     }
-    Log("CTicketBoxView::ListMyFolders AgentID: %d - Elapsed: %lld", agentID, MillisSince(start));
+    ListLog("CTicketBoxView::ListMyFolders AgentID: %d - Elapsed: %lld", agentID,
+            MillisSince(start));
 }
 
 void CTicketBoxView::ListPublicViews() {
@@ -257,68 +261,32 @@ void CTicketBoxView::ListPublicViews() {
                  m_publicBoxes ? GetBoxUnreadCount(r.boxId, r.showClosed, r.showOwned, r.unreadMode)
                                : -1);
     }
-    Log("CTicketBoxView::ListPublicViews AgentID: %d - Elapsed: %lld", agent, MillisSince(start));
-}
-
-void CTicketBoxView::CutoffOnce() {
-    if (m_cutoffRead) return;
-    m_useCutoff = GetUnreadCutoffDate(m_cutoff);
-    m_cutoffRead = true;
+    ListLog("CTicketBoxView::ListPublicViews AgentID: %d - Elapsed: %lld", agent,
+            MillisSince(start));
 }
 
 int CTicketBoxView::GetFolderUnreadCount(int ownerID, bool showClosed, int folderID) {
-    CutoffOnce();
-    UnreadRule rule;
-    rule.agentID = ownerID;
-    rule.useCutoff = m_useCutoff;
-    rule.cutoff = m_cutoff;
-    const int32_t owner = ownerID, folder = folderID;
-    int32_t count = 0;
-    CODBCQuery& query = *m_request->m_statement;
-    const std::string sql =
-        std::string(
-            "SELECT COUNT(*) FROM Tickets WHERE OwnerID=? AND FolderID=? AND IsDeleted=0 "
-            "AND TicketStateID > ") +
-        (showClosed ? "0" : "1") + " AND " + UnreadTicketCondition(rule);
-    query.Initialize(1, 0);
-    query.BindParam(owner);
-    query.BindParam(folder);
-    BindUnreadCondition(query, rule);
-    query.BindCol(count);
-    query.Execute(sql.c_str());
-    query.Fetch();
-    query.Close();
-    return count;
+    const CSqlFragment unread = UnreadTicketCondition(m_cutoff.Rule(*this, ownerID, false));
+    CSqlBuilder slots;
+    slots.Integer("open", showClosed ? 0 : 1).Fragment("unread", unread);
+    return kFolderUnread.One(Db(), slots, ownerID, folderID, unread.Values()).value_or(0);
 }
 
 int CTicketBoxView::GetBoxUnreadCount(int ticketBoxID, bool showClosed, bool showOwned,
                                       int unreadMode) {
-    CutoffOnce();
-    UnreadRule rule;
-    rule.shared = unreadMode != 0;
-    rule.agentID = SessionAgentID();
-    rule.useCutoff = m_useCutoff;
-    rule.cutoff = m_cutoff;
-    const bool restricted = !SessionIsAdmin();
-    std::string sql = "SELECT COUNT(*) FROM Tickets ";
-    if (restricted)
-        sql +=
+    CSqlFragment categories;
+    if (!SessionIsAdmin())
+        categories.Add(
             "INNER JOIN AgentTicketCategories ATC ON "
-            "Tickets.TicketCategoryID=ATC.TicketCategoryID AND ATC.AgentID=? ";
-    sql += "WHERE Tickets.TicketBoxID=? AND Tickets.IsDeleted=0 AND Tickets.TicketStateID > ";
-    sql += showClosed ? "0" : "1";
-    if (!showOwned) sql += " AND Tickets.OwnerID=0";
-    sql += " AND " + UnreadTicketCondition(rule);
-    const int32_t agent = SessionAgentID(), box = ticketBoxID;
-    int32_t count = 0;
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    if (restricted) query.BindParam(agent);
-    query.BindParam(box);
-    BindUnreadCondition(query, rule);
-    query.BindCol(count);
-    query.Execute(sql.c_str());
-    query.Fetch();
-    query.Close();
-    return count;
+            "Tickets.TicketCategoryID=ATC.TicketCategoryID AND ATC.AgentID=? ",
+            SessionAgentID());
+    const CSqlFragment unread =
+        UnreadTicketCondition(m_cutoff.Rule(*this, SessionAgentID(), unreadMode != 0));
+    CSqlBuilder slots;
+    slots.Fragment("categories", categories)
+        .Integer("open", showClosed ? 0 : 1)
+        .Text("owned", showOwned ? SqlText("") : SqlText(" AND Tickets.OwnerID=0"))
+        .Fragment("unread", unread);
+    return kBoxUnread.One(Db(), slots, categories.Values(), ticketBoxID, unread.Values())
+        .value_or(0);
 }

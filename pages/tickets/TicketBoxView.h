@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pages/framework/XMLDataClass.h"
+#include "pages/tickets/UnreadCounts.h"
 
 class CTicketBoxView : public CXMLDataClass {
 public:
@@ -39,12 +40,9 @@ public:
 private:
     // Rows of the agent's views of agent boxes; other agents' approvals views are dropped.
     void QueryAgentViews(std::vector<AgentViewRow>& rows, bool& ownApprovals, bool& ownNotes);
-    void CutoffOnce();
 
     bool m_myTickets = false;    // server parameter 43
     bool m_publicBoxes = false;  // 44
     bool m_agentViews = false;   // 45
-    bool m_cutoffRead = false;
-    bool m_useCutoff = false;
-    TIMESTAMP_STRUCT m_cutoff{};
+    CUnreadCutoff m_cutoff;
 };

@@ -68,12 +68,9 @@ void SetCustomFieldValue(CODBCQuery& query, int ticketId, int fieldId, const cha
 void AddTicketFieldBoxSettings(CODBCQuery& q, CXMLDocument& data) {
     CXMLScope list(data, "TicketFieldTicketBoxes");
     for (const BoxSetting& s : kBoxSettings.All(*q.GetConnection()))
-        CXMLChild(data, "TicketFieldTicketBox")
-            .Attr("TBID", s.boxId)
-            .Attr("TFID", s.fieldId)
-            .Attr("TFNAME", s.fieldName)
-            .Attr("IsRequired", s.isRequired)
-            .Attr("IsViewed", s.isViewed)
-            .Attr("SetDefault", s.setDefault)
-            .Attr("DefaultValue", s.defaultValue);
+        AddFieldSettingAttrs(CXMLChild(data, "TicketFieldTicketBox")
+                                 .Attr("TBID", s.boxId)
+                                 .Attr("TFID", s.fieldId)
+                                 .Attr("TFNAME", s.fieldName),
+                             s);
 }

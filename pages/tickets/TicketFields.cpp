@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/XMLScope.h"
+#include "pages/tickets/TicketFieldValue.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -93,12 +94,8 @@ void CTicketFields::ShowMore(int id) {
     {
         CXMLScope boxes(doc, "TicketFieldTicketBoxes");
         for (const BoxSetting& s : kBoxSettings.All(Db(), id))
-            CXMLChild(doc, "TicketFieldTicketBox")
-                .Attr("TBID", s.ticketBoxId)
-                .Attr("IsRequired", s.isRequired)
-                .Attr("IsViewed", s.isViewed)
-                .Attr("SetDefault", s.setDefault)
-                .Attr("DefaultValue", s.defaultValue);
+            AddFieldSettingAttrs(CXMLChild(doc, "TicketFieldTicketBox").Attr("TBID", s.ticketBoxId),
+                                 s);
     }
     ListTicketBoxNames(doc);
 }

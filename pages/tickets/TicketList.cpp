@@ -4,27 +4,28 @@
 #include "pages/tickets/TicketList.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "db/ODBCQuery.h"
-#include "foundation/DateFns.h"
+#include "db/ODBCConn.h"
+#include "db/SqlFragment.h"
+#include "db/Statement.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/MessageList.h"
-#include "pages/tickets/UnreadCounts.h"
+#include "pages/tickets/ListedTicket.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
 #include "runtime/PageMap.h"
@@ -35,24 +36,8 @@ namespace {
 
 constexpr int kListFailure = 771;
 constexpr unsigned kTextChangedElsewhere = 5;
-constexpr unsigned kTextNullDate = 9;
-constexpr unsigned kTextUnknownAgent = 235;
 
 using Clock = std::chrono::steady_clock;
-
-long long MillisSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...) {
-    CORVString text;
-    va_list args;
-    va_start(args, format);
-    text.FormatV(format, args);
-    va_end(args);
-    TheDebugLog().Write(text.c_str());
-}
 
 // The debug log reads its switch from the configuration file on every line; the lines of each
 // row are asked for only when the switch is not known to be off (a missing switch leaves the
@@ -67,11 +52,211 @@ bool WebLogMayBeOn() {
                         "");
 }
 
-// The document escapes attribute text itself; replacing the brackets here as well would show
-// the entities to the reader.
-const char* ListedSubject(const CTicketListRow& row) {
-    return row.SubjectLen == SQL_NULL_DATA || !row.Subject[0] ? "[No Subject]" : row.Subject;
+const CStatement<int32_t(int32_t, int32_t)> kFolderParent{
+    "TicketList.FolderParent",
+    "SELECT ParentID FROM Folders WHERE (FolderID = ?) AND (AgentID = ?)"};
+const CStatement<int32_t(int32_t, int32_t, int32_t)> kMyTicketsView{
+    "TicketList.MyTicketsView",
+    "SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND AgentBoxID=? AND "
+    "TicketBoxViewTypeID=?"};
+
+// The view's switches of the URL, by their column.
+const CColumnList kShowColumns{"ShowOwnedItems", "ShowClosedItems"};
+const CStatement<void(bool, int32_t)> kSetShow{
+    "TicketList.SetShow", "UPDATE TicketBoxViews SET {show}=? WHERE TicketBoxViewID=?",
+    CSqlBuilder().Column("show", kShowColumns, 0)};
+
+const CStatement<unsigned char(int32_t)> kRequireGetOldest{
+    "TicketList.RequireGetOldest",
+    "SELECT RequireGetOldest FROM TicketBoxes WHERE TicketBoxID = ?"};
+
+struct CustomColumnRow {
+    int32_t id = 0;
+    std::string name;
+    auto Columns() { return std::tie(id, name); }
+};
+const CStatement<CustomColumnRow(int32_t)> kCustomColumns{
+    "TicketList.CustomColumns",
+    "SELECT TicketFields.TicketFieldID,TicketFields.Description FROM TicketFields INNER JOIN "
+    "TicketFieldViews ON TicketFields.TicketFieldID=TicketFieldViews.TicketFieldID WHERE "
+    "TicketFieldViews.TicketBoxViewID=? AND TicketFieldViews.ShowField=1"};
+const CStatement<std::string(int32_t)> kFolderName{
+    "TicketList.FolderName", "SELECT Folders.Name FROM Folders WHERE Folders.FolderID = ?"};
+
+// The view's order by sort field; 10 orders by the ticket id alone.
+const CColumnList kOrderColumns{
+    "Tickets.Subject",         "Contacts",      "OpenTimeStamp",    "Tickets.PriorityID",
+    "TicketStateID",           "OpenTimeStamp", "OwnerID",          "MsgCount",
+    "OpenTimeStamp",           "TicketBoxID",   "Tickets.TicketID", "NoteCount",
+    "Tickets.TicketCategoryID"};
+constexpr int kSortById = 10;
+
+// The counts a view may be sorted by, computed per ticket next to its id.
+SqlText CountColumn(int sortField) {
+    if (sortField == 7)
+        return ",(SELECT COUNT(*) FROM InboundMessages WHERE Tickets.TicketID = "
+               "InboundMessages.TicketID AND IsDeleted=0) + (SELECT COUNT(*) FROM OutboundMessages "
+               "WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as MsgCount ";
+    return ",(SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = TicketNotes.TicketID) as "
+           "NoteCount ";
 }
+
+// The ids of a view in its order, the whole view or one window of it; a sort by a count reads
+// the count as well ({count}).
+struct CountedId {
+    int32_t id = 0;
+    int32_t count = 0;
+    auto Columns() { return std::tie(id, count); }
+};
+const CStatement<int32_t(SqlValues)> kViewIds{
+    "TicketList.ViewIds",
+    "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
+    CSqlBuilder()
+        .Text("filter", " AND OwnerID = ?")
+        .Text("order", "OpenTimeStamp ASC, Tickets.TicketID ASC")};
+const CStatement<CountedId(SqlValues)> kViewIdsByCount{
+    "TicketList.ViewIdsByCount",
+    "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
+    CSqlBuilder()
+        .Text("count",
+              ",(SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
+              "TicketNotes.TicketID) as NoteCount ")
+        .Text("filter", " AND OwnerID = ?")
+        .Text("order", "NoteCount ASC, Tickets.TicketID ASC")};
+const CStatement<int32_t(SqlValues, int32_t, int32_t)> kViewPage{
+    "TicketList.ViewPage",
+    "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order} OFFSET ? "
+    "ROWS FETCH NEXT ? ROWS ONLY",
+    CSqlBuilder()
+        .Text("filter", " AND OwnerID = ?")
+        .Text("order", "OpenTimeStamp ASC, Tickets.TicketID ASC")};
+const CStatement<CountedId(SqlValues, int32_t, int32_t)> kViewPageByCount{
+    "TicketList.ViewPageByCount",
+    "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order} "
+    "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
+    CSqlBuilder()
+        .Text("count",
+              ",(SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
+              "TicketNotes.TicketID) as NoteCount ")
+        .Text("filter", " AND OwnerID = ?")
+        .Text("order", "NoteCount ASC, Tickets.TicketID ASC")};
+
+// Where a ticket stands in its view: whether the view lists it and whether its sort key is
+// NULL ({key}), then the tickets before it ({counts}: a sum of counts).
+const CStatement<int32_t(int32_t, SqlValues)> kPositionListed{
+    "TicketList.PositionListed",
+    "SELECT {key} FROM Tickets WHERE Tickets.TicketID = ? AND IsDeleted = 0{filter}",
+    CSqlBuilder()
+        .Text("key", "CASE WHEN Tickets.Subject IS NULL THEN 1 ELSE 0 END")
+        .Text("filter", " AND OwnerID = ?")};
+const CStatement<int32_t(SqlValues)> kPositionBefore{
+    "TicketList.PositionBefore", "SELECT {counts}",
+    CSqlBuilder().Text("counts",
+                       "(SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND OwnerID = ? AND "
+                       "Tickets.TicketID < ?)")};
+
+// The stored columns a sort field orders by, as the view's row and as the ticket's own row;
+// the counts and the ticket id alone have none.
+const CColumnList kKeyColumns{
+    "Tickets.Subject", "Tickets.Contacts",    "Tickets.PriorityID",       "Tickets.TicketStateID",
+    "Tickets.OwnerID", "Tickets.TicketBoxID", "Tickets.TicketCategoryID", "Tickets.OpenTimeStamp"};
+const CColumnList kOwnKeyColumns{"T.Subject",          "T.Contacts",     "T.PriorityID",
+                                 "T.TicketStateID",    "T.OwnerID",      "T.TicketBoxID",
+                                 "T.TicketCategoryID", "T.OpenTimeStamp"};
+int SortKey(int sortField) {
+    switch (sortField) {
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 3:
+            return 2;
+        case 4:
+            return 3;
+        case 6:
+            return 4;
+        case 9:
+            return 5;
+        case 12:
+            return 6;
+        case 7:
+        case 10:
+        case 11:
+            return -1;
+        default:
+            return 7;
+    }
+}
+
+// The date a ticket is listed with (server parameter 67): opened, last reopened or received.
+SqlText ListDateColumn(int mode) {
+    switch (mode) {
+        case 1:
+            return "CASE WHEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE "
+                   "TicketID=Tickets.TicketID AND (TicketActionID=5 OR (TicketActionID=10 AND "
+                   "ID1=0)) ORDER BY DateTime DESC) > OpenTimeStamp THEN (SELECT TOP 1 DateTime "
+                   "FROM TicketHistory WHERE TicketID=Tickets.TicketID AND (TicketActionID=5 OR "
+                   "(TicketActionID=10 AND ID1=0)) ORDER BY DateTime DESC) ELSE OpenTimeStamp END "
+                   "AS OpenTimeStamp";
+        case 2:
+            return "CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE "
+                   "TicketID=Tickets.TicketID) = 1 THEN (SELECT TOP 1 EmailDateTime FROM "
+                   "InboundMessages WHERE TicketID=Tickets.TicketID) ELSE OpenTimeStamp END AS "
+                   "OpenTimeStamp";
+        default:
+            return "OpenTimeStamp";
+    }
+}
+
+struct ListRow {
+    int32_t id = 0;
+    std::string subject;
+    std::string contacts;
+    std::optional<TIMESTAMP_STRUCT> listDate;
+    int32_t priority = 0;
+    int32_t state = 0;
+    int32_t owner = 0;
+    int32_t lockedBy = 0;
+    int32_t box = 0;
+    bool useTickler = false;
+    int32_t category = 0;
+    int32_t msgCount = 0;
+    int32_t noteCount = 0;
+    int32_t unreadMode = 0;
+    auto Columns() {
+        return std::tie(id, subject, contacts, listDate, priority, state, owner, lockedBy, box,
+                        useTickler, category, msgCount, noteCount, unreadMode);
+    }
+};
+// One placeholder per id: a full page always runs the same text.
+const CStatement<ListRow(IdSpan)> kPageRows{
+    "TicketList.PageRows",
+    "SELECT TicketID, Subject, Contacts, {date}, PriorityID, TicketStateID, OwnerID, LockedBy, "
+    "TicketBoxID, UseTickler, TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE "
+    "Tickets.TicketID = InboundMessages.TicketID AND IsDeleted=0)+(SELECT COUNT(*) FROM "
+    "OutboundMessages WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as "
+    "MsgCount, (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
+    "TicketNotes.TicketID) as NoteCount, (SELECT UnreadMode FROM TicketBoxes WHERE "
+    "Tickets.TicketBoxID = TicketBoxes.TicketBoxID) as UnreadMode FROM Tickets WHERE TicketID "
+    "IN ({ids}) ORDER BY {order} ",
+    CSqlBuilder()
+        .Text("date", "OpenTimeStamp")
+        .Placeholders("ids", 2)
+        .Text("order", "OpenTimeStamp ASC, Tickets.TicketID ASC")};
+
+// The custom fields of the whole page in one statement rather than one per row; by key within
+// a ticket, the order each ticket's own look-up gave.
+struct FieldValueRow {
+    int32_t ticket = 0;
+    int32_t field = 0;
+    std::string value;
+    auto Columns() { return std::tie(ticket, field, value); }
+};
+const CStatement<FieldValueRow(IdSpan)> kPageFields{
+    "TicketList.PageFields",
+    "SELECT TicketID, TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID IN "
+    "({ids}) ORDER BY TicketID, TicketFieldsTicketID",
+    CSqlBuilder().Placeholders("ids", 2)};
 
 }  // namespace
 
@@ -118,16 +303,9 @@ int CTicketList::Run(PageEntry_t& entry) {
 int CTicketList::ResolveFolderView() {
     int agent = SessionAgentID();
     m_request->GetURLInt("AgentID", agent, true);
-    const int32_t folder = m_folderID, owner = agent;
-    int32_t parent = 0;
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    query.BindParam(folder);
-    query.BindParam(owner);
-    query.BindCol(parent);
-    query.Execute("SELECT ParentID FROM Folders WHERE (FolderID = ?) AND (AgentID = ?)");
-    if (query.Fetch() != 0) FailChanged();
-    return parent;
+    const std::optional<int32_t> parent = kFolderParent.One(Db(), m_folderID, agent);
+    if (!parent) FailChanged();
+    return *parent;
 }
 
 void CTicketList::RequireViewChange(int ownerAgentID) {
@@ -135,21 +313,13 @@ void CTicketList::RequireViewChange(int ownerAgentID) {
 }
 
 void CTicketList::ListTicketBoxView(PageEntry_t& entry) {
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     if (m_folderID > 0) m_viewID = ResolveFolderView();
     if (m_viewID == 0) {
-        const int32_t agent = SessionAgentID(), type = kViewMyTickets;
-        int32_t view = 0;
-        query.Initialize(1, 0);
-        query.BindParam(agent);
-        query.BindParam(agent);
-        query.BindParam(type);
-        query.BindCol(view);
-        query.Execute(
-            "SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND AgentBoxID=? AND "
-            "TicketBoxViewTypeID=?");
-        if (query.Fetch() != 0) FailChanged();
-        m_viewID = view;
+        const int agent = SessionAgentID();
+        const std::optional<int32_t> view = kMyTicketsView.One(Db(), agent, agent, kViewMyTickets);
+        if (!view) FailChanged();
+        m_viewID = *view;
     }
     m_tbv.m_TicketBoxViewID = m_viewID;
     m_tbv.Query(query);
@@ -166,29 +336,24 @@ void CTicketList::ListTicketBoxView(PageEntry_t& entry) {
     CMessageList messages(m_request);
     messages.UseView(m_viewID);
     messages.Run(entry);
-    Log("CTicketList::ListTicketBoxView - MessageList.Run AgentID: %d - TicketBoxViewID: %d - "
+    ListLog(
+        "CTicketList::ListTicketBoxView - MessageList.Run AgentID: %d - TicketBoxViewID: %d - "
         "Elapsed: %lld",
         SessionAgentID(), m_viewID, MillisSince(start));
 }
 
 void CTicketList::SetShowFlags() {
-    static const char* const kNames[2] = {"ShowOwnedItems", "ShowClosedItems"};
     unsigned char* members[2] = {&m_tbv.m_ShowOwnedItems, &m_tbv.m_ShowClosedItems};
     for (int i = 0; i < 2; ++i) {
         bool value = false;
-        if (!m_request->GetURLBool(kNames[i], value, true)) continue;
+        if (!m_request->GetURLBool(kShowColumns.At(i), value, true)) continue;
         const unsigned char flag = value ? 1 : 0;
         if (flag == *members[i]) continue;
         RequireViewChange(m_tbv.m_AgentID);
         *members[i] = flag;
-        const int32_t view = m_tbv.m_TicketBoxViewID;
-        CODBCQuery& query = *m_request->m_statement;
-        query.Initialize(1, 0);
-        query.BindParamBit(flag);
-        query.BindParam(view);
-        CORVString sql;
-        sql.Format("UPDATE TicketBoxViews SET %s=? WHERE TicketBoxViewID=?", kNames[i]);
-        if (query.Execute(sql.c_str()) == 100 || query.GetRowCount() == 0)
+        CSqlBuilder slots;
+        slots.Column("show", kShowColumns, i);
+        if (kSetShow.Run(Db(), slots, value, m_tbv.m_TicketBoxViewID) == 0)
             throw CORVException("TicketList", __LINE__, kListFailure,
                                 CORVString("The TicketBox view no longer exists"), 1, "");
     }
@@ -211,193 +376,133 @@ const char* CTicketList::GetSortName() {
     return GetSortColumnName(field);
 }
 
-std::string CTicketList::BuildOrderBy() const {
-    const char* d = m_tbv.m_SortAscending ? "ASC" : "DESC";
-    const char* format = "OpenTimeStamp %s, Tickets.TicketID %s";
-    switch (m_tbv.m_SortField) {
-        case 0:
-            format = "Tickets.Subject %s, Tickets.TicketID %s";
-            break;
-        case 1:
-            format = "Contacts %s, Tickets.TicketID %s";
-            break;
-        case 3:
-            format = "Tickets.PriorityID %s, Tickets.TicketID %s";
-            break;
-        case 4:
-            format = "TicketStateID %s, Tickets.TicketID %s";
-            break;
-        case 6:
-            format = "OwnerID %s, Tickets.TicketID %s";
-            break;
-        case 7:
-            format = "MsgCount %s, Tickets.TicketID %s";
-            break;
-        case 9:
-            format = "TicketBoxID %s, Tickets.TicketID %s";
-            break;
-        case 10:
-            format = "Tickets.TicketID %s";
-            break;
-        case 11:
-            format = "NoteCount %s, Tickets.TicketID %s";
-            break;
-        case 12:
-            format = "Tickets.TicketCategoryID %s, Tickets.TicketID %s";
-            break;
-        default:
-            break;
-    }
-    CORVString out;
-    out.Format(format, d, d);
-    return out.c_str();
+CSqlFragment CTicketList::BuildOrderBy() const {
+    const bool ascending = m_tbv.m_SortAscending != 0;
+    const int field = m_tbv.m_SortField;
+    CSqlFragment order;
+    if (field == kSortById)
+        return order.Add(ascending ? SqlText("Tickets.TicketID ASC")
+                                   : SqlText("Tickets.TicketID DESC"));
+    return order.Column(kOrderColumns, field >= 0 && field <= 12 ? field : 2)
+        .Add(ascending ? SqlText(" ASC, Tickets.TicketID ASC")
+                       : SqlText(" DESC, Tickets.TicketID DESC"));
 }
 
-CTicketList::ViewFilter CTicketList::BuildFilter() const {
+CSqlFragment CTicketList::BuildFilter() const {
     // The values go in as parameters: every view of one shape runs the same text, which the
     // connection keeps prepared.
-    ViewFilter filter;
-    auto add = [&filter](const char* sql, int value) {
-        filter.sql += sql;
-        filter.values.push_back(value);
-    };
+    CSqlFragment filter;
     // IN rather than a join: the tickets keep the order of the index that lists them, and a
     // category given to the agent twice cannot list a ticket twice.
     if (!SessionIsAdmin())
-        add(" AND Tickets.TicketCategoryID IN (SELECT TicketCategoryID FROM "
+        filter.Add(
+            " AND Tickets.TicketCategoryID IN (SELECT TicketCategoryID FROM "
             "AgentTicketCategories WHERE AgentID = ?)",
             SessionAgentID());
-    if (m_tbv.m_TicketBoxViewTypeID == kViewMyTickets) add(" AND FolderID = ?", m_folderID);
-    if (!m_tbv.m_ShowClosedItems) filter.sql += " AND TicketStateID > 1";
-    if (m_tbv.m_TicketBoxViewTypeID == kViewMyTickets) add(" AND OwnerID = ?", m_tbv.m_AgentBoxID);
+    const bool myTickets = m_tbv.m_TicketBoxViewTypeID == kViewMyTickets;
+    if (myTickets) filter.Add(" AND FolderID = ?", m_folderID);
+    if (!m_tbv.m_ShowClosedItems) filter.Add(" AND TicketStateID > 1");
+    if (myTickets) filter.Add(" AND OwnerID = ?", m_tbv.m_AgentBoxID);
     if (m_tbv.m_TicketBoxViewTypeID == kViewTicketBox) {
-        if (!m_tbv.m_ShowOwnedItems) filter.sql += " AND OwnerID = 0";
-        add(" AND Tickets.TicketBoxID = ?", m_tbv.m_TicketBoxID);
+        if (!m_tbv.m_ShowOwnedItems) filter.Add(" AND OwnerID = 0");
+        filter.Add(" AND Tickets.TicketBoxID = ?", m_tbv.m_TicketBoxID);
     }
     return filter;
 }
 
-std::string CTicketList::PagingSql(const ViewFilter& filter, bool window) const {
-    const char* extra = "";
-    if (m_tbv.m_SortField == 7)
-        extra =
-            ",(SELECT COUNT(*) FROM InboundMessages WHERE Tickets.TicketID = "
-            "InboundMessages.TicketID AND IsDeleted=0) + (SELECT COUNT(*) FROM OutboundMessages "
-            "WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as MsgCount ";
-    else if (m_tbv.m_SortField == 11)
-        extra =
-            ",(SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = TicketNotes.TicketID) "
-            "as NoteCount ";
-    std::string sql = std::string("SELECT Tickets.TicketID ") + extra +
-                      " FROM Tickets WHERE IsDeleted = 0" + filter.sql + " ORDER BY " + m_orderBy;
-    if (window) sql += " OFFSET ? ROWS FETCH NEXT ? ROWS ONLY";
-    return sql;
+CSqlBuilder CTicketList::PagingSlots(const CSqlFragment& filter) const {
+    CSqlBuilder slots;
+    slots.Fragment("filter", filter).Fragment("order", m_orderBy);
+    if (SortsByCount()) slots.Text("count", CountColumn(m_tbv.m_SortField));
+    return slots;
 }
 
-namespace {
-
-// The stored column a sort field orders by; null for the counts computed per ticket and for
-// the ticket id alone.
-const char* SortKeyColumn(int sortField) {
-    switch (sortField) {
-        case 0:
-            return "Subject";
-        case 1:
-            return "Contacts";
-        case 3:
-            return "PriorityID";
-        case 4:
-            return "TicketStateID";
-        case 6:
-            return "OwnerID";
-        case 9:
-            return "TicketBoxID";
-        case 12:
-            return "TicketCategoryID";
-        case 7:
-        case 10:
-        case 11:
-            return nullptr;
-        default:
-            return "OpenTimeStamp";
-    }
-}
-
-}  // namespace
-
-int CTicketList::TicketPosition(int ticketID, const ViewFilter& filter) {
-    CODBCQuery& query = *m_request->m_statement;
-    const int32_t ticket = ticketID;
+int CTicketList::TicketPosition(int ticketID, const CSqlFragment& filter) {
     const int field = m_tbv.m_SortField;
     const bool ascending = m_tbv.m_SortAscending != 0;
-    const char* key = SortKeyColumn(field);
-    if (!key && field != 10) {
+    const int key = SortKey(field);
+    if (SortsByCount()) {
         // Orders by a count made per ticket: walk the list.
-        int32_t id = 0;
-        query.Initialize(1, 0);
-        for (const int32_t& value : filter.values) query.BindParam(value);
-        query.BindCol(id);
-        query.Execute(PagingSql(filter, false).c_str());
-        int position = 0;
-        for (int n = 1; query.Fetch() == 0; ++n)
-            if (id == ticketID) {
-                position = n;
-                break;
-            }
-        query.Close();
-        return position;
+        const std::vector<CountedId> ids =
+            kViewIdsByCount.All(Db(), PagingSlots(filter), filter.Values());
+        for (size_t n = 0; n < ids.size(); ++n)
+            if (ids[n].id == ticketID) return static_cast<int>(n) + 1;
+        return 0;
     }
 
     // Listed at all, and where NULL keys sort: first ascending, last descending.
-    std::string column = key ? std::string("Tickets.") + key : std::string();
-    int32_t keyIsNull = 0;
-    query.Initialize(1, 0);
-    query.BindParam(ticket);
-    for (const int32_t& value : filter.values) query.BindParam(value);
-    query.BindCol(keyIsNull);
-    const std::string listed =
-        "SELECT " +
-        (key ? "CASE WHEN " + column + " IS NULL THEN 1 ELSE 0 END" : std::string("0")) +
-        " FROM Tickets WHERE Tickets.TicketID = ? AND IsDeleted = 0" + filter.sql;
-    query.Execute(listed.c_str());
-    if (query.Fetch() != 0) return 0;
+    CSqlFragment keyIsNullColumn;
+    if (key >= 0)
+        keyIsNullColumn.Add("CASE WHEN ")
+            .Column(kKeyColumns, key)
+            .Add(" IS NULL THEN 1 ELSE 0 END");
+    else
+        keyIsNullColumn.Add("0");
+    CSqlBuilder listedSlots;
+    listedSlots.Fragment("key", keyIsNullColumn).Fragment("filter", filter);
+    const std::optional<int32_t> keyIsNull =
+        kPositionListed.One(Db(), listedSlots, ticketID, filter.Values());
+    if (!keyIsNull) return 0;
 
     // The tickets listed before it: the same conditions and the order turned into ranges, one
     // count each, so that every count reads one stretch of the view's index (an OR of them
     // would read the whole view).
-    const char* less = ascending ? "<" : ">";
-    const std::string byId = std::string("Tickets.TicketID ") + less + " ?";
-    std::vector<std::pair<std::string, int>> ranges;  // condition, times it binds the ticket
-    if (!key) {
-        ranges = {{byId, 1}};
-    } else if (keyIsNull) {
-        ranges = {{column + " IS NULL AND " + byId, 1}};
-        if (!ascending) ranges.push_back({column + " IS NOT NULL", 0});
+    CSqlFragment counts;
+    auto range = [&](auto&& condition) {
+        counts.Join(" + ").Add("(SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0").Add(filter);
+        counts.Add(" AND ");
+        condition();
+        counts.Add(")");
+    };
+    auto byId = [&] {
+        counts.Add(ascending ? SqlText("Tickets.TicketID < ?") : SqlText("Tickets.TicketID > ?"),
+                   ticketID);
+    };
+    auto keyOf = [&] { counts.Column(kKeyColumns, key); };
+    auto ownKey = [&] {
+        counts.Add("(SELECT ")
+            .Column(kOwnKeyColumns, key)
+            .Add(" FROM Tickets T WHERE T.TicketID = ?)", ticketID);
+    };
+    if (key < 0) {
+        range(byId);
+    } else if (*keyIsNull) {
+        range([&] {
+            keyOf();
+            counts.Add(" IS NULL AND ");
+            byId();
+        });
+        if (!ascending)
+            range([&] {
+                keyOf();
+                counts.Add(" IS NOT NULL");
+            });
     } else {
-        const std::string value =
-            std::string("(SELECT T.") + key + " FROM Tickets T WHERE T.TicketID = ?)";
-        ranges = {{column + " " + less + " " + value, 1},
-                  {column + " = " + value + " AND " + byId, 2}};
-        if (ascending) ranges.push_back({column + " IS NULL", 0});
+        range([&] {
+            keyOf();
+            counts.Add(ascending ? SqlText(" < ") : SqlText(" > "));
+            ownKey();
+        });
+        range([&] {
+            keyOf();
+            counts.Add(" = ");
+            ownKey();
+            counts.Add(" AND ");
+            byId();
+        });
+        if (ascending)
+            range([&] {
+                keyOf();
+                counts.Add(" IS NULL");
+            });
     }
-    int32_t count = 0;
-    std::string sql = "SELECT ";
-    query.Initialize(1, 0);
-    for (const auto& [condition, tickets] : ranges) {
-        if (sql.size() > 7) sql += " + ";
-        sql += "(SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0" + filter.sql + " AND " +
-               condition + ")";
-        for (const int32_t& value : filter.values) query.BindParam(value);
-        for (int i = 0; i < tickets; ++i) query.BindParam(ticket);
-    }
-    query.BindCol(count);
-    query.Execute(sql.c_str());
-    if (query.Fetch() != 0) return 0;
-    return count + 1;
+    CSqlBuilder countSlots;
+    countSlots.Fragment("counts", counts);
+    const std::optional<int32_t> before = kPositionBefore.One(Db(), countSlots, counts.Values());
+    return before ? *before + 1 : 0;
 }
 
 void CTicketList::List() {
-    CODBCQuery& query = *m_request->m_statement;
     CXMLDocument& doc = PageDoc();
     const char* sortName = GetSortName();
     m_orderBy = BuildOrderBy();
@@ -410,63 +515,38 @@ void CTicketList::List() {
     auto start = Clock::now();
     m_getOldestMode = false;
     if (m_tbv.m_TicketBoxViewTypeID != kViewMyTickets) {
-        if (m_request->m_agentSession && m_request->m_agentSession->RequireGetOldest) {
+        if (m_request->m_agentSession && m_request->m_agentSession->RequireGetOldest)
             m_getOldestMode = true;
-        } else if (m_tbv.m_TicketBoxID > 0) {
-            const int32_t box = m_tbv.m_TicketBoxID;
-            unsigned char required = 0;
-            SQLLEN len = 0;
-            query.Initialize(1, 0);
-            query.BindParam(box);
-            query.BindColTinyInt(required, &len);
-            query.Execute("SELECT RequireGetOldest FROM TicketBoxes WHERE TicketBoxID = ?");
-            m_getOldestMode = query.Fetch() == 0 && len != SQL_NULL_DATA && required != 0;
-        }
+        else if (m_tbv.m_TicketBoxID > 0)
+            m_getOldestMode = kRequireGetOldest.One(Db(), m_tbv.m_TicketBoxID).value_or(0) != 0;
     }
 
-    SetItemCount(m_tbv.GetCount(query, m_folderID));
+    SetItemCount(m_tbv.GetCount(Db().StatementQuery(), m_folderID));
     if (m_getOldestMode) {
         SetCurrentPage(1);
         m_pageCount = 1;
     } else {
         FindTicketPage();
     }
-    Log("CTicketList::List - Set Pages TicketBoxViewID: %d - Elapsed: %lld", m_viewID,
-        MillisSince(start));
+    ListLog("CTicketList::List - Set Pages TicketBoxViewID: %d - Elapsed: %lld", m_viewID,
+            MillisSince(start));
     start = Clock::now();
     WritePageInfo();
-    Log("CTicketList::List - AddPageXML TicketBoxViewID: %d - Elapsed: %lld", m_viewID,
-        MillisSince(start));
+    ListLog("CTicketList::List - AddPageXML TicketBoxViewID: %d - Elapsed: %lld", m_viewID,
+            MillisSince(start));
 
     start = Clock::now();
-    doc.AddElement("CustomColumns", nullptr, false, true);
-    doc.EnterElement();
     {
-        const int32_t view = m_tbv.m_TicketBoxViewID;
-        SQLLEN descLen = 0;
-        query.Initialize(1, 0);
-        query.BindParam(view);
-        query.BindCol(m_fieldID);
-        query.BindCol(m_fieldDescription, sizeof m_fieldDescription, &descLen);
-        query.Execute(
-            "SELECT TicketFields.TicketFieldID,TicketFields.Description FROM TicketFields INNER "
-            "JOIN TicketFieldViews ON TicketFields.TicketFieldID=TicketFieldViews.TicketFieldID "
-            "WHERE TicketFieldViews.TicketBoxViewID=? AND TicketFieldViews.ShowField=1");
-        while (query.Fetch() == 0) {
-            doc.AddElement("Column", nullptr, false, true);
-            doc.SetAttribute(doc.GetChild(), "TFID", m_fieldID);
-            doc.SetAttribute(doc.GetChild(), "Name",
-                             descLen == SQL_NULL_DATA ? "" : m_fieldDescription);
-        }
+        CXMLScope columns(doc, "CustomColumns");
+        for (const CustomColumnRow& column : kCustomColumns.All(Db(), m_tbv.m_TicketBoxViewID))
+            CXMLChild(doc, "Column").Attr("TFID", column.id).Attr("Name", column.name);
     }
-    doc.LeaveElement();
-    Log("CTicketList::List - Add TicketBox Custom Fields TicketBoxViewID: %d - Elapsed: %lld",
-        m_viewID, MillisSince(start));
+    ListLog("CTicketList::List - Add TicketBox Custom Fields TicketBoxViewID: %d - Elapsed: %lld",
+            m_viewID, MillisSince(start));
 
     start = Clock::now();
-    doc.AddElement("TicketBoxItemList", nullptr, false, true);
-    doc.EnterElement();
-    const int list = doc.GetCurrent();
+    CXMLScope items(doc, "TicketBoxItemList");
+    const int list = items.Element();
     doc.SetAttribute(list, "TicketBoxView", m_viewID);
     doc.SetAttribute(list, "AccessLevel", m_accessLevel);
     doc.SetAttribute(list, "TypeID", m_tbv.m_TicketBoxViewTypeID);
@@ -485,15 +565,7 @@ void CTicketList::List() {
     GetAgentName(m_tbv.m_AgentBoxID != 0 ? m_tbv.m_AgentBoxID : SessionAgentID(), agentName);
     doc.SetAttribute(list, "Agent", agentName);
     if (m_folderID > 0) {
-        const int32_t folder = m_folderID;
-        char name[56] = {};
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindParam(folder);
-        query.BindCol(name, sizeof name, &len);
-        query.Execute("SELECT Folders.Name FROM Folders WHERE Folders.FolderID = ?");
-        if (query.Fetch() != 0 || len == SQL_NULL_DATA) name[0] = '\0';
-        doc.SetAttribute(list, "TicketBoxName", name);
+        doc.SetAttribute(list, "TicketBoxName", kFolderName.One(Db(), m_folderID).value_or(""));
         doc.SetAttribute(list, "customviewid", m_folderID);
         doc.SetAttribute(list, "customagentid", m_tbv.m_AgentBoxID);
     } else {
@@ -503,11 +575,10 @@ void CTicketList::List() {
             AddTicketBoxViewTypeAttrib("TicketBoxName", m_tbv.m_TicketBoxViewTypeID);
         doc.SetAttribute(list, "TicketBoxID", m_tbv.m_TicketBoxID);
     }
-    Log("CTicketList::List - Add TicketBox Information TicketBoxViewID: %d - Elapsed: %lld",
-        m_viewID, MillisSince(start));
+    ListLog("CTicketList::List - Add TicketBox Information TicketBoxViewID: %d - Elapsed: %lld",
+            m_viewID, MillisSince(start));
 
     if (!m_getOldestMode) Query();
-    doc.LeaveElement();
 }
 
 void CTicketList::FindTicketPage() {
@@ -527,219 +598,115 @@ void CTicketList::FindTicketPage() {
         const int rows = SessionRowsPerPage();
         SetCurrentPage((position + rows - 1) / rows);
     }
-    Log("CTicketList::FindTicketPage TicketBoxViewID: %d - Elapsed: %lld", m_viewID,
-        MillisSince(start));
+    ListLog("CTicketList::FindTicketPage TicketBoxViewID: %d - Elapsed: %lld", m_viewID,
+            MillisSince(start));
 }
 
 void CTicketList::Query() {
     const auto start = Clock::now();
-    CODBCQuery& query = *m_request->m_statement;
     // Only the page's ids leave the database: it skips the rows before the page itself.
-    const ViewFilter filter = BuildFilter();
+    const CSqlFragment filter = BuildFilter();
     const int32_t offset = FirstRow() - 1, count = SessionRowsPerPage();
-    int32_t id = 0;
-    query.Initialize(1, 0);
-    for (const int32_t& value : filter.values) query.BindParam(value);
-    query.BindParam(offset);
-    query.BindParam(count);
-    query.BindCol(id);
-    query.Execute(PagingSql(filter, true).c_str());
-    m_ticketIds.clear();
-    while (query.Fetch() == 0) m_ticketIds.push_back(id);
-    query.Close();
-    if (!m_ticketIds.empty()) GenTicketListXML(m_ticketIds);
-    m_ticketIds.clear();
-    Log("CTicketList::Query TicketBoxViewID: %d - Elapsed: %lld", m_viewID, MillisSince(start));
+    const CSqlBuilder slots = PagingSlots(filter);
+    std::vector<int32_t> ids;
+    if (SortsByCount())
+        for (const CountedId& row :
+             kViewPageByCount.All(Db(), slots, filter.Values(), offset, count))
+            ids.push_back(row.id);
+    else
+        ids = kViewPage.All(Db(), slots, filter.Values(), offset, count);
+    if (!ids.empty()) GenTicketListXML(std::vector<int>(ids.begin(), ids.end()));
+    ListLog("CTicketList::Query TicketBoxViewID: %d - Elapsed: %lld", m_viewID, MillisSince(start));
 }
 
 void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
     auto start = Clock::now();
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");
-    const char* dateColumn = "OpenTimeStamp";
-    switch (std::atoi(dateMode.c_str())) {
-        case 1:
-            dateColumn =
-                "CASE WHEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE "
-                "TicketID=Tickets.TicketID AND (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) "
-                "ORDER BY DateTime DESC) > OpenTimeStamp THEN (SELECT TOP 1 DateTime FROM "
-                "TicketHistory WHERE TicketID=Tickets.TicketID AND (TicketActionID=5 OR "
-                "(TicketActionID=10 AND ID1=0)) ORDER BY DateTime DESC) ELSE OpenTimeStamp END AS "
-                "OpenTimeStamp";
-            break;
-        case 2:
-            dateColumn =
-                "CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=Tickets.TicketID) "
-                "= 1 THEN (SELECT TOP 1 EmailDateTime FROM InboundMessages WHERE "
-                "TicketID=Tickets.TicketID) ELSE OpenTimeStamp END AS OpenTimeStamp";
-            break;
-        default:
-            break;
-    }
-    // One placeholder per id: a full page always runs the same text.
-    std::string idList;
     const std::vector<int32_t> boundIds(ids.begin(), ids.end());
-    for (size_t i = 0; i < boundIds.size(); ++i) idList += i ? ",?" : "?";
-    CORVString sql;
-    sql.Format(
-        "SELECT TicketID, Subject, Contacts, %s, PriorityID, TicketStateID, OwnerID, LockedBy, "
-        "TicketBoxID, UseTickler, TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE "
-        "Tickets.TicketID = InboundMessages.TicketID AND IsDeleted=0)+(SELECT COUNT(*) FROM "
-        "OutboundMessages WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as "
-        "MsgCount, (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
-        "TicketNotes.TicketID) as NoteCount, (SELECT UnreadMode FROM TicketBoxes WHERE "
-        "Tickets.TicketBoxID = TicketBoxes.TicketBoxID) as UnreadMode FROM Tickets WHERE TicketID "
-        "IN (%s) ORDER BY %s ",
-        dateColumn, idList.c_str(), m_orderBy.c_str());
-
-    CODBCQuery& query = *m_request->m_statement;
-    CTicketListRow row;
-    SQLLEN modeLen = 0, tickLen = 0;
-    query.Initialize(1, 0);
-    for (const int32_t& id : boundIds) query.BindParam(id);
-    query.BindCol(row.TicketID);
-    query.BindCol(row.Subject, sizeof row.Subject, &row.SubjectLen);
-    query.BindCol(row.Contacts, sizeof row.Contacts, &row.ContactsLen);
-    query.BindCol(row.ListDate, &row.ListDateLen);
-    query.BindCol(row.PriorityID);
-    query.BindCol(row.TicketStateID);
-    query.BindCol(row.OwnerID);
-    query.BindCol(row.LockedBy);
-    query.BindCol(row.TicketBoxID);
-    query.BindColBit(row.UseTickler, &tickLen);
-    query.BindCol(row.TicketCategoryID);
-    query.BindCol(row.MsgCount);
-    query.BindCol(row.NoteCount);
-    query.BindCol(row.UnreadMode, &modeLen);
-    query.Execute(sql.c_str());
-    std::vector<CTicketListRow> rows;
-    while (query.Fetch() == 0) {
-        if (modeLen == SQL_NULL_DATA) row.UnreadMode = 0;
-        if (tickLen == SQL_NULL_DATA) row.UseTickler = 0;
-        rows.push_back(row);
-        row = CTicketListRow();
-    }
-    query.Close();
-    Log("CTicketList::GenTicketListXML - Got %d Tickets from DB - TicketBoxViewID: %d - Elapsed: "
-        "%lld",
+    CSqlBuilder slots;
+    slots.Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
+        .Placeholders("ids", boundIds.size())
+        .Fragment("order", m_orderBy);
+    const std::vector<ListRow> rows = kPageRows.All(Db(), slots, boundIds);
+    ListLog(
+        "CTicketList::GenTicketListXML - Got %d Tickets from DB - TicketBoxViewID: %d - "
+        "Elapsed: %lld",
         static_cast<int>(rows.size()), m_viewID, MillisSince(start));
 
-    // The custom fields of the whole page in one statement rather than one per row; by key
-    // within a ticket, the order each ticket's own look-up gave.
     std::unordered_map<int32_t, std::vector<std::pair<int32_t, std::string>>> fields;
-    {
-        SQLLEN valueLen = 0;
-        query.Initialize(1, 0);
-        for (const int32_t& id : boundIds) query.BindParam(id);
-        query.BindCol(m_fieldTicketID);
-        query.BindCol(m_fieldID);
-        query.BindCol(m_dataValue, sizeof m_dataValue, &valueLen);
-        CORVString fieldSql;
-        fieldSql.Format(
-            "SELECT TicketID, TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID IN "
-            "(%s) ORDER BY TicketID, TicketFieldsTicketID",
-            idList.c_str());
-        query.Execute(fieldSql.c_str());
-        while (query.Fetch() == 0)
-            fields[m_fieldTicketID].emplace_back(m_fieldID,
-                                                 valueLen == SQL_NULL_DATA ? "" : m_dataValue);
-        query.Close();
-    }
+    CSqlBuilder fieldSlots;
+    fieldSlots.Placeholders("ids", boundIds.size());
+    for (FieldValueRow& row : kPageFields.All(Db(), fieldSlots, boundIds))
+        fields[row.ticket].emplace_back(row.field, std::move(row.value));
 
     start = Clock::now();
     CXMLDocument& doc = PageDoc();
     const int agent = SessionAgentID();
+    // The unread counts of the page: one statement per read rule its boxes use.
+    std::vector<int32_t> ownMarks, sharedMarks;
+    for (const ListRow& r : rows) (r.unreadMode != 0 ? sharedMarks : ownMarks).push_back(r.id);
+    auto unread = CountUnreadItems(Db(), ownMarks, m_cutoff.Rule(*this, agent, false));
+    unread.merge(CountUnreadItems(Db(), sharedMarks, m_cutoff.Rule(*this, agent, true)));
     const bool rowLog = WebLogMayBeOn();
     long long total = 0;
-    for (const CTicketListRow& r : rows) {
+    for (const ListRow& r : rows) {
         const auto rowStart = Clock::now();
-        doc.AddElement("Item", nullptr, false, true);
-        doc.EnterElement();
-        const int item = doc.GetCurrent();
-        doc.SetAttribute(item, "ID", r.TicketID);
-        doc.SetAttribute(item, "Subject", ListedSubject(r));
-        doc.SetAttribute(
-            item, "Contact",
-            r.ContactsLen == SQL_NULL_DATA || !r.Contacts[0] ? "[No Contacts]" : r.Contacts);
-        CORVString date;
-        if (r.ListDateLen == SQL_NULL_DATA)
-            date.LoadString(kTextNullDate);
-        else
-            GetDateTimeString(&r.ListDate, r.ListDateLen, &date, true, true);
-        doc.SetAttribute(item, "Date", date.c_str());
-        if (r.TicketStateID == kTicketClosed && r.UseTickler) {
-            doc.SetAttribute(item, "State", 0);
-            doc.SetAttribute(item, "StateName", "Closed - Set To Reopen");
-        } else {
-            doc.SetAttribute(item, "State", r.TicketStateID);
-            AddTicketStateAttrib("StateName", r.TicketStateID);
+        Clock::time_point tick2;
+        {
+            CXMLScope scope(doc, "Item");
+            const int item = scope.Element();
+            doc.SetAttribute(item, "ID", r.id);
+            AddListedSubject(doc, item, r.subject, r.contacts);
+            doc.SetAttribute(item, "Date", ListedDate(r.listDate));
+            AddListedState(*this, doc, item, r.state, r.useTickler, 0);
+            AddTicketStateColorAttrib("HtmlColor", r.state);
+            doc.SetAttribute(item, "TicketCategory", r.category);
+            AddTicketCategoryAttrib("TicketCategoryName", r.category);
+            doc.SetAttribute(item, "Priority", r.priority);
+            AddTicketPriorityAttrib("PriorityName", r.priority);
+            if (m_tbv.m_TicketBoxViewTypeID != kViewMyTickets)
+                doc.SetAttribute(item, "Owner", ListedOwner(*this, r.owner));
+            if (m_tbv.m_TicketBoxViewTypeID != kViewTicketBox)
+                AddTicketBoxNameAttrib("TicketBox", r.box);
+            doc.SetAttribute(item, "LockedBy", r.lockedBy == agent ? 0 : r.lockedBy);
+            doc.SetAttribute(item, "MsgCount", r.msgCount);
+            doc.SetAttribute(item, "NoteCount", r.noteCount);
+            doc.SetAttribute(item, "UnreadMode", r.unreadMode);
+            tick2 = Clock::now();
+            const auto [unreadMessages, unreadNotes] = unread[r.id];
+            AddUnreadAttributes(doc, item, unreadMessages, unreadNotes);
         }
-        AddTicketStateColorAttrib("HtmlColor", r.TicketStateID);
-        doc.SetAttribute(item, "TicketCategory", r.TicketCategoryID);
-        AddTicketCategoryAttrib("TicketCategoryName", r.TicketCategoryID);
-        doc.SetAttribute(item, "Priority", r.PriorityID);
-        AddTicketPriorityAttrib("PriorityName", r.PriorityID);
-        if (m_tbv.m_TicketBoxViewTypeID != kViewMyTickets) {
-            std::string owner;
-            if (r.OwnerID == 0)
-                owner = "-- NONE --";
-            else if (!GetAgentName(r.OwnerID, owner))
-                owner = CORVString(kTextUnknownAgent).c_str();
-            doc.SetAttribute(item, "Owner", owner);
-        }
-        if (m_tbv.m_TicketBoxViewTypeID != kViewTicketBox)
-            AddTicketBoxNameAttrib("TicketBox", r.TicketBoxID);
-        doc.SetAttribute(item, "LockedBy", r.LockedBy == agent ? 0 : r.LockedBy);
-        doc.SetAttribute(item, "MsgCount", r.MsgCount);
-        doc.SetAttribute(item, "NoteCount", r.NoteCount);
-        doc.SetAttribute(item, "UnreadMode", r.UnreadMode);
-        const auto tick2 = Clock::now();
-        int unreadMessages = 0, unreadNotes = 0;
-        GetUnreadCounts(r.TicketID, r.UnreadMode, unreadMessages, unreadNotes);
-        doc.SetAttribute(item, "hasunread", unreadMessages > 0 ? 1 : 0);
-        doc.SetAttribute(item, "unreadcount", unreadMessages);
-        doc.SetAttribute(item, "hasunreadnotes", unreadNotes > 0 ? 1 : 0);
-        doc.SetAttribute(item, "unreadnotecount", unreadNotes);
-        doc.LeaveElement();
         const auto tick3 = Clock::now();
-
-        doc.AddElement("TicketFields", nullptr, false, true);
-        doc.EnterElement();
-        const auto tick4 = Clock::now();
-        if (auto it = fields.find(r.TicketID); it != fields.end())
-            for (const auto& [fieldID, value] : it->second) {
-                doc.AddElement("Field", nullptr, false, true);
-                const int field = doc.GetChild();
-                doc.SetAttribute(field, "TID", r.TicketID);
-                doc.SetAttribute(field, "TFID", fieldID);
-                doc.SetAttribute(field, "DataValue", value);
-            }
-        doc.LeaveElement();
+        Clock::time_point tick4;
+        {
+            CXMLScope ticketFields(doc, "TicketFields");
+            tick4 = Clock::now();
+            if (auto it = fields.find(r.id); it != fields.end())
+                for (const auto& [fieldID, value] : it->second)
+                    CXMLChild(doc, "Field")
+                        .Attr("TID", r.id)
+                        .Attr("TFID", fieldID)
+                        .Attr("DataValue", value);
+        }
         const auto end = Clock::now();
         auto ms = [](Clock::time_point a, Clock::time_point b) -> long long {
             return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
         };
         total += ms(rowStart, end);
         if (rowLog)
-            Log("CTicketList::GenTicketListXML for TicketID: %d - TicketBoxViewID: %d - Tick2: "
+            ListLog(
+                "CTicketList::GenTicketListXML for TicketID: %d - TicketBoxViewID: %d - Tick2: "
                 "%lld - Tick3: %lld - Tick4: %lld - Tick5: %lld - TickTot: %lld",
-                r.TicketID, m_viewID, ms(rowStart, tick2), ms(tick2, tick3), ms(tick3, tick4),
+                r.id, m_viewID, ms(rowStart, tick2), ms(tick2, tick3), ms(tick3, tick4),
                 ms(tick4, end), ms(rowStart, end));
     }
-    Log("CTicketList::GenTicketListXML TicketBoxViewID: %d - Elapsed: %lld - Tot: %lld", m_viewID,
-        MillisSince(start), total);
+    ListLog("CTicketList::GenTicketListXML TicketBoxViewID: %d - Elapsed: %lld - Tot: %lld",
+            m_viewID, MillisSince(start), total);
 }
 
 void CTicketList::GetUnreadCounts(int ticketID, int unreadMode, int& unreadMessages,
                                   int& unreadNotes) {
-    if (!m_cutoffRead) {
-        m_useCutoff = GetUnreadCutoffDate(m_cutoff);
-        m_cutoffRead = true;
-    }
-    UnreadRule rule;
-    rule.shared = unreadMode != 0;
-    rule.agentID = SessionAgentID();
-    rule.useCutoff = m_useCutoff;
-    rule.cutoff = m_cutoff;
-    CountUnreadItems(*m_request->m_statement, ticketID, rule, unreadMessages, unreadNotes);
+    CountUnreadItems(Db(), ticketID, m_cutoff.Rule(*this, SessionAgentID(), unreadMode != 0),
+                     unreadMessages, unreadNotes);
 }

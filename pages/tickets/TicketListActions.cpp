@@ -1,7 +1,5 @@
 // The ticket list's actions: delete, take ownership and escalate selected tickets, take the
 // oldest waiting tickets of a box, store a view's sort, and mark a ticket read or unread.
-#include <chrono>
-#include <cstdarg>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,29 +8,19 @@
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/FormIdList.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/Ticket.h"
+#include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/TicketList.h"
 #include "runtime/ISAPIData.h"
 #include "services/TicketBoxViewFns.h"
 #include "services/TicketHistoryFns.h"
 
 namespace {
-
-void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Log(const char* format, ...) {
-    CORVString text;
-    va_list args;
-    va_start(args, format);
-    text.FormatV(format, args);
-    va_end(args);
-    TheDebugLog().Write(text.c_str());
-}
 
 const CStatement<void(int32_t, bool, int32_t)> kSetSort{
     "TicketListActions.SetSort",
@@ -112,6 +100,13 @@ void Mark(CODBCConn& db, const MarkStatements& marks, int32_t ticket, int32_t ag
     }
 }
 
+const CActionMap<CTicketList> kSelectedActions{
+    {"delete", &CTicketList::DeleteTickets},
+    {"takeownership", &CTicketList::TakeOwnership},
+    {"escalate", &CTicketList::EscalateTickets},
+    {"getoldest", &CTicketList::GetOldest},
+};
+
 }  // namespace
 
 void CTicketList::RunAction(const std::string& action) {
@@ -119,44 +114,20 @@ void CTicketList::RunAction(const std::string& action) {
         SetSort();
         return;
     }
-    if (action == "delete")
-        DeleteTickets();
-    else if (action == "takeownership")
-        TakeOwnership();
-    else if (action == "escalate")
-        EscalateTickets();
-    else if (action == "getoldest")
-        GetOldest();
-    else
-        return;
-    PageDoc().AddElement("UpdateAllCounts", nullptr, false, true);
-}
-
-std::vector<int> CTicketList::SelectedIds() {
-    std::string text;
-    m_request->GetXMLFormString("selectId", text, false);
-    return ParseFormIdList(text, "selectId");
+    if (kSelectedActions.Run(*this, action))
+        PageDoc().AddElement("UpdateAllCounts", nullptr, false, true);
 }
 
 void CTicketList::DeleteTickets() {
-    for (int id : SelectedIds()) {
-        CTicket ticket(m_request, id);
-        ticket.Delete(true);
-    }
+    ChangeSelectedTickets(m_request, SelectedChange::Delete, SessionAgentID());
 }
 
 void CTicketList::TakeOwnership() {
-    for (int id : SelectedIds()) {
-        CTicket ticket(m_request, id);
-        ticket.Reassign(SessionAgentID());
-    }
+    ChangeSelectedTickets(m_request, SelectedChange::TakeOwnership, SessionAgentID());
 }
 
 void CTicketList::EscalateTickets() {
-    for (int id : SelectedIds()) {
-        CTicket ticket(m_request, id);
-        ticket.Escalate();
-    }
+    ChangeSelectedTickets(m_request, SelectedChange::Escalate, SessionAgentID());
 }
 
 void CTicketList::SetSort() {
@@ -211,7 +182,8 @@ void CTicketList::ReadMarks(bool logIt) {
     if (!m_request->GetXMLFormInt("ticketID", ticketId, true))
         m_request->GetURLInt("ticketID", ticketId, true);
     if (!m_request->GetXMLFormInt("action", read, true)) m_request->GetURLInt("action", read, true);
-    if (logIt) Log("CTicketList::Run TicketRead TicketID [%d] Read/Unread [%d]", ticketId, read);
+    if (logIt)
+        ListLog("CTicketList::Run TicketRead TicketID [%d] Read/Unread [%d]", ticketId, read);
     if (ticketId == 0) return;
     // Marks are written only for tickets the agent may read.
     CTicket ticket(m_request, ticketId);
@@ -221,7 +193,7 @@ void CTicketList::ReadMarks(bool logIt) {
 }
 
 void CTicketList::SetInboundMessagesAsRead(int ticketID, int read) {
-    Log("CTicketList::SetInboundMessagesAsRead TicketID [%d] Read/Unread [%d]", ticketID, read);
+    ListLog("CTicketList::SetInboundMessagesAsRead TicketID [%d] Read/Unread [%d]", ticketID, read);
     TIMESTAMP_STRUCT cutoff{};
     const bool useCutoff = read != 0 && GetUnreadCutoffDate(cutoff);
     MarkMessages(ticketID, read != 0, useCutoff ? &cutoff : nullptr);
@@ -230,16 +202,16 @@ void CTicketList::SetInboundMessagesAsRead(int ticketID, int read) {
 void CTicketList::MarkMessages(int ticketID, bool read, const TIMESTAMP_STRUCT* cutoff) {
     const int32_t agent = SessionAgentID();
     if (cutoff)
-        Log("CTicketList::SetInboundMessagesAsRead Using CutOffDate [%0d/%0d/%0d]", cutoff->month,
-            cutoff->day, cutoff->year);
+        ListLog("CTicketList::SetInboundMessagesAsRead Using CutOffDate [%0d/%0d/%0d]",
+                cutoff->month, cutoff->day, cutoff->year);
     else
-        Log("CTicketList::SetInboundMessagesAsRead Not Using CutOffDate");
+        ListLog("CTicketList::SetInboundMessagesAsRead Not Using CutOffDate");
     Mark(Db(), kMessageMarks, ticketID, agent, read, cutoff, [&](int32_t message) {
-        Log(read ? "CTicketList::SetInboundMessagesAsRead Added InboundMessageRead for "
-                   "InboundMessageID [%d] and AgentID [%d]"
-                 : "CTicketList::SetInboundMessagesAsRead Removed InboundMessageRead for "
-                   "InboundMessageID [%d] and AgentID [%d]",
-            message, agent);
+        ListLog(read ? "CTicketList::SetInboundMessagesAsRead Added InboundMessageRead for "
+                       "InboundMessageID [%d] and AgentID [%d]"
+                     : "CTicketList::SetInboundMessagesAsRead Removed InboundMessageRead for "
+                       "InboundMessageID [%d] and AgentID [%d]",
+                message, agent);
         if (const std::optional<int32_t> owner = kMessageTicket.One(Db(), message))
             AddTicketHistoryMessageRead(Db().StatementQuery(), agent, *owner, read ? 1 : 0,
                                         message);

@@ -9,13 +9,16 @@
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/SqlFragment.h"
 #include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
+#include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
@@ -23,8 +26,6 @@
 
 namespace {
 
-constexpr unsigned kTextNullDate = 9;
-constexpr unsigned kTextUnknownAgent = 235;
 constexpr size_t kMaxBoundText = 256;
 
 // Subjects and other bound texts are at most this long in the statement.
@@ -32,27 +33,76 @@ std::string Clip(const std::string& text) {
     return text.size() > kMaxBoundText ? text.substr(0, kMaxBoundText) : text;
 }
 
-const char* SortColumn(int sortBy) {
-    switch (sortBy) {
+// The sort choices by their number; numbers outside the list sort by date.
+const CColumnList kSortColumns{
+    "T.Contacts", "T.DateCreated", "T.Subject", "TicketBoxes.Name", "TicketCategories.Description",
+    "T.TicketID", "T.PriorityID",  "T.Contacts"};
+
+enum { kMessageSubject = 0, kMessageBody = 1 };
+const CColumnList kMessageTables{"InboundMessages", "OutboundMessages"};
+const CColumnList kMessageColumns{"Subject", "Body"};
+
+constexpr SqlText kAccessCondition =
+    "EXISTS (SELECT AccessControlID FROM AccessControl WHERE ObjectID = TicketBoxes.ObjectID AND "
+    "AccessLevel >=? AND (AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE "
+    "AgentID=?)))";
+
+// The date a ticket is listed with (server parameter 67): opened, last reopened or received.
+SqlText ListDateColumn(int mode) {
+    switch (mode) {
         case 1:
-            return "T.DateCreated";
+            return "CASE WHEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE TicketID=T.TicketID "
+                   "AND (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) ORDER BY DateTime "
+                   "DESC) > T.OpenTimeStamp THEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE "
+                   "TicketID=T.TicketID AND (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) "
+                   "ORDER BY DateTime DESC) ELSE T.OpenTimeStamp END AS OpenTimeStamp";
         case 2:
-            return "T.Subject";
-        case 3:
-            return "TicketBoxes.Name";
-        case 4:
-            return "TicketCategories.Description";
-        case 5:
-            return "T.TicketID";
-        case 6:
-            return "T.PriorityID";
-        case 0:
-        case 7:
-            return "T.Contacts";
+            return "CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 "
+                   "THEN (SELECT TOP 1 EmailDateTime FROM InboundMessages WHERE "
+                   "TicketID=T.TicketID) ELSE T.OpenTimeStamp END AS OpenTimeStamp";
         default:
-            return "T.DateCreated";
+            return "T.OpenTimeStamp";
     }
 }
+
+struct SearchRow {
+    int32_t id = 0;
+    int32_t box = 0;
+    int32_t owner = 0;
+    int32_t lockedBy = 0;
+    int32_t priority = 0;
+    int32_t state = 0;
+    std::string subject;
+    std::string contacts;
+    std::optional<TIMESTAMP_STRUCT> listDate;
+    std::optional<TIMESTAMP_STRUCT> created;
+    bool isDeleted = false;
+    bool useTickler = false;
+    int32_t category = 0;
+    int32_t msgCount = 0;
+    int32_t noteCount = 0;
+    auto Columns() {
+        return std::tie(id, box, owner, lockedBy, priority, state, subject, contacts, listDate,
+                        created, isDeleted, useTickler, category, msgCount, noteCount);
+    }
+};
+const CStatement<SearchRow(SqlValues)> kSearch{
+    "TicketSearch.Search",
+    "SELECT TOP {top} T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID, "
+    "T.TicketStateID, T.Subject, T.Contacts, {date}, T.DateCreated, T.IsDeleted, T.UseTickler, "
+    "T.TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID{live})+"
+    "(SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=T.TicketID{live}), (SELECT COUNT(*) "
+    "FROM TicketNotes WHERE TicketID=T.TicketID) FROM Tickets as T INNER JOIN TicketBoxes ON "
+    "T.TicketBoxID = TicketBoxes.TicketBoxID INNER JOIN TicketCategories ON "
+    "T.TicketCategoryID = TicketCategories.TicketCategoryID INNER JOIN Objects ON "
+    "TicketBoxes.ObjectID = Objects.ObjectID {where} Order By {sort}{dir}",
+    CSqlBuilder()
+        .Integer("top", 26)
+        .Text("date", "T.OpenTimeStamp")
+        .Text("live", " AND IsDeleted=0")
+        .Text("where", "WHERE T.IsDeleted = 0 AND T.OwnerID = ?")
+        .Column("sort", kSortColumns, 1)
+        .Text("dir", " DESC")};
 
 // Messages still being written (unsaved, 3) stay out of sight.
 const CStatement<void(int32_t)> kRestore[] = {
@@ -85,6 +135,12 @@ const CStatement<std::optional<std::string>(int32_t)> kOutboundContactEmail{
     "Contacts on Contacts.ContactID = OutboundMessageContacts.ContactID WHERE "
     "OutboundMessageID=?"};
 
+const CActionMap<CTicketSearch> kSelectedActions{
+    {"delete", &CTicketSearch::DeleteTickets},     {"restore", &CTicketSearch::RestoreTickets},
+    {"unlock", &CTicketSearch::UnlockTickets},     {"takeownership", &CTicketSearch::TakeOwnership},
+    {"escalate", &CTicketSearch::EscalateTickets},
+};
+
 }  // namespace
 
 CTicketSearch::CTicketSearch(CISAPIData* request) : CXMLDataClass(request) {}
@@ -110,18 +166,7 @@ int CTicketSearch::Run(PageEntry_t&) {
     if (action == "search") {
         ReadCriteria();
         Search();
-    } else if (action == "delete" || action == "restore" || action == "unlock" ||
-               action == "takeownership" || action == "escalate") {
-        if (action == "delete")
-            DeleteTickets();
-        else if (action == "restore")
-            RestoreTickets();
-        else if (action == "unlock")
-            UnlockTickets();
-        else if (action == "takeownership")
-            TakeOwnership();
-        else
-            EscalateTickets();
+    } else if (kSelectedActions.Run(*this, action)) {
         doc.AddElement("UpdateAllCounts", nullptr, false, true);
         doc.AddElement("Refresh", nullptr, false, true);
     } else {
@@ -196,88 +241,67 @@ int CTicketSearch::LoadTimeout() {
     return seconds > 0 ? seconds : 60;
 }
 
-void CTicketSearch::BindText(const std::string& text) {
-    m_boundTexts.push_back(Clip(text));
-    m_request->m_statement->BindParam(m_boundTexts.back().c_str());
-}
-
-void CTicketSearch::BindInt(int value) {
-    m_boundInts.push_back(value);
-    m_request->m_statement->BindParam(m_boundInts.back());
-}
-
-void CTicketSearch::BindDate(const TIMESTAMP_STRUCT& value) {
-    m_boundDates.push_back(value);
-    m_boundLens.push_back(sizeof(TIMESTAMP_STRUCT));
-    m_request->m_statement->BindParam(m_boundDates.back(), &m_boundLens.back());
-}
-
-void CTicketSearch::BindContains(const std::string& term) {
+std::string CTicketSearch::Contains(const std::string& term) {
     CORVString pattern(Clip(term));
     pattern.EscapeLikePattern();
-    m_boundTexts.push_back("%" + pattern.str() + "%");
-    m_request->m_statement->BindParam(m_boundTexts.back().c_str());
+    return "%" + pattern.str() + "%";
 }
 
-std::string CTicketSearch::MessageCondition(const char* column, bool exact,
-                                            const std::string& term) {
-    const char* tables[2][2] = {{"InboundMessages", "1"}, {"OutboundMessages", "2"}};
-    std::string out = "(";
-    bool first = true;
-    for (auto& table : tables) {
-        const int type = table[1][0] - '0';
-        if (m_messageType != 0 && m_messageType != type) continue;
-        if (!first) out += " OR ";
-        first = false;
-        out += std::string("T.TicketID IN (SELECT TicketID FROM ") + table[0] + " WHERE " + column +
-               (exact ? "=?" : " LIKE ?");
-        if (LiveMessagesOnly()) out += " AND IsDeleted=0";
-        out += ")";
+CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::string& term) {
+    CSqlFragment out;
+    for (int table = 0; table < 2; ++table) {
+        if (m_messageType != 0 && m_messageType != table + 1) continue;
+        out.Join(" OR ")
+            .Add("T.TicketID IN (SELECT TicketID FROM ")
+            .Column(kMessageTables, table)
+            .Add(" WHERE ")
+            .Column(kMessageColumns, column);
         if (exact)
-            BindText(term);
+            out.Add("=?", Clip(term));
         else
-            BindContains(term);
+            out.Add(" LIKE ?", Contains(term));
+        if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
+        out.Add(")");
     }
-    if (first) return "";  // a message type outside 0-2 looks at no messages
-    return out + ")";
+    // A message type outside 0-2 looks at no messages.
+    if (out.Empty()) return CSqlFragment().Add("1=0");
+    return CSqlFragment().Add("(").Add(out).Add(")");
 }
 
-void CTicketSearch::BuildWhere(std::string& out) {
-    std::vector<std::string> terms;
+CSqlFragment CTicketSearch::BuildWhere() {
+    CSqlFragment where;
+    auto term = [&where]() -> CSqlFragment& { return where.Join(" AND "); };
     if (m_stateID == 5)
-        terms.push_back("T.IsDeleted = 1");
+        term().Add("T.IsDeleted = 1");
     else if (m_stateID != 0)
-        terms.push_back("T.IsDeleted = 0");
+        term().Add("T.IsDeleted = 0");
 
     if (!m_ticketIDs.empty()) {
         const std::vector<int> ids = ParseFormIdList(m_ticketIDs, "TICKETID");
         if (ids.empty()) {
-            terms.push_back("1=0");  // nothing usable was given: no id can match
+            term().Add("1=0");  // nothing usable was given: no id can match
         } else if (m_ticketIDMatch == 1 || m_ticketIDMatch == 2) {
-            terms.push_back(m_ticketIDMatch == 1 ? "T.TicketID < ?" : "T.TicketID > ?");
-            BindInt(ids.front());
+            term().Add(m_ticketIDMatch == 1 ? SqlText("T.TicketID < ?") : SqlText("T.TicketID > ?"),
+                       ids.front());
         } else {
-            std::string list;
-            for (int id : ids) list += (list.empty() ? "" : ",") + std::to_string(id);
-            terms.push_back("T.TicketID IN (" + list + ")");
+            term().Add("T.TicketID IN (");
+            for (size_t i = 0; i < ids.size(); ++i) (i ? where.Add(",") : where).Integer(ids[i]);
+            where.Add(")");
         }
     }
 
     if (!m_subject.empty()) {
         if (m_subjectExact) {
-            terms.push_back("T.Subject = ?");
-            BindText(m_subject);
+            term().Add("T.Subject = ?", Clip(m_subject));
         } else {
             // A subject that contains the term matches whatever surrounds it, so one pattern
             // finds what word-boundary patterns would find as well.
-            std::string group = "(T.Subject LIKE ?";
-            BindContains(m_subject);
-            if (!m_subject2.empty()) {
-                group += m_andOr ? " OR " : " AND ";
-                group += "T.Subject LIKE ?";
-                BindContains(m_subject2);
-            }
-            terms.push_back(group + ")");
+            term().Add("(T.Subject LIKE ?", Contains(m_subject));
+            if (!m_subject2.empty())
+                where.Add(
+                    m_andOr ? SqlText(" OR T.Subject LIKE ?") : SqlText(" AND T.Subject LIKE ?"),
+                    Contains(m_subject2));
+            where.Add(")");
         }
     }
 
@@ -285,108 +309,73 @@ void CTicketSearch::BuildWhere(std::string& out) {
     if (session && session->RequireGetOldest) {
         std::string allowed;
         GetServerParameter(93, allowed, "0");
-        if (std::atoi(allowed.c_str()) == 0) {
-            terms.push_back("T.OwnerID = ?");
-            BindInt(SessionAgentID());
-        }
+        if (std::atoi(allowed.c_str()) == 0) term().Add("T.OwnerID = ?", SessionAgentID());
     } else if (m_ownerID >= 0) {
-        terms.push_back("T.OwnerID = ?");
-        BindInt(m_ownerID);
+        term().Add("T.OwnerID = ?", m_ownerID);
     }
 
-    if (m_categoryID >= 0) {
-        terms.push_back("T.TicketCategoryID = ?");
-        BindInt(m_categoryID);
-    }
-    if (m_lockStateID >= 0) terms.push_back(m_lockStateID == 0 ? "T.LockedBy>0" : "T.LockedBy=0");
-    if (m_priorityID > 0) {
-        terms.push_back("T.PriorityID = ?");
-        BindInt(m_priorityID);
-    }
-    if (m_ticketBoxID > 0) {
-        terms.push_back("T.TicketBoxID = ?");
-        BindInt(m_ticketBoxID);
-    }
-    if (m_stateID == 2) {
-        terms.push_back("T.TicketStateID>1");
-    } else if (m_stateID > 0 && m_stateID != 5) {
-        terms.push_back("T.TicketStateID = ?");
-        BindInt(m_stateID);
-    }
+    if (m_categoryID >= 0) term().Add("T.TicketCategoryID = ?", m_categoryID);
+    if (m_lockStateID >= 0)
+        term().Add(m_lockStateID == 0 ? SqlText("T.LockedBy>0") : SqlText("T.LockedBy=0"));
+    if (m_priorityID > 0) term().Add("T.PriorityID = ?", m_priorityID);
+    if (m_ticketBoxID > 0) term().Add("T.TicketBoxID = ?", m_ticketBoxID);
+    if (m_stateID == 2)
+        term().Add("T.TicketStateID>1");
+    else if (m_stateID > 0 && m_stateID != 5)
+        term().Add("T.TicketStateID = ?", m_stateID);
 
-    if (m_created.use) {
-        terms.push_back("T.DateCreated BETWEEN ? AND ?");
-        BindDate(m_created.start);
-        BindDate(m_created.end);
-    }
-    if (m_opened.use) {
-        terms.push_back("T.OpenTimestamp BETWEEN ? AND ?");
-        BindDate(m_opened.start);
-        BindDate(m_opened.end);
-    }
-    if (m_emailed.use) {
-        terms.push_back(
+    if (m_created.use) term().Add("T.DateCreated BETWEEN ? AND ?", m_created.start, m_created.end);
+    if (m_opened.use) term().Add("T.OpenTimestamp BETWEEN ? AND ?", m_opened.start, m_opened.end);
+    if (m_emailed.use)
+        term().Add(
             "T.TicketID IN (SELECT TicketID FROM InboundMessages WHERE TicketID=T.TicketID AND "
-            "EmailDateTime BETWEEN ? AND ?)");
-        BindDate(m_emailed.start);
-        BindDate(m_emailed.end);
-    }
+            "EmailDateTime BETWEEN ? AND ?)",
+            m_emailed.start, m_emailed.end);
 
     if (!m_contactName.empty() || !m_contactEmail.empty()) {
-        std::string c =
+        term().Add(
             "T.TicketID IN (SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts "
-            "ON Contacts.ContactID = TicketContacts.ContactID WHERE ";
+            "ON Contacts.ContactID = TicketContacts.ContactID WHERE ");
         if (!m_contactName.empty()) {
-            c += m_contactNameExact ? "Contacts.Name = ?" : "Contacts.Name LIKE ?";
             if (m_contactNameExact)
-                BindText(m_contactName);
+                where.Add("Contacts.Name = ?", Clip(m_contactName));
             else
-                BindContains(m_contactName);
+                where.Add("Contacts.Name LIKE ?", Contains(m_contactName));
         }
         if (!m_contactEmail.empty()) {
-            if (!m_contactName.empty()) c += " AND ";
-            c += "EXISTS (SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
-                 "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue";
-            c += m_contactEmailExact ? " = ?)" : " LIKE ?)";
+            if (!m_contactName.empty()) where.Add(" AND ");
+            where.Add(
+                "EXISTS (SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
+                "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue");
             if (m_contactEmailExact)
-                BindText(m_contactEmail);
+                where.Add(" = ?)", Clip(m_contactEmail));
             else
-                BindContains(m_contactEmail);
+                where.Add(" LIKE ?)", Contains(m_contactEmail));
         }
-        terms.push_back(c + ")");
+        where.Add(")");
     }
 
-    if (!m_msgSubject.empty()) {
-        std::string c = MessageCondition("Subject", m_msgSubjectExact, m_msgSubject);
-        terms.push_back(c.empty() ? "1=0" : c);
-    }
-    if (!m_messageBody.empty()) {
-        std::string c = MessageCondition("Body", false, m_messageBody);
-        terms.push_back(c.empty() ? "1=0" : c);
-    }
-    if (!m_ticketNote.empty()) {
-        terms.push_back("T.TicketID IN (SELECT TicketID FROM TicketNotes WHERE Note LIKE ? )");
-        BindContains(m_ticketNote);
-    }
+    if (!m_msgSubject.empty())
+        term().Add(MessageCondition(kMessageSubject, m_msgSubjectExact, m_msgSubject));
+    if (!m_messageBody.empty()) term().Add(MessageCondition(kMessageBody, false, m_messageBody));
+    if (!m_ticketNote.empty())
+        term().Add("T.TicketID IN (SELECT TicketID FROM TicketNotes WHERE Note LIKE ? )",
+                   Contains(m_ticketNote));
 
-    if (m_msgID > 0) {
+    if (m_msgID > 0)
         // NOT IN keeps every ticket when the message is gone, where != would keep none.
-        terms.push_back(m_inbound ? "T.TicketID NOT IN (SELECT TicketID FROM InboundMessages WHERE "
-                                    "InboundMessageID=?)"
-                                  : "T.TicketID NOT IN (SELECT TicketID FROM OutboundMessages "
-                                    "WHERE OutboundMessageID=?)");
-        BindInt(m_msgID);
-    }
-    if (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2)) {
-        terms.push_back(m_messageType == 1 ? "T.TicketID IN (SELECT TicketID FROM InboundMessages "
-                                             "WHERE InboundMessageID=?)"
-                                           : "T.TicketID IN (SELECT TicketID FROM "
-                                             "OutboundMessages WHERE OutboundMessageID=?)");
-        BindInt(m_messageID);
-    }
-
-    out.clear();
-    for (const std::string& term : terms) out += (out.empty() ? "" : " AND ") + term;
+        term().Add(m_inbound ? SqlText("T.TicketID NOT IN (SELECT TicketID FROM InboundMessages "
+                                       "WHERE InboundMessageID=?)")
+                             : SqlText("T.TicketID NOT IN (SELECT TicketID FROM OutboundMessages "
+                                       "WHERE OutboundMessageID=?)"),
+                   m_msgID);
+    if (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2))
+        term().Add(m_messageType == 1 ? SqlText("T.TicketID IN (SELECT TicketID FROM "
+                                                "InboundMessages WHERE InboundMessageID=?)")
+                                      : SqlText("T.TicketID IN (SELECT TicketID FROM "
+                                                "OutboundMessages WHERE OutboundMessageID=?)"),
+                   m_messageID);
+    return where;
 }
 
 void CTicketSearch::Search() {
@@ -397,152 +386,66 @@ void CTicketSearch::Search() {
         .Attr("SortAscending", m_sortAscending)
         .Attr("RequireGetOldest", "0");
 
-    std::string dateMode;
-    GetServerParameter(67, dateMode, "0");
-    const char* dateColumn = "T.OpenTimeStamp";
-    switch (std::atoi(dateMode.c_str())) {
-        case 1:
-            dateColumn =
-                "CASE WHEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE TicketID=T.TicketID AND "
-                "(TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) ORDER BY DateTime DESC) > "
-                "T.OpenTimeStamp THEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE "
-                "TicketID=T.TicketID AND (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) ORDER "
-                "BY DateTime DESC) ELSE T.OpenTimeStamp END AS OpenTimeStamp";
-            break;
-        case 2:
-            dateColumn =
-                "CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 "
-                "THEN (SELECT TOP 1 EmailDateTime FROM InboundMessages WHERE TicketID=T.TicketID) "
-                "ELSE T.OpenTimeStamp END AS OpenTimeStamp";
-            break;
-        default:
-            break;
-    }
-    const char* live = LiveMessagesOnly() ? " AND IsDeleted=0" : "";
-
-    // The level look-up may use the statement: it comes before any binding.
-    const bool admin = SessionIsAdmin();
-    const bool defaultView = !admin && GetAccessLevel(kObjectTicketBox, 0) >= kAccessView;
-    CODBCQuery& query = *m_request->m_statement;
-    query.Initialize(1, 0);
-    std::string where;
-    BuildWhere(where);
-    if (!admin) {
+    CSqlFragment where = BuildWhere();
+    if (!SessionIsAdmin()) {
         // Boxes on default rights follow the agent's level on the default box object; the
         // others need a level of 2 from a row of their own for the agent or one of its groups.
-        std::string access =
-            "EXISTS (SELECT AccessControlID FROM AccessControl WHERE ObjectID = "
-            "TicketBoxes.ObjectID AND AccessLevel >=? AND (AgentID=? OR GroupID IN (SELECT "
-            "GroupID FROM AgentGroupings WHERE AgentID=?)))";
-        access = defaultView ? "(Objects.UseDefaultRights=1 OR (Objects.UseDefaultRights=0 AND " +
-                                   access + "))"
-                             : "(Objects.UseDefaultRights=0 AND " + access + ")";
-        BindInt(kAccessView);
-        BindInt(SessionAgentID());
-        BindInt(SessionAgentID());
-        where += (where.empty() ? "" : " AND ") + access;
+        const bool defaultView = GetAccessLevel(kObjectTicketBox, 0) >= kAccessView;
+        where.Join(" AND ")
+            .Add(defaultView ? SqlText("(Objects.UseDefaultRights=1 OR (Objects.UseDefaultRights=0 "
+                                       "AND ")
+                             : SqlText("(Objects.UseDefaultRights=0 AND "))
+            .Add(kAccessCondition, kAccessView, SessionAgentID(), SessionAgentID())
+            .Add(defaultView ? SqlText("))") : SqlText(")"));
     }
+    CSqlFragment clause;
+    if (!where.Empty()) clause.Add("WHERE ").Add(where);
 
-    CORVString sql;
-    sql.Format(
-        "SELECT TOP %d T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID, "
-        "T.TicketStateID, T.Subject, T.Contacts, %s, T.DateCreated, T.IsDeleted, T.UseTickler, "
-        "T.TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID%s)+"
-        "(SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=T.TicketID%s), (SELECT COUNT(*) "
-        "FROM TicketNotes WHERE TicketID=T.TicketID) FROM Tickets as T INNER JOIN TicketBoxes ON "
-        "T.TicketBoxID = TicketBoxes.TicketBoxID INNER JOIN TicketCategories ON "
-        "T.TicketCategoryID = TicketCategories.TicketCategoryID INNER JOIN Objects ON "
-        "TicketBoxes.ObjectID = Objects.ObjectID %s%s Order By %s%s",
-        m_maxLines + 1, dateColumn, live, live, where.empty() ? "" : "WHERE ", where.c_str(),
-        SortColumn(m_sortBy), m_sortAscending == 0 ? " DESC" : "");
-
-    CTicketSearchRow row;
-    SQLLEN deletedLen = 0, ticklerLen = 0;
-    query.BindCol(row.TicketID);
-    query.BindCol(row.TicketBoxID);
-    query.BindCol(row.OwnerID);
-    query.BindCol(row.LockedBy);
-    query.BindCol(row.PriorityID);
-    query.BindCol(row.TicketStateID);
-    query.BindCol(row.Subject, sizeof row.Subject, &row.SubjectLen);
-    query.BindCol(row.Contacts, sizeof row.Contacts, &row.ContactsLen);
-    query.BindCol(row.ListDate, &row.ListDateLen);
-    query.BindCol(row.DateCreated, &row.DateCreatedLen);
-    query.BindColBit(row.IsDeleted, &deletedLen);
-    query.BindColBit(row.UseTickler, &ticklerLen);
-    query.BindCol(row.TicketCategoryID);
-    query.BindCol(row.MsgCount);
-    query.BindCol(row.NoteCount);
-    if (m_timeout > 0) query.SetQueryTimeout(m_timeout);
-    query.Execute(sql.c_str());
-    std::vector<CTicketSearchRow> rows;
-    while (query.Fetch() == 0) {
-        if (deletedLen == SQL_NULL_DATA) row.IsDeleted = 0;
-        if (ticklerLen == SQL_NULL_DATA) row.UseTickler = 0;
-        rows.push_back(row);
-        row = CTicketSearchRow();
-    }
-    query.Close();
+    std::string dateMode;
+    GetServerParameter(67, dateMode, "0");
+    const int sortBy =
+        m_sortBy >= 0 && m_sortBy < static_cast<int>(kSortColumns.Size()) ? m_sortBy : 1;
+    CSqlBuilder slots;
+    slots.Integer("top", m_maxLines + 1)
+        .Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
+        .Text("live", LiveMessagesOnly() ? SqlText(" AND IsDeleted=0") : SqlText(""))
+        .Fragment("where", clause)
+        .Column("sort", kSortColumns, sortBy)
+        .Text("dir", m_sortAscending == 0 ? SqlText(" DESC") : SqlText(""))
+        .Timeout(m_timeout);
+    std::vector<SearchRow> rows = kSearch.All(Db(), slots, clause.Values());
 
     const bool more = static_cast<int>(rows.size()) > m_maxLines;
     if (more) rows.resize(m_maxLines);
-    for (const CTicketSearchRow& r : rows) {
+    std::vector<int32_t> ids;
+    for (const SearchRow& r : rows) ids.push_back(r.id);
+    auto unread = CountUnreadItems(Db(), ids, m_cutoff.Rule(*this, SessionAgentID(), false));
+    for (const SearchRow& r : rows) {
         CXMLScope scope(doc, "Item");
         const int item = scope.Element();
-        doc.SetAttribute(item, "ID", r.TicketID);
-        AddTicketBoxNameAttrib("TicketBox", r.TicketBoxID);
-        std::string owner;
-        if (r.OwnerID == 0)
-            owner = "-- NONE --";
-        else if (!GetAgentName(r.OwnerID, owner))
-            owner = CORVString(kTextUnknownAgent).c_str();
-        doc.SetAttribute(item, "Owner", owner);
-        // The document escapes attribute text itself.
-        doc.SetAttribute(
-            item, "Subject",
-            r.SubjectLen == SQL_NULL_DATA || !r.Subject[0] ? "[No Subject]" : r.Subject);
-        doc.SetAttribute(
-            item, "Contact",
-            r.ContactsLen == SQL_NULL_DATA || !r.Contacts[0] ? "[No Contacts]" : r.Contacts);
-        if (r.TicketStateID == kTicketClosed && r.UseTickler) {
-            doc.SetAttribute(item, "State", 7);
-            doc.SetAttribute(item, "StateName", "Closed - Set To Reopen");
-        } else {
-            doc.SetAttribute(item, "State", r.TicketStateID);
-            AddTicketStateAttrib("StateName", r.TicketStateID);
-        }
-        doc.SetAttribute(item, "Priority", r.PriorityID);
-        AddTicketPriorityAttrib("PriorityName", r.PriorityID);
-        doc.SetAttribute(item, "TicketCategory", r.TicketCategoryID);
-        AddTicketCategoryAttrib("TicketCategoryName", r.TicketCategoryID);
-        CORVString date;
-        if (r.ListDateLen == SQL_NULL_DATA)
-            date.LoadString(kTextNullDate);
-        else
-            GetDateTimeString(&r.ListDate, r.ListDateLen, &date, true, true);
-        doc.SetAttribute(item, "Date", date.c_str());
-        CORVString created;
-        if (r.DateCreatedLen == SQL_NULL_DATA)
-            created.LoadString(kTextNullDate);
-        else
-            GetDateTimeString(&r.DateCreated, r.DateCreatedLen, &created, true, true);
-        doc.SetAttribute(item, "DateCreated", created.c_str());
-        doc.SetAttribute(item, "LockedBy", r.LockedBy);
+        doc.SetAttribute(item, "ID", r.id);
+        AddTicketBoxNameAttrib("TicketBox", r.box);
+        doc.SetAttribute(item, "Owner", ListedOwner(*this, r.owner));
+        AddListedSubject(doc, item, r.subject, r.contacts);
+        AddListedState(*this, doc, item, r.state, r.useTickler, 7);
+        doc.SetAttribute(item, "Priority", r.priority);
+        AddTicketPriorityAttrib("PriorityName", r.priority);
+        doc.SetAttribute(item, "TicketCategory", r.category);
+        AddTicketCategoryAttrib("TicketCategoryName", r.category);
+        doc.SetAttribute(item, "Date", ListedDate(r.listDate));
+        doc.SetAttribute(item, "DateCreated", ListedDate(r.created));
+        doc.SetAttribute(item, "LockedBy", r.lockedBy);
         std::string locker;
-        if (r.LockedBy == 0)
+        if (r.lockedBy == 0)
             locker = "-- NONE --";
         else
-            GetAgentName(r.LockedBy, locker);
+            GetAgentName(r.lockedBy, locker);
         doc.SetAttribute(item, "LockedByName", locker);
-        doc.SetAttribute(item, "MsgCount", r.MsgCount);
-        doc.SetAttribute(item, "NoteCount", r.NoteCount);
-        doc.SetAttribute(item, "IsDeleted", r.IsDeleted);
-        int unreadMessages = 0, unreadNotes = 0;
-        GetUnreadCounts(r.TicketID, unreadMessages, unreadNotes);
-        doc.SetAttribute(item, "hasunread", unreadMessages > 0 ? 1 : 0);
-        doc.SetAttribute(item, "unreadcount", unreadMessages);
-        doc.SetAttribute(item, "hasunreadnotes", unreadNotes > 0 ? 1 : 0);
-        doc.SetAttribute(item, "unreadnotecount", unreadNotes);
+        doc.SetAttribute(item, "MsgCount", r.msgCount);
+        doc.SetAttribute(item, "NoteCount", r.noteCount);
+        doc.SetAttribute(item, "IsDeleted", r.isDeleted ? 1 : 0);
+        const auto [unreadMessages, unreadNotes] = unread[r.id];
+        AddUnreadAttributes(doc, item, unreadMessages, unreadNotes);
     }
     list.reset();  // "More" follows the list, outside it
     if (more) {
@@ -553,55 +456,31 @@ void CTicketSearch::Search() {
 }
 
 void CTicketSearch::GetUnreadCounts(int ticketID, int& unreadMessages, int& unreadNotes) {
-    if (!m_cutoffRead) {
-        m_useCutoff = GetUnreadCutoffDate(m_cutoff);
-        m_cutoffRead = true;
-    }
-    UnreadRule rule;
-    rule.shared = false;
-    rule.agentID = SessionAgentID();
-    rule.useCutoff = m_useCutoff;
-    rule.cutoff = m_cutoff;
-    CountUnreadItems(*m_request->m_statement, ticketID, rule, unreadMessages, unreadNotes);
-}
-
-std::vector<int> CTicketSearch::SelectedIds() {
-    std::string text;
-    m_request->GetXMLFormString("selectId", text, false);
-    return ParseFormIdList(text, "selectId");
+    CountUnreadItems(Db(), ticketID, m_cutoff.Rule(*this, SessionAgentID(), false), unreadMessages,
+                     unreadNotes);
 }
 
 void CTicketSearch::DeleteTickets() {
-    for (int id : SelectedIds()) {
-        CTicket ticket(m_request, id);
-        ticket.Delete(true);
-    }
+    ChangeSelectedTickets(m_request, SelectedChange::Delete, SessionAgentID());
 }
 
 void CTicketSearch::TakeOwnership() {
-    for (int id : SelectedIds()) {
-        CTicket ticket(m_request, id);
-        ticket.Reassign(SessionAgentID());
-    }
+    ChangeSelectedTickets(m_request, SelectedChange::TakeOwnership, SessionAgentID());
 }
 
 void CTicketSearch::EscalateTickets() {
-    for (int id : SelectedIds()) {
-        CTicket ticket(m_request, id);
-        ticket.Escalate();
-    }
+    ChangeSelectedTickets(m_request, SelectedChange::Escalate, SessionAgentID());
 }
 
 void CTicketSearch::UnlockTickets() {
     RequireAdmin();
-    for (int id : SelectedIds()) {
-        CTicket ticket(m_request, id);
-        ticket.ForceUnlock();
-    }
+    ChangeSelectedTickets(m_request, SelectedChange::Unlock, SessionAgentID());
 }
 
 void CTicketSearch::RestoreTickets() {
-    for (int id : SelectedIds()) {
+    std::string selected;
+    m_request->GetXMLFormString("selectId", selected, false);
+    for (int id : ParseFormIdList(selected, "selectId")) {
         CTicket ticket(m_request, id);
         ticket.Query();
         // Bringing a ticket back out of the trash undoes a delete: it needs the delete level.

@@ -4,35 +4,12 @@
 
 #include <sql.h>
 
-#include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "db/SqlFragment.h"
 #include "pages/framework/XMLDataClass.h"
-
-// One result row.
-struct CTicketSearchRow {
-    int32_t TicketID = 0;
-    int32_t TicketBoxID = 0;
-    int32_t OwnerID = 0;
-    int32_t LockedBy = 0;
-    int32_t PriorityID = 0;
-    int32_t TicketStateID = 0;
-    char Subject[256] = {};
-    SQLLEN SubjectLen = 0;
-    char Contacts[256] = {};
-    SQLLEN ContactsLen = 0;
-    TIMESTAMP_STRUCT ListDate{};
-    SQLLEN ListDateLen = 0;
-    TIMESTAMP_STRUCT DateCreated{};
-    SQLLEN DateCreatedLen = 0;
-    unsigned char IsDeleted = 0;
-    unsigned char UseTickler = 0;
-    int32_t TicketCategoryID = 0;
-    int32_t MsgCount = 0;
-    int32_t NoteCount = 0;
-};
+#include "pages/tickets/UnreadCounts.h"
 
 class CTicketSearch : public CXMLDataClass {
 public:
@@ -41,8 +18,8 @@ public:
     int Run(PageEntry_t& entry) override;
 
     void ReadCriteria();
-    // The conditions after WHERE; binds their parameters on the request's statement in order.
-    void BuildWhere(std::string& out);
+    // The conditions after WHERE, with their values in order.
+    CSqlFragment BuildWhere();
     void Search();
     void GetUnreadCounts(int ticketID, int& unreadMessages, int& unreadNotes);
 
@@ -65,17 +42,12 @@ private:
         TIMESTAMP_STRUCT start{}, end{};
     };
     void ShowForm();
-    std::vector<int> SelectedIds();
     void ReadDateRange(const char* useName, const char* startName, const char* endName,
                        DateRange& range);
-    // Binding helpers: the values live in the page until the statement ran.
-    void BindText(const std::string& text);
-    void BindInt(int value);
-    void BindDate(const TIMESTAMP_STRUCT& value);
-    // Text bound as a LIKE pattern that finds the term anywhere, wildcards in it taken literally.
-    void BindContains(const std::string& term);
+    // A LIKE pattern that finds the term anywhere, wildcards in it taken literally.
+    static std::string Contains(const std::string& term);
     bool LiveMessagesOnly() const { return m_stateID != 0 && m_stateID != 5; }
-    std::string MessageCondition(const char* column, bool exact, const std::string& term);
+    CSqlFragment MessageCondition(int column, bool exact, const std::string& term);
 
     int m_msgID = 0;
     bool m_inbound = false;
@@ -107,11 +79,5 @@ private:
     int m_sortBy = 1;
     int m_sortAscending = 0;
 
-    std::deque<std::string> m_boundTexts;
-    std::deque<int32_t> m_boundInts;
-    std::deque<TIMESTAMP_STRUCT> m_boundDates;
-    std::deque<SQLLEN> m_boundLens;
-    bool m_cutoffRead = false;
-    bool m_useCutoff = false;
-    TIMESTAMP_STRUCT m_cutoff{};
+    CUnreadCutoff m_cutoff;
 };

@@ -2,39 +2,59 @@
 // (two requests marking at once) never make a count negative.
 #include "pages/tickets/UnreadCounts.h"
 
+#include <algorithm>
 #include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/ORVString.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/framework/XMLDataClass.h"
 
 namespace {
 
-std::string UnreadMessages(const UnreadRule& rule, const char* ticket) {
-    std::string sql = "SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=";
-    sql += ticket;
-    sql += " AND UIM.IsDeleted=0";
-    if (rule.useCutoff) sql += " AND UIM.DateReceived > ?";
-    sql +=
-        " AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
-        "UIR.InboundMessageID=UIM.InboundMessageID";
-    if (!rule.shared) sql += " AND UIR.AgentID=?";
-    sql += ")";
-    return sql;
+// The two kinds of item that can be unread: where they are, since when they count (the
+// cut-off) and whose read marks count (the agent's own, unless the box shares them).
+struct UnreadItems {
+    SqlText items, since, marks, own, alias;
+};
+const UnreadItems kUnreadItems[] = {
+    {"SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=Tickets.TicketID AND UIM.IsDeleted=0",
+     " AND UIM.DateReceived > ?",
+     " AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
+     "UIR.InboundMessageID=UIM.InboundMessageID",
+     " AND UIR.AgentID=?", ")) UM)"},
+    {"SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID",
+     " AND UTN.DateCreated > ?",
+     " AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE UNR.TicketNoteID=UTN.TicketNoteID",
+     " AND UNR.AgentID=?", ")) UN)"},
+};
+
+// The unread items of one kind under the rule: the select of a condition or a count.
+void AddUnreadItems(CSqlFragment& sql, const UnreadItems& items, const UnreadRule& rule) {
+    sql.Add(items.items);
+    if (rule.useCutoff) sql.Add(items.since, rule.cutoff);
+    sql.Add(items.marks);
+    if (!rule.shared) sql.Add(items.own, rule.agentID);
 }
 
-std::string UnreadNotes(const UnreadRule& rule, const char* ticket) {
-    std::string sql = "SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=";
-    sql += ticket;
-    if (rule.useCutoff) sql += " AND UTN.DateCreated > ?";
-    sql +=
-        " AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE "
-        "UNR.TicketNoteID=UTN.TicketNoteID";
-    if (!rule.shared) sql += " AND UNR.AgentID=?";
-    sql += ")";
-    return sql;
-}
+// The counts of each ticket of a page, in one statement: {counts} holds both counts.
+struct PageCounts {
+    int32_t ticket = 0;
+    int32_t messages = 0;
+    int32_t notes = 0;
+    auto Columns() { return std::tie(ticket, messages, notes); }
+};
+const CStatement<PageCounts(SqlValues, IdSpan)> kPageCounts{
+    "UnreadCounts.Page", "SELECT Tickets.TicketID, {counts} FROM Tickets WHERE TicketID IN ({ids})",
+    CSqlBuilder()
+        .Text("counts",
+              "(SELECT COUNT(*) FROM (SELECT 1 FROM TicketNotes UTN WHERE "
+              "UTN.TicketID=Tickets.TicketID) UM), (SELECT COUNT(*) FROM (SELECT 1 FROM "
+              "TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID AND UTN.DateCreated > ?) UN)")
+        .Placeholders("ids", 2)};
 
 // The counts of one ticket, one text for every rule: the slots add the cut-off and the agent's
 // own marks, each with its parameter, so the four forms differ in their parameters only.
@@ -47,10 +67,12 @@ constexpr const char* kCountText =
 
 CSqlBuilder CountSlots(bool useCutoff, bool own) {
     CSqlBuilder slots;
-    slots.Text("messagesSince", useCutoff ? SqlText(" AND UIM.DateReceived > ?") : SqlText(""))
-        .Text("messagesOwn", own ? SqlText(" AND UIR.AgentID=?") : SqlText(""))
-        .Text("notesSince", useCutoff ? SqlText(" AND UTN.DateCreated > ?") : SqlText(""))
-        .Text("notesOwn", own ? SqlText(" AND UNR.AgentID=?") : SqlText(""));
+    const UnreadItems& messages = kUnreadItems[0];
+    const UnreadItems& notes = kUnreadItems[1];
+    slots.Text("messagesSince", useCutoff ? messages.since : SqlText(""))
+        .Text("messagesOwn", own ? messages.own : SqlText(""))
+        .Text("notesSince", useCutoff ? notes.since : SqlText(""))
+        .Text("notesOwn", own ? notes.own : SqlText(""));
     return slots;
 }
 
@@ -68,26 +90,56 @@ const CStatement<Counts(int32_t, int32_t, int32_t, int32_t)> kCountOwn{
 const CStatement<Counts(int32_t, TIMESTAMP_STRUCT, int32_t, int32_t, TIMESTAMP_STRUCT, int32_t)>
     kCountOwnSince{"UnreadCounts.OwnSince", kCountText, CountSlots(true, true)};
 
-void BindOne(CODBCQuery& query, UnreadRule& rule) {
-    if (rule.useCutoff) query.BindParam(rule.cutoff, &rule.cutoffLen);
-    if (!rule.shared) query.BindParam(rule.agentID);
-}
-
 }  // namespace
 
-std::string UnreadTicketCondition(const UnreadRule& rule) {
-    return "(EXISTS (" + UnreadMessages(rule, "Tickets.TicketID") + ") OR EXISTS (" +
-           UnreadNotes(rule, "Tickets.TicketID") + "))";
+UnreadRule CUnreadCutoff::Rule(CXMLDataClass& page, int agentID, bool shared) {
+    if (!m_read) {
+        m_use = page.GetUnreadCutoffDate(m_cutoff);
+        m_read = true;
+    }
+    UnreadRule rule;
+    rule.shared = shared;
+    rule.agentID = agentID;
+    rule.useCutoff = m_use;
+    rule.cutoff = m_cutoff;
+    return rule;
 }
 
-void BindUnreadCondition(CODBCQuery& query, UnreadRule& rule) {
-    BindOne(query, rule);
-    BindOne(query, rule);
+// The same rules as the counts, as EXISTS over the ticket's items.
+CSqlFragment UnreadTicketCondition(const UnreadRule& rule) {
+    CSqlFragment sql;
+    for (const UnreadItems& items : kUnreadItems) {
+        sql.Add(sql.Empty() ? SqlText("(EXISTS (") : SqlText(" OR EXISTS ("));
+        AddUnreadItems(sql, items, rule);
+        sql.Add("))");
+    }
+    return sql.Add(")");
 }
 
-void CountUnreadItems(CODBCQuery& query, int ticketID, UnreadRule& rule, int& messages,
+std::unordered_map<int32_t, std::pair<int, int>> CountUnreadItems(
+    CODBCConn& db, const std::vector<int32_t>& tickets, const UnreadRule& rule) {
+    std::unordered_map<int32_t, std::pair<int, int>> out;
+    if (tickets.empty()) return out;
+    CSqlFragment counts;
+    for (const UnreadItems& items : kUnreadItems) {
+        counts.Add(counts.Empty() ? SqlText("(SELECT COUNT(*) FROM (")
+                                  : SqlText(", (SELECT COUNT(*) FROM ("));
+        AddUnreadItems(counts, items, rule);
+        counts.Add(items.alias);
+    }
+    for (size_t first = 0; first < tickets.size(); first += kIdBatchSize) {
+        const IdSpan batch =
+            IdSpan(tickets).subspan(first, std::min(kIdBatchSize, tickets.size() - first));
+        CSqlBuilder slots;
+        slots.Fragment("counts", counts).Placeholders("ids", batch.size());
+        for (const PageCounts& row : kPageCounts.All(db, slots, counts.Values(), batch))
+            out[row.ticket] = {row.messages, row.notes};
+    }
+    return out;
+}
+
+void CountUnreadItems(CODBCConn& db, int ticketID, const UnreadRule& rule, int& messages,
                       int& notes) {
-    CODBCConn& db = *query.GetConnection();
     const CSqlBuilder slots = CountSlots(rule.useCutoff, !rule.shared);
     const int32_t agent = rule.agentID;
     std::optional<Counts> counts;

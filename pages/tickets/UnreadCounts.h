@@ -6,22 +6,41 @@
 #include <sql.h>
 
 #include <cstdint>
-#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
-class CODBCQuery;
+#include "db/SqlFragment.h"
+
+class CODBCConn;
+class CXMLDataClass;
 
 struct UnreadRule {
     bool shared = false;  // the box's UnreadMode is not 0
     int32_t agentID = 0;  // whose marks count when not shared
     bool useCutoff = false;
     TIMESTAMP_STRUCT cutoff{};
-    SQLLEN cutoffLen = sizeof(TIMESTAMP_STRUCT);
 };
 
-// A condition on the row "Tickets" that holds when the ticket has an unread message or note;
-// BindUnreadCondition binds its parameters in the order of the text.
-std::string UnreadTicketCondition(const UnreadRule& rule);
-void BindUnreadCondition(CODBCQuery& query, UnreadRule& rule);
+// The read cut-off of a page, read once on the first rule asked for.
+class CUnreadCutoff {
+public:
+    UnreadRule Rule(CXMLDataClass& page, int agentID, bool shared);
+
+private:
+    bool m_read = false;
+    bool m_use = false;
+    TIMESTAMP_STRUCT m_cutoff{};
+};
+
+// A condition on the row "Tickets" that holds when the ticket has an unread message or note,
+// with its values.
+CSqlFragment UnreadTicketCondition(const UnreadRule& rule);
 
 // Unread messages and notes of one ticket.
-void CountUnreadItems(CODBCQuery& query, int ticketID, UnreadRule& rule, int& messages, int& notes);
+void CountUnreadItems(CODBCConn& db, int ticketID, const UnreadRule& rule, int& messages,
+                      int& notes);
+// Unread messages and notes of each of the tickets (a page of them) in one statement, by ticket
+// id; a ticket that is gone is missing.
+std::unordered_map<int32_t, std::pair<int, int>> CountUnreadItems(
+    CODBCConn& db, const std::vector<int32_t>& tickets, const UnreadRule& rule);

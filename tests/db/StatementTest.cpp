@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "db/SqlFragment.h"
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "tests/support/TestDb.h"
@@ -166,6 +167,33 @@ TEST_P(StatementTest, SlotsTakeIntegersAndListedColumnsOnly) {
         EXPECT_NE(std::string(e.m_message).find("{sort}"), std::string::npos) << e.m_message;
     }
     EXPECT_THROW(kIdsIn.All(Db(), 0, ids), ODBCError_t);  // slotted text run without its slots
+}
+
+// Optional conditions: the fragment's values bind where its slot stands, between the
+// statement's own parameters.
+const CStatement<int32_t(int32_t, SqlValues, int32_t)> kIdsWhere{
+    "StatementTest.IdsWhere",
+    "SELECT ItemID FROM Items WHERE ItemID>=? AND {where} AND ItemID<=? ORDER BY ItemID",
+    CSqlBuilder().Text("where", "N > ?")};
+
+TEST_P(StatementTest, FragmentsBindTheirValuesAtTheirSlot) {
+    AddItems(6);
+    TIMESTAMP_STRUCT made{2020, 5, 6, 7, 8, 9, 0};
+    kInsertItem.Run(Db(), 7, "made", 70, made, true, std::nullopt);
+    CSqlFragment where;
+    where.Add("1=1");
+    where.Join(" AND ").Add("(Name LIKE ? OR N = ?)", std::string("item%"), 70);
+    where.Join(" AND ").Add("ItemID NOT IN (").Integer(3).Add(")");
+    const std::vector<int32_t> all = {1, 2, 4, 5, 6, 7};
+    EXPECT_EQ(kIdsWhere.All(Db(), CSqlBuilder().Fragment("where", where), 1, where.Values(), 7),
+              all);
+    CSqlFragment dated;
+    dated.Add("Made BETWEEN ? AND ?", made, made).Join(" AND ").Column(kSortColumns, 0).Add(">0");
+    EXPECT_EQ(kIdsWhere.All(Db(), CSqlBuilder().Fragment("where", dated), 2, dated.Values(), 9),
+              (std::vector<int32_t>{7}));
+
+    EXPECT_THROW(CSqlFragment().Add("N = ? AND ItemID = ?", 1), ODBCError_t);
+    EXPECT_THROW(CSqlFragment().Column(kSortColumns, 5), CORVException);
 }
 
 TEST_P(StatementTest, ARowThatDoesNotFitTheSelectListIsRefused) {

@@ -1,0 +1,93 @@
+#include "pages/tickets/ListedTicket.h"
+
+#include <cstdarg>
+#include <vector>
+
+#include "foundation/DebugLog.h"
+#include "foundation/ORVString.h"
+#include "foundation/XMLDocument.h"
+#include "pages/framework/DateText.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/framework/Ticket.h"
+#include "pages/framework/XMLDataClass.h"
+#include "runtime/ISAPIData.h"
+
+namespace {
+
+constexpr unsigned kTextNullDate = 9;
+constexpr unsigned kTextUnknownAgent = 235;
+
+}  // namespace
+
+std::string ListedDate(const std::optional<TIMESTAMP_STRUCT>& date) {
+    CORVString text;
+    if (!date)
+        text.LoadString(kTextNullDate);
+    else
+        GetDateTimeString(date, &text, true, true);
+    return text.c_str();
+}
+
+std::string ListedOwner(CXMLDataClass& page, int agentID) {
+    std::string owner;
+    if (agentID == 0)
+        owner = "-- NONE --";
+    else if (!page.GetAgentName(agentID, owner))
+        owner = CORVString(kTextUnknownAgent).c_str();
+    return owner;
+}
+
+void AddListedSubject(CXMLDocument& doc, int item, const std::string& subject,
+                      const std::string& contacts) {
+    doc.SetAttribute(item, "Subject", subject.empty() ? "[No Subject]" : subject);
+    doc.SetAttribute(item, "Contact", contacts.empty() ? "[No Contacts]" : contacts);
+}
+
+void AddListedState(CXMLDataClass& page, CXMLDocument& doc, int item, int state, bool useTickler,
+                    int reopenState) {
+    if (state == kTicketClosed && useTickler) {
+        doc.SetAttribute(item, "State", reopenState);
+        doc.SetAttribute(item, "StateName", "Closed - Set To Reopen");
+    } else {
+        doc.SetAttribute(item, "State", state);
+        page.AddTicketStateAttrib("StateName", state);
+    }
+}
+
+void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes) {
+    doc.SetAttribute(item, "hasunread", messages > 0 ? 1 : 0);
+    doc.SetAttribute(item, "unreadcount", messages);
+    doc.SetAttribute(item, "hasunreadnotes", notes > 0 ? 1 : 0);
+    doc.SetAttribute(item, "unreadnotecount", notes);
+}
+
+void ChangeSelectedTickets(CISAPIData* request, SelectedChange change, int agentID) {
+    std::string text;
+    request->GetXMLFormString("selectId", text, false);
+    for (int id : ParseFormIdList(text, "selectId")) {
+        CTicket ticket(request, id);
+        switch (change) {
+            case SelectedChange::Delete:
+                ticket.Delete(true);
+                break;
+            case SelectedChange::TakeOwnership:
+                ticket.Reassign(agentID);
+                break;
+            case SelectedChange::Escalate:
+                ticket.Escalate();
+                break;
+            case SelectedChange::Unlock:
+                ticket.ForceUnlock();
+                break;
+        }
+    }
+}
+
+void ListLog(const char* format, ...) {
+    CORVString text;
+    va_list args;
+    va_start(args, format);
+    text.FormatV(format, args);
+    va_end(args);
+    TheDebugLog().Write(text.c_str());
+}
