@@ -1,5 +1,7 @@
-// The debug log: "LogPath" is read once per process, the component's switch on every call; each
-// line is appended with one write so that lines of concurrent threads do not mix.
+// The debug log: "LogPath" is read once per process, the switches when the configuration may have
+// changed (a page writes dozens of lines, and reading the file for each was most of the kernel
+// time of a page); each line is appended with one write so that lines of concurrent threads do
+// not mix.
 #include "foundation/DebugLog.h"
 
 #include <fcntl.h>
@@ -7,11 +9,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "foundation/BaseUtils.h"
 #include "foundation/Registry.h"
+#include "platform/ConfigStore.h"
 
 namespace {
 struct ComponentInfo {
@@ -38,6 +42,32 @@ long CDebugLog::ReadLogPath() {
     return rc;
 }
 
+void CDebugLog::Reload() {
+    std::lock_guard<std::mutex> guard(m_switchLock);
+    m_switchesKnown = false;
+}
+
+CDebugLog::Switch CDebugLog::ReadSwitch(int index) {
+    const char* env = std::getenv("ORV_CONFIG");
+    const char* file = env ? env : "";
+    const uint64_t generation = ConfigStore::WriteGeneration();
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(m_switchLock);
+    if (!m_switchesKnown || generation != m_switchGeneration || m_switchFile != file ||
+        now - m_switchesRead >= m_recheck) {
+        for (int i = 0; i < 4; ++i) {
+            Switch& s = m_switches[i];
+            s.rc = RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kComponents[i].switchName,
+                                s.value);
+        }
+        m_switchFile = file;
+        m_switchGeneration = generation;
+        m_switchesRead = now;
+        m_switchesKnown = true;
+    }
+    return m_switches[index];
+}
+
 void CDebugLog::Write(const char* text, int component, unsigned long threadId) {
     try {
         std::call_once(m_pathOnce, [this] { ReadLogPath(); });
@@ -48,9 +78,8 @@ void CDebugLog::Write(const char* text, int component, unsigned long threadId) {
             return;
         }
         const ComponentInfo& info = kComponents[component - 1];
-        DWORD on = 0;
-        if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, info.switchName, on) == 0)
-            state.store(on != 0 ? 1 : -1);
+        const Switch on = ReadSwitch(component - 1);
+        if (on.rc == 0) state.store(on.value != 0 ? 1 : -1);
         if (state.load() == -1 || m_logPath.empty()) return;
 
         std::time_t now = std::time(nullptr);

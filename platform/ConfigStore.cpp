@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -231,6 +232,12 @@ struct CacheEntry {
 
 std::mutex g_cacheLock;
 std::unordered_map<std::string, CacheEntry> g_cache;
+std::atomic<uint64_t> g_writeGeneration{0};
+
+// Bumped on leaving Modify, whatever the outcome: the file may have changed before a failure.
+struct BumpGeneration {
+    ~BumpGeneration() { g_writeGeneration.fetch_add(1, std::memory_order_release); }
+};
 
 // The current document of the store; null when the file does not exist or cannot be read.
 std::shared_ptr<const Document> Load(const std::string& path) {
@@ -256,6 +263,7 @@ std::shared_ptr<const Document> Load(const std::string& path) {
 // The edit returns false to leave the file alone (its result code is then returned).
 template <class Edit>
 long Modify(Edit edit) {
+    BumpGeneration bump;
     std::string path = FilePath();
     std::filesystem::path p(path);
     std::error_code ec;
@@ -345,6 +353,10 @@ long ReadValue(const std::string& key, const std::string& name, Value& out) {
     if (it == doc->entries.end()) return kMissing;
     out = doc->lines[it->second].value;
     return kOk;
+}
+
+uint64_t WriteGeneration() {
+    return g_writeGeneration.load(std::memory_order_acquire);
 }
 
 long KeyExists(const std::string& key) {

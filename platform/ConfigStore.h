@@ -35,6 +35,10 @@ long DeleteValue(const std::string& key, const std::string& name);
 long KeyExists(const std::string& key);
 long CreateKey(const std::string& key);
 
+// Counts the writes this process has made to any store file (successful or not). Readers that
+// keep values in memory compare it to notice this process's own changes without a file access.
+uint64_t WriteGeneration();
+
 // The text escapes of the file format, exposed for tests and tools.
 std::string EscapeText(const std::string& raw, bool isName);
 bool UnescapeText(const std::string& escaped, std::string& out);

@@ -72,6 +72,7 @@ unsigned CMonitorThread::Run() {
 
 void CMonitorThread::OnReload() {
     m_app->cache.MarkAllStale();
+    TheDebugLog().Reload();
     if (m_extension) m_extension->WakeWorkers();
 }
 

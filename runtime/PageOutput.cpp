@@ -276,10 +276,9 @@ void CWorkerThread::OutputPage(PageEntry_t& entry) {
     std::string url = std::string(urlSubDir) + entry.path;
     std::string file;
     if (url.size() > 259 || !MapURLToPath(ecb, url, file)) file = url;
-    std::string xml = out.Text();
     std::string html;
     if (!xsl.IsCreated()) xsl.Create();  // on the worker's own thread, at its first page
-    xsl.Translate(xml, file.c_str(), html);
+    xsl.Translate(out.Text(), file.c_str(), html);
 
     html += "<XML id=\"docXML\"><root>";
     if (!loginPageRequest) AppendIslandText(html, userXML);

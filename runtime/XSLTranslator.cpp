@@ -308,11 +308,35 @@ void ReplaceXmlControlBytes(std::string& text) {
     }
 }
 
+size_t FindUncleanXmlByte(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;) {
+        const unsigned char c = p[i];
+        if (c >= 0x20 && c < 0x80) {
+            ++i;
+        } else if (c < 0x20) {
+            if (c != '\t' && c != '\n' && c != '\r') return i;
+            ++i;
+        } else {
+            const size_t length = Utf8SequenceLength(p + i, size - i);
+            if (length == 0) return i;
+            i += length;
+        }
+    }
+    return std::string::npos;
+}
+
 void CleanXmlText(std::string& text) {
-    ReplaceXmlControlBytes(text);
+    const size_t first = FindUncleanXmlByte(text);
+    if (first == std::string::npos) return;
     auto* p = reinterpret_cast<unsigned char*>(text.data());
     size_t size = text.size();
-    for (size_t i = 0; i < size;) {
+    for (size_t i = first; i < size; ++i) {
+        unsigned char c = p[i];
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') p[i] = '?';
+    }
+    for (size_t i = first; i < size;) {
         if (p[i] < 0x80) {
             ++i;
             continue;
@@ -326,9 +350,38 @@ void CleanXmlText(std::string& text) {
     }
 }
 
+namespace {
+struct ParserCtxtFree {
+    void operator()(xmlParserCtxtPtr ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+// A worker parses one page after the other: its parser and the dictionary of element and
+// attribute names are kept between pages instead of being built and freed for each. The
+// dictionary also takes in short texts, so the parser is renewed before it grows large.
+constexpr int kPagesPerParser = 2000;
+constexpr size_t kMaxParserNames = 20000;
+}  // namespace
+
 struct CXSLTranslator::Impl {
     StylePtr style;
     DocPtr xml;
+    std::unique_ptr<xmlParserCtxt, ParserCtxtFree> parser;
+    int pagesParsed = 0;
+
+    xmlDocPtr Parse(const std::string& text) {
+        if (!parser || pagesParsed >= kPagesPerParser ||
+            (parser->dict && xmlDictSize(parser->dict) > kMaxParserNames)) {
+            parser.reset(xmlNewParserCtxt());
+            pagesParsed = 0;
+            if (!parser) return nullptr;
+        }
+        ++pagesParsed;
+        xmlDocPtr doc =
+            xmlCtxtReadMemory(parser.get(), text.data(), static_cast<int>(text.size()), "page.xml",
+                              "UTF-8", XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+        // A failed parse may leave state behind; the next page starts with a fresh parser.
+        if (!doc) parser.reset();
+        return doc;
+    }
 };
 
 CXSLTranslator::CXSLTranslator() = default;
@@ -358,16 +411,31 @@ int CXSLTranslator::Translate(std::string& xml, const char* path, std::string& o
     return 0;
 }
 
+int CXSLTranslator::Translate(const std::string& xml, const char* path, std::string& out) {
+    if (!m_impl) return -1;
+    if (FindUncleanXmlByte(xml) != std::string::npos) {
+        std::string copy = xml;
+        return Translate(copy, path, out);
+    }
+    LoadXSL(path);
+    LoadCleanXML(xml);
+    Transform(out);
+    return 0;
+}
+
 void CXSLTranslator::LoadXSL(const char* path) {
     m_impl->style = GetStylesheet(path ? path : "", m_useCache);
 }
 
 void CXSLTranslator::LoadXML(std::string& xml) {
     CleanXmlText(xml);
+    LoadCleanXML(xml);
+}
+
+void CXSLTranslator::LoadCleanXML(const std::string& xml) {
     m_impl->xml.reset();
     ErrorScope scope;
-    m_impl->xml.reset(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "page.xml", "UTF-8",
-                                    XML_PARSE_NONET | XML_PARSE_NOBLANKS));
+    m_impl->xml.reset(m_impl->Parse(xml));
     if (!m_impl->xml) {
         size_t lineEnd = xml.find('\n');
         std::string what = CutUtf8("Loading XML: " + xml.substr(0, lineEnd), kMaxWhat);

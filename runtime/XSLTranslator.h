@@ -16,11 +16,15 @@ public:
     int Create();
     // xml is cleaned in place. 0 on success; every failure throws CORVException 796.
     int Translate(std::string& xml, const char* path, std::string& out);
+    // The same for a text that must stay as it is: a copy is cleaned only when it needs it.
+    int Translate(const std::string& xml, const char* path, std::string& out);
     int Release();
     bool IsCreated() const { return m_impl != nullptr; }
 
     void LoadXSL(const char* path);
     void LoadXML(std::string& xml);
+    // xml must be clean already (CleanXmlText would leave it as it is).
+    void LoadCleanXML(const std::string& xml);
     void Transform(std::string& out);
 
     // Off: every LoadXSL compiles the file afresh (benchmarks compare the two).
@@ -39,3 +43,5 @@ void ReplaceXmlControlBytes(std::string& text);
 // Also turns each byte that is not part of a valid UTF-8 sequence into '?', so that text from
 // older data or a stray URL escape still parses.
 void CleanXmlText(std::string& text);
+// The offset of the first byte CleanXmlText would change, or npos when it would change none.
+size_t FindUncleanXmlByte(const std::string& text);

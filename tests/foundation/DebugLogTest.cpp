@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <regex>
@@ -57,6 +59,45 @@ TEST(DebugLog, SwitchDecidesOnEveryCall) {
     TempConfig::SetDWORD("DebugLogWeb", 0);
     log.Write("off");
     EXPECT_EQ(Read(file).find("off"), std::string::npos);
+}
+
+// Another process's change reaches a log at its next re-check or reload, never half-way: the
+// file is replaced here behind the store's back, as the engine service would.
+TEST(DebugLog, OtherProcessesChangesArriveAtRecheckOrReload) {
+    TempConfig config;
+    TempConfig::SetString("LogPath", config.Dir());
+    TempConfig::SetDWORD("DebugLogWeb", 1);
+    std::string file = TodaysFile(config.Dir(), "Isapi_%Y%m%d.log");
+    auto switchOffOutside = [&] {
+        std::string text = Read(config.File());
+        size_t at = text.find("DebugLogWeb = dword:1");
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, 21, "DebugLogWeb = dword:0");
+        std::string tmp = config.File() + ".new";
+        std::ofstream(tmp, std::ios::binary) << text;
+        std::rename(tmp.c_str(), config.File().c_str());
+    };
+
+    CDebugLog kept(std::chrono::hours(1));
+    kept.Write("kept one");
+    switchOffOutside();
+    kept.Write("kept two");  // not re-checked yet
+    kept.Reload();
+    kept.Write("kept three");
+    std::string text = Read(file);
+    EXPECT_NE(text.find("kept two"), std::string::npos) << text;
+    EXPECT_EQ(text.find("kept three"), std::string::npos) << text;
+
+    TempConfig::SetDWORD("DebugLogWeb", 1);  // this process's write: seen at once
+    kept.Write("kept four");
+    CDebugLog eager(std::chrono::milliseconds(0));
+    eager.Write("eager one");
+    switchOffOutside();
+    eager.Write("eager two");
+    text = Read(file);
+    EXPECT_NE(text.find("kept four"), std::string::npos) << text;
+    EXPECT_NE(text.find("eager one"), std::string::npos) << text;
+    EXPECT_EQ(text.find("eager two"), std::string::npos) << text;
 }
 
 TEST(DebugLog, MissingLogPathDisablesForTheLifeOfTheLog) {

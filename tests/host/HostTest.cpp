@@ -103,6 +103,29 @@ TEST_F(HostTest, ServesStaticFilesAndHandsOrvRequestsToTheExtension) {
     EXPECT_NE(answer.find(Attr("Q", "value", "a b&amp;c")), std::string::npos) << answer;
 }
 
+// Answers about web files are kept for a while: a link out of the web folder stays refused
+// however often it is asked for, and a file that was missing is served as soon as it exists.
+TEST_F(HostTest, KeptFileAnswersStillRefuseEscapesAndSeeNewFiles) {
+    const fs::path outside = m_web.string() + "-outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "private.css") << "private";
+    fs::create_directory_symlink(outside, m_web / "linked");
+    auto host = Start();
+    long status = 0;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Curl(Base(*host) + "/stylesheets/standard.css", nullptr, nullptr, &status),
+                  "body{color:red}");
+        Curl(Base(*host) + "/linked/private.css", nullptr, nullptr, &status);
+        EXPECT_EQ(status, 404) << round;
+    }
+    Curl(Base(*host) + "/late.css", nullptr, nullptr, &status);
+    EXPECT_EQ(status, 404);
+    std::ofstream(m_web / "late.css") << "late";
+    EXPECT_EQ(Curl(Base(*host) + "/late.css", nullptr, nullptr, &status), "late");
+    EXPECT_EQ(status, 200);
+    fs::remove_all(outside);
+}
+
 TEST_F(HostTest, UrlEncodedMultipartAndXmlForms) {
     auto host = Start();
     long status = 0;

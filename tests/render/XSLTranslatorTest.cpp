@@ -56,6 +56,36 @@ TEST_F(Translator, ControlBytesAndBrokenUtf8BecomeQuestionMarks) {
               std::string::npos);
 }
 
+// A page's own text is rendered without being changed, cleaned only in a copy; and a worker's
+// kept parser renders the same after a page that failed to parse, many pages later.
+TEST_F(Translator, ConstTextStaysAsItIsAndTheKeptParserRecoversFromFailures) {
+    std::string sheet = Sheet("copy.orv", kCopyRoot);
+    const std::string dirty =
+        "<root><v>a\x01"
+        "b\xff"
+        "c\xc3\xa9</v></root>";
+    std::string out;
+    ASSERT_EQ(xsl.Translate(dirty, sheet.c_str(), out), 0);
+    EXPECT_NE(out.find("a?b?c\xc3\xa9"), std::string::npos) << out;
+    EXPECT_EQ(dirty,
+              "<root><v>a\x01"
+              "b\xff"
+              "c\xc3\xa9</v></root>");
+    EXPECT_EQ(FindUncleanXmlByte(dirty), 10u);
+    EXPECT_EQ(FindUncleanXmlByte("<root>\t\r\n\xc3\xa9</root>"), std::string::npos);
+
+    for (int page = 0; page < 3000; ++page) {
+        const std::string text = "<root><v>page " + std::to_string(page) + "</v></root>";
+        if (page % 1000 == 1) {
+            EXPECT_NE(Failure(sheet, "<root><v>" + text), "") << page;
+            continue;
+        }
+        out.clear();
+        ASSERT_EQ(xsl.Translate(text, sheet.c_str(), out), 0);
+        ASSERT_NE(out.find("<p>page " + std::to_string(page) + "</p>"), std::string::npos) << out;
+    }
+}
+
 TEST_F(Translator, FirstUtf16DeclarationBecomesUtf8) {
     std::string sheet = Sheet("utf16.orv", R"(<?xml version="1.0"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
