@@ -189,7 +189,7 @@ void WriteListRow(CXMLDocument& doc, const ScheduleListRow& r, bool withOwner) {
     CXMLChild row(doc, "Report");
     row.Attr("ID", r.id).Attr("Description", r.description);
     // A schedule that never ran shows "Unknown" rather than the formatter's null-date text.
-    row.Attr("LastRan", ListedDate(r.lastRunTime))
+    row.Attr("LastRan", ReportDateOrUnknown(r.lastRunTime))
         .Attr("LastResult", ResultName(r.lastResultCode))
         .Attr("NextRun", ScheduleDateText(r.nextRunTime))
         .Attr("DateCreated", ScheduleDateText(r.dateCreated))
@@ -254,7 +254,7 @@ std::string ScheduleDateText(const std::optional<TIMESTAMP_STRUCT>& when, bool t
     return text.str();
 }
 
-std::string ListedDate(const std::optional<TIMESTAMP_STRUCT>& when) {
+std::string ReportDateOrUnknown(const std::optional<TIMESTAMP_STRUCT>& when) {
     return when ? ScheduleDateText(when) : std::string("Unknown");
 }
 

@@ -24,7 +24,7 @@ const char* ResultName(int code);
 // the text for "none" (text 9).
 std::string ScheduleDateText(const std::optional<TIMESTAMP_STRUCT>& when, bool time = true);
 // A date of the schedule and result lists: a NULL date reads "Unknown".
-std::string ListedDate(const std::optional<TIMESTAMP_STRUCT>& when);
+std::string ReportDateOrUnknown(const std::optional<TIMESTAMP_STRUCT>& when);
 // The report folder without trailing backslashes; throws 771 when it is not configured, so that
 // nothing is deleted while the result files could not be found.
 std::string ReportFolder();

@@ -133,9 +133,9 @@ void CViewResults::ListResults() {
         CXMLChild(doc, "Result")
             .Attr("ID", r.id)
             .Attr("ResultCode", ResultName(r.code))
-            .Attr("DateRan", ListedDate(r.ran))
-            .Attr("DateFrom", ListedDate(r.from))
-            .Attr("DateTo", ListedDate(r.to))
+            .Attr("DateRan", ReportDateOrUnknown(r.ran))
+            .Attr("DateFrom", ReportDateOrUnknown(r.from))
+            .Attr("DateTo", ReportDateOrUnknown(r.to))
             .Attr("ResultFile", r.file);
 }
 
