@@ -13,6 +13,7 @@
 #include "db/records/OfficeHours.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
@@ -124,9 +125,7 @@ void CCustomSettings::GenerateXML() {
     CXMLDocument& doc = PageDoc();
     ListAgentNames(0, 0);
     ListGroupNames();
-    doc.AddElement("customsettings", nullptr, false, true);
-    doc.EnterElement();
-    const int element = doc.GetCurrent();
+    CXMLScope settings(doc, "customsettings");
     CODBCQuery& query = *m_request->m_statement;
     for (const Setting& s : kSettings) {
         const ServerParameterInfo_t* info = FindServerParameterInfo(s.id);
@@ -137,10 +136,9 @@ void CCustomSettings::GenerateXML() {
     for (int day = 1; day <= 7; ++day) {
         const DayHours hours = kDay.One(Db(), day).value_or(DayHours{});
         for (int i = 0; i < 6; ++i)
-            doc.SetAttribute(element, (std::string(kDays[day - 1]) + kHourAttributes[i]).c_str(),
-                             hours.values[i]);
+            settings.Attr((std::string(kDays[day - 1]) + kHourAttributes[i]).c_str(),
+                          hours.values[i]);
     }
-    doc.LeaveElement();
 }
 
 void CCustomSettings::SaveSettings() {

@@ -27,6 +27,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
+#include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
@@ -75,13 +76,6 @@ const CStatement<int32_t(int32_t, std::string)> kOtherWithPath{
     "SELECT ArchiveID FROM Archives WHERE ArchiveID<>? AND ArcFilePath=?"};
 const CStatement<void(std::string, int32_t)> kSetPath{
     "DBMaintenance.SetPath", "UPDATE Archives SET ArcFilePath=? WHERE ArchiveID=?"};
-
-std::string DateText(const std::optional<TIMESTAMP_STRUCT>& at) {
-    const TIMESTAMP_STRUCT none{};
-    CORVString text;
-    GetDateTimeString(at ? &*at : &none, at ? sizeof none : SQL_NULL_DATA, &text, true, true);
-    return text.str();
-}
 
 [[noreturn]] void Fail(int line, int code, const CORVString& message) {
     throw CORVException("DBMaintenance", line, code, message, 1, "");
@@ -253,31 +247,26 @@ void CDBMaintenance::LoadOptions() {
 
 void CDBMaintenance::GenerateXML() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("DailyOptions", nullptr, false, true);
-    int e = doc.GetChild();
-    doc.SetAttribute(e, "Enabled", m_enabled ? 1 : 0);
-    doc.SetAttribute(e, "DoBackup", m_doBackup ? 1 : 0);
-    doc.SetAttribute(e, "DoArchive", m_doArchive ? 1 : 0);
+    CXMLChild daily(doc, "DailyOptions");
+    daily.Attr("Enabled", m_enabled ? 1 : 0)
+        .Attr("DoBackup", m_doBackup ? 1 : 0)
+        .Attr("DoArchive", m_doArchive ? 1 : 0);
     const char* const purgeNames[] = {"PurgeTickets", "PurgeTrash", "PurgeStdRspUsage",
                                       "PurgeAlerts", "PurgeContacts"};
-    for (int bit = 0; bit < 5; ++bit)
-        doc.SetAttribute(e, purgeNames[bit], (m_purgeFlags >> bit) & 1);
-    doc.SetAttribute(e, "Time", m_time);
-    doc.AddElement("PurgeOptions", nullptr, false, true);
-    e = doc.GetChild();
-    doc.SetAttribute(e, "CutoffDays", m_purgeCutoffDays);
-    doc.SetAttribute(e, "LastRun", m_purgeLastRun);
-    doc.AddElement("ArchiveOptions", nullptr, false, true);
-    e = doc.GetChild();
-    doc.SetAttribute(e, "CutoffDays", m_archiveCutoffDays);
-    doc.SetAttribute(e, "RemoveTickets", m_archiveRemove);
-    doc.SetAttribute(e, "Path", m_archivePath);
-    doc.SetAttribute(e, "LastRun", m_archiveLastRun);
-    doc.AddElement("BackupOptions", nullptr, false, true);
-    e = doc.GetChild();
-    doc.SetAttribute(e, "Path", m_backupPath);
-    doc.SetAttribute(e, "LastRun", m_backupLastRun);
-    doc.SetAttribute(e, "DeleteBackups", m_deleteBackups);
+    for (int bit = 0; bit < 5; ++bit) daily.Attr(purgeNames[bit], (m_purgeFlags >> bit) & 1);
+    daily.Attr("Time", m_time);
+    CXMLChild(doc, "PurgeOptions")
+        .Attr("CutoffDays", m_purgeCutoffDays)
+        .Attr("LastRun", m_purgeLastRun);
+    CXMLChild(doc, "ArchiveOptions")
+        .Attr("CutoffDays", m_archiveCutoffDays)
+        .Attr("RemoveTickets", m_archiveRemove)
+        .Attr("Path", m_archivePath)
+        .Attr("LastRun", m_archiveLastRun);
+    CXMLChild(doc, "BackupOptions")
+        .Attr("Path", m_backupPath)
+        .Attr("LastRun", m_backupLastRun)
+        .Attr("DeleteBackups", m_deleteBackups);
 }
 
 void CDBMaintenance::ReadForm() {
@@ -400,11 +389,10 @@ void CDBMaintenance::ListBackups() {
     });
     for (size_t i = 0; i < files.size(); ++i) {
         if (!window.Holds(int(i))) continue;
-        doc.AddElement("Backup", nullptr, false, true);
-        const int e = doc.GetChild();
-        doc.SetAttribute(e, "Filename", files[i].name);
-        doc.SetAttribute(e, "Date", FileDate(files[i].when));
-        doc.SetAttribute(e, "Bytes", SizeText(files[i].size));
+        CXMLChild(doc, "Backup")
+            .Attr("Filename", files[i].name)
+            .Attr("Date", FileDate(files[i].when))
+            .Attr("Bytes", SizeText(files[i].size));
     }
     doc.AddElement("Page", nullptr, false, true);
     doc.SetAttribute(doc.GetChild(), "Current", window.current);
@@ -435,16 +423,15 @@ void CDBMaintenance::ListArchives() {
     auto write = [&](const std::string& name, const std::string& date, int id, int inMsg, int inAtt,
                      int outMsg, int outAtt, const std::string& size) {
         if (window.Holds(place++)) {
-            doc.AddElement("Archive", nullptr, false, true);
-            const int e = doc.GetChild();
-            doc.SetAttribute(e, "Filename", name);
-            doc.SetAttribute(e, "Date", date);
-            doc.SetAttribute(e, "ID", id);
-            doc.SetAttribute(e, "InMsg", inMsg);
-            doc.SetAttribute(e, "InAtt", inAtt);
-            doc.SetAttribute(e, "OutMsg", outMsg);
-            doc.SetAttribute(e, "OutAtt", outAtt);
-            doc.SetAttribute(e, "Size", size);
+            CXMLChild(doc, "Archive")
+                .Attr("Filename", name)
+                .Attr("Date", date)
+                .Attr("ID", id)
+                .Attr("InMsg", inMsg)
+                .Attr("InAtt", inAtt)
+                .Attr("OutMsg", outMsg)
+                .Attr("OutAtt", outAtt)
+                .Attr("Size", size);
         }
     };
 
@@ -466,8 +453,8 @@ void CDBMaintenance::ListArchives() {
             if (strcasecmp(files[i].name.c_str(), r.name.c_str()) == 0 ||
                 strcasecmp(files[i].name.c_str(), path.c_str()) == 0)
                 known[i] = true;
-        write(r.name, DateText(r.row.created), r.row.id, r.row.inMsg, r.row.inAtt, r.row.outMsg,
-              r.row.outAtt, SizeOfFile(path.c_str()));
+        write(r.name, DateAndTimeText(r.row.created), r.row.id, r.row.inMsg, r.row.inAtt,
+              r.row.outMsg, r.row.outAtt, SizeOfFile(path.c_str()));
     }
     // Archive files copied into the folder are registered the first time the list shows.
     for (size_t i = 0; i < files.size(); ++i) {
@@ -508,10 +495,9 @@ void CDBMaintenance::DeleteArchive() {
 void CDBMaintenance::EditArchive(PageEntry_t& entry) {
     std::string selected;
     m_request->GetURLString("SELECTID", selected, true);
-    char* end = nullptr;
-    const long id = std::strtol(selected.c_str(), &end, 10);
-    if (end == selected.c_str()) Fail(__LINE__, kPageFailure, "An archiveID must be specified");
-    const std::optional<ArchiveRow> row = kArchive.One(Db(), int32_t(id));
+    int id = 0;
+    if (!ParseFormId(selected, id)) Fail(__LINE__, kPageFailure, "An archiveID must be specified");
+    const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
     if (!row) Fail(__LINE__, kPageFailure, CORVString(5u));
 
     std::string path;
@@ -526,7 +512,7 @@ void CDBMaintenance::EditArchive(PageEntry_t& entry) {
         return;
     }
     CXMLChild(PageDoc(), "Archive")
-        .Attr("Date", DateText(row->created))
+        .Attr("Date", DateAndTimeText(row->created))
         .Attr("ID", row->id)
         .Attr("InMsg", row->inMsg)
         .Attr("InAtt", row->inAtt)
@@ -538,8 +524,7 @@ void CDBMaintenance::EditArchive(PageEntry_t& entry) {
 
 void CDBMaintenance::WriteRunning(const std::string& nextURL) {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("DBMaintenance", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "Running", "1");
-    if (!nextURL.empty()) doc.SetAttribute(e, "NextURL", nextURL);
+    CXMLChild running(doc, "DBMaintenance");
+    running.Attr("Running", "1");
+    if (!nextURL.empty()) running.Attr("NextURL", nextURL);
 }

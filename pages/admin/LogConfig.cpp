@@ -422,14 +422,9 @@ void CLogConfig::WriteViewLists() {
     doc.SetAttribute(doc.GetChild(), "Count", PageCount());
     ListLogSeverities();
     ListLogEntryTypes();
-    doc.AddElement("Components", nullptr, false, true);
-    doc.EnterElement();
-    for (int i = 0; i < 4; ++i) {
-        doc.AddElement("Component", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "ID", i);
-        doc.SetAttribute(doc.GetChild(), "Description", kComponents[i]);
-    }
-    doc.LeaveElement();
+    CXMLScope components(doc, "Components");
+    for (int i = 0; i < 4; ++i)
+        CXMLChild(doc, "Component").Attr("ID", i).Attr("Description", kComponents[i]);
 }
 
 void CLogConfig::WriteLogEntries() {

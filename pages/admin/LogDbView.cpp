@@ -136,9 +136,9 @@ const CStatement<ServerRow()> kServers{"LogConfig.Servers",
                                        "SELECT Description,ServerID FROM Servers"};
 
 std::string TwoDigits(int number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", number);
-    return text;
+    CORVString text;
+    text.Format("%02d", number);
+    return text.str();
 }
 
 }  // namespace
@@ -310,12 +310,12 @@ void CLogConfig::ExportDbLogDay() {
     for (const LogRow& row : kDayRows.All(Db(), At(day, "0", "0", 0, "AM"),
                                           At(day, "23", "59", 59, "PM"), m_serverId)) {
         const TIMESTAMP_STRUCT& time = row.time;
-        char head[kLineMax + 1];
-        std::snprintf(head, sizeof head, "\"%02d:%02d:%02d %d/%d/%d\",\"%d\",\"%s\",\"%s\",\"",
-                      time.hour, time.minute, time.second, time.month, time.day, time.year,
-                      row.code, field(row.severity).c_str(), field(row.type).c_str());
+        CORVString head;
+        head.Format("\"%02d:%02d:%02d %d/%d/%d\",\"%d\",\"%s\",\"%s\",\"", time.hour, time.minute,
+                    time.second, time.month, time.day, time.year, row.code,
+                    field(row.severity).c_str(), field(row.type).c_str());
         // A long line loses the end of its message, never its closing quote.
-        std::string line = head;
+        std::string line = head.str().substr(0, kLineMax);
         std::string message = field(row.text);
         const size_t room = line.size() + 3 < kLineMax ? kLineMax - line.size() - 3 : 0;
         if (message.size() > room) message.resize(room);

@@ -251,11 +251,8 @@ void CReportSysConfig::WriteConfiguration(PageEntry_t&) {
         return;
     }
     CXMLDocument& doc = PageDoc();
-    for (const auto& [description, value] : lines) {
-        doc.AddElement("Row", nullptr, false, true);
-        doc.SetAttribute(doc.GetChild(), "Description", description);
-        doc.SetAttribute(doc.GetChild(), "Value", value);
-    }
+    for (const auto& [description, value] : lines)
+        CXMLChild(doc, "Row").Attr("Description", description).Attr("Value", value);
 }
 
 void CReportSysConfig::WriteCsv(const Lines& lines) {
@@ -323,10 +320,11 @@ void CReportSysConfig::GetComponentVersion(Component part, std::string& out) con
         case Component::kHost: {
             // The host names itself "orvhost/<version>".
             EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();
-            char buffer[256] = {};
-            DWORD size = sizeof buffer;
-            if (ecb && ecb->GetServerVariable(ecb->ConnID, "SERVER_SOFTWARE", buffer, &size)) {
-                version = buffer;
+            std::string buffer(256, '\0');
+            DWORD size = static_cast<DWORD>(buffer.size());
+            if (ecb &&
+                ecb->GetServerVariable(ecb->ConnID, "SERVER_SOFTWARE", buffer.data(), &size)) {
+                version = buffer.c_str();
                 const size_t slash = version.find('/');
                 if (slash != std::string::npos) version.erase(0, slash + 1);
             }
@@ -368,17 +366,16 @@ void CReportSysConfig::ComputeEffectiveRights() {
 
 void CReportSysConfig::WriteEffectiveRights() {
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("EffectiveRights", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "AgentID", m_AgentID);
-    doc.SetAttribute(e, "GroupID", m_GroupID);
-    doc.SetAttribute(e, "AgentGroup", m_AgentGroup);
-    doc.SetAttribute(e, "ObjectID", m_ObjectID);
-    doc.SetAttribute(e, "AgentOID", m_AgentOID);
-    doc.SetAttribute(e, "GroupOID", m_GroupOID);
-    doc.SetAttribute(e, "TicketBoxID", m_TicketBoxID);
-    doc.SetAttribute(e, "TicketCategoryID", m_TicketCategoryID);
-    if (m_LevelShown) doc.SetAttribute(e, "Level", m_Level);
+    CXMLChild rights(doc, "EffectiveRights");
+    rights.Attr("AgentID", m_AgentID)
+        .Attr("GroupID", m_GroupID)
+        .Attr("AgentGroup", m_AgentGroup)
+        .Attr("ObjectID", m_ObjectID)
+        .Attr("AgentOID", m_AgentOID)
+        .Attr("GroupOID", m_GroupOID)
+        .Attr("TicketBoxID", m_TicketBoxID)
+        .Attr("TicketCategoryID", m_TicketCategoryID);
+    if (m_LevelShown) rights.Attr("Level", m_Level);
     ListAllAgentNames();
     ListGroupNames();
     ListTicketBoxNames(doc);

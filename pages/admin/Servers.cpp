@@ -92,6 +92,29 @@ bool ServerInUse(CODBCConn& db, const CStatement<int32_t(int32_t)>& users, int s
     return users.One(db, serverId).has_value();
 }
 
+struct StoredServer {
+    std::string description;
+    std::string spoolFolder;
+    std::string tempFolder;
+    auto Columns() { return std::tie(description, spoolFolder, tempFolder); }
+};
+const CStatement<StoredServer(int32_t)> kServer{
+    "Servers.Server", "SELECT Description,SpoolFolder,TempFolder FROM Servers WHERE ServerID=?"};
+// A new server has not checked in yet; a saved one checks in again under its new settings.
+const CStatement<void(std::string, std::string, std::string)> kInsertServer{
+    "Servers.Insert",
+    "INSERT INTO Servers (Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,"
+    "WebStatus,WebCheckIn) VALUES (?,0,0,NULL,?,?,0,NULL)"};
+const CStatement<void(std::string, std::string, std::string, int32_t)> kUpdateServer{
+    "Servers.Update",
+    "UPDATE Servers SET Description=?,CheckIn=NULL,SpoolFolder=?,TempFolder=? WHERE ServerID=?"};
+const CStatement<void(int32_t)> kDeleteServer{"Servers.Delete",
+                                              "DELETE FROM Servers WHERE ServerID=?"};
+
+// Servers.Description and the folder columns.
+constexpr size_t kDescriptionBytes = 50;
+constexpr size_t kFolderBytes = 255;
+
 const CStatement<int32_t(std::string, int32_t)> kOtherNamed{
     "Servers.OtherNamed", "SELECT ServerID FROM Servers WHERE Description=? AND ServerID<>?"};
 
@@ -129,7 +152,7 @@ int CServers::Run(PageEntry_t& entry) {
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     const int id = target.id;
     const std::string& action = target.action;
-    m_server.m_ServerID = id;
+    m_id = id;
     const std::string& page = m_request->PageName();
     if (strcasecmp(page.c_str(), "servers") == 0) {
         if (action == "delete") {
@@ -147,8 +170,7 @@ int CServers::Run(PageEntry_t& entry) {
             if (id == 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
             UpdateServer();
         } else {
-            if (id > 0 && m_server.Query(*m_request->m_statement) != 0)
-                Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+            if (id > 0) LoadServer();
             ShowServer();
         }
     }
@@ -159,9 +181,8 @@ void CServers::ListServers() {
     CODBCQuery& query = *m_request->m_statement;
     m_masterId = MasterServerId(query);
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Servers", nullptr, false, true);
-    doc.EnterElement();
-    doc.SetAttribute(doc.GetCurrent(), "MasterServerID", m_masterId);
+    CXMLScope servers(doc, "Servers");
+    servers.Attr("MasterServerID", m_masterId);
     for (const ServerRow& row : kServers.All(Db()))
         CXMLChild(doc, "Server")
             .Attr("ID", row.id)
@@ -170,32 +191,29 @@ void CServers::ListServers() {
             .Attr("CheckIn", CheckInText(row.checkIn))
             .Attr("WebStatus", row.webStatus)
             .Attr("WebCheckIn", CheckInText(row.webCheckIn));
-    doc.LeaveElement();
 }
 
 void CServers::ShowServer() {
     CODBCQuery& query = *m_request->m_statement;
     m_masterId = MasterServerId(query);
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("Server", nullptr, false, true);
-    const int e = doc.GetChild();
-    doc.SetAttribute(e, "MasterServerID", m_masterId);
+    CXMLChild server(doc, "Server");
+    server.Attr("MasterServerID", m_masterId);
     for (const FolderInfo& f : kFolders) {
         std::string folder;
         GetServerParameter(f.parameter, folder, "");
-        doc.SetAttribute(e, f.field, folder);
+        server.Attr(f.field, folder);
     }
-    doc.SetAttribute(e, "ID", m_server.m_ServerID);
-    doc.SetAttribute(e, "Description", m_server.m_Description);
-    doc.SetAttribute(e, "SpoolFolder", m_server.m_SpoolFolder);
-    doc.SetAttribute(e, "TempFolder", m_server.m_TempFolder);
-    doc.SetAttribute(e, "IsNew", m_server.m_ServerID > 0 ? 0 : 1);
+    server.Attr("ID", m_id)
+        .Attr("Description", m_storedDescription)
+        .Attr("SpoolFolder", m_spoolFolder)
+        .Attr("TempFolder", m_tempFolder)
+        .Attr("IsNew", m_id > 0 ? 0 : 1);
     int runs[9] = {};
     for (const TaskRow& task : kTaskRows.All(Db()))
-        if (task.serverId == m_server.m_ServerID && m_server.m_ServerID > 0 && task.type >= 1 &&
-            task.type <= 8)
+        if (task.serverId == m_id && m_id > 0 && task.type >= 1 && task.type <= 8)
             runs[task.type] = 1;
-    for (const TaskInfo& t : kTasks) doc.SetAttribute(e, t.attribute, runs[t.type]);
+    for (const TaskInfo& t : kTasks) server.Attr(t.attribute, runs[t.type]);
 }
 
 void CServers::CheckFolder(const std::string& folder) {
@@ -211,7 +229,7 @@ void CServers::CheckFolder(const std::string& folder) {
 void CServers::ReadForm() {
     if (!m_request->GetXMLFormString("Description", m_description, true) || m_description.empty())
         Fail(__LINE__, 1541, "Please specify a description for the server", 0, "Description");
-    CopyCut(m_server.m_Description, sizeof m_server.m_Description, m_description);
+    m_storedDescription = CutText(m_description, kDescriptionBytes);
     m_request->GetXMLFormInt("ServerType", m_serverType, false);
 
     for (size_t i = 0; i < std::size(kFolders); ++i) {
@@ -220,22 +238,20 @@ void CServers::ReadForm() {
             GetServerParameter(kFolders[i].parameter, m_folders[i], "");
         CheckFolder(m_folders[i]);
     }
-    struct {
+    const struct {
         const char* field;
         int parameter;
-        char* target;
-        size_t size;
+        std::string& target;
     } own[] = {
-        {"SpoolFolder", SP_DEFAULT_SPOOL_FOLDER, m_server.m_SpoolFolder,
-         sizeof m_server.m_SpoolFolder},
-        {"TempFolder", SP_DEFAULT_TEMP_FOLDER, m_server.m_TempFolder, sizeof m_server.m_TempFolder},
+        {"SpoolFolder", SP_DEFAULT_SPOOL_FOLDER, m_spoolFolder},
+        {"TempFolder", SP_DEFAULT_TEMP_FOLDER, m_tempFolder},
     };
-    for (auto& f : own) {
+    for (const auto& f : own) {
         std::string folder;
         if (!m_request->GetXMLFormString(f.field, folder, true) || folder.empty())
             GetServerParameter(f.parameter, folder, "");
         CheckFolder(folder);
-        CopyCut(f.target, f.size, folder);
+        f.target = CutText(folder, kFolderBytes);
     }
 
     for (int& w : m_wanted) w = kNotWanted;
@@ -248,41 +264,45 @@ void CServers::ReadForm() {
 }
 
 void CServers::RefuseDuplicate() {
-    if (kOtherNamed.One(Db(), m_server.m_Description, m_server.m_ServerID))
+    if (kOtherNamed.One(Db(), m_storedDescription, m_id))
         Fail(__LINE__, 1540,
              "A server with that description already exists, please enter a unique description.", 0,
              "Description");
 }
 
+void CServers::LoadServer() {
+    const std::optional<StoredServer> stored = kServer.One(Db(), m_id);
+    if (!stored) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+    m_storedDescription = stored->description;
+    m_spoolFolder = stored->spoolFolder;
+    m_tempFolder = stored->tempFolder;
+}
+
 void CServers::InsertServer() {
-    m_server = TServers{};
+    m_id = 0;
     ReadForm();
     RefuseDuplicate();
-    CODBCQuery& query = *m_request->m_statement;
-    m_server.m_CheckInLen = SQL_NULL_DATA;
-    m_server.m_WebCheckInLen = SQL_NULL_DATA;
-    m_server.Insert(query);
+    kInsertServer.Run(Db(), m_storedDescription, m_spoolFolder, m_tempFolder);
     m_request->m_engine.NotifyConfigChange(4);
     InvalidateServerParameters(true);
 }
 
 void CServers::UpdateServer() {
     CODBCQuery& query = *m_request->m_statement;
-    if (m_server.Query(query) != 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+    LoadServer();
     ReadForm();
     RefuseDuplicate();
-    m_server.m_CheckInLen = SQL_NULL_DATA;
     {
         CDbTransaction transaction(query);
-        m_server.Update(query);
+        kUpdateServer.Run(Db(), m_storedDescription, m_spoolFolder, m_tempFolder, m_id);
         for (size_t i = 0; i < std::size(kFolders); ++i)
             SetServerParameter(kFolders[i].parameter, m_folders[i]);
         UpdateServerTasks();
         if (m_serverType == 0) {
             std::string master;
             if (QueryServerParameter(query, SP_MASTER_SERVER, master) &&
-                std::atoi(master.c_str()) != m_server.m_ServerID)
-                SetServerParameter(SP_MASTER_SERVER, std::to_string(m_server.m_ServerID));
+                std::atoi(master.c_str()) != m_id)
+                SetServerParameter(SP_MASTER_SERVER, std::to_string(m_id));
         }
         transaction.Commit();
     }
@@ -295,7 +315,7 @@ void CServers::UpdateServer() {
 }
 
 void CServers::UpdateServerTasks() {
-    const int self = m_server.m_ServerID;
+    const int self = m_id;
     auto exclusive = [](int type) {
         return type == kAlertSender || type == kDBMaint || type == kDBMon || type == kMsgRtr ||
                type == kReporter || type == kTktMon;
@@ -337,7 +357,7 @@ void CServers::UpdateServerTasks() {
 
 void CServers::DeleteServer() {
     CODBCQuery& query = *m_request->m_statement;
-    const int32_t id = m_server.m_ServerID;
+    const int32_t id = m_id;
     if (id == 0) return;
     // Mail sources and destinations name the server that serves them; removing it under them
     // would leave them served by no machine.
@@ -348,7 +368,7 @@ void CServers::DeleteServer() {
              0, "");
     CDbTransaction transaction(query);
     kDropTasksOf.Run(Db(), id);
-    m_server.Delete(query);
+    kDeleteServer.Run(Db(), id);
     transaction.Commit();
     m_request->m_engine.NotifyConfigChange(4);
 }

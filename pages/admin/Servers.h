@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "db/records/Servers.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CServers : public CXMLDataClass {
@@ -36,7 +35,11 @@ public:
     void UpdateServerTasks();
     void DeleteServer();
 
-    TServers m_server;
+    // The server shown or saved: 0 for a new one. Texts as stored (cut to the columns).
+    int m_id = 0;
+    std::string m_storedDescription;
+    std::string m_spoolFolder;
+    std::string m_tempFolder;
     int m_wanted[9] = {};  // by task type 1-8
     int m_masterId = 0;
     int m_serverType = 0;
@@ -45,6 +48,8 @@ public:
     std::string m_description;
 
 private:
-    // Another server (not m_server's) with the description; throws 1540.
+    // Reads the stored server m_id; throws 771 when it is gone.
+    void LoadServer();
+    // Another server (not m_id) with the description; throws 1540.
     void RefuseDuplicate();
 };

@@ -64,17 +64,6 @@ const CStatement<CategoryRow()> kCategories{
     "ACLPage.Categories",
     "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
 
-struct ObjectRow {
-    int32_t objectId = 0;
-    int32_t useDefault = 0;
-    auto Columns() { return std::tie(objectId, useDefault); }
-};
-const CStatement<ObjectRow(int32_t, int32_t)> kObject{
-    "ACLPage.Object",
-    "SELECT Objects.ObjectID,UseDefaultRights FROM Objects INNER JOIN ObjectTypes ON "
-    "Objects.ObjectTypeID = ObjectTypes.ObjectTypeID WHERE Objects.ObjectTypeID=? AND "
-    "ActualID=?"};
-
 struct RightsRow {
     int32_t aclId = 0;
     int32_t agentId = 0;
@@ -309,11 +298,11 @@ void CACLPage::ShowObjectRights() {
         AddObjectTypeAttrib("ObjectType", form.type);
         AddObjectName(form.type, id);
 
-        const std::optional<ObjectRow> object = kObject.One(Db(), form.type, id);
+        const std::optional<AccessObject_t> object = FindAccessObject(Db(), form.type, id);
         if (!object) Fail(284, CORVString(5u));
         list.Attr("ID", id)
             .Attr("ObjectID", object->objectId)
-            .Attr("UseDefaultRights", object->useDefault != 0 ? 1 : 0)
+            .Attr("UseDefaultRights", object->useDefault ? 1 : 0)
             .Attr("DefaultObject", id == 0 ? 1 : 0);
 
         for (const auto& statement : kRightsRows) {

@@ -113,6 +113,12 @@ unsigned char MaxLevel(CODBCQuery& query, const LevelStatement& statement, int32
 
 }  // namespace
 
+std::optional<AccessObject_t> FindAccessObject(CODBCConn& db, int objectTypeId, int actualId) {
+    const std::optional<ObjectRow> row = kObject.One(db, objectTypeId, actualId);
+    if (!row) return std::nullopt;
+    return AccessObject_t{row->objectId, row->useDefault != 0};
+}
+
 CAccessCache& CAccessCache::Instance() {
     static CAccessCache instance;
     return instance;
@@ -164,13 +170,14 @@ size_t CAccessCache::Size() {
 
 unsigned char CAccessCache::LoadObjectLevel(CODBCQuery& query, const AccessKey_t& key) {
     const int32_t type = key.ObjectTypeID, agent = key.AgentID;
-    const std::optional<ObjectRow> object = kObject.One(*query.GetConnection(), type, key.ActualID);
+    const std::optional<AccessObject_t> object =
+        FindAccessObject(*query.GetConnection(), type, key.ActualID);
     if (!object) return 0;
 
     unsigned char level;
-    if (object->useDefault != 0 && type < kObjectTicketCategory)
+    if (object->useDefault && type < kObjectTicketCategory)
         level = MaxLevel(query, kObjectLevel, type, agent, agent);  // default ObjectID == type
-    else if (object->useDefault != 0)
+    else if (object->useDefault)
         level = MaxLevel(query, kBuiltInDefaultLevel, type, agent, agent);
     else
         level = MaxLevel(query, kObjectLevel, object->objectId, agent, agent);

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 
+class CODBCConn;
 class CODBCQuery;
 class CXMLDocument;
 class CListCache;
@@ -42,6 +44,15 @@ struct AccessKey_t {
         return ActualID < o.ActualID;
     }
 };
+
+// The Objects row of an object: the rights rows hang on its ObjectID, unless it takes the
+// rights of its type's default object.
+struct AccessObject_t {
+    int32_t objectId = 0;
+    bool useDefault = false;
+};
+// The object of (type, actual id); none when it has no Objects row.
+std::optional<AccessObject_t> FindAccessObject(CODBCConn& db, int objectTypeId, int actualId);
 
 class CAccessCache {
 public:

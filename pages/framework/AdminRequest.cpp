@@ -1,7 +1,9 @@
 // Reading the target row and action of an administration page request.
 #include "pages/framework/AdminRequest.h"
 
-#include "foundation/ORVString.h"
+#include <vector>
+
+#include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 
 AdminTarget_t ReadAdminTarget(const CISAPIData& request) {
@@ -11,9 +13,8 @@ AdminTarget_t ReadAdminTarget(const CISAPIData& request) {
         std::string list;
         if (request.GetFormString("selectId", list, true) ||
             request.GetXMLFormString("selectId", list, true)) {
-            CORVString ids(list);
-            int first = 0;
-            if (ids.GetNextInt(first)) target.id = first;
+            const std::vector<int> ids = ParseFormIdList(list, "selectId");
+            if (!ids.empty()) target.id = ids.front();
         }
     }
     if (!request.GetFormString("Action", target.action, true) &&

@@ -49,7 +49,7 @@ struct SignatureRow {
     int32_t actualId = 0;
     std::string name;
     std::string groupName;
-    std::optional<std::string> signature;
+    std::string signature;
     auto Columns() {
         return std::tie(id, groupId, agentId, objectTypeId, actualId, name, groupName, signature);
     }
@@ -66,7 +66,6 @@ void StoreServerRow(std::map<int32_t, IdTextRow_t<256>>& rows, CFragment& f, con
     IdTextRow_t<256> row;
     row.ID = id;
     CopyCut(row.Text, sizeof row.Text, text);
-    row.TextLen = static_cast<SQLLEN>(std::strlen(row.Text));
     rows.insert_or_assign(id, row);
     const int e = f.Add(element);
     f.Attr(e, "ID", id);
@@ -174,8 +173,7 @@ std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, TSignatures>& rows) 
             read.groupId != 0 ? read.name + " (" + read.groupName + ")" : read.name;
         CopyCut(row.m_Name, sizeof row.m_Name, name);
         row.m_NameLen = static_cast<SQLLEN>(std::strlen(row.m_Name));
-        row.m_Signature.Set(read.signature.value_or(""));
-        if (!read.signature) row.m_Signature.m_nLen = SQL_NULL_DATA;
+        row.m_Signature.Set(read.signature);
         rows.insert_or_assign(row.m_SignatureID, row);
 
         CXMLDocument doc;

@@ -24,15 +24,12 @@ struct IdTextColumns {
 };
 using IdTextStatement = CStatement<IdTextColumns()>;
 
-// The cached row keeps the text's NULL indicator and full length beside the text, cut to the
-// row's size on a whole character.
+// The cached row keeps the text cut to the row's size on a whole character; NULL reads as "".
 template <size_t N>
 IdTextRow_t<N> ToRow(const IdTextColumns& read) {
     IdTextRow_t<N> row;
     row.ID = read.id.value_or(0);
-    row.IDLen = read.id ? static_cast<SQLLEN>(sizeof(int32_t)) : SQL_NULL_DATA;
     CopyCut(row.Text, N, read.text.value_or(""));
-    row.TextLen = read.text ? static_cast<SQLLEN>(read.text->size()) : SQL_NULL_DATA;
     return row;
 }
 
@@ -119,8 +116,8 @@ const TextList_t kTicketBoxFooters{kTicketBoxFootersQuery, "TicketBoxFooters", "
 
 struct AgentColumns {
     int32_t id = 0;
-    std::optional<bool> deleted;
-    std::optional<std::string> name;
+    bool deleted = false;
+    std::string name;
     auto Columns() { return std::tie(id, deleted, name); }
 };
 const CStatement<AgentColumns()> kAgents{
@@ -176,11 +173,8 @@ std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& row
     for (const AgentColumns& read : kAgents.All(*q.GetConnection())) {
         AgentNameRow_t row;
         row.AgentID = read.id;
-        row.AgentIDLen = sizeof(int32_t);
-        row.IsDeleted = read.deleted.value_or(false) ? 1 : 0;
-        row.IsDeletedLen = read.deleted ? 1 : SQL_NULL_DATA;
-        CopyCut(row.Name, sizeof row.Name, read.name.value_or(""));
-        row.NameLen = read.name ? static_cast<SQLLEN>(read.name->size()) : SQL_NULL_DATA;
+        row.IsDeleted = read.deleted ? 1 : 0;
+        CopyCut(row.Name, sizeof row.Name, read.name);
         rows.insert_or_assign(row.AgentID, row);
         if (row.IsDeleted != 0) continue;
         const int e = f.Add("Agent");

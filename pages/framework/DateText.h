@@ -5,20 +5,34 @@
 #include <sql.h>
 
 #include <optional>
+#include <string>
 
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 
+// Numbered text of a date that is not set.
+constexpr unsigned kNoDateText = 9;
+
 inline int GetDateTimeString(const std::optional<TIMESTAMP_STRUCT>& in, CORVString* out, bool date,
                              bool time) {
-    static const TIMESTAMP_STRUCT none{};
-    return GetDateTimeString(in ? &*in : &none,
-                             in ? static_cast<SQLLEN>(sizeof(TIMESTAMP_STRUCT)) : SQL_NULL_DATA,
-                             out, date, time);
+    if (!in) {
+        out->LoadString(kNoDateText);
+        return 1;
+    }
+    return GetDateTimeString(&*in, sizeof *in, out, date, time);
 }
 
 inline int GetFixedDateTimeString(const std::optional<TIMESTAMP_STRUCT>& in, CORVString* out) {
-    static const TIMESTAMP_STRUCT none{};
-    return GetFixedDateTimeString(
-        in ? &*in : &none, in ? static_cast<SQLLEN>(sizeof(TIMESTAMP_STRUCT)) : SQL_NULL_DATA, out);
+    if (!in) {
+        out->LoadString(kNoDateText);
+        return 1;
+    }
+    return GetFixedDateTimeString(&*in, sizeof *in, out);
+}
+
+// Date and time as GetDateTimeString writes them, the "no date" text for NULL.
+inline std::string DateAndTimeText(const std::optional<TIMESTAMP_STRUCT>& at) {
+    CORVString text;
+    GetDateTimeString(at, &text, true, true);
+    return text.str();
 }

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-class CODBCQuery;
+// One item of such a list: a decimal integer, blanks around it allowed; false for anything else.
+bool ParseFormId(std::string_view text, int& out);
 
 // The integers of "3, 5,12" in order; an empty text is an empty list. An item that is not a
 // decimal integer (also an empty item) throws CORVException 771 naming the field.
@@ -15,8 +16,3 @@ std::vector<int> ParseFormIdList(const std::string& text, const char* fieldName)
 
 // Statements over many ids take them in batches of this many.
 constexpr size_t kIdBatchSize = 25;
-
-// Runs head + "(?,...,?)" once per batch of ids: bindLeading binds the parameters that come
-// before the list (it may do nothing), then the batch's ids are bound in order.
-void ExecuteInIdBatches(CODBCQuery& query, const std::string& head, const std::vector<int32_t>& ids,
-                        const std::function<void()>& bindLeading);

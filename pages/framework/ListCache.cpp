@@ -6,6 +6,17 @@
 namespace {
 // Windows' locale id of US English: dates and numbers are shown in that fixed form here.
 constexpr int kDefaultLCID = 1033;
+
+const CStatement<std::optional<int32_t>()> kAgentIDs{
+    "CachedLists.AgentIDs", "SELECT AgentID FROM Agents WHERE IsDeleted = 0 ORDER BY Name"};
+const CStatement<std::optional<int32_t>()> kEnabledAgentIDs{
+    "CachedLists.EnabledAgentIDs",
+    "SELECT AgentID FROM Agents WHERE IsDeleted = 0 AND IsEnabled = 1 ORDER BY Name"};
+const CStatement<std::optional<int32_t>()> kTicketBoxIDs{
+    "CachedLists.TicketBoxIDs", "SELECT TicketBoxID FROM TicketBoxes ORDER BY Name"};
+const CStatement<std::optional<int32_t>()> kTicketCategoryIDs{
+    "CachedLists.TicketCategoryIDs",
+    "SELECT TicketCategoryID FROM TicketCategories ORDER BY Description"};
 }  // namespace
 
 CListCache::CListCache()
@@ -47,11 +58,10 @@ CListCache::CListCache()
       m_ProcessingRules(LoadProcessingRules),
       m_ServerParameters(LoadServerParameters),
       m_StdResponseCategories(LoadStdResponseCategories),
-      m_AgentIDs("SELECT AgentID FROM Agents WHERE IsDeleted = 0 ORDER BY Name"),
-      m_EnabledAgentIDs(
-          "SELECT AgentID FROM Agents WHERE IsDeleted = 0 AND IsEnabled = 1 ORDER BY Name"),
-      m_TicketBoxIDs("SELECT TicketBoxID FROM TicketBoxes ORDER BY Name"),
-      m_TicketCategoryIDs("SELECT TicketCategoryID FROM TicketCategories ORDER BY Description"),
+      m_AgentIDs(kAgentIDs),
+      m_EnabledAgentIDs(kEnabledAgentIDs),
+      m_TicketBoxIDs(kTicketBoxIDs),
+      m_TicketCategoryIDs(kTicketCategoryIDs),
       m_StyleSheets(LoadStyleSheets),
       m_TicketBoxHeaders(LoadTicketBoxHeaders),
       m_TicketBoxFooters(LoadTicketBoxFooters) {

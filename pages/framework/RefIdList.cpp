@@ -7,14 +7,8 @@ void CRefIdList::Reload(CODBCQuery& query) {
     CListWriteLock lock(m_Lock);
     const unsigned marks = BeginLoad();
     m_IDs.clear();
-    int32_t id = 0;
-    SQLLEN idLen = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id, &idLen);
-    query.Execute(m_sql.c_str());
-    while (query.Fetch() == 0) {
-        if (idLen != SQL_NULL_DATA) m_IDs.push_back(id);
-    }
+    for (const std::optional<int32_t>& id : m_statement.All(*query.GetConnection()))
+        if (id) m_IDs.push_back(*id);
     EndLoad(marks);
 }
 

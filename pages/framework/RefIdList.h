@@ -2,15 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <vector>
 
+#include "db/Statement.h"
 #include "pages/framework/RefTable.h"
 
 class CRefIdList : public CCachedList {
 public:
-    // sql selects one integer column.
-    explicit CRefIdList(std::string sql) : m_sql(std::move(sql)) {}
+    // The statement selects one integer column; rows whose id is NULL are left out.
+    using IdStatement = CStatement<std::optional<int32_t>()>;
+    explicit CRefIdList(const IdStatement& statement) : m_statement(statement) {}
 
     void Reload(CODBCQuery& query) override;
 
@@ -21,5 +23,5 @@ public:
     std::vector<int32_t> m_IDs;
 
 private:
-    std::string m_sql;
+    const IdStatement& m_statement;
 };

@@ -104,20 +104,15 @@ private:
 // Row of the agent-name list: every agent, deleted ones included.
 struct AgentNameRow_t {
     int32_t AgentID = 0;
-    SQLLEN AgentIDLen = 0;
     char Name[129] = {};
-    SQLLEN NameLen = 0;
     unsigned char IsDeleted = 0;
-    SQLLEN IsDeletedLen = 0;
 };
 
 // Row of the lists that keep an id and one text of N bytes (terminator included).
 template <size_t N>
 struct IdTextRow_t {
     int32_t ID = 0;
-    SQLLEN IDLen = 0;
     char Text[N] = {};
-    SQLLEN TextLen = 0;
 };
 
 // Row of the two lists built from fixed texts rather than a query.

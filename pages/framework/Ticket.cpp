@@ -61,19 +61,6 @@ const CStatement<TicketRow(int32_t)> kRow{
     "LockedBy,TicketCategoryID,UseTickler,TicklerDateToReopen,FolderID FROM Tickets WHERE "
     "TicketID=?"};
 
-template <size_t N>
-void StoreText(const std::optional<std::string>& from, char (&text)[N], SQLLEN& indicator) {
-    const std::string value = from.value_or("");
-    const size_t length = std::min(value.size(), N - 1);
-    value.copy(text, length);
-    text[length] = '\0';
-    indicator = from ? static_cast<SQLLEN>(value.size()) : SQL_NULL_DATA;
-}
-void StoreBit(const std::optional<bool>& from, unsigned char& value, SQLLEN& indicator) {
-    value = from.value_or(false) ? 1 : 0;
-    indicator = from ? 1 : SQL_NULL_DATA;
-}
-
 struct BoxOwnerRow {
     int32_t box = 0;
     int32_t owner = 0;
@@ -110,9 +97,9 @@ CTicket::CTicket(CISAPIData* request, int ticketId) : CXMLDataClass(request) {
     m_DateCreatedLen = kTimestampLength;
     m_OpenTimestamp = m_DateCreated;
     m_OpenTimestampLen = kTimestampLength;
-    m_DeletedTimeLen = SQL_NULL_DATA;
-    m_LockedTimeLen = SQL_NULL_DATA;
-    m_TicklerDateToReopenLen = SQL_NULL_DATA;
+    StoreNull(m_DeletedTimeLen);
+    StoreNull(m_LockedTimeLen);
+    StoreNull(m_TicklerDateToReopenLen);
     for (int i = 0; i < kSwitchCount; ++i)
         GetServerParameter(kSwitchParameter[i], m_switches[i], "");
 }
@@ -143,21 +130,21 @@ bool CTicket::ReadRow(TTickets& row) {
     Store(read->state, row.m_TicketStateID, row.m_TicketStateIDLen);
     Store(read->box, row.m_TicketBoxID, row.m_TicketBoxIDLen);
     Store(read->owner, row.m_OwnerID, row.m_OwnerIDLen);
-    StoreText(read->subject, row.m_Subject, row.m_SubjectLen);
-    StoreText(read->contacts, row.m_Contacts, row.m_ContactsLen);
+    Store(read->subject, row.m_Subject, row.m_SubjectLen);
+    Store(read->contacts, row.m_Contacts, row.m_ContactsLen);
     Store(read->priority, row.m_PriorityID, row.m_PriorityIDLen);
     Store(read->created, row.m_DateCreated, row.m_DateCreatedLen);
     Store(read->opened, row.m_OpenTimestamp, row.m_OpenTimestampLen);
     Store(read->openMins, row.m_OpenMins, row.m_OpenMinsLen);
-    StoreBit(read->autoReplied, row.m_AutoReplied, row.m_AutoRepliedLen);
-    StoreBit(read->ageAlerted, row.m_AgeAlerted, row.m_AgeAlertedLen);
+    Store(read->autoReplied, row.m_AutoReplied, row.m_AutoRepliedLen);
+    Store(read->ageAlerted, row.m_AgeAlerted, row.m_AgeAlertedLen);
     Store(read->deleted, row.m_IsDeleted, row.m_IsDeletedLen);
     Store(read->deletedTime, row.m_DeletedTime, row.m_DeletedTimeLen);
     Store(read->deletedBy, row.m_DeletedBy, row.m_DeletedByLen);
     Store(read->lockedTime, row.m_LockedTime, row.m_LockedTimeLen);
     Store(read->lockedBy, row.m_LockedBy, row.m_LockedByLen);
     Store(read->category, row.m_TicketCategoryID, row.m_TicketCategoryIDLen);
-    StoreBit(read->useTickler, row.m_UseTickler, row.m_UseTicklerLen);
+    Store(read->useTickler, row.m_UseTickler, row.m_UseTicklerLen);
     Store(read->reopen, row.m_TicklerDateToReopen, row.m_TicklerDateToReopenLen);
     Store(read->folder, row.m_FolderID, row.m_FolderIDLen);
     return true;

@@ -2,11 +2,9 @@
 // source, and the formatting of their texts.
 #pragma once
 
-#include <sql.h>
-
 #include <cstdarg>
-#include <optional>
 
+#include "db/RecordValue.h"
 #include "foundation/Exceptions.h"
 #include "pages/framework/Ticket.h"
 
@@ -24,18 +22,5 @@ namespace ticket_detail {
 }
 
 }  // namespace ticket_detail
-
-// The ticket's record keeps a value and its NULL indicator apart; typed statements take and give
-// one optional.
-template <class T>
-std::optional<T> Nullable(const T& value, SQLLEN indicator) {
-    if (indicator == SQL_NULL_DATA) return std::nullopt;
-    return value;
-}
-template <class T>
-void Store(const std::optional<T>& from, T& value, SQLLEN& indicator) {
-    value = from.value_or(T{});
-    indicator = from ? static_cast<SQLLEN>(sizeof(T)) : SQL_NULL_DATA;
-}
 
 #define TICKET_FAIL(...) ::ticket_detail::Fail(__LINE__, __VA_ARGS__)
