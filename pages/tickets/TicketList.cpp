@@ -19,10 +19,10 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/MessageList.h"
 #include "pages/tickets/ListedTicket.h"
@@ -38,14 +38,6 @@ constexpr int kListFailure = 771;
 constexpr unsigned kTextChangedElsewhere = 5;
 
 using Clock = std::chrono::steady_clock;
-
-// The debug log reads its switch from the configuration file on every line; the lines of each
-// row are asked for only when the switch is not known to be off (a missing switch leaves the
-// log's last state, so then they are written as always).
-bool WebLogMayBeOn() {
-    DWORD on = 0;
-    return RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "DebugLogWeb", on) != 0 || on != 0;
-}
 
 [[noreturn]] void FailChanged() {
     throw CORVException("TicketList", __LINE__, kListFailure, CORVString(kTextChangedElsewhere), 1,
@@ -588,10 +580,8 @@ void CTicketList::FindTicketPage() {
         !m_request->GetURLString("TicketID", ticketText, true))
         return;
     const auto start = Clock::now();
-    CORVString list(ticketText);
-    list.ResetListPos();
-    int ticket = 0;
-    list.GetNextInt(ticket);
+    const std::vector<int> tickets = ParseFormIdList(ticketText, "TicketID");
+    const int ticket = tickets.empty() ? 0 : tickets.front();
 
     const int position = TicketPosition(ticket, BuildFilter());
     if (position > 0) {
@@ -648,7 +638,6 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
     for (const ListRow& r : rows) (r.unreadMode != 0 ? sharedMarks : ownMarks).push_back(r.id);
     auto unread = CountUnreadItems(Db(), ownMarks, m_cutoff.Rule(*this, agent, false));
     unread.merge(CountUnreadItems(Db(), sharedMarks, m_cutoff.Rule(*this, agent, true)));
-    const bool rowLog = WebLogMayBeOn();
     long long total = 0;
     for (const ListRow& r : rows) {
         const auto rowStart = Clock::now();
@@ -694,8 +683,7 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
             return std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
         };
         total += ms(rowStart, end);
-        if (rowLog)
-            ListLog(
+        ListLog(
                 "CTicketList::GenTicketListXML for TicketID: %d - TicketBoxViewID: %d - Tick2: "
                 "%lld - Tick3: %lld - Tick4: %lld - Tick5: %lld - TickTot: %lld",
                 r.id, m_viewID, ms(rowStart, tick2), ms(tick2, tick3), ms(tick3, tick4),

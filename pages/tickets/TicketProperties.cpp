@@ -16,6 +16,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormIdList.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -112,13 +113,10 @@ int CTicketProperties::Run(PageEntry_t& entry) {
     // Only the agent's own alert is marked: the id comes from the URL.
     if (m_alertId > 0) kAlertViewed.Run(Db(), m_alertId, SessionAgentID());
 
-    m_multiple = ids.find(',') != std::string::npos;
+    const std::vector<int> ticketIds = ParseFormIdList(ids, "TicketID");
+    m_multiple = ticketIds.size() > 1;
     if (!m_multiple) {
-        CORVString list(ids);
-        list.ResetListPos();
-        int id = 0;
-        list.GetNextInt(id);
-        m_ticket.m_TicketID = id;
+        m_ticket.m_TicketID = ticketIds.empty() ? 0 : ticketIds.front();
         m_ticket.Query();
         m_loadedState = m_ticket.m_TicketStateID;
     }
@@ -232,10 +230,7 @@ void CTicketProperties::Save() {
     }
 
     CODBCQuery& q = Db().StatementQuery();
-    CORVString list(ids);
-    list.ResetListPos();
-    int id = 0;
-    while (list.GetNextInt(id)) {
+    for (int id : ParseFormIdList(ids, "TicketID")) {
         m_ticket.m_TicketID = id;
         // Refused before anything changes rather than after the rest of the form was saved.
         if (WantsTrash(method)) m_ticket.RequireDelete(true);
