@@ -14,6 +14,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/admin/CustomSettings.sql.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
@@ -98,8 +99,6 @@ const CStatement<DayHours(int32_t)> kDay{
     "SELECT OfficeHourID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm FROM OfficeHours "
     "WHERE TypeID=0 AND ActualID=0 AND DayID=?"};
 
-const CStatement<int32_t(int32_t)> kGroupAgents{
-    "CustomSettings.GroupAgents", "SELECT AgentID FROM AgentGroupings WHERE GroupID=?"};
 const CColumnList kAgentSettings{"CloseTicket", "RouteToInbox"};
 const CStatement<void(int32_t, int32_t)> kSetAgentSetting{
     "CustomSettings.SetAgentSetting", "UPDATE Agents SET {column}=? WHERE AgentID=?",

@@ -27,6 +27,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
+#include "pages/admin/DBMaintenance.sql.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ServerParameters.h"
@@ -41,41 +42,6 @@ constexpr int kFolderRefused = 769;
 constexpr int kPageFailure = 771;
 constexpr int kDuplicate = 1540;
 constexpr int kArcFilePathWidth = 255;
-
-struct ArchiveRow {
-    int32_t id = 0;
-    std::optional<TIMESTAMP_STRUCT> created;
-    std::string path;
-    int32_t inMsg = 0;
-    int32_t inAtt = 0;
-    int32_t outMsg = 0;
-    int32_t outAtt = 0;
-    auto Columns() { return std::tie(id, created, path, inMsg, inAtt, outMsg, outAtt); }
-};
-const CStatement<ArchiveRow()> kArchives{
-    "DBMaintenance.Archives",
-    "SELECT ArchiveID,DateCreated,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,"
-    "OutAttRecords FROM Archives ORDER BY DateCreated DESC,ArchiveID DESC"};
-const CStatement<ArchiveRow(int32_t)> kArchive{
-    "DBMaintenance.Archive",
-    "SELECT ArchiveID,DateCreated,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,"
-    "OutAttRecords FROM Archives WHERE ArchiveID=?"};
-// A file found in the folder: nothing purged, no records counted.
-const CStatement<void(TIMESTAMP_STRUCT, bool, std::string, int32_t, int32_t, int32_t, int32_t,
-                      int32_t)>
-    kAddArchive{"DBMaintenance.AddArchive",
-                "INSERT INTO Archives (DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,"
-                "OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?)"};
-const CStatement<void(int32_t)> kDropArchive[] = {
-    {"DBMaintenance.DeleteArchive", "DELETE FROM Archives WHERE ArchiveID=?"},
-    {"DBMaintenance.DeleteArchiveHistory",
-     "DELETE FROM TicketHistory WHERE TicketActionID=8 AND AgentID=?"},
-};
-const CStatement<int32_t(int32_t, std::string)> kOtherWithPath{
-    "DBMaintenance.OtherWithPath",
-    "SELECT ArchiveID FROM Archives WHERE ArchiveID<>? AND ArcFilePath=?"};
-const CStatement<void(std::string, int32_t)> kSetPath{
-    "DBMaintenance.SetPath", "UPDATE Archives SET ArcFilePath=? WHERE ArchiveID=?"};
 
 [[noreturn]] void Fail(int line, int code, const CORVString& message) {
     throw CORVException("DBMaintenance", line, code, message, 1, "");

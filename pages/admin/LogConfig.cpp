@@ -26,6 +26,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
+#include "pages/admin/LogConfig.sql.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
@@ -47,20 +48,6 @@ const char* const kDebugSwitches[] = {"DebugLogEngine", "DebugLogMail", "DebugLo
     throw CORVException("LogConfig", line, code, message, 1, extra);
 }
 
-struct EntryTypeRow {
-    int32_t id = 0;
-    std::string description;
-    int32_t severityLevels = 0;
-    auto Columns() { return std::tie(id, description, severityLevels); }
-};
-const CStatement<EntryTypeRow()> kEntryTypes{
-    "LogConfig.EntryTypes",
-    "SELECT LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes ORDER BY "
-    "LogEntryTypeID"};
-const CStatement<void(std::string, int32_t)> kSetParameter{
-    "LogConfig.SetParameter", "UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?"};
-const CStatement<void(int32_t, int32_t)> kSetSeverities{
-    "LogConfig.SetSeverities", "UPDATE LogEntryTypes SET SeverityLevels=? WHERE LogEntryTypeID=?"};
 // The parameter column's width.
 constexpr size_t kParameterBytes = 255;
 

@@ -19,6 +19,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/admin/LogConfig.h"
+#include "pages/admin/LogDbView.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -101,22 +102,7 @@ const CStatement<int32_t(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, IdSpan, Id
 const CStatement<LogRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t)> kDayRows{
     "LogConfig.DayRows", LOG_ROWS_SQL " ORDER BY L.LogTime, L.LogID"};
 #undef LOG_ROWS_SQL
-const CStatement<void(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t)> kDeleteDay{
-    "LogConfig.DeleteDay", "DELETE FROM Log WHERE LogTime BETWEEN ? AND ? AND ServerID=?"};
-const CStatement<int32_t(std::string)> kEntryType{
-    "LogConfig.EntryType", "SELECT LogEntryTypeID FROM LogEntryTypes WHERE TypeDescrip=?"};
-const CStatement<std::string(int32_t)> kServerName{
-    "LogConfig.ServerName", "SELECT Description FROM Servers WHERE ServerID=?"};
 
-struct DayRow {
-    int32_t month = 0;
-    int32_t day = 0;
-    int32_t year = 0;
-    std::string description;
-    int32_t serverId = 0;
-    int32_t rows = 0;
-    auto Columns() { return std::tie(month, day, year, description, serverId, rows); }
-};
 #define LOG_DAYS_SQL(where)                                                                  \
     "SELECT MONTH(l.LogTime) as Month, DAY(l.LogTime) as 'Day', YEAR(l.LogTime) as 'Year', " \
     "s.Description, l.ServerID, COUNT(*) As 'NumRows' FROM Log l INNER JOIN Servers s ON "   \
@@ -127,13 +113,6 @@ const CStatement<DayRow()> kDays{"LogConfig.Days", LOG_DAYS_SQL("")};
 const CStatement<DayRow(int32_t)> kServerDays{"LogConfig.ServerDays",
                                               LOG_DAYS_SQL("WHERE l.ServerID=? ")};
 #undef LOG_DAYS_SQL
-struct ServerRow {
-    std::string description;
-    int32_t id = 0;
-    auto Columns() { return std::tie(description, id); }
-};
-const CStatement<ServerRow()> kServers{"LogConfig.Servers",
-                                       "SELECT Description,ServerID FROM Servers"};
 
 std::string TwoDigits(int number) {
     CORVString text;

@@ -18,6 +18,7 @@
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/admin/ReportSysConfig.sql.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
@@ -70,23 +71,6 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
-struct ObjectRow {
-    int32_t id = 0;
-    std::optional<int32_t> useDefault;
-    auto Columns() { return std::tie(id, useDefault); }
-};
-const CStatement<ObjectRow(int32_t, int32_t)> kObject{
-    "ReportSysConfig.Object",
-    "SELECT ObjectID,UseDefaultRights FROM Objects WHERE ObjectTypeID=? AND ActualID=?"};
-const CStatement<int32_t(int32_t, int32_t)> kObjectLevel{
-    "ReportSysConfig.ObjectLevel",
-    "SELECT MAX(AccessLevel) FROM AccessControl WHERE ObjectID=? AND GroupID=?"};
-const CStatement<int32_t(int32_t, int32_t)> kDefaultLevel{
-    "ReportSysConfig.DefaultLevel",
-    "SELECT MAX(AccessLevel) FROM AccessControl INNER JOIN Objects ON "
-    "Objects.ObjectID=AccessControl.ObjectID WHERE Objects.ObjectTypeID=? AND "
-    "Objects.ActualID=0 AND AccessControl.GroupID=?"};
-
 // The level one group's own rows give on an object, or on the type's default object while the
 // object follows the default rights (a NULL maximum is no right: 0).
 int GroupAccessLevel(CODBCConn& db, int groupId, int objectType, int actualId) {
@@ -95,25 +79,6 @@ int GroupAccessLevel(CODBCConn& db, int groupId, int objectType, int actualId) {
         return kObjectLevel.One(db, object->id, groupId).value_or(0);
     return kDefaultLevel.One(db, objectType, groupId).value_or(0);
 }
-
-struct ParameterRow {
-    int32_t id = 0;
-    std::string description;
-    std::string value;
-    auto Columns() { return std::tie(id, description, value); }
-};
-const CStatement<ParameterRow()> kParameters{
-    "ReportSysConfig.Parameters",
-    "SELECT ServerParameterID,Description,DataValue FROM ServerParameters ORDER BY "
-    "Description"};
-struct CategoryRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<CategoryRow()> kCategories{
-    "ReportSysConfig.Categories",
-    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
 
 }  // namespace
 

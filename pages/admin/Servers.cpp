@@ -19,6 +19,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
+#include "pages/admin/Servers.sql.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ServerParameters.h"
@@ -67,70 +68,13 @@ const FolderInfo kFolders[] = {
     throw CORVException("Servers", line, code, message, log, extra);
 }
 
-struct TaskRow {
-    int32_t id = 0;
-    int32_t type = 0;
-    int32_t serverId = 0;
-    auto Columns() { return std::tie(id, type, serverId); }
-};
-const CStatement<TaskRow()> kTaskRows{
-    "Servers.Tasks", "SELECT ServerTaskID,ServerTaskTypeID,ServerID FROM ServerTasks"};
-const CStatement<void(int32_t, int32_t)> kAddTask{
-    "Servers.AddTask", "INSERT INTO ServerTasks (ServerTaskTypeID,ServerID) VALUES (?,?)"};
-const CStatement<void(int32_t)> kDropTask{"Servers.DropTask",
-                                          "DELETE FROM ServerTasks WHERE ServerTaskID=?"};
-const CStatement<void(int32_t)> kDropTasksOf{"Servers.DropTasksOf",
-                                             "DELETE FROM ServerTasks WHERE ServerID=? "};
-
-// The rows (message sources or destinations) that name the server.
-const CStatement<int32_t(int32_t)> kSourcesOfServer{
-    "Servers.SourcesOf", "SELECT MessageSourceID FROM MessageSources WHERE ServerID=?"};
-const CStatement<int32_t(int32_t)> kDestinationsOfServer{
-    "Servers.DestinationsOf",
-    "SELECT MessageDestinationID FROM MessageDestinations WHERE ServerID=?"};
 bool ServerInUse(CODBCConn& db, const CStatement<int32_t(int32_t)>& users, int serverId) {
     return users.One(db, serverId).has_value();
 }
 
-struct StoredServer {
-    std::string description;
-    std::string spoolFolder;
-    std::string tempFolder;
-    auto Columns() { return std::tie(description, spoolFolder, tempFolder); }
-};
-const CStatement<StoredServer(int32_t)> kServer{
-    "Servers.Server", "SELECT Description,SpoolFolder,TempFolder FROM Servers WHERE ServerID=?"};
-// A new server has not checked in yet; a saved one checks in again under its new settings.
-const CStatement<void(std::string, std::string, std::string)> kInsertServer{
-    "Servers.Insert",
-    "INSERT INTO Servers (Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,"
-    "WebStatus,WebCheckIn) VALUES (?,0,0,NULL,?,?,0,NULL)"};
-const CStatement<void(std::string, std::string, std::string, int32_t)> kUpdateServer{
-    "Servers.Update",
-    "UPDATE Servers SET Description=?,CheckIn=NULL,SpoolFolder=?,TempFolder=? WHERE ServerID=?"};
-const CStatement<void(int32_t)> kDeleteServer{"Servers.Delete",
-                                              "DELETE FROM Servers WHERE ServerID=?"};
-
 // Servers.Description and the folder columns.
 constexpr size_t kDescriptionBytes = 50;
 constexpr size_t kFolderBytes = 255;
-
-const CStatement<int32_t(std::string, int32_t)> kOtherNamed{
-    "Servers.OtherNamed", "SELECT ServerID FROM Servers WHERE Description=? AND ServerID<>?"};
-
-struct ServerRow {
-    int32_t id = 0;
-    std::string description;
-    int32_t status = 0;
-    std::optional<TIMESTAMP_STRUCT> checkIn;
-    int32_t webStatus = 0;
-    std::optional<TIMESTAMP_STRUCT> webCheckIn;
-    auto Columns() { return std::tie(id, description, status, checkIn, webStatus, webCheckIn); }
-};
-const CStatement<ServerRow()> kServers{
-    "Servers.List",
-    "SELECT ServerID,Description,Status,CheckIn,WebStatus,WebCheckIn FROM Servers ORDER BY "
-    "Description"};
 
 // "Never" for a server that has not checked in.
 std::string CheckInText(const std::optional<TIMESTAMP_STRUCT>& at) {

@@ -15,6 +15,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ACLPage.sql.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
@@ -25,82 +26,6 @@
 namespace {
 
 constexpr int kPageFailure = 771;
-
-// Objects with their rights rows, the rows of one object adjacent; an object without rows
-// comes once with a NULL AccessControlID.
-struct ObjectItemRow {
-    int32_t objectId = 0;
-    int32_t actualId = 0;
-    int32_t typeId = 0;
-    std::optional<int32_t> aclId;
-    int32_t agentId = 0;
-    int32_t groupId = 0;
-    int32_t level = 0;
-    auto Columns() { return std::tie(objectId, actualId, typeId, aclId, agentId, groupId, level); }
-};
-// The default objects stand for their whole type: their actual id reads as 0.
-const CStatement<ObjectItemRow()> kDefaultObjects{
-    "ACLPage.DefaultObjects",
-    "SELECT Objects.ObjectID,0,ObjectTypeID,AccessControlID,AgentID,GroupID,AccessLevel FROM "
-    "Objects LEFT OUTER JOIN AccessControl ON Objects.ObjectID = AccessControl.ObjectID WHERE "
-    "Objects.ActualID=0 ORDER BY ObjectTypeID"};
-const CStatement<ObjectItemRow()> kCustomObjects{
-    "ACLPage.CustomObjects",
-    "SELECT Objects.ObjectID,ActualID,ObjectTypeID,AccessControlID,AgentID,GroupID,AccessLevel "
-    "FROM Objects LEFT OUTER JOIN AccessControl ON Objects.ObjectID = AccessControl.ObjectID "
-    "WHERE UseDefaultRights=0 AND ActualID <> 0 ORDER BY Objects.ObjectID"};
-const CStatement<ObjectItemRow(int32_t)> kDefaultObjectOfType{
-    "ACLPage.DefaultObjectOfType",
-    "SELECT Objects.ObjectID,0,ObjectTypeID,AccessControlID,AgentID,GroupID,AccessLevel FROM "
-    "Objects LEFT OUTER JOIN AccessControl ON Objects.ObjectID = AccessControl.ObjectID "
-    "WHERE Objects.ActualID=0 AND ObjectTypeID=?"};
-
-struct CategoryRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<CategoryRow()> kCategories{
-    "ACLPage.Categories",
-    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
-
-struct RightsRow {
-    int32_t aclId = 0;
-    int32_t agentId = 0;
-    int32_t groupId = 0;
-    int32_t level = 0;
-    auto Columns() { return std::tie(aclId, agentId, groupId, level); }
-};
-// Groups first, then agents; rows whose group or agent is gone are not shown.
-const CStatement<RightsRow(int32_t)> kRightsRows[] = {
-    {"ACLPage.GroupRights",
-     "SELECT AccessControlID,AgentID,AccessControl.GroupID,AccessLevel FROM AccessControl "
-     "INNER JOIN Groups ON AccessControl.GroupID = Groups.GroupID WHERE "
-     "AccessControl.ObjectID=? ORDER BY GroupName"},
-    {"ACLPage.AgentRights",
-     "SELECT AccessControlID,AccessControl.AgentID,GroupID,AccessLevel FROM AccessControl "
-     "INNER JOIN Agents ON AccessControl.AgentID = Agents.AgentID WHERE "
-     "AccessControl.ObjectID=? ORDER BY Name"},
-};
-
-const CStatement<int32_t(int32_t, int32_t)> kObjectId{
-    "ACLPage.ObjectId",
-    "SELECT Objects.ObjectID FROM Objects WHERE Objects.ObjectTypeID=? AND ActualID=?"};
-const CStatement<void(unsigned char, int32_t)> kSetUseDefault{
-    "ACLPage.SetUseDefault", "UPDATE Objects SET UseDefaultRights=? WHERE ObjectID=?"};
-const CStatement<void(int32_t)> kDeleteRights{"ACLPage.DeleteRights",
-                                              "DELETE FROM AccessControl WHERE ObjectID=?"};
-const CStatement<int32_t(int32_t)> kRightsIds{
-    "ACLPage.RightsIds", "SELECT AccessControlID FROM AccessControl WHERE ObjectID=?"};
-const CStatement<void(int32_t)> kDeleteRight{"ACLPage.DeleteRight",
-                                             "DELETE FROM AccessControl WHERE AccessControlID=?"};
-const CStatement<void(int32_t, int32_t, unsigned char, int32_t, int32_t)> kUpdateRight{
-    "ACLPage.UpdateRight",
-    "UPDATE AccessControl SET AgentID=?,GroupID=?,AccessLevel=?,ObjectID=? WHERE "
-    "AccessControlID=?"};
-const CStatement<void(int32_t, int32_t, unsigned char, int32_t)> kInsertRight{
-    "ACLPage.InsertRight",
-    "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,?,?,?)"};
 
 struct ShowForm {
     std::string action;

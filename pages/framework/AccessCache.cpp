@@ -12,6 +12,7 @@
 #include "db/Statement.h"
 #include "foundation/CritSec.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/AccessCache.sql.h"
 #include "pages/framework/ListCache.h"
 
 namespace {
@@ -22,13 +23,6 @@ CCritSec g_accessLock;
 
 // A MAX over the rights rows: NULL when none applies.
 using LevelStatement = CStatement<std::optional<int32_t>(int32_t, int32_t, int32_t)>;
-// Items of a type: id, whether it follows the type's default, the agent's own level.
-struct ItemLevelRow {
-    int32_t id = 0;
-    std::optional<int32_t> useDefault;
-    std::optional<int32_t> own;
-    auto Columns() { return std::tie(id, useDefault, own); }
-};
 using ItemStatement = CStatement<ItemLevelRow(int32_t, int32_t, int32_t)>;
 
 // The default level of one agent on a type's default object: his own and his groups' rows.
@@ -77,17 +71,6 @@ const TypeLoad kTypeLoads[] = {
     {kObjectTicketCategory, kCategoryDefaultLevel, kCategoryItems},
     {kObjectAgent, kDefaultLevel, kAgentItems},
 };
-
-struct ObjectRow {
-    int32_t objectId = 0;
-    int32_t useDefault = 0;
-    auto Columns() { return std::tie(objectId, useDefault); }
-};
-const CStatement<ObjectRow(int32_t, int32_t)> kObject{
-    "AccessCache.Object",
-    "SELECT ObjectID, UseDefaultRights FROM Objects INNER JOIN ObjectTypes ON "
-    "Objects.ObjectTypeID = ObjectTypes.ObjectTypeID WHERE Objects.ObjectTypeID = ? AND ActualID "
-    "= ?"};
 
 const LevelStatement kObjectLevel{
     "AccessCache.ObjectLevel",

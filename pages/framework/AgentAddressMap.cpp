@@ -8,25 +8,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "foundation/XMLDocument.h"
-
-namespace {
-
-struct AddressRow {
-    int32_t agent = 0;
-    std::string name;
-    std::optional<int32_t> defaultId;
-    int32_t personalDataId = 0;
-    std::string address;
-    auto Columns() { return std::tie(agent, name, defaultId, personalDataId, address); }
-};
-const CStatement<AddressRow()> kAddresses{
-    "AgentAddressMap.Addresses",
-    "SELECT Agents.AgentID, Agents.Name, Agents.DefaultAgentAddressID, "
-    "PersonalData.PersonalDataID, PersonalData.DataValue FROM Agents "
-    "INNER JOIN PersonalData ON Agents.AgentID = PersonalData.AgentID "
-    "WHERE PersonalData.PersonalDataTypeID = 1 ORDER BY PersonalData.PersonalDataID"};
-
-}  // namespace
+#include "pages/framework/AgentAddressMap.sql.h"
 
 void CAgentAddressMap::Reload(CODBCQuery& query) {
     CListWriteLock lock(m_Lock);

@@ -9,30 +9,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-
-namespace {
-
-struct SignatureOwnerRow {
-    std::optional<int32_t> owner;
-    std::optional<int32_t> signature;
-    std::optional<int32_t> member;
-    auto Columns() { return std::tie(owner, signature, member); }
-};
-const CStatement<SignatureOwnerRow()> kSignatureOwners{
-    "AgentSignatureMap.Owners",
-    "SELECT Signatures.AgentID, Signatures.SignatureID, AgentGroupings.AgentID FROM Signatures "
-    "LEFT OUTER JOIN AgentGroupings ON Signatures.GroupID = AgentGroupings.GroupID "
-    "ORDER BY Signatures.Name, Signatures.SignatureID"};
-
-struct DefaultSignatureRow {
-    std::optional<int32_t> agent;
-    std::optional<int32_t> signature;
-    auto Columns() { return std::tie(agent, signature); }
-};
-const CStatement<DefaultSignatureRow()> kDefaults{"AgentSignatureMap.Defaults",
-                                                  "SELECT AgentID, DefaultSignatureID FROM Agents"};
-
-}  // namespace
+#include "pages/framework/AgentSignatureMap.sql.h"
 
 void CAgentSignatureMap::Reload(CODBCQuery& query) {
     CListWriteLock lock(m_Lock);

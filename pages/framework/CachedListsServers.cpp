@@ -11,6 +11,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "pages/framework/CachedLists.h"
+#include "pages/framework/CachedListsServers.sql.h"
 
 namespace {
 
@@ -40,26 +41,6 @@ const CStatement<ServerRow()> kSources{
     "CachedLists.MessageSources",
     "SELECT MessageSourceID, RemoteAddress, RemotePort, AuthUserName, Description "
     "FROM MessageSources ORDER BY Description, RemoteAddress, AuthUserName"};
-
-struct SignatureRow {
-    int32_t id = 0;
-    int32_t groupId = 0;
-    int32_t agentId = 0;
-    int32_t objectTypeId = 0;
-    int32_t actualId = 0;
-    std::string name;
-    std::string groupName;
-    std::string signature;
-    auto Columns() {
-        return std::tie(id, groupId, agentId, objectTypeId, actualId, name, groupName, signature);
-    }
-};
-const CStatement<SignatureRow()> kSignatures{
-    "CachedLists.Signatures",
-    "SELECT Signatures.SignatureID, Signatures.GroupID, Signatures.AgentID, "
-    "Signatures.ObjectTypeID, Signatures.ActualID, Signatures.Name, Groups.GroupName, "
-    "Signatures.Signature FROM Signatures "
-    "LEFT OUTER JOIN Groups ON Signatures.GroupID = Groups.GroupID"};
 
 void StoreServerRow(std::map<int32_t, IdTextRow_t<256>>& rows, CFragment& f, const char* element,
                     const char* attribute, int32_t id, std::string_view text) {

@@ -11,17 +11,12 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/CachedLists.h"
+#include "pages/framework/CachedListsText.sql.h"
 
 namespace {
 
 constexpr int kNoFirst = -1000000;
 
-// An id and a text as selected; rows without an id are skipped.
-struct IdTextColumns {
-    std::optional<int32_t> id;
-    std::optional<std::string> text;
-    auto Columns() { return std::tie(id, text); }
-};
 using IdTextStatement = CStatement<IdTextColumns()>;
 
 // The cached row keeps the text cut to the row's size on a whole character; NULL reads as "".
@@ -114,14 +109,6 @@ const IdTextStatement kTicketBoxFootersQuery{
 const TextList_t kTicketBoxFooters{kTicketBoxFootersQuery, "TicketBoxFooters", "TicketBoxFooter",
                                    "Description", kNoFirst};
 
-struct AgentColumns {
-    int32_t id = 0;
-    bool deleted = false;
-    std::string name;
-    auto Columns() { return std::tie(id, deleted, name); }
-};
-const CStatement<AgentColumns()> kAgents{
-    "CachedLists.AgentNames", "SELECT AgentID, IsDeleted, Name FROM Agents ORDER BY Name"};
 const IdTextStatement kBoxAddresses{"CachedLists.TicketBoxAddrs",
                                     "SELECT TicketBoxID, DefaultEmailAddress FROM TicketBoxes"};
 const IdTextStatement kFurtherBoxAddresses{

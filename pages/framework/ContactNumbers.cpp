@@ -2,6 +2,7 @@
 
 #include "db/Statement.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ContactNumbers.sql.h"
 
 namespace {
 
@@ -11,20 +12,6 @@ const CStatement<ContactWithAddress(int32_t)> kTicketContacts{
     "INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID INNER JOIN "
     "PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID WHERE "
     "TicketContacts.TicketID = ? AND Contacts.IsDeleted=0 ORDER BY 1,2 "};
-
-struct NumberRow {
-    int32_t contactId = 0;
-    std::string type;
-    std::string number;
-    int32_t id = 0;
-    auto Columns() { return std::tie(contactId, type, number, id); }
-};
-// Data types 2, 3 and 4 are the phone numbers.
-const CStatement<NumberRow(int32_t)> kNumbers{
-    "ContactNumbers.Numbers",
-    "SELECT pd.contactid,pdt.typename,pd.datavalue,pd.personaldataid FROM personaldatatypes pdt "
-    "INNER JOIN personaldata pd ON pdt.personaldatatypeid=pd.personaldatatypeid WHERE "
-    "pd.personaldatatypeid in (2,3,4) AND pd.contactid=? "};
 
 }  // namespace
 

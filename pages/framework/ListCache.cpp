@@ -2,21 +2,12 @@
 #include "pages/framework/ListCache.h"
 
 #include "pages/framework/CachedLists.h"
+#include "pages/framework/ListCache.sql.h"
 
 namespace {
 // Windows' locale id of US English: dates and numbers are shown in that fixed form here.
 constexpr int kDefaultLCID = 1033;
 
-const CStatement<std::optional<int32_t>()> kAgentIDs{
-    "CachedLists.AgentIDs", "SELECT AgentID FROM Agents WHERE IsDeleted = 0 ORDER BY Name"};
-const CStatement<std::optional<int32_t>()> kEnabledAgentIDs{
-    "CachedLists.EnabledAgentIDs",
-    "SELECT AgentID FROM Agents WHERE IsDeleted = 0 AND IsEnabled = 1 ORDER BY Name"};
-const CStatement<std::optional<int32_t>()> kTicketBoxIDs{
-    "CachedLists.TicketBoxIDs", "SELECT TicketBoxID FROM TicketBoxes ORDER BY Name"};
-const CStatement<std::optional<int32_t>()> kTicketCategoryIDs{
-    "CachedLists.TicketCategoryIDs",
-    "SELECT TicketCategoryID FROM TicketCategories ORDER BY Description"};
 }  // namespace
 
 CListCache::CListCache()

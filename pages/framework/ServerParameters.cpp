@@ -11,6 +11,7 @@
 #include "db/Statement.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/ServerParameters.sql.h"
 
 namespace {
 
@@ -88,12 +89,6 @@ const ServerParameterInfo_t kCatalogue[] = {
     {SP_AUTO_ROUTE_TO_INBOX, "AutoRouteToInbox", "2", "0"},
     {SP_SERVER_ID, "ServerID", nullptr, nullptr},
 };
-
-const CStatement<void(std::string, int32_t)> kSetValue{
-    "ServerParameters.SetValue",
-    "UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?"};
-const CStatement<std::string(int32_t)> kValue{
-    "ServerParameters.Value", "SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?"};
 
 // The value cut to at most bytes, never inside a character.
 std::string CutValue(const std::string& value, size_t bytes) {

@@ -13,6 +13,7 @@
 #include "foundation/DebugLog.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/Ticket.sql.h"
 #include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
 
@@ -60,27 +61,6 @@ const CStatement<TicketRow(int32_t)> kRow{
     "OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedTime,"
     "LockedBy,TicketCategoryID,UseTickler,TicklerDateToReopen,FolderID FROM Tickets WHERE "
     "TicketID=?"};
-
-struct BoxOwnerRow {
-    int32_t box = 0;
-    int32_t owner = 0;
-    auto Columns() { return std::tie(box, owner); }
-};
-const CStatement<BoxOwnerRow(int32_t)> kBoxAndOwner{
-    "Ticket.BoxAndOwner", "SELECT TicketBoxID, OwnerID FROM Tickets WHERE TicketID = ?"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string)>
-    kLogActivity{"Ticket.LogActivity",
-                 "INSERT INTO AgentActivityLog (AgentID,ActivityID,ID1,ID2,ID3,Data1,Data2) VALUES "
-                 "(?,?,?,?,?,?,?)"};
-const CStatement<std::string(int32_t)> kSubject{"Ticket.Subject",
-                                                "SELECT Subject FROM Tickets WHERE TicketID = ?"};
-const CStatement<int32_t(int32_t)> kMessageCount{
-    "Ticket.MessageCount",
-    "SELECT (SELECT COUNT(*) FROM InboundMessages WHERE IsDeleted=0 AND TicketID = "
-    "Tickets.TicketID) + (SELECT COUNT(*) FROM OutboundMessages WHERE IsDeleted=0 AND "
-    "TicketID = Tickets.TicketID) FROM Tickets WHERE TicketID=? AND IsDeleted=0"};
-const CStatement<int32_t(int32_t)> kNoteCount{
-    "Ticket.NoteCount", "SELECT COUNT(*) FROM TicketNotes WHERE TicketID = ? "};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/Ticket.h"
+#include "pages/framework/TicketChanges.sql.h"
 #include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
@@ -23,79 +24,6 @@ namespace {
 constexpr int kAlertEventEscalation = 10;
 // AlertMsgs.Subject holds 255 bytes; the body is cut alike.
 constexpr size_t kNoticeBytes = 255;
-
-const CStatement<int32_t(int32_t)> kAssignAlerts{
-    "Ticket.AssignAlerts", "SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=14 "};
-
-const CStatement<void(bool, std::optional<TIMESTAMP_STRUCT>, int32_t)> kSetTickler{
-    "Ticket.SetTickler",
-    "UPDATE Tickets SET UseTickler = ?, TicklerDateToReopen = ? WHERE TicketID=?"};
-const CStatement<void(int32_t)> kClearTickler{
-    "Ticket.ClearTickler",
-    "UPDATE Tickets SET UseTickler = 0, TicklerDateToReopen = NULL WHERE TicketID=?"};
-const CStatement<void(int32_t, int32_t)> kSetFolder{
-    "Ticket.SetFolder", "UPDATE Tickets SET FolderID = ? WHERE TicketID=?"};
-
-struct StateBoxRow {
-    int32_t state = 0;
-    int32_t box = 0;
-    auto Columns() { return std::tie(state, box); }
-};
-const CStatement<StateBoxRow(int32_t)> kStateBox{
-    "Ticket.StateBox", "SELECT TicketStateID, TicketBoxID FROM Tickets WHERE TicketID = ?"};
-const CStatement<void(int32_t, int32_t)> kSetState{
-    "Ticket.SetState", "UPDATE Tickets SET TicketStateID = ? WHERE TicketID = ?"};
-const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kSetStateOpened{
-    "Ticket.SetStateOpened",
-    "UPDATE Tickets SET TicketStateID = ?, OpenTimestamp = ? WHERE TicketID = ?"};
-
-struct PeriodRow {
-    int32_t state = 0;
-    int32_t minutes = 0;
-    std::optional<TIMESTAMP_STRUCT> opened;
-    int32_t box = 0;
-    auto Columns() { return std::tie(state, minutes, opened, box); }
-};
-const CStatement<PeriodRow(int32_t)> kPeriod{
-    "Ticket.Period",
-    "SELECT TicketStateID, OpenMins, OpenTimestamp, TicketBoxID FROM Tickets WHERE TicketID = ?"};
-const CStatement<void(int32_t)> kForgetAgeAlerts{"Ticket.ForgetAgeAlerts",
-                                                 "DELETE FROM AgeAlertsSent WHERE TicketID = ?"};
-const CStatement<void(int32_t, int32_t, int32_t)> kClose{
-    "Ticket.Close",
-    "UPDATE Tickets SET AgeAlerted=0, TicketStateID = ?, OpenMins = ? WHERE TicketID = ?"};
-const CStatement<void(int32_t, int32_t, int32_t)> kHold{
-    "Ticket.Hold", "UPDATE Tickets SET TicketStateID = ?, OpenMins = ? WHERE TicketID = ?"};
-
-struct EscalationRow {
-    int32_t state = 0;
-    int32_t owner = 0;
-    int32_t box = 0;
-    auto Columns() { return std::tie(state, owner, box); }
-};
-const CStatement<EscalationRow(int32_t)> kEscalationRead{
-    "Ticket.EscalationRead",
-    "SELECT TicketStateID, OwnerID, TicketBoxID FROM Tickets WHERE TicketID = ?"};
-struct GroupMemberRow {
-    int32_t agent = 0;
-    std::string groupName;
-    int32_t assignBox = 0;
-    std::optional<bool> useBox;
-    auto Columns() { return std::tie(agent, groupName, assignBox, useBox); }
-};
-const CStatement<GroupMemberRow(int32_t)> kGroupMembers{
-    "Ticket.EscalationGroup",
-    "SELECT AgentGroupings.AgentID,Groups.GroupName,Groups.AssignToTicketBoxID,"
-    "Groups.UseEscTicketBox FROM AgentGroupings INNER JOIN Groups ON "
-    "AgentGroupings.GroupID = Groups.GroupID WHERE AgentGroupings.GroupID=?"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t)> kEscalate{
-    "Ticket.Escalate",
-    "UPDATE TICKETS SET TicketStateID=?, OWNERID=?, TicketBoxID=?, FolderID=CASE "
-    "WHEN OwnerID=? THEN FolderID ELSE 0 END WHERE TicketID = ?"};
-const CStatement<void(int32_t, int32_t, std::string, std::string, int32_t)> kEscalationNotice{
-    "Ticket.EscalationNotice",
-    "INSERT INTO AlertMsgs (AlertEventID, AgentID, Subject, Body, TicketID) VALUES (?, "
-    "?, ?, ?, ?)"};
 
 bool IsOpenLike(int state) {
     return state == kTicketOpen || state == kTicketEscalated || state == kTicketReopened;
@@ -129,16 +57,6 @@ struct CTicket::PropertyChange {
 };
 
 namespace {
-
-const CStatement<void(int32_t, int32_t)> kSetPriority{
-    "Ticket.SetPriority", "UPDATE Tickets SET PriorityID=? WHERE TicketID=?"};
-const CStatement<void(int32_t, int32_t)> kSetCategory{
-    "Ticket.SetCategory", "UPDATE Tickets SET TicketCategoryID=? WHERE TicketID=?"};
-const CStatement<void(int32_t, int32_t)> kSetBox{
-    "Ticket.SetBox", "UPDATE Tickets SET TicketBoxID=? WHERE TicketID=?"};
-// The folder is the previous owner's own; the new owner would not find the ticket in it.
-const CStatement<void(int32_t, int32_t)> kSetOwner{
-    "Ticket.SetOwner", "UPDATE Tickets SET OwnerID=?,FolderID=0 WHERE TicketID=?"};
 
 const CTicket::PropertyChange kPriorityChange{
     &TTickets::m_PriorityID, kSetPriority, true, "Ticket (%d) no longer exists",

@@ -9,28 +9,8 @@
 #include "foundation/DateFns.h"
 #include "pages/framework/Ticket.h"
 #include "pages/framework/TicketInternal.h"
+#include "pages/framework/TicketLock.sql.h"
 #include "runtime/ISAPIData.h"
-
-namespace {
-
-const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t, int32_t)> kTake{
-    "TicketLock.Take",
-    "UPDATE Tickets SET LockedTime=?,LockedBy=? WHERE TicketID=? AND LockedBy IN (0,?)"};
-struct HolderRow {
-    std::string subject;
-    int32_t holder = 0;
-    auto Columns() { return std::tie(subject, holder); }
-};
-const CStatement<HolderRow(int32_t)> kHolder{
-    "TicketLock.Holder", "SELECT Subject, LockedBy FROM Tickets WHERE TicketID=?"};
-const CStatement<int32_t(int32_t)> kUnsaved{
-    "TicketLock.Unsaved", "SELECT COUNT(*) FROM OutboundMessages WHERE IsDeleted=3 AND TicketID=?"};
-const CStatement<void(int32_t, int32_t)> kRelease{
-    "TicketLock.Release", "UPDATE Tickets SET LockedBy=0 WHERE TicketID=? AND LockedBy IN (0,?)"};
-const CStatement<void(int32_t)> kForceRelease{"TicketLock.ForceRelease",
-                                              "UPDATE Tickets SET LockedBy=0 WHERE TicketID=?"};
-
-}  // namespace
 
 void CTicket::Lock(bool requireEdit) {
     GetTimeStamp(&m_LockedTime);

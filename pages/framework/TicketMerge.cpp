@@ -9,6 +9,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/Ticket.h"
 #include "pages/framework/TicketInternal.h"
+#include "pages/framework/TicketMerge.sql.h"
 #include "runtime/ISAPIData.h"
 #include "services/TicketHistoryFns.h"
 
@@ -33,32 +34,6 @@ const CStatement<void(int32_t, int32_t)> kMergeMoves[] = {
     {"TicketMerge.Fields", "UPDATE TicketFieldsTicket SET TicketID=? WHERE TicketID=?"},
     {"TicketMerge.Alerts", "UPDATE AlertMsgs SET TicketID=? WHERE TicketID=?"},
 };
-const CStatement<int32_t(int32_t)> kExists{"TicketMerge.Exists",
-                                           "SELECT TicketID FROM Tickets WHERE TicketID=?"};
-const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kTrashMerged{
-    "TicketMerge.TrashMerged",
-    "UPDATE Tickets SET IsDeleted=1,LockedBy=0,DeletedTime=?,DeletedBy=? WHERE TicketID=?"};
-
-// Every message goes to the trash with its ticket, already deleted and unsaved ones too.
-const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kTrashMessages[] = {
-    {"TicketDelete.Inbound",
-     "UPDATE InboundMessages SET IsDeleted=1,DeletedTime=?,DeletedBy=? WHERE TicketID=?"},
-    {"TicketDelete.Outbound",
-     "UPDATE OutboundMessages SET IsDeleted=1,DeletedTime=?,DeletedBy=? WHERE TicketID=?"},
-};
-// Nothing of a deleted ticket is sent or waits for approval any more.
-const CStatement<void(int32_t)> kForgetOutgoing[] = {
-    {"TicketDelete.Queue",
-     "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID IN (SELECT "
-     "OutboundMessageID FROM OutboundMessages WHERE TicketID = ?)"},
-    {"TicketDelete.Approvals",
-     "DELETE FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID IN (SELECT "
-     "OutboundMessageID FROM OutboundMessages WHERE TicketID = ?)"},
-};
-const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kTrashTicket{
-    "TicketDelete.Ticket",
-    "UPDATE Tickets SET TicketStateID=5,IsDeleted=1,LockedBy=0,DeletedTime=?,DeletedBy=? "
-    "WHERE TicketID=?"};
 
 // The transaction rolls back any lock taken inside it, so the lock count returns to what it was;
 // after a commit the ticket is in the trash and unlocked.

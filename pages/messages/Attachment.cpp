@@ -16,6 +16,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/messages/Attachment.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -96,13 +97,6 @@ const CStatement<Row(int32_t, int32_t)> kNoteList{
     "SELECT " ATTACHMENT_COLUMNS
     "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
     "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
-
-const CStatement<void(std::string, std::string, std::string, std::string, std::string, int32_t,
-                      int32_t, std::string, std::string)>
-    kInsert{"Attachment.Insert",
-            "INSERT INTO Attachments (AttachmentLocation,MediaType,MediaSubType,"
-            "ContentDisposition,FileName,FileSize,VirusScanStateID,VirusName,ContentID,IsInbound) "
-            "VALUES (?,?,?,?,?,?,?,?,?,0)"};
 
 }  // namespace
 

@@ -16,29 +16,17 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
+#include "pages/messages/CustomDictionary.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
 
-struct WordRow {
-    int32_t id = 0;
-    std::string word;
-    auto Columns() { return std::tie(id, word); }
-};
-const CStatement<WordRow(int32_t)> kWords{
-    "CustomDictionary.Words",
-    "SELECT CustomDictionaryID, Word FROM CustomDictionary WHERE AgentID=?"};
-const CStatement<int32_t(int32_t, std::string)> kWordId{
-    "CustomDictionary.WordId",
-    "SELECT CustomDictionaryID FROM CustomDictionary WHERE AgentID=? AND Word=?"};
 // The posted entries go in batches, and only those of the page's dictionary.
 const CStatement<void(int32_t, IdSpan)> kDeleteWords{
     "CustomDictionary.DeleteWords",
     "DELETE FROM CustomDictionary WHERE AgentID=? AND CustomDictionaryID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
-const CStatement<void(int32_t, std::string)> kAddWord{
-    "CustomDictionary.AddWord", "INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?)"};
 
 struct WordForm {
     std::string word;

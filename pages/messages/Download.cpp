@@ -24,60 +24,12 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
+#include "pages/messages/Download.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
 #include "runtime/PageMap.h"
 
 namespace {
-
-// An attachment by the Content-ID of an inline image: [0] of an inbound, [1] of an outbound
-// message, then any.
-const CStatement<int32_t(int32_t, std::string)> kContentIdOf[] = {
-    {"Download.InboundContentId",
-     "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
-     "InboundMessageAttachments ON Attachments.AttachmentID = "
-     "InboundMessageAttachments.AttachmentID WHERE InboundMessageID=? AND "
-     "ContentID=?"},
-    {"Download.OutboundContentId",
-     "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
-     "OutboundMessageAttachments ON Attachments.AttachmentID = "
-     "OutboundMessageAttachments.AttachmentID WHERE OutboundMessageID=? "
-     "AND ContentID=?"},
-};
-const CStatement<int32_t(std::string)> kContentId{
-    "Download.ContentId",
-    "SELECT TOP 1 Attachments.AttachmentID FROM Attachments WHERE ContentID=?"};
-const CStatement<int32_t(std::string)> kInboundLocation{
-    "Download.InboundLocation",
-    "SELECT TOP 1 AttachmentID FROM Attachments WHERE AttachmentLocation=? AND "
-    "IsInbound=1"};
-
-const CStatement<int32_t(int32_t, int32_t)> kSharedUses{
-    "Download.SharedUses",
-    "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE AttachmentID=? AND "
-    "NoteTypeID<>1) + (SELECT COUNT(*) FROM StdResponseAttachments WHERE "
-    "AttachmentID=?)"};
-// The tickets an attachment or an archive belongs to; a NULL ticket reads as 0.
-const CStatement<int32_t(int32_t, int32_t, int32_t)> kAttachmentTickets{
-    "Download.AttachmentTickets",
-    "SELECT InboundMessages.TicketID FROM InboundMessageAttachments INNER JOIN InboundMessages "
-    "ON InboundMessages.InboundMessageID = InboundMessageAttachments.InboundMessageID WHERE "
-    "InboundMessageAttachments.AttachmentID=? UNION ALL SELECT OutboundMessages.TicketID FROM "
-    "OutboundMessageAttachments INNER JOIN OutboundMessages ON "
-    "OutboundMessages.OutboundMessageID = OutboundMessageAttachments.OutboundMessageID WHERE "
-    "OutboundMessageAttachments.AttachmentID=? UNION ALL SELECT TicketNotes.TicketID FROM "
-    "NoteAttachments INNER JOIN TicketNotes ON TicketNotes.TicketNoteID = "
-    "NoteAttachments.NoteID "
-    "WHERE NoteAttachments.NoteTypeID=1 AND NoteAttachments.AttachmentID=?"};
-const CStatement<int32_t(int32_t, int32_t)> kArchiveTickets{
-    "Download.ArchiveTickets",
-    "SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT "
-    "TicketID FROM OutboundMessages WHERE ArchiveID=?"};
-
-// The result of scanning a note file where it lies.
-const CStatement<void(int32_t, std::string, int32_t)> kStoreScan{
-    "Download.StoreScan",
-    "UPDATE Attachments SET VirusScanStateID=?,VirusName=? WHERE AttachmentID=?"};
 
 constexpr const char* kSource = "Download";
 constexpr size_t kMaxBoundText = 256;

@@ -22,6 +22,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
+#include "pages/messages/InboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
 #include "services/ContactFns.h"
 #include "services/TicketHistoryFns.h"
@@ -46,55 +47,6 @@ const CStatement<InboundMessageRow(int32_t)> kLoad{
     "DateReceived,Subject,MediaSubType,IsDeleted,VirusScanStateID,VirusName,Body,PopHeaders,"
     "EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID FROM InboundMessages WHERE "
     "InboundMessageID=?"};
-
-// The DataValue of a server parameter straight from the table, as the cut-off needs it even
-// before the cached parameters are loaded.
-const CStatement<std::string(int32_t)> kParameter{
-    "InboundMessage.Parameter", "SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?"};
-const CStatement<std::string(int32_t)> kArchivePath{
-    "InboundMessage.ArchivePath", "SELECT ArcFilePath FROM Archives WHERE ArchiveID=?"};
-
-// The latest answer to a message: outbound answers to inbound mail, inbound mail answering an
-// outbound message.
-const CStatement<std::optional<TIMESTAMP_STRUCT>(int32_t)> kLatestAnswer[] = {
-    {"InboundMessage.LatestAnswerToOutbound",
-     "SELECT EmailDateTime FROM InboundMessages WHERE ReplyToMsgID=? and ReplyToIDIsInbound=0 "
-     "ORDER BY EmailDateTime Desc"},
-    {"InboundMessage.LatestAnswerToInbound",
-     "SELECT EmailDateTime FROM OutboundMessages WHERE ReplyToMsgID=? and "
-     "ReplyToIDIsInbound=1 ORDER BY EmailDateTime Desc"},
-};
-
-const CStatement<int32_t(int32_t, int32_t)> kReadFlag{
-    "InboundMessage.ReadFlag",
-    "SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND "
-    "AgentID = ?"};
-const CStatement<void(int32_t, int32_t)> kAddReadFlag{
-    "InboundMessage.AddReadFlag",
-    "INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?)"};
-const CStatement<void(int32_t, int32_t)> kRemoveReadFlag{
-    "InboundMessage.RemoveReadFlag",
-    "DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?"};
-
-const CStatement<void(int32_t, std::string, int32_t)> kMarkInfected{
-    "InboundMessage.MarkInfected",
-    "UPDATE InboundMessages SET VirusScanStateID=?,VirusName=? WHERE InboundMessageID=?"};
-const CStatement<void(int32_t, std::string, int32_t)> kMarkRepaired{
-    "InboundMessage.MarkRepaired",
-    "UPDATE InboundMessages SET VirusScanStateID=?,Body=? WHERE InboundMessageID=?"};
-const CStatement<void(int32_t, int32_t)> kMarkScanned{
-    "InboundMessage.MarkScanned",
-    "UPDATE InboundMessages SET VirusScanStateID=? WHERE InboundMessageID=?"};
-
-const CStatement<std::optional<int32_t>(int32_t)> kTicketOf{
-    "InboundMessage.TicketOf", "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"};
-const CStatement<void(TIMESTAMP_STRUCT, int32_t)> kSoftDelete{
-    "InboundMessage.SoftDelete",
-    "UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ? WHERE InboundMessageID = ?"};
-const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kSoftDeleteBy{
-    "InboundMessage.SoftDeleteBy",
-    "UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ? WHERE "
-    "InboundMessageID = ?"};
 
 bool ReadParameter(CODBCConn& db, int id, std::string& out) {
     const std::optional<std::string> value = kParameter.One(db, id);

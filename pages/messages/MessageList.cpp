@@ -22,6 +22,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/messages/InboundMessage.h"
+#include "pages/messages/MessageList.sql.h"
 #include "pages/messages/OutboundMessage.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -63,21 +64,6 @@ using Row = CMessageList::Row;
 // ticket. The counts test what the row statements test, so that the page count matches the rows.
 struct QueueRow : Row {
     auto Columns() { return std::tie(id, subject, from, to, priority, date, state, ticketId); }
-};
-const CStatement<int32_t()> kQueueCounts[] = {
-    {"MessageList.OutboundQueueCount",
-     "SELECT COUNT(*) FROM OutboundMessageQueue INNER JOIN OutboundMessages ON "
-     "OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID "
-     "WHERE OutboundMessages.IsDeleted=0"},
-    {"MessageList.InboundQueueCount",
-     "SELECT COUNT(*) FROM InboundMessageQueue INNER JOIN InboundMessages ON "
-     "InboundMessageQueue.InboundMessageID = InboundMessages.InboundMessageID "
-     "WHERE InboundMessages.IsDeleted=0"},
-    {"MessageList.UnassignedOutboundCount",
-     "SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=0 AND IsDeleted=0"},
-    {"MessageList.UnassignedInboundCount",
-     "SELECT COUNT(*) FROM InboundMessages WHERE TicketID=0 AND IsDeleted=0 AND "
-     "InboundMessageID NOT IN (SELECT InboundMessageID FROM InboundMessageQueue)"},
 };
 const CStatement<QueueRow()> kQueueRows[] = {
     {"MessageList.OutboundQueue",
@@ -160,25 +146,6 @@ const CStatement<ViewRow(int32_t, int32_t)> kApprovalsView{
     ViewSample()};
 #undef MESSAGE_LIST_VIEW_SELECT
 #undef MESSAGE_LIST_VIEW_ORDER
-
-const CStatement<void(int32_t)> kRemoveFromQueue[] = {
-    {"MessageList.RemoveOutboundQueued",
-     "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID=?"},
-    {"MessageList.RemoveInboundQueued", "DELETE FROM InboundMessageQueue WHERE InboundMessageID=?"},
-};
-const CStatement<void(int32_t)> kQueueInbound{
-    "MessageList.QueueInbound", "INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?) "};
-const CStatement<void(TIMESTAMP_STRUCT, int32_t)> kDeleteUnassignedInbound{
-    "MessageList.DeleteUnassignedInbound",
-    "UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ? WHERE "
-    "TicketID=0 AND IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID "
-    "FROM InboundMessageQueue)"};
-const CStatement<int32_t()> kUnassignedOutboundIds{
-    "MessageList.UnassignedOutboundIds",
-    "SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID=0 AND IsDeleted=0"};
-const CStatement<void(int32_t, bool, int32_t)> kSaveSort{
-    "MessageList.SaveSort",
-    "UPDATE TicketBoxViews SET SortField = ?, SortAscending = ? WHERE TicketBoxViewID = ?"};
 
 template <class From>
 std::vector<Row> AsRows(const std::vector<From>& rows) {

@@ -20,6 +20,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
+#include "pages/messages/MsgAttach.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
 #include "services/AttachmentLinks.h"
@@ -29,25 +30,6 @@ namespace {
 // Attachment access levels of the ticket object.
 constexpr unsigned char kRead = 2;
 constexpr unsigned char kEdit = 3;
-
-const CStatement<std::optional<int32_t>(int32_t)> kTicketOf[] = {
-    {"UploadFrame.OutboundTicket",
-     "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
-     "TicketID FROM OutboundMessages WHERE OutboundMessageID=?)"},
-    {"UploadFrame.InboundTicket",
-     "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
-     "TicketID FROM InboundMessages WHERE InboundMessageID=?)"},
-    {"UploadFrame.NoteTicket",
-     "SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT "
-     "TicketID FROM TicketNotes WHERE TicketNoteID=?)"},
-};
-const CStatement<void(int32_t, int32_t)> kLinkToMessage{
-    "MsgAttach.Link",
-    "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
-const CStatement<void(int32_t, int32_t)> kUnlinkFromMessage{
-    "MsgAttach.Unlink",
-    "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND "
-    "AttachmentID=?"};
 
 }  // namespace
 

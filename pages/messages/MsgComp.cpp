@@ -22,6 +22,7 @@
 #include "foundation/StringFns.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/messages/MsgComp.sql.h"
 #include "pages/messages/StdResponse.h"
 #include "pages/messages/ViewMsg.h"
 #include "runtime/ISAPIData.h"
@@ -52,165 +53,6 @@ constexpr OpenKind kOpenKinds[] = {
     {"senddraft", CMsgComp::kSendDraft, false},
 };
 
-// The addresses an agent may send as and a box's own address.
-const CStatement<std::string(int32_t)> kAgentAddress{
-    "MsgComp.AgentAddress",
-    "SELECT PersonalData.DataValue FROM PersonalData INNER JOIN Agents ON "
-    "PersonalData.AgentID = Agents.AgentID WHERE "
-    "(PersonalData.PersonalDataTypeID = 1) AND (PersonalData.ContactID = 0) "
-    "AND (Agents.AgentID = ?)"};
-const CStatement<std::string(int32_t, int32_t)> kSourceBoxAddress{
-    "MsgComp.SourceBoxAddress",
-    "SELECT TicketBoxes.DefaultEmailAddress FROM TicketBoxes INNER JOIN Tickets ON "
-    "TicketBoxes.TicketBoxID = Tickets.TicketBoxID INNER JOIN InboundMessages ON "
-    "Tickets.TicketID = InboundMessages.TicketID WHERE (InboundMessages.TicketID = ?) AND "
-    "(InboundMessages.InboundMessageID = ?)"};
-const CStatement<std::string(int32_t)> kOwnAddresses{
-    "MsgComp.OwnAddresses",
-    "SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND "
-    "ContactID=0 AND AgentID=?"};
-
-struct BoxAddressRow {
-    int32_t boxId = 0;
-    std::string address;
-    auto Columns() { return std::tie(boxId, address); }
-};
-// Further addresses of a box are rows under its negated id.
-const CStatement<BoxAddressRow()> kBoxAddresses[] = {
-    {"MsgComp.BoxDefaultAddresses", "SELECT TicketBoxID,DefaultEmailAddress FROM TicketBoxes"},
-    {"MsgComp.BoxMoreAddresses", "SELECT -AgentID, DataValue FROM PersonalData WHERE AgentID < 0"},
-};
-
-struct NamedAddress {
-    std::string name;
-    std::string address;
-    auto Columns() { return std::tie(name, address); }
-};
-const CStatement<NamedAddress(int32_t)> kContactAddress{
-    "MsgComp.ContactAddress",
-    "SELECT Name, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-    "Contacts.DefaultEmailAddressID) FROM Contacts WHERE ContactID=?"};
-const CStatement<std::string(int32_t)> kTicketContactAddresses{
-    "MsgComp.TicketContactAddresses",
-    "SELECT (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-    "Contacts.DefaultEmailAddressID ) FROM TicketContacts INNER JOIN "
-    "Contacts ON TicketContacts.ContactID = Contacts.ContactID WHERE "
-    "TicketID=? AND Contacts.IsDeleted=0 ORDER BY TicketContactID"};
-const CStatement<NamedAddress(int32_t)> kAgentContacts{
-    "MsgComp.AgentContacts",
-    "SELECT Contacts.Name,(SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-    "Contacts.DefaultEmailAddressID ) FROM AgentContacts INNER JOIN Contacts ON "
-    "AgentContacts.ContactID = Contacts.ContactID WHERE AgentContacts.AgentID=? AND "
-    "Contacts.IsDeleted=0"};
-
-// The signatures the agent may use for a box (object type 2) or a category (6); the last one
-// found wins, so the agent's own come after the groups'.
-const CStatement<int32_t(int32_t, int32_t, int32_t, int32_t)> kSignatures{
-    "MsgComp.Signatures",
-    "SELECT Signatures.SignatureID FROM Signatures LEFT OUTER "
-    "JOIN AgentGroupings ON Signatures.GroupID = AgentGroupings.GroupID WHERE "
-    "(Signatures.AgentID=? OR AgentGroupings.AgentID=?) AND "
-    "Signatures.ObjectTypeID=? AND Signatures.ActualID=? ORDER BY "
-    "Signatures.AgentID"};
-
-struct FromFormatRow {
-    int32_t boxId = 0;
-    int32_t format = 0;
-    auto Columns() { return std::tie(boxId, format); }
-};
-const CStatement<FromFormatRow()> kFromFormats{
-    "MsgComp.FromFormats", "SELECT TicketBoxID,FromFormat FROM TicketBoxes ORDER BY TicketBoxID"};
-
-struct BoxFieldRow {
-    int32_t boxId = 0;
-    int32_t fieldId = 0;
-    std::string name;
-    unsigned char required = 0;
-    unsigned char viewed = 0;
-    unsigned char setDefault = 0;
-    std::string value;
-    auto Columns() { return std::tie(boxId, fieldId, name, required, viewed, setDefault, value); }
-};
-const CStatement<BoxFieldRow()> kBoxFields{
-    "MsgComp.BoxFields",
-    "SELECT tftb.TicketBoxID,tftb.TicketFieldID,tf.Description,tftb.IsRequired,"
-    "tftb.IsViewed,tftb.SetDefault,tftb.DefaultValue "
-    "FROM TicketFieldsTicketBox tftb INNER JOIN TicketFields tf ON "
-    "tftb.TicketFieldID=tf.TicketFieldID ORDER BY TicketBoxID"};
-const CStatement<int32_t(int32_t)> kBoxFieldIds{
-    "MsgComp.BoxFieldIds",
-    "SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb INNER JOIN "
-    "TicketFields tf ON tftb.TicketFieldID=tf.TicketFieldID WHERE "
-    "tftb.TicketBoxID=? ORDER BY TicketBoxID"};
-
-struct FieldValueRow {
-    int32_t fieldId = 0;
-    std::string value;
-    auto Columns() { return std::tie(fieldId, value); }
-};
-const CStatement<FieldValueRow(int32_t)> kTicketFieldValues{
-    "MsgComp.TicketFieldValues",
-    "SELECT TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID=?"};
-
-struct CategoryRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<CategoryRow()> kCategories{
-    "MsgComp.Categories",
-    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
-
-struct KeywordRow {
-    int32_t id = 0;
-    int32_t score = 0;
-    std::string subject;
-    std::string body;
-    auto Columns() { return std::tie(id, score, subject, body); }
-};
-const CStatement<KeywordRow(int32_t)> kKeywordResults{
-    "MsgComp.KeywordResults",
-    "SELECT TOP 25 SRKeywordResults.StandardResponseID, SRKeywordResults.Score, "
-    "StandardResponses.Subject, StandardResponses.StandardResponse FROM "
-    "SRKeywordResults INNER JOIN StandardResponses ON "
-    "SRKeywordResults.StandardResponseID = StandardResponses.StandardResponseID WHERE "
-    "(SRKeywordResults.InboundMessageID = ?) AND StandardResponses.IsDeleted = 0 ORDER "
-    "BY SRKeywordResults.Score DESC"};
-
-struct ViewRow {
-    std::optional<int32_t> type;
-    std::optional<int32_t> agentBox;
-    std::optional<int32_t> box;
-    std::optional<bool> owned;
-    std::optional<bool> closed;
-    auto Columns() { return std::tie(type, agentBox, box, owned, closed); }
-};
-const CStatement<ViewRow(int32_t)> kParentView{
-    "MsgComp.ParentView",
-    "SELECT TicketBoxViewTypeID,AgentBoxID,TicketBoxID,ShowOwnedItems,ShowClosedItems "
-    "FROM TicketBoxViews WHERE TicketBoxViewID=?"};
-
-struct ReplyLinkRow {
-    int32_t type = 0;
-    std::optional<int32_t> replyTo;
-    unsigned char inbound = 0;
-    auto Columns() { return std::tie(type, replyTo, inbound); }
-};
-const CStatement<ReplyLinkRow(int32_t)> kDraftLink{
-    "MsgComp.DraftLink",
-    "SELECT OutboundMessageTypeID, ReplyToMsgID, ReplyToIDIsInbound FROM "
-    "OutboundMessages WHERE OutboundMessageID=?"};
-
-struct BoxFrameRow {
-    int32_t headerId = 0;
-    int32_t footerId = 0;
-    unsigned char footerLocation = 0;
-    auto Columns() { return std::tie(headerId, footerId, footerLocation); }
-};
-const CStatement<BoxFrameRow(int32_t)> kBoxFrame{
-    "MsgComp.BoxFrame",
-    "SELECT HeaderID, FooterID, FooterLocation FROM TicketBoxes WHERE TicketBoxID = ?"};
-
 // The columns of a saved message, in the order both statements below bind them.
 using MessageSignature = void(std::string, std::string, std::string, std::string, std::string,
                               TIMESTAMP_STRUCT, unsigned char, int32_t, int32_t, unsigned char,
@@ -218,13 +60,6 @@ using MessageSignature = void(std::string, std::string, std::string, std::string
                               std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                               int32_t, unsigned char, unsigned char, unsigned char, unsigned char,
                               unsigned char, int32_t);
-const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kRequestApproval{
-    "MsgComp.RequestApproval",
-    "INSERT INTO Approvals (RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,"
-    "ActualID) VALUES (?,?,?,1,?)"};
-const CStatement<void(int32_t, int32_t)> kLinkAttachment{
-    "MsgComp.LinkAttachment",
-    "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
 const CStatement<MessageSignature> kUpdateMessage{
     "MsgComp.UpdateMessage",
     "UPDATE OutboundMessages SET EmailFrom=?,EmailPrimaryTo=?,Subject=?,MediaType=?,"
@@ -261,74 +96,6 @@ const CStatement<TicketSignature> kInsertTicket{
     "DateCreated,OpenTimestamp,TicketCategoryID,IsDeleted,LockedBy,TicketID,Contacts) "
     "VALUES (?,?,?,?,?,?,?,?,0,0,?,'') "
     "SET IDENTITY_INSERT Tickets OFF "};
-
-const CStatement<int32_t(int32_t, int32_t)> kFieldRows{
-    "MsgComp.FieldRows",
-    "SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND "
-    "TicketFieldID=?"};
-const CStatement<void(int32_t, int32_t, std::string)> kInsertField{
-    "MsgComp.InsertField",
-    "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (?,?,?)"};
-const CStatement<void(std::string, int32_t, int32_t)> kUpdateField{
-    "MsgComp.UpdateField",
-    "UPDATE TicketFieldsTicket SET DataValue=? WHERE TicketID=? AND TicketFieldID=?"};
-const CStatement<void(int32_t, int32_t)> kDeleteField{
-    "MsgComp.DeleteField", "DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?"};
-
-const CStatement<void(int32_t, TIMESTAMP_STRUCT, bool)> kSpool{
-    "MsgComp.Spool",
-    "INSERT INTO OutboundMessageQueue (OutboundMessageID, DateSpooled, IsApproved) "
-    "VALUES (?,?,?)"};
-
-const CStatement<int32_t(int32_t)> kApprovalFrom{
-    "MsgComp.ApprovalFrom", "SELECT OutboundApprovalFromID FROM Agents WHERE AgentID=? "};
-const CStatement<int32_t(int32_t)> kGroupMembers{
-    "MsgComp.GroupMembers",
-    "SELECT AgentGroupings.AgentID FROM AgentGroupings INNER JOIN Groups ON "
-    "AgentGroupings.GroupID = Groups.GroupID WHERE AgentGroupings.GroupID=?"};
-const CStatement<int32_t(int32_t)> kApprovalAlerts{
-    "MsgComp.ApprovalAlerts", "SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=15 "};
-
-const CStatement<int32_t(int32_t)> kTicketCategory{
-    "MsgComp.TicketCategory", "SELECT TicketCategoryID FROM Tickets WHERE TicketID=?"};
-const CStatement<int32_t(int32_t)> kTicketExists{"MsgComp.TicketExists",
-                                                 "SELECT TicketID FROM Tickets WHERE TicketID=?"};
-
-// What closing the window may remove, and whose it is.
-struct StateOwnerRow {
-    int32_t deleted = 0;
-    int32_t owner = 0;
-    auto Columns() { return std::tie(deleted, owner); }
-};
-const CStatement<StateOwnerRow(int32_t)> kUnsavedMessage{
-    "MsgComp.UnsavedMessage",
-    "SELECT IsDeleted,AgentID FROM OutboundMessages WHERE OutboundMessageID=?"};
-const CStatement<StateOwnerRow(int32_t)> kUnsavedTicket{
-    "MsgComp.UnsavedTicket", "SELECT IsDeleted,OwnerID FROM Tickets WHERE TicketID=?"};
-const CStatement<int32_t(int32_t)> kNoteTicket{
-    "MsgComp.NoteTicket", "SELECT TicketID FROM TicketNotes WHERE TicketNoteID=?"};
-const CStatement<void(int32_t)> kDeleteNoteLinks{
-    "MsgComp.DeleteNoteLinks", "DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=1"};
-// After the note's own attachment files are gone.
-const CStatement<void(int32_t)> kNoteDeletes[] = {
-    {"MsgComp.DeleteNoteReads", "DELETE FROM TicketNotesRead WHERE TicketNoteID=?"},
-    {"MsgComp.DeleteNote", "DELETE FROM TicketNotes WHERE TicketNoteID=?"},
-};
-const CStatement<void(int32_t)> kTicketDeletes[] = {
-    {"MsgComp.DeleteTicketNoteFiles",
-     "DELETE FROM Attachments WHERE AttachmentID IN (SELECT AttachmentID FROM NoteAttachments "
-     "WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM TicketNotes WHERE "
-     "TicketID=?))"},
-    {"MsgComp.DeleteTicketNoteLinks",
-     "DELETE FROM NoteAttachments WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM "
-     "TicketNotes WHERE TicketID=?)"},
-    {"MsgComp.DeleteTicketNoteReads",
-     "DELETE FROM TicketNotesRead WHERE TicketNoteID IN (SELECT TicketNoteID FROM TicketNotes "
-     "WHERE TicketID=?)"},
-    {"MsgComp.DeleteTicketNotes", "DELETE FROM TicketNotes WHERE TicketID=?"},
-    {"MsgComp.DeleteTicket", "DELETE FROM Tickets WHERE TicketID=?"},
-    {"MsgComp.DeleteTicketFields", "DELETE FROM TicketFieldsTicket WHERE TicketID=?"},
-};
 
 std::string Cut(const std::string& text, size_t width) {
     return text.size() > width ? text.substr(0, width) : text;

@@ -8,19 +8,12 @@
 #include "db/Statement.h"
 #include "foundation/AttachFns.h"
 #include "pages/messages/Attachment.h"
+#include "pages/messages/NoteAttach.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 constexpr int kTicketNote = 1;
 constexpr int kContactNote = 2;
-const CStatement<int32_t(int32_t)> kContactNotes{
-    "NoteAttach.ContactNotes", "SELECT COUNT(*) FROM ContactNotes WHERE ContactNoteID=?"};
-const CStatement<void(int32_t, int32_t, int32_t)> kLinkToNote{
-    "NoteAttach.Link",
-    "INSERT INTO NoteAttachments (AttachmentID,NoteID,NoteTypeID) VALUES (?,?,?)"};
-const CStatement<void(int32_t, int32_t, int32_t)> kUnlinkFromNote{
-    "NoteAttach.Unlink",
-    "DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=? AND AttachmentID=?"};
 
 }  // namespace
 

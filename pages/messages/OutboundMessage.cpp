@@ -22,6 +22,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.h"
+#include "pages/messages/OutboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
 #include "services/TicketHistoryFns.h"
 
@@ -53,91 +54,6 @@ constexpr int kAccessDenied = 1283;
 const CStatement<OutboundMessageRow(int32_t)> kLoad{
     "OutboundMessage.Load",
     "SELECT " OUTBOUND_COLUMNS " FROM OutboundMessages WHERE OutboundMessageID=?"};
-const CStatement<void(int32_t, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>,
-                      std::string, std::string, std::string, unsigned char, int32_t, int32_t, bool,
-                      int32_t, int32_t, std::string, std::string, std::string, std::string,
-                      std::string, int32_t, int32_t, unsigned char, int32_t, int32_t, int32_t,
-                      int32_t, unsigned char, unsigned char, unsigned char, unsigned char)>
-    kInsert{"OutboundMessage.Insert",
-            "INSERT INTO OutboundMessages (TicketID,TicketCategoryID,EmailFrom,EmailPrimaryTo,"
-            "EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,AgentID,ReplyToMsgID,"
-            "ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,"
-            "EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,FooterLocation,"
-            "PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,"
-            "ReadReceipt,DeliveryConfirmation,DeletedBy,DeletedTime) VALUES "
-            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,NULL)"};
-
-struct HeadRow {
-    int32_t ticketId = 0;
-    int32_t stateOrType = 0;
-    int32_t agentId = 0;
-    auto Columns() { return std::tie(ticketId, stateOrType, agentId); }
-};
-const CStatement<HeadRow(int32_t)> kHeadWithState{
-    "OutboundMessage.HeadWithState",
-    "SELECT TicketID,OutboundMessageStateID,AgentID FROM OutboundMessages WHERE "
-    "OutboundMessageID=?"};
-const CStatement<HeadRow(int32_t)> kHeadWithType{
-    "OutboundMessage.HeadWithType",
-    "SELECT TicketID, OutboundMessageTypeID, AgentID FROM OutboundMessages WHERE "
-    "OutboundMessageID=?"};
-const CStatement<std::string(int32_t)> kSubject{
-    "OutboundMessage.Subject", "SELECT Subject FROM OutboundMessages WHERE OutboundMessageID = ?"};
-const CStatement<int32_t(int32_t)> kTicketOf{
-    "OutboundMessage.TicketOf", "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?"};
-const CStatement<int32_t(int32_t)> kTypeOf{
-    "OutboundMessage.TypeOf",
-    "SELECT OutboundMessageTypeID FROM OutboundMessages WHERE OutboundMessageID=?"};
-struct ReplyLinkRow {
-    int32_t replyTo = 0;
-    bool inbound = false;
-    auto Columns() { return std::tie(replyTo, inbound); }
-};
-const CStatement<ReplyLinkRow(int32_t)> kReplyLinkOf{
-    "OutboundMessage.ReplyLinkOf",
-    "SELECT ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages WHERE OutboundMessageID=?"};
-
-const CStatement<void(TIMESTAMP_STRUCT, int32_t)> kSoftDelete{
-    "OutboundMessage.SoftDelete",
-    "UPDATE OutboundMessages SET IsDeleted=1, DeletedTime=? WHERE OutboundMessageID=?"};
-const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kSoftDeleteBy{
-    "OutboundMessage.SoftDeleteBy",
-    "UPDATE OutboundMessages SET IsDeleted=1, DeletedTime=?, DeletedBy=? WHERE "
-    "OutboundMessageID=?"};
-const CStatement<void(int32_t, int32_t)> kSetState{
-    "OutboundMessage.SetState",
-    "UPDATE OutboundMessages SET OutboundMessageStateID=? WHERE OutboundMessageID=?"};
-const CStatement<void(int32_t)> kApproveQueued{
-    "OutboundMessage.ApproveQueued",
-    "UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID=?"};
-
-// What waits on a message: its queue row, its approval rows and the alerts about it. A decision
-// removes the approval-request alert only.
-const CStatement<void(int32_t)> kDeleteQueued{
-    "OutboundMessage.DeleteQueued", "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID = ?"};
-const CStatement<void(int32_t)> kDeleteApprovals{
-    "OutboundMessage.DeleteApprovals",
-    "DELETE FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID=?"};
-const CStatement<void(int32_t)> kDeleteAlerts{
-    "OutboundMessage.DeleteAlerts",
-    "DELETE FROM AlertMsgs WHERE AlertEventID IN (15,16,17) AND TicketID=?"};
-const CStatement<void(int32_t)> kDeleteRequestAlerts{
-    "OutboundMessage.DeleteRequestAlerts",
-    "DELETE FROM AlertMsgs WHERE AlertEventID=15 AND TicketID=?"};
-
-// The approver's note on a decision (the short form of a note: no times).
-const CStatement<void(int32_t, int32_t, std::string, TIMESTAMP_STRUCT)> kAddNote{
-    "OutboundMessage.AddNote",
-    "INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,ElapsedTime,ContactID) "
-    "VALUES (?,?,?,?,0,'',0)"};
-
-const CStatement<int32_t(int32_t, int32_t, int32_t)> kApproverRows{
-    "OutboundMessage.ApproverRows",
-    "SELECT COUNT(*) FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID=? AND "
-    "(ApproverAgentID=? OR (ApproverGroupID > 0 AND ApproverGroupID IN (SELECT GroupID "
-    "FROM AgentGroupings WHERE AgentID=?)))"};
-const CStatement<int32_t(int32_t, int32_t)> kAlertsOf{
-    "OutboundMessage.AlertsOf", "SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=? "};
 
 }  // namespace
 

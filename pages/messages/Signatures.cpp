@@ -22,6 +22,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
+#include "pages/messages/Signatures.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -38,74 +39,11 @@ constexpr int kObjectNone = 0;
     throw CORVException("Signatures", line, 1541, message, 0, field);
 }
 
-struct SignatureRow {
-    int32_t id = 0;
-    int32_t agentId = 0;
-    int32_t groupId = 0;
-    int32_t objectTypeId = 0;
-    int32_t actualId = 0;
-    std::string name;
-    std::string signature;
-    auto Columns() {
-        return std::tie(id, agentId, groupId, objectTypeId, actualId, name, signature);
-    }
-};
-const CStatement<SignatureRow(int32_t)> kOfGroup{
-    "Signatures.OfGroup",
-    "SELECT SignatureID,AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature FROM "
-    "Signatures WHERE GroupID=? ORDER BY Name"};
-const CStatement<SignatureRow(int32_t, int32_t)> kOfAgent{
-    "Signatures.OfAgent",
-    "SELECT Signatures.SignatureID,Signatures.AgentID,Signatures.GroupID,"
-    "Signatures.ObjectTypeID,Signatures.ActualID,Signatures.Name,Signatures.Signature "
-    "FROM Signatures LEFT OUTER JOIN AgentGroupings ON Signatures.GroupID = "
-    "AgentGroupings.GroupID WHERE Signatures.AgentID=? OR AgentGroupings.AgentID=? "
-    "ORDER BY Signatures.GroupID, Signatures.AgentID, Signatures.Name"};
-const CStatement<SignatureRow()> kAll{
-    "Signatures.All",
-    "SELECT Signatures.SignatureID,Signatures.AgentID,Signatures.GroupID,"
-    "Signatures.ObjectTypeID,Signatures.ActualID,Signatures.Name,Signatures.Signature "
-    "FROM Signatures LEFT OUTER JOIN Groups ON Signatures.GroupID = Groups.GroupID "
-    "LEFT OUTER JOIN Agents ON Signatures.AgentID = Agents.AgentID "
-    "ORDER BY Agents.Name, Groups.GroupName, Signatures.Name"};
-
-const CStatement<SignatureRow(int32_t)> kOne{
-    "Signatures.One",
-    "SELECT SignatureID,AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature FROM Signatures "
-    "WHERE SignatureID=?"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t, std::string, std::string)> kInsert{
-    "Signatures.Insert",
-    "INSERT INTO Signatures (GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES "
-    "(?,?,?,?,?,?)"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t, std::string, std::string, int32_t)>
-    kUpdate{"Signatures.Update",
-            "UPDATE Signatures SET GroupID=?,AgentID=?,ObjectTypeID=?,ActualID=?,Name=?,"
-            "Signature=? WHERE SignatureID=?"};
-const CStatement<void(int32_t)> kDelete{"Signatures.Delete",
-                                        "DELETE FROM Signatures WHERE SignatureID=?"};
-
 struct NameForm {
     std::string name;
 };
 const CFormFields<NameForm> kNameForm{
     {"Name", FormSource::Xml, &NameForm::name, kRequired, CutTo(64)},
-};
-
-// A name is unique and an object has one default signature per owner: [0] for agents, [1] for
-// groups.
-const CStatement<int32_t(std::string, int32_t, int32_t)> kNameTaken[] = {
-    {"Signatures.AgentNameTaken",
-     "SELECT SignatureID FROM Signatures WHERE Name=? AND SignatureID<>? AND AgentID=?"},
-    {"Signatures.GroupNameTaken",
-     "SELECT SignatureID FROM Signatures WHERE Name=? AND SignatureID<>? AND GroupID=?"},
-};
-const CStatement<int32_t(int32_t, int32_t, int32_t, int32_t)> kDefaultTaken[] = {
-    {"Signatures.AgentDefaultTaken",
-     "SELECT SignatureID FROM Signatures WHERE SignatureID<>? AND "
-     "ObjectTypeID=? AND ActualID=? AND AgentID=?"},
-    {"Signatures.GroupDefaultTaken",
-     "SELECT SignatureID FROM Signatures WHERE SignatureID<>? AND "
-     "ObjectTypeID=? AND ActualID=? AND GroupID=?"},
 };
 
 }  // namespace

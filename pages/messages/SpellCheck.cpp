@@ -14,6 +14,7 @@
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/messages/SpellCheck.sql.h"
 #include "platform/SpellEngine.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -49,10 +50,6 @@ std::string ForScript(const std::string& text) {
     s.EscapeJavaScript(true);
     return s.str();
 }
-
-// The shared words (agent 0) and the agent's own.
-const CStatement<std::optional<std::string>(int32_t)> kLexicon{
-    "SpellCheck.Lexicon", "SELECT Word FROM CustomDictionary WHERE AgentID IN (0,?)"};
 
 }  // namespace
 

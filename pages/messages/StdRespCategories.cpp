@@ -17,6 +17,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormReader.h"
+#include "pages/messages/StdRespCategories.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -25,36 +26,12 @@ namespace {
     throw CORVException("StdRespCategories", line, 771, CORVString(5u), 1, "");
 }
 
-const CStatement<std::string(int32_t)> kName{
-    "StdRespCategories.Name",
-    "SELECT CategoryName FROM StdResponseCategories WHERE StdResponseCatID=?"};
-const CStatement<void(std::string)> kInsert{
-    "StdRespCategories.Insert", "INSERT INTO StdResponseCategories (CategoryName) VALUES (?)"};
-const CStatement<void(std::string, int32_t)> kRename{
-    "StdRespCategories.Rename",
-    "UPDATE StdResponseCategories SET CategoryName=? WHERE StdResponseCatID=?"};
-const CStatement<void(int32_t)> kDelete{
-    "StdRespCategories.Delete", "DELETE FROM StdResponseCategories WHERE StdResponseCatID=?"};
-
 struct NameForm {
     std::string name;
 };
 const CFormFields<NameForm> kNameForm{
     {"name", FormSource::Xml, &NameForm::name, kRequired, CutTo(50)},
 };
-
-const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
-    "StdRespCategories.OtherNamed",
-    "SELECT StdResponseCatID FROM StdResponseCategories WHERE StdResponseCatID<>? AND "
-    "CategoryName=? "};
-// A deleted category's responses are deleted with it or move to "Uncategorized" (0).
-const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kDeleteResponses{
-    "StdRespCategories.DeleteResponses",
-    "UPDATE StandardResponses SET IsDeleted=1,StdResponseCatID=0,DeletedTime=?,"
-    "DeletedBy=? WHERE StdResponseCatID=?"};
-const CStatement<void(int32_t)> kUncategorize{
-    "StdRespCategories.Uncategorize",
-    "UPDATE StandardResponses SET StdResponseCatID=0 WHERE StdResponseCatID=?"};
 
 }  // namespace
 

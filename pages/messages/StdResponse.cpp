@@ -26,6 +26,7 @@
 #include "pages/framework/ListCache.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Signatures.h"
+#include "pages/messages/StdResponse.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/UploadProgress.h"
@@ -108,27 +109,12 @@ const CStatement<FoundRow(std::string, int32_t, std::string, int32_t, std::strin
             "(Note LIKE ? OR ? = 0) AND (StandardResponses.StdResponseCatID <> 1 OR "
             "StandardResponses.AgentID = ? OR ? = 0)"};
 
-struct OwnerRow {
-    int32_t author = 0;
-    int32_t category = 0;
-    auto Columns() { return std::tie(author, category); }
-};
-const CStatement<OwnerRow(int32_t)> kOwner{
-    "StdResponse.Owner",
-    "SELECT AgentID, StdResponseCatID FROM StandardResponses WHERE StandardResponseID=?"};
-
 using Response = CStdResponse::Response;
 const CStatement<Response(int32_t)> kLoad{
     "StdResponse.Load",
     "SELECT StandardResponseID,Subject,StdResponseCatID,StandardResponse,AgentID,DateCreated,"
     "IsDeleted,Note,DateModified,ModifiedBy,UseKeywords,Keywords FROM StandardResponses WHERE "
     "StandardResponseID=?"};
-const CStatement<void(std::string, int32_t, std::string, int32_t, TIMESTAMP_STRUCT, std::string,
-                      TIMESTAMP_STRUCT, int32_t, bool, std::string)>
-    kInsert{"StdResponse.Insert",
-            "INSERT INTO StandardResponses (Subject,StdResponseCatID,StandardResponse,IsApproved,"
-            "AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,"
-            "UseKeywords,Keywords) VALUES (?,?,?,1,?,?,0,NULL,0,?,?,?,?,?)"};
 
 struct ResponseForm {
     int category = 0;
@@ -142,66 +128,6 @@ const CFormFields<ResponseForm> kResponseForm{
     {"NOTES", FormSource::Form, &ResponseForm::note, kRequired},
     {"keywords", FormSource::Form, &ResponseForm::keywords, kOptional, AtMost(255)},
 };
-
-const CStatement<int32_t(int32_t, int32_t)> kFavorite{
-    "StdResponse.Favorite",
-    "SELECT StandardResponseID FROM StdResponseFavorites WHERE StandardResponseID = ? AND "
-    "AgentID = ?"};
-const CStatement<void(int32_t, int32_t)> kAddFavorite{
-    "StdResponse.AddFavorite",
-    "INSERT INTO StdResponseFavorites (StandardResponseID,AgentID) VALUES (?,?)"};
-const CStatement<void(int32_t, int32_t)> kRemoveFavorite{
-    "StdResponse.RemoveFavorite",
-    "DELETE FROM StdResponseFavorites WHERE StandardResponseID = ? AND AgentID = ? "};
-
-const CStatement<void(std::string, int32_t, std::string, std::string, TIMESTAMP_STRUCT, int32_t,
-                      int32_t)>
-    kUpdate{"StdResponse.Update",
-            "UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,"
-            "Note=?, DateModified=?, ModifiedBy=? WHERE StandardResponseID=?"};
-const CStatement<void(std::string, int32_t, std::string, std::string, TIMESTAMP_STRUCT, int32_t,
-                      bool, std::string, int32_t)>
-    kUpdateWithKeywords{
-        "StdResponse.UpdateWithKeywords",
-        "UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,"
-        "Note=?, DateModified=?, ModifiedBy=?, UseKeywords=?, Keywords=? WHERE "
-        "StandardResponseID=?"};
-
-const CStatement<void(int32_t, int32_t)> kUnlinkAttachment{
-    "StdResponse.UnlinkAttachment",
-    "DELETE FROM StdResponseAttachments WHERE StandardResponseID=? AND AttachmentID=?"};
-const CStatement<void(int32_t, int32_t)> kLinkAttachment{
-    "StdResponse.LinkAttachment",
-    "INSERT INTO StdResponseAttachments (StandardResponseID,AttachmentID) VALUES (?,?)"};
-const CStatement<void(int32_t, int32_t, TIMESTAMP_STRUCT)> kAddUsage{
-    "StdResponse.AddUsage",
-    "INSERT INTO StandardResponseUsage (StandardResponseID,AgentID,DateUsed) VALUES (?,?,?)"};
-const CStatement<void(int32_t, int32_t)> kLinkToMessage{
-    "StdResponse.LinkToMessage",
-    "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
-const CStatement<std::optional<int32_t>(int32_t)> kMessageTicket{
-    "StdResponse.MessageTicket", "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?"};
-
-const CStatement<void(TIMESTAMP_STRUCT, int32_t, int32_t)> kDelete{
-    "StdResponse.Delete",
-    "UPDATE StandardResponses SET DeletedTime=?, DeletedBy=?, IsDeleted=1 "
-    "WHERE StandardResponseID=?"};
-// Automatic replies that used the response are switched off with it.
-const CStatement<void(int32_t)> kStopRuleReplies{
-    "StdResponse.StopRuleReplies",
-    "UPDATE RoutingRules SET AutoReplyEnable=0,AutoReplyWithStdResponse=0 WHERE "
-    "AutoReplyWithStdResponse=? "};
-const CStatement<void(int32_t)> kStopBoxReplies{
-    "StdResponse.StopBoxReplies",
-    "UPDATE TicketBoxes SET AutoReplyEnable=0,AutoReplyWithStdResponse=0 WHERE "
-    "AutoReplyWithStdResponse=? "};
-const CStatement<int32_t(int32_t)> kCategoryOf{
-    "StdResponse.CategoryOf",
-    "SELECT TOP 1 StdResponseCatID FROM StandardResponses WHERE StandardResponseID = ? "};
-const CStatement<int32_t(int32_t)> kFirstInCategory{
-    "StdResponse.FirstInCategory",
-    "SELECT TOP 1 StandardResponseID FROM StandardResponses WHERE StdResponseCatID = ? AND "
-    "IsDeleted = 0 ORDER BY Subject"};
 
 template <class Row>
 std::vector<ListRow> AsList(const std::vector<Row>& rows) {

@@ -18,6 +18,7 @@
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/Agents.sql.h"
 #include "platform/AccountDirectory.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -39,24 +40,6 @@ constexpr size_t kMaxPasswordLength = 50;
 using Agent = CAgents::Agent;
 using PersonalItem = CAgents::PersonalItem;
 
-struct ListRow {
-    int32_t id = 0;
-    std::string login;
-    std::string name;
-    bool enabled = false;
-    std::string domain;
-    int32_t isNTUser = 0;
-    std::string address;
-    int32_t alerts = 0;
-    auto Columns() { return std::tie(id, login, name, enabled, domain, isNTUser, address, alerts); }
-};
-const CStatement<ListRow()> kList{
-    "Agents.List",
-    "SELECT Agents.AgentID,LoginName,Name,IsEnabled,NTDomain,IsNTUser,DataValue, (SELECT "
-    "COUNT(*) FROM Alerts WHERE Alerts.AgentID=Agents.AgentID) FROM Agents LEFT OUTER JOIN "
-    "PersonalData ON Agents.DefaultAgentAddressID = PersonalData.PersonalDataID WHERE "
-    "IsDeleted=0 ORDER BY Name"};
-
 // The settings the edit page shows, read over a default agent.
 struct AgentRow : Agent {
     auto Columns() {
@@ -73,140 +56,10 @@ const CStatement<AgentRow(int32_t)> kAgent{
     "MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,UseIM,"
     "NewMessageFormat,EscalateToAgentID,DefaultAgentAddressID,RequireGetOldest,"
     "OutboundApprovalFromID,UseAutoFill FROM Agents WHERE AgentID=? AND IsDeleted=0 "};
-const CStatement<int32_t(int32_t)> kGroupsOf{"Agents.GroupsOf",
-                                             "SELECT GroupID FROM AgentGroupings WHERE AgentID=?"};
 const CStatement<PersonalItem(int32_t)> kPersonalData{
     "Agents.PersonalData",
     "SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE "
     "AgentID = ? "};
-const CStatement<int32_t(int32_t)> kPersonalIds{
-    "Agents.PersonalIds", "SELECT PersonalDataID FROM PersonalData WHERE AgentID=?"};
-const CStatement<int32_t(int32_t)> kDefaultAddressOf{
-    "Agents.DefaultAddressOf", "SELECT DefaultAgentAddressID FROM Agents WHERE AgentID = ?"};
-
-struct GroupRow {
-    int32_t id = 0;
-    std::string name;
-    auto Columns() { return std::tie(id, name); }
-};
-const CStatement<GroupRow()> kEscalationGroups{
-    "Agents.EscalationGroups",
-    "SELECT GroupID,GroupName FROM Groups WHERE IsDeleted=0 AND IsEscalationGroup=1 ORDER BY "
-    "GroupName"};
-const CStatement<GroupRow()> kApprovalGroups{
-    "Agents.ApprovalGroups",
-    "SELECT GroupID,GroupName FROM Groups WHERE IsDeleted=0 ORDER BY GroupName"};
-
-const CStatement<int32_t(int32_t)> kObjectOf{"Agents.ObjectOf",
-                                             "SELECT ObjectID FROM Agents WHERE AgentID=?"};
-// What detaches a deleted agent from everything that named it, in this order.
-const CStatement<void(int32_t)> kDetach[] = {
-    {"Agents.DetachGroupings", "DELETE FROM AgentGroupings WHERE AgentID=?"},
-    {"Agents.DetachAccess", "DELETE FROM AccessControl WHERE AgentID=?"},
-    {"Agents.DetachAlerts", "UPDATE Alerts SET AgentID=1 WHERE AgentID=?"},
-    {"Agents.DetachIPRanges", "DELETE FROM IPRanges WHERE AgentID=?"},
-    {"Agents.DetachPersonalData", "DELETE FROM PersonalData WHERE AgentID=?"},
-    {"Agents.DetachSignatures", "DELETE FROM Signatures WHERE AgentID=?"},
-    {"Agents.DetachResponseUsage", "DELETE FROM StandardResponseUsage WHERE AgentID=?"},
-    {"Agents.DetachFavorites", "DELETE FROM StdResponseFavorites WHERE AgentID=?"},
-    {"Agents.DetachFolderTickets", "UPDATE Tickets SET FolderID=0 WHERE OwnerID=?"},
-    {"Agents.DetachFolders", "DELETE FROM Folders WHERE AgentID=?"},
-    {"Agents.DetachContacts", "DELETE FROM AgentContacts WHERE AgentID=?"},
-    {"Agents.DetachOwnedTickets", "UPDATE Tickets SET OwnerID=0 WHERE OwnerID=?"},
-    {"Agents.DetachLocks", "UPDATE Tickets SET LockedBy=0 WHERE LockedBy=?"},
-    {"Agents.DetachOwnedContacts", "UPDATE Contacts SET OwnerID=0 WHERE OwnerID=?"},
-    {"Agents.DetachRouting", "UPDATE RoutingRules SET AssignToAgent=0 WHERE AssignToAgent=?"},
-    {"Agents.DetachForwarding", "UPDATE RoutingRules SET ForwardEnable=0 WHERE ForwardFromAgent=?"},
-};
-const CStatement<void(int32_t)> kMarkDeleted{
-    "Agents.MarkDeleted", "UPDATE Agents SET IsEnabled=0,IsDeleted=1 WHERE AgentID=?"};
-const CStatement<void(int32_t)> kReleaseObject[] = {
-    {"Agents.DeleteObjectAccess", "DELETE FROM AccessControl WHERE ObjectID=?"},
-    {"Agents.DefaultRights", "UPDATE Objects SET UseDefaultRights=1 WHERE ObjectID=?"},
-};
-
-const CStatement<int32_t(int32_t, std::string, std::string)> kNameTaken{
-    "Agents.NameTaken",
-    "SELECT AgentID FROM Agents WHERE AgentID<>? AND IsDeleted=0 AND (LoginName=? OR Name=?) "};
-const CStatement<void(int32_t, int32_t)> kReveal{
-    "Agents.Reveal", "UPDATE Agents SET IsDeleted=0, DefaultAgentAddressID=? WHERE AgentID=?"};
-const CStatement<void(int32_t, int32_t)> kSetDefaultAddress{
-    "Agents.SetDefaultAddress", "UPDATE Agents SET DefaultAgentAddressID=? WHERE AgentID=?"};
-// The three saves of an existing agent: a directory account keeps its domain, a local one its
-// password unless a new one was posted.
-const CStatement<void(std::string, std::string, bool, std::string, int32_t, int32_t, int32_t, bool,
-                      int32_t)>
-    kUpdateDirectoryAgent{
-        "Agents.UpdateDirectoryAgent",
-        "UPDATE Agents SET LoginName=?,Name=?,IsEnabled=?,NTDomain=?,IsNTUser=?,"
-        "EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=? WHERE AgentID=?"};
-const CStatement<void(std::string, std::string, bool, std::string, int32_t, int32_t, int32_t, bool,
-                      int32_t)>
-    kUpdateWithPassword{
-        "Agents.UpdateWithPassword",
-        "UPDATE Agents SET LoginName=?,Name=?,IsEnabled=?,Password=?,IsNTUser=?,"
-        "EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=? WHERE AgentID=?"};
-const CStatement<void(std::string, std::string, bool, int32_t, int32_t, int32_t, bool, int32_t)>
-    kUpdate{"Agents.Update",
-            "UPDATE Agents SET LoginName=?,Name=?,IsEnabled=?,IsNTUser=?,EscalateToAgentID=?,"
-            "OutboundApprovalFromID=?,RequireGetOldest=? WHERE AgentID=?"};
-const CStatement<void(int32_t, int32_t)> kJoin{
-    "Agents.Join", "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (?,?)"};
-const CStatement<void(int32_t, int32_t)> kLeave{
-    "Agents.Leave", "DELETE FROM AgentGroupings WHERE AgentID=? AND GroupID=? "};
-
-const CStatement<void(int32_t, int32_t, std::string, std::string)> kAddPersonal{
-    "Agents.AddPersonal",
-    "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
-    "(0,?,?,?,?)"};
-const CStatement<void(int32_t, int32_t, std::string, std::string, int32_t)> kChangePersonal{
-    "Agents.ChangePersonal",
-    "UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=? WHERE "
-    "PersonalDataID=?"};
-const CStatement<void(int32_t)> kDeletePersonal{"Agents.DeletePersonal",
-                                                "DELETE FROM PersonalData WHERE PersonalDataID=?"};
-
-const CStatement<void(int32_t)> kAddObject{"Agents.AddObject",
-                                           "INSERT INTO Objects (ObjectTypeID) VALUES (?)"};
-// A new agent: what the edit page sets, the rest as every agent starts; hidden until complete.
-const CStatement<void(std::string, std::string, std::string, bool, int32_t, std::string, int32_t,
-                      int32_t, int32_t, bool, unsigned char, unsigned char)>
-    kAddAgent{
-        "Agents.AddAgent",
-        "INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,"
-        "MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,"
-        "QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,"
-        "NewMessageFormat,UseAutoFill,EscalateToAgentID,OutboundApprovalFromID,"
-        "RequireGetOldest,HasLoggedIn,DefaultSignatureID,DefaultTicketBoxID,ReadReceipt,"
-        "DeliveryConfirmation,DefaultTicketDblClick,ForceSpellCheck,SignatureTopReply,"
-        "ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,"
-        "UseMarkAsRead,MarkAsReadSeconds) VALUES (?,?,?,?,?,0,25,0,0,1,'>',?,?,1,1,1,0,0,?,?,"
-        "?,0,0,1,0,0,0,1,1,1,1,?,?,0,0,5)"};
-const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kOwnObject{
-    "Agents.OwnObject", "UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?"};
-const CStatement<void(int32_t, int32_t)> kOwnerAccess{
-    "Agents.OwnerAccess",
-    "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,0,3,?)"};
-
-const CStatement<void(int32_t, int32_t)> kApproverGroup{
-    "Agents.ApproverGroup",
-    "UPDATE Approvals SET ApproverGroupID=?,ApproverAgentID=0 WHERE RequestAgentID=? AND "
-    "ApprovalObjectTypeID=1 "};
-const CStatement<void(int32_t, int32_t)> kApproverAgent{
-    "Agents.ApproverAgent",
-    "UPDATE Approvals SET ApproverGroupID=0,ApproverAgentID=? WHERE RequestAgentID=? AND "
-    "ApprovalObjectTypeID=1 "};
-// No approver any more: whatever waited for approval is released as approved.
-const CStatement<void(int32_t)> kReleaseApprovals[] = {
-    {"Agents.DropApprovals",
-     "DELETE FROM Approvals WHERE RequestAgentID=? AND ApprovalObjectTypeID=1 "},
-    {"Agents.ApproveQueued",
-     "UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID IN (SELECT "
-     "OutboundMessageID FROM OutboundMessages WHERE OutboundMessageStateID=7 AND AgentID=?) "},
-    {"Agents.ApproveWaiting",
-     "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateID=7 AND "
-     "AgentID=? "},
-};
 
 struct AgentForm {
     int id = 0;

@@ -15,6 +15,7 @@
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/people/Agents.h"
+#include "pages/people/AgentsPreferences.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -63,17 +64,6 @@ const PreferenceField kPreferences[] = {
     {"DeliveryConfirmation", "DeliveryConfirmation", &Agent::deliveryConfirmation},
 };
 
-struct SignatureOwner {
-    int32_t groupId = 0;
-    int32_t agentId = 0;
-    auto Columns() { return std::tie(groupId, agentId); }
-};
-const CStatement<SignatureOwner(int32_t)> kSignatureOwner{
-    "AgentPreferences.SignatureOwner",
-    "SELECT GroupID, AgentID FROM Signatures WHERE SignatureID = ?"};
-const CStatement<std::string(int32_t)> kName{
-    "AgentPreferences.Name", "SELECT Name FROM Agents WHERE Agents.AgentID=? AND IsDeleted=0 "};
-
 // The general preferences, read over a default agent.
 struct PreferencesRow : Agent {
     auto Columns() {
@@ -92,16 +82,6 @@ const CStatement<PreferencesRow(int32_t)> kPreferencesOf{
     "CloseTicket,RouteToInbox,OutboxHoldTime, UseMarkAsRead, MarkAsReadSeconds,UseAutoFill,"
     "DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents "
     "WHERE Agents.AgentID=? AND IsDeleted=0 "};
-const CStatement<void(int32_t, bool, int32_t, std::string, bool, bool, bool, bool, bool,
-                      unsigned char, unsigned char, int32_t, bool, int32_t, bool, int32_t, int32_t,
-                      int32_t, int32_t, int32_t)>
-    kSavePreferences{"AgentPreferences.Save",
-                     "UPDATE Agents SET MaxReportRowsPerPage=?,QuoteMsgInReply=?,StyleSheetID=?,"
-                     "ReplyQuotedPrefix=?,NewMessageFormat=?,ForceSpellCheck=?,"
-                     "SignatureTopReply=?,UsePreviewPane=?,ShowMessagesInbound=?,CloseTicket=?,"
-                     "RouteToInbox=?,OutboxHoldTime=?,UseMarkAsRead=?,MarkAsReadSeconds=?,"
-                     "UseAutoFill=?,DefaultTicketBoxID=?,DefaultTicketDblClick=?,ReadReceipt=?,"
-                     "DeliveryConfirmation=? WHERE AgentID=?"};
 
 // The agent's default view: its eleven column switches.
 using ViewColumns = std::array<bool, CAgents::kViewColumnCount>;
@@ -117,36 +97,6 @@ const CStatement<ViewRow(int32_t)> kView{
     "SELECT ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs, ShowSubject,"
     "ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox FROM TicketBoxViews WHERE "
     "AgentID=? AND TicketBoxViewTypeID=9"};
-const CStatement<void(int32_t, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool)>
-    kAddView{"AgentPreferences.AddView",
-             "INSERT INTO TicketBoxViews (AgentID,TicketBoxViewTypeID,ShowState,ShowPriority, "
-             "ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact, ShowDate,"
-             "ShowCategory,ShowOwner,ShowTicketBox) VALUES (?,9,?,?,?,?,?,?,?,?,?,?,?)"};
-const CStatement<void(bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, int32_t)>
-    kSaveView{"AgentPreferences.SaveView",
-              "UPDATE TicketBoxViews SET ShowState=?,ShowPriority=?,ShowNumNotes=?,"
-              "ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,ShowContact=?,ShowDate=?,"
-              "ShowCategory=?,ShowOwner=?,ShowTicketBox=? WHERE AgentID=? AND "
-              "TicketBoxViewTypeID=9"};
-
-const CStatement<int32_t(int32_t)> kStyleSheetOf{"AgentPreferences.StyleSheetOf",
-                                                 "SELECT StyleSheetID FROM Agents WHERE AgentID=?"};
-const CStatement<std::optional<int32_t>(int32_t)> kDefaultSignatureOf{
-    "AgentPreferences.DefaultSignatureOf", "SELECT DefaultSignatureID FROM Agents WHERE AgentID=?"};
-const CStatement<void(int32_t, int32_t)> kSetDefaultSignature{
-    "AgentPreferences.SetDefaultSignature",
-    "UPDATE Agents SET DefaultSignatureID=? WHERE AgentID=?"};
-const CStatement<void(int32_t)> kDeleteSignature{"AgentPreferences.DeleteSignature",
-                                                 "DELETE FROM Signatures WHERE SignatureID=?"};
-
-struct CategoryRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<CategoryRow()> kCategories{
-    "AgentPreferences.Categories",
-    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
 
 struct SignatureForm {
     std::string action;

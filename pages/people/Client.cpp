@@ -15,6 +15,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/people/Client.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -34,31 +35,7 @@ std::string AlertText(int eventId, const std::string& event, const std::string& 
 const CStatement<void(int32_t, IdSpan)> kDeleteSome{
     "Client.DeleteAlerts", "DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
-const CStatement<void(int32_t)> kDeleteAll{"Client.DeleteAllAlerts",
-                                           "DELETE FROM AlertMsgs WHERE AgentID=?"};
 
-struct AlertCounts {
-    int32_t total = 0;
-    int32_t unread = 0;
-    int32_t newest = 0;
-    auto Columns() { return std::tie(total, unread, newest); }
-};
-const CStatement<AlertCounts(int32_t, int32_t, int32_t, int32_t, int32_t)> kAlertCounts{
-    "Client.AlertCounts",
-    "SELECT COUNT(*),(SELECT Count(*) FROM AlertMsgs WHERE AgentID=? AND Viewed=0 AND "
-    "AlertMsgID>?),(SELECT MAX(AlertMsgID) FROM AlertMsgs WHERE AgentID=?) FROM AlertMsgs "
-    "WHERE AgentID=? AND AlertMsgID>?"};
-
-struct AlertRow {
-    int32_t id = 0;
-    int32_t eventId = 0;
-    int32_t ticketId = 0;
-    std::optional<TIMESTAMP_STRUCT> created;
-    unsigned char viewed = 0;
-    std::string subject;
-    std::string event;
-    auto Columns() { return std::tie(id, eventId, ticketId, created, viewed, subject, event); }
-};
 const CStatement<AlertRow(int32_t, int32_t)> kAlerts{
     "Client.Alerts",
     "SELECT TOP {top} AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketID, "
@@ -66,39 +43,6 @@ const CStatement<AlertRow(int32_t, int32_t)> kAlerts{
     "AlertMsgs INNER JOIN AlertEvents ON AlertMsgs.AlertEventID=AlertEvents.AlertEventID WHERE "
     "AgentID=? AND AlertMsgID>? ORDER BY DateCreated DESC",
     CSqlBuilder().Integer("top", 1)};
-
-const CStatement<std::optional<int32_t>(std::string)> kContactOfPhone{
-    "Client.ContactOfPhone",
-    "SELECT MIN(PersonalData.ContactID) FROM PersonalData INNER JOIN PersonalDataTypes ON "
-    "PersonalData.PersonalDataTypeID = PersonalDataTypes.PersonalDataTypeID WHERE "
-    "REVERSE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(PersonalData.DataValue,'-',''),'.',''),' "
-    "',''),'(',''),')','')) LIKE ? AND PersonalDataTypes.TypeName LIKE '%phone%'"};
-
-struct ContactRow {
-    std::string name;
-    std::string company;
-    std::string title;
-    std::string website;
-    std::string street1;
-    std::string street2;
-    std::string city;
-    std::string state;
-    std::string zip;
-    std::string country;
-    int32_t defaultAddressId = 0;
-    auto Columns() {
-        return std::tie(name, company, title, website, street1, street2, city, state, zip, country,
-                        defaultAddressId);
-    }
-};
-const CStatement<ContactRow(int32_t)> kContact{
-    "Client.Contact",
-    "SELECT Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,"
-    "ZipCode,Country,DefaultEmailAddressID FROM Contacts WHERE ContactID=?"};
-const CStatement<std::string(int32_t, int32_t)> kContactAddress{
-    "Client.ContactAddress",
-    "SELECT DataValue FROM PersonalData WHERE AgentID = 0 AND ContactID = ? AND "
-    "PersonalDataID = ?"};
 
 const CActionMap<CClient> kActions{
     {"alerts_delete", &CClient::DeleteAlerts},     {"alerts_delete_all", &CClient::DeleteAllAlerts},

@@ -18,6 +18,7 @@
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/ContactDetails.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -52,11 +53,6 @@ const CStatement<void(S, S, S, S, S, S, S, S, S, S, int32_t, int32_t, int32_t)> 
     "UPDATE Contacts SET Name=?,CompanyName=?,Title=?,WebPageAddress=?,StreetAddress1=?,"
     "StreetAddress2=?,City=?,State=?,ZipCode=?,Country=?,IsDeleted=0,DeletedTime=NULL,"
     "DeletedBy=0,OwnerID=?,DefaultEmailAddressID=? WHERE ContactID=?"};
-const CStatement<int32_t(int32_t)> kDefaultEmailId{
-    "ContactDetails.DefaultEmailId",
-    "SELECT DefaultEmailAddressID FROM Contacts WHERE ContactID = ?"};
-const CStatement<int32_t(int32_t)> kNoteCount{
-    "ContactDetails.NoteCount", "SELECT COUNT(*) FROM ContactNotes WHERE ContactID=?"};
 
 const CStatement<PersonalDataRow(int32_t, int32_t)> kStoredRows{
     "ContactDetails.StoredRows",
@@ -71,32 +67,6 @@ const CStatement<void(int32_t, int32_t, S, S, int32_t)> kUpdateRow{
     "ContactDetails.UpdateRow",
     "UPDATE PersonalData SET ContactID=?,AgentID=0,PersonalDataTypeID=?,DataValue=?,Note=? WHERE "
     "PersonalDataID=?"};
-const CStatement<void(int32_t)> kDeleteRow{"ContactDetails.DeleteRow",
-                                           "DELETE FROM PersonalData WHERE PersonalDataID=?"};
-const CStatement<int32_t(int32_t)> kLinkedTickets{
-    "ContactDetails.LinkedTickets",
-    "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Tickets ON "
-    "TicketContacts.TicketID = Tickets.TicketID WHERE Tickets.IsDeleted = 0 AND ContactID = ?"};
-
-// The merge: links move to the destination unless it has them already; the rest go.
-const CStatement<void(int32_t, int32_t, int32_t)> kMoveTicketLinks{
-    "ContactDetails.MoveTicketLinks",
-    "UPDATE TicketContacts SET ContactID = ? WHERE ContactID = ? AND TicketID NOT IN (SELECT "
-    "TicketID FROM TicketContacts WHERE ContactID = ?)"};
-const CStatement<void(int32_t)> kDropTicketLinks{"ContactDetails.DropTicketLinks",
-                                                 "DELETE FROM TicketContacts WHERE ContactID = ? "};
-const CStatement<void(int32_t, int32_t, int32_t)> kMoveMessageLinks{
-    "ContactDetails.MoveMessageLinks",
-    "UPDATE OutboundMessageContacts SET ContactID = ? WHERE ContactID = ? AND OutboundMessageID "
-    "NOT IN (SELECT OutboundMessageID FROM OutboundMessageContacts WHERE ContactID = ?)"};
-const CStatement<void(int32_t)> kDropMessageLinks{
-    "ContactDetails.DropMessageLinks", "DELETE FROM OutboundMessageContacts WHERE ContactID = ? "};
-const CStatement<void(int32_t, int32_t, int32_t)> kMoveAddresses{
-    "ContactDetails.MoveAddresses",
-    "Update PersonalData SET ContactID = ? WHERE ContactID = ? AND PersonalDataTypeID = ?"};
-const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kRetire{
-    "ContactDetails.Retire",
-    "Update Contacts SET IsDeleted=1,DeletedBy=?,DeletedTime=? WHERE ContactID = ?"};
 
 // The contact's fields as the form posts them.
 const CFormFields<ContactRecord> kContactFields{

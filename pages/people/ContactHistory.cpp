@@ -18,26 +18,12 @@
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
+#include "pages/people/ContactHistory.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/ContactFns.h"
 
 namespace {
-
-const CStatement<int32_t(int32_t)> kCount{
-    "ContactHistory.Count",
-    "SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0 AND TicketID IN (SELECT TicketID FROM "
-    "TicketContacts WHERE ContactID=?)"};
-
-struct ContactRow {
-    std::string name;
-    std::string email;
-    auto Columns() { return std::tie(name, email); }
-};
-const CStatement<ContactRow(int32_t)> kContact{
-    "ContactHistory.Contact",
-    "SELECT Contacts.Name, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-    "Contacts.DefaultEmailAddressID) FROM Contacts WHERE ContactID=?"};
 
 // One listed ticket.
 struct TicketRow {

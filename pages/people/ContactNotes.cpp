@@ -22,6 +22,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/people/ContactNotes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/AttachmentLinks.h"
@@ -67,11 +68,6 @@ const CStatement<NoteAttachment(int32_t, int32_t)> kAttachments{
     "SELECT A.AttachmentID,AttachmentLocation,FileName,FileSize,VirusScanStateID,VirusName "
     "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
     "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
-const CStatement<void(int32_t, int32_t)> kUnlinkAttachments{
-    "ContactNotes.UnlinkAttachments",
-    "DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=?"};
-const CStatement<void(int32_t)> kDeleteAttachment{"ContactNotes.DeleteAttachment",
-                                                  "DELETE FROM Attachments WHERE AttachmentID=?"};
 
 const CStatement<ContactNote(int32_t)> kNote{
     "ContactNotes.Note",
@@ -91,12 +87,7 @@ const CStatement<void(int32_t, int32_t, std::string, bool, OptionalTime, Optiona
     kUpdate{"ContactNotes.Update",
             "UPDATE ContactNotes SET ContactID=?,AgentID=?,Note=?,IsVoipNote=?,StartTime=?,"
             "StopTime=?,ElapsedTime=?,Subject=?,DateCreated=? WHERE ContactNoteID=?"};
-const CStatement<void(int32_t)> kDelete{"ContactNotes.Delete",
-                                        "DELETE FROM ContactNotes WHERE ContactNoteID=?"};
 
-const CStatement<int32_t(int32_t)> kViewAgentBox{
-    "ContactNotes.ViewAgentBox",
-    "SELECT AgentBoxID FROM TicketBoxViews WHERE TicketBoxViewID = ? "};
 struct ListRow {
     int32_t id = 0, attachments = 0;
     std::optional<TIMESTAMP_STRUCT> created;

@@ -16,6 +16,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/people/ContactSearch.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/ContactFns.h"
@@ -39,14 +40,6 @@ const CriterionDef kCriteria[CContactSearch::kCriterionCount] = {
     {"CONTACT_COUNTRY", "CONTACT_COUNTRY_EXACT", "country"},
     {"CONTACT_ZIP", "CONTACT_ZIP_EXACT", "zip"},
     {"CONTACT_PERSONALDATA_VALUE", "CONTACT_PERSONALDATA_EXACT", "data"},
-};
-
-struct ResultRow {
-    int32_t id = 0;
-    std::string name;
-    std::string email;
-    int32_t noteCount = 0;
-    auto Columns() { return std::tie(id, name, email, noteCount); }
 };
 
 // Every condition stands in the text; each is switched on by its leading flag (1: applies), so
@@ -82,16 +75,6 @@ const CStatement<ResultRow(Flag, int32_t, Flag, int32_t, Flag, Value, Flag, Valu
                 .Text("country", " LIKE ")
                 .Text("zip", " LIKE ")
                 .Text("data", " LIKE ")};
-
-const CStatement<std::string(int32_t)> kContactName{"ContactSearch.ContactName",
-                                                    "SELECT Name FROM Contacts WHERE ContactID=?"};
-const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kDeleteContact{
-    "ContactSearch.DeleteContact",
-    "UPDATE Contacts SET IsDeleted=1, DeletedBy=?, DeletedTime=? WHERE ContactID=?"};
-const CStatement<void(int32_t)> kDeleteAgentContacts{"ContactSearch.DeleteAgentContacts",
-                                                     "DELETE FROM AgentContacts WHERE ContactID=?"};
-const CStatement<int32_t(int32_t)> kTicketsOf{
-    "ContactSearch.TicketsOf", "SELECT TicketID FROM TicketContacts WHERE ContactID=?"};
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/Groups.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -31,87 +32,6 @@ constexpr const char* kSource = "pages/people/Groups.cpp";
 }
 
 using Group = CGroups::Group;
-
-// The live members of a group, ordered by name or as stored.
-const CStatement<int32_t(int32_t)> kMembersByName{
-    "Groups.MembersByName",
-    "SELECT AG.AgentID FROM AgentGroupings AS AG INNER JOIN Agents AS A ON AG.AgentID=A.AgentID "
-    "WHERE AG.GroupID=? AND A.IsDeleted=0 ORDER BY A.Name "};
-const CStatement<int32_t(int32_t)> kMembers{
-    "Groups.Members",
-    "SELECT AG.AgentID FROM AgentGroupings AS AG INNER JOIN Agents AS A ON AG.AgentID=A.AgentID "
-    "WHERE AG.GroupID=? AND A.IsDeleted=0 "};
-
-struct Membership {
-    int32_t groupId = 0;
-    int32_t agentId = 0;
-    auto Columns() { return std::tie(groupId, agentId); }
-};
-const CStatement<Membership()> kAllMembers{
-    "Groups.AllMembers",
-    "SELECT AG.GroupID,AG.AgentID FROM AgentGroupings AS AG INNER JOIN Groups AS G ON "
-    "AG.GroupID=G.GroupID INNER JOIN Agents AS A ON AG.AgentID=A.AgentID WHERE G.IsDeleted=0 "
-    "AND A.IsDeleted=0 ORDER BY G.GroupName,A.Name "};
-
-struct GroupRow {
-    int32_t id = 0;
-    std::string name;
-    bool isEscalation = false;
-    auto Columns() { return std::tie(id, name, isEscalation); }
-};
-const CStatement<GroupRow()> kGroups{
-    "Groups.List",
-    "SELECT GroupID,GroupName,IsEscalationGroup FROM Groups WHERE IsDeleted=0 ORDER BY GroupName"};
-
-struct GroupDetails {
-    std::string name;
-    bool isEscalation = false;
-    bool useEscTicketBox = false;
-    int32_t assignToTicketBoxId = 0;
-    auto Columns() { return std::tie(name, isEscalation, useEscTicketBox, assignToTicketBoxId); }
-};
-const CStatement<GroupDetails(int32_t)> kGroup{
-    "Groups.Group",
-    "SELECT GroupName,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID FROM Groups "
-    "WHERE GroupID=?"};
-
-const CStatement<int32_t(std::string)> kNamed{"Groups.Named",
-                                              "SELECT GroupID FROM Groups WHERE GroupName=? "};
-const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
-    "Groups.OtherNamed", "SELECT GroupID FROM Groups WHERE GroupID<>? AND GroupName=? "};
-const CStatement<void(int32_t)> kAddObject{"Groups.AddObject",
-                                           "INSERT INTO Objects (ObjectTypeID) VALUES (?)"};
-// Inserted as deleted until its members are in.
-const CStatement<void(std::string, int32_t, bool, bool, int32_t)> kAdd{
-    "Groups.Add",
-    "INSERT INTO Groups (GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,"
-    "AssignToTicketBoxID) VALUES (?,?,1,?,?,?)"};
-const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kOwnObject{
-    "Groups.OwnObject", "UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?"};
-const CStatement<void(int32_t)> kShow{"Groups.Show",
-                                      "UPDATE Groups SET IsDeleted=0 WHERE GroupID=?"};
-const CStatement<void(std::string, bool, bool, int32_t, int32_t)> kChange{
-    "Groups.Change",
-    "UPDATE Groups SET GroupName=?,UseEscTicketBox=?,IsEscalationGroup=?,AssignToTicketBoxID=? "
-    "WHERE GroupID=?"};
-const CStatement<void(int32_t, int32_t)> kJoin{
-    "Groups.Join", "INSERT INTO AgentGroupings (GroupID,AgentID) VALUES (?,?)"};
-const CStatement<void(int32_t, int32_t)> kLeave{
-    "Groups.Leave", "DELETE FROM AgentGroupings WHERE GroupID=? and AgentID=? "};
-
-const CStatement<int32_t(int32_t)> kObjectOf{"Groups.ObjectOf",
-                                             "SELECT ObjectID FROM Groups WHERE GroupID=?"};
-const CStatement<void(int32_t)> kDeleteByGroup[] = {
-    {"Groups.DeleteGroupings", "DELETE FROM AgentGroupings WHERE GroupID=?"},
-    {"Groups.DeleteAlerts", "DELETE FROM Alerts WHERE GroupID=?"},
-    {"Groups.DeleteIPRanges", "DELETE FROM IPRanges WHERE GroupID=?"},
-    {"Groups.DeleteSignatures", "DELETE FROM Signatures WHERE GroupID=?"},
-    {"Groups.Delete", "DELETE FROM Groups WHERE GroupID=?"},
-};
-const CStatement<void(int32_t)> kDeleteByObject[] = {
-    {"Groups.DeleteAccess", "DELETE FROM AccessControl WHERE ObjectID=?"},
-    {"Groups.DeleteObject", "DELETE FROM Objects WHERE ObjectID=?"},
-};
 
 struct Request {
     std::string action = "list";

@@ -18,49 +18,12 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/IPRanges.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 
 constexpr const char* kSource = "pages/people/IPRanges.cpp";
-
-struct RangeRow {
-    int32_t id = 0;
-    int32_t agentId = 0;
-    int32_t groupId = 0;
-    int32_t lower = 0;
-    int32_t upper = 0;
-    auto Columns() { return std::tie(id, agentId, groupId, lower, upper); }
-};
-
-const CStatement<RangeRow(int32_t)> kOfAgent{
-    "IPRanges.OfAgent",
-    "SELECT IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges WHERE GroupID=0 AND "
-    "AgentID=? ORDER BY AgentID"};
-const CStatement<RangeRow(int32_t)> kOfGroup{
-    "IPRanges.OfGroup",
-    "SELECT IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges WHERE AgentID=0 AND "
-    "GroupID=? ORDER BY GroupID"};
-const CStatement<RangeRow()> kByAgent{
-    "IPRanges.ByAgent",
-    "SELECT IPRangeID,IPRanges.AgentID,GroupID,LowerRange,UpperRange FROM IPRanges INNER JOIN "
-    "Agents on IPRanges.AgentID = Agents.AgentID WHERE GroupID=0 AND Agents.IsDeleted=0 ORDER BY "
-    "Agents.Name"};
-const CStatement<RangeRow()> kByGroup{
-    "IPRanges.ByGroup",
-    "SELECT IPRangeID,AgentID,IPRanges.GroupID,LowerRange,UpperRange FROM IPRanges INNER JOIN "
-    "Groups ON IPRanges.GroupID=Groups.GroupID WHERE AgentID=0 AND Groups.IsDeleted=0 ORDER BY "
-    "Groups.GroupName"};
-const CStatement<int32_t(int32_t, int32_t)> kStoredIds{
-    "IPRanges.StoredIds", "SELECT IPRangeID FROM IPRanges WHERE AgentID=? AND GroupID=?"};
-const CStatement<void(int32_t)> kDelete{"IPRanges.Delete",
-                                        "DELETE FROM IPRanges WHERE IPRangeID=?"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kInsert{
-    "IPRanges.Insert",
-    "INSERT INTO IPRanges (AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?)"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t)> kUpdate{
-    "IPRanges.Update",
-    "UPDATE IPRanges SET AgentID=?,GroupID=?,LowerRange=?,UpperRange=? WHERE IPRangeID=?"};
 
 // A form value cannot hold a NUL, so these mark a field that was not posted.
 constexpr int kAbsentId = INT_MIN;

@@ -13,39 +13,15 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/MyContacts.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 
-const CStatement<int32_t(std::string)> kContactOfAddress{
-    "MyContacts.ContactOfAddress",
-    "SELECT PersonalData.ContactID FROM Contacts,PersonalData WHERE PersonalData.DataValue=? "
-    "AND PersonalData.PersonalDataTypeID=1 AND Contacts.IsDeleted=0 AND "
-    "PersonalDataID=Contacts.DefaultEmailAddressID"};
-const CStatement<int32_t(int32_t, int32_t)> kEntryOf{
-    "MyContacts.EntryOf",
-    "SELECT AgentContactID FROM AgentContacts WHERE AgentID = ? AND ContactID = ?"};
-const CStatement<void(int32_t, int32_t)> kAdd{
-    "MyContacts.Add", "INSERT INTO AgentContacts (AgentID, ContactID) VALUES(?, ?)"};
 const CStatement<void(int32_t, IdSpan)> kRemove{
     "MyContacts.Remove",
     "DELETE FROM AgentContacts WHERE AgentID = ? AND AgentContactID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
-
-struct ContactRow {
-    int32_t entry = 0;
-    std::string name;
-    int32_t contact = 0;
-    std::string email;
-    auto Columns() { return std::tie(entry, name, contact, email); }
-};
-const CStatement<ContactRow(int32_t)> kList{
-    "MyContacts.List",
-    "SELECT AgentContacts.AgentContactID,Contacts.Name,Contacts.ContactID,(SELECT DataValue "
-    "FROM PersonalData WHERE PersonalData.PersonalDataID = Contacts.DefaultEmailAddressID ) "
-    "as DataValue FROM AgentContacts INNER JOIN Contacts ON AgentContacts.ContactID = "
-    "Contacts.ContactID WHERE AgentContacts.AgentID=? AND Contacts.IsDeleted=0 Order By "
-    "DataValue"};
 
 struct AddForm {
     std::string email;

@@ -9,39 +9,11 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/PersonalDataTypes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
-
-struct TypeRow {
-    int32_t id = 0;
-    std::string name;
-    bool builtIn = false;
-    auto Columns() { return std::tie(id, name, builtIn); }
-};
-const CStatement<TypeRow()> kTypes{
-    "PersonalDataTypes.List",
-    "SELECT PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes ORDER BY "
-    "PersonalDataTypeID"};
-const CStatement<TypeRow(int32_t)> kType{
-    "PersonalDataTypes.Type",
-    "SELECT PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes WHERE "
-    "PersonalDataTypeID=?"};
-const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
-    "PersonalDataTypes.OtherNamed",
-    "SELECT PersonalDataTypeID FROM PersonalDataTypes WHERE PersonalDataTypeID<>? AND "
-    "TypeName=?"};
-const CStatement<void(std::string, int32_t)> kRename{
-    "PersonalDataTypes.Rename",
-    "UPDATE PersonalDataTypes SET TypeName=? WHERE BuiltIn=0 AND PersonalDataTypeID=?"};
-const CStatement<void(std::string)> kAdd{
-    "PersonalDataTypes.Add", "INSERT INTO PersonalDataTypes (TypeName,BuiltIn) VALUES (?,0)"};
-// A type goes with every value of it.
-const CStatement<void(int32_t)> kDeleteType[] = {
-    {"PersonalDataTypes.DeleteValues", "DELETE FROM PersonalData WHERE PersonalDataTypeID=?"},
-    {"PersonalDataTypes.Delete", "DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID=?"},
-};
 
 struct TypeForm {
     int id = 0;

@@ -15,6 +15,7 @@
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/FormReader.h"
 #include "pages/people/TCPSocket.h"
+#include "pages/people/VoipCall.sql.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -44,77 +45,6 @@ const CStatement<ContactWithAddress(int32_t)> kContact{
     "SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue FROM Contacts  "
     "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID "
     "WHERE Contacts.ContactID = ? AND Contacts.IsDeleted=0 "};
-
-struct ExtensionRow {
-    int32_t id = 0;
-    int32_t serverId = 0;
-    std::string description;
-    int32_t extension = 0;
-    std::string pin;
-    bool isEnabled = false;
-    bool isDefault = false;
-    auto Columns() {
-        return std::tie(id, serverId, description, extension, pin, isEnabled, isDefault);
-    }
-};
-const CStatement<ExtensionRow(int32_t)> kExtensions{
-    "VoipCall.Extensions",
-    "SELECT VoipExtensionID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault FROM "
-    "VoipExtensions WHERE AgentID=? ORDER BY IsDefault DESC,Description"};
-
-struct ServerRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<ServerRow()> kServers{
-    "VoipCall.Servers",
-    "SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Description "};
-
-struct DialingCodeRow {
-    int32_t id = 0;
-    int32_t serverId = 0;
-    std::string description;
-    std::string code;
-    bool isDefault = false;
-    auto Columns() { return std::tie(id, serverId, description, code, isDefault); }
-};
-const CStatement<DialingCodeRow()> kDialingCodes{
-    "VoipCall.DialingCodes",
-    "SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsDefault FROM "
-    "VoipDialingCodes WHERE IsEnabled=1 ORDER BY VoipServerID,Description "};
-
-// What a call needs of the extension, its server and the dialing code.
-struct CallExtension {
-    int32_t serverId = 0;
-    int32_t agentId = 0;
-    int32_t extension = 0;
-    std::string pin;
-    auto Columns() { return std::tie(serverId, agentId, extension, pin); }
-};
-const CStatement<CallExtension(int32_t)> kCallExtension{
-    "VoipCall.CallExtension",
-    "SELECT VoipServerID,AgentID,Extension,Pin FROM VoipExtensions WHERE VoipExtensionID=?"};
-struct CallServer {
-    std::string url;
-    int32_t port = 0;
-    auto Columns() { return std::tie(url, port); }
-};
-const CStatement<CallServer(int32_t)> kCallServer{
-    "VoipCall.CallServer", "SELECT Url,Port FROM VoipServers WHERE VoipServerID=?"};
-const CStatement<std::string(int32_t)> kCallPrefix{
-    "VoipCall.CallPrefix", "SELECT DialingCode FROM VoipDialingCodes WHERE VoipDialingCodeID=?"};
-
-const CStatement<void(int32_t, int32_t, std::string)> kAddNumber{
-    "VoipCall.AddNumber",
-    "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
-    "(?,0,?,?,'')"};
-// Tied to the posted contact and the telephone types so that no other value (an address,
-// another contact's data) can be overwritten through a forged id.
-const CStatement<void(std::string, int32_t, int32_t)> kChangeNumber{
-    "VoipCall.ChangeNumber",
-    "UPDATE PersonalData SET DataValue=? WHERE PersonalDataID=? AND ContactID=? AND "
-    "PersonalDataTypeID IN (2,3,4)"};
 
 struct DialForm {
     int extensionId = 0;

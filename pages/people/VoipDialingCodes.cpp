@@ -8,54 +8,13 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/VoipDialingCodes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
 
 constexpr const char* kNoId = "An ID must be specified";
-
-struct CodeRow {
-    int32_t id = 0;
-    int32_t serverId = 0;
-    std::string description;
-    std::string dialingCode;
-    bool enabled = true;
-    bool isDefault = false;
-    auto Columns() { return std::tie(id, serverId, description, dialingCode, enabled, isDefault); }
-};
-
-const CStatement<CodeRow(int32_t)> kList{
-    "VoipDialingCodes.List",
-    "SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM "
-    "VoipDialingCodes WHERE VoipServerID=? ORDER BY IsDefault DESC,Description "};
-const CStatement<CodeRow(int32_t)> kOne{
-    "VoipDialingCodes.One",
-    "SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM "
-    "VoipDialingCodes WHERE VoipDialingCodeID=?"};
-const CStatement<std::string(int32_t)> kServerName{
-    "VoipDialingCodes.ServerName", "SELECT Description FROM VoipServers WHERE VoipServerID=?"};
-const CStatement<int32_t(int32_t, std::string, int32_t)> kOtherNamed{
-    "VoipDialingCodes.OtherNamed",
-    "SELECT VoipDialingCodeID FROM VoipDialingCodes WHERE VoipDialingCodeID<>? AND "
-    "Description=? AND VoipServerID=? "};
-const CStatement<void(int32_t, int32_t)> kClearDefault{
-    "VoipDialingCodes.ClearDefault",
-    "UPDATE VoipDialingCodes SET IsDefault=0 WHERE VoipDialingCodeID<>? AND VoipServerID=? "};
-const CStatement<int32_t(int32_t, int32_t)> kOtherDefault{
-    "VoipDialingCodes.OtherDefault",
-    "SELECT VoipDialingCodeID FROM VoipDialingCodes WHERE VoipDialingCodeID<>? AND "
-    "IsDefault=1 AND VoipServerID=? "};
-const CStatement<void(int32_t, std::string, std::string, bool, bool)> kInsert{
-    "VoipDialingCodes.Insert",
-    "INSERT INTO VoipDialingCodes (VoipServerID,Description,DialingCode,IsEnabled,IsDefault) "
-    "VALUES (?,?,?,?,?)"};
-const CStatement<void(int32_t, std::string, std::string, bool, bool, int32_t)> kUpdate{
-    "VoipDialingCodes.Update",
-    "UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled=?,"
-    "IsDefault=? WHERE VoipDialingCodeID=?"};
-const CStatement<void(int32_t)> kDelete{"VoipDialingCodes.Delete",
-                                        "DELETE FROM VoipDialingCodes WHERE VoipDialingCodeID=?"};
 
 struct CodeForm {
     std::string description;

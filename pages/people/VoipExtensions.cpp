@@ -10,6 +10,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/VoipExtensions.sql.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -19,60 +20,6 @@ namespace {
 constexpr const char* kNoId = "An ID must be specified";
 constexpr int kAgentObjectType = 1;
 constexpr size_t kPinColumn = 129;  // the stored (enciphered) PIN and its terminator
-
-struct ExtensionRow {
-    int32_t id = 0;
-    int32_t serverId = 0;
-    int32_t agentId = 0;
-    std::string description;
-    int32_t extension = 0;
-    std::string pin;
-    bool enabled = true;
-    bool isDefault = false;
-    auto Columns() {
-        return std::tie(id, serverId, agentId, description, extension, pin, enabled, isDefault);
-    }
-};
-
-const CStatement<ExtensionRow(int32_t)> kList{
-    "VoipExtensions.List",
-    "SELECT VoipExtensionID,VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,IsDefault "
-    "FROM VoipExtensions WHERE AgentID=? ORDER BY IsDefault DESC,Description"};
-const CStatement<ExtensionRow(int32_t)> kOne{
-    "VoipExtensions.One",
-    "SELECT VoipExtensionID,VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,IsDefault "
-    "FROM VoipExtensions WHERE VoipExtensionID=?"};
-const CStatement<int32_t(int32_t, std::string, int32_t)> kOtherNamed{
-    "VoipExtensions.OtherNamed",
-    "SELECT VoipExtensionID FROM VoipExtensions WHERE VoipExtensionID<>? AND "
-    "Description=? AND AgentID=?"};
-const CStatement<void(int32_t, int32_t)> kClearDefault{
-    "VoipExtensions.ClearDefault",
-    "UPDATE VoipExtensions SET IsDefault=0 WHERE VoipExtensionID<>? AND AgentID=? "};
-const CStatement<int32_t(int32_t, int32_t)> kOtherDefault{
-    "VoipExtensions.OtherDefault",
-    "SELECT VoipExtensionID FROM VoipExtensions WHERE VoipExtensionID<>? AND "
-    "IsDefault=1 AND AgentID=? "};
-const CStatement<void(int32_t, int32_t, std::string, int32_t, std::string, bool, bool)> kInsert{
-    "VoipExtensions.Insert",
-    "INSERT INTO VoipExtensions (VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,"
-    "IsDefault) VALUES (?,?,?,?,?,?,?)"};
-const CStatement<void(int32_t, int32_t, std::string, int32_t, std::string, bool, bool, int32_t)>
-    kUpdate{"VoipExtensions.Update",
-            "UPDATE VoipExtensions SET VoipServerID=?,AgentID=?,Description=?,Extension=?,Pin=?,"
-            "IsEnabled=?,IsDefault=? WHERE VoipExtensionID=?"};
-// Bound to the agent of the URL so that no one deletes another agent's rows by id.
-const CStatement<void(int32_t, int32_t)> kDelete{
-    "VoipExtensions.Delete", "DELETE FROM VoipExtensions WHERE VoipExtensionID=? AND AgentID=?"};
-
-struct ServerRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<ServerRow()> kServers{
-    "VoipExtensions.Servers",
-    "SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Description "};
 
 struct ExtensionForm {
     std::string description;

@@ -10,6 +10,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/VoipServers.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -61,57 +62,6 @@ int CVoipTablePage::Run(PageEntry_t& entry) {
 }
 
 namespace {
-
-struct ServerRow {
-    int32_t id = 0;
-    int32_t typeId = 0;
-    std::string description;
-    std::string url;
-    int32_t port = 0;
-    bool enabled = true;
-    bool isDefault = false;
-    auto Columns() { return std::tie(id, typeId, description, url, port, enabled, isDefault); }
-};
-
-const CStatement<ServerRow()> kList{
-    "VoipServers.List",
-    "SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault "
-    "FROM VoipServers ORDER BY IsDefault DESC,Description "};
-const CStatement<ServerRow(int32_t)> kOne{
-    "VoipServers.One",
-    "SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault "
-    "FROM VoipServers WHERE VoipServerID=?"};
-const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
-    "VoipServers.OtherNamed",
-    "SELECT VoipServerID FROM VoipServers WHERE VoipServerID<>? AND Description=?"};
-const CStatement<void(int32_t)> kClearDefault{
-    "VoipServers.ClearDefault", "UPDATE VoipServers SET IsDefault=0 WHERE VoipServerID<>? "};
-const CStatement<int32_t(int32_t)> kOtherDefault{
-    "VoipServers.OtherDefault",
-    "SELECT VoipServerID FROM VoipServers WHERE VoipServerID<>? AND IsDefault=1 "};
-const CStatement<void(int32_t, std::string, std::string, int32_t, bool, bool)> kInsert{
-    "VoipServers.Insert",
-    "INSERT INTO VoipServers (VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) "
-    "VALUES (?,?,?,?,?,?)"};
-const CStatement<void(int32_t, std::string, std::string, int32_t, bool, bool, int32_t)> kUpdate{
-    "VoipServers.Update",
-    "UPDATE VoipServers SET VoipServerTypeID=?,Description=?,Url=?,Port=?,IsEnabled=?,"
-    "IsDefault=? WHERE VoipServerID=?"};
-// The codes and extensions of a server go with it.
-const CStatement<void(int32_t)> kDeletes[] = {
-    {"VoipServers.DeleteCodes", "DELETE FROM VoipDialingCodes WHERE VoipServerID=? "},
-    {"VoipServers.DeleteExtensions", "DELETE FROM VoipExtensions WHERE VoipServerID=? "},
-    {"VoipServers.Delete", "DELETE FROM VoipServers WHERE VoipServerID=?"},
-};
-
-struct TypeRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<TypeRow()> kTypes{
-    "VoipServers.Types",
-    "SELECT VoipServerTypeID,Description FROM VoipServerTypes ORDER BY Description"};
 
 struct ServerForm {
     std::string description;

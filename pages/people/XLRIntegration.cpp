@@ -17,6 +17,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
+#include "pages/people/XLRIntegration.sql.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 
@@ -75,13 +76,6 @@ size_t ValueStart(const std::string& text, const std::string& keyWithMark) {
     return std::string::npos;
 }
 
-struct UserRow {
-    std::string mailbox;
-    std::string name;
-    std::string password;
-    std::string domain;
-    auto Columns() { return std::tie(mailbox, name, password, domain); }
-};
 const CStatement<UserRow()> kUsers{"XLRIntegration.Users",
                                    "SELECT U_Mailbox,U_Name,U_Password,U_Domain FROM Users",
                                    kForeignDatabase};

@@ -10,15 +10,10 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/reports/ReportBusy.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
-
-struct Bucket {
-    int32_t bucket = 0;
-    int32_t count = 0;
-    auto Columns() { return std::tie(bucket, count); }
-};
 
 // Week days count from Sunday = 1 on every connection here, so these texts need no DATEFIRST of
 // their own. {part} is "hour" or "dw".

@@ -9,6 +9,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/reports/ReportOpenTicketAge.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -49,12 +50,6 @@ const GroupingTexts kGroupings[] = {
 const GroupingTexts& Texts(TicketGrouping grouping) {
     return ForGrouping(kGroupings, grouping);
 }
-
-struct AgeCount {
-    int32_t count = 0;
-    int32_t bucket = 0;
-    auto Columns() { return std::tie(count, bucket); }
-};
 
 // {filter}{id} narrows to one object; both are empty for all of them.
 CSqlBuilder AgeSample() {

@@ -12,37 +12,8 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
+#include "pages/reports/ReportStdResp.sql.h"
 #include "runtime/ISAPIData.h"
-
-namespace {
-
-struct IdCount {
-    int32_t id = 0;
-    int32_t count = 0;
-    auto Columns() { return std::tie(id, count); }
-};
-const CStatement<IdCount()> kByCategory{
-    "ReportStdResp.ByCategory",
-    "SELECT StdResponseCatID, (SELECT COUNT(*) FROM StandardResponses WHERE "
-    "StdResponseCatID=StdResponseCategories.StdResponseCatID AND IsApproved=1 AND "
-    "IsDeleted=0)FROM StdResponseCategories ORDER BY CategoryName"};
-const CStatement<IdCount()> kUncategorized{
-    "ReportStdResp.Uncategorized",
-    "SELECT 0, COUNT(*) FROM StandardResponses WHERE StdResponseCatID=0 AND IsApproved=1 AND "
-    "IsDeleted=0"};
-
-struct AuthorCount {
-    std::optional<int32_t> id;
-    int32_t count = 0;
-    auto Columns() { return std::tie(id, count); }
-};
-const CStatement<AuthorCount()> kByAuthor{
-    "ReportStdResp.ByAuthor", "SELECT AgentID, COUNT(*) FROM StandardResponses GROUP BY AgentID"};
-const CStatement<IdCount()> kUnknownAuthor{
-    "ReportStdResp.UnknownAuthor",
-    "SELECT 0,COUNT(*) FROM StandardResponses WHERE AgentID NOT IN (SELECT AgentID FROM Agents)"};
-
-}  // namespace
 
 void CReportStdResp::ParseOptions() {
     std::string text;

@@ -8,6 +8,7 @@
 #include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "pages/reports/ReportStdUsage.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -32,12 +33,6 @@ const CStatement<int32_t(Stamp, Stamp)> kTotal{
     "{cat}{catId}{auto}",
     FilterSample()};
 
-struct Usage {
-    std::string subject;
-    int32_t categoryId = 0;
-    int32_t uses = 0;
-    auto Columns() { return std::tie(subject, categoryId, uses); }
-};
 // Every response of the category, used or not; {where}{catId} picks the category.
 const CStatement<Usage(Stamp, Stamp)> kAllResponses{
     "ReportStdUsage.AllResponses",

@@ -13,6 +13,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
+#include "pages/reports/ReportTicketsOpen.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -87,11 +88,6 @@ CSqlBuilder SlotSample(bool detailQuery) {
         .Integer("top", 251);
 }
 
-struct GroupSum {
-    std::optional<std::string> name;
-    int32_t count = 0;
-    auto Columns() { return std::tie(name, count); }
-};
 // Counted per id first (one index holds what that needs), then summed per name: two boxes of
 // the same name are one group.
 const CStatement<GroupSum(Stamp, Stamp, IdSpan)> kGroupCounts{

@@ -25,6 +25,7 @@
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/reports/Reports.h"
+#include "pages/reports/ScheduleReport.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -44,33 +45,6 @@ void AddEntry(CXMLDocument& doc, const char* element, const std::string& text, i
     doc.SetAttribute(doc.GetChild(), "ID", id);
 }
 
-struct StandardReport {
-    int32_t id = 0;
-    std::string description;
-    int32_t type = 0;
-    int32_t object = 0;
-    auto Columns() { return std::tie(id, description, type, object); }
-};
-const CStatement<StandardReport()> kSchedulable{
-    "ScheduleReport.Schedulable",
-    "SELECT StandardReportID,Description,ReportTypeID,ReportObjectID FROM ReportStandard WHERE "
-    "CanSchedule=1 ORDER BY Description"};
-const CStatement<int32_t(int32_t, std::string)> kOtherDescribed{
-    "ScheduleReport.OtherDescribed",
-    "SELECT ScheduledReportID FROM ReportScheduled WHERE ScheduledReportID<>? AND Description=?"};
-const CStatement<int32_t(int32_t)> kResultsOf{
-    "ScheduleReport.ResultsOf",
-    "SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?"};
-struct ReportKind {
-    int32_t type = 0;
-    int32_t object = 0;
-    auto Columns() { return std::tie(type, object); }
-};
-const CStatement<ReportKind(int32_t)> kReportKind{
-    "ScheduleReport.ReportKind",
-    "SELECT ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?"};
-const CStatement<int32_t(int32_t)> kOwnerOf{
-    "ScheduleReport.OwnerOf", "SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=?"};
 const CStatement<CScheduleReport::Schedule_t(int32_t)> kSchedule{
     "ScheduleReport.Schedule",
     "SELECT ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,DateCreated,"
@@ -79,65 +53,6 @@ const CStatement<CScheduleReport::Schedule_t(int32_t)> kSchedule{
     "SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,"
     "KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID FROM ReportScheduled "
     "WHERE ScheduledReportID=?"};
-// Both take Schedule_t::Settings() followed by the creator, or the edit time and the schedule.
-const CStatement<void(std::string, int32_t, bool, bool, int32_t, int32_t,
-                      std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, bool, bool, bool,
-                      bool, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, std::string,
-                      bool, bool, int32_t, bool, int32_t, bool, bool, int32_t, int32_t)>
-    kInsertSchedule{
-        "ScheduleReport.Insert",
-        "INSERT INTO ReportScheduled (Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,"
-        "NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,"
-        "RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,"
-        "IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,"
-        "Flag2,TicketStateID,CreatedBy) VALUES "
-        "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-        "?,?,?,?,?,?)"};
-const CStatement<void(std::string, int32_t, bool, bool, int32_t, int32_t,
-                      std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, bool, bool, bool,
-                      bool, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, std::string,
-                      bool, bool, int32_t, bool, int32_t, bool, bool, int32_t, TIMESTAMP_STRUCT,
-                      int32_t)>
-    kUpdateSchedule{
-        "ScheduleReport.Update",
-        "UPDATE ReportScheduled SET Description=?,ReportID=?,IsCustom=?,IsEnabled=?,OwnerID=?,"
-        "EditedBy=?,NextRunTime=?,RunFreq=?,RunOn=?,RunSun=?,RunMon=?,RunTue=?,RunWed=?,"
-        "RunThur=?,RunFri=?,RunSat=?,RunAtHour=?,RunAtMin=?,SumPeriod=?,MaxResults=?,"
-        "SendAlertToOwner=?,SendResultToEmail=?,ResultEmailTo=?,IncludeResultFile=?,"
-        "SaveResultToFile=?,KeepNumResultFile=?,AllowConsolidation=?,TargetID=?,Flag1=?,Flag2=?,"
-        "TicketStateID=?,DateEdited=? WHERE ScheduledReportID=?"};
-const CStatement<void(int32_t)> kDeleteSchedule{
-    "ScheduleReport.Delete", "DELETE FROM ReportScheduled WHERE ScheduledReportID=?"};
-const CStatement<void(int32_t)> kDeleteResultsOf{
-    "ScheduleReport.DeleteResultsOf", "DELETE FROM ReportResults WHERE ScheduledReportID =?"};
-
-struct ScheduleListRow {
-    int32_t id = 0;
-    std::string description;
-    unsigned char isEnabled = 0;
-    int32_t ownerId = 0;
-    int32_t createdBy = 0;
-    std::optional<TIMESTAMP_STRUCT> dateCreated;
-    int32_t editedBy = 0;
-    std::optional<TIMESTAMP_STRUCT> dateEdited;
-    std::optional<TIMESTAMP_STRUCT> lastRunTime;
-    int32_t lastResultCode = 0;
-    std::optional<TIMESTAMP_STRUCT> nextRunTime;
-    auto Columns() {
-        return std::tie(id, description, isEnabled, ownerId, createdBy, dateCreated, editedBy,
-                        dateEdited, lastRunTime, lastResultCode, nextRunTime);
-    }
-};
-const CStatement<ScheduleListRow()> kAllSchedules{
-    "ScheduleReport.All",
-    "SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,EditedBy,"
-    "DateEdited,LastRunTime,LastResultCode,NextRunTime FROM ReportScheduled ORDER BY OwnerID,"
-    "Description"};
-const CStatement<ScheduleListRow(int32_t)> kOwnSchedules{
-    "ScheduleReport.Own",
-    "SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,EditedBy,"
-    "DateEdited,LastRunTime,LastResultCode,NextRunTime FROM ReportScheduled WHERE OwnerID=? "
-    "ORDER BY Description"};
 
 using Schedule = CScheduleReport::Schedule_t;
 // The schedule form in the order its fields are read: the description first (an empty one is

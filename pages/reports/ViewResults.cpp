@@ -15,6 +15,7 @@
 #include "pages/framework/FormReader.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.h"
+#include "pages/reports/ViewResults.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -46,22 +47,10 @@ const CStatement<Schedule(int32_t)> kSchedule{
     "ViewResults.Schedule",
     "SELECT Description,ReportID,OwnerID,TargetID,SumPeriod,TicketStateID FROM ReportScheduled "
     "WHERE ScheduledReportID=?"};
-const CStatement<int32_t(int32_t)> kOwner{
-    "ViewResults.Owner", "SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=?"};
-struct Kind {
-    int32_t type = 0;
-    int32_t object = 0;
-    auto Columns() { return std::tie(type, object); }
-};
-const CStatement<Kind(int32_t)> kKind{
-    "ViewResults.Kind",
-    "SELECT ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?"};
 const CStatement<Line(int32_t)> kLines{
     "ViewResults.Lines",
     "SELECT Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM "
     "ReportResultRows WHERE ReportResultID=?"};
-const CStatement<void(int32_t)> kDeleteResult{"ViewResults.DeleteResult",
-                                              "DELETE FROM ReportResults WHERE ReportResultID=?"};
 
 struct DeleteForm {
     std::vector<int> ids;

@@ -1,6 +1,8 @@
 // The age alert kind: its form, texts and statements for the rule page template.
 #include "pages/routing/AgeAlerts.h"
 
+#include "pages/routing/AgeAlerts.sql.h"
+
 using namespace automation;
 
 namespace {
@@ -14,14 +16,6 @@ const FormField_t kForm[] = {
 const char* const kEditAttributes[] = {kFamilyHead, "ThresholdFreq", "ThresholdMins",
                                        "IsEnabled", kFamilyTail,     nullptr};
 const ColumnValue_t kDefaults[] = {{"ThresholdMins", 5}, {"ThresholdFreq", 0}, {nullptr, 0}};
-
-const CStatement<int32_t(int32_t, std::string)> kDuplicate{
-    "AgeAlerts.Duplicate",
-    "SELECT AgeAlertID FROM AgeAlerts WHERE AgeAlertID<>? AND Description=?"};
-const CStatement<void(int32_t)> kResetCounts{
-    "AgeAlerts.ResetCounts", "UPDATE AgeAlerts SET HitCount=0 WHERE AgeAlertID = ?"};
-const CStatement<void(int32_t)> kDeleteSent{"AgeAlerts.DeleteSent",
-                                            "DELETE FROM AgeAlertsSent WHERE AgeAlertID = ?"};
 
 const RuleKind_t kAgeAlertKind = {
     &TAgeAlerts::Table,

@@ -11,6 +11,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/routing/Alert.sql.h"
 #include "pages/routing/AlertFns.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
@@ -23,9 +24,6 @@ const CStatement<CAlert::Message(int32_t)> kMessage{
     "Alert.Message",
     "SELECT AlertEventID,TicketID,AgentID,Viewed,DateCreated,Body FROM AlertMsgs WHERE "
     "AlertMsgID=?"};
-const CStatement<void(int32_t)> kMarkRead{"Alert.MarkRead",
-                                          "UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=?"};
-const CStatement<void(int32_t)> kDelete{"Alert.Delete", "DELETE FROM AlertMsgs WHERE AlertMsgID=?"};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
+#include "pages/routing/AlertConfig.sql.h"
 #include "pages/routing/AlertFns.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -34,20 +35,6 @@ const CStatement<Alert(int32_t)> kOne{
     "AlertConfig.One",
     "SELECT AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,"
     "FromEmailAddress FROM Alerts WHERE AlertID=?"};
-const CStatement<int32_t(int32_t, int32_t, int32_t, int32_t, std::string, int32_t, int32_t)> kSame{
-    "AlertConfig.Same",
-    "SELECT AlertID FROM Alerts WHERE AlertID<>? AND AlertID>0 AND AgentID=? AND "
-    "AlertEventID=? AND AlertMethodID=? AND EmailAddress=? AND TicketBoxID=? AND GroupID=?"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string)>
-    kInsert{"AlertConfig.Insert",
-            "INSERT INTO Alerts (AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,"
-            "EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?)"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string,
-                      int32_t)>
-    kUpdate{"AlertConfig.Update",
-            "UPDATE Alerts SET AlertEventID=?,AlertMethodID=?,AgentID=?,GroupID=?,TicketBoxID=?,"
-            "EmailAddress=?,FromEmailAddress=? WHERE AlertID=?"};
-const CStatement<void(int32_t)> kDelete{"AlertConfig.Delete", "DELETE FROM Alerts WHERE AlertID=?"};
 
 constexpr size_t kAddressBytes = 255;
 

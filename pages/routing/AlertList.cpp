@@ -17,6 +17,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/routing/AlertFns.h"
+#include "pages/routing/AlertList.sql.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -30,16 +31,6 @@ bool HasOwnSubject(int eventId) {
     return eventId == 9 || eventId == 10 || eventId == 12 || eventId == 13 || eventId == 14;
 }
 
-struct AlertRow {
-    int32_t id = 0;
-    int32_t eventId = 0;
-    int32_t ticketId = 0;
-    std::optional<TIMESTAMP_STRUCT> created;
-    unsigned char viewed = 0;
-    std::string subject;
-    std::string event;
-    auto Columns() { return std::tie(id, eventId, ticketId, created, viewed, subject, event); }
-};
 // The id breaks ties of equal dates so that pages neither repeat nor skip rows.
 const CStatement<AlertRow(int32_t)> kPage{
     "AlertList.Page",
@@ -49,10 +40,6 @@ const CStatement<AlertRow(int32_t)> kPage{
     "WHERE AgentID=? ORDER BY DateCreated DESC, AlertMsgs.AlertMsgID DESC "
     "LIMIT {count} OFFSET {first}",
     CPagedList::PageSample()};
-const CStatement<int32_t(int32_t)> kUnread{
-    "AlertList.Unread", "SELECT COUNT(*) FROM AlertMsgs WHERE AgentID=? AND Viewed=0"};
-const CStatement<void(int32_t)> kDeleteAll{"AlertList.DeleteAll",
-                                           "DELETE FROM AlertMsgs WHERE AgentID=?"};
 const CStatement<void(int32_t, IdSpan)> kDeleteSome{
     "AlertList.DeleteSome", "DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};

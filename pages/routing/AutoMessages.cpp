@@ -1,6 +1,8 @@
 // The automatic message kind: its form, texts and statements for the rule page template.
 #include "pages/routing/AutoMessages.h"
 
+#include "pages/routing/AutoMessages.sql.h"
+
 using namespace automation;
 
 namespace {
@@ -18,15 +20,6 @@ const char* const kEditAttributes[] = {kFamilyHead,        "CreateNewTicket", "R
                                        "ReplyToName",      "OwnerID",         "TicketBoxID",
                                        "TicketCategoryID", kFamilyTail,       nullptr};
 const ColumnValue_t kDefaults[] = {{nullptr, 0}};
-
-const CStatement<int32_t(int32_t, std::string)> kDuplicate{
-    "AutoMessages.Duplicate",
-    "SELECT AutoMessageID FROM AutoMessages WHERE AutoMessageID<>? AND Description=?"};
-const CStatement<void(int32_t)> kResetCounts{
-    "AutoMessages.ResetCounts",
-    "UPDATE AutoMessages SET HitCount=0,FailCount=0,TotalCount=0 WHERE AutoMessageID = ?"};
-const CStatement<void(int32_t)> kDeleteSent{"AutoMessages.DeleteSent",
-                                            "DELETE FROM AutoMessagesSent WHERE AutoMessageID = ?"};
 
 const RuleKind_t kAutoMessageKind = {
     &TAutoMessages::Table,

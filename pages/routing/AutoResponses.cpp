@@ -1,6 +1,8 @@
 // The automatic response kind: its form, texts and statements for the rule page template.
 #include "pages/routing/AutoResponses.h"
 
+#include "pages/routing/AutoResponses.sql.h"
+
 using namespace automation;
 
 namespace {
@@ -32,15 +34,6 @@ const char* const kEditAttributes[] = {kFamilyHead,
                                        nullptr};
 const ColumnValue_t kDefaults[] = {
     {"AutoReplyQuoteMsg", 1}, {"AutoReplyCloseTicket", 0}, {"AutoReplyInTicket", 1}, {nullptr, 0}};
-
-const CStatement<int32_t(int32_t, std::string)> kDuplicate{
-    "AutoResponses.Duplicate",
-    "SELECT AutoResponseID FROM AutoResponses WHERE AutoResponseID<>? AND Description=?"};
-const CStatement<void(int32_t)> kResetCounts{
-    "AutoResponses.ResetCounts",
-    "UPDATE AutoResponses SET HitCount=0,FailCount=0,TotalCount=0 WHERE AutoResponseID = ?"};
-const CStatement<void(int32_t)> kDeleteSent{
-    "AutoResponses.DeleteSent", "DELETE FROM AutoResponsesSent WHERE AutoResponseID = ?"};
 
 const RuleKind_t kAutoResponseKind = {
     &TAutoResponses::Table,

@@ -17,6 +17,7 @@
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/routing/AutomationRulePage.sql.h"
 #include "pages/routing/RuleFns.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -30,10 +31,6 @@ constexpr int kBadValue = 1541;
 constexpr int kDefaultRule = 771;
 // The subject as the edit page always showed it: cut to the width of the old column.
 constexpr size_t kSubjectBytes = 100;
-
-const CStatement<std::string(int32_t)> kResponseSubject{
-    "AutomationRules.ResponseSubject",
-    "SELECT Subject FROM StandardResponses WHERE StandardResponseID=?"};
 
 const RecColumn_t& Column(const RecTable_t& table, const char* name) {
     for (unsigned i = 0; i < table.columnCount; ++i)

@@ -15,27 +15,12 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/DateText.h"
+#include "pages/routing/MailServerForm.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 
 constexpr int kInvalidField = 1541;
-
-struct ServerRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<ServerRow(int32_t)> kTaskServers{
-    "MailServerForm.TaskServers",
-    "SELECT s.ServerID,s.Description FROM Servers s INNER JOIN ServerTasks st ON "
-    "s.ServerID=st.ServerID WHERE st.ServerTaskTypeID=?"};
-const CStatement<std::string(int32_t)> kPasswords[] = {
-    {"MailServerForm.SourcePassword",
-     "SELECT AuthPassword FROM MessageSources WHERE MessageSourceID=?"},
-    {"MailServerForm.DestinationPassword",
-     "SELECT AuthPass FROM MessageDestinations WHERE MessageDestinationID=?"},
-};
 
 // The cipher's bytes are no valid UTF-8, which text columns of a UTF-8 database refuse: the row
 // holds them in base64.

@@ -20,6 +20,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/routing/MailServerForm.h"
+#include "pages/routing/MessageDestinations.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -35,56 +36,6 @@ constexpr int kDefaultDestinationParam = 10;
     throw CORVException("MessageDestinations", line, kPageFailure, CORVString(5u), 1, "");
 }
 
-struct DestinationRow {
-    int32_t id = 0;
-    std::string serverAddress;
-    bool useSMTPAuth = false;
-    std::string authUser;
-    std::string authPass;
-    int32_t smtpPort = 25;
-    bool isActive = true;
-    int32_t connTimeoutSecs = 75;
-    int32_t maxOutboundMsgSize = 5000;
-    int32_t maxSendRetryHours = 48;
-    std::optional<TIMESTAMP_STRUCT> lastProcessInterval;
-    int32_t processFreqMins = 1;
-    std::string description;
-    int32_t serverId = 0;
-    bool isSSL = false;
-    int32_t sslMode = 0;
-    int32_t officeHours = 0;
-    auto Columns() {
-        return std::tie(id, serverAddress, useSMTPAuth, authUser, authPass, smtpPort, isActive,
-                        connTimeoutSecs, maxOutboundMsgSize, maxSendRetryHours, lastProcessInterval,
-                        processFreqMins, description, serverId, isSSL, sslMode, officeHours);
-    }
-};
-const CStatement<DestinationRow()> kList{
-    "MessageDestinations.List",
-    "SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,"
-    "ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,"
-    "Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations ORDER BY "
-    "MessageDestinationID"};
-const CStatement<DestinationRow(int32_t)> kOne{
-    "MessageDestinations.One",
-    "SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,"
-    "ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,"
-    "Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations WHERE "
-    "MessageDestinationID=?"};
-struct QueuedRow {
-    int32_t destination = 0;
-    int32_t count = 0;
-    auto Columns() { return std::tie(destination, count); }
-};
-const CStatement<QueuedRow()> kQueued{
-    "MessageDestinations.Queued",
-    "SELECT MessageDestinationID,COUNT(*) FROM OutboundMessageQueue INNER JOIN "
-    "OutboundMessages ON OutboundMessageQueue.OutboundMessageID = "
-    "OutboundMessages.OutboundMessageID WHERE OutboundMessages.OutboundMessageStateID IN "
-    "(3,4) GROUP BY MessageDestinationID"};
-const CStatement<int32_t(int32_t)> kSourcesUsing{
-    "MessageDestinations.SourcesUsing",
-    "SELECT MessageSourceID FROM MessageSources WHERE MessageDestinationID=?"};
 // The settings both pages show first, in their order.
 CXMLScope& WriteSettings(CXMLScope& element, const DestinationRow& row) {
     return element.Attr("ID", row.id)
@@ -95,17 +46,6 @@ CXMLScope& WriteSettings(CXMLScope& element, const DestinationRow& row) {
         .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
         .Attr("ProcessFreqMins", row.processFreqMins);
 }
-
-// A new destination has id 0, which no stored row has.
-const CStatement<int32_t(int32_t, std::string, int32_t, std::string)> kOtherSame{
-    "MessageDestinations.OtherSame",
-    "SELECT MessageDestinationID FROM MessageDestinations WHERE MessageDestinationID<>? AND "
-    "ServerAddress=? AND SMTPPort=? AND AuthUser=?"};
-const CStatement<int32_t()> kCount{"MessageDestinations.Count",
-                                   "SELECT COUNT(*) FROM MessageDestinations "};
-const CStatement<int32_t()> kFirst{"MessageDestinations.First",
-                                   "SELECT TOP 1 MessageDestinationID FROM MessageDestinations "
-                                   "ORDER BY MessageDestinationID"};
 
 using Form = CMessageDestinations::Form;
 const CFormFields<Form> kForm{
@@ -135,54 +75,6 @@ auto SettingsOf(const Form& f) {
                            f.maxSendRetryHours, f.processFreqMins, f.description, f.serverId,
                            f.isSSL != 0, f.sslMode, f.officeHours);
 }
-const CStatement<void(std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t,
-                      int32_t, int32_t, std::string, int32_t, bool, int32_t, int32_t)>
-    kInsert{"MessageDestinations.Insert",
-            "INSERT INTO MessageDestinations (ServerAddress,UseSMTPAuth,AuthUser,AuthPass,"
-            "SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,"
-            "LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) "
-            "VALUES (?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?)"};
-const CStatement<void(std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t,
-                      int32_t, int32_t, std::string, int32_t, bool, int32_t, int32_t, int32_t)>
-    kUpdate{"MessageDestinations.Update",
-            "UPDATE MessageDestinations SET ServerAddress=?,UseSMTPAuth=?,AuthUser=?,AuthPass=?,"
-            "SMTPPort=?,IsActive=?,ConnTimeoutSecs=?,MaxOutboundMsgSize=?,MaxSendRetryHours=?,"
-            "ProcessFreqMins=?,Description=?,ServerID=?,IsSSL=?,SSLMode=?,OfficeHours=? WHERE "
-            "MessageDestinationID=?"};
-const CStatement<void(int32_t)> kDelete{
-    "MessageDestinations.Delete", "DELETE FROM MessageDestinations WHERE MessageDestinationID=?"};
-const CStatement<void(int32_t)> kToDefault{
-    "MessageDestinations.QueueToDefault",
-    "UPDATE OutboundMessageQueue Set MessageDestinationID=0 WHERE MessageDestinationID=?"};
-
-const CStatement<void(int32_t)> kRespool{
-    "MessageDestinations.Respool",
-    "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageID=?"};
-// The queue rows carry no date of their own: a message's age is that of its e-mail date.
-const CStatement<void(int32_t)> kRespoolOlderThan{
-    "MessageDestinations.RespoolOlderThan",
-    "UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE "
-    "DATEDIFF(day,EmailDateTime,getdate()) > ? AND OutboundMessageID IN (SELECT "
-    "OutboundMessageID FROM OutboundMessageQueue)"};
-
-const CStatement<std::string(int32_t)> kHost{
-    "MessageDestinations.Host",
-    "SELECT ServerAddress FROM MessageDestinations WHERE MessageDestinationID=?"};
-struct FailedRow {
-    int32_t id = 0;
-    std::optional<TIMESTAMP_STRUCT> sent;
-    std::string subject;
-    std::string from;
-    std::optional<TIMESTAMP_STRUCT> lastAttempt;
-    std::string to;
-    auto Columns() { return std::tie(id, sent, subject, from, lastAttempt, to); }
-};
-const CStatement<FailedRow(int32_t)> kFailed{
-    "MessageDestinations.Failed",
-    "SELECT OutboundMessages.OutboundMessageID,EmailDateTime,Subject,EmailFrom,"
-    "LastAttemptedDelivery,EmailTo FROM OutboundMessages INNER JOIN OutboundMessageQueue ON "
-    "OutboundMessages.OutboundMessageID = OutboundMessageQueue.OutboundMessageID WHERE "
-    "OutboundMessageQueue.MessageDestinationID=? AND OutboundMessageStateID=5 "};
 
 struct RespoolForm {
     std::vector<int> ids;

@@ -14,6 +14,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/routing/MailServerForm.h"
+#include "pages/routing/MessageSources.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -28,45 +29,6 @@ constexpr int kCollectionTask = 4;  // servers that collect mail
     throw CORVException("MessageSources", line, kPageFailure, CORVString(5u), 1, "");
 }
 
-struct SourceRow {
-    int32_t id = 0;
-    std::string remoteAddress;
-    int32_t remotePort = 110;
-    std::string authUserName;
-    std::string authPassword;
-    bool isAPOP = false;
-    bool leaveCopiesOnServer = true;
-    bool isActive = true;
-    int32_t checkFreqMins = 2;
-    int32_t maxInboundMsgSize = 5000;
-    int32_t connTimeoutSecs = 75;
-    std::optional<TIMESTAMP_STRUCT> lastChecked;
-    int32_t destination = 0;
-    int32_t sourceType = 0;
-    std::string description;
-    bool useReplyTo = false;
-    int32_t serverId = 0;
-    bool isSSL = false;
-    int32_t officeHours = 0;
-    auto Columns() {
-        return std::tie(id, remoteAddress, remotePort, authUserName, authPassword, isAPOP,
-                        leaveCopiesOnServer, isActive, checkFreqMins, maxInboundMsgSize,
-                        connTimeoutSecs, lastChecked, destination, sourceType, description,
-                        useReplyTo, serverId, isSSL, officeHours);
-    }
-};
-const CStatement<SourceRow()> kList{
-    "MessageSources.List",
-    "SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,"
-    "LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,"
-    "MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours "
-    "FROM MessageSources ORDER BY MessageSourceID"};
-const CStatement<SourceRow(int32_t)> kOne{
-    "MessageSources.One",
-    "SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,"
-    "LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,"
-    "MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours "
-    "FROM MessageSources WHERE MessageSourceID=?"};
 // The settings both pages show first, in their order.
 CXMLScope& WriteSettings(CXMLScope& element, const SourceRow& row) {
     return element.Attr("ID", row.id)
@@ -85,12 +47,6 @@ void WriteTexts(CXMLDocument& doc, const SourceRow& row, bool forEditing) {
     AddServerText(doc, "RemoteAddress", row.remoteAddress, forEditing);
     AddServerText(doc, "Description", row.description, forEditing);
 }
-
-// A new source has id 0, which no stored row has.
-const CStatement<int32_t(int32_t, std::string, int32_t, std::string)> kOtherSame{
-    "MessageSources.OtherSame",
-    "SELECT MessageSourceID FROM MessageSources WHERE MessageSourceID<>? AND RemoteAddress=? "
-    "AND RemotePort=? AND AuthUserName=?"};
 
 // Every field is required and read in this order, so a form missing two names the first.
 struct SourceForm {
@@ -142,28 +98,6 @@ auto SettingsOf(const SourceForm& f) {
                            f.sourceType, f.description, f.useReplyTo != 0, f.serverId, f.isSSL != 0,
                            f.officeHours);
 }
-const CStatement<void(std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t,
-                      int32_t, int32_t, int32_t, int32_t, std::string, bool, int32_t, bool,
-                      int32_t)>
-    kInsert{"MessageSources.Insert",
-            "INSERT INTO MessageSources (RemoteAddress,RemotePort,AuthUserName,AuthPassword,"
-            "IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,"
-            "LastChecked,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,"
-            "ServerID,IsSSL,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?,?)"};
-const CStatement<void(std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t,
-                      int32_t, int32_t, int32_t, int32_t, std::string, bool, int32_t, bool, int32_t,
-                      int32_t)>
-    kUpdate{"MessageSources.Update",
-            "UPDATE MessageSources SET RemoteAddress=?,RemotePort=?,AuthUserName=?,"
-            "AuthPassword=?,IsAPOP=?,LeaveCopiesOnServer=?,IsActive=?,CheckFreqMins=?,"
-            "MaxInboundMsgSize=?,ConnTimeoutSecs=?,MessageDestinationID=?,MessageSourceTypeID=?,"
-            "Description=?,UseReplyTo=?,ServerID=?,IsSSL=?,OfficeHours=? WHERE "
-            "MessageSourceID=?"};
-// The engine's record of collected messages goes only together with its source.
-const CStatement<void(int32_t)> kDeletes[] = {
-    {"MessageSources.DeleteUIDLs", "DELETE FROM UIDLData WHERE MessageSourceID=?"},
-    {"MessageSources.Delete", "DELETE FROM MessageSources WHERE MessageSourceID=?"},
-};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/routing/AlertFns.h"
+#include "pages/routing/MyAlerts.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -26,38 +27,6 @@ constexpr size_t kAddressBytes = 255;
 [[noreturn]] void Fail(int line, int code, const CORVString& text) {
     throw CORVException("MyAlerts", line, code, text, 1, "");
 }
-
-struct AlertRow {
-    int32_t id = 0;
-    int32_t eventId = 12;
-    int32_t methodId = 1;
-    std::string emailAddress;
-    auto Columns() { return std::tie(id, eventId, methodId, emailAddress); }
-};
-const CStatement<AlertRow(int32_t)> kList{
-    "MyAlerts.List",
-    "SELECT AlertID,AlertEventID,AlertMethodID,EmailAddress FROM Alerts WHERE AlertEventID "
-    "IN (12,13,14,15,16,17) AND AgentID=? ORDER BY AlertEventID,AlertMethodID,EmailAddress"};
-const CStatement<AlertRow(int32_t, int32_t)> kOne{
-    "MyAlerts.One",
-    "SELECT AlertID,AlertEventID,AlertMethodID,EmailAddress FROM Alerts WHERE AlertID=? AND "
-    "AgentID=?"};
-const CStatement<int32_t(int32_t, int32_t, int32_t, int32_t, std::string)> kSame{
-    "MyAlerts.Same",
-    "SELECT AlertID FROM Alerts WHERE AlertID<>? AND AgentID=? AND AlertEventID=? AND "
-    "AlertMethodID=? AND EmailAddress=?"};
-// The agent's own subscriptions name neither group nor ticket box nor sender.
-const CStatement<void(int32_t, int32_t, int32_t, std::string)> kInsert{
-    "MyAlerts.Insert",
-    "INSERT INTO Alerts (AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,"
-    "FromEmailAddress) VALUES (?,?,?,0,0,?,'')"};
-// Only a row of this agent may be changed: the id comes from the browser.
-const CStatement<void(int32_t, int32_t, int32_t, std::string, int32_t, int32_t)> kUpdate{
-    "MyAlerts.Update",
-    "UPDATE Alerts SET AlertEventID=?,AlertMethodID=?,AgentID=?,GroupID=0,TicketBoxID=0,"
-    "EmailAddress=?,FromEmailAddress='' WHERE AlertID=? AND AgentID=?"};
-const CStatement<void(int32_t, int32_t)> kDelete{
-    "MyAlerts.Delete", "DELETE FROM Alerts WHERE AlertID=? AND AgentID=?"};
 
 struct PageForm {
     int agentId = 0;

@@ -8,6 +8,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormReader.h"
+#include "pages/routing/ProcessingRules.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -15,50 +16,17 @@ namespace {
 
 constexpr int kProcessingRulesChanged = 7;
 
-const CStatement<int32_t()> kOrdered{
-    "ProcessingRules.Ordered", "SELECT ProcessingRuleID FROM ProcessingRules ORDER BY OrderIndex"};
-const CStatement<void(int32_t, int32_t)> kSetOrder{
-    "ProcessingRules.SetOrder",
-    "UPDATE ProcessingRules SET OrderIndex=? WHERE ProcessingRuleID=? "};
-
 const CColumnList kSortColumns{"OrderIndex", "RuleDescrip", "IsEnabled", "HitCount"};
-struct ListRow {
-    int32_t id = 0;
-    int32_t hits = 0;
-    std::string description;
-    bool enabled = false;
-    int32_t order = 0;
-    bool prePost = false;
-    auto Columns() { return std::tie(id, hits, description, enabled, order, prePost); }
-};
 const CStatement<ListRow()> kList{
     "ProcessingRules.List",
     "SELECT ProcessingRuleID,HitCount,RuleDescrip,IsEnabled,OrderIndex,PrePost FROM "
     "ProcessingRules ORDER BY {sort} {dir}",
     rules::SortSample(kSortColumns)};
 
-const CStatement<void(int32_t)> kResetHits{
-    "ProcessingRules.ResetHits", "UPDATE ProcessingRules Set HitCount=0 WHERE ProcessingRuleID=?"};
 const CStatement<CProcessingRules::Rule(int32_t)> kRule{
     "ProcessingRules.Rule",
     "SELECT RuleDescrip,IsEnabled,PrePost,ActionType,ActionID,OrderIndex,HitCount FROM "
     "ProcessingRules WHERE ProcessingRuleID=?"};
-const CStatement<int32_t()> kMaxOrder{"ProcessingRules.MaxOrder",
-                                      "SELECT MAX(OrderIndex) FROM ProcessingRules"};
-const CStatement<void(std::string, bool, bool, int32_t, int32_t, int32_t, int32_t)> kInsert{
-    "ProcessingRules.Insert",
-    "INSERT INTO ProcessingRules (RuleDescrip,IsEnabled,PrePost,ActionType,ActionID,OrderIndex,"
-    "HitCount) VALUES (?,?,?,?,?,?,?)"};
-const CStatement<void(std::string, bool, bool, int32_t, int32_t, int32_t)> kUpdate{
-    "ProcessingRules.Update",
-    "UPDATE ProcessingRules SET RuleDescrip=?,IsEnabled=?,PrePost=?,ActionType=?,ActionID=? "
-    "WHERE ProcessingRuleID=?"};
-// The rule's match texts go with it.
-const CStatement<void(int32_t)> kDeleteTexts[] = {
-    {"ProcessingRules.DeleteTexts", "DELETE FROM MatchTextP WHERE ProcessingRuleID = ?"},
-};
-const CStatement<void(int32_t)> kDelete{"ProcessingRules.Delete",
-                                        "DELETE FROM ProcessingRules WHERE ProcessingRuleID=?"};
 const rules::RuleStatements kStatements{{kOrdered, kSetOrder}, kResetHits, kDeleteTexts, kDelete};
 
 struct RuleForm {

@@ -17,6 +17,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
+#include "pages/routing/QuarantinePage.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace fs = std::filesystem;
@@ -55,49 +56,12 @@ bool MoveFile(const std::string& from, const std::string& to) {
     return true;
 }
 
-struct FileRow {
-    int32_t id = 0;
-    std::string name;
-    std::string location;
-    int32_t size = 0;
-    std::string mediaType;
-    std::string mediaSubType;
-    std::string virus;
-    auto Columns() { return std::tie(id, name, location, size, mediaType, mediaSubType, virus); }
-};
-const CStatement<int32_t()> kFileCount{
-    "Quarantine.FileCount", "SELECT COUNT(*) FROM Attachments WHERE VirusScanStateID IN (4,7,8)"};
 const CStatement<FileRow()> kFilePage{
     "Quarantine.FilePage",
     "SELECT AttachmentID,FileName,AttachmentLocation,FileSize,MediaType,MediaSubType,VirusName "
     "FROM Attachments WHERE VirusScanStateID IN (4,7,8) ORDER BY FileName,AttachmentID "
     "LIMIT {count} OFFSET {first}",
     CPagedList::PageSample()};
-
-struct ItemRow {
-    int32_t id = 0;
-    std::string location;
-    int32_t state = 0;
-    bool inbound = false;
-    auto Columns() { return std::tie(id, location, state, inbound); }
-};
-const CStatement<ItemRow(int32_t)> kItem{
-    "Quarantine.Item",
-    "SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments WHERE "
-    "AttachmentID=?"};
-const CStatement<ItemRow()> kQuarantined{
-    "Quarantine.Quarantined",
-    "SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments WHERE "
-    "VirusScanStateID IN (4,7,8) "};
-const CStatement<ItemRow()> kRepairable{
-    "Quarantine.Repairable",
-    "SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments WHERE "
-    "VirusScanStateID = 4 "};
-const CStatement<void(int32_t, int32_t)> kSetState{
-    "Quarantine.SetState", "UPDATE Attachments SET VirusScanStateID=? WHERE AttachmentID=?"};
-const CStatement<void(std::string, int32_t, int32_t)> kMovedBack{
-    "Quarantine.MovedBack",
-    "UPDATE Attachments SET AttachmentLocation=?,VirusScanStateID=? WHERE AttachmentID=?"};
 
 struct ActionForm {
     std::string action = "list";

@@ -8,6 +8,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/routing/RoutingRuleSave.sql.h"
 #include "pages/routing/RoutingRules.h"
 #include "runtime/ISAPIData.h"
 
@@ -33,18 +34,6 @@ ROUTING_ADDRESS_STATEMENTS(MatchFrom, "MatchFromAddresses", "MatchID")
 ROUTING_ADDRESS_STATEMENTS(ForwardTo, "ForwardToAddresses", "AddressID")
 ROUTING_ADDRESS_STATEMENTS(ForwardCc, "ForwardCCAddresses", "AddressID")
 #undef ROUTING_ADDRESS_STATEMENTS
-
-const CStatement<void(int32_t, int32_t)> kAddAgent{
-    "RoutingRules.AddAgent", "INSERT INTO AgentRouting (AgentID,RoutingRuleID) VALUES(?,?)"};
-const CStatement<void(int32_t, int32_t, int32_t)> kAddTicketBox{
-    "RoutingRules.AddTicketBox",
-    "INSERT INTO TicketBoxRouting (Percentage,TicketBoxID,RoutingRuleID) VALUES(?,?,?)"};
-const CStatement<void(int32_t)> kClearRouting[] = {
-    {"RoutingRules.ClearAgents", "DELETE FROM AgentRouting WHERE RoutingRuleID=?"},
-    {"RoutingRules.ClearTicketBoxes", "DELETE FROM TicketBoxRouting WHERE RoutingRuleID=?"},
-};
-const CStatement<int32_t()> kMaxOrder{"RoutingRules.MaxOrder",
-                                      "SELECT MAX(OrderIndex) FROM RoutingRules"};
 
 // A comma list of addresses with every blank removed; reading stops at the first empty item.
 std::vector<Address> ReadAddresses(const CISAPIData& request, const char* field) {
@@ -231,36 +220,6 @@ void CRoutingRules::Insert() {
     transaction.Commit();
     NotifyAndInvalidate();
 }
-
-namespace {
-
-// The forward sender and its in-ticket flag are written only while forwarding is on, so
-// switching forwarding off keeps them, like the other settings of a switched-off feature.
-const CStatement<void(std::string, bool, bool, bool, int32_t, int32_t, bool, int32_t, int32_t,
-                      int32_t, int32_t, bool, int32_t, bool, bool, int32_t, std::string, bool, bool,
-                      bool, int32_t, int32_t, bool, bool, int32_t)>
-    kUpdateRule{
-        "RoutingRules.Update",
-        "UPDATE RoutingRules SET RuleDescrip=?,IsEnabled=?,AutoReplyEnable=?,ForwardEnable=?,"
-        "AssignToTicketBoxAlg=?,AssignToAgentAlg=?,DeleteImmediatelyEnable=?,PriorityID=?,"
-        "MessageSourceTypeID=?,AssignToAgent=?,AssignToTicketBox=?,AssignUniqueTicketID=?, "
-        "AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,"
-        "AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,"
-        "MatchMethod=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE RoutingRuleID=?"};
-const CStatement<void(unsigned char, int32_t)> kUpdateDelete{
-    "RoutingRules.UpdateDelete",
-    "UPDATE RoutingRules SET DeleteImmediately=? WHERE RoutingRuleID=?"};
-const CStatement<void(int32_t, bool, bool, std::string, bool, bool, int32_t)> kUpdateAutoReply{
-    "RoutingRules.UpdateAutoReply",
-    "UPDATE RoutingRules SET AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,"
-    "AutoReplyCloseTicket=?,AutoReplyFrom=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE "
-    "RoutingRuleID=?"};
-const CStatement<void(int32_t, bool, bool, std::string, std::string, int32_t)> kUpdateForward{
-    "RoutingRules.UpdateForward",
-    "UPDATE RoutingRules SET ForwardFromAgent=?,ForwardFromContact=?,ForwardInTicket=?,"
-    "ForwardFromEmail=?,ForwardFromName=? WHERE RoutingRuleID=?"};
-
-}  // namespace
 
 void CRoutingRules::Update() {
     if (m_id == 0) rules::FailGeneric(__FILE__, __LINE__);

@@ -11,15 +11,11 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/routing/RoutingRules.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
-
-const CStatement<int32_t()> kOrdered{"RoutingRules.Ordered",
-                                     "SELECT RoutingRuleID FROM RoutingRules ORDER BY OrderIndex"};
-const CStatement<void(int32_t, int32_t)> kSetOrder{
-    "RoutingRules.SetOrder", "UPDATE RoutingRules SET OrderIndex=? WHERE RoutingRuleID=? "};
 
 const CColumnList kSortColumns{"OrderIndex",
                                "RuleDescrip",
@@ -29,23 +25,6 @@ const CColumnList kSortColumns{"OrderIndex",
                                "AssignToAgent",
                                "AssignToTicketCategory",
                                "HitCount"};
-struct ListRow {
-    int32_t id = 0;
-    int32_t hits = 0;
-    std::string description;
-    bool enabled = false;
-    int32_t order = 0;
-    unsigned char deleteOption = 0;
-    int32_t source = 0;
-    int32_t box = 0;
-    int32_t priority = 0;
-    int32_t category = 0;
-    int32_t agent = 0;
-    auto Columns() {
-        return std::tie(id, hits, description, enabled, order, deleteOption, source, box, priority,
-                        category, agent);
-    }
-};
 const CStatement<ListRow()> kList{
     "RoutingRules.List",
     "SELECT RoutingRuleID,HitCount,RuleDescrip,IsEnabled,OrderIndex,DeleteImmediately,"
@@ -53,35 +32,6 @@ const CStatement<ListRow()> kList{
     "FROM RoutingRules ORDER BY {sort} {dir}",
     rules::SortSample(kSortColumns)};
 
-const CStatement<void(int32_t)> kResetHits{
-    "RoutingRules.ResetHits", "UPDATE RoutingRules Set HitCount=0 WHERE RoutingRuleID=?"};
-const CStatement<int32_t(int32_t)> kAgents{
-    "RoutingRules.Agents",
-    "SELECT AgentID FROM AgentRouting WHERE RoutingRuleID=? ORDER BY AgentRoutingID"};
-struct BoxRow {
-    int32_t box = 0;
-    int32_t percentage = 0;
-    auto Columns() { return std::tie(box, percentage); }
-};
-const CStatement<BoxRow(int32_t)> kTicketBoxes{
-    "RoutingRules.TicketBoxes",
-    "SELECT TicketBoxID,Percentage FROM TicketBoxRouting WHERE RoutingRuleID=? ORDER BY "
-    "TicketBoxRoutingID"};
-const CStatement<std::string(int32_t)> kResponseSubject{
-    "RoutingRules.ResponseSubject",
-    "SELECT Subject FROM StandardResponses WHERE StandardResponseID=?"};
-// A rule goes with every row that names it.
-const CStatement<void(int32_t)> kDeletes[] = {
-    {"RoutingRules.DeleteAgents", "DELETE FROM AgentRouting WHERE RoutingRuleID = ?"},
-    {"RoutingRules.DeleteTicketBoxes", "DELETE FROM TicketBoxRouting WHERE RoutingRuleID = ?"},
-    {"RoutingRules.DeleteMatchTo", "DELETE FROM MatchToAddresses WHERE RoutingRuleID = ?"},
-    {"RoutingRules.DeleteMatchFrom", "DELETE FROM MatchFromAddresses WHERE RoutingRuleID = ?"},
-    {"RoutingRules.DeleteForwardTo", "DELETE FROM ForwardToAddresses WHERE RoutingRuleID = ?"},
-    {"RoutingRules.DeleteForwardCc", "DELETE FROM ForwardCCAddresses WHERE RoutingRuleID = ?"},
-    {"RoutingRules.DeleteTexts", "DELETE FROM MatchText WHERE RoutingRuleID = ?"},
-};
-const CStatement<void(int32_t)> kDeleteRule{"RoutingRules.Delete",
-                                            "DELETE FROM RoutingRules WHERE RoutingRuleID=?"};
 const rules::RuleStatements kStatements{{kOrdered, kSetOrder}, kResetHits, kDeletes, kDeleteRule};
 
 // The unmatched-mail settings: server parameter, form field and attribute, in the order the

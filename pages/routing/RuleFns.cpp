@@ -13,6 +13,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/routing/RuleFns.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace rules {
@@ -21,14 +22,6 @@ namespace {
 
 constexpr int kGenericFailure = 771;
 constexpr unsigned kGenericFailureText = 5;
-
-struct MatchRow {
-    int32_t id = 0;
-    unsigned char location = 0;
-    bool isRegEx = false;
-    std::string text;
-    auto Columns() { return std::tie(id, location, isRegEx, text); }
-};
 
 // The match-text statements of one rule table.
 struct MatchStatements {
@@ -76,15 +69,6 @@ void WriteRow(CODBCConn& db, const MatchStatements& s, int ruleId, const MatchTe
     else
         s.update.Run(db, row.text, row.location, ruleId, row.isRegEx != 0, id);
 }
-
-struct CategoryRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<CategoryRow()> kCategories{
-    "RuleFns.Categories",
-    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
 
 }  // namespace
 

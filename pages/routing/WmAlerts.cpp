@@ -1,6 +1,8 @@
 // The watermark alert kind: its form, texts and statements for the rule page template.
 #include "pages/routing/WmAlerts.h"
 
+#include "pages/routing/WmAlerts.sql.h"
+
 using namespace automation;
 
 namespace {
@@ -14,12 +16,6 @@ const char* const kEditAttributes[] = {kFamilyHead,    "LowWaterMark", "HighWate
                                        "SendLowAlert", kFamilyTail,    nullptr};
 const ColumnValue_t kDefaults[] = {
     {"LowWaterMark", 5}, {"HighWaterMark", 0}, {"SendLowAlert", 1}, {nullptr, 0}};
-
-const CStatement<int32_t(int32_t, std::string)> kDuplicate{
-    "WmAlerts.Duplicate",
-    "SELECT WaterMarkAlertID FROM WaterMarkAlerts WHERE WaterMarkAlertID<>? AND Description=?"};
-const CStatement<void(int32_t)> kResetCounts{
-    "WmAlerts.ResetCounts", "UPDATE WaterMarkAlerts SET HitCount=0 WHERE WaterMarkAlertID = ?"};
 
 const RuleKind_t kWmAlertKind = {
     &TWaterMarkAlerts::Table,

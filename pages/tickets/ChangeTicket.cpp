@@ -15,6 +15,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/tickets/ChangeTicket.sql.h"
 #include "runtime/ISAPIData.h"
 #include "services/TicketHistoryFns.h"
 
@@ -24,26 +25,6 @@ constexpr int kMergeFailure = 777;
 // View type of a ticket box's own list, which every agent may open.
 constexpr int kBoxListViewType = 6;
 
-const CStatement<std::optional<int32_t>(int32_t)> kInboundTicket{
-    "ChangeTicket.InboundTicket", "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"};
-const CStatement<std::optional<int32_t>(int32_t)> kOutboundTicket{
-    "ChangeTicket.OutboundTicket",
-    "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?"};
-
-// A message of the ticket and the message it answers; no answer reads as message 0.
-struct ThreadRow {
-    int32_t id = 0;
-    int32_t inbound = 0;
-    int32_t replyTo = 0;
-    int32_t replyInbound = 0;
-    auto Columns() { return std::tie(id, inbound, replyTo, replyInbound); }
-};
-const CStatement<ThreadRow(int32_t, int32_t)> kThread{
-    "ChangeTicket.Thread",
-    "SELECT InboundMessageID,1,ReplyToMsgID,ReplyToIDIsInbound FROM InboundMessages WHERE "
-    "TicketID = ? UNION SELECT OutboundMessageID,0,ReplyToMsgID,ReplyToIDIsInbound FROM "
-    "OutboundMessages WHERE TicketID = ? "};
-
 const CStatement<void(int32_t, IdSpan)> kMoveInbound{
     "ChangeTicket.MoveInbound",
     "UPDATE InboundMessages SET TicketID=? WHERE InboundMessageID IN ({ids})",
@@ -52,52 +33,6 @@ const CStatement<void(int32_t, IdSpan)> kMoveOutbound{
     "ChangeTicket.MoveOutbound",
     "UPDATE OutboundMessages SET TicketID=? WHERE OutboundMessageID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
-
-const CStatement<void(int32_t, int32_t)> kShareInboundAttachments{
-    "ChangeTicket.ShareInboundAttachments",
-    "INSERT INTO InboundMessageAttachments (InboundMessageID, AttachmentID) "
-    "SELECT ?, AttachmentID FROM InboundMessageAttachments WHERE InboundMessageID=?"};
-const CStatement<void(int32_t, int32_t)> kShareOutboundAttachments{
-    "ChangeTicket.ShareOutboundAttachments",
-    "INSERT INTO OutboundMessageAttachments (OutboundMessageID, AttachmentID) "
-    "SELECT ?, AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID=?"};
-
-const CStatement<int32_t(int32_t)> kViewType{
-    "ChangeTicket.ViewType",
-    "SELECT TicketBoxViewTypeID FROM TicketBoxViews WHERE TicketBoxViewID=?"};
-
-struct PlaceRow {
-    int32_t owner = 0;
-    int32_t box = 0;
-    int32_t state = 0;
-    auto Columns() { return std::tie(owner, box, state); }
-};
-const CStatement<PlaceRow(int32_t)> kPlace{
-    "ChangeTicket.Place", "SELECT OwnerID,TicketBoxID,TicketStateID FROM Tickets WHERE TicketID=?"};
-
-struct ViewRow {
-    int32_t id = 0;
-    int32_t type = 0;
-    auto Columns() { return std::tie(id, type); }
-};
-// Views that show an owned ticket. The owner's own box, or the ticket's box where that shows
-// owned tickets: the OR sits inside the agent's views.
-const CStatement<ViewRow(int32_t, int32_t, int32_t)> kOwnedViews{
-    "ChangeTicket.OwnedViews",
-    "SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? AND "
-    "(AgentBoxID=? OR (TicketBoxID=? AND ShowOwnedItems=1))"};
-const CStatement<ViewRow(int32_t, int32_t, int32_t)> kOwnedClosedViews{
-    "ChangeTicket.OwnedClosedViews",
-    "SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? AND "
-    "ShowClosedItems=1 AND (AgentBoxID=? OR (TicketBoxID=? AND ShowOwnedItems=1))"};
-const CStatement<ViewRow(int32_t, int32_t)> kBoxViews{
-    "ChangeTicket.BoxViews",
-    "SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? AND "
-    "TicketBoxID=?"};
-const CStatement<ViewRow(int32_t, int32_t)> kBoxClosedViews{
-    "ChangeTicket.BoxClosedViews",
-    "SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? AND "
-    "TicketBoxID=? AND ShowClosedItems=1"};
 
 // Runs move over the ids in batches.
 void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move, int32_t ticket,

@@ -14,6 +14,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormReader.h"
+#include "pages/tickets/Columns.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -32,22 +33,6 @@ const char* const kColumnLabels[CTBVInfo::kShowCount] = {
 
 using FieldSetting = CColumns::FieldSetting_t;
 
-struct IdName {
-    int32_t id = 0;
-    std::string name;
-    auto Columns() { return std::tie(id, name); }
-};
-// A "my tickets" view may show every field; a box's view only those its box shows.
-const CStatement<IdName()> kAllFields{
-    "Columns.AllFields",
-    "SELECT TicketFields.TicketFieldID,TicketFields.Description FROM TicketFields"};
-const CStatement<IdName(int32_t)> kBoxFields{
-    "Columns.BoxFields",
-    "SELECT TicketFields.TicketFieldID,TicketFields.Description FROM "
-    "TicketFields INNER JOIN TicketFieldsTicketBox ON "
-    "TicketFields.TicketFieldID=TicketFieldsTicketBox.TicketFieldID WHERE "
-    "TicketFieldsTicketBox.TicketBoxID=? AND TicketFieldsTicketBox.IsViewed=1"};
-
 struct FieldView {
     int32_t id = 0, fieldId = 0;
     bool show = false;
@@ -65,30 +50,6 @@ struct ViewRow {
 const CStatement<ViewRow(int32_t)> kView{
     "Columns.View",
     "SELECT TicketBoxViewTypeID,AgentID FROM TicketBoxViews WHERE TicketBoxViewID=?"};
-const CStatement<int32_t()> kAllFieldIds{"Columns.AllFieldIds",
-                                         "SELECT TicketFieldID FROM TicketFields"};
-const CStatement<int32_t(int32_t)> kViewFieldIds{
-    "Columns.ViewFieldIds",
-    "SELECT TicketFields.TicketFieldID FROM TicketFields INNER JOIN TicketFieldsTicketBox ON "
-    "TicketFields.TicketFieldID=TicketFieldsTicketBox.TicketFieldID WHERE "
-    "TicketFieldsTicketBox.TicketBoxID=(SELECT TicketBoxID FROM TicketBoxViews WHERE "
-    "TicketBoxViewID=?) AND TicketFieldsTicketBox.IsViewed=1"};
-
-const CStatement<void(bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool,
-                      int32_t)>
-    kSaveView{"Columns.SaveView",
-              "UPDATE TicketBoxViews SET "
-              "ShowState=?,ShowPriority=?,ShowNumNotes=?,ShowTicketID=?,ShowNumMsgs=?,"
-              "ShowSubject=?,ShowContact=?,ShowDate=?,ShowCategory=?,ShowOwner=?,ShowTicketBox=?,"
-              "UseDefault=? WHERE TicketBoxViewID=?"};
-const CStatement<int32_t(int32_t, int32_t)> kFieldView{
-    "Columns.FieldView",
-    "SELECT TicketFieldViewID FROM TicketFieldViews WHERE TicketBoxViewID=? AND TicketFieldID=?"};
-const CStatement<void(bool, int32_t)> kChangeFieldView{
-    "Columns.ChangeFieldView", "UPDATE TicketFieldViews SET ShowField=? WHERE TicketFieldViewID=?"};
-const CStatement<void(bool, int32_t, int32_t)> kAddFieldView{
-    "Columns.AddFieldView",
-    "INSERT INTO TicketFieldViews (ShowField,TicketBoxViewID,TicketFieldID) VALUES (?,?,?)"};
 
 struct ShowForm {
     int viewId = 0;

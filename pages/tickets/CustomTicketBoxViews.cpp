@@ -14,6 +14,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
+#include "pages/tickets/CustomTicketBoxViews.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -21,22 +22,6 @@ namespace {
 
 constexpr int kObjectAgent = 1;
 
-struct Folder {
-    int32_t id = 0;
-    std::string name;
-    auto Columns() { return std::tie(id, name); }
-};
-const CStatement<Folder(int32_t)> kFolders{"CustomTicketBoxViews.Folders",
-                                           "SELECT FolderID, Name FROM Folders WHERE AgentID = ?"};
-// New folders hang under the agent's own "my tickets" view.
-const CStatement<int32_t(int32_t, int32_t)> kMyTicketsView{
-    "CustomTicketBoxViews.MyTicketsView",
-    "SELECT TicketBoxViewID FROM TicketBoxViews WHERE (AgentID = ?) AND (TicketBoxID = 0) "
-    "AND (AgentBoxID = ?) AND (TicketBoxViewTypeID = 1)"};
-const CStatement<int32_t(int32_t, std::string)> kNamed{
-    "CustomTicketBoxViews.Named", "SELECT FolderID FROM Folders WHERE AgentID = ? AND Name = ?"};
-const CStatement<void(std::string, int32_t, int32_t)> kAdd{
-    "CustomTicketBoxViews.Add", "INSERT INTO Folders (Name, AgentID, ParentID) VALUES(?, ?, ?)"};
 const CStatement<void(int32_t, IdSpan)> kEmpty{
     "CustomTicketBoxViews.Empty",
     "UPDATE Tickets SET FolderID = 0 WHERE OwnerID = ? AND FolderID IN ({ids})",

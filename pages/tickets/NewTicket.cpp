@@ -16,6 +16,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormReader.h"
 #include "pages/tickets/ChangeTicket.h"
+#include "pages/tickets/NewTicket.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
@@ -66,19 +67,6 @@ std::optional<TIMESTAMP_STRUCT> NoteDate(const TIMESTAMP_STRUCT& at) {
 
 using FieldValue = CNewTicket::FieldValue_t;
 
-struct IdName {
-    int32_t id = 0;
-    std::string name;
-    auto Columns() { return std::tie(id, name); }
-};
-const CStatement<IdName()> kCategories{
-    "NewTicket.Categories",
-    "SELECT TicketCategoryID, Description FROM TicketCategories ORDER BY Description"};
-const CStatement<std::optional<int32_t>(int32_t)> kInboundTicket{
-    "NewTicket.InboundTicket", "SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?"};
-const CStatement<std::optional<int32_t>(int32_t)> kOutboundTicket{
-    "NewTicket.OutboundTicket", "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?"};
-
 struct ViewRow {
     int32_t ticketBoxId = 0, agentBoxId = 0;
     bool showOwned = false, showClosed = false;
@@ -88,30 +76,6 @@ const CStatement<ViewRow(int32_t)> kView{
     "NewTicket.View",
     "SELECT TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews WHERE "
     "TicketBoxViewID=?"};
-
-const CStatement<int32_t(int32_t)> kBoxFields{
-    "NewTicket.BoxFields",
-    "SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb INNER JOIN TicketFields tf "
-    "ON tftb.TicketFieldID=tf.TicketFieldID WHERE tftb.TicketBoxID=? ORDER BY TicketBoxID"};
-
-struct ContactRow {
-    int32_t id = 0;
-    std::string email;
-    auto Columns() { return std::tie(id, email); }
-};
-const CStatement<ContactRow(std::string)> kContactsNamed{
-    "NewTicket.ContactsNamed",
-    "SELECT ContactID, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-    "Contacts.DefaultEmailAddressID) FROM Contacts WHERE Name = ?"};
-
-// Only the agent's own unsaved ticket may be completed: a posted id is never trusted.
-const CStatement<void(int32_t, int32_t, int32_t, int32_t, std::string, int32_t,
-                      std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>,
-                      unsigned char, int32_t, int32_t, unsigned char, int32_t)>
-    kSave{"NewTicket.Save",
-          "UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,TicketCategoryID=?,OwnerID=?,"
-          "Subject=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,IsDeleted=?,LockedBy=? WHERE "
-          "TicketID=? AND IsDeleted=? AND OwnerID=?"};
 
 struct DefaultsForm {
     int messageId = 0;

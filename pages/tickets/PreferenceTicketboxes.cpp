@@ -3,6 +3,7 @@
 
 #include "db/Statement.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/tickets/PreferenceTicketboxes.sql.h"
 #include "runtime/PageMap.h"
 #include "services/TBVInfo.h"
 
@@ -21,15 +22,6 @@ const CStatement<CSubscriptionPage::WatchedBox(int32_t)> kWatchedBoxes{
     "JOIN TicketBoxes ON TicketBoxViews.TicketBoxID = TicketBoxes.TicketBoxID WHERE "
     "TicketBoxViews.AgentID = ? AND TicketBoxViews.TicketBoxID <> 0 ORDER BY "
     "TicketBoxes.Name "};
-
-const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kAddView{
-    "PreferenceTicketboxes.AddView",
-    "INSERT INTO TicketBoxViews (AgentID,TicketBoxID,TicketBoxViewTypeID,SortField,"
-    "SortAscending) VALUES (?,?,?,?,1)"};
-
-const CStatement<void(int32_t, int32_t)> kDeleteViews{
-    "PreferenceTicketboxes.DeleteViews",
-    "DELETE FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?"};
 
 constexpr int32_t kSortByDate = 2;
 

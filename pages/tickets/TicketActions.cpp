@@ -10,6 +10,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/Ticket.h"
+#include "pages/tickets/TicketActions.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -24,9 +25,6 @@ const CStatement<HistoryRow(int32_t)> kHistory{
     "TicketActions.History",
     "SELECT DateTime,AgentID,TicketActionID,ID1,ID2 FROM TicketHistory WHERE TicketID=? "
     "ORDER BY TicketHistoryID DESC"};
-
-const CStatement<std::optional<std::string>(int32_t)> kRuleDescription{
-    "TicketActions.RuleDescription", "SELECT RuleDescrip FROM RoutingRules WHERE RoutingRuleID=?"};
 
 const char* Direction(int isInbound) {
     return isInbound ? "inbound" : "outbound";

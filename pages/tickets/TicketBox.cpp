@@ -21,6 +21,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/FormReader.h"
+#include "pages/tickets/TicketBox.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -52,12 +53,6 @@ struct WriteOf<std::tuple<Fields&...>, More...> {
     using type = void(std::remove_cv_t<Fields>..., More...);
 };
 using BoxTuple = decltype(std::declval<Box&>().Columns());
-
-struct IdName {
-    int32_t id = 0;
-    std::string name;
-    auto Columns() { return std::tie(id, name); }
-};
 
 struct ListRow {
     int32_t id = 0;
@@ -103,9 +98,6 @@ const CStatement<WriteOf<decltype(std::declval<Box&>().Settings()), int32_t>::ty
     "WaterMarkStatus=?,DefaultEmailAddressName=?,FooterLocation=?,AutoReplyInTicket=?,"
     "MessageDestinationID=?,UnreadMode=?,FromFormat=? WHERE TicketBoxID=?"};
 
-const CStatement<std::string(int32_t)> kResponseSubject{
-    "TicketBox.ResponseSubject",
-    "SELECT Subject FROM StandardResponses WHERE StandardResponseID=?"};
 const CStatement<FieldSetting(int32_t)> kFieldSettings{
     "TicketBox.FieldSettings",
     "SELECT TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM "
@@ -119,115 +111,6 @@ const CStatement<PersonalData(int32_t)> kPersonalData{
     "TicketBox.PersonalData",
     "SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE "
     "AgentID = ? ORDER BY PersonalDataID"};
-const CStatement<IdName()> kTicketFields{
-    "TicketBox.TicketFields",
-    "SELECT TicketFieldID,Description FROM TicketFields ORDER BY Description"};
-const CStatement<IdName(int32_t)> kViewers{
-    "TicketBox.Viewers",
-    "SELECT DISTINCT Agents.AgentID,Agents.Name FROM Agents INNER JOIN TicketBoxViews ON "
-    "Agents.AgentID = TicketBoxViews.AgentID WHERE TicketBoxViews.TicketBoxID=? ORDER BY "
-    "Agents.Name"};
-const CStatement<IdName(int32_t)> kOthers{
-    "TicketBox.Others",
-    "SELECT AgentID,Name FROM Agents WHERE IsDeleted=0 AND IsEnabled=1 AND AgentID NOT IN "
-    "(SELECT AgentID FROM TicketBoxViews WHERE TicketBoxID=?) ORDER BY Name"};
-
-const CStatement<int32_t(std::string)> kNamed{"TicketBox.Named",
-                                              "SELECT TicketBoxID FROM TicketBoxes WHERE Name=?"};
-const CStatement<int32_t(std::string, int32_t)> kOtherNamed{
-    "TicketBox.OtherNamed",
-    "SELECT TicketBoxID FROM TicketBoxes WHERE Name=? AND TicketBoxID <> ?"};
-
-const CStatement<void(int32_t)> kAddObject{"TicketBox.AddObject",
-                                           "INSERT INTO Objects (ObjectTypeID) VALUES (?)"};
-const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kCompleteObject{
-    "TicketBox.CompleteObject",
-    "UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?"};
-const CStatement<void(int32_t)> kMarkAutoReplied{
-    "TicketBox.MarkAutoReplied", "UPDATE Tickets SET AutoReplied=1 WHERE TicketBoxID=?"};
-
-const CStatement<int32_t(int32_t)> kPersonalDataIds{
-    "TicketBox.PersonalDataIds", "SELECT PersonalDataID FROM PersonalData WHERE AgentID=?"};
-const CStatement<void(int32_t, int32_t, std::string)> kAddPersonalData{
-    "TicketBox.AddPersonalData",
-    "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
-    "(0,?,?,?,'')"};
-const CStatement<void(int32_t, int32_t, std::string, int32_t)> kChangePersonalData{
-    "TicketBox.ChangePersonalData",
-    "UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note='' "
-    "WHERE PersonalDataID=?"};
-const CStatement<void(int32_t)> kDeletePersonalData{
-    "TicketBox.DeletePersonalData", "DELETE FROM PersonalData WHERE PersonalDataID=?"};
-
-const CStatement<void(int32_t)> kClearFieldSettings{
-    "TicketBox.ClearFieldSettings", "DELETE FROM TicketFieldsTicketBox WHERE TicketBoxID = ?"};
-const CStatement<void(int32_t, int32_t, bool, bool, bool, std::string)> kAddFieldSetting{
-    "TicketBox.AddFieldSetting",
-    "INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,"
-    "SetDefault,DefaultValue) VALUES(?,?,?,?,?,?)"};
-const CStatement<void(int32_t)> kClearAutoActions{"TicketBox.ClearAutoActions",
-                                                  "DELETE FROM AutoActions WHERE TicketBoxID = ?"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kAddAutoAction{
-    "TicketBox.AddAutoAction",
-    "INSERT INTO AutoActions (TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,"
-    "AutoActionTypeID,AutoActionTargetID) VALUES(?,?,?,?,?,?)"};
-
-const CStatement<int32_t(int32_t)> kViewerIds{
-    "TicketBox.ViewerIds",
-    "SELECT DISTINCT Agents.AgentID FROM Agents INNER JOIN TicketBoxViews ON "
-    "Agents.AgentID = TicketBoxViews.AgentID WHERE TicketBoxViews.TicketBoxID=?"};
-const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kAddView{
-    "TicketBox.AddView",
-    "INSERT INTO TicketBoxViews (AgentID,TicketBoxID,TicketBoxViewTypeID,SortField,"
-    "SortAscending) VALUES (?,?,?,?,1)"};
-const CStatement<void(int32_t, int32_t)> kDeleteView{
-    "TicketBox.DeleteView", "DELETE FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?"};
-const CStatement<int32_t(int32_t, int32_t)> kOwnView{
-    "TicketBox.OwnView",
-    "SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?"};
-
-struct FieldDefault {
-    int32_t fieldId = 0;
-    std::string value;
-    auto Columns() { return std::tie(fieldId, value); }
-};
-const CStatement<FieldDefault(int32_t)> kFieldDefaults{
-    "TicketBox.FieldDefaults",
-    "SELECT TicketFieldID,DefaultValue FROM TicketFieldsTicketBox WHERE TicketBoxID=? AND "
-    "SetDefault=1"};
-
-const CStatement<int32_t(int32_t)> kTickets{"TicketBox.Tickets",
-                                            "SELECT TicketID FROM Tickets WHERE TicketBoxID=?"};
-const CStatement<int32_t(int32_t)> kLiveTickets{
-    "TicketBox.LiveTickets", "SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0"};
-const CStatement<int32_t(int32_t, int32_t)> kLiveTicketsInState{
-    "TicketBox.LiveTicketsInState",
-    "SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0 AND TicketStateID=?"};
-
-const CStatement<std::optional<int32_t>(int32_t)> kObjectOf{
-    "TicketBox.ObjectOf", "SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=?"};
-const CStatement<int32_t(int32_t)> kRoutingRules{
-    "TicketBox.RoutingRules", "SELECT RoutingRuleID FROM RoutingRules WHERE AssignToTicketBox=?"};
-const CStatement<void(int32_t)> kMoveToDefault{
-    "TicketBox.MoveToDefault", "UPDATE Tickets SET TicketBoxID=1 WHERE TicketBoxID=?"};
-const CStatement<void(int32_t)> kDeleteToDefault{
-    "TicketBox.DeleteToDefault",
-    "UPDATE Tickets SET IsDeleted=1, TicketBoxID=1 WHERE TicketBoxID=?"};
-const CStatement<void(int32_t)> kDeleteBox{"TicketBox.Delete",
-                                           "DELETE FROM TicketBoxes WHERE TicketBoxID=?"};
-const CStatement<void(int32_t)> kDeleteHanging[] = {
-    {"TicketBox.DeleteOwners", "DELETE FROM TicketBoxTicketBoxOwners WHERE TicketBoxID=?"},
-    {"TicketBox.DeleteFieldSettings", "DELETE FROM TicketFieldsTicketBox WHERE TicketBoxID=?"},
-    {"TicketBox.DeleteAutoActions", "DELETE FROM AutoActions WHERE TicketBoxID=?"},
-    {"TicketBox.DeleteViews", "DELETE FROM TicketBoxViews WHERE TicketBoxID=?"},
-    {"TicketBox.DeleteAlerts", "DELETE FROM Alerts WHERE TicketBoxID=?"},
-};
-const CStatement<void(int32_t)> kDeleteObjectRows[] = {
-    {"TicketBox.DeleteAccess", "DELETE FROM AccessControl WHERE ObjectID=?"},
-    {"TicketBox.DeleteObject", "DELETE FROM Objects WHERE ObjectID=?"},
-};
-const CStatement<void(int32_t)> kDeleteAllPersonalData{"TicketBox.DeleteAllPersonalData",
-                                                       "DELETE FROM PersonalData WHERE AgentID=?"};
 
 // The form. The default box keeps its name and description, so those have a table of their own.
 const CFormFields<Box> kNameForm{

@@ -2,24 +2,13 @@
 // default owner (an id of 0 or less) cannot be deleted.
 #include "pages/tickets/TicketBoxOwners.h"
 
+#include "pages/tickets/TicketBoxOwners.sql.h"
+
 namespace {
 
 const CStatement<LookupRow()> kList{
     "TicketBoxOwners.List",
     "SELECT TicketBoxOwnerID,Description FROM TicketBoxOwners ORDER BY Description"};
-const CStatement<std::string(int32_t)> kDescription{
-    "TicketBoxOwners.Description",
-    "SELECT Description FROM TicketBoxOwners WHERE TicketBoxOwnerID=?"};
-const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
-    "TicketBoxOwners.OtherNamed",
-    "SELECT TicketBoxOwnerID FROM TicketBoxOwners WHERE TicketBoxOwnerID<>? AND Description=?"};
-const CStatement<void(std::string, int32_t)> kRename{
-    "TicketBoxOwners.Rename",
-    "UPDATE TicketBoxOwners SET Description=? WHERE BuiltIn=0 AND TicketBoxOwnerID=?"};
-const CStatement<void(std::string)> kAdd{"TicketBoxOwners.Add",
-                                         "INSERT INTO TicketBoxOwners (Description) VALUES (?)"};
-const CStatement<void(int32_t)> kDelete{"TicketBoxOwners.Delete",
-                                        "DELETE FROM TicketBoxOwners WHERE TicketBoxOwnerID=?"};
 
 const LookupTable kOwners{
     .source = "TicketBoxOwners",

@@ -17,6 +17,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
+#include "pages/tickets/TicketBoxTextPage.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -33,11 +34,6 @@ CSqlBuilder Sample() {
         .Column("text", kTextColumns, 0);
 }
 
-struct IdName {
-    int32_t id = 0;
-    std::string name;
-    auto Columns() { return std::tie(id, name); }
-};
 const CStatement<IdName()> kList{
     "TicketBoxText.List",
     "SELECT {id},Description FROM {table} WHERE IsDeleted=0 ORDER BY Description", Sample()};

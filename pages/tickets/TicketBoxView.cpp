@@ -15,6 +15,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/tickets/ListedTicket.h"
+#include "pages/tickets/TicketBoxView.sql.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "services/TBVInfo.h"
@@ -33,15 +34,6 @@ const CStatement<AgentViewRow(int32_t)> kAgentViews{
     "TicketBoxViews INNER JOIN Agents ON TicketBoxViews.AgentBoxID = Agents.AgentID WHERE "
     "TicketBoxViews.AgentID = ? ORDER BY Agents.Name, Agents.AgentID, "
     "TicketBoxViews.TicketBoxViewTypeID"};
-// The agent's own approvals (10) and notes (11) views, made when missing.
-const CStatement<void(int32_t, int32_t)> kAddApprovalsView{
-    "TicketBoxView.AddApprovalsView",
-    "INSERT INTO TicketBoxViews (AgentID,AgentBoxID,TicketBoxViewTypeID,SortField,"
-    "SortAscending) VALUES (?,?,10,2,1)"};
-const CStatement<void(int32_t, int32_t)> kAddNotesView{
-    "TicketBoxView.AddNotesView",
-    "INSERT INTO TicketBoxViews (AgentID,AgentBoxID,TicketBoxViewTypeID,SortField,"
-    "SortAscending) VALUES (?,?,11,2,1)"};
 
 struct AlertCount {
     int32_t viewed = 0, count = 0, unviewed = 0;

@@ -6,6 +6,7 @@
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/AgentCategories.h"
+#include "pages/tickets/TicketCategories.sql.h"
 
 namespace {
 
@@ -15,36 +16,6 @@ constexpr int kDefaultCategory = 1;
 const CStatement<LookupRow()> kList{
     "TicketCategories.List",
     "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
-const CStatement<std::string(int32_t)> kDescription{
-    "TicketCategories.Description",
-    "SELECT Description FROM TicketCategories WHERE TicketCategoryID=?"};
-const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
-    "TicketCategories.OtherNamed",
-    "SELECT TicketCategoryID FROM TicketCategories WHERE TicketCategoryID<>? AND Description=?"};
-const CStatement<void(std::string, int32_t)> kRename{
-    "TicketCategories.Rename",
-    "UPDATE TicketCategories SET Description=? WHERE BuiltIn=0 AND TicketCategoryID=?"};
-
-const CStatement<void(int32_t)> kAddObject{"TicketCategories.AddObject",
-                                           "INSERT INTO Objects (ObjectTypeID) VALUES (?)"};
-const CStatement<void(std::string, int32_t)> kAdd{
-    "TicketCategories.Add",
-    "INSERT INTO TicketCategories (Description,ObjectID,BuiltIn) VALUES (?,?,0)"};
-const CStatement<void(int32_t, TIMESTAMP_STRUCT, int32_t)> kOwnObject{
-    "TicketCategories.OwnObject",
-    "UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?"};
-
-// Tickets in the trash count too: they still name the category.
-const CStatement<int32_t(int32_t)> kTickets{
-    "TicketCategories.Tickets", "SELECT COUNT(TicketID) FROM Tickets WHERE TicketCategoryID=?"};
-const CStatement<int32_t(int32_t)> kObjectOf{
-    "TicketCategories.ObjectOf", "SELECT ObjectID FROM TicketCategories WHERE TicketCategoryID=?"};
-const CStatement<void(int32_t)> kDelete{"TicketCategories.Delete",
-                                        "DELETE FROM TicketCategories WHERE TicketCategoryID=?"};
-const CStatement<void(int32_t)> kDeleteAccess{"TicketCategories.DeleteAccess",
-                                              "DELETE FROM AccessControl WHERE ObjectID=?"};
-const CStatement<void(int32_t)> kDeleteObject{"TicketCategories.DeleteObject",
-                                              "DELETE FROM Objects WHERE ObjectID=?"};
 
 const LookupTable kCategories{
     .source = "TicketCategories",

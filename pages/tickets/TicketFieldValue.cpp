@@ -10,21 +10,9 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/tickets/TicketFieldValue.sql.h"
 
 namespace {
-
-const CStatement<int32_t(int32_t, int32_t)> kStoredRows{
-    "TicketFieldValue.StoredRows",
-    "SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?"};
-const CStatement<void(std::string, int32_t, int32_t)> kChange{
-    "TicketFieldValue.Change",
-    "UPDATE TicketFieldsTicket SET DataValue=? WHERE TicketID=? AND TicketFieldID=?"};
-const CStatement<void(int32_t, int32_t)> kDeleteAll{
-    "TicketFieldValue.DeleteAll",
-    "DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?"};
-const CStatement<void(int32_t, int32_t, std::string)> kAdd{
-    "TicketFieldValue.Add",
-    "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (?,?,?)"};
 
 struct BoxSetting {
     int32_t boxId = 0, fieldId = 0;

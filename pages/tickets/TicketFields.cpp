@@ -6,21 +6,13 @@
 
 #include "foundation/XMLScope.h"
 #include "pages/tickets/TicketFieldValue.h"
+#include "pages/tickets/TicketFields.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 
 const CStatement<LookupRow()> kList{
     "TicketFields.List", "SELECT TicketFieldID,Description FROM TicketFields ORDER BY Description"};
-const CStatement<std::string(int32_t)> kDescription{
-    "TicketFields.Description", "SELECT Description FROM TicketFields WHERE TicketFieldID=?"};
-const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
-    "TicketFields.OtherNamed",
-    "SELECT TicketFieldID FROM TicketFields WHERE TicketFieldID<>? AND Description=?"};
-const CStatement<void(std::string, int32_t)> kRename{
-    "TicketFields.Rename", "UPDATE TicketFields SET Description=? WHERE TicketFieldID=?"};
-const CStatement<void(std::string)> kAdd{"TicketFields.Add",
-                                         "INSERT INTO TicketFields (Description) VALUES (?)"};
 
 // The field's settings in one ticket box.
 struct BoxSetting {
@@ -35,12 +27,6 @@ const CStatement<BoxSetting(int32_t)> kBoxSettings{
     "TicketFields.BoxSettings",
     "SELECT TicketBoxID,IsRequired,IsViewed,SetDefault,DefaultValue FROM TicketFieldsTicketBox "
     "WHERE TicketFieldID=?"};
-const CStatement<void(int32_t)> kDropBoxSettings{
-    "TicketFields.DropBoxSettings", "DELETE FROM TicketFieldsTicketBox WHERE TicketFieldID = ?"};
-const CStatement<void(int32_t, int32_t, bool, bool, bool, std::string)> kAddBoxSetting{
-    "TicketFields.AddBoxSetting",
-    "INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,"
-    "SetDefault,DefaultValue) VALUES(?,?,?,?,?,?)"};
 
 // The boxes posted, then one numbered group of fields per box: "IsRequired12", ...
 struct BoxList {
@@ -54,14 +40,6 @@ const CFormFields<BoxSetting> kBoxSettingForm{
     {"IsViewed", FormSource::Xml, &BoxSetting::isViewed, kRequired},
     {"SetDefault", FormSource::Xml, &BoxSetting::setDefault, kRequired},
     {"DefaultValue", FormSource::Xml, &BoxSetting::defaultValue, kRequired, CutTo(254)},
-};
-
-// A field goes with its values, settings and list columns.
-const CStatement<void(int32_t)> kDeletes[] = {
-    {"TicketFields.DeleteValues", "DELETE FROM TicketFieldsTicket WHERE TicketFieldID=?"},
-    {"TicketFields.DeleteBoxSettings", "DELETE FROM TicketFieldsTicketBox WHERE TicketFieldID=?"},
-    {"TicketFields.DeleteViews", "DELETE FROM TicketFieldViews WHERE TicketFieldID=?"},
-    {"TicketFields.Delete", "DELETE FROM TicketFields WHERE TicketFieldID=?"},
 };
 
 const LookupTable kFields{

@@ -18,6 +18,7 @@
 #include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
+#include "pages/tickets/TicketHistory.sql.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -43,11 +44,6 @@ const CStatement<MsgRow(int32_t, int32_t)> kMessages{
     "O.OutboundMessageID) FROM OutboundMessages as O WHERE TicketID=? AND {deleted} ORDER BY "
     "Date",
     CSqlBuilder().Text("inboundDate", "DateReceived").Text("deleted", "IsDeleted=0")};
-
-const CStatement<int32_t(int32_t, int32_t)> kMessageRead{
-    "TicketHistory.MessageRead",
-    "SELECT InboundMessageReadID FROM InboundMessageRead WHERE (InboundMessageID = ?) "
-    "AND (AgentID = ?)"};
 
 struct NoteCounts {
     int32_t read = 0, all = 0;

@@ -26,6 +26,7 @@
 #include "pages/framework/Ticket.h"
 #include "pages/messages/MessageList.h"
 #include "pages/tickets/ListedTicket.h"
+#include "pages/tickets/TicketList.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/ISAPIThread.h"
 #include "runtime/PageMap.h"
@@ -44,36 +45,11 @@ using Clock = std::chrono::steady_clock;
                         "");
 }
 
-const CStatement<int32_t(int32_t, int32_t)> kFolderParent{
-    "TicketList.FolderParent",
-    "SELECT ParentID FROM Folders WHERE (FolderID = ?) AND (AgentID = ?)"};
-const CStatement<int32_t(int32_t, int32_t, int32_t)> kMyTicketsView{
-    "TicketList.MyTicketsView",
-    "SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND AgentBoxID=? AND "
-    "TicketBoxViewTypeID=?"};
-
 // The view's switches of the URL, by their column.
 const CColumnList kShowColumns{"ShowOwnedItems", "ShowClosedItems"};
 const CStatement<void(bool, int32_t)> kSetShow{
     "TicketList.SetShow", "UPDATE TicketBoxViews SET {show}=? WHERE TicketBoxViewID=?",
     CSqlBuilder().Column("show", kShowColumns, 0)};
-
-const CStatement<unsigned char(int32_t)> kRequireGetOldest{
-    "TicketList.RequireGetOldest",
-    "SELECT RequireGetOldest FROM TicketBoxes WHERE TicketBoxID = ?"};
-
-struct CustomColumnRow {
-    int32_t id = 0;
-    std::string name;
-    auto Columns() { return std::tie(id, name); }
-};
-const CStatement<CustomColumnRow(int32_t)> kCustomColumns{
-    "TicketList.CustomColumns",
-    "SELECT TicketFields.TicketFieldID,TicketFields.Description FROM TicketFields INNER JOIN "
-    "TicketFieldViews ON TicketFields.TicketFieldID=TicketFieldViews.TicketFieldID WHERE "
-    "TicketFieldViews.TicketBoxViewID=? AND TicketFieldViews.ShowField=1"};
-const CStatement<std::string(int32_t)> kFolderName{
-    "TicketList.FolderName", "SELECT Folders.Name FROM Folders WHERE Folders.FolderID = ?"};
 
 // The view's order by sort field; 10 orders by the ticket id alone.
 const CColumnList kOrderColumns{
@@ -93,13 +69,6 @@ SqlText CountColumn(int sortField) {
            "NoteCount ";
 }
 
-// The ids of a view in its order, the whole view or one window of it; a sort by a count reads
-// the count as well ({count}).
-struct CountedId {
-    int32_t id = 0;
-    int32_t count = 0;
-    auto Columns() { return std::tie(id, count); }
-};
 const CStatement<int32_t(SqlValues)> kViewIds{
     "TicketList.ViewIds",
     "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
@@ -200,26 +169,6 @@ SqlText ListDateColumn(int mode) {
     }
 }
 
-struct ListRow {
-    int32_t id = 0;
-    std::string subject;
-    std::string contacts;
-    std::optional<TIMESTAMP_STRUCT> listDate;
-    int32_t priority = 0;
-    int32_t state = 0;
-    int32_t owner = 0;
-    int32_t lockedBy = 0;
-    int32_t box = 0;
-    bool useTickler = false;
-    int32_t category = 0;
-    int32_t msgCount = 0;
-    int32_t noteCount = 0;
-    int32_t unreadMode = 0;
-    auto Columns() {
-        return std::tie(id, subject, contacts, listDate, priority, state, owner, lockedBy, box,
-                        useTickler, category, msgCount, noteCount, unreadMode);
-    }
-};
 // One placeholder per id: a full page always runs the same text.
 const CStatement<ListRow(IdSpan)> kPageRows{
     "TicketList.PageRows",
@@ -236,14 +185,6 @@ const CStatement<ListRow(IdSpan)> kPageRows{
         .Placeholders("ids", 2)
         .Text("order", "OpenTimeStamp ASC, Tickets.TicketID ASC")};
 
-// The custom fields of the whole page in one statement rather than one per row; by key within
-// a ticket, the order each ticket's own look-up gave.
-struct FieldValueRow {
-    int32_t ticket = 0;
-    int32_t field = 0;
-    std::string value;
-    auto Columns() { return std::tie(ticket, field, value); }
-};
 const CStatement<FieldValueRow(IdSpan)> kPageFields{
     "TicketList.PageFields",
     "SELECT TicketID, TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID IN "
@@ -684,10 +625,10 @@ void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
         };
         total += ms(rowStart, end);
         ListLog(
-                "CTicketList::GenTicketListXML for TicketID: %d - TicketBoxViewID: %d - Tick2: "
-                "%lld - Tick3: %lld - Tick4: %lld - Tick5: %lld - TickTot: %lld",
-                r.id, m_viewID, ms(rowStart, tick2), ms(tick2, tick3), ms(tick3, tick4),
-                ms(tick4, end), ms(rowStart, end));
+            "CTicketList::GenTicketListXML for TicketID: %d - TicketBoxViewID: %d - Tick2: "
+            "%lld - Tick3: %lld - Tick4: %lld - Tick5: %lld - TickTot: %lld",
+            r.id, m_viewID, ms(rowStart, tick2), ms(tick2, tick3), ms(tick3, tick4), ms(tick4, end),
+            ms(rowStart, end));
     }
     ListLog("CTicketList::GenTicketListXML TicketBoxViewID: %d - Elapsed: %lld - Tot: %lld",
             m_viewID, MillisSince(start), total);

@@ -16,15 +16,12 @@
 #include "pages/framework/Ticket.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/TicketList.h"
+#include "pages/tickets/TicketListActions.sql.h"
 #include "runtime/ISAPIData.h"
 #include "services/TicketBoxViewFns.h"
 #include "services/TicketHistoryFns.h"
 
 namespace {
-
-const CStatement<void(int32_t, bool, int32_t)> kSetSort{
-    "TicketListActions.SetSort",
-    "UPDATE TicketBoxViews SET SortField = ?, SortAscending = ? WHERE TicketBoxViewID = ?"};
 
 // The oldest waiting tickets of a box; an agent who is no administrator gets only those of its
 // categories.
@@ -82,10 +79,6 @@ const MarkStatements kNoteMarks{
     {"TicketListActions.RemoveNoteMark",
      "DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?"},
 };
-
-const CStatement<int32_t(int32_t)> kMessageTicket{
-    "TicketListActions.MessageTicket",
-    "SELECT TicketID FROM InboundMessages WHERE (InboundMessageID = ?)"};
 
 // Sets or clears the agent's mark on the items of the ticket (after the cut-off, when given)
 // whose mark differs; changed(item) follows each change.

@@ -27,6 +27,7 @@
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "pages/people/ContactNotes.h"
+#include "pages/tickets/TicketNotes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/TicketHistoryFns.h"
@@ -44,9 +45,6 @@ using ListedNote = CTicketNotes::ListedNote_t;
     ORV_THROW(kErrInvalid, text, 1, "");
 }
 
-const CStatement<std::string(int32_t)> kParameter{
-    "TicketNotes.Parameter", "SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?"};
-
 const CStatement<Note(int32_t)> kNote{
     "TicketNotes.Note",
     "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE NoteAttachments.NoteID="
@@ -58,44 +56,6 @@ const CStatement<ListedNote(int32_t)> kNotesOf{
     "SELECT TicketNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE "
     "NoteID=TicketNoteID AND NoteTypeID=1), DateCreated, AgentID, IsVoipNote, Note FROM "
     "TicketNotes WHERE TicketID = ? ORDER BY DateCreated DESC"};
-
-// A call's times are stored only when both are known; otherwise the row keeps none (new) or
-// those it had (changed).
-const CStatement<void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, bool,
-                      TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, std::string, int32_t)>
-    kAddTimed{"TicketNotes.AddTimed",
-              "INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,"
-              "StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?)"};
-const CStatement<void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, bool,
-                      std::string, int32_t)>
-    kAdd{"TicketNotes.Add",
-         "INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,ElapsedTime,"
-         "ContactID) VALUES (?,?,?,?,?,?,?)"};
-const CStatement<void(int32_t, int32_t, std::string, bool, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT,
-                      std::string, int32_t)>
-    kChangeTimed{"TicketNotes.ChangeTimed",
-                 "UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,IsVoipNote=?,StartTime=?,"
-                 "StopTime=?,ElapsedTime=? WHERE TicketNoteID=?"};
-const CStatement<void(int32_t, int32_t, std::string, bool, int32_t)> kChange{
-    "TicketNotes.Change",
-    "UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,IsVoipNote=? WHERE TicketNoteID=?"};
-const CStatement<void(int32_t)> kDeleteMarks{"TicketNotes.DeleteMarks",
-                                             "DELETE FROM TicketNotesRead WHERE TicketNoteID = ?"};
-const CStatement<void(int32_t)> kDelete{"TicketNotes.Delete",
-                                        "DELETE FROM TicketNotes WHERE TicketNoteID=?"};
-
-const CStatement<int32_t(int32_t, int32_t)> kReadMark{
-    "TicketNotes.ReadMark",
-    "SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?"};
-const CStatement<void(int32_t, int32_t)> kMarkRead{
-    "TicketNotes.MarkRead", "INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?)"};
-const CStatement<void(int32_t, int32_t)> kMarkUnread{
-    "TicketNotes.MarkUnread", "DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?"};
-const CStatement<int32_t(int32_t)> kTicketOf{
-    "TicketNotes.TicketOf", "SELECT TicketID FROM TicketNotes WHERE (TicketNoteID = ?)"};
-const CStatement<int32_t(int32_t)> kTicketOfMessage{
-    "TicketNotes.TicketOfMessage",
-    "SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?"};
 
 struct RunForm {
     std::string tickets, selected, action, type;

@@ -18,6 +18,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/TicketFieldValue.h"
+#include "pages/tickets/TicketProperties.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/TicketHistoryFns.h"
@@ -33,59 +34,6 @@ void CutText(std::string& text, size_t max) {
     while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     text.resize(n);
 }
-
-const CStatement<void(int32_t, int32_t)> kAlertViewed{
-    "TicketProperties.AlertViewed",
-    "UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=? AND AgentID=?"};
-const CStatement<void(int32_t, int32_t)> kDropAlerts{
-    "TicketProperties.DropAlerts", "DELETE FROM AlertMsgs WHERE TicketID=? AND AgentID=?"};
-const CStatement<int32_t()> kFieldIds{"TicketProperties.FieldIds",
-                                      "SELECT TicketFieldID FROM TicketFields"};
-
-// The ticket's subject, then (when asked) its messages'. Deleted messages take the subject
-// too: they come back with it when restored.
-const CStatement<void(std::string, int32_t)> kSetSubject[] = {
-    {"TicketProperties.SetSubject", "UPDATE Tickets SET Subject = ? WHERE TicketID = ?"},
-    {"TicketProperties.SetInboundSubject",
-     "UPDATE InboundMessages SET Subject = ? WHERE TicketID = ?"},
-    {"TicketProperties.SetOutboundSubject",
-     "UPDATE OutboundMessages SET Subject = ? WHERE TicketID = ?"},
-};
-
-// A note typed in the form: no call times, no contact.
-const CStatement<void(int32_t, int32_t, std::string, TIMESTAMP_STRUCT, bool,
-                      std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string,
-                      int32_t)>
-    kAddNote{"TicketProperties.AddNote",
-             "INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,"
-             "StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?)"};
-
-struct NamedRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<NamedRow()> kCategories{
-    "TicketProperties.Categories",
-    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
-const CStatement<NamedRow()> kStates{
-    "TicketProperties.States",
-    "SELECT TicketStateID,Description FROM TicketStates ORDER BY TicketStateID"};
-const CStatement<NamedRow(int32_t)> kFolders{
-    "TicketProperties.Folders",
-    "SELECT FolderID, Name FROM Folders WHERE AgentID = ? ORDER BY FolderID"};
-
-struct FieldRow {
-    int32_t id = 0;
-    std::string value;
-    std::string name;
-    auto Columns() { return std::tie(id, value, name); }
-};
-const CStatement<FieldRow(int32_t)> kTicketFields{
-    "TicketProperties.TicketFields",
-    "SELECT v.TicketFieldID, v.DataValue, f.Description FROM TicketFieldsTicket v INNER JOIN "
-    "TicketFields f ON f.TicketFieldID = v.TicketFieldID WHERE v.TicketID = ? ORDER BY "
-    "v.TicketFieldID"};
 
 bool HasReopenDate(const CTicketProperties::Requested& v) {
     return v.useTickler != -1 && v.reopenLen != SQL_NULL_DATA && v.reopen.year != 0;

@@ -19,6 +19,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
 #include "pages/tickets/ListedTicket.h"
+#include "pages/tickets/TicketSearch.sql.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
@@ -65,27 +66,6 @@ SqlText ListDateColumn(int mode) {
     }
 }
 
-struct SearchRow {
-    int32_t id = 0;
-    int32_t box = 0;
-    int32_t owner = 0;
-    int32_t lockedBy = 0;
-    int32_t priority = 0;
-    int32_t state = 0;
-    std::string subject;
-    std::string contacts;
-    std::optional<TIMESTAMP_STRUCT> listDate;
-    std::optional<TIMESTAMP_STRUCT> created;
-    bool isDeleted = false;
-    bool useTickler = false;
-    int32_t category = 0;
-    int32_t msgCount = 0;
-    int32_t noteCount = 0;
-    auto Columns() {
-        return std::tie(id, box, owner, lockedBy, priority, state, subject, contacts, listDate,
-                        created, isDeleted, useTickler, category, msgCount, noteCount);
-    }
-};
 const CStatement<SearchRow(SqlValues)> kSearch{
     "TicketSearch.Search",
     "SELECT TOP {top} T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID, "
@@ -103,37 +83,6 @@ const CStatement<SearchRow(SqlValues)> kSearch{
         .Text("where", "WHERE T.IsDeleted = 0 AND T.OwnerID = ?")
         .Column("sort", kSortColumns, 1)
         .Text("dir", " DESC")};
-
-// Messages still being written (unsaved, 3) stay out of sight.
-const CStatement<void(int32_t)> kRestore[] = {
-    {"TicketSearch.RestoreTicket", "UPDATE Tickets SET IsDeleted=0,LockedBy=0 WHERE TicketID=?"},
-    {"TicketSearch.RestoreInbound",
-     "UPDATE InboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1"},
-    {"TicketSearch.RestoreOutbound",
-     "UPDATE OutboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1"},
-};
-
-struct CategoryRow {
-    int32_t id = 0;
-    std::string description;
-    auto Columns() { return std::tie(id, description); }
-};
-const CStatement<CategoryRow()> kCategories{
-    "TicketSearch.Categories",
-    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
-
-// The default address of the message's contact (the first contact of an outbound message).
-const CStatement<std::optional<std::string>(int32_t)> kInboundContactEmail{
-    "TicketSearch.InboundContactEmail",
-    "SELECT (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-    "Contacts.DefaultEmailAddressID) FROM InboundMessages INNER JOIN Contacts "
-    "on Contacts.ContactID = InboundMessages.ContactID WHERE InboundMessageID=?"};
-const CStatement<std::optional<std::string>(int32_t)> kOutboundContactEmail{
-    "TicketSearch.OutboundContactEmail",
-    "SELECT TOP 1 (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-    "Contacts.DefaultEmailAddressID) FROM OutboundMessageContacts INNER JOIN "
-    "Contacts on Contacts.ContactID = OutboundMessageContacts.ContactID WHERE "
-    "OutboundMessageID=?"};
 
 const CActionMap<CTicketSearch> kSelectedActions{
     {"delete", &CTicketSearch::DeleteTickets},     {"restore", &CTicketSearch::RestoreTickets},

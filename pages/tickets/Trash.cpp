@@ -16,6 +16,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/Ticket.h"
+#include "pages/tickets/Trash.sql.h"
 #include "runtime/ISAPIData.h"
 #include "services/ContactFns.h"
 #include "services/PurgeFns.h"
@@ -70,11 +71,6 @@ CSqlBuilder IdSlots(IdSpan ids) {
 const CStatement<int32_t(IdSpan)> kTrashedOf{
     "Trash.TrashedOf",
     "SELECT {id} FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id}", KindSample()};
-struct MessageRow {
-    int32_t id = 0;
-    int32_t ticket = 0;
-    auto Columns() { return std::tie(id, ticket); }
-};
 const CStatement<MessageRow(IdSpan)> kTrashedMessagesOf{
     "Trash.TrashedMessagesOf",
     "SELECT {id},TicketID FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id}",
@@ -132,11 +128,6 @@ const CStatement<void(int32_t, int32_t)> kDestroyContacts[] = {
 
 const CStatement<int32_t()> kCountOfKind{
     "Trash.CountOfKind", "SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1", KindSlots(kTickets)};
-struct AgentCount {
-    int32_t count = 0;
-    int32_t agent = 0;
-    auto Columns() { return std::tie(count, agent); }
-};
 const CStatement<AgentCount()> kCountsByAgent{
     "Trash.CountsByAgent",
     "SELECT COUNT(*), DeletedBy FROM {table} WHERE IsDeleted = 1 GROUP BY DeletedBy",
@@ -145,13 +136,6 @@ const CStatement<AgentCount()> kCountsByAgent{
 const CStatement<int32_t(int32_t, int32_t)> kListCount{
     "Trash.ListCount", "SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1 AND " BY_FILTER,
     KindSlots(kTickets)};
-struct TrashRow {
-    int32_t id = 0;
-    std::string text;
-    int32_t deletedBy = 0;
-    std::optional<TIMESTAMP_STRUCT> deletedTime;
-    auto Columns() { return std::tie(id, text, deletedBy, deletedTime); }
-};
 // The id breaks ties of equal times so that pages neither repeat nor skip rows.
 const CStatement<TrashRow(int32_t, int32_t)> kList{
     "Trash.List",

@@ -12,6 +12,7 @@
 #include "db/Statement.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/tickets/UnreadCounts.sql.h"
 
 namespace {
 
@@ -40,13 +41,6 @@ void AddUnreadItems(CSqlFragment& sql, const UnreadItems& items, const UnreadRul
     if (!rule.shared) sql.Add(items.own, rule.agentID);
 }
 
-// The counts of each ticket of a page, in one statement: {counts} holds both counts.
-struct PageCounts {
-    int32_t ticket = 0;
-    int32_t messages = 0;
-    int32_t notes = 0;
-    auto Columns() { return std::tie(ticket, messages, notes); }
-};
 const CStatement<PageCounts(SqlValues, IdSpan)> kPageCounts{
     "UnreadCounts.Page", "SELECT Tickets.TicketID, {counts} FROM Tickets WHERE TicketID IN ({ids})",
     CSqlBuilder()
@@ -76,11 +70,6 @@ CSqlBuilder CountSlots(bool useCutoff, bool own) {
     return slots;
 }
 
-struct Counts {
-    int32_t messages = 0;
-    int32_t notes = 0;
-    auto Columns() { return std::tie(messages, notes); }
-};
 const CStatement<Counts(int32_t, int32_t)> kCountShared{"UnreadCounts.Shared", kCountText,
                                                         CountSlots(false, false)};
 const CStatement<Counts(int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT)> kCountSharedSince{

@@ -1,0 +1,13 @@
+-- kDeleteDay "LogConfig.DeleteDay": void(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t)
+DELETE FROM Log WHERE LogTime BETWEEN ? AND ? AND ServerID=?;
+
+-- kEntryType "LogConfig.EntryType": int32_t(std::string)
+SELECT LogEntryTypeID FROM LogEntryTypes WHERE TypeDescrip=?;
+
+-- kServerName "LogConfig.ServerName": std::string(int32_t)
+SELECT Description FROM Servers WHERE ServerID=?;
+
+-- row DayRow(int32_t month = 0, int32_t day = 0, int32_t year = 0, std::string description, int32_t serverId = 0, int32_t rows = 0)
+-- row ServerRow(std::string description, int32_t id = 0)
+-- kServers "LogConfig.Servers": ServerRow()
+SELECT Description,ServerID FROM Servers;

@@ -1,0 +1,17 @@
+-- row BoxOwnerRow(int32_t box = 0, int32_t owner = 0)
+-- kBoxAndOwner "Ticket.BoxAndOwner": BoxOwnerRow(int32_t)
+SELECT TicketBoxID, OwnerID FROM Tickets WHERE TicketID = ?;
+
+-- kLogActivity "Ticket.LogActivity": void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string)
+INSERT INTO AgentActivityLog (AgentID,ActivityID,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?);
+
+-- kSubject "Ticket.Subject": std::string(int32_t)
+SELECT Subject FROM Tickets WHERE TicketID = ?;
+
+-- kMessageCount "Ticket.MessageCount": int32_t(int32_t)
+SELECT (SELECT COUNT(*) FROM InboundMessages
+    WHERE IsDeleted=0 AND TicketID = Tickets.TicketID) + (SELECT COUNT(*) FROM OutboundMessages
+    WHERE IsDeleted=0 AND TicketID = Tickets.TicketID) FROM Tickets WHERE TicketID=? AND IsDeleted=0;
+
+-- kNoteCount "Ticket.NoteCount": int32_t(int32_t)
+SELECT COUNT(*) FROM TicketNotes WHERE TicketID = ?;

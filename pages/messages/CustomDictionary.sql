@@ -1,0 +1,9 @@
+-- row WordRow(int32_t id = 0, std::string word)
+-- kWords "CustomDictionary.Words": WordRow(int32_t)
+SELECT CustomDictionaryID, Word FROM CustomDictionary WHERE AgentID=?;
+
+-- kWordId "CustomDictionary.WordId": int32_t(int32_t, std::string)
+SELECT CustomDictionaryID FROM CustomDictionary WHERE AgentID=? AND Word=?;
+
+-- kAddWord "CustomDictionary.AddWord": void(int32_t, std::string)
+INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?);

@@ -1,0 +1,43 @@
+-- The DataValue of a server parameter straight from the table, as the cut-off needs it even
+-- before the cached parameters are loaded.
+-- kParameter "InboundMessage.Parameter": std::string(int32_t)
+SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?;
+
+-- kArchivePath "InboundMessage.ArchivePath": std::string(int32_t)
+SELECT ArcFilePath FROM Archives WHERE ArchiveID=?;
+
+-- The latest answer to a message: outbound answers to inbound mail, inbound mail answering an
+-- outbound message.
+-- kLatestAnswer[] "InboundMessage.LatestAnswerToOutbound": std::optional<TIMESTAMP_STRUCT>(int32_t)
+SELECT EmailDateTime FROM InboundMessages WHERE ReplyToMsgID=? and ReplyToIDIsInbound=0
+    ORDER BY EmailDateTime Desc;
+-- kLatestAnswer[] "InboundMessage.LatestAnswerToInbound": std::optional<TIMESTAMP_STRUCT>(int32_t)
+SELECT EmailDateTime FROM OutboundMessages WHERE ReplyToMsgID=? and ReplyToIDIsInbound=1
+    ORDER BY EmailDateTime Desc;
+
+-- kReadFlag "InboundMessage.ReadFlag": int32_t(int32_t, int32_t)
+SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?;
+
+-- kAddReadFlag "InboundMessage.AddReadFlag": void(int32_t, int32_t)
+INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?);
+
+-- kRemoveReadFlag "InboundMessage.RemoveReadFlag": void(int32_t, int32_t)
+DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?;
+
+-- kMarkInfected "InboundMessage.MarkInfected": void(int32_t, std::string, int32_t)
+UPDATE InboundMessages SET VirusScanStateID=?,VirusName=? WHERE InboundMessageID=?;
+
+-- kMarkRepaired "InboundMessage.MarkRepaired": void(int32_t, std::string, int32_t)
+UPDATE InboundMessages SET VirusScanStateID=?,Body=? WHERE InboundMessageID=?;
+
+-- kMarkScanned "InboundMessage.MarkScanned": void(int32_t, int32_t)
+UPDATE InboundMessages SET VirusScanStateID=? WHERE InboundMessageID=?;
+
+-- kTicketOf "InboundMessage.TicketOf": std::optional<int32_t>(int32_t)
+SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?;
+
+-- kSoftDelete "InboundMessage.SoftDelete": void(TIMESTAMP_STRUCT, int32_t)
+UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ? WHERE InboundMessageID = ?;
+
+-- kSoftDeleteBy "InboundMessage.SoftDeleteBy": void(TIMESTAMP_STRUCT, int32_t, int32_t)
+UPDATE InboundMessages SET IsDeleted = 1, DeletedTime = ?, DeletedBy = ? WHERE InboundMessageID = ?;

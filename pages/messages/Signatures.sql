@@ -1,0 +1,44 @@
+-- row SignatureRow(int32_t id = 0, int32_t agentId = 0, int32_t groupId = 0, int32_t objectTypeId = 0, int32_t actualId = 0, std::string name, std::string signature)
+-- kOfGroup "Signatures.OfGroup": SignatureRow(int32_t)
+SELECT SignatureID,AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature FROM Signatures
+    WHERE GroupID=? ORDER BY Name;
+
+-- kOfAgent "Signatures.OfAgent": SignatureRow(int32_t, int32_t)
+SELECT Signatures.SignatureID,Signatures.AgentID,Signatures.GroupID,Signatures.ObjectTypeID,Signatures.ActualID,Signatures.Name,Signatures.Signature
+    FROM Signatures LEFT OUTER JOIN AgentGroupings ON Signatures.GroupID = AgentGroupings.GroupID
+    WHERE Signatures.AgentID=? OR AgentGroupings.AgentID=?
+    ORDER BY Signatures.GroupID, Signatures.AgentID, Signatures.Name;
+
+-- kAll "Signatures.All": SignatureRow()
+SELECT Signatures.SignatureID,Signatures.AgentID,Signatures.GroupID,Signatures.ObjectTypeID,Signatures.ActualID,Signatures.Name,Signatures.Signature
+    FROM Signatures LEFT OUTER JOIN Groups ON Signatures.GroupID = Groups.GroupID
+    LEFT OUTER JOIN Agents ON Signatures.AgentID = Agents.AgentID
+    ORDER BY Agents.Name, Groups.GroupName, Signatures.Name;
+
+-- kOne "Signatures.One": SignatureRow(int32_t)
+SELECT SignatureID,AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature FROM Signatures
+    WHERE SignatureID=?;
+
+-- kInsert "Signatures.Insert": void(int32_t, int32_t, int32_t, int32_t, std::string, std::string)
+INSERT INTO Signatures (GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES (?,?,?,?,?,?);
+
+-- kUpdate "Signatures.Update": void(int32_t, int32_t, int32_t, int32_t, std::string, std::string, int32_t)
+UPDATE Signatures SET GroupID=?,AgentID=?,ObjectTypeID=?,ActualID=?,Name=?,Signature=?
+    WHERE SignatureID=?;
+
+-- kDelete "Signatures.Delete": void(int32_t)
+DELETE FROM Signatures WHERE SignatureID=?;
+
+-- A name is unique and an object has one default signature per owner: [0] for agents, [1] for
+-- groups.
+-- kNameTaken[] "Signatures.AgentNameTaken": int32_t(std::string, int32_t, int32_t)
+SELECT SignatureID FROM Signatures WHERE Name=? AND SignatureID<>? AND AgentID=?;
+-- kNameTaken[] "Signatures.GroupNameTaken": int32_t(std::string, int32_t, int32_t)
+SELECT SignatureID FROM Signatures WHERE Name=? AND SignatureID<>? AND GroupID=?;
+
+-- kDefaultTaken[] "Signatures.AgentDefaultTaken": int32_t(int32_t, int32_t, int32_t, int32_t)
+SELECT SignatureID FROM Signatures
+    WHERE SignatureID<>? AND ObjectTypeID=? AND ActualID=? AND AgentID=?;
+-- kDefaultTaken[] "Signatures.GroupDefaultTaken": int32_t(int32_t, int32_t, int32_t, int32_t)
+SELECT SignatureID FROM Signatures
+    WHERE SignatureID<>? AND ObjectTypeID=? AND ActualID=? AND GroupID=?;

@@ -1,0 +1,59 @@
+-- row OwnerRow(int32_t author = 0, int32_t category = 0)
+-- kOwner "StdResponse.Owner": OwnerRow(int32_t)
+SELECT AgentID, StdResponseCatID FROM StandardResponses WHERE StandardResponseID=?;
+
+-- kInsert "StdResponse.Insert": void(std::string, int32_t, std::string, int32_t, TIMESTAMP_STRUCT, std::string, TIMESTAMP_STRUCT, int32_t, bool, std::string)
+INSERT INTO StandardResponses (Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords)
+    VALUES (?,?,?,1,?,?,0,NULL,0,?,?,?,?,?);
+
+-- kFavorite "StdResponse.Favorite": int32_t(int32_t, int32_t)
+SELECT StandardResponseID FROM StdResponseFavorites WHERE StandardResponseID = ? AND AgentID = ?;
+
+-- kAddFavorite "StdResponse.AddFavorite": void(int32_t, int32_t)
+INSERT INTO StdResponseFavorites (StandardResponseID,AgentID) VALUES (?,?);
+
+-- kRemoveFavorite "StdResponse.RemoveFavorite": void(int32_t, int32_t)
+DELETE FROM StdResponseFavorites WHERE StandardResponseID = ? AND AgentID = ?;
+
+-- kUpdate "StdResponse.Update": void(std::string, int32_t, std::string, std::string, TIMESTAMP_STRUCT, int32_t, int32_t)
+UPDATE StandardResponses
+    SET Subject=?,StdResponseCatID=?,StandardResponse=?,Note=?, DateModified=?, ModifiedBy=?
+    WHERE StandardResponseID=?;
+
+-- kUpdateWithKeywords "StdResponse.UpdateWithKeywords": void(std::string, int32_t, std::string, std::string, TIMESTAMP_STRUCT, int32_t, bool, std::string, int32_t)
+UPDATE StandardResponses
+    SET Subject=?,StdResponseCatID=?,StandardResponse=?,Note=?, DateModified=?, ModifiedBy=?, UseKeywords=?, Keywords=?
+    WHERE StandardResponseID=?;
+
+-- kUnlinkAttachment "StdResponse.UnlinkAttachment": void(int32_t, int32_t)
+DELETE FROM StdResponseAttachments WHERE StandardResponseID=? AND AttachmentID=?;
+
+-- kLinkAttachment "StdResponse.LinkAttachment": void(int32_t, int32_t)
+INSERT INTO StdResponseAttachments (StandardResponseID,AttachmentID) VALUES (?,?);
+
+-- kAddUsage "StdResponse.AddUsage": void(int32_t, int32_t, TIMESTAMP_STRUCT)
+INSERT INTO StandardResponseUsage (StandardResponseID,AgentID,DateUsed) VALUES (?,?,?);
+
+-- kLinkToMessage "StdResponse.LinkToMessage": void(int32_t, int32_t)
+INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?);
+
+-- kMessageTicket "StdResponse.MessageTicket": std::optional<int32_t>(int32_t)
+SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?;
+
+-- kDelete "StdResponse.Delete": void(TIMESTAMP_STRUCT, int32_t, int32_t)
+UPDATE StandardResponses SET DeletedTime=?, DeletedBy=?, IsDeleted=1 WHERE StandardResponseID=?;
+
+-- Automatic replies that used the response are switched off with it.
+-- kStopRuleReplies "StdResponse.StopRuleReplies": void(int32_t)
+UPDATE RoutingRules SET AutoReplyEnable=0,AutoReplyWithStdResponse=0
+    WHERE AutoReplyWithStdResponse=?;
+
+-- kStopBoxReplies "StdResponse.StopBoxReplies": void(int32_t)
+UPDATE TicketBoxes SET AutoReplyEnable=0,AutoReplyWithStdResponse=0 WHERE AutoReplyWithStdResponse=?;
+
+-- kCategoryOf "StdResponse.CategoryOf": int32_t(int32_t)
+SELECT TOP 1 StdResponseCatID FROM StandardResponses WHERE StandardResponseID = ?;
+
+-- kFirstInCategory "StdResponse.FirstInCategory": int32_t(int32_t)
+SELECT TOP 1 StandardResponseID FROM StandardResponses WHERE StdResponseCatID = ? AND IsDeleted = 0
+    ORDER BY Subject;

@@ -1,0 +1,140 @@
+-- row ListRow(int32_t id = 0, std::string login, std::string name, bool enabled = false, std::string domain, int32_t isNTUser = 0, std::string address, int32_t alerts = 0)
+-- kList "Agents.List": ListRow()
+SELECT Agents.AgentID,LoginName,Name,IsEnabled,NTDomain,IsNTUser,DataValue, (SELECT COUNT(*)
+    FROM Alerts WHERE Alerts.AgentID=Agents.AgentID) FROM Agents
+    LEFT OUTER JOIN PersonalData ON Agents.DefaultAgentAddressID = PersonalData.PersonalDataID
+    WHERE IsDeleted=0 ORDER BY Name;
+
+-- kGroupsOf "Agents.GroupsOf": int32_t(int32_t)
+SELECT GroupID FROM AgentGroupings WHERE AgentID=?;
+
+-- kPersonalIds "Agents.PersonalIds": int32_t(int32_t)
+SELECT PersonalDataID FROM PersonalData WHERE AgentID=?;
+
+-- kDefaultAddressOf "Agents.DefaultAddressOf": int32_t(int32_t)
+SELECT DefaultAgentAddressID FROM Agents WHERE AgentID = ?;
+
+-- row GroupRow(int32_t id = 0, std::string name)
+-- kEscalationGroups "Agents.EscalationGroups": GroupRow()
+SELECT GroupID,GroupName FROM Groups WHERE IsDeleted=0 AND IsEscalationGroup=1 ORDER BY GroupName;
+
+-- kApprovalGroups "Agents.ApprovalGroups": GroupRow()
+SELECT GroupID,GroupName FROM Groups WHERE IsDeleted=0 ORDER BY GroupName;
+
+-- kObjectOf "Agents.ObjectOf": int32_t(int32_t)
+SELECT ObjectID FROM Agents WHERE AgentID=?;
+
+-- What detaches a deleted agent from everything that named it, in this order.
+-- kDetach[] "Agents.DetachGroupings": void(int32_t)
+DELETE FROM AgentGroupings WHERE AgentID=?;
+-- kDetach[] "Agents.DetachAccess": void(int32_t)
+DELETE FROM AccessControl WHERE AgentID=?;
+-- kDetach[] "Agents.DetachAlerts": void(int32_t)
+UPDATE Alerts SET AgentID=1 WHERE AgentID=?;
+-- kDetach[] "Agents.DetachIPRanges": void(int32_t)
+DELETE FROM IPRanges WHERE AgentID=?;
+-- kDetach[] "Agents.DetachPersonalData": void(int32_t)
+DELETE FROM PersonalData WHERE AgentID=?;
+-- kDetach[] "Agents.DetachSignatures": void(int32_t)
+DELETE FROM Signatures WHERE AgentID=?;
+-- kDetach[] "Agents.DetachResponseUsage": void(int32_t)
+DELETE FROM StandardResponseUsage WHERE AgentID=?;
+-- kDetach[] "Agents.DetachFavorites": void(int32_t)
+DELETE FROM StdResponseFavorites WHERE AgentID=?;
+-- kDetach[] "Agents.DetachFolderTickets": void(int32_t)
+UPDATE Tickets SET FolderID=0 WHERE OwnerID=?;
+-- kDetach[] "Agents.DetachFolders": void(int32_t)
+DELETE FROM Folders WHERE AgentID=?;
+-- kDetach[] "Agents.DetachContacts": void(int32_t)
+DELETE FROM AgentContacts WHERE AgentID=?;
+-- kDetach[] "Agents.DetachOwnedTickets": void(int32_t)
+UPDATE Tickets SET OwnerID=0 WHERE OwnerID=?;
+-- kDetach[] "Agents.DetachLocks": void(int32_t)
+UPDATE Tickets SET LockedBy=0 WHERE LockedBy=?;
+-- kDetach[] "Agents.DetachOwnedContacts": void(int32_t)
+UPDATE Contacts SET OwnerID=0 WHERE OwnerID=?;
+-- kDetach[] "Agents.DetachRouting": void(int32_t)
+UPDATE RoutingRules SET AssignToAgent=0 WHERE AssignToAgent=?;
+-- kDetach[] "Agents.DetachForwarding": void(int32_t)
+UPDATE RoutingRules SET ForwardEnable=0 WHERE ForwardFromAgent=?;
+
+-- kMarkDeleted "Agents.MarkDeleted": void(int32_t)
+UPDATE Agents SET IsEnabled=0,IsDeleted=1 WHERE AgentID=?;
+
+-- kReleaseObject[] "Agents.DeleteObjectAccess": void(int32_t)
+DELETE FROM AccessControl WHERE ObjectID=?;
+-- kReleaseObject[] "Agents.DefaultRights": void(int32_t)
+UPDATE Objects SET UseDefaultRights=1 WHERE ObjectID=?;
+
+-- kNameTaken "Agents.NameTaken": int32_t(int32_t, std::string, std::string)
+SELECT AgentID FROM Agents WHERE AgentID<>? AND IsDeleted=0 AND (LoginName=? OR Name=?);
+
+-- kReveal "Agents.Reveal": void(int32_t, int32_t)
+UPDATE Agents SET IsDeleted=0, DefaultAgentAddressID=? WHERE AgentID=?;
+
+-- kSetDefaultAddress "Agents.SetDefaultAddress": void(int32_t, int32_t)
+UPDATE Agents SET DefaultAgentAddressID=? WHERE AgentID=?;
+
+-- The three saves of an existing agent: a directory account keeps its domain, a local one its
+-- password unless a new one was posted.
+-- kUpdateDirectoryAgent "Agents.UpdateDirectoryAgent": void(std::string, std::string, bool, std::string, int32_t, int32_t, int32_t, bool, int32_t)
+UPDATE Agents
+    SET LoginName=?,Name=?,IsEnabled=?,NTDomain=?,IsNTUser=?,EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=?
+    WHERE AgentID=?;
+
+-- kUpdateWithPassword "Agents.UpdateWithPassword": void(std::string, std::string, bool, std::string, int32_t, int32_t, int32_t, bool, int32_t)
+UPDATE Agents
+    SET LoginName=?,Name=?,IsEnabled=?,Password=?,IsNTUser=?,EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=?
+    WHERE AgentID=?;
+
+-- kUpdate "Agents.Update": void(std::string, std::string, bool, int32_t, int32_t, int32_t, bool, int32_t)
+UPDATE Agents
+    SET LoginName=?,Name=?,IsEnabled=?,IsNTUser=?,EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=?
+    WHERE AgentID=?;
+
+-- kJoin "Agents.Join": void(int32_t, int32_t)
+INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (?,?);
+
+-- kLeave "Agents.Leave": void(int32_t, int32_t)
+DELETE FROM AgentGroupings WHERE AgentID=? AND GroupID=?;
+
+-- kAddPersonal "Agents.AddPersonal": void(int32_t, int32_t, std::string, std::string)
+INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (0,?,?,?,?);
+
+-- kChangePersonal "Agents.ChangePersonal": void(int32_t, int32_t, std::string, std::string, int32_t)
+UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=?
+    WHERE PersonalDataID=?;
+
+-- kDeletePersonal "Agents.DeletePersonal": void(int32_t)
+DELETE FROM PersonalData WHERE PersonalDataID=?;
+
+-- kAddObject "Agents.AddObject": void(int32_t)
+INSERT INTO Objects (ObjectTypeID) VALUES (?);
+
+-- A new agent: what the edit page sets, the rest as every agent starts; hidden until complete.
+-- kAddAgent "Agents.AddAgent": void(std::string, std::string, std::string, bool, int32_t, std::string, int32_t, int32_t, int32_t, bool, unsigned char, unsigned char)
+INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,UseAutoFill,EscalateToAgentID,OutboundApprovalFromID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,DefaultTicketBoxID,ReadReceipt,DeliveryConfirmation,DefaultTicketDblClick,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds)
+    VALUES (?,?,?,?,?,0,25,0,0,1,'>',?,?,1,1,1,0,0,?,?,?,0,0,1,0,0,0,1,1,1,1,?,?,0,0,5);
+
+-- kOwnObject "Agents.OwnObject": void(int32_t, TIMESTAMP_STRUCT, int32_t)
+UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?;
+
+-- kOwnerAccess "Agents.OwnerAccess": void(int32_t, int32_t)
+INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,0,3,?);
+
+-- kApproverGroup "Agents.ApproverGroup": void(int32_t, int32_t)
+UPDATE Approvals SET ApproverGroupID=?,ApproverAgentID=0
+    WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
+
+-- kApproverAgent "Agents.ApproverAgent": void(int32_t, int32_t)
+UPDATE Approvals SET ApproverGroupID=0,ApproverAgentID=?
+    WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
+
+-- No approver any more: whatever waited for approval is released as approved.
+-- kReleaseApprovals[] "Agents.DropApprovals": void(int32_t)
+DELETE FROM Approvals WHERE RequestAgentID=? AND ApprovalObjectTypeID=1;
+-- kReleaseApprovals[] "Agents.ApproveQueued": void(int32_t)
+UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID IN (SELECT OutboundMessageID
+    FROM OutboundMessages WHERE OutboundMessageStateID=7 AND AgentID=?);
+-- kReleaseApprovals[] "Agents.ApproveWaiting": void(int32_t)
+UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateID=7 AND AgentID=?;

@@ -1,0 +1,22 @@
+-- kDeleteAll "Client.DeleteAllAlerts": void(int32_t)
+DELETE FROM AlertMsgs WHERE AgentID=?;
+
+-- row AlertCounts(int32_t total = 0, int32_t unread = 0, int32_t newest = 0)
+-- kAlertCounts "Client.AlertCounts": AlertCounts(int32_t, int32_t, int32_t, int32_t, int32_t)
+SELECT COUNT(*),(SELECT Count(*) FROM AlertMsgs
+    WHERE AgentID=? AND Viewed=0 AND AlertMsgID>?),(SELECT MAX(AlertMsgID) FROM AlertMsgs
+    WHERE AgentID=?) FROM AlertMsgs WHERE AgentID=? AND AlertMsgID>?;
+
+-- row AlertRow(int32_t id = 0, int32_t eventId = 0, int32_t ticketId = 0, std::optional<TIMESTAMP_STRUCT> created, unsigned char viewed = 0, std::string subject, std::string event)
+-- kContactOfPhone "Client.ContactOfPhone": std::optional<int32_t>(std::string)
+SELECT MIN(PersonalData.ContactID) FROM PersonalData
+    INNER JOIN PersonalDataTypes ON PersonalData.PersonalDataTypeID = PersonalDataTypes.PersonalDataTypeID
+    WHERE REVERSE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(PersonalData.DataValue,'-',''),'.',''),' ',''),'(',''),')','')) LIKE ? AND PersonalDataTypes.TypeName LIKE '%phone%';
+
+-- row ContactRow(std::string name, std::string company, std::string title, std::string website, std::string street1, std::string street2, std::string city, std::string state, std::string zip, std::string country, int32_t defaultAddressId = 0)
+-- kContact "Client.Contact": ContactRow(int32_t)
+SELECT Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DefaultEmailAddressID
+    FROM Contacts WHERE ContactID=?;
+
+-- kContactAddress "Client.ContactAddress": std::string(int32_t, int32_t)
+SELECT DataValue FROM PersonalData WHERE AgentID = 0 AND ContactID = ? AND PersonalDataID = ?;

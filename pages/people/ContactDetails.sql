@@ -1,0 +1,35 @@
+-- kDefaultEmailId "ContactDetails.DefaultEmailId": int32_t(int32_t)
+SELECT DefaultEmailAddressID FROM Contacts WHERE ContactID = ?;
+
+-- kNoteCount "ContactDetails.NoteCount": int32_t(int32_t)
+SELECT COUNT(*) FROM ContactNotes WHERE ContactID=?;
+
+-- kDeleteRow "ContactDetails.DeleteRow": void(int32_t)
+DELETE FROM PersonalData WHERE PersonalDataID=?;
+
+-- kLinkedTickets "ContactDetails.LinkedTickets": int32_t(int32_t)
+SELECT TicketContacts.TicketID FROM TicketContacts
+    INNER JOIN Tickets ON TicketContacts.TicketID = Tickets.TicketID
+    WHERE Tickets.IsDeleted = 0 AND ContactID = ?;
+
+-- The merge: links move to the destination unless it has them already; the rest go.
+-- kMoveTicketLinks "ContactDetails.MoveTicketLinks": void(int32_t, int32_t, int32_t)
+UPDATE TicketContacts SET ContactID = ? WHERE ContactID = ? AND TicketID NOT IN (SELECT TicketID
+    FROM TicketContacts WHERE ContactID = ?);
+
+-- kDropTicketLinks "ContactDetails.DropTicketLinks": void(int32_t)
+DELETE FROM TicketContacts WHERE ContactID = ?;
+
+-- kMoveMessageLinks "ContactDetails.MoveMessageLinks": void(int32_t, int32_t, int32_t)
+UPDATE OutboundMessageContacts SET ContactID = ?
+    WHERE ContactID = ? AND OutboundMessageID NOT IN (SELECT OutboundMessageID
+    FROM OutboundMessageContacts WHERE ContactID = ?);
+
+-- kDropMessageLinks "ContactDetails.DropMessageLinks": void(int32_t)
+DELETE FROM OutboundMessageContacts WHERE ContactID = ?;
+
+-- kMoveAddresses "ContactDetails.MoveAddresses": void(int32_t, int32_t, int32_t)
+Update PersonalData SET ContactID = ? WHERE ContactID = ? AND PersonalDataTypeID = ?;
+
+-- kRetire "ContactDetails.Retire": void(int32_t, TIMESTAMP_STRUCT, int32_t)
+Update Contacts SET IsDeleted=1,DeletedBy=?,DeletedTime=? WHERE ContactID = ?;

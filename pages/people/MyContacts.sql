@@ -1,0 +1,17 @@
+-- kContactOfAddress "MyContacts.ContactOfAddress": int32_t(std::string)
+SELECT PersonalData.ContactID FROM Contacts,PersonalData
+    WHERE PersonalData.DataValue=? AND PersonalData.PersonalDataTypeID=1 AND Contacts.IsDeleted=0 AND PersonalDataID=Contacts.DefaultEmailAddressID;
+
+-- kEntryOf "MyContacts.EntryOf": int32_t(int32_t, int32_t)
+SELECT AgentContactID FROM AgentContacts WHERE AgentID = ? AND ContactID = ?;
+
+-- kAdd "MyContacts.Add": void(int32_t, int32_t)
+INSERT INTO AgentContacts (AgentID, ContactID) VALUES(?, ?);
+
+-- row ContactRow(int32_t entry = 0, std::string name, int32_t contact = 0, std::string email)
+-- kList "MyContacts.List": ContactRow(int32_t)
+SELECT AgentContacts.AgentContactID,Contacts.Name,Contacts.ContactID,(SELECT DataValue
+    FROM PersonalData
+    WHERE PersonalData.PersonalDataID = Contacts.DefaultEmailAddressID ) as DataValue
+    FROM AgentContacts INNER JOIN Contacts ON AgentContacts.ContactID = Contacts.ContactID
+    WHERE AgentContacts.AgentID=? AND Contacts.IsDeleted=0 Order By DataValue;

@@ -1,0 +1,34 @@
+-- row ExtensionRow(int32_t id = 0, int32_t serverId = 0, std::string description, int32_t extension = 0, std::string pin, bool isEnabled = false, bool isDefault = false)
+-- kExtensions "VoipCall.Extensions": ExtensionRow(int32_t)
+SELECT VoipExtensionID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault
+    FROM VoipExtensions WHERE AgentID=? ORDER BY IsDefault DESC,Description;
+
+-- row ServerRow(int32_t id = 0, std::string description)
+-- kServers "VoipCall.Servers": ServerRow()
+SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Description;
+
+-- row DialingCodeRow(int32_t id = 0, int32_t serverId = 0, std::string description, std::string code, bool isDefault = false)
+-- kDialingCodes "VoipCall.DialingCodes": DialingCodeRow()
+SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsDefault FROM VoipDialingCodes
+    WHERE IsEnabled=1 ORDER BY VoipServerID,Description;
+
+-- What a call needs of the extension, its server and the dialing code.
+-- row CallExtension(int32_t serverId = 0, int32_t agentId = 0, int32_t extension = 0, std::string pin)
+-- kCallExtension "VoipCall.CallExtension": CallExtension(int32_t)
+SELECT VoipServerID,AgentID,Extension,Pin FROM VoipExtensions WHERE VoipExtensionID=?;
+
+-- row CallServer(std::string url, int32_t port = 0)
+-- kCallServer "VoipCall.CallServer": CallServer(int32_t)
+SELECT Url,Port FROM VoipServers WHERE VoipServerID=?;
+
+-- kCallPrefix "VoipCall.CallPrefix": std::string(int32_t)
+SELECT DialingCode FROM VoipDialingCodes WHERE VoipDialingCodeID=?;
+
+-- kAddNumber "VoipCall.AddNumber": void(int32_t, int32_t, std::string)
+INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,0,?,?,'');
+
+-- Tied to the posted contact and the telephone types so that no other value (an address,
+-- another contact's data) can be overwritten through a forged id.
+-- kChangeNumber "VoipCall.ChangeNumber": void(std::string, int32_t, int32_t)
+UPDATE PersonalData SET DataValue=?
+    WHERE PersonalDataID=? AND ContactID=? AND PersonalDataTypeID IN (2,3,4);

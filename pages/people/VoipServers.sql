@@ -1,0 +1,37 @@
+-- row ServerRow(int32_t id = 0, int32_t typeId = 0, std::string description, std::string url, int32_t port = 0, bool enabled = true, bool isDefault = false)
+-- kList "VoipServers.List": ServerRow()
+SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers
+    ORDER BY IsDefault DESC,Description;
+
+-- kOne "VoipServers.One": ServerRow(int32_t)
+SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers
+    WHERE VoipServerID=?;
+
+-- kOtherNamed "VoipServers.OtherNamed": int32_t(int32_t, std::string)
+SELECT VoipServerID FROM VoipServers WHERE VoipServerID<>? AND Description=?;
+
+-- kClearDefault "VoipServers.ClearDefault": void(int32_t)
+UPDATE VoipServers SET IsDefault=0 WHERE VoipServerID<>?;
+
+-- kOtherDefault "VoipServers.OtherDefault": int32_t(int32_t)
+SELECT VoipServerID FROM VoipServers WHERE VoipServerID<>? AND IsDefault=1;
+
+-- kInsert "VoipServers.Insert": void(int32_t, std::string, std::string, int32_t, bool, bool)
+INSERT INTO VoipServers (VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault)
+    VALUES (?,?,?,?,?,?);
+
+-- kUpdate "VoipServers.Update": void(int32_t, std::string, std::string, int32_t, bool, bool, int32_t)
+UPDATE VoipServers SET VoipServerTypeID=?,Description=?,Url=?,Port=?,IsEnabled=?,IsDefault=?
+    WHERE VoipServerID=?;
+
+-- The codes and extensions of a server go with it.
+-- kDeletes[] "VoipServers.DeleteCodes": void(int32_t)
+DELETE FROM VoipDialingCodes WHERE VoipServerID=?;
+-- kDeletes[] "VoipServers.DeleteExtensions": void(int32_t)
+DELETE FROM VoipExtensions WHERE VoipServerID=?;
+-- kDeletes[] "VoipServers.Delete": void(int32_t)
+DELETE FROM VoipServers WHERE VoipServerID=?;
+
+-- row TypeRow(int32_t id = 0, std::string description)
+-- kTypes "VoipServers.Types": TypeRow()
+SELECT VoipServerTypeID,Description FROM VoipServerTypes ORDER BY Description;

@@ -1,0 +1,1 @@
+-- row UserRow(std::string mailbox, std::string name, std::string password, std::string domain)

@@ -1,0 +1,1 @@
+-- row Bucket(int32_t bucket = 0, int32_t count = 0)

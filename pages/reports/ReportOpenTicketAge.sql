@@ -1,0 +1,1 @@
+-- row AgeCount(int32_t count = 0, int32_t bucket = 0)

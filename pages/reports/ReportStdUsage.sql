@@ -1,0 +1,1 @@
+-- row Usage(std::string subject, int32_t categoryId = 0, int32_t uses = 0)

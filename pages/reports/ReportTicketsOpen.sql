@@ -1,0 +1,1 @@
+-- row GroupSum(std::optional<std::string> name, int32_t count = 0)

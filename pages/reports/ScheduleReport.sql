@@ -1,0 +1,42 @@
+-- row StandardReport(int32_t id = 0, std::string description, int32_t type = 0, int32_t object = 0)
+-- kSchedulable "ScheduleReport.Schedulable": StandardReport()
+SELECT StandardReportID,Description,ReportTypeID,ReportObjectID FROM ReportStandard
+    WHERE CanSchedule=1 ORDER BY Description;
+
+-- kOtherDescribed "ScheduleReport.OtherDescribed": int32_t(int32_t, std::string)
+SELECT ScheduledReportID FROM ReportScheduled WHERE ScheduledReportID<>? AND Description=?;
+
+-- kResultsOf "ScheduleReport.ResultsOf": int32_t(int32_t)
+SELECT ReportResultID FROM ReportResults WHERE ScheduledReportID=?;
+
+-- row ReportKind(int32_t type = 0, int32_t object = 0)
+-- kReportKind "ScheduleReport.ReportKind": ReportKind(int32_t)
+SELECT ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?;
+
+-- kOwnerOf "ScheduleReport.OwnerOf": int32_t(int32_t)
+SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=?;
+
+-- Both take Schedule_t::Settings() followed by the creator, or the edit time and the schedule.
+-- kInsertSchedule "ScheduleReport.Insert": void(std::string, int32_t, bool, bool, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, bool, bool, bool, bool, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, std::string, bool, bool, int32_t, bool, int32_t, bool, bool, int32_t, int32_t)
+INSERT INTO ReportScheduled (Description,ReportID,IsCustom,IsEnabled,OwnerID,EditedBy,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID,CreatedBy)
+    VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);
+
+-- kUpdateSchedule "ScheduleReport.Update": void(std::string, int32_t, bool, bool, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, bool, bool, bool, bool, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, std::string, bool, bool, int32_t, bool, int32_t, bool, bool, int32_t, TIMESTAMP_STRUCT, int32_t)
+UPDATE ReportScheduled
+    SET Description=?,ReportID=?,IsCustom=?,IsEnabled=?,OwnerID=?,EditedBy=?,NextRunTime=?,RunFreq=?,RunOn=?,RunSun=?,RunMon=?,RunTue=?,RunWed=?,RunThur=?,RunFri=?,RunSat=?,RunAtHour=?,RunAtMin=?,SumPeriod=?,MaxResults=?,SendAlertToOwner=?,SendResultToEmail=?,ResultEmailTo=?,IncludeResultFile=?,SaveResultToFile=?,KeepNumResultFile=?,AllowConsolidation=?,TargetID=?,Flag1=?,Flag2=?,TicketStateID=?,DateEdited=?
+    WHERE ScheduledReportID=?;
+
+-- kDeleteSchedule "ScheduleReport.Delete": void(int32_t)
+DELETE FROM ReportScheduled WHERE ScheduledReportID=?;
+
+-- kDeleteResultsOf "ScheduleReport.DeleteResultsOf": void(int32_t)
+DELETE FROM ReportResults WHERE ScheduledReportID =?;
+
+-- row ScheduleListRow(int32_t id = 0, std::string description, unsigned char isEnabled = 0, int32_t ownerId = 0, int32_t createdBy = 0, std::optional<TIMESTAMP_STRUCT> dateCreated, int32_t editedBy = 0, std::optional<TIMESTAMP_STRUCT> dateEdited, std::optional<TIMESTAMP_STRUCT> lastRunTime, int32_t lastResultCode = 0, std::optional<TIMESTAMP_STRUCT> nextRunTime)
+-- kAllSchedules "ScheduleReport.All": ScheduleListRow()
+SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,EditedBy,DateEdited,LastRunTime,LastResultCode,NextRunTime
+    FROM ReportScheduled ORDER BY OwnerID,Description;
+
+-- kOwnSchedules "ScheduleReport.Own": ScheduleListRow(int32_t)
+SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,EditedBy,DateEdited,LastRunTime,LastResultCode,NextRunTime
+    FROM ReportScheduled WHERE OwnerID=? ORDER BY Description;

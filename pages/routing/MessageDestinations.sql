@@ -1,0 +1,62 @@
+-- row DestinationRow(int32_t id = 0, std::string serverAddress, bool useSMTPAuth = false, std::string authUser, std::string authPass, int32_t smtpPort = 25, bool isActive = true, int32_t connTimeoutSecs = 75, int32_t maxOutboundMsgSize = 5000, int32_t maxSendRetryHours = 48, std::optional<TIMESTAMP_STRUCT> lastProcessInterval, int32_t processFreqMins = 1, std::string description, int32_t serverId = 0, bool isSSL = false, int32_t sslMode = 0, int32_t officeHours = 0)
+-- kList "MessageDestinations.List": DestinationRow()
+SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours
+    FROM MessageDestinations ORDER BY MessageDestinationID;
+
+-- kOne "MessageDestinations.One": DestinationRow(int32_t)
+SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours
+    FROM MessageDestinations WHERE MessageDestinationID=?;
+
+-- row QueuedRow(int32_t destination = 0, int32_t count = 0)
+-- kQueued "MessageDestinations.Queued": QueuedRow()
+SELECT MessageDestinationID,COUNT(*) FROM OutboundMessageQueue
+    INNER JOIN OutboundMessages ON OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID
+    WHERE OutboundMessages.OutboundMessageStateID IN (3,4) GROUP BY MessageDestinationID;
+
+-- kSourcesUsing "MessageDestinations.SourcesUsing": int32_t(int32_t)
+SELECT MessageSourceID FROM MessageSources WHERE MessageDestinationID=?;
+
+-- A new destination has id 0, which no stored row has.
+-- kOtherSame "MessageDestinations.OtherSame": int32_t(int32_t, std::string, int32_t, std::string)
+SELECT MessageDestinationID FROM MessageDestinations
+    WHERE MessageDestinationID<>? AND ServerAddress=? AND SMTPPort=? AND AuthUser=?;
+
+-- kCount "MessageDestinations.Count": int32_t()
+SELECT COUNT(*) FROM MessageDestinations;
+
+-- kFirst "MessageDestinations.First": int32_t()
+SELECT TOP 1 MessageDestinationID FROM MessageDestinations ORDER BY MessageDestinationID;
+
+-- kInsert "MessageDestinations.Insert": void(std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t, int32_t, int32_t, std::string, int32_t, bool, int32_t, int32_t)
+INSERT INTO MessageDestinations (ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours)
+    VALUES (?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?);
+
+-- kUpdate "MessageDestinations.Update": void(std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t, int32_t, int32_t, std::string, int32_t, bool, int32_t, int32_t, int32_t)
+UPDATE MessageDestinations
+    SET ServerAddress=?,UseSMTPAuth=?,AuthUser=?,AuthPass=?,SMTPPort=?,IsActive=?,ConnTimeoutSecs=?,MaxOutboundMsgSize=?,MaxSendRetryHours=?,ProcessFreqMins=?,Description=?,ServerID=?,IsSSL=?,SSLMode=?,OfficeHours=?
+    WHERE MessageDestinationID=?;
+
+-- kDelete "MessageDestinations.Delete": void(int32_t)
+DELETE FROM MessageDestinations WHERE MessageDestinationID=?;
+
+-- kToDefault "MessageDestinations.QueueToDefault": void(int32_t)
+UPDATE OutboundMessageQueue Set MessageDestinationID=0 WHERE MessageDestinationID=?;
+
+-- kRespool "MessageDestinations.Respool": void(int32_t)
+UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageID=?;
+
+-- The queue rows carry no date of their own: a message's age is that of its e-mail date.
+-- kRespoolOlderThan "MessageDestinations.RespoolOlderThan": void(int32_t)
+UPDATE OutboundMessages SET OutboundMessageStateID=3
+    WHERE DATEDIFF(day,EmailDateTime,getdate()) > ? AND OutboundMessageID IN (SELECT OutboundMessageID
+    FROM OutboundMessageQueue);
+
+-- kHost "MessageDestinations.Host": std::string(int32_t)
+SELECT ServerAddress FROM MessageDestinations WHERE MessageDestinationID=?;
+
+-- row FailedRow(int32_t id = 0, std::optional<TIMESTAMP_STRUCT> sent, std::string subject, std::string from, std::optional<TIMESTAMP_STRUCT> lastAttempt, std::string to)
+-- kFailed "MessageDestinations.Failed": FailedRow(int32_t)
+SELECT OutboundMessages.OutboundMessageID,EmailDateTime,Subject,EmailFrom,LastAttemptedDelivery,EmailTo
+    FROM OutboundMessages
+    INNER JOIN OutboundMessageQueue ON OutboundMessages.OutboundMessageID = OutboundMessageQueue.OutboundMessageID
+    WHERE OutboundMessageQueue.MessageDestinationID=? AND OutboundMessageStateID=5;

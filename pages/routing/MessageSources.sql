@@ -1,0 +1,28 @@
+-- row SourceRow(int32_t id = 0, std::string remoteAddress, int32_t remotePort = 110, std::string authUserName, std::string authPassword, bool isAPOP = false, bool leaveCopiesOnServer = true, bool isActive = true, int32_t checkFreqMins = 2, int32_t maxInboundMsgSize = 5000, int32_t connTimeoutSecs = 75, std::optional<TIMESTAMP_STRUCT> lastChecked, int32_t destination = 0, int32_t sourceType = 0, std::string description, bool useReplyTo = false, int32_t serverId = 0, bool isSSL = false, int32_t officeHours = 0)
+-- kList "MessageSources.List": SourceRow()
+SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours
+    FROM MessageSources ORDER BY MessageSourceID;
+
+-- kOne "MessageSources.One": SourceRow(int32_t)
+SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours
+    FROM MessageSources WHERE MessageSourceID=?;
+
+-- A new source has id 0, which no stored row has.
+-- kOtherSame "MessageSources.OtherSame": int32_t(int32_t, std::string, int32_t, std::string)
+SELECT MessageSourceID FROM MessageSources
+    WHERE MessageSourceID<>? AND RemoteAddress=? AND RemotePort=? AND AuthUserName=?;
+
+-- kInsert "MessageSources.Insert": void(std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t, int32_t, int32_t, int32_t, int32_t, std::string, bool, int32_t, bool, int32_t)
+INSERT INTO MessageSources (RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours)
+    VALUES (?,?,?,?,?,?,?,?,?,?,NULL,?,?,?,?,?,?,?);
+
+-- kUpdate "MessageSources.Update": void(std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t, int32_t, int32_t, int32_t, int32_t, std::string, bool, int32_t, bool, int32_t, int32_t)
+UPDATE MessageSources
+    SET RemoteAddress=?,RemotePort=?,AuthUserName=?,AuthPassword=?,IsAPOP=?,LeaveCopiesOnServer=?,IsActive=?,CheckFreqMins=?,MaxInboundMsgSize=?,ConnTimeoutSecs=?,MessageDestinationID=?,MessageSourceTypeID=?,Description=?,UseReplyTo=?,ServerID=?,IsSSL=?,OfficeHours=?
+    WHERE MessageSourceID=?;
+
+-- The engine's record of collected messages goes only together with its source.
+-- kDeletes[] "MessageSources.DeleteUIDLs": void(int32_t)
+DELETE FROM UIDLData WHERE MessageSourceID=?;
+-- kDeletes[] "MessageSources.Delete": void(int32_t)
+DELETE FROM MessageSources WHERE MessageSourceID=?;

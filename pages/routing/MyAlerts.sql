@@ -1,0 +1,26 @@
+-- row AlertRow(int32_t id = 0, int32_t eventId = 12, int32_t methodId = 1, std::string emailAddress)
+-- kList "MyAlerts.List": AlertRow(int32_t)
+SELECT AlertID,AlertEventID,AlertMethodID,EmailAddress FROM Alerts
+    WHERE AlertEventID IN (12,13,14,15,16,17) AND AgentID=?
+    ORDER BY AlertEventID,AlertMethodID,EmailAddress;
+
+-- kOne "MyAlerts.One": AlertRow(int32_t, int32_t)
+SELECT AlertID,AlertEventID,AlertMethodID,EmailAddress FROM Alerts WHERE AlertID=? AND AgentID=?;
+
+-- kSame "MyAlerts.Same": int32_t(int32_t, int32_t, int32_t, int32_t, std::string)
+SELECT AlertID FROM Alerts
+    WHERE AlertID<>? AND AgentID=? AND AlertEventID=? AND AlertMethodID=? AND EmailAddress=?;
+
+-- The agent's own subscriptions name neither group nor ticket box nor sender.
+-- kInsert "MyAlerts.Insert": void(int32_t, int32_t, int32_t, std::string)
+INSERT INTO Alerts (AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress)
+    VALUES (?,?,?,0,0,?,'');
+
+-- Only a row of this agent may be changed: the id comes from the browser.
+-- kUpdate "MyAlerts.Update": void(int32_t, int32_t, int32_t, std::string, int32_t, int32_t)
+UPDATE Alerts
+    SET AlertEventID=?,AlertMethodID=?,AgentID=?,GroupID=0,TicketBoxID=0,EmailAddress=?,FromEmailAddress=''
+    WHERE AlertID=? AND AgentID=?;
+
+-- kDelete "MyAlerts.Delete": void(int32_t, int32_t)
+DELETE FROM Alerts WHERE AlertID=? AND AgentID=?;

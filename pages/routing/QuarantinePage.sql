@@ -1,0 +1,22 @@
+-- row FileRow(int32_t id = 0, std::string name, std::string location, int32_t size = 0, std::string mediaType, std::string mediaSubType, std::string virus)
+-- kFileCount "Quarantine.FileCount": int32_t()
+SELECT COUNT(*) FROM Attachments WHERE VirusScanStateID IN (4,7,8);
+
+-- row ItemRow(int32_t id = 0, std::string location, int32_t state = 0, bool inbound = false)
+-- kItem "Quarantine.Item": ItemRow(int32_t)
+SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments
+    WHERE AttachmentID=?;
+
+-- kQuarantined "Quarantine.Quarantined": ItemRow()
+SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments
+    WHERE VirusScanStateID IN (4,7,8);
+
+-- kRepairable "Quarantine.Repairable": ItemRow()
+SELECT AttachmentID,AttachmentLocation,VirusScanStateID,IsInbound FROM Attachments
+    WHERE VirusScanStateID = 4;
+
+-- kSetState "Quarantine.SetState": void(int32_t, int32_t)
+UPDATE Attachments SET VirusScanStateID=? WHERE AttachmentID=?;
+
+-- kMovedBack "Quarantine.MovedBack": void(std::string, int32_t, int32_t)
+UPDATE Attachments SET AttachmentLocation=?,VirusScanStateID=? WHERE AttachmentID=?;

@@ -1,0 +1,33 @@
+-- kAddAgent "RoutingRules.AddAgent": void(int32_t, int32_t)
+INSERT INTO AgentRouting (AgentID,RoutingRuleID) VALUES(?,?);
+
+-- kAddTicketBox "RoutingRules.AddTicketBox": void(int32_t, int32_t, int32_t)
+INSERT INTO TicketBoxRouting (Percentage,TicketBoxID,RoutingRuleID) VALUES(?,?,?);
+
+-- kClearRouting[] "RoutingRules.ClearAgents": void(int32_t)
+DELETE FROM AgentRouting WHERE RoutingRuleID=?;
+-- kClearRouting[] "RoutingRules.ClearTicketBoxes": void(int32_t)
+DELETE FROM TicketBoxRouting WHERE RoutingRuleID=?;
+
+-- kMaxOrder "RoutingRules.MaxOrder": int32_t()
+SELECT MAX(OrderIndex) FROM RoutingRules;
+
+-- The forward sender and its in-ticket flag are written only while forwarding is on, so
+-- switching forwarding off keeps them, like the other settings of a switched-off feature.
+-- kUpdateRule "RoutingRules.Update": void(std::string, bool, bool, bool, int32_t, int32_t, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, bool, bool, int32_t, std::string, bool, bool, bool, int32_t, int32_t, bool, bool, int32_t)
+UPDATE RoutingRules
+    SET RuleDescrip=?,IsEnabled=?,AutoReplyEnable=?,ForwardEnable=?,AssignToTicketBoxAlg=?,AssignToAgentAlg=?,DeleteImmediatelyEnable=?,PriorityID=?,MessageSourceTypeID=?,AssignToAgent=?,AssignToTicketBox=?,AssignUniqueTicketID=?, AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,MatchMethod=?,AutoReplyInTicket=?,AllowRemoteReply=?
+    WHERE RoutingRuleID=?;
+
+-- kUpdateDelete "RoutingRules.UpdateDelete": void(unsigned char, int32_t)
+UPDATE RoutingRules SET DeleteImmediately=? WHERE RoutingRuleID=?;
+
+-- kUpdateAutoReply "RoutingRules.UpdateAutoReply": void(int32_t, bool, bool, std::string, bool, bool, int32_t)
+UPDATE RoutingRules
+    SET AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyFrom=?,AutoReplyInTicket=?,AllowRemoteReply=?
+    WHERE RoutingRuleID=?;
+
+-- kUpdateForward "RoutingRules.UpdateForward": void(int32_t, bool, bool, std::string, std::string, int32_t)
+UPDATE RoutingRules
+    SET ForwardFromAgent=?,ForwardFromContact=?,ForwardInTicket=?,ForwardFromEmail=?,ForwardFromName=?
+    WHERE RoutingRuleID=?;

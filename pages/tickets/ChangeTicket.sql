@@ -1,0 +1,45 @@
+-- kInboundTicket "ChangeTicket.InboundTicket": std::optional<int32_t>(int32_t)
+SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?;
+
+-- kOutboundTicket "ChangeTicket.OutboundTicket": std::optional<int32_t>(int32_t)
+SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?;
+
+-- A message of the ticket and the message it answers; no answer reads as message 0.
+-- row ThreadRow(int32_t id = 0, int32_t inbound = 0, int32_t replyTo = 0, int32_t replyInbound = 0)
+-- kThread "ChangeTicket.Thread": ThreadRow(int32_t, int32_t)
+SELECT InboundMessageID,1,ReplyToMsgID,ReplyToIDIsInbound FROM InboundMessages WHERE TicketID = ?
+    UNION SELECT OutboundMessageID,0,ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages
+    WHERE TicketID = ?;
+
+-- kShareInboundAttachments "ChangeTicket.ShareInboundAttachments": void(int32_t, int32_t)
+INSERT INTO InboundMessageAttachments (InboundMessageID, AttachmentID) SELECT ?, AttachmentID
+    FROM InboundMessageAttachments WHERE InboundMessageID=?;
+
+-- kShareOutboundAttachments "ChangeTicket.ShareOutboundAttachments": void(int32_t, int32_t)
+INSERT INTO OutboundMessageAttachments (OutboundMessageID, AttachmentID) SELECT ?, AttachmentID
+    FROM OutboundMessageAttachments WHERE OutboundMessageID=?;
+
+-- kViewType "ChangeTicket.ViewType": int32_t(int32_t)
+SELECT TicketBoxViewTypeID FROM TicketBoxViews WHERE TicketBoxViewID=?;
+
+-- row PlaceRow(int32_t owner = 0, int32_t box = 0, int32_t state = 0)
+-- kPlace "ChangeTicket.Place": PlaceRow(int32_t)
+SELECT OwnerID,TicketBoxID,TicketStateID FROM Tickets WHERE TicketID=?;
+
+-- row ViewRow(int32_t id = 0, int32_t type = 0)
+-- Views that show an owned ticket. The owner's own box, or the ticket's box where that shows
+-- owned tickets: the OR sits inside the agent's views.
+-- kOwnedViews "ChangeTicket.OwnedViews": ViewRow(int32_t, int32_t, int32_t)
+SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews
+    WHERE AgentID=? AND (AgentBoxID=? OR (TicketBoxID=? AND ShowOwnedItems=1));
+
+-- kOwnedClosedViews "ChangeTicket.OwnedClosedViews": ViewRow(int32_t, int32_t, int32_t)
+SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews
+    WHERE AgentID=? AND ShowClosedItems=1 AND (AgentBoxID=? OR (TicketBoxID=? AND ShowOwnedItems=1));
+
+-- kBoxViews "ChangeTicket.BoxViews": ViewRow(int32_t, int32_t)
+SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?;
+
+-- kBoxClosedViews "ChangeTicket.BoxClosedViews": ViewRow(int32_t, int32_t)
+SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews
+    WHERE AgentID=? AND TicketBoxID=? AND ShowClosedItems=1;

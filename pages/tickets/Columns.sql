@@ -1,0 +1,32 @@
+-- row IdName(int32_t id = 0, std::string name)
+-- A "my tickets" view may show every field; a box's view only those its box shows.
+-- kAllFields "Columns.AllFields": IdName()
+SELECT TicketFields.TicketFieldID,TicketFields.Description FROM TicketFields;
+
+-- kBoxFields "Columns.BoxFields": IdName(int32_t)
+SELECT TicketFields.TicketFieldID,TicketFields.Description FROM TicketFields
+    INNER JOIN TicketFieldsTicketBox ON TicketFields.TicketFieldID=TicketFieldsTicketBox.TicketFieldID
+    WHERE TicketFieldsTicketBox.TicketBoxID=? AND TicketFieldsTicketBox.IsViewed=1;
+
+-- kAllFieldIds "Columns.AllFieldIds": int32_t()
+SELECT TicketFieldID FROM TicketFields;
+
+-- kViewFieldIds "Columns.ViewFieldIds": int32_t(int32_t)
+SELECT TicketFields.TicketFieldID FROM TicketFields
+    INNER JOIN TicketFieldsTicketBox ON TicketFields.TicketFieldID=TicketFieldsTicketBox.TicketFieldID
+    WHERE TicketFieldsTicketBox.TicketBoxID=(SELECT TicketBoxID FROM TicketBoxViews
+    WHERE TicketBoxViewID=?) AND TicketFieldsTicketBox.IsViewed=1;
+
+-- kSaveView "Columns.SaveView": void(bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, int32_t)
+UPDATE TicketBoxViews
+    SET ShowState=?,ShowPriority=?,ShowNumNotes=?,ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,ShowContact=?,ShowDate=?,ShowCategory=?,ShowOwner=?,ShowTicketBox=?,UseDefault=?
+    WHERE TicketBoxViewID=?;
+
+-- kFieldView "Columns.FieldView": int32_t(int32_t, int32_t)
+SELECT TicketFieldViewID FROM TicketFieldViews WHERE TicketBoxViewID=? AND TicketFieldID=?;
+
+-- kChangeFieldView "Columns.ChangeFieldView": void(bool, int32_t)
+UPDATE TicketFieldViews SET ShowField=? WHERE TicketFieldViewID=?;
+
+-- kAddFieldView "Columns.AddFieldView": void(bool, int32_t, int32_t)
+INSERT INTO TicketFieldViews (ShowField,TicketBoxViewID,TicketFieldID) VALUES (?,?,?);

@@ -1,0 +1,25 @@
+-- row IdName(int32_t id = 0, std::string name)
+-- kCategories "NewTicket.Categories": IdName()
+SELECT TicketCategoryID, Description FROM TicketCategories ORDER BY Description;
+
+-- kInboundTicket "NewTicket.InboundTicket": std::optional<int32_t>(int32_t)
+SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?;
+
+-- kOutboundTicket "NewTicket.OutboundTicket": std::optional<int32_t>(int32_t)
+SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?;
+
+-- kBoxFields "NewTicket.BoxFields": int32_t(int32_t)
+SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb
+    INNER JOIN TicketFields tf ON tftb.TicketFieldID=tf.TicketFieldID WHERE tftb.TicketBoxID=?
+    ORDER BY TicketBoxID;
+
+-- row ContactRow(int32_t id = 0, std::string email)
+-- kContactsNamed "NewTicket.ContactsNamed": ContactRow(std::string)
+SELECT ContactID, (SELECT DataValue FROM PersonalData
+    WHERE PersonalDataID = Contacts.DefaultEmailAddressID) FROM Contacts WHERE Name = ?;
+
+-- Only the agent's own unsaved ticket may be completed: a posted id is never trusted.
+-- kSave "NewTicket.Save": void(int32_t, int32_t, int32_t, int32_t, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, unsigned char, int32_t, int32_t, unsigned char, int32_t)
+UPDATE Tickets
+    SET TicketStateID=?,TicketBoxID=?,TicketCategoryID=?,OwnerID=?,Subject=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,IsDeleted=?,LockedBy=?
+    WHERE TicketID=? AND IsDeleted=? AND OwnerID=?;

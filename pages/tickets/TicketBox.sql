@@ -1,0 +1,117 @@
+-- row IdName(int32_t id = 0, std::string name)
+-- kResponseSubject "TicketBox.ResponseSubject": std::string(int32_t)
+SELECT Subject FROM StandardResponses WHERE StandardResponseID=?;
+
+-- kTicketFields "TicketBox.TicketFields": IdName()
+SELECT TicketFieldID,Description FROM TicketFields ORDER BY Description;
+
+-- kViewers "TicketBox.Viewers": IdName(int32_t)
+SELECT DISTINCT Agents.AgentID,Agents.Name FROM Agents
+    INNER JOIN TicketBoxViews ON Agents.AgentID = TicketBoxViews.AgentID
+    WHERE TicketBoxViews.TicketBoxID=? ORDER BY Agents.Name;
+
+-- kOthers "TicketBox.Others": IdName(int32_t)
+SELECT AgentID,Name FROM Agents WHERE IsDeleted=0 AND IsEnabled=1 AND AgentID NOT IN (SELECT AgentID
+    FROM TicketBoxViews WHERE TicketBoxID=?) ORDER BY Name;
+
+-- kNamed "TicketBox.Named": int32_t(std::string)
+SELECT TicketBoxID FROM TicketBoxes WHERE Name=?;
+
+-- kOtherNamed "TicketBox.OtherNamed": int32_t(std::string, int32_t)
+SELECT TicketBoxID FROM TicketBoxes WHERE Name=? AND TicketBoxID <> ?;
+
+-- kAddObject "TicketBox.AddObject": void(int32_t)
+INSERT INTO Objects (ObjectTypeID) VALUES (?);
+
+-- kCompleteObject "TicketBox.CompleteObject": void(int32_t, TIMESTAMP_STRUCT, int32_t)
+UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?;
+
+-- kMarkAutoReplied "TicketBox.MarkAutoReplied": void(int32_t)
+UPDATE Tickets SET AutoReplied=1 WHERE TicketBoxID=?;
+
+-- kPersonalDataIds "TicketBox.PersonalDataIds": int32_t(int32_t)
+SELECT PersonalDataID FROM PersonalData WHERE AgentID=?;
+
+-- kAddPersonalData "TicketBox.AddPersonalData": void(int32_t, int32_t, std::string)
+INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (0,?,?,?,'');
+
+-- kChangePersonalData "TicketBox.ChangePersonalData": void(int32_t, int32_t, std::string, int32_t)
+UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=''
+    WHERE PersonalDataID=?;
+
+-- kDeletePersonalData "TicketBox.DeletePersonalData": void(int32_t)
+DELETE FROM PersonalData WHERE PersonalDataID=?;
+
+-- kClearFieldSettings "TicketBox.ClearFieldSettings": void(int32_t)
+DELETE FROM TicketFieldsTicketBox WHERE TicketBoxID = ?;
+
+-- kAddFieldSetting "TicketBox.AddFieldSetting": void(int32_t, int32_t, bool, bool, bool, std::string)
+INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES(?,?,?,?,?,?);
+
+-- kClearAutoActions "TicketBox.ClearAutoActions": void(int32_t)
+DELETE FROM AutoActions WHERE TicketBoxID = ?;
+
+-- kAddAutoAction "TicketBox.AddAutoAction": void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+INSERT INTO AutoActions (TicketBoxID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID) VALUES(?,?,?,?,?,?);
+
+-- kViewerIds "TicketBox.ViewerIds": int32_t(int32_t)
+SELECT DISTINCT Agents.AgentID FROM Agents
+    INNER JOIN TicketBoxViews ON Agents.AgentID = TicketBoxViews.AgentID
+    WHERE TicketBoxViews.TicketBoxID=?;
+
+-- kAddView "TicketBox.AddView": void(int32_t, int32_t, int32_t, int32_t)
+INSERT INTO TicketBoxViews (AgentID,TicketBoxID,TicketBoxViewTypeID,SortField,SortAscending)
+    VALUES (?,?,?,?,1);
+
+-- kDeleteView "TicketBox.DeleteView": void(int32_t, int32_t)
+DELETE FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?;
+
+-- kOwnView "TicketBox.OwnView": int32_t(int32_t, int32_t)
+SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND TicketBoxID=?;
+
+-- row FieldDefault(int32_t fieldId = 0, std::string value)
+-- kFieldDefaults "TicketBox.FieldDefaults": FieldDefault(int32_t)
+SELECT TicketFieldID,DefaultValue FROM TicketFieldsTicketBox WHERE TicketBoxID=? AND SetDefault=1;
+
+-- kTickets "TicketBox.Tickets": int32_t(int32_t)
+SELECT TicketID FROM Tickets WHERE TicketBoxID=?;
+
+-- kLiveTickets "TicketBox.LiveTickets": int32_t(int32_t)
+SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0;
+
+-- kLiveTicketsInState "TicketBox.LiveTicketsInState": int32_t(int32_t, int32_t)
+SELECT TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0 AND TicketStateID=?;
+
+-- kObjectOf "TicketBox.ObjectOf": std::optional<int32_t>(int32_t)
+SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=?;
+
+-- kRoutingRules "TicketBox.RoutingRules": int32_t(int32_t)
+SELECT RoutingRuleID FROM RoutingRules WHERE AssignToTicketBox=?;
+
+-- kMoveToDefault "TicketBox.MoveToDefault": void(int32_t)
+UPDATE Tickets SET TicketBoxID=1 WHERE TicketBoxID=?;
+
+-- kDeleteToDefault "TicketBox.DeleteToDefault": void(int32_t)
+UPDATE Tickets SET IsDeleted=1, TicketBoxID=1 WHERE TicketBoxID=?;
+
+-- kDeleteBox "TicketBox.Delete": void(int32_t)
+DELETE FROM TicketBoxes WHERE TicketBoxID=?;
+
+-- kDeleteHanging[] "TicketBox.DeleteOwners": void(int32_t)
+DELETE FROM TicketBoxTicketBoxOwners WHERE TicketBoxID=?;
+-- kDeleteHanging[] "TicketBox.DeleteFieldSettings": void(int32_t)
+DELETE FROM TicketFieldsTicketBox WHERE TicketBoxID=?;
+-- kDeleteHanging[] "TicketBox.DeleteAutoActions": void(int32_t)
+DELETE FROM AutoActions WHERE TicketBoxID=?;
+-- kDeleteHanging[] "TicketBox.DeleteViews": void(int32_t)
+DELETE FROM TicketBoxViews WHERE TicketBoxID=?;
+-- kDeleteHanging[] "TicketBox.DeleteAlerts": void(int32_t)
+DELETE FROM Alerts WHERE TicketBoxID=?;
+
+-- kDeleteObjectRows[] "TicketBox.DeleteAccess": void(int32_t)
+DELETE FROM AccessControl WHERE ObjectID=?;
+-- kDeleteObjectRows[] "TicketBox.DeleteObject": void(int32_t)
+DELETE FROM Objects WHERE ObjectID=?;
+
+-- kDeleteAllPersonalData "TicketBox.DeleteAllPersonalData": void(int32_t)
+DELETE FROM PersonalData WHERE AgentID=?;

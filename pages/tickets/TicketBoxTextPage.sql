@@ -1,0 +1,1 @@
+-- row IdName(int32_t id = 0, std::string name)

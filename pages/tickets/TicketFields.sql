@@ -1,0 +1,27 @@
+-- kDescription "TicketFields.Description": std::string(int32_t)
+SELECT Description FROM TicketFields WHERE TicketFieldID=?;
+
+-- kOtherNamed "TicketFields.OtherNamed": int32_t(int32_t, std::string)
+SELECT TicketFieldID FROM TicketFields WHERE TicketFieldID<>? AND Description=?;
+
+-- kRename "TicketFields.Rename": void(std::string, int32_t)
+UPDATE TicketFields SET Description=? WHERE TicketFieldID=?;
+
+-- kAdd "TicketFields.Add": void(std::string)
+INSERT INTO TicketFields (Description) VALUES (?);
+
+-- kDropBoxSettings "TicketFields.DropBoxSettings": void(int32_t)
+DELETE FROM TicketFieldsTicketBox WHERE TicketFieldID = ?;
+
+-- kAddBoxSetting "TicketFields.AddBoxSetting": void(int32_t, int32_t, bool, bool, bool, std::string)
+INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES(?,?,?,?,?,?);
+
+-- A field goes with its values, settings and list columns.
+-- kDeletes[] "TicketFields.DeleteValues": void(int32_t)
+DELETE FROM TicketFieldsTicket WHERE TicketFieldID=?;
+-- kDeletes[] "TicketFields.DeleteBoxSettings": void(int32_t)
+DELETE FROM TicketFieldsTicketBox WHERE TicketFieldID=?;
+-- kDeletes[] "TicketFields.DeleteViews": void(int32_t)
+DELETE FROM TicketFieldViews WHERE TicketFieldID=?;
+-- kDeletes[] "TicketFields.Delete": void(int32_t)
+DELETE FROM TicketFields WHERE TicketFieldID=?;

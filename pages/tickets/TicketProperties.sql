@@ -1,0 +1,38 @@
+-- kAlertViewed "TicketProperties.AlertViewed": void(int32_t, int32_t)
+UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=? AND AgentID=?;
+
+-- kDropAlerts "TicketProperties.DropAlerts": void(int32_t, int32_t)
+DELETE FROM AlertMsgs WHERE TicketID=? AND AgentID=?;
+
+-- kFieldIds "TicketProperties.FieldIds": int32_t()
+SELECT TicketFieldID FROM TicketFields;
+
+-- The ticket's subject, then (when asked) its messages'. Deleted messages take the subject
+-- too: they come back with it when restored.
+-- kSetSubject[] "TicketProperties.SetSubject": void(std::string, int32_t)
+UPDATE Tickets SET Subject = ? WHERE TicketID = ?;
+-- kSetSubject[] "TicketProperties.SetInboundSubject": void(std::string, int32_t)
+UPDATE InboundMessages SET Subject = ? WHERE TicketID = ?;
+-- kSetSubject[] "TicketProperties.SetOutboundSubject": void(std::string, int32_t)
+UPDATE OutboundMessages SET Subject = ? WHERE TicketID = ?;
+
+-- A note typed in the form: no call times, no contact.
+-- kAddNote "TicketProperties.AddNote": void(int32_t, int32_t, std::string, TIMESTAMP_STRUCT, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, int32_t)
+INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID)
+    VALUES (?,?,?,?,?,?,?,?,?);
+
+-- row NamedRow(int32_t id = 0, std::string description)
+-- kCategories "TicketProperties.Categories": NamedRow()
+SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
+
+-- kStates "TicketProperties.States": NamedRow()
+SELECT TicketStateID,Description FROM TicketStates ORDER BY TicketStateID;
+
+-- kFolders "TicketProperties.Folders": NamedRow(int32_t)
+SELECT FolderID, Name FROM Folders WHERE AgentID = ? ORDER BY FolderID;
+
+-- row FieldRow(int32_t id = 0, std::string value, std::string name)
+-- kTicketFields "TicketProperties.TicketFields": FieldRow(int32_t)
+SELECT v.TicketFieldID, v.DataValue, f.Description FROM TicketFieldsTicket v
+    INNER JOIN TicketFields f ON f.TicketFieldID = v.TicketFieldID WHERE v.TicketID = ?
+    ORDER BY v.TicketFieldID;

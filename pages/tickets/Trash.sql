@@ -1,0 +1,3 @@
+-- row MessageRow(int32_t id = 0, int32_t ticket = 0)
+-- row AgentCount(int32_t count = 0, int32_t agent = 0)
+-- row TrashRow(int32_t id = 0, std::string text, int32_t deletedBy = 0, std::optional<TIMESTAMP_STRUCT> deletedTime)

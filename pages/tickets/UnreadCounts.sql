@@ -1,0 +1,3 @@
+-- The counts of each ticket of a page, in one statement: {counts} holds both counts.
+-- row PageCounts(int32_t ticket = 0, int32_t messages = 0, int32_t notes = 0)
+-- row Counts(int32_t messages = 0, int32_t notes = 0)
