@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "db/ODBCQuery.h"
+#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -54,11 +55,6 @@ size_t Utf8Length(const std::string& text) {
     return n;
 }
 
-// The ticket's dates are kept with their indicators (CTicket's row).
-std::optional<TIMESTAMP_STRUCT> Indicated(const TIMESTAMP_STRUCT& at, SQLLEN indicator) {
-    if (indicator == SQL_NULL_DATA) return std::nullopt;
-    return at;
-}
 // A note's date nobody set is stored as NULL, not as a date out of range.
 std::optional<TIMESTAMP_STRUCT> NoteDate(const TIMESTAMP_STRUCT& at) {
     if (at.year == 0 && at.month == 0 && at.day == 0) return std::nullopt;
@@ -439,8 +435,8 @@ void CNewTicket::SaveTicket() {
     m_TicketStateID = m_closeTicket != 0 ? kTicketClosed : kTicketOpen;
     m_IsDeleted = kTicketLive;
     if (kSave.Run(Db(), m_TicketStateID, m_TicketBoxID, m_TicketCategoryID, m_OwnerID, m_Subject,
-                  m_PriorityID, Indicated(m_DateCreated, m_DateCreatedLen),
-                  Indicated(m_OpenTimestamp, m_OpenTimestampLen), m_IsDeleted, m_LockedBy,
+                  m_PriorityID, Nullable(m_DateCreated, m_DateCreatedLen),
+                  Nullable(m_OpenTimestamp, m_OpenTimestampLen), m_IsDeleted, m_LockedBy,
                   m_TicketID, kTicketUnsaved, SessionAgentID()) != 1)
         ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
 

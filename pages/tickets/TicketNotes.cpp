@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
@@ -152,8 +153,7 @@ bool CTicketNotes::IsBeforeReadCutoff(CODBCConn& db,
 
 bool CTicketNotes::IsBeforeReadCutoff(CODBCQuery& query, const TIMESTAMP_STRUCT& created,
                                       SQLLEN createdLen) {
-    return IsBeforeReadCutoff(*query.GetConnection(),
-                              createdLen == SQL_NULL_DATA ? std::nullopt : std::optional(created));
+    return IsBeforeReadCutoff(*query.GetConnection(), Nullable(created, createdLen));
 }
 
 bool CTicketNotes::IsBeforeReadCutoff() {

@@ -10,6 +10,7 @@
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -36,15 +37,14 @@ void CutText(std::string& text, size_t max) {
 }
 
 bool HasReopenDate(const CTicketProperties::Requested& v) {
-    return v.useTickler != -1 && v.reopenLen != SQL_NULL_DATA && v.reopen.year != 0;
+    return v.useTickler != -1 && v.reopen && v.reopen->year != 0;
 }
 
 // The requested reopen date on the ticket, when one was asked for; false when none was.
 bool SetReopenDate(CTicket& ticket, const CTicketProperties::Requested& v) {
     if (!HasReopenDate(v)) return false;
     ticket.m_UseTickler = static_cast<unsigned char>(v.useTickler);
-    ticket.m_TicklerDateToReopen = v.reopen;
-    ticket.m_TicklerDateToReopenLen = v.reopenLen;
+    Store(v.reopen, ticket.m_TicklerDateToReopen, ticket.m_TicklerDateToReopenLen);
     ticket.SetTickler();
     return true;
 }
@@ -96,8 +96,7 @@ void CTicketProperties::ReadForm() {
         v.stateId = m_ticket.m_TicketStateID;
         v.priorityId = m_ticket.m_PriorityID;
         v.folderId = m_ticket.m_FolderID;
-        v.reopen = m_ticket.m_TicklerDateToReopen;
-        v.reopenLen = m_ticket.m_TicklerDateToReopenLen;
+        v.reopen = Nullable(m_ticket.m_TicklerDateToReopen, m_ticket.m_TicklerDateToReopenLen);
     }
 
     std::string action;
@@ -121,11 +120,11 @@ void CTicketProperties::ReadForm() {
     if (v.useTickler != 0) {
         std::string date;
         if (r.GetXMLFormString("REOPEN_DATE", date, true)) {
-            CORVString(date).GetDate(v.reopen);
-            v.reopenLen = sizeof v.reopen;
+            TIMESTAMP_STRUCT at{};
+            CORVString(date).GetDate(at);
+            v.reopen = at;
         } else {
-            v.reopen = {};
-            v.reopenLen = SQL_NULL_DATA;
+            v.reopen.reset();
             v.useTickler = 0;
             v.clearTickler = true;
         }

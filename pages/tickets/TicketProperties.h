@@ -5,6 +5,7 @@
 
 #include <sqltypes.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,7 @@ public:
         int priorityId = -1;
         int folderId = -1;
         int useTickler = 0;
-        TIMESTAMP_STRUCT reopen = {};
-        SQLLEN reopenLen = -1;      // NULL
+        std::optional<TIMESTAMP_STRUCT> reopen;
         bool clearTickler = false;  // a reopen date was asked for without a date
     };
     struct FieldValue {
