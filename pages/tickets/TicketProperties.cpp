@@ -17,7 +17,6 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/FormIdList.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketProperties.sql.h"
 #include "runtime/ISAPIData.h"
@@ -61,10 +60,13 @@ int CTicketProperties::Run(PageEntry_t& entry) {
     // Only the agent's own alert is marked: the id comes from the URL.
     if (m_alertId > 0) kAlertViewed.Run(Db(), m_alertId, SessionAgentID());
 
-    const std::vector<int> ticketIds = ParseFormIdList(ids, "TicketID");
-    m_multiple = ticketIds.size() > 1;
+    m_multiple = ids.find(',') != std::string::npos;
     if (!m_multiple) {
-        m_ticket.m_TicketID = ticketIds.empty() ? 0 : ticketIds.front();
+        CORVString list(ids);
+        list.ResetListPos();
+        int id = 0;
+        list.GetNextInt(id);
+        m_ticket.m_TicketID = id;
         m_ticket.Query();
         m_loadedState = m_ticket.m_TicketStateID;
     }
@@ -177,7 +179,12 @@ void CTicketProperties::Save() {
     }
 
     CODBCQuery& q = Db().StatementQuery();
-    for (int id : ParseFormIdList(ids, "TicketID")) {
+    // A comma marks the form for several tickets even after one id ("30,"), so this list keeps
+    // passing over empty items rather than refusing them.
+    CORVString list(ids);
+    list.ResetListPos();
+    int id = 0;
+    while (list.GetNextInt(id)) {
         m_ticket.m_TicketID = id;
         // Refused before anything changes rather than after the rest of the form was saved.
         if (WantsTrash(method)) m_ticket.RequireDelete(true);
