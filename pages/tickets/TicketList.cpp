@@ -69,38 +69,35 @@ SqlText CountColumn(int sortField) {
            "NoteCount ";
 }
 
+// What the statement test fills the view statements' slots with: the owner filter and an order
+// by open time, or by note count where the statement selects a count.
+CSqlBuilder ViewSample(bool byCount) {
+    CSqlBuilder sample;
+    if (byCount) sample.Text("count", CountColumn(0));
+    sample.Text("filter", " AND OwnerID = ?")
+        .Text("order", byCount ? SqlText("NoteCount ASC, Tickets.TicketID ASC")
+                               : SqlText("OpenTimeStamp ASC, Tickets.TicketID ASC"));
+    return sample;
+}
+
 const CStatement<int32_t(SqlValues)> kViewIds{
     "TicketList.ViewIds",
     "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
-    CSqlBuilder()
-        .Text("filter", " AND OwnerID = ?")
-        .Text("order", "OpenTimeStamp ASC, Tickets.TicketID ASC")};
+    ViewSample(false)};
 const CStatement<CountedId(SqlValues)> kViewIdsByCount{
     "TicketList.ViewIdsByCount",
     "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
-    CSqlBuilder()
-        .Text("count",
-              ",(SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
-              "TicketNotes.TicketID) as NoteCount ")
-        .Text("filter", " AND OwnerID = ?")
-        .Text("order", "NoteCount ASC, Tickets.TicketID ASC")};
+    ViewSample(true)};
 const CStatement<int32_t(SqlValues, int32_t, int32_t)> kViewPage{
     "TicketList.ViewPage",
     "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order} OFFSET ? "
     "ROWS FETCH NEXT ? ROWS ONLY",
-    CSqlBuilder()
-        .Text("filter", " AND OwnerID = ?")
-        .Text("order", "OpenTimeStamp ASC, Tickets.TicketID ASC")};
+    ViewSample(false)};
 const CStatement<CountedId(SqlValues, int32_t, int32_t)> kViewPageByCount{
     "TicketList.ViewPageByCount",
     "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order} "
     "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
-    CSqlBuilder()
-        .Text("count",
-              ",(SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
-              "TicketNotes.TicketID) as NoteCount ")
-        .Text("filter", " AND OwnerID = ?")
-        .Text("order", "NoteCount ASC, Tickets.TicketID ASC")};
+    ViewSample(true)};
 
 // Where a ticket stands in its view: whether the view lists it and whether its sort key is
 // NULL ({key}), then the tickets before it ({counts}: a sum of counts).
