@@ -123,4 +123,11 @@ bare=$(wrk -t4 -c32 -d"${SECONDS_RUN}s" "http://127.0.0.1:$bare_port/bench.orv?h
 ratio=$(awk -v a="$main" -v b="$bare" 'BEGIN {printf "%.2f", a / b}')
 line "rendered main page vs bare Beast" "$ratio ($main vs $bare req/s)" ">= 0.5" \
   "$(verdict "$ratio >= 0.5")"
+# The extension's answers close their connection (the host contract sends them without
+# keep-alive), so wrk reconnects for every page; the bare server's figure on the same footing:
+closing=$(wrk -t4 -c32 -d"${SECONDS_RUN}s" -H "Connection: close" \
+  "http://127.0.0.1:$bare_port/bench.orv?hello" | rate)
+ratio=$(awk -v a="$main" -v b="$closing" 'BEGIN {printf "%.2f", a / b}')
+line "main page vs bare, both closing" "$ratio ($main vs $closing req/s)" ">= 0.5" \
+  "$(verdict "$ratio >= 0.5")"
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

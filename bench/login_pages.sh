@@ -40,12 +40,18 @@ best() { awk -v a="$1" -v b="$2" 'BEGIN {print (b > a ? b : a)}'; }
 tickler=0
 main=0
 bare=0
+closing=0
 for _ in 1 2 3; do
   tickler=$(best "$tickler" "$(rate "$SITE/sessiontickler.orv" "Cookie: ORVSessionID=$cookie")")
   main=$(best "$main" "$(rate "$SITE/main.orv" "Cookie: ORVSessionID=$cookie")")
   bare=$(best "$bare" "$(rate "http://127.0.0.1:$bare_port/bench.orv?hello")")
+  # The extension's answers close their connection (sent without keep-alive, as the host
+  # contract has it), so wrk reconnects for each; the bare server on the same footing:
+  closing=$(best "$closing" "$(rate "http://127.0.0.1:$bare_port/bench.orv?hello" \
+    "Connection: close")")
 done
-ratio() { awk -v a="$1" -v b="$bare" 'BEGIN {printf "%.3f", a / b}'; }
-echo "sessiontickler: $tickler req/s (ratio to bare Beast $(ratio "$tickler"))"
-echo "main (rendered): $main req/s (ratio to bare Beast $(ratio "$main"))"
-echo "bare Beast: $bare req/s"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.3f", a / b}'; }
+echo "sessiontickler: $tickler req/s (ratio to bare Beast $(ratio "$tickler" "$bare"))"
+echo "main (rendered): $main req/s (ratio to bare Beast $(ratio "$main" "$bare"); to bare Beast" \
+  "closing each connection $(ratio "$main" "$closing"))"
+echo "bare Beast: $bare req/s; closing each connection: $closing req/s"
