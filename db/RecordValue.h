@@ -1,6 +1,7 @@
-// A value of a table record (db/records) and its NULL indicator as one optional, for code that
-// moves values between records and typed statements (db/Statement.h). Only this layer knows how
-// the records mark NULL.
+// A value of a table record (db/records) and its NULL indicator as one optional, a long text as a
+// std::string, for code that moves values between records and typed statements (db/Statement.h)
+// or receives records from elsewhere (the archive reader). Only this layer knows how the records
+// mark NULL.
 #pragma once
 
 #include <sql.h>
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+
+#include "db/records/RecordIO.h"
 
 template <class T>
 std::optional<T> Nullable(const T& value, SQLLEN indicator) {
@@ -41,4 +44,9 @@ void Store(const std::optional<std::string>& from, char (&text)[N], SQLLEN& indi
 
 inline void StoreNull(SQLLEN& indicator) {
     indicator = SQL_NULL_DATA;
+}
+
+// "" for NULL or empty.
+inline std::string RecText(const LongText_t& text) {
+    return text.m_nLen > 0 && text.m_pBuf ? std::string(text.m_pBuf) : std::string();
 }

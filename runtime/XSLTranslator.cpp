@@ -301,10 +301,10 @@ size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
 
 }  // namespace
 
-void ReplaceXmlControlBytes(std::string& text) {
-    for (char& ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') ch = '?';
+void ReplaceXmlControlBytes(std::string& text, size_t from) {
+    for (size_t i = from; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') text[i] = '?';
     }
 }
 
@@ -330,12 +330,9 @@ size_t FindUncleanXmlByte(const std::string& text) {
 void CleanXmlText(std::string& text) {
     const size_t first = FindUncleanXmlByte(text);
     if (first == std::string::npos) return;
+    ReplaceXmlControlBytes(text, first);
     auto* p = reinterpret_cast<unsigned char*>(text.data());
     size_t size = text.size();
-    for (size_t i = first; i < size; ++i) {
-        unsigned char c = p[i];
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') p[i] = '?';
-    }
     for (size_t i = first; i < size;) {
         if (p[i] < 0x80) {
             ++i;

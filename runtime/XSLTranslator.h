@@ -39,7 +39,7 @@ private:
 };
 
 // Bytes 0x00-0x08, 0x0B, 0x0C and 0x0E-0x1F become '?': they cannot appear in XML text.
-void ReplaceXmlControlBytes(std::string& text);
+void ReplaceXmlControlBytes(std::string& text, size_t from = 0);
 // Also turns each byte that is not part of a valid UTF-8 sequence into '?', so that text from
 // older data or a stray URL escape still parses.
 void CleanXmlText(std::string& text);

@@ -12,9 +12,9 @@
 #include <tuple>
 
 #include "db/ODBCQuery.h"
+#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "db/records/InboundMessages.h"
-#include "db/records/RecordValues.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
@@ -135,8 +135,8 @@ void CInboundMessage::Assign(const TInboundMessages& a) {
            a.m_EmailFrom,
            a.m_EmailFromName,
            a.m_EmailPrimaryTo,
-           RecDate(a.m_EmailDateTime, a.m_EmailDateTimeLen),
-           RecDate(a.m_DateReceived, a.m_DateReceivedLen),
+           Nullable(a.m_EmailDateTime, a.m_EmailDateTimeLen),
+           Nullable(a.m_DateReceived, a.m_DateReceivedLen),
            a.m_Subject,
            a.m_MediaSubType,
            a.m_IsDeleted,

@@ -14,8 +14,8 @@
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
+#include "db/RecordValue.h"
 #include "db/Statement.h"
-#include "db/records/RecordValues.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "db/records/OutboundMessages.h"
-#include "db/records/RecordValues.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
@@ -84,7 +84,7 @@ void COutboundMessage::Assign(const TOutboundMessages& a) {
            a.m_TicketCategoryID,
            a.m_EmailFrom,
            a.m_EmailPrimaryTo,
-           RecDate(a.m_EmailDateTime, a.m_EmailDateTimeLen),
+           Nullable(a.m_EmailDateTime, a.m_EmailDateTimeLen),
            a.m_Subject,
            a.m_MediaType,
            a.m_MediaSubType,
