@@ -2,9 +2,12 @@
 // WebDriver client over libcurl that drives headless Chromium.
 #pragma once
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -319,9 +322,20 @@ private:
     std::string m_session;
 };
 
+// A port nothing listens on now, as the kernel hands out for port 0: a guessed number can be taken
+// by any other process of a parallel test run (chromedriver then exits at once).
 inline int FreePort() {
-    static int next = 20000 + getpid() % 20000;
-    return next++;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw std::runtime_error("no socket for a free port");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    if (!bound) throw std::runtime_error("no free port");
+    return ntohs(address.sin_port);
 }
 
 // A fresh installation in a temporary run folder (setup with the given administrator password),
