@@ -3,8 +3,10 @@
 // shutdown with requests still queued.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -274,14 +276,19 @@ TEST_F(HostTest, FullQueueIsRefusedAndShutdownAnswersQueuedRequests) {
     for (int i = 0; i < 33; ++i) {
         queued.push_back(Connect(host->Port(), 20000));
         SendAll(queued.back(), "GET /q.orv HTTP/1.1\r\nHost: x\r\n\r\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // The 33rd waiting request finds the queue full and is refused by the host at once.
-    const std::string refused = ReadAll(queued.back());
+    // Whichever of the 33 waiting requests reaches the full queue last is refused by the host at
+    // once; on a loaded machine that need not be the one sent last.
+    std::vector<pollfd> waiting;
+    for (int fd : queued) waiting.push_back({fd, POLLIN, 0});
+    ASSERT_EQ(poll(waiting.data(), waiting.size(), 6000), 1);
+    const auto answered =
+        std::find_if(waiting.begin(), waiting.end(), [](const pollfd& p) { return p.revents; });
+    const std::string refused = ReadAll(answered->fd);
     EXPECT_EQ(StatusOf(refused), 503);
     EXPECT_EQ(refused.find("503 OK"), std::string::npos);
-    close(queued.back());
-    queued.pop_back();
+    close(answered->fd);
+    queued.erase(queued.begin() + (answered - waiting.begin()));
 
     auto stopped = std::async(std::launch::async, [&] { return host->Stop(); });
     EXPECT_EQ(StatusOf(ReadAll(busy)), 200);  // the running job finishes
