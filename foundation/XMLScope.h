@@ -31,6 +31,12 @@ public:
     CXMLChild& Attr(const char* name, const std::string& value) {
         return Attr(name, value.c_str());
     }
+    // The fields of a row that its statement file marks as attributes ("@Name").
+    template <class Row>
+    CXMLChild& Attrs(const Row& row) {
+        row.WriteAttrs(*this);
+        return *this;
+    }
     // Element text, escaped (or as CDATA).
     CXMLChild& Text(const std::string& text, bool asCDATA = false) {
         m_doc.SetElementData(m_element, text, asCDATA);
@@ -63,6 +69,11 @@ public:
     }
     CXMLScope& Attr(const char* name, const std::string& value) {
         CXMLChild::Attr(name, value);
+        return *this;
+    }
+    template <class Row>
+    CXMLScope& Attrs(const Row& row) {
+        CXMLChild::Attrs(row);
         return *this;
     }
 };

@@ -3,7 +3,7 @@
 
 A statement file holds the page's SQL as SQL, each statement under a line that names it:
 
-    -- row CategoryRow(int32_t id = 0, std::string description)
+    -- row CategoryRow(int32_t id = 0 @ID, std::string description @Description)
     -- kCategories "MsgComp.Categories": CategoryRow()
     SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
 
@@ -11,7 +11,9 @@ A statement file holds the page's SQL as SQL, each statement under a line that n
     UPDATE TicketCategories SET Description=?
         WHERE TicketCategoryID=?;
 
-"-- row" declares a row type: its fields in the order of the select list. "-- kName "Page.What":
+"-- row" declares a row type: its fields in the order of the select list. A field marked "@Name"
+is also an XML attribute: CXMLChild(doc, "Category").Attrs(row) writes the marked fields as
+attributes, in the order of the fields. "-- kName "Page.What":
 Row(Params)" declares the statement kName (db/Statement.h) with that catalogue name; its text is
 the lines below it up to a blank line or the next "--" line, joined by single blanks, without the
 closing ";". Statements declared one after another as "-- kName[] ..." with one type make the
@@ -28,7 +30,7 @@ import sys
 
 ROW = re.compile(r"^-- row (\w+)\((.*)\)\s*$")
 STATEMENT = re.compile(r'^-- (k\w+)(\[\])? "([\w.]+)": (.+\(.*\))\s*$')
-FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+))?$")
+FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+?))?(\s+@(\w+))?$")
 
 
 class Failure(Exception):
@@ -62,14 +64,17 @@ def row_lines(name, fields_text, where):
         m = FIELD.match(part)
         if not m:
             raise Failure(f"{where}: a field is a type, a name and maybe '= value': {part!r}")
-        fields.append((m.group(1), m.group(2), m.group(4)))
+        fields.append((m.group(1), m.group(2), m.group(4), m.group(6)))
     if not fields:
         raise Failure(f"{where}: row {name} has no fields")
     out = [f"struct {name} {{"]
-    for type_, field, value in fields:
+    for type_, field, value, _ in fields:
         out.append(f"    {type_} {field}" + (f" = {value};" if value else "{};"))
-    names = ", ".join(field for _, field, _ in fields)
+    names = ", ".join(field for field in (f[1] for f in fields))
     out.append(f"    auto Columns() {{ return std::tie({names}); }}")
+    attrs = "".join(f".Attr({cpp_string(attr)}, {field})" for _, field, _, attr in fields if attr)
+    if attrs:
+        out.append(f"    void WriteAttrs(CXMLChild& element) const {{ element{attrs}; }}")
     out.append("};")
     return out
 
@@ -170,6 +175,9 @@ def main(argv):
         [f"// Made from {os.path.basename(source)} by scripts/gen-statements.py: edit that file.",
          "#pragma once", "", '#include "db/Statement.h"', "", "namespace {", ""] + body +
         ["", "}  // namespace", ""])
+    if "WriteAttrs(" in text:
+        text = text.replace('#include "db/Statement.h"\n',
+                            '#include "db/Statement.h"\n#include "foundation/XMLScope.h"\n', 1)
     if not os.path.exists(target) or open(target, encoding="utf-8").read() != text:
         os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
         with open(target, "w", encoding="utf-8") as f:

@@ -83,14 +83,7 @@ const CFormFields<ServerForm> kServerForm{
 constexpr VoipPageTexts kTexts{"voipserver", "VOIP Servers", "Edit Voip Server", "New Voip Server"};
 
 void AddServer(CXMLDocument& doc, const ServerRow& row) {
-    CXMLChild(doc, "Server")
-        .Attr("ID", row.id)
-        .Attr("Description", row.description)
-        .Attr("IsEnabled", row.enabled)
-        .Attr("TypeID", row.typeId)
-        .Attr("IsDefault", row.isDefault)
-        .Attr("Url", row.url)
-        .Attr("Port", row.port);
+    CXMLChild(doc, "Server").Attrs(row);
 }
 
 }  // namespace

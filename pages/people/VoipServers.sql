@@ -1,10 +1,10 @@
--- row ServerRow(int32_t id = 0, int32_t typeId = 0, std::string description, std::string url, int32_t port = 0, bool enabled = true, bool isDefault = false)
+-- row ServerRow(int32_t id = 0 @ID, std::string description @Description, bool enabled = true @IsEnabled, int32_t typeId = 0 @TypeID, bool isDefault = false @IsDefault, std::string url @Url, int32_t port = 0 @Port)
 -- kList "VoipServers.List": ServerRow()
-SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers
+SELECT VoipServerID,Description,IsEnabled,VoipServerTypeID,IsDefault,Url,Port FROM VoipServers
     ORDER BY IsDefault DESC,Description;
 
 -- kOne "VoipServers.One": ServerRow(int32_t)
-SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers
+SELECT VoipServerID,Description,IsEnabled,VoipServerTypeID,IsDefault,Url,Port FROM VoipServers
     WHERE VoipServerID=?;
 
 -- kOtherNamed "VoipServers.OtherNamed": int32_t(int32_t, std::string)

@@ -50,6 +50,16 @@ class StatementFileTest(unittest.TestCase):
         self.assertIn("// The owners, by name.\nstruct OwnerRow", header)
         self.assertIn("namespace {", header)
 
+    def test_fields_marked_as_attributes_are_written_in_field_order(self):
+        code, header, _ = generate('-- row R(int32_t id = 0 @ID, std::string note, bool on = true @IsOn)\n'
+                                   '-- kAll "P.All": R()\nSELECT A,B,C FROM T\n')
+        self.assertEqual(code, 0)
+        self.assertIn("    bool on = true;\n", header)
+        self.assertIn('void WriteAttrs(CXMLChild& element) const { element.Attr("ID", id)'
+                      '.Attr("IsOn", on); }', header)
+        self.assertIn('#include "foundation/XMLScope.h"', header)
+        self.assertNotIn("XMLScope", generate(GOOD)[1])
+
     def test_statements_of_one_name_make_an_array_in_their_order(self):
         code, header, _ = generate('-- kDrop[] "P.DropA": void(int32_t)\nDELETE FROM A WHERE X=?;\n'
                                    '-- kDrop[] "P.DropB": void(int32_t)\nDELETE FROM B\n'
