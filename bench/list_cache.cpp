@@ -3,7 +3,6 @@
 // the same map behind one shared mutex.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,7 +19,7 @@ void FillRows(std::map<int32_t, AgentNameRow_t>& rows) {
     for (int id = 1; id <= kRows; ++id) {
         AgentNameRow_t row;
         row.AgentID = id;
-        std::snprintf(row.Name, sizeof row.Name, "Agent number %d", id);
+        row.Name = "Agent number " + std::to_string(id);
         rows[id] = row;
     }
 }

@@ -84,7 +84,7 @@ void CMonitorThread::Housekeeping() {
     m_app->sessions.ExpireSessions(ended);
     for (int agentId : ended) {
         AgentNameRow_t agent;
-        const char* name = m_app->cache.m_AgentNames.Find(agentId, agent) ? agent.Name : "";
+        const char* name = m_app->cache.m_AgentNames.Find(agentId, agent) ? agent.Name.c_str() : "";
         LogText(&m_engine, 0x13080504, "Session for %s timed out", name);
     }
     CUploadProgress::Instance().Purge();

@@ -253,7 +253,7 @@ int CAccessCache::ListBoxes(CODBCQuery* query, CXMLDocument& doc, CListCache* ca
         IdTextRow_t<51> row;
         if (!names.Find(id, row)) continue;
         // A NULL address name is cached as an empty text.
-        AddListEntry(doc, "TicketBox", id, attribute, row.Text, id == 1);
+        AddListEntry(doc, "TicketBox", id, attribute, row.Text.c_str(), id == 1);
         ++count;
     }
     doc.RestorePosition("access.start");

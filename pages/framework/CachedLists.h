@@ -20,6 +20,9 @@ public:
     void Attr(int element, const char* name, const char* value) {
         m_doc.SetAttribute(element, name, value);
     }
+    void Attr(int element, const char* name, const std::string& value) {
+        m_doc.SetAttribute(element, name, value.c_str());
+    }
     void Attr(int element, const char* name, int value) {
         m_doc.SetAttribute(element, name, value);
     }

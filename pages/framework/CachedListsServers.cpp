@@ -46,7 +46,7 @@ void StoreServerRow(std::map<int32_t, IdTextRow_t<256>>& rows, CFragment& f, con
                     const char* attribute, int32_t id, std::string_view text) {
     IdTextRow_t<256> row;
     row.ID = id;
-    CopyCut(row.Text, sizeof row.Text, text);
+    row.Text = CutText(text, row.kTextBytes);
     rows.insert_or_assign(id, row);
     const int e = f.Add(element);
     f.Attr(e, "ID", id);
@@ -70,9 +70,9 @@ std::string LoadFixed(std::map<int32_t, FixedTextRow_t>& rows, const char* root,
         if (entry.textID != 0) {
             CORVString text;
             text.LoadString(entry.textID);  // throws 522/774; the load stops like a query error
-            CopyCut(row.Description, sizeof row.Description, text.str());
+            row.Description = CutText(text.str(), row.kDescriptionBytes);
         } else {
-            CopyCut(row.Description, sizeof row.Description, entry.text);
+            row.Description = CutText(entry.text, row.kDescriptionBytes);
         }
         rows.insert_or_assign(row.ID, row);
         const int e = f.Add(element);

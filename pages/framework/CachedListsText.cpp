@@ -24,7 +24,7 @@ template <size_t N>
 IdTextRow_t<N> ToRow(const IdTextColumns& read) {
     IdTextRow_t<N> row;
     row.ID = read.id.value_or(0);
-    CopyCut(row.Text, N, read.text.value_or(""));
+    row.Text = CutText(read.text.value_or(""), row.kTextBytes);
     return row;
 }
 
@@ -161,7 +161,7 @@ std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& row
         AgentNameRow_t row;
         row.AgentID = read.id;
         row.IsDeleted = read.deleted ? 1 : 0;
-        CopyCut(row.Name, sizeof row.Name, read.name);
+        row.Name = CutText(read.name, row.kNameBytes);
         rows.insert_or_assign(row.AgentID, row);
         if (row.IsDeleted != 0) continue;
         const int e = f.Add("Agent");

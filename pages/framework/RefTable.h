@@ -101,24 +101,28 @@ private:
     std::atomic<unsigned> m_marks{0};
 };
 
-// Row of the agent-name list: every agent, deleted ones included.
+// Row of the agent-name list: every agent, deleted ones included. The name is kept cut to 128
+// bytes on a whole character, as the list has always shown it.
 struct AgentNameRow_t {
+    static constexpr size_t kNameBytes = 128;
     int32_t AgentID = 0;
-    char Name[129] = {};
+    std::string Name;
     unsigned char IsDeleted = 0;
 };
 
-// Row of the lists that keep an id and one text of N bytes (terminator included).
+// Row of the lists that keep an id and one text, cut to N - 1 bytes on a whole character.
 template <size_t N>
 struct IdTextRow_t {
+    static constexpr size_t kTextBytes = N - 1;
     int32_t ID = 0;
-    char Text[N] = {};
+    std::string Text;
 };
 
-// Row of the two lists built from fixed texts rather than a query.
+// Row of the two lists built from fixed texts rather than a query (cut to 63 bytes).
 struct FixedTextRow_t {
+    static constexpr size_t kDescriptionBytes = 63;
     int32_t ID = 0;
-    char Description[64] = {};
+    std::string Description;
 };
 
 // One cached list over a row type. The loader fills the rows (the map is empty when it is

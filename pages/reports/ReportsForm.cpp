@@ -256,7 +256,7 @@ void CReport::AddTicketBoxField(int selectedId) {
             if (GetAccessLevel(kObjectTicketBox, id) < kAccessView) continue;
             IdTextRow_t<51> row;
             if (!cache.m_TicketBoxNames.Find(id, row)) continue;
-            AddOption(doc, Escaped(row.Text), id, id == selectedId);
+            AddOption(doc, Escaped(row.Text.c_str()), id, id == selectedId);
         }
     }
     EndField(doc);
@@ -274,7 +274,7 @@ void CReport::AddAgentField(int selectedId) {
             if (GetAccessLevel(kObjectAgent, id) < kAccessView) continue;
             AgentNameRow_t row;
             if (!cache.m_AgentNames.Find(id, row)) continue;
-            AddOption(doc, Escaped(row.Name), id, id == selectedId);
+            AddOption(doc, Escaped(row.Name.c_str()), id, id == selectedId);
         }
     }
     EndField(doc);

@@ -356,7 +356,7 @@ void CScheduleReport::ListAgents() {
             if (GetAccessLevel(kObjectAgent, id) < kAccessView) continue;
             AgentNameRow_t row;
             if (!cache.m_AgentNames.Find(id, row)) continue;
-            AddEntry(doc, "Agent", Escaped(row.Name), id);
+            AddEntry(doc, "Agent", Escaped(row.Name.c_str()), id);
         }
     }
 }
@@ -372,7 +372,7 @@ void CScheduleReport::ListTicketBoxes() {
             if (GetAccessLevel(kObjectTicketBox, id) < kAccessView) continue;
             IdTextRow_t<51> row;
             if (!cache.m_TicketBoxNames.Find(id, row)) continue;
-            AddEntry(doc, "TicketBox", Escaped(row.Text), id);
+            AddEntry(doc, "TicketBox", Escaped(row.Text.c_str()), id);
         }
     }
 }

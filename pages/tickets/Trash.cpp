@@ -351,6 +351,6 @@ void CTrash::WriteAgents() {
     CListReadLock lock(cache.m_AgentIDs.m_Lock);
     for (int32_t id : cache.m_AgentIDs.m_IDs) {
         AgentNameRow_t row;
-        if (cache.m_AgentNames.Find(id, row)) add(id, row.Name);
+        if (cache.m_AgentNames.Find(id, row)) add(id, row.Name.c_str());
     }
 }

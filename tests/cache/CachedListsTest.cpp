@@ -19,6 +19,16 @@ Finder TextOf(CRefTable<Row> CListCache::*list, char (Row::*field)[N]) {
     };
 }
 
+template <class Row>
+Finder TextOf(CRefTable<Row> CListCache::*list, std::string Row::*field) {
+    return [list, field](CListCache& cache, int id, std::string& out) {
+        Row row;
+        if (!(cache.*list).Find(id, row)) return false;
+        out = row.*field;
+        return true;
+    };
+}
+
 class CachedListsTest : public CacheDbTest {
 protected:
     void SetUp() override {
@@ -146,7 +156,7 @@ TEST_P(CachedListsTest, FragmentsFollowTheOrderAndFiltersOfEachList) {
     EXPECT_EQ(AttributeValues(addrs, "ID"), (std::vector<std::string>{"1", "2", "1", "1"}));
     IdTextRow_t<256> address;
     ASSERT_TRUE(m_cache.m_TicketBoxAddrs.Find(1, address));
-    EXPECT_STREQ(address.Text, "extra2@box.test");
+    EXPECT_EQ(address.Text, "extra2@box.test");
     EXPECT_EQ(address.ID, -1);
 
     // The row keeps the escaped description, and the attribute escapes it once more.

@@ -108,7 +108,7 @@ TEST_P(ListCacheTest, MarkReloadsOnlyTheMarkedListsBeforeTheNextJob) {
     EXPECT_EQ(AgentName(cache, 2), "Zoey");
     IdTextRow_t<256> category;
     ASSERT_TRUE(cache.m_TicketCategoryNames.Find(2, category));
-    EXPECT_STREQ(category.Text, "Invoices");
+    EXPECT_EQ(category.Text, "Invoices");
 }
 
 TEST_P(ListCacheTest, FailingListEndsThePassAndTheNextJobRetries) {
