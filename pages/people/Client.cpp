@@ -146,16 +146,7 @@ void CClient::ContactDetails() {
 
     CXMLChild(PageDoc(), "Contact")
         .Attr("ID", contactId)
-        .Attr("Title", contact.title)
-        .Attr("Name", contact.name)
-        .Attr("Company", contact.company)
-        .Attr("StreetAddress1", contact.street1)
-        .Attr("StreetAddress2", contact.street2)
-        .Attr("City", contact.city)
-        .Attr("State", contact.state)
-        .Attr("Zip", contact.zip)
-        .Attr("Country", contact.country)
-        .Attr("Website", contact.website)
+        .Attrs(contact)
         .Attr("DefaultEmailAddress", address);
 }
 

@@ -240,12 +240,7 @@ void CContactDetails::GenerateXML() {
             {"DefaultEmailAddress", &m_defaultEmail.value},
         };
         for (const auto& [name, value] : texts) doc.AddElement(name, *value, false, true);
-        for (const auto& [id, row] : m_rows)
-            CXMLChild(doc, "PersonalData")
-                .Attr("ID", row.id)
-                .Attr("TypeID", row.typeId)
-                .Attr("Value", row.value)
-                .Attr("Note", row.note);
+        for (const auto& [id, row] : m_rows) CXMLChild(doc, "PersonalData").Attrs(row);
     }
     AppendPickers();
 }

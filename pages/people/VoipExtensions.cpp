@@ -9,7 +9,7 @@
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/FormReader.h"
+#include "pages/framework/RowList.h"
 #include "pages/people/VoipExtensions.sql.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
@@ -21,36 +21,17 @@ constexpr const char* kNoId = "An ID must be specified";
 constexpr int kAgentObjectType = 1;
 constexpr size_t kPinColumn = 129;  // the stored (enciphered) PIN and its terminator
 
-struct ExtensionForm {
-    std::string description;
-    int serverId = 0;
-    bool enabled = false;
-    bool isDefault = false;
+struct ExtensionForm : VoipRowForm {
     int extension = 0;
     std::string pin;
 };
-const CFormFields<ExtensionForm> kExtensionForm{
-    {"Description", FormSource::Xml, &ExtensionForm::description, kRequired, CutTo(49)},
-    {"VoipServerID", FormSource::Xml, &ExtensionForm::serverId, kRequired},
-    {"IsEnabled", FormSource::Xml, &ExtensionForm::enabled, kRequired},
-    {"IsDefault", FormSource::Xml, &ExtensionForm::isDefault, kRequired},
+const CFormFields<ExtensionForm> kExtensionTail{
     {"Extension", FormSource::Xml, &ExtensionForm::extension, kOptional},
     {"Pin", FormSource::Xml, &ExtensionForm::pin, kOptional, CutTo(49)},
 };
 
 constexpr VoipPageTexts kTexts{"voipextension", "VOIP Extensions", "Edit Voip Extension",
                                "New Voip Extension"};
-
-CXMLChild AddExtension(CXMLDocument& doc, const ExtensionRow& row) {
-    CXMLChild element(doc, "Extension");
-    element.Attr("ID", row.id)
-        .Attr("Description", row.description)
-        .Attr("IsEnabled", row.enabled)
-        .Attr("ServerID", row.serverId)
-        .Attr("IsDefault", row.isDefault)
-        .Attr("Extension", row.extension);
-    return element;
-}
 
 }  // namespace
 
@@ -71,7 +52,7 @@ void CVoipExtensions::Save(bool update) {
         if (!stored || stored->agentId != m_agentId) ORV_THROW(kErrInvalid, kNoId, 0, "");
         storedPin = stored->pin;
     }
-    const ExtensionForm form = kExtensionForm.Read(*m_request);
+    const ExtensionForm form = ReadVoipRowForm(*m_request, kExtensionTail);
     if (form.description.empty())
         ORV_THROW(1541, "Please specify a description for the voip Extension", 0, "Description");
     if (form.extension <= 0)
@@ -102,19 +83,12 @@ void CVoipExtensions::Delete() {
 }
 
 void CVoipExtensions::List() {
-    CXMLDocument& doc = PageDoc();
-    {
-        CXMLScope list(doc, "VoipExtensions");
-        for (const ExtensionRow& row : kList.All(Db(), m_agentId)) AddExtension(doc, row);
-    }
+    WriteRowList(PageDoc(), "VoipExtensions", "Extension", kList.All(Db(), m_agentId));
     WriteServers();
 }
 
 void CVoipExtensions::WriteServers() {
-    CXMLDocument& doc = PageDoc();
-    CXMLScope list(doc, "VoipServers");
-    for (const ServerRow& server : kServers.All(Db()))
-        CXMLChild(doc, "Server").Attr("VSID", server.id).Attr("Description", server.description);
+    WriteRowList(PageDoc(), "VoipServers", "Server", kServers.All(Db()));
 }
 
 void CVoipExtensions::Show() {
@@ -123,6 +97,6 @@ void CVoipExtensions::Show() {
         const std::optional<ExtensionRow> stored = kOne.One(Db(), m_id);
         row = stored && stored->agentId == m_agentId ? *stored : ExtensionRow{.enabled = false};
     }
-    AddExtension(PageDoc(), row).Attr("Pin", PasswordForDisplay(row.pin.c_str()));
+    CXMLChild(PageDoc(), "Extension").Attrs(row).Attr("Pin", PasswordForDisplay(row.pin.c_str()));
     WriteServers();
 }

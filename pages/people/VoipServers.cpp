@@ -9,7 +9,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/FormReader.h"
+#include "pages/framework/RowList.h"
 #include "pages/people/VoipServers.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -35,6 +35,17 @@ std::string VoipAction(const CISAPIData& request) {
 
 namespace {
 constexpr const char* kNoId = "An ID must be specified";
+
+const CFormFields<VoipRowForm> kVoipRowHead{
+    {"Description", FormSource::Xml, &VoipRowForm::description, kRequired, CutTo(49)},
+    {"VoipServerID", FormSource::Xml, &VoipRowForm::serverId, kRequired},
+    {"IsEnabled", FormSource::Xml, &VoipRowForm::enabled, kRequired},
+    {"IsDefault", FormSource::Xml, &VoipRowForm::isDefault, kRequired},
+};
+}  // namespace
+
+void ReadVoipRowHead(const CISAPIData& request, VoipRowForm& form) {
+    kVoipRowHead.ReadInto(request, form);
 }
 
 int CVoipTablePage::Run(PageEntry_t& entry) {
@@ -82,10 +93,6 @@ const CFormFields<ServerForm> kServerForm{
 
 constexpr VoipPageTexts kTexts{"voipserver", "VOIP Servers", "Edit Voip Server", "New Voip Server"};
 
-void AddServer(CXMLDocument& doc, const ServerRow& row) {
-    CXMLChild(doc, "Server").Attrs(row);
-}
-
 }  // namespace
 
 CVoipServers::CVoipServers(CISAPIData* request) : CVoipTablePage(request, kTexts) {}
@@ -117,24 +124,17 @@ void CVoipServers::Delete() {
 }
 
 void CVoipServers::List() {
-    CXMLDocument& doc = PageDoc();
-    {
-        CXMLScope list(doc, "VoipServers");
-        for (const ServerRow& row : kList.All(Db())) AddServer(doc, row);
-    }
+    WriteRowList(PageDoc(), "VoipServers", "Server", kList.All(Db()));
     WriteServerTypes();
 }
 
 void CVoipServers::WriteServerTypes() {
-    CXMLDocument& doc = PageDoc();
-    CXMLScope list(doc, "VoipServerTypes");
-    for (const TypeRow& type : kTypes.All(Db()))
-        CXMLChild(doc, "Type").Attr("VSTID", type.id).Attr("Description", type.description);
+    WriteRowList(PageDoc(), "VoipServerTypes", "Type", kTypes.All(Db()));
 }
 
 void CVoipServers::Show() {
     ServerRow row;
     if (m_id > 0) row = kOne.One(Db(), m_id).value_or(ServerRow{.enabled = false});
-    AddServer(PageDoc(), row);
+    CXMLChild(PageDoc(), "Server").Attrs(row);
     WriteServerTypes();
 }

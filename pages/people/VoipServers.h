@@ -7,12 +7,30 @@
 #include <string>
 
 #include "db/Statement.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/XMLDataClass.h"
 
 // Shared by the VoIP pages: the row id ("ID" of the URL, of the XML form, or the first of
 // "selectId") and the action ("list" when absent).
 int VoipRowId(const CISAPIData& request);
 std::string VoipAction(const CISAPIData& request);
+
+// The fields a dialing code's and an extension's form start with, read in this order.
+struct VoipRowForm {
+    std::string description;
+    int serverId = 0;
+    bool enabled = false;
+    bool isDefault = false;
+};
+void ReadVoipRowHead(const CISAPIData& request, VoipRowForm& form);
+// The shared head, then the page's own fields.
+template <class Form>
+Form ReadVoipRowForm(const CISAPIData& request, const CFormFields<Form>& rest) {
+    Form form{};
+    ReadVoipRowHead(request, form);
+    rest.ReadInto(request, form);
+    return form;
+}
 
 struct VoipPageTexts {
     const char* editPage;  // page key of the edit page; every other key is the list page
