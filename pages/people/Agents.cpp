@@ -79,30 +79,14 @@ struct AgentForm {
     std::string defaultEmail;
     bool requireGetOldest = false;
 };
-// The edit form in the order it is read; the fields after a choice are read only where the
-// choice asks for them.
+// The edit form in the order it is read; between kAgentHead and kAccount come the fields that
+// earlier choices ask for (ReadForm).
 const CFormFields<AgentForm> kAgentHead{
     {"AgentID", FormSource::Xml, &AgentForm::id, kRequired},
     {"Enabled", FormSource::Xml, &AgentForm::enabled, kRequired},
     {"FirstName", FormSource::Xml, &AgentForm::name, kRequired, CutTo(127)},
     {"AgentOrGroup", FormSource::Xml, &AgentForm::escalateKind, kRequired},
 };
-const CFormFields<AgentForm> kEscalateToAgent{
-    {"Agent", FormSource::Xml, &AgentForm::escalateTo, kRequired}};
-const CFormFields<AgentForm> kEscalateToGroup{
-    {"Group", FormSource::Xml, &AgentForm::escalateTo, kRequired}};
-const CFormFields<AgentForm> kApproverKind{
-    {"AppAgentOrGroup", FormSource::Xml, &AgentForm::approverKind, kRequired}};
-const CFormFields<AgentForm> kApproverAgentField{
-    {"AgentApp", FormSource::Xml, &AgentForm::approver, kRequired}};
-const CFormFields<AgentForm> kApproverGroupField{
-    {"GroupApp", FormSource::Xml, &AgentForm::approver, kRequired}};
-const CFormFields<AgentForm> kUserType{
-    {"UserType", FormSource::Xml, &AgentForm::userType, kRequired}};
-const CFormFields<AgentForm> kDomain{
-    {"Domain", FormSource::Xml, &AgentForm::domain, kRequired, CutTo(124)}};
-const CFormFields<AgentForm> kPassword{
-    {"Password", FormSource::Xml, &AgentForm::password, kRequired}};
 const CFormFields<AgentForm> kAccount{
     {"Username", FormSource::Xml, &AgentForm::login, kRequired, CutTo(49)},
     {"GroupIDCollection", FormSource::Xml, &AgentForm::groups, kRequired},
@@ -118,6 +102,12 @@ const CFormFields<AgentForm> kAgentTail{
     {"DefaultEmail", FormSource::Xml, &AgentForm::defaultEmail, kRequired, CutTo(254)},
     {"RequireGetOldest", FormSource::Xml, &AgentForm::requireGetOldest, kRequired},
 };
+
+// One required field of the posted form, read where an earlier choice asks for it.
+template <class T>
+void ReadChosen(const CISAPIData& request, const char* field, T& value, TextLimit limit = {}) {
+    form::ReadField(request, FormSource::Xml, field, kRequired, limit, &value);
+}
 
 // Server parameters 94 and 95 hold "0", "1" or anything else for 2.
 unsigned char ThreeWaySetting(const std::string& value) {
@@ -288,13 +278,13 @@ void CAgents::GenerateXML() {
 void CAgents::ReadForm() {
     const CISAPIData& r = *m_request;
     AgentForm form = kAgentHead.Read(r);
-    (form.escalateKind == "Agent" ? kEscalateToAgent : kEscalateToGroup).ReadInto(r, form);
-    kApproverKind.ReadInto(r, form);
-    (form.approverKind == "Agent" ? kApproverAgentField : kApproverGroupField).ReadInto(r, form);
-    kUserType.ReadInto(r, form);
-    if (form.userType == 1) kDomain.ReadInto(r, form);
+    ReadChosen(r, form.escalateKind == "Agent" ? "Agent" : "Group", form.escalateTo);
+    ReadChosen(r, "AppAgentOrGroup", form.approverKind);
+    ReadChosen(r, form.approverKind == "Agent" ? "AgentApp" : "GroupApp", form.approver);
+    ReadChosen(r, "UserType", form.userType);
+    if (form.userType == 1) ReadChosen(r, "Domain", form.domain, CutTo(124));
     if (form.userType == 0) {
-        kPassword.ReadInto(r, form);
+        ReadChosen(r, "Password", form.password);
         if (form.password.size() > kMaxPasswordLength)
             Fail(__LINE__, 1541, "The password may be at most 50 characters long.", 0, "Password");
     }

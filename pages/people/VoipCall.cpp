@@ -48,7 +48,7 @@ const CStatement<ContactWithAddress(int32_t)> kContact{
     "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID "
     "WHERE Contacts.ContactID = ? AND Contacts.IsDeleted=0 "};
 
-using DialRequest = CVoipCall::DialRequest;
+using DialRequest = VoipDialRequest;
 const CFormFields<DialRequest> kDialForm{
     {"Extension", FormSource::Xml, &DialRequest::extensionId, kRequired},
     {"Number", FormSource::Xml, &DialRequest::numberId, kRequired},

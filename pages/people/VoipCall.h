@@ -8,6 +8,15 @@
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/XMLDataClass.h"
 
+// What the dial form posts: a negative number id asks for a new number of that type.
+struct VoipDialRequest {
+    int extensionId = 0;
+    int numberId = 0;
+    int dialingCodeId = 0;
+    int contactId = 0;
+    std::string numToDial;
+};
+
 class CVoipCall : public CXMLDataClass {
 public:
     using CXMLDataClass::CXMLDataClass;
@@ -19,15 +28,6 @@ public:
     void ReadDialForm();
     void Dial();
 
-    // What the dial form posts: a negative number id asks for a new number of that type.
-    struct DialRequest {
-        int extensionId = 0;
-        int numberId = 0;
-        int dialingCodeId = 0;
-        int contactId = 0;
-        std::string numToDial;
-    };
-
     // Connect and receive time-out of the exchange with the telephony server.
     int m_timeoutMs = 10000;
 
@@ -36,7 +36,7 @@ private:
     bool m_isTicket = false;
     int m_ticketId = 0;
     int m_contactId = 0;  // of the URL; the dial form names its own
-    DialRequest m_dial;
+    VoipDialRequest m_dial;
     std::vector<ContactWithAddress> m_contacts;
 };
 

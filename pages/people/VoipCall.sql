@@ -1,6 +1,6 @@
--- row ExtensionRow(int32_t id = 0 @ID, std::string description @Description, int32_t serverId = 0 @ServerID, bool isDefault = false @IsDefault, int32_t extension = 0 @Extension, bool isEnabled = false)
+-- row ExtensionRow(int32_t id = 0 @ID, std::string description @Description, int32_t serverId = 0 @ServerID, bool isDefault = false @IsDefault, int32_t extension = 0 @Extension, std::string pin, bool isEnabled = false)
 -- kExtensions "VoipCall.Extensions": ExtensionRow(int32_t)
-SELECT VoipExtensionID,Description,VoipServerID,IsDefault,Extension,IsEnabled
+SELECT VoipExtensionID,Description,VoipServerID,IsDefault,Extension,Pin,IsEnabled
     FROM VoipExtensions WHERE AgentID=? ORDER BY IsDefault DESC,Description;
 
 -- row ServerRow(int32_t id = 0 @VSID, std::string description @Description)
