@@ -56,10 +56,6 @@ const CStatement<AgentRow(int32_t)> kAgent{
     "MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,UseIM,"
     "NewMessageFormat,EscalateToAgentID,DefaultAgentAddressID,RequireGetOldest,"
     "OutboundApprovalFromID,UseAutoFill FROM Agents WHERE AgentID=? AND IsDeleted=0 "};
-const CStatement<PersonalDataRow(int32_t)> kPersonalData{
-    "Agents.PersonalData",
-    "SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE "
-    "AgentID = ? "};
 
 struct AgentForm {
     int id = 0;

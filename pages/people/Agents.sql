@@ -8,6 +8,10 @@ SELECT Agents.AgentID,Name,IsEnabled,LoginName,IsNTUser,NTDomain,DataValue, (SEL
 -- kGroupsOf "Agents.GroupsOf": int32_t(int32_t)
 SELECT GroupID FROM AgentGroupings WHERE AgentID=?;
 
+-- The agent's personal data rows (PersonalDataRow.h), its default address among them.
+-- kPersonalData "Agents.PersonalData": PersonalDataRow(int32_t)
+SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE AgentID = ?;
+
 -- kPersonalIds "Agents.PersonalIds": int32_t(int32_t)
 SELECT PersonalDataID FROM PersonalData WHERE AgentID=?;
 

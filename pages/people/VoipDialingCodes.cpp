@@ -23,8 +23,11 @@ const CFormFields<CodeForm> kCodeTail{
     {"DialingCode", FormSource::Xml, &CodeForm::dialingCode, kRequired, CutTo(254)},
 };
 
-constexpr VoipPageTexts kTexts{"voipdialingcode", "VOIP Dial Codes", "Edit Voip Dial Code",
-                               "New Voip Dial Code"};
+constexpr VoipPageTexts kTexts{
+    "voipdialingcode", "VOIP Dial Codes", "Edit Voip Dial Code", "New Voip Dial Code",
+    "A Voip Dialing Code with that description already exists, please enter a unique "
+    "Description!"};
+const VoipSaveRules<int32_t> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 
 }  // namespace
 
@@ -40,17 +43,11 @@ void CVoipDialingCodes::Save(bool update) {
     const CodeForm form = ReadVoipRowForm(*m_request, kCodeTail);
     if (form.description.empty())
         ORV_THROW(1541, "Please specify a description for the dialing code", 0, "Description");
-    if (kOtherNamed.One(Db(), m_id, form.description, form.serverId))
-        ORV_THROW(kErrConflict,
-                  "A Voip Dialing Code with that description already exists, please enter a "
-                  "unique Description!",
-                  0, "");
-    const int32_t id = update ? m_id : 0;
-    const bool isDefault = ApplyVoipDefaultRule(Db(), form.isDefault, kClearDefault, kOtherDefault,
-                                                id, int32_t{form.serverId});
+    const bool isDefault =
+        ApplySaveRules(update, form.description, form.isDefault, kRules, int32_t{form.serverId});
     if (update)
         kUpdate.Run(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
-                    isDefault, id);
+                    isDefault, m_id);
     else
         kInsert.Run(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
                     isDefault);

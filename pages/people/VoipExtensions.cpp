@@ -30,8 +30,10 @@ const CFormFields<ExtensionForm> kExtensionTail{
     {"Pin", FormSource::Xml, &ExtensionForm::pin, kOptional, CutTo(49)},
 };
 
-constexpr VoipPageTexts kTexts{"voipextension", "VOIP Extensions", "Edit Voip Extension",
-                               "New Voip Extension"};
+constexpr VoipPageTexts kTexts{
+    "voipextension", "VOIP Extensions", "Edit Voip Extension", "New Voip Extension",
+    "A Voip Extension with that description already exists, please enter a unique Description!"};
+const VoipSaveRules<int32_t> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 
 }  // namespace
 
@@ -62,17 +64,11 @@ void CVoipExtensions::Save(bool update) {
     StorePostedPassword(pin.data(), pin.size(), storedPin, "Pin");
     pin.resize(std::strlen(pin.c_str()));
 
-    if (kOtherNamed.One(Db(), m_id, form.description, int32_t{m_agentId}))
-        ORV_THROW(kErrConflict,
-                  "A Voip Extension with that description already exists, please enter a unique "
-                  "Description!",
-                  0, "");
-    const int32_t id = update ? m_id : 0;
-    const bool isDefault = ApplyVoipDefaultRule(Db(), form.isDefault, kClearDefault, kOtherDefault,
-                                                id, int32_t{m_agentId});
+    const bool isDefault =
+        ApplySaveRules(update, form.description, form.isDefault, kRules, int32_t{m_agentId});
     if (update)
         kUpdate.Run(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
-                    form.enabled, isDefault, id);
+                    form.enabled, isDefault, m_id);
     else
         kInsert.Run(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
                     form.enabled, isDefault);

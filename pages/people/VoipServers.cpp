@@ -72,6 +72,10 @@ int CVoipTablePage::Run(PageEntry_t& entry) {
     return 0;
 }
 
+void CVoipTablePage::RefuseTakenDescription() const {
+    ORV_THROW(kErrConflict, m_texts.taken, 0, "");
+}
+
 namespace {
 
 struct ServerForm {
@@ -91,7 +95,10 @@ const CFormFields<ServerForm> kServerForm{
     {"Port", FormSource::Xml, &ServerForm::port, kRequired},
 };
 
-constexpr VoipPageTexts kTexts{"voipserver", "VOIP Servers", "Edit Voip Server", "New Voip Server"};
+constexpr VoipPageTexts kTexts{
+    "voipserver", "VOIP Servers", "Edit Voip Server", "New Voip Server",
+    "A Voip Server with that description already exists, please enter a unique Description!"};
+const VoipSaveRules<> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 
 }  // namespace
 
@@ -103,17 +110,10 @@ void CVoipServers::Save(bool update) {
     if (form.description.empty())
         ORV_THROW(1541, "Please specify a description for the voip server", 0, "Description");
     if (form.url.empty()) ORV_THROW(1541, "Please specify a Url for the voip server", 0, "Url");
-    if (kOtherNamed.One(Db(), m_id, form.description))
-        ORV_THROW(kErrConflict,
-                  "A Voip Server with that description already exists, please enter a unique "
-                  "Description!",
-                  0, "");
-    const int32_t id = update ? m_id : 0;
-    const bool isDefault =
-        ApplyVoipDefaultRule(Db(), form.isDefault, kClearDefault, kOtherDefault, id);
+    const bool isDefault = ApplySaveRules(update, form.description, form.isDefault, kRules);
     if (update)
         kUpdate.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
-                    isDefault, id);
+                    isDefault, m_id);
     else
         kInsert.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
                     isDefault);
