@@ -118,6 +118,19 @@ bool IsInfectedState(int state) {
     return state == 3 || state == 4 || state == 6;
 }
 
+// The actions, compared exactly, with the display their form is shown in; any other lists.
+struct NoteAction {
+    const char* name;
+    const char* display;  // nullptr: the handler decides
+    void (CContactNotes::*run)();
+};
+const NoteAction kNoteActions[] = {
+    {"view", "View", &CContactNotes::ViewNote},  {"edit", "Edit", &CContactNotes::ViewNote},
+    {"add", "New", &CContactNotes::NewNote},     {"addphone", "New", &CContactNotes::NewNote},
+    {"update", nullptr, &CContactNotes::Update}, {"insert", nullptr, &CContactNotes::Insert},
+    {"delete", nullptr, &CContactNotes::Delete},
+};
+
 }  // namespace
 
 CContactNotes::CContactNotes(CISAPIData* request) : CXMLDataClass(request) {}
@@ -133,24 +146,14 @@ int CContactNotes::Run(PageEntry_t&) {
     if (!m_request->GetFormString("action", action, true) &&
         !m_request->GetXMLFormString("action", action, true))
         m_request->GetURLString("action", action, true);
-    m_addPhone = false;
-
-    if (action == "view" || action == "edit") {
-        m_display = action == "view" ? "View" : "Edit";
-        ViewNote();
-    } else if (action == "add" || action == "addphone") {
-        m_display = "New";
-        m_addPhone = action == "addphone";
-        NewNote();
-    } else if (action == "update") {
-        Update();
-    } else if (action == "insert") {
-        Insert();
-    } else if (action == "delete") {
-        Delete();
-    } else {
-        List();
+    m_addPhone = action == "addphone";
+    for (const NoteAction& a : kNoteActions) {
+        if (action != a.name) continue;
+        if (a.display) m_display = a.display;
+        (this->*a.run)();
+        return 0;
     }
+    List();
     return 0;
 }
 

@@ -48,18 +48,17 @@ const CStatement<ContactWithAddress(int32_t)> kContact{
     "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID "
     "WHERE Contacts.ContactID = ? AND Contacts.IsDeleted=0 "};
 
-using DialRequest = VoipDialRequest;
-const CFormFields<DialRequest> kDialForm{
-    {"Extension", FormSource::Xml, &DialRequest::extensionId, kRequired},
-    {"Number", FormSource::Xml, &DialRequest::numberId, kRequired},
-    {"DialingCode", FormSource::Xml, &DialRequest::dialingCodeId, kRequired},
-    {"Contact", FormSource::Xml, &DialRequest::contactId, kRequired},
-    {"numToDial", FormSource::Xml, &DialRequest::numToDial, kOptional, CutTo(254)},
+const CFormFields<VoipDialRequest> kDialForm{
+    {"Extension", FormSource::Xml, &VoipDialRequest::extensionId, kRequired},
+    {"Number", FormSource::Xml, &VoipDialRequest::numberId, kRequired},
+    {"DialingCode", FormSource::Xml, &VoipDialRequest::dialingCodeId, kRequired},
+    {"Contact", FormSource::Xml, &VoipDialRequest::contactId, kRequired},
+    {"numToDial", FormSource::Xml, &VoipDialRequest::numToDial, kOptional, CutTo(254)},
 };
 
 // The dialled number is kept: a negative number id makes a new row of the contact (-2 and -3
 // of types 2 and 3, any other of type 4), any other id is the row it overwrites.
-void StoreNumber(CODBCConn& db, const DialRequest& dial) {
+void StoreNumber(CODBCConn& db, const VoipDialRequest& dial) {
     if (dial.numberId < 0) {
         const int32_t type = dial.numberId == -2 ? 2 : dial.numberId == -3 ? 3 : 4;
         kAddNumber.Run(db, dial.contactId, type, dial.numToDial);
