@@ -114,8 +114,6 @@ unsigned char ThreeWaySetting(const std::string& value) {
 
 }  // namespace
 
-CAgents::CAgents(CISAPIData* request) : CXMLDataClass(request) {}
-
 int CAgents::Run(PageEntry_t& entry) {
     if (!m_request->GetXMLFormString("Action", m_action, true))
         m_request->GetFormString("Action", m_action, true);

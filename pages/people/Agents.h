@@ -13,7 +13,7 @@
 
 class CAgents : public CXMLDataClass {
 public:
-    explicit CAgents(CISAPIData* request);
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 

@@ -52,8 +52,6 @@ const CActionMap<CClient> kActions{
 
 }  // namespace
 
-CClient::CClient(CISAPIData* request) : CPagedList(request) {}
-
 int CClient::Run(PageEntry_t& entry) {
     std::string action;
     m_request->GetURLString("Action", action, true);

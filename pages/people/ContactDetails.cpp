@@ -138,8 +138,6 @@ void InsertRow(CODBCConn& db, int contactId, PersonalDataRow& row) {
 
 }  // namespace
 
-CContactDetails::CContactDetails(CISAPIData* request) : CXMLDataClass(request) {}
-
 int CContactDetails::Run(PageEntry_t& entry) {
     int contactId = 0;
     m_request->GetURLInt("contact", contactId, true);

@@ -29,7 +29,7 @@ struct ContactRecord {
 
 class CContactDetails : public CXMLDataClass {
 public:
-    explicit CContactDetails(CISAPIData* request);
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 

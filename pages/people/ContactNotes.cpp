@@ -133,8 +133,6 @@ const NoteAction kNoteActions[] = {
 
 }  // namespace
 
-CContactNotes::CContactNotes(CISAPIData* request) : CXMLDataClass(request) {}
-
 int CContactNotes::Run(PageEntry_t&) {
     if (!m_request->GetURLInt("TICKETBOXVIEW", m_ticketBoxViewId, true)) {
         if (!m_request->GetURLInt("CONTACTID", m_contactId, true) &&

@@ -75,8 +75,6 @@ const CStatement<UserRow()> kUsers{"XLRIntegration.Users",
 
 }  // namespace
 
-CXLRIntegration::CXLRIntegration(CISAPIData* request) : CXMLDataClass(request) {}
-
 int CXLRIntegration::Run(PageEntry_t&) {
     RequireAdmin();
     kPages.Run(*this, m_request->PageName());
