@@ -18,6 +18,7 @@
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/RowList.h"
 #include "pages/people/Agents.sql.h"
 #include "platform/AccountDirectory.h"
 #include "runtime/ISAPIData.h"
@@ -38,7 +39,6 @@ constexpr size_t kMaxPasswordLength = 50;
 }
 
 using Agent = CAgents::Agent;
-using PersonalItem = CAgents::PersonalItem;
 
 // The settings the edit page shows, read over a default agent.
 struct AgentRow : Agent {
@@ -56,10 +56,6 @@ const CStatement<AgentRow(int32_t)> kAgent{
     "MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,UseIM,"
     "NewMessageFormat,EscalateToAgentID,DefaultAgentAddressID,RequireGetOldest,"
     "OutboundApprovalFromID,UseAutoFill FROM Agents WHERE AgentID=? AND IsDeleted=0 "};
-const CStatement<PersonalItem(int32_t)> kPersonalData{
-    "Agents.PersonalData",
-    "SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE "
-    "AgentID = ? "};
 
 struct AgentForm {
     int id = 0;
@@ -79,30 +75,14 @@ struct AgentForm {
     std::string defaultEmail;
     bool requireGetOldest = false;
 };
-// The edit form in the order it is read; the fields after a choice are read only where the
-// choice asks for them.
+// The edit form in the order it is read; between kAgentHead and kAccount come the fields that
+// earlier choices ask for (ReadForm).
 const CFormFields<AgentForm> kAgentHead{
     {"AgentID", FormSource::Xml, &AgentForm::id, kRequired},
     {"Enabled", FormSource::Xml, &AgentForm::enabled, kRequired},
     {"FirstName", FormSource::Xml, &AgentForm::name, kRequired, CutTo(127)},
     {"AgentOrGroup", FormSource::Xml, &AgentForm::escalateKind, kRequired},
 };
-const CFormFields<AgentForm> kEscalateToAgent{
-    {"Agent", FormSource::Xml, &AgentForm::escalateTo, kRequired}};
-const CFormFields<AgentForm> kEscalateToGroup{
-    {"Group", FormSource::Xml, &AgentForm::escalateTo, kRequired}};
-const CFormFields<AgentForm> kApproverKind{
-    {"AppAgentOrGroup", FormSource::Xml, &AgentForm::approverKind, kRequired}};
-const CFormFields<AgentForm> kApproverAgentField{
-    {"AgentApp", FormSource::Xml, &AgentForm::approver, kRequired}};
-const CFormFields<AgentForm> kApproverGroupField{
-    {"GroupApp", FormSource::Xml, &AgentForm::approver, kRequired}};
-const CFormFields<AgentForm> kUserType{
-    {"UserType", FormSource::Xml, &AgentForm::userType, kRequired}};
-const CFormFields<AgentForm> kDomain{
-    {"Domain", FormSource::Xml, &AgentForm::domain, kRequired, CutTo(124)}};
-const CFormFields<AgentForm> kPassword{
-    {"Password", FormSource::Xml, &AgentForm::password, kRequired}};
 const CFormFields<AgentForm> kAccount{
     {"Username", FormSource::Xml, &AgentForm::login, kRequired, CutTo(49)},
     {"GroupIDCollection", FormSource::Xml, &AgentForm::groups, kRequired},
@@ -110,14 +90,20 @@ const CFormFields<AgentForm> kAccount{
     {"PersonalDataIDCollection", FormSource::Xml, &AgentForm::personalIds, kRequired},
 };
 // One personal data row, numbered by its id: "PersonalDataType12", "PersonalData12".
-const CFormFields<PersonalItem> kPersonalForm{
-    {"PersonalDataType", FormSource::Xml, &PersonalItem::typeId, kRequired},
-    {"PersonalData", FormSource::Xml, &PersonalItem::value, kRequired, CutTo(254)},
+const CFormFields<PersonalDataRow> kPersonalForm{
+    {"PersonalDataType", FormSource::Xml, &PersonalDataRow::typeId, kRequired},
+    {"PersonalData", FormSource::Xml, &PersonalDataRow::value, kRequired, CutTo(254)},
 };
 const CFormFields<AgentForm> kAgentTail{
     {"DefaultEmail", FormSource::Xml, &AgentForm::defaultEmail, kRequired, CutTo(254)},
     {"RequireGetOldest", FormSource::Xml, &AgentForm::requireGetOldest, kRequired},
 };
+
+// One required field of the posted form, read where an earlier choice asks for it.
+template <class T>
+void ReadChosen(const CISAPIData& request, const char* field, T& value, TextLimit limit = {}) {
+    form::ReadField(request, FormSource::Xml, field, kRequired, limit, &value);
+}
 
 // Server parameters 94 and 95 hold "0", "1" or anything else for 2.
 unsigned char ThreeWaySetting(const std::string& value) {
@@ -126,16 +112,7 @@ unsigned char ThreeWaySetting(const std::string& value) {
     return 2;
 }
 
-// One element holding a "Group" (ID, GroupName) per row.
-void WriteGroupList(CXMLDocument& doc, const char* element, const std::vector<GroupRow>& rows) {
-    CXMLScope list(doc, element);
-    for (const GroupRow& g : rows)
-        CXMLChild(doc, "Group").Attr("ID", g.id).Attr("GroupName", g.name);
-}
-
 }  // namespace
-
-CAgents::CAgents(CISAPIData* request) : CXMLDataClass(request) {}
 
 int CAgents::Run(PageEntry_t& entry) {
     if (!m_request->GetXMLFormString("Action", m_action, true))
@@ -177,16 +154,10 @@ int CAgents::Run(PageEntry_t& entry) {
 
 void CAgents::List() {
     CXMLDocument& doc = PageDoc();
-    for (const ListRow& row : kList.All(Db()))
-        CXMLChild(doc, "Agent")
-            .Attr("ID", row.id)
-            .Attr("Name", row.name)
-            .Attr("IsEnabled", row.enabled)
-            .Attr("LoginName", row.login)
-            .Attr("IsNTUser", row.isNTUser)
-            .Attr("NTDomain", row.isNTUser != 0 ? row.domain : "")
-            .Attr("DefaultEmailAddress", row.address)
-            .Attr("AlertCount", row.alerts);
+    for (ListRow& row : kList.All(Db())) {
+        if (row.isNTUser == 0) row.domain.clear();  // a local account shows no domain
+        CXMLChild(doc, "Agent").Attrs(row);
+    }
     CXMLChild(doc, "RefreshLeftPane").Attr("Value", m_refreshLeftPane);
 }
 
@@ -236,7 +207,7 @@ void CAgents::Query(PageEntry_t& entry) {
     m_agent.id = agentId;
     for (int32_t groupId : kGroupsOf.All(Db(), agentId)) m_groups.insert(groupId);
 
-    for (PersonalItem& item : kPersonalData.All(Db(), agentId)) {
+    for (PersonalDataRow& item : kPersonalData.All(Db(), agentId)) {
         if (item.id == m_agent.defaultAddressId) {
             m_defaultEmail = item.value;
             m_hasDefaultAddress = true;
@@ -288,15 +259,11 @@ void CAgents::GenerateXML() {
             GetGroupName(groupId, name);
             CXMLChild(doc, "Group").Attr("ID", groupId).Attr("GroupName", name);
         }
-        for (const PersonalItem& item : m_personalData)
-            CXMLChild(doc, "PersonalData")
-                .Attr("ID", item.id)
-                .Attr("TypeID", item.typeId)
-                .Attr("Value", item.value)
-                .Attr("Note", item.note);
+        for (const PersonalDataRow& item : m_personalData)
+            CXMLChild(doc, "PersonalData").Attrs(item);
     }
-    WriteGroupList(doc, "EscGroups", kEscalationGroups.All(Db()));
-    WriteGroupList(doc, "AppGroups", kApprovalGroups.All(Db()));
+    WriteRowList(doc, "EscGroups", "Group", kEscalationGroups.All(Db()));
+    WriteRowList(doc, "AppGroups", "Group", kApprovalGroups.All(Db()));
     ListAgentNames(0, 0);
     ListGroupNames();
     ListPersonalDataTypes();
@@ -305,20 +272,20 @@ void CAgents::GenerateXML() {
 void CAgents::ReadForm() {
     const CISAPIData& r = *m_request;
     AgentForm form = kAgentHead.Read(r);
-    (form.escalateKind == "Agent" ? kEscalateToAgent : kEscalateToGroup).ReadInto(r, form);
-    kApproverKind.ReadInto(r, form);
-    (form.approverKind == "Agent" ? kApproverAgentField : kApproverGroupField).ReadInto(r, form);
-    kUserType.ReadInto(r, form);
-    if (form.userType == 1) kDomain.ReadInto(r, form);
+    ReadChosen(r, form.escalateKind == "Agent" ? "Agent" : "Group", form.escalateTo);
+    ReadChosen(r, "AppAgentOrGroup", form.approverKind);
+    ReadChosen(r, form.approverKind == "Agent" ? "AgentApp" : "GroupApp", form.approver);
+    ReadChosen(r, "UserType", form.userType);
+    if (form.userType == 1) ReadChosen(r, "Domain", form.domain, CutTo(124));
     if (form.userType == 0) {
-        kPassword.ReadInto(r, form);
+        ReadChosen(r, "Password", form.password);
         if (form.password.size() > kMaxPasswordLength)
             Fail(__LINE__, 1541, "The password may be at most 50 characters long.", 0, "Password");
     }
     kAccount.ReadInto(r, form);
     m_personalData.clear();
     for (int n : form.personalIds) {
-        PersonalItem item = kPersonalForm.Read(r, n);
+        PersonalDataRow item = kPersonalForm.Read(r, n);
         item.id = n;
         m_personalData.push_back(std::move(item));
     }
@@ -347,7 +314,7 @@ void CAgents::ReadForm() {
         Fail(__LINE__, 1541, message, 0, field.c_str());
     };
     if (!m_defaultEmail.empty()) check(m_defaultEmail, "DefaultEmail");
-    for (const PersonalItem& item : m_personalData)
+    for (const PersonalDataRow& item : m_personalData)
         if (item.typeId == 1) check(item.value, "PersonalData" + std::to_string(item.id));
 }
 
@@ -453,7 +420,7 @@ void CAgents::SavePersonalData() {
         if (rowId != m_agent.defaultAddressId) stored.insert(rowId);
 
     std::set<int> kept;
-    for (const PersonalItem& item : m_personalData) {
+    for (const PersonalDataRow& item : m_personalData) {
         if (stored.count(item.id)) {
             kept.insert(item.id);
             kChangePersonal.Run(Db(), m_agent.id, item.typeId, item.value, item.note, item.id);
@@ -484,7 +451,7 @@ void CAgents::SaveNew() {
     GetTimeStamp(&now);
     kOwnObject.Run(Db(), a.id, now, a.objectId);
     for (int32_t id : m_groups) kJoin.Run(Db(), a.id, id);
-    for (const PersonalItem& item : m_personalData)
+    for (const PersonalDataRow& item : m_personalData)
         kAddPersonal.Run(Db(), a.id, item.typeId, item.value, item.note);
     kAddPersonal.Run(Db(), a.id, 1, m_defaultEmail, "");
     a.defaultAddressId = LastInsertId(Db());

@@ -4,17 +4,16 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "pages/framework/XMLDataClass.h"
+#include "pages/people/PersonalDataRow.h"
 
 class CAgents : public CXMLDataClass {
 public:
-    explicit CAgents(CISAPIData* request);
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 
@@ -79,14 +78,6 @@ public:
         bool useMarkAsRead = false;
         int markAsReadSeconds = 5;
     };
-    // One personal data row of the agent (an address, a phone number).
-    struct PersonalItem {
-        int32_t id = 0;
-        int32_t typeId = 0;
-        std::string value;
-        std::string note;
-        auto Columns() { return std::tie(id, typeId, value, note); }
-    };
 
 private:
     void ApplyApprover();
@@ -101,7 +92,7 @@ private:
     std::string m_defaultEmail;
     bool m_hasDefaultAddress = false;
     std::set<int> m_groups;
-    std::vector<PersonalItem> m_personalData;
+    std::vector<PersonalDataRow> m_personalData;
     int m_maxPersonalDataID = 0;
     bool m_refreshLeftPane = false;
     int m_signatureId = 0;

@@ -1,6 +1,6 @@
--- row ListRow(int32_t id = 0, std::string login, std::string name, bool enabled = false, std::string domain, int32_t isNTUser = 0, std::string address, int32_t alerts = 0)
+-- row ListRow(int32_t id = 0 @ID, std::string name @Name, bool enabled = false @IsEnabled, std::string login @LoginName, int32_t isNTUser = 0 @IsNTUser, std::string domain @NTDomain, std::string address @DefaultEmailAddress, int32_t alerts = 0 @AlertCount)
 -- kList "Agents.List": ListRow()
-SELECT Agents.AgentID,LoginName,Name,IsEnabled,NTDomain,IsNTUser,DataValue, (SELECT COUNT(*)
+SELECT Agents.AgentID,Name,IsEnabled,LoginName,IsNTUser,NTDomain,DataValue, (SELECT COUNT(*)
     FROM Alerts WHERE Alerts.AgentID=Agents.AgentID) FROM Agents
     LEFT OUTER JOIN PersonalData ON Agents.DefaultAgentAddressID = PersonalData.PersonalDataID
     WHERE IsDeleted=0 ORDER BY Name;
@@ -8,13 +8,17 @@ SELECT Agents.AgentID,LoginName,Name,IsEnabled,NTDomain,IsNTUser,DataValue, (SEL
 -- kGroupsOf "Agents.GroupsOf": int32_t(int32_t)
 SELECT GroupID FROM AgentGroupings WHERE AgentID=?;
 
+-- The agent's personal data rows (PersonalDataRow.h), its default address among them.
+-- kPersonalData "Agents.PersonalData": PersonalDataRow(int32_t)
+SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE AgentID = ?;
+
 -- kPersonalIds "Agents.PersonalIds": int32_t(int32_t)
 SELECT PersonalDataID FROM PersonalData WHERE AgentID=?;
 
 -- kDefaultAddressOf "Agents.DefaultAddressOf": int32_t(int32_t)
 SELECT DefaultAgentAddressID FROM Agents WHERE AgentID = ?;
 
--- row GroupRow(int32_t id = 0, std::string name)
+-- row GroupRow(int32_t id = 0 @ID, std::string name @GroupName)
 -- kEscalationGroups "Agents.EscalationGroups": GroupRow()
 SELECT GroupID,GroupName FROM Groups WHERE IsDeleted=0 AND IsEscalationGroup=1 ORDER BY GroupName;
 

@@ -52,8 +52,6 @@ const CActionMap<CClient> kActions{
 
 }  // namespace
 
-CClient::CClient(CISAPIData* request) : CPagedList(request) {}
-
 int CClient::Run(PageEntry_t& entry) {
     std::string action;
     m_request->GetURLString("Action", action, true);
@@ -146,16 +144,7 @@ void CClient::ContactDetails() {
 
     CXMLChild(PageDoc(), "Contact")
         .Attr("ID", contactId)
-        .Attr("Title", contact.title)
-        .Attr("Name", contact.name)
-        .Attr("Company", contact.company)
-        .Attr("StreetAddress1", contact.street1)
-        .Attr("StreetAddress2", contact.street2)
-        .Attr("City", contact.city)
-        .Attr("State", contact.state)
-        .Attr("Zip", contact.zip)
-        .Attr("Country", contact.country)
-        .Attr("Website", contact.website)
+        .Attrs(contact)
         .Attr("DefaultEmailAddress", address);
 }
 

@@ -9,7 +9,7 @@
 
 class CClient : public CPagedList {
 public:
-    explicit CClient(CISAPIData* request);
+    using CPagedList::CPagedList;
 
     int Run(PageEntry_t& entry) override;
 

@@ -13,9 +13,9 @@ SELECT MIN(PersonalData.ContactID) FROM PersonalData
     INNER JOIN PersonalDataTypes ON PersonalData.PersonalDataTypeID = PersonalDataTypes.PersonalDataTypeID
     WHERE REVERSE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(PersonalData.DataValue,'-',''),'.',''),' ',''),'(',''),')','')) LIKE ? AND PersonalDataTypes.TypeName LIKE '%phone%';
 
--- row ContactRow(std::string name, std::string company, std::string title, std::string website, std::string street1, std::string street2, std::string city, std::string state, std::string zip, std::string country, int32_t defaultAddressId = 0)
+-- row ContactRow(std::string title @Title, std::string name @Name, std::string company @Company, std::string street1 @StreetAddress1, std::string street2 @StreetAddress2, std::string city @City, std::string state @State, std::string zip @Zip, std::string country @Country, std::string website @Website, int32_t defaultAddressId = 0)
 -- kContact "Client.Contact": ContactRow(int32_t)
-SELECT Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DefaultEmailAddressID
+SELECT Title,Name,CompanyName,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,WebPageAddress,DefaultEmailAddressID
     FROM Contacts WHERE ContactID=?;
 
 -- kContactAddress "Client.ContactAddress": std::string(int32_t, int32_t)

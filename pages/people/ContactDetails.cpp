@@ -11,6 +11,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "foundation/DateFns.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
@@ -27,10 +28,6 @@
 
 namespace {
 
-constexpr int kNotFound = 771;
-constexpr int kInvalid = 1541;
-constexpr int kCommitFailed = 1792;
-constexpr int kRowCount = 1793;
 constexpr int32_t kEmailType = 1;
 
 const CStatement<ContactRecord(int32_t)> kContact{
@@ -141,8 +138,6 @@ void InsertRow(CODBCConn& db, int contactId, PersonalDataRow& row) {
 
 }  // namespace
 
-CContactDetails::CContactDetails(CISAPIData* request) : CXMLDataClass(request) {}
-
 int CContactDetails::Run(PageEntry_t& entry) {
     int contactId = 0;
     m_request->GetURLInt("contact", contactId, true);
@@ -195,7 +190,7 @@ int CContactDetails::Run(PageEntry_t& entry) {
 void CContactDetails::ShowContact(int contactId) {
     m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessView);
     const std::optional<ContactRecord> stored = kContact.One(Db(), contactId);
-    if (!stored) ORV_THROW(kNotFound, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
+    if (!stored) ORV_THROW(kErrInvalid, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
     m_contact = *stored;
     m_contact.id = contactId;
     m_rows.clear();
@@ -240,12 +235,7 @@ void CContactDetails::GenerateXML() {
             {"DefaultEmailAddress", &m_defaultEmail.value},
         };
         for (const auto& [name, value] : texts) doc.AddElement(name, *value, false, true);
-        for (const auto& [id, row] : m_rows)
-            CXMLChild(doc, "PersonalData")
-                .Attr("ID", row.id)
-                .Attr("TypeID", row.typeId)
-                .Attr("Value", row.value)
-                .Attr("Note", row.note);
+        for (const auto& [id, row] : m_rows) CXMLChild(doc, "PersonalData").Attrs(row);
     }
     AppendPickers();
 }
@@ -275,11 +265,11 @@ void CContactDetails::ReadForm() {
     const CORVString defaultAddress(DefaultAddress().c_str());
     if (!defaultAddress.empty()) {
         if (!defaultAddress.IsValidEmailAddress())
-            ORV_THROW(kInvalid,
+            ORV_THROW(kErrRequiredValue,
                       Text("The email address specified [%s] is invalid", defaultAddress.c_str()),
                       1, "DefaultEmail");
     } else if (m_contact.name.empty()) {
-        ORV_THROW(kInvalid, "The default email address or full name must be specified", 1,
+        ORV_THROW(kErrRequiredValue, "The default email address or full name must be specified", 1,
                   "DefaultEmail");
     }
 
@@ -289,8 +279,9 @@ void CContactDetails::ReadForm() {
         if (n + 1 > m_seenMaxID) m_seenMaxID = n + 1;
         if (posted.value.empty()) continue;  // a cleared value: the stored row goes
         if (posted.type == kEmailType && !CORVString(posted.value.c_str()).IsValidEmailAddress())
-            ORV_THROW(kInvalid, Text("The email address specified [%s] is invalid", posted.value),
-                      1, RowField(n).c_str());
+            ORV_THROW(kErrRequiredValue,
+                      Text("The email address specified [%s] is invalid", posted.value), 1,
+                      RowField(n).c_str());
         m_rows[n] = PersonalDataRow{n, posted.type, posted.value, ""};
     }
 }
@@ -299,26 +290,27 @@ void CContactDetails::CheckEmailAddresses(int ownerId) {
     const std::string defaultAddress = DefaultAddress();
     for (const auto& [n, row] : m_rows)
         if (defaultAddress == row.value)
-            ORV_THROW(kInvalid, Text("The email address %s is already in use", row.value), 1,
-                      RowField(n).c_str());
+            ORV_THROW(kErrRequiredValue, Text("The email address %s is already in use", row.value),
+                      1, RowField(n).c_str());
     for (auto a = m_rows.begin(); a != m_rows.end(); ++a) {
         if (a->second.typeId != kEmailType) continue;
         for (auto b = std::next(a); b != m_rows.end(); ++b)
             if (b->second.typeId == kEmailType && a->second.value == b->second.value)
-                ORV_THROW(kInvalid, Text("The email address %s is already in use", a->second.value),
-                          1, RowField(a->first).c_str());
+                ORV_THROW(kErrRequiredValue,
+                          Text("The email address %s is already in use", a->second.value), 1,
+                          RowField(a->first).c_str());
     }
     CODBCQuery& query = Db().StatementQuery();
     const int owner = FindContactByEmail(query, defaultAddress.c_str());
     if (owner != 0 && owner != ownerId)
-        ORV_THROW(kInvalid,
+        ORV_THROW(kErrRequiredValue,
                   Text("The email address %s is already in use by another contact", defaultAddress),
                   1, "DefaultEmail");
     for (const auto& [n, row] : m_rows) {
         if (row.typeId != kEmailType) continue;
         const int rowOwner = FindContactByEmail(query, row.value.c_str());
         if (rowOwner != 0 && rowOwner != ownerId)
-            ORV_THROW(kInvalid,
+            ORV_THROW(kErrRequiredValue,
                       Text("The email address %s is already in use by another contact", row.value),
                       1, RowField(n).c_str());
     }
@@ -364,7 +356,7 @@ void CContactDetails::Insert() {
         m_rows.swap(saved);
 
         if (SetContactDefaultEmail(Db().StatementQuery(), contactId, m_defaultEmail.id) != 1)
-            ORV_THROW(kCommitFailed, Text("Unable to commit contact %d", contactId), 1, "");
+            ORV_THROW(kErrContact, Text("Unable to commit contact %d", contactId), 1, "");
         m_contact.isDeleted = 0;
         m_contact.defaultEmailId = m_defaultEmail.id;
         lock.Release();
@@ -385,7 +377,7 @@ void CContactDetails::Update(int contactId) {
 
         const std::optional<int32_t> storedDefault = kDefaultEmailId.One(Db(), contactId);
         if (!storedDefault)
-            ORV_THROW(kNotFound, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
+            ORV_THROW(kErrInvalid, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
         const int32_t defaultId = *storedDefault;
 
         // One transaction: a failure part-way leaves the contact as it was.
@@ -396,13 +388,13 @@ void CContactDetails::Update(int contactId) {
         if (kUpdateContact.Run(Db(), c.name, c.company, c.title, c.website, c.street1, c.street2,
                                c.city, c.state, c.zip, c.country, c.ownerId, defaultId,
                                contactId) != 1)
-            ORV_THROW(kRowCount, Text("Invalid ContactID %d\n", contactId), 1, "");
+            ORV_THROW(kErrRowCount, Text("Invalid ContactID %d\n", contactId), 1, "");
 
         m_defaultEmail.id = defaultId;
         if (kUpdateRow.Run(Db(), contactId, m_defaultEmail.typeId, m_defaultEmail.value,
                            m_defaultEmail.note, defaultId) != 1)
-            ORV_THROW(kRowCount, Text("Unable to update default email address %d\n", defaultId), 1,
-                      "");
+            ORV_THROW(kErrRowCount, Text("Unable to update default email address %d\n", defaultId),
+                      1, "");
 
         std::set<int> storedIds;
         for (const PersonalDataRow& stored : kStoredRows.All(Db(), 0, contactId)) {
@@ -410,8 +402,8 @@ void CContactDetails::Update(int contactId) {
             storedIds.insert(stored.id);
             if (m_rows.count(stored.id)) continue;
             if (kDeleteRow.Run(Db(), stored.id) != 1)
-                ORV_THROW(kRowCount, Text("Unable to delete personal data record: %d\n", stored.id),
-                          1, "");
+                ORV_THROW(kErrRowCount,
+                          Text("Unable to delete personal data record: %d\n", stored.id), 1, "");
         }
 
         const int postedMaxId = m_personalDataMaxID;
@@ -419,8 +411,8 @@ void CContactDetails::Update(int contactId) {
         for (auto& [n, row] : m_rows) {
             if (n < postedMaxId && storedIds.count(n)) {
                 if (kUpdateRow.Run(Db(), contactId, row.typeId, row.value, row.note, n) != 1)
-                    ORV_THROW(kRowCount, Text("Unable to update personal data record: %d\n", n), 1,
-                              "");
+                    ORV_THROW(kErrRowCount, Text("Unable to update personal data record: %d\n", n),
+                              1, "");
             } else {
                 InsertRow(Db(), contactId, row);
             }
@@ -457,16 +449,16 @@ void CContactDetails::Merge() {
     std::string list;
     m_request->GetFormString("SELECTID", list, true);
     const std::vector<int> ids = ParseFormIdList(list, "SELECTID");
-    if (ids.empty()) ORV_THROW(kNotFound, "A Source ContactID must be specified", 1, "");
-    if (ids.size() < 2) ORV_THROW(kNotFound, "A Destination ContactID must be specified", 1, "");
+    if (ids.empty()) ORV_THROW(kErrInvalid, "A Source ContactID must be specified", 1, "");
+    if (ids.size() < 2) ORV_THROW(kErrInvalid, "A Destination ContactID must be specified", 1, "");
     const int source = ids[0], destination = ids[1];
     if (source == destination)
-        ORV_THROW(kNotFound, "A contact cannot be merged into itself", 1, "");
+        ORV_THROW(kErrInvalid, "A contact cannot be merged into itself", 1, "");
 
     // Both must exist: links moved to a missing contact would be lost.
     for (int id : {source, destination})
         if (!kContact.One(Db(), id))
-            ORV_THROW(kNotFound, Text("Error - Invalid ContactID %d\n", id), 1, "");
+            ORV_THROW(kErrInvalid, Text("Error - Invalid ContactID %d\n", id), 1, "");
 
     {
         CDbTransaction transaction(Db());

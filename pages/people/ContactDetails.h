@@ -11,6 +11,7 @@
 
 #include "db/Statement.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/people/PersonalDataRow.h"
 
 // The contact as the page shows and saves it; Columns() is the stored row's select list.
 struct ContactRecord {
@@ -26,18 +27,9 @@ struct ContactRecord {
     }
 };
 
-// One row of the contact's personal data (an address, a number, ...).
-struct PersonalDataRow {
-    int32_t id = 0;
-    int32_t typeId = 0;
-    std::string value;
-    std::string note;
-    auto Columns() { return std::tie(id, typeId, value, note); }
-};
-
 class CContactDetails : public CXMLDataClass {
 public:
-    explicit CContactDetails(CISAPIData* request);
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 

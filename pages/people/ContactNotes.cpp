@@ -33,10 +33,15 @@ constexpr int kNoteTypeContact = 2;
 constexpr int kStateQuarantined = 4;
 constexpr size_t kSubjectBytes = 50;
 
-[[noreturn]] void InvalidNote(int noteId) {
+// "Error - Invalid ContactNoteID 12": an id that names no row.
+[[noreturn]] void InvalidId(const char* column, int id) {
     CORVString text;
-    text.Format("Error - Invalid ContactNoteID %d\n", noteId);
+    text.Format("Error - Invalid %s %d\n", column, id);
     ORV_THROW(kErrInvalid, text, 1, "");
+}
+
+[[noreturn]] void InvalidNote(int noteId) {
+    InvalidId("ContactNoteID", noteId);
 }
 
 // The first `limit` bytes of text, never ending inside a UTF-8 character.
@@ -88,39 +93,45 @@ const CStatement<void(int32_t, int32_t, std::string, bool, OptionalTime, Optiona
             "UPDATE ContactNotes SET ContactID=?,AgentID=?,Note=?,IsVoipNote=?,StartTime=?,"
             "StopTime=?,ElapsedTime=?,Subject=?,DateCreated=? WHERE ContactNoteID=?"};
 
-struct ListRow {
-    int32_t id = 0, attachments = 0;
-    std::optional<TIMESTAMP_STRUCT> created;
-    int32_t author = 0;
-    bool phone = false;
-    std::string subject;
-    auto Columns() { return std::tie(id, attachments, created, author, phone, subject); }
-};
-const CStatement<ListRow(int32_t)> kOfContact{
-    "ContactNotes.OfContact",
-    "SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=ContactNoteID AND "
-    "NoteTypeID=2),DateCreated, AgentID, IsVoipNote, Subject FROM ContactNotes WHERE ContactID = "
-    "? ORDER BY DateCreated"};
-// Notes without a contact: those of the view's agent box, or the agent's own.
-const CStatement<ListRow(int32_t)> kOfAgent{
-    "ContactNotes.OfAgent",
-    "SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=ContactNoteID AND "
-    "NoteTypeID=2), DateCreated, AgentID, IsVoipNote, Subject FROM ContactNotes WHERE ContactID "
-    "= 0 AND AgentID = ? ORDER BY DateCreated"};
-
 std::optional<TIMESTAMP_STRUCT> Now() {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
     return now;
 }
 
+// A failed save is answered with the form as posted, written by answer, before the error goes
+// on; a second failure while writing it must not hide the first.
+template <class Work, class Answer>
+void AnswerFormOnFailure(const Work& work, const Answer& answer) {
+    try {
+        work();
+    } catch (...) {
+        try {
+            answer();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 bool IsInfectedState(int state) {
     return state == 3 || state == 4 || state == 6;
 }
 
-}  // namespace
+// The actions, compared exactly, with the display their form is shown in; any other lists.
+struct NoteAction {
+    const char* name;
+    const char* display;  // nullptr: the handler decides
+    void (CContactNotes::*run)();
+};
+const NoteAction kNoteActions[] = {
+    {"view", "View", &CContactNotes::ViewNote},  {"edit", "Edit", &CContactNotes::ViewNote},
+    {"add", "New", &CContactNotes::NewNote},     {"addphone", "New", &CContactNotes::NewNote},
+    {"update", nullptr, &CContactNotes::Update}, {"insert", nullptr, &CContactNotes::Insert},
+    {"delete", nullptr, &CContactNotes::Delete},
+};
 
-CContactNotes::CContactNotes(CISAPIData* request) : CXMLDataClass(request) {}
+}  // namespace
 
 int CContactNotes::Run(PageEntry_t&) {
     if (!m_request->GetURLInt("TICKETBOXVIEW", m_ticketBoxViewId, true)) {
@@ -133,24 +144,14 @@ int CContactNotes::Run(PageEntry_t&) {
     if (!m_request->GetFormString("action", action, true) &&
         !m_request->GetXMLFormString("action", action, true))
         m_request->GetURLString("action", action, true);
-    m_addPhone = false;
-
-    if (action == "view" || action == "edit") {
-        m_display = action == "view" ? "View" : "Edit";
-        ViewNote();
-    } else if (action == "add" || action == "addphone") {
-        m_display = "New";
-        m_addPhone = action == "addphone";
-        NewNote();
-    } else if (action == "update") {
-        Update();
-    } else if (action == "insert") {
-        Insert();
-    } else if (action == "delete") {
-        Delete();
-    } else {
-        List();
+    m_addPhone = action == "addphone";
+    for (const NoteAction& a : kNoteActions) {
+        if (action != a.name) continue;
+        if (a.display) m_display = a.display;
+        (this->*a.run)();
+        return 0;
     }
+    List();
     return 0;
 }
 
@@ -187,11 +188,7 @@ void CContactNotes::List() {
     int32_t owner = self;
     if (viewCase) {
         const std::optional<int32_t> box = kViewAgentBox.One(Db(), m_ticketBoxViewId);
-        if (!box) {
-            CORVString text;
-            text.Format("Error - Invalid TicketBoxViewID %d\n", m_ticketBoxViewId);
-            ORV_THROW(kErrInvalid, text, 1, "");
-        }
+        if (!box) InvalidId("TicketBoxViewID", m_ticketBoxViewId);
         owner = *box;
         // Another agent's own notes are that agent's business.
         if (owner != self) RequireAccess(kObjectAgent, owner, kAccessView);
@@ -213,12 +210,7 @@ void CContactNotes::List() {
         CORVString date;
         GetDateTimeString(row.created, &date, true, true);
         CXMLScope note(doc, "ContactNote");
-        note.Attr("ContactNoteID", row.id)
-            .Attr("NumAttach", row.attachments)
-            .Attr("IsPhone", row.phone ? 1 : 0)
-            .Attr("Subject", row.subject)
-            .Attr("ContactAgentID", row.author)
-            .Attr("DateCreated", date.c_str());
+        note.Attrs(row).Attr("DateCreated", date.c_str());
         AddAgentNameAttrib("Agent", row.author, "");
     }
 }
@@ -387,51 +379,44 @@ void CContactNotes::Save(bool fromUpdate) {
 
 void CContactNotes::Insert() {
     const int noteId = FirstSelectedId();
-    // The answer keeps what was posted; a second failure while writing it must not hide the
-    // first.
-    try {
-        RequireContactAccess(kAccessChange);
-        if (noteId >= 1) {
-            const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
-            if (!stored) InvalidNote(noteId);
-            RequireNoteAccess(*stored, kAccessChange);
-        }
-        ReadNote(false);
-        m_note.id = noteId;
-        Save(false);
-    } catch (...) {
-        m_display = "New";
-        m_note.id = 0;
-        try {
+    AnswerFormOnFailure(
+        [&] {
+            RequireContactAccess(kAccessChange);
+            if (noteId >= 1) {
+                const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
+                if (!stored) InvalidNote(noteId);
+                RequireNoteAccess(*stored, kAccessChange);
+            }
+            ReadNote(false);
+            m_note.id = noteId;
+            Save(false);
+        },
+        [&] {
+            m_display = "New";
+            m_note.id = 0;
             GenerateXML();
-        } catch (...) {
-        }
-        throw;
-    }
+        });
     List();
 }
 
 void CContactNotes::Update() {
     const int noteId = FirstSelectedId();
-    // As in Insert: the failed form is written back before the error goes on.
-    try {
-        if (noteId == 0) ORV_THROW(kErrInvalid, "A ContactNoteID must be specified", 1, "");
-        RequireContactAccess(kAccessChange);
-        const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
-        if (!stored) InvalidNote(noteId);
-        m_note = *stored;
-        m_note.id = noteId;
-        RequireNoteAccess(m_note, kAccessChange);
-        ReadNote(true);
-        Save(true);
-    } catch (...) {
-        m_display = "Edit";
-        try {
+    AnswerFormOnFailure(
+        [&] {
+            if (noteId == 0) ORV_THROW(kErrInvalid, "A ContactNoteID must be specified", 1, "");
+            RequireContactAccess(kAccessChange);
+            const std::optional<ContactNote> stored = kNote.One(Db(), noteId);
+            if (!stored) InvalidNote(noteId);
+            m_note = *stored;
+            m_note.id = noteId;
+            RequireNoteAccess(m_note, kAccessChange);
+            ReadNote(true);
+            Save(true);
+        },
+        [&] {
+            m_display = "Edit";
             GenerateXML();
-        } catch (...) {
-        }
-        throw;
-    }
+        });
     List();
 }
 

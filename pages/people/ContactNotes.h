@@ -32,7 +32,7 @@ struct ContactNote {
 
 class CContactNotes : public CXMLDataClass {
 public:
-    explicit CContactNotes(CISAPIData* request);
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 

@@ -9,3 +9,15 @@ DELETE FROM ContactNotes WHERE ContactNoteID=?;
 
 -- kViewAgentBox "ContactNotes.ViewAgentBox": int32_t(int32_t)
 SELECT AgentBoxID FROM TicketBoxViews WHERE TicketBoxViewID = ?;
+
+-- The list of notes, the attributes of a "ContactNote" in their order; the page adds the date.
+-- row ListRow(int32_t id = 0 @ContactNoteID, int32_t attachments = 0 @NumAttach, bool phone = false @IsPhone, std::string subject @Subject, int32_t author = 0 @ContactAgentID, std::optional<TIMESTAMP_STRUCT> created)
+-- kOfContact "ContactNotes.OfContact": ListRow(int32_t)
+SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=ContactNoteID AND NoteTypeID=2),
+    IsVoipNote, Subject, AgentID, DateCreated FROM ContactNotes WHERE ContactID = ? ORDER BY DateCreated;
+
+-- Notes without a contact: those of the view's agent box, or the agent's own.
+-- kOfAgent "ContactNotes.OfAgent": ListRow(int32_t)
+SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=ContactNoteID AND NoteTypeID=2),
+    IsVoipNote, Subject, AgentID, DateCreated FROM ContactNotes WHERE ContactID = 0 AND AgentID = ?
+    ORDER BY DateCreated;

@@ -89,12 +89,7 @@ void CGroups::List() {
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "Groups");
     for (const GroupRow& g : kGroups.All(Db()))
-        CXMLChild(doc, "Group")
-            .Attr("ID", g.id)
-            .Attr("Name", g.name)
-            .Attr("isEscGroup", g.isEscalation)
-            .Attr("BuiltIn", g.id < 3)
-            .Attr("Members", members[g.id]);
+        CXMLChild(doc, "Group").Attrs(g).Attr("BuiltIn", g.id < 3).Attr("Members", members[g.id]);
 }
 
 void CGroups::Query() {

@@ -13,7 +13,7 @@ SELECT AG.GroupID,AG.AgentID FROM AgentGroupings AS AG
     INNER JOIN Groups AS G ON AG.GroupID=G.GroupID INNER JOIN Agents AS A ON AG.AgentID=A.AgentID
     WHERE G.IsDeleted=0 AND A.IsDeleted=0 ORDER BY G.GroupName,A.Name;
 
--- row GroupRow(int32_t id = 0, std::string name, bool isEscalation = false)
+-- row GroupRow(int32_t id = 0 @ID, std::string name @Name, bool isEscalation = false @isEscGroup)
 -- kGroups "Groups.List": GroupRow()
 SELECT GroupID,GroupName,IsEscalationGroup FROM Groups WHERE IsDeleted=0 ORDER BY GroupName;
 

@@ -51,8 +51,7 @@ void CPersonalDataTypes::List() {
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "PersonalDataTypes");
     for (const TypeRow& row : kTypes.All(Db()))
-        if (!row.builtIn)
-            CXMLChild(doc, "PersonalDataType").Attr("ID", row.id).Attr("Description", row.name);
+        if (!row.builtIn) CXMLChild(doc, "PersonalDataType").Attrs(row);
 }
 
 void CPersonalDataTypes::Edit(PageEntry_t& entry) {

@@ -1,4 +1,4 @@
--- row TypeRow(int32_t id = 0, std::string name, bool builtIn = false)
+-- row TypeRow(int32_t id = 0 @ID, std::string name @Description, bool builtIn = false)
 -- kTypes "PersonalDataTypes.List": TypeRow()
 SELECT PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes ORDER BY PersonalDataTypeID;
 

@@ -11,9 +11,11 @@
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/RowList.h"
 #include "pages/people/TCPSocket.h"
 #include "pages/people/VoipCall.sql.h"
 #include "pages/routing/MailServerForm.h"
@@ -46,20 +48,24 @@ const CStatement<ContactWithAddress(int32_t)> kContact{
     "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID "
     "WHERE Contacts.ContactID = ? AND Contacts.IsDeleted=0 "};
 
-struct DialForm {
-    int extensionId = 0;
-    int numberId = 0;
-    int dialingCodeId = 0;
-    int contactId = 0;
-    std::string numToDial;
+const CFormFields<VoipDialRequest> kDialForm{
+    {"Extension", FormSource::Xml, &VoipDialRequest::extensionId, kRequired},
+    {"Number", FormSource::Xml, &VoipDialRequest::numberId, kRequired},
+    {"DialingCode", FormSource::Xml, &VoipDialRequest::dialingCodeId, kRequired},
+    {"Contact", FormSource::Xml, &VoipDialRequest::contactId, kRequired},
+    {"numToDial", FormSource::Xml, &VoipDialRequest::numToDial, kOptional, CutTo(254)},
 };
-const CFormFields<DialForm> kDialForm{
-    {"Extension", FormSource::Xml, &DialForm::extensionId, kRequired},
-    {"Number", FormSource::Xml, &DialForm::numberId, kRequired},
-    {"DialingCode", FormSource::Xml, &DialForm::dialingCodeId, kRequired},
-    {"Contact", FormSource::Xml, &DialForm::contactId, kRequired},
-    {"numToDial", FormSource::Xml, &DialForm::numToDial, kOptional, CutTo(254)},
-};
+
+// The dialled number is kept: a negative number id makes a new row of the contact (-2 and -3
+// of types 2 and 3, any other of type 4), any other id is the row it overwrites.
+void StoreNumber(CODBCConn& db, const VoipDialRequest& dial) {
+    if (dial.numberId < 0) {
+        const int32_t type = dial.numberId == -2 ? 2 : dial.numberId == -3 ? 3 : 4;
+        kAddNumber.Run(db, dial.contactId, type, dial.numToDial);
+        return;
+    }
+    kChangeNumber.Run(db, dial.numToDial, dial.numberId, dial.contactId);
+}
 
 std::string WithoutLineEnd(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -100,16 +106,12 @@ int CVoipCall::Run(PageEntry_t& entry) {
         Dial();
         return 0;
     }
-    LoadContacts();
+    m_contacts =
+        m_isTicket ? ReadTicketContacts(Db(), m_ticketId) : kContact.All(Db(), m_contactId);
     WriteContactNumbers();
     entry.title = m_isTicket ? "VOIP Call for Ticket" : "VOIP Call for Contact";
     ShowDialForm();
     return 0;
-}
-
-void CVoipCall::LoadContacts() {
-    m_contacts =
-        m_isTicket ? ReadTicketContacts(Db(), m_ticketId) : kContact.All(Db(), m_contactId);
 }
 
 void CVoipCall::WriteContactNumbers() {
@@ -126,84 +128,49 @@ void CVoipCall::ShowDialForm() {
     {
         CXMLScope list(doc, "VoipExtensions");
         for (const ExtensionRow& e : kExtensions.All(Db(), m_agentId))
-            if (e.isEnabled)
-                CXMLChild(doc, "Extension")
-                    .Attr("ID", e.id)
-                    .Attr("Description", e.description)
-                    .Attr("ServerID", e.serverId)
-                    .Attr("IsDefault", e.isDefault)
-                    .Attr("Extension", e.extension);
+            if (e.isEnabled) CXMLChild(doc, "Extension").Attrs(e);
     }
-    {
-        CXMLScope list(doc, "VoipServers");
-        for (const ServerRow& server : kServers.All(Db()))
-            CXMLChild(doc, "Server")
-                .Attr("VSID", server.id)
-                .Attr("Description", server.description);
-    }
-    CXMLScope list(doc, "VoipDialingCodes");
-    for (const DialingCodeRow& code : kDialingCodes.All(Db()))
-        CXMLChild(doc, "DialingCode")
-            .Attr("ID", code.id)
-            .Attr("VSID", code.serverId)
-            .Attr("Description", code.description)
-            .Attr("DialingCode", code.code)
-            .Attr("IsDefault", code.isDefault);
+    WriteRowList(doc, "VoipServers", "Server", kServers.All(Db()));
+    WriteRowList(doc, "VoipDialingCodes", "DialingCode", kDialingCodes.All(Db()));
 }
 
 void CVoipCall::ReadDialForm() {
-    const DialForm form = kDialForm.Read(*m_request);
-    m_extensionId = form.extensionId;
-    m_numberId = form.numberId;
-    m_dialingCodeId = form.dialingCodeId;
-    m_contactId = form.contactId;
-    m_numToDial = form.numToDial;
-    if (m_extensionId <= 0)
+    m_dial = kDialForm.Read(*m_request);
+    if (m_dial.extensionId <= 0)
         ORV_THROW(kInvalidField, "An invalid Extension was specified", 0, "Extension");
 }
 
 void CVoipCall::Dial() {
     ReadDialForm();
-    const std::optional<CallExtension> extension = kCallExtension.One(Db(), m_extensionId);
+    const std::optional<CallExtension> extension = kCallExtension.One(Db(), m_dial.extensionId);
     if (!extension || extension->agentId != m_agentId)
         ORV_THROW(kInvalidField, "An invalid Extension was specified", 0, "Extension");
-    m_extension = extension->extension;
-    m_pin = DecipherPassword(extension->pin.c_str());
+    const std::string pin = DecipherPassword(extension->pin.c_str());
 
     const CallServer server = kCallServer.One(Db(), extension->serverId).value_or(CallServer{});
-    m_host.Format("%s", server.url.c_str());
-    m_port = server.port;
     std::string prefix;
-    if (m_dialingCodeId > 0) prefix = kCallPrefix.One(Db(), m_dialingCodeId).value_or("");
+    if (m_dial.dialingCodeId > 0) prefix = kCallPrefix.One(Db(), m_dial.dialingCodeId).value_or("");
 
     std::string digits;
-    for (unsigned char c : m_numToDial)
+    for (unsigned char c : m_dial.numToDial)
         if (c >= '0' && c <= '9') digits += static_cast<char>(c);
     if (digits.empty()) ORV_THROW(kInvalidField, "An invalid Number was specified", 0, "Number");
 
-    const std::string line = "GET /PbxAPI.aspx?func=make_call&from=" + std::to_string(m_extension) +
-                             "&pin=" + EncodeQueryValue(m_pin) + "&to=" + EncodeQueryValue(prefix) +
-                             digits + " HTTP/1.0";
+    const std::string line =
+        "GET /PbxAPI.aspx?func=make_call&from=" + std::to_string(extension->extension) +
+        "&pin=" + EncodeQueryValue(pin) + "&to=" + EncodeQueryValue(prefix) + digits + " HTTP/1.0";
     try {
-        const VoipExchange_t first = VoipExchange(m_host.str(), m_port, line, m_timeoutMs);
+        const VoipExchange_t first = VoipExchange(server.url, server.port, line, m_timeoutMs);
         if (!first.redirect.empty())
-            VoipExchange(m_host.str(), m_port, "GET " + first.redirect + " HTTP/1.0", m_timeoutMs);
+            VoipExchange(server.url, server.port, "GET " + first.redirect + " HTTP/1.0",
+                         m_timeoutMs);
     } catch (const std::exception&) {
         CORVString text;
         text.Format(
             "Unable to complete VOIP call. Could not connect\n\nto VOIP Server: %s on "
             "Port: %d",
-            m_host.c_str(), m_port);
+            server.url.c_str(), server.port);
         ORV_THROW(kInvalidField, text.c_str(), 0, "Voip Call Failed");
     }
-    StoreNumber();
-}
-
-void CVoipCall::StoreNumber() {
-    if (m_numberId < 0) {
-        const int32_t type = m_numberId == -2 ? 2 : m_numberId == -3 ? 3 : 4;
-        kAddNumber.Run(Db(), m_contactId, type, m_numToDial);
-        return;
-    }
-    kChangeNumber.Run(Db(), m_numToDial, m_numberId, m_contactId);
+    StoreNumber(Db(), m_dial);
 }

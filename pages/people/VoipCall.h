@@ -5,9 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ORVString.h"
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/XMLDataClass.h"
+
+// What the dial form posts: a negative number id asks for a new number of that type.
+struct VoipDialRequest {
+    int extensionId = 0;
+    int numberId = 0;
+    int dialingCodeId = 0;
+    int contactId = 0;
+    std::string numToDial;
+};
 
 class CVoipCall : public CXMLDataClass {
 public:
@@ -24,21 +32,11 @@ public:
     int m_timeoutMs = 10000;
 
 private:
-    void LoadContacts();
-    void StoreNumber();
-
     int m_agentId = 0;
-    int m_contactId = 0;
-    int m_ticketId = 0;
     bool m_isTicket = false;
-    int m_extensionId = 0;
-    int m_extension = 0;
-    std::string m_pin;
-    int m_numberId = 0;
-    int m_dialingCodeId = 0;
-    std::string m_numToDial;
-    CORVString m_host;
-    int m_port = 0;
+    int m_ticketId = 0;
+    int m_contactId = 0;  // of the URL; the dial form names its own
+    VoipDialRequest m_dial;
     std::vector<ContactWithAddress> m_contacts;
 };
 

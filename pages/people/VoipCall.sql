@@ -1,13 +1,13 @@
--- row ExtensionRow(int32_t id = 0, int32_t serverId = 0, std::string description, int32_t extension = 0, std::string pin, bool isEnabled = false, bool isDefault = false)
+-- row ExtensionRow(int32_t id = 0 @ID, std::string description @Description, int32_t serverId = 0 @ServerID, bool isDefault = false @IsDefault, int32_t extension = 0 @Extension, std::string pin, bool isEnabled = false)
 -- kExtensions "VoipCall.Extensions": ExtensionRow(int32_t)
-SELECT VoipExtensionID,VoipServerID,Description,Extension,Pin,IsEnabled,IsDefault
+SELECT VoipExtensionID,Description,VoipServerID,IsDefault,Extension,Pin,IsEnabled
     FROM VoipExtensions WHERE AgentID=? ORDER BY IsDefault DESC,Description;
 
--- row ServerRow(int32_t id = 0, std::string description)
+-- row ServerRow(int32_t id = 0 @VSID, std::string description @Description)
 -- kServers "VoipCall.Servers": ServerRow()
 SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Description;
 
--- row DialingCodeRow(int32_t id = 0, int32_t serverId = 0, std::string description, std::string code, bool isDefault = false)
+-- row DialingCodeRow(int32_t id = 0 @ID, int32_t serverId = 0 @VSID, std::string description @Description, std::string code @DialingCode, bool isDefault = false @IsDefault)
 -- kDialingCodes "VoipCall.DialingCodes": DialingCodeRow()
 SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsDefault FROM VoipDialingCodes
     WHERE IsEnabled=1 ORDER BY VoipServerID,Description;

@@ -16,31 +16,18 @@ namespace {
 
 constexpr const char* kNoId = "An ID must be specified";
 
-struct CodeForm {
-    std::string description;
-    int serverId = 0;
-    bool enabled = false;
-    bool isDefault = false;
+struct CodeForm : VoipRowForm {
     std::string dialingCode;
 };
-const CFormFields<CodeForm> kCodeForm{
-    {"Description", FormSource::Xml, &CodeForm::description, kRequired, CutTo(49)},
-    {"VoipServerID", FormSource::Xml, &CodeForm::serverId, kRequired},
-    {"IsEnabled", FormSource::Xml, &CodeForm::enabled, kRequired},
-    {"IsDefault", FormSource::Xml, &CodeForm::isDefault, kRequired},
+const CFormFields<CodeForm> kCodeTail{
     {"DialingCode", FormSource::Xml, &CodeForm::dialingCode, kRequired, CutTo(254)},
 };
 
-constexpr VoipPageTexts kTexts{"voipdialingcode", "VOIP Dial Codes", "Edit Voip Dial Code",
-                               "New Voip Dial Code"};
-
-// The attributes after the leading ID (and VSID on the edit page).
-void AddCode(CXMLChild& element, const CodeRow& row) {
-    element.Attr("Description", row.description)
-        .Attr("IsEnabled", row.enabled)
-        .Attr("IsDefault", row.isDefault)
-        .Attr("DialingCode", row.dialingCode);
-}
+constexpr VoipPageTexts kTexts{
+    "voipdialingcode", "VOIP Dial Codes", "Edit Voip Dial Code", "New Voip Dial Code",
+    "A Voip Dialing Code with that description already exists, please enter a unique "
+    "Description!"};
+const VoipSaveRules<int32_t> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 
 }  // namespace
 
@@ -53,20 +40,14 @@ int CVoipDialingCodes::RequireServerId() {
 }
 
 void CVoipDialingCodes::Save(bool update) {
-    const CodeForm form = kCodeForm.Read(*m_request);
+    const CodeForm form = ReadVoipRowForm(*m_request, kCodeTail);
     if (form.description.empty())
         ORV_THROW(1541, "Please specify a description for the dialing code", 0, "Description");
-    if (kOtherNamed.One(Db(), m_id, form.description, form.serverId))
-        ORV_THROW(kErrConflict,
-                  "A Voip Dialing Code with that description already exists, please enter a "
-                  "unique Description!",
-                  0, "");
-    const int32_t id = update ? m_id : 0;
-    const bool isDefault = ApplyVoipDefaultRule(Db(), form.isDefault, kClearDefault, kOtherDefault,
-                                                id, int32_t{form.serverId});
+    const bool isDefault =
+        ApplySaveRules(update, form.description, form.isDefault, kRules, int32_t{form.serverId});
     if (update)
         kUpdate.Run(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
-                    isDefault, id);
+                    isDefault, m_id);
     else
         kInsert.Run(Db(), form.serverId, form.description, form.dialingCode, form.enabled,
                     isDefault);
@@ -81,10 +62,8 @@ void CVoipDialingCodes::List() {
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "VoipDialingCodes");
     list.Attr("VSID", vsid).Attr("ServerDescription", kServerName.One(Db(), vsid).value_or(""));
-    for (const CodeRow& row : kList.All(Db(), vsid)) {
-        CXMLChild code(doc, "DialingCode");
-        AddCode(code.Attr("ID", row.id), row);
-    }
+    for (const CodeRow& row : kList.All(Db(), vsid))
+        CXMLChild(doc, "DialingCode").Attr("ID", row.id).Attrs(row);
 }
 
 void CVoipDialingCodes::Show() {
@@ -96,6 +75,5 @@ void CVoipDialingCodes::Show() {
         else
             row = CodeRow{.enabled = false};
     }
-    CXMLChild code(PageDoc(), "DialingCode");
-    AddCode(code.Attr("ID", row.id).Attr("VSID", row.serverId), row);
+    CXMLChild(PageDoc(), "DialingCode").Attr("ID", row.id).Attr("VSID", row.serverId).Attrs(row);
 }

@@ -1,10 +1,11 @@
--- row CodeRow(int32_t id = 0, int32_t serverId = 0, std::string description, std::string dialingCode, bool enabled = true, bool isDefault = false)
+-- The edit page puts ID and VSID before the marked fields, the list ID alone.
+-- row CodeRow(int32_t id = 0, int32_t serverId = 0, std::string description @Description, bool enabled = true @IsEnabled, bool isDefault = false @IsDefault, std::string dialingCode @DialingCode)
 -- kList "VoipDialingCodes.List": CodeRow(int32_t)
-SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault
+SELECT VoipDialingCodeID,VoipServerID,Description,IsEnabled,IsDefault,DialingCode
     FROM VoipDialingCodes WHERE VoipServerID=? ORDER BY IsDefault DESC,Description;
 
 -- kOne "VoipDialingCodes.One": CodeRow(int32_t)
-SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault
+SELECT VoipDialingCodeID,VoipServerID,Description,IsEnabled,IsDefault,DialingCode
     FROM VoipDialingCodes WHERE VoipDialingCodeID=?;
 
 -- kServerName "VoipDialingCodes.ServerName": std::string(int32_t)

@@ -9,7 +9,7 @@
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/FormReader.h"
+#include "pages/framework/RowList.h"
 #include "pages/people/VoipExtensions.sql.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
@@ -21,36 +21,19 @@ constexpr const char* kNoId = "An ID must be specified";
 constexpr int kAgentObjectType = 1;
 constexpr size_t kPinColumn = 129;  // the stored (enciphered) PIN and its terminator
 
-struct ExtensionForm {
-    std::string description;
-    int serverId = 0;
-    bool enabled = false;
-    bool isDefault = false;
+struct ExtensionForm : VoipRowForm {
     int extension = 0;
     std::string pin;
 };
-const CFormFields<ExtensionForm> kExtensionForm{
-    {"Description", FormSource::Xml, &ExtensionForm::description, kRequired, CutTo(49)},
-    {"VoipServerID", FormSource::Xml, &ExtensionForm::serverId, kRequired},
-    {"IsEnabled", FormSource::Xml, &ExtensionForm::enabled, kRequired},
-    {"IsDefault", FormSource::Xml, &ExtensionForm::isDefault, kRequired},
+const CFormFields<ExtensionForm> kExtensionTail{
     {"Extension", FormSource::Xml, &ExtensionForm::extension, kOptional},
     {"Pin", FormSource::Xml, &ExtensionForm::pin, kOptional, CutTo(49)},
 };
 
-constexpr VoipPageTexts kTexts{"voipextension", "VOIP Extensions", "Edit Voip Extension",
-                               "New Voip Extension"};
-
-CXMLChild AddExtension(CXMLDocument& doc, const ExtensionRow& row) {
-    CXMLChild element(doc, "Extension");
-    element.Attr("ID", row.id)
-        .Attr("Description", row.description)
-        .Attr("IsEnabled", row.enabled)
-        .Attr("ServerID", row.serverId)
-        .Attr("IsDefault", row.isDefault)
-        .Attr("Extension", row.extension);
-    return element;
-}
+constexpr VoipPageTexts kTexts{
+    "voipextension", "VOIP Extensions", "Edit Voip Extension", "New Voip Extension",
+    "A Voip Extension with that description already exists, please enter a unique Description!"};
+const VoipSaveRules<int32_t> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 
 }  // namespace
 
@@ -71,7 +54,7 @@ void CVoipExtensions::Save(bool update) {
         if (!stored || stored->agentId != m_agentId) ORV_THROW(kErrInvalid, kNoId, 0, "");
         storedPin = stored->pin;
     }
-    const ExtensionForm form = kExtensionForm.Read(*m_request);
+    const ExtensionForm form = ReadVoipRowForm(*m_request, kExtensionTail);
     if (form.description.empty())
         ORV_THROW(1541, "Please specify a description for the voip Extension", 0, "Description");
     if (form.extension <= 0)
@@ -81,17 +64,11 @@ void CVoipExtensions::Save(bool update) {
     StorePostedPassword(pin.data(), pin.size(), storedPin, "Pin");
     pin.resize(std::strlen(pin.c_str()));
 
-    if (kOtherNamed.One(Db(), m_id, form.description, int32_t{m_agentId}))
-        ORV_THROW(kErrConflict,
-                  "A Voip Extension with that description already exists, please enter a unique "
-                  "Description!",
-                  0, "");
-    const int32_t id = update ? m_id : 0;
-    const bool isDefault = ApplyVoipDefaultRule(Db(), form.isDefault, kClearDefault, kOtherDefault,
-                                                id, int32_t{m_agentId});
+    const bool isDefault =
+        ApplySaveRules(update, form.description, form.isDefault, kRules, int32_t{m_agentId});
     if (update)
         kUpdate.Run(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
-                    form.enabled, isDefault, id);
+                    form.enabled, isDefault, m_id);
     else
         kInsert.Run(Db(), form.serverId, m_agentId, form.description, form.extension, pin,
                     form.enabled, isDefault);
@@ -102,19 +79,12 @@ void CVoipExtensions::Delete() {
 }
 
 void CVoipExtensions::List() {
-    CXMLDocument& doc = PageDoc();
-    {
-        CXMLScope list(doc, "VoipExtensions");
-        for (const ExtensionRow& row : kList.All(Db(), m_agentId)) AddExtension(doc, row);
-    }
+    WriteRowList(PageDoc(), "VoipExtensions", "Extension", kList.All(Db(), m_agentId));
     WriteServers();
 }
 
 void CVoipExtensions::WriteServers() {
-    CXMLDocument& doc = PageDoc();
-    CXMLScope list(doc, "VoipServers");
-    for (const ServerRow& server : kServers.All(Db()))
-        CXMLChild(doc, "Server").Attr("VSID", server.id).Attr("Description", server.description);
+    WriteRowList(PageDoc(), "VoipServers", "Server", kServers.All(Db()));
 }
 
 void CVoipExtensions::Show() {
@@ -123,6 +93,6 @@ void CVoipExtensions::Show() {
         const std::optional<ExtensionRow> stored = kOne.One(Db(), m_id);
         row = stored && stored->agentId == m_agentId ? *stored : ExtensionRow{.enabled = false};
     }
-    AddExtension(PageDoc(), row).Attr("Pin", PasswordForDisplay(row.pin.c_str()));
+    CXMLChild(PageDoc(), "Extension").Attrs(row).Attr("Pin", PasswordForDisplay(row.pin.c_str()));
     WriteServers();
 }

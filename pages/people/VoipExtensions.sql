@@ -1,10 +1,10 @@
--- row ExtensionRow(int32_t id = 0, int32_t serverId = 0, int32_t agentId = 0, std::string description, int32_t extension = 0, std::string pin, bool enabled = true, bool isDefault = false)
+-- row ExtensionRow(int32_t id = 0 @ID, std::string description @Description, bool enabled = true @IsEnabled, int32_t serverId = 0 @ServerID, bool isDefault = false @IsDefault, int32_t extension = 0 @Extension, int32_t agentId = 0, std::string pin)
 -- kList "VoipExtensions.List": ExtensionRow(int32_t)
-SELECT VoipExtensionID,VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,IsDefault
+SELECT VoipExtensionID,Description,IsEnabled,VoipServerID,IsDefault,Extension,AgentID,Pin
     FROM VoipExtensions WHERE AgentID=? ORDER BY IsDefault DESC,Description;
 
 -- kOne "VoipExtensions.One": ExtensionRow(int32_t)
-SELECT VoipExtensionID,VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,IsDefault
+SELECT VoipExtensionID,Description,IsEnabled,VoipServerID,IsDefault,Extension,AgentID,Pin
     FROM VoipExtensions WHERE VoipExtensionID=?;
 
 -- kOtherNamed "VoipExtensions.OtherNamed": int32_t(int32_t, std::string, int32_t)
@@ -29,6 +29,6 @@ UPDATE VoipExtensions
 -- kDelete "VoipExtensions.Delete": void(int32_t, int32_t)
 DELETE FROM VoipExtensions WHERE VoipExtensionID=? AND AgentID=?;
 
--- row ServerRow(int32_t id = 0, std::string description)
+-- row ServerRow(int32_t id = 0 @VSID, std::string description @Description)
 -- kServers "VoipExtensions.Servers": ServerRow()
 SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Description;

@@ -9,7 +9,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/FormReader.h"
+#include "pages/framework/RowList.h"
 #include "pages/people/VoipServers.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -35,6 +35,17 @@ std::string VoipAction(const CISAPIData& request) {
 
 namespace {
 constexpr const char* kNoId = "An ID must be specified";
+
+const CFormFields<VoipRowForm> kVoipRowHead{
+    {"Description", FormSource::Xml, &VoipRowForm::description, kRequired, CutTo(49)},
+    {"VoipServerID", FormSource::Xml, &VoipRowForm::serverId, kRequired},
+    {"IsEnabled", FormSource::Xml, &VoipRowForm::enabled, kRequired},
+    {"IsDefault", FormSource::Xml, &VoipRowForm::isDefault, kRequired},
+};
+}  // namespace
+
+void ReadVoipRowHead(const CISAPIData& request, VoipRowForm& form) {
+    kVoipRowHead.ReadInto(request, form);
 }
 
 int CVoipTablePage::Run(PageEntry_t& entry) {
@@ -61,6 +72,10 @@ int CVoipTablePage::Run(PageEntry_t& entry) {
     return 0;
 }
 
+void CVoipTablePage::RefuseTakenDescription() const {
+    ORV_THROW(kErrConflict, m_texts.taken, 0, "");
+}
+
 namespace {
 
 struct ServerForm {
@@ -80,11 +95,10 @@ const CFormFields<ServerForm> kServerForm{
     {"Port", FormSource::Xml, &ServerForm::port, kRequired},
 };
 
-constexpr VoipPageTexts kTexts{"voipserver", "VOIP Servers", "Edit Voip Server", "New Voip Server"};
-
-void AddServer(CXMLDocument& doc, const ServerRow& row) {
-    CXMLChild(doc, "Server").Attrs(row);
-}
+constexpr VoipPageTexts kTexts{
+    "voipserver", "VOIP Servers", "Edit Voip Server", "New Voip Server",
+    "A Voip Server with that description already exists, please enter a unique Description!"};
+const VoipSaveRules<> kRules{kOtherNamed, kClearDefault, kOtherDefault};
 
 }  // namespace
 
@@ -96,17 +110,10 @@ void CVoipServers::Save(bool update) {
     if (form.description.empty())
         ORV_THROW(1541, "Please specify a description for the voip server", 0, "Description");
     if (form.url.empty()) ORV_THROW(1541, "Please specify a Url for the voip server", 0, "Url");
-    if (kOtherNamed.One(Db(), m_id, form.description))
-        ORV_THROW(kErrConflict,
-                  "A Voip Server with that description already exists, please enter a unique "
-                  "Description!",
-                  0, "");
-    const int32_t id = update ? m_id : 0;
-    const bool isDefault =
-        ApplyVoipDefaultRule(Db(), form.isDefault, kClearDefault, kOtherDefault, id);
+    const bool isDefault = ApplySaveRules(update, form.description, form.isDefault, kRules);
     if (update)
         kUpdate.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
-                    isDefault, id);
+                    isDefault, m_id);
     else
         kInsert.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,
                     isDefault);
@@ -117,24 +124,17 @@ void CVoipServers::Delete() {
 }
 
 void CVoipServers::List() {
-    CXMLDocument& doc = PageDoc();
-    {
-        CXMLScope list(doc, "VoipServers");
-        for (const ServerRow& row : kList.All(Db())) AddServer(doc, row);
-    }
+    WriteRowList(PageDoc(), "VoipServers", "Server", kList.All(Db()));
     WriteServerTypes();
 }
 
 void CVoipServers::WriteServerTypes() {
-    CXMLDocument& doc = PageDoc();
-    CXMLScope list(doc, "VoipServerTypes");
-    for (const TypeRow& type : kTypes.All(Db()))
-        CXMLChild(doc, "Type").Attr("VSTID", type.id).Attr("Description", type.description);
+    WriteRowList(PageDoc(), "VoipServerTypes", "Type", kTypes.All(Db()));
 }
 
 void CVoipServers::Show() {
     ServerRow row;
     if (m_id > 0) row = kOne.One(Db(), m_id).value_or(ServerRow{.enabled = false});
-    AddServer(PageDoc(), row);
+    CXMLChild(PageDoc(), "Server").Attrs(row);
     WriteServerTypes();
 }

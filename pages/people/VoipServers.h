@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/Statement.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/XMLDataClass.h"
 
 // Shared by the VoIP pages: the row id ("ID" of the URL, of the XML form, or the first of
@@ -14,11 +15,38 @@
 int VoipRowId(const CISAPIData& request);
 std::string VoipAction(const CISAPIData& request);
 
+// The fields a dialing code's and an extension's form start with, read in this order.
+struct VoipRowForm {
+    std::string description;
+    int serverId = 0;
+    bool enabled = false;
+    bool isDefault = false;
+};
+void ReadVoipRowHead(const CISAPIData& request, VoipRowForm& form);
+// The shared head, then the page's own fields.
+template <class Form>
+Form ReadVoipRowForm(const CISAPIData& request, const CFormFields<Form>& rest) {
+    Form form{};
+    ReadVoipRowHead(request, form);
+    rest.ReadInto(request, form);
+    return form;
+}
+
 struct VoipPageTexts {
     const char* editPage;  // page key of the edit page; every other key is the list page
     const char* listTitle;
     const char* editTitle;
     const char* newTitle;
+    const char* taken;  // the description is another row's (1540)
+};
+
+// What the save rules of a VoIP table ask of it within a scope (a server, an agent, or the whole
+// table): another row of that description, clearing the others' default, another default row.
+template <class... Scope>
+struct VoipSaveRules {
+    const CStatement<int32_t(int32_t, std::string, Scope...)>& otherNamed;
+    const CStatement<void(int32_t, Scope...)>& clearDefault;
+    const CStatement<int32_t(int32_t, Scope...)>& otherDefault;
 };
 
 // The list page deletes the posted row ("delete") and lists; the edit page saves ("insert",
@@ -38,26 +66,28 @@ protected:
     virtual void Save(bool update) = 0;
     virtual void Delete() = 0;
 
+    // The rules of every save, within the row's scope: a description another row has is refused;
+    // a row saved as default takes that from the others, and a row saved as not default stays
+    // the default when no other row is. Returns whether the saved row is the default.
+    template <class... Scope>
+    bool ApplySaveRules(bool update, const std::string& description, bool isDefault,
+                        const VoipSaveRules<Scope...>& rules, const Scope&... scope) {
+        if (rules.otherNamed.One(Db(), m_id, description, scope...)) RefuseTakenDescription();
+        const int32_t id = update ? m_id : 0;
+        if (isDefault) {
+            rules.clearDefault.Run(Db(), id, scope...);
+            return true;
+        }
+        return !rules.otherDefault.One(Db(), id, scope...).has_value();
+    }
+
     int m_id = 0;
 
 private:
+    [[noreturn]] void RefuseTakenDescription() const;
+
     const VoipPageTexts& m_texts;
 };
-
-// The one-default rule of a VoIP table within its scope (a server, an agent, or the whole
-// table): a row saved as default takes that from the others; a row saved as not default stays
-// the default when no other row is. Returns whether the saved row is the default.
-template <class... Scope>
-bool ApplyVoipDefaultRule(CODBCConn& db, bool isDefault,
-                          const CStatement<void(int32_t, Scope...)>& clearOthers,
-                          const CStatement<int32_t(int32_t, Scope...)>& otherDefault, int32_t id,
-                          const Scope&... scope) {
-    if (isDefault) {
-        clearOthers.Run(db, id, scope...);
-        return true;
-    }
-    return !otherDefault.One(db, id, scope...).has_value();
-}
 
 class CVoipServers : public CVoipTablePage {
 public:

@@ -32,6 +32,6 @@ DELETE FROM VoipExtensions WHERE VoipServerID=?;
 -- kDeletes[] "VoipServers.Delete": void(int32_t)
 DELETE FROM VoipServers WHERE VoipServerID=?;
 
--- row TypeRow(int32_t id = 0, std::string description)
+-- row TypeRow(int32_t id = 0 @VSTID, std::string description @Description)
 -- kTypes "VoipServers.Types": TypeRow()
 SELECT VoipServerTypeID,Description FROM VoipServerTypes ORDER BY Description;

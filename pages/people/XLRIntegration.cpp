@@ -39,21 +39,14 @@ const CFormFields<SwitchForm> kSwitchForm{
 struct SettingsForm {
     std::string driver, server, uid, pwd, database;
 };
-// Read only when the integration is switched on.
-const CFormFields<SettingsForm> kSettingsForm{
-    {"DRIVER", FormSource::Xml, &SettingsForm::driver, kRequired},
-    {"SERVER", FormSource::Xml, &SettingsForm::server, kRequired},
-    {"UID", FormSource::Xml, &SettingsForm::uid, kRequired},
-    {"PWD", FormSource::Xml, &SettingsForm::pwd, kRequired},
-    {"DATABASE", FormSource::Xml, &SettingsForm::database, kRequired},
-};
 
 struct Setting {
     const char* field;
     std::string SettingsForm::*value;
     const char* missing;
 };
-// The settings in the order of the connection string and of the checks.
+// The settings in the order of the form, of the connection string and of the checks; the form's
+// are read only when the integration is switched on, and each must be there (1537).
 const Setting kSettings[] = {
     {"DRIVER", &SettingsForm::driver,
      "You must specify the ODBC driver type. For example SQL Server."},
@@ -81,8 +74,6 @@ const CStatement<UserRow()> kUsers{"XLRIntegration.Users",
                                    kForeignDatabase};
 
 }  // namespace
-
-CXLRIntegration::CXLRIntegration(CISAPIData* request) : CXMLDataClass(request) {}
 
 int CXLRIntegration::Run(PageEntry_t&) {
     RequireAdmin();
@@ -127,19 +118,22 @@ void CXLRIntegration::ShowSettings() {
     CXMLDocument& doc = PageDoc();
     CXMLScope parameters(doc, "XLRParameters");
     doc.AddElement("Enabled", enabled, false, true);
-    doc.AddElement("DRIVER", StoredSetting(stored, "DRIVER"), false, true);
-    doc.AddElement("SERVER", StoredSetting(stored, "SERVER"), false, true);
-    doc.AddElement("UID", StoredSetting(stored, "UID"), false, true);
-    doc.AddElement("PWD", StoredSetting(stored, "PWD").empty() ? "" : kPasswordPlaceholder, false,
-                   true);
-    doc.AddElement("DATABASE", StoredSetting(stored, "DATABASE"), false, true);
+    for (const Setting& setting : kSettings) {
+        std::string value = StoredSetting(stored, setting.field);
+        // The password only says whether there is one.
+        if (std::string(setting.field) == "PWD" && !value.empty()) value = kPasswordPlaceholder;
+        doc.AddElement(setting.field, value, false, true);
+    }
 }
 
 void CXLRIntegration::SaveSettings() {
     const int enabled = kSwitchForm.Read(*m_request).enabled;
     SetServerParameter(kSwitch, enabled != 0 ? "1" : "0");
     if (enabled != 0) {
-        const SettingsForm values = kSettingsForm.Read(*m_request);
+        SettingsForm values;
+        for (const Setting& setting : kSettings)
+            form::ReadField(*m_request, FormSource::Xml, setting.field, kRequired, {},
+                            &(values.*setting.value));
         for (const Setting& setting : kSettings) {
             const char* field = setting.field;
             const std::string& value = values.*setting.value;

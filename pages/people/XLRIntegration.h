@@ -11,7 +11,7 @@
 
 class CXLRIntegration : public CXMLDataClass {
 public:
-    explicit CXLRIntegration(CISAPIData* request);
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 
