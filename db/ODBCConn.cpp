@@ -168,7 +168,7 @@ void ApplySqliteSettings(SQLHDBC dbc) {
 void TurnOffSqliteMemoryStatistics() {
     static std::once_flag once;
     std::call_once(once, [] {
-        void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_GLOBAL);
+        void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library) return;
         using ConfigFn = int (*)(int, ...);
         if (auto config = reinterpret_cast<ConfigFn>(dlsym(library, "sqlite3_config")))
