@@ -5,6 +5,7 @@
 # its target:
 #   ticket list, one connection          p99 < 30 ms
 #   ticket list, 8 connections           >= 2,000 pages/s
+#   host CPU per list page               (no target: the figure to compare two builds by)
 #   ticket list page 1000                median about that of page 1
 #   list opened at a ticket (&TicketID=) p99 < 30 ms
 #   ticket's page (tickethistory), 8 conn. >= 2,000 pages/s
@@ -21,7 +22,7 @@ source bench/common.sh
 BUILD=${1:-build}
 SECONDS_RUN=${2:-10}
 [ -n "${ORV_BENCH_NO_BUILD:-}" ] ||
-  cmake --build "$BUILD" --target orvhost orvisapi orvsetup bench_BareBeastServer >/dev/null
+  cmake --build "$BUILD" --target orvhost orvisapi orvsetup orvsqlext bench_BareBeastServer >/dev/null
 
 demo_run Bench-List-1
 
@@ -83,9 +84,20 @@ p50=$(ms "$(percentile 50% <<<"$one")")
 p99=$(ms "$(percentile 99% <<<"$one")")
 line "ticket list, sequential" "median $p50 ms, p99 $p99 ms" "p99 < 30 ms" "$(verdict "$p99 < 30")"
 
+host_cpu() {  # user + system time of the host process so far, in clock ticks
+  awk '{print $14 + $15}' "/proc/$(cat "$RUN/host.log.pid")/stat"
+}
+cpu_before=$(host_cpu)
 eight=$(wrk_run 8 "$LIST")
+cpu_after=$(host_cpu)
 line "ticket list, 8 connections" "$(rate <<<"$eight") pages/s" ">= 2,000 pages/s" \
   "$(verdict "$(rate <<<"$eight") >= 2000")"
+# Rates follow the load of whatever else runs on the machine; the host's own CPU time per page
+# moves much less and is the figure to compare builds by.
+pages=$(awk '/requests in/ {print $1}' <<<"$eight")
+line "host CPU per list page, 8 connections" "$(awk -v a="$cpu_before" -v b="$cpu_after" \
+  -v n="$pages" -v t="$(getconf CLK_TCK)" 'BEGIN {printf "%.0f us", (b - a) / t * 1e6 / n}')" \
+  "(compare builds)" "-"
 
 deep=$(wrk_run 1 "$LIST&CurrentPage=1000")
 deep50=$(ms "$(percentile 50% <<<"$deep")")

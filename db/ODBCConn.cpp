@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "db/ODBCQuery.h"
@@ -158,6 +160,23 @@ void ApplySqliteSettings(SQLHDBC dbc) {
     }
 }
 
+// SQLite keeps process-wide memory statistics behind one mutex that every allocation of every
+// connection takes; the workers' connections then queue on it. Nothing here reads those
+// statistics. The switch only takes effect before the library's first connection in the
+// process, so it is made once, before any connection of ours; the driver loads the same
+// library by the same name.
+void TurnOffSqliteMemoryStatistics() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return;
+        using ConfigFn = int (*)(int, ...);
+        if (auto config = reinterpret_cast<ConfigFn>(dlsym(library, "sqlite3_config")))
+            config(SQLITE_CONFIG_MEMSTATUS, 0);
+        // The library stays loaded for the life of the process.
+    });
+}
+
 SqlDialect DialectFromDriver(SQLHDBC dbc) {
     SQLCHAR name[128] = {};
     SQLSMALLINT length = 0;
@@ -286,6 +305,7 @@ void CODBCConn::Connect(const char* connectionString, const char* user, const ch
     if (!SQL_SUCCEEDED(m_dbc.Allocate(env))) Fail(515, SQL_HANDLE_ENV, env);
     // The read-only access-mode hint is left alone: writes share this connection.
 
+    if (m_databaseType == DBTYPE_SQLITE) TurnOffSqliteMemoryStatistics();
     SQLCHAR out[1024] = {};
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQLDriverConnect(

@@ -372,9 +372,11 @@ struct CXSLTranslator::Impl {
             if (!parser) return nullptr;
         }
         ++pagesParsed;
+        // The page document is only read after the parse: short texts may live inside their
+        // nodes instead of in an allocation of their own.
         xmlDocPtr doc =
             xmlCtxtReadMemory(parser.get(), text.data(), static_cast<int>(text.size()), "page.xml",
-                              "UTF-8", XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+                              "UTF-8", XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
         // A failed parse may leave state behind; the next page starts with a fresh parser.
         if (!doc) parser.reset();
         return doc;
@@ -456,8 +458,9 @@ void CXSLTranslator::Transform(std::string& out) {
         Throw796("Error transforming XML: " + description);
     }
     // Always UTF-8 bytes, whatever encoding the stylesheet declares; the declaration itself is
-    // mended below.
-    OutputBufferPtr buffer(xmlAllocOutputBuffer(xmlFindCharEncodingHandler("UTF-8")));
+    // mended below. The result tree holds UTF-8 already: a buffer without an encoder keeps the
+    // serializer's bytes as they are instead of passing each write through a copying converter.
+    OutputBufferPtr buffer(xmlAllocOutputBuffer(nullptr));
     if (!buffer) Throw796("Unknown error transforming XML");
     xsltSaveResultTo(buffer.get(), result.get(), style);
     xmlOutputBufferFlush(buffer.get());
