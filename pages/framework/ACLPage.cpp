@@ -79,7 +79,7 @@ const CActionMap<CACLPage> kActions{
     {"update", &CACLPage::UpdateObjectRights},
 };
 
-// Names of the types that have no item objects, by type id.
+// Names of the object types, by type id.
 const char* const kTypeNames[] = {nullptr,
                                   "Agents",
                                   "TicketBoxes",
@@ -132,33 +132,21 @@ int CACLPage::Run(PageEntry_t&) {
 }
 
 void CACLPage::AddObjectName(int objectTypeId, int& actualId) {
-    switch (objectTypeId) {
-        case kObjectAgent:
-            if (actualId != 0)
-                AddAgentNameAttrib("Name", actualId, "");
-            else
-                PageDoc().SetAttribute(PageDoc().GetCurrent(), "Name", "Agents");
-            return;
-        case kObjectTicketBox:
-            if (actualId != 0)
-                AddTicketBoxNameAttrib("Name", actualId);
-            else
-                PageDoc().SetAttribute(PageDoc().GetCurrent(), "Name", "TicketBoxes");
-            return;
-        case kObjectGroup:
-            if (actualId != 0)
-                AddGroupNameAttrib("Name", actualId);
-            else
-                PageDoc().SetAttribute(PageDoc().GetCurrent(), "Name", "Groups");
-            return;
-        case kObjectTicketCategory:
-            if (actualId != 0)
-                AddTicketCategoryAttrib("Name", actualId);
-            else
-                PageDoc().SetAttribute(PageDoc().GetCurrent(), "Name", "Ticket Categories");
-            return;
-        default:
-            break;
+    // An item is named from its list; a type, and the default object of a type with items, by
+    // the type's name.
+    if (actualId != 0) {
+        switch (objectTypeId) {
+            case kObjectAgent:
+                return AddAgentNameAttrib("Name", actualId, "");
+            case kObjectTicketBox:
+                return AddTicketBoxNameAttrib("Name", actualId);
+            case kObjectGroup:
+                return AddGroupNameAttrib("Name", actualId);
+            case kObjectTicketCategory:
+                return AddTicketCategoryAttrib("Name", actualId);
+            default:
+                break;
+        }
     }
     if (objectTypeId < 1 || objectTypeId > kObjectTypeLast) Fail(727, CORVString(5u));
     PageDoc().SetAttribute(PageDoc().GetCurrent(), "Name", kTypeNames[objectTypeId]);

@@ -224,6 +224,22 @@ void AddListEntry(CXMLDocument& doc, const char* element, int id, const char* at
 
 }  // namespace
 
+bool CAccessCache::Listed(CODBCQuery& query, LevelLoad loadLevels, const AccessKey_t& key,
+                          unsigned char minLevel, int selectedId, bool& loaded) {
+    const bool selected = key.ActualID == selectedId;
+    unsigned char level = 0;
+    bool found = Lookup(key, level);
+    if (!found && !selected) {
+        if (!loaded) {
+            (this->*loadLevels)(query, key.AgentID);
+            loaded = true;
+            found = Lookup(key, level);
+        }
+        if (!found) return false;
+    }
+    return level >= minLevel || selected;
+}
+
 int CAccessCache::ListBoxes(CODBCQuery* query, CXMLDocument& doc, CListCache* cache, int agentId,
                             unsigned char minLevel, int selectedId, bool addressNames) {
     CListReadLock idsLock(cache->m_TicketBoxIDs.m_Lock);
@@ -238,18 +254,9 @@ int CAccessCache::ListBoxes(CODBCQuery* query, CXMLDocument& doc, CListCache* ca
     int count = 0;
     bool loaded = false;
     for (int32_t id : cache->m_TicketBoxIDs.m_IDs) {
-        const AccessKey_t key{kObjectTicketBox, agentId, id};
-        unsigned char level = 0;
-        bool found = Lookup(key, level);
-        if (!found && id != selectedId) {
-            if (!loaded) {
-                LoadTicketBoxLevels(*query, agentId);
-                loaded = true;
-                found = Lookup(key, level);
-            }
-            if (!found) continue;
-        }
-        if (level < minLevel && id != selectedId) continue;
+        if (!Listed(*query, &CAccessCache::LoadTicketBoxLevels, {kObjectTicketBox, agentId, id},
+                    minLevel, selectedId, loaded))
+            continue;
         IdTextRow_t<51> row;
         if (!names.Find(id, row)) continue;
         // A NULL address name is cached as an empty text.
@@ -279,18 +286,9 @@ int CAccessCache::ListAgentNames(CODBCQuery* query, CXMLDocument& doc, CListCach
     int count = 0;
     bool loaded = false;
     for (int32_t id : cache->m_AgentIDs.m_IDs) {
-        const AccessKey_t key{kObjectAgent, agentId, id};
-        unsigned char level = 0;
-        bool found = Lookup(key, level);
-        if (!found && id != selectedId) {
-            if (!loaded) {
-                LoadAgentLevels(*query, agentId);
-                loaded = true;
-                found = Lookup(key, level);
-            }
-            if (!found) continue;
-        }
-        if (level < minLevel && id != selectedId) continue;
+        if (!Listed(*query, &CAccessCache::LoadAgentLevels, {kObjectAgent, agentId, id}, minLevel,
+                    selectedId, loaded))
+            continue;
         AgentNameRow_t row;
         if (!cache->m_AgentNames.Find(id, row)) continue;
         CXMLChild(doc, "Agent").Attr("ID", id).Attr("Name", row.Name);

@@ -94,6 +94,12 @@ private:
     int ListBoxes(CODBCQuery* query, CXMLDocument& doc, CListCache* cache, int agentId,
                   unsigned char minLevel, int selectedId, bool addressNames);
     bool Lookup(const AccessKey_t& key, unsigned char& level) const;
+    // Whether a walk over the items of a type lists key's item: the agent holds at least
+    // minLevel on it, or it is selectedId. The type's levels are loaded at most once a walk
+    // (loaded), the first time an item is missing from the cache.
+    using LevelLoad = void (CAccessCache::*)(CODBCQuery& query, int agentId);
+    bool Listed(CODBCQuery& query, LevelLoad loadLevels, const AccessKey_t& key,
+                unsigned char minLevel, int selectedId, bool& loaded);
 
     std::map<AccessKey_t, unsigned char> m_levels;
 };

@@ -8,29 +8,27 @@
 
 namespace {
 
+template <class T>
+using Getter = bool (CISAPIData::*)(const char* name, T& out, bool optional) const;
+
+// The request's getters of each source, in the order of FormSource.
+struct SourceGetters {
+    Getter<std::string> text;
+    Getter<int> number;
+};
+const SourceGetters kGetters[] = {
+    {&CISAPIData::GetURLString, &CISAPIData::GetURLInt},
+    {&CISAPIData::GetXMLFormString, &CISAPIData::GetXMLFormInt},
+    {&CISAPIData::GetFormString, &CISAPIData::GetFormInt},
+};
+
 bool ReadText(const CISAPIData& r, FormSource source, const char* name, bool optional,
               std::string& out) {
-    switch (source) {
-        case FormSource::Url:
-            return r.GetURLString(name, out, optional);
-        case FormSource::Xml:
-            return r.GetXMLFormString(name, out, optional);
-        case FormSource::Form:
-            return r.GetFormString(name, out, optional);
-    }
-    return false;
+    return (r.*kGetters[static_cast<int>(source)].text)(name, out, optional);
 }
 
 bool ReadInt(const CISAPIData& r, FormSource source, const char* name, bool optional, int& out) {
-    switch (source) {
-        case FormSource::Url:
-            return r.GetURLInt(name, out, optional);
-        case FormSource::Xml:
-            return r.GetXMLFormInt(name, out, optional);
-        case FormSource::Form:
-            return r.GetFormInt(name, out, optional);
-    }
-    return false;
+    return (r.*kGetters[static_cast<int>(source)].number)(name, out, optional);
 }
 
 // Cut at a character boundary: a UTF-8 sequence is never split.

@@ -43,27 +43,19 @@ private:
 };
 
 // Scope guards over CListLock: shared for look-ups and walks, exclusive for reloads.
-class CListReadLock {
+template <void (CListLock::*Enter)(), void (CListLock::*Leave)()>
+class CListGuard {
 public:
-    explicit CListReadLock(CListLock& lock) : m_lock(lock) { m_lock.EnterRead(); }
-    ~CListReadLock() { m_lock.LeaveRead(); }
-    CListReadLock(const CListReadLock&) = delete;
-    CListReadLock& operator=(const CListReadLock&) = delete;
+    explicit CListGuard(CListLock& lock) : m_lock(lock) { (m_lock.*Enter)(); }
+    ~CListGuard() { (m_lock.*Leave)(); }
+    CListGuard(const CListGuard&) = delete;
+    CListGuard& operator=(const CListGuard&) = delete;
 
 private:
     CListLock& m_lock;
 };
-
-class CListWriteLock {
-public:
-    explicit CListWriteLock(CListLock& lock) : m_lock(lock) { m_lock.Enter(); }
-    ~CListWriteLock() { m_lock.Leave(); }
-    CListWriteLock(const CListWriteLock&) = delete;
-    CListWriteLock& operator=(const CListWriteLock&) = delete;
-
-private:
-    CListLock& m_lock;
-};
+using CListReadLock = CListGuard<&CListLock::EnterRead, &CListLock::LeaveRead>;
+using CListWriteLock = CListGuard<&CListLock::Enter, &CListLock::Leave>;
 
 // What the cache needs of every list: the loaded flag, marking it stale and the locked reload.
 // A mark made while a reload runs is kept: the reload notices it and leaves the list stale.

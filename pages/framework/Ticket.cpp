@@ -159,28 +159,24 @@ void CTicket::BoxAndOwner(bool reRead, int& ticketBoxId, int& ownerId) {
 
 // Rights on a ticket come from its box, and for an owned ticket also from the owning agent: who
 // may see or change an agent's work may see or change that agent's tickets.
-unsigned char CTicket::RequireRead(bool reRead) {
+unsigned char CTicket::RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded) {
     if (SessionIsAdmin()) return kAccessDelete;
     int box = 0, owner = 0;
     BoxAndOwner(reRead, box, owner);
-    if (owner <= 0) return RequireAccess(kObjectTicketBox, box, kAccessView);
+    if (owner <= 0) return RequireAccess(kObjectTicketBox, box, needed);
     const unsigned char boxLevel = GetAccessLevel(kObjectTicketBox, box);
     if (boxLevel >= kAccessDelete) return boxLevel;
     const unsigned char level = std::max(boxLevel, GetAccessLevel(kObjectAgent, owner));
-    if (level < kAccessView) ThrowAccessDenied(kObjectTicketBox, box, kAccessView);
-    return level;
+    if (level < needed) ThrowAccessDenied(kObjectTicketBox, box, needed);
+    return answerNeeded ? needed : level;
+}
+
+unsigned char CTicket::RequireRead(bool reRead) {
+    return RequireOwnedLevel(reRead, kAccessView, false);
 }
 
 unsigned char CTicket::RequireEdit(bool reRead) {
-    if (SessionIsAdmin()) return kAccessDelete;
-    int box = 0, owner = 0;
-    BoxAndOwner(reRead, box, owner);
-    if (owner <= 0) return RequireAccess(kObjectTicketBox, box, kAccessChange);
-    const unsigned char boxLevel = GetAccessLevel(kObjectTicketBox, box);
-    if (boxLevel >= kAccessDelete) return boxLevel;
-    if (std::max(boxLevel, GetAccessLevel(kObjectAgent, owner)) < kAccessChange)
-        ThrowAccessDenied(kObjectTicketBox, box, kAccessChange);
-    return kAccessChange;
+    return RequireOwnedLevel(reRead, kAccessChange, true);
 }
 
 unsigned char CTicket::RequireDelete(bool reRead) {

@@ -215,7 +215,19 @@ protected:
 
 private:
     void BoxAndOwner(bool reRead, int& ticketBoxId, int& ownerId);
-    void HoldOrClose(int targetState);
+    // The level the box and the owning agent grant together; below needed throws 1283. Where the
+    // agent's rights decide, answerNeeded answers needed instead of the level found.
+    unsigned char RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded);
+    // A failure is raised again under failText.
+    void HoldOrClose(int targetState, const char* failText);
+    // The course merge and delete share: move runs in one transaction (it reads, locks and
+    // trashes the ticket and sets now); afterwards the members show the ticket trashed by the
+    // agent, and a failure is raised again under failText with the lock count as before.
+    void MoveToTrash(const char* failText, bool byId,
+                     const std::function<void(int32_t agent, TIMESTAMP_STRUCT& now)>& move);
+    // The course of the setters that write members: lock (requireEdit as Lock takes it), run the
+    // update, which must change the one row, release; a failure is raised again under failText.
+    void WriteMembers(bool requireEdit, const char* failText, const std::function<long()>& update);
     // The course the value setters share: check runs on the stored row before locking, record
     // after the update.
     void ChangeProperty(const PropertyChange& change, int value,

@@ -195,45 +195,35 @@ void CTicket::SendAssignAlert(int actingAgentId, int newOwnerId, const char* sub
 
 // Tickler and folder: written from the members every time ----------------------------------------
 
-void CTicket::SetTickler() {
+void CTicket::WriteMembers(bool requireEdit, const char* failText,
+                           const std::function<long()>& update) {
     try {
         if (m_TicketID <= 0)
             TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
-        Lock(true);
-        if (kSetTickler.Run(Db(), m_UseTickler != 0,
-                            Nullable(m_TicklerDateToReopen, m_TicklerDateToReopenLen),
-                            m_TicketID) != 1)
-            TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
+        Lock(requireEdit);
+        if (update() != 1) TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
         ReleaseLock();
     } catch (const CORVException& e) {
-        Rethrow(e, "Unable to set date to reopen for ticket (%s):\n\nError: %s", false);
+        Rethrow(e, failText, false);
     }
+}
+
+void CTicket::SetTickler() {
+    WriteMembers(true, "Unable to set date to reopen for ticket (%s):\n\nError: %s", [this] {
+        return kSetTickler.Run(Db(), m_UseTickler != 0,
+                               Nullable(m_TicklerDateToReopen, m_TicklerDateToReopenLen),
+                               m_TicketID);
+    });
 }
 
 void CTicket::ClearTickler() {
-    try {
-        if (m_TicketID <= 0)
-            TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
-        Lock(true);
-        if (kClearTickler.Run(Db(), m_TicketID) != 1)
-            TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
-        ReleaseLock();
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to set date to reopen for ticket (%s):\n\nError: %s", false);
-    }
+    WriteMembers(true, "Unable to set date to reopen for ticket (%s):\n\nError: %s",
+                 [this] { return kClearTickler.Run(Db(), m_TicketID); });
 }
 
 void CTicket::SetFolder() {
-    try {
-        if (m_TicketID <= 0)
-            TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
-        Lock(false);
-        if (kSetFolder.Run(Db(), m_FolderID, m_TicketID) != 1)
-            TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
-        ReleaseLock();
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to change the folder of ticket (%s):\n\nError: %s", false);
-    }
+    WriteMembers(false, "Unable to change the folder of ticket (%s):\n\nError: %s",
+                 [this] { return kSetFolder.Run(Db(), m_FolderID, m_TicketID); });
 }
 
 // States -----------------------------------------------------------------------------------------
@@ -294,56 +284,53 @@ void CTicket::Open(bool writeHistory) {
     }
 }
 
+namespace {
+constexpr const char* kHoldFailure = "Unable to place ticket [%s] on hold :\n\nError: %s";
+}  // namespace
+
 void CTicket::Close() {
-    try {
-        HoldOrClose(kTicketClosed);
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to close ticket [%s]:\n\nError: %s", false);
-    }
+    HoldOrClose(kTicketClosed, "Unable to close ticket [%s]:\n\nError: %s");
 }
 
 void CTicket::OnHold() {
-    try {
-        HoldOrClose(kTicketOnHold);
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to place ticket [%s] on hold :\n\nError: %s", false);
-    }
+    HoldOrClose(kTicketOnHold, kHoldFailure);
 }
 
 void CTicket::OnHold7() {
-    try {
-        HoldOrClose(kTicketWaiting);
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to place ticket [%s] on hold :\n\nError: %s", false);
-    }
+    HoldOrClose(kTicketWaiting, kHoldFailure);
 }
 
 // Closing and holding end the current open period. Only a ticket that was open (or escalated)
 // has one running: a closed or held ticket's period was counted when it left the open state.
-void CTicket::HoldOrClose(int target) {
-    const std::optional<PeriodRow> read = kPeriod.One(Db(), m_TicketID);
-    if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-    const int previous = read->state;
-    m_TicketStateID = read->state;
-    m_OpenMins = read->minutes;
-    Store(read->opened, m_OpenTimestamp, m_OpenTimestampLen);
-    m_TicketBoxID = read->box;
-    if (previous == target) return;
+void CTicket::HoldOrClose(int target, const char* failText) {
+    try {
+        const std::optional<PeriodRow> read = kPeriod.One(Db(), m_TicketID);
+        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
+        const int previous = read->state;
+        m_TicketStateID = read->state;
+        m_OpenMins = read->minutes;
+        Store(read->opened, m_OpenTimestamp, m_OpenTimestampLen);
+        m_TicketBoxID = read->box;
+        if (previous == target) return;
 
-    const bool closing = target == kTicketClosed;
-    if (!closing && IsOpenLike(previous)) AddOpenPeriod();
-    Lock(true);
-    if (closing && IsOpenLike(previous)) AddOpenPeriod();
-    m_TicketStateID = target;
-    if (closing) kForgetAgeAlerts.Run(Db(), m_TicketID);
-    const long rows = (closing ? kClose : kHold).Run(Db(), target, m_OpenMins, m_TicketID);
-    if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-    if (closing) m_AgeAlerted = 0;
-    AddTicketHistoryStateChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(), previous,
-                                 target, read->box, m_OwnerID, m_PriorityID, m_TicketCategoryID);
-    if (closing && IsActivityEnabled(kActivityClosedTicket))
-        LogAgentActivity(SessionAgentID(), kActivityClosedTicket, m_TicketID, previous, 0);
-    ReleaseLock();
+        const bool closing = target == kTicketClosed;
+        if (!closing && IsOpenLike(previous)) AddOpenPeriod();
+        Lock(true);
+        if (closing && IsOpenLike(previous)) AddOpenPeriod();
+        m_TicketStateID = target;
+        if (closing) kForgetAgeAlerts.Run(Db(), m_TicketID);
+        const long rows = (closing ? kClose : kHold).Run(Db(), target, m_OpenMins, m_TicketID);
+        if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
+        if (closing) m_AgeAlerted = 0;
+        AddTicketHistoryStateChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(), previous,
+                                     target, read->box, m_OwnerID, m_PriorityID,
+                                     m_TicketCategoryID);
+        if (closing && IsActivityEnabled(kActivityClosedTicket))
+            LogAgentActivity(SessionAgentID(), kActivityClosedTicket, m_TicketID, previous, 0);
+        ReleaseLock();
+    } catch (const CORVException& e) {
+        Rethrow(e, failText, false);
+    }
 }
 
 void CTicket::Escalate() {

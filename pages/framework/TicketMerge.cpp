@@ -61,71 +61,76 @@ void MarkTrashed(TTickets& ticket, const TIMESTAMP_STRUCT& now, int agent) {
 
 }  // namespace
 
+void CTicket::MoveToTrash(const char* failText, bool byId,
+                          const std::function<void(int32_t agent, TIMESTAMP_STRUCT& now)>& move) {
+    const int32_t agent = SessionAgentID();
+    TIMESTAMP_STRUCT now;
+    CTrashLockCount lockCount(m_lockCount);
+    try {
+        CDbTransaction transaction(Db());
+        move(agent, now);
+        transaction.Commit();
+    } catch (const CORVException& e) {
+        Rethrow(e, failText, byId);
+    }
+    lockCount.Committed();
+    MarkTrashed(*this, now, agent);
+}
+
 bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
     if (destinationTicketId <= 0)
         TICKET_FAIL(kTicketFailure, CORVString("Destination TicketID not defined!"), 0);
     if (!kExists.One(Db(), destinationTicketId))
         TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", destinationTicketId);
 
-    const int32_t agent = SessionAgentID();
-    TIMESTAMP_STRUCT now;
-    CTrashLockCount lockCount(m_lockCount);
-    try {
-        CDbTransaction transaction(Db());
-        if (requireEdit) RequireEdit(true);
-        TTickets row;
-        if (!ReadRow(row)) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
-        GetTimeStamp(&now);
-        Lock(false);
+    MoveToTrash("Unable to merge ticket (%s):\n\nError: %s", true,
+                [&](int32_t agent, TIMESTAMP_STRUCT& now) {
+                    if (requireEdit) RequireEdit(true);
+                    TTickets row;
+                    if (!ReadRow(row))
+                        TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
+                    GetTimeStamp(&now);
+                    Lock(false);
 
-        for (const auto& move : kMergeMoves) move.Run(Db(), destinationTicketId, m_TicketID);
-        kTrashMerged.Run(Db(), now, agent, m_TicketID);
-        CODBCQuery& q = Db().StatementQuery();
-        AddTicketHistoryDeleted(q, m_TicketID, agent, row.m_TicketStateID, row.m_TicketBoxID,
-                                row.m_OwnerID, row.m_PriorityID, row.m_TicketCategoryID);
-        AddTicketHistoryMerged(q, destinationTicketId, agent, m_TicketID);
-        if (IsActivityEnabled(kActivityMergedTicket))
-            LogAgentActivity(agent, kActivityMergedTicket, m_TicketID, 0, 0);
-        transaction.Commit();
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to merge ticket (%s):\n\nError: %s", true);
-    }
-    lockCount.Committed();
-    MarkTrashed(*this, now, agent);
+                    for (const auto& move : kMergeMoves)
+                        move.Run(Db(), destinationTicketId, m_TicketID);
+                    kTrashMerged.Run(Db(), now, agent, m_TicketID);
+                    CODBCQuery& q = Db().StatementQuery();
+                    AddTicketHistoryDeleted(q, m_TicketID, agent, row.m_TicketStateID,
+                                            row.m_TicketBoxID, row.m_OwnerID, row.m_PriorityID,
+                                            row.m_TicketCategoryID);
+                    AddTicketHistoryMerged(q, destinationTicketId, agent, m_TicketID);
+                    if (IsActivityEnabled(kActivityMergedTicket))
+                        LogAgentActivity(agent, kActivityMergedTicket, m_TicketID, 0, 0);
+                });
     return true;
 }
 
 void CTicket::Delete(bool checkRights) {
-    const int32_t agent = SessionAgentID();
-    TIMESTAMP_STRUCT now;
-    CTrashLockCount lockCount(m_lockCount);
-    try {
-        CDbTransaction transaction(Db());
-        if (checkRights && !SessionIsAdmin()) {
-            int box = 0, owner = 0;
-            QueryBoxAndOwner(box, owner);
-            RequireAccess(kObjectTicketBox, box, kAccessDelete);
-        }
-        TTickets row;
-        if (!ReadRow(row)) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
-        Lock(false);
-        GetTimeStamp(&now);
+    MoveToTrash("Unable to delete ticket (%s):\n\nError: %s", false,
+                [&](int32_t agent, TIMESTAMP_STRUCT& now) {
+                    if (checkRights && !SessionIsAdmin()) {
+                        int box = 0, owner = 0;
+                        QueryBoxAndOwner(box, owner);
+                        RequireAccess(kObjectTicketBox, box, kAccessDelete);
+                    }
+                    TTickets row;
+                    if (!ReadRow(row))
+                        TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
+                    Lock(false);
+                    GetTimeStamp(&now);
 
-        for (const auto& trash : kTrashMessages) trash.Run(Db(), now, agent, m_TicketID);
-        for (const auto& forget : kForgetOutgoing) forget.Run(Db(), m_TicketID);
-        kTrashTicket.Run(Db(), now, agent, m_TicketID);
-        AddTicketHistoryDeleted(Db().StatementQuery(), m_TicketID, agent, row.m_TicketStateID,
-                                row.m_TicketBoxID, row.m_OwnerID, row.m_PriorityID,
-                                row.m_TicketCategoryID);
-        if (IsActivityEnabled(kActivityDeletedTicket))
-            LogAgentActivity(agent, kActivityDeletedTicket, m_TicketID, 0, 0);
-        transaction.Commit();
-    } catch (const CORVException& e) {
-        Rethrow(e, "Unable to delete ticket (%s):\n\nError: %s", false);
-    }
-    lockCount.Committed();
+                    for (const auto& trash : kTrashMessages)
+                        trash.Run(Db(), now, agent, m_TicketID);
+                    for (const auto& forget : kForgetOutgoing) forget.Run(Db(), m_TicketID);
+                    kTrashTicket.Run(Db(), now, agent, m_TicketID);
+                    AddTicketHistoryDeleted(Db().StatementQuery(), m_TicketID, agent,
+                                            row.m_TicketStateID, row.m_TicketBoxID, row.m_OwnerID,
+                                            row.m_PriorityID, row.m_TicketCategoryID);
+                    if (IsActivityEnabled(kActivityDeletedTicket))
+                        LogAgentActivity(agent, kActivityDeletedTicket, m_TicketID, 0, 0);
+                });
     m_TicketStateID = kTicketDeleted;
-    MarkTrashed(*this, now, agent);
 }
 
 int CTicket::Insert() {

@@ -1,6 +1,7 @@
 // Name look-ups and name lists of the page base: every id a page shows as a name, and every choice
 // list it offers, comes from the reference-data cache; no page queries these tables itself.
 #include <list>
+#include <utility>
 
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -129,25 +130,30 @@ void CXMLDataClass::AddMessageSourceChoiceAttrib(const char* attribute, int sour
                      kText, "ANY");
 }
 
-void CXMLDataClass::AddMessageSourceAttrib(const char* attribute, int sourceId, bool escape) {
+namespace {
+
+// Names that agents type in, shown escaped where the caller asks.
+void SetTypedNameAttribute(CXMLDocument& doc, CRefTable<IdTextRow_t<256>>& list,
+                           const char* attribute, int id, bool escape) {
     std::string name;
-    if (FindText(m_request->m_cache->m_MessageSources, sourceId, kText, name)) {
-        if (escape) name = Escaped(name);
-    } else {
+    if (!FindText(list, id, kText, name))
         name = "Unknown";
-    }
-    SetOnCurrent(PageDoc(), attribute, name);
+    else if (escape)
+        name = Escaped(name);
+    SetOnCurrent(doc, attribute, name);
+}
+
+}  // namespace
+
+void CXMLDataClass::AddMessageSourceAttrib(const char* attribute, int sourceId, bool escape) {
+    SetTypedNameAttribute(PageDoc(), m_request->m_cache->m_MessageSources, attribute, sourceId,
+                          escape);
 }
 
 void CXMLDataClass::AddMessageDestinationAttrib(const char* attribute, int destinationId,
                                                 bool escape) {
-    std::string name;
-    if (FindText(m_request->m_cache->m_MessageDestinations, destinationId, kText, name)) {
-        if (escape) name = Escaped(name);
-    } else {
-        name = "Unknown";
-    }
-    SetOnCurrent(PageDoc(), attribute, name);
+    SetTypedNameAttribute(PageDoc(), m_request->m_cache->m_MessageDestinations, attribute,
+                          destinationId, escape);
 }
 
 void CXMLDataClass::AddDeleteOptionAttrib(const char* attribute, unsigned char optionId) {
@@ -182,21 +188,17 @@ void CXMLDataClass::AddAlertEventAttrib(const char* attribute, int eventId) {
 
 namespace {
 
+// The categories that are no rows of the table.
+const std::pair<int, const char*> kFixedStdResponseCategories[] = {{0, "Uncategorized"},
+                                                                   {1, "Drafts"},
+                                                                   {-1, "My Most Frequently Used"},
+                                                                   {-2, "My Favorites"},
+                                                                   {-3, "Search Results"}};
+
 const char* FixedStdResponseCategory(int categoryId) {
-    switch (categoryId) {
-        case 0:
-            return "Uncategorized";
-        case 1:
-            return "Drafts";
-        case -1:
-            return "My Most Frequently Used";
-        case -2:
-            return "My Favorites";
-        case -3:
-            return "Search Results";
-        default:
-            return nullptr;
-    }
+    for (const auto& [id, name] : kFixedStdResponseCategories)
+        if (id == categoryId) return name;
+    return nullptr;
 }
 
 }  // namespace
