@@ -35,22 +35,7 @@ constexpr int kAttachmentFailure = 771;
 // and is never opened or removed.
 std::string PathIn(AttachKind kind, const char* location) {
     std::string path;
-    bool ok = false;
-    switch (kind) {
-        case AttachKind::Inbound:
-            ok = GetInboundAttachFilePath(location, &path);
-            break;
-        case AttachKind::Outbound:
-            ok = GetOutboundAttachFilePath(location, &path);
-            break;
-        case AttachKind::Note:
-            ok = GetNoteAttachFilePath(location, &path);
-            break;
-        case AttachKind::Quarantine:
-            ok = GetQuarantineFilePath(location, &path);
-            break;
-    }
-    return ok ? path : std::string();
+    return JoinAttachLocation(GetAttachFolder(kind), location, &path) ? path : std::string();
 }
 
 template <size_t N>

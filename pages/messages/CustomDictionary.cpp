@@ -28,13 +28,6 @@ const CStatement<void(int32_t, IdSpan)> kDeleteWords{
     "DELETE FROM CustomDictionary WHERE AgentID=? AND CustomDictionaryID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
 
-struct WordForm {
-    std::string word;
-};
-const CFormFields<WordForm> kWordForm{
-    {"WORD", FormSource::Xml, &WordForm::word, kRequired, CutTo(255)},
-};
-
 }  // namespace
 
 int CCustomDictionary::Run(PageEntry_t&) {
@@ -69,12 +62,13 @@ void CCustomDictionary::List(unsigned char level) {
 }
 
 void CCustomDictionary::Insert() {
-    const WordForm form = kWordForm.Read(*m_request);
-    if (kWordId.One(Db(), m_agentId, form.word))
+    std::string word;
+    form::ReadField(*m_request, FormSource::Xml, "WORD", kRequired, CutTo(255), &word);
+    if (kWordId.One(Db(), m_agentId, word))
         throw CORVException("CustomDictionary", __LINE__, 1541,
                             "The specified word already exists in the custom dictionary", 0,
                             "WORD");
-    kAddWord.Run(Db(), m_agentId, form.word);
+    kAddWord.Run(Db(), m_agentId, word);
 }
 
 void CCustomDictionary::Delete() {

@@ -10,7 +10,7 @@
 
 class CDownload : public CXMLDataClass {
 public:
-    explicit CDownload(CISAPIData* request) : CXMLDataClass(request) {}
+    using CXMLDataClass::CXMLDataClass;
     int Run(PageEntry_t& entry) override;
 
 private:

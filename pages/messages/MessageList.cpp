@@ -154,10 +154,6 @@ std::vector<Row> AsRows(const std::vector<From>& rows) {
 
 }  // namespace
 
-CMessageList::CMessageList(CISAPIData* request) : CPagedList(request) {}
-
-CMessageList::~CMessageList() = default;
-
 int CMessageList::Run(PageEntry_t&) {
     const std::string action = ReadAction();
     int queue = 0;

@@ -13,8 +13,7 @@ class COutboundMessage;
 
 class CMessageList : public CPagedList {
 public:
-    explicit CMessageList(CISAPIData* request);
-    ~CMessageList() override;
+    using CPagedList::CPagedList;
 
     // Queue mode when the URL carries "Queue", else the view of "TicketBoxView" (or of the
     // view handed over by UseView).

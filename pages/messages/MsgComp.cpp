@@ -18,6 +18,7 @@
 #include "db/Statement.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
 #include "foundation/XMLDocument.h"
@@ -35,10 +36,6 @@
 
 namespace {
 
-constexpr int kFailure = 771;
-constexpr int kAddressFailure = 1541;
-constexpr int kContactFailure = 1792;
-constexpr int kAccessDenied = 1283;
 constexpr unsigned kEngineInfoCode = 0x13010000;
 
 struct OpenKind {
@@ -513,34 +510,25 @@ void CMsgComp::GenerateXML() {
     {
         CXMLScope list(second, "TicketBoxesFromFormat");
         for (const FromFormatRow& row : kFromFormats.All(Db()))
-            CXMLChild(second, "TicketBoxFromFormat")
-                .Attr("ID", row.boxId)
-                .Attr("FromFormat", row.format);
+            CXMLChild(second, "TicketBoxFromFormat").Attrs(row);
     }
     {
         CXMLScope list(second, "TicketFieldTicketBoxes");
-        for (const BoxFieldRow& row : kBoxFields.All(Db()))
-            CXMLChild(second, "TicketFieldTicketBox")
-                .Attr("TBID", row.boxId)
-                .Attr("TFID", row.fieldId)
-                .Attr("TFNAME", Cut(row.name, 49))
-                .Attr("IsRequired", row.required)
-                .Attr("IsViewed", row.viewed)
-                .Attr("SetDefault", row.setDefault)
-                .Attr("DefaultValue", row.value);
+        for (BoxFieldRow row : kBoxFields.All(Db())) {
+            row.name = Cut(row.name, 49);
+            CXMLChild(second, "TicketFieldTicketBox").Attrs(row);
+        }
     }
     if (!m_newTicket) {
         CXMLScope list(second, "TicketFields");
         for (const FieldValueRow& row : kTicketFieldValues.All(Db(), m_ticket.m_TicketID))
-            CXMLChild(second, "Field").Attr("TFID", row.fieldId).Attr("DataValue", row.value);
+            CXMLChild(second, "Field").Attrs(row);
     }
 
     {
         CXMLScope list(doc, "TicketCategoryNames");
         for (const CategoryRow& row : kCategories.All(Db()))
-            CXMLChild(doc, "TicketCategory")
-                .Attr("ID", row.id)
-                .Attr("Description", row.description);
+            CXMLChild(doc, "TicketCategory").Attrs(row);
     }
     if (r.m_agentSession && r.m_agentSession->UseAutoFill) ListAgentContacts();
 }
@@ -753,7 +741,7 @@ void CMsgComp::PrepareMessage() {
     COutboundMessage& m = m_outbound;
     const CORVString from(BareAddress(m.m_EmailFrom));
     if (!from.IsValidEmailAddress())
-        Fail(__LINE__, kAddressFailure, CORVString("The from email address is invalid"), "from");
+        Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"), "from");
     // Only the addresses the system offers this agent may be sent as.
     {
         bool allowed = false;
@@ -768,7 +756,7 @@ void CMsgComp::PrepareMessage() {
             for (int id : boxes) allowed = allowed || GetAccessLevel(2, id) >= 3;
         }
         if (!allowed)
-            Fail(__LINE__, kAddressFailure, CORVString("The from email address is invalid"),
+            Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"),
                  "from");
     }
 
@@ -780,17 +768,17 @@ void CMsgComp::PrepareMessage() {
         try {
             added = ParseAddressList(copy.data(), m_recipients, true, false);
         } catch (const CORVException& e) {
-            Fail(__LINE__, kAddressFailure, CORVString(e.m_message), name);
+            Fail(__LINE__, kErrRequiredValue, CORVString(e.m_message), name);
         }
         if (added < 0 && !m_draft) {
             CORVString message;
             message.FormatResource(12, name);
-            Fail(__LINE__, kAddressFailure, message, name);
+            Fail(__LINE__, kErrRequiredValue, message, name);
         }
         if (added > 0) total += added;
     }
     if (!m_draft && total == 0)
-        Fail(__LINE__, kAddressFailure,
+        Fail(__LINE__, kErrRequiredValue,
              CORVString("The To, CC or BCC field must contain at least one valid email address"),
              "");
     if (!m_recipients.empty() || m_draft) {
@@ -870,7 +858,7 @@ std::vector<int> CMsgComp::ResolveContacts(const EmailAddressList_t& list) {
             if (id == 0) {
                 CORVString text;
                 text.FormatResource(241);
-                Fail(__LINE__, kContactFailure, text, "");
+                Fail(__LINE__, kErrContact, text, "");
             }
         }
         ids.push_back(id);
@@ -884,7 +872,7 @@ void CMsgComp::ReadTicketBoxFooter() {
     if (!frame) {
         CORVString text;
         text.Format("Invalid TicketBoxID %d", m_ticketBoxId);
-        Fail(__LINE__, kFailure, text, "");
+        Fail(__LINE__, kErrInvalid, text, "");
     }
     m_outbound.m_TicketBoxHeaderID = frame->headerId;
     m_outbound.m_TicketBoxFooterID = frame->footerId;
@@ -921,7 +909,7 @@ void CMsgComp::SaveOutboundMessage() {
     if (write(kReinsertMessage) != 1) {
         CORVString text;
         text.FormatResource(245);
-        Fail(__LINE__, kFailure, text, "");
+        Fail(__LINE__, kErrInvalid, text, "");
     }
 }
 
@@ -936,7 +924,7 @@ void CMsgComp::SaveNewTicket() {
                              .Run(Db(), state, box, owner, m_ticket.m_Subject, priority, now, now,
                                   category, m_ticketId);
     if (exists && written != 1)
-        Fail(__LINE__, kFailure,
+        Fail(__LINE__, kErrInvalid,
              CORVString("Unable to update ticket, the ticket no longer exsists in the database."),
              "");
     m_ticket.m_TicketID = m_ticketId;
@@ -985,9 +973,9 @@ void CMsgComp::SaveTicketField(int ticketId, int fieldId, const std::string& val
         if (rows > 1) kDeleteField.Run(Db(), ticketId, fieldId);
         kInsertField.Run(Db(), ticketId, fieldId, value);
     } catch (const ODBCError_t&) {
-        Fail(__LINE__, kFailure, CORVString("Unable to update Custom Ticket Field(s)"), "");
+        Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"), "");
     } catch (const CORVException&) {
-        Fail(__LINE__, kFailure, CORVString("Unable to update Custom Ticket Field(s)"), "");
+        Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"), "");
     }
 }
 
@@ -1048,7 +1036,7 @@ void CMsgComp::ReleaseTicketLock() {
         if (owner == agent || SessionIsAdmin()) return;
         CORVString text;
         text.Format("Access denied: the unsaved %s belongs to another agent.", what);
-        Fail(__LINE__, 1283, text, "");
+        Fail(__LINE__, kErrAccessDenied, text, "");
     };
     bool purgeMessage = false;
     if (messageId != 0) {

@@ -44,11 +44,11 @@ SELECT Signatures.SignatureID FROM Signatures
     WHERE (Signatures.AgentID=? OR AgentGroupings.AgentID=?) AND Signatures.ObjectTypeID=? AND Signatures.ActualID=?
     ORDER BY Signatures.AgentID;
 
--- row FromFormatRow(int32_t boxId = 0, int32_t format = 0)
+-- row FromFormatRow(int32_t boxId = 0 @ID, int32_t format = 0 @FromFormat)
 -- kFromFormats "MsgComp.FromFormats": FromFormatRow()
 SELECT TicketBoxID,FromFormat FROM TicketBoxes ORDER BY TicketBoxID;
 
--- row BoxFieldRow(int32_t boxId = 0, int32_t fieldId = 0, std::string name, unsigned char required = 0, unsigned char viewed = 0, unsigned char setDefault = 0, std::string value)
+-- row BoxFieldRow(int32_t boxId = 0 @TBID, int32_t fieldId = 0 @TFID, std::string name @TFNAME, unsigned char required = 0 @IsRequired, unsigned char viewed = 0 @IsViewed, unsigned char setDefault = 0 @SetDefault, std::string value @DefaultValue)
 -- kBoxFields "MsgComp.BoxFields": BoxFieldRow()
 SELECT tftb.TicketBoxID,tftb.TicketFieldID,tf.Description,tftb.IsRequired,tftb.IsViewed,tftb.SetDefault,tftb.DefaultValue
     FROM TicketFieldsTicketBox tftb
@@ -59,11 +59,11 @@ SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb
     INNER JOIN TicketFields tf ON tftb.TicketFieldID=tf.TicketFieldID WHERE tftb.TicketBoxID=?
     ORDER BY TicketBoxID;
 
--- row FieldValueRow(int32_t fieldId = 0, std::string value)
+-- row FieldValueRow(int32_t fieldId = 0 @TFID, std::string value @DataValue)
 -- kTicketFieldValues "MsgComp.TicketFieldValues": FieldValueRow(int32_t)
 SELECT TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID=?;
 
--- row CategoryRow(int32_t id = 0, std::string description)
+-- row CategoryRow(int32_t id = 0 @ID, std::string description @Description)
 -- kCategories "MsgComp.Categories": CategoryRow()
 SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
 

@@ -55,6 +55,31 @@ const CStatement<OutboundMessageRow(int32_t)> kLoad{
     "OutboundMessage.Load",
     "SELECT " OUTBOUND_COLUMNS " FROM OutboundMessages WHERE OutboundMessageID=?"};
 
+// The states of a message the engine has taken (sent, or sent as a copy).
+enum : int {
+    kOutboundSent = 2,
+    kOutboundSentToo = 6,
+};
+
+// Once the engine has the message, no agent changes it any more.
+void RequireUnsent(int state) {
+    if (state == kOutboundSent || state == kOutboundSentToo)
+        Fail(__LINE__, kAlreadyDecided, "The message has already been sent");
+}
+
+// What a message sent again takes over from its source; 771 without an id of its own or when the
+// source is gone.
+template <class Row>
+Row ReadSource(CODBCConn& db, const CStatement<Row(int32_t)>& statement, int messageId,
+               int sourceId) {
+    if (messageId == 0) Fail(__LINE__, kMessageFailure, "An Outbound Message ID must be specified");
+    const std::optional<Row> row = statement.One(db, sourceId);
+    if (!row)
+        FailId(__LINE__, "The source outbound message (%d) does not exist in the database",
+               messageId);
+    return *row;
+}
+
 }  // namespace
 
 COutboundMessage::COutboundMessage(CISAPIData* request) : CXMLDataClass(request) {
@@ -273,8 +298,7 @@ void COutboundMessage::Revoke() {
         const int agent = SessionAgentID();
         // The author may always take back his own message.
         if (head.agentId != agent) RequireAccess(kObjectAgent, head.agentId, kAccessChange);
-        if (head.stateOrType == kOutboundSent || head.stateOrType == kOutboundSentToo)
-            Fail(__LINE__, kAlreadyDecided, "The message has already been sent");
+        RequireUnsent(head.stateOrType);
 
         CDbTransaction transaction(Db());
         kSetState.Run(Db(), kOutboundNotQueued, m_OutboundMessageID);
@@ -319,13 +343,22 @@ void COutboundMessage::AddDecisionNote(int ticketId) {
     AddTicketHistoryNoteRead(q, agent, ticketId, 1, noteId);
 }
 
+// Both decisions report a failure as one to release.
 void COutboundMessage::Decide(bool release) {
+    try {
+        DecideOrThrow(release);
+    } catch (const CORVException& e) {
+        Wrap(e, "Unable to release message (%d):\n\nError: %s",
+             "Unable to release message (%s):\n\nError: %s");
+    }
+}
+
+void COutboundMessage::DecideOrThrow(bool release) {
     if (m_OutboundMessageID == 0) Fail(__LINE__, kMessageFailure, "Invalid Message ID");
     const Head head = ReadHead(false, "The message no longer exists");
     if (!release && head.stateOrType == kOutboundNotQueued)
         Fail(__LINE__, kAlreadyDecided, "The message has already been returned");
-    if (head.stateOrType == kOutboundSent || head.stateOrType == kOutboundSentToo)
-        Fail(__LINE__, kAlreadyDecided, "The message has already been sent");
+    RequireUnsent(head.stateOrType);
     RequireApprover(head.agentId);
 
     const int agent = SessionAgentID();
@@ -357,21 +390,11 @@ void COutboundMessage::Decide(bool release) {
 }
 
 void COutboundMessage::Release() {
-    try {
-        Decide(true);
-    } catch (const CORVException& e) {
-        Wrap(e, "Unable to release message (%d):\n\nError: %s",
-             "Unable to release message (%s):\n\nError: %s");
-    }
+    Decide(true);
 }
 
 void COutboundMessage::Return() {
-    try {
-        Decide(false);
-    } catch (const CORVException& e) {
-        Wrap(e, "Unable to release message (%d):\n\nError: %s",
-             "Unable to release message (%s):\n\nError: %s");
-    }
+    Decide(false);
 }
 
 void COutboundMessage::SendApprovalAlerts(int authorId, int alertEventId) {
@@ -400,24 +423,13 @@ void COutboundMessage::SendApprovalAlerts(int authorId, int alertEventId) {
 }
 
 void COutboundMessage::GetSourceType(int sourceMessageId) {
-    if (m_OutboundMessageID == 0)
-        Fail(__LINE__, kMessageFailure, "An Outbound Message ID must be specified");
-    const std::optional<int32_t> type = kTypeOf.One(Db(), sourceMessageId);
-    if (!type)
-        FailId(__LINE__, "The source outbound message (%d) does not exist in the database",
-               m_OutboundMessageID);
-    m_OutboundMessageTypeID = *type;
+    m_OutboundMessageTypeID = ReadSource(Db(), kTypeOf, m_OutboundMessageID, sourceMessageId);
 }
 
 void COutboundMessage::GetSourceReplyLink(int sourceMessageId) {
-    if (m_OutboundMessageID == 0)
-        Fail(__LINE__, kMessageFailure, "An Outbound Message ID must be specified");
-    const std::optional<ReplyLinkRow> link = kReplyLinkOf.One(Db(), sourceMessageId);
-    if (!link)
-        FailId(__LINE__, "The source outbound message (%d) does not exist in the database",
-               m_OutboundMessageID);
-    m_ReplyToMsgID = link->replyTo;
-    m_ReplyToIDIsInbound = link->inbound ? 1 : 0;
+    const ReplyLinkRow link = ReadSource(Db(), kReplyLinkOf, m_OutboundMessageID, sourceMessageId);
+    m_ReplyToMsgID = link.replyTo;
+    m_ReplyToIDIsInbound = link.inbound ? 1 : 0;
 }
 
 int COutboundMessage::InsertUnsaved(int ticketId) {

@@ -20,9 +20,7 @@ struct TOutboundMessages;
 // OutboundMessages.OutboundMessageStateID as this system sets and tests it.
 enum : int {
     kOutboundNotQueued = 1,
-    kOutboundSent = 2,
     kOutboundApproved = 3,
-    kOutboundSentToo = 6,
     kOutboundAwaitingApproval = 7,
 };
 
@@ -105,6 +103,7 @@ private:
     Head ReadHead(bool withType, const char* missingFormat);
     void RequireApprover(int authorId);
     void Decide(bool release);
+    void DecideOrThrow(bool release);
     void RemoveQueueRows();
     void AddDecisionNote(int ticketId);
     [[noreturn]] void Wrap(const CORVException& caught, const char* byIdFormat,

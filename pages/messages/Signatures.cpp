@@ -39,13 +39,6 @@ constexpr int kObjectNone = 0;
     throw CORVException("Signatures", line, 1541, message, 0, field);
 }
 
-struct NameForm {
-    std::string name;
-};
-const CFormFields<NameForm> kNameForm{
-    {"Name", FormSource::Xml, &NameForm::name, kRequired, CutTo(64)},
-};
-
 }  // namespace
 
 int CSignatures::Run(PageEntry_t& entry) {
@@ -196,7 +189,7 @@ void CSignatures::Save() {
     CORVString stored(text);
     stored.ConvertTempIdImages(false);
     row.signature = stored.str();
-    row.name = kNameForm.Read(*m_request).name;
+    form::ReadField(*m_request, FormSource::Xml, "Name", kRequired, CutTo(64), &row.name);
 
     std::string type;
     m_request->GetXMLFormString("Type", type, false);

@@ -26,13 +26,6 @@ namespace {
     throw CORVException("StdRespCategories", line, 771, CORVString(5u), 1, "");
 }
 
-struct NameForm {
-    std::string name;
-};
-const CFormFields<NameForm> kNameForm{
-    {"name", FormSource::Xml, &NameForm::name, kRequired, CutTo(50)},
-};
-
 }  // namespace
 
 int CStdRespCategories::Run(PageEntry_t&) {
@@ -99,19 +92,20 @@ void CStdRespCategories::Show() {
 }
 
 void CStdRespCategories::Save() {
-    const NameForm form = kNameForm.Read(*m_request);
+    std::string name;
+    form::ReadField(*m_request, FormSource::Xml, "name", kRequired, CutTo(50), &name);
     RequireAccess(kObjectStdResponses, 0, 3);
 
-    if (kOtherNamed.One(Db(), m_id, form.name))
+    if (kOtherNamed.One(Db(), m_id, name))
         throw CORVException("StdRespCategories", __LINE__, 1540,
                             "The standard response category name must be unique.", 0, "");
 
     if (m_id == 0) {
-        kInsert.Run(Db(), form.name);
+        kInsert.Run(Db(), name);
     } else if (m_id == 1 || m_id < 0) {
         FailMissing(__LINE__);
     } else {
-        if (kRename.Run(Db(), form.name, m_id) != 1) FailMissing(__LINE__);
+        if (kRename.Run(Db(), name, m_id) != 1) FailMissing(__LINE__);
     }
     m_refresh = 1;
     InvalidateStdResponseCategories(true);

@@ -64,9 +64,6 @@ void LoadArchivedMessage(CISAPIData* request, int archiveId, bool inbound,
     }
 }
 
-CViewMsg::CViewMsg(CISAPIData* request)
-    : CXMLDataClass(request), m_ticket(request, 0), m_inbound(request), m_outbound(request) {}
-
 void CViewMsg::ReadParams() {
     std::string text;
     if (m_request->GetURLString("ARCHIVEID", text, true)) m_archiveId = std::atoi(text.c_str());

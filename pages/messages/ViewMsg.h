@@ -10,7 +10,7 @@
 
 class CViewMsg : public CXMLDataClass {
 public:
-    explicit CViewMsg(CISAPIData* request);
+    using CXMLDataClass::CXMLDataClass;
     int Run(PageEntry_t& entry) override;
 
     void ReadParams();
@@ -27,9 +27,10 @@ public:
 private:
     void WriteRefresh();
 
-    CTicket m_ticket;
-    CInboundMessage m_inbound;
-    COutboundMessage m_outbound;
+    // The request is the base's, set before these are made.
+    CTicket m_ticket{m_request, 0};
+    CInboundMessage m_inbound{m_request};
+    COutboundMessage m_outbound{m_request};
     bool m_isInbound = false;
     int m_archiveId = 0;
     int m_beenRead = 1;
