@@ -33,9 +33,27 @@ const NamedProperty kNamedProperties[] = {
     {kPropertyCategory, "%s changed Ticket Category to: %s", &CXMLDataClass::GetTicketCategoryName,
      &TTickets::m_TicketCategoryID},
 };
-const NamedProperty* NamedPropertyOf(int property) {
-    for (const NamedProperty& p : kNamedProperties)
-        if (p.property == property) return &p;
+
+// The message lines: the actor, the direction and the message. Revoking, releasing and returning
+// happen to outbound messages only, whatever ID1 holds.
+struct MessageLine {
+    int action;
+    const char* format;
+    bool outboundOnly;
+};
+const MessageLine kMessageLines[] = {
+    {kHistoryMessageAdded, "%s added %s message #%d", false},
+    {kHistoryMessageRemoved, "%s removed %s message #%d", false},
+    {kHistoryMessageSaved, "%s saved %s message #%d", false},
+    {kHistoryMessageRevoked, "%s revoked %s message #%d", true},
+    {kHistoryMessageReleased, "%s released %s message #%d", true},
+    {kHistoryMessageReturned, "%s returned %s message #%d", true},
+};
+
+template <class Entry, size_t N>
+const Entry* Find(const Entry (&table)[N], int Entry::*key, int value) {
+    for (const Entry& entry : table)
+        if (entry.*key == value) return &entry;
     return nullptr;
 }
 
@@ -133,7 +151,8 @@ void CTicketActions::GenerateXML(int ticketId) {
                 break;
             }
             case kHistoryPropertyChanged:
-                if (const NamedProperty* p = NamedPropertyOf(r.id1)) {
+                if (const NamedProperty* p =
+                        Find(kNamedProperties, &NamedProperty::property, r.id1)) {
                     text.Format(p->format, actor.c_str(),
                                 lookup(p->name, this, running.*(p->field)).c_str());
                     running.*(p->field) = r.id2;
@@ -161,13 +180,16 @@ void CTicketActions::GenerateXML(int ticketId) {
             case kHistoryMessageAdded:
             case kHistoryMessageRemoved:
             case kHistoryMessageSaved:
-                text.Format(r.action == kHistoryMessageAdded     ? "%s added %s message #%d"
-                            : r.action == kHistoryMessageRemoved ? "%s removed %s message #%d"
-                                                                 : "%s saved %s message #%d",
-                            actor.c_str(), Direction(r.id1), r.id2);
-                attribute("IsInbound", r.id1);
+            case kHistoryMessageRevoked:
+            case kHistoryMessageReleased:
+            case kHistoryMessageReturned: {
+                const MessageLine& line = *Find(kMessageLines, &MessageLine::action, r.action);
+                const int inbound = line.outboundOnly ? 0 : r.id1;
+                text.Format(line.format, actor.c_str(), Direction(inbound), r.id2);
+                attribute("IsInbound", inbound);
                 attribute("MsgID", r.id2);
                 break;
+            }
             case kHistoryDeleted:
                 text.Format("%s deleted ticket", actor.c_str());
                 break;
@@ -196,16 +218,6 @@ void CTicketActions::GenerateXML(int ticketId) {
                 break;
             case kHistoryRestored:
                 text.Format("%s restored ticket", actor.c_str());
-                break;
-            case kHistoryMessageRevoked:
-            case kHistoryMessageReleased:
-            case kHistoryMessageReturned:
-                text.Format(r.action == kHistoryMessageRevoked    ? "%s revoked %s message #%d"
-                            : r.action == kHistoryMessageReleased ? "%s released %s message #%d"
-                                                                  : "%s returned %s message #%d",
-                            actor.c_str(), "outbound", r.id2);
-                attribute("IsInbound", 0);
-                attribute("MsgID", r.id2);
                 break;
             case kHistoryMerged:
                 text.Format("%s merged Ticket #%d", actor.c_str(), r.id1);
