@@ -21,6 +21,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/ListChoice.h"
 #include "pages/tickets/TicketBox.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "runtime/ISAPIData.h"
@@ -249,17 +250,9 @@ void CTicketBox::GenerateXML() {
             CXMLChild(doc, "TicketField").Attr("ID", f.id).Attr("Description", f.name);
     }
 
-    // The cached list may have left no element when there are no destinations; the choice
-    // "none" goes first in it either way.
     ListMessageDestinations();
-    if (doc.GetTagName(doc.GetChild()) != "MessageDestinations")
-        doc.AddElement("MessageDestinations", nullptr, false, true);
-    doc.EnterElement();
-    doc.FindChildElement("MessageDestination");
-    doc.AddElement("MessageDestination", nullptr, true, true);
-    doc.SetAttribute(doc.GetChild(), "ID", 0);
-    doc.SetAttribute(doc.GetChild(), "Address", "Select Message Destination");
-    doc.LeaveElement();
+    PutChoiceFirst(doc, "MessageDestinations", "MessageDestination", "Address",
+                   "Select Message Destination");
 
     if (m_box->id == 0) {
         ListAllAgentNames();
