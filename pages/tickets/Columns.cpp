@@ -33,24 +33,6 @@ const char* const kColumnLabels[CTBVInfo::kShowCount] = {
 
 using FieldSetting = CColumns::FieldSetting_t;
 
-struct FieldView {
-    int32_t id = 0, fieldId = 0;
-    bool show = false;
-    auto Columns() { return std::tie(id, fieldId, show); }
-};
-const CStatement<FieldView(int32_t)> kFieldViews{
-    "Columns.FieldViews",
-    "SELECT TicketFieldViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE "
-    "TicketBoxViewID=?"};
-
-struct ViewRow {
-    int32_t type = 0, owner = 0;
-    auto Columns() { return std::tie(type, owner); }
-};
-const CStatement<ViewRow(int32_t)> kView{
-    "Columns.View",
-    "SELECT TicketBoxViewTypeID,AgentID FROM TicketBoxViews WHERE TicketBoxViewID=?"};
-
 struct ShowForm {
     int viewId = 0;
 };

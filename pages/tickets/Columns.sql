@@ -30,3 +30,12 @@ UPDATE TicketFieldViews SET ShowField=? WHERE TicketFieldViewID=?;
 
 -- kAddFieldView "Columns.AddFieldView": void(bool, int32_t, int32_t)
 INSERT INTO TicketFieldViews (ShowField,TicketBoxViewID,TicketFieldID) VALUES (?,?,?);
+
+-- row FieldView(int32_t id = 0, int32_t fieldId = 0, bool show = false)
+-- kFieldViews "Columns.FieldViews": FieldView(int32_t)
+SELECT TicketFieldViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE
+    TicketBoxViewID=?;
+
+-- row ViewRow(int32_t type = 0, int32_t owner = 0)
+-- kView "Columns.View": ViewRow(int32_t)
+SELECT TicketBoxViewTypeID,AgentID FROM TicketBoxViews WHERE TicketBoxViewID=?;

@@ -63,16 +63,6 @@ std::optional<TIMESTAMP_STRUCT> NoteDate(const TIMESTAMP_STRUCT& at) {
 
 using FieldValue = CNewTicket::FieldValue_t;
 
-struct ViewRow {
-    int32_t ticketBoxId = 0, agentBoxId = 0;
-    bool showOwned = false, showClosed = false;
-    auto Columns() { return std::tie(ticketBoxId, agentBoxId, showOwned, showClosed); }
-};
-const CStatement<ViewRow(int32_t)> kView{
-    "NewTicket.View",
-    "SELECT TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews WHERE "
-    "TicketBoxViewID=?"};
-
 struct DefaultsForm {
     int messageId = 0;
     std::string messageType;
@@ -124,8 +114,6 @@ const CFormFields<CallForm> kCallForm{
 };
 
 }  // namespace
-
-CNewTicket::CNewTicket(CISAPIData* request) : CTicket(request, 0) {}
 
 int CNewTicket::Run(PageEntry_t&) {
     if (m_request->PageName() == "selectcontact") {

@@ -10,7 +10,7 @@
 
 class CNewTicket : public CTicket {
 public:
-    explicit CNewTicket(CISAPIData* request);
+    explicit CNewTicket(CISAPIData* request) : CTicket(request, 0) {}
 
     int Run(PageEntry_t& entry) override;
 

@@ -23,3 +23,8 @@ SELECT ContactID, (SELECT DataValue FROM PersonalData
 UPDATE Tickets
     SET TicketStateID=?,TicketBoxID=?,TicketCategoryID=?,OwnerID=?,Subject=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,IsDeleted=?,LockedBy=?
     WHERE TicketID=? AND IsDeleted=? AND OwnerID=?;
+
+-- row ViewRow(int32_t ticketBoxId = 0, int32_t agentBoxId = 0, bool showOwned = false, bool showClosed = false)
+-- kView "NewTicket.View": ViewRow(int32_t)
+SELECT TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews WHERE
+    TicketBoxViewID=?;

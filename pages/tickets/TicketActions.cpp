@@ -15,16 +15,47 @@
 
 namespace {
 
-// A NULL agent, action or id reads as 0, as the page always took it.
-struct HistoryRow {
-    std::optional<TIMESTAMP_STRUCT> when;
-    int32_t agent = 0, action = 0, id1 = 0, id2 = 0;
-    auto Columns() { return std::tie(when, agent, action, id1, id2); }
+// The property changes whose line names the value by a list of the page; the owner, which
+// reads "None" when unknown, is written apart.
+struct NamedProperty {
+    int property;
+    const char* format;  // the actor, then the name
+    bool (CXMLDataClass::*name)(int, std::string&);
+    int32_t TTickets::*field;
 };
-const CStatement<HistoryRow(int32_t)> kHistory{
-    "TicketActions.History",
-    "SELECT DateTime,AgentID,TicketActionID,ID1,ID2 FROM TicketHistory WHERE TicketID=? "
-    "ORDER BY TicketHistoryID DESC"};
+const NamedProperty kNamedProperties[] = {
+    {kPropertyBox, "%s moved ticket to TicketBox: %s", &CXMLDataClass::GetTicketBoxName,
+     &TTickets::m_TicketBoxID},
+    {kPropertyState, "%s changed state to: %s", &CXMLDataClass::GetTicketStateName,
+     &TTickets::m_TicketStateID},
+    {kPropertyPriority, "%s changed priority to: %s", &CXMLDataClass::GetTicketPriorityName,
+     &TTickets::m_PriorityID},
+    {kPropertyCategory, "%s changed Ticket Category to: %s", &CXMLDataClass::GetTicketCategoryName,
+     &TTickets::m_TicketCategoryID},
+};
+
+// The message lines: the actor, the direction and the message. Revoking, releasing and returning
+// happen to outbound messages only, whatever ID1 holds.
+struct MessageLine {
+    int action;
+    const char* format;
+    bool outboundOnly;
+};
+const MessageLine kMessageLines[] = {
+    {kHistoryMessageAdded, "%s added %s message #%d", false},
+    {kHistoryMessageRemoved, "%s removed %s message #%d", false},
+    {kHistoryMessageSaved, "%s saved %s message #%d", false},
+    {kHistoryMessageRevoked, "%s revoked %s message #%d", true},
+    {kHistoryMessageReleased, "%s released %s message #%d", true},
+    {kHistoryMessageReturned, "%s returned %s message #%d", true},
+};
+
+template <class Entry, size_t N>
+const Entry* Find(const Entry (&table)[N], int Entry::*key, int value) {
+    for (const Entry& entry : table)
+        if (entry.*key == value) return &entry;
+    return nullptr;
+}
 
 const char* Direction(int isInbound) {
     return isInbound ? "inbound" : "outbound";
@@ -120,42 +151,17 @@ void CTicketActions::GenerateXML(int ticketId) {
                 break;
             }
             case kHistoryPropertyChanged:
-                switch (r.id1) {
-                    case kPropertyBox:
-                        text.Format(
-                            "%s moved ticket to TicketBox: %s", actor.c_str(),
-                            lookup(&CXMLDataClass::GetTicketBoxName, this, running.m_TicketBoxID)
-                                .c_str());
-                        running.m_TicketBoxID = r.id2;
-                        break;
-                    case kPropertyOwner:
-                        text.Format("%s changed owner to: %s", actor.c_str(),
-                                    ownerName(running.m_OwnerID).c_str());
-                        running.m_OwnerID = r.id2;
-                        break;
-                    case kPropertyState:
-                        text.Format("%s changed state to: %s", actor.c_str(),
-                                    lookup(&CXMLDataClass::GetTicketStateName, this,
-                                           running.m_TicketStateID)
-                                        .c_str());
-                        running.m_TicketStateID = r.id2;
-                        break;
-                    case kPropertyPriority:
-                        text.Format("%s changed priority to: %s", actor.c_str(),
-                                    lookup(&CXMLDataClass::GetTicketPriorityName, this,
-                                           running.m_PriorityID)
-                                        .c_str());
-                        running.m_PriorityID = r.id2;
-                        break;
-                    case kPropertyCategory:
-                        text.Format("%s changed Ticket Category to: %s", actor.c_str(),
-                                    lookup(&CXMLDataClass::GetTicketCategoryName, this,
-                                           running.m_TicketCategoryID)
-                                        .c_str());
-                        running.m_TicketCategoryID = r.id2;
-                        break;
-                    default:
-                        break;
+                if (const NamedProperty* p =
+                        Find(kNamedProperties, &NamedProperty::property, r.id1)) {
+                    text.Format(p->format, actor.c_str(),
+                                lookup(p->name, this, running.*(p->field)).c_str());
+                    running.*(p->field) = r.id2;
+                    break;
+                }
+                if (r.id1 == kPropertyOwner) {
+                    text.Format("%s changed owner to: %s", actor.c_str(),
+                                ownerName(running.m_OwnerID).c_str());
+                    running.m_OwnerID = r.id2;
                 }
                 break;
             case kHistoryAgeAlertPriority:
@@ -174,13 +180,16 @@ void CTicketActions::GenerateXML(int ticketId) {
             case kHistoryMessageAdded:
             case kHistoryMessageRemoved:
             case kHistoryMessageSaved:
-                text.Format(r.action == kHistoryMessageAdded     ? "%s added %s message #%d"
-                            : r.action == kHistoryMessageRemoved ? "%s removed %s message #%d"
-                                                                 : "%s saved %s message #%d",
-                            actor.c_str(), Direction(r.id1), r.id2);
-                attribute("IsInbound", r.id1);
+            case kHistoryMessageRevoked:
+            case kHistoryMessageReleased:
+            case kHistoryMessageReturned: {
+                const MessageLine& line = *Find(kMessageLines, &MessageLine::action, r.action);
+                const int inbound = line.outboundOnly ? 0 : r.id1;
+                text.Format(line.format, actor.c_str(), Direction(inbound), r.id2);
+                attribute("IsInbound", inbound);
                 attribute("MsgID", r.id2);
                 break;
+            }
             case kHistoryDeleted:
                 text.Format("%s deleted ticket", actor.c_str());
                 break;
@@ -209,16 +218,6 @@ void CTicketActions::GenerateXML(int ticketId) {
                 break;
             case kHistoryRestored:
                 text.Format("%s restored ticket", actor.c_str());
-                break;
-            case kHistoryMessageRevoked:
-            case kHistoryMessageReleased:
-            case kHistoryMessageReturned:
-                text.Format(r.action == kHistoryMessageRevoked    ? "%s revoked %s message #%d"
-                            : r.action == kHistoryMessageReleased ? "%s released %s message #%d"
-                                                                  : "%s returned %s message #%d",
-                            actor.c_str(), "outbound", r.id2);
-                attribute("IsInbound", 0);
-                attribute("MsgID", r.id2);
                 break;
             case kHistoryMerged:
                 text.Format("%s merged Ticket #%d", actor.c_str(), r.id1);

@@ -1,3 +1,55 @@
+-- The columns of a box that the form and an update write: first those its element shows, in its
+-- order, then the rest. The box's object is written by the insert only.
+-- row Box(std::string name @Name, std::string description @Description, bool ageAlertingEnabled = false @AgeAlertingEnabled, int32_t ageAlertingThresholdMins = 0 @AgeAlertingThresholdMins, bool requireGetOldest = false @RequireGetOldest, int32_t unreadMode = 0 @UnreadMode, int32_t fromFormat = 0 @FromFormat, int32_t lowWaterMark = 0 @LowWaterMark, int32_t highWaterMark = 0 @HighWaterMark, bool autoReplyEnable = false @AutoReplyEnable, int32_t autoReplyWithStdResponse = 0 @AutoReplyWithStdResponse, int32_t autoReplyThreshHoldMins = 0 @AutoReplyThreshHoldMins, bool autoReplyQuoteMsg = true @AutoReplyQuoteMsg, bool autoReplyCloseTicket = false @AutoReplyCloseTicket, bool autoReplyInTicket = true @AutoReplyInTicket, int32_t headerId = 0 @HeaderID, int32_t footerId = 0 @FooterID, unsigned char footerLocation = 0 @FooterLocation, int32_t ownerId = 0 @OwnerID, std::string defaultEmailAddress @DefaultEmailAddress, std::string defaultEmailAddressName @DefaultEmailAddressName, int32_t messageDestinationId = 0, unsigned char waterMarkStatus = 0, int32_t maxRecordsSize = 0)
+-- kBox "TicketBox.Box": Box(int32_t)
+SELECT Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,RequireGetOldest,UnreadMode,
+    FromFormat,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,
+    AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,
+    FooterID,FooterLocation,OwnerID,DefaultEmailAddress,DefaultEmailAddressName,
+    MessageDestinationID,WaterMarkStatus,MaxRecordsSize FROM TicketBoxes WHERE TicketBoxID=?;
+
+-- kInsertBox "TicketBox.Insert": void(std::string, std::string, bool, int32_t, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, int32_t, bool, bool, bool, int32_t, int32_t, unsigned char, int32_t, std::string, std::string, int32_t, unsigned char, int32_t, int32_t)
+INSERT INTO TicketBoxes (Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,
+    RequireGetOldest,UnreadMode,FromFormat,LowWaterMark,HighWaterMark,AutoReplyEnable,
+    AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,
+    AutoReplyInTicket,HeaderID,FooterID,FooterLocation,OwnerID,DefaultEmailAddress,
+    DefaultEmailAddressName,MessageDestinationID,WaterMarkStatus,MaxRecordsSize,ObjectID)
+    VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);
+
+-- kUpdateBox "TicketBox.Update": void(std::string, std::string, bool, int32_t, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, int32_t, bool, bool, bool, int32_t, int32_t, unsigned char, int32_t, std::string, std::string, int32_t, unsigned char, int32_t, int32_t)
+UPDATE TicketBoxes SET Name=?,Description=?,AgeAlertingEnabled=?,AgeAlertingThresholdMins=?,
+    RequireGetOldest=?,UnreadMode=?,FromFormat=?,LowWaterMark=?,HighWaterMark=?,AutoReplyEnable=?,
+    AutoReplyWithStdResponse=?,AutoReplyThreshHoldMins=?,AutoReplyQuoteMsg=?,
+    AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,FooterLocation=?,OwnerID=?,
+    DefaultEmailAddress=?,DefaultEmailAddressName=?,MessageDestinationID=?,WaterMarkStatus=?,
+    MaxRecordsSize=? WHERE TicketBoxID=?;
+
+-- row ListRow(int32_t id = 0 @ID, std::string name @Name, std::string description @Description, std::optional<int32_t> assigned)
+-- kList "TicketBox.List": ListRow()
+SELECT DISTINCT TicketBoxID,Name,Description,AssignToTicketBox FROM TicketBoxes LEFT
+    OUTER JOIN RoutingRules ON TicketBoxes.TicketBoxID = RoutingRules.AssignToTicketBox
+    ORDER BY Name ;
+
+-- row BoxCount(int32_t box = 0, int32_t count = 0)
+-- kLiveCounts "TicketBox.LiveCounts": BoxCount()
+SELECT TicketBoxID,COUNT(*) FROM Tickets WHERE IsDeleted=0 GROUP BY TicketBoxID;
+
+-- row FieldSetting(int32_t fieldId = 0 @TFID, bool isRequired = false @IsRequired, bool isViewed = false @IsViewed, bool setDefault = false @SetDefault, std::string defaultValue @DefaultValue)
+-- kFieldSettings "TicketBox.FieldSettings": FieldSetting(int32_t)
+SELECT TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM
+    TicketFieldsTicketBox WHERE TicketBoxID=? ORDER BY TicketFieldsTicketBoxID;
+
+-- row AutoAction(int32_t id = 0 @ID, int32_t val = 0 @Val, int32_t freq = 0 @Freq, int32_t eventId = 0 @EventID, int32_t typeId = 0 @TypeID, int32_t targetId = 0 @TargetID)
+-- kAutoActions "TicketBox.AutoActions": AutoAction(int32_t)
+SELECT AutoActionID,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,
+    AutoActionTargetID FROM AutoActions WHERE TicketBoxID=? ORDER BY AutoActionID;
+
+-- A box's personal data is stored under the negative box id as its agent.
+-- row PersonalData(int32_t id = 0 @ID, int32_t typeId = 0 @TypeID, std::string value @Value, std::string note @Note)
+-- kPersonalData "TicketBox.PersonalData": PersonalData(int32_t)
+SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE
+    AgentID = ? ORDER BY PersonalDataID;
+
 -- row IdName(int32_t id = 0, std::string name)
 -- kResponseSubject "TicketBox.ResponseSubject": std::string(int32_t)
 SELECT Subject FROM StandardResponses WHERE StandardResponseID=?;

@@ -6,10 +6,6 @@
 
 namespace {
 
-const CStatement<LookupRow()> kList{
-    "TicketBoxOwners.List",
-    "SELECT TicketBoxOwnerID,Description FROM TicketBoxOwners ORDER BY Description"};
-
 const LookupTable kOwners{
     .source = "TicketBoxOwners",
     .editPage = "editticketboxowner",

@@ -1,3 +1,6 @@
+-- kList "TicketBoxOwners.List": LookupRow()
+SELECT TicketBoxOwnerID,Description FROM TicketBoxOwners ORDER BY Description;
+
 -- kDescription "TicketBoxOwners.Description": std::string(int32_t)
 SELECT Description FROM TicketBoxOwners WHERE TicketBoxOwnerID=?;
 

@@ -63,18 +63,26 @@ struct TextForm {
     std::string description, text;
 };
 
-}  // namespace
-
-void CTicketBoxTextPage::Fail(int code, const char* text) {
-    ORV_THROW(code, text, 0, m_kind.exceptionName);
+[[noreturn]] void Fail(const TicketBoxTextKind_t& kind, int code, const char* text) {
+    ORV_THROW(code, text, 0, kind.exceptionName);
 }
 
-CSqlBuilder CTicketBoxTextPage::Slots() const {
+// The slots of the shared statements filled for the kind.
+CSqlBuilder Slots(const TicketBoxTextKind_t& kind) {
     return CSqlBuilder()
-        .Column("table", kTables, m_kind.table)
-        .Column("id", kIdColumns, m_kind.idColumn)
-        .Column("text", kTextColumns, m_kind.textColumn);
+        .Column("table", kTables, kind.table)
+        .Column("id", kIdColumns, kind.idColumn)
+        .Column("text", kTextColumns, kind.textColumn);
 }
+
+void CheckUnique(CODBCConn& db, const TicketBoxTextKind_t& kind, int id,
+                 const std::string& description) {
+    const bool taken = id != 0 ? kOtherNamed.One(db, Slots(kind), id, description).has_value()
+                               : kNamed.One(db, Slots(kind), description).has_value();
+    if (taken) ORV_THROW(kErrRequiredValue, kind.uniqueText, 0, "Description");
+}
+
+}  // namespace
 
 int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     RequireAdmin();
@@ -106,15 +114,15 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
 
 void CTicketBoxTextPage::List() {
     CXMLDocument& doc = PageDoc();
-    for (const IdName& row : kList.All(Db(), Slots()))
+    for (const IdName& row : kList.All(Db(), Slots(m_kind)))
         CXMLChild(doc, m_kind.element).Attr("ID", row.id).Attr("Description", row.name);
 }
 
 void CTicketBoxTextPage::Show(PageEntry_t&, int id) {
     Version version;
     if (id != 0) {
-        std::optional<Version> stored = kVersion.One(Db(), Slots(), id);
-        if (!stored) Fail(kErrInvalid, CORVString(5u).c_str());
+        std::optional<Version> stored = kVersion.One(Db(), Slots(m_kind), id);
+        if (!stored) Fail(m_kind, kErrInvalid, CORVString(5u).c_str());
         version = std::move(*stored);
     }
     CXMLChild(PageDoc(), m_kind.element)
@@ -124,12 +132,6 @@ void CTicketBoxTextPage::Show(PageEntry_t&, int id) {
     ListCached();
 }
 
-void CTicketBoxTextPage::CheckUnique(int id, const std::string& description) {
-    const bool taken = id != 0 ? kOtherNamed.One(Db(), Slots(), id, description).has_value()
-                               : kNamed.One(Db(), Slots(), description).has_value();
-    if (taken) ORV_THROW(kErrRequiredValue, m_kind.uniqueText, 0, "Description");
-}
-
 void CTicketBoxTextPage::Save() {
     const CFormFields<TextForm> fields{
         {"ID", FormSource::Xml, &TextForm::oldId, kRequired},
@@ -137,9 +139,9 @@ void CTicketBoxTextPage::Save() {
         {m_kind.textField, FormSource::Xml, &TextForm::text, kRequired},
     };
     const TextForm form = fields.Read(*m_request);
-    CheckUnique(form.oldId, form.description);
+    CheckUnique(Db(), m_kind, form.oldId, form.description);
 
-    const CSqlBuilder slots = Slots();
+    const CSqlBuilder slots = Slots(m_kind);
     kAdd.Run(Db(), slots, form.description, form.text);
     const int32_t newId = LastInsertId(Db());
     if (form.oldId != 0) {
@@ -150,7 +152,7 @@ void CTicketBoxTextPage::Save() {
 }
 
 void CTicketBoxTextPage::Retire(int id) {
-    if (kRetire.Run(Db(), Slots(), id) < 1) Fail(kErrInvalid, CORVString(5u).c_str());
+    if (kRetire.Run(Db(), Slots(m_kind), id) < 1) Fail(m_kind, kErrInvalid, CORVString(5u).c_str());
     MarkListStale();
 }
 

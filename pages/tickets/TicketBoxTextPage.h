@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "db/SqlBuilder.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CCachedList;
@@ -40,11 +39,7 @@ private:
     void Show(PageEntry_t& entry, int id);
     void Save();
     void Retire(int id);
-    void CheckUnique(int id, const std::string& description);
-    // The slots of the shared statements filled for this kind.
-    CSqlBuilder Slots() const;
     void MarkListStale();
-    [[noreturn]] void Fail(int code, const char* text);
 
     const TicketBoxTextKind_t& m_kind;
 };

@@ -13,10 +13,6 @@ namespace {
 constexpr int32_t kObjectTicketCategory = 6;
 constexpr int kDefaultCategory = 1;
 
-const CStatement<LookupRow()> kList{
-    "TicketCategories.List",
-    "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"};
-
 const LookupTable kCategories{
     .source = "TicketCategories",
     .editPage = "editticketcategory",

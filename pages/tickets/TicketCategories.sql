@@ -1,3 +1,6 @@
+-- kList "TicketCategories.List": LookupRow()
+SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
+
 -- kDescription "TicketCategories.Description": std::string(int32_t)
 SELECT Description FROM TicketCategories WHERE TicketCategoryID=?;
 

@@ -1,7 +1,6 @@
 // Custom ticket field values: look up the stored rows, then update, insert or replace them.
 #include "pages/tickets/TicketFieldValue.h"
 
-#include <cstdint>
 #include <string>
 
 #include "db/ODBCQuery.h"
@@ -11,25 +10,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/tickets/TicketFieldValue.sql.h"
-
-namespace {
-
-struct BoxSetting {
-    int32_t boxId = 0, fieldId = 0;
-    std::string fieldName;
-    bool isRequired = false, isViewed = false, setDefault = false;
-    std::string defaultValue;
-    auto Columns() {
-        return std::tie(boxId, fieldId, fieldName, isRequired, isViewed, setDefault, defaultValue);
-    }
-};
-const CStatement<BoxSetting()> kBoxSettings{
-    "TicketFieldValue.BoxSettings",
-    "SELECT b.TicketBoxID, b.TicketFieldID, f.Description, b.IsRequired, b.IsViewed, "
-    "b.SetDefault, b.DefaultValue FROM TicketFieldsTicketBox b INNER JOIN TicketFields f "
-    "ON f.TicketFieldID = b.TicketFieldID ORDER BY b.TicketBoxID, b.TicketFieldID"};
-
-}  // namespace
 
 void SetCustomFieldValue(CODBCQuery& query, int ticketId, int fieldId, const char* text,
                          bool insertEmpty) {
@@ -56,9 +36,5 @@ void SetCustomFieldValue(CODBCQuery& query, int ticketId, int fieldId, const cha
 void AddTicketFieldBoxSettings(CODBCQuery& q, CXMLDocument& data) {
     CXMLScope list(data, "TicketFieldTicketBoxes");
     for (const BoxSetting& s : kBoxSettings.All(*q.GetConnection()))
-        AddFieldSettingAttrs(CXMLChild(data, "TicketFieldTicketBox")
-                                 .Attr("TBID", s.boxId)
-                                 .Attr("TFID", s.fieldId)
-                                 .Attr("TFNAME", s.fieldName),
-                             s);
+        CXMLChild(data, "TicketFieldTicketBox").Attrs(s);
 }

@@ -2,8 +2,6 @@
 // for a custom field.
 #pragma once
 
-#include "foundation/XMLScope.h"
-
 class CODBCQuery;
 class CXMLDocument;
 
@@ -18,13 +16,3 @@ void SetCustomFieldValue(CODBCQuery& query, int ticketId, int fieldId, const cha
 // (TBID, TFID, TFNAME, IsRequired, IsViewed, SetDefault, DefaultValue) at the document's
 // position: what the ticket forms' scripts read to show the fields of the chosen box.
 void AddTicketFieldBoxSettings(CODBCQuery& query, CXMLDocument& data);
-
-// A field's settings in a box (isRequired, isViewed, setDefault, defaultValue) as attributes of
-// the element, after those that say which field and box: the order every page writes them in.
-template <class Setting>
-CXMLChild& AddFieldSettingAttrs(CXMLChild& element, const Setting& setting) {
-    return element.Attr("IsRequired", setting.isRequired)
-        .Attr("IsViewed", setting.isViewed)
-        .Attr("SetDefault", setting.setDefault)
-        .Attr("DefaultValue", setting.defaultValue);
-}

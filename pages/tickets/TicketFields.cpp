@@ -5,28 +5,10 @@
 #include <vector>
 
 #include "foundation/XMLScope.h"
-#include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketFields.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
-
-const CStatement<LookupRow()> kList{
-    "TicketFields.List", "SELECT TicketFieldID,Description FROM TicketFields ORDER BY Description"};
-
-// The field's settings in one ticket box.
-struct BoxSetting {
-    int ticketBoxId = 0;
-    bool isRequired = false;
-    bool isViewed = false;
-    bool setDefault = false;
-    std::string defaultValue;
-    auto Columns() { return std::tie(ticketBoxId, isRequired, isViewed, setDefault, defaultValue); }
-};
-const CStatement<BoxSetting(int32_t)> kBoxSettings{
-    "TicketFields.BoxSettings",
-    "SELECT TicketBoxID,IsRequired,IsViewed,SetDefault,DefaultValue FROM TicketFieldsTicketBox "
-    "WHERE TicketFieldID=?"};
 
 // The boxes posted, then one numbered group of fields per box: "IsRequired12", ...
 struct BoxList {
@@ -72,8 +54,7 @@ void CTicketFields::ShowMore(int id) {
     {
         CXMLScope boxes(doc, "TicketFieldTicketBoxes");
         for (const BoxSetting& s : kBoxSettings.All(Db(), id))
-            AddFieldSettingAttrs(CXMLChild(doc, "TicketFieldTicketBox").Attr("TBID", s.ticketBoxId),
-                                 s);
+            CXMLChild(doc, "TicketFieldTicketBox").Attrs(s);
     }
     ListTicketBoxNames(doc);
 }

@@ -1,3 +1,12 @@
+-- kList "TicketFields.List": LookupRow()
+SELECT TicketFieldID,Description FROM TicketFields ORDER BY Description;
+
+-- The field's settings in one ticket box.
+-- row BoxSetting(int32_t ticketBoxId = 0 @TBID, bool isRequired = false @IsRequired, bool isViewed = false @IsViewed, bool setDefault = false @SetDefault, std::string defaultValue @DefaultValue)
+-- kBoxSettings "TicketFields.BoxSettings": BoxSetting(int32_t)
+SELECT TicketBoxID,IsRequired,IsViewed,SetDefault,DefaultValue FROM TicketFieldsTicketBox
+    WHERE TicketFieldID=?;
+
 -- kDescription "TicketFields.Description": std::string(int32_t)
 SELECT Description FROM TicketFields WHERE TicketFieldID=?;
 

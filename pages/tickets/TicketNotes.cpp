@@ -112,8 +112,6 @@ int FirstId(const std::string& list, const char* field) {
 
 }  // namespace
 
-CTicketNotes::CTicketNotes(CISAPIData* request) : CXMLDataClass(request) {}
-
 std::vector<CTicketNotes::ListedNote_t> CTicketNotes::NotesOf(CODBCConn& db, int ticketId) {
     return kNotesOf.All(db, ticketId);
 }

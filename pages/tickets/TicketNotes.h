@@ -18,7 +18,7 @@ class CODBCQuery;
 
 class CTicketNotes : public CXMLDataClass {
 public:
-    explicit CTicketNotes(CISAPIData* request);
+    explicit CTicketNotes(CISAPIData* request) : CXMLDataClass(request) {}
 
     int Run(PageEntry_t& entry) override;
 

@@ -92,8 +92,6 @@ const CActionMap<CTicketSearch> kSelectedActions{
 
 }  // namespace
 
-CTicketSearch::CTicketSearch(CISAPIData* request) : CXMLDataClass(request) {}
-
 int CTicketSearch::Run(PageEntry_t&) {
     if (!m_request->GetFormInt("MsgID", m_msgID, true))
         m_request->GetURLInt("MsgID", m_msgID, true);

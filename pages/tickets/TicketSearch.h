@@ -13,7 +13,7 @@
 
 class CTicketSearch : public CXMLDataClass {
 public:
-    explicit CTicketSearch(CISAPIData* request);
+    explicit CTicketSearch(CISAPIData* request) : CXMLDataClass(request) {}
 
     int Run(PageEntry_t& entry) override;
 

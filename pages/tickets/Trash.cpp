@@ -145,6 +145,87 @@ const CStatement<TrashRow(int32_t, int32_t)> kList{
 
 #undef BY_FILTER
 
+// Ids of the batch that are in the trash of the kind. With tickets, also the ticket of each.
+std::vector<int> TrashedOf(CODBCConn& db, int kind, const std::vector<int>& batch,
+                           std::vector<int>* tickets) {
+    const IdSpan ids(batch);
+    std::vector<int> trashed;
+    if (!tickets) {
+        for (int32_t id : kTrashedOf.All(db, KindSlots(kind, ids), ids)) trashed.push_back(id);
+        return trashed;
+    }
+    for (const MessageRow& row : kTrashedMessagesOf.All(db, KindSlots(kind, ids), ids)) {
+        trashed.push_back(row.id);
+        tickets->push_back(row.ticket);
+    }
+    return trashed;
+}
+
+void RestoreTickets(CODBCConn& db, int kind, const std::vector<int>& batch,
+                    std::vector<int>& restored) {
+    const std::vector<int> trashed = TrashedOf(db, kind, batch, nullptr);
+    if (trashed.empty()) return;
+    for (const auto& restore : kRestoreTickets) restore.Run(db, IdSlots(trashed), trashed);
+    restored.insert(restored.end(), trashed.begin(), trashed.end());
+}
+
+void RestoreMessages(CODBCConn& db, int kind, const std::vector<int>& batch, bool inbound) {
+    std::vector<int> tickets;
+    const std::vector<int> trashed = TrashedOf(db, kind, batch, &tickets);
+    if (trashed.empty()) return;
+    kRestoreOfKind.Run(db, KindSlots(kind, trashed), trashed);
+    kReviveTickets.Run(db, IdSlots(tickets), tickets);
+    CSqlBuilder slots;
+    slots.Placeholders("ids", trashed.size()).Placeholders("tickets", tickets.size());
+    kDropRemovals.Run(db, slots, inbound ? 1 : 0, trashed, tickets);
+    CODBCQuery& query = db.StatementQuery();
+    for (int ticketId : tickets) SyncTicketContacts(query, ticketId);
+}
+
+void RestoreContacts(CODBCConn& db, int kind, const std::vector<int>& batch) {
+    const std::vector<int> trashed = TrashedOf(db, kind, batch, nullptr);
+    if (trashed.empty()) return;
+    for (const auto& restore : kRestoreContacts) restore.Run(db, IdSlots(trashed), trashed);
+    CODBCQuery& query = db.StatementQuery();
+    for (int ticketId : kTicketsOfContacts.All(db, IdSlots(trashed), trashed))
+        UpdateTicketContactsString(query, ticketId);
+}
+
+void DestroySelected(CODBCConn& db, int kind, const std::string& text) {
+    CORVString ids(text.c_str());
+    kPurges[kind](ids, db.StatementQuery());
+}
+
+void DestroyAllOf(CODBCConn& db, int kind, int agentFilter) {
+    std::vector<int> trashed;
+    for (int32_t id : kAllTrashed.All(db, KindSlots(kind), agentFilter, agentFilter))
+        trashed.push_back(id);
+    if (trashed.empty()) return;
+    // The purge of a ticket also takes its note attachments and whatever messages it still
+    // holds, so no link row, file or message is left pointing at a ticket that is gone.
+    CORVString ids(JoinIds(trashed).c_str());
+    kPurges[kind](ids, db.StatementQuery());
+}
+
+void DestroyAllContacts(CODBCConn& db, int agentFilter) {
+    CDbTransaction transaction(db);
+    for (const auto& destroy : kDestroyContacts) destroy.Run(db, agentFilter, agentFilter);
+    transaction.Commit();
+}
+
+void DestroyAll(CODBCConn& db, int kind, int agentFilter) {
+    if (kind == kContacts) {
+        DestroyAllContacts(db, agentFilter);
+        return;
+    }
+    if (kind == kTickets) {
+        // Messages trashed on their own go too, whatever ticket they belong to.
+        DestroyAllOf(db, kInbound, agentFilter);
+        DestroyAllOf(db, kOutbound, agentFilter);
+    }
+    DestroyAllOf(db, kind, agentFilter);
+}
+
 }  // namespace
 
 int CTrash::Run(PageEntry_t&) {
@@ -169,9 +250,9 @@ int CTrash::Run(PageEntry_t&) {
         if (action == "restore_selected")
             RestoreSelected(ids);
         else
-            DestroySelected(ids);
+            DestroySelected(Db(), m_kind, ids);
     } else if (action == "destroy_all") {
-        DestroyAll();
+        DestroyAll(Db(), m_kind, m_agentFilter);
     }
 
     WriteSummary();
@@ -180,39 +261,25 @@ int CTrash::Run(PageEntry_t&) {
     return 0;
 }
 
-std::vector<int> CTrash::TrashedOf(const std::vector<int>& batch, std::vector<int>* tickets) {
-    const IdSpan ids(batch);
-    std::vector<int> trashed;
-    if (!tickets) {
-        for (int32_t id : kTrashedOf.All(Db(), KindSlots(m_kind, ids), ids)) trashed.push_back(id);
-        return trashed;
-    }
-    for (const MessageRow& row : kTrashedMessagesOf.All(Db(), KindSlots(m_kind, ids), ids)) {
-        trashed.push_back(row.id);
-        tickets->push_back(row.ticket);
-    }
-    return trashed;
-}
-
 void CTrash::RestoreSelected(const std::string& text) {
     CORVString ids(text.c_str());
     std::vector<int> batch, restoredTickets;
     while (NextIdBatch(ids, batch)) {
         switch (m_kind) {
             case kTickets:
-                RestoreTickets(batch, restoredTickets);
+                RestoreTickets(Db(), m_kind, batch, restoredTickets);
                 break;
             case kInbound:
-                RestoreMessages(batch, true);
+                RestoreMessages(Db(), m_kind, batch, true);
                 break;
             case kOutbound:
-                RestoreMessages(batch, false);
+                RestoreMessages(Db(), m_kind, batch, false);
                 break;
             case kContacts:
-                RestoreContacts(batch);
+                RestoreContacts(Db(), m_kind, batch);
                 break;
             default: {
-                const std::vector<int> trashed = TrashedOf(batch, nullptr);
+                const std::vector<int> trashed = TrashedOf(Db(), m_kind, batch, nullptr);
                 if (!trashed.empty()) kRestoreOfKind.Run(Db(), KindSlots(m_kind, trashed), trashed);
             }
         }
@@ -228,70 +295,6 @@ void CTrash::RestoreSelected(const std::string& text) {
         if (ticket.IsActivityEnabled(kActivityRestoredTicket))
             ticket.LogAgentActivity(agent, kActivityRestoredTicket, id, 0, 0);
     }
-}
-
-void CTrash::RestoreTickets(const std::vector<int>& batch, std::vector<int>& restored) {
-    const std::vector<int> trashed = TrashedOf(batch, nullptr);
-    if (trashed.empty()) return;
-    for (const auto& restore : kRestoreTickets) restore.Run(Db(), IdSlots(trashed), trashed);
-    restored.insert(restored.end(), trashed.begin(), trashed.end());
-}
-
-void CTrash::RestoreMessages(const std::vector<int>& batch, bool inbound) {
-    std::vector<int> tickets;
-    const std::vector<int> trashed = TrashedOf(batch, &tickets);
-    if (trashed.empty()) return;
-    kRestoreOfKind.Run(Db(), KindSlots(m_kind, trashed), trashed);
-    kReviveTickets.Run(Db(), IdSlots(tickets), tickets);
-    CSqlBuilder slots;
-    slots.Placeholders("ids", trashed.size()).Placeholders("tickets", tickets.size());
-    kDropRemovals.Run(Db(), slots, inbound ? 1 : 0, trashed, tickets);
-    CODBCQuery& query = Db().StatementQuery();
-    for (int ticketId : tickets) SyncTicketContacts(query, ticketId);
-}
-
-void CTrash::RestoreContacts(const std::vector<int>& batch) {
-    const std::vector<int> trashed = TrashedOf(batch, nullptr);
-    if (trashed.empty()) return;
-    for (const auto& restore : kRestoreContacts) restore.Run(Db(), IdSlots(trashed), trashed);
-    CODBCQuery& query = Db().StatementQuery();
-    for (int ticketId : kTicketsOfContacts.All(Db(), IdSlots(trashed), trashed))
-        UpdateTicketContactsString(query, ticketId);
-}
-
-void CTrash::DestroySelected(const std::string& text) {
-    CORVString ids(text.c_str());
-    kPurges[m_kind](ids, Db().StatementQuery());
-}
-
-void CTrash::DestroyAll() {
-    if (m_kind == kContacts) {
-        DestroyAllContacts();
-        return;
-    }
-    if (m_kind == kTickets) {
-        // Messages trashed on their own go too, whatever ticket they belong to.
-        DestroyAllOf(kInbound);
-        DestroyAllOf(kOutbound);
-    }
-    DestroyAllOf(m_kind);
-}
-
-void CTrash::DestroyAllOf(int kind) {
-    std::vector<int> trashed;
-    for (int32_t id : kAllTrashed.All(Db(), KindSlots(kind), m_agentFilter, m_agentFilter))
-        trashed.push_back(id);
-    if (trashed.empty()) return;
-    // The purge of a ticket also takes its note attachments and whatever messages it still
-    // holds, so no link row, file or message is left pointing at a ticket that is gone.
-    CORVString ids(JoinIds(trashed).c_str());
-    kPurges[kind](ids, Db().StatementQuery());
-}
-
-void CTrash::DestroyAllContacts() {
-    CDbTransaction transaction(Db());
-    for (const auto& destroy : kDestroyContacts) destroy.Run(Db(), m_agentFilter, m_agentFilter);
-    transaction.Commit();
 }
 
 void CTrash::WriteSummary() {

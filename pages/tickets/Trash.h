@@ -4,7 +4,6 @@
 
 #include <map>
 #include <string>
-#include <vector>
 
 #include "pages/framework/PagedList.h"
 
@@ -16,17 +15,6 @@ public:
 
 private:
     void RestoreSelected(const std::string& ids);
-    void RestoreTickets(const std::vector<int>& batch, std::vector<int>& restored);
-    void RestoreMessages(const std::vector<int>& batch, bool inbound);
-    void RestoreContacts(const std::vector<int>& batch);
-    void DestroySelected(const std::string& ids);
-    void DestroyAll();
-    void DestroyAllOf(int kind);
-    void DestroyAllContacts();
-    // Ids of the batch that are in the trash of the current kind.
-    // With tickets, also the ticket of each.
-    std::vector<int> TrashedOf(const std::vector<int>& batch, std::vector<int>* tickets);
-
     void WriteSummary();
     void WriteList();
     void WriteAgents();

@@ -126,6 +126,40 @@ TEST_P(TicketActionsPage, EngineCreationNamesItsRoutingRule) {
     }
 }
 
+// One line per kind of message change: the direction comes from ID1, except for revoking,
+// releasing and returning, which only outbound messages know. State and category changes name
+// the value they produced.
+TEST_P(TicketActionsPage, MessageAndPropertyLinesOfEveryKind) {
+    w->As(1, true, "Administrator");
+    struct Case {
+        int action, id1, id2;
+        const char* line;
+    } cases[] = {
+        {5, 0, 60,
+         "ID=\"5\" IsInbound=\"0\" MsgID=\"60\"><![CDATA[Dana added outbound message #60]]>"},
+        {6, 1, 61,
+         "ID=\"6\" IsInbound=\"1\" MsgID=\"61\"><![CDATA[Dana removed inbound message #61]]>"},
+        {19, 1, 62,
+         "ID=\"19\" IsInbound=\"1\" MsgID=\"62\"><![CDATA[Dana saved inbound message #62]]>"},
+        {15, 1, 63,
+         "ID=\"15\" IsInbound=\"0\" MsgID=\"63\"><![CDATA[Dana revoked outbound message #63]]>"},
+        {16, 1, 64,
+         "ID=\"16\" IsInbound=\"0\" MsgID=\"64\"><![CDATA[Dana released outbound message #64]]>"},
+        {17, 0, 65,
+         "ID=\"17\" IsInbound=\"0\" MsgID=\"65\"><![CDATA[Dana returned outbound message #65]]>"},
+        {2, 3, 1, "ID=\"2\"><![CDATA[Dana changed state to: Open]]>"},
+        {2, 5, 9, "ID=\"2\"><![CDATA[Dana changed Ticket Category to: General]]>"},
+    };
+    for (const Case& c : cases) {
+        w->db.Exec("DELETE FROM Tickets");
+        w->db.Exec("DELETE FROM TicketHistory");
+        AddTicket(84, "TicketStateID,TicketCategoryID", "2,1");
+        AddHistory(84, 0, 2, c.action, c.id1, c.id2);
+        ASSERT_EQ(Show("ID=84"), "");
+        EXPECT_NE(w->Xml().find(c.line), std::string::npos) << w->Xml();
+    }
+}
+
 TEST_P(TicketActionsPage, OnlyReadersOfTheTicketSeeItsHistory) {
     AddTicket(83);
     AddHistory(83, 0, 2, 1, 0, 0);
