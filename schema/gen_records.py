@@ -173,7 +173,7 @@ def parse_catalogue(path, backups=None, counts=None):
                 raise CatalogueError('a counts table takes index lines only')
             elif words[0] == 'index':
                 opts = dict(w.split('=', 1) for w in words[2:])
-                cur.indexes.append((words[1].split(','), opts.get('name')))
+                cur.indexes.append((words[1].split(','), opts.get('name'), index_where(opts.get('where'))))
             else:
                 name, kind, written = words[0], words[1], words[2]
                 m = re.fullmatch(r'(int|bit|tinyint|char|timestamp|text)(?:\((\d+)\))?', kind)
@@ -523,6 +523,19 @@ KEY_TYPE = {'sqlite': 'INTEGER PRIMARY KEY AUTOINCREMENT',
             'sqlserver': 'int IDENTITY(1,1) NOT NULL PRIMARY KEY'}
 
 
+def index_where(text):
+    """The rows a partial index holds: 'C1=0,C2>1' (integer comparisons, all of them true)."""
+    if text is None:
+        return None
+    terms = []
+    for term in text.split(','):
+        m = re.fullmatch(r'(\w+)(=|<>|>=|<=|>|<)(-?\d+)', term)
+        if not m:
+            raise CatalogueError('index where=: a column, a comparison and a number: %r' % term)
+        terms.append('%s %s %s' % m.groups())
+    return ' AND '.join(terms)
+
+
 def ddl_statements(dialect, tables):
     out = []
     if dialect == 'postgresql':
@@ -534,18 +547,19 @@ def ddl_statements(dialect, tables):
             out.append("IF OBJECT_ID(N'%s', N'U') IS NULL CREATE TABLE %s %s" % (t.name, t.name, body))
         else:
             out.append('CREATE TABLE IF NOT EXISTS %s %s' % (t.name, body))
-        for ix, given in t.indexes:
+        for ix, given, where in t.indexes:
             name = given or 'IX_%s_%s' % (t.name, '_'.join(ix))
+            rows = ' WHERE %s' % where if where else ''
             if dialect == 'sqlserver':
-                out.append("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='%s') CREATE INDEX %s ON %s (%s)"
-                           % (name, name, t.name, ','.join(ix)))
+                out.append("IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='%s') CREATE INDEX %s ON %s (%s)%s"
+                           % (name, name, t.name, ','.join(ix), rows))
             elif dialect == 'postgresql':
                 # Queries sort NULLs as SQL Server does, first going up and last going down;
                 # an index serves such an ORDER BY (either way) only when built in that order.
-                out.append('CREATE INDEX IF NOT EXISTS %s ON %s (%s)'
-                           % (name, t.name, ','.join(c + ' NULLS FIRST' for c in ix)))
+                out.append('CREATE INDEX IF NOT EXISTS %s ON %s (%s)%s'
+                           % (name, t.name, ','.join(c + ' NULLS FIRST' for c in ix), rows))
             else:
-                out.append('CREATE INDEX IF NOT EXISTS %s ON %s (%s)' % (name, t.name, ','.join(ix)))
+                out.append('CREATE INDEX IF NOT EXISTS %s ON %s (%s)%s' % (name, t.name, ','.join(ix), rows))
     return out
 
 

@@ -137,6 +137,13 @@ protected:
             if (fault == "sort" &&
                 std::regex_search(sql, std::regex("WHERE TicketID IN \\((\\?|\\$1)")))
                 fault.clear();
+            // A page of open tickets deep in a box skips open tickets only, not every closed
+            // ticket before them as well (one ticket read by its id is not a page).
+            if (fault.empty() && w.db.GetKind() == CTestDb::Kind::SQLite &&
+                sql.find("TicketStateID > 1") != std::string::npos &&
+                plan.find("INTEGER PRIMARY KEY") == std::string::npos &&
+                !std::regex_search(plan, std::regex("INDEX IX_Tickets_\\w+Open\\b")))
+                fault = "open tickets read from an index of every ticket";
             EXPECT_EQ(fault, "") << sql << "\n" << plan;
         }
         EXPECT_GT(checked, 0);
