@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "db/ODBCConn.h"
@@ -188,6 +189,10 @@ protected:
     // it as SubTitle.
     std::string SubTitleText(const std::string& selection) const;
     void WriteSubTitle(const std::string& selection);
+    // The column headings: in CSV the file's heading text csvHead, else one Column element per
+    // heading. Without csvHead the CSV heading is the line of the quoted headings.
+    void WriteColumns(const std::string& csvHead, const std::vector<std::string>& headings);
+    void WriteColumns(const std::vector<std::string>& headings);
     // A child of the page's root; an empty text gives an empty element.
     void AddTextElement(const char* name, const std::string& text);
     // A chart row: Row with its Color, the label as Cell and (script-escaped) NameEsc, then one
@@ -196,10 +201,18 @@ protected:
     // One result line: in CSV every field quoted (quotes doubled), else a chart row.
     void WriteChartLine(int index, const std::string& label,
                         const std::vector<std::string>& values);
+    // The rows of a share report, (object id, count) each: the object's name (unknownName when
+    // nameOf knows none), the count and its share of total in percent; a download without rows
+    // says "No results returned". Then the empty Results.
+    void WriteShareRows(const std::vector<std::pair<int, int>>& rows, int total,
+                        const std::function<bool(int id, std::string& name)>& nameOf,
+                        const char* unknownName);
     // The line-limit notice: a line of the CSV file, or an Information element.
     void WriteLimitNotice(const char* csvText, const char* pageText);
     // The text with its double quotes doubled, for a quoted CSV field.
     static std::string CsvEscaped(const std::string& text);
+    // A CSV line of the fields, each quoted.
+    static std::string CsvLine(const std::vector<std::string>& fields);
 
     // Walks the comma list of URL parameter `name` (required), read by the one strict rule (a
     // damaged list is refused whole with 771): -1 chooses every object and sets `selected` to
@@ -218,6 +231,23 @@ protected:
                           [&](std::string& label, std::vector<std::string>& values) {
                               line(rows[next++], label, values);
                           });
+    }
+    // Each row through write, at most the line limit of them: the first row beyond gives way to
+    // the notice "Max row limit reached" ("Max line limit reached" on the page); a download
+    // without rows says "No results returned". A limit of 0 stops at the first row, which is no
+    // empty result.
+    template <class Row, class Write>
+    void WriteLimitedRows(const std::vector<Row>& rows, const Write& write) {
+        int written = 0;
+        for (const Row& row : rows) {
+            if (written == m_maxLines) {
+                WriteLimitNotice("Max row limit reached", "Max line limit reached");
+                break;
+            }
+            write(row);
+            ++written;
+        }
+        if (IsCSV() && rows.empty()) WriteFile("No results returned\r\n");
     }
     // All rows of a statement that starts "SET ROWCOUNT": the connection's row limit is
     // cleared again however the call ends, so that it holds for this statement alone.
