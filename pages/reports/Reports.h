@@ -101,6 +101,8 @@ public:
     void WriteFile(const std::string& text);
     void CloseFile();
     bool IsCSV() const { return m_csvMode; }
+    // A CSV line of the fields, each quoted (quotes doubled).
+    static std::string CsvLine(const std::vector<std::string>& fields);
     const std::string& TempPath() const { return m_csv.Path(); }
 
     // Fills the period flags of REPORT_PERIOD_PARTS for the summary period; an unknown period
@@ -211,8 +213,6 @@ protected:
     void WriteLimitNotice(const char* csvText, const char* pageText);
     // The text with its double quotes doubled, for a quoted CSV field.
     static std::string CsvEscaped(const std::string& text);
-    // A CSV line of the fields, each quoted.
-    static std::string CsvLine(const std::vector<std::string>& fields);
 
     // Walks the comma list of URL parameter `name` (required), read by the one strict rule (a
     // damaged list is refused whole with 771): -1 chooses every object and sets `selected` to
