@@ -140,6 +140,21 @@ struct PageWindow {
     int Count(int items) const { return items == 0 ? 1 : (items + rows - 1) / rows; }
 };
 
+// The two file lists: archives (imported by the engine) and backups (restored by it).
+struct FileList {
+    const char* page;
+    const char* startAction;
+    void (CDBMaintenance::*start)();
+    void (CDBMaintenance::*remove)();
+    void (CDBMaintenance::*show)();
+};
+const FileList kFileLists[] = {
+    {"dbarchives", "import", &CDBMaintenance::ImportArchive, &CDBMaintenance::DeleteArchive,
+     &CDBMaintenance::ListArchives},
+    {"dbbackups", "restore", &CDBMaintenance::RestoreBackup, &CDBMaintenance::DeleteBackup,
+     &CDBMaintenance::ListBackups},
+};
+
 }  // namespace
 
 int CDBMaintenance::Run(PageEntry_t& entry) {
@@ -168,22 +183,19 @@ int CDBMaintenance::Run(PageEntry_t& entry) {
         ReadForm();
         if (action == "update") Update();
         if (action == "doNow") RunNow();
-    } else if (strcasecmp(page.c_str(), "dbarchives") == 0) {
-        if (m_request->IsXMLRequest() && action == "import") {
-            ImportArchive();
-            return 0;
-        }
-        if (m_request->IsXMLRequest() && action == "delete") DeleteArchive();
-        ListArchives();
-    } else if (strcasecmp(page.c_str(), "dbbackups") == 0) {
-        if (m_request->IsXMLRequest() && action == "restore") {
-            RestoreBackup();
-            return 0;
-        }
-        if (m_request->IsXMLRequest() && action == "delete") DeleteBackup();
-        ListBackups();
     } else if (strcasecmp(page.c_str(), "editdbarchive") == 0) {
         EditArchive(entry);
+    } else {
+        for (const FileList& list : kFileLists) {
+            if (strcasecmp(page.c_str(), list.page) != 0) continue;
+            // Starting the engine's work answers alone; a delete is followed by the list.
+            if (m_request->IsXMLRequest() && action == list.startAction) {
+                (this->*list.start)();
+                return 0;
+            }
+            if (m_request->IsXMLRequest() && action == "delete") (this->*list.remove)();
+            (this->*list.show)();
+        }
     }
     return 0;
 }

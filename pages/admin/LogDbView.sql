@@ -11,3 +11,6 @@ SELECT Description FROM Servers WHERE ServerID=?;
 -- row ServerRow(std::string description, int32_t id = 0)
 -- kServers "LogConfig.Servers": ServerRow()
 SELECT Description,ServerID FROM Servers;
+
+-- A log row; its time is never NULL: every statement selects by it.
+-- row LogRow(int32_t id = 0, TIMESTAMP_STRUCT time = {}, int32_t serverId = 0, int32_t code = 0, int32_t severityId = 0, int32_t typeId = 0, std::string severity, std::string type, std::string text)
