@@ -108,6 +108,21 @@ void AddChoiceOptions(CXMLDocument& doc, CODBCConn& db, ReportChoices list, int 
         AddOption(doc, Escaped(choice.text.c_str()), choice.id, choice.id == selected);
 }
 
+// A picker over a choice list: "-- ALL --" first where offered, then for response categories
+// the two that have no row, then the list.
+void AddChoiceField(CXMLDocument& doc, CODBCConn& db, const char* name, const char* label,
+                    bool withAll, ReportChoices list, int selectedId) {
+    BeginField(doc, "SELECT", name);
+    doc.AddElement("LABLE", label, false, true);
+    if (withAll) AddAllOption(doc);
+    if (list == ReportChoices::kStdResponseCategories) {
+        AddOption(doc, "Uncategorized", 0, selectedId == 0);
+        AddOption(doc, "Drafts", 1, selectedId == 1);
+    }
+    AddChoiceOptions(doc, db, list, selectedId);
+    EndField(doc);
+}
+
 }  // namespace
 
 std::vector<ReportChoice> ReadReportChoices(CODBCConn& db, ReportChoices list) {
@@ -299,42 +314,23 @@ void CReport::AddTicketStateField(int selectedId, bool submitOnChange) {
 // --------------------------------------------------------------------
 
 void CReport::AddTicketCategoryField(int selectedId) {
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "TICKET_CATEGORY");
-    doc.AddElement("LABLE", "Ticket Category:", false, true);
-    if (SessionIsAdmin()) AddAllOption(doc);
-    AddChoiceOptions(doc, Db(), ReportChoices::kTicketCategories, selectedId);
-    EndField(doc);
+    AddChoiceField(PageDoc(), Db(), "TICKET_CATEGORY", "Ticket Category:", SessionIsAdmin(),
+                   ReportChoices::kTicketCategories, selectedId);
 }
 
 void CReport::AddRoutingRuleField(int selectedId) {
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "ROUTING_RULE");
-    doc.AddElement("LABLE", "Routing Rule:", false, true);
-    AddAllOption(doc);
-    AddChoiceOptions(doc, Db(), ReportChoices::kRoutingRules, selectedId);
-    EndField(doc);
+    AddChoiceField(PageDoc(), Db(), "ROUTING_RULE", "Routing Rule:", true,
+                   ReportChoices::kRoutingRules, selectedId);
 }
 
 void CReport::AddStdCategoryField(int selectedId) {
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "STDCAT");
-    doc.AddElement("LABLE", "Category:", false, true);
-    AddAllOption(doc);
-    AddOption(doc, "Uncategorized", 0, selectedId == 0);
-    AddOption(doc, "Drafts", 1, selectedId == 1);
-    AddChoiceOptions(doc, Db(), ReportChoices::kStdResponseCategories, selectedId);
-    EndField(doc);
+    AddChoiceField(PageDoc(), Db(), "STDCAT", "Category:", true,
+                   ReportChoices::kStdResponseCategories, selectedId);
 }
 
 void CReport::AddMessageSourceField(int selectedId) {
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "MSG_SOURCE");
-    doc.AddElement("LABLE", "Message Source:", false, true);
-    AddAllOption(doc);
-
-    AddChoiceOptions(doc, Db(), ReportChoices::kMessageSources, selectedId);
-    EndField(doc);
+    AddChoiceField(PageDoc(), Db(), "MSG_SOURCE", "Message Source:", true,
+                   ReportChoices::kMessageSources, selectedId);
 }
 
 // Fields of several pages ---------------------------------------------------------------------
