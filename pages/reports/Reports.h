@@ -17,6 +17,7 @@
 #include "pages/framework/XMLDataClass.h"
 #include "pages/reports/CsvFile.h"
 
+class CListCache;
 class CORVString;
 class CXMLDocument;
 
@@ -85,6 +86,13 @@ enum class ReportChoices {
 };
 // kStdResponseCategories leaves out "Uncategorized" (0) and "Drafts" (1): forms add those.
 std::vector<ReportChoice> ReadReportChoices(CODBCConn& db, ReportChoices list);
+// The ticket boxes or agents the page's agent may view, in the order of the cached id list,
+// with their cached names (unescaped); ids without a cached name are left out. The id list's
+// lock is held while rights and names are looked up, in the order the access cache itself takes
+// its locks (id list, rights, names).
+enum class ViewableList { kTicketBoxes, kAgents };
+std::vector<ReportChoice> ReadViewableChoices(CXMLDataClass& page, CListCache& cache,
+                                              ViewableList list);
 
 class CReport : public CXMLDataClass {
 public:

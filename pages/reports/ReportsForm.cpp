@@ -123,7 +123,38 @@ void AddChoiceField(CXMLDocument& doc, CODBCConn& db, const char* name, const ch
     EndField(doc);
 }
 
+// A picker over the viewable ticket boxes or agents, "-- ALL --" first where offered.
+void AddViewableField(CXMLDocument& doc, const char* name, const char* label, bool withAll,
+                      const std::vector<ReportChoice>& choices, int selectedId) {
+    BeginField(doc, "SELECT", name);
+    doc.AddElement("LABLE", label, false, true);
+    if (withAll) AddAllOption(doc);
+    for (const ReportChoice& choice : choices)
+        AddOption(doc, Escaped(choice.text.c_str()), choice.id, choice.id == selectedId);
+    EndField(doc);
+}
+
 }  // namespace
+
+std::vector<ReportChoice> ReadViewableChoices(CXMLDataClass& page, CListCache& cache,
+                                              ViewableList list) {
+    const bool agents = list == ViewableList::kAgents;
+    CRefIdList& ids = agents ? cache.m_AgentIDs : cache.m_TicketBoxIDs;
+    std::vector<ReportChoice> choices;
+    CListReadLock idsLock(ids.m_Lock);
+    for (int32_t id : ids.m_IDs) {
+        if (page.GetAccessLevel(agents ? kObjectAgent : kObjectTicketBox, id) < kAccessView)
+            continue;
+        if (agents) {
+            AgentNameRow_t row;
+            if (cache.m_AgentNames.Find(id, row)) choices.push_back({id, row.Name});
+        } else {
+            IdTextRow_t<51> row;
+            if (cache.m_TicketBoxNames.Find(id, row)) choices.push_back({id, row.Text});
+        }
+    }
+    return choices;
+}
 
 std::vector<ReportChoice> ReadReportChoices(CODBCConn& db, ReportChoices list) {
     if (list != ReportChoices::kMessageSources) return kChoices[static_cast<int>(list)].All(db);
@@ -260,39 +291,15 @@ void CReport::AddSortDirectionField(int selected) {
 // cache itself takes its locks (id list, rights, names).
 
 void CReport::AddTicketBoxField(int selectedId) {
-    CListCache& cache = *m_request->m_cache;
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "TICKETBOX");
-    doc.AddElement("LABLE", "TicketBox:", false, true);
-    if (SessionIsAdmin()) AddAllOption(doc);
-    {
-        CListReadLock idsLock(cache.m_TicketBoxIDs.m_Lock);
-        for (int32_t id : cache.m_TicketBoxIDs.m_IDs) {
-            if (GetAccessLevel(kObjectTicketBox, id) < kAccessView) continue;
-            IdTextRow_t<51> row;
-            if (!cache.m_TicketBoxNames.Find(id, row)) continue;
-            AddOption(doc, Escaped(row.Text), id, id == selectedId);
-        }
-    }
-    EndField(doc);
+    AddViewableField(PageDoc(), "TICKETBOX", "TicketBox:", SessionIsAdmin(),
+                     ReadViewableChoices(*this, *m_request->m_cache, ViewableList::kTicketBoxes),
+                     selectedId);
 }
 
 void CReport::AddAgentField(int selectedId) {
-    CListCache& cache = *m_request->m_cache;
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "AGENT");
-    doc.AddElement("LABLE", "Agent:", false, true);
-    if (SessionIsAdmin()) AddAllOption(doc);
-    {
-        CListReadLock idsLock(cache.m_AgentIDs.m_Lock);
-        for (int32_t id : cache.m_AgentIDs.m_IDs) {
-            if (GetAccessLevel(kObjectAgent, id) < kAccessView) continue;
-            AgentNameRow_t row;
-            if (!cache.m_AgentNames.Find(id, row)) continue;
-            AddOption(doc, Escaped(row.Name), id, id == selectedId);
-        }
-    }
-    EndField(doc);
+    AddViewableField(PageDoc(), "AGENT", "Agent:", SessionIsAdmin(),
+                     ReadViewableChoices(*this, *m_request->m_cache, ViewableList::kAgents),
+                     selectedId);
 }
 
 void CReport::AddTicketStateField(int selectedId, bool submitOnChange) {
