@@ -119,10 +119,7 @@ void CLogConfig::ListDbLogDays() {
             .Attr("ROWID", ++rowId)
             .Attr("Month", TwoDigits(row.month))
             .Attr("Day", TwoDigits(row.day))
-            .Attr("Year", row.year)
-            .Attr("Description", row.description)
-            .Attr("ServerID", row.serverId)
-            .Attr("NumRows", row.rows);
+            .Attrs(row);
     CXMLScope servers(doc, "Servers");
     servers.Attr("ServerID", selected);
     for (const ServerRow& server : kServers.All(Db()))

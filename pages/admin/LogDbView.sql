@@ -7,7 +7,7 @@ SELECT LogEntryTypeID FROM LogEntryTypes WHERE TypeDescrip=?;
 -- kServerName "LogConfig.ServerName": std::string(int32_t)
 SELECT Description FROM Servers WHERE ServerID=?;
 
--- row DayRow(int32_t month = 0, int32_t day = 0, int32_t year = 0, std::string description, int32_t serverId = 0, int32_t rows = 0)
+-- row DayRow(int32_t month = 0, int32_t day = 0, int32_t year = 0 @Year, std::string description @Description, int32_t serverId = 0 @ServerID, int32_t rows = 0 @NumRows)
 -- row ServerRow(std::string description, int32_t id = 0)
 -- kServers "LogConfig.Servers": ServerRow()
 SELECT Description,ServerID FROM Servers;
