@@ -243,9 +243,9 @@ protected:
     // Each row through write, at most the line limit of them: the first row beyond gives way to
     // the notice "Max row limit reached" ("Max line limit reached" on the page); a download
     // without rows says "No results returned". A limit of 0 stops at the first row, which is no
-    // empty result.
+    // empty result. Returns the number of rows written.
     template <class Row, class Write>
-    void WriteLimitedRows(const std::vector<Row>& rows, const Write& write) {
+    int WriteLimitedRows(const std::vector<Row>& rows, const Write& write) {
         int written = 0;
         for (const Row& row : rows) {
             if (written == m_maxLines) {
@@ -256,6 +256,7 @@ protected:
             ++written;
         }
         if (IsCSV() && rows.empty()) WriteFile("No results returned\r\n");
+        return written;
     }
     // All rows of a statement that starts "SET ROWCOUNT": the connection's row limit is
     // cleared again however the call ends, so that it holds for this statement alone.
