@@ -138,6 +138,36 @@ struct PageWindow {
         return place >= (long long)(current - 1) * rows && place < (long long)current * rows;
     }
     int Count(int items) const { return items == 0 ? 1 : (items + rows - 1) / rows; }
+    // The Page element after the list of `items` entries.
+    void Write(CXMLDocument& doc, int items) const {
+        doc.AddElement("Page", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "Current", current);
+        doc.SetAttribute(doc.GetChild(), "Count", Count(items));
+    }
+};
+
+// A file list's options element with the folder as its Path; the folder's files of the
+// extension, in listing order.
+std::vector<FoundFile> OpenFileList(CXMLDocument& doc, const char* element,
+                                    const std::string& folder, const char* extension) {
+    doc.AddElement(element, nullptr, false, true);
+    doc.SetAttribute(doc.GetChild(), "Path", folder);
+    return FindFiles(folder, extension);
+}
+
+// The two file lists: archives (imported by the engine) and backups (restored by it).
+struct FileList {
+    const char* page;
+    const char* startAction;
+    void (CDBMaintenance::*start)();
+    void (CDBMaintenance::*remove)();
+    void (CDBMaintenance::*show)();
+};
+const FileList kFileLists[] = {
+    {"dbarchives", "import", &CDBMaintenance::ImportArchive, &CDBMaintenance::DeleteArchive,
+     &CDBMaintenance::ListArchives},
+    {"dbbackups", "restore", &CDBMaintenance::RestoreBackup, &CDBMaintenance::DeleteBackup,
+     &CDBMaintenance::ListBackups},
 };
 
 }  // namespace
@@ -168,22 +198,19 @@ int CDBMaintenance::Run(PageEntry_t& entry) {
         ReadForm();
         if (action == "update") Update();
         if (action == "doNow") RunNow();
-    } else if (strcasecmp(page.c_str(), "dbarchives") == 0) {
-        if (m_request->IsXMLRequest() && action == "import") {
-            ImportArchive();
-            return 0;
-        }
-        if (m_request->IsXMLRequest() && action == "delete") DeleteArchive();
-        ListArchives();
-    } else if (strcasecmp(page.c_str(), "dbbackups") == 0) {
-        if (m_request->IsXMLRequest() && action == "restore") {
-            RestoreBackup();
-            return 0;
-        }
-        if (m_request->IsXMLRequest() && action == "delete") DeleteBackup();
-        ListBackups();
     } else if (strcasecmp(page.c_str(), "editdbarchive") == 0) {
         EditArchive(entry);
+    } else {
+        for (const FileList& list : kFileLists) {
+            if (strcasecmp(page.c_str(), list.page) != 0) continue;
+            // Starting the engine's work answers alone; a delete is followed by the list.
+            if (m_request->IsXMLRequest() && action == list.startAction) {
+                (this->*list.start)();
+                return 0;
+            }
+            if (m_request->IsXMLRequest() && action == "delete") (this->*list.remove)();
+            (this->*list.show)();
+        }
     }
     return 0;
 }
@@ -345,10 +372,7 @@ void CDBMaintenance::ListBackups() {
     const PageWindow window{CurrentPage(), SessionRowsPerPage()};
     const std::string folder = RegistryFolder("BackupPath");
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("BackupOptions", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Path", folder);
-
-    std::vector<FoundFile> files = FindFiles(folder, ".BAK");
+    std::vector<FoundFile> files = OpenFileList(doc, "BackupOptions", folder, ".BAK");
     // Newest first; files of the same second are all listed, by name.
     std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) {
         return a.when != b.when ? a.when > b.when : a.name < b.name;
@@ -360,9 +384,7 @@ void CDBMaintenance::ListBackups() {
             .Attr("Date", FileDate(files[i].when))
             .Attr("Bytes", SizeText(files[i].size));
     }
-    doc.AddElement("Page", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Current", window.current);
-    doc.SetAttribute(doc.GetChild(), "Count", window.Count(int(files.size())));
+    window.Write(doc, int(files.size()));
 }
 
 void CDBMaintenance::DeleteBackup() {
@@ -380,10 +402,7 @@ void CDBMaintenance::ListArchives() {
     const PageWindow window{CurrentPage(), SessionRowsPerPage()};
     const std::string folder = RegistryFolder("ArchivePath");
     CXMLDocument& doc = PageDoc();
-    doc.AddElement("ArchiveOptions", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Path", folder);
-
-    std::vector<FoundFile> files = FindFiles(folder, ".ARC");
+    const std::vector<FoundFile> files = OpenFileList(doc, "ArchiveOptions", folder, ".ARC");
     std::vector<bool> known(files.size(), false);
     int place = 0;
     auto write = [&](const std::string& name, const std::string& date, int id, int inMsg, int inAtt,
@@ -436,9 +455,7 @@ void CDBMaintenance::ListArchives() {
         const int id = LastInsertId(Db());
         write(files[i].name, FileDate(files[i].when), id, 0, 0, 0, 0, SizeText(files[i].size));
     }
-    doc.AddElement("Page", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "Current", window.current);
-    doc.SetAttribute(doc.GetChild(), "Count", window.Count(place));
+    window.Write(doc, place);
 }
 
 void CDBMaintenance::DeleteArchive() {

@@ -73,20 +73,6 @@ std::vector<int> ComponentTypes(int component) {
     "L.LogSeverityID=S.LogSeverityID INNER JOIN LogEntryTypes E ON "                          \
     "L.LogEntryTypeID=E.LogEntryTypeID WHERE L.LogTime BETWEEN ? AND ? AND L.ServerID=?"
 
-struct LogRow {
-    int32_t id = 0;
-    TIMESTAMP_STRUCT time{};  // never NULL: every statement selects by it
-    int32_t serverId = 0;
-    int32_t code = 0;
-    int32_t severityId = 0;
-    int32_t typeId = 0;
-    std::string severity;
-    std::string type;
-    std::string text;
-    auto Columns() {
-        return std::tie(id, time, serverId, code, severityId, typeId, severity, type, text);
-    }
-};
 // Paging by position needs one order on every database: time, then insertion.
 const CStatement<LogRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, IdSpan, IdSpan)> kRows{
     "LogConfig.Rows",
@@ -133,10 +119,7 @@ void CLogConfig::ListDbLogDays() {
             .Attr("ROWID", ++rowId)
             .Attr("Month", TwoDigits(row.month))
             .Attr("Day", TwoDigits(row.day))
-            .Attr("Year", row.year)
-            .Attr("Description", row.description)
-            .Attr("ServerID", row.serverId)
-            .Attr("NumRows", row.rows);
+            .Attrs(row);
     CXMLScope servers(doc, "Servers");
     servers.Attr("ServerID", selected);
     for (const ServerRow& server : kServers.All(Db()))

@@ -346,7 +346,5 @@ void CReportSysConfig::WriteEffectiveRights() {
     ListTicketBoxNames(doc);
     CXMLScope names(doc, "TicketCategoryNames");
     for (const CategoryRow& category : kCategories.All(Db()))
-        CXMLChild(doc, "TicketCategory")
-            .Attr("ID", category.id)
-            .Attr("Description", category.description);
+        CXMLChild(doc, "TicketCategory").Attrs(category);
 }

@@ -14,6 +14,6 @@ SELECT MAX(AccessLevel) FROM AccessControl
 -- kParameters "ReportSysConfig.Parameters": ParameterRow()
 SELECT ServerParameterID,Description,DataValue FROM ServerParameters ORDER BY Description;
 
--- row CategoryRow(int32_t id = 0, std::string description)
+-- row CategoryRow(int32_t id = 0 @ID, std::string description @Description)
 -- kCategories "ReportSysConfig.Categories": CategoryRow()
 SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;

@@ -122,8 +122,7 @@ int CServers::Run(PageEntry_t& entry) {
 }
 
 void CServers::ListServers() {
-    CODBCQuery& query = *m_request->m_statement;
-    m_masterId = MasterServerId(query);
+    m_masterId = MasterServerId(*m_request->m_statement);
     CXMLDocument& doc = PageDoc();
     CXMLScope servers(doc, "Servers");
     servers.Attr("MasterServerID", m_masterId);
@@ -138,8 +137,7 @@ void CServers::ListServers() {
 }
 
 void CServers::ShowServer() {
-    CODBCQuery& query = *m_request->m_statement;
-    m_masterId = MasterServerId(query);
+    m_masterId = MasterServerId(*m_request->m_statement);
     CXMLDocument& doc = PageDoc();
     CXMLChild server(doc, "Server");
     server.Attr("MasterServerID", m_masterId);

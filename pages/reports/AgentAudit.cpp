@@ -189,11 +189,6 @@ void CAgentAudit::AddOptionsForm() {
 }
 
 void CAgentAudit::WriteReport() {
-    WriteRows();
-    WriteHeader();
-}
-
-void CAgentAudit::WriteRows() {
     if (m_agentSelector == -1) {
         RequireAdmin();
     } else {
@@ -225,15 +220,7 @@ void CAgentAudit::WriteRows() {
     const bool csv = IsCSV();
     if (csv) WriteFile("Date,Agent,Activity\r\n");
     CXMLDocument& doc = PageDoc();
-    int written = 0;
-    for (const LogRow& row : rows) {
-        if (written == m_maxLines) {
-            if (csv)
-                WriteFile("Max row limit reached\r\n");
-            else
-                AddTextElement("Information", "Max line limit reached");
-            break;
-        }
+    WriteLimitedRows(rows, [&](const LogRow& row) {
         CORVString date;
         CORVString time;
         GetDateTimeString(row.date, &date, true, false);
@@ -329,14 +316,9 @@ void CAgentAudit::WriteRows() {
             }
             doc.LeaveElement();
         }
-        ++written;
-    }
-    // A limit of 0 stops at the first row: that is no empty result.
-    if (csv && rows.empty()) WriteFile("No results returned\r\n");
-}
+    });
 
-void CAgentAudit::WriteHeader() {
-    if (!IsCSV()) {
+    if (!csv) {
         std::string selection = "Multiple Agents";
         if (m_agentSelector == -1)
             selection = "All Agents";

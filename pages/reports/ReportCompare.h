@@ -3,8 +3,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "pages/reports/Reports.h"
 
@@ -18,11 +16,7 @@ protected:
     void WriteReport() override;
 
 private:
-    void WriteRows();
-
     bool m_ticketBoxMode = false;
     bool m_includeZero = false;
     std::string m_title;
-    std::vector<std::pair<int, int>> m_results;
-    int m_total = 0;
 };

@@ -99,14 +99,7 @@ void CReportOpenTicketAge::AddOptionsForm() {
 }
 
 void CReportOpenTicketAge::WriteReport() {
-    WriteHeader();
-    WriteRows();
-}
-
-void CReportOpenTicketAge::WriteHeader() {
-    if (IsCSV()) {
-        WriteFile("Ticket Age, Number of Tickets\r\n");
-    } else {
+    if (!IsCSV()) {
         const GroupingTexts& texts = Texts(m_grouping);
         std::string text = texts.unknown;
         if (m_objectId == -1) {
@@ -116,16 +109,14 @@ void CReportOpenTicketAge::WriteHeader() {
             if (GetGroupingName(m_grouping, m_objectId, name)) text = name;
             text += texts.suffix;
         }
+        // Ages are counted up to now: the sub-title names no date range.
         CORVString subTitle(text);
         subTitle.EscapeAngleBrackets();
         AddTextElement("SubTitle", subTitle.str());
-        AddTextElement("Column", "Ticket Age");
-        AddTextElement("Column", "Number of Tickets");
     }
+    WriteColumns("Ticket Age, Number of Tickets\r\n", {"Ticket Age", "Number of Tickets"});
     AddTextElement("Results", "");
-}
 
-void CReportOpenTicketAge::WriteRows() {
     CSqlBuilder slots;
     if (m_objectId <= 0) {
         RequireAdmin();

@@ -16,9 +16,6 @@ protected:
     void WriteReport() override;
 
 private:
-    void WriteHeader();
-    void WriteRows();
-
     TicketGrouping m_grouping = TicketGrouping::kOwner;
     int m_objectId = -1;
 };

@@ -38,13 +38,8 @@ CReportOutboundMsgs::CReportOutboundMsgs(CISAPIData* request)
     : CKindPeriodReport(request, kTexts) {}
 
 void CReportOutboundMsgs::WriteReport() {
-    if (IsCSV()) {
-        WriteFile("Date, Number of Messages\r\n");
-    } else {
-        WriteKindSubTitle();
-        AddTextElement("Column", "Date");
-        AddTextElement("Column", "Number of Messages");
-    }
+    if (!IsCSV()) WriteKindSubTitle();
+    WriteColumns("Date, Number of Messages\r\n", {"Date", "Number of Messages"});
     AddTextElement("Results", "");
 
     CSqlBuilder slots;

@@ -50,11 +50,6 @@ void CReportRespTime::WriteReport() {
     KindFilter(slots, kFilters, true);
     // Replies of agent 0 are the engine's own automatic responses.
     slots.Text("auto", m_includeAuto ? SqlText("") : SqlText("AND O.AgentID!=0"));
-    if (IsCSV()) {
-        WriteFile("Date, Response Time (Hours)\r\n");
-    } else {
-        AddTextElement("Column", "Date");
-        AddTextElement("Column", "Response Time (Hours)");
-    }
+    WriteColumns("Date, Response Time (Hours)\r\n", {"Date", "Response Time (Hours)"});
     WritePeriodRows(kAverages, slots, HoursText);
 }

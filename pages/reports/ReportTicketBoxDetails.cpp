@@ -53,23 +53,15 @@ void CReportTicketBoxDetails::WriteReport() {
     const std::vector<TicketCountRow> totals = FetchCounts(kBoxTotals);
     const std::vector<TicketCountRow> grand = FetchCounts(kGrandTotal);
 
-    int written = 0;
     std::string previous;
-    for (const TicketCountRow& row : details) {
-        if (written == m_maxLines) {
-            WriteLimitNotice("Max row limit reached", "Max line limit reached");
-            break;
-        }
+    const int written = WriteLimitedRows(details, [&](const TicketCountRow& row) {
         if (!previous.empty() && previous != row.name) WriteBoxTotal(previous, totals);
         WriteLine(row.name, row.ownerIsNull ? "None" : row.owner, row, 0);
         previous = row.name;
-        ++written;
-    }
+    });
     if (written > 0) {
         WriteBoxTotal(previous, totals);
         for (const TicketCountRow& row : grand) WriteLine("Grand Total", "", row, 2);
-    } else if (IsCSV() && details.empty()) {
-        WriteFile("No results returned\r\n");
     }
 }
 

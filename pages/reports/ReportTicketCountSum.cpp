@@ -73,19 +73,10 @@ void CReportTicketCountSum::WriteReport() {
     const std::vector<TicketCountRow> groups = FetchCounts(g.groups);
     const std::vector<TicketCountRow> grand = FetchCounts(g.grand);
 
-    int written = 0;
-    for (const TicketCountRow& row : groups) {
-        if (written == m_maxLines) {
-            WriteLimitNotice("Max row limit reached", "Max line limit reached");
-            break;
-        }
+    const int written = WriteLimitedRows(groups, [&](const TicketCountRow& row) {
         // Tickets without an owner have no agent's name.
         WriteCountLine({{"Name", row.nameIsNull ? "None" : row.name}}, row, 0);
-        ++written;
-    }
-    if (written > 0) {
+    });
+    if (written > 0)
         for (const TicketCountRow& row : grand) WriteCountLine({{"Name", "Grand Total"}}, row, 2);
-    } else if (IsCSV() && groups.empty()) {
-        WriteFile("No results returned\r\n");
-    }
 }

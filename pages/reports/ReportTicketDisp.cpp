@@ -81,11 +81,6 @@ void CReportTicketDisp::AddOptionsForm() {
 }
 
 void CReportTicketDisp::WriteReport() {
-    WriteHeader();
-    WriteRows();
-}
-
-void CReportTicketDisp::WriteHeader() {
     std::string selection;
     if (m_byTicketBox) {
         if (m_ticketBoxId == -1) {
@@ -95,20 +90,16 @@ void CReportTicketDisp::WriteHeader() {
             selection += " - TicketBox";
         }
     }
+    const std::vector<std::string> headings(std::begin(kHeads), std::end(kHeads));
     if (IsCSV()) {
-        std::string heading = std::string("\"") + kTitle + "\"\r\n\"" +
-                              CsvEscaped(SubTitleText(selection)) + "\"\r\n\r\n";
-        for (size_t i = 0; i < std::size(kHeads); ++i)
-            heading += std::string(i ? ",\"" : "\"") + kHeads[i] + "\"";
-        WriteFile(heading + "\r\n");
+        WriteFile(CsvLine({kTitle}) + CsvLine({SubTitleText(selection)}) + "\r\n" +
+                  CsvLine(headings));
     } else {
         WriteSubTitle(selection);
-        for (const char* head : kHeads) AddTextElement("Column", head);
+        WriteColumns(headings);
     }
     AddTextElement("Results", "");
-}
 
-void CReportTicketDisp::WriteRows() {
     std::vector<int32_t> boxes;
     if (m_ticketBoxId < 1) {
         RequireAdmin();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "db/ODBCConn.h"
@@ -16,6 +17,7 @@
 #include "pages/framework/XMLDataClass.h"
 #include "pages/reports/CsvFile.h"
 
+class CListCache;
 class CORVString;
 class CXMLDocument;
 
@@ -84,6 +86,13 @@ enum class ReportChoices {
 };
 // kStdResponseCategories leaves out "Uncategorized" (0) and "Drafts" (1): forms add those.
 std::vector<ReportChoice> ReadReportChoices(CODBCConn& db, ReportChoices list);
+// The ticket boxes or agents the page's agent may view, in the order of the cached id list,
+// with their cached names (unescaped); ids without a cached name are left out. The id list's
+// lock is held while rights and names are looked up, in the order the access cache itself takes
+// its locks (id list, rights, names).
+enum class ViewableList { kTicketBoxes, kAgents };
+std::vector<ReportChoice> ReadViewableChoices(CXMLDataClass& page, CListCache& cache,
+                                              ViewableList list);
 
 class CReport : public CXMLDataClass {
 public:
@@ -100,6 +109,8 @@ public:
     void WriteFile(const std::string& text);
     void CloseFile();
     bool IsCSV() const { return m_csvMode; }
+    // A CSV line of the fields, each quoted (quotes doubled).
+    static std::string CsvLine(const std::vector<std::string>& fields);
     const std::string& TempPath() const { return m_csv.Path(); }
 
     // Fills the period flags of REPORT_PERIOD_PARTS for the summary period; an unknown period
@@ -188,6 +199,10 @@ protected:
     // it as SubTitle.
     std::string SubTitleText(const std::string& selection) const;
     void WriteSubTitle(const std::string& selection);
+    // The column headings: in CSV the file's heading text csvHead, else one Column element per
+    // heading. Without csvHead the CSV heading is the line of the quoted headings.
+    void WriteColumns(const std::string& csvHead, const std::vector<std::string>& headings);
+    void WriteColumns(const std::vector<std::string>& headings);
     // A child of the page's root; an empty text gives an empty element.
     void AddTextElement(const char* name, const std::string& text);
     // A chart row: Row with its Color, the label as Cell and (script-escaped) NameEsc, then one
@@ -196,6 +211,12 @@ protected:
     // One result line: in CSV every field quoted (quotes doubled), else a chart row.
     void WriteChartLine(int index, const std::string& label,
                         const std::vector<std::string>& values);
+    // The rows of a share report, (object id, count) each: the object's name (unknownName when
+    // nameOf knows none), the count and its share of total in percent; a download without rows
+    // says "No results returned". Then the empty Results.
+    void WriteShareRows(const std::vector<std::pair<int, int>>& rows, int total,
+                        const std::function<bool(int id, std::string& name)>& nameOf,
+                        const char* unknownName);
     // The line-limit notice: a line of the CSV file, or an Information element.
     void WriteLimitNotice(const char* csvText, const char* pageText);
     // The text with its double quotes doubled, for a quoted CSV field.
@@ -218,6 +239,24 @@ protected:
                           [&](std::string& label, std::vector<std::string>& values) {
                               line(rows[next++], label, values);
                           });
+    }
+    // Each row through write, at most the line limit of them: the first row beyond gives way to
+    // the notice "Max row limit reached" ("Max line limit reached" on the page); a download
+    // without rows says "No results returned". A limit of 0 stops at the first row, which is no
+    // empty result. Returns the number of rows written.
+    template <class Row, class Write>
+    int WriteLimitedRows(const std::vector<Row>& rows, const Write& write) {
+        int written = 0;
+        for (const Row& row : rows) {
+            if (written == m_maxLines) {
+                WriteLimitNotice("Max row limit reached", "Max line limit reached");
+                break;
+            }
+            write(row);
+            ++written;
+        }
+        if (IsCSV() && rows.empty()) WriteFile("No results returned\r\n");
+        return written;
     }
     // All rows of a statement that starts "SET ROWCOUNT": the connection's row limit is
     // cleared again however the call ends, so that it holds for this statement alone.

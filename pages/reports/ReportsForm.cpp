@@ -108,7 +108,53 @@ void AddChoiceOptions(CXMLDocument& doc, CODBCConn& db, ReportChoices list, int 
         AddOption(doc, Escaped(choice.text.c_str()), choice.id, choice.id == selected);
 }
 
+// A picker over a choice list: "-- ALL --" first where offered, then for response categories
+// the two that have no row, then the list.
+void AddChoiceField(CXMLDocument& doc, CODBCConn& db, const char* name, const char* label,
+                    bool withAll, ReportChoices list, int selectedId) {
+    BeginField(doc, "SELECT", name);
+    doc.AddElement("LABLE", label, false, true);
+    if (withAll) AddAllOption(doc);
+    if (list == ReportChoices::kStdResponseCategories) {
+        AddOption(doc, "Uncategorized", 0, selectedId == 0);
+        AddOption(doc, "Drafts", 1, selectedId == 1);
+    }
+    AddChoiceOptions(doc, db, list, selectedId);
+    EndField(doc);
+}
+
+// A picker over the viewable ticket boxes or agents, "-- ALL --" first where offered.
+void AddViewableField(CXMLDocument& doc, const char* name, const char* label, bool withAll,
+                      const std::vector<ReportChoice>& choices, int selectedId) {
+    BeginField(doc, "SELECT", name);
+    doc.AddElement("LABLE", label, false, true);
+    if (withAll) AddAllOption(doc);
+    for (const ReportChoice& choice : choices)
+        AddOption(doc, Escaped(choice.text.c_str()), choice.id, choice.id == selectedId);
+    EndField(doc);
+}
+
 }  // namespace
+
+std::vector<ReportChoice> ReadViewableChoices(CXMLDataClass& page, CListCache& cache,
+                                              ViewableList list) {
+    const bool agents = list == ViewableList::kAgents;
+    CRefIdList& ids = agents ? cache.m_AgentIDs : cache.m_TicketBoxIDs;
+    std::vector<ReportChoice> choices;
+    CListReadLock idsLock(ids.m_Lock);
+    for (int32_t id : ids.m_IDs) {
+        if (page.GetAccessLevel(agents ? kObjectAgent : kObjectTicketBox, id) < kAccessView)
+            continue;
+        if (agents) {
+            AgentNameRow_t row;
+            if (cache.m_AgentNames.Find(id, row)) choices.push_back({id, row.Name});
+        } else {
+            IdTextRow_t<51> row;
+            if (cache.m_TicketBoxNames.Find(id, row)) choices.push_back({id, row.Text});
+        }
+    }
+    return choices;
+}
 
 std::vector<ReportChoice> ReadReportChoices(CODBCConn& db, ReportChoices list) {
     if (list != ReportChoices::kMessageSources) return kChoices[static_cast<int>(list)].All(db);
@@ -245,39 +291,15 @@ void CReport::AddSortDirectionField(int selected) {
 // cache itself takes its locks (id list, rights, names).
 
 void CReport::AddTicketBoxField(int selectedId) {
-    CListCache& cache = *m_request->m_cache;
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "TICKETBOX");
-    doc.AddElement("LABLE", "TicketBox:", false, true);
-    if (SessionIsAdmin()) AddAllOption(doc);
-    {
-        CListReadLock idsLock(cache.m_TicketBoxIDs.m_Lock);
-        for (int32_t id : cache.m_TicketBoxIDs.m_IDs) {
-            if (GetAccessLevel(kObjectTicketBox, id) < kAccessView) continue;
-            IdTextRow_t<51> row;
-            if (!cache.m_TicketBoxNames.Find(id, row)) continue;
-            AddOption(doc, Escaped(row.Text.c_str()), id, id == selectedId);
-        }
-    }
-    EndField(doc);
+    AddViewableField(PageDoc(), "TICKETBOX", "TicketBox:", SessionIsAdmin(),
+                     ReadViewableChoices(*this, *m_request->m_cache, ViewableList::kTicketBoxes),
+                     selectedId);
 }
 
 void CReport::AddAgentField(int selectedId) {
-    CListCache& cache = *m_request->m_cache;
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "AGENT");
-    doc.AddElement("LABLE", "Agent:", false, true);
-    if (SessionIsAdmin()) AddAllOption(doc);
-    {
-        CListReadLock idsLock(cache.m_AgentIDs.m_Lock);
-        for (int32_t id : cache.m_AgentIDs.m_IDs) {
-            if (GetAccessLevel(kObjectAgent, id) < kAccessView) continue;
-            AgentNameRow_t row;
-            if (!cache.m_AgentNames.Find(id, row)) continue;
-            AddOption(doc, Escaped(row.Name.c_str()), id, id == selectedId);
-        }
-    }
-    EndField(doc);
+    AddViewableField(PageDoc(), "AGENT", "Agent:", SessionIsAdmin(),
+                     ReadViewableChoices(*this, *m_request->m_cache, ViewableList::kAgents),
+                     selectedId);
 }
 
 void CReport::AddTicketStateField(int selectedId, bool submitOnChange) {
@@ -299,42 +321,23 @@ void CReport::AddTicketStateField(int selectedId, bool submitOnChange) {
 // --------------------------------------------------------------------
 
 void CReport::AddTicketCategoryField(int selectedId) {
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "TICKET_CATEGORY");
-    doc.AddElement("LABLE", "Ticket Category:", false, true);
-    if (SessionIsAdmin()) AddAllOption(doc);
-    AddChoiceOptions(doc, Db(), ReportChoices::kTicketCategories, selectedId);
-    EndField(doc);
+    AddChoiceField(PageDoc(), Db(), "TICKET_CATEGORY", "Ticket Category:", SessionIsAdmin(),
+                   ReportChoices::kTicketCategories, selectedId);
 }
 
 void CReport::AddRoutingRuleField(int selectedId) {
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "ROUTING_RULE");
-    doc.AddElement("LABLE", "Routing Rule:", false, true);
-    AddAllOption(doc);
-    AddChoiceOptions(doc, Db(), ReportChoices::kRoutingRules, selectedId);
-    EndField(doc);
+    AddChoiceField(PageDoc(), Db(), "ROUTING_RULE", "Routing Rule:", true,
+                   ReportChoices::kRoutingRules, selectedId);
 }
 
 void CReport::AddStdCategoryField(int selectedId) {
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "STDCAT");
-    doc.AddElement("LABLE", "Category:", false, true);
-    AddAllOption(doc);
-    AddOption(doc, "Uncategorized", 0, selectedId == 0);
-    AddOption(doc, "Drafts", 1, selectedId == 1);
-    AddChoiceOptions(doc, Db(), ReportChoices::kStdResponseCategories, selectedId);
-    EndField(doc);
+    AddChoiceField(PageDoc(), Db(), "STDCAT", "Category:", true,
+                   ReportChoices::kStdResponseCategories, selectedId);
 }
 
 void CReport::AddMessageSourceField(int selectedId) {
-    CXMLDocument& doc = PageDoc();
-    BeginField(doc, "SELECT", "MSG_SOURCE");
-    doc.AddElement("LABLE", "Message Source:", false, true);
-    AddAllOption(doc);
-
-    AddChoiceOptions(doc, Db(), ReportChoices::kMessageSources, selectedId);
-    EndField(doc);
+    AddChoiceField(PageDoc(), Db(), "MSG_SOURCE", "Message Source:", true,
+                   ReportChoices::kMessageSources, selectedId);
 }
 
 // Fields of several pages ---------------------------------------------------------------------

@@ -134,6 +134,16 @@ void ListChoices(CXMLDocument& doc, CODBCConn& db, bool admin, const char* listN
     AddChoiceEntries(doc, db, entryName, choices);
 }
 
+// The list `listName` of the viewable ticket boxes or agents, "-- ALL --" first for
+// administrators.
+void ListViewable(CXMLDocument& doc, CXMLDataClass& page, CListCache& cache, bool admin,
+                  const char* listName, const char* entryName, ViewableList list) {
+    CXMLScope scope(doc, listName);
+    if (admin) AddEntry(doc, entryName, "-- ALL --", -1);
+    for (const ReportChoice& choice : ReadViewableChoices(page, cache, list))
+        AddEntry(doc, entryName, Escaped(choice.text.c_str()), choice.id);
+}
+
 }  // namespace
 
 const CStatement<void(int32_t)> kDeleteResultRows{
@@ -346,35 +356,13 @@ void CScheduleReport::ListTicketStates() {
 }
 
 void CScheduleReport::ListAgents() {
-    CListCache& cache = *m_request->m_cache;
-    CXMLDocument& doc = PageDoc();
-    CXMLScope list(doc, "Agents");
-    if (SessionIsAdmin()) AddEntry(doc, "Agent", "-- ALL --", -1);
-    {
-        CListReadLock idsLock(cache.m_AgentIDs.m_Lock);
-        for (int32_t id : cache.m_AgentIDs.m_IDs) {
-            if (GetAccessLevel(kObjectAgent, id) < kAccessView) continue;
-            AgentNameRow_t row;
-            if (!cache.m_AgentNames.Find(id, row)) continue;
-            AddEntry(doc, "Agent", Escaped(row.Name.c_str()), id);
-        }
-    }
+    ListViewable(PageDoc(), *this, *m_request->m_cache, SessionIsAdmin(), "Agents", "Agent",
+                 ViewableList::kAgents);
 }
 
 void CScheduleReport::ListTicketBoxes() {
-    CListCache& cache = *m_request->m_cache;
-    CXMLDocument& doc = PageDoc();
-    CXMLScope list(doc, "TicketBoxes");
-    if (SessionIsAdmin()) AddEntry(doc, "TicketBox", "-- ALL --", -1);
-    {
-        CListReadLock idsLock(cache.m_TicketBoxIDs.m_Lock);
-        for (int32_t id : cache.m_TicketBoxIDs.m_IDs) {
-            if (GetAccessLevel(kObjectTicketBox, id) < kAccessView) continue;
-            IdTextRow_t<51> row;
-            if (!cache.m_TicketBoxNames.Find(id, row)) continue;
-            AddEntry(doc, "TicketBox", Escaped(row.Text.c_str()), id);
-        }
-    }
+    ListViewable(PageDoc(), *this, *m_request->m_cache, SessionIsAdmin(), "TicketBoxes",
+                 "TicketBox", ViewableList::kTicketBoxes);
 }
 
 void CScheduleReport::ListRoutingRules() {

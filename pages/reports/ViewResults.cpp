@@ -27,44 +27,12 @@ using Result = CViewResults::Result;
 using Schedule = CViewResults::Schedule;
 using Line = CViewResults::Line;
 
-struct ListedResult {
-    int32_t id = 0;
-    std::string file;
-    int32_t code = 0;
-    std::optional<TIMESTAMP_STRUCT> ran, from, to;
-    auto Columns() { return std::tie(id, file, code, ran, from, to); }
-};
-
-const CStatement<ListedResult(int32_t)> kResultsOf{
-    "ViewResults.ResultsOf",
-    "SELECT ReportResultID,ResultFile,ResultCode,DateRan,DateFrom,DateTo FROM ReportResults "
-    "WHERE ScheduledReportID=?"};
-const CStatement<Result(int32_t)> kResult{
-    "ViewResults.Result",
-    "SELECT ScheduledReportID,ResultCode,ResultFile,DateRan,DateFrom,DateTo FROM ReportResults "
-    "WHERE ReportResultID=?"};
-const CStatement<Schedule(int32_t)> kSchedule{
-    "ViewResults.Schedule",
-    "SELECT Description,ReportID,OwnerID,TargetID,SumPeriod,TicketStateID FROM ReportScheduled "
-    "WHERE ScheduledReportID=?"};
-const CStatement<Line(int32_t)> kLines{
-    "ViewResults.Lines",
-    "SELECT Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM "
-    "ReportResultRows WHERE ReportResultID=?"};
-
 struct DeleteForm {
     std::vector<int> ids;
 };
 const CFormFields<DeleteForm> kDeleteForm{
     {"SELECTID", FormSource::Xml, &DeleteForm::ids, kRequired},
 };
-
-std::string Fmt(const char* format, const char* a, const char* b = nullptr, const char* c = nullptr,
-                const char* d = nullptr) {
-    CORVString s;
-    s.Format(format, a, b ? b : "", c ? c : "", d ? d : "");
-    return s.c_str();
-}
 
 }  // namespace
 
@@ -222,8 +190,14 @@ void CViewResults::WriteHeader() {
         element("SubTitle", s.c_str());
         return std::string(s.c_str());
     };
-    auto columns = [&](std::initializer_list<const char*> names) {
-        for (const char* n : names) element("Column", n);
+    // The column headings, the help path where it follows them and the empty Results; the
+    // download gets csvHead instead.
+    auto heads = [&](const std::vector<std::string>& headings, const char* helpPath,
+                     const std::string& csvHead) {
+        for (const std::string& heading : headings) element("Column", heading);
+        if (helpPath) element("HelpPath", helpPath);
+        element("Results", "");
+        WriteFile(csvHead);
     };
 
     switch (type) {
@@ -237,18 +211,15 @@ void CViewResults::WriteHeader() {
             sub(targetText(object) + range);
             element("HelpPath",
                     type == 1 ? "Reporting/Inbound_Message.htm" : "Reporting/Outbound_Message.htm");
-            columns({"Date", "Number of Messages"});
-            element("Results", "");
-            WriteFile("Date, Number of Messages\r\n");
+            heads({"Date", "Number of Messages"}, nullptr, "Date, Number of Messages\r\n");
             break;
         }
         case 3:
             if (object < 1 || object > 3) return;
             element("Title", "Open Ticket Age");
             sub(targetText(object));
-            columns({"Ticket Age", "Number of Tickets"});
-            element("Results", "");
-            WriteFile("Ticket Age, Number of Tickets\r\n");
+            heads({"Ticket Age", "Number of Tickets"}, nullptr,
+                  "Ticket Age, Number of Tickets\r\n");
             break;
         case 4: {
             if (object < 1 || object > 3) return;
@@ -256,14 +227,12 @@ void CViewResults::WriteHeader() {
             std::string state;
             if (!GetTicketStateName(m_schedule.ticketStateId, state)) state = "All";
             sub(state + " Tickets");
-            const char* head = kKinds[object];
-            columns({head, "Tickets", "Percentage"});
-            element("HelpPath", "Reporting/Ticket_Distribution.htm");
-            element("Results", "");
-            WriteFile(Fmt("\"%s\",\"%s\",\"%s\"\r\n", head, "Tickets", "Percentage"));
+            const std::vector<std::string> headings = {kKinds[object], "Tickets", "Percentage"};
+            heads(headings, "Reporting/Ticket_Distribution.htm", CReport::CsvLine(headings));
             break;
         }
-        case 5:
+        case 5: {
+            std::vector<std::string> headings;
             if (object == 7) {
                 element("Title", "Standard Response Usage");
                 std::string cat = "All Categories";
@@ -272,24 +241,16 @@ void CViewResults::WriteHeader() {
                     GetStdResponseCategoryName(target, cat);
                 }
                 sub(cat + range);
-                columns({"Standard Response", "Times Used", "Percentage"});
-                if (target == -1) columns({"Category"});
-                element("HelpPath", "Reporting/std_distribution.htm");
-                element("Results", "");
-                WriteFile(target == -1 ? Fmt("\"%s\",\"%s\",\"%s\",\"%s\"\r\n", "Standard Response",
-                                             "Times Used", "Percentage", "Category")
-                                       : Fmt("\"%s\",\"%s\",\"%s\"\r\n", "Standard Response",
-                                             "Times Used", "Percentage"));
+                headings = {"Standard Response", "Times Used", "Percentage"};
+                if (target == -1) headings.push_back("Category");
             } else {
-                const char* head = object == 8 ? "Category" : "Author";
                 element("Title", object == 8 ? "Standard Response Distribution by Category"
                                              : "Standard Response Distribution by Author");
-                columns({head, "Responses", "Percentage"});
-                element("HelpPath", "Reporting/std_distribution.htm");
-                element("Results", "");
-                WriteFile(Fmt("\"%s\",\"%s\",\"%s\"\r\n", head, "Responses", "Percentage"));
+                headings = {object == 8 ? "Category" : "Author", "Responses", "Percentage"};
             }
+            heads(headings, "Reporting/std_distribution.htm", CReport::CsvLine(headings));
             break;
+        }
         case 6:
         case 7: {
             if (object < 1 || object > 3) return;
@@ -299,10 +260,8 @@ void CViewResults::WriteHeader() {
             sub(targetText(object) + range);
             element("HelpPath",
                     resp ? "Reporting/Avg_Response_Time.htm" : "Reporting/Avg_Time_to_Resolve.htm");
-            columns({"Date", resp ? "Response Time (Hours)" : "Time to Resolve (Hours)"});
-            element("Results", "");
-            WriteFile(resp ? "Date, Response Time (Hours)\r\n"
-                           : "Date, Time to Resolve (Hours)\r\n");
+            heads({"Date", resp ? "Response Time (Hours)" : "Time to Resolve (Hours)"}, nullptr,
+                  resp ? "Date, Response Time (Hours)\r\n" : "Date, Time to Resolve (Hours)\r\n");
             break;
         }
         case 8: {
@@ -311,26 +270,21 @@ void CViewResults::WriteHeader() {
             element("Title", title);
             sub(targetText(1) + range);
             element("HelpPath", "Reporting/Busiest_Time.htm");
-            columns({hour ? "Hour" : "Day", "Messages Received", "Percentage"});
-            element("Results", "");
-            WriteFile(std::string(title) + "\r\n");
-            WriteFile(Fmt("\"%s\",\"%s\",\"%s\"\r\n", hour ? "Hour" : "Day", "Messages Received",
-                          "Percentage"));
+            const std::vector<std::string> headings = {hour ? "Hour" : "Day", "Messages Received",
+                                                       "Percentage"};
+            heads(headings, nullptr, std::string(title) + "\r\n" + CReport::CsvLine(headings));
             break;
         }
         case 10: {
             element("Title", "Ticket Activity by TicketBox");
             const std::string escaped = sub((object == 1 ? targetText(1) : subTitle) + range);
             element("HelpPath", "Reporting/Ticket_Activity.htm");
-            columns({"TicketBox", "New", "Moved To", "Opened", "Restored", "Total In", "Closed",
-                     "Deleted", "Moved From", "Total Out", "Total"});
-            element("Results", "");
-            WriteFile("Ticket Activity by TicketBox\r\n");
-            WriteFile("\"" + escaped + "\"\r\n");
-            WriteFile("\r\n");
-            WriteFile(
-                "\"TicketBox\",\"New\",\"Moved To\",\"Opened\",\"Restored\",\"Total In\","
-                "\"Closed\",\"Deleted\",\"Moved From\",\"Total Out\",\"Total\"\r\n");
+            const std::vector<std::string> headings = {
+                "TicketBox", "New",     "Moved To",   "Opened",    "Restored", "Total In",
+                "Closed",    "Deleted", "Moved From", "Total Out", "Total"};
+            heads(headings, nullptr,
+                  "Ticket Activity by TicketBox\r\n\"" + escaped + "\"\r\n\r\n" +
+                      CReport::CsvLine(headings));
             break;
         }
         default:
