@@ -41,5 +41,4 @@ const RuleKind_t kAgeAlertKind = {
 
 }  // namespace
 
-CAgeAlerts::CAgeAlerts(CISAPIData* request)
-    : CAutomationRulePage(request, kAgeAlertKind, &m_rule) {}
+CAgeAlerts::CAgeAlerts(CISAPIData* request) : CAutomationRule(request, kAgeAlertKind) {}

@@ -45,5 +45,4 @@ const RuleKind_t kAutoMessageKind = {
 
 }  // namespace
 
-CAutoMessages::CAutoMessages(CISAPIData* request)
-    : CAutomationRulePage(request, kAutoMessageKind, &m_rule) {}
+CAutoMessages::CAutoMessages(CISAPIData* request) : CAutomationRule(request, kAutoMessageKind) {}

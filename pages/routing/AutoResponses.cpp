@@ -59,5 +59,4 @@ const RuleKind_t kAutoResponseKind = {
 
 }  // namespace
 
-CAutoResponses::CAutoResponses(CISAPIData* request)
-    : CAutomationRulePage(request, kAutoResponseKind, &m_rule) {}
+CAutoResponses::CAutoResponses(CISAPIData* request) : CAutomationRule(request, kAutoResponseKind) {}

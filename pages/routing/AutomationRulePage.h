@@ -110,3 +110,15 @@ private:
     const automation::RuleKind_t& m_kind;
     void* m_row;  // not owned
 };
+
+// A rule page over the zeroed record of its table; each kind's page names only its descriptor.
+template <typename Record>
+class CAutomationRule : public CAutomationRulePage {
+protected:
+    CAutomationRule(CISAPIData* request, const automation::RuleKind_t& kind)
+        : CAutomationRulePage(request, kind, &m_rule) {}
+    void ClearRow() override { m_rule = Record{}; }
+
+private:
+    Record m_rule;
+};

@@ -41,4 +41,4 @@ const RuleKind_t kWmAlertKind = {
 
 }  // namespace
 
-CWmAlerts::CWmAlerts(CISAPIData* request) : CAutomationRulePage(request, kWmAlertKind, &m_rule) {}
+CWmAlerts::CWmAlerts(CISAPIData* request) : CAutomationRule(request, kWmAlertKind) {}
