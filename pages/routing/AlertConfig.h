@@ -2,11 +2,6 @@
 // subscription and deletes selected ones, "alertconfig" shows one for editing and saves it.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <tuple>
-#include <vector>
-
 #include "pages/framework/XMLDataClass.h"
 
 class CAlertConfig : public CXMLDataClass {
@@ -15,31 +10,11 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
+private:
+    // The list page deletes what is posted, else lists; the edit page saves or shows.
+    void ListPage();
+    void EditPage();
     void List();
     void Edit();
     void Save();
-    void DeleteSelected();
-
-    // One subscription, in the order its statements select it.
-    struct Alert {
-        int32_t id = 0;
-        int32_t eventId = 0;
-        int32_t methodId = 0;
-        int32_t agentId = 0;
-        int32_t groupId = 0;
-        int32_t ticketBoxId = 0;
-        std::string emailAddress;
-        std::string fromEmailAddress;
-        auto Columns() {
-            return std::tie(id, eventId, methodId, agentId, groupId, ticketBoxId, emailAddress,
-                            fromEmailAddress);
-        }
-    };
-
-private:
-    void ListPage();
-    void EditPage();
-    // The first id of the URL list "SelectID", 0 when absent.
-    int SelectedId() const;
-    void WriteEditXML(const Alert& row);
 };

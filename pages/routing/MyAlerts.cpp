@@ -73,23 +73,19 @@ void CMyAlerts::List() {
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope list(doc, "MyAlerts");
-        for (const AlertRow& row : kList.All(Db(), m_agentId))
-            CXMLChild(doc, "MyAlert")
-                .Attr("ID", row.id)
-                .Attr("AEID", row.eventId)
-                .Attr("AMID", row.methodId)
-                .Attr("EmailAddress", row.emailAddress);
+        for (const ListedAlert& row : kList.All(Db(), m_agentId))
+            CXMLChild(doc, "MyAlert").Attrs(row);
     }
     ListAlertEvents();
     ListAlertMethods();
 }
 
 void CMyAlerts::Edit(PageEntry_t& entry, int id) {
-    AlertRow row;
+    EditedAlert row;
     if (id == 0) {
         entry.title = "New Alert";
     } else {
-        const std::optional<AlertRow> stored = kOne.One(Db(), id, m_agentId);
+        const std::optional<EditedAlert> stored = kOne.One(Db(), id, m_agentId);
         if (!stored) {
             CORVString text;
             text.Format("The specified alert (%d) no longer exists in the database", id);
@@ -98,11 +94,7 @@ void CMyAlerts::Edit(PageEntry_t& entry, int id) {
         row = *stored;
         entry.title = "Edit Alert";
     }
-    CXMLChild(PageDoc(), "MyAlert")
-        .Attr("ID", row.id)
-        .Attr("AMID", row.methodId)
-        .Attr("AEID", row.eventId)
-        .Attr("EmailAddress", row.emailAddress);
+    CXMLChild(PageDoc(), "MyAlert").Attrs(row);
     ListAlertMethods();
     ListAlertEvents();
 }
