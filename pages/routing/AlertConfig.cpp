@@ -41,7 +41,11 @@ int SelectedId(const CISAPIData& request) {
 int CAlertConfig::Run(PageEntry_t&) {
     RequireAdmin();
     static const CActionMap<CAlertConfig> kPages{{"alertconfiglist", &CAlertConfig::ListPage}};
-    if (!kPages.Run(*this, m_request->PageName())) EditPage();
+    if (kPages.Run(*this, m_request->PageName())) return 0;
+    if (m_request->IsXMLRequest())
+        Save();
+    else
+        Edit();
     return 0;
 }
 
@@ -50,13 +54,6 @@ void CAlertConfig::ListPage() {
     std::string text;
     m_request->GetXMLFormString("SelectID", text, false);
     for (int id : ParseFormIdList(text, "SelectID")) kDelete.Run(Db(), id);
-}
-
-void CAlertConfig::EditPage() {
-    if (m_request->IsXMLRequest())
-        Save();
-    else
-        Edit();
 }
 
 void CAlertConfig::List() {

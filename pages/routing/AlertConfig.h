@@ -11,9 +11,8 @@ public:
     int Run(PageEntry_t& entry) override;
 
 private:
-    // The list page deletes what is posted, else lists; the edit page saves or shows.
+    // Deletes what is posted, else lists.
     void ListPage();
-    void EditPage();
     void List();
     void Edit();
     void Save();
