@@ -38,11 +38,7 @@ constexpr int kDefaultDestinationParam = 10;
 
 // The settings both pages show first, in their order.
 CXMLScope& WriteSettings(CXMLScope& element, const DestinationRow& row) {
-    return element.Attr("ID", row.id)
-        .Attr("UseSMTPAuth", row.useSMTPAuth)
-        .Attr("SMTPPort", row.smtpPort)
-        .Attr("IsActive", row.isActive)
-        .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
+    return element.Attrs(row)
         .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
         .Attr("ProcessFreqMins", row.processFreqMins);
 }

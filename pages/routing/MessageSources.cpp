@@ -31,14 +31,7 @@ constexpr int kCollectionTask = 4;  // servers that collect mail
 
 // The settings both pages show first, in their order.
 CXMLScope& WriteSettings(CXMLScope& element, const SourceRow& row) {
-    return element.Attr("ID", row.id)
-        .Attr("RemotePort", row.remotePort)
-        .Attr("IsAPOP", row.isAPOP)
-        .Attr("LeaveCopiesOnServer", row.leaveCopiesOnServer)
-        .Attr("IsActive", row.isActive)
-        .Attr("CheckFreqMins", row.checkFreqMins)
-        .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-        .Attr("LastChecked", NullableDateText(row.lastChecked));
+    return element.Attrs(row).Attr("LastChecked", NullableDateText(row.lastChecked));
 }
 
 void WriteTexts(CXMLDocument& doc, const SourceRow& row, bool forEditing) {
