@@ -3,6 +3,7 @@
 #include "pages/routing/MyAlerts.h"
 
 #include <string>
+#include <vector>
 
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
@@ -28,35 +29,30 @@ constexpr size_t kAddressBytes = 255;
     throw CORVException("MyAlerts", line, code, text, 1, "");
 }
 
-struct PageForm {
-    int agentId = 0;
-    int id = 0;
+struct SaveForm {
     int methodId = 0;
     int eventId = 0;
-    std::vector<int> selected;
 };
-const CFormFields<PageForm> kAgentForm{
-    {"agentid", FormSource::Url, &PageForm::agentId, kRequired},
+const CFormFields<SaveForm> kSaveForm{
+    {"AlertMethod", FormSource::Xml, &SaveForm::methodId, kRequired},
+    {"AlertEvent", FormSource::Xml, &SaveForm::eventId, kRequired},
 };
-const CFormFields<PageForm> kIdForm{
-    {"ID", FormSource::Url, &PageForm::id, kRequired},
-};
-const CFormFields<PageForm> kSaveForm{
-    {"AlertMethod", FormSource::Xml, &PageForm::methodId, kRequired},
-    {"AlertEvent", FormSource::Xml, &PageForm::eventId, kRequired},
-};
-const CFormFields<PageForm> kDeleteForm{
-    {"SELECTID", FormSource::Xml, &PageForm::selected, kRequired},
-};
+
+// A required integer of the query string.
+int UrlInt(const CISAPIData& request, const char* name) {
+    int value = 0;
+    form::ReadField(request, FormSource::Url, name, kRequired, {}, &value);
+    return value;
+}
 
 }  // namespace
 
 int CMyAlerts::Run(PageEntry_t& entry) {
-    m_agentId = kAgentForm.Read(*m_request).agentId;
+    m_agentId = UrlInt(*m_request, "agentid");
     RequireAccess(kObjectAgent, m_agentId, 3);
     const bool xmlForm = m_request->IsXMLRequest();
     if (m_request->PageName() == "editmyalert") {
-        const int id = kIdForm.Read(*m_request).id;
+        const int id = UrlInt(*m_request, "ID");
         if (xmlForm)
             Save(id);
         else
@@ -100,7 +96,7 @@ void CMyAlerts::Edit(PageEntry_t& entry, int id) {
 }
 
 void CMyAlerts::Save(int id) {
-    const PageForm form = kSaveForm.Read(*m_request);
+    const SaveForm form = kSaveForm.Read(*m_request);
     std::string address;
     if (form.methodId == kMethodToAddress)
         ReadAddressField(*m_request, "EmailAddress", address, kAddressBytes, false);
@@ -117,7 +113,9 @@ void CMyAlerts::Save(int id) {
 }
 
 void CMyAlerts::DeleteSelected() {
-    for (int id : kDeleteForm.Read(*m_request).selected) {
+    std::vector<int> selected;
+    form::ReadField(*m_request, FormSource::Xml, "SELECTID", kRequired, {}, &selected);
+    for (int id : selected) {
         if (id <= 0) Fail(__LINE__, kPageFailure, "Invalid ID selected for deletion!");
         if (kDelete.Run(Db(), id, m_agentId) != 1)
             Fail(__LINE__, kAlertFailure, "Unable to delete the alert.");
