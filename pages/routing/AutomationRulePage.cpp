@@ -17,6 +17,7 @@
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/ListEditSteps.h"
 #include "pages/routing/AutomationRulePage.sql.h"
 #include "pages/routing/RuleFns.h"
 #include "runtime/ISAPIData.h"
@@ -151,19 +152,14 @@ const ColumnValue_t kSendDefaults[] = {{"IsEnabled", 1},        {"SendToPercent"
 int CAutomationRulePage::Run(PageEntry_t& entry) {
     RequireAdmin();
     const AdminTarget_t target = ReadAdminTarget(*m_request);
-    const bool xmlForm = m_request->IsXMLRequest();
-    if (m_request->PageName() == m_kind.editKey) {
-        if (target.action == "resetHitCount")
-            Reset(target.id);
-        else if (xmlForm)
-            Save();
-        else
-            Edit(entry);
-    } else if (xmlForm) {
-        DeleteSelected();
-    } else {
-        List();
+    if (m_request->PageName() == m_kind.editKey && target.action == "resetHitCount") {
+        Reset(target.id);
+        return 0;
     }
+    static const CListEditSteps<CAutomationRulePage> kSteps{
+        &CAutomationRulePage::List, &CAutomationRulePage::DeleteSelected,
+        &CAutomationRulePage::Edit, &CAutomationRulePage::Save};
+    kSteps.Run(*this, m_kind.editKey, *m_request, entry);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/ListEditSteps.h"
 #include "pages/routing/AlertFns.h"
 #include "pages/routing/MyAlerts.sql.h"
 #include "runtime/ISAPIData.h"
@@ -50,18 +51,9 @@ int UrlInt(const CISAPIData& request, const char* name) {
 int CMyAlerts::Run(PageEntry_t& entry) {
     m_agentId = UrlInt(*m_request, "agentid");
     RequireAccess(kObjectAgent, m_agentId, 3);
-    const bool xmlForm = m_request->IsXMLRequest();
-    if (m_request->PageName() == "editmyalert") {
-        const int id = UrlInt(*m_request, "ID");
-        if (xmlForm)
-            Save(id);
-        else
-            Edit(entry, id);
-    } else if (xmlForm) {
-        DeleteSelected();
-    } else {
-        List();
-    }
+    static const CListEditSteps<CMyAlerts> kSteps{&CMyAlerts::List, &CMyAlerts::DeleteSelected,
+                                                  &CMyAlerts::Edit, &CMyAlerts::Save};
+    kSteps.Run(*this, "editmyalert", *m_request, entry);
     return 0;
 }
 
@@ -76,7 +68,8 @@ void CMyAlerts::List() {
     ListAlertMethods();
 }
 
-void CMyAlerts::Edit(PageEntry_t& entry, int id) {
+void CMyAlerts::Edit(PageEntry_t& entry) {
+    const int id = UrlInt(*m_request, "ID");
     EditedAlert row;
     if (id == 0) {
         entry.title = "New Alert";
@@ -95,7 +88,8 @@ void CMyAlerts::Edit(PageEntry_t& entry, int id) {
     ListAlertEvents();
 }
 
-void CMyAlerts::Save(int id) {
+void CMyAlerts::Save() {
+    const int id = UrlInt(*m_request, "ID");
     const SaveForm form = kSaveForm.Read(*m_request);
     std::string address;
     if (form.methodId == kMethodToAddress)

@@ -11,11 +11,11 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
+private:
     void List();
-    void Edit(PageEntry_t& entry, int id);
-    void Save(int id);
+    void Edit(PageEntry_t& entry);
+    void Save();
     void DeleteSelected();
 
-private:
     int m_agentId = 0;
 };
