@@ -6,7 +6,7 @@
 
 class CAlertConfig : public CXMLDataClass {
 public:
-    explicit CAlertConfig(CISAPIData* request) : CXMLDataClass(request) {}
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 

@@ -7,7 +7,7 @@
 
 class CMyAlerts : public CXMLDataClass {
 public:
-    explicit CMyAlerts(CISAPIData* request) : CXMLDataClass(request) {}
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 
