@@ -72,17 +72,6 @@ auto SettingsOf(const Form& f) {
                            f.isSSL != 0, f.sslMode, f.officeHours);
 }
 
-struct RespoolForm {
-    std::vector<int> ids;
-    int days = 0;
-};
-const CFormFields<RespoolForm> kSelectedForm{
-    {"IDCollection", FormSource::Form, &RespoolForm::ids, kRequired},
-};
-const CFormFields<RespoolForm> kOlderThanForm{
-    {"numdays", FormSource::Form, &RespoolForm::days, kRequired},
-};
-
 }  // namespace
 
 CMessageDestinations::CMessageDestinations(CISAPIData* request)
@@ -260,11 +249,15 @@ void CMessageDestinations::MakeDefault() {
 }
 
 void CMessageDestinations::RespoolSelected() {
-    for (const int id : kSelectedForm.Read(*m_request).ids) kRespool.Run(Db(), id);
+    std::vector<int> ids;
+    form::ReadField(*m_request, FormSource::Form, "IDCollection", kRequired, {}, &ids);
+    for (const int id : ids) kRespool.Run(Db(), id);
 }
 
 void CMessageDestinations::RespoolOlderThan() {
-    kRespoolOlderThan.Run(Db(), kOlderThanForm.Read(*m_request).days);
+    int days = 0;
+    form::ReadField(*m_request, FormSource::Form, "numdays", kRequired, {}, &days);
+    kRespoolOlderThan.Run(Db(), days);
 }
 
 void CMessageDestinations::ListFailures() {

@@ -12,6 +12,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/framework/DestinationChoice.h"
 #include "pages/framework/FormReader.h"
 #include "pages/routing/MailServerForm.h"
 #include "pages/routing/MessageSources.sql.h"
@@ -144,16 +145,7 @@ void CMessageSources::Show() {
     }
 
     ListMessageSourceTypes();
-    ListMessageDestinations();
-    // The cached destination list gets the default's choice in front of the stored ones.
-    if (doc.GetTagName(doc.GetChild()) != "MessageDestinations")
-        doc.AddElement("MessageDestinations", nullptr, false, true);
-    doc.EnterElement();
-    doc.FindChildElement("MessageDestination");
-    doc.AddElement("MessageDestination", nullptr, true, true);
-    doc.SetAttribute(doc.GetChild(), "ID", 0);
-    doc.SetAttribute(doc.GetChild(), "Address", "-- Default --");
-    doc.LeaveElement();
+    ListMessageDestinationsAfter(*this, doc, "-- Default --");
     ListTaskServers(doc, Db(), kCollectionTask);
 }
 

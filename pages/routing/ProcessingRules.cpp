@@ -34,13 +34,6 @@ struct RuleForm {
     int dbMatchTextMaxId = 0;
     int matchTextMaxId = 0;
 };
-struct DescriptionForm {
-    std::string description;
-};
-// Read first: an empty description is refused before any other field is looked at.
-const CFormFields<DescriptionForm> kDescriptionForm{
-    {"RuleDescrip", FormSource::Xml, &DescriptionForm::description, kRequired, CutTo(125)},
-};
 const CFormFields<RuleForm> kRuleForm{
     {"RuleEnabled", FormSource::Xml, &RuleForm::enabled, kRequired},
     {"PrePost", FormSource::Xml, &RuleForm::prePost, kRequired},
@@ -59,7 +52,9 @@ struct EditedRule {
 };
 
 EditedRule ReadPosted(const CISAPIData& request) {
-    std::string description = kDescriptionForm.Read(request).description;
+    // Read first: an empty description is refused before any other field is looked at.
+    std::string description;
+    form::ReadField(request, FormSource::Xml, "RuleDescrip", kRequired, CutTo(125), &description);
     if (description.empty())
         ORV_THROW(1541, "Please specify a description for the processing rule", 0, "RuleDescrip");
     const RuleForm form = kRuleForm.Read(request);
