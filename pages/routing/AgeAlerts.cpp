@@ -24,7 +24,6 @@ const RuleKind_t kAgeAlertKind = {
     "AgeAlert",
     "New Age Alert",
     kForm,
-    sizeof kForm / sizeof kForm[0],
     RuleFamily::Alert,
     "ThresholdMins",
     "ThresholdFreq",

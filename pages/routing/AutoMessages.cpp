@@ -28,7 +28,6 @@ const RuleKind_t kAutoMessageKind = {
     "AutoMessage",
     "New Auto Message",
     kForm,
-    sizeof kForm / sizeof kForm[0],
     RuleFamily::Send,
     "WhenToSendVal",
     "WhenToSendFreq",

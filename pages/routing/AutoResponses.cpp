@@ -42,7 +42,6 @@ const RuleKind_t kAutoResponseKind = {
     "AutoResponse",
     "New Auto Response",
     kForm,
-    sizeof kForm / sizeof kForm[0],
     RuleFamily::Send,
     "WhenToSendVal",
     "WhenToSendFreq",

@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "db/ODBCQuery.h"
@@ -275,17 +274,15 @@ void CAutomationRulePage::WriteEditAttribute(int element, const char* name) {
 }
 
 void CAutomationRulePage::ReadForm() {
-    if (m_kind.family == RuleFamily::Send) ReadFields(kSendFields, std::size(kSendFields));
-    ReadFields(m_kind.form, m_kind.formCount);
-    if (m_kind.family == RuleFamily::Alert)
-        ReadFields(kAlertTargetFields, std::size(kAlertTargetFields));
+    if (m_kind.family == RuleFamily::Send) ReadFields(kSendFields);
+    ReadFields(m_kind.form);
+    if (m_kind.family == RuleFamily::Alert) ReadFields(kAlertTargetFields);
 }
 
-void CAutomationRulePage::ReadFields(const FormField_t* fields, unsigned count) {
+void CAutomationRulePage::ReadFields(std::span<const FormField_t> fields) {
     const RecTable_t& table = m_kind.table();
     const CISAPIData& r = *m_request;
-    for (unsigned i = 0; i < count; ++i) {
-        const FormField_t& f = fields[i];
+    for (const FormField_t& f : fields) {
         if (!Holds(table, m_row, f.when[0]) || !Holds(table, m_row, f.when[1])) continue;
         const RecColumn_t& c = Column(table, f.column);
         switch (f.read) {

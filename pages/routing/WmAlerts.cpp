@@ -24,7 +24,6 @@ const RuleKind_t kWmAlertKind = {
     "WaterMarkAlert",
     "New Watermark Alert",
     kForm,
-    sizeof kForm / sizeof kForm[0],
     RuleFamily::Alert,
     nullptr,
     nullptr,
