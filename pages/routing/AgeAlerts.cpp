@@ -24,7 +24,6 @@ const RuleKind_t kAgeAlertKind = {
     "AgeAlert",
     "New Age Alert",
     kForm,
-    sizeof kForm / sizeof kForm[0],
     RuleFamily::Alert,
     "ThresholdMins",
     "ThresholdFreq",
@@ -41,5 +40,4 @@ const RuleKind_t kAgeAlertKind = {
 
 }  // namespace
 
-CAgeAlerts::CAgeAlerts(CISAPIData* request)
-    : CAutomationRulePage(request, kAgeAlertKind, &m_rule) {}
+CAgeAlerts::CAgeAlerts(CISAPIData* request) : CAutomationRule(request, kAgeAlertKind) {}

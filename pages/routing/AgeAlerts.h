@@ -5,13 +5,7 @@
 #include "db/records/AgeAlerts.h"
 #include "pages/routing/AutomationRulePage.h"
 
-class CAgeAlerts : public CAutomationRulePage {
+class CAgeAlerts : public CAutomationRule<TAgeAlerts> {
 public:
     explicit CAgeAlerts(CISAPIData* request);
-
-protected:
-    void ClearRow() override { m_rule = TAgeAlerts{}; }
-
-private:
-    TAgeAlerts m_rule;
 };

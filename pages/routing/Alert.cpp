@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kPageFailure = 771;
 
-const CStatement<CAlert::Message(int32_t)> kMessage{
-    "Alert.Message",
-    "SELECT AlertEventID,TicketID,AgentID,Viewed,DateCreated,Body FROM AlertMsgs WHERE "
-    "AlertMsgID=?"};
-
 }  // namespace
 
 int CAlert::Run(PageEntry_t& entry) {
@@ -38,11 +33,25 @@ int CAlert::Run(PageEntry_t& entry) {
     std::string action;
     bool hasAction = m_request->GetFormString("ACTION", action, true);
     if (!hasAction) hasAction = m_request->GetXMLFormString("ACTION", action, true);
-    if (!hasAction)
-        View();
-    else if (action == "delete")
-        Delete();
-    WriteXML();
+    // Any other action writes the empty alert.
+    AlertMessage row;
+    if (!hasAction || action == "delete") {
+        const std::optional<AlertMessage> stored = kMessage.One(Db(), m_id);
+        if (!stored) ThrowInvalid(__LINE__);
+        row = *stored;
+        if (hasAction)
+            Delete(row.agentId);
+        else
+            View(row.agentId);
+    }
+
+    CXMLDocument& doc = PageDoc();
+    CXMLChild(doc, "RefreshList").Attr("Required", m_required ? 1 : 0);
+    CXMLScope message(doc, "AlertMsg");
+    message.Attrs(row)
+        .Attr("DateCreated", NullableDateText(row.created))
+        .Attr("Subject", AlertEventName(*m_request->m_cache, row.eventId));
+    CXMLChild(doc, "Body").Text(AlertDisplayBody(row.eventId, row.ticketId, row.body), true);
     return 0;
 }
 
@@ -52,35 +61,14 @@ void CAlert::ThrowInvalid(int line) const {
     throw CORVException("Alert", line, kPageFailure, text, 1, "");
 }
 
-void CAlert::Load() {
-    const std::optional<Message> row = kMessage.One(Db(), m_id);
-    if (!row) ThrowInvalid(__LINE__);
-    m_row = *row;
-}
-
-void CAlert::View() {
-    Load();
-    RequireAccess(kObjectAgent, m_row.agentId, 2);
-    if (m_row.agentId != SessionAgentID()) return;
+void CAlert::View(int ownerId) {
+    RequireAccess(kObjectAgent, ownerId, 2);
+    if (ownerId != SessionAgentID()) return;
     if (kMarkRead.Run(Db(), m_id) != 1) ThrowInvalid(__LINE__);
 }
 
-void CAlert::Delete() {
-    Load();
-    RequireAccess(kObjectAgent, m_row.agentId, 4);
+void CAlert::Delete(int ownerId) {
+    RequireAccess(kObjectAgent, ownerId, 4);
     if (kDelete.Run(Db(), m_id) != 1) ThrowInvalid(__LINE__);
     m_required = true;
-}
-
-void CAlert::WriteXML() {
-    CXMLDocument& doc = PageDoc();
-    CXMLChild(doc, "RefreshList").Attr("Required", m_required ? 1 : 0);
-
-    CXMLScope message(doc, "AlertMsg");
-    message.Attr("alerteventid", m_row.eventId)
-        .Attr("Viewed", m_row.viewed)
-        .Attr("AgentID", m_row.agentId)
-        .Attr("DateCreated", NullableDateText(m_row.created))
-        .Attr("Subject", AlertEventName(*m_request->m_cache, m_row.eventId));
-    CXMLChild(doc, "Body").Text(AlertDisplayBody(m_row.eventId, m_row.ticketId, m_row.body), true);
 }

@@ -1,3 +1,8 @@
+-- The attributes of the alert element first, in its order.
+-- row AlertMessage(int32_t eventId = 0 @alerteventid, unsigned char viewed = 0 @Viewed, int32_t agentId = 0 @AgentID, std::optional<TIMESTAMP_STRUCT> created, int32_t ticketId = 0, std::string body)
+-- kMessage "Alert.Message": AlertMessage(int32_t)
+SELECT AlertEventID,Viewed,AgentID,DateCreated,TicketID,Body FROM AlertMsgs WHERE AlertMsgID=?;
+
 -- kMarkRead "Alert.MarkRead": void(int32_t)
 UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=?;
 

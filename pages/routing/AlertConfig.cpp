@@ -26,46 +26,34 @@ bool IsBoxlessEvent(int eventId) {
     return eventId >= 12 && eventId <= 14;
 }
 
-using Alert = CAlertConfig::Alert;
-const CStatement<Alert()> kList{
-    "AlertConfig.List",
-    "SELECT AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,"
-    "FromEmailAddress FROM Alerts ORDER BY AlertID"};
-const CStatement<Alert(int32_t)> kOne{
-    "AlertConfig.One",
-    "SELECT AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,"
-    "FromEmailAddress FROM Alerts WHERE AlertID=?"};
-
 constexpr size_t kAddressBytes = 255;
+
+// The first id of the URL list "SelectID", 0 when absent.
+int SelectedId(const CISAPIData& request) {
+    std::string text;
+    if (!request.GetURLString("SelectID", text, true)) return 0;
+    const std::vector<int> ids = ParseFormIdList(text, "SelectID");
+    return ids.empty() ? 0 : ids.front();
+}
 
 }  // namespace
 
 int CAlertConfig::Run(PageEntry_t&) {
     RequireAdmin();
     static const CActionMap<CAlertConfig> kPages{{"alertconfiglist", &CAlertConfig::ListPage}};
-    if (!kPages.Run(*this, m_request->PageName())) EditPage();
-    return 0;
-}
-
-void CAlertConfig::ListPage() {
-    if (m_request->IsXMLRequest())
-        DeleteSelected();
-    else
-        List();
-}
-
-void CAlertConfig::EditPage() {
+    if (kPages.Run(*this, m_request->PageName())) return 0;
     if (m_request->IsXMLRequest())
         Save();
     else
         Edit();
+    return 0;
 }
 
-int CAlertConfig::SelectedId() const {
+void CAlertConfig::ListPage() {
+    if (!m_request->IsXMLRequest()) return List();
     std::string text;
-    if (!m_request->GetURLString("SelectID", text, true)) return 0;
-    const std::vector<int> ids = ParseFormIdList(text, "SelectID");
-    return ids.empty() ? 0 : ids.front();
+    m_request->GetXMLFormString("SelectID", text, false);
+    for (int id : ParseFormIdList(text, "SelectID")) kDelete.Run(Db(), id);
 }
 
 void CAlertConfig::List() {
@@ -105,7 +93,7 @@ void CAlertConfig::List() {
 
 void CAlertConfig::Edit() {
     Alert row;
-    const int id = SelectedId();
+    const int id = SelectedId(*m_request);
     if (id != 0) {
         const std::optional<Alert> stored = kOne.One(Db(), id);
         if (!stored) {
@@ -115,22 +103,12 @@ void CAlertConfig::Edit() {
         }
         row = *stored;
     }
-    WriteEditXML(row);
-}
-
-void CAlertConfig::WriteEditXML(const Alert& row) {
     CXMLDocument& doc = PageDoc();
     if (row.id != 0) {
         TAlertEvents event;
         const bool known = m_request->m_cache->m_AlertEvents.Find(row.eventId, event);
         CXMLChild(doc, "Alert")
-            .Attr("ID", row.id)
-            .Attr("AgentID", row.agentId)
-            .Attr("GroupID", row.groupId)
-            .Attr("AlertEventID", row.eventId)
-            .Attr("AlertMethodID", row.methodId)
-            .Attr("EmailAddress", row.emailAddress)
-            .Attr("TicketBoxID", row.ticketBoxId)
+            .Attrs(row)
             .Attr("NeedTicketBoxID", known ? event.m_NeedTicketBoxID : 0);
     }
     ListAlertMethods();
@@ -159,7 +137,7 @@ void CAlertConfig::Save() {
     } else {
         r.GetXMLFormInt("GROUP", row.groupId, true);
     }
-    const int id = SelectedId();
+    const int id = SelectedId(*m_request);
 
     if (kSame.One(Db(), id, row.agentId, row.eventId, row.methodId, row.emailAddress,
                   row.ticketBoxId, row.groupId))
@@ -172,10 +150,4 @@ void CAlertConfig::Save() {
     if (kUpdate.Run(Db(), row.eventId, row.methodId, row.agentId, row.groupId, row.ticketBoxId,
                     row.emailAddress, row.fromEmailAddress, id) != 1)
         throw CORVException("AlertConfig", __LINE__, kPageFailure, "Unable to save alert", 1, "");
-}
-
-void CAlertConfig::DeleteSelected() {
-    std::string text;
-    m_request->GetXMLFormString("SelectID", text, false);
-    for (int id : ParseFormIdList(text, "SelectID")) kDelete.Run(Db(), id);
 }

@@ -1,3 +1,13 @@
+-- One subscription; the edit element's attributes first, in its order.
+-- row Alert(int32_t id = 0 @ID, int32_t agentId = 0 @AgentID, int32_t groupId = 0 @GroupID, int32_t eventId = 0 @AlertEventID, int32_t methodId = 0 @AlertMethodID, std::string emailAddress @EmailAddress, int32_t ticketBoxId = 0 @TicketBoxID, std::string fromEmailAddress)
+-- kList "AlertConfig.List": Alert()
+SELECT AlertID,AgentID,GroupID,AlertEventID,AlertMethodID,EmailAddress,TicketBoxID,FromEmailAddress
+    FROM Alerts ORDER BY AlertID;
+
+-- kOne "AlertConfig.One": Alert(int32_t)
+SELECT AlertID,AgentID,GroupID,AlertEventID,AlertMethodID,EmailAddress,TicketBoxID,FromEmailAddress
+    FROM Alerts WHERE AlertID=?;
+
 -- kSame "AlertConfig.Same": int32_t(int32_t, int32_t, int32_t, int32_t, std::string, int32_t, int32_t)
 SELECT AlertID FROM Alerts
     WHERE AlertID<>? AND AlertID>0 AND AgentID=? AND AlertEventID=? AND AlertMethodID=? AND EmailAddress=? AND TicketBoxID=? AND GroupID=?;

@@ -44,25 +44,11 @@ const CStatement<void(int32_t, IdSpan)> kDeleteSome{
     "AlertList.DeleteSome", "DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
 
-struct ListForm {
-    int view = 0;
-    std::string action;
-    std::string selected;
-};
-const CFormFields<ListForm> kViewForm{
-    {"TicketBoxView", FormSource::Url, &ListForm::view, kRequired},
-};
-const CFormFields<ListForm> kActionForm{
-    {"Action", FormSource::Form, &ListForm::action, kOptional},
-};
-const CFormFields<ListForm> kSelectForm{
-    {"selectId", FormSource::Form, &ListForm::selected, kRequired},
-};
-
 }  // namespace
 
 int CAlertList::Run(PageEntry_t& entry) {
-    m_view.m_TicketBoxViewID = kViewForm.Read(*m_request).view;
+    form::ReadField(*m_request, FormSource::Url, "TicketBoxView", kRequired, {},
+                    &m_view.m_TicketBoxViewID);
     m_view.Query(Db().StatementQuery());
     if (m_view.m_TicketBoxViewTypeID != kViewAlerts)
         throw CORVException("AlertList", __LINE__, kPageFailure,
@@ -82,7 +68,9 @@ int CAlertList::Run(PageEntry_t& entry) {
         {"delete_all", &CAlertList::DeleteAllAction},
         {"delete", &CAlertList::DeleteSelectedAction},
     };
-    kActions.Run(*this, kActionForm.Read(*m_request).action);
+    std::string action;
+    form::ReadField(*m_request, FormSource::Form, "Action", kOptional, {}, &action);
+    kActions.Run(*this, action);
     List();
     return 0;
 }
@@ -94,7 +82,9 @@ void CAlertList::DeleteAllAction() {
 
 void CAlertList::DeleteSelectedAction() {
     RequireAccess(kObjectAgent, ListedAgent(), 4);
-    DeleteSelected(kSelectForm.Read(*m_request).selected);
+    std::string selected;
+    form::ReadField(*m_request, FormSource::Form, "selectId", kRequired, {}, &selected);
+    DeleteSelected(selected);
 }
 
 void CAlertList::DeleteAll() {

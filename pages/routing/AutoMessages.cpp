@@ -28,7 +28,6 @@ const RuleKind_t kAutoMessageKind = {
     "AutoMessage",
     "New Auto Message",
     kForm,
-    sizeof kForm / sizeof kForm[0],
     RuleFamily::Send,
     "WhenToSendVal",
     "WhenToSendFreq",
@@ -45,5 +44,4 @@ const RuleKind_t kAutoMessageKind = {
 
 }  // namespace
 
-CAutoMessages::CAutoMessages(CISAPIData* request)
-    : CAutomationRulePage(request, kAutoMessageKind, &m_rule) {}
+CAutoMessages::CAutoMessages(CISAPIData* request) : CAutomationRule(request, kAutoMessageKind) {}

@@ -5,13 +5,7 @@
 #include "db/records/AutoMessages.h"
 #include "pages/routing/AutomationRulePage.h"
 
-class CAutoMessages : public CAutomationRulePage {
+class CAutoMessages : public CAutomationRule<TAutoMessages> {
 public:
     explicit CAutoMessages(CISAPIData* request);
-
-protected:
-    void ClearRow() override { m_rule = TAutoMessages{}; }
-
-private:
-    TAutoMessages m_rule;
 };

@@ -42,7 +42,6 @@ const RuleKind_t kAutoResponseKind = {
     "AutoResponse",
     "New Auto Response",
     kForm,
-    sizeof kForm / sizeof kForm[0],
     RuleFamily::Send,
     "WhenToSendVal",
     "WhenToSendFreq",
@@ -59,5 +58,4 @@ const RuleKind_t kAutoResponseKind = {
 
 }  // namespace
 
-CAutoResponses::CAutoResponses(CISAPIData* request)
-    : CAutomationRulePage(request, kAutoResponseKind, &m_rule) {}
+CAutoResponses::CAutoResponses(CISAPIData* request) : CAutomationRule(request, kAutoResponseKind) {}

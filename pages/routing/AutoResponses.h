@@ -5,13 +5,7 @@
 #include "db/records/AutoResponses.h"
 #include "pages/routing/AutomationRulePage.h"
 
-class CAutoResponses : public CAutomationRulePage {
+class CAutoResponses : public CAutomationRule<TAutoResponses> {
 public:
     explicit CAutoResponses(CISAPIData* request);
-
-protected:
-    void ClearRow() override { m_rule = TAutoResponses{}; }
-
-private:
-    TAutoResponses m_rule;
 };

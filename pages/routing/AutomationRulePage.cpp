@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "db/ODBCQuery.h"
@@ -17,6 +16,7 @@
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/ListEditSteps.h"
 #include "pages/routing/AutomationRulePage.sql.h"
 #include "pages/routing/RuleFns.h"
 #include "runtime/ISAPIData.h"
@@ -151,19 +151,14 @@ const ColumnValue_t kSendDefaults[] = {{"IsEnabled", 1},        {"SendToPercent"
 int CAutomationRulePage::Run(PageEntry_t& entry) {
     RequireAdmin();
     const AdminTarget_t target = ReadAdminTarget(*m_request);
-    const bool xmlForm = m_request->IsXMLRequest();
-    if (m_request->PageName() == m_kind.editKey) {
-        if (target.action == "resetHitCount")
-            Reset(target.id);
-        else if (xmlForm)
-            Save();
-        else
-            Edit(entry);
-    } else if (xmlForm) {
-        DeleteSelected();
-    } else {
-        List();
+    if (m_request->PageName() == m_kind.editKey && target.action == "resetHitCount") {
+        Reset(target.id);
+        return 0;
     }
+    static const CListEditSteps<CAutomationRulePage> kSteps{
+        &CAutomationRulePage::List, &CAutomationRulePage::DeleteSelected,
+        &CAutomationRulePage::Edit, &CAutomationRulePage::Save};
+    kSteps.Run(*this, m_kind.editKey, *m_request, entry);
     return 0;
 }
 
@@ -279,17 +274,15 @@ void CAutomationRulePage::WriteEditAttribute(int element, const char* name) {
 }
 
 void CAutomationRulePage::ReadForm() {
-    if (m_kind.family == RuleFamily::Send) ReadFields(kSendFields, std::size(kSendFields));
-    ReadFields(m_kind.form, m_kind.formCount);
-    if (m_kind.family == RuleFamily::Alert)
-        ReadFields(kAlertTargetFields, std::size(kAlertTargetFields));
+    if (m_kind.family == RuleFamily::Send) ReadFields(kSendFields);
+    ReadFields(m_kind.form);
+    if (m_kind.family == RuleFamily::Alert) ReadFields(kAlertTargetFields);
 }
 
-void CAutomationRulePage::ReadFields(const FormField_t* fields, unsigned count) {
+void CAutomationRulePage::ReadFields(std::span<const FormField_t> fields) {
     const RecTable_t& table = m_kind.table();
     const CISAPIData& r = *m_request;
-    for (unsigned i = 0; i < count; ++i) {
-        const FormField_t& f = fields[i];
+    for (const FormField_t& f : fields) {
         if (!Holds(table, m_row, f.when[0]) || !Holds(table, m_row, f.when[1])) continue;
         const RecColumn_t& c = Column(table, f.column);
         switch (f.read) {

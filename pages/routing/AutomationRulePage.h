@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "db/Statement.h"
@@ -66,8 +67,8 @@ struct RuleKind_t {
     const char* listElement;
     const char* rowElement;
     const char* newTitle;
-    const FormField_t* form;
-    unsigned formCount;
+    // The kind's own fields: a send kind reads them after its family's, an alert kind before.
+    std::span<const FormField_t> form;
     RuleFamily family;
     const char* minutesColumn;  // stored in minutes, shown in the unit of unitColumn
     const char* unitColumn;
@@ -102,11 +103,23 @@ private:
     void Reset(int id);
     void DeleteSelected();
     void ReadForm();
-    void ReadFields(const automation::FormField_t* fields, unsigned count);
+    void ReadFields(std::span<const automation::FormField_t> fields);
     void WriteEditXML();
     void WriteEditAttribute(int element, const char* name);
     void WriteColumnAttribute(int element, const char* column);
 
     const automation::RuleKind_t& m_kind;
     void* m_row;  // not owned
+};
+
+// A rule page over the zeroed record of its table; each kind's page names only its descriptor.
+template <typename Record>
+class CAutomationRule : public CAutomationRulePage {
+protected:
+    CAutomationRule(CISAPIData* request, const automation::RuleKind_t& kind)
+        : CAutomationRulePage(request, kind, &m_rule) {}
+    void ClearRow() override { m_rule = Record{}; }
+
+private:
+    Record m_rule;
 };

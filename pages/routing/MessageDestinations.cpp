@@ -38,11 +38,7 @@ constexpr int kDefaultDestinationParam = 10;
 
 // The settings both pages show first, in their order.
 CXMLScope& WriteSettings(CXMLScope& element, const DestinationRow& row) {
-    return element.Attr("ID", row.id)
-        .Attr("UseSMTPAuth", row.useSMTPAuth)
-        .Attr("SMTPPort", row.smtpPort)
-        .Attr("IsActive", row.isActive)
-        .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
+    return element.Attrs(row)
         .Attr("LastProcessInterval", NullableDateText(row.lastProcessInterval))
         .Attr("ProcessFreqMins", row.processFreqMins);
 }
@@ -75,17 +71,6 @@ auto SettingsOf(const Form& f) {
                            f.maxSendRetryHours, f.processFreqMins, f.description, f.serverId,
                            f.isSSL != 0, f.sslMode, f.officeHours);
 }
-
-struct RespoolForm {
-    std::vector<int> ids;
-    int days = 0;
-};
-const CFormFields<RespoolForm> kSelectedForm{
-    {"IDCollection", FormSource::Form, &RespoolForm::ids, kRequired},
-};
-const CFormFields<RespoolForm> kOlderThanForm{
-    {"numdays", FormSource::Form, &RespoolForm::days, kRequired},
-};
 
 }  // namespace
 
@@ -264,11 +249,15 @@ void CMessageDestinations::MakeDefault() {
 }
 
 void CMessageDestinations::RespoolSelected() {
-    for (const int id : kSelectedForm.Read(*m_request).ids) kRespool.Run(Db(), id);
+    std::vector<int> ids;
+    form::ReadField(*m_request, FormSource::Form, "IDCollection", kRequired, {}, &ids);
+    for (const int id : ids) kRespool.Run(Db(), id);
 }
 
 void CMessageDestinations::RespoolOlderThan() {
-    kRespoolOlderThan.Run(Db(), kOlderThanForm.Read(*m_request).days);
+    int days = 0;
+    form::ReadField(*m_request, FormSource::Form, "numdays", kRequired, {}, &days);
+    kRespoolOlderThan.Run(Db(), days);
 }
 
 void CMessageDestinations::ListFailures() {

@@ -1,10 +1,11 @@
--- row DestinationRow(int32_t id = 0, std::string serverAddress, bool useSMTPAuth = false, std::string authUser, std::string authPass, int32_t smtpPort = 25, bool isActive = true, int32_t connTimeoutSecs = 75, int32_t maxOutboundMsgSize = 5000, int32_t maxSendRetryHours = 48, std::optional<TIMESTAMP_STRUCT> lastProcessInterval, int32_t processFreqMins = 1, std::string description, int32_t serverId = 0, bool isSSL = false, int32_t sslMode = 0, int32_t officeHours = 0)
+-- The settings both pages show first come first, in their order.
+-- row DestinationRow(int32_t id = 0 @ID, bool useSMTPAuth = false @UseSMTPAuth, int32_t smtpPort = 25 @SMTPPort, bool isActive = true @IsActive, int32_t connTimeoutSecs = 75 @ConnTimeoutSecs, std::optional<TIMESTAMP_STRUCT> lastProcessInterval, int32_t processFreqMins = 1, std::string serverAddress, std::string authUser, std::string authPass, int32_t maxOutboundMsgSize = 5000, int32_t maxSendRetryHours = 48, std::string description, int32_t serverId = 0, bool isSSL = false, int32_t sslMode = 0, int32_t officeHours = 0)
 -- kList "MessageDestinations.List": DestinationRow()
-SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours
+SELECT MessageDestinationID,UseSMTPAuth,SMTPPort,IsActive,ConnTimeoutSecs,LastProcessInterval,ProcessFreqMins,ServerAddress,AuthUser,AuthPass,MaxOutboundMsgSize,MaxSendRetryHours,Description,ServerID,IsSSL,SSLMode,OfficeHours
     FROM MessageDestinations ORDER BY MessageDestinationID;
 
 -- kOne "MessageDestinations.One": DestinationRow(int32_t)
-SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours
+SELECT MessageDestinationID,UseSMTPAuth,SMTPPort,IsActive,ConnTimeoutSecs,LastProcessInterval,ProcessFreqMins,ServerAddress,AuthUser,AuthPass,MaxOutboundMsgSize,MaxSendRetryHours,Description,ServerID,IsSSL,SSLMode,OfficeHours
     FROM MessageDestinations WHERE MessageDestinationID=?;
 
 -- row QueuedRow(int32_t destination = 0, int32_t count = 0)

@@ -12,6 +12,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/framework/DestinationChoice.h"
 #include "pages/framework/FormReader.h"
 #include "pages/routing/MailServerForm.h"
 #include "pages/routing/MessageSources.sql.h"
@@ -31,14 +32,7 @@ constexpr int kCollectionTask = 4;  // servers that collect mail
 
 // The settings both pages show first, in their order.
 CXMLScope& WriteSettings(CXMLScope& element, const SourceRow& row) {
-    return element.Attr("ID", row.id)
-        .Attr("RemotePort", row.remotePort)
-        .Attr("IsAPOP", row.isAPOP)
-        .Attr("LeaveCopiesOnServer", row.leaveCopiesOnServer)
-        .Attr("IsActive", row.isActive)
-        .Attr("CheckFreqMins", row.checkFreqMins)
-        .Attr("ConnTimeoutSecs", row.connTimeoutSecs)
-        .Attr("LastChecked", NullableDateText(row.lastChecked));
+    return element.Attrs(row).Attr("LastChecked", NullableDateText(row.lastChecked));
 }
 
 void WriteTexts(CXMLDocument& doc, const SourceRow& row, bool forEditing) {
@@ -151,16 +145,7 @@ void CMessageSources::Show() {
     }
 
     ListMessageSourceTypes();
-    ListMessageDestinations();
-    // The cached destination list gets the default's choice in front of the stored ones.
-    if (doc.GetTagName(doc.GetChild()) != "MessageDestinations")
-        doc.AddElement("MessageDestinations", nullptr, false, true);
-    doc.EnterElement();
-    doc.FindChildElement("MessageDestination");
-    doc.AddElement("MessageDestination", nullptr, true, true);
-    doc.SetAttribute(doc.GetChild(), "ID", 0);
-    doc.SetAttribute(doc.GetChild(), "Address", "-- Default --");
-    doc.LeaveElement();
+    ListMessageDestinationsAfter(*this, doc, "-- Default --");
     ListTaskServers(doc, Db(), kCollectionTask);
 }
 

@@ -1,10 +1,11 @@
--- row SourceRow(int32_t id = 0, std::string remoteAddress, int32_t remotePort = 110, std::string authUserName, std::string authPassword, bool isAPOP = false, bool leaveCopiesOnServer = true, bool isActive = true, int32_t checkFreqMins = 2, int32_t maxInboundMsgSize = 5000, int32_t connTimeoutSecs = 75, std::optional<TIMESTAMP_STRUCT> lastChecked, int32_t destination = 0, int32_t sourceType = 0, std::string description, bool useReplyTo = false, int32_t serverId = 0, bool isSSL = false, int32_t officeHours = 0)
+-- The settings both pages show first come first, in their order.
+-- row SourceRow(int32_t id = 0 @ID, int32_t remotePort = 110 @RemotePort, bool isAPOP = false @IsAPOP, bool leaveCopiesOnServer = true @LeaveCopiesOnServer, bool isActive = true @IsActive, int32_t checkFreqMins = 2 @CheckFreqMins, int32_t connTimeoutSecs = 75 @ConnTimeoutSecs, std::optional<TIMESTAMP_STRUCT> lastChecked, std::string remoteAddress, std::string authUserName, std::string authPassword, int32_t maxInboundMsgSize = 5000, int32_t destination = 0, int32_t sourceType = 0, std::string description, bool useReplyTo = false, int32_t serverId = 0, bool isSSL = false, int32_t officeHours = 0)
 -- kList "MessageSources.List": SourceRow()
-SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours
+SELECT MessageSourceID,RemotePort,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,ConnTimeoutSecs,LastChecked,RemoteAddress,AuthUserName,AuthPassword,MaxInboundMsgSize,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours
     FROM MessageSources ORDER BY MessageSourceID;
 
 -- kOne "MessageSources.One": SourceRow(int32_t)
-SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours
+SELECT MessageSourceID,RemotePort,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,ConnTimeoutSecs,LastChecked,RemoteAddress,AuthUserName,AuthPassword,MaxInboundMsgSize,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours
     FROM MessageSources WHERE MessageSourceID=?;
 
 -- A new source has id 0, which no stored row has.

@@ -3,6 +3,7 @@
 #include "pages/routing/MyAlerts.h"
 
 #include <string>
+#include <vector>
 
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
@@ -12,6 +13,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/ListEditSteps.h"
 #include "pages/routing/AlertFns.h"
 #include "pages/routing/MyAlerts.sql.h"
 #include "runtime/ISAPIData.h"
@@ -28,44 +30,30 @@ constexpr size_t kAddressBytes = 255;
     throw CORVException("MyAlerts", line, code, text, 1, "");
 }
 
-struct PageForm {
-    int agentId = 0;
-    int id = 0;
+struct SaveForm {
     int methodId = 0;
     int eventId = 0;
-    std::vector<int> selected;
 };
-const CFormFields<PageForm> kAgentForm{
-    {"agentid", FormSource::Url, &PageForm::agentId, kRequired},
+const CFormFields<SaveForm> kSaveForm{
+    {"AlertMethod", FormSource::Xml, &SaveForm::methodId, kRequired},
+    {"AlertEvent", FormSource::Xml, &SaveForm::eventId, kRequired},
 };
-const CFormFields<PageForm> kIdForm{
-    {"ID", FormSource::Url, &PageForm::id, kRequired},
-};
-const CFormFields<PageForm> kSaveForm{
-    {"AlertMethod", FormSource::Xml, &PageForm::methodId, kRequired},
-    {"AlertEvent", FormSource::Xml, &PageForm::eventId, kRequired},
-};
-const CFormFields<PageForm> kDeleteForm{
-    {"SELECTID", FormSource::Xml, &PageForm::selected, kRequired},
-};
+
+// A required integer of the query string.
+int UrlInt(const CISAPIData& request, const char* name) {
+    int value = 0;
+    form::ReadField(request, FormSource::Url, name, kRequired, {}, &value);
+    return value;
+}
 
 }  // namespace
 
 int CMyAlerts::Run(PageEntry_t& entry) {
-    m_agentId = kAgentForm.Read(*m_request).agentId;
+    m_agentId = UrlInt(*m_request, "agentid");
     RequireAccess(kObjectAgent, m_agentId, 3);
-    const bool xmlForm = m_request->IsXMLRequest();
-    if (m_request->PageName() == "editmyalert") {
-        const int id = kIdForm.Read(*m_request).id;
-        if (xmlForm)
-            Save(id);
-        else
-            Edit(entry, id);
-    } else if (xmlForm) {
-        DeleteSelected();
-    } else {
-        List();
-    }
+    static const CListEditSteps<CMyAlerts> kSteps{&CMyAlerts::List, &CMyAlerts::DeleteSelected,
+                                                  &CMyAlerts::Edit, &CMyAlerts::Save};
+    kSteps.Run(*this, "editmyalert", *m_request, entry);
     return 0;
 }
 
@@ -73,23 +61,20 @@ void CMyAlerts::List() {
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope list(doc, "MyAlerts");
-        for (const AlertRow& row : kList.All(Db(), m_agentId))
-            CXMLChild(doc, "MyAlert")
-                .Attr("ID", row.id)
-                .Attr("AEID", row.eventId)
-                .Attr("AMID", row.methodId)
-                .Attr("EmailAddress", row.emailAddress);
+        for (const ListedAlert& row : kList.All(Db(), m_agentId))
+            CXMLChild(doc, "MyAlert").Attrs(row);
     }
     ListAlertEvents();
     ListAlertMethods();
 }
 
-void CMyAlerts::Edit(PageEntry_t& entry, int id) {
-    AlertRow row;
+void CMyAlerts::Edit(PageEntry_t& entry) {
+    const int id = UrlInt(*m_request, "ID");
+    EditedAlert row;
     if (id == 0) {
         entry.title = "New Alert";
     } else {
-        const std::optional<AlertRow> stored = kOne.One(Db(), id, m_agentId);
+        const std::optional<EditedAlert> stored = kOne.One(Db(), id, m_agentId);
         if (!stored) {
             CORVString text;
             text.Format("The specified alert (%d) no longer exists in the database", id);
@@ -98,17 +83,14 @@ void CMyAlerts::Edit(PageEntry_t& entry, int id) {
         row = *stored;
         entry.title = "Edit Alert";
     }
-    CXMLChild(PageDoc(), "MyAlert")
-        .Attr("ID", row.id)
-        .Attr("AMID", row.methodId)
-        .Attr("AEID", row.eventId)
-        .Attr("EmailAddress", row.emailAddress);
+    CXMLChild(PageDoc(), "MyAlert").Attrs(row);
     ListAlertMethods();
     ListAlertEvents();
 }
 
-void CMyAlerts::Save(int id) {
-    const PageForm form = kSaveForm.Read(*m_request);
+void CMyAlerts::Save() {
+    const int id = UrlInt(*m_request, "ID");
+    const SaveForm form = kSaveForm.Read(*m_request);
     std::string address;
     if (form.methodId == kMethodToAddress)
         ReadAddressField(*m_request, "EmailAddress", address, kAddressBytes, false);
@@ -125,7 +107,9 @@ void CMyAlerts::Save(int id) {
 }
 
 void CMyAlerts::DeleteSelected() {
-    for (int id : kDeleteForm.Read(*m_request).selected) {
+    std::vector<int> selected;
+    form::ReadField(*m_request, FormSource::Xml, "SELECTID", kRequired, {}, &selected);
+    for (int id : selected) {
         if (id <= 0) Fail(__LINE__, kPageFailure, "Invalid ID selected for deletion!");
         if (kDelete.Run(Db(), id, m_agentId) != 1)
             Fail(__LINE__, kAlertFailure, "Unable to delete the alert.");

@@ -7,15 +7,15 @@
 
 class CMyAlerts : public CXMLDataClass {
 public:
-    explicit CMyAlerts(CISAPIData* request) : CXMLDataClass(request) {}
+    using CXMLDataClass::CXMLDataClass;
 
     int Run(PageEntry_t& entry) override;
 
+private:
     void List();
-    void Edit(PageEntry_t& entry, int id);
-    void Save(int id);
+    void Edit(PageEntry_t& entry);
+    void Save();
     void DeleteSelected();
 
-private:
     int m_agentId = 0;
 };

@@ -1,11 +1,13 @@
--- row AlertRow(int32_t id = 0, int32_t eventId = 12, int32_t methodId = 1, std::string emailAddress)
--- kList "MyAlerts.List": AlertRow(int32_t)
+-- The list names the event first, the editor the method.
+-- row ListedAlert(int32_t id = 0 @ID, int32_t eventId = 0 @AEID, int32_t methodId = 0 @AMID, std::string emailAddress @EmailAddress)
+-- row EditedAlert(int32_t id = 0 @ID, int32_t methodId = 1 @AMID, int32_t eventId = 12 @AEID, std::string emailAddress @EmailAddress)
+-- kList "MyAlerts.List": ListedAlert(int32_t)
 SELECT AlertID,AlertEventID,AlertMethodID,EmailAddress FROM Alerts
     WHERE AlertEventID IN (12,13,14,15,16,17) AND AgentID=?
     ORDER BY AlertEventID,AlertMethodID,EmailAddress;
 
--- kOne "MyAlerts.One": AlertRow(int32_t, int32_t)
-SELECT AlertID,AlertEventID,AlertMethodID,EmailAddress FROM Alerts WHERE AlertID=? AND AgentID=?;
+-- kOne "MyAlerts.One": EditedAlert(int32_t, int32_t)
+SELECT AlertID,AlertMethodID,AlertEventID,EmailAddress FROM Alerts WHERE AlertID=? AND AgentID=?;
 
 -- kSame "MyAlerts.Same": int32_t(int32_t, int32_t, int32_t, int32_t, std::string)
 SELECT AlertID FROM Alerts

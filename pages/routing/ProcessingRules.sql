@@ -4,7 +4,15 @@ SELECT ProcessingRuleID FROM ProcessingRules ORDER BY OrderIndex;
 -- kSetOrder "ProcessingRules.SetOrder": void(int32_t, int32_t)
 UPDATE ProcessingRules SET OrderIndex=? WHERE ProcessingRuleID=?;
 
--- row ListRow(int32_t id = 0, int32_t hits = 0, std::string description, bool enabled = false, int32_t order = 0, bool prePost = false)
+-- A listed rule; the list counts the order from 1.
+-- row ListRow(int32_t id = 0 @ID, int32_t hits = 0 @HitCount, std::string description @RuleDescrip, int32_t shownOrder = 0 @OrderIndex, bool enabled = false @IsEnabled, bool prePost = false @PrePost)
+
+-- One stored rule, its attributes in the order the editor writes them.
+-- row Rule(std::string description @RuleDescrip, bool isEnabled = true @IsEnabled, bool prePost = false @PrePost, int32_t actionType = 0 @ActionType, int32_t actionId = 0 @ActionID, int32_t hitCount = 0 @HitCount, int32_t orderIndex = 0 @OrderIndex)
+-- kRule "ProcessingRules.Rule": Rule(int32_t)
+SELECT RuleDescrip,IsEnabled,PrePost,ActionType,ActionID,HitCount,OrderIndex FROM ProcessingRules
+    WHERE ProcessingRuleID=?;
+
 -- kResetHits "ProcessingRules.ResetHits": void(int32_t)
 UPDATE ProcessingRules Set HitCount=0 WHERE ProcessingRuleID=?;
 

@@ -74,6 +74,96 @@ const CFormFields<ActionForm> kSelectForm{
     {"selectId", FormSource::Xml, &ActionForm::selectId, kRequired},
 };
 
+// The posted actions, on the file posted in "selectId" or on every file.
+class QuarantineActions {
+public:
+    QuarantineActions(CODBCConn& db, CISAPIData& request, CXMLDocument& doc)
+        : m_db(db), m_request(request), m_doc(doc) {}
+
+    void Delete() { RemoveFile(Selected(InQuarantine)); }
+    void DeleteAll() {
+        for (const ItemRow& item : kQuarantined.All(m_db)) RemoveFile(item);
+    }
+    void Repair() {
+        TryRepair(Selected([](int state) { return state == kStateQuarantined; }));
+        if (m_repaired == 0) WritePostResults(false, "error", "File could not be repaired");
+    }
+    void RepairAll() {
+        for (const ItemRow& item : kRepairable.All(m_db)) TryRepair(item);
+        CORVString text;
+        text.Format("Total files repaired: %d", m_repaired);
+        WritePostResults(true, "moreInfo", text.c_str());
+    }
+    void Restore() { MoveBack(Selected(InQuarantine), kStateRestored); }
+
+private:
+    // The row of the posted id; throws 771 when there is none or its state does not allow the
+    // action.
+    ItemRow Selected(bool (*allowed)(int state)) {
+        const int id = kSelectForm.Read(m_request).selectId;
+        const std::optional<ItemRow> row = kItem.One(m_db, id);
+        if (!row) {
+            CORVString message;
+            message.Format("Error - Invalid AttachmentID %d\n", id);
+            ORV_THROW(kErrInvalid, message, 0, "");
+        }
+        if (!allowed(row->state))
+            ORV_THROW(kErrInvalid, "Error - File no longer in quarantine\n", 0, "");
+        return *row;
+    }
+
+    void RemoveFile(const ItemRow& item) {
+        const std::string path = QuarantinePath(item.location);
+        if (PathExists(path)) std::remove(path.c_str());
+        kSetState.Run(m_db, kStateDeleted, item.id);
+    }
+
+    void TryRepair(const ItemRow& item) {
+        const std::string path = QuarantinePath(item.location);
+        if (!PathExists(path)) return;
+        std::string virus, second;
+        int result = -1;
+        if (m_request.m_engine.ScanFile(path.c_str(), 1, &virus, &second, &result) != 1) return;
+        // 0: nothing found, 1: found and repaired; anything else leaves the file in quarantine.
+        if (result != 0 && result != 1) return;
+        ++m_repaired;
+        MoveBack(item, kStateRepaired);
+    }
+
+    void MoveBack(const ItemRow& item, int newState) {
+        const std::string from = QuarantinePath(item.location);
+        if (!PathExists(from)) {
+            kSetState.Run(m_db, kStateDeleted, item.id);
+            return;
+        }
+        // The folder getter throws 1033 when the attachment folder is not configured: the file
+        // then stays in quarantine.
+        const std::string folder =
+            GetAttachFolder(item.inbound ? AttachKind::Inbound : AttachKind::Outbound);
+        CMessageIO io;
+        std::string to = item.location;
+        const int made =
+            item.inbound ? io.GenInboundAttachPath(to, true) : io.GenOutboundAttachPath(to, true);
+        if (made != 1 || to.compare(0, folder.size(), folder) != 0)
+            ORV_THROW(kErrInvalid, "Error - File could not be restored\n", 1,
+                      item.location.c_str());
+        if (!MakeDirectoryPath(fs::path(to).parent_path().string()) || !MoveFile(from, to))
+            ORV_THROW(kErrInvalid, "Error - File could not be restored\n", 1, to.c_str());
+        kMovedBack.Run(m_db, to.substr(folder.size()), newState, item.id);
+    }
+
+    void WritePostResults(bool complete, const char* child, const std::string& text) {
+        CXMLScope results(m_doc, "postresults");
+        m_doc.AddElement("complete", complete ? "true" : "false", false, true);
+        m_doc.AddElement(child, text, false, true);
+    }
+
+    CODBCConn& m_db;
+    CISAPIData& m_request;
+    CXMLDocument& m_doc;
+    int m_repaired = 0;
+};
+
 }  // namespace
 
 CQuarantinePage::CQuarantinePage(CISAPIData* request) : CPagedList(request) {
@@ -85,17 +175,14 @@ int CQuarantinePage::Run(PageEntry_t&) {
         ListFiles();
         return 0;
     }
-    static const CActionMap<CQuarantinePage> kActions{
-        {"delete", &CQuarantinePage::DeleteSelected},   {"deleteall", &CQuarantinePage::DeleteAll},
-        {"repair", &CQuarantinePage::RepairSelected},   {"repairall", &CQuarantinePage::RepairAll},
-        {"restore", &CQuarantinePage::RestoreSelected},
+    static const CActionMap<QuarantineActions> kActions{
+        {"delete", &QuarantineActions::Delete},   {"deleteall", &QuarantineActions::DeleteAll},
+        {"repair", &QuarantineActions::Repair},   {"repairall", &QuarantineActions::RepairAll},
+        {"restore", &QuarantineActions::Restore},
     };
-    kActions.Run(*this, kActionForm.Read(*m_request).action);
+    QuarantineActions actions(Db(), *m_request, PageDoc());
+    kActions.Run(actions, kActionForm.Read(*m_request).action);
     return 0;
-}
-
-int CQuarantinePage::SelectedId() const {
-    return kSelectForm.Read(*m_request).selectId;
 }
 
 void CQuarantinePage::ListFiles() {
@@ -123,106 +210,4 @@ void CQuarantinePage::ListFiles() {
         folder.clear();
     CXMLChild(doc, "QuarantineFolder").Text(folder, true);
     WritePageInfo(false);
-}
-
-CQuarantinePage::Item CQuarantinePage::ReadItem(int id) {
-    const std::optional<ItemRow> row = kItem.One(Db(), id);
-    if (!row) {
-        CORVString message;
-        message.Format("Error - Invalid AttachmentID %d\n", id);
-        ORV_THROW(kErrInvalid, message, 0, "");
-    }
-    return {id, row->location, row->state, row->inbound};
-}
-
-std::vector<CQuarantinePage::Item> CQuarantinePage::ReadItems(bool repairableOnly) {
-    std::vector<Item> items;
-    for (const ItemRow& row : (repairableOnly ? kRepairable : kQuarantined).All(Db()))
-        items.push_back({row.id, row.location, row.state, row.inbound});
-    return items;
-}
-
-void CQuarantinePage::SetState(int id, int state) {
-    kSetState.Run(Db(), state, id);
-}
-
-void CQuarantinePage::DeleteFile(int id) {
-    const Item item = ReadItem(id);
-    if (!InQuarantine(item.state))
-        ORV_THROW(kErrInvalid, "Error - File no longer in quarantine\n", 0, "");
-    RemoveFile(item);
-}
-
-void CQuarantinePage::RemoveFile(const Item& item) {
-    const std::string path = QuarantinePath(item.location);
-    if (PathExists(path)) std::remove(path.c_str());
-    SetState(item.id, kStateDeleted);
-}
-
-void CQuarantinePage::DeleteAll() {
-    for (const Item& item : ReadItems(false)) RemoveFile(item);
-}
-
-void CQuarantinePage::RepairFile(int id) {
-    const Item item = ReadItem(id);
-    if (item.state != kStateQuarantined)
-        ORV_THROW(kErrInvalid, "Error - File no longer in quarantine\n", 0, "");
-    TryRepair(item);
-    if (m_repaired == 0) WritePostResults(false, "error", "File could not be repaired");
-}
-
-void CQuarantinePage::RepairAll() {
-    for (const Item& item : ReadItems(true)) TryRepair(item);
-    CORVString text;
-    text.Format("Total files repaired: %d", m_repaired);
-    WritePostResults(true, "moreInfo", text.c_str());
-}
-
-void CQuarantinePage::TryRepair(const Item& item) {
-    const std::string path = QuarantinePath(item.location);
-    if (!PathExists(path)) return;
-    std::string virus, second;
-    int result = -1;
-    if (m_request->m_engine.ScanFile(path.c_str(), 1, &virus, &second, &result) != 1) return;
-    // 0: nothing found, 1: found and repaired; anything else leaves the file in quarantine.
-    if (result != 0 && result != 1) return;
-    ++m_repaired;
-    MoveBack(item, kStateRepaired);
-}
-
-void CQuarantinePage::RestoreFile(int id) {
-    const Item item = ReadItem(id);
-    if (!InQuarantine(item.state))
-        ORV_THROW(kErrInvalid, "Error - File no longer in quarantine\n", 0, "");
-    MoveBack(item, kStateRestored);
-}
-
-void CQuarantinePage::MoveBack(const Item& item, int newState) {
-    const std::string from = QuarantinePath(item.location);
-    if (!PathExists(from)) {
-        SetState(item.id, kStateDeleted);
-        return;
-    }
-    // The folder getter throws 1033 when the attachment folder is not configured: the file
-    // then stays in quarantine.
-    const std::string folder =
-        GetAttachFolder(item.inbound ? AttachKind::Inbound : AttachKind::Outbound);
-    CMessageIO io;
-    std::string to = item.location;
-    const int made =
-        item.inbound ? io.GenInboundAttachPath(to, true) : io.GenOutboundAttachPath(to, true);
-    if (made != 1 || to.compare(0, folder.size(), folder) != 0)
-        ORV_THROW(kErrInvalid, "Error - File could not be restored\n", 1, item.location.c_str());
-    if (!MakeDirectoryPath(fs::path(to).parent_path().string()) || !MoveFile(from, to))
-        ORV_THROW(kErrInvalid, "Error - File could not be restored\n", 1, to.c_str());
-    const std::string location = to.substr(folder.size());
-
-    kMovedBack.Run(Db(), location, newState, item.id);
-}
-
-void CQuarantinePage::WritePostResults(bool complete, const char* child, const std::string& text) {
-    CXMLDocument& doc = PageDoc();
-    CXMLScope results(doc, "postresults");
-    doc.AddElement("complete", complete ? "true" : "false", false, true);
-    doc.AddElement(child, text, false, true);
 }

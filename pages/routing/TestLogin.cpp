@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
@@ -22,38 +24,47 @@ namespace {
 
 constexpr int kBadRequest = 1538;
 
-const char* const kStateTexts[] = {"No test in progress",
-                                   "Test in progress",
-                                   "Test successful",
-                                   "Error connecting to host",
-                                   "Authentication failed",
-                                   "Authentication not supported",
-                                   "Test failed for an unknown reason"};
+// The test states of the agent's session, by code: the text of the results page and the engine
+// result that ends a test in the state. A result not listed ends it in the last state.
+struct LoginTestState {
+    const char* text;
+    std::optional<int> engineResult;
+};
+const LoginTestState kStates[] = {
+    {"No test in progress", std::nullopt},
+    {"Test in progress", std::nullopt},
+    {"Test successful", 0},
+    {"Error connecting to host", 4},
+    {"Authentication failed", 5},
+    {"Authentication not supported", 6},
+    {"Test failed for an unknown reason", std::nullopt},
+};
+constexpr int kRunning = 1;
+constexpr int kFailed = static_cast<int>(std::size(kStates)) - 1;
 
 void Wipe(std::string& secret) {
     std::fill(secret.begin(), secret.end(), '\0');
     secret.clear();
 }
 
+// The stored password of the source or destination the URL "ID" names.
+std::string StoredPassword(const CISAPIData& request, CODBCConn& db, bool destination) {
+    int id = 0;
+    request.GetURLInt("ID", id, true);
+    if (id == 0) return {};
+    return DecipherPassword(StoredMailPassword(db, destination, id).c_str());
+}
+
 }  // namespace
 
 const char* LoginTestStateText(int state) {
-    return state >= 0 && state <= kLoginTestFailed ? kStateTexts[state] : nullptr;
+    return state >= 0 && state <= kFailed ? kStates[state].text : nullptr;
 }
 
 int LoginTestStateOf(int engineResult) {
-    switch (engineResult) {
-        case 0:
-            return kLoginTestSucceeded;
-        case 4:
-            return kLoginTestNoConnection;
-        case 5:
-            return kLoginTestDenied;
-        case 6:
-            return kLoginTestNotSupported;
-        default:
-            return kLoginTestFailed;
-    }
+    for (int state = 0; state < kFailed; ++state)
+        if (kStates[state].engineResult == engineResult) return state;
+    return kFailed;
 }
 
 int LoginTestSecureMode(int ssl, int sslMode) {
@@ -92,13 +103,6 @@ int CTestLogin::Run(PageEntry_t&) {
     return 0;
 }
 
-std::string CTestLogin::StoredPassword(bool destination) {
-    int id = 0;
-    m_request->GetURLInt("ID", id, true);
-    if (id == 0) return {};
-    return DecipherPassword(StoredMailPassword(Db(), destination, id).c_str());
-}
-
 void CTestLogin::StartTest() {
     auto task = std::make_unique<CTestLoginThread>(m_request->m_sessions);
     std::string kind;
@@ -135,10 +139,11 @@ void CTestLogin::StartTest() {
     } else {
         throw CORVException("TestLogin", __LINE__, kBadRequest, "qu contains invalid type", 1, "");
     }
-    if (task->m_password == kPasswordPlaceholder) task->m_password = StoredPassword(task->m_smtp);
+    if (task->m_password == kPasswordPlaceholder)
+        task->m_password = StoredPassword(*m_request, Db(), task->m_smtp);
 
     task->m_agentId = SessionAgentID();
-    m_request->m_sessions->SetLoginTestStatus(task->m_agentId, kLoginTestRunning);
+    m_request->m_sessions->SetLoginTestStatus(task->m_agentId, kRunning);
     PageTasks::Start(std::move(task));
 }
 

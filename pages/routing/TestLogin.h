@@ -10,18 +10,8 @@
 
 class CSessionManager;
 
-// The agent session's test states.
-enum LoginTestState_t {
-    kLoginTestNone = 0,
-    kLoginTestRunning = 1,
-    kLoginTestSucceeded = 2,
-    kLoginTestNoConnection = 3,
-    kLoginTestDenied = 4,
-    kLoginTestNotSupported = 5,
-    kLoginTestFailed = 6,
-};
-
-// The text the results page shows for a state; nullptr for an unknown state.
+// The text the results page shows for a test state of the agent's session; nullptr for an unknown
+// state.
 const char* LoginTestStateText(int state);
 // The state an engine result stands for (-1: the engine gave none).
 int LoginTestStateOf(int engineResult);
@@ -53,10 +43,7 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
+private:
     void StartTest();
     void WriteResults();
-
-private:
-    // The stored password of the source or destination the URL "ID" names.
-    std::string StoredPassword(bool destination);
 };

@@ -24,7 +24,6 @@ const RuleKind_t kWmAlertKind = {
     "WaterMarkAlert",
     "New Watermark Alert",
     kForm,
-    sizeof kForm / sizeof kForm[0],
     RuleFamily::Alert,
     nullptr,
     nullptr,
@@ -41,4 +40,4 @@ const RuleKind_t kWmAlertKind = {
 
 }  // namespace
 
-CWmAlerts::CWmAlerts(CISAPIData* request) : CAutomationRulePage(request, kWmAlertKind, &m_rule) {}
+CWmAlerts::CWmAlerts(CISAPIData* request) : CAutomationRule(request, kWmAlertKind) {}

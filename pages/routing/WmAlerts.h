@@ -5,13 +5,7 @@
 #include "db/records/WaterMarkAlerts.h"
 #include "pages/routing/AutomationRulePage.h"
 
-class CWmAlerts : public CAutomationRulePage {
+class CWmAlerts : public CAutomationRule<TWaterMarkAlerts> {
 public:
     explicit CWmAlerts(CISAPIData* request);
-
-protected:
-    void ClearRow() override { m_rule = TWaterMarkAlerts{}; }
-
-private:
-    TWaterMarkAlerts m_rule;
 };
