@@ -12,8 +12,8 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/DestinationChoice.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/ListChoice.h"
 #include "pages/routing/MailServerForm.h"
 #include "pages/routing/MessageSources.sql.h"
 #include "runtime/ISAPIData.h"
@@ -145,7 +145,8 @@ void CMessageSources::Show() {
     }
 
     ListMessageSourceTypes();
-    ListMessageDestinationsAfter(*this, doc, "-- Default --");
+    ListMessageDestinations();
+    PutChoiceFirst(doc, "MessageDestinations", "MessageDestination", "Address", "-- Default --");
     ListTaskServers(doc, Db(), kCollectionTask);
 }
 
