@@ -189,6 +189,11 @@ void CAgentAudit::AddOptionsForm() {
 }
 
 void CAgentAudit::WriteReport() {
+    WriteRows();
+    WriteHeader();
+}
+
+void CAgentAudit::WriteRows() {
     if (m_agentSelector == -1) {
         RequireAdmin();
     } else {
@@ -220,7 +225,15 @@ void CAgentAudit::WriteReport() {
     const bool csv = IsCSV();
     if (csv) WriteFile("Date,Agent,Activity\r\n");
     CXMLDocument& doc = PageDoc();
-    WriteLimitedRows(rows, [&](const LogRow& row) {
+    int written = 0;
+    for (const LogRow& row : rows) {
+        if (written == m_maxLines) {
+            if (csv)
+                WriteFile("Max row limit reached\r\n");
+            else
+                AddTextElement("Information", "Max line limit reached");
+            break;
+        }
         CORVString date;
         CORVString time;
         GetDateTimeString(row.date, &date, true, false);
@@ -316,9 +329,14 @@ void CAgentAudit::WriteReport() {
             }
             doc.LeaveElement();
         }
-    });
+        ++written;
+    }
+    // A limit of 0 stops at the first row: that is no empty result.
+    if (csv && rows.empty()) WriteFile("No results returned\r\n");
+}
 
-    if (!csv) {
+void CAgentAudit::WriteHeader() {
+    if (!IsCSV()) {
         std::string selection = "Multiple Agents";
         if (m_agentSelector == -1)
             selection = "All Agents";

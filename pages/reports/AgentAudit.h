@@ -27,6 +27,9 @@ protected:
     void WriteReport() override;
 
 private:
+    void WriteRows();
+    void WriteHeader();
+
     int m_auditType = 0;
     int m_agentSelector = 0;
     int m_actionSelector = 0;

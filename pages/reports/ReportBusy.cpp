@@ -54,8 +54,19 @@ void CReportBusy::AddOptionsForm() {
 }
 
 void CReportBusy::WriteReport() {
-    const char* bucketHead = m_hourMode ? "Hour" : "Day";
-    if (!IsCSV()) {
+    WriteHeader();
+    RunQuery();
+    WriteRows();
+}
+
+void CReportBusy::WriteHeader() {
+    const char* bucket = m_hourMode ? "Hour" : "Day";
+    if (IsCSV()) {
+        std::string lines;
+        FormatString(lines, "%s\r\n\"%s\",\"%s\",\"%s\"\r\n", m_title, bucket, "Messages Received",
+                     "Percentage");
+        WriteFile(lines);
+    } else {
         std::string text = "All TicketBoxes";
         if (m_ticketBoxId != -1) {
             std::string name;
@@ -63,13 +74,14 @@ void CReportBusy::WriteReport() {
             text = "TicketBox - " + name;
         }
         WriteSubTitle(text);
+        AddTextElement("Column", bucket);
+        AddTextElement("Column", "Messages Received");
+        AddTextElement("Column", "Percentage");
     }
-    std::string csvHead;
-    FormatString(csvHead, "%s\r\n\"%s\",\"%s\",\"%s\"\r\n", m_title, bucketHead,
-                 "Messages Received", "Percentage");
-    WriteColumns(csvHead, {bucketHead, "Messages Received", "Percentage"});
     AddTextElement("Results", "");
+}
 
+void CReportBusy::RunQuery() {
     CSqlBuilder slots;
     slots.Text("part", m_hourMode ? SqlText("hour") : SqlText("dw"));
     std::vector<Bucket> buckets;
@@ -80,21 +92,26 @@ void CReportBusy::WriteReport() {
         RequireAccess(kObjectTicketBox, m_ticketBoxId, kAccessView);
         buckets = kOneBox.All(Db(), slots, m_start, m_end, m_ticketBoxId);
     }
-    int total = 0;
-    for (const Bucket& b : buckets) total += b.count;
-
-    int row = 0;
     for (const Bucket& b : buckets) {
+        m_buckets.emplace_back(b.bucket, b.count);
+        m_total += b.count;
+    }
+}
+
+void CReportBusy::WriteRows() {
+    int row = 0;
+    for (const auto& [bucket, count] : m_buckets) {
         CORVString label;
         if (m_hourMode) {
-            if (!GetHourString(b.bucket, &label)) label = "";
+            if (!GetHourString(bucket, &label)) label = "";
         } else {
-            GetWeekdayName(label, b.bucket);
+            GetWeekdayName(label, bucket);
         }
+        std::string countText = std::to_string(count);
         std::string percent;
-        FormatString(percent, "%.2f", total ? b.count * 100.0 / total : 0.0);
-        WriteChartLine(2 * row + 1, label.str(), {std::to_string(b.count), percent});
+        FormatString(percent, "%.2f", m_total ? count * 100.0 / m_total : 0.0);
+        WriteChartLine(2 * row + 1, label.str(), {countText, percent});
         ++row;
     }
-    if (IsCSV() && buckets.empty()) WriteFile("No results returned\r\n");
+    if (IsCSV() && m_buckets.empty()) WriteFile("No results returned\r\n");
 }

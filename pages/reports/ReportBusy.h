@@ -2,6 +2,9 @@
 // a date range, for one ticket box or all of them, with each bucket's share of the total.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "pages/reports/Reports.h"
 
 class CReportBusy : public CReport {
@@ -14,6 +17,12 @@ protected:
     void WriteReport() override;
 
 private:
+    void WriteHeader();
+    void RunQuery();
+    void WriteRows();
+
+    std::vector<std::pair<int, int>> m_buckets;  // (hour or weekday, count) in query order
+    int m_total = 0;
     bool m_hourMode = false;
     int m_ticketBoxId = -1;
     const char* m_title = "";

@@ -5,8 +5,6 @@
 #include <map>
 #include <optional>
 #include <tuple>
-#include <utility>
-#include <vector>
 
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
@@ -69,8 +67,6 @@ void CReportCompare::AddOptionsForm() {
 
 void CReportCompare::WriteReport() {
     CListCache& cache = *m_request->m_cache;
-    std::vector<std::pair<int, int>> results;  // (ticket box or agent, sent) in list order
-    int total = 0;
     {
         // The list stays as the counts were taken while the query runs and the list is walked;
         // names are looked up afterwards, each under its own brief lock.
@@ -87,15 +83,46 @@ void CReportCompare::WriteReport() {
             if (GetAccessLevel(objectType, listed) < kAccessView) continue;
             const auto found = counts.find(listed);
             const int sent = found == counts.end() ? 0 : found->second;
-            total += sent;
-            if (m_includeZero || sent > 0) results.emplace_back(listed, sent);
+            m_total += sent;
+            if (m_includeZero || sent > 0) m_results.emplace_back(listed, sent);
         }
     }
-    WriteColumns({m_ticketBoxMode ? "TicketBox" : "Agent", "Messages", "Percentage"});
-    WriteShareRows(
-        results, total,
-        [&](int id, std::string& name) {
-            return m_ticketBoxMode ? GetTicketBoxName(id, name) : GetAgentName(id, name);
-        },
-        "Not Owned");
+    WriteRows();
+}
+
+void CReportCompare::WriteRows() {
+    const bool csv = IsCSV();
+    const char* head = m_ticketBoxMode ? "TicketBox" : "Agent";
+    if (csv) {
+        WriteFile(std::string("\"") + head + "\",\"Messages\",\"Percentage\"\r\n");
+    } else {
+        AddTextElement("Column", head);
+        AddTextElement("Column", "Messages");
+        AddTextElement("Column", "Percentage");
+    }
+    int written = 0;
+    for (const auto& [id, count] : m_results) {
+        std::string name;
+        const bool known = m_ticketBoxMode ? GetTicketBoxName(id, name) : GetAgentName(id, name);
+        if (!known) name = "Not Owned";
+        std::string percent;
+        const double share =
+            m_total == 0 ? 0.0
+                         : static_cast<double>(static_cast<long double>(count) / m_total * 100);
+        FormatString(percent, "%.2f", share);
+        const std::string countText = std::to_string(count);
+        if (csv) {
+            std::string quoted;
+            for (char c : name) {
+                if (c == '"') quoted += '"';
+                quoted += c;
+            }
+            WriteFile("\"" + quoted + "\",\"" + countText + "\",\"" + percent + "\"\r\n");
+        } else {
+            AddChartRow(written, name, {countText, percent});
+        }
+        ++written;
+    }
+    if (csv && written == 0) WriteFile("No results returned\r\n");
+    AddTextElement("Results", "");
 }

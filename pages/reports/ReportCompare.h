@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pages/reports/Reports.h"
 
@@ -16,7 +18,11 @@ protected:
     void WriteReport() override;
 
 private:
+    void WriteRows();
+
     bool m_ticketBoxMode = false;
     bool m_includeZero = false;
     std::string m_title;
+    std::vector<std::pair<int, int>> m_results;
+    int m_total = 0;
 };

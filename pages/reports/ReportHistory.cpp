@@ -23,25 +23,6 @@ namespace {
 
 enum : int { kHistoryAgent = 0, kHistoryTicketBox = 1, kHistoryContact = 2, kHistoryCategory = 3 };
 
-// One history type: the value of "type" is the index; any other value shows a contact's history.
-struct HistoryType {
-    const char* title;
-    int objectType;   // access object type of the chosen object; 0: a contact
-    const char* all;  // the sub-title for every object
-    bool (CXMLDataClass::*name)(int id, std::string& out);
-};
-const HistoryType kTypes[] = {
-    {"Agent History", kObjectAgent, "All Agents", &CXMLDataClass::GetAgentName},
-    {"TicketBox History", kObjectTicketBox, "All TicketBoxes", &CXMLDataClass::GetTicketBoxName},
-    {"Contact History", 0, "", nullptr},
-    {"Ticket Category History", kObjectTicketCategory, "All Ticket Categories",
-     &CXMLDataClass::GetTicketCategoryName},
-};
-
-const HistoryType& TypeOf(int historyType) {
-    return historyType >= 0 && historyType < 4 ? kTypes[historyType] : kTypes[kHistoryContact];
-}
-
 using Stamp = TIMESTAMP_STRUCT;
 
 struct HistoryRow {
@@ -136,7 +117,20 @@ void CReportHistory::ParseOptions() {
 }
 
 void CReportHistory::AddOptionsForm() {
-    m_title = TypeOf(m_historyType).title;
+    switch (m_historyType) {
+        case kHistoryAgent:
+            m_title = "Agent History";
+            break;
+        case kHistoryTicketBox:
+            m_title = "TicketBox History";
+            break;
+        case kHistoryCategory:
+            m_title = "Ticket Category History";
+            break;
+        default:
+            m_title = "Contact History";
+            break;
+    }
     if (m_run)
         m_title += m_msgFilter == 1   ? " - Inbound Messages"
                    : m_msgFilter == 2 ? " - Outbound Messages"
@@ -182,14 +176,31 @@ void CReportHistory::AddOptionsForm() {
     EndLimitedForm();
 }
 
+void CReportHistory::WriteReport() {
+    WriteRows();
+    WriteHeader();
+}
+
 void CReportHistory::RequireHistoryAccess() {
-    const HistoryType& type = TypeOf(m_historyType);
-    if (type.objectType == 0)
-        RequireAccess(kObjectContacts, 0, kAccessView);
-    else if (m_objectId <= 0)
+    int objectType = 0;
+    switch (m_historyType) {
+        case kHistoryAgent:
+            objectType = kObjectAgent;
+            break;
+        case kHistoryTicketBox:
+            objectType = kObjectTicketBox;
+            break;
+        case kHistoryCategory:
+            objectType = kObjectTicketCategory;
+            break;
+        default:
+            RequireAccess(kObjectContacts, 0, kAccessView);
+            return;
+    }
+    if (m_objectId <= 0)
         RequireAdmin();
     else
-        RequireAccess(type.objectType, m_objectId, kAccessView);
+        RequireAccess(objectType, m_objectId, kAccessView);
 }
 
 CSqlBuilder CReportHistory::Slots(int contactId, bool restricted) {
@@ -245,83 +256,117 @@ CSqlBuilder CReportHistory::Slots(int contactId, bool restricted) {
     return slots;
 }
 
-void CReportHistory::WriteReport() {
+void CReportHistory::WriteRows() {
     RequireHistoryAccess();
     const int contactId = m_historyType == kHistoryContact
                               ? FindContactByEmail(Db().StatementQuery(), m_contact.c_str())
                               : 0;
     CSqlBuilder slots = Slots(contactId, !SessionIsAdmin());
 
-    std::vector<HistoryRow> rows;  // none when no part is chosen: no statement to run
+    std::vector<HistoryRow> rows;
+    bool chosen = true;
     if (m_msgFilter == 0)
         rows = AllUnderRowCount(kBoth, slots, m_start, m_end, m_start, m_end);
     else if (m_msgFilter == 1 || m_msgFilter == 2)
         rows = AllUnderRowCount(kParts[m_msgFilter - 1], slots, m_start, m_end);
+    else
+        chosen = false;  // no part chosen: no statement to run
 
     const bool csv = IsCSV();
     if (csv) WriteFile("Message Type,Date,Subject,From,To,TicketID\r\n");
-    CXMLDocument& doc = PageDoc();
-    WriteLimitedRows(rows, [&](const HistoryRow& row) {
-        const std::string subject = row.subject.substr(0, kShownTextBytes);
-        const std::string from = row.from.substr(0, kShownTextBytes);
-        const int ticketId = row.ticketId;
-        const bool isInbound = row.inbound == 1;
-        const std::string& to = row.to;
-
-        CORVString dateText;
-        CORVString timeText;
-        GetDateTimeString(row.date, &dateText, true, false);
-        GetDateTimeString(row.date, &timeText, false, true);
-        const std::string subjectText = subject.empty() ? "[No Subject]" : subject;
-
-        if (csv) {
-            std::string line;
-            FormatString(line, "\"%s\",\"%s %s\",\"%s\",\"%s\",\"%s\",\"%d\"\r\n",
-                         isInbound ? "Inbound" : "Outbound", CsvEscaped(dateText.str()).c_str(),
-                         CsvEscaped(timeText.str()).c_str(), CsvEscaped(subjectText).c_str(),
-                         CsvEscaped(from).c_str(), CsvEscaped(to).c_str(), ticketId);
-            WriteFile(line);
-        } else {
-            CORVString escaped(subjectText);
-            escaped.EscapeAngleBrackets();
-            std::string normal = to;
-            if (!normal.empty()) {
-                char* buffer = static_cast<char*>(std::calloc(normal.size() + 1, 1));
-                std::unique_ptr<char, decltype(&std::free)> holder(buffer, &std::free);
-                if (buffer) {
-                    normal.copy(buffer, normal.size());
-                    int length = static_cast<int>(normal.size());
-                    int size = length + 1;
-                    holder.release();
-                    NormalizeAddressList(&buffer, &length, &size);
-                    holder.reset(buffer);
-                    normal.assign(buffer, static_cast<size_t>(length));
-                }
+    int written = 0;
+    if (chosen) {
+        CXMLDocument& doc = PageDoc();
+        for (const HistoryRow& row : rows) {
+            if (written == m_maxLines) {
+                if (csv)
+                    WriteFile("Max row limit reached\r\n");
+                else
+                    AddTextElement("Information", "Max line limit reached");
+                break;
             }
-            doc.AddElement("Row", nullptr, false, true);
-            doc.EnterElement();
-            doc.SetAttribute(doc.GetCurrent(), "MsgID", row.msgId);
-            doc.SetAttribute(doc.GetCurrent(), "IsInbound", isInbound ? 1 : 0);
-            doc.SetAttribute(doc.GetCurrent(), "TicketID", ticketId);
-            if (isInbound) doc.SetAttribute(doc.GetCurrent(), "ContactID", row.contactId);
-            AddTextElement("Date", dateText.str());
-            AddTextElement("Time", timeText.str());
-            AddTextElement("Subject", escaped.str());
-            AddTextElement("From", from);
-            AddTextElement("To", normal);
-            doc.LeaveElement();
-        }
-    });
+            const std::string subject = row.subject.substr(0, kShownTextBytes);
+            const std::string from = row.from.substr(0, kShownTextBytes);
+            const int ticketId = row.ticketId;
+            const bool isInbound = row.inbound == 1;
+            const std::string& to = row.to;
 
-    if (!csv) {
-        const HistoryType& type = TypeOf(m_historyType);
+            CORVString dateText;
+            CORVString timeText;
+            GetDateTimeString(row.date, &dateText, true, false);
+            GetDateTimeString(row.date, &timeText, false, true);
+            const std::string subjectText = subject.empty() ? "[No Subject]" : subject;
+
+            if (csv) {
+                std::string line;
+                FormatString(line, "\"%s\",\"%s %s\",\"%s\",\"%s\",\"%s\",\"%d\"\r\n",
+                             isInbound ? "Inbound" : "Outbound", CsvEscaped(dateText.str()).c_str(),
+                             CsvEscaped(timeText.str()).c_str(), CsvEscaped(subjectText).c_str(),
+                             CsvEscaped(from).c_str(), CsvEscaped(to).c_str(), ticketId);
+                WriteFile(line);
+            } else {
+                CORVString escaped(subjectText);
+                escaped.EscapeAngleBrackets();
+                std::string normal = to;
+                if (!normal.empty()) {
+                    char* buffer = static_cast<char*>(std::calloc(normal.size() + 1, 1));
+                    std::unique_ptr<char, decltype(&std::free)> holder(buffer, &std::free);
+                    if (buffer) {
+                        normal.copy(buffer, normal.size());
+                        int length = static_cast<int>(normal.size());
+                        int size = length + 1;
+                        holder.release();
+                        NormalizeAddressList(&buffer, &length, &size);
+                        holder.reset(buffer);
+                        normal.assign(buffer, static_cast<size_t>(length));
+                    }
+                }
+                doc.AddElement("Row", nullptr, false, true);
+                doc.EnterElement();
+                doc.SetAttribute(doc.GetCurrent(), "MsgID", row.msgId);
+                doc.SetAttribute(doc.GetCurrent(), "IsInbound", isInbound ? 1 : 0);
+                doc.SetAttribute(doc.GetCurrent(), "TicketID", ticketId);
+                if (isInbound) doc.SetAttribute(doc.GetCurrent(), "ContactID", row.contactId);
+                AddTextElement("Date", dateText.str());
+                AddTextElement("Time", timeText.str());
+                AddTextElement("Subject", escaped.str());
+                AddTextElement("From", from);
+                AddTextElement("To", normal);
+                doc.LeaveElement();
+            }
+            ++written;
+        }
+    }
+    // A limit of 0 stops at the first row: that is no empty result.
+    if (csv && rows.empty()) WriteFile("No results returned\r\n");
+}
+
+void CReportHistory::WriteHeader() {
+    if (!IsCSV()) {
         std::string selection;
-        if (type.objectType == 0)
-            selection = m_contact;
-        else if (m_objectId == -1)
-            selection = type.all;
-        else
-            (this->*type.name)(m_objectId, selection);
+        switch (m_historyType) {
+            case kHistoryAgent:
+                if (m_objectId == -1)
+                    selection = "All Agents";
+                else
+                    GetAgentName(m_objectId, selection);
+                break;
+            case kHistoryTicketBox:
+                if (m_objectId == -1)
+                    selection = "All TicketBoxes";
+                else
+                    GetTicketBoxName(m_objectId, selection);
+                break;
+            case kHistoryCategory:
+                if (m_objectId == -1)
+                    selection = "All Ticket Categories";
+                else
+                    GetTicketCategoryName(m_objectId, selection);
+                break;
+            default:
+                selection = m_contact;
+                break;
+        }
         WriteSubTitle(selection);
     }
     AddTextElement("Results", "");

@@ -20,6 +20,8 @@ private:
     // The slots of the history statements: the chosen object or contact, and for agents other
     // than administrators the boxes they may read.
     CSqlBuilder Slots(int contactId, bool restricted);
+    void WriteRows();
+    void WriteHeader();
 
     int m_historyType = 0;
     int m_objectId = 0;

@@ -16,23 +16,19 @@ struct Kind {
     int objectType;      // access object type of a chosen object; 0: administrators only
     const char* all;
     const char* prefix;
-    void (CReport::*picker)(int selectedId);
-    bool (CXMLDataClass::*name)(int id, std::string& out);
 };
 
 const Kind kKinds[] = {
     {"Inbound Messages by TicketBox", 1, "AND I.OriginalTicketBoxID=", kObjectTicketBox,
-     "All TicketBoxes", "TicketBox - ", &CReport::AddTicketBoxField,
-     &CXMLDataClass::GetTicketBoxName},
+     "All TicketBoxes", "TicketBox - "},
     {"Inbound Messages by Agent", 2, "AND I.OriginalOwnerID=", kObjectAgent, "All Agents",
-     "Agent - ", &CReport::AddAgentField, &CXMLDataClass::GetAgentName},
+     "Agent - "},
     {"Inbound Messages by Routing Rule", 4, "AND I.RoutingRuleID=", 0, "All Routing Rules",
-     "Routing Rule - ", &CReport::AddRoutingRuleField, &CXMLDataClass::GetRoutingRuleName},
+     "Routing Rule - "},
     {"Inbound Messages by Message Source", 5, "AND I.MessageSourceID=", 0, "All Message Sources",
-     "Message Source - ", &CReport::AddMessageSourceField, &CXMLDataClass::GetMessageSourceName},
-    {"Inbound Messages by Ticket Category", 3,
-     "AND I.OriginalTicketCategoryID=", kObjectTicketCategory, "All Ticket Categories",
-     "Ticket Category - ", &CReport::AddTicketCategoryField, &CXMLDataClass::GetTicketCategoryName},
+     "Message Source - "},
+    {"Inbound Messages by Ticket Category", 3, "AND I.OriginalTicketCategoryID=",
+     kObjectTicketCategory, "All Ticket Categories", "Ticket Category - "},
 };
 
 const Kind* FindKind(int kind) {
@@ -69,35 +65,82 @@ void CReportInboundMsgs::ParseOptions() {
 }
 
 void CReportInboundMsgs::AddOptionsForm() {
-    const Kind* kind = FindKind(m_kind);
     BeginOptionsForm(m_title.c_str(), "Reporting/Inbound_Message.htm", false, true);
     BeginRow();
-    if (kind) (this->*kind->picker)(m_objectId);
+    switch (m_kind) {
+        case 0:
+            AddTicketBoxField(m_objectId);
+            break;
+        case 1:
+            AddAgentField(m_objectId);
+            break;
+        case 2:
+            AddRoutingRuleField(m_objectId);
+            break;
+        case 3:
+            AddMessageSourceField(m_objectId);
+            break;
+        case 4:
+            AddTicketCategoryField(m_objectId);
+            break;
+        default:
+            break;
+    }
     EndFirstRow(4);
     AddSummaryPeriodRow();
     EndLimitedForm();
     // The stylesheet offers scheduling from these two values; a kind without a picker names no
     // report object.
+    const Kind* kind = FindKind(m_kind);
     AddTextElement("ReportTypeID", "1");
     AddTextElement("ReportObjectID", std::to_string(kind ? kind->reportObjectId : 0));
 }
 
 void CReportInboundMsgs::WriteReport() {
-    const Kind* kind = FindKind(m_kind);
-    if (!IsCSV()) {
-        std::string selection = "Unknown";
-        if (kind && m_objectId == -1) {
-            selection = kind->all;
-        } else if (kind) {
-            std::string name;
-            (this->*kind->name)(m_objectId, name);
-            selection = kind->prefix + name;
-        }
-        WriteSubTitle(selection);
-    }
-    WriteColumns("Date, Number of Messages\r\n", {"Date", "Number of Messages"});
-    AddTextElement("Results", "");
+    WriteHeader();
+    RunQuery();
+}
 
+void CReportInboundMsgs::WriteHeader() {
+    if (IsCSV()) {
+        WriteFile("Date, Number of Messages\r\n");
+    } else {
+        std::string text;
+        const Kind* kind = FindKind(m_kind);
+        if (!kind) {
+            text = "Unknown";
+        } else if (m_objectId == -1) {
+            text = kind->all;
+        } else {
+            std::string name;
+            switch (m_kind) {
+                case 0:
+                    GetTicketBoxName(m_objectId, name);
+                    break;
+                case 1:
+                    GetAgentName(m_objectId, name);
+                    break;
+                case 2:
+                    GetRoutingRuleName(m_objectId, name);
+                    break;
+                case 3:
+                    GetMessageSourceName(m_objectId, name);
+                    break;
+                default:
+                    GetTicketCategoryName(m_objectId, name);
+                    break;
+            }
+            text = kind->prefix + name;
+        }
+        WriteSubTitle(text);
+        AddTextElement("Column", "Date");
+        AddTextElement("Column", "Number of Messages");
+    }
+    AddTextElement("Results", "");
+}
+
+void CReportInboundMsgs::RunQuery() {
+    const Kind* kind = FindKind(m_kind);
     CSqlBuilder slots;
     if (!kind || m_objectId <= 0) {
         RequireAdmin();

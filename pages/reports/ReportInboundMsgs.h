@@ -17,6 +17,9 @@ protected:
     void WriteReport() override;
 
 private:
+    void WriteHeader();
+    void RunQuery();
+
     int m_kind = 0;
     int m_objectId = -1;
     std::string m_title;

@@ -99,7 +99,14 @@ void CReportOpenTicketAge::AddOptionsForm() {
 }
 
 void CReportOpenTicketAge::WriteReport() {
-    if (!IsCSV()) {
+    WriteHeader();
+    WriteRows();
+}
+
+void CReportOpenTicketAge::WriteHeader() {
+    if (IsCSV()) {
+        WriteFile("Ticket Age, Number of Tickets\r\n");
+    } else {
         const GroupingTexts& texts = Texts(m_grouping);
         std::string text = texts.unknown;
         if (m_objectId == -1) {
@@ -109,14 +116,16 @@ void CReportOpenTicketAge::WriteReport() {
             if (GetGroupingName(m_grouping, m_objectId, name)) text = name;
             text += texts.suffix;
         }
-        // Ages are counted up to now: the sub-title names no date range.
         CORVString subTitle(text);
         subTitle.EscapeAngleBrackets();
         AddTextElement("SubTitle", subTitle.str());
+        AddTextElement("Column", "Ticket Age");
+        AddTextElement("Column", "Number of Tickets");
     }
-    WriteColumns("Ticket Age, Number of Tickets\r\n", {"Ticket Age", "Number of Tickets"});
     AddTextElement("Results", "");
+}
 
+void CReportOpenTicketAge::WriteRows() {
     CSqlBuilder slots;
     if (m_objectId <= 0) {
         RequireAdmin();

@@ -16,6 +16,9 @@ protected:
     void WriteReport() override;
 
 private:
+    void WriteHeader();
+    void WriteRows();
+
     TicketGrouping m_grouping = TicketGrouping::kOwner;
     int m_objectId = -1;
 };

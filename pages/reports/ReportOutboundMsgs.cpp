@@ -38,8 +38,13 @@ CReportOutboundMsgs::CReportOutboundMsgs(CISAPIData* request)
     : CKindPeriodReport(request, kTexts) {}
 
 void CReportOutboundMsgs::WriteReport() {
-    if (!IsCSV()) WriteKindSubTitle();
-    WriteColumns("Date, Number of Messages\r\n", {"Date", "Number of Messages"});
+    if (IsCSV()) {
+        WriteFile("Date, Number of Messages\r\n");
+    } else {
+        WriteKindSubTitle();
+        AddTextElement("Column", "Date");
+        AddTextElement("Column", "Number of Messages");
+    }
     AddTextElement("Results", "");
 
     CSqlBuilder slots;

@@ -43,6 +43,11 @@ void CReportResolveTime::WriteReport() {
     // time: nothing here depends on it.
     CSqlBuilder slots;
     KindFilter(slots, kFilters, true);
-    WriteColumns("Date, Time to Resolve (Hours)\r\n", {"Date", "Time to Resolve (Hours)"});
+    if (IsCSV()) {
+        WriteFile("Date, Time to Resolve (Hours)\r\n");
+    } else {
+        AddTextElement("Column", "Date");
+        AddTextElement("Column", "Time to Resolve (Hours)");
+    }
     WritePeriodRows(kAverages, slots, HoursText);
 }

@@ -50,6 +50,11 @@ void CReportRespTime::WriteReport() {
     KindFilter(slots, kFilters, true);
     // Replies of agent 0 are the engine's own automatic responses.
     slots.Text("auto", m_includeAuto ? SqlText("") : SqlText("AND O.AgentID!=0"));
-    WriteColumns("Date, Response Time (Hours)\r\n", {"Date", "Response Time (Hours)"});
+    if (IsCSV()) {
+        WriteFile("Date, Response Time (Hours)\r\n");
+    } else {
+        AddTextElement("Column", "Date");
+        AddTextElement("Column", "Response Time (Hours)");
+    }
     WritePeriodRows(kAverages, slots, HoursText);
 }

@@ -53,13 +53,7 @@ void CReportStdResp::WriteReport() {
         else
             CollectByAuthor();
     }
-    WriteColumns({m_byCategory ? "Category" : "Author", "Responses", "Percentage"});
-    WriteShareRows(
-        m_rows, m_total,
-        [&](int id, std::string& name) {
-            return m_byCategory ? GetStdResponseCategoryName(id, name) : GetAgentName(id, name);
-        },
-        "Unknown");
+    WriteRows();
 }
 
 void CReportStdResp::AddUnassigned(int32_t count) {
@@ -103,4 +97,32 @@ void CReportStdResp::CollectByAuthor() {
     if (m_includeUnassigned) {
         if (const auto row = kUnknownAuthor.One(Db())) AddUnassigned(row->count);
     }
+}
+
+void CReportStdResp::WriteRows() {
+    const bool csv = IsCSV();
+    const char* head = m_byCategory ? "Category" : "Author";
+    if (csv) {
+        WriteFile(std::string("\"") + head + "\",\"Responses\",\"Percentage\"\r\n");
+    } else {
+        AddTextElement("Column", head);
+        AddTextElement("Column", "Responses");
+        AddTextElement("Column", "Percentage");
+    }
+    int written = 0;
+    for (const auto& [id, count] : m_rows) {
+        std::string name;
+        const bool known =
+            m_byCategory ? GetStdResponseCategoryName(id, name) : GetAgentName(id, name);
+        if (!known) name = "Unknown";
+        const double share =
+            m_total == 0 ? 0.0
+                         : static_cast<double>(static_cast<long double>(count) / m_total * 100);
+        std::string percent;
+        FormatString(percent, "%.2f", share);
+        WriteChartLine(written, name, {std::to_string(count), percent});
+        ++written;
+    }
+    if (csv && written == 0) WriteFile("No results returned\r\n");
+    AddTextElement("Results", "");
 }

@@ -23,6 +23,7 @@ private:
     // The unassigned row: put first when it counts anything or zero rows are wanted.
     // The count of responses without a known category or author, as a row before the others.
     void AddUnassigned(int32_t count);
+    void WriteRows();
 
     bool m_byCategory = false;
     bool m_includeZero = false;

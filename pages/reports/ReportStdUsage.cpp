@@ -85,20 +85,31 @@ void CReportStdUsage::AddOptionsForm() {
 }
 
 void CReportStdUsage::WriteReport() {
+    WriteHeader();
+    WriteRows();
+}
+
+void CReportStdUsage::WriteHeader() {
     const bool withCategory = m_category == -1;
-    if (!IsCSV()) {
+    if (IsCSV()) {
+        WriteFile(withCategory
+                      ? "\"Standard Response\",\"Times Used\",\"Percentage\",\"Category\"\r\n"
+                      : "\"Standard Response\",\"Times Used\",\"Percentage\"\r\n");
+    } else {
         std::string selection = "All Categories";
         if (!withCategory) {
             selection.clear();
             GetStdResponseCategoryName(m_category, selection);
         }
         WriteSubTitle(selection);
+        for (const char* head : {"Standard Response", "Times Used", "Percentage"})
+            AddTextElement("Column", head);
+        if (withCategory) AddTextElement("Column", "Category");
     }
-    std::vector<std::string> headings = {"Standard Response", "Times Used", "Percentage"};
-    if (withCategory) headings.push_back("Category");
-    WriteColumns(headings);
     AddTextElement("Results", "");
+}
 
+void CReportStdUsage::WriteRows() {
     // Uses recorded for agent 0 are the engine's automatic replies.
     CSqlBuilder slots;
     const bool oneCategory = m_category >= 0;
@@ -122,6 +133,7 @@ void CReportStdUsage::WriteReport() {
         rows = kUsed.All(Db(), slots, m_start, m_end);
     }
 
+    const bool withCategory = m_category == -1;
     int written = 0;
     for (const Usage& row : rows) {
         const std::string usesText = std::to_string(row.uses);

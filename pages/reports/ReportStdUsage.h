@@ -14,6 +14,9 @@ protected:
     void WriteReport() override;
 
 private:
+    void WriteHeader();
+    void WriteRows();
+
     int m_category = -1;  // -1 all, 0 uncategorized, 1 drafts
     bool m_allResponses = false;
     bool m_includeAuto = false;

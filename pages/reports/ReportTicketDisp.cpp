@@ -81,6 +81,11 @@ void CReportTicketDisp::AddOptionsForm() {
 }
 
 void CReportTicketDisp::WriteReport() {
+    WriteHeader();
+    WriteRows();
+}
+
+void CReportTicketDisp::WriteHeader() {
     std::string selection;
     if (m_byTicketBox) {
         if (m_ticketBoxId == -1) {
@@ -90,16 +95,20 @@ void CReportTicketDisp::WriteReport() {
             selection += " - TicketBox";
         }
     }
-    const std::vector<std::string> headings(std::begin(kHeads), std::end(kHeads));
     if (IsCSV()) {
-        WriteFile(CsvLine({kTitle}) + CsvLine({SubTitleText(selection)}) + "\r\n" +
-                  CsvLine(headings));
+        std::string heading = std::string("\"") + kTitle + "\"\r\n\"" +
+                              CsvEscaped(SubTitleText(selection)) + "\"\r\n\r\n";
+        for (size_t i = 0; i < std::size(kHeads); ++i)
+            heading += std::string(i ? ",\"" : "\"") + kHeads[i] + "\"";
+        WriteFile(heading + "\r\n");
     } else {
         WriteSubTitle(selection);
-        WriteColumns(headings);
+        for (const char* head : kHeads) AddTextElement("Column", head);
     }
     AddTextElement("Results", "");
+}
 
+void CReportTicketDisp::WriteRows() {
     std::vector<int32_t> boxes;
     if (m_ticketBoxId < 1) {
         RequireAdmin();

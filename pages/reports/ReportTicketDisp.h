@@ -16,6 +16,9 @@ protected:
     void WriteReport() override;
 
 private:
+    void WriteHeader();
+    void WriteRows();
+
     bool m_byTicketBox = false;  // decides only the sub-title
     int m_ticketBoxId = -1;      // -1 or 0: every ticket box
     bool m_includeZero = false;

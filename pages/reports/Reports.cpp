@@ -232,24 +232,6 @@ std::string CReport::CsvLine(const std::vector<std::string>& fields) {
     return line + "\r\n";
 }
 
-void CReport::WriteShareRows(const std::vector<std::pair<int, int>>& rows, int total,
-                             const std::function<bool(int id, std::string& name)>& nameOf,
-                             const char* unknownName) {
-    int written = 0;
-    for (const auto& [id, count] : rows) {
-        std::string name;
-        if (!nameOf(id, name)) name = unknownName;
-        const double share =
-            total == 0 ? 0.0 : static_cast<double>(static_cast<long double>(count) / total * 100);
-        std::string percent;
-        FormatString(percent, "%.2f", share);
-        WriteChartLine(written, name, {std::to_string(count), percent});
-        ++written;
-    }
-    if (IsCSV() && written == 0) WriteFile("No results returned\r\n");
-    AddTextElement("Results", "");
-}
-
 void CReport::WriteLimitNotice(const char* csvText, const char* pageText) {
     if (m_csvMode)
         WriteFile(std::string(csvText) + "\r\n");
@@ -306,18 +288,6 @@ std::string CReport::SubTitleText(const std::string& selection) const {
 
 void CReport::WriteSubTitle(const std::string& selection) {
     AddTextElement("SubTitle", SubTitleText(selection));
-}
-
-void CReport::WriteColumns(const std::string& csvHead, const std::vector<std::string>& headings) {
-    if (IsCSV()) {
-        WriteFile(csvHead);
-        return;
-    }
-    for (const std::string& heading : headings) AddTextElement("Column", heading);
-}
-
-void CReport::WriteColumns(const std::vector<std::string>& headings) {
-    WriteColumns(IsCSV() ? CsvLine(headings) : std::string(), headings);
 }
 
 void CReport::WritePeriodRows(const PeriodStatement& statement, CSqlBuilder slots,

@@ -199,10 +199,6 @@ protected:
     // it as SubTitle.
     std::string SubTitleText(const std::string& selection) const;
     void WriteSubTitle(const std::string& selection);
-    // The column headings: in CSV the file's heading text csvHead, else one Column element per
-    // heading. Without csvHead the CSV heading is the line of the quoted headings.
-    void WriteColumns(const std::string& csvHead, const std::vector<std::string>& headings);
-    void WriteColumns(const std::vector<std::string>& headings);
     // A child of the page's root; an empty text gives an empty element.
     void AddTextElement(const char* name, const std::string& text);
     // A chart row: Row with its Color, the label as Cell and (script-escaped) NameEsc, then one
@@ -211,12 +207,6 @@ protected:
     // One result line: in CSV every field quoted (quotes doubled), else a chart row.
     void WriteChartLine(int index, const std::string& label,
                         const std::vector<std::string>& values);
-    // The rows of a share report, (object id, count) each: the object's name (unknownName when
-    // nameOf knows none), the count and its share of total in percent; a download without rows
-    // says "No results returned". Then the empty Results.
-    void WriteShareRows(const std::vector<std::pair<int, int>>& rows, int total,
-                        const std::function<bool(int id, std::string& name)>& nameOf,
-                        const char* unknownName);
     // The line-limit notice: a line of the CSV file, or an Information element.
     void WriteLimitNotice(const char* csvText, const char* pageText);
     // The text with its double quotes doubled, for a quoted CSV field.
