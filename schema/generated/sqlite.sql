@@ -29,7 +29,7 @@ CREATE INDEX IF NOT EXISTS IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,Is
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,OpenTimestamp,TicketID,TicketCategoryID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListBox ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListOwner ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID);
-CREATE INDEX IF NOT EXISTS IX_Tickets_ListBoxUnownedOpen ON Tickets (TicketBoxID,IsDeleted,OwnerID,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
+CREATE INDEX IF NOT EXISTS IX_Tickets_ListBoxUnownedOpen ON Tickets (TicketBoxID,OwnerID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListBoxOpen ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListOwnerOpen ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
 CREATE INDEX IF NOT EXISTS IX_Tickets_CountBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,TicketStateID);
