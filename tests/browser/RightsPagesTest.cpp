@@ -45,11 +45,14 @@ TEST_F(RightsPagesInBrowser, AdministratorGivesAGroupRightsOnATicketBox) {
               "1");
     b.Click("#saveRights");
 
-    // The form comes back from the server with the saved row.
-    ASSERT_TRUE(b.WaitFor(
-        "(function(){var r=document.querySelector(\"#aclRows tbody tr[data-kind='Group']\");"
-        "return r!==null && r.dataset.who==='1' && r.querySelector('select').value==='3' && "
-        "!document.getElementById('UseDefaultRights').checked;})()"))
+    // The form comes back from the server with the saved row. The row added in the browser
+    // already looks the same, so the server's answer is told by its message.
+    ASSERT_TRUE(
+        b.WaitFor("(function(){var f=document.getElementById('pageFlash');"
+                  "var r=document.querySelector(\"#aclRows tbody tr[data-kind='Group']\");"
+                  "return f!==null && f.textContent!=='' && r!==null && r.dataset.who==='1' && "
+                  "r.querySelector('select').value==='3' && "
+                  "!document.getElementById('UseDefaultRights').checked;})()"))
         << b.Script("return document.body.innerText;");
     EXPECT_EQ(b.Script("return document.getElementById('pageFlash').textContent;"), "Saved.");
 
