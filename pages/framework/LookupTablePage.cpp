@@ -6,6 +6,7 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ListEditSteps.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -26,17 +27,10 @@ const CFormFields<DeleteForm> kDeleteForm{
 }  // namespace
 
 int CLookupTablePage::Run(PageEntry_t& entry) {
-    const bool posted = m_request->IsXMLRequest();
-    if (m_request->PageName() == m_table.editPage) {
-        if (posted)
-            Save();
-        else
-            Show(entry);
-    } else if (posted) {
-        Delete();
-    } else {
-        List();
-    }
+    static const CListEditSteps<CLookupTablePage> kSteps{
+        &CLookupTablePage::List, &CLookupTablePage::Delete, &CLookupTablePage::Show,
+        &CLookupTablePage::Save};
+    kSteps.Run(*this, m_table.editPage, *m_request, entry);
     return 0;
 }
 
