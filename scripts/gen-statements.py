@@ -17,8 +17,19 @@ attributes, in the order of the fields. "-- kName "Page.What":
 Row(Params)" declares the statement kName (db/Statement.h) with that catalogue name; its text is
 the lines below it up to a blank line or the next "--" line, joined by single blanks, without the
 closing ";". Statements declared one after another as "-- kName[] ..." with one type make the
-array kName, in their order. Any other "--" line is a comment and goes into the header above what
-follows it.
+array kName, in their order. "-- form kName: Form(fields)" declares the form table kName (pages/framework/FormReader.h) over
+the struct Form. Each field names the request value it is read from after "@": "@Name" a required
+value of the posted XML form, "@Name?" an optional one, "@url:Name" / "@form:Name" one of the query
+string or of a url-encoded form; "cut N" (cut to N bytes) or "atmost N" (longer is refused) limit a
+text. When the fields carry types the form declares the struct too (a typed field without "@" is a
+member no value is read into; "Form : Base(...)" derives it from Base); without types Form is a
+struct declared before, a row of this file or one of the page's own header:
+
+    -- form kStateForm: StateForm(int oldState @oldStateID, int newState = 1 @newStateID?)
+    -- form kNameForm: BoxRow(name @Name cut 50, description @Description cut 255)
+
+A "-- row" or "-- form" line whose parentheses are still open goes on over the "--" lines below it.
+Any other "--" line is a comment and goes into the header above what follows it.
 
 The header declares the rows and statements in an unnamed namespace: it belongs to the one page
 that includes it.
@@ -31,6 +42,12 @@ import sys
 ROW = re.compile(r"^-- row (\w+)\((.*)\)\s*$")
 STATEMENT = re.compile(r'^-- (k\w+)(\[\])? "([\w.]+)": (.+\(.*\))\s*$')
 FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+?))?(\s+@(\w+))?$")
+FORM = re.compile(r"^-- form (k\w+): ([\w:]+)(?: : ([\w:]+))?\((.*)\)\s*$")
+FORM_FIELD = re.compile(r"^(?:(?P<type>[^=@]+?)\s+)?(?P<name>[A-Za-z_]\w*)(?:\s*=\s*(?P<value>.+?))?"
+                        r"(?:\s+@(?:(?P<source>url|form):)?(?P<key>\w+)(?P<optional>\?)?"
+                        r"(?:\s+(?P<limit>cut|atmost)\s+(?P<bytes>\d+))?)?$")
+SOURCES = {None: "FormSource::Xml", "url": "FormSource::Url", "form": "FormSource::Form"}
+LIMITS = {"cut": "CutTo", "atmost": "AtMost"}
 
 
 class Failure(Exception):
@@ -79,9 +96,69 @@ def row_lines(name, fields_text, where):
     return out
 
 
+def form_lines(ident, struct, base, fields_text, where, form_structs):
+    fields = []
+    for part in split_top(fields_text):
+        m = FORM_FIELD.match(part)
+        if not m or not (m["type"] or m["key"]) or (m["value"] and not m["type"]):
+            raise Failure(f"{where}: a form field is [type] name [= value] @Name[?] "
+                          f"[cut|atmost N]: {part!r}")
+        fields.append(m)
+    typed = [bool(m["type"]) for m in fields]
+    if not fields or not any(m["key"] for m in fields):
+        raise Failure(f"{where}: form {ident} reads no field")
+    if base and not all(typed):
+        raise Failure(f"{where}: form {ident} derives {struct} from {base}: give every field a type")
+    if any(typed) and not all(typed):
+        raise Failure(f"{where}: form {ident}: give every field a type (to declare {struct}) or none")
+    out = []
+    if all(typed):
+        if struct in form_structs or ":" in struct:
+            raise Failure(f"{where}: form {ident} declares {struct} again: leave out the types")
+        form_structs.add(struct)
+        out.append(f"struct {struct}" + (f" : {base}" if base else "") + " {")
+        out.extend(f"    {m['type']} {m['name']}" + (f" = {m['value']};" if m["value"] else "{};")
+                   for m in fields)
+        out.append("};")
+    out.append(f"const CFormFields<{struct}> {ident}{{")
+    for m in fields:
+        if not m["key"]:
+            continue
+        entry = (f"    {{{cpp_string(m['key'])}, {SOURCES[m['source']]}, &{struct}::{m['name']}, "
+                 f"{'kOptional' if m['optional'] else 'kRequired'}")
+        if m["limit"]:
+            entry += f", {LIMITS[m['limit']]}({m['bytes']})"
+        out.append(entry + "},")
+    out.append("};")
+    return out
+
+
+def declarations(lines):
+    """The file's lines with each "-- row"/"-- form" declaration joined into one, numbered by
+    their first line."""
+    joined, open_decl = [], None
+    for number, raw in enumerate(lines, 1):
+        stripped = raw.strip()
+        if open_decl is not None:
+            if not stripped.startswith("--"):
+                raise Failure(f"{open_decl[0]}: the declaration's parentheses are not closed")
+            open_decl[1] += " " + stripped[2:].strip()
+        elif stripped.startswith(("-- row ", "-- form ")):
+            open_decl = [number, stripped]
+        else:
+            joined.append((number, raw))
+            continue
+        if open_decl[1].count("(") <= open_decl[1].count(")"):
+            joined.append((open_decl[0], open_decl[1]))
+            open_decl = None
+    if open_decl is not None:
+        raise Failure(f"{open_decl[0]}: the declaration's parentheses are not closed")
+    return joined
+
+
 def generate(source, lines):
     out, comments, pending = [], [], None
-    seen = set()
+    seen, form_structs = set(), set()
     array = None  # (name, type, entries) of the array being declared
 
     def close_array():
@@ -124,7 +201,11 @@ def generate(source, lines):
         out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
         out.append(f"    {cpp_string(sql)}}};")
 
-    for number, raw in enumerate(lines, 1):
+    try:
+        numbered = declarations(lines)
+    except Failure as e:
+        raise Failure(f"{source}:{e}") from None
+    for number, raw in numbered:
         where = f"{source}:{number}"
         line = raw.rstrip("\n")
         stripped = line.strip()
@@ -143,6 +224,17 @@ def generate(source, lines):
             comments = []
             out.extend(row_lines(m.group(1), m.group(2), where))
             continue
+        m = FORM.match(stripped)
+        if m:
+            close_array()
+            out.extend(f"// {c}" if c else "//" for c in comments)
+            comments = []
+            if m.group(1) in seen:
+                raise Failure(f"{where}: {m.group(1)} is declared twice")
+            seen.add(m.group(1))
+            out.extend(form_lines(m.group(1), m.group(2), m.group(3), m.group(4), where,
+                                  form_structs))
+            continue
         m = STATEMENT.match(stripped)
         if m:
             if not (m.group(2) and array is not None and array[0] == m.group(1)):
@@ -151,7 +243,7 @@ def generate(source, lines):
                 comments = []
             pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where)
             continue
-        if stripped.startswith("-- row") or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
+        if stripped.startswith(("-- row", "-- form")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
             raise Failure(f"{where}: cannot read this declaration: {stripped!r}")
         close_array()
         comments.append(stripped[2:].strip())
@@ -175,6 +267,9 @@ def main(argv):
         [f"// Made from {os.path.basename(source)} by scripts/gen-statements.py: edit that file.",
          "#pragma once", "", '#include "db/Statement.h"', "", "namespace {", ""] + body +
         ["", "}  // namespace", ""])
+    if "CFormFields<" in text:
+        text = text.replace('#include "db/Statement.h"\n',
+                            '#include "db/Statement.h"\n#include "pages/framework/FormReader.h"\n', 1)
     if "WriteAttrs(" in text:
         text = text.replace('#include "db/Statement.h"\n',
                             '#include "db/Statement.h"\n#include "foundation/XMLScope.h"\n', 1)

@@ -19,61 +19,12 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
-#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 
 namespace {
 
 constexpr int kPageFailure = 771;
-
-struct ShowForm {
-    std::string action;
-    int type = 0;
-    int id = 0;
-};
-const CFormFields<ShowForm> kShowForm{
-    {"Action", FormSource::Xml, &ShowForm::action, kOptional},
-    {"ObjectTypeID", FormSource::Url, &ShowForm::type, kOptional},
-    {"ID", FormSource::Url, &ShowForm::id, kOptional},
-};
-
-struct UpdateForm {
-    int objectId = 0;
-    int type = 0;
-    int id = 0;
-    int useDefault = 0;
-};
-const CFormFields<UpdateForm> kUpdateForm{
-    {"ObjectID", FormSource::Xml, &UpdateForm::objectId, kOptional},
-    {"ObjectTypeID", FormSource::Xml, &UpdateForm::type, kOptional},
-    {"ID", FormSource::Xml, &UpdateForm::id, kOptional},
-    {"UseDefaultRights", FormSource::Xml, &UpdateForm::useDefault, kOptional},
-};
-
-// The entries posted when the object has rights of its own.
-struct EntriesForm {
-    int maxId = 0;
-    std::vector<int> collection;
-};
-const CFormFields<EntriesForm> kEntriesForm{
-    {"AccessControlMaxID", FormSource::Xml, &EntriesForm::maxId, kRequired},
-    {"ACLCollection", FormSource::Xml, &EntriesForm::collection, kRequired},
-};
-// One entry, its fields numbered: "AccessLevel12", "AgentOrGroup12", then "Agent12" or "Group12".
-struct EntryForm {
-    int level = 0;
-    std::string kind;
-    int principal = 0;
-};
-const CFormFields<EntryForm> kEntryForm{
-    {"AccessLevel", FormSource::Xml, &EntryForm::level, kRequired},
-    {"AgentOrGroup", FormSource::Xml, &EntryForm::kind, kRequired},
-};
-const CFormFields<EntryForm> kAgentField{
-    {"Agent", FormSource::Xml, &EntryForm::principal, kRequired}};
-const CFormFields<EntryForm> kGroupField{
-    {"Group", FormSource::Xml, &EntryForm::principal, kRequired}};
 
 const CActionMap<CACLPage> kActions{
     {"update", &CACLPage::UpdateObjectRights},

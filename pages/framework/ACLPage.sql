@@ -52,3 +52,21 @@ UPDATE AccessControl SET AgentID=?,GroupID=?,AccessLevel=?,ObjectID=? WHERE Acce
 
 -- kInsertRight "ACLPage.InsertRight": void(int32_t, int32_t, unsigned char, int32_t)
 INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,?,?,?);
+
+-- form kShowForm: ShowForm(std::string action @Action?, int type = 0 @url:ObjectTypeID?,
+--     int id = 0 @url:ID?)
+
+-- form kUpdateForm: UpdateForm(int objectId = 0 @ObjectID?, int type = 0 @ObjectTypeID?,
+--     int id = 0 @ID?, int useDefault = 0 @UseDefaultRights?)
+
+-- The entries posted when the object has rights of its own.
+-- form kEntriesForm: EntriesForm(int maxId = 0 @AccessControlMaxID,
+--     std::vector<int> collection @ACLCollection)
+
+-- One entry, its fields numbered: "AccessLevel12", "AgentOrGroup12", then "Agent12" or "Group12".
+-- form kEntryForm: EntryForm(int level = 0 @AccessLevel, std::string kind @AgentOrGroup,
+--     int principal = 0)
+
+-- form kAgentField: EntryForm(principal @Agent)
+
+-- form kGroupField: EntryForm(principal @Group)

@@ -1,20 +1,17 @@
 // Reading a request into a page's own form struct from a table of its fields: where each value
 // comes from (URL, posted XML form, url-encoded or multipart form), whether it must be there,
-// and how long a text may be. A page declares the table once and reads with one call:
+// and how long a text may be. Pages declare their tables in their statement files
+// ("-- form kGroupForm: GroupForm(std::string name @GroupName cut 50, ...)", see
+// scripts/gen-statements.py) and read with one call:
 //
-//   struct GroupForm {
-//       int id = 0;
-//       std::string name;
-//       std::vector<int> members;
-//       bool escalation = false;
-//   };
-//   const CFormFields<GroupForm> kGroupForm{
-//       {"ID", FormSource::Url, &GroupForm::id, kOptional},
-//       {"GroupName", FormSource::Xml, &GroupForm::name, kRequired, CutTo(50)},
-//       {"AgentIDCollection", FormSource::Xml, &GroupForm::members, kRequired},
-//       {"isEscGroup", FormSource::Xml, &GroupForm::escalation, kRequired},
-//   };
 //   const GroupForm form = kGroupForm.Read(*m_request);
+//
+// A table whose names are known only at run time is written in the page, in C++:
+//
+//   const CFormFields<EditForm> fields{
+//       {"ID", FormSource::Url, &EditForm::id, kRequired},
+//       {table.textField, FormSource::Xml, &EditForm::text, kRequired, CutTo(124)},
+//   };
 //
 // The member's type says how the value is read: int (decimal), unsigned char (a byte), bool (an
 // integer, true when not 0), std::string (text) and std::vector<int> (a strict id list,

@@ -7,6 +7,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ListEditSteps.h"
+#include "pages/framework/LookupTablePage.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -15,13 +16,6 @@ namespace {
 struct EditForm {
     int id = 0;
     std::string description;
-};
-
-struct DeleteForm {
-    std::vector<int> ids;
-};
-const CFormFields<DeleteForm> kDeleteForm{
-    {"SELECTID", FormSource::Xml, &DeleteForm::ids, kRequired},
 };
 
 }  // namespace

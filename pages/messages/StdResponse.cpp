@@ -22,7 +22,6 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Signatures.h"
@@ -115,19 +114,6 @@ const CStatement<Response(int32_t)> kLoad{
     "SELECT StandardResponseID,Subject,StdResponseCatID,StandardResponse,AgentID,DateCreated,"
     "IsDeleted,Note,DateModified,ModifiedBy,UseKeywords,Keywords FROM StandardResponses WHERE "
     "StandardResponseID=?"};
-
-struct ResponseForm {
-    int category = 0;
-    std::string subject, body, note, keywords;
-};
-// The widths of Subject and Keywords: a longer text is refused.
-const CFormFields<ResponseForm> kResponseForm{
-    {"CATEGORYID", FormSource::Form, &ResponseForm::category, kRequired},
-    {"SUBJECT", FormSource::Form, &ResponseForm::subject, kRequired, AtMost(100)},
-    {"BODY", FormSource::Form, &ResponseForm::body, kRequired},
-    {"NOTES", FormSource::Form, &ResponseForm::note, kRequired},
-    {"keywords", FormSource::Form, &ResponseForm::keywords, kOptional, AtMost(255)},
-};
 
 template <class Row>
 std::vector<ListRow> AsList(const std::vector<Row>& rows) {

@@ -57,3 +57,8 @@ SELECT TOP 1 StdResponseCatID FROM StandardResponses WHERE StandardResponseID = 
 -- kFirstInCategory "StdResponse.FirstInCategory": int32_t(int32_t)
 SELECT TOP 1 StandardResponseID FROM StandardResponses WHERE StdResponseCatID = ? AND IsDeleted = 0
     ORDER BY Subject;
+
+-- The widths of Subject and Keywords: a longer text is refused.
+-- form kResponseForm: ResponseForm(int category = 0 @form:CATEGORYID,
+--     std::string subject @form:SUBJECT atmost 100, std::string body @form:BODY,
+--     std::string note @form:NOTES, std::string keywords @form:keywords? atmost 255)

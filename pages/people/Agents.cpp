@@ -57,48 +57,6 @@ const CStatement<AgentRow(int32_t)> kAgent{
     "NewMessageFormat,EscalateToAgentID,DefaultAgentAddressID,RequireGetOldest,"
     "OutboundApprovalFromID,UseAutoFill FROM Agents WHERE AgentID=? AND IsDeleted=0 "};
 
-struct AgentForm {
-    int id = 0;
-    bool enabled = false;
-    std::string name;
-    std::string escalateKind;
-    std::string approverKind;
-    int escalateTo = 0;
-    int approver = 0;
-    int userType = 0;
-    std::string domain;
-    std::string password;
-    std::string login;
-    std::vector<int> groups;
-    int personalMaxId = 0;
-    std::vector<int> personalIds;
-    std::string defaultEmail;
-    bool requireGetOldest = false;
-};
-// The edit form in the order it is read; between kAgentHead and kAccount come the fields that
-// earlier choices ask for (ReadForm).
-const CFormFields<AgentForm> kAgentHead{
-    {"AgentID", FormSource::Xml, &AgentForm::id, kRequired},
-    {"Enabled", FormSource::Xml, &AgentForm::enabled, kRequired},
-    {"FirstName", FormSource::Xml, &AgentForm::name, kRequired, CutTo(127)},
-    {"AgentOrGroup", FormSource::Xml, &AgentForm::escalateKind, kRequired},
-};
-const CFormFields<AgentForm> kAccount{
-    {"Username", FormSource::Xml, &AgentForm::login, kRequired, CutTo(49)},
-    {"GroupIDCollection", FormSource::Xml, &AgentForm::groups, kRequired},
-    {"PersonalDataMaxID", FormSource::Xml, &AgentForm::personalMaxId, kRequired},
-    {"PersonalDataIDCollection", FormSource::Xml, &AgentForm::personalIds, kRequired},
-};
-// One personal data row, numbered by its id: "PersonalDataType12", "PersonalData12".
-const CFormFields<PersonalDataRow> kPersonalForm{
-    {"PersonalDataType", FormSource::Xml, &PersonalDataRow::typeId, kRequired},
-    {"PersonalData", FormSource::Xml, &PersonalDataRow::value, kRequired, CutTo(254)},
-};
-const CFormFields<AgentForm> kAgentTail{
-    {"DefaultEmail", FormSource::Xml, &AgentForm::defaultEmail, kRequired, CutTo(254)},
-    {"RequireGetOldest", FormSource::Xml, &AgentForm::requireGetOldest, kRequired},
-};
-
 // One required field of the posted form, read where an earlier choice asks for it.
 template <class T>
 void ReadChosen(const CISAPIData& request, const char* field, T& value, TextLimit limit = {}) {

@@ -142,3 +142,21 @@ UPDATE OutboundMessageQueue SET IsApproved=1 WHERE OutboundMessageID IN (SELECT 
     FROM OutboundMessages WHERE OutboundMessageStateID=7 AND AgentID=?);
 -- kReleaseApprovals[] "Agents.ApproveWaiting": void(int32_t)
 UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateID=7 AND AgentID=?;
+
+-- The edit form in the order it is read; between kAgentHead and kAccount come the fields that
+-- earlier choices ask for (ReadForm).
+-- form kAgentHead: AgentForm(int id = 0 @AgentID, bool enabled = false @Enabled,
+--     std::string name @FirstName cut 127, std::string escalateKind @AgentOrGroup,
+--     std::string approverKind, int escalateTo = 0, int approver = 0, int userType = 0,
+--     std::string domain, std::string password, std::string login, std::vector<int> groups,
+--     int personalMaxId = 0, std::vector<int> personalIds, std::string defaultEmail,
+--     bool requireGetOldest = false)
+
+-- form kAccount: AgentForm(login @Username cut 49, groups @GroupIDCollection,
+--     personalMaxId @PersonalDataMaxID, personalIds @PersonalDataIDCollection)
+
+-- One personal data row, numbered by its id: "PersonalDataType12", "PersonalData12".
+-- form kPersonalForm: PersonalDataRow(typeId @PersonalDataType, value @PersonalData cut 254)
+
+-- form kAgentTail: AgentForm(defaultEmail @DefaultEmail cut 254,
+--     requireGetOldest @RequireGetOldest)

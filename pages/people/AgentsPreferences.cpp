@@ -98,17 +98,6 @@ const CStatement<ViewRow(int32_t)> kView{
     "ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox FROM TicketBoxViews WHERE "
     "AgentID=? AND TicketBoxViewTypeID=9"};
 
-struct SignatureForm {
-    std::string action;
-    int agentId = 0;
-    int signatureId = 0;
-};
-const CFormFields<SignatureForm> kSignatureForm{
-    {"Action", FormSource::Xml, &SignatureForm::action, kRequired},
-    {"SelectID", FormSource::Url, &SignatureForm::agentId, kRequired},
-    {"SelectID", FormSource::Xml, &SignatureForm::signatureId, kRequired},
-};
-
 }  // namespace
 
 const char* const CAgents::kViewColumns[kViewColumnCount] = {

@@ -18,7 +18,6 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/FormReader.h"
 #include "pages/people/ContactDetails.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -64,52 +63,6 @@ const CStatement<void(int32_t, int32_t, S, S, int32_t)> kUpdateRow{
     "ContactDetails.UpdateRow",
     "UPDATE PersonalData SET ContactID=?,AgentID=0,PersonalDataTypeID=?,DataValue=?,Note=? WHERE "
     "PersonalDataID=?"};
-
-// The contact's fields as the form posts them.
-const CFormFields<ContactRecord> kContactFields{
-    {"FULLNAME", FormSource::Xml, &ContactRecord::name, kRequired, CutTo(254)},
-    {"TITLE", FormSource::Xml, &ContactRecord::title, kRequired, CutTo(19)},
-    {"COMPANY", FormSource::Xml, &ContactRecord::company, kRequired, CutTo(49)},
-    {"WEBSITE", FormSource::Xml, &ContactRecord::website, kRequired, CutTo(254)},
-    {"ADDRESS1", FormSource::Xml, &ContactRecord::street1, kRequired, CutTo(74)},
-    {"ADDRESS2", FormSource::Xml, &ContactRecord::street2, kRequired, CutTo(74)},
-    {"CITY", FormSource::Xml, &ContactRecord::city, kRequired, CutTo(34)},
-    {"STATE", FormSource::Xml, &ContactRecord::state, kRequired, CutTo(29)},
-    {"ZIP", FormSource::Xml, &ContactRecord::zip, kRequired, CutTo(19)},
-    {"COUNTRY", FormSource::Xml, &ContactRecord::country, kRequired, CutTo(54)},
-    {"OWNERID", FormSource::Xml, &ContactRecord::ownerId, kRequired},
-};
-struct FormTail {
-    std::string defaultEmail;
-    int maxId = 0;
-};
-const CFormFields<FormTail> kFormTail{
-    {"DEFAULTEMAIL", FormSource::Xml, &FormTail::defaultEmail, kRequired, CutTo(254)},
-    {"PERSONALDATAMAXID", FormSource::Xml, &FormTail::maxId, kRequired},
-};
-struct RowList {
-    std::vector<int> numbers;
-};
-const CFormFields<RowList> kRowList{
-    {"PERSONALDATAIDCOLLECTION", FormSource::Xml, &RowList::numbers, kRequired},
-};
-// One posted row, numbered: "PERSONALDATATYPE3", "PERSONALDATA3".
-struct PostedRow {
-    int type = 0;
-    std::string value;
-};
-const CFormFields<PostedRow> kPostedRow{
-    {"PERSONALDATATYPE", FormSource::Xml, &PostedRow::type, kRequired},
-    {"PERSONALDATA", FormSource::Xml, &PostedRow::value, kRequired, CutTo(254)},
-};
-
-// The address a link opens the contact page with.
-struct AddressForm {
-    std::string email;
-};
-const CFormFields<AddressForm> kAddressForm{
-    {"email", FormSource::Form, &AddressForm::email, kOptional, AtMost(255)},
-};
 
 CORVString Text(const char* format, const char* value) {
     CORVString text;

@@ -17,7 +17,6 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
-#include "pages/framework/FormReader.h"
 #include "pages/people/Groups.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -32,23 +31,6 @@ constexpr const char* kSource = "pages/people/Groups.cpp";
 }
 
 using Group = CGroups::Group;
-
-struct Request {
-    std::string action = "list";
-    int id = 0;
-    int selectId = 0;
-};
-const CFormFields<Request> kRequestForm{
-    {"Action", FormSource::Xml, &Request::action, kOptional},
-    {"ID", FormSource::Url, &Request::id, kOptional},
-};
-const CFormFields<Group> kGroupForm{
-    {"GroupName", FormSource::Xml, &Group::name, kRequired, CutTo(49)},
-    {"AgentIDCollection", FormSource::Xml, &Group::members, kRequired},
-    {"AssignToTicketBoxId", FormSource::Xml, &Group::assignToTicketBoxId, kOptional},
-    {"isEscGroup", FormSource::Xml, &Group::isEscalation, kRequired},
-    {"useEscTicketBox", FormSource::Xml, &Group::useEscTicketBox, kRequired},
-};
 
 const CActionMap<CGroups> kEditActions{
     {"update", &CGroups::Update},

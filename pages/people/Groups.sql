@@ -69,3 +69,10 @@ DELETE FROM Groups WHERE GroupID=?;
 DELETE FROM AccessControl WHERE ObjectID=?;
 -- kDeleteByObject[] "Groups.DeleteObject": void(int32_t)
 DELETE FROM Objects WHERE ObjectID=?;
+
+-- form kRequestForm: Request(std::string action = "list" @Action?, int id = 0 @url:ID?,
+--     int selectId = 0)
+
+-- form kGroupForm: CGroups::Group(name @GroupName cut 49, members @AgentIDCollection,
+--     assignToTicketBoxId @AssignToTicketBoxId?, isEscalation @isEscGroup,
+--     useEscTicketBox @useEscTicketBox)

@@ -17,7 +17,6 @@
 #include "foundation/StringFns.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/FormReader.h"
 #include "pages/people/IPRanges.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -25,43 +24,10 @@ namespace {
 
 constexpr const char* kSource = "pages/people/IPRanges.cpp";
 
-// A form value cannot hold a NUL, so these mark a field that was not posted.
-constexpr int kAbsentId = INT_MIN;
-const std::string kAbsentText(1, '\0');
-
-// A form names its owner directly ("AgentID" or "GroupID", the first wins) or by "Type" and
-// "ID" with the boundary "MaxID" of the browser's new rows.
-struct OwnerForm {
-    int agentId = kAbsentId;
-    int groupId = kAbsentId;
-    std::vector<int> rows;
-};
-const CFormFields<OwnerForm> kOwnerForm{
-    {"AgentID", FormSource::Xml, &OwnerForm::agentId, kOptional},
-    {"GroupID", FormSource::Xml, &OwnerForm::groupId, kOptional},
-};
-const CFormFields<OwnerForm> kRowsForm{
-    {"IDCollection", FormSource::Xml, &OwnerForm::rows, kRequired},
-};
-struct TypedOwnerForm {
-    int id = 0;
-    int maxId = 0;
-    std::string type;
-};
-const CFormFields<TypedOwnerForm> kTypedOwnerForm{
-    {"ID", FormSource::Xml, &TypedOwnerForm::id, kRequired},
-    {"MaxID", FormSource::Xml, &TypedOwnerForm::maxId, kRequired},
-    {"Type", FormSource::Xml, &TypedOwnerForm::type, kRequired},
-};
-// One posted row, "LowerRange12" and "UpperRange12"; a row without both is dropped.
-struct RangeForm {
-    std::string lower = kAbsentText;
-    std::string upper = kAbsentText;
-};
-const CFormFields<RangeForm> kRangeForm{
-    {"LowerRange", FormSource::Xml, &RangeForm::lower, kOptional},
-    {"UpperRange", FormSource::Xml, &RangeForm::upper, kOptional},
-};
+// The forms start from these (IPRanges.sql) to mark a field that was not posted: no posted id is
+// INT_MIN and no posted text holds a NUL.
+const int kAbsentId = OwnerForm{}.agentId;
+const std::string kAbsentText = RangeForm{}.lower;
 
 const CActionMap<CIPRanges> kListPages{
     {"agent_ipaccess", &CIPRanges::ListByAgent},

@@ -28,3 +28,17 @@ INSERT INTO IPRanges (AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?);
 
 -- kUpdate "IPRanges.Update": void(int32_t, int32_t, int32_t, int32_t, int32_t)
 UPDATE IPRanges SET AgentID=?,GroupID=?,LowerRange=?,UpperRange=? WHERE IPRangeID=?;
+
+-- A form names its owner directly ("AgentID" or "GroupID", the first wins) or by "Type" and
+-- "ID" with the boundary "MaxID" of the browser's new rows.
+-- form kOwnerForm: OwnerForm(int agentId = INT_MIN @AgentID?, int groupId = INT_MIN @GroupID?,
+--     std::vector<int> rows)
+
+-- form kRowsForm: OwnerForm(rows @IDCollection)
+
+-- form kTypedOwnerForm: TypedOwnerForm(int id = 0 @ID, int maxId = 0 @MaxID,
+--     std::string type @Type)
+
+-- One posted row, "LowerRange12" and "UpperRange12"; a row without both is dropped.
+-- form kRangeForm: RangeForm(std::string lower = std::string(1, '\0') @LowerRange?,
+--     std::string upper = std::string(1, '\0') @UpperRange?)

@@ -12,7 +12,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/FormReader.h"
 #include "pages/people/MyContacts.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -22,19 +21,6 @@ const CStatement<void(int32_t, IdSpan)> kRemove{
     "MyContacts.Remove",
     "DELETE FROM AgentContacts WHERE AgentID = ? AND AgentContactID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
-
-struct AddForm {
-    std::string email;
-};
-const CFormFields<AddForm> kAddForm{
-    {"txtEmail", FormSource::Xml, &AddForm::email, kRequired, CutTo(254)},
-};
-struct RemoveForm {
-    std::vector<int> entries;
-};
-const CFormFields<RemoveForm> kRemoveForm{
-    {"selectID", FormSource::Xml, &RemoveForm::entries, kRequired},
-};
 
 // Adding and removing change the agent's list; anything else shows it.
 const CActionMap<CMyContacts> kActions{

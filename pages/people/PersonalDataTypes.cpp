@@ -8,28 +8,9 @@
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/FormReader.h"
 #include "pages/people/PersonalDataTypes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-
-namespace {
-
-struct TypeForm {
-    int id = 0;
-    std::string name;
-};
-const CFormFields<TypeForm> kIdField{{"ID", FormSource::Url, &TypeForm::id, kRequired}};
-const CFormFields<TypeForm> kTypeForm{
-    {"ID", FormSource::Url, &TypeForm::id, kRequired},
-    {"Description", FormSource::Xml, &TypeForm::name, kRequired, CutTo(63)},
-};
-struct Selection {
-    std::vector<int> ids;
-};
-const CFormFields<Selection> kSelection{{"SELECTID", FormSource::Xml, &Selection::ids, kRequired}};
-
-}  // namespace
 
 int CPersonalDataTypes::Run(PageEntry_t& entry) {
     RequireAdmin();

@@ -19,3 +19,9 @@ INSERT INTO PersonalDataTypes (TypeName,BuiltIn) VALUES (?,0);
 DELETE FROM PersonalData WHERE PersonalDataTypeID=?;
 -- kDeleteType[] "PersonalDataTypes.Delete": void(int32_t)
 DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID=?;
+
+-- form kIdField: TypeForm(int id = 0 @url:ID, std::string name)
+
+-- form kTypeForm: TypeForm(id @url:ID, name @Description cut 63)
+
+-- form kSelection: Selection(std::vector<int> ids @SELECTID)

@@ -14,7 +14,6 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ContactNumbers.h"
-#include "pages/framework/FormReader.h"
 #include "pages/framework/RowList.h"
 #include "pages/people/TCPSocket.h"
 #include "pages/people/VoipCall.sql.h"
@@ -47,14 +46,6 @@ const CStatement<ContactWithAddress(int32_t)> kContact{
     "SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue FROM Contacts  "
     "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID "
     "WHERE Contacts.ContactID = ? AND Contacts.IsDeleted=0 "};
-
-const CFormFields<VoipDialRequest> kDialForm{
-    {"Extension", FormSource::Xml, &VoipDialRequest::extensionId, kRequired},
-    {"Number", FormSource::Xml, &VoipDialRequest::numberId, kRequired},
-    {"DialingCode", FormSource::Xml, &VoipDialRequest::dialingCodeId, kRequired},
-    {"Contact", FormSource::Xml, &VoipDialRequest::contactId, kRequired},
-    {"numToDial", FormSource::Xml, &VoipDialRequest::numToDial, kOptional, CutTo(254)},
-};
 
 // The dialled number is kept: a negative number id makes a new row of the contact (-2 and -3
 // of types 2 and 3, any other of type 4), any other id is the row it overwrites.

@@ -32,3 +32,6 @@ INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) V
 -- kChangeNumber "VoipCall.ChangeNumber": void(std::string, int32_t, int32_t)
 UPDATE PersonalData SET DataValue=?
     WHERE PersonalDataID=? AND ContactID=? AND PersonalDataTypeID IN (2,3,4);
+
+-- form kDialForm: VoipDialRequest(extensionId @Extension, numberId @Number,
+--     dialingCodeId @DialingCode, contactId @Contact, numToDial @numToDial? cut 254)

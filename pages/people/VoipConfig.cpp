@@ -7,25 +7,14 @@
 #include "db/ODBCConn.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/FormReader.h"
 #include "pages/framework/ServerParameters.h"
+#include "pages/people/VoipConfig.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
 
 constexpr int kUseVoip = 68;
-
-struct SwitchForm {
-    std::string action;
-    std::string enable = "off";  // a check box that is not ticked is not posted
-};
-const CFormFields<SwitchForm> kActionField{
-    {"action", FormSource::Form, &SwitchForm::action, kOptional},
-};
-const CFormFields<SwitchForm> kSwitchField{
-    {"chkEnableVoipIntegration", FormSource::Form, &SwitchForm::enable, kOptional},
-};
 
 const CActionMap<CVoipConfig> kActions{
     {"update", &CVoipConfig::Update},

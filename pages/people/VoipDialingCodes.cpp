@@ -16,13 +16,6 @@ namespace {
 
 constexpr const char* kNoId = "An ID must be specified";
 
-struct CodeForm : VoipRowForm {
-    std::string dialingCode;
-};
-const CFormFields<CodeForm> kCodeTail{
-    {"DialingCode", FormSource::Xml, &CodeForm::dialingCode, kRequired, CutTo(254)},
-};
-
 constexpr VoipPageTexts kTexts{
     "voipdialingcode", "VOIP Dial Codes", "Edit Voip Dial Code", "New Voip Dial Code",
     "A Voip Dialing Code with that description already exists, please enter a unique "

@@ -32,3 +32,5 @@ UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled
 
 -- kDelete "VoipDialingCodes.Delete": void(int32_t)
 DELETE FROM VoipDialingCodes WHERE VoipDialingCodeID=?;
+
+-- form kCodeTail: CodeForm : VoipRowForm(std::string dialingCode @DialingCode cut 254)

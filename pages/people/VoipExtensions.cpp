@@ -21,15 +21,6 @@ constexpr const char* kNoId = "An ID must be specified";
 constexpr int kAgentObjectType = 1;
 constexpr size_t kPinColumn = 129;  // the stored (enciphered) PIN and its terminator
 
-struct ExtensionForm : VoipRowForm {
-    int extension = 0;
-    std::string pin;
-};
-const CFormFields<ExtensionForm> kExtensionTail{
-    {"Extension", FormSource::Xml, &ExtensionForm::extension, kOptional},
-    {"Pin", FormSource::Xml, &ExtensionForm::pin, kOptional, CutTo(49)},
-};
-
 constexpr VoipPageTexts kTexts{
     "voipextension", "VOIP Extensions", "Edit Voip Extension", "New Voip Extension",
     "A Voip Extension with that description already exists, please enter a unique Description!"};

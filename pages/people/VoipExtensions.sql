@@ -32,3 +32,6 @@ DELETE FROM VoipExtensions WHERE VoipExtensionID=? AND AgentID=?;
 -- row ServerRow(int32_t id = 0 @VSID, std::string description @Description)
 -- kServers "VoipExtensions.Servers": ServerRow()
 SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Description;
+
+-- form kExtensionTail: ExtensionForm : VoipRowForm(int extension = 0 @Extension?,
+--     std::string pin @Pin? cut 49)

@@ -36,12 +36,6 @@ std::string VoipAction(const CISAPIData& request) {
 namespace {
 constexpr const char* kNoId = "An ID must be specified";
 
-const CFormFields<VoipRowForm> kVoipRowHead{
-    {"Description", FormSource::Xml, &VoipRowForm::description, kRequired, CutTo(49)},
-    {"VoipServerID", FormSource::Xml, &VoipRowForm::serverId, kRequired},
-    {"IsEnabled", FormSource::Xml, &VoipRowForm::enabled, kRequired},
-    {"IsDefault", FormSource::Xml, &VoipRowForm::isDefault, kRequired},
-};
 }  // namespace
 
 void ReadVoipRowHead(const CISAPIData& request, VoipRowForm& form) {
@@ -77,23 +71,6 @@ void CVoipTablePage::RefuseTakenDescription() const {
 }
 
 namespace {
-
-struct ServerForm {
-    std::string description;
-    bool enabled = false;
-    bool isDefault = false;
-    int typeId = 0;
-    std::string url;
-    int port = 0;
-};
-const CFormFields<ServerForm> kServerForm{
-    {"Description", FormSource::Xml, &ServerForm::description, kRequired, CutTo(49)},
-    {"IsEnabled", FormSource::Xml, &ServerForm::enabled, kRequired},
-    {"IsDefault", FormSource::Xml, &ServerForm::isDefault, kRequired},
-    {"VoipServerTypeID", FormSource::Xml, &ServerForm::typeId, kOptional},
-    {"Url", FormSource::Xml, &ServerForm::url, kRequired, CutTo(254)},
-    {"Port", FormSource::Xml, &ServerForm::port, kRequired},
-};
 
 constexpr VoipPageTexts kTexts{
     "voipserver", "VOIP Servers", "Edit Voip Server", "New Voip Server",

@@ -35,3 +35,10 @@ DELETE FROM VoipServers WHERE VoipServerID=?;
 -- row TypeRow(int32_t id = 0 @VSTID, std::string description @Description)
 -- kTypes "VoipServers.Types": TypeRow()
 SELECT VoipServerTypeID,Description FROM VoipServerTypes ORDER BY Description;
+
+-- form kVoipRowHead: VoipRowForm(description @Description cut 49, serverId @VoipServerID,
+--     enabled @IsEnabled, isDefault @IsDefault)
+
+-- form kServerForm: ServerForm(std::string description @Description cut 49,
+--     bool enabled = false @IsEnabled, bool isDefault = false @IsDefault,
+--     int typeId = 0 @VoipServerTypeID?, std::string url @Url cut 254, int port = 0 @Port)

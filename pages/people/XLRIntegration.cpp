@@ -29,13 +29,6 @@ constexpr int kInvalidField = 1541;
 // A server parameter holds this many bytes: a longer connection string would be stored cut.
 constexpr size_t kParameterBytes = 255;
 
-struct SwitchForm {
-    int enabled = 0;
-};
-const CFormFields<SwitchForm> kSwitchForm{
-    {"Enabled", FormSource::Xml, &SwitchForm::enabled, kRequired},
-};
-
 struct SettingsForm {
     std::string driver, server, uid, pwd, database;
 };

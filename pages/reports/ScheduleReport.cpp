@@ -22,7 +22,6 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.sql.h"
@@ -55,49 +54,6 @@ const CStatement<CScheduleReport::Schedule_t(int32_t)> kSchedule{
     "WHERE ScheduledReportID=?"};
 
 using Schedule = CScheduleReport::Schedule_t;
-// The schedule form in the order its fields are read: the description first (an empty one is
-// refused before anything else is asked for), then the frequency, whose kind decides between
-// the weekday switches and the day it runs on, then the clock and the rest.
-const CFormFields<Schedule> kDescriptionField{
-    {"Description", FormSource::Xml, &Schedule::description, kRequired, CutTo(255)},
-};
-// OwnerID is optional and counts for administrators only.
-const CFormFields<Schedule> kHeadFields{
-    {"IsEnabled", FormSource::Xml, &Schedule::isEnabled, kRequired},
-    {"OwnerID", FormSource::Xml, &Schedule::ownerId, kOptional},
-    {"ReportID", FormSource::Xml, &Schedule::reportId, kRequired},
-    {"RunFreq", FormSource::Xml, &Schedule::runFreq, kRequired},
-};
-const CFormFields<Schedule> kRunOnField{
-    {"RunOn", FormSource::Xml, &Schedule::runOn, kRequired},
-};
-const CFormFields<Schedule> kWeekdayFields{
-    {"runsun", FormSource::Xml, &Schedule::runSun, kRequired},
-    {"runmon", FormSource::Xml, &Schedule::runMon, kRequired},
-    {"runtue", FormSource::Xml, &Schedule::runTue, kRequired},
-    {"runwed", FormSource::Xml, &Schedule::runWed, kRequired},
-    {"runthur", FormSource::Xml, &Schedule::runThur, kRequired},
-    {"runfri", FormSource::Xml, &Schedule::runFri, kRequired},
-    {"runsat", FormSource::Xml, &Schedule::runSat, kRequired},
-};
-struct Clock {
-    std::string ampm;
-    int hour = 0;
-};
-const CFormFields<Clock> kClockFields{
-    {"RunAtAmPm", FormSource::Xml, &Clock::ampm, kRequired},
-    {"RunAtHour", FormSource::Xml, &Clock::hour, kRequired},
-};
-const CFormFields<Schedule> kTailFields{
-    {"RunAtMin", FormSource::Xml, &Schedule::runAtMin, kRequired},
-    {"SumPeriod", FormSource::Xml, &Schedule::sumPeriod, kRequired},
-    {"MaxResults", FormSource::Xml, &Schedule::maxResults, kRequired},
-    {"SendAlertToOwner", FormSource::Xml, &Schedule::sendAlertToOwner, kRequired},
-    {"SendResultToEmail", FormSource::Xml, &Schedule::sendResultToEmail, kRequired},
-    {"IncludeResultFile", FormSource::Xml, &Schedule::includeResultFile, kRequired},
-    {"SaveResultToFile", FormSource::Xml, &Schedule::saveResultToFile, kRequired},
-    {"ResultEmailTo", FormSource::Xml, &Schedule::resultEmailTo, kRequired, CutTo(255)},
-};
 
 // One schedule of a list.
 void WriteListRow(CXMLDocument& doc, const ScheduleListRow& r, bool withOwner) {

@@ -40,3 +40,24 @@ SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,Edi
 -- kOwnSchedules "ScheduleReport.Own": ScheduleListRow(int32_t)
 SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,EditedBy,DateEdited,LastRunTime,LastResultCode,NextRunTime
     FROM ReportScheduled WHERE OwnerID=? ORDER BY Description;
+
+-- The schedule form in the order its fields are read: the description first (an empty one is
+-- refused before anything else is asked for), then the frequency, whose kind decides between
+-- the weekday switches and the day it runs on, then the clock and the rest.
+-- form kDescriptionField: CScheduleReport::Schedule_t(description @Description cut 255)
+
+-- OwnerID is optional and counts for administrators only.
+-- form kHeadFields: CScheduleReport::Schedule_t(isEnabled @IsEnabled, ownerId @OwnerID?,
+--     reportId @ReportID, runFreq @RunFreq)
+
+-- form kRunOnField: CScheduleReport::Schedule_t(runOn @RunOn)
+
+-- form kWeekdayFields: CScheduleReport::Schedule_t(runSun @runsun, runMon @runmon, runTue @runtue,
+--     runWed @runwed, runThur @runthur, runFri @runfri, runSat @runsat)
+
+-- form kClockFields: Clock(std::string ampm @RunAtAmPm, int hour = 0 @RunAtHour)
+
+-- form kTailFields: CScheduleReport::Schedule_t(runAtMin @RunAtMin, sumPeriod @SumPeriod,
+--     maxResults @MaxResults, sendAlertToOwner @SendAlertToOwner,
+--     sendResultToEmail @SendResultToEmail, includeResultFile @IncludeResultFile,
+--     saveResultToFile @SaveResultToFile, resultEmailTo @ResultEmailTo cut 255)

@@ -12,7 +12,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/FormReader.h"
 #include "pages/reports/Reports.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.sql.h"
@@ -26,13 +25,6 @@ constexpr int kPageFailure = 771;
 using Result = CViewResults::Result;
 using Schedule = CViewResults::Schedule;
 using Line = CViewResults::Line;
-
-struct DeleteForm {
-    std::vector<int> ids;
-};
-const CFormFields<DeleteForm> kDeleteForm{
-    {"SELECTID", FormSource::Xml, &DeleteForm::ids, kRequired},
-};
 
 }  // namespace
 

@@ -24,3 +24,5 @@ SELECT ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?;
 
 -- kDeleteResult "ViewResults.DeleteResult": void(int32_t)
 DELETE FROM ReportResults WHERE ReportResultID=?;
+
+-- form kDeleteForm: DeleteForm(std::vector<int> ids @SELECTID)

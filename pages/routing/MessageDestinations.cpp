@@ -44,23 +44,6 @@ CXMLScope& WriteSettings(CXMLScope& element, const DestinationRow& row) {
 }
 
 using Form = CMessageDestinations::Form;
-const CFormFields<Form> kForm{
-    {"ServerAddress", FormSource::Xml, &Form::serverAddress, kRequired, CutTo(255)},
-    {"UseSMTPAuth", FormSource::Xml, &Form::useSMTPAuth, kRequired},
-    {"AuthUser", FormSource::Xml, &Form::authUser, kRequired, CutTo(125)},
-    {"AuthPass", FormSource::Xml, &Form::authPass, kRequired, CutTo(125)},
-    {"SMTPPort", FormSource::Xml, &Form::smtpPort, kRequired},
-    {"IsActive", FormSource::Xml, &Form::isActive, kRequired},
-    {"ConnTimeoutSecs", FormSource::Xml, &Form::connTimeoutSecs, kRequired},
-    {"ProcessFreqMins", FormSource::Xml, &Form::processFreqMins, kRequired},
-    {"MaxMsgSize", FormSource::Xml, &Form::maxOutboundMsgSize, kRequired},
-    {"SendRetryHours", FormSource::Xml, &Form::maxSendRetryHours, kRequired},
-    {"Description", FormSource::Xml, &Form::description, kRequired, CutTo(255)},
-    {"ServerID", FormSource::Xml, &Form::serverId, kRequired},
-    {"UseSSL", FormSource::Xml, &Form::isSSL, kRequired},
-    {"sslMode", FormSource::Xml, &Form::sslMode, kRequired},
-    {"OfficeHours", FormSource::Xml, &Form::officeHours, kRequired},
-};
 // The stored password's column holds this many bytes.
 constexpr size_t kPasswordBytes = 125;
 

@@ -61,3 +61,10 @@ SELECT OutboundMessages.OutboundMessageID,EmailDateTime,Subject,EmailFrom,LastAt
     FROM OutboundMessages
     INNER JOIN OutboundMessageQueue ON OutboundMessages.OutboundMessageID = OutboundMessageQueue.OutboundMessageID
     WHERE OutboundMessageQueue.MessageDestinationID=? AND OutboundMessageStateID=5;
+
+-- form kForm: CMessageDestinations::Form(serverAddress @ServerAddress cut 255,
+--     useSMTPAuth @UseSMTPAuth, authUser @AuthUser cut 125, authPass @AuthPass cut 125,
+--     smtpPort @SMTPPort, isActive @IsActive, connTimeoutSecs @ConnTimeoutSecs,
+--     processFreqMins @ProcessFreqMins, maxOutboundMsgSize @MaxMsgSize,
+--     maxSendRetryHours @SendRetryHours, description @Description cut 255, serverId @ServerID,
+--     isSSL @UseSSL, sslMode @sslMode, officeHours @OfficeHours)

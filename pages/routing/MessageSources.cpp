@@ -12,7 +12,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/FormReader.h"
 #include "pages/framework/ListChoice.h"
 #include "pages/routing/MailServerForm.h"
 #include "pages/routing/MessageSources.sql.h"
@@ -42,45 +41,6 @@ void WriteTexts(CXMLDocument& doc, const SourceRow& row, bool forEditing) {
     AddServerText(doc, "Description", row.description, forEditing);
 }
 
-// Every field is required and read in this order, so a form missing two names the first.
-struct SourceForm {
-    std::string remoteAddress;
-    int remotePort = 0;
-    std::string authUserName;
-    std::string authPassword;
-    unsigned char isAPOP = 0;
-    unsigned char leaveCopiesOnServer = 0;
-    unsigned char isActive = 0;
-    int checkFreqMins = 0;
-    int maxInboundMsgSize = 0;
-    int connTimeoutSecs = 0;
-    int destination = 0;
-    int sourceType = 0;
-    std::string description;
-    unsigned char useReplyTo = 0;
-    int serverId = 0;
-    unsigned char isSSL = 0;
-    int officeHours = 0;
-};
-const CFormFields<SourceForm> kSourceForm{
-    {"RemoteAddress", FormSource::Xml, &SourceForm::remoteAddress, kRequired, CutTo(255)},
-    {"RemotePort", FormSource::Xml, &SourceForm::remotePort, kRequired},
-    {"AuthUserName", FormSource::Xml, &SourceForm::authUserName, kRequired, CutTo(125)},
-    {"AuthPassword", FormSource::Xml, &SourceForm::authPassword, kRequired, CutTo(125)},
-    {"IsAPOP", FormSource::Xml, &SourceForm::isAPOP, kRequired},
-    {"LeaveCopiesOnServer", FormSource::Xml, &SourceForm::leaveCopiesOnServer, kRequired},
-    {"IsActive", FormSource::Xml, &SourceForm::isActive, kRequired},
-    {"CheckFreqMins", FormSource::Xml, &SourceForm::checkFreqMins, kRequired},
-    {"MaxMsgSize", FormSource::Xml, &SourceForm::maxInboundMsgSize, kRequired},
-    {"ConnTimeoutSecs", FormSource::Xml, &SourceForm::connTimeoutSecs, kRequired},
-    {"MessageDestination", FormSource::Xml, &SourceForm::destination, kRequired},
-    {"MessageSourceType", FormSource::Xml, &SourceForm::sourceType, kRequired},
-    {"Description", FormSource::Xml, &SourceForm::description, kRequired, CutTo(255)},
-    {"usereplyto", FormSource::Xml, &SourceForm::useReplyTo, kRequired},
-    {"ServerID", FormSource::Xml, &SourceForm::serverId, kRequired},
-    {"IsSSL", FormSource::Xml, &SourceForm::isSSL, kRequired},
-    {"OfficeHours", FormSource::Xml, &SourceForm::officeHours, kRequired},
-};
 // The stored password's column holds this many bytes.
 constexpr size_t kPasswordBytes = 125;
 

@@ -30,15 +30,6 @@ constexpr size_t kAddressBytes = 255;
     throw CORVException("MyAlerts", line, code, text, 1, "");
 }
 
-struct SaveForm {
-    int methodId = 0;
-    int eventId = 0;
-};
-const CFormFields<SaveForm> kSaveForm{
-    {"AlertMethod", FormSource::Xml, &SaveForm::methodId, kRequired},
-    {"AlertEvent", FormSource::Xml, &SaveForm::eventId, kRequired},
-};
-
 // A required integer of the query string.
 int UrlInt(const CISAPIData& request, const char* name) {
     int value = 0;

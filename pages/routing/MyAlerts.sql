@@ -26,3 +26,5 @@ UPDATE Alerts
 
 -- kDelete "MyAlerts.Delete": void(int32_t, int32_t)
 DELETE FROM Alerts WHERE AlertID=? AND AgentID=?;
+
+-- form kSaveForm: SaveForm(int methodId = 0 @AlertMethod, int eventId = 0 @AlertEvent)

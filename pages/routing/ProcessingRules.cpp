@@ -26,23 +26,6 @@ const CStatement<ListRow()> kList{
 
 const rules::RuleStatements kStatements{{kOrdered, kSetOrder}, kResetHits, kDeleteTexts, kDelete};
 
-struct RuleForm {
-    unsigned char enabled = 0;
-    unsigned char prePost = 0;
-    int actionType = 0;
-    int actionId = 0;
-    int dbMatchTextMaxId = 0;
-    int matchTextMaxId = 0;
-};
-const CFormFields<RuleForm> kRuleForm{
-    {"RuleEnabled", FormSource::Xml, &RuleForm::enabled, kRequired},
-    {"PrePost", FormSource::Xml, &RuleForm::prePost, kRequired},
-    {"ActionType", FormSource::Xml, &RuleForm::actionType, kRequired},
-    {"ActionID", FormSource::Xml, &RuleForm::actionId, kRequired},
-    {"DBMatchTextMaxID", FormSource::Xml, &RuleForm::dbMatchTextMaxId, kRequired},
-    {"MatchTextMaxID", FormSource::Xml, &RuleForm::matchTextMaxId, kRequired},
-};
-
 // A rule as the editor shows or posts it, with its match texts.
 struct EditedRule {
     Rule rule;

@@ -33,3 +33,8 @@ DELETE FROM MatchTextP WHERE ProcessingRuleID = ?;
 
 -- kDelete "ProcessingRules.Delete": void(int32_t)
 DELETE FROM ProcessingRules WHERE ProcessingRuleID=?;
+
+-- form kRuleForm: RuleForm(unsigned char enabled = 0 @RuleEnabled,
+--     unsigned char prePost = 0 @PrePost, int actionType = 0 @ActionType,
+--     int actionId = 0 @ActionID, int dbMatchTextMaxId = 0 @DBMatchTextMaxID,
+--     int matchTextMaxId = 0 @MatchTextMaxID)

@@ -16,7 +16,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/FormReader.h"
 #include "pages/routing/QuarantinePage.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -62,17 +61,6 @@ const CStatement<FileRow()> kFilePage{
     "FROM Attachments WHERE VirusScanStateID IN (4,7,8) ORDER BY FileName,AttachmentID "
     "LIMIT {count} OFFSET {first}",
     CPagedList::PageSample()};
-
-struct ActionForm {
-    std::string action = "list";
-    int selectId = 0;
-};
-const CFormFields<ActionForm> kActionForm{
-    {"Action", FormSource::Xml, &ActionForm::action, kOptional},
-};
-const CFormFields<ActionForm> kSelectForm{
-    {"selectId", FormSource::Xml, &ActionForm::selectId, kRequired},
-};
 
 // The posted actions, on the file posted in "selectId" or on every file.
 class QuarantineActions {

@@ -13,7 +13,6 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/FormReader.h"
 #include "pages/tickets/Columns.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -30,47 +29,6 @@ const char* const kColumnLabels[CTBVInfo::kShowCount] = {
 [[noreturn]] void Fail(int code, const char* text) {
     throw CORVException("Columns", __LINE__, code, text, 0, "");
 }
-
-using FieldSetting = CColumns::FieldSetting_t;
-
-struct ShowForm {
-    int viewId = 0;
-};
-const CFormFields<ShowForm> kShowForm{
-    {"TBVIEWID", FormSource::Url, &ShowForm::viewId, kRequired},
-};
-
-// The switches in the order of CTBVInfo::kShowNames.
-struct ColumnsForm {
-    int viewId = 0;
-    unsigned char useDefault = 0;
-};
-struct Switches {
-    unsigned char state = 0, priority = 0, numNotes = 0, ticketId = 0, numMsgs = 0, subject = 0,
-                  contact = 0, date = 0, category = 0, owner = 0, ticketBox = 0;
-};
-const CFormFields<ColumnsForm> kViewForm{
-    {"TBViewID", FormSource::Url, &ColumnsForm::viewId, kRequired},
-    {"UseDefault", FormSource::Xml, &ColumnsForm::useDefault, kRequired},
-};
-const CFormFields<Switches> kSwitchForm{
-    {"ShowState", FormSource::Xml, &Switches::state, kRequired},
-    {"ShowPriority", FormSource::Xml, &Switches::priority, kRequired},
-    {"ShowNumNotes", FormSource::Xml, &Switches::numNotes, kRequired},
-    {"ShowTicketID", FormSource::Xml, &Switches::ticketId, kRequired},
-    {"ShowNumMsgs", FormSource::Xml, &Switches::numMsgs, kRequired},
-    {"ShowSubject", FormSource::Xml, &Switches::subject, kRequired},
-    {"ShowContact", FormSource::Xml, &Switches::contact, kRequired},
-    {"ShowDate", FormSource::Xml, &Switches::date, kRequired},
-    {"ShowCategory", FormSource::Xml, &Switches::category, kRequired},
-    // ShowOwner and ShowTicketBox came later: older forms do not post them.
-    {"ShowOwner", FormSource::Xml, &Switches::owner, kOptional},
-    {"ShowTicketBox", FormSource::Xml, &Switches::ticketBox, kOptional},
-};
-// XML names cannot start with a digit, so a field's switch is posted as "TF<field id>".
-const CFormFields<FieldSetting> kFieldForm{
-    {"TF", FormSource::Xml, &FieldSetting::show, kOptional},
-};
 
 }  // namespace
 

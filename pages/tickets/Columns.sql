@@ -39,3 +39,20 @@ SELECT TicketFieldViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE
 -- row ViewRow(int32_t type = 0, int32_t owner = 0)
 -- kView "Columns.View": ViewRow(int32_t)
 SELECT TicketBoxViewTypeID,AgentID FROM TicketBoxViews WHERE TicketBoxViewID=?;
+
+-- form kShowForm: ShowForm(int viewId = 0 @url:TBVIEWID)
+
+-- XML names cannot start with a digit, so a field's switch is posted as "TF<field id>".
+-- form kFieldForm: CColumns::FieldSetting_t(show @TF?)
+
+-- form kViewForm: ColumnsForm(int viewId = 0 @url:TBViewID,
+--     unsigned char useDefault = 0 @UseDefault)
+
+-- The switches in the order of CTBVInfo::kShowNames. ShowOwner and ShowTicketBox came later:
+-- older forms do not post them.
+-- form kSwitchForm: Switches(unsigned char state = 0 @ShowState,
+--     unsigned char priority = 0 @ShowPriority, unsigned char numNotes = 0 @ShowNumNotes,
+--     unsigned char ticketId = 0 @ShowTicketID, unsigned char numMsgs = 0 @ShowNumMsgs,
+--     unsigned char subject = 0 @ShowSubject, unsigned char contact = 0 @ShowContact,
+--     unsigned char date = 0 @ShowDate, unsigned char category = 0 @ShowCategory,
+--     unsigned char owner = 0 @ShowOwner?, unsigned char ticketBox = 0 @ShowTicketBox?)

@@ -13,7 +13,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/FormReader.h"
 #include "pages/tickets/CustomTicketBoxViews.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -29,17 +28,6 @@ const CStatement<void(int32_t, IdSpan)> kEmpty{
 const CStatement<void(int32_t, IdSpan)> kDelete{
     "CustomTicketBoxViews.Delete", "DELETE FROM Folders WHERE AgentID = ? AND FolderID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
-
-struct FolderForm {
-    std::string name;
-    std::string selection;
-};
-const CFormFields<FolderForm> kAddForm{
-    {"txtFolder", FormSource::Xml, &FolderForm::name, kRequired, CutTo(54)},
-};
-const CFormFields<FolderForm> kDeleteForm{
-    {"selectID", FormSource::Xml, &FolderForm::selection, kRequired},
-};
 
 }  // namespace
 

@@ -15,7 +15,6 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/FormReader.h"
 #include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/NewTicket.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
@@ -60,58 +59,6 @@ std::optional<TIMESTAMP_STRUCT> NoteDate(const TIMESTAMP_STRUCT& at) {
     if (at.year == 0 && at.month == 0 && at.day == 0) return std::nullopt;
     return at;
 }
-
-using FieldValue = CNewTicket::FieldValue_t;
-
-struct DefaultsForm {
-    int messageId = 0;
-    std::string messageType;
-    int viewId = 0;
-};
-const CFormFields<DefaultsForm> kDefaultsForm{
-    {"MessageType", FormSource::Url, &DefaultsForm::messageType, kOptional},
-};
-
-struct TicketForm {
-    int ticketId = 0;
-    std::string name, email, note, subject;
-    int box = 0, category = 0, owner = 0, priority = 0, closeTicket = 0, useTickler = 0,
-        contact = 0, phone = 0, copy = 0;
-};
-const CFormFields<TicketForm> kTicketForm{
-    {"TicketID", FormSource::Xml, &TicketForm::ticketId, kRequired},
-    {"NAME", FormSource::Xml, &TicketForm::name, kOptional},
-    {"EMAIL", FormSource::Xml, &TicketForm::email, kOptional},
-    {"NOTE", FormSource::Xml, &TicketForm::note, kOptional},
-    {"SUBJECT", FormSource::Xml, &TicketForm::subject, kRequired},
-    {"TICKETBOX", FormSource::Xml, &TicketForm::box, kRequired},
-    {"TICKETCATEGORY", FormSource::Xml, &TicketForm::category, kRequired},
-    {"OWNER", FormSource::Xml, &TicketForm::owner, kRequired},
-    {"PRIORITY", FormSource::Xml, &TicketForm::priority, kRequired},
-    {"CLOSETICKET", FormSource::Xml, &TicketForm::closeTicket, kRequired},
-    {"chkUseTickler", FormSource::Xml, &TicketForm::useTickler, kOptional},
-    {"CONTACTID", FormSource::Xml, &TicketForm::contact, kOptional},
-    {"IsPhoneNote", FormSource::Xml, &TicketForm::phone, kRequired},
-    {"IsCopy", FormSource::Xml, &TicketForm::copy, kRequired},
-};
-struct TicklerForm {
-    std::string date;
-};
-const CFormFields<TicklerForm> kTicklerForm{
-    {"REOPEN_DATE", FormSource::Xml, &TicklerForm::date, kRequired},
-};
-// One value per field of the box, posted as "input<field id>".
-const CFormFields<FieldValue> kFieldForm{
-    {"input", FormSource::Xml, &FieldValue::value, kOptional, CutTo(255)},
-};
-struct CallForm {
-    std::string elapsed, start, stop;
-};
-const CFormFields<CallForm> kCallForm{
-    {"timetextarea", FormSource::Xml, &CallForm::elapsed, kOptional, CutTo(50)},
-    {"timestart", FormSource::Xml, &CallForm::start, kOptional},
-    {"timestop", FormSource::Xml, &CallForm::stop, kOptional},
-};
 
 }  // namespace
 

@@ -20,7 +20,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
-#include "pages/framework/FormReader.h"
 #include "pages/framework/ListChoice.h"
 #include "pages/tickets/TicketBox.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
@@ -40,100 +39,6 @@ constexpr int32_t kViewSortField = 2;
 [[noreturn]] void Fail(int line, int code, const char* text) {
     throw CORVException("TicketBox", line, code, CORVString(text), 1, "");
 }
-
-// The form. The default box keeps its name and description, so those have a table of their own.
-const CFormFields<Box> kNameForm{
-    {"Name", FormSource::Xml, &Box::name, kRequired, CutTo(50)},
-    {"Description", FormSource::Xml, &Box::description, kRequired, CutTo(255)},
-};
-struct BoxExtra {
-    int assignDefaultValues = 0;
-};
-const CFormFields<Box> kBoxForm{
-    {"AgeAlertingEnabled", FormSource::Xml, &Box::ageAlertingEnabled, kRequired},
-    {"AgeAlertingThresholdMins", FormSource::Xml, &Box::ageAlertingThresholdMins, kOptional},
-    {"RequireGetOldest", FormSource::Xml, &Box::requireGetOldest, kRequired},
-    {"LowWaterMark", FormSource::Xml, &Box::lowWaterMark, kRequired},
-    {"HighWaterMark", FormSource::Xml, &Box::highWaterMark, kRequired},
-    {"AutoReplyEnable", FormSource::Xml, &Box::autoReplyEnable, kRequired},
-    {"AutoReplyWithStdResponse", FormSource::Xml, &Box::autoReplyWithStdResponse, kOptional},
-    {"AutoReplyThreshHoldMins", FormSource::Xml, &Box::autoReplyThreshHoldMins, kOptional},
-    {"AutoReplyQuoteMsg", FormSource::Xml, &Box::autoReplyQuoteMsg, kRequired},
-    {"AutoReplyCloseTicket", FormSource::Xml, &Box::autoReplyCloseTicket, kRequired},
-    {"AutoReplyInTicket", FormSource::Xml, &Box::autoReplyInTicket, kRequired},
-    {"HeaderID", FormSource::Xml, &Box::headerId, kRequired},
-    {"FooterID", FormSource::Xml, &Box::footerId, kRequired},
-    {"FooterLocation", FormSource::Xml, &Box::footerLocation, kRequired},
-    {"OwnerID", FormSource::Xml, &Box::ownerId, kRequired},
-    {"DefaultEmailAddress", FormSource::Xml, &Box::defaultEmailAddress, kRequired, CutTo(255)},
-    {"DefaultEmailAddressName", FormSource::Xml, &Box::defaultEmailAddressName, kRequired,
-     CutTo(50)},
-    {"MessageDestinationID", FormSource::Xml, &Box::messageDestinationId, kRequired},
-    {"UnreadMode", FormSource::Xml, &Box::unreadMode, kRequired},
-    {"FromFormat", FormSource::Xml, &Box::fromFormat, kRequired},
-};
-const CFormFields<BoxExtra> kExtraForm{
-    {"AssignDefaultValues", FormSource::Xml, &BoxExtra::assignDefaultValues, kOptional},
-};
-
-struct IdListForm {
-    std::vector<int> ids;
-    int maxId = 0;
-};
-const CFormFields<IdListForm> kFieldListForm{
-    {"TFCollection", FormSource::Xml, &IdListForm::ids, kOptional},
-};
-const CFormFields<IdListForm> kActionListForm{
-    {"AutoActionMaxID", FormSource::Xml, &IdListForm::maxId, kRequired},
-    {"AACollection", FormSource::Xml, &IdListForm::ids, kOptional},
-};
-const CFormFields<IdListForm> kPersonalDataListForm{
-    {"PersonalDataMaxID", FormSource::Xml, &IdListForm::maxId, kRequired},
-    {"PersonalDataIDCollection", FormSource::Xml, &IdListForm::ids, kRequired},
-};
-const CFormFields<IdListForm> kAgentListForm{
-    {"AgentIDCollection", FormSource::Xml, &IdListForm::ids, kRequired},
-};
-// One row of each numbered group: "IsRequired12" belongs to field 12.
-const CFormFields<FieldSetting> kFieldSettingForm{
-    {"IsRequired", FormSource::Xml, &FieldSetting::isRequired, kRequired},
-    {"IsViewed", FormSource::Xml, &FieldSetting::isViewed, kRequired},
-    {"SetDefault", FormSource::Xml, &FieldSetting::setDefault, kRequired},
-    {"DefaultValue", FormSource::Xml, &FieldSetting::defaultValue, kRequired, CutTo(255)},
-};
-const CFormFields<AutoAction> kAutoActionForm{
-    {"AutoActionVal", FormSource::Xml, &AutoAction::val, kRequired},
-    {"AutoActionFreq", FormSource::Xml, &AutoAction::freq, kRequired},
-    {"AutoActionEvent", FormSource::Xml, &AutoAction::eventId, kRequired},
-    {"AutoActionType", FormSource::Xml, &AutoAction::typeId, kRequired},
-    {"AutoActionTarget", FormSource::Xml, &AutoAction::targetId, kRequired},
-};
-const CFormFields<PersonalData> kPersonalDataForm{
-    {"PersonalDataType", FormSource::Xml, &PersonalData::typeId, kRequired},
-    {"PersonalData", FormSource::Xml, &PersonalData::value, kRequired, CutTo(255)},
-};
-
-struct StateForm {
-    int oldState = 0, newState = 0;
-};
-const CFormFields<StateForm> kStateForm{
-    {"oldStateID", FormSource::Xml, &StateForm::oldState, kRequired},
-    {"newStateID", FormSource::Xml, &StateForm::newState, kRequired},
-};
-struct BulkForm {
-    int newBox = 0;
-    std::string opt;
-    int replyToExisting = 1;
-};
-const CFormFields<BulkForm> kBulkForm{
-    {"NewBox", FormSource::Xml, &BulkForm::newBox, kRequired},
-};
-const CFormFields<BulkForm> kDeleteForm{
-    {"opt", FormSource::Xml, &BulkForm::opt, kRequired},
-};
-const CFormFields<BulkForm> kReplyForm{
-    {"ReplyToExistingTickets", FormSource::Xml, &BulkForm::replyToExisting, kOptional},
-};
 
 const CActionMap<CTicketBox> kListActions{
     {"delete", &CTicketBox::Delete},

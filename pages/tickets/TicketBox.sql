@@ -167,3 +167,44 @@ DELETE FROM Objects WHERE ObjectID=?;
 
 -- kDeleteAllPersonalData "TicketBox.DeleteAllPersonalData": void(int32_t)
 DELETE FROM PersonalData WHERE AgentID=?;
+
+-- The form. The default box keeps its name and description, so those have a table of their own.
+-- form kNameForm: Box(name @Name cut 50, description @Description cut 255)
+
+-- form kBoxForm: Box(ageAlertingEnabled @AgeAlertingEnabled,
+--     ageAlertingThresholdMins @AgeAlertingThresholdMins?, requireGetOldest @RequireGetOldest,
+--     lowWaterMark @LowWaterMark, highWaterMark @HighWaterMark, autoReplyEnable @AutoReplyEnable,
+--     autoReplyWithStdResponse @AutoReplyWithStdResponse?,
+--     autoReplyThreshHoldMins @AutoReplyThreshHoldMins?, autoReplyQuoteMsg @AutoReplyQuoteMsg,
+--     autoReplyCloseTicket @AutoReplyCloseTicket, autoReplyInTicket @AutoReplyInTicket,
+--     headerId @HeaderID, footerId @FooterID, footerLocation @FooterLocation, ownerId @OwnerID,
+--     defaultEmailAddress @DefaultEmailAddress cut 255,
+--     defaultEmailAddressName @DefaultEmailAddressName cut 50,
+--     messageDestinationId @MessageDestinationID, unreadMode @UnreadMode, fromFormat @FromFormat)
+
+-- form kExtraForm: BoxExtra(int assignDefaultValues = 0 @AssignDefaultValues?)
+
+-- form kFieldListForm: IdListForm(std::vector<int> ids @TFCollection?, int maxId = 0)
+
+-- form kActionListForm: IdListForm(maxId @AutoActionMaxID, ids @AACollection?)
+
+-- form kPersonalDataListForm: IdListForm(maxId @PersonalDataMaxID, ids @PersonalDataIDCollection)
+
+-- form kAgentListForm: IdListForm(ids @AgentIDCollection)
+
+-- One row of each numbered group: "IsRequired12" belongs to field 12.
+-- form kFieldSettingForm: FieldSetting(isRequired @IsRequired, isViewed @IsViewed,
+--     setDefault @SetDefault, defaultValue @DefaultValue cut 255)
+
+-- form kAutoActionForm: AutoAction(val @AutoActionVal, freq @AutoActionFreq,
+--     eventId @AutoActionEvent, typeId @AutoActionType, targetId @AutoActionTarget)
+
+-- form kPersonalDataForm: PersonalData(typeId @PersonalDataType, value @PersonalData cut 255)
+
+-- form kStateForm: StateForm(int oldState = 0 @oldStateID, int newState = 0 @newStateID)
+
+-- form kBulkForm: BulkForm(int newBox = 0 @NewBox, std::string opt, int replyToExisting = 1)
+
+-- form kDeleteForm: BulkForm(opt @opt)
+
+-- form kReplyForm: BulkForm(replyToExisting @ReplyToExistingTickets?)

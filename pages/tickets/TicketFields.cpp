@@ -10,20 +10,6 @@
 
 namespace {
 
-// The boxes posted, then one numbered group of fields per box: "IsRequired12", ...
-struct BoxList {
-    std::vector<int> boxIds;
-};
-const CFormFields<BoxList> kBoxListForm{
-    {"TFCollection", FormSource::Xml, &BoxList::boxIds, kOptional},
-};
-const CFormFields<BoxSetting> kBoxSettingForm{
-    {"IsRequired", FormSource::Xml, &BoxSetting::isRequired, kRequired},
-    {"IsViewed", FormSource::Xml, &BoxSetting::isViewed, kRequired},
-    {"SetDefault", FormSource::Xml, &BoxSetting::setDefault, kRequired},
-    {"DefaultValue", FormSource::Xml, &BoxSetting::defaultValue, kRequired, CutTo(254)},
-};
-
 const LookupTable kFields{
     .source = "TicketFields",
     .editPage = "editticketfield",

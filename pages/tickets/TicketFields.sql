@@ -34,3 +34,9 @@ DELETE FROM TicketFieldsTicketBox WHERE TicketFieldID=?;
 DELETE FROM TicketFieldViews WHERE TicketFieldID=?;
 -- kDeletes[] "TicketFields.Delete": void(int32_t)
 DELETE FROM TicketFields WHERE TicketFieldID=?;
+
+-- The boxes posted, then one numbered group of fields per box: "IsRequired12", ...
+-- form kBoxListForm: BoxList(std::vector<int> boxIds @TFCollection?)
+
+-- form kBoxSettingForm: BoxSetting(isRequired @IsRequired, isViewed @IsViewed,
+--     setDefault @SetDefault, defaultValue @DefaultValue cut 254)

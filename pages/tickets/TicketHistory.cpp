@@ -14,7 +14,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/DateText.h"
-#include "pages/framework/FormReader.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
@@ -64,19 +63,6 @@ const CStatement<NoteCounts(int32_t, int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTA
         "TicketNotes.TicketID = Tickets.TicketID WHERE (TicketNotesRead.AgentID = ?) AND "
         "(Tickets.TicketID = ?) AND (TicketNotes.DateCreated > ?)), (SELECT COUNT(*) FROM "
         "TicketNotes WHERE (TicketID = ?) AND (TicketNotes.DateCreated > ?))"};
-
-struct HistoryForm {
-    int showTicketDetails = 0, threaded = 0, showBodies = 0, isDeleted = 0, maxMsgThreads = 0,
-        maxNoteThreads = 0;
-};
-const CFormFields<HistoryForm> kHistoryForm{
-    {"ShowTicketDetails", FormSource::Url, &HistoryForm::showTicketDetails, kOptional},
-    {"Threaded", FormSource::Url, &HistoryForm::threaded, kOptional},
-    {"ShowBodies", FormSource::Url, &HistoryForm::showBodies, kOptional},
-    {"IsDeleted", FormSource::Url, &HistoryForm::isDeleted, kOptional},
-    {"MaxMsgThreads", FormSource::Url, &HistoryForm::maxMsgThreads, kOptional},
-    {"MaxNoteThreads", FormSource::Url, &HistoryForm::maxNoteThreads, kOptional},
-};
 
 }  // namespace
 

@@ -24,7 +24,6 @@
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/FormReader.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "pages/people/ContactNotes.h"
@@ -60,28 +59,6 @@ const CStatement<ListedNote(int32_t)> kNotesOf{
 
 struct RunForm {
     std::string tickets, selected, action, type;
-};
-struct PostedNote {
-    std::string text;
-    int voip = 0;
-    std::string start, stop;
-    int contact = 0;
-    int beenRead = 1;
-    std::string selection;
-};
-const CFormFields<PostedNote> kNoteForm{
-    {"NOTE", FormSource::Xml, &PostedNote::text, kRequired},
-    {"IsVoipNote", FormSource::Xml, &PostedNote::voip, kRequired},
-};
-const CFormFields<PostedNote> kCallForm{
-    {"timestart", FormSource::Xml, &PostedNote::start, kOptional},
-    {"timestop", FormSource::Xml, &PostedNote::stop, kOptional},
-};
-const CFormFields<PostedNote> kReadForm{
-    {"beenread", FormSource::Xml, &PostedNote::beenRead, kOptional},
-};
-const CFormFields<PostedNote> kDeleteForm{
-    {"selectId", FormSource::Xml, &PostedNote::selection, kRequired},
 };
 
 // "m/d/y" into the last second of that day; false when the text is no such date.

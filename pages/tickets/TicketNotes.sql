@@ -38,3 +38,12 @@ SELECT TicketID FROM TicketNotes WHERE (TicketNoteID = ?);
 
 -- kTicketOfMessage "TicketNotes.TicketOfMessage": int32_t(int32_t)
 SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?;
+
+-- form kNoteForm: PostedNote(std::string text @NOTE, int voip = 0 @IsVoipNote, std::string start,
+--     std::string stop, int contact = 0, int beenRead = 1, std::string selection)
+
+-- form kCallForm: PostedNote(start @timestart?, stop @timestop?)
+
+-- form kReadForm: PostedNote(beenRead @beenread?)
+
+-- form kDeleteForm: PostedNote(selection @selectId)

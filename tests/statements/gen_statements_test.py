@@ -69,6 +69,34 @@ class StatementFileTest(unittest.TestCase):
                       '    {"P.DropA", "DELETE FROM A WHERE X=?"},\n'
                       '    {"P.DropB", "DELETE FROM B WHERE X=?"},\n};', header)
 
+    def test_forms_declare_their_table_and_maybe_their_struct(self):
+        code, header, _ = generate(
+            "-- form kEdit: EditForm(int id @url:ID?, std::string name @GroupName cut 50,\n"
+            "--     std::vector<int> members @AgentIDCollection, int replyTo = 1,\n"
+            "--     std::string note @Note? atmost 255)\n"
+            "-- form kReply: EditForm(replyTo @form:Reply?)\n"
+            "-- form kTail: CodeForm : RowForm(std::string code @Code)\n"
+            "-- row R(int32_t id = 0)\n"
+            '-- kAll "P.All": R()\nSELECT A FROM T\n')
+        self.assertEqual(code, 0)
+        self.assertIn("struct EditForm {\n    int id{};\n    std::string name{};\n"
+                      "    std::vector<int> members{};\n    int replyTo = 1;\n"
+                      "    std::string note{};\n};\n", header)
+        self.assertIn('const CFormFields<EditForm> kEdit{\n'
+                      '    {"ID", FormSource::Url, &EditForm::id, kOptional},\n'
+                      '    {"GroupName", FormSource::Xml, &EditForm::name, kRequired, CutTo(50)},\n'
+                      '    {"AgentIDCollection", FormSource::Xml, &EditForm::members, kRequired},\n'
+                      '    {"Note", FormSource::Xml, &EditForm::note, kOptional, AtMost(255)},\n};',
+                      header)
+        # a form without types reads into a struct declared before, here the first form's
+        self.assertIn('const CFormFields<EditForm> kReply{\n'
+                      '    {"Reply", FormSource::Form, &EditForm::replyTo, kOptional},\n};', header)
+        self.assertEqual(header.count("struct EditForm"), 1)
+        self.assertIn("struct CodeForm : RowForm {\n    std::string code{};\n};", header)
+        self.assertIn('#include "pages/framework/FormReader.h"', header)
+        self.assertIn("struct R {", header)
+        self.assertNotIn("FormReader", generate(GOOD)[1])
+
     def test_refused_files_name_their_line(self):
         cases = [
             ("SELECT 1;\n", "Owners.sql:1", "no '-- kName"),
@@ -82,6 +110,15 @@ class StatementFileTest(unittest.TestCase):
              "Owners.sql:3", "one type only"),
             ('-- kA "P.A": void()\nDELETE FROM A;\n-- kA[] "P.B": void()\nDELETE FROM B;\n',
              "Owners.sql:3", "declared twice"),
+            ("-- form kF: F(int a @A, b @B)\n", "Owners.sql:1", "every field a type"),
+            ("-- form kF: F(int a, int b)\n", "Owners.sql:1", "reads no field"),
+            ("-- form kF: F(a)\n", "Owners.sql:1", "a form field is"),
+            ("-- form kF: F : B(a @A)\n", "Owners.sql:1", "give every field a type"),
+            ("-- form kF: F(a = 1 @A)\n", "Owners.sql:1", "a form field is"),
+            ("-- form kF: F(int a @A)\n-- form kG: F(int b @B)\n", "Owners.sql:2",
+             "declares F again"),
+            ("-- form kF: F(int a @A,\n--   int b @B\n\n", "Owners.sql:1", "not closed"),
+            ("-- form kF F(int a @A)\n", "Owners.sql:1", "cannot read"),
         ]
         for text, where, why in cases:
             with self.subTest(text=text):

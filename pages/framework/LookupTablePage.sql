@@ -1,0 +1,1 @@
+-- form kDeleteForm: DeleteForm(std::vector<int> ids @SELECTID)
