@@ -38,9 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFolderRefused = 769;
-constexpr int kPageFailure = 771;
-constexpr int kDuplicate = 1540;
 constexpr int kArcFilePathWidth = 255;
 
 [[noreturn]] void Fail(int line, int code, const CORVString& message) {
@@ -306,12 +303,12 @@ void CDBMaintenance::ReadForm() {
 }
 
 void CDBMaintenance::CheckFolder(const std::string& folder) {
-    if (folder.empty()) Fail(__LINE__, kFolderRefused, "Please provide a valid directory.");
+    if (folder.empty()) Fail(__LINE__, kErrSystem, "Please provide a valid directory.");
     if (TestFolder(folder) != 0) {
         CORVString text;
         text.Format("%s is not a valid directory or the permissions are incorrect.",
                     folder.c_str());
-        Fail(__LINE__, kFolderRefused, text);
+        Fail(__LINE__, kErrSystem, text);
     }
 }
 
@@ -358,7 +355,7 @@ void CDBMaintenance::Update() {
         CORVString text;
         text.Format("CDBMaintenance::Update - %s", WideToString(e.m_text).c_str());
         TheDebugLog().Write(text.c_str());
-        Fail(__LINE__, kPageFailure, WideToString(e.m_text).c_str());
+        Fail(__LINE__, kErrInvalid, WideToString(e.m_text).c_str());
     }
 }
 
@@ -465,7 +462,7 @@ void CDBMaintenance::DeleteArchive() {
     const std::string folder = RegistryFolder("ArchivePath");
     for (const int id : ParseFormIdList(list, "SELECTID")) {
         const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
-        if (!row) Fail(__LINE__, kPageFailure, CORVString(5u));
+        if (!row) Fail(__LINE__, kErrInvalid, CORVString(5u));
         for (const auto& drop : kDropArchive) drop.Run(Db(), id);
         // The recorded path is only a row's text: a file outside the archive folder stays.
         if (!InsideFolder(row->path.c_str(), folder))
@@ -479,14 +476,14 @@ void CDBMaintenance::EditArchive(PageEntry_t& entry) {
     std::string selected;
     m_request->GetURLString("SELECTID", selected, true);
     int id = 0;
-    if (!ParseFormId(selected, id)) Fail(__LINE__, kPageFailure, "An archiveID must be specified");
+    if (!ParseFormId(selected, id)) Fail(__LINE__, kErrInvalid, "An archiveID must be specified");
     const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
-    if (!row) Fail(__LINE__, kPageFailure, CORVString(5u));
+    if (!row) Fail(__LINE__, kErrInvalid, CORVString(5u));
 
     std::string path;
     if (m_request->GetFormString("ArchivePath", path, true)) {
         if (kOtherWithPath.One(Db(), row->id, path))
-            Fail(__LINE__, kDuplicate, "Archive paths must be unique");
+            Fail(__LINE__, kErrConflict, "Archive paths must be unique");
         if (path.size() > size_t(kArcFilePathWidth))
             throw CORVException("DBMaintenance", __LINE__, 1541, "The path is too long", 0,
                                 "ArchivePath");

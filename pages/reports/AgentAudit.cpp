@@ -126,8 +126,7 @@ int CAgentAudit::Run(PageEntry_t& entry) {
 
 void CAgentAudit::ParseOptions() {
     m_request->GetURLInt("type", m_auditType, false);
-    std::string probe;
-    if (!m_request->GetURLString("MAX_LINES", probe, true)) return;
+    if (!HasURLParam("MAX_LINES")) return;
     m_request->GetURLInt("AGENT", m_agentSelector, true);
     m_request->GetURLString("AgentIDCollection", m_agentIdText, false);
     m_request->GetURLString("ActionIDCollection", m_actionIdText, false);
@@ -225,15 +224,7 @@ void CAgentAudit::WriteRows() {
     const bool csv = IsCSV();
     if (csv) WriteFile("Date,Agent,Activity\r\n");
     CXMLDocument& doc = PageDoc();
-    int written = 0;
-    for (const LogRow& row : rows) {
-        if (written == m_maxLines) {
-            if (csv)
-                WriteFile("Max row limit reached\r\n");
-            else
-                AddTextElement("Information", "Max line limit reached");
-            break;
-        }
+    WriteLimitedRows(rows, [&](const LogRow& row) {
         CORVString date;
         CORVString time;
         GetDateTimeString(row.date, &date, true, false);
@@ -329,10 +320,7 @@ void CAgentAudit::WriteRows() {
             }
             doc.LeaveElement();
         }
-        ++written;
-    }
-    // A limit of 0 stops at the first row: that is no empty result.
-    if (csv && rows.empty()) WriteFile("No results returned\r\n");
+    });
 }
 
 void CAgentAudit::WriteHeader() {

@@ -19,8 +19,7 @@ CKindPeriodReport::CKindPeriodReport(CISAPIData* request, const Texts& texts)
     : CReport(request), m_texts(texts) {}
 
 void CKindPeriodReport::ParseOptions() {
-    std::string type;
-    m_request->GetURLString("type", type, true);
+    const std::string type = ReportType();
     m_kind = type == "ticketbox" ? kByTicketBox : type == "ticketcategory" ? kByCategory : kByAgent;
     // The first picker present gives the object, whichever kind the page reports by.
     for (const char* picker : {"TICKETBOX", "AGENT", "TICKET_CATEGORY"}) {
@@ -80,6 +79,29 @@ void CKindPeriodReport::WriteKindSubTitle() {
         text += m_texts.suffixes[m_kind];
     }
     WriteSubTitle(text);
+}
+
+void CKindPeriodReport::WriteColumns() {
+    if (IsCSV()) {
+        WriteFile(std::string("Date, ") + m_texts.valueHead + "\r\n");
+    } else {
+        AddTextElement("Column", "Date");
+        AddTextElement("Column", m_texts.valueHead);
+    }
+}
+
+void CKindPeriodReport::WriteAverages(const PeriodStatement& statement, const SqlText (&filters)[3],
+                                      CSqlBuilder slots, int unitsPerHour) {
+    if (!IsCSV()) WriteKindSubTitle();
+    AddTextElement("Results", "");
+    KindFilter(slots, filters, true);
+    WriteColumns();
+    const float hoursPerUnit = 1.0f / static_cast<float>(unitsPerHour);
+    WritePeriodRows(statement, slots, [hoursPerUnit](int average) {
+        std::string text;
+        FormatString(text, "%.2f", average * hoursPerUnit);
+        return text;
+    });
 }
 
 void CKindPeriodReport::KindFilter(CSqlBuilder& slots, const SqlText (&filters)[3],

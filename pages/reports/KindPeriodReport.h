@@ -11,11 +11,13 @@ class CKindPeriodReport : public CReport {
 public:
     enum Kind : int { kByTicketBox = 0, kByCategory = 1, kByAgent = 2 };
 
-    // What differs between the pages: titles and subtitle suffixes by kind, and the help page.
+    // What differs between the pages: titles and subtitle suffixes by kind, the help page and
+    // the head of the value column.
     struct Texts {
         const char* titles[3];
         const char* helpPath;
         const char* suffixes[3];
+        const char* valueHead;
     };
 
     CKindPeriodReport(CISAPIData* request, const Texts& texts);
@@ -27,6 +29,14 @@ protected:
     // "All ..." for every object, else the object's name (or "Unknown ...") and the page's
     // suffix; then the date range.
     void WriteKindSubTitle();
+    // The column heads: the period's "Date" and the page's value.
+    void WriteColumns();
+    // The table of an average report: the subtitle, the empty Results and the column heads, then
+    // per period the statement's average over the chosen object (KindFilter with zeroMeansAll;
+    // slots hold the page's own) in hours, of which unitsPerHour of the average's units make one.
+    void WriteAverages(const PeriodStatement& statement, const SqlText (&filters)[3],
+                       CSqlBuilder slots, int unitsPerHour);
+
     // The access check of the chosen object and the page's filter for it: {filter}{id} get
     // the kind's condition and the id, or stay empty for all objects. zeroMeansAll: an id of 0
     // or below stands for all objects (administrators only); otherwise only -1 does, and any

@@ -33,9 +33,7 @@ const CStatement<Bucket(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t)> kOneBox{
 }  // namespace
 
 void CReportBusy::ParseOptions() {
-    std::string type;
-    m_request->GetURLString("type", type, true);
-    m_hourMode = type == "hour";
+    m_hourMode = ReportType() == "hour";
     if (m_request->GetURLInt("TICKETBOX", m_ticketBoxId, true)) {
         m_run = true;
         m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);

@@ -33,13 +33,10 @@ const CStatement<SentCount(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)> kSent{
 }  // namespace
 
 void CReportCompare::ParseOptions() {
-    std::string type;
-    m_request->GetURLString("type", type, true);
-    m_ticketBoxMode = type == "ticketbox";
-    std::string probe;
-    if (m_request->GetURLString("START_DATE", probe, true)) {
+    m_ticketBoxMode = ReportType() == "ticketbox";
+    if (HasURLParam("START_DATE")) {
         m_run = true;
-        m_includeZero = m_request->GetURLString("include_zero", probe, true);
+        m_includeZero = HasURLParam("include_zero");
         m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);
         ReadDateRange();
     }
@@ -91,38 +88,7 @@ void CReportCompare::WriteReport() {
 }
 
 void CReportCompare::WriteRows() {
-    const bool csv = IsCSV();
     const char* head = m_ticketBoxMode ? "TicketBox" : "Agent";
-    if (csv) {
-        WriteFile(std::string("\"") + head + "\",\"Messages\",\"Percentage\"\r\n");
-    } else {
-        AddTextElement("Column", head);
-        AddTextElement("Column", "Messages");
-        AddTextElement("Column", "Percentage");
-    }
-    int written = 0;
-    for (const auto& [id, count] : m_results) {
-        std::string name;
-        const bool known = m_ticketBoxMode ? GetTicketBoxName(id, name) : GetAgentName(id, name);
-        if (!known) name = "Not Owned";
-        std::string percent;
-        const double share =
-            m_total == 0 ? 0.0
-                         : static_cast<double>(static_cast<long double>(count) / m_total * 100);
-        FormatString(percent, "%.2f", share);
-        const std::string countText = std::to_string(count);
-        if (csv) {
-            std::string quoted;
-            for (char c : name) {
-                if (c == '"') quoted += '"';
-                quoted += c;
-            }
-            WriteFile("\"" + quoted + "\",\"" + countText + "\",\"" + percent + "\"\r\n");
-        } else {
-            AddChartRow(written, name, {countText, percent});
-        }
-        ++written;
-    }
-    if (csv && written == 0) WriteFile("No results returned\r\n");
-    AddTextElement("Results", "");
+    const NameGetter nameOf = m_ticketBoxMode ? &CReport::GetTicketBoxName : &CReport::GetAgentName;
+    WriteShareRows(head, "Messages", m_results, m_total, nameOf, "Not Owned");
 }

@@ -97,12 +97,37 @@ const CStatement<HistoryRow(Stamp, Stamp)> kParts[] = {
 // The page always showed at most this much of a subject or sender.
 constexpr size_t kShownTextBytes = 255;
 
+// The histories of an object (a contact's history is none of them): how its object is picked
+// and named, its title, its sub-title for all objects, and its conditions on the object's id.
+struct HistoryKind {
+    int type;
+    TicketGrouping grouping;
+    const char* title;
+    const char* all;
+    SqlText inFilter;
+    SqlText outFilter;
+};
+const HistoryKind kKinds[] = {
+    {kHistoryAgent, TicketGrouping::kOwner, "Agent History", "All Agents",
+     " AND M.OriginalOwnerID=", " AND M.AgentID = "},
+    {kHistoryTicketBox, TicketGrouping::kTicketBox, "TicketBox History", "All TicketBoxes",
+     " AND M.OriginalTicketBoxID=", " AND M.OriginalTicketBoxID="},
+    {kHistoryCategory, TicketGrouping::kTicketCategory, "Ticket Category History",
+     "All Ticket Categories", " AND M.OriginalTicketCategoryID=", " AND T.TicketCategoryID="},
+};
+
+// Null for a contact's history and for any type the page does not know.
+const HistoryKind* FindKind(int type) {
+    for (const HistoryKind& kind : kKinds)
+        if (kind.type == type) return &kind;
+    return nullptr;
+}
+
 }  // namespace
 
 void CReportHistory::ParseOptions() {
     m_request->GetURLInt("type", m_historyType, false);
-    std::string probe;
-    if (!m_request->GetURLString("MAX_LINES", probe, true)) return;
+    if (!HasURLParam("MAX_LINES")) return;
     // Whichever picker comes last names the object.
     m_request->GetURLInt("TICKETBOX", m_objectId, true);
     m_request->GetURLInt("AGENT", m_objectId, true);
@@ -117,57 +142,37 @@ void CReportHistory::ParseOptions() {
 }
 
 void CReportHistory::AddOptionsForm() {
-    switch (m_historyType) {
-        case kHistoryAgent:
-            m_title = "Agent History";
-            break;
-        case kHistoryTicketBox:
-            m_title = "TicketBox History";
-            break;
-        case kHistoryCategory:
-            m_title = "Ticket Category History";
-            break;
-        default:
-            m_title = "Contact History";
-            break;
-    }
+    const HistoryKind* kind = FindKind(m_historyType);
+    m_title = kind ? kind->title : "Contact History";
     if (m_run)
         m_title += m_msgFilter == 1   ? " - Inbound Messages"
                    : m_msgFilter == 2 ? " - Outbound Messages"
                                       : " - All Messages";
     BeginOptionsForm(m_title.c_str(), "Reporting/History_Reports.htm", true);
     BeginRow();
-    switch (m_historyType) {
-        case kHistoryAgent:
-            AddAgentField(m_objectId);
-            break;
-        case kHistoryTicketBox:
-            AddTicketBoxField(m_objectId);
-            break;
-        case kHistoryCategory:
-            AddTicketCategoryField(m_run ? m_objectId : -1);
-            break;
-        default: {
-            CXMLDocument& doc = PageDoc();
-            doc.AddElement("FORM_FIELD", nullptr, false, true);
-            doc.EnterElement();
-            doc.SetAttribute(doc.GetCurrent(), "TYPE", "INPUT");
-            doc.SetAttribute(doc.GetCurrent(), "NAME", "CONTACT");
-            doc.SetAttribute(doc.GetCurrent(), "SIZE", "30");
-            doc.SetAttribute(doc.GetCurrent(), "MAXLENGTH", "255");
-            doc.AddElement("LABLE", "Contact Email:", false, true);
-            AddTextElement("VALUE", m_contact);
-            doc.LeaveElement();
-            doc.AddElement("FORM_FIELD", nullptr, false, true);
-            doc.EnterElement();
-            doc.SetAttribute(doc.GetCurrent(), "TYPE", "BUTTON");
-            doc.SetAttribute(doc.GetCurrent(), "NAME", "SEARCH");
-            doc.AddElement("LABLE", "Search", false, true);
-            doc.AddElement("EVENT", "ContactSearch()", false, true);
-            doc.SetAttribute(doc.GetChild(), "TYPE", "onclick");
-            doc.LeaveElement();
-            break;
-        }
+    if (kind) {
+        // The category picker of a form not yet run offers every category.
+        const bool noneYet = kind->type == kHistoryCategory && !m_run;
+        AddGroupingField(kind->grouping, noneYet ? -1 : m_objectId);
+    } else {
+        CXMLDocument& doc = PageDoc();
+        doc.AddElement("FORM_FIELD", nullptr, false, true);
+        doc.EnterElement();
+        doc.SetAttribute(doc.GetCurrent(), "TYPE", "INPUT");
+        doc.SetAttribute(doc.GetCurrent(), "NAME", "CONTACT");
+        doc.SetAttribute(doc.GetCurrent(), "SIZE", "30");
+        doc.SetAttribute(doc.GetCurrent(), "MAXLENGTH", "255");
+        doc.AddElement("LABLE", "Contact Email:", false, true);
+        AddTextElement("VALUE", m_contact);
+        doc.LeaveElement();
+        doc.AddElement("FORM_FIELD", nullptr, false, true);
+        doc.EnterElement();
+        doc.SetAttribute(doc.GetCurrent(), "TYPE", "BUTTON");
+        doc.SetAttribute(doc.GetCurrent(), "NAME", "SEARCH");
+        doc.AddElement("LABLE", "Search", false, true);
+        doc.AddElement("EVENT", "ContactSearch()", false, true);
+        doc.SetAttribute(doc.GetChild(), "TYPE", "onclick");
+        doc.LeaveElement();
     }
     EndFirstRow(4);
     BeginRow();
@@ -182,25 +187,13 @@ void CReportHistory::WriteReport() {
 }
 
 void CReportHistory::RequireHistoryAccess() {
-    int objectType = 0;
-    switch (m_historyType) {
-        case kHistoryAgent:
-            objectType = kObjectAgent;
-            break;
-        case kHistoryTicketBox:
-            objectType = kObjectTicketBox;
-            break;
-        case kHistoryCategory:
-            objectType = kObjectTicketCategory;
-            break;
-        default:
-            RequireAccess(kObjectContacts, 0, kAccessView);
-            return;
-    }
-    if (m_objectId <= 0)
+    const HistoryKind* kind = FindKind(m_historyType);
+    if (!kind)
+        RequireAccess(kObjectContacts, 0, kAccessView);
+    else if (m_objectId <= 0)
         RequireAdmin();
     else
-        RequireAccess(objectType, m_objectId, kAccessView);
+        RequireAccess(GroupingObjectType(kind->grouping), m_objectId, kAccessView);
 }
 
 CSqlBuilder CReportHistory::Slots(int contactId, bool restricted) {
@@ -236,23 +229,14 @@ CSqlBuilder CReportHistory::Slots(int contactId, bool restricted) {
         slots.Text("outEnd", "");
         return slots;
     }
+    // A type the page does not know filters as the category history does.
+    const HistoryKind* known = FindKind(m_historyType);
+    const HistoryKind& kind = known ? *known : kKinds[2];
     slots.Integer("inId", m_objectId).Integer("outId", m_objectId).Text("outEnd", "");
-    switch (m_historyType) {
-        case kHistoryAgent:
-            slots.Text("inFilter", " AND M.OriginalOwnerID=")
-                .Text("outFilter", " AND M.AgentID = ");
-            break;
-        case kHistoryTicketBox:
-            slots.Text("inFilter", " AND M.OriginalTicketBoxID=")
-                .Text("outFilter", " AND M.OriginalTicketBoxID=");
-            break;
-        default:
-            slots.Text("inFilter", " AND M.OriginalTicketCategoryID=")
-                .Text("outFilter", " AND T.TicketCategoryID=");
-            if (!restricted)
-                slots.Text("outJoin", "INNER JOIN Tickets as T ON M.TicketID = T.TicketID ");
-            break;
-    }
+    slots.Text("inFilter", kind.inFilter).Text("outFilter", kind.outFilter);
+    // The category's condition is on the ticket, which only the access condition joins.
+    if (kind.type == kHistoryCategory && !restricted)
+        slots.Text("outJoin", "INNER JOIN Tickets as T ON M.TicketID = T.TicketID ");
     return slots;
 }
 
@@ -263,109 +247,77 @@ void CReportHistory::WriteRows() {
                               : 0;
     CSqlBuilder slots = Slots(contactId, !SessionIsAdmin());
 
+    // No part chosen: no statement to run, and so no rows.
     std::vector<HistoryRow> rows;
-    bool chosen = true;
     if (m_msgFilter == 0)
         rows = AllUnderRowCount(kBoth, slots, m_start, m_end, m_start, m_end);
     else if (m_msgFilter == 1 || m_msgFilter == 2)
         rows = AllUnderRowCount(kParts[m_msgFilter - 1], slots, m_start, m_end);
-    else
-        chosen = false;  // no part chosen: no statement to run
 
     const bool csv = IsCSV();
     if (csv) WriteFile("Message Type,Date,Subject,From,To,TicketID\r\n");
-    int written = 0;
-    if (chosen) {
-        CXMLDocument& doc = PageDoc();
-        for (const HistoryRow& row : rows) {
-            if (written == m_maxLines) {
-                if (csv)
-                    WriteFile("Max row limit reached\r\n");
-                else
-                    AddTextElement("Information", "Max line limit reached");
-                break;
-            }
-            const std::string subject = row.subject.substr(0, kShownTextBytes);
-            const std::string from = row.from.substr(0, kShownTextBytes);
-            const int ticketId = row.ticketId;
-            const bool isInbound = row.inbound == 1;
-            const std::string& to = row.to;
+    CXMLDocument& doc = PageDoc();
+    WriteLimitedRows(rows, [&](const HistoryRow& row) {
+        const std::string subject = row.subject.substr(0, kShownTextBytes);
+        const std::string from = row.from.substr(0, kShownTextBytes);
+        const int ticketId = row.ticketId;
+        const bool isInbound = row.inbound == 1;
+        const std::string& to = row.to;
 
-            CORVString dateText;
-            CORVString timeText;
-            GetDateTimeString(row.date, &dateText, true, false);
-            GetDateTimeString(row.date, &timeText, false, true);
-            const std::string subjectText = subject.empty() ? "[No Subject]" : subject;
+        CORVString dateText;
+        CORVString timeText;
+        GetDateTimeString(row.date, &dateText, true, false);
+        GetDateTimeString(row.date, &timeText, false, true);
+        const std::string subjectText = subject.empty() ? "[No Subject]" : subject;
 
-            if (csv) {
-                std::string line;
-                FormatString(line, "\"%s\",\"%s %s\",\"%s\",\"%s\",\"%s\",\"%d\"\r\n",
-                             isInbound ? "Inbound" : "Outbound", CsvEscaped(dateText.str()).c_str(),
-                             CsvEscaped(timeText.str()).c_str(), CsvEscaped(subjectText).c_str(),
-                             CsvEscaped(from).c_str(), CsvEscaped(to).c_str(), ticketId);
-                WriteFile(line);
-            } else {
-                CORVString escaped(subjectText);
-                escaped.EscapeAngleBrackets();
-                std::string normal = to;
-                if (!normal.empty()) {
-                    char* buffer = static_cast<char*>(std::calloc(normal.size() + 1, 1));
-                    std::unique_ptr<char, decltype(&std::free)> holder(buffer, &std::free);
-                    if (buffer) {
-                        normal.copy(buffer, normal.size());
-                        int length = static_cast<int>(normal.size());
-                        int size = length + 1;
-                        holder.release();
-                        NormalizeAddressList(&buffer, &length, &size);
-                        holder.reset(buffer);
-                        normal.assign(buffer, static_cast<size_t>(length));
-                    }
+        if (csv) {
+            std::string line;
+            FormatString(line, "\"%s\",\"%s %s\",\"%s\",\"%s\",\"%s\",\"%d\"\r\n",
+                         isInbound ? "Inbound" : "Outbound", CsvEscaped(dateText.str()).c_str(),
+                         CsvEscaped(timeText.str()).c_str(), CsvEscaped(subjectText).c_str(),
+                         CsvEscaped(from).c_str(), CsvEscaped(to).c_str(), ticketId);
+            WriteFile(line);
+        } else {
+            CORVString escaped(subjectText);
+            escaped.EscapeAngleBrackets();
+            std::string normal = to;
+            if (!normal.empty()) {
+                char* buffer = static_cast<char*>(std::calloc(normal.size() + 1, 1));
+                std::unique_ptr<char, decltype(&std::free)> holder(buffer, &std::free);
+                if (buffer) {
+                    normal.copy(buffer, normal.size());
+                    int length = static_cast<int>(normal.size());
+                    int size = length + 1;
+                    holder.release();
+                    NormalizeAddressList(&buffer, &length, &size);
+                    holder.reset(buffer);
+                    normal.assign(buffer, static_cast<size_t>(length));
                 }
-                doc.AddElement("Row", nullptr, false, true);
-                doc.EnterElement();
-                doc.SetAttribute(doc.GetCurrent(), "MsgID", row.msgId);
-                doc.SetAttribute(doc.GetCurrent(), "IsInbound", isInbound ? 1 : 0);
-                doc.SetAttribute(doc.GetCurrent(), "TicketID", ticketId);
-                if (isInbound) doc.SetAttribute(doc.GetCurrent(), "ContactID", row.contactId);
-                AddTextElement("Date", dateText.str());
-                AddTextElement("Time", timeText.str());
-                AddTextElement("Subject", escaped.str());
-                AddTextElement("From", from);
-                AddTextElement("To", normal);
-                doc.LeaveElement();
             }
-            ++written;
+            doc.AddElement("Row", nullptr, false, true);
+            doc.EnterElement();
+            doc.SetAttribute(doc.GetCurrent(), "MsgID", row.msgId);
+            doc.SetAttribute(doc.GetCurrent(), "IsInbound", isInbound ? 1 : 0);
+            doc.SetAttribute(doc.GetCurrent(), "TicketID", ticketId);
+            if (isInbound) doc.SetAttribute(doc.GetCurrent(), "ContactID", row.contactId);
+            AddTextElement("Date", dateText.str());
+            AddTextElement("Time", timeText.str());
+            AddTextElement("Subject", escaped.str());
+            AddTextElement("From", from);
+            AddTextElement("To", normal);
+            doc.LeaveElement();
         }
-    }
-    // A limit of 0 stops at the first row: that is no empty result.
-    if (csv && rows.empty()) WriteFile("No results returned\r\n");
+    });
 }
 
 void CReportHistory::WriteHeader() {
     if (!IsCSV()) {
-        std::string selection;
-        switch (m_historyType) {
-            case kHistoryAgent:
-                if (m_objectId == -1)
-                    selection = "All Agents";
-                else
-                    GetAgentName(m_objectId, selection);
-                break;
-            case kHistoryTicketBox:
-                if (m_objectId == -1)
-                    selection = "All TicketBoxes";
-                else
-                    GetTicketBoxName(m_objectId, selection);
-                break;
-            case kHistoryCategory:
-                if (m_objectId == -1)
-                    selection = "All Ticket Categories";
-                else
-                    GetTicketCategoryName(m_objectId, selection);
-                break;
-            default:
-                selection = m_contact;
-                break;
+        std::string selection = m_contact;
+        if (const HistoryKind* kind = FindKind(m_historyType)) {
+            if (m_objectId == -1)
+                selection = kind->all;
+            else
+                GetGroupingName(kind->grouping, m_objectId, selection);
         }
         WriteSubTitle(selection);
     }

@@ -16,19 +16,22 @@ struct Kind {
     int objectType;      // access object type of a chosen object; 0: administrators only
     const char* all;
     const char* prefix;
+    void (CReport::*addPicker)(int selectedId);
+    CReport::NameGetter nameOf;
 };
 
 const Kind kKinds[] = {
     {"Inbound Messages by TicketBox", 1, "AND I.OriginalTicketBoxID=", kObjectTicketBox,
-     "All TicketBoxes", "TicketBox - "},
+     "All TicketBoxes", "TicketBox - ", &CReport::AddTicketBoxField, &CReport::GetTicketBoxName},
     {"Inbound Messages by Agent", 2, "AND I.OriginalOwnerID=", kObjectAgent, "All Agents",
-     "Agent - "},
+     "Agent - ", &CReport::AddAgentField, &CReport::GetAgentName},
     {"Inbound Messages by Routing Rule", 4, "AND I.RoutingRuleID=", 0, "All Routing Rules",
-     "Routing Rule - "},
+     "Routing Rule - ", &CReport::AddRoutingRuleField, &CReport::GetRoutingRuleName},
     {"Inbound Messages by Message Source", 5, "AND I.MessageSourceID=", 0, "All Message Sources",
-     "Message Source - "},
-    {"Inbound Messages by Ticket Category", 3, "AND I.OriginalTicketCategoryID=",
-     kObjectTicketCategory, "All Ticket Categories", "Ticket Category - "},
+     "Message Source - ", &CReport::AddMessageSourceField, &CReport::GetMessageSourceName},
+    {"Inbound Messages by Ticket Category", 3,
+     "AND I.OriginalTicketCategoryID=", kObjectTicketCategory, "All Ticket Categories",
+     "Ticket Category - ", &CReport::AddTicketCategoryField, &CReport::GetTicketCategoryName},
 };
 
 const Kind* FindKind(int kind) {
@@ -67,31 +70,13 @@ void CReportInboundMsgs::ParseOptions() {
 void CReportInboundMsgs::AddOptionsForm() {
     BeginOptionsForm(m_title.c_str(), "Reporting/Inbound_Message.htm", false, true);
     BeginRow();
-    switch (m_kind) {
-        case 0:
-            AddTicketBoxField(m_objectId);
-            break;
-        case 1:
-            AddAgentField(m_objectId);
-            break;
-        case 2:
-            AddRoutingRuleField(m_objectId);
-            break;
-        case 3:
-            AddMessageSourceField(m_objectId);
-            break;
-        case 4:
-            AddTicketCategoryField(m_objectId);
-            break;
-        default:
-            break;
-    }
+    const Kind* kind = FindKind(m_kind);
+    if (kind) (this->*kind->addPicker)(m_objectId);
     EndFirstRow(4);
     AddSummaryPeriodRow();
     EndLimitedForm();
     // The stylesheet offers scheduling from these two values; a kind without a picker names no
     // report object.
-    const Kind* kind = FindKind(m_kind);
     AddTextElement("ReportTypeID", "1");
     AddTextElement("ReportObjectID", std::to_string(kind ? kind->reportObjectId : 0));
 }
@@ -113,23 +98,7 @@ void CReportInboundMsgs::WriteHeader() {
             text = kind->all;
         } else {
             std::string name;
-            switch (m_kind) {
-                case 0:
-                    GetTicketBoxName(m_objectId, name);
-                    break;
-                case 1:
-                    GetAgentName(m_objectId, name);
-                    break;
-                case 2:
-                    GetRoutingRuleName(m_objectId, name);
-                    break;
-                case 3:
-                    GetMessageSourceName(m_objectId, name);
-                    break;
-                default:
-                    GetTicketCategoryName(m_objectId, name);
-                    break;
-            }
+            (this->*kind->nameOf)(m_objectId, name);
             text = kind->prefix + name;
         }
         WriteSubTitle(text);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kPageFailure = 771;
-
 // One bucket unit: the age expression and the labels of buckets 0, 1 and n.
 struct AgeUnit {
     SqlText age;
@@ -75,10 +73,8 @@ const CStatement<AgeCount(int32_t)> kAgesAssigned{
 }  // namespace
 
 void CReportOpenTicketAge::ParseOptions() {
-    std::string type;
-    m_request->GetURLString("type", type, true);
     // Only a box or a category report has a picker of its own; any other type is by owner.
-    m_grouping = GroupingFromType(type);
+    m_grouping = GroupingFromType(ReportType());
     for (const char* picker : {"TICKETBOX", "AGENT", "TICKET_CATEGORY"}) {
         if (!m_request->GetURLInt(picker, m_objectId, true)) continue;
         m_run = true;
@@ -136,7 +132,7 @@ void CReportOpenTicketAge::WriteRows() {
         slots.Text("filter", Texts(m_grouping).filter).Integer("id", m_objectId);
     }
     if (m_summaryPeriod < kPeriodHour || m_summaryPeriod > kPeriodYear)
-        throw CORVException("ReportOpenTicketAge", __LINE__, kPageFailure, CORVString(5u), 1, "");
+        throw CORVException("ReportOpenTicketAge", __LINE__, kErrInvalid, CORVString(5u), 1, "");
     const AgeUnit& unit = kUnits[m_summaryPeriod];
     slots.Integer("top", TopCount()).Text("age", unit.age);
 

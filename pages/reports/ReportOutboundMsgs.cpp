@@ -11,6 +11,7 @@ const CKindPeriodReport::Texts kTexts = {
      "Outbound Messages by Agent"},
     "Reporting/Outbound_Message.htm",
     {" - TicketBox", " - Ticket Category", " - Agent"},
+    "Number of Messages",
 };
 
 const SqlText kFilters[] = {
@@ -38,13 +39,8 @@ CReportOutboundMsgs::CReportOutboundMsgs(CISAPIData* request)
     : CKindPeriodReport(request, kTexts) {}
 
 void CReportOutboundMsgs::WriteReport() {
-    if (IsCSV()) {
-        WriteFile("Date, Number of Messages\r\n");
-    } else {
-        WriteKindSubTitle();
-        AddTextElement("Column", "Date");
-        AddTextElement("Column", "Number of Messages");
-    }
+    if (!IsCSV()) WriteKindSubTitle();
+    WriteColumns();
     AddTextElement("Results", "");
 
     CSqlBuilder slots;

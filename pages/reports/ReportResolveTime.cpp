@@ -2,8 +2,6 @@
 // open, shown in hours per period of the tickets' creation.
 #include "pages/reports/ReportResolveTime.h"
 
-#include "foundation/BaseUtils.h"
-
 namespace {
 
 const CKindPeriodReport::Texts kTexts = {
@@ -11,6 +9,7 @@ const CKindPeriodReport::Texts kTexts = {
      "Average Time to Resolve Ticket (Hours)"},
     "Reporting/Avg_Time_to_Resolve.htm",
     {" TicketBox - ", " Ticket Category - ", " Agent - "},
+    "Time to Resolve (Hours)",
 };
 
 const SqlText kFilters[] = {"AND T.TicketBoxID=", "AND T.TicketCategoryID=", "AND T.OwnerID="};
@@ -24,30 +23,14 @@ const PeriodStatement kAverages{
     REPORT_PERIOD_PARTS("T.DateCreated"),
     PeriodSample().Text("filter", "AND T.TicketBoxID=").Integer("id", 1)};
 
-std::string HoursText(int minutes) {
-    constexpr float kMinutesToHours = 1.0f / 60;
-    std::string text;
-    FormatString(text, "%.2f", minutes * kMinutesToHours);
-    return text;
-}
+constexpr int kMinutesPerHour = 60;  // the averages are in minutes
 
 }  // namespace
 
 CReportResolveTime::CReportResolveTime(CISAPIData* request) : CKindPeriodReport(request, kTexts) {}
 
 void CReportResolveTime::WriteReport() {
-    if (!IsCSV()) WriteKindSubTitle();
-    AddTextElement("Results", "");
-
     // The include flag is read and shown, but automatic responses do not make a ticket's open
     // time: nothing here depends on it.
-    CSqlBuilder slots;
-    KindFilter(slots, kFilters, true);
-    if (IsCSV()) {
-        WriteFile("Date, Time to Resolve (Hours)\r\n");
-    } else {
-        AddTextElement("Column", "Date");
-        AddTextElement("Column", "Time to Resolve (Hours)");
-    }
-    WritePeriodRows(kAverages, slots, HoursText);
+    WriteAverages(kAverages, kFilters, CSqlBuilder(), kMinutesPerHour);
 }

@@ -2,8 +2,6 @@
 // message's receipt and each live reply sent after it, shown in hours per period of receipt.
 #include "pages/reports/ReportRespTime.h"
 
-#include "foundation/BaseUtils.h"
-
 namespace {
 
 const CKindPeriodReport::Texts kTexts = {
@@ -11,6 +9,7 @@ const CKindPeriodReport::Texts kTexts = {
      "Average Response Time (Hours)"},
     "Reporting/Avg_Response_Time.htm",
     {" - TicketBox", " - Ticket Category", " - Agent"},
+    "Response Time (Hours)",
 };
 
 const SqlText kFilters[] = {
@@ -31,30 +30,15 @@ const PeriodStatement kAverages{
         .Integer("id", 1)
         .Text("auto", "AND O.AgentID!=0")};
 
-std::string HoursText(int seconds) {
-    constexpr float kSecondsToHours = 1.0f / 3600;
-    std::string text;
-    FormatString(text, "%.2f", seconds * kSecondsToHours);
-    return text;
-}
+constexpr int kSecondsPerHour = 3600;  // the averages are in seconds
 
 }  // namespace
 
 CReportRespTime::CReportRespTime(CISAPIData* request) : CKindPeriodReport(request, kTexts) {}
 
 void CReportRespTime::WriteReport() {
-    if (!IsCSV()) WriteKindSubTitle();
-    AddTextElement("Results", "");
-
     CSqlBuilder slots;
-    KindFilter(slots, kFilters, true);
     // Replies of agent 0 are the engine's own automatic responses.
     slots.Text("auto", m_includeAuto ? SqlText("") : SqlText("AND O.AgentID!=0"));
-    if (IsCSV()) {
-        WriteFile("Date, Response Time (Hours)\r\n");
-    } else {
-        AddTextElement("Column", "Date");
-        AddTextElement("Column", "Response Time (Hours)");
-    }
-    WritePeriodRows(kAverages, slots, HoursText);
+    WriteAverages(kAverages, kFilters, slots, kSecondsPerHour);
 }

@@ -16,13 +16,11 @@
 #include "runtime/ISAPIData.h"
 
 void CReportStdResp::ParseOptions() {
-    std::string text;
-    m_request->GetURLString("type", text, true);
-    m_byCategory = text == "category";
-    if (m_request->GetURLString("graph_type", text, true)) {
+    m_byCategory = ReportType() == "category";
+    if (HasURLParam("graph_type")) {
         m_run = true;
-        m_includeZero = m_request->GetURLString("include_zero", text, true);
-        m_includeUnassigned = m_request->GetURLString("uncategorized", text, true);
+        m_includeZero = HasURLParam("include_zero");
+        m_includeUnassigned = HasURLParam("uncategorized");
     }
     m_title = m_byCategory ? "Standard Response Distribution by Category"
                            : "Standard Response Distribution by Author";
@@ -100,29 +98,8 @@ void CReportStdResp::CollectByAuthor() {
 }
 
 void CReportStdResp::WriteRows() {
-    const bool csv = IsCSV();
     const char* head = m_byCategory ? "Category" : "Author";
-    if (csv) {
-        WriteFile(std::string("\"") + head + "\",\"Responses\",\"Percentage\"\r\n");
-    } else {
-        AddTextElement("Column", head);
-        AddTextElement("Column", "Responses");
-        AddTextElement("Column", "Percentage");
-    }
-    int written = 0;
-    for (const auto& [id, count] : m_rows) {
-        std::string name;
-        const bool known =
-            m_byCategory ? GetStdResponseCategoryName(id, name) : GetAgentName(id, name);
-        if (!known) name = "Unknown";
-        const double share =
-            m_total == 0 ? 0.0
-                         : static_cast<double>(static_cast<long double>(count) / m_total * 100);
-        std::string percent;
-        FormatString(percent, "%.2f", share);
-        WriteChartLine(written, name, {std::to_string(count), percent});
-        ++written;
-    }
-    if (csv && written == 0) WriteFile("No results returned\r\n");
-    AddTextElement("Results", "");
+    const NameGetter nameOf =
+        m_byCategory ? &CReport::GetStdResponseCategoryName : &CReport::GetAgentName;
+    WriteShareRows(head, "Responses", m_rows, m_total, nameOf, "Unknown");
 }

@@ -51,9 +51,7 @@ const Grouping& Of(TicketGrouping grouping) {
 }  // namespace
 
 void CReportTicketCountSum::ParseOptions() {
-    std::string type;
-    m_request->GetURLString("type", type, true);
-    m_grouping = GroupingFromType(type);
+    m_grouping = GroupingFromType(ReportType());
     if (HasURLParam("MAX_LINES")) ReadCountOptions("IDCollection");
 }
 

@@ -55,9 +55,7 @@ const CStatement<Counts(int32_t, Stamp, Stamp, int32_t, Stamp, Stamp, int32_t, S
 }  // namespace
 
 void CReportTicketDisp::ParseOptions() {
-    std::string type;
-    m_request->GetURLString("type", type, true);
-    m_byTicketBox = type == "ticketbox";
+    m_byTicketBox = ReportType() == "ticketbox";
     if (!m_request->GetURLInt("TICKETBOX", m_ticketBoxId, true)) return;
     m_includeZero = HasURLParam("include_zero");
     m_run = true;

@@ -61,9 +61,7 @@ const CStatement<GroupCount(int32_t)> kCountAssigned{
 }  // namespace
 
 void CReportTicketDist::ParseOptions() {
-    std::string type;
-    m_request->GetURLString("type", type, true);
-    m_grouping = GroupingFromType(type);
+    m_grouping = GroupingFromType(ReportType());
     if (!m_request->GetURLInt("ticket_state", m_ticketState, true)) return;
     m_includeZero = HasURLParam("include_zero");
     m_includeUnowned = HasURLParam("include_unowned");

@@ -152,9 +152,7 @@ std::string DateTimeText(const std::optional<TIMESTAMP_STRUCT>& when) {
 }  // namespace
 
 void CReportTicketsOpen::ParseOptions() {
-    std::string type;
-    m_request->GetURLString("type", type, true);
-    m_grouping = GroupingFromType(type);
+    m_grouping = GroupingFromType(ReportType());
     if (!HasURLParam("MAX_LINES")) return;
     ReadIdCollection("IDCollection", m_ids, m_scope);
     m_request->GetURLInt("DATE_RANGE_SEL", m_datePreset, true);

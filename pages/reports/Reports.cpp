@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kPageFailure = 771;
-
 const char* const kPalette[] = {"#FF9966", "#C2A00E", "#71A214", "#3399CC", "#CC99FF",
                                 "#FF9999", "#00CC99", "#A00000", "#0000A0", "#FFFF00",
                                 "#00FF00", "#FF0000", "#0000FF", "#800080", "#FFA000",
@@ -120,7 +118,7 @@ void CReport::AddPeriodSlots(CSqlBuilder& slots) const {
         {0, 0, 0, 0, 0},  // year
     };
     if (m_summaryPeriod < kPeriodHour || m_summaryPeriod > kPeriodYear)
-        throw CORVException("Reports", __LINE__, kPageFailure, CORVString(5u), 1, "");
+        throw CORVException("Reports", __LINE__, kErrInvalid, CORVString(5u), 1, "");
     const int* flags = kFlags[m_summaryPeriod];
     // The CSV label has no weekday, so the download does not group by one.
     const bool weekday = flags[4] && !m_csvMode;
@@ -134,29 +132,30 @@ void CReport::AddPeriodSlots(CSqlBuilder& slots) const {
 void CReport::GetPeriodLabel(CORVString& out) const {
     switch (m_summaryPeriod) {
         case kPeriodHour:
-            out.Format("%d/%d/%d %2d:00", m_periodMonth, m_periodDay, m_periodYear, m_periodHour);
+            out.Format("%d/%d/%d %2d:00", m_period.month, m_period.day, m_period.year,
+                       m_period.hour);
             break;
         case kPeriodDay:
             if (m_csvMode) {
-                out.Format("%d/%d/%d", m_periodMonth, m_periodDay, m_periodYear);
+                out.Format("%d/%d/%d", m_period.month, m_period.day, m_period.year);
             } else {
                 CORVString weekday;
-                GetWeekdayName(weekday, m_periodWeekday);
-                out.Format("%d/%d/%d - %s", m_periodMonth, m_periodDay, m_periodYear,
+                GetWeekdayName(weekday, m_period.weekday);
+                out.Format("%d/%d/%d - %s", m_period.month, m_period.day, m_period.year,
                            weekday.c_str());
             }
             break;
         case kPeriodWeek:
-            out.Format("Week %d of %d", m_periodWeek, m_periodYear);
+            out.Format("Week %d of %d", m_period.week, m_period.year);
             break;
         case kPeriodMonth:
             out.Format(
                 "%s %d",
-                m_periodMonth >= 1 && m_periodMonth <= 12 ? kMonthNames[m_periodMonth - 1] : "",
-                m_periodYear);
+                m_period.month >= 1 && m_period.month <= 12 ? kMonthNames[m_period.month - 1] : "",
+                m_period.year);
             break;
         case kPeriodYear:
-            out.Format("%d", m_periodYear);
+            out.Format("%d", m_period.year);
             break;
         default:
             break;
@@ -165,7 +164,7 @@ void CReport::GetPeriodLabel(CORVString& out) const {
 
 void CReport::GetWeekdayName(CORVString& out, int weekday) {
     if (weekday < 1 || weekday > 7)
-        throw CORVException("Reports", __LINE__, kPageFailure, CORVString(5u), 1, "");
+        throw CORVException("Reports", __LINE__, kErrInvalid, CORVString(5u), 1, "");
     out = kWeekdayNames[weekday - 1];
 }
 
@@ -174,6 +173,12 @@ void CReport::GetWeekdayName(CORVString& out, int weekday) {
 bool CReport::HasURLParam(const char* name) const {
     std::string value;
     return m_request->GetURLString(name, value, true);
+}
+
+std::string CReport::ReportType() const {
+    std::string type;
+    m_request->GetURLString("type", type, true);
+    return type;
 }
 
 void CReport::ReadDateRange() {
@@ -230,6 +235,31 @@ std::string CReport::CsvLine(const std::vector<std::string>& fields) {
     for (const std::string& field : fields)
         line += (line.empty() ? "\"" : ",\"") + CsvEscaped(field) + "\"";
     return line + "\r\n";
+}
+
+void CReport::WriteShareRows(const char* head, const char* valueHead,
+                             const std::vector<std::pair<int, int>>& rows, int total,
+                             NameGetter nameOf, const char* unknownName) {
+    if (m_csvMode) {
+        WriteFile(CsvLine({head, valueHead, "Percentage"}));
+    } else {
+        AddTextElement("Column", head);
+        AddTextElement("Column", valueHead);
+        AddTextElement("Column", "Percentage");
+    }
+    int written = 0;
+    for (const auto& [id, count] : rows) {
+        std::string name;
+        if (!(this->*nameOf)(id, name)) name = unknownName;
+        const double share =
+            total == 0 ? 0.0 : static_cast<double>(static_cast<long double>(count) / total * 100);
+        std::string percent;
+        FormatString(percent, "%.2f", share);
+        WriteChartLine(written, name, {std::to_string(count), percent});
+        ++written;
+    }
+    if (m_csvMode && written == 0) WriteFile("No results returned\r\n");
+    AddTextElement("Results", "");
 }
 
 void CReport::WriteLimitNotice(const char* csvText, const char* pageText) {
@@ -291,17 +321,12 @@ void CReport::WriteSubTitle(const std::string& selection) {
 }
 
 void CReport::WritePeriodRows(const PeriodStatement& statement, CSqlBuilder slots,
-                              std::string (*valueText)(int value)) {
+                              const std::function<std::string(int value)>& valueText) {
     AddPeriodSlots(slots);
     WriteLimitedChartLines(
         statement.All(Db(), slots, m_start, m_end),
         [&](const PeriodRow& row, std::string& label, std::vector<std::string>& values) {
-            m_periodYear = row.year;
-            m_periodMonth = row.month;
-            m_periodWeek = row.week;
-            m_periodDay = row.day;
-            m_periodHour = row.hour;
-            m_periodWeekday = row.weekday;
+            m_period = row.period;
             CORVString period;
             GetPeriodLabel(period);
             label = period.str();

@@ -53,13 +53,19 @@ int GroupingObjectType(TicketGrouping grouping);
 void AddChartRow(CXMLDocument& doc, int index, const std::string& label,
                  const std::vector<std::string>& values, bool quotesEscaped);
 
-// A row of a per-period statement: the date parts of its period, then the value. The parts a
-// period does not use are multiplied by a zero flag ({month}, {week}, {day}, {hour}, {dw}), so
-// they are 0 and group nothing apart; the column count stays the same for every period.
-struct PeriodRow {
+// The date parts of a summary period: a row of a per-period statement has them, then the value.
+// The parts a period does not use are multiplied by a zero flag ({month}, {week}, {day}, {hour},
+// {dw}), so they are 0 and group nothing apart; the column count stays the same for every period.
+struct PeriodParts {
     int32_t year = 0, month = 0, week = 0, day = 0, hour = 0, weekday = 0;
+};
+struct PeriodRow {
+    PeriodParts period;
     int32_t value = 0;  // NULL (an average over nothing) reads as 0
-    auto Columns() { return std::tie(year, month, week, day, hour, weekday, value); }
+    auto Columns() {
+        return std::tie(period.year, period.month, period.week, period.day, period.hour,
+                        period.weekday, value);
+    }
 };
 using PeriodStatement = CStatement<PeriodRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)>;
 // The period's date parts over a column, for the select list, GROUP BY and ORDER BY alike.
@@ -96,6 +102,9 @@ std::vector<ReportChoice> ReadViewableChoices(CXMLDataClass& page, CListCache& c
 
 class CReport : public CXMLDataClass {
 public:
+    // One of the page's name look-ups (GetAgentName, GetTicketBoxName, ...).
+    using NameGetter = bool (CXMLDataClass::*)(int id, std::string& out);
+
     // Requires view access (2) on the standard reports; throws access denied otherwise.
     explicit CReport(CISAPIData* request);
 
@@ -116,7 +125,7 @@ public:
     // Fills the period flags of REPORT_PERIOD_PARTS for the summary period; an unknown period
     // throws 771.
     void AddPeriodSlots(CSqlBuilder& slots) const;
-    // The label of the period in m_periodYear ... m_periodWeekday.
+    // The label of the period m_period.
     void GetPeriodLabel(CORVString& out) const;
     // 1 Sunday ... 7 Saturday; any other number throws 771.
     static void GetWeekdayName(CORVString& out, int weekday);
@@ -147,12 +156,7 @@ public:
 
     int m_summaryPeriod = kPeriodDay;
     int m_maxLines = 250;
-    int m_periodYear = 0;
-    int m_periodMonth = 0;
-    int m_periodWeek = 0;
-    int m_periodDay = 0;
-    int m_periodHour = 0;
-    int m_periodWeekday = 0;
+    PeriodParts m_period;
 
 protected:
     // The run sequence every report page shares: "Action" = "download" switches to CSV,
@@ -189,6 +193,8 @@ protected:
 
     // Whether the URL carries the parameter, whatever its value (check boxes, key options).
     bool HasURLParam(const char* name) const;
+    // The page's variant: the URL parameter "type", "" without it.
+    std::string ReportType() const;
     // "START_DATE" and "END_DATE" (both required) into the date parts of m_start and m_end.
     void ReadDateRange();
     // The line limit from "MAX_LINES" (required).
@@ -207,6 +213,13 @@ protected:
     // One result line: in CSV every field quoted (quotes doubled), else a chart row.
     void WriteChartLine(int index, const std::string& label,
                         const std::vector<std::string>& values);
+    // A share report's table: the column heads (the object's head, valueHead, "Percentage"),
+    // then per (object id, count) row the object's name (unknownName where nameOf knows none),
+    // the count and its share of total in percent; a download without rows says "No results
+    // returned". Then the empty Results.
+    void WriteShareRows(const char* head, const char* valueHead,
+                        const std::vector<std::pair<int, int>>& rows, int total, NameGetter nameOf,
+                        const char* unknownName);
     // The line-limit notice: a line of the CSV file, or an Information element.
     void WriteLimitNotice(const char* csvText, const char* pageText);
     // The text with its double quotes doubled, for a quoted CSV field.
@@ -269,7 +282,7 @@ protected:
     // REPORT_PERIOD_PARTS) runs over the date range with the given slots and the period's
     // flags; valueText formats the value of a row.
     void WritePeriodRows(const PeriodStatement& statement, CSqlBuilder slots,
-                         std::string (*valueText)(int value));
+                         const std::function<std::string(int value)>& valueText);
 
     bool m_run = false;
     int m_datePreset = 0;

@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int kPageFailure = 771;
-
 std::string Escaped(const char* text) {
     CORVString s(text);
     s.EscapeAngleBrackets();
@@ -112,7 +110,7 @@ std::string ReportFolder() {
     RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ReportPath", path);
     while (!path.empty() && path.back() == '\\') path.pop_back();
     if (path.empty())
-        ORV_THROW(kPageFailure, "The report folder (ReportPath) is not configured.", 1, "");
+        ORV_THROW(kErrInvalid, "The report folder (ReportPath) is not configured.", 1, "");
     return path;
 }
 
@@ -176,7 +174,7 @@ int CScheduleReport::Run(PageEntry_t& entry) {
             InsertSchedule();
         } else if (action == "update") {
             if (id == 0)
-                throw CORVException(__FILE__, __LINE__, kPageFailure, CORVString(5u), 1, "");
+                throw CORVException(__FILE__, __LINE__, kErrInvalid, CORVString(5u), 1, "");
             UpdateSchedule(id);
         } else {
             entry.title = id == 0 ? "New Scheduled Report" : "Edit Scheduled Report";
@@ -190,7 +188,7 @@ int CScheduleReport::Run(PageEntry_t& entry) {
     const bool all = page == "scheduledadminreports";
     if (all) RequireAdmin();
     if (action == "delete") {
-        if (id == 0) throw CORVException(__FILE__, __LINE__, kPageFailure, CORVString(5u), 1, "");
+        if (id == 0) throw CORVException(__FILE__, __LINE__, kErrInvalid, CORVString(5u), 1, "");
         DeleteSchedule(id);
     }
     entry.title = "Scheduled Reports";
@@ -214,7 +212,7 @@ void CScheduleReport::ShowForm() {
     m_row = Schedule_t{};
     if (id > 0) {
         std::optional<Schedule_t> stored = kSchedule.One(Db(), id);
-        if (!stored) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
+        if (!stored) ORV_THROW(kErrInvalid, "Invalid Report ID!", 1, "");
         m_row = std::move(*stored);
         RequireOwner(m_row.ownerId);
     } else {
@@ -540,7 +538,7 @@ void CScheduleReport::InsertSchedule() {
 void CScheduleReport::UpdateSchedule(int scheduleId) {
     // The stored owner decides who may change the schedule.
     const std::optional<int32_t> owner = kOwnerOf.One(Db(), scheduleId);
-    if (!owner) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
+    if (!owner) ORV_THROW(kErrInvalid, "Invalid Report ID!", 1, "");
     RequireOwner(*owner);
 
     m_row = Schedule_t{};

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kPageFailure = 771;
-
 using Result = CViewResults::Result;
 using Schedule = CViewResults::Schedule;
 using Line = CViewResults::Line;
@@ -73,7 +71,7 @@ void CViewResults::WriteFile(const std::string& text) {
 void CViewResults::ListResults() {
     int scheduleId = 0;
     m_request->GetURLInt("ID", scheduleId, false);
-    if (scheduleId < 1) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
+    if (scheduleId < 1) ORV_THROW(kErrInvalid, "Invalid Report ID!", 1, "");
     RequireScheduleOwner(scheduleId);
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "ReportResults");
@@ -95,7 +93,7 @@ void CViewResults::ShowDetails(PageEntry_t& entry) {
     int resultId = 0;
     m_request->GetURLInt("ID", resultId, false);
     if (resultId == 0) m_request->GetXMLFormInt("ID", resultId, false);
-    if (resultId < 1) ORV_THROW(kPageFailure, "Invalid Report ID!", 1, "");
+    if (resultId < 1) ORV_THROW(kErrInvalid, "Invalid Report ID!", 1, "");
     m_resultId = resultId;
     // A missing result reads as one of zeros, its dates too (not as unknown ones).
     m_result =
@@ -325,7 +323,7 @@ void CViewResults::WriteRows() {
 void CViewResults::DeleteResults() {
     const std::string folder = ReportFolder();
     for (const int id : kDeleteForm.Read(*m_request).ids) {
-        if (id < 1) ORV_THROW(kPageFailure, "Invalid Result ID!", 1, "");
+        if (id < 1) ORV_THROW(kErrInvalid, "Invalid Result ID!", 1, "");
         const std::optional<Result> result = kResult.One(Db(), id);
         if (!result) continue;
         RequireScheduleOwner(result->scheduleId);

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kPageFailure = 771;
-constexpr int kAlertFailure = 1540;
 constexpr int kMethodToAddress = 2;
 constexpr size_t kAddressBytes = 255;
 
@@ -69,7 +67,7 @@ void CMyAlerts::Edit(PageEntry_t& entry) {
         if (!stored) {
             CORVString text;
             text.Format("The specified alert (%d) no longer exists in the database", id);
-            Fail(__LINE__, kPageFailure, text);
+            Fail(__LINE__, kErrInvalid, text);
         }
         row = *stored;
         entry.title = "Edit Alert";
@@ -90,19 +88,19 @@ void CMyAlerts::Save() {
         ThrowDuplicateAlert("MyAlerts", __LINE__);
     if (id == 0) {
         if (kInsert.Run(Db(), form.eventId, form.methodId, m_agentId, address) == 0)
-            Fail(__LINE__, kAlertFailure, "Unable to insert the alert.");
+            Fail(__LINE__, kErrConflict, "Unable to insert the alert.");
         return;
     }
     if (kUpdate.Run(Db(), form.eventId, form.methodId, m_agentId, address, id, m_agentId) != 1)
-        Fail(__LINE__, kAlertFailure, "Unable to edit the alert, it may no longer exist.");
+        Fail(__LINE__, kErrConflict, "Unable to edit the alert, it may no longer exist.");
 }
 
 void CMyAlerts::DeleteSelected() {
     std::vector<int> selected;
     form::ReadField(*m_request, FormSource::Xml, "SELECTID", kRequired, {}, &selected);
     for (int id : selected) {
-        if (id <= 0) Fail(__LINE__, kPageFailure, "Invalid ID selected for deletion!");
+        if (id <= 0) Fail(__LINE__, kErrInvalid, "Invalid ID selected for deletion!");
         if (kDelete.Run(Db(), id, m_agentId) != 1)
-            Fail(__LINE__, kAlertFailure, "Unable to delete the alert.");
+            Fail(__LINE__, kErrConflict, "Unable to delete the alert.");
     }
 }

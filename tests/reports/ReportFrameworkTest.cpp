@@ -59,12 +59,12 @@ TEST_P(ReportFramework, WeekdayNamesAndTheirRange) {
 
 TEST_P(ReportFramework, PeriodLabelsOnThePage) {
     CProbeReport page(&w->request);
-    page.m_periodYear = 2013;
-    page.m_periodMonth = 3;
-    page.m_periodDay = 5;
-    page.m_periodHour = 9;
-    page.m_periodWeek = 10;
-    page.m_periodWeekday = 3;
+    page.m_period.year = 2013;
+    page.m_period.month = 3;
+    page.m_period.day = 5;
+    page.m_period.hour = 9;
+    page.m_period.week = 10;
+    page.m_period.weekday = 3;
     const std::pair<int, const char*> cases[] = {{kPeriodHour, "3/5/2013  9:00"},
                                                  {kPeriodDay, "3/5/2013 - Tuesday"},
                                                  {kPeriodWeek, "Week 10 of 2013"},
