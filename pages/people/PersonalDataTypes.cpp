@@ -8,23 +8,17 @@
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ListEditSteps.h"
 #include "pages/people/PersonalDataTypes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 int CPersonalDataTypes::Run(PageEntry_t& entry) {
     RequireAdmin();
-    const bool posted = m_request->IsXMLRequest();
-    if (m_request->PageName() == "editpersonaldatatype") {
-        if (posted)
-            Save();
-        else
-            Edit(entry);
-    } else if (posted) {
-        Delete();
-    } else {
-        List();
-    }
+    static const CListEditSteps<CPersonalDataTypes> kSteps{
+        &CPersonalDataTypes::List, &CPersonalDataTypes::Delete, &CPersonalDataTypes::Edit,
+        &CPersonalDataTypes::Save};
+    kSteps.Run(*this, "editpersonaldatatype", *m_request, entry);
     return 0;
 }
 
