@@ -14,6 +14,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/AgentListActions.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/messages/CustomDictionary.sql.h"
@@ -31,23 +32,8 @@ const CStatement<void(int32_t, IdSpan)> kDeleteWords{
 }  // namespace
 
 int CCustomDictionary::Run(PageEntry_t&) {
-    m_request->GetURLInt("AgentID", m_agentId, false);
-    std::string action;
-    m_request->GetXMLFormString("action", action, true);
-    const bool change = action == "insert" || action == "delete";
-
-    unsigned char level = 4;
-    if (m_agentId == 0)
-        RequireAdmin();
-    else
-        level = RequireAccess(kObjectAgent, m_agentId, change ? 3 : 2);
-
-    if (action == "insert")
-        Insert();
-    else if (action == "delete")
-        Delete();
-    else
-        List(level);
+    RunAgentListAction(*this, *m_request, m_agentId, &CCustomDictionary::Insert,
+                       &CCustomDictionary::Delete, [&](unsigned char level) { List(level); });
     return 0;
 }
 

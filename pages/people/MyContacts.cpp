@@ -11,7 +11,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/ActionMap.h"
+#include "pages/framework/AgentListActions.h"
 #include "pages/people/MyContacts.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -22,29 +22,11 @@ const CStatement<void(int32_t, IdSpan)> kRemove{
     "DELETE FROM AgentContacts WHERE AgentID = ? AND AgentContactID IN ({ids})",
     CSqlBuilder().Placeholders("ids", 1)};
 
-// Adding and removing change the agent's list; anything else shows it.
-const CActionMap<CMyContacts> kActions{
-    {"insert", &CMyContacts::Add},
-    {"delete", &CMyContacts::Remove},
-};
-
 }  // namespace
 
 int CMyContacts::Run(PageEntry_t&) {
-    m_request->GetURLInt("AgentID", m_agentId, false);
-    std::string action;
-    m_request->GetXMLFormString("action", action, true);
-    // The actions compare exactly here: another spelling only views, so it needs view rights.
-    const bool changes = action == "insert" || action == "delete";
-    if (m_agentId != 0)
-        RequireAccess(kObjectAgent, m_agentId, changes ? kAccessChange : kAccessView);
-    else
-        RequireAdmin();
-
-    if (changes)
-        kActions.Run(*this, action);
-    else
-        List();
+    RunAgentListAction(*this, *m_request, m_agentId, &CMyContacts::Add, &CMyContacts::Remove,
+                       [&](unsigned char) { List(); });
     return 0;
 }
 

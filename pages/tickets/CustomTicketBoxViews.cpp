@@ -12,14 +12,13 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/AgentListActions.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/CustomTicketBoxViews.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
-
-constexpr int kObjectAgent = 1;
 
 const CStatement<void(int32_t, IdSpan)> kEmpty{
     "CustomTicketBoxViews.Empty",
@@ -32,21 +31,9 @@ const CStatement<void(int32_t, IdSpan)> kDelete{
 }  // namespace
 
 int CCustomTicketBoxViews::Run(PageEntry_t&) {
-    m_request->GetURLInt("AgentID", m_agentID, false);
-    std::string action;
-    if (m_request->IsXMLRequest()) m_request->GetXMLFormString("action", action, true);
-    const bool change = action == "insert" || action == "delete";
-    unsigned char level = 4;
-    if (m_agentID == 0)
-        RequireAdmin();
-    else
-        level = RequireAccess(kObjectAgent, m_agentID, change ? 3 : 2);
-    if (action == "insert")
-        AddFolder();
-    else if (action == "delete")
-        DeleteFolders();
-    else
-        ListFolders(level);
+    RunAgentListAction(*this, *m_request, m_agentID, &CCustomTicketBoxViews::AddFolder,
+                       &CCustomTicketBoxViews::DeleteFolders,
+                       [&](unsigned char level) { ListFolders(level); });
     return 0;
 }
 

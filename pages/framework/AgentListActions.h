@@ -1,0 +1,38 @@
+// The pages of one agent's own list, or of the shared list (agent 0) that administrators keep:
+// the URL names the agent ("AgentID", required), the posted form the action. "insert" and
+// "delete" change the list and ask change rights on the agent, any other action shows it with
+// view rights. The actions compare exactly, so that another spelling only views and never slips
+// past with view rights.
+//
+//   RunAgentListAction(*this, *m_request, m_agentId, &CMyPage::Insert, &CMyPage::Delete,
+//                      [&](unsigned char level) { List(level); });
+#pragma once
+
+#include <string>
+
+#include "pages/framework/AccessCache.h"
+#include "pages/framework/XMLDataClass.h"
+#include "runtime/ISAPIData.h"
+
+// agentId: read from the URL before any step runs. show gets the level held on the list: 4 on
+// the shared one.
+template <class Page, class Show>
+void RunAgentListAction(Page& page, const CISAPIData& request, int& agentId, void (Page::*insert)(),
+                        void (Page::*remove)(), Show show) {
+    request.GetURLInt("AgentID", agentId, false);
+    std::string action;
+    request.GetXMLFormString("action", action, true);
+    const bool inserts = action == "insert", removes = action == "delete";
+    unsigned char level = kAccessDelete;
+    if (agentId == 0)
+        page.RequireAdmin();
+    else
+        level = page.RequireAccess(kObjectAgent, agentId,
+                                   inserts || removes ? kAccessChange : kAccessView);
+    if (inserts)
+        (page.*insert)();
+    else if (removes)
+        (page.*remove)();
+    else
+        show(level);
+}
