@@ -267,9 +267,7 @@ void CContactNotes::GenerateXML() {
         .Attr("Display", m_display)
         .Attr("AgentBoxID", m_agentBoxId);
 
-    CORVString start, stop, created;
-    if (m_note.start) GetFixedDateTimeString(m_note.start, &start);
-    if (m_note.stop) GetFixedDateTimeString(m_note.stop, &stop);
+    CORVString created;
     GetDateTimeString(m_note.created, &created, true, true);
 
     CXMLScope note(doc, "ContactNote");
@@ -277,13 +275,19 @@ void CContactNotes::GenerateXML() {
         .Attr("NumAttach", m_note.numAttach)
         .Attr("ContactAgentID", m_note.agentId);
     AddAgentNameAttrib("Agent", m_note.agentId, "");
-    note.Attr("IsPhone", (m_note.isVoip || m_addPhone) ? 1 : 0)
-        .Attr("Subject", m_note.subject)
-        .Attr("TimeTextArea", m_note.elapsed)
-        .Attr("TimeStart", start.c_str())
-        .Attr("TimeStop", stop.c_str())
-        .Attr("DateCreated", created.c_str());
+    note.Attr("IsPhone", (m_note.isVoip || m_addPhone) ? 1 : 0).Attr("Subject", m_note.subject);
+    m_note.WriteCallTimes(note);
+    note.Attr("DateCreated", created.c_str());
     CXMLChild(doc, "Body").Text(m_note.note, true);
+}
+
+void StoredNote::WriteCallTimes(CXMLScope& element) const {
+    CORVString startText, stopText;
+    if (start) GetFixedDateTimeString(start, &startText);
+    if (stop) GetFixedDateTimeString(stop, &stopText);
+    element.Attr("TimeTextArea", elapsed)
+        .Attr("TimeStart", startText.c_str())
+        .Attr("TimeStop", stopText.c_str());
 }
 
 std::optional<TIMESTAMP_STRUCT> CContactNotes::ParseNoteTime(const std::string& text,

@@ -397,20 +397,15 @@ void CTicketNotes::GenerateNoteXML() {
 
     int contact = m_note.contactId;
     m_request->GetURLInt("ContactID", contact, true);
-    CORVString start, stop, created;
-    if (m_note.start) GetFixedDateTimeString(m_note.start, &start);
-    if (m_note.stop) GetFixedDateTimeString(m_note.stop, &stop);
+    CORVString created;
     GetDateTimeString(m_note.created, &created, true, true);
     int access = LevelOnAuthor(m_note.agentId);
     if (access < kAccessView) access = kAccessView;
 
     CXMLScope element(doc, "TicketNote");
-    element.Attr("IsVoip", (m_note.isVoip || m_phone) ? 1 : 0)
-        .Attr("ContactID", contact)
-        .Attr("TimeTextArea", m_note.elapsed)
-        .Attr("TimeStart", start.c_str())
-        .Attr("TimeStop", stop.c_str())
-        .Attr("TicketNoteID", m_note.id)
+    element.Attr("IsVoip", (m_note.isVoip || m_phone) ? 1 : 0).Attr("ContactID", contact);
+    m_note.WriteCallTimes(element);
+    element.Attr("TicketNoteID", m_note.id)
         .Attr("NumAttach", m_note.numAttach)
         .Attr("usecuttoffdate", m_useCutoffDate)
         .Attr("beenread", m_beenRead)

@@ -12,6 +12,7 @@
 
 #include "db/records/TicketNotes.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/people/ContactNotes.h"
 
 class CODBCConn;
 class CODBCQuery;
@@ -35,15 +36,8 @@ public:
     void GenerateNoteXML();
 
     // A note as its page shows it.
-    struct Note_t {
-        int32_t id = 0;
-        int32_t numAttach = 0;
+    struct Note_t : StoredNote {
         int32_t ticketId = 0;
-        int32_t agentId = 0;
-        std::optional<TIMESTAMP_STRUCT> created;
-        bool isVoip = false;
-        std::optional<TIMESTAMP_STRUCT> start, stop;
-        std::string elapsed;
         int32_t contactId = 0;
         std::string text;
         auto Columns() {
