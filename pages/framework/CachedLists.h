@@ -1,12 +1,19 @@
 // The loaders of the reference-data cache: for each list its query, the row kept per id and the
 // XML fragment written. Each loader gets an empty row map, fills it and returns the fragment.
+// Most lists differ only in their statement and names: TextList and RecordList load those, and
+// the cache describes each such list where it builds it; the lists with rules of their own have
+// a loader function below.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
+#include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ListCache.h"
 
@@ -38,21 +45,84 @@ void CopyCut(char* field, size_t size, std::string_view text);
 // The same as a text of at most bytes bytes.
 std::string CutText(std::string_view text, size_t bytes);
 
-std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& rows);
-std::string LoadActiveAgentNames(CODBCQuery& q, std::map<int32_t, IdTextRow_t<129>>& rows);
-std::string LoadTicketBoxNames(CODBCQuery& q, std::map<int32_t, IdTextRow_t<51>>& rows);
-std::string LoadTicketCategoryNames(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
-std::string LoadAutoMessageNames(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
-std::string LoadDefaultEmailAddressNames(CODBCQuery& q, std::map<int32_t, IdTextRow_t<51>>& rows);
-std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
-std::string LoadGroupNames(CODBCQuery& q, std::map<int32_t, IdTextRow_t<51>>& rows);
-std::string LoadNonAdminGroupNames(CODBCQuery& q, std::map<int32_t, IdTextRow_t<51>>& rows);
-std::string LoadRoutingRules(CODBCQuery& q, std::map<int32_t, IdTextRow_t<126>>& rows);
-std::string LoadProcessingRules(CODBCQuery& q, std::map<int32_t, IdTextRow_t<126>>& rows);
-std::string LoadTicketBoxHeaders(CODBCQuery& q, std::map<int32_t, IdTextRow_t<126>>& rows);
-std::string LoadTicketBoxFooters(CODBCQuery& q, std::map<int32_t, IdTextRow_t<126>>& rows);
-std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow_t<51>>& rows);
+// An id and a text as a list's statement selects them.
+struct IdTextColumns {
+    std::optional<int32_t> id;
+    std::optional<std::string> text;
+    auto Columns() { return std::tie(id, text); }
+};
+using IdTextStatement = CStatement<IdTextColumns()>;
 
+// The cached row keeps the text cut to the row's size on a whole character; NULL reads as "".
+template <size_t N>
+IdTextRow_t<N> ToIdTextRow(const IdTextColumns& read) {
+    IdTextRow_t<N> row;
+    row.ID = read.id.value_or(0);
+    row.Text = CutText(read.text.value_or(""), row.kTextBytes);
+    return row;
+}
+
+// A list of ids and texts read by one statement, rows without an id skipped: each row an element
+// with "ID" and the text as `attribute`; the element of firstID, if there is one, goes first.
+struct TextList {
+    static constexpr int kNoFirst = -1000000;
+
+    const IdTextStatement& statement;
+    const char* root;
+    const char* element;
+    const char* attribute;
+    int firstID = kNoFirst;
+
+    template <size_t N>
+    std::string operator()(CODBCQuery& q, std::map<int32_t, IdTextRow_t<N>>& rows) const {
+        CFragment f(root);
+        for (const IdTextColumns& read : statement.All(*q.GetConnection())) {
+            if (!read.id) continue;
+            const IdTextRow_t<N> row = ToIdTextRow<N>(read);
+            rows.insert_or_assign(row.ID, row);
+            const int e = f.Add(element, row.ID == firstID);
+            f.Attr(e, "ID", row.ID);
+            f.Attr(e, attribute, row.Text);
+        }
+        return f.Text();
+    }
+};
+
+// One attribute of a record list's elements and the record field it shows.
+template <class Member>
+struct RecordColumn {
+    const char* name;
+    Member member;
+};
+// Older compilers deduce no template arguments for an aggregate by themselves.
+template <class Member>
+RecordColumn(const char*, Member) -> RecordColumn<Member>;
+
+// A list of one table's records, read by the record's List statement and kept one row per id:
+// each row an element with "ID" and then the columns' attributes in order.
+template <class Rec, class... Members>
+auto RecordList(const char* root, const char* element, int32_t Rec::*id,
+                RecordColumn<Members>... columns) {
+    return [=](CODBCQuery& q, std::map<int32_t, Rec>& rows) {
+        CFragment f(root);
+        Rec row;
+        row.List(q);
+        for (;;) {
+            // Driver leaves a bound buffer untouched for NULL: start each row from a clean record.
+            row = Rec{};
+            if (q.Fetch() != 0) break;
+            rows.insert_or_assign(row.*id, row);
+            const int e = f.Add(element);
+            f.Attr(e, "ID", row.*id);
+            (f.Attr(e, columns.name, row.*columns.member), ...);
+        }
+        return f.Text();
+    };
+}
+
+std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& rows);
+std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
+std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow_t<51>>& rows);
 std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
 std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
 std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
@@ -60,24 +130,3 @@ std::string LoadMatchLocations(CODBCQuery& q, std::map<int32_t, FixedTextRow_t>&
 std::string LoadDeleteOptions(CODBCQuery& q, std::map<int32_t, FixedTextRow_t>& rows);
 std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, TSignatures>& rows);
 std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, TServerParameters>& rows);
-
-std::string LoadTicketStates(CODBCQuery& q, std::map<int32_t, TTicketStates>& rows);
-std::string LoadOutboundMsgStates(CODBCQuery& q, std::map<int32_t, TOutboundMessageStates>& rows);
-std::string LoadTicketPriorities(CODBCQuery& q, std::map<int32_t, TPriorities>& rows);
-std::string LoadMessageSourceTypes(CODBCQuery& q, std::map<int32_t, TMessageSourceTypes>& rows);
-std::string LoadLogSeverities(CODBCQuery& q, std::map<int32_t, TLogSeverity>& rows);
-std::string LoadLogEntryTypes(CODBCQuery& q, std::map<int32_t, TLogEntryTypes>& rows);
-std::string LoadPersonalDataTypes(CODBCQuery& q, std::map<int32_t, TPersonalDataTypes>& rows);
-std::string LoadAutoActionTypes(CODBCQuery& q, std::map<int32_t, TAutoActionTypes>& rows);
-std::string LoadAutoActionEvents(CODBCQuery& q, std::map<int32_t, TAutoActionEvents>& rows);
-std::string LoadTicketCategories(CODBCQuery& q, std::map<int32_t, TTicketCategories>& rows);
-std::string LoadTicketBoxOwners(CODBCQuery& q, std::map<int32_t, TTicketBoxOwners>& rows);
-std::string LoadAutoMessages(CODBCQuery& q, std::map<int32_t, TAutoMessages>& rows);
-std::string LoadAutoResponses(CODBCQuery& q, std::map<int32_t, TAutoResponses>& rows);
-std::string LoadAgeAlerts(CODBCQuery& q, std::map<int32_t, TAgeAlerts>& rows);
-std::string LoadWaterMarkAlerts(CODBCQuery& q, std::map<int32_t, TWaterMarkAlerts>& rows);
-std::string LoadObjectTypes(CODBCQuery& q, std::map<int32_t, TObjectTypes>& rows);
-std::string LoadTicketBoxViewTypes(CODBCQuery& q, std::map<int32_t, TTicketBoxViewTypes>& rows);
-std::string LoadAlertMethods(CODBCQuery& q, std::map<int32_t, TAlertMethods>& rows);
-std::string LoadAlertEvents(CODBCQuery& q, std::map<int32_t, TAlertEvents>& rows);
-std::string LoadStyleSheets(CODBCQuery& q, std::map<int32_t, TStyleSheets>& rows);
