@@ -24,6 +24,8 @@ bool FindText(CRefTable<Row>& list, int id, Field field, std::string& out) {
 
 const auto kText = [](const auto& row) { return std::string(row.Text); };
 const auto kDescription = [](const auto& row) { return std::string(row.m_Description); };
+const auto kName = [](const auto& row) { return std::string(row.m_Name); };
+const auto kAgentName = [](const AgentNameRow_t& row) { return row.Name; };
 
 // A document handed in by a caller may still stand before its root.
 CXMLDocument& Ready(CXMLDocument& doc) {
@@ -61,9 +63,7 @@ void CXMLDataClass::AddAgentNameAttrib(const char* attribute, int agentId, const
     std::string name;
     if (agentId == 0)
         name = "-- NONE --";
-    else if (!FindText(
-                 m_request->m_cache->m_AgentNames, agentId,
-                 [](const AgentNameRow_t& r) { return std::string(r.Name); }, name))
+    else if (!FindText(m_request->m_cache->m_AgentNames, agentId, kAgentName, name))
         name = fallback ? fallback : "";
     SetOnCurrent(PageDoc(), attribute, name);
 }
@@ -97,9 +97,8 @@ void CXMLDataClass::AddTicketCategoryAttrib(const char* attribute, int categoryI
 }
 
 void CXMLDataClass::AddTicketPriorityAttrib(const char* attribute, int priorityId) {
-    SetNameAttribute(
-        PageDoc(), m_request->m_cache->m_TicketPriorities, attribute, priorityId,
-        [](const TPriorities& r) { return std::string(r.m_Name); }, "Unknown");
+    SetNameAttribute(PageDoc(), m_request->m_cache->m_TicketPriorities, attribute, priorityId,
+                     kName, "Unknown");
 }
 
 void CXMLDataClass::AddTicketStateAttrib(const char* attribute, int stateId) {
@@ -171,9 +170,8 @@ void CXMLDataClass::AddObjectTypeAttrib(const char* attribute, int objectTypeId)
 }
 
 void CXMLDataClass::AddTicketBoxViewTypeAttrib(const char* attribute, int viewTypeId) {
-    SetNameAttribute(
-        PageDoc(), m_request->m_cache->m_TicketBoxViewTypes, attribute, viewTypeId,
-        [](const TTicketBoxViewTypes& r) { return std::string(r.m_Name); }, "Unknown");
+    SetNameAttribute(PageDoc(), m_request->m_cache->m_TicketBoxViewTypes, attribute, viewTypeId,
+                     kName, "Unknown");
 }
 
 void CXMLDataClass::AddAlertMethodAttrib(const char* attribute, int methodId) {
@@ -234,10 +232,7 @@ void CXMLDataClass::AddStyleSheetElements(const char* element, int styleSheetId)
 // Names into strings -----------------------------------------------------------------------------
 
 bool CXMLDataClass::GetAgentName(int agentId, std::string& out) {
-    if (FindText(
-            m_request->m_cache->m_AgentNames, agentId,
-            [](const AgentNameRow_t& r) { return std::string(r.Name); }, out))
-        return true;
+    if (FindText(m_request->m_cache->m_AgentNames, agentId, kAgentName, out)) return true;
     if (agentId != 0) return false;
     out = "Routing Engine";
     return true;
@@ -266,9 +261,7 @@ bool CXMLDataClass::GetMessageSourceName(int sourceId, std::string& out) {
 }
 
 bool CXMLDataClass::GetTicketPriorityName(int priorityId, std::string& out) {
-    return FindText(
-        m_request->m_cache->m_TicketPriorities, priorityId,
-        [](const TPriorities& r) { return std::string(r.m_Name); }, out);
+    return FindText(m_request->m_cache->m_TicketPriorities, priorityId, kName, out);
 }
 
 bool CXMLDataClass::GetTicketStateName(int stateId, std::string& out) {
