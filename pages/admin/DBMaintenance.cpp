@@ -28,6 +28,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
 #include "pages/admin/DBMaintenance.sql.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ServerParameters.h"
@@ -154,62 +155,77 @@ std::vector<FoundFile> OpenFileList(CXMLDocument& doc, const char* element,
 
 // The two file lists: archives (imported by the engine) and backups (restored by it).
 struct FileList {
-    const char* page;
     const char* startAction;
     void (CDBMaintenance::*start)();
     void (CDBMaintenance::*remove)();
     void (CDBMaintenance::*show)();
 };
-const FileList kFileLists[] = {
-    {"dbarchives", "import", &CDBMaintenance::ImportArchive, &CDBMaintenance::DeleteArchive,
-     &CDBMaintenance::ListArchives},
-    {"dbbackups", "restore", &CDBMaintenance::RestoreBackup, &CDBMaintenance::DeleteBackup,
-     &CDBMaintenance::ListBackups},
+const FileList kArchiveFiles{"import", &CDBMaintenance::ImportArchive,
+                             &CDBMaintenance::DeleteArchive, &CDBMaintenance::ListArchives};
+const FileList kBackupFiles{"restore", &CDBMaintenance::RestoreBackup,
+                            &CDBMaintenance::DeleteBackup, &CDBMaintenance::ListBackups};
+
+// Starting the engine's work answers alone; a delete is followed by the list.
+void ServeFileList(CDBMaintenance& page, const FileList& list, bool posted,
+                   const std::string& action) {
+    if (posted && action == list.startAction) {
+        (page.*list.start)();
+        return;
+    }
+    if (posted && action == "delete") (page.*list.remove)();
+    (page.*list.show)();
+}
+
+// Any other key answers with an empty page, or with the running notice while the engine works.
+const CActionMap<CDBMaintenance, PageEntry_t&> kPages{
+    {"dbmaintenanceresults", &CDBMaintenance::StatusPage},
+    {"dbmaintenance", &CDBMaintenance::OptionsPage},
+    {"editdbarchive", &CDBMaintenance::EditArchive},
+    {"dbarchives", &CDBMaintenance::ArchivesPage},
+    {"dbbackups", &CDBMaintenance::BackupsPage},
 };
 
 }  // namespace
 
 int CDBMaintenance::Run(PageEntry_t& entry) {
     RequireAdmin();
-    std::string action = "list";
-    if (m_request->IsXMLRequest()) m_request->GetXMLFormString("Action", action, true);
-    const std::string& page = m_request->PageName();
-
-    if (strcasecmp(page.c_str(), "dbmaintenanceresults") == 0) {
-        if (!m_request->IsXMLRequest())
-            ShowResults();
-        else if (action == "cancel")
-            Cancel();
-        return 0;
-    }
-    if (m_request->m_maintenanceRunning && m_request->m_maintenanceRunning->load()) {
+    m_action = "list";
+    if (m_request->IsXMLRequest()) m_request->GetXMLFormString("Action", m_action, true);
+    const auto serve = kPages.Find(m_request->PageName());
+    // The status page is the one the browser polls while the engine works.
+    if (serve != &CDBMaintenance::StatusPage && m_request->m_maintenanceRunning &&
+        m_request->m_maintenanceRunning->load()) {
         WriteRunning("");
         return 0;
     }
-    if (strcasecmp(page.c_str(), "dbmaintenance") == 0) {
-        if (!m_request->IsXMLRequest()) {
-            LoadOptions();
-            GenerateXML();
-            return 0;
-        }
-        ReadForm();
-        if (action == "update") Update();
-        if (action == "doNow") RunNow();
-    } else if (strcasecmp(page.c_str(), "editdbarchive") == 0) {
-        EditArchive(entry);
-    } else {
-        for (const FileList& list : kFileLists) {
-            if (strcasecmp(page.c_str(), list.page) != 0) continue;
-            // Starting the engine's work answers alone; a delete is followed by the list.
-            if (m_request->IsXMLRequest() && action == list.startAction) {
-                (this->*list.start)();
-                return 0;
-            }
-            if (m_request->IsXMLRequest() && action == "delete") (this->*list.remove)();
-            (this->*list.show)();
-        }
-    }
+    if (serve) (this->*serve)(entry);
     return 0;
+}
+
+void CDBMaintenance::StatusPage(PageEntry_t&) {
+    if (!m_request->IsXMLRequest())
+        ShowResults();
+    else if (m_action == "cancel")
+        Cancel();
+}
+
+void CDBMaintenance::OptionsPage(PageEntry_t&) {
+    if (!m_request->IsXMLRequest()) {
+        LoadOptions();
+        GenerateXML();
+        return;
+    }
+    ReadForm();
+    if (m_action == "update") Update();
+    if (m_action == "doNow") RunNow();
+}
+
+void CDBMaintenance::ArchivesPage(PageEntry_t&) {
+    ServeFileList(*this, kArchiveFiles, m_request->IsXMLRequest(), m_action);
+}
+
+void CDBMaintenance::BackupsPage(PageEntry_t&) {
+    ServeFileList(*this, kBackupFiles, m_request->IsXMLRequest(), m_action);
 }
 
 void CDBMaintenance::LoadOptions() {

@@ -38,6 +38,12 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
+    // One per page key; EditArchive below is the archive editor's.
+    void StatusPage(PageEntry_t& entry);
+    void OptionsPage(PageEntry_t& entry);
+    void ArchivesPage(PageEntry_t& entry);
+    void BackupsPage(PageEntry_t& entry);
+
     void LoadOptions();
     void GenerateXML();
     void ReadForm();
@@ -57,6 +63,8 @@ public:
     void StartTask(int kind, const std::string& backupFile, int archiveID);
     void Cancel();
     void ShowResults();
+
+    std::string m_action;  // as posted; "list" when nothing is
 
     // The options while one request runs.
     bool m_enabled = false;

@@ -4,8 +4,6 @@
 // it is committed.
 #include "pages/admin/Servers.h"
 
-#include <strings.h>
-
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
 #include "pages/admin/Servers.sql.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ServerParameters.h"
@@ -91,34 +90,42 @@ int MasterServerId(CODBCQuery& query) {
 
 }  // namespace
 
+// Any other key answers with an empty page.
+const CActionMap<CServers, PageEntry_t&> kPages{
+    {"servers", &CServers::ServersPage},
+    {"server", &CServers::ServerPage},
+};
+
 int CServers::Run(PageEntry_t& entry) {
     RequireAdmin();
     const AdminTarget_t target = ReadAdminTarget(*m_request);
-    const int id = target.id;
-    const std::string& action = target.action;
-    m_id = id;
-    const std::string& page = m_request->PageName();
-    if (strcasecmp(page.c_str(), "servers") == 0) {
-        if (action == "delete") {
-            if (id == 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
-            DeleteServer();
-        }
-        entry.title = "Servers";
-        ListServers();
-    } else if (strcasecmp(page.c_str(), "server") == 0) {
-        entry.title = id != 0 ? "Edit Server" : "New Server";
-        if (action == "insert") {
-            m_inserting = true;
-            InsertServer();
-        } else if (action == "update") {
-            if (id == 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
-            UpdateServer();
-        } else {
-            if (id > 0) LoadServer();
-            ShowServer();
-        }
-    }
+    m_id = target.id;
+    m_action = target.action;
+    kPages.Run(*this, m_request->PageName(), entry);
     return 0;
+}
+
+void CServers::ServersPage(PageEntry_t& entry) {
+    if (m_action == "delete") {
+        if (m_id == 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+        DeleteServer();
+    }
+    entry.title = "Servers";
+    ListServers();
+}
+
+void CServers::ServerPage(PageEntry_t& entry) {
+    entry.title = m_id != 0 ? "Edit Server" : "New Server";
+    if (m_action == "insert") {
+        m_inserting = true;
+        InsertServer();
+    } else if (m_action == "update") {
+        if (m_id == 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+        UpdateServer();
+    } else {
+        if (m_id > 0) LoadServer();
+        ShowServer();
+    }
 }
 
 void CServers::ListServers() {

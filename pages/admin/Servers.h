@@ -25,6 +25,10 @@ public:
 
     int Run(PageEntry_t& entry) override;
 
+    // The list page (deletes, then lists) and the edit page (inserts, updates or shows).
+    void ServersPage(PageEntry_t& entry);
+    void ServerPage(PageEntry_t& entry);
+
     void ListServers();
     void ShowServer();
     void ReadForm();
@@ -34,6 +38,8 @@ public:
     void UpdateServer();
     void UpdateServerTasks();
     void DeleteServer();
+
+    std::string m_action;  // as posted: "delete", "insert", "update", or none to show
 
     // The server shown or saved: 0 for a new one. Texts as stored (cut to the columns).
     int m_id = 0;

@@ -1,47 +1,77 @@
-// What a page does for each value of its "Action" field, as a table of member functions in place
-// of a chain of comparisons. The values compare case-insensitively.
+// What a page does for each value of its "Action" field, or for each page key it serves, as a
+// table in place of a chain of comparisons. Keys compare case-insensitively: page keys keep the
+// letter case of the URL, and the page registry finds a page whatever that case is.
 //
 //   const CActionMap<CGroups> kEditActions{
 //       {"update", &CGroups::Update},
 //       {"insert", &CGroups::Insert},
 //   };
 //   if (!kEditActions.Run(*this, action)) Show(entry);
+//
+// Handlers may take arguments that every handler of the table needs (the page entry, say):
+//
+//   const CActionMap<CServers, PageEntry_t&> kPages{{"servers", &CServers::ServersPage}, ...};
+//   kPages.Run(*this, m_request->PageName(), entry);
+//
+// Where a key picks data rather than a member function, CKeyMap maps it to any value:
+//
+//   const CKeyMap<OpenKind> kOpenKinds{{"replytoall", {kReply, true}}, ...};
+//   if (const OpenKind* kind = kOpenKinds.Find(m_request->PageName())) ...
 #pragma once
 
 #include <strings.h>
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-template <class Page>
-class CActionMap {
+template <class Value>
+class CKeyMap {
 public:
-    using Handler = void (Page::*)();
-    struct Action {
-        const char* name;
-        Handler handler;
+    struct Entry {
+        const char* key;
+        Value value;
     };
 
-    CActionMap(std::initializer_list<Action> actions) : m_actions(actions) {}
+    CKeyMap(std::initializer_list<Entry> entries) : m_entries(entries) {}
 
-    // The handler of action, or nullptr when the page has none for it.
-    Handler Find(std::string_view action) const {
-        for (const Action& entry : m_actions)
-            if (action.size() == std::char_traits<char>::length(entry.name) &&
-                strncasecmp(entry.name, action.data(), action.size()) == 0)
-                return entry.handler;
+    // The value of key, or nullptr when the table has none for it.
+    const Value* Find(std::string_view key) const {
+        for (const Entry& entry : m_entries)
+            if (key.size() == std::char_traits<char>::length(entry.key) &&
+                strncasecmp(entry.key, key.data(), key.size()) == 0)
+                return &entry.value;
         return nullptr;
     }
 
+private:
+    std::vector<Entry> m_entries;
+};
+
+template <class Page, class... Args>
+class CActionMap {
+public:
+    using Handler = void (Page::*)(Args...);
+    using Action = typename CKeyMap<Handler>::Entry;
+
+    CActionMap(std::initializer_list<Action> actions) : m_handlers(actions) {}
+
+    // The handler of action, or nullptr when the page has none for it.
+    Handler Find(std::string_view action) const {
+        const Handler* handler = m_handlers.Find(action);
+        return handler ? *handler : nullptr;
+    }
+
     // Runs the handler of action on page; false when there is none.
-    bool Run(Page& page, std::string_view action) const {
+    bool Run(Page& page, std::string_view action, Args... args) const {
         const Handler handler = Find(action);
         if (!handler) return false;
-        (page.*handler)();
+        (page.*handler)(std::forward<Args>(args)...);
         return true;
     }
 
 private:
-    std::vector<Action> m_actions;
+    CKeyMap<Handler> m_handlers;
 };

@@ -23,6 +23,7 @@
 #include "foundation/StringFns.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/messages/MsgComp.sql.h"
 #include "pages/messages/StdResponse.h"
 #include "pages/messages/ViewMsg.h"
@@ -39,15 +40,14 @@ namespace {
 constexpr unsigned kEngineInfoCode = 0x13010000;
 
 struct OpenKind {
-    const char* page;
     int action;
     bool replyToAll;
 };
 // The page key says what the window opens as; any other key opens a new message.
-constexpr OpenKind kOpenKinds[] = {
-    {"replytomessage", CMsgComp::kReply, false},   {"replytoall", CMsgComp::kReply, true},
-    {"forwardmessage", CMsgComp::kForward, false}, {"sendagain", CMsgComp::kSendAgain, false},
-    {"senddraft", CMsgComp::kSendDraft, false},
+const CKeyMap<OpenKind> kOpenKinds{
+    {"replytomessage", {CMsgComp::kReply, false}},   {"replytoall", {CMsgComp::kReply, true}},
+    {"forwardmessage", {CMsgComp::kForward, false}}, {"sendagain", {CMsgComp::kSendAgain, false}},
+    {"senddraft", {CMsgComp::kSendDraft, false}},
 };
 
 // The columns of a saved message, in the order both statements below bind them.
@@ -144,10 +144,9 @@ int CMsgComp::Run(PageEntry_t&) {
         ReleaseTicketLock();
         return 0;
     }
-    for (const OpenKind& kind : kOpenKinds) {
-        if (strcasecmp(r.PageName().c_str(), kind.page) != 0) continue;
-        m_action = kind.action;
-        m_replyToAll = kind.replyToAll;
+    if (const OpenKind* kind = kOpenKinds.Find(r.PageName())) {
+        m_action = kind->action;
+        m_replyToAll = kind->replyToAll;
     }
     if (r.GetURLInt("MSG", m_sourceId, true)) {
         r.GetURLString("TYPE", text, false);

@@ -3,8 +3,6 @@
 // are built in and have no rows.
 #include "pages/messages/StdRespCategories.h"
 
-#include <strings.h>
-
 #include <optional>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
 #include "pages/messages/StdRespCategories.sql.h"
 #include "runtime/ISAPIData.h"
@@ -35,23 +34,31 @@ int CStdRespCategories::Run(PageEntry_t&) {
         return 0;
     }
     m_level = RequireAccess(kObjectStdResponses, 0, 2);
-    std::string action;
-    if (!m_request->GetXMLFormString("Action", action, true))
-        m_request->GetFormString("Action", action, true);
+    if (!m_request->GetXMLFormString("Action", m_action, true))
+        m_request->GetFormString("Action", m_action, true);
     if (!m_request->GetURLInt("selectId", m_id, true))
         m_request->GetFormInt("selectId", m_id, true);
 
-    if (strcasecmp(page.c_str(), "editstdrespcategory") == 0) {
-        if (action == "update")
-            Save();
-        else
-            Show();
-    } else if (action == "delete") {
-        Delete();
-    } else {
-        List();
-    }
+    // Every other key is a list page.
+    static const CActionMap<CStdRespCategories> kPages{
+        {"editstdrespcategory", &CStdRespCategories::EditPage},
+    };
+    if (!kPages.Run(*this, page)) ListPage();
     return 0;
+}
+
+void CStdRespCategories::EditPage() {
+    if (m_action == "update")
+        Save();
+    else
+        Show();
+}
+
+void CStdRespCategories::ListPage() {
+    if (m_action == "delete")
+        Delete();
+    else
+        List();
 }
 
 void CStdRespCategories::List() {

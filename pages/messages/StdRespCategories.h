@@ -14,11 +14,14 @@ public:
     int Run(PageEntry_t& entry) override;
 
 private:
+    void EditPage();
+    void ListPage();
     void List();
     void Show();
     void Save();
     void Delete();
 
+    std::string m_action;
     int m_id = 0;
     unsigned char m_level = 0;
     int m_refresh = 0;

@@ -3,6 +3,7 @@
 // with the status page.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -278,6 +279,26 @@ TEST_P(MaintenancePages, StatusPageShowsTheEnginesProgress) {
     DWORD cancel = 0;
     RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "CancelMaintenance", cancel);
     EXPECT_EQ(cancel, 1u);
+}
+
+// Page keys keep the URL's letter case; the status page must still be told from the others.
+TEST_P(MaintenancePages, WhileTheEngineWorksOnlyTheStatusPageAnswers) {
+    std::atomic<bool> running{true};
+    w->request.m_maintenanceRunning = &running;
+    for (const char* page :
+         {"/dbmaintenance.orv", "/DBBackups.orv", "/dbarchives.orv", "/editdbarchive.orv"}) {
+        ASSERT_EQ(Run<CDBMaintenance>(page, "POSTXML=1", "<Action>delete</Action>"), "") << page;
+        EXPECT_NE(w->Xml().find("<DBMaintenance Running=\"1\"/>"), std::string::npos)
+            << page << w->Xml();
+    }
+    ASSERT_EQ(Run<CDBMaintenance>("/DBMaintenanceResults.orv", ""), "");
+    EXPECT_NE(w->Xml().find("<Results Code="), std::string::npos) << w->Xml();
+    EXPECT_EQ(w->Xml().find("Running"), std::string::npos) << w->Xml();
+    w->request.m_maintenanceRunning = nullptr;
+
+    // Done, the same keys serve their pages again.
+    ASSERT_EQ(Run<CDBMaintenance>("/DBBackups.orv", ""), "");
+    EXPECT_NE(w->Xml().find("<BackupOptions "), std::string::npos) << w->Xml();
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, MaintenancePages, ADMIN_DB_KINDS);
