@@ -80,6 +80,13 @@ CSqlBuilder ViewSample(bool byCount) {
     return sample;
 }
 
+// The page's rows as numbers in the text rather than placeholders: PostgreSQL plans a LIMIT
+// or OFFSET placeholder as an unknown share of the view, so the prepared page statement
+// would be planned anew on every run; with the numbers each text keeps one plan.
+CSqlBuilder PageSample(bool byCount) {
+    return ViewSample(byCount).Integer("first", 0).Integer("rows", 25);
+}
+
 const CStatement<int32_t(SqlValues)> kViewIds{
     "TicketList.ViewIds",
     "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
@@ -88,16 +95,16 @@ const CStatement<CountedId(SqlValues)> kViewIdsByCount{
     "TicketList.ViewIdsByCount",
     "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
     ViewSample(true)};
-const CStatement<int32_t(SqlValues, int32_t, int32_t)> kViewPage{
+const CStatement<int32_t(SqlValues)> kViewPage{
     "TicketList.ViewPage",
-    "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order} OFFSET ? "
-    "ROWS FETCH NEXT ? ROWS ONLY",
-    ViewSample(false)};
-const CStatement<CountedId(SqlValues, int32_t, int32_t)> kViewPageByCount{
+    "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order} OFFSET "
+    "{first} ROWS FETCH NEXT {rows} ROWS ONLY",
+    PageSample(false)};
+const CStatement<CountedId(SqlValues)> kViewPageByCount{
     "TicketList.ViewPageByCount",
     "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order} "
-    "OFFSET ? ROWS FETCH NEXT ? ROWS ONLY",
-    ViewSample(true)};
+    "OFFSET {first} ROWS FETCH NEXT {rows} ROWS ONLY",
+    PageSample(true)};
 
 // Where a ticket stands in its view: whether the view lists it and whether its sort key is
 // NULL ({key}), then the tickets before it ({counts}: a sum of counts).
@@ -534,15 +541,14 @@ void CTicketList::Query() {
     const auto start = Clock::now();
     // Only the page's ids leave the database: it skips the rows before the page itself.
     const CSqlFragment filter = BuildFilter();
-    const int32_t offset = FirstRow() - 1, count = SessionRowsPerPage();
-    const CSqlBuilder slots = PagingSlots(filter);
+    CSqlBuilder slots = PagingSlots(filter);
+    slots.Integer("first", FirstRow() - 1).Integer("rows", SessionRowsPerPage());
     std::vector<int32_t> ids;
     if (SortsByCount())
-        for (const CountedId& row :
-             kViewPageByCount.All(Db(), slots, filter.Values(), offset, count))
+        for (const CountedId& row : kViewPageByCount.All(Db(), slots, filter.Values()))
             ids.push_back(row.id);
     else
-        ids = kViewPage.All(Db(), slots, filter.Values(), offset, count);
+        ids = kViewPage.All(Db(), slots, filter.Values());
     if (!ids.empty()) GenTicketListXML(std::vector<int>(ids.begin(), ids.end()));
     ListLog("CTicketList::Query TicketBoxViewID: %d - Elapsed: %lld", m_viewID, MillisSince(start));
 }

@@ -249,7 +249,7 @@ CREATE TABLE IF NOT EXISTS InboundMessages (
   ReadReceipt INTEGER NOT NULL DEFAULT 0,
   ReadReceiptTo VARCHAR(255) COLLATE NOCASE DEFAULT ''
 );
-CREATE INDEX IF NOT EXISTS IX_InboundMessages_TicketID ON InboundMessages (TicketID);
+CREATE INDEX IF NOT EXISTS IX_InboundMessages_TicketID_IsDeleted ON InboundMessages (TicketID,IsDeleted);
 CREATE INDEX IF NOT EXISTS IX_InboundMessages_ContactID ON InboundMessages (ContactID);
 CREATE TABLE IF NOT EXISTS InboundMessageQueue (
   InboundMessageQueueID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -296,7 +296,7 @@ CREATE TABLE IF NOT EXISTS OutboundMessages (
   ReadReceipt INTEGER NOT NULL DEFAULT 0,
   DeliveryConfirmation INTEGER NOT NULL DEFAULT 0
 );
-CREATE INDEX IF NOT EXISTS IX_OutboundMessages_TicketID ON OutboundMessages (TicketID);
+CREATE INDEX IF NOT EXISTS IX_OutboundMessages_TicketID_IsDeleted ON OutboundMessages (TicketID,IsDeleted);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_ListAgentState ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID,EmailDateTime,OutboundMessageID);
 CREATE TABLE IF NOT EXISTS OutboundMessageQueue (

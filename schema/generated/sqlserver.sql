@@ -249,7 +249,7 @@ IF OBJECT_ID(N'InboundMessages', N'U') IS NULL CREATE TABLE InboundMessages (
   ReadReceipt tinyint NOT NULL DEFAULT 0,
   ReadReceiptTo varchar(255) NULL DEFAULT ''
 );
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_InboundMessages_TicketID') CREATE INDEX IX_InboundMessages_TicketID ON InboundMessages (TicketID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_InboundMessages_TicketID_IsDeleted') CREATE INDEX IX_InboundMessages_TicketID_IsDeleted ON InboundMessages (TicketID,IsDeleted);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_InboundMessages_ContactID') CREATE INDEX IX_InboundMessages_ContactID ON InboundMessages (ContactID);
 IF OBJECT_ID(N'InboundMessageQueue', N'U') IS NULL CREATE TABLE InboundMessageQueue (
   InboundMessageQueueID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
@@ -296,7 +296,7 @@ IF OBJECT_ID(N'OutboundMessages', N'U') IS NULL CREATE TABLE OutboundMessages (
   ReadReceipt tinyint NOT NULL DEFAULT 0,
   DeliveryConfirmation tinyint NOT NULL DEFAULT 0
 );
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_TicketID') CREATE INDEX IX_OutboundMessages_TicketID ON OutboundMessages (TicketID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_TicketID_IsDeleted') CREATE INDEX IX_OutboundMessages_TicketID_IsDeleted ON OutboundMessages (TicketID,IsDeleted);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_OutboundMessageStateID') CREATE INDEX IX_OutboundMessages_OutboundMessageStateID ON OutboundMessages (OutboundMessageStateID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_OutboundMessages_ListAgentState') CREATE INDEX IX_OutboundMessages_ListAgentState ON OutboundMessages (AgentID,IsDeleted,OutboundMessageStateID,EmailDateTime,OutboundMessageID);
 IF OBJECT_ID(N'OutboundMessageQueue', N'U') IS NULL CREATE TABLE OutboundMessageQueue (
