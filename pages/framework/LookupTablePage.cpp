@@ -32,6 +32,11 @@ void CLookupTablePage::Fail(int code, const char* text) const {
     ORV_THROW(code, text, 0, m_table.source);
 }
 
+int CLookupTablePage::Add(const std::string& description) {
+    m_table.add->Run(Db(), description);
+    return LastInsertId(Db());
+}
+
 void CLookupTablePage::List() {
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, m_table.listElement);

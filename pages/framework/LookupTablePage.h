@@ -9,7 +9,6 @@
 //   public:
 //       explicit CTicketBoxOwners(CISAPIData* request) : CLookupTablePage(request, kOwners) {}
 //   private:
-//       int Add(const std::string& description) override;
 //       void DeleteOne(int id) override;
 //       void Changed() override { InvalidateTicketBoxOwners(false); }
 //   };
@@ -47,6 +46,8 @@ struct LookupTable {
     const CStatement<std::string(int32_t)>& description;
     const CStatement<int32_t(int32_t, std::string)>& otherNamed;
     const CStatement<void(std::string, int32_t)>& rename;
+    // The insert of a row that is only its name; a table whose rows need more overrides Add.
+    const CStatement<void(std::string)>* add = nullptr;
 };
 
 class CLookupTablePage : public CXMLDataClass {
@@ -58,7 +59,7 @@ public:
 
 protected:
     // A new row of that name; returns its id.
-    virtual int Add(const std::string& description) = 0;
+    virtual int Add(const std::string& description);
     // Deletes one posted row, or throws when the table's rules keep it.
     virtual void DeleteOne(int id) = 0;
     // Throws when the row's name may not change; checked after the name is found free.

@@ -15,6 +15,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/routing/RuleFns.h"
 #include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/NewTicket.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
@@ -107,10 +108,7 @@ int CNewTicket::Run(PageEntry_t&) {
 }
 
 void CNewTicket::ListCategories() {
-    CXMLDocument& doc = PageDoc();
-    CXMLScope list(doc, "TicketCategoryNames");
-    for (const IdName& c : kCategories.All(Db()))
-        CXMLChild(doc, "TicketCategory").Attr("ID", c.id).Attr("Description", c.name);
+    rules::ListTicketCategoryNames(Db(), PageDoc());
 }
 
 void CNewTicket::GenerateDefaults() {

@@ -1,7 +1,3 @@
--- row IdName(int32_t id = 0, std::string name)
--- kCategories "NewTicket.Categories": IdName()
-SELECT TicketCategoryID, Description FROM TicketCategories ORDER BY Description;
-
 -- kInboundTicket "NewTicket.InboundTicket": std::optional<int32_t>(int32_t)
 SELECT TicketID FROM InboundMessages WHERE InboundMessageID=?;
 

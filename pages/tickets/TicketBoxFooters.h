@@ -6,9 +6,5 @@
 
 class CTicketBoxFooters : public CTicketBoxTextPage {
 public:
-    explicit CTicketBoxFooters(CISAPIData* request);
-
-protected:
-    CCachedList& CachedList() override;
-    void ListCached() override { ListTicketBoxFooters(); }
+    explicit CTicketBoxFooters(CISAPIData* request) : CTicketBoxTextPage(request, kFooters) {}
 };

@@ -6,9 +6,5 @@
 
 class CTicketBoxHeaders : public CTicketBoxTextPage {
 public:
-    explicit CTicketBoxHeaders(CISAPIData* request);
-
-protected:
-    CCachedList& CachedList() override;
-    void ListCached() override { ListTicketBoxHeaders(); }
+    explicit CTicketBoxHeaders(CISAPIData* request) : CTicketBoxTextPage(request, kHeaders) {}
 };

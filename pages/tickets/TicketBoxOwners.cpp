@@ -20,16 +20,12 @@ const LookupTable kOwners{
     .description = kDescription,
     .otherNamed = kOtherNamed,
     .rename = kRename,
+    .add = &kAdd,
 };
 
 }  // namespace
 
 CTicketBoxOwners::CTicketBoxOwners(CISAPIData* request) : CLookupTablePage(request, kOwners) {}
-
-int CTicketBoxOwners::Add(const std::string& description) {
-    kAdd.Run(Db(), description);
-    return LastInsertId(Db());
-}
 
 void CTicketBoxOwners::DeleteOne(int id) {
     if (id <= 0) Fail(kErrInvalid, "This is the default TicketBox Owner and can't be deleted!");

@@ -9,7 +9,6 @@ public:
     explicit CTicketBoxOwners(CISAPIData* request);
 
 private:
-    int Add(const std::string& description) override;
     void DeleteOne(int id) override;
     void Changed() override;
 };

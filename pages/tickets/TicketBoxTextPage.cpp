@@ -1,5 +1,8 @@
 // Header and footer pages: list, show, insert, new version (retire and repoint) and retire of
-// the versioned texts that ticket boxes put around their outgoing messages.
+// the versioned texts that ticket boxes put around their outgoing messages. Every name of a kind
+// is made from its word: for "Footer" the edit page "editticketboxfooter" (page keys compare
+// without regard to case), the table TicketBoxFooters with its columns FooterID and Footer, and
+// the element TicketBoxFooter.
 #include "pages/tickets/TicketBoxTextPage.h"
 
 #include <strings.h>
@@ -16,7 +19,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/ListCache.h"
 #include "pages/tickets/TicketBoxTextPage.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -63,26 +65,25 @@ struct TextForm {
     std::string description, text;
 };
 
-[[noreturn]] void Fail(const TicketBoxTextKind_t& kind, int code, const char* text) {
-    ORV_THROW(code, text, 0, kind.exceptionName);
+}  // namespace
+
+const TicketBoxTextKind_t CTicketBoxTextPage::kHeaders{
+    "Header", "HEADERTEXT", &CListCache::m_TicketBoxHeaders, &CXMLDataClass::ListTicketBoxHeaders};
+const TicketBoxTextKind_t CTicketBoxTextPage::kFooters{
+    "Footer", "FOOTERTEXT", &CListCache::m_TicketBoxFooters, &CXMLDataClass::ListTicketBoxFooters};
+
+// The errors name the table.
+void CTicketBoxTextPage::Fail(int code, const char* text) const {
+    ORV_THROW(code, text, 0, ("TicketBox" + m_word + "s").c_str());
 }
 
 // The slots of the shared statements filled for the kind.
-CSqlBuilder Slots(const TicketBoxTextKind_t& kind) {
+CSqlBuilder CTicketBoxTextPage::Slots() const {
     return CSqlBuilder()
-        .Column("table", kTables, kind.table)
-        .Column("id", kIdColumns, kind.idColumn)
-        .Column("text", kTextColumns, kind.textColumn);
+        .Column("table", kTables, "TicketBox" + m_word + "s")
+        .Column("id", kIdColumns, m_word + "ID")
+        .Column("text", kTextColumns, m_word);
 }
-
-void CheckUnique(CODBCConn& db, const TicketBoxTextKind_t& kind, int id,
-                 const std::string& description) {
-    const bool taken = id != 0 ? kOtherNamed.One(db, Slots(kind), id, description).has_value()
-                               : kNamed.One(db, Slots(kind), description).has_value();
-    if (taken) ORV_THROW(kErrRequiredValue, kind.uniqueText, 0, "Description");
-}
-
-}  // namespace
 
 int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     RequireAdmin();
@@ -98,7 +99,7 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     std::string action;
     m_request->GetXMLFormString("Action", action, true);
 
-    if (strcasecmp(m_request->PageName().c_str(), m_kind.editPage) != 0) {
+    if (strcasecmp(m_request->PageName().c_str(), ("editticketbox" + m_word).c_str()) != 0) {
         if (action == "delete")
             Retire(id);
         else
@@ -106,7 +107,7 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     } else if (m_request->IsXMLRequest()) {
         Save();
     } else {
-        if (id == 0) entry.title = m_kind.newTitle;
+        if (id == 0) entry.title = "New Ticket Box " + m_word;
         Show(entry, id);
     }
     return 0;
@@ -114,22 +115,22 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
 
 void CTicketBoxTextPage::List() {
     CXMLDocument& doc = PageDoc();
-    for (const IdName& row : kList.All(Db(), Slots(m_kind)))
-        CXMLChild(doc, m_kind.element).Attr("ID", row.id).Attr("Description", row.name);
+    for (const IdName& row : kList.All(Db(), Slots()))
+        CXMLChild(doc, Element().c_str()).Attr("ID", row.id).Attr("Description", row.name);
 }
 
 void CTicketBoxTextPage::Show(PageEntry_t&, int id) {
     Version version;
     if (id != 0) {
-        std::optional<Version> stored = kVersion.One(Db(), Slots(m_kind), id);
-        if (!stored) Fail(m_kind, kErrInvalid, CORVString(5u).c_str());
+        std::optional<Version> stored = kVersion.One(Db(), Slots(), id);
+        if (!stored) Fail(kErrInvalid, CORVString(5u).c_str());
         version = std::move(*stored);
     }
-    CXMLChild(PageDoc(), m_kind.element)
+    CXMLChild(PageDoc(), Element().c_str())
         .Attr("ID", id)
         .Attr("Description", version.description)
         .Text("\n" + version.text, true);
-    ListCached();
+    (this->*m_kind.listCurrent)();
 }
 
 void CTicketBoxTextPage::Save() {
@@ -139,9 +140,14 @@ void CTicketBoxTextPage::Save() {
         {m_kind.textField, FormSource::Xml, &TextForm::text, kRequired},
     };
     const TextForm form = fields.Read(*m_request);
-    CheckUnique(Db(), m_kind, form.oldId, form.description);
+    const CSqlBuilder slots = Slots();
+    const bool taken = form.oldId != 0
+                           ? kOtherNamed.One(Db(), slots, form.oldId, form.description).has_value()
+                           : kNamed.One(Db(), slots, form.description).has_value();
+    if (taken)
+        ORV_THROW(kErrRequiredValue, ("TicketBox " + m_word + " names must be unique").c_str(), 0,
+                  "Description");
 
-    const CSqlBuilder slots = Slots(m_kind);
     kAdd.Run(Db(), slots, form.description, form.text);
     const int32_t newId = LastInsertId(Db());
     if (form.oldId != 0) {
@@ -152,10 +158,10 @@ void CTicketBoxTextPage::Save() {
 }
 
 void CTicketBoxTextPage::Retire(int id) {
-    if (kRetire.Run(Db(), Slots(m_kind), id) < 1) Fail(m_kind, kErrInvalid, CORVString(5u).c_str());
+    if (kRetire.Run(Db(), Slots(), id) < 1) Fail(kErrInvalid, CORVString(5u).c_str());
     MarkListStale();
 }
 
 void CTicketBoxTextPage::MarkListStale() {
-    m_request->m_cache->MarkStale(CachedList());
+    m_request->m_cache->MarkStale(m_request->m_cache->*m_kind.currentRows);
 }

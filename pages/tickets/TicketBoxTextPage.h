@@ -4,35 +4,26 @@
 
 #include <string>
 
+#include "pages/framework/ListCache.h"
 #include "pages/framework/XMLDataClass.h"
 
-class CCachedList;
-
-// What differs between the header and the footer table and their pages.
+// What differs between the header and the footer table and their pages. The word names the
+// pages, the table, its columns, the element and the texts (see TicketBoxTextPage.cpp).
 struct TicketBoxTextKind_t {
-    const char* listPage;       // "ticketboxfooters"
-    const char* editPage;       // "editticketboxfooter"
-    const char* table;          // "TicketBoxFooters"
-    const char* idColumn;       // "FooterID"
-    const char* textColumn;     // "Footer"
-    const char* textField;      // "FOOTERTEXT"
-    const char* element;        // "TicketBoxFooter"
-    const char* uniqueText;     // "TicketBox Footer names must be unique"
-    const char* newTitle;       // "New TicketBox Footer"
-    const char* exceptionName;  // "TicketBoxFooters"
+    const char* word;       // "Footer"
+    const char* textField;  // "FOOTERTEXT"
+    CRefTable<IdTextRow_t<126>> CListCache::*currentRows;
+    void (CXMLDataClass::*listCurrent)();
 };
 
 class CTicketBoxTextPage : public CXMLDataClass {
 public:
+    static const TicketBoxTextKind_t kHeaders, kFooters;
+
     CTicketBoxTextPage(CISAPIData* request, const TicketBoxTextKind_t& kind)
-        : CXMLDataClass(request), m_kind(kind) {}
+        : CXMLDataClass(request), m_kind(kind), m_word(kind.word) {}
 
     int Run(PageEntry_t& entry) override;
-
-protected:
-    // The cached list of current rows, and the page's own lister of it.
-    virtual CCachedList& CachedList() = 0;
-    virtual void ListCached() = 0;
 
 private:
     void List();
@@ -40,6 +31,10 @@ private:
     void Save();
     void Retire(int id);
     void MarkListStale();
+    [[noreturn]] void Fail(int code, const char* text) const;
+    CSqlBuilder Slots() const;
+    std::string Element() const { return "TicketBox" + m_word; }
 
     const TicketBoxTextKind_t& m_kind;
+    const std::string m_word;
 };

@@ -24,16 +24,12 @@ const LookupTable kFields{
     .description = kDescription,
     .otherNamed = kOtherNamed,
     .rename = kRename,
+    .add = &kAdd,
 };
 
 }  // namespace
 
 CTicketFields::CTicketFields(CISAPIData* request) : CLookupTablePage(request, kFields) {}
-
-int CTicketFields::Add(const std::string& description) {
-    kAdd.Run(Db(), description);
-    return LastInsertId(Db());
-}
 
 void CTicketFields::ShowMore(int id) {
     CXMLDocument& doc = PageDoc();

@@ -9,7 +9,6 @@ public:
     explicit CTicketFields(CISAPIData* request);
 
 private:
-    int Add(const std::string& description) override;
     void ShowMore(int id) override;
     void SaveMore(int id) override;
     void DeleteOne(int id) override;

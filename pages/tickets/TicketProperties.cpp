@@ -17,6 +17,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/routing/RuleFns.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketProperties.sql.h"
 #include "runtime/ISAPIData.h"
@@ -316,13 +317,7 @@ void CTicketProperties::GenerateXML() {
     CXMLDocument& doc = PageDoc();
     if (!m_multiple) m_ticket.GenerateXML();
     ListTicketPriorities();
-    {
-        CXMLScope categories(doc, "TicketCategoryNames");
-        for (const NamedRow& category : kCategories.All(Db()))
-            CXMLChild(doc, "TicketCategory")
-                .Attr("ID", category.id)
-                .Attr("Description", category.description);
-    }
+    rules::ListTicketCategoryNames(Db(), doc);
 
     ListAccessibleTicketBoxNames(kAccessAssign, doc, m_ticket.m_TicketBoxID);
     ListAgentNames(kAccessAssign, m_ticket.m_OwnerID);

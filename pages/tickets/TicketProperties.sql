@@ -22,9 +22,6 @@ INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,
     VALUES (?,?,?,?,?,?,?,?,?);
 
 -- row NamedRow(int32_t id = 0, std::string description)
--- kCategories "TicketProperties.Categories": NamedRow()
-SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
-
 -- kStates "TicketProperties.States": NamedRow()
 SELECT TicketStateID,Description FROM TicketStates ORDER BY TicketStateID;
 

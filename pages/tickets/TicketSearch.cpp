@@ -18,6 +18,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
+#include "pages/routing/RuleFns.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/TicketSearch.sql.h"
 #include "pages/tickets/UnreadCounts.h"
@@ -459,13 +460,7 @@ void CTicketSearch::ShowForm() {
     ListTicketPriorities();
     ListTicketStates();
 
-    {
-        CXMLScope categories(doc, "TicketCategoryNames");
-        for (const CategoryRow& category : kCategories.All(Db()))
-            CXMLChild(doc, "TicketCategory")
-                .Attr("ID", category.id)
-                .Attr("Description", category.description);
-    }
+    rules::ListTicketCategoryNames(Db(), doc);
 
     if (m_msgID > 0) {
         std::string email;

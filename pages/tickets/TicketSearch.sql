@@ -7,10 +7,6 @@ UPDATE InboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1;
 -- kRestore[] "TicketSearch.RestoreOutbound": void(int32_t)
 UPDATE OutboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1;
 
--- row CategoryRow(int32_t id = 0, std::string description)
--- kCategories "TicketSearch.Categories": CategoryRow()
-SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
-
 -- The default address of the message's contact (the first contact of an outbound message).
 -- kInboundContactEmail "TicketSearch.InboundContactEmail": std::optional<std::string>(int32_t)
 SELECT (SELECT DataValue FROM PersonalData WHERE PersonalDataID = Contacts.DefaultEmailAddressID)
