@@ -356,6 +356,26 @@ struct ParserCtxtFree {
 // dictionary also takes in short texts, so the parser is renewed before it grows large.
 constexpr int kPagesPerParser = 2000;
 constexpr size_t kMaxParserNames = 20000;
+
+// libxml2 guards every dictionary's reference count and every new hash table's random seed with
+// one process-wide lock, a mutex with a condition variable. Making and freeing a transform
+// context with its result, and freeing the page document, takes that lock about a dozen times
+// (the rendering between them a few times only); with every worker doing so at the
+// same moment they queue on it and spend more time being put to sleep and woken than rendering.
+// So these steps are taken one worker at a time, the rendering itself in parallel.
+std::mutex g_contextLock;
+
+// Frees the context and the result it made under the lock, on every way out of a transform.
+struct TransformParts {
+    TransformCtxPtr ctxt;
+    DocPtr result;
+
+    ~TransformParts() {
+        std::lock_guard<std::mutex> lock(g_contextLock);
+        result.reset();
+        ctxt.reset();
+    }
+};
 }  // namespace
 
 struct CXSLTranslator::Impl {
@@ -364,6 +384,9 @@ struct CXSLTranslator::Impl {
     std::unique_ptr<xmlParserCtxt, ParserCtxtFree> parser;
     int pagesParsed = 0;
 
+    ~Impl() { FreeXml(); }
+
+    void FreeXml();
     xmlDocPtr Parse(const std::string& text) {
         if (!parser || pagesParsed >= kPagesPerParser ||
             (parser->dict && xmlDictSize(parser->dict) > kMaxParserNames)) {
@@ -382,6 +405,11 @@ struct CXSLTranslator::Impl {
         return doc;
     }
 };
+
+void CXSLTranslator::Impl::FreeXml() {
+    std::lock_guard<std::mutex> lock(g_contextLock);
+    xml.reset();
+}
 
 CXSLTranslator::CXSLTranslator() = default;
 CXSLTranslator::~CXSLTranslator() = default;
@@ -432,7 +460,7 @@ void CXSLTranslator::LoadXML(std::string& xml) {
 }
 
 void CXSLTranslator::LoadCleanXML(const std::string& xml) {
-    m_impl->xml.reset();
+    m_impl->FreeXml();
     ErrorScope scope;
     m_impl->xml.reset(m_impl->Parse(xml));
     if (!m_impl->xml) {
@@ -446,10 +474,16 @@ void CXSLTranslator::LoadCleanXML(const std::string& xml) {
 void CXSLTranslator::Transform(std::string& out) {
     ErrorScope scope;
     xsltStylesheetPtr style = m_impl->style.get();
-    TransformCtxPtr ctxt(xsltNewTransformContext(style, m_impl->xml.get()));
+    TransformParts parts;
+    {
+        std::lock_guard<std::mutex> lock(g_contextLock);
+        parts.ctxt.reset(xsltNewTransformContext(style, m_impl->xml.get()));
+    }
+    const TransformCtxPtr& ctxt = parts.ctxt;
+    DocPtr& result = parts.result;
     if (!ctxt) Throw796("Unknown error transforming XML");
     xsltSetCtxtSecurityPrefs(g_securityPrefs, ctxt.get());
-    DocPtr result(
+    result.reset(
         xsltApplyStylesheetUser(style, m_impl->xml.get(), nullptr, nullptr, nullptr, ctxt.get()));
     if (!result || ctxt->state == XSLT_STATE_ERROR || ctxt->state == XSLT_STATE_STOPPED) {
         std::string description =
