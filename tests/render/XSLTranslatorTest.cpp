@@ -1,6 +1,9 @@
 // The XSL translator: cleaning of the page text, the error texts, the encoding fix-up, the
-// node-set extension, the safety limits and the reload of changed stylesheets.
+// node-set extension, the safety limits, the reload of changed stylesheets and workers rendering
+// side by side.
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/Exceptions.h"
 #include "runtime/XSLTranslator.h"
@@ -165,6 +168,44 @@ TEST_F(Translator, ChangedStylesheetOrImportIsRecompiled) {
         <xsl:template name="mark">second</xsl:template></xsl:stylesheet>)");
     EXPECT_NE(Render(page, "<root/>").find("<i>second</i>"), std::string::npos);
     (void)base;
+}
+
+// Workers render at the same time, each with its own translator: every page comes out as it
+// would alone, and a transform that fails on one worker leaves the others running.
+TEST_F(Translator, WorkersRenderSideBySide) {
+    std::string sheet = Sheet("rows.orv", R"X(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="UTF-8"/>
+  <xsl:template match="/">
+    <xsl:if test="/root/@fail"><xsl:message terminate="yes">stopped</xsl:message></xsl:if>
+    <xsl:variable name="n"><b><xsl:value-of select="count(/root/r)"/></b></xsl:variable>
+    <p id="p{/root/@id}"><xsl:copy-of select="$n"/></p>
+  </xsl:template>
+</xsl:stylesheet>)X");
+    constexpr int kWorkers = 8, kPages = 300;
+    std::vector<std::string> faults(kWorkers);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([&, w] {
+            CXSLTranslator own;
+            own.Create();
+            for (int page = 0; page < kPages && faults[w].empty(); ++page) {
+                const std::string id = std::to_string(w) + "-" + std::to_string(page);
+                const bool fail = page % 50 == 7;
+                std::string xml = "<root id=\"" + id + "\"" + (fail ? " fail=\"1\"" : "") + ">" +
+                                  std::string(page % 5, 'x') + "<r/><r/></root>";
+                std::string out;
+                try {
+                    own.Translate(xml, sheet.c_str(), out);
+                    if (fail || out.find("<p id=\"p" + id + "\"><b>2</b></p>") == std::string::npos)
+                        faults[w] = id + ": " + out;
+                } catch (const CORVException& e) {
+                    if (!fail || e.m_code != 796) faults[w] = id + ": " + e.GetMessageText();
+                }
+            }
+        });
+    for (std::thread& t : workers) t.join();
+    for (const std::string& fault : faults) EXPECT_EQ(fault, "");
 }
 
 TEST(TranslatorState, WithoutCreateNothingIsTranslated) {
