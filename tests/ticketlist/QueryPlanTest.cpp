@@ -35,9 +35,18 @@ protected:
         while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
             std::string row;
             for (SQLSMALLINT c = 1; c <= columns; ++c) {
-                char value[1024] = {};
+                // Statement texts run longer than one buffer: read on until the value ends.
+                std::string value;
+                char part[1024];
                 SQLLEN len = 0;
-                SQLGetData(stmt.Get(), c, SQL_C_CHAR, value, sizeof value, &len);
+                SQLRETURN rc;
+                while ((rc = SQLGetData(stmt.Get(), c, SQL_C_CHAR, part, sizeof part, &len)) ==
+                           SQL_SUCCESS_WITH_INFO ||
+                       rc == SQL_SUCCESS) {
+                    if (len == SQL_NULL_DATA) break;
+                    value += part;
+                    if (rc == SQL_SUCCESS) break;
+                }
                 if (len != SQL_NULL_DATA) row += std::string(c > 1 ? " " : "") + value;
             }
             rows.push_back(row);
