@@ -360,9 +360,9 @@ constexpr size_t kMaxParserNames = 20000;
 // libxml2 guards every dictionary's reference count and every new hash table's random seed with
 // one process-wide lock, a mutex with a condition variable. Making and freeing a transform
 // context with its result, and freeing the page document, takes that lock about a dozen times
-// (the rendering between them a few times only); with every worker doing so at the
-// same moment they queue on it and spend more time being put to sleep and woken than rendering.
-// So these steps are taken one worker at a time, the rendering itself in parallel.
+// (the rendering between them a few times only). With every worker doing so at once they queue
+// on it and spend more time being put to sleep and woken than rendering, so these steps are
+// taken one worker at a time and the rendering itself in parallel.
 std::mutex g_contextLock;
 
 // Frees the context and the result it made under the lock, on every way out of a transform.
