@@ -344,7 +344,5 @@ void CReportSysConfig::WriteEffectiveRights() {
     ListAllAgentNames();
     ListGroupNames();
     ListTicketBoxNames(doc);
-    CXMLScope names(doc, "TicketCategoryNames");
-    for (const CategoryRow& category : kCategories.All(Db()))
-        CXMLChild(doc, "TicketCategory").Attrs(category);
+    ListAllTicketCategories(doc);
 }

@@ -13,7 +13,3 @@ SELECT MAX(AccessLevel) FROM AccessControl
 -- row ParameterRow(int32_t id = 0, std::string description, std::string value)
 -- kParameters "ReportSysConfig.Parameters": ParameterRow()
 SELECT ServerParameterID,Description,DataValue FROM ServerParameters ORDER BY Description;
-
--- row CategoryRow(int32_t id = 0 @ID, std::string description @Description)
--- kCategories "ReportSysConfig.Categories": CategoryRow()
-SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;

@@ -143,12 +143,7 @@ void CACLPage::ListDefaultACLs() {
 }
 
 void CACLPage::ListTicketCategories() {
-    CXMLDocument& doc = PageDoc();
-    CXMLScope list(doc, "TicketCategoryNames");
-    for (const CategoryRow& category : kCategories.All(Db()))
-        CXMLChild(doc, "TicketCategory")
-            .Attr("ID", category.id)
-            .Attr("Description", category.description);
+    ListAllTicketCategories(PageDoc());
 }
 
 void CACLPage::ShowObjectRights() {

@@ -17,10 +17,6 @@ SELECT Objects.ObjectID,0,ObjectTypeID,AccessControlID,AgentID,GroupID,AccessLev
     LEFT OUTER JOIN AccessControl ON Objects.ObjectID = AccessControl.ObjectID
     WHERE Objects.ActualID=0 AND ObjectTypeID=?;
 
--- row CategoryRow(int32_t id = 0, std::string description)
--- kCategories "ACLPage.Categories": CategoryRow()
-SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
-
 -- row RightsRow(int32_t aclId = 0, int32_t agentId = 0, int32_t groupId = 0, int32_t level = 0)
 -- Groups first, then agents; rows whose group or agent is gone are not shown.
 -- kRightsRows[] "ACLPage.GroupRights": RightsRow(int32_t)

@@ -112,6 +112,9 @@ public:
     void ListStyleSheets();
     void ListTicketBoxHeaders();
     void ListTicketBoxFooters();
+    // "TicketCategoryNames" with one "TicketCategory" (ID, Description) per category, read from
+    // the database in description order, as a child of doc's current element.
+    void ListAllTicketCategories(CXMLDocument& doc);
 
     // Lists filtered by the logged-in agent's rights (administrators see everything).
     int ListAgentNames(unsigned char minLevel, int selectedId);

@@ -5,9 +5,11 @@
 
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/framework/XMLDataClassNames.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 
@@ -346,6 +348,12 @@ void CXMLDataClass::ListTicketBoxHeaders() {
 }
 void CXMLDataClass::ListTicketBoxFooters() {
     AppendFragment(m_request->m_cache->m_TicketBoxFooters, PageDoc());
+}
+
+void CXMLDataClass::ListAllTicketCategories(CXMLDocument& doc) {
+    CXMLScope names(doc, "TicketCategoryNames");
+    for (const CategoryRow& category : kCategories.All(Db()))
+        CXMLChild(doc, "TicketCategory").Attrs(category);
 }
 
 // Filtered lists ---------------------------------------------------------------------------------

@@ -524,11 +524,7 @@ void CMsgComp::GenerateXML() {
             CXMLChild(second, "Field").Attrs(row);
     }
 
-    {
-        CXMLScope list(doc, "TicketCategoryNames");
-        for (const CategoryRow& row : kCategories.All(Db()))
-            CXMLChild(doc, "TicketCategory").Attrs(row);
-    }
+    ListAllTicketCategories(doc);
     if (r.m_agentSession && r.m_agentSession->UseAutoFill) ListAgentContacts();
 }
 

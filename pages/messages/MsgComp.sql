@@ -63,10 +63,6 @@ SELECT tftb.TicketFieldID FROM TicketFieldsTicketBox tftb
 -- kTicketFieldValues "MsgComp.TicketFieldValues": FieldValueRow(int32_t)
 SELECT TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID=?;
 
--- row CategoryRow(int32_t id = 0 @ID, std::string description @Description)
--- kCategories "MsgComp.Categories": CategoryRow()
-SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
-
 -- row KeywordRow(int32_t id = 0, int32_t score = 0, std::string subject, std::string body)
 -- kKeywordResults "MsgComp.KeywordResults": KeywordRow(int32_t)
 SELECT TOP 25 SRKeywordResults.StandardResponseID, SRKeywordResults.Score, StandardResponses.Subject, StandardResponses.StandardResponse

@@ -186,9 +186,7 @@ void CAgents::GeneratePreferencesXML() {
     } else if (IsPage(*m_request, "preferencesignatures")) {
         ListSignatures(agentId, doc, false, false, 0);
         ListAgentAccessibleTicketBoxNames(agentId, 3, doc, 0);
-        CXMLScope list(doc, "TicketCategoryNames");
-        for (const CategoryRow& c : kCategories.All(Db()))
-            CXMLChild(doc, "TicketCategory").Attr("ID", c.id).Attr("Description", c.description);
+        ListAllTicketCategories(doc);
     } else {
         CXMLChild(doc, "Agent").Attr("ID", agentId).Attr("Name", m_agent.name);
     }

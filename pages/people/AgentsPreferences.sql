@@ -31,9 +31,5 @@ UPDATE Agents SET DefaultSignatureID=? WHERE AgentID=?;
 -- kDeleteSignature "AgentPreferences.DeleteSignature": void(int32_t)
 DELETE FROM Signatures WHERE SignatureID=?;
 
--- row CategoryRow(int32_t id = 0, std::string description)
--- kCategories "AgentPreferences.Categories": CategoryRow()
-SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
-
 -- form kSignatureForm: SignatureForm(std::string action @Action, int agentId = 0 @url:SelectID,
 --     int signatureId = 0 @SelectID)

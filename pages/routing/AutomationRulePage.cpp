@@ -245,7 +245,7 @@ void CAutomationRulePage::WriteEditXML() {
     if (m_kind.lists & RL_AGENTS) ListAgentNames(0, 0);
     if (m_kind.lists & RL_GROUPS) ListGroupNames();
     if (m_kind.lists & RL_TICKETBOXES) ListTicketBoxNames(doc);
-    if (m_kind.lists & RL_CATEGORIES) rules::ListTicketCategoryNames(Db(), doc);
+    if (m_kind.lists & RL_CATEGORIES) ListAllTicketCategories(doc);
     if (m_kind.lists & RL_ALERTMETHODS) ListAlertMethods();
     if (m_kind.lists & RL_HEADERS) ListTicketBoxHeaders();
     if (m_kind.lists & RL_FOOTERS) ListTicketBoxFooters();

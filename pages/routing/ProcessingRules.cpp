@@ -86,7 +86,7 @@ void CProcessingRules::Show() {
         rules::WriteMatchTexts(doc, shown.matchTexts);
     }
     ListMatchLocations();
-    rules::ListTicketCategoryNames(Db(), doc);
+    ListAllTicketCategories(doc);
 }
 
 void CProcessingRules::Insert() {

@@ -184,7 +184,7 @@ void CRoutingRules::WriteRule() {
     ListAgentNames(0, 0);
     ListMatchLocations();
     ListTicketBoxNames(doc);
-    rules::ListTicketCategoryNames(Db(), doc);
+    ListAllTicketCategories(doc);
     ListGroupNames();
 }
 
@@ -248,5 +248,5 @@ void CRoutingRules::Options() {
     }
     ListAgentNames(0, 0);
     ListTicketBoxNames(doc);
-    rules::ListTicketCategoryNames(Db(), doc);
+    ListAllTicketCategories(doc);
 }

@@ -174,14 +174,6 @@ void WriteMatchTexts(CXMLDocument& doc, const std::vector<MatchTextRow>& rows) {
             .Text(row.text, true);
 }
 
-void ListTicketCategoryNames(CODBCConn& db, CXMLDocument& doc) {
-    CXMLScope names(doc, "TicketCategoryNames");
-    for (const CategoryRow& category : kCategories.All(db))
-        CXMLChild(doc, "TicketCategory")
-            .Attr("ID", category.id)
-            .Attr("Description", category.description);
-}
-
 void CopyCut(const std::string& text, char* field, unsigned short width) {
     const size_t n = std::min(text.size(), static_cast<size_t>(width));
     std::memcpy(field, text.data(), n);

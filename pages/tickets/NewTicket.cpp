@@ -15,7 +15,6 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/routing/RuleFns.h"
 #include "pages/tickets/ChangeTicket.h"
 #include "pages/tickets/NewTicket.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
@@ -108,7 +107,7 @@ int CNewTicket::Run(PageEntry_t&) {
 }
 
 void CNewTicket::ListCategories() {
-    rules::ListTicketCategoryNames(Db(), PageDoc());
+    ListAllTicketCategories(PageDoc());
 }
 
 void CNewTicket::GenerateDefaults() {

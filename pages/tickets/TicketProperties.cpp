@@ -17,7 +17,6 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/routing/RuleFns.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketProperties.sql.h"
 #include "runtime/ISAPIData.h"
@@ -317,7 +316,7 @@ void CTicketProperties::GenerateXML() {
     CXMLDocument& doc = PageDoc();
     if (!m_multiple) m_ticket.GenerateXML();
     ListTicketPriorities();
-    rules::ListTicketCategoryNames(Db(), doc);
+    ListAllTicketCategories(doc);
 
     ListAccessibleTicketBoxNames(kAccessAssign, doc, m_ticket.m_TicketBoxID);
     ListAgentNames(kAccessAssign, m_ticket.m_OwnerID);

@@ -18,7 +18,6 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
-#include "pages/routing/RuleFns.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/TicketSearch.sql.h"
 #include "pages/tickets/UnreadCounts.h"
@@ -460,7 +459,7 @@ void CTicketSearch::ShowForm() {
     ListTicketPriorities();
     ListTicketStates();
 
-    rules::ListTicketCategoryNames(Db(), doc);
+    ListAllTicketCategories(doc);
 
     if (m_msgID > 0) {
         std::string email;
