@@ -14,6 +14,7 @@ PKGS=(
   libpam0g-dev
   libldap2-dev slapd ldap-utils
   libsodium-dev
+  libjemalloc-dev
   libcurl4-openssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   wrk chromium chromium-driver
