@@ -280,10 +280,13 @@ void CWorkerThread::OutputPage(PageEntry_t& entry) {
     if (!xsl.IsCreated()) xsl.Create();  // on the worker's own thread, at its first page
     xsl.Translate(out.Text(), file.c_str(), html);
 
+    // The data island repeats the page's XML after the HTML: room for it at once, not by doubling.
+    const std::string& scriptText = request->m_scriptDoc.Text();
+    html.reserve(html.size() + userXML.size() + document.size() + scriptText.size() + 64);
     html += "<XML id=\"docXML\"><root>";
     if (!loginPageRequest) AppendIslandText(html, userXML);
     AppendIslandText(html, document);
-    AppendIslandText(html, request->m_scriptDoc.Text());
+    AppendIslandText(html, scriptText);
     html += "</root></XML>";
     SendHTML(html);
 }
