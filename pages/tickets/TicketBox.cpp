@@ -86,7 +86,7 @@ int CTicketBox::Run(PageEntry_t& entry) {
         Query();
     } else {
         GenerateXML();
-        entry.title = "New Ticket Box";
+        entry.title = "New TicketBox";
     }
     return 0;
 }

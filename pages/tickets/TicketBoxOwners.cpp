@@ -11,7 +11,7 @@ const LookupTable kOwners{
     .editPage = "editticketboxowner",
     .listElement = "TicketBoxOwners",
     .rowElement = "TicketBoxOwner",
-    .newTitle = "New Ticket Box Owner",
+    .newTitle = "New TicketBox Owner",
     .existsText = "That TicketBox Owner already exists!",
     .goneText = "Unable to edit the TicketBox Owner, it may no longer exist.",
     .showId = false,

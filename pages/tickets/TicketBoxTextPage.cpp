@@ -107,7 +107,7 @@ int CTicketBoxTextPage::Run(PageEntry_t& entry) {
     } else if (m_request->IsXMLRequest()) {
         Save();
     } else {
-        if (id == 0) entry.title = "New Ticket Box " + m_word;
+        if (id == 0) entry.title = "New TicketBox " + m_word;
         Show(entry, id);
     }
     return 0;

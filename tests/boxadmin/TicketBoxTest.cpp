@@ -159,7 +159,7 @@ TEST_P(TicketBoxPages, InsertStoresEveryHangingRowAndShowsThemOnEdit) {
 
 TEST_P(TicketBoxPages, NewBoxFormShowsDefaults) {
     ASSERT_EQ(Run("/editticketbox.orv", ""), "");
-    EXPECT_EQ(entry.title, "New Ticket Box");
+    EXPECT_EQ(entry.title, "New TicketBox");
     ExpectGolden(w.Xml(), "boxadmin/editticketbox-new");
 }
 

@@ -144,7 +144,7 @@ TEST_P(TextPages, ShowDocuments) {
     EXPECT_FALSE(Has(w->Xml(), "CDATA[\na ]]>"));
 
     ASSERT_EQ(Go(header, "/editticketboxheader.orv", ""), "");
-    EXPECT_EQ(entry.title, "New Ticket Box Header");
+    EXPECT_EQ(entry.title, "New TicketBox Header");
 }
 
 TEST_P(BoxLists, OnlyAdministratorsOpenThePages) {
