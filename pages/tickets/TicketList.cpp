@@ -80,13 +80,6 @@ CSqlBuilder ViewSample(bool byCount) {
     return sample;
 }
 
-// The page's rows as numbers in the text rather than placeholders: PostgreSQL plans a LIMIT
-// or OFFSET placeholder as an unknown share of the view, so the prepared page statement
-// would be planned anew on every run; with the numbers each text keeps one plan.
-CSqlBuilder PageSample(bool byCount) {
-    return ViewSample(byCount).Integer("first", 0).Integer("rows", 25);
-}
-
 const CStatement<int32_t(SqlValues)> kViewIds{
     "TicketList.ViewIds",
     "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
@@ -95,16 +88,6 @@ const CStatement<CountedId(SqlValues)> kViewIdsByCount{
     "TicketList.ViewIdsByCount",
     "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
     ViewSample(true)};
-const CStatement<int32_t(SqlValues)> kViewPage{
-    "TicketList.ViewPage",
-    "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order} OFFSET "
-    "{first} ROWS FETCH NEXT {rows} ROWS ONLY",
-    PageSample(false)};
-const CStatement<CountedId(SqlValues)> kViewPageByCount{
-    "TicketList.ViewPageByCount",
-    "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order} "
-    "OFFSET {first} ROWS FETCH NEXT {rows} ROWS ONLY",
-    PageSample(true)};
 
 // Where a ticket stands in its view: whether the view lists it and whether its sort key is
 // NULL ({key}), then the tickets before it ({counts}: a sum of counts).
@@ -173,8 +156,9 @@ SqlText ListDateColumn(int mode) {
     }
 }
 
-// One placeholder per id: a full page always runs the same text.
-const CStatement<ListRow(IdSpan)> kPageRows{
+// The page's rows: the view's window of ids is picked inside the statement ({page}), so only
+// the tickets of the page get their counts and the page costs one round trip, not two.
+const CStatement<ListRow(SqlValues)> kPageRows{
     "TicketList.PageRows",
     "SELECT TicketID, Subject, Contacts, {date}, PriorityID, TicketStateID, OwnerID, LockedBy, "
     "TicketBoxID, UseTickler, TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE "
@@ -183,10 +167,12 @@ const CStatement<ListRow(IdSpan)> kPageRows{
     "MsgCount, (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
     "TicketNotes.TicketID) as NoteCount, (SELECT UnreadMode FROM TicketBoxes WHERE "
     "Tickets.TicketBoxID = TicketBoxes.TicketBoxID) as UnreadMode FROM Tickets WHERE TicketID "
-    "IN ({ids}) ORDER BY {order} ",
+    "IN (SELECT ViewPage.TicketID FROM ({page}) ViewPage) ORDER BY {order} ",
     CSqlBuilder()
         .Text("date", "OpenTimeStamp")
-        .Placeholders("ids", 2)
+        .Text("page",
+              "SELECT Tickets.TicketID FROM Tickets WHERE IsDeleted = 0 AND OwnerID = ? ORDER BY "
+              "OpenTimeStamp ASC, Tickets.TicketID ASC OFFSET 0 ROWS FETCH NEXT 25 ROWS ONLY")
         .Text("order", "OpenTimeStamp ASC, Tickets.TicketID ASC")};
 
 const CStatement<FieldValueRow(IdSpan)> kPageFields{
@@ -539,30 +525,39 @@ void CTicketList::FindTicketPage() {
 
 void CTicketList::Query() {
     const auto start = Clock::now();
-    // Only the page's ids leave the database: it skips the rows before the page itself.
-    const CSqlFragment filter = BuildFilter();
-    CSqlBuilder slots = PagingSlots(filter);
-    slots.Integer("first", FirstRow() - 1).Integer("rows", SessionRowsPerPage());
-    std::vector<int32_t> ids;
-    if (SortsByCount())
-        for (const CountedId& row : kViewPageByCount.All(Db(), slots, filter.Values()))
-            ids.push_back(row.id);
-    else
-        ids = kViewPage.All(Db(), slots, filter.Values());
-    if (!ids.empty()) GenTicketListXML(std::vector<int>(ids.begin(), ids.end()));
+    // The page's window of the view: the database skips the rows before it itself. The window
+    // goes in as numbers rather than placeholders: PostgreSQL plans a LIMIT or OFFSET
+    // placeholder as an unknown share of the view, so the prepared statement would be planned
+    // anew on every run; with the numbers each text keeps one plan.
+    CSqlFragment page;
+    page.Add("SELECT Tickets.TicketID ");
+    if (SortsByCount()) page.Add(CountColumn(m_tbv.m_SortField));
+    page.Add(" FROM Tickets WHERE IsDeleted = 0")
+        .Add(BuildFilter())
+        .Add(" ORDER BY ")
+        .Add(m_orderBy)
+        .Add(" OFFSET ")
+        .Integer(FirstRow() - 1)
+        .Add(" ROWS FETCH NEXT ")
+        .Integer(SessionRowsPerPage())
+        .Add(" ROWS ONLY");
+    GenTicketListXML(page);
     ListLog("CTicketList::Query TicketBoxViewID: %d - Elapsed: %lld", m_viewID, MillisSince(start));
 }
 
-void CTicketList::GenTicketListXML(const std::vector<int>& ids) {
+void CTicketList::GenTicketListXML(const CSqlFragment& page) {
     auto start = Clock::now();
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");
-    const std::vector<int32_t> boundIds(ids.begin(), ids.end());
     CSqlBuilder slots;
     slots.Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
-        .Placeholders("ids", boundIds.size())
+        .Fragment("page", page)
         .Fragment("order", m_orderBy);
-    const std::vector<ListRow> rows = kPageRows.All(Db(), slots, boundIds);
+    const std::vector<ListRow> rows = kPageRows.All(Db(), slots, page.Values());
+    if (rows.empty()) return;
+    std::vector<int32_t> boundIds;
+    boundIds.reserve(rows.size());
+    for (const ListRow& r : rows) boundIds.push_back(r.id);
     ListLog(
         "CTicketList::GenTicketListXML - Got %d Tickets from DB - TicketBoxViewID: %d - "
         "Elapsed: %lld",

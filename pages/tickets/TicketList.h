@@ -27,7 +27,7 @@ public:
     void List();
     void FindTicketPage();
     void Query();
-    void GenTicketListXML(const std::vector<int>& ids);
+    void GenTicketListXML(const CSqlFragment& page);
     CSqlFragment BuildOrderBy() const;
     // The view's sort as listed: 5 reads as "Contact", 8 and anything outside 0-12 as "Date"
     // ascending. Nothing is stored.

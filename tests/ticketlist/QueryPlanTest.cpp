@@ -139,8 +139,17 @@ protected:
                                                                std::regex::icase));
             if (!big) continue;
             ++checked;
+            // A page whose ids are picked inside the statement sorts its own rows at the top of
+            // the plan; the pick below must still read the view from an index without a sort.
+            const bool picksPage = sql.find("IN (SELECT ViewPage.TicketID") != std::string::npos;
             std::string plan;
-            for (const std::string& row : Rows(explain)) plan += row + "\n";
+            for (const std::string& row : Rows(explain)) {
+                const bool pageSort =
+                    picksPage && (std::regex_match(row, std::regex("\\d+ 0 0 USE TEMP B-TREE "
+                                                                   "FOR ORDER BY")) ||
+                                  (plan.empty() && row.rfind("Sort ", 0) == 0));
+                if (!pageSort) plan += row + "\n";
+            }
             std::string fault = Fault(plan);
             // The rows of one page, read by their ids, may be sorted: that is a page, not a box.
             if (fault == "sort" &&
