@@ -139,22 +139,19 @@ protected:
                                                                std::regex::icase));
             if (!big) continue;
             ++checked;
-            // A page whose ids are picked inside the statement sorts its own rows at the top of
-            // the plan; the pick below must still read the view from an index without a sort.
-            const bool picksPage = sql.find("IN (SELECT ViewPage.TicketID") != std::string::npos;
+            // A statement that reads one page by its ids, listed or picked by a sub-select, may
+            // sort that page: its top-level sort is not judged, and everything below it still is.
+            static const std::regex kReadsPage(
+                "WHERE TicketID IN \\((\\?|\\$1|SELECT ViewPage\\.TicketID)");
+            static const std::regex kSqliteTopSort("\\d+ 0 0 USE TEMP B-TREE FOR ORDER BY");
+            const bool readsPage = std::regex_search(sql, kReadsPage);
             std::string plan;
             for (const std::string& row : Rows(explain)) {
-                const bool pageSort =
-                    picksPage && (std::regex_match(row, std::regex("\\d+ 0 0 USE TEMP B-TREE "
-                                                                   "FOR ORDER BY")) ||
-                                  (plan.empty() && row.rfind("Sort ", 0) == 0));
+                const bool pageSort = readsPage && (std::regex_match(row, kSqliteTopSort) ||
+                                                    (plan.empty() && row.rfind("Sort ", 0) == 0));
                 if (!pageSort) plan += row + "\n";
             }
             std::string fault = Fault(plan);
-            // The rows of one page, read by their ids, may be sorted: that is a page, not a box.
-            if (fault == "sort" &&
-                std::regex_search(sql, std::regex("WHERE TicketID IN \\((\\?|\\$1)")))
-                fault.clear();
             // A page of open tickets deep in a box skips open tickets only, not every closed
             // ticket before them as well (one ticket read by its id is not a page).
             if (fault.empty() && w.db.GetKind() == CTestDb::Kind::SQLite &&
