@@ -73,17 +73,13 @@ SqlText CountColumn(int sortField) {
 // by open time, or by note count where the statement selects a count.
 CSqlBuilder ViewSample(bool byCount) {
     CSqlBuilder sample;
-    if (byCount) sample.Text("count", CountColumn(0));
-    sample.Text("filter", " AND OwnerID = ?")
+    sample.Text("count", byCount ? CountColumn(0) : SqlText(""))
+        .Text("filter", " AND OwnerID = ?")
         .Text("order", byCount ? SqlText("NoteCount ASC, Tickets.TicketID ASC")
                                : SqlText("OpenTimeStamp ASC, Tickets.TicketID ASC"));
     return sample;
 }
 
-const CStatement<int32_t(SqlValues)> kViewIds{
-    "TicketList.ViewIds",
-    "SELECT Tickets.TicketID  FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
-    ViewSample(false)};
 const CStatement<CountedId(SqlValues)> kViewIdsByCount{
     "TicketList.ViewIdsByCount",
     "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
@@ -156,8 +152,11 @@ SqlText ListDateColumn(int mode) {
     }
 }
 
-// The page's rows: the view's window of ids is picked inside the statement ({page}), so only
-// the tickets of the page get their counts and the page costs one round trip, not two.
+// The page's rows: the view's window of ids is picked inside the statement, so only the
+// tickets of the page get their counts and the page costs one round trip, not two. The window
+// goes in as numbers rather than placeholders: PostgreSQL plans a LIMIT or OFFSET placeholder
+// as an unknown share of the view, so the prepared statement would be planned anew on every
+// run; with the numbers each text keeps one plan.
 const CStatement<ListRow(SqlValues)> kPageRows{
     "TicketList.PageRows",
     "SELECT TicketID, Subject, Contacts, {date}, PriorityID, TicketStateID, OwnerID, LockedBy, "
@@ -167,13 +166,10 @@ const CStatement<ListRow(SqlValues)> kPageRows{
     "MsgCount, (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
     "TicketNotes.TicketID) as NoteCount, (SELECT UnreadMode FROM TicketBoxes WHERE "
     "Tickets.TicketBoxID = TicketBoxes.TicketBoxID) as UnreadMode FROM Tickets WHERE TicketID "
-    "IN (SELECT ViewPage.TicketID FROM ({page}) ViewPage) ORDER BY {order} ",
-    CSqlBuilder()
-        .Text("date", "OpenTimeStamp")
-        .Text("page",
-              "SELECT Tickets.TicketID FROM Tickets WHERE IsDeleted = 0 AND OwnerID = ? ORDER BY "
-              "OpenTimeStamp ASC, Tickets.TicketID ASC OFFSET 0 ROWS FETCH NEXT 25 ROWS ONLY")
-        .Text("order", "OpenTimeStamp ASC, Tickets.TicketID ASC")};
+    "IN (SELECT ViewPage.TicketID FROM (SELECT Tickets.TicketID {count} FROM Tickets WHERE "
+    "IsDeleted = 0{filter} ORDER BY {order} OFFSET {first} ROWS FETCH NEXT {rows} ROWS ONLY) "
+    "ViewPage) ORDER BY {order} ",
+    ViewSample(false).Text("date", "OpenTimeStamp").Integer("first", 0).Integer("rows", 25)};
 
 const CStatement<FieldValueRow(IdSpan)> kPageFields{
     "TicketList.PageFields",
@@ -335,8 +331,9 @@ CSqlFragment CTicketList::BuildFilter() const {
 
 CSqlBuilder CTicketList::PagingSlots(const CSqlFragment& filter) const {
     CSqlBuilder slots;
-    slots.Fragment("filter", filter).Fragment("order", m_orderBy);
-    if (SortsByCount()) slots.Text("count", CountColumn(m_tbv.m_SortField));
+    slots.Fragment("filter", filter)
+        .Fragment("order", m_orderBy)
+        .Text("count", SortsByCount() ? CountColumn(m_tbv.m_SortField) : SqlText(""));
     return slots;
 }
 
@@ -525,35 +522,20 @@ void CTicketList::FindTicketPage() {
 
 void CTicketList::Query() {
     const auto start = Clock::now();
-    // The page's window of the view: the database skips the rows before it itself. The window
-    // goes in as numbers rather than placeholders: PostgreSQL plans a LIMIT or OFFSET
-    // placeholder as an unknown share of the view, so the prepared statement would be planned
-    // anew on every run; with the numbers each text keeps one plan.
-    CSqlFragment page;
-    page.Add("SELECT Tickets.TicketID ");
-    if (SortsByCount()) page.Add(CountColumn(m_tbv.m_SortField));
-    page.Add(" FROM Tickets WHERE IsDeleted = 0")
-        .Add(BuildFilter())
-        .Add(" ORDER BY ")
-        .Add(m_orderBy)
-        .Add(" OFFSET ")
-        .Integer(FirstRow() - 1)
-        .Add(" ROWS FETCH NEXT ")
-        .Integer(SessionRowsPerPage())
-        .Add(" ROWS ONLY");
-    GenTicketListXML(page);
+    GenTicketListXML(BuildFilter());
     ListLog("CTicketList::Query TicketBoxViewID: %d - Elapsed: %lld", m_viewID, MillisSince(start));
 }
 
-void CTicketList::GenTicketListXML(const CSqlFragment& page) {
+void CTicketList::GenTicketListXML(const CSqlFragment& filter) {
     auto start = Clock::now();
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");
-    CSqlBuilder slots;
+    // The database skips the rows before the page itself.
+    CSqlBuilder slots = PagingSlots(filter);
     slots.Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
-        .Fragment("page", page)
-        .Fragment("order", m_orderBy);
-    const std::vector<ListRow> rows = kPageRows.All(Db(), slots, page.Values());
+        .Integer("first", FirstRow() - 1)
+        .Integer("rows", SessionRowsPerPage());
+    const std::vector<ListRow> rows = kPageRows.All(Db(), slots, filter.Values());
     if (rows.empty()) return;
     std::vector<int32_t> boundIds;
     boundIds.reserve(rows.size());

@@ -27,7 +27,8 @@ public:
     void List();
     void FindTicketPage();
     void Query();
-    void GenTicketListXML(const CSqlFragment& page);
+    // The page's rows of the view under filter, with their counts and custom fields.
+    void GenTicketListXML(const CSqlFragment& filter);
     CSqlFragment BuildOrderBy() const;
     // The view's sort as listed: 5 reads as "Contact", 8 and anything outside 0-12 as "Date"
     // ascending. Nothing is stored.
