@@ -13,6 +13,7 @@
 #include "OrvVersion.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "foundation/CsvText.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
@@ -60,15 +61,6 @@ std::string RegText(const char* subKey, const char* name) {
     std::string value;
     RegReadString(HKEY_LOCAL_MACHINE, subKey, name, value);
     return value;
-}
-
-std::string CsvField(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
 }
 
 // The level one group's own rows give on an object, or on the type's default object while the
@@ -223,7 +215,7 @@ void CReportSysConfig::WriteConfiguration(PageEntry_t&) {
 void CReportSysConfig::WriteCsv(const Lines& lines) {
     std::string text = "Description, Value\r\n";
     for (const auto& [description, value] : lines)
-        text += CsvField(description) + "," + CsvField(value) + "\r\n";
+        text += CsvCell(description) + "," + CsvCell(value) + "\r\n";
     // A short write would send a cut report as if it were whole.
     size_t done = 0;
     while (done < text.size()) {

@@ -252,9 +252,8 @@ void CAgentAudit::WriteRows() {
             std::string activity;
             switch (row.activityId) {
                 case 1:
-                    activity =
-                        Formatted("%s from IP: %s with %s", name, CsvEscaped(row.data1).c_str(),
-                                  CsvEscaped(row.data2).c_str());
+                    activity = Formatted("%s from IP: %s with %s", name, row.data1.c_str(),
+                                         row.data2.c_str());
                     break;
                 case 2:
                     activity = name;
@@ -295,7 +294,7 @@ void CAgentAudit::WriteRows() {
                     break;
             }
             WriteFile(Formatted("\"%s %s\",\"%s\",\"%s\"\r\n", date.c_str(), time.c_str(),
-                                agentName.c_str(), activity.c_str()));
+                                CsvEscaped(agentName).c_str(), CsvEscaped(activity).c_str()));
         } else {
             doc.AddElement("Row", nullptr, false, true);
             doc.EnterElement();

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "foundation/BaseUtils.h"
+#include "foundation/CsvText.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -270,9 +271,7 @@ void CReport::WriteLimitNotice(const char* csvText, const char* pageText) {
 }
 
 std::string CReport::CsvEscaped(const std::string& text) {
-    CORVString quoted(text);
-    quoted.EscapeQuotes();
-    return quoted.str();
+    return CsvCellText(text);
 }
 
 void CReport::ReadIdCollection(const char* name, std::vector<int32_t>& ids, int& selected) {

@@ -6,6 +6,7 @@
 
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
+#include "foundation/CsvText.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -307,9 +308,7 @@ void CViewResults::WriteRows() {
             AddChartRow(PageDoc(), i, label, cells, false);
         } else {
             // Any label may hold a quote (a ticket box's name does), so every one is escaped.
-            CORVString quoted(label.c_str());
-            quoted.EscapeQuotes();
-            std::string line = "\"" + std::string(quoted.c_str()) + "\"";
+            std::string line = CsvCell(label);
             for (const std::string& c : cells) line += ",\"" + c + "\"";
             if (type == 5 && object == 7 && m_schedule.targetId == -1) line += ",\"\"";
             WriteFile(line + "\r\n");
