@@ -281,7 +281,7 @@ int CArchiveFile::ReadRecordHeader(const ArcIndexEntry_t& table, uint32_t j,
     return ARC_OK;
 }
 
-int CArchiveFile::ReadRecord(const ArcRecordHeader_t& header) {
+int CArchiveFile::ReadRecord(const ArcRecordHeader_t& header, uint64_t limit) {
     uint64_t offset = header.Offset();
     uint32_t length = header.compressedLength;
     if (!m_file.IsOpen() || offset > m_fileSize || length > m_fileSize - offset)
@@ -296,10 +296,10 @@ int CArchiveFile::ReadRecord(const ArcRecordHeader_t& header) {
     if (!ReadAll(m_file.Get(), m_record.data(), length, offset, &none))
         return none ? ARC_BEYOND_FILE : ARC_READ_FAILED;
     m_recordUsed = int32_t(length);
-    return Inflate();
+    return Inflate(size_t(std::min(limit, kArcMaxRecordBytes)));
 }
 
-int CArchiveFile::Inflate() {
+int CArchiveFile::Inflate(size_t limit) {
     // A record that fails leaves no readable fields behind.
     m_readLength = 0;
     m_cursor = 0;
@@ -319,14 +319,18 @@ int CArchiveFile::Inflate() {
     z.avail_in = uInt(m_recordUsed);
     size_t produced = 0;
     for (;;) {
+        // Room for one byte past the limit tells a record that ends exactly there from one
+        // that goes on.
+        const size_t room = std::min(m_read.size(), limit + 1);
         z.next_out = m_read.data() + produced;
-        z.avail_out = uInt(m_read.size() - produced);
+        z.avail_out = uInt(room - produced);
         uLong before = z.total_out + z.total_in;
         int rc = inflate(&z, Z_FINISH);
         produced = size_t(z.total_out);
+        if (produced > limit) return ARC_TOO_LARGE;
         if (rc == Z_STREAM_END) break;
         if ((rc == Z_OK || rc == Z_BUF_ERROR) && z.avail_out == 0) {
-            size_t grown = std::max(2 * produced, size_t(m_recordUsed));
+            size_t grown = std::min(std::max(2 * produced, size_t(m_recordUsed)), limit + 1);
             if (grown <= m_read.size() || grown > size_t(INT32_MAX)) return ARC_INFLATE_FAILED;
             try {
                 m_read.resize(grown);

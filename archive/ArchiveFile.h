@@ -6,6 +6,7 @@
 #include <sqltypes.h>  // TIMESTAMP_STRUCT, SQLLEN
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -38,6 +39,7 @@ enum ArcResult : int {
     ARC_CANNOT_CREATE = 12,
     ARC_NO_EMBEDDED_FILE = 13,  // the attachment's record carries no file
     ARC_CORRUPT = 14,           // the file's checksum does not match its content
+    ARC_TOO_LARGE = 15,         // a record inflates past what its table's record can hold
     ARC_EMPTY_PATH = -1,
 };
 
@@ -69,6 +71,8 @@ constexpr int kArcEntryBytes = 16;
 // trailer and their count (u32, u32, u64). Readers that do not know it never look past the index.
 constexpr uint32_t kArcTrailerMagic = 0x4B435754;
 constexpr int kArcTrailerBytes = 16;
+// No record of any table inflates past this; readers that know the table pass a tighter bound.
+constexpr uint64_t kArcMaxRecordBytes = uint64_t(INT32_MAX);
 
 struct ArcIndexEntry_t {
     int32_t tableNumber = 0;
@@ -98,7 +102,10 @@ public:
     int Open(const std::string& path, bool readOnly);
     int OpenByArchiveID(int archiveID, std::string* path);
 
-    int ReadRecord(const ArcRecordHeader_t& header);
+    // Loads and inflates one record. A record that would inflate past limit is refused with
+    // ARC_TOO_LARGE as soon as the limit is reached, so a small crafted file cannot make the
+    // reader allocate gigabytes.
+    int ReadRecord(const ArcRecordHeader_t& header, uint64_t limit = kArcMaxRecordBytes);
     // The j-th record header of a table's array: ARC_OK or ARC_BEYOND_FILE.
     int ReadRecordHeader(const ArcIndexEntry_t& table, uint32_t j, ArcRecordHeader_t* out);
 
@@ -186,7 +193,7 @@ private:
         void operator()(z_stream_s* stream) const;
     };
 
-    int Inflate();
+    int Inflate(size_t limit);
     int FindRow(int tableNumber, int rowID);
     int FindLinkedAttachments(int linkTable, int messageID, std::list<TAttachments>* attachments);
     class CPacker;

@@ -121,6 +121,43 @@ void ClearNullTexts(void* record, const RecTable_t& t) {
     }
 }
 
+// The most a record of the table can inflate to: what its fields can hold once written, with
+// room for texts written by other versions. Long texts and attachment files have no column width,
+// so they get bounds far above any mail the system handles.
+constexpr uint64_t kLongTextBytes = uint64_t(64) << 20;
+constexpr uint64_t kRegistryRecordBytes = uint64_t(1) << 20;
+
+uint64_t RecordLimit(int tableNumber) {
+    if (tableNumber < 0 || tableNumber >= kBackupTableCount) return 0;
+    const BackupLayout_t* layout = g_BackupTables[tableNumber].layout;
+    if (!layout) return kRegistryRecordBytes;
+    if (layout->flags & BKF_FILE) return kArcMaxRecordBytes;
+    const RecTable_t& t = layout->record->table();
+    uint64_t bytes = 0;
+    for (int i = 0; i < layout->fieldCount; ++i) {
+        const BackupField_t& f = layout->fields[i];
+        switch (f.encoding) {
+            case BE_BYTE:
+                bytes += 1;
+                break;
+            case BE_TIME:
+                bytes += 16;
+                break;
+            case BE_TEXT:
+                // Counted UTF-16: at most two code units per byte of the UTF-8 column.
+                bytes += 4 + 4 * (uint64_t(t.columns[f.column].width) + 1);
+                break;
+            case BE_LONG_TEXT:
+                bytes += 4 + kLongTextBytes;
+                break;
+            default:
+                bytes += 4;
+                break;
+        }
+    }
+    return bytes;
+}
+
 // The records of one table, in file order. Every record is loaded with its cursor at 0.
 class CTableRecords {
 public:
@@ -139,7 +176,7 @@ public:
             }
             ArcRecordHeader_t header;
             int rc = m_archive.ReadRecordHeader(e, m_record++, &header);
-            if (rc == ARC_OK) rc = m_archive.ReadRecord(header);
+            if (rc == ARC_OK) rc = m_archive.ReadRecord(header, RecordLimit(e.tableNumber));
             m_archive.SetCursor(0);
             *rowID = header.rowID;
             return rc;
@@ -308,7 +345,8 @@ MaintReport_t ImportTables(CODBCQuery& q, CArchiveFile& archive, CRowCounter& co
     return {};
 }
 
-MaintReport_t OpenChecked(CArchiveFile& archive, const std::string& path) {
+MaintReport_t OpenChecked(CArchiveFile& archive, const std::string& path,
+                          const HoldDatabase& hold) {
     int rc = archive.Open(path, true);
     if (rc == ARC_BAD_MAGIC || rc == ARC_READ_FAILED)
         return Failure(kMaintBadFile, path + " is not a backup or archive file");
@@ -318,6 +356,8 @@ MaintReport_t OpenChecked(CArchiveFile& archive, const std::string& path) {
     std::string detail;
     if (CheckContainer(archive, &detail) != ARC_OK)
         return Failure(kMaintBadFile, path + " is damaged: " + detail + "; nothing was changed");
+    if (hold && !hold())
+        return Failure(kMaintFileError, "the database could not be held for maintenance");
     return {};
 }
 
@@ -379,10 +419,12 @@ int CheckContainer(CArchiveFile& archive, std::string* detail) {
         for (uint32_t j = 0; j < e.recordCount; ++j) {
             ArcRecordHeader_t header;
             rc = archive.ReadRecordHeader(e, j, &header);
-            if (rc == ARC_OK) rc = archive.ReadRecord(header);
+            if (rc == ARC_OK) rc = archive.ReadRecord(header, RecordLimit(e.tableNumber));
             if (rc != ARC_OK) {
                 *detail = "record " + std::to_string(j) + " of table " +
-                          std::to_string(e.tableNumber) + " cannot be read";
+                          std::to_string(e.tableNumber) +
+                          (rc == ARC_TOO_LARGE ? " is larger than a record of its table can be"
+                                               : " cannot be read");
                 return rc;
             }
             end = std::max(end, header.Offset() + header.compressedLength);
@@ -459,11 +501,11 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
 }
 
 MaintReport_t RestoreBackupFile(CODBCQuery& q, const std::string& path, bool restoreRegistry,
-                                IMaintenanceProgress* progress) {
+                                IMaintenanceProgress* progress, const HoldDatabase& hold) {
     const auto start = Clock::now();
     CArchiveFile archive(&q);
     if (progress) progress->Report(kStepData, "Checking the backup file");
-    MaintReport_t report = OpenChecked(archive, path);
+    MaintReport_t report = OpenChecked(archive, path, hold);
     if (report.outcome != kMaintOk) return report;
     archive.SetKeepExisting(false);
     archive.SetClearedTarget(true);
@@ -479,14 +521,15 @@ MaintReport_t RestoreBackupFile(CODBCQuery& q, const std::string& path, bool res
     return report;
 }
 
-MaintReport_t ImportArchiveFile(CODBCQuery& q, int archiveID, IMaintenanceProgress* progress) {
+MaintReport_t ImportArchiveFile(CODBCQuery& q, int archiveID, IMaintenanceProgress* progress,
+                                const HoldDatabase& hold) {
     const auto start = Clock::now();
     std::string path;
     if (!ArchivePathOf(q, archiveID, &path))
         return Failure(kMaintBadFile, "archive " + std::to_string(archiveID) + " is not known");
     CArchiveFile archive(&q);
     if (progress) progress->Report(kStepData, "Checking the archive file");
-    MaintReport_t report = OpenChecked(archive, path);
+    MaintReport_t report = OpenChecked(archive, path, hold);
     if (report.outcome != kMaintOk) return report;
     CRowCounter counter(progress, kStepData, "Importing", RecordCount(archive));
     report = RunRestore(q, archive, counter, ImportTables, archiveID, progress);

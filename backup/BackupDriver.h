@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,17 @@ int CheckContainer(CArchiveFile& archive, std::string* detail);
 // Restores a backup over the database: every row but the built-in ones is deleted, then every
 // table comes back in the processing order, built-in rows overwritten. With restoreRegistry the
 // configuration values are written too, once the database is committed.
+// The file is checked before anything else; hold, when given, is called only once the check has
+// passed (the front ends' maintenance notice need not stand while a file is being refused), and
+// answering false refuses the restore.
+using HoldDatabase = std::function<bool()>;
 MaintReport_t RestoreBackupFile(CODBCQuery& query, const std::string& path, bool restoreRegistry,
-                                IMaintenanceProgress* progress);
+                                IMaintenanceProgress* progress, const HoldDatabase& hold = {});
 
 // Brings an archive's tickets, messages and attachments back: rows still in the database are
 // kept, the messages that archiving marked or stripped are replaced by their archived copies.
-MaintReport_t ImportArchiveFile(CODBCQuery& query, int archiveID, IMaintenanceProgress* progress);
+MaintReport_t ImportArchiveFile(CODBCQuery& query, int archiveID, IMaintenanceProgress* progress,
+                                const HoldDatabase& hold = {});
 
 // Archives the messages of closed tickets created before the cut-off into a new file in the
 // folder, with their tickets and attachments; records the archive and, by remove (0 nothing,

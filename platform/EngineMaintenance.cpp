@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "backup/BackupDriver.h"
 #include "db/ODBCConn.h"
@@ -349,9 +350,9 @@ EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile
             CODBCConn connection;
             connection.Connect();
             CODBCQuery q(&connection);
-            CDatabaseHeld held;
-            if (!held.Held()) return kMaintErrRestore;
-            const MaintReport_t r = RestoreBackupFile(q, path, settings == 1, &progress);
+            std::optional<CDatabaseHeld> held;
+            const MaintReport_t r = RestoreBackupFile(q, path, settings == 1, &progress,
+                                                      [&] { return held.emplace().Held(); });
             if (r.outcome != kMaintOk) {
                 log.Log(kMaintErrRestore, "Restore of " + backupFile + " failed: " + r.detail);
                 return ErrorCode(r, kMaintErrRestore);
@@ -368,9 +369,9 @@ EngineResult ImportArchiveNow(IEngineService& log, int archiveID, int* result) {
             CODBCConn connection;
             connection.Connect();
             CODBCQuery q(&connection);
-            CDatabaseHeld held;
-            if (!held.Held()) return kMaintErrImport;
-            const MaintReport_t r = ImportArchiveFile(q, archiveID, &progress);
+            std::optional<CDatabaseHeld> held;
+            const MaintReport_t r =
+                ImportArchiveFile(q, archiveID, &progress, [&] { return held.emplace().Held(); });
             const std::string which = "archive " + std::to_string(archiveID);
             if (r.outcome != kMaintOk) {
                 log.Log(kMaintErrImport, "Import of " + which + " failed: " + r.detail);

@@ -2,6 +2,10 @@
 // the database is touched, and a restore that fails half-way rolls back, taking away the files
 // it had written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <chrono>
 
 #include "archive/ArchiveFile.h"
 #include "backup/BackupDriver.h"
@@ -103,6 +107,76 @@ TEST_P(DamagedFile, FailureHalfWayRollsBackAndRemovesFiles) {
     EXPECT_NE(r.detail.find("TicketNotes row 901"), std::string::npos) << r.detail;
     EXPECT_EQ(DescribeDifferences(before, DumpDatabase(world->Q())), "");
     EXPECT_FALSE(fs::exists(world->inbound + "/new/file.bin"));
+}
+
+uint32_t U32At(const std::vector<unsigned char>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+void PutU32At(std::vector<unsigned char>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// zeros deflated a block at a time: the bomb never exists inflated in this process.
+std::vector<unsigned char> DeflatedZeros(size_t count) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+    std::vector<unsigned char> zeros(1 << 20), out, chunk(1 << 16);
+    for (size_t left = count;;) {
+        const size_t n = std::min(left, zeros.size());
+        left -= n;
+        z.next_in = zeros.data();
+        z.avail_in = uInt(n);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = uInt(chunk.size());
+            deflate(&z, flush);
+            out.insert(out.end(), chunk.data(), chunk.data() + chunk.size() - z.avail_out);
+        } while (z.avail_out == 0);
+        if (left == 0) break;
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A few hundred kilobytes that inflate to 400 MB as the first ticket's record: refused early,
+// in bounded memory, whether the file carries a checksum (the restore meets the record) or not
+// (the file check meets it).
+TEST_P(DamagedFile, RecordInflatingPastItsTableIsRefusedEarly) {
+    const std::vector<unsigned char> bomb = DeflatedZeros(size_t(400) << 20);
+    for (const bool withChecksum : {false, true}) {
+        std::vector<unsigned char> crafted(bytes.begin(), bytes.end() - kArcTrailerBytes);
+        const size_t entry = kArcHeaderBytes + size_t(ARC_TABLE_TICKETS) * kArcEntryBytes;
+        ASSERT_EQ(U32At(crafted, entry), uint32_t(ARC_TABLE_TICKETS));
+        ASSERT_GT(U32At(crafted, entry + 12), 0u);
+        const size_t header = U32At(crafted, entry + 8);
+        PutU32At(crafted, header + 4, 0);
+        PutU32At(crafted, header + 8, uint32_t(crafted.size()));
+        PutU32At(crafted, header + 12, uint32_t(bomb.size()));
+        crafted.insert(crafted.end(), bomb.begin(), bomb.end());
+        if (withChecksum) {
+            const uint64_t length = crafted.size();
+            const uLong crc = crc32(crc32(0L, Z_NULL, 0), crafted.data(), uInt(crafted.size()));
+            crafted.resize(crafted.size() + kArcTrailerBytes);
+            PutU32At(crafted, length, kArcTrailerMagic);
+            PutU32At(crafted, length + 4, uint32_t(crc));
+            PutU32At(crafted, length + 8, uint32_t(length));
+            PutU32At(crafted, length + 12, uint32_t(length >> 32));
+        }
+        const long peak = PeakKilobytes();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_NE(Restore(crafted, withChecksum ? "bomb with checksum" : "bomb"), kMaintOk);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(PeakKilobytes() - peak, 100 * 1024) << withChecksum;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DamagedFile,
