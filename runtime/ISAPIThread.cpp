@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "foundation/Registry.h"
 #include "platform/Isapi.h"
@@ -124,16 +126,24 @@ void CISAPIThread::CheckHTTPS() {
 void CISAPIThread::ReadSessionCookie() {
     hasSessionCookie = 0;
     if (!GetServerVariable("HTTP_COOKIE", serverVarBuffer, sizeof(serverVarBuffer) - 1)) return;
-    const char* found = std::strstr(serverVarBuffer, "ORVSessionID=");
-    if (!found) return;
-    found += std::strlen("ORVSessionID=");
-    size_t n = 0;
-    while (found[n] && found[n] != ';' && n < sizeof(sessionId) - 1) {
-        sessionId[n] = found[n];
-        ++n;
+    // Cookies are "name=value" pairs split by ';': only a pair named exactly ORVSessionID is the
+    // session, never a longer name that ends with it or a value that holds it.
+    std::string_view rest(serverVarBuffer);
+    while (!rest.empty()) {
+        const size_t end = rest.find(';');
+        std::string_view pair = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        while (!pair.empty() && (pair.front() == ' ' || pair.front() == '\t'))
+            pair.remove_prefix(1);
+        constexpr std::string_view kName = "ORVSessionID=";
+        if (pair.substr(0, kName.size()) != kName) continue;
+        const std::string_view value = pair.substr(kName.size());
+        if (value.empty() || value.size() >= sizeof(sessionId)) continue;
+        value.copy(sessionId, value.size());
+        sessionId[value.size()] = '\0';
+        hasSessionCookie = 1;
+        return;
     }
-    sessionId[n] = '\0';
-    hasSessionCookie = 1;
 }
 
 void CISAPIThread::GetClientIP(std::string& out) {

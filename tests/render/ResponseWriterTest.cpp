@@ -51,15 +51,26 @@ TEST(BrowserClass, UserAgentsClassifyByFirstMatchingRule) {
     }
 }
 
-TEST_F(ResponseWriter, SessionCookieIsTheSixteenLettersUpToTheSemicolon) {
-    fake.vars["HTTP_COOKIE"] = "a=1; ORVSessionID=ABCDEFGHIJKLMNOP; theme=dark";
-    worker->ReadSessionCookie();
-    EXPECT_EQ(worker->hasSessionCookie, 1);
-    EXPECT_STREQ(worker->sessionId, "ABCDEFGHIJKLMNOP");
-
-    fake.vars["HTTP_COOKIE"] = "theme=dark";
-    worker->ReadSessionCookie();
-    EXPECT_EQ(worker->hasSessionCookie, 0);
+TEST_F(ResponseWriter, SessionCookieIsFoundByItsExactName) {
+    const struct {
+        const char* header;
+        const char* session;  // nullptr: no session cookie
+    } cases[] = {
+        {"a=1; ORVSessionID=ABCDEFGHIJKLMNOP; theme=dark", "ABCDEFGHIJKLMNOP"},
+        {"ORVSessionID=ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+        {"theme=dark", nullptr},
+        // Another cookie whose name or value merely contains the session's name.
+        {"XORVSessionID=EVILEVILEVILEVIL", nullptr},
+        {"note=ORVSessionID=EVILEVILEVILEVIL", nullptr},
+        {"XORVSessionID=EVILEVILEVILEVIL; ORVSessionID=ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+        {"ORVSessionID=", nullptr},
+    };
+    for (const auto& c : cases) {
+        fake.vars["HTTP_COOKIE"] = c.header;
+        worker->ReadSessionCookie();
+        EXPECT_EQ(worker->hasSessionCookie, c.session ? 1 : 0) << c.header;
+        if (c.session) EXPECT_STREQ(worker->sessionId, c.session) << c.header;
+    }
 }
 
 TEST_F(ResponseWriter, HtmlBodyGoesOutInPiecesOf2920Bytes) {
