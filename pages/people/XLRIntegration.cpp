@@ -62,6 +62,9 @@ size_t ValueStart(const std::string& text, const std::string& keyWithMark) {
     return std::string::npos;
 }
 
+// The marks that end or open a setting in a driver's connection string.
+constexpr const char* kConnectionMarks = ";{}";
+
 const CStatement<UserRow()> kUsers{"XLRIntegration.Users",
                                    "SELECT U_Mailbox,U_Name,U_Password,U_Domain FROM Users",
                                    kForeignDatabase};
@@ -99,6 +102,9 @@ std::string CXLRIntegration::DriverConnectionString(const std::string& stored) {
     const std::string kept = stored.substr(begin, end - begin);
     // A password written into the setting by hand, not by this page, is used as it stands.
     const std::string clear = DecipherPassword(kept.c_str());
+    // Stored before passwords were checked for them: refused rather than let it add settings.
+    if (clear.find_first_of(kConnectionMarks) != std::string::npos)
+        ORV_THROW(kInvalidField, "The stored password may not contain ';', '{' or '}'.", 0, "PWD");
     std::string out = stored;
     if (!clear.empty()) out.replace(begin, end - begin, clear);
     return out;
@@ -131,9 +137,9 @@ void CXLRIntegration::SaveSettings() {
             const char* field = setting.field;
             const std::string& value = values.*setting.value;
             if (value.empty()) ORV_THROW(kInvalidField, setting.missing, 0, field);
-            // The password is stored enciphered, which no mark of the string can appear in;
-            // in the other values a ';' or a brace would add settings of the poster's choosing.
-            if (std::string(field) != "PWD" && value.find_first_of(";{}") != std::string::npos) {
+            // A ';' or a brace would add settings of the poster's choosing, the password's
+            // too: it goes into the driver's string in the clear once deciphered.
+            if (value.find_first_of(kConnectionMarks) != std::string::npos) {
                 CORVString text;
                 text.Format("The setting %s may not contain ';', '{' or '}'.", field);
                 ORV_THROW(kInvalidField, text, 0, field);

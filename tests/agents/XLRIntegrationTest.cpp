@@ -139,6 +139,8 @@ TEST_P(MailServerIntegration, TheStoredPasswordIsEncipheredMaskedAndKept) {
          "ORV 1541: The setting SERVER may not contain ';', '{' or '}'."},
         {Settings("1", "SQLite3}", "h", "x", "d"),
          "ORV 1541: The setting DRIVER may not contain ';', '{' or '}'."},
+        {Settings("1", "SQLite3", "h", "x;DATABASE=/etc/other.db", "d"),
+         "ORV 1541: The setting PWD may not contain ';', '{' or '}'."},
         {Settings("1", "SQLite3", "h", "x", std::string(240, 'd')),
          "ORV 1541: The connection settings are too long to be stored."},
     };
@@ -148,6 +150,12 @@ TEST_P(MailServerIntegration, TheStoredPasswordIsEncipheredMaskedAndKept) {
         EXPECT_EQ(Switch(), "1");
         EXPECT_EQ(CXLRIntegration::StoredSetting(Stored(), "SERVER"), "other");
     }
+
+    // A password stored before it was checked never reaches the driver's string.
+    const std::string handWritten =
+        "DRIVER={SQLite3};SERVER=h;UID=mail;PWD=" + EncipherPassword("x;DATABASE=/etc/other.db") +
+        ";DATABASE=d";
+    EXPECT_THROW(CXLRIntegration::DriverConnectionString(handWritten), CORVException);
 
     w.As(2, false, "Dana");
     EXPECT_EQ(Run<CXLRIntegration>("/xlragents.orv", "").substr(0, 8), "ORV 1283");
