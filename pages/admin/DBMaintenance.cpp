@@ -51,6 +51,14 @@ struct FoundFile {
     uintmax_t size = 0;
 };
 
+constexpr const char* kBackupExtension = ".BAK";
+
+// A name longer than the extension that ends in it, in any letter case.
+bool HasExtension(const std::string& name, const char* extension) {
+    const size_t n = std::strlen(extension);
+    return name.size() > n && strcasecmp(name.c_str() + name.size() - n, extension) == 0;
+}
+
 // Files of the folder whose names end in the extension (any letter case), in listing order.
 std::vector<FoundFile> FindFiles(const std::string& folder, const char* extension) {
     std::vector<FoundFile> files;
@@ -58,9 +66,7 @@ std::vector<FoundFile> FindFiles(const std::string& folder, const char* extensio
     for (const auto& item : fs::directory_iterator(folder, error)) {
         const std::string name = item.path().filename().string();
         std::error_code ignored;
-        if (name.size() <= std::strlen(extension) || !item.is_regular_file(ignored) ||
-            strcasecmp(name.c_str() + name.size() - std::strlen(extension), extension) != 0)
-            continue;
+        if (!HasExtension(name, extension) || !item.is_regular_file(ignored)) continue;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::file_clock::to_sys(item.last_write_time(ignored)).time_since_epoch());
         files.push_back({name, seconds.count(), item.file_size(ignored)});
@@ -82,9 +88,23 @@ std::string SizeText(uintmax_t bytes) {
     return text.str();
 }
 
-std::string SizeOfFile(const char* path) {
+// A file's real place lies inside the folder's: a recorded path never leads a delete elsewhere.
+bool InsideFolder(const std::string& path, const std::string& folder) {
+    std::error_code e1, e2;
+    const fs::path file = fs::weakly_canonical(path, e1);
+    const fs::path dir = fs::weakly_canonical(folder, e2);
+    if (e1 || e2 || dir.empty()) return false;
+    const std::string f = file.string(), d = dir.string() + "/";
+    return f.compare(0, d.size(), d) == 0;
+}
+
+// The size of an archive's file. A recorded path is only a row's text: a file outside the
+// archive folder is not looked at, so the page cannot tell what lies elsewhere on the machine.
+std::string SizeOfArchive(const std::string& path, const std::string& folder) {
     struct stat st {};
-    if (::access(path, R_OK) != 0 || ::stat(path, &st) != 0) return "file not found";
+    if (!InsideFolder(path, folder) || ::access(path.c_str(), R_OK) != 0 ||
+        ::stat(path.c_str(), &st) != 0)
+        return "file not found";
     return SizeText(uintmax_t(st.st_size));
 }
 
@@ -97,16 +117,6 @@ std::string RegistryFolder(const char* name) {
     std::string value;
     RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, name, value);
     return value;
-}
-
-// A file's real place lies inside the folder's: a recorded path never leads a delete elsewhere.
-bool InsideFolder(const std::string& path, const std::string& folder) {
-    std::error_code e1, e2;
-    const fs::path file = fs::weakly_canonical(path, e1);
-    const fs::path dir = fs::weakly_canonical(folder, e2);
-    if (e1 || e2 || dir.empty()) return false;
-    const std::string f = file.string(), d = dir.string() + "/";
-    return f.compare(0, d.size(), d) == 0;
 }
 
 void LogDeleteFailure(const char* where, int error) {
@@ -385,7 +395,7 @@ void CDBMaintenance::ListBackups() {
     const PageWindow window{CurrentPage(), SessionRowsPerPage()};
     const std::string folder = RegistryFolder("BackupPath");
     CXMLDocument& doc = PageDoc();
-    std::vector<FoundFile> files = OpenFileList(doc, "BackupOptions", folder, ".BAK");
+    std::vector<FoundFile> files = OpenFileList(doc, "BackupOptions", folder, kBackupExtension);
     // Newest first; files of the same second are all listed, by name.
     std::sort(files.begin(), files.end(), [](const FoundFile& a, const FoundFile& b) {
         return a.when != b.when ? a.when > b.when : a.name < b.name;
@@ -405,7 +415,9 @@ void CDBMaintenance::DeleteBackup() {
     std::string list;
     m_request->GetXMLFormString("SELECTID", list, false);
     for (const std::string& name : SplitList(list)) {
-        if (!IsBareFileName(name)) continue;
+        // Only what the list shows may go: a bare name of a backup file, never another file
+        // that happens to lie in the folder.
+        if (!IsBareFileName(name) || !HasExtension(name, kBackupExtension)) continue;
         const std::string path = JoinFolder(RegistryFolder("BackupPath"), name);
         if (::unlink(path.c_str()) != 0) LogDeleteFailure("DeleteBackup", errno);
     }
@@ -452,7 +464,7 @@ void CDBMaintenance::ListArchives() {
                 strcasecmp(files[i].name.c_str(), path.c_str()) == 0)
                 known[i] = true;
         write(r.name, DateAndTimeText(r.row.created), r.row.id, r.row.inMsg, r.row.inAtt,
-              r.row.outMsg, r.row.outAtt, SizeOfFile(path.c_str()));
+              r.row.outMsg, r.row.outAtt, SizeOfArchive(path, folder));
     }
     // Archive files copied into the folder are registered the first time the list shows.
     for (size_t i = 0; i < files.size(); ++i) {
@@ -514,7 +526,7 @@ void CDBMaintenance::EditArchive(PageEntry_t& entry) {
         .Attr("InAtt", row->inAtt)
         .Attr("OutMsg", row->outMsg)
         .Attr("OutAtt", row->outAtt)
-        .Attr("Size", SizeOfFile(row->path.c_str()))
+        .Attr("Size", SizeOfArchive(row->path, RegistryFolder("ArchivePath")))
         .Text(row->path, true);
 }
 

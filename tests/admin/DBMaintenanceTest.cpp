@@ -151,11 +151,13 @@ TEST_P(MaintenancePages, BackupListPagesNewestFirstAndDeletesInsideItsFolder) {
     Touch(outside, 10);
     ASSERT_EQ(Run<CDBMaintenance>("/dbbackups.orv", "POSTXML=1",
                                   "<Action>delete</Action><SELECTID>old.BAK,../outside.BAK,"
-                                  "missing.BAK,new.bak</SELECTID>"),
+                                  "missing.BAK,new.bak,notes.txt</SELECTID>"),
               "");
     EXPECT_FALSE(fs::exists(backups + "/old.BAK"));
     EXPECT_FALSE(fs::exists(backups + "/new.bak"));
     EXPECT_TRUE(fs::exists(outside));
+    // Only backup files go: another file in the folder is not the list's to delete.
+    EXPECT_TRUE(fs::exists(backups + "/notes.txt"));
 }
 
 TEST_P(MaintenancePages, ArchiveListRegistersFilesAndDeletesWithHistory) {
@@ -211,6 +213,19 @@ TEST_P(MaintenancePages, ArchivePathsStayUnique) {
     EXPECT_NE(Run<CDBMaintenance>("/editdbarchive.orv", "SELECTID=x")
                   .find("An archiveID must be specified"),
               std::string::npos);
+
+    // The page tells the size of a file in the archive folder only, not of any path given.
+    const std::string secret = w->db.Folder() + "/secret.txt";
+    Touch(secret, 10, 4096);
+    Touch(archives + "/kept.ARC", 10, 4096);
+    for (const auto& [path, shown] : {std::pair{secret, false}, {archives + "/kept.ARC", true}}) {
+        ASSERT_EQ(
+            RunForm<CDBMaintenance>("/editdbarchive.orv", "SELECTID=1", "ArchivePath=" + path), "");
+        ASSERT_EQ(Run<CDBMaintenance>("/editdbarchive.orv", "SELECTID=1"), "");
+        EXPECT_EQ(w->Xml().find("Size=\"file not found\"") == std::string::npos, shown)
+            << path << "\n"
+            << w->Xml();
+    }
 }
 
 TEST_P(MaintenancePages, StartingWorkAnswersAtOnceAndTheTaskCallsTheEngine) {
