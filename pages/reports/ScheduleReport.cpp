@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -341,14 +342,27 @@ void CScheduleReport::ListTicketCategories() {
 
 // Saving ------------------------------------------------------------------------------------------
 
+namespace {
+
+const std::pair<const char*, int> kViewedTargets[] = {{"TbTargetID", kObjectTicketBox},
+                                                      {"AgentsTargetID", kObjectAgent},
+                                                      {"TcTargetID", kObjectTicketCategory}};
+
+}  // namespace
+
 void CScheduleReport::ReadTargetFields() {
     const std::optional<ReportKind> kind = kReportKind.One(Db(), m_row.reportId);
     if (!kind) return;
     const int type = kind->type;
     const int object = kind->object;
+    // A chosen ticket box, agent or category must be one the agent may view, as the report
+    // pages require when they run; "all" (-1) is narrowed to what he may view when it runs.
     auto target = [&](const char* field, int32_t& into) {
         int v = 0;
-        if (m_request->GetXMLFormInt(field, v, true)) into = v;
+        if (!m_request->GetXMLFormInt(field, v, true)) return;
+        for (const auto& [name, objectType] : kViewedTargets)
+            if (std::strcmp(field, name) == 0 && v != -1) RequireAccess(objectType, v, kAccessView);
+        into = v;
     };
     auto flag = [&](const char* field, bool& into) {
         int v = 0;

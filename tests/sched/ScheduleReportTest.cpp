@@ -95,6 +95,9 @@ protected:
                 "(2,0,3,8)",
                 "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
                 "(3,0,3,8)",
+                // Dana may view Sales; Eli may not.
+                "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
+                "(2,0,2,107)",
                 "INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,"
                 "ReportTypeID,ReportObjectID) VALUES (1,'Inbound by box',1,1,1,1)",
                 "INSERT INTO ReportStandard (StandardReportID,Description,IsEnabled,CanSchedule,"
@@ -213,6 +216,12 @@ TEST_P(SchedulePages, InsertStoresFormWithOwnHourAndTarget) {
     EXPECT_EQ(w->Count("SELECT Flag1 FROM ReportScheduled"), 0);
     EXPECT_EQ(w->Count("SELECT RunOn FROM ReportScheduled"), 2);
     EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportScheduled WHERE NextRunTime IS NOT NULL"), 1);
+
+    // A ticket box the agent may not view is refused, as the report page refuses it.
+    w->As(3, false, "eli");
+    EXPECT_NE(Run("/schedulereport.orv", "POSTXML=1", Form("Not mine")).find("ORV 1283"),
+              std::string::npos);
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportScheduled"), 1);
 
     // An administrator may file a schedule for another agent.
     w->As(1, true, "Administrator");
