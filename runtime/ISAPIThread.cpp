@@ -137,8 +137,9 @@ void CISAPIThread::ReadSessionCookie() {
             pair.remove_prefix(1);
         constexpr std::string_view kName = "ORVSessionID=";
         if (pair.substr(0, kName.size()) != kName) continue;
-        const std::string_view value = pair.substr(kName.size());
-        if (value.empty() || value.size() >= sizeof(sessionId)) continue;
+        // Ids are 16 letters: a longer value is cut to them before the look-up.
+        const std::string_view value = pair.substr(kName.size()).substr(0, sizeof(sessionId) - 1);
+        if (value.empty()) continue;
         value.copy(sessionId, value.size());
         sessionId[value.size()] = '\0';
         hasSessionCookie = 1;

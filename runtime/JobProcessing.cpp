@@ -240,7 +240,14 @@ void CWorkerThread::Authenticate(bool loginPost) {
         "or Form.");
     CAuthenticate auth(request);
     PageEntry_t empty;
-    if (auth.Run(empty) != CAuthenticate::kLoggedIn) {
+    const int result = auth.Run(empty);
+    if (result == CAuthenticate::kThrottled) {
+        const std::string text = "Too many failed logins: please try again in " +
+                                 std::to_string(auth.SecondsToWait()) + " seconds.";
+        SendLoginPage(true, text.c_str());
+        return;
+    }
+    if (result != CAuthenticate::kLoggedIn) {
         DebugLog(
             "CWorkerThread::Authenticate - Failed to authenticate with username and password "
             "from URL or Form, sending Login Page.");

@@ -18,6 +18,7 @@
 #include "platform/Isapi.h"
 #include "platform/Logon.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/LoginThrottle.h"
 #include "runtime/SessionManager.h"
 #include "runtime/Thread.h"
 #include "services/AgentFns.h"
@@ -297,6 +298,13 @@ int CAuthenticate::Finish(int code) {
 
 int CAuthenticate::Run(PageEntry_t&) {
     if (!ReadCredentials()) return kNoCredentials;
+    CLoginThrottle& throttle = CLoginThrottle::Instance();
+    const std::string& address = m_request->m_browserSession->IP;
+    m_secondsToWait = throttle.SecondsToWait(m_loginName, address, CLoginThrottle::Configured());
+    if (m_secondsToWait > 0) {
+        sodium_memzero(m_givenPassword, sizeof m_givenPassword);
+        return kThrottled;
+    }
     int code = kNoAgent;
     if (!FindAgent()) {
         SpendPasswordCheck(m_givenPassword);
@@ -312,5 +320,7 @@ int CAuthenticate::Run(PageEntry_t&) {
     }
     sodium_memzero(m_givenPassword, sizeof m_givenPassword);
     sodium_memzero(m_password, sizeof m_password);
+    // An address outside the agent's ranges is no guess at his password.
+    if (code != kOutsideIPRanges) throttle.Record(m_loginName, address, code == kLoggedIn);
     return Finish(code);
 }

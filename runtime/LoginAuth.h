@@ -18,6 +18,7 @@ public:
         kBadPassword = 2,
         kNoAgent = 3,
         kNoCredentials = 4,
+        kThrottled = 5,  // too many failures lately: refused without a check
     };
     // Login types (Agents.IsNTUser).
     enum LoginType : int { kStoredPassword = 0, kSystemAccount = 1, kMailServerAccount = 2 };
@@ -33,6 +34,8 @@ public:
     bool HasLoggedIn() const { return m_hasLoggedIn != 0; }
     int AgentID() const { return m_row.AgentID; }
     const char* LoginName() const { return m_loginName; }
+    // After kThrottled: whole seconds before the next attempt is taken.
+    int SecondsToWait() const { return m_secondsToWait; }
 
     // Address check alone: true when the agent may connect from the address.
     static bool AddressAllowed(CODBCQuery& query, int agentId, const std::string& address);
@@ -55,6 +58,7 @@ private:
     char m_ntDomain[126] = {};
     int32_t m_styleSheetId = 0;
     unsigned char m_hasLoggedIn = 0;
+    int m_secondsToWait = 0;
     char m_loginName[51] = {};
     char m_givenPassword[51] = {};
 };

@@ -32,7 +32,13 @@ double ResidentMB(pid_t pid) {
 
 class HostileRequests : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { sys = new LiveSystem(); }
+    // The suite fails logins by the hundred on purpose: the limit on failed logins, tested on
+    // its own, would refuse most of them before they are checked.
+    static void SetUpTestSuite() {
+        sys = new LiveSystem();
+        sys->SetConfigDWORD("LoginFailuresPerName", 0);
+        sys->SetConfigDWORD("LoginFailuresPerAddress", 0);
+    }
     static void TearDownTestSuite() {
         delete sys;
         sys = nullptr;
