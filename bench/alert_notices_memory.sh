@@ -77,7 +77,7 @@ rss() { awk '/VmRSS/ {print $2}' "/proc/$HOST/status"; }
 total=0
 chunk() {  # seconds; adds the requests to total and sets rate
   local line requests failed
-  line=$(wrk -t"$THREADS" -c"$THREADS" -d"$1"s -s "$RUN/reassign.lua" -H "User-Agent: $UA" \
+  line=$(wrk_checked -t"$THREADS" -c"$THREADS" -d"$1"s -s "$RUN/reassign.lua" -H "User-Agent: $UA" \
     -H "Cookie: ORVSessionID=$cookie" "$SITE/ticketproperties.orv" | grep '^result')
   read -r _ requests rate failed <<<"$line"
   total=$((total + requests))

@@ -16,6 +16,19 @@ start_server() {
   grep -o 'listening on [0-9.]*:[0-9]*' "$out" | sed 's/.*://'
 }
 
+# wrk's arguments: wrk's report on standard output. Fails, naming the run, when no request
+# finished: wrk then prints zeros, and a figure of nothing must never read as a pass.
+wrk_checked() {
+  local out
+  out=$(wrk "$@") || return 1
+  printf '%s\n' "$out"
+  if ! awk '/ requests in / {seen = 1; if ($1 + 0 > 0) done = 1} END {exit !(seen && done)}' \
+      <<<"$out"; then
+    echo "measured nothing, no request finished: wrk $*" >&2
+    return 1
+  fi
+}
+
 # site password : prints a new session id of the administrator (empty when the login fails).
 admin_session() {
   local jar

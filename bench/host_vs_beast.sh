@@ -20,7 +20,7 @@ start() {  # command... ; prints the port once the server listens, then its log 
 }
 
 rate() {  # url
-  wrk -t4 -c32 -d"${SECONDS_RUN}s" "$1" | awk '/Requests\/sec/ {print $2}'
+  wrk_checked -t4 -c32 -d"${SECONDS_RUN}s" "$1" | awk '/Requests\/sec/ {print $2}'
 }
 
 mapfile -t host < <(ORV_ECHO_WORKERS=8 start "$BUILD/host/orvhost" --port 0 --threads 4 \

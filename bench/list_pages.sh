@@ -64,7 +64,7 @@ ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
 wrk_run() {  # connections url [extra wrk arguments]: wrk's whole report
   local c=$1 url=$2
   shift 2
-  wrk -t"$((c < 4 ? c : 4))" -c"$c" -d"${SECONDS_RUN}s" --latency --timeout 30s \
+  wrk_checked -t"$((c < 4 ? c : 4))" -c"$c" -d"${SECONDS_RUN}s" --latency --timeout 30s \
     -H "User-Agent: $UA" -H "Cookie: ORVSessionID=$cookie" "$@" "$url"
 }
 rate() { awk '/Requests\/sec/ {print $2}'; }
@@ -123,21 +123,21 @@ for line in io.lines("$cookies") do ids[#ids + 1] = line end
 function setup(thread) n = n + 1; thread:set("id", ids[n]) end
 function init(args) wrk.headers["Cookie"] = "ORVSessionID=" .. id end
 EOF
-many=$(wrk -t64 -c64 -d"${SECONDS_RUN}s" --timeout 30s -H "User-Agent: $UA" -s "$lua" "$LIST")
+many=$(wrk_checked -t64 -c64 -d"${SECONDS_RUN}s" --timeout 30s -H "User-Agent: $UA" -s "$lua" "$LIST")
 rm -f "$cookies" "$lua"
 line "64 connections, each its own session" \
   "$(errors <<<"$many") errors, $(rate <<<"$many") pages/s" "0 errors" \
   "$(verdict "$(errors <<<"$many") == 0")"
 
-main=$(wrk -t4 -c32 -d"${SECONDS_RUN}s" -H "User-Agent: $UA" -H "Cookie: ORVSessionID=$cookie" \
+main=$(wrk_checked -t4 -c32 -d"${SECONDS_RUN}s" -H "User-Agent: $UA" -H "Cookie: ORVSessionID=$cookie" \
   "$SITE/main.orv" | rate)
-bare=$(wrk -t4 -c32 -d"${SECONDS_RUN}s" "http://127.0.0.1:$bare_port/bench.orv?hello" | rate)
+bare=$(wrk_checked -t4 -c32 -d"${SECONDS_RUN}s" "http://127.0.0.1:$bare_port/bench.orv?hello" | rate)
 ratio=$(awk -v a="$main" -v b="$bare" 'BEGIN {printf "%.2f", a / b}')
 line "rendered main page vs bare Beast" "$ratio ($main vs $bare req/s)" ">= 0.5" \
   "$(verdict "$ratio >= 0.5")"
 # The extension's answers close their connection (the host contract sends them without
 # keep-alive), so wrk reconnects for every page; the bare server's figure on the same footing:
-closing=$(wrk -t4 -c32 -d"${SECONDS_RUN}s" -H "Connection: close" \
+closing=$(wrk_checked -t4 -c32 -d"${SECONDS_RUN}s" -H "Connection: close" \
   "http://127.0.0.1:$bare_port/bench.orv?hello" | rate)
 ratio=$(awk -v a="$main" -v b="$closing" 'BEGIN {printf "%.2f", a / b}')
 line "main page vs bare, both closing" "$ratio ($main vs $closing req/s)" ">= 0.5" \

@@ -32,7 +32,7 @@ curl -s -b "ORVSessionID=$cookie" "$SITE/sessiontickler.orv" | grep -q 'Alive="1
   { echo "session not alive"; exit 1; }
 
 rate() {  # url [header]
-  wrk -t4 -c32 -d"${SECONDS_RUN}s" -H "User-Agent: $UA" ${2:+-H "$2"} "$1" |
+  wrk_checked -t4 -c32 -d"${SECONDS_RUN}s" -H "User-Agent: $UA" ${2:+-H "$2"} "$1" |
     awk '/Requests\/sec/ {print $2}'
 }
 

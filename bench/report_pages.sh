@@ -37,8 +37,15 @@ measure() {  # name, page and query
   local page
   page=$(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$url")
   [[ $page == *'<table class="grid">'* ]] || { echo "$name: no result table"; failed=1; return; }
-  read -r mean worst < <(wrk -t1 -c1 -d"${SECONDS_RUN}s" --timeout 30s -H "User-Agent: $UA" \
-    -H "Cookie: ORVSessionID=$cookie" "$url" | awk '/^ +Latency +[0-9]/ {print $2, $4; exit}')
+  local out
+  # A page slower than the run finishes no request: no figure, and a failure.
+  if ! out=$(wrk_checked -t1 -c1 -d"${SECONDS_RUN}s" --timeout 30s -H "User-Agent: $UA" \
+    -H "Cookie: ORVSessionID=$cookie" "$url"); then
+    echo "$name: FAILED, no request finished in ${SECONDS_RUN} s (target < 2 s)"
+    failed=1
+    return
+  fi
+  read -r mean worst < <(awk '/^ +Latency +[0-9]/ {print $2, $4; exit}' <<<"$out")
   local verdict=ok
   if awk -v t="$(seconds "$worst")" 'BEGIN {exit !(t >= 2)}'; then verdict=SLOW; failed=1; fi
   echo "$name: mean $mean, slowest $worst ($verdict, target < 2 s)"
