@@ -409,6 +409,52 @@ private:
             i = j > 0 ? j - 1 : j;
         }
     }
+    // An order item that is one column which the statement's own WHERE compares with a value
+    // (`Key>?` in a chain of ANDs) can hold no NULL: its ordering needs no NULLS clause, and
+    // without one PostgreSQL walks the column's index instead of sorting the whole table.
+    bool ExcludesNulls(size_t from, size_t last) const {
+        const size_t first = NextSolid(from);
+        if (first > last) return false;
+        std::string column;
+        for (size_t k = first; k <= last; ++k) {
+            if (m_tokens[k].kind == Kind::Space) return false;
+            if (m_tokens[k].kind != Kind::Word && !IsPunct(m_tokens[k], '.')) return false;
+            column += m_tokens[k].upper.empty() ? m_tokens[k].text : m_tokens[k].upper;
+        }
+        const int depth = m_depth[first];
+        size_t where = m_tokens.size();
+        for (size_t k = first; k-- > 0;) {
+            if (m_depth[k] < depth) break;
+            if (m_depth[k] == depth && IsWord(m_tokens[k], "WHERE")) {
+                where = k;
+                break;
+            }
+        }
+        if (where == m_tokens.size()) return false;
+        bool compared = false;
+        for (size_t k = where + 1; k < from; ++k) {
+            if (m_depth[k] != depth) continue;
+            const Token& t = m_tokens[k];
+            if (IsWord(t, "GROUP") || IsWord(t, "HAVING") || IsWord(t, "ORDER")) break;
+            // Either can let a row whose column is NULL through.
+            if (IsWord(t, "OR") || IsWord(t, "CASE")) return false;
+            if (t.kind != Kind::Word) continue;
+            std::string name = t.upper;
+            size_t k2 = k + 1;
+            while (k2 + 1 < from && IsPunct(m_tokens[k2], '.') &&
+                   m_tokens[k2 + 1].kind == Kind::Word) {
+                name += "." + m_tokens[k2 + 1].upper;
+                k2 += 2;
+            }
+            const size_t op = NextSolid(k2);
+            if (name == column && op < from &&
+                (IsPunct(m_tokens[op], '>') || IsPunct(m_tokens[op], '<') ||
+                 IsPunct(m_tokens[op], '=')))
+                compared = true;
+            k = k2 - 1;
+        }
+        return compared;
+    }
     void CloseOrderItem(size_t from, size_t end) {
         bool hasNulls = false;
         for (size_t k = from; k < end; ++k)
@@ -420,6 +466,7 @@ private:
             if (m_tokens[last].kind != Kind::Space) break;
         }
         if (last < from || m_tokens[last].kind == Kind::Space) return;
+        if (ExcludesNulls(from, last)) return;
         m_suffix[last] =
             (IsWord(m_tokens[last], "DESC") ? " NULLS LAST" : " NULLS FIRST") + m_suffix[last];
     }
