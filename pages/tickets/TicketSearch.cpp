@@ -291,9 +291,10 @@ CSqlFragment CTicketSearch::BuildWhere() {
         }
         if (!m_contactEmail.empty()) {
             if (!m_contactName.empty()) where.Add(" AND ");
+            // Uncorrelated: the matching addresses are found once, not once per ticket contact.
             where.Add(
-                "EXISTS (SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
-                "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue");
+                "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE "
+                "PersonalDataTypeID=1 AND DataValue");
             if (m_contactEmailExact)
                 where.Add(" = ?)", Clip(m_contactEmail));
             else
