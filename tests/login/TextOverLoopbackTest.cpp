@@ -3,6 +3,7 @@
 // "–" and a typographic apostrophe typed into the url-encoded login form.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "LiveSystem.h"
@@ -24,8 +25,12 @@ std::string AgentForm(int agentId, const std::string& name, const std::string& p
            Field("DefaultEmail", "") + Field("RequireGetOldest", "0") + "</Form></root>";
 }
 
-TEST(TextOverLoopback, AnAgentSavedWithTextBeyondLatin1LogsInWithHisPassword) {
-    LiveSystem sys;
+class TextOverLoopback : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TextOverLoopback, AnAgentSavedWithTextBeyondLatin1LogsInWithHisPassword) {
+    const char* postgres = std::getenv("ORV_TEST_PG");
+    if (GetParam() && !(postgres && *postgres)) GTEST_SKIP() << "ORV_TEST_PG is not set";
+    LiveSystem sys(GetParam() ? postgres : nullptr);
     const std::string admin = sys.Login("admin", LiveSystem::kAdminPassword);
     ASSERT_FALSE(admin.empty());
     const std::string name =
@@ -51,5 +56,10 @@ TEST(TextOverLoopback, AnAgentSavedWithTextBeyondLatin1LogsInWithHisPassword) {
     const HttpAnswer list = sys.Request("GET", "/agents.orv", admin);
     EXPECT_NE(list.body.find(name), std::string::npos) << list.body;
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, TextOverLoopback, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "PostgreSQL" : "SQLite";
+                         });
 
 }  // namespace
