@@ -23,6 +23,7 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "foundation/AttachFns.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DirectoryPath.h"
 
 static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "archive timestamps are 16 bytes");
@@ -130,14 +131,6 @@ void Utf8ToUtf16(const char* text, std::string& out) {
         }
         i += len;
     }
-}
-
-// The longest prefix of at most limit bytes that does not split a UTF-8 character.
-size_t Utf8Cut(const std::string& text, size_t limit) {
-    if (text.size() <= limit) return text.size();
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
 }
 
 bool ReadAll(int fd, void* buffer, size_t length, uint64_t offset, bool* gotNothing) {
@@ -381,7 +374,7 @@ int CArchiveFile::ReadString(char* buffer, int size) {
     if (!Fits(4 + int64_t(n))) return ARC_PAST_RECORD;
     Utf16ToUtf8(&m_read[m_cursor + 4], n / 2, m_scratch);
     if (size > 0) {
-        size_t keep = Utf8Cut(m_scratch, size_t(size) - 1);
+        size_t keep = Utf8PrefixLength(m_scratch, size_t(size) - 1);
         std::memcpy(buffer, m_scratch.data(), keep);
         buffer[keep] = '\0';
     }
@@ -878,7 +871,7 @@ int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, co
         std::string suffix = "(" + std::to_string(counter) + ")";
         size_t limit = locationSize > 0 ? size_t(locationSize) - 1 : 0;
         size_t room = limit > suffix.size() ? limit - suffix.size() : 0;
-        std::string candidate = clean.substr(0, Utf8Cut(clean, room)) + suffix;
+        std::string candidate = clean.substr(0, Utf8PrefixLength(clean, room)) + suffix;
         candidate.resize(std::min(candidate.size(), limit));
         std::memcpy(location, candidate.c_str(), candidate.size() + 1);
     }

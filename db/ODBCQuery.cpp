@@ -7,9 +7,21 @@
 #include <new>
 
 namespace {
+
+// A filled buffer whose last character lacks bytes ends before that character.
+void DropCutCharacter(char* text, size_t size) {
+    const size_t length = strnlen(text, size);
+    if (length + 1 != size) return;
+    size_t lead = length;
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return;
+    const unsigned char first = static_cast<unsigned char>(text[lead - 1]);
+    const size_t bytes = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (length - (lead - 1) < bytes) text[lead - 1] = '\0';
+}
 constexpr const char* kNoScrollMessage =
     "Error -- Scrollable cursors must be enabled to call FetchScroll\n";
-}
+}  // namespace
 
 CODBCQuery::CODBCQuery(CODBCConn* connection) : m_connection(connection) {}
 
@@ -378,6 +390,16 @@ void CODBCQuery::AfterFetch() {
     for (const auto& column : m_longColumns) {
         if (!column->indicator || *column->indicator != SQL_NULL_DATA)
             *column->target = column->value;
+    }
+    // A text longer than its buffer arrives cut at a byte, possibly inside a character: the
+    // broken character is dropped, as half of one would make the page's XML unreadable.
+    const SQLULEN rows = m_rowArraySize > 1 ? m_rowsFetched : 1;
+    for (const ColumnBinding& c : m_columns) {
+        if (c.cType != SQL_C_CHAR || c.bufferLength < 2) continue;
+        const SQLLEN stride = m_rowArraySize > 1 && m_bindType > 0 ? m_bindType : c.bufferLength;
+        for (SQLULEN row = 0; row < rows; ++row)
+            DropCutCharacter(static_cast<char*>(c.buffer) + row * stride,
+                             static_cast<size_t>(c.bufferLength));
     }
 }
 

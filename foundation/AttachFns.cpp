@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
@@ -51,14 +52,6 @@ bool JoinToFolder(AttachKind kind, const char* location, std::string* out) {
     if (JoinAttachLocation(folder, location ? location : "", out)) return true;
     out->clear();
     return false;
-}
-
-// Length of the longest prefix of text, at most limit bytes, that ends on a character boundary.
-size_t Utf8Cut(const std::string& text, size_t limit) {
-    if (text.size() <= limit) return text.size();
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
 }
 
 void TraceGenAttachPath(const char* step) {
@@ -181,12 +174,12 @@ int CMessageIO::GenAttachPath(std::string& fileLoc, const std::string& key,
     // Each part keeps at most 255 bytes; together they leave room for the counter within the
     // file system's 255-byte limit of one name.
     constexpr size_t kPartMax = 255, kNameMax = 240;
-    extension.resize(Utf8Cut(extension, kPartMax));
-    name.resize(Utf8Cut(name, kPartMax));
+    extension.resize(Utf8PrefixLength(extension, kPartMax));
+    name.resize(Utf8PrefixLength(name, kPartMax));
     if (name.size() + extension.size() > kNameMax) {
         const size_t room = extension.size() < kNameMax ? kNameMax - extension.size() : 0;
-        name.resize(Utf8Cut(name, room));
-        extension.resize(Utf8Cut(extension, kNameMax - name.size()));
+        name.resize(Utf8PrefixLength(name, room));
+        extension.resize(Utf8PrefixLength(extension, kNameMax - name.size()));
     }
 
     std::string candidate = folder + name + extension;

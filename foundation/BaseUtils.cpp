@@ -137,10 +137,42 @@ bool Utf8ToWide(const char* text, std::wstring& out) {
     return ConvertUtf8(text, out, true);
 }
 
-std::string Utf8Prefix(std::string text, size_t bytes) {
-    if (text.size() <= bytes) return text;
+namespace {
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+}  // namespace
+
+size_t Utf8PrefixLength(std::string_view text, size_t bytes) {
+    if (text.size() <= bytes) return text.size();
     size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    while (end > 0 && IsContinuationByte(text[end])) --end;
+    return end;
+}
+
+std::string Utf8Prefix(std::string text, size_t bytes) {
+    text.resize(Utf8PrefixLength(text, bytes));
+    return text;
+}
+
+void CopyUtf8(char* field, size_t size, std::string_view text) {
+    if (size == 0) return;
+    const size_t n = Utf8PrefixLength(text, size - 1);
+    std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+size_t Utf8Length(std::string_view text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
+}
+
+std::string Utf8FirstCharacters(std::string text, size_t characters) {
+    size_t end = 0;
+    for (size_t seen = 0; end < text.size(); ++end) {
+        if (IsContinuationByte(text[end])) continue;
+        if (seen++ == characters) break;
+    }
     text.resize(end);
     return text;
 }

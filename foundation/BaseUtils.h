@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/WinTypes.h"
 
@@ -20,8 +21,18 @@ std::string WideToString(const wchar_t* text);
 std::wstring StringToWide(const char* text);
 // Strict form: false when the text is not valid UTF-8.
 bool Utf8ToWide(const char* text, std::wstring& out);
-// The longest start of text of at most bytes bytes that ends on a character boundary.
+// Where a UTF-8 text is cut to fit a byte buffer or a character limit, the cut never splits a
+// character: a split one would be neither shown nor stored as what was typed.
+// The length of the longest start of text of at most bytes bytes that ends on a character boundary.
+size_t Utf8PrefixLength(std::string_view text, size_t bytes);
+// That start itself.
 std::string Utf8Prefix(std::string text, size_t bytes);
+// Copies the longest such start of text that fits size - 1 bytes into field, terminated.
+void CopyUtf8(char* field, size_t size, std::string_view text);
+// The number of characters (code points) of UTF-8 text; a stray continuation byte counts none.
+size_t Utf8Length(std::string_view text);
+// The first characters characters of text.
+std::string Utf8FirstCharacters(std::string text, size_t characters);
 // bufferSize in characters, terminator included.
 void GetSystemErrorText(DWORD code, wchar_t* buffer, size_t bufferSize);
 // out = "(code) <system text>\n<caller text>"; out must hold kWideTextMax + 1 characters.

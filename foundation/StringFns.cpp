@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 
@@ -21,14 +22,6 @@ DWORD ReadSwitch(const char* name) {
     DWORD value = 0;
     if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, name, value) != ERROR_SUCCESS) value = 0;
     return value;
-}
-
-// Cuts a UTF-8 text to at most `bytes` bytes without splitting a character.
-void CutUtf8(std::string& text, size_t bytes) {
-    if (text.size() <= bytes) return;
-    size_t cut = bytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
 }
 
 // One pass over the subject for tags between `open` and `close`: digits around a ':' (any
@@ -130,7 +123,7 @@ void AddTicketTagToSubject(int ticketID, int outboundMessageID, char subject[256
         const size_t keep = useTicketNo == 1 ? 216 : 227;
         const size_t longest = useTicketNo == 1 ? 219 : 230;
         if (text.size() > longest) {
-            CutUtf8(text, keep);
+            text.resize(Utf8PrefixLength(text, keep));
             text += "...";
         }
         const char* form = useParentheses == 1 ? "%s (%d:%d)"
@@ -140,7 +133,7 @@ void AddTicketTagToSubject(int ticketID, int outboundMessageID, char subject[256
         std::snprintf(tagged, sizeof(tagged), form, text.c_str(), ticketID, outboundMessageID);
         text = tagged;
     }
-    CutUtf8(text, kSubjectMax);
+    text.resize(Utf8PrefixLength(text, kSubjectMax));
     std::memcpy(subject, text.data(), text.size());
     subject[text.size()] = '\0';
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "platform/Isapi.h"
 #include "runtime/SessionManager.h"
@@ -53,30 +54,6 @@ void StopAtDocumentType(void* userData, const xmlChar*, const xmlChar*, const xm
     auto* context = static_cast<xmlParserCtxt*>(userData);
     *static_cast<bool*>(context->_private) = true;
     xmlStopParser(context);
-}
-
-// Appends element text (UTF-8) with characters above U+00FF written as "&#N;" (the form keeps
-// them as references, as the pages expect); runs of other characters are copied whole.
-void AppendFormText(std::string& out, const char* utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-    const unsigned char* run = p;
-    while (*p) {
-        const unsigned c = *p;
-        // Lead bytes up to 0xC3 encode at most U+00FF.
-        if (c < 0xC4) {
-            ++p;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(run), p - run);
-        const int extra = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        unsigned code = c & (0x3F >> extra);
-        int i = 1;
-        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) code = (code << 6) | (p[i] & 0x3F);
-        out += "&#" + std::to_string(code) + ";";
-        p += i;
-        run = p;
-    }
-    out.append(reinterpret_cast<const char*>(run), p - run);
 }
 
 [[noreturn]] void RefuseXMLForm(int line, const char* why) {
@@ -335,17 +312,17 @@ void CISAPIData::ParseXMLForm() {
         if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST "Form") == 0)
             form = child;
     if (!form) return;
-    // Without entities the fields cannot outgrow the body by more than the "&#N;" references
-    // (less than four bytes for every byte of the body); anything more is refused.
-    const size_t maxText = 4 * static_cast<size_t>(size) + 64;
+    // Without entities the fields cannot outgrow the body (a character reference takes more
+    // bytes than the UTF-8 it stands for); anything more is refused.
+    const size_t maxText = static_cast<size_t>(size) + 64;
     size_t text = 0;
     for (xmlNode* field = form->children; field; field = field->next) {
         if (field->type != XML_ELEMENT_NODE) continue;
         std::string key = reinterpret_cast<const char*>(field->name);
         std::transform(key.begin(), key.end(), key.begin(), Upper);
         xmlChar* content = xmlNodeGetContent(field);
-        std::string value;
-        AppendFormText(value, content ? reinterpret_cast<const char*>(content) : "");
+        // libxml2 hands over UTF-8, the text of this platform: every character stays as typed.
+        std::string value = content ? reinterpret_cast<const char*>(content) : "";
         xmlFree(content);
         text += value.size();
         if (text > maxText) RefuseXMLForm(__LINE__, "its text is longer than the body allows");
@@ -477,7 +454,7 @@ bool CISAPIData::GetXMLFormBuffer(const char* name, char* buffer, int size, bool
     const std::string* value = FindXML(name, optional);
     if (!value) return false;
     if (size <= 0) return true;
-    const size_t n = std::min(value->size(), static_cast<size_t>(size - 1));
+    const size_t n = Utf8PrefixLength(*value, static_cast<size_t>(size - 1));
     std::memcpy(buffer, value->data(), n);
     buffer[n] = '\0';
     return true;

@@ -11,6 +11,7 @@
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
@@ -26,14 +27,6 @@
 namespace {
 
 constexpr unsigned kLocalhost = 0x7F000001;
-
-// A text cut to at most max bytes without splitting a UTF-8 character.
-std::string CutUtf8(const std::string& text, size_t max) {
-    if (text.size() <= max) return text;
-    size_t end = max;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
 
 }  // namespace
 
@@ -273,8 +266,8 @@ int CAuthenticate::Finish(int code) {
             if (ecb && ecb->GetServerVariable(ecb->ConnID, "HTTP_USER_AGENT", buffer, &size))
                 userAgent = buffer;
             // The log's text columns hold 50 characters.
-            const std::string data1 = CutUtf8(address, 50);
-            const std::string data2 = CutUtf8(userAgent, 50);
+            const std::string data1 = Utf8Prefix(address, 50);
+            const std::string data2 = Utf8Prefix(userAgent, 50);
             int32_t agentId = m_row.AgentID;
             int32_t activityId = 1;
             CODBCQuery& q = *m_request->m_statement;

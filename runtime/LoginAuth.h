@@ -27,7 +27,7 @@ public:
     ~CAuthenticate() override;
 
     // The argument is not used. Database errors propagate as ODBCError_t; a password or name
-    // over 50 characters throws the getter's 1539.
+    // over 200 bytes (50 characters of four bytes) throws the getter's 1539.
     int Run(PageEntry_t& entry) override;
 
     // The agent's row had logged in before this attempt.
@@ -59,6 +59,7 @@ private:
     int32_t m_styleSheetId = 0;
     unsigned char m_hasLoggedIn = 0;
     int m_secondsToWait = 0;
-    char m_loginName[51] = {};
-    char m_givenPassword[51] = {};
+    // A name or password of 50 characters, each of up to four UTF-8 bytes.
+    char m_loginName[4 * 50 + 1] = {};
+    char m_givenPassword[4 * 50 + 1] = {};
 };

@@ -1,8 +1,5 @@
 // The table of every page of the system: key, page class, output type, stylesheet, title and the
-// two switches. Rows whose page class is not built yet hold the placeholder factory, whose page
-// renders the row's stylesheet (or the generic placeholder stylesheet) with an empty document.
-#include <sys/stat.h>
-
+// two switches.
 #include "pages/admin/About.h"
 #include "pages/admin/CustomSettings.h"
 #include "pages/admin/DBMaintenance.h"
@@ -102,7 +99,6 @@
 #include "pages/tickets/UnlockTicket.h"
 #include "runtime/FormDump.h"
 #include "runtime/ISAPIData.h"
-#include "runtime/ISAPIThread.h"
 #include "runtime/Logout.h"
 #include "runtime/Main.h"
 #include "runtime/PageMap.h"
@@ -110,25 +106,6 @@
 #include "runtime/UploadProgressPage.h"
 
 namespace {
-
-// Stands in for a page class that does not exist yet: it writes nothing and, while the row's
-// stylesheet is missing from the web folder, renders the generic placeholder stylesheet.
-class CPlaceholderPage : public CXMLDataClass {
-public:
-    using CXMLDataClass::CXMLDataClass;
-    int Run(PageEntry_t& entry) override {
-        if (entry.type != kOutputXSL) return 0;
-        std::string file;
-        struct stat st {};
-        if (!CISAPIThread::MapURLToPath(m_request->Ecb(), m_request->m_urlSubDir + entry.path,
-                                        file) ||
-            stat(file.c_str(), &st) != 0)
-            entry.path = "placeholder.orv";
-        return 0;
-    }
-};
-
-constexpr PageFactory Placeholder = MakePage<CPlaceholderPage>;
 
 struct PageRow {
     const char* key;
@@ -145,7 +122,7 @@ struct PageRow {
 // Registration order matters: "download" only sets its type and factory and keeps the rest of the
 // row before it.
 const PageRow kPages[] = {
-    {"main", "CMain", MakePage<CMain>, 1, "main.orv", "Start Page", false, false},
+    {"main", "CMain", MakePage<CMain>, 1, "main.orv", "Main", false, false},
     {"ticketboxlist", "CTicketBoxView", MakePage<CTicketBoxView>, 1, "ticketboxlist.orv",
      "Ticket Boxes", true, false},
     {"ticketlist", "CTicketList", MakePage<CTicketList>, 1, "ticketlist.orv", "Ticket List", false,
@@ -230,7 +207,7 @@ const PageRow kPages[] = {
      false},
     {"ticketboxes", "CTicketBox", MakePage<CTicketBox>, 1, "ticketboxes.orv", "Ticket Boxes", false,
      true},
-    {"editticketbox", "CTicketBox", MakePage<CTicketBox>, 1, "editticketbox.orv", "Edit Ticket Box",
+    {"editticketbox", "CTicketBox", MakePage<CTicketBox>, 1, "editticketbox.orv", "Edit TicketBox",
      false, true},
     {"formdump", "CFormDump", MakePage<CFormDump>, 1, "formdump.orv", "Form Dump", false, false},
     {"multiplecontacts", "CMultipleContacts", MakePage<CMultipleContacts>, 1,
@@ -270,13 +247,13 @@ const PageRow kPages[] = {
     {"alertconfig", "CAlertConfig", MakePage<CAlertConfig>, 1, "alertconfig.orv", "Alerts", false,
      false},
     {"ticketboxheaders", "CTicketBoxHeaders", MakePage<CTicketBoxHeaders>, 1,
-     "ticketboxheaders.orv", "Ticket Box Headers", false, true},
+     "ticketboxheaders.orv", "TicketBox Headers", false, true},
     {"editticketboxheader", "CTicketBoxHeaders", MakePage<CTicketBoxHeaders>, 1,
-     "editticketboxheader.orv", "Edit Ticket Box Header", false, true},
+     "editticketboxheader.orv", "Edit TicketBox Header", false, true},
     {"ticketboxowners", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1, "ticketboxowners.orv",
-     "Ticket Box Owners", false, true, PageAccess::Admin},
+     "TicketBox Owners", false, true, PageAccess::Admin},
     {"editticketboxowner", "CTicketBoxOwners", MakePage<CTicketBoxOwners>, 1,
-     "editticketboxowner.orv", "Edit Ticket Box Owner", false, true, PageAccess::Admin},
+     "editticketboxowner.orv", "Edit TicketBox Owner", false, true, PageAccess::Admin},
     {"ticketfields", "CTicketFields", MakePage<CTicketFields>, 1, "ticketfields.orv",
      "Ticket Fields", false, true, PageAccess::Admin},
     {"editticketfield", "CTicketFields", MakePage<CTicketFields>, 1, "editticketfield.orv",
@@ -284,11 +261,10 @@ const PageRow kPages[] = {
     {"editcolumns", "CColumns", MakePage<CColumns>, 1, "editcolumns.orv", "Edit Columns", false,
      true},
     {"ticketboxfooters", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1,
-     "ticketboxfooters.orv", "Ticket Box Footers", false, true},
+     "ticketboxfooters.orv", "TicketBox Footers", false, true},
     {"editticketboxfooter", "CTicketBoxFooters", MakePage<CTicketBoxFooters>, 1,
-     "editticketboxfooter.orv", "Edit Ticket Box Footer", false, true},
-    {"ntagents", "CAgents", MakePage<CAgents>, 1, "ntagents.orv", "Select Domain User", false,
-     false},
+     "editticketboxfooter.orv", "Edit TicketBox Footer", false, true},
+    {"ntagents", "CAgents", MakePage<CAgents>, 1, "ntagents.orv", "Select NT User", false, false},
     {"agents", "CAgents", MakePage<CAgents>, 1, "agents.orv", "Agents", false, true},
     {"editagent", "CAgents", MakePage<CAgents>, 1, "editagent.orv", "Edit Agent", false, false},
     {"agentpreferences", "CAgents", MakePage<CAgents>, 1, "agentpreferences.orv",
@@ -397,9 +373,9 @@ const PageRow kPages[] = {
     {"customdictionary", "CCustomDictionary", MakePage<CCustomDictionary>, 1,
      "customdictionary.orv", "Custom Dictionary", false, true},
     {"PreferenceTicketboxes", "CPreferenceTicketboxes", MakePage<CPreferenceTicketboxes>, 1,
-     "PreferenceTicketboxes.orv", "Ticket Box Views", false, false},
+     "PreferenceTicketboxes.orv", "TicketBox Views", false, false},
     {"PreferenceAgents", "CPreferenceAgents", MakePage<CPreferenceAgents>, 1,
-     "PreferenceAgents.orv", "Agent Views", false, false},
+     "PreferenceAgents.orv", "Agents Views", false, false},
     {"ticketactions", "CTicketActions", MakePage<CTicketActions>, 1, "ticketactions.orv",
      "Ticket History", true, false},
     {"quarantine", "CQuarantinePage", MakePage<CQuarantinePage>, 1, "quarantine.orv",
@@ -420,12 +396,12 @@ const PageRow kPages[] = {
      "Download Acrobat Reader", false, false},
     {"download_3cxplugin", "CDownload3cxPlugin", MakePage<CDownload3cxPlugin>, 1,
      "download_3cxplugin.orv", "Download 3CX Plug-in", false, false},
-    {"tidewell", "CMain", MakePage<CMain>, 1, "tidewell.orv", "Lumora Tidewell", false, false},
+    {"tidewell", "CMain", MakePage<CMain>, 1, "tidewell.orv", "Tidewell", false, false},
     {"apreferences", "CAgents", MakePage<CAgents>, 1, "apreferences.orv", "Agent Preferences",
      false, true},
-    {"leftmenu", "CTicketBoxView", MakePage<CTicketBoxView>, 1, "leftmenu.orv", "Menu", false,
+    {"leftmenu", "CTicketBoxView", MakePage<CTicketBoxView>, 1, "leftmenu.orv", "Left Menu", false,
      false},
-    {"client", "CClient", MakePage<CClient>, 1, "client.orv", "Desktop Client", true, false},
+    {"client", "CClient", MakePage<CClient>, 1, "client.orv", "Client", true, false},
     {"preferencegeneral", "CAgents", MakePage<CAgents>, 1, "preferencegeneral.orv", "Preferences",
      false, false},
     {"showlogentry", nullptr, nullptr, 1, "showlogentry.orv", "Log Entry Details", false, false},
@@ -504,19 +480,18 @@ const PageRow kPages[] = {
      false, false},
     {"spelltemp", nullptr, nullptr, 1, "spelltemp.orv", "Spell Check", false, false},
     {"newmsg_print", nullptr, nullptr, 1, "newmsg_print.orv", "Print Message", false, false},
-    {"ticketboxdelete", nullptr, nullptr, 1, "ticketboxdelete.orv", "Delete Ticket Box", false,
+    {"ticketboxdelete", nullptr, nullptr, 1, "ticketboxdelete.orv", "Delete TicketBox", false,
      false},
     {"contactmenu", nullptr, nullptr, 1, "contactmenu.orv", "Contact Menu", false, false},
-    {"contactsendto", nullptr, nullptr, 1, "contactsendto.orv", "Send to Contact", false, false},
+    {"contactsendto", nullptr, nullptr, 1, "contactsendto.orv", "Contact SendTo", false, false},
     {"contactframe", nullptr, nullptr, 1, "contactframe.orv", "Contact Frame", false, true},
     {"modalframe", nullptr, nullptr, 1, "modalframe.orv", "Modal Frame", false, false},
     {"nmsgframe", nullptr, nullptr, 1, "nmsgframe.orv", "Lumora Tidewell", false, false},
     {"vmsgframe", nullptr, nullptr, 1, "vmsgframe.orv", "Lumora Tidewell", false, false},
     {"searchstandardresponse", nullptr, nullptr, 1, "searchstandardresponse.orv",
      "Search Standard Responses", false, false},
-    {"voipcallstatus", nullptr, nullptr, 1, "voipcallstatus.orv", "Call Status", false, false},
-    {"sessiontickler", nullptr, nullptr, 1, "sessiontickler.orv", "Session Keep-Alive", false,
-     false},
+    {"voipcallstatus", nullptr, nullptr, 1, "voipcallstatus.orv", "VOIP Call Status", false, false},
+    {"sessiontickler", nullptr, nullptr, 1, "sessiontickler.orv", "Session Tickler", false, false},
 };
 
 }  // namespace

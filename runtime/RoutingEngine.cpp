@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
 #include "platform/EngineService.h"
@@ -17,19 +18,8 @@ void DebugOutput(const std::string& text) {
     TheDebugLog().Write(text.c_str());
 }
 
-// At most 511 characters (not bytes), never splitting a UTF-8 sequence.
 std::string CutToCharacters(const char* text, size_t maxChars) {
-    std::string result = text ? text : "";
-    size_t chars = 0;
-    for (size_t i = 0; i < result.size(); ++i) {
-        if ((static_cast<unsigned char>(result[i]) & 0xC0) == 0x80) continue;
-        if (chars == maxChars) {
-            result.resize(i);
-            break;
-        }
-        ++chars;
-    }
-    return result;
+    return Utf8FirstCharacters(text ? text : "", maxChars);
 }
 
 std::string Text(const char* text) {

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 
 namespace {
@@ -111,14 +112,6 @@ private:
     ErrorSink* m_previous;
 };
 
-// A cut to at most max bytes that never splits a UTF-8 character.
-std::string CutUtf8(const std::string& text, size_t max) {
-    if (text.size() <= max) return text;
-    size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
-}
-
 std::string LineOf(const std::string& text, int line) {
     if (line <= 0) return {};
     size_t pos = 0;
@@ -130,7 +123,7 @@ std::string LineOf(const std::string& text, int line) {
     size_t end = text.find('\n', pos);
     std::string result = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
     if (!result.empty() && result.back() == '\r') result.pop_back();
-    return CutUtf8(result, kMaxWhat);
+    return Utf8Prefix(result, kMaxWhat);
 }
 
 [[noreturn]] void Throw796(const std::string& message) {
@@ -237,7 +230,7 @@ std::string ReadFileText(const std::string& path) {
 
 // Compiles the stylesheet file and records every file it was built from.
 CacheEntry Compile(const std::string& path) {
-    std::string what = CutUtf8("Loading XSL: " + path, kMaxWhat);
+    std::string what = Utf8Prefix("Loading XSL: " + path, kMaxWhat);
     CacheEntry entry;
     FileStamp top;
     Stamp(path, top);  // before parsing, so a change during the compile forces a reload
@@ -465,7 +458,7 @@ void CXSLTranslator::LoadCleanXML(const std::string& xml) {
     m_impl->xml.reset(m_impl->Parse(xml));
     if (!m_impl->xml) {
         size_t lineEnd = xml.find('\n');
-        std::string what = CutUtf8("Loading XML: " + xml.substr(0, lineEnd), kMaxWhat);
+        std::string what = Utf8Prefix("Loading XML: " + xml.substr(0, lineEnd), kMaxWhat);
         if (!what.empty() && what.back() == '\r') what.pop_back();
         ReportParseError(scope.sink(), what, LineOf(xml, scope.sink().line));
     }

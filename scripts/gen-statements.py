@@ -20,7 +20,7 @@ closing ";". Statements declared one after another as "-- kName[] ..." with one 
 array kName, in their order. "-- form kName: Form(fields)" declares the form table kName (pages/framework/FormReader.h) over
 the struct Form. Each field names the request value it is read from after "@": "@Name" a required
 value of the posted XML form, "@Name?" an optional one, "@url:Name" / "@form:Name" one of the query
-string or of a url-encoded form; "cut N" (cut to N bytes) or "atmost N" (longer is refused) limit a
+string or of a url-encoded form; "cut N" (cut to N characters) or "atmost N" (longer is refused) limit a
 text. When the fields carry types the form declares the struct too (a typed field without "@" is a
 member no value is read into; "Form : Base(...)" derives it from Base); without types Form is a
 struct declared before, a row of this file or one of the page's own header:

@@ -10,6 +10,7 @@
 #include "db/records/Contacts.h"
 #include "db/records/PersonalData.h"
 #include "db/records/RecordIO.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
@@ -23,21 +24,6 @@ constexpr DWORD kTicketContactWaitMs = 1000;
 constexpr DWORD kContactWaitMs = 10000;
 constexpr size_t kContactTextMax = 255;
 constexpr size_t kAddressMax = 255;
-
-// Length of the longest prefix of text, at most limit bytes, that ends on a character boundary.
-size_t Utf8Cut(const char* text, size_t size, size_t limit) {
-    if (size <= limit) return size;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
-}
-
-void CopyCut(char* field, size_t fieldSize, const char* text) {
-    const size_t size = text ? std::strlen(text) : 0;
-    const size_t n = Utf8Cut(text ? text : "", size, fieldSize - 1);
-    if (n) std::memcpy(field, text, n);
-    field[n] = '\0';
-}
 
 bool HasControlCharacter(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
@@ -193,7 +179,7 @@ int FindContactByEmail(CODBCQuery& query, const char* address) {
 
 int CreateContact(CODBCQuery& query, const char* address, const char* name) {
     TContacts contact;
-    CopyCut(contact.m_Name, sizeof(contact.m_Name), name);
+    CopyUtf8(contact.m_Name, sizeof(contact.m_Name), name ? name : "");
     GetTimeStamp(&contact.m_DateCreated);
     contact.m_DateCreatedLen = sizeof(TIMESTAMP_STRUCT);
     contact.m_IsDeleted = 2;  // not live until its default address is set
@@ -203,7 +189,7 @@ int CreateContact(CODBCQuery& query, const char* address, const char* name) {
     TPersonalData email;
     email.m_ContactID = contact.m_ContactID;
     email.m_PersonalDataTypeID = 1;
-    CopyCut(email.m_DataValue, sizeof(email.m_DataValue), address);
+    CopyUtf8(email.m_DataValue, sizeof(email.m_DataValue), address ? address : "");
     email.Insert(query);
 
     if (SetContactDefaultEmail(query, contact.m_ContactID, email.m_PersonalDataID) != 1) return 0;
@@ -349,7 +335,7 @@ void AppendContactName(std::string& text, const char* name) {
     if (text.size() > kContactTextMax) return;
     text += ", ";
     text += name;
-    text.resize(Utf8Cut(text.c_str(), text.size(), kContactTextMax));
+    text.resize(Utf8PrefixLength(text, kContactTextMax));
 }
 
 int ParseAddressList(char* text, EmailAddressList_t& list, bool throwOnError, bool noValidate) {

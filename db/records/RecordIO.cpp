@@ -208,11 +208,6 @@ void RecExecute(CODBCQuery& q, void* record, const RecTable_t& t, const RecState
 
 void RecFetchTexts(CODBCQuery& q, void* record, const RecTable_t& t, const RecStatement_t& s) {
     ReadTexts(q, record, t, s);
-    for (unsigned i = 0; i < s.columnCount; ++i) {
-        const RecColumn_t& c = t.columns[s.columns[i]];
-        if (c.kind == RK_CHAR)
-            RecTrimCutText(&Field<char>(record, c.offset), *Indicator(record, c), c.width);
-    }
 }
 
 int RecWrite(CODBCQuery& q, void* record, const RecTable_t& t, const RecStatement_t& s) {
@@ -233,21 +228,4 @@ void RecGetLongData(CODBCQuery& q, void* record, const RecTable_t& t) {
         LongText_t& text = Field<LongText_t>(record, c.offset);
         q.GetData(SQL_C_CHAR, &text.m_pBuf, &text.m_nAlloc, &text.m_nLen);
     }
-}
-
-void RecTrimCutText(char* field, SQLLEN indicator, unsigned short width) {
-    if (indicator == SQL_NULL_DATA || indicator <= static_cast<SQLLEN>(width)) return;
-    // Walk back over continuation bytes to the lead byte of the last character and drop that
-    // character when its sequence does not fit in the field.
-    size_t end = std::strlen(field);
-    size_t lead = end;
-    while (lead > 0 && (static_cast<unsigned char>(field[lead - 1]) & 0xC0) == 0x80) --lead;
-    if (lead == 0) return;
-    unsigned char b = static_cast<unsigned char>(field[lead - 1]);
-    size_t need = b < 0x80           ? 1
-                  : (b >> 5) == 0x6  ? 2
-                  : (b >> 4) == 0xE  ? 3
-                  : (b >> 3) == 0x1E ? 4
-                                     : 1;
-    if (end - (lead - 1) < need) field[lead - 1] = '\0';
 }

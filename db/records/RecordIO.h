@@ -92,7 +92,7 @@ void RecGetLongData(CODBCQuery& query, void* record, const RecTable_t& table);
 
 // Any statement of a table's descriptors (the record methods' statements and those generated
 // elsewhere from the catalogue): RecExecute binds the columns and parameters and runs it; after
-// each Fetch RecFetchTexts reads the long texts of the select list and trims cut texts. RecWrite
+// each Fetch RecFetchTexts reads the long texts of the select list. RecWrite
 // runs a statement without a select list and answers the rows it changed (0 when none).
 void RecExecute(CODBCQuery& query, void* record, const RecTable_t& table,
                 const RecStatement_t& statement);
@@ -100,7 +100,3 @@ void RecFetchTexts(CODBCQuery& query, void* record, const RecTable_t& table,
                    const RecStatement_t& statement);
 int RecWrite(CODBCQuery& query, void* record, const RecTable_t& table,
              const RecStatement_t& statement);
-
-// A char(N) value read back cut to N bytes may end inside a UTF-8 character; this drops the
-// partial character. Used after by-key reads.
-void RecTrimCutText(char* field, SQLLEN indicator, unsigned short width);

@@ -169,7 +169,7 @@ void CLogConfig::SaveOptions() {
     if (!m_request->GetFormString("deletelogs", deleteLogs, true)) deleteLogs = "0";
     for (auto [id, value] : {std::pair<int, const std::string*>{SP_LOG_TO_DB, &logToDb},
                              {SP_DELETE_LOGS, &deleteLogs}}) {
-        kSetParameter.Run(Db(), CutText(*value, kParameterBytes), id);
+        kSetParameter.Run(Db(), Utf8Prefix(*value, kParameterBytes), id);
     }
 
     const int types = m_request->m_cache->m_LogEntryTypes.Count();

@@ -13,6 +13,7 @@
 #include "OrvVersion.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/CsvText.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -54,7 +55,7 @@ bool InList(int id, std::initializer_list<std::pair<int, int>> ranges) {
 }
 
 std::string Cut(const std::string& text) {
-    return CutText(text, kLineMax);
+    return Utf8Prefix(text, kLineMax);
 }
 
 std::string RegText(const char* subKey, const char* name) {

@@ -10,6 +10,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "db/records/ServerTasks.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -178,7 +179,7 @@ void CServers::CheckFolder(const std::string& folder) {
 void CServers::ReadForm() {
     if (!m_request->GetXMLFormString("Description", m_description, true) || m_description.empty())
         Fail(__LINE__, 1541, "Please specify a description for the server", 0, "Description");
-    m_storedDescription = CutText(m_description, kDescriptionBytes);
+    m_storedDescription = Utf8Prefix(m_description, kDescriptionBytes);
     m_request->GetXMLFormInt("ServerType", m_serverType, false);
 
     for (size_t i = 0; i < std::size(kFolders); ++i) {
@@ -200,7 +201,7 @@ void CServers::ReadForm() {
         if (!m_request->GetXMLFormString(f.field, folder, true) || folder.empty())
             GetServerParameter(f.parameter, folder, "");
         CheckFolder(folder);
-        f.target = CutText(folder, kFolderBytes);
+        f.target = Utf8Prefix(folder, kFolderBytes);
     }
 
     for (int& w : m_wanted) w = kNotWanted;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "db/ODBCQuery.h"
+#include "foundation/BaseUtils.h"
 
 CFragment::CFragment(const char* root) {
     m_doc.AddElement(root);
@@ -21,22 +22,4 @@ int CFragment::Add(const char* element, bool first) {
     const int added = m_doc.GetChild();
     m_doc.RestorePosition("tail");
     return added;
-}
-
-void CopyCut(char* field, size_t size, std::string_view text) {
-    if (size == 0) return;
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    if (n < text.size()) {
-        // Step back to the lead byte of a character that would be split.
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    }
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-}
-
-std::string CutText(std::string_view text, size_t bytes) {
-    size_t n = text.size() < bytes ? text.size() : bytes;
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return std::string(text.substr(0, n));
 }

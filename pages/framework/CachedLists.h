@@ -14,6 +14,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ListCache.h"
 
@@ -40,11 +41,6 @@ private:
     CXMLDocument m_doc;
 };
 
-// Copies text into a field of size bytes, cut to size - 1 bytes without splitting a character.
-void CopyCut(char* field, size_t size, std::string_view text);
-// The same as a text of at most bytes bytes.
-std::string CutText(std::string_view text, size_t bytes);
-
 // An id and a text as a list's statement selects them.
 struct IdTextColumns {
     std::optional<int32_t> id;
@@ -58,7 +54,7 @@ template <size_t N>
 IdTextRow_t<N> ToIdTextRow(const IdTextColumns& read) {
     IdTextRow_t<N> row;
     row.ID = read.id.value_or(0);
-    row.Text = CutText(read.text.value_or(""), row.kTextBytes);
+    row.Text = Utf8Prefix(read.text.value_or(""), row.kTextBytes);
     return row;
 }
 

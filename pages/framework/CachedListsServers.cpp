@@ -8,6 +8,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "pages/framework/CachedLists.h"
@@ -46,7 +47,7 @@ void StoreServerRow(std::map<int32_t, IdTextRow_t<256>>& rows, CFragment& f, con
                     const char* attribute, int32_t id, std::string_view text) {
     IdTextRow_t<256> row;
     row.ID = id;
-    row.Text = CutText(text, row.kTextBytes);
+    row.Text = Utf8Prefix(std::string(text), row.kTextBytes);
     rows.insert_or_assign(id, row);
     const int e = f.Add(element);
     f.Attr(e, "ID", id);
@@ -70,9 +71,9 @@ std::string LoadFixed(std::map<int32_t, FixedTextRow_t>& rows, const char* root,
         if (entry.textID != 0) {
             CORVString text;
             text.LoadString(entry.textID);  // throws 522/774; the load stops like a query error
-            row.Description = CutText(text.str(), row.kDescriptionBytes);
+            row.Description = Utf8Prefix(text.str(), row.kDescriptionBytes);
         } else {
-            row.Description = CutText(entry.text, row.kDescriptionBytes);
+            row.Description = Utf8Prefix(entry.text, row.kDescriptionBytes);
         }
         rows.insert_or_assign(row.ID, row);
         const int e = f.Add(element);
@@ -152,7 +153,7 @@ std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, TSignatures>& rows) 
         row.m_ActualID = read.actualId;
         const std::string name =
             read.groupId != 0 ? read.name + " (" + read.groupName + ")" : read.name;
-        CopyCut(row.m_Name, sizeof row.m_Name, name);
+        CopyUtf8(row.m_Name, sizeof row.m_Name, name);
         row.m_NameLen = static_cast<SQLLEN>(std::strlen(row.m_Name));
         row.m_Signature.Set(read.signature);
         rows.insert_or_assign(row.m_SignatureID, row);
@@ -190,7 +191,7 @@ std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, TServerParamet
     if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", serverID) != 0) serverID = 1;
     TServerParameters pseudo;
     pseudo.m_ServerParameterID = 1000;
-    CopyCut(pseudo.m_Description, sizeof pseudo.m_Description, "ServerID");
+    CopyUtf8(pseudo.m_Description, sizeof pseudo.m_Description, "ServerID");
     pseudo.m_DescriptionLen = static_cast<SQLLEN>(std::strlen(pseudo.m_Description));
     std::snprintf(pseudo.m_DataValue, sizeof pseudo.m_DataValue, "%d", static_cast<int>(serverID));
     pseudo.m_DataValueLen = static_cast<SQLLEN>(std::strlen(pseudo.m_DataValue));

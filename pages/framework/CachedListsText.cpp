@@ -7,6 +7,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/CachedLists.h"
@@ -19,7 +20,7 @@ std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& row
         AgentNameRow_t row;
         row.AgentID = read.id;
         row.IsDeleted = read.deleted ? 1 : 0;
-        row.Name = CutText(read.name, row.kNameBytes);
+        row.Name = Utf8Prefix(read.name, row.kNameBytes);
         rows.insert_or_assign(row.AgentID, row);
         if (row.IsDeleted != 0) continue;
         const int e = f.Add("Agent");

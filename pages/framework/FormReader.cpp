@@ -2,6 +2,9 @@
 // getters (so missing fields, numbers and decoding behave as everywhere else).
 #include "pages/framework/FormReader.h"
 
+#include <utility>
+
+#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
@@ -31,13 +34,12 @@ bool ReadInt(const CISAPIData& r, FormSource source, const char* name, bool opti
     return (r.*kGetters[static_cast<int>(source)].number)(name, out, optional);
 }
 
-// Cut at a character boundary: a UTF-8 sequence is never split.
 void Limit(std::string& text, TextLimit limit, const char* name) {
-    if (limit.bytes == 0 || text.size() <= limit.bytes) return;
+    // Fewer bytes than the limit are surely fewer characters: most texts need no count.
+    if (limit.characters == 0 || text.size() <= limit.characters) return;
+    if (Utf8Length(text) <= limit.characters) return;
     if (limit.refuse) ORV_THROW(kErrTooLong, "Parameter Too Large", 0, name);
-    size_t cut = limit.bytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text.resize(cut);
+    text = Utf8FirstCharacters(std::move(text), limit.characters);
 }
 
 }  // namespace

@@ -32,17 +32,18 @@ enum class FormSource { Url, Xml, Form };
 constexpr bool kRequired = true;
 constexpr bool kOptional = false;
 
-// How a text longer than its limit is taken: cut to the limit (at a character boundary), or
-// refused with CORVException 1539.
+// How a text longer than its limit is taken: cut to the limit, or refused with CORVException
+// 1539. The limit counts characters, as the columns do: a word in Cyrillic may be as long as one
+// in Latin letters although its UTF-8 takes twice the bytes.
 struct TextLimit {
-    size_t bytes = 0;  // 0: no limit
+    size_t characters = 0;  // 0: no limit
     bool refuse = false;
 };
-constexpr TextLimit CutTo(size_t bytes) {
-    return {bytes, false};
+constexpr TextLimit CutTo(size_t characters) {
+    return {characters, false};
 }
-constexpr TextLimit AtMost(size_t bytes) {
-    return {bytes, true};
+constexpr TextLimit AtMost(size_t characters) {
+    return {characters, true};
 }
 
 namespace form {

@@ -9,6 +9,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.sql.h"
@@ -93,7 +94,7 @@ const ServerParameterInfo_t kCatalogue[] = {
 // The value cut to at most bytes, never inside a character.
 std::string CutValue(const std::string& value, size_t bytes) {
     std::string field(bytes + 1, '\0');
-    CopyCut(field.data(), field.size(), value);
+    CopyUtf8(field.data(), field.size(), value);
     field.resize(std::strlen(field.c_str()));
     return field;
 }

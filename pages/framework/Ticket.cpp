@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/XMLScope.h"
@@ -22,15 +23,6 @@ namespace {
 constexpr SQLLEN kTimestampLength = sizeof(TIMESTAMP_STRUCT);
 // AgentActivityLog.Data1 and Data2 hold 50 bytes.
 constexpr size_t kActivityDataBytes = 50;
-
-std::string CutUtf8(const char* text, size_t bytes) {
-    std::string out = text ? text : "";
-    if (out.size() <= bytes) return out;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
-    out.resize(end);
-    return out;
-}
 
 // The stored row, read into the record the ticket object is: the record keeps a NULL indicator
 // beside each value, which its readers test.
@@ -293,8 +285,9 @@ bool CTicket::IsActivityEnabled(int activityId) const {
 
 void CTicket::LogAgentActivity(int agentId, int activityId, int id1, int id2, int id3,
                                const char* data1, const char* data2) {
-    kLogActivity.Run(Db(), agentId, activityId, id1, id2, id3, CutUtf8(data1, kActivityDataBytes),
-                     CutUtf8(data2, kActivityDataBytes));
+    kLogActivity.Run(Db(), agentId, activityId, id1, id2, id3,
+                     Utf8Prefix(data1 ? data1 : "", kActivityDataBytes),
+                     Utf8Prefix(data2 ? data2 : "", kActivityDataBytes));
 }
 
 void CTicket::GetSubject(std::string& out) {

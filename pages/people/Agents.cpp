@@ -10,6 +10,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -237,7 +238,7 @@ void CAgents::ReadForm() {
     if (form.userType == 1) ReadChosen(r, "Domain", form.domain, CutTo(124));
     if (form.userType == 0) {
         ReadChosen(r, "Password", form.password);
-        if (form.password.size() > kMaxPasswordLength)
+        if (Utf8Length(form.password) > kMaxPasswordLength)
             Fail(__LINE__, 1541, "The password may be at most 50 characters long.", 0, "Password");
     }
     kAccount.ReadInto(r, form);

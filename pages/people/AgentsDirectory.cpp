@@ -2,6 +2,7 @@
 // administrator makes an agent that logs in with its system account.
 #include <strings.h>
 
+#include "foundation/BaseUtils.h"
 #include "foundation/XMLDocument.h"
 #include "pages/people/Agents.h"
 #include "platform/AccountDirectory.h"
@@ -13,10 +14,7 @@ namespace {
 constexpr size_t kMaxValueBytes = 511;
 
 std::string Cut(const std::string& text) {
-    if (text.size() <= kMaxValueBytes) return text;
-    size_t end = kMaxValueBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
+    return Utf8Prefix(text, kMaxValueBytes);
 }
 
 }  // namespace

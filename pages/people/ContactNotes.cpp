@@ -44,14 +44,6 @@ constexpr size_t kSubjectBytes = 50;
     InvalidId("ContactNoteID", noteId);
 }
 
-// The first `limit` bytes of text, never ending inside a UTF-8 character.
-std::string Cut(const std::string& text, size_t limit) {
-    if (text.size() <= limit) return text;
-    size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return text.substr(0, n);
-}
-
 bool ReadTwoDigits(const std::string& text, size_t at, int& out) {
     if (!std::isdigit(static_cast<unsigned char>(text[at])) ||
         !std::isdigit(static_cast<unsigned char>(text[at + 1])))
@@ -361,7 +353,7 @@ void CContactNotes::ReadNote(bool fromUpdate) {
     // A note without text says nothing: the agent is asked for it instead of it being stored.
     if (body.find_first_not_of(" \t\r\n") == std::string::npos)
         ORV_THROW(1541, "Type the text of the note", 0, "NOTE");
-    m_note.subject = Cut(subject, kSubjectBytes);
+    m_note.subject = Utf8Prefix(subject, kSubjectBytes);
     m_note.note = body;
     m_note.contactId = m_contactId;
     m_note.agentId = SessionAgentID();

@@ -8,6 +8,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/records/RecordIO.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -263,7 +264,7 @@ void CAutomationRulePage::WriteEditAttribute(int element, const char* name) {
         std::string subject = " ";
         // A response deleted meanwhile shows as an empty subject.
         if (srId != 0)
-            subject = CutText(kResponseSubject.One(Db(), srId).value_or(""), kSubjectBytes);
+            subject = Utf8Prefix(kResponseSubject.One(Db(), srId).value_or(""), kSubjectBytes);
         doc.SetAttribute(element, name, subject);
     } else if (m_kind.minutesColumn && std::strcmp(name, m_kind.minutesColumn) == 0) {
         const int unit = IntOf(m_row, Column(table, m_kind.unitColumn));

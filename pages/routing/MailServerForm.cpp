@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -52,7 +53,7 @@ const char* PasswordForDisplay(const char* stored) {
 
 std::string PasswordToStore(const std::string& posted, size_t bytes, const std::string& stored,
                             const char* formField) {
-    if (posted == kPasswordPlaceholder) return CutText(stored, bytes);
+    if (posted == kPasswordPlaceholder) return Utf8Prefix(stored, bytes);
     std::string text = EncipherPassword(posted);
     // A cut enciphered value could never be deciphered again: refuse it instead.
     if (text.size() > bytes)

@@ -5,6 +5,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/FormIdList.h"
@@ -114,7 +115,7 @@ void CRoutingRules::ReadForm() {
     if (text.empty())
         ORV_THROW(kValidationFailure, "Please specify a description for the routing rule", 0,
                   "RuleDescrip");
-    rules::CopyCut(text, r.m_RuleDescrip, sizeof r.m_RuleDescrip - 1);
+    CopyUtf8(r.m_RuleDescrip, sizeof r.m_RuleDescrip, text);
 
     ReadSettings({{"RuleEnabled", &R::m_IsEnabled}, {"AutoReplyEnabled", &R::m_AutoReplyEnable}});
     if (r.m_AutoReplyEnable)
@@ -126,10 +127,10 @@ void CRoutingRules::ReadForm() {
         if (r.m_ForwardFromAgent == -1) {
             text.clear();
             form.GetXMLFormString("ForwardFromEmail", text, true);
-            rules::CopyCut(text, r.m_ForwardFromEmail, sizeof r.m_ForwardFromEmail - 1);
+            CopyUtf8(r.m_ForwardFromEmail, sizeof r.m_ForwardFromEmail, text);
             text.clear();
             form.GetXMLFormString("ForwardFromName", text, true);
-            rules::CopyCut(text, r.m_ForwardFromName, sizeof r.m_ForwardFromName - 1);
+            CopyUtf8(r.m_ForwardFromName, sizeof r.m_ForwardFromName, text);
         }
     }
     r.m_ForwardFromContact = r.m_ForwardFromAgent == 0 ? 1 : 0;
@@ -148,7 +149,7 @@ void CRoutingRules::ReadForm() {
     r.m_AssignToTicketBox = value;
     text.clear();
     form.GetXMLFormString("AutoReplyEmailAddress", text, true);
-    rules::CopyCut(text, r.m_AutoReplyFrom, sizeof r.m_AutoReplyFrom - 1);
+    CopyUtf8(r.m_AutoReplyFrom, sizeof r.m_AutoReplyFrom, text);
     ReadSettings({{"MessageSourceTypeId", &R::m_MessageSourceTypeID},
                   {"PriorityID", &R::m_PriorityID},
                   {"AutoReplyQuoteMsg", &R::m_AutoReplyQuoteMsg},
@@ -175,7 +176,7 @@ void CRoutingRules::ReadForm() {
     r.m_AlertToAgentID = agent ? value : -value;
     text.clear();
     form.GetXMLFormString("AlertText", text, true);
-    rules::CopyCut(text, r.m_AlertText, kAlertTextBytes);
+    CopyUtf8(r.m_AlertText, kAlertTextBytes + 1, text);
 
     m_matchTo = ReadAddresses(form, "MatchToAddressCollection");
     m_matchFrom = ReadAddresses(form, "MatchFromAddressCollection");

@@ -174,11 +174,4 @@ void WriteMatchTexts(CXMLDocument& doc, const std::vector<MatchTextRow>& rows) {
             .Text(row.text, true);
 }
 
-void CopyCut(const std::string& text, char* field, unsigned short width) {
-    const size_t n = std::min(text.size(), static_cast<size_t>(width));
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-    RecTrimCutText(field, static_cast<SQLLEN>(text.size()), width);
-}
-
 }  // namespace rules

@@ -63,8 +63,6 @@ void SaveMatchTexts(CODBCConn& db, MatchTable table, int ruleId,
 // One "MatchText" child of the current element per row, its text as CDATA where possible.
 void WriteMatchTexts(CXMLDocument& doc, const std::vector<MatchTextRow>& rows);
 
-// Copies text into a char(width) record field, cut to width bytes at a character boundary.
-void CopyCut(const std::string& text, char* field, unsigned short width);
 // 1 for any non-zero value, as a bit column stores it.
 inline unsigned char Bit(unsigned char value) {
     return value != 0 ? 1 : 0;

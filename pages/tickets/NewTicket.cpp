@@ -10,6 +10,7 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -35,15 +36,6 @@ constexpr int kContactFailure = 1792;
 
 [[noreturn]] void ContactFailed() {
     throw CORVException(__FILE__, __LINE__, kContactFailure, CORVString(241u), 1, "");
-}
-
-// Copies at most size-1 bytes without splitting a UTF-8 sequence.
-void CopyCut(char* out, size_t size, const std::string& text) {
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
 }
 
 // Characters, not bytes, count for the length limits of names and addresses.
@@ -166,7 +158,7 @@ void CNewTicket::ReadForm(bool fromMessage) {
         if (Utf8Length(m_email) > 255) Invalid(239, "email");
         if (!m_email.empty() && !CORVString(m_email).IsValidEmailAddress()) Invalid(240, "email");
     }
-    CopyCut(m_Subject, sizeof m_Subject, form.subject);
+    CopyUtf8(m_Subject, sizeof m_Subject, form.subject);
     m_SubjectLen = SQL_NTS;
     m_TicketBoxID = form.box;
     m_TicketCategoryID = form.category;

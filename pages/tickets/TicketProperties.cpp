@@ -12,6 +12,7 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -27,12 +28,8 @@ namespace {
 
 constexpr size_t kMaxText = 255;
 
-// Cuts text to at most max bytes without splitting a UTF-8 character.
 void CutText(std::string& text, size_t max) {
-    if (text.size() <= max) return;
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    text.resize(n);
+    text.resize(Utf8PrefixLength(text, max));
 }
 
 bool HasReopenDate(const CTicketProperties::Requested& v) {

@@ -200,6 +200,25 @@ TEST_P(AgentPages, PasswordIsReplacedOnlyWhenChangedAndOnlyForStoredPasswordLogi
     EXPECT_EQ(Text("SELECT LoginName FROM Agents WHERE AgentID=2"), "dana");
 }
 
+// Names and passwords beyond Latin-1 are stored as typed; the password limit counts characters.
+TEST_P(AgentPages, NamesAndPasswordsBeyondLatin1AreKeptAsTyped) {
+    std::string cyrillic10, cyrillic50;
+    for (int i = 0; i < 10; ++i) cyrillic10 += "\xD0\x96";  // Ж
+    for (int i = 0; i < 5; ++i) cyrillic50 += cyrillic10;
+    const std::string name =
+        "\xD0\x92\xD0\xB5\xD1\x80\xD0\xB0 O\xE2\x80\x99Neill \xE2\x80\x93 \xE2\x82\xAC";
+    for (const std::string& password :
+         {std::string("\xD0\x9F\xD0\xB0\xD1\x80\xE2\x82\xAC-1x"), cyrillic10, cyrillic50}) {
+        ASSERT_EQ(SaveAgent(2, "dana", name, "", "1", password), "") << password;
+        const std::string stored = StoredPassword(2);
+        EXPECT_TRUE(CAuthenticate::VerifyStoredPassword(stored.c_str(), password.c_str()))
+            << password;
+        EXPECT_EQ(Text("SELECT Name FROM Agents WHERE AgentID=2"), name);
+    }
+    const std::string result = SaveAgent(2, "dana", "Dana", "", "1", cyrillic50 + "\xD0\x96");
+    EXPECT_NE(result.find("ORV 1541"), std::string::npos) << result;
+}
+
 TEST_P(AgentPages, PersonalDataRowsAreUpdatedInsertedAndDeleted) {
     w.Exec(
         {"INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,"

@@ -432,6 +432,16 @@ protected:
         query.Execute(sql.c_str());
         return query.Fetch() == 0 ? value : -1;
     }
+    // First column of the first row as text, "" when there is no row or it is NULL.
+    std::string QueryText(const std::string& sql) {
+        CODBCQuery query;
+        char value[4096] = {};
+        SQLLEN len = 0;
+        query.Initialize(1, 0);
+        query.BindCol(value, sizeof value, &len);
+        query.Execute(sql.c_str());
+        return query.Fetch() == 0 && len != SQL_NULL_DATA ? value : "";
+    }
     void Exec(const std::string& sql) {
         CODBCQuery query;
         query.Initialize(1, 0);

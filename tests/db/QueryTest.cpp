@@ -98,6 +98,42 @@ TEST_P(QueryTest, BoundTypesRoundTripIncludingNullTimestamp) {
     EXPECT_EQ(nameInd, 0) << "an empty text is stored as empty, not NULL";
 }
 
+// A text longer than its buffer ends on a whole character whatever the buffer's size, in single
+// rows and in row arrays alike.
+TEST_P(QueryTest, TextCutToItsBufferEndsOnAWholeCharacter) {
+    const std::string name =
+        "\xD0\x96"
+        "a\xE2\x82\xAC\xF0\x9F\x99\x82z";  // Жa€🙂z
+    Insert(1, name.c_str(), nullptr, "");
+    Insert(2, name.c_str(), nullptr, "");
+    CODBCQuery& q = m_db->Query();
+    for (size_t size = 1; size <= name.size() + 1; ++size) {
+        std::string buffer(size, 'x');
+        SQLLEN ind = 0;
+        q.Initialize();
+        q.BindCol(buffer.data(), static_cast<SQLLEN>(size), &ind);
+        q.Execute("SELECT Name FROM Rows WHERE N=1");
+        ASSERT_EQ(q.Fetch(), 0);
+        const std::string got = buffer.c_str();
+        EXPECT_EQ(name.compare(0, got.size(), got), 0) << size;
+        EXPECT_TRUE(got.size() == name.size() ||
+                    (static_cast<unsigned char>(name[got.size()]) & 0xC0) != 0x80)
+            << "cut inside a character at " << size << ": " << got.size();
+    }
+    struct Row {
+        char name[6];
+        SQLLEN ind;
+    } rows[2] = {};
+    q.Initialize(2, sizeof(Row));
+    q.BindCol(rows[0].name, sizeof rows[0].name, &rows[0].ind);
+    q.Execute("SELECT Name FROM Rows ORDER BY N");
+    ASSERT_EQ(q.Fetch(), 0);
+    for (const Row& row : rows)
+        EXPECT_STREQ(row.name,
+                     "\xD0\x96"
+                     "a");
+}
+
 TEST_P(QueryTest, LongDataGrowsTheBufferAndKeepsNull) {
     const std::string body(3000, 'b');
     Insert(1, "a", nullptr, body);

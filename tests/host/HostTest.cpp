@@ -175,7 +175,7 @@ TEST_F(HostTest, UrlEncodedMultipartAndXmlForms) {
         "<root><Form><TicketID>7</TicketID><Name>\xE2\x82\xAC</Name></Form></root>";
     answer = Curl(Base(*host) + "/acl.orv?POSTXML=", &xml, nullptr, &status);
     EXPECT_NE(answer.find(Attr("TICKETID", "value", "7")), std::string::npos) << answer;
-    EXPECT_NE(answer.find(Attr("NAME", "value", "&amp;#8364;")), std::string::npos) << answer;
+    EXPECT_NE(answer.find(Attr("NAME", "value", "\xE2\x82\xAC")), std::string::npos) << answer;
 }
 
 TEST_F(HostTest, BodiesBeyondTheFirstReadAndChunkedBodies) {

@@ -34,8 +34,10 @@ public:
         "Chrome/120.0.0.0 Safari/537.36";
 
     // Sets up a fresh run folder and starts the host; ORV_CONFIG of this process points at the
-    // installation's configuration so that the test can reach the same database.
-    LiveSystem();
+    // installation's configuration so that the test can reach the same database. With an ODBC
+    // connection string of a PostgreSQL server the installation gets a database of its own there
+    // (dropped again at the end), else SQLite.
+    explicit LiveSystem(const char* postgres = nullptr);
     ~LiveSystem();
 
     void StartHost();
@@ -70,8 +72,12 @@ public:
 
 private:
     CODBCQuery& Db();
+    // A statement on the PostgreSQL server's own database.
+    void OnServer(const std::string& sql);
 
     std::string m_run;
+    std::string m_postgres;  // the server's connection string and the database made there
+    std::string m_database;
     std::string m_oldConfig;
     bool m_hadConfig = false;
     pid_t m_pid = -1;

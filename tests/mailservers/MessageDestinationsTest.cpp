@@ -75,7 +75,8 @@ protected:
 // What the reader puts into the record, field by field and in its order.
 TEST_P(MessageDestinations, FormReaderFillsEveryFieldInOrder) {
     const std::string longText(300, 'a');
-    const std::string twoByte = std::string(124, 'b') + "\xC3\xA9";  // é across byte 125
+    // 126 characters, é the 125th: the limit counts characters, so é stays whole.
+    const std::string twoByte = std::string(124, 'b') + "\xC3\xA9" + "x";
     struct Case {
         const char* name;
         std::map<std::string, std::string> values;
@@ -142,7 +143,7 @@ TEST_P(MessageDestinations, FormReaderFillsEveryFieldInOrder) {
             EXPECT_EQ(r.serverAddress, longText.substr(0, 255));
             EXPECT_EQ(r.description, longText.substr(0, 255));
             EXPECT_EQ(r.authUser, longText.substr(0, 125));
-            EXPECT_EQ(r.authPass, std::string(124, 'b'));  // never half of é
+            EXPECT_EQ(r.authPass, std::string(124, 'b') + "\xC3\xA9");
         } else if (name == "numbers") {
             EXPECT_EQ(r.smtpPort, 25);
             EXPECT_EQ(r.serverId, 0);

@@ -10,6 +10,7 @@
 
 #include "FakeRequest.h"
 #include "foundation/Exceptions.h"
+#include "pages/framework/FormReader.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
 #include "tests/support/HostileXml.h"
@@ -240,7 +241,9 @@ TEST(XmlForm, FieldsAreReadFromRootForm) {
     EXPECT_TRUE(d.IsXMLRequest());
     std::string value;
     ASSERT_TRUE(d.GetXMLFormString("SUBJECT", value, false));
-    EXPECT_EQ(value, "Price &#8364;5 & more");
+    EXPECT_EQ(value,
+              "Price \xE2\x82\xAC"
+              "5 & more");
     ASSERT_TRUE(d.GetXMLFormString("note", value, false));
     EXPECT_EQ(value, "<b>raw</b>");
     ASSERT_TRUE(d.GetXMLFormString("subject2", value, false));
@@ -291,8 +294,108 @@ TEST(XmlForm, DocumentTypesAreRefused) {
     }
 }
 
-// Characters above U+00FF come back as references, several times the bytes they took in the
-// body; a large form of them is read whole.
+// Text beyond Latin-1 arrives as typed by every way into a request: the query string, a
+// url-encoded form, a multipart form and an XML form (as characters or as references), and a
+// buffer too small for it never ends inside a character.
+TEST(RequestText, EveryWayInKeepsTheCharactersAsTyped) {
+    struct Case {
+        const char* text;
+        const char* urlEncoded;
+    };
+    const Case cases[] = {
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",  // Привет
+         "%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82"},
+        {"5 \xE2\x82\xAC", "5%20%E2%82%AC"},        // €
+        {"a \xE2\x80\x93 b", "a%20%E2%80%93%20b"},  // –
+        {"it\xE2\x80\x99s", "it%E2%80%99s"},        // ’
+        {"\xF0\x9F\x99\x82 Pr\xC3\xBC"
+         "fung",
+         "%F0%9F%99%82%20Pr%C3%BCfung"},  // beyond U+FFFF
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        FakeRequest url("GET", "/p.orv", std::string("Subject=") + c.urlEncoded, "");
+        Parsed fromUrl(url);
+        EXPECT_EQ(Url(fromUrl.data, "subject"), text);
+
+        FakeRequest form("POST", "/p.orv", "", std::string("Subject=") + c.urlEncoded);
+        form.SetContentType("application/x-www-form-urlencoded");
+        Parsed fromForm(form);
+        EXPECT_EQ(Form(fromForm.data, "subject"), text);
+
+        FakeRequest multipart("POST", "/p.orv", "",
+                              MultipartBody("b", Part("b", " name=\"Subject\"", "", text)));
+        multipart.SetContentType("multipart/form-data; boundary=b");
+        Parsed fromMultipart(multipart);
+        EXPECT_EQ(Form(fromMultipart.data, "subject"), text);
+
+        std::string references;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(c.text); *p;) {
+            const int extra = *p < 0x80 ? 0 : *p < 0xE0 ? 1 : *p < 0xF0 ? 2 : 3;
+            unsigned code = *p++ & (0x7F >> extra);
+            for (int i = 0; i < extra; ++i) code = (code << 6) | (*p++ & 0x3F);
+            references += "&#" + std::to_string(code) + ";";
+        }
+        FakeRequest xml("POST", "/p.orv", "POSTXML=1",
+                        "<root><Form><Subject>" + text + "</Subject><Ref>" + references +
+                            "</Ref></Form></root>");
+        Parsed fromXml(xml);
+        std::string value;
+        ASSERT_TRUE(fromXml.data.GetXMLFormString("subject", value, false));
+        EXPECT_EQ(value, text);
+        ASSERT_TRUE(fromXml.data.GetXMLFormString("ref", value, false));
+        EXPECT_EQ(value, text);
+        // Every buffer size from nothing to the whole text: a whole character or none.
+        for (size_t size = 1; size <= text.size() + 1; ++size) {
+            std::string buffer(size, 'x');
+            ASSERT_TRUE(fromXml.data.GetXMLFormBuffer("subject", buffer.data(),
+                                                      static_cast<int>(size), false));
+            const std::string got = buffer.c_str();
+            EXPECT_EQ(text.compare(0, got.size(), got), 0);
+            EXPECT_TRUE(got.size() == text.size() ||
+                        (static_cast<unsigned char>(text[got.size()]) & 0xC0) != 0x80)
+                << c.text << " in " << size;
+        }
+    }
+}
+
+// A form's length limit counts characters: ten Cyrillic letters fit a limit of ten although
+// they take twenty bytes, and a cut keeps whole characters.
+TEST(FormLimits, CountCharactersNotBytes) {
+    const std::string cyrillic10 =
+        "\xD0\x90\xD0\x91\xD0\x92\xD0\x93\xD0\x94\xD0\x95\xD0\x96\xD0\x97\xD0\x98\xD0\x99";
+    FakeRequest fake("POST", "/p.orv", "POSTXML=1",
+                     "<root><Form><a>" + cyrillic10 + "</a><b>" + cyrillic10 +
+                         "\xE2\x82\xAC</b>"
+                         "</Form></root>");
+    Parsed parsed(fake);
+    struct Case {
+        const char* field;
+        TextLimit limit;
+        std::string expected;  // "" when refused
+    };
+    const Case cases[] = {
+        {"a", AtMost(10), cyrillic10},
+        {"a", CutTo(10), cyrillic10},
+        {"b", CutTo(10), cyrillic10},
+        {"b", CutTo(3), cyrillic10.substr(0, 6)},
+        {"b", AtMost(11), cyrillic10 + "\xE2\x82\xAC"},
+        {"b", AtMost(10), ""},
+    };
+    for (const Case& c : cases) {
+        std::string value;
+        int code = 0;
+        try {
+            form::ReadField(parsed.data, FormSource::Xml, c.field, kRequired, c.limit, &value);
+        } catch (const CORVException& e) {
+            code = e.m_code;
+        }
+        EXPECT_EQ(code, c.expected.empty() ? 1539 : 0) << c.field << " " << c.limit.characters;
+        if (!c.expected.empty()) EXPECT_EQ(value, c.expected) << c.field;
+    }
+}
+
+// A large form of characters and references is read whole: text never outgrows the body.
 TEST(XmlForm, LargeFormsOfReferencesAreRead) {
     std::string wide;
     for (int i = 0; i < 20000; ++i) wide += "\xC4\x80";  // U+0100
@@ -301,10 +404,9 @@ TEST(XmlForm, LargeFormsOfReferencesAreRead) {
     Parsed parsed(fake);
     std::string a, b;
     ASSERT_TRUE(parsed.data.GetXMLFormString("a", a, false));
-    EXPECT_EQ(a.size(), 20000u * 6);
-    EXPECT_EQ(a.substr(0, 12), "&#256;&#256;");
+    EXPECT_EQ(a, wide);
     ASSERT_TRUE(parsed.data.GetXMLFormString("b", b, false));
-    EXPECT_EQ(b, "&#1114111;<");
+    EXPECT_EQ(b, "\xF4\x8F\xBF\xBF<");
 }
 
 TEST(Body, ReadInPiecesAfterThePreRead) {

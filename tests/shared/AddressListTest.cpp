@@ -58,6 +58,18 @@ TEST(AddressListParser, Cases) {
         {"bob@x.com\r\nBcc: eve@y.com", true, 0, {}, nullptr},
         {"\"Bob\r\nBcc: eve@y.com\" <bob@x.com>, c@x.com", true, 1, {{"", "c@x.com"}}, nullptr},
         {"\tbob@x.com\r\n", false, 1, {{"", "bob@x.com"}}, nullptr},
+        // Names beyond Latin-1 are names like any other.
+        {"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2 "
+         "<ivan@example.com>, \"O\xE2\x80\x99"
+         "Brien \xE2\x80\x93 \xE2\x82\xAC\" <ob@x.com>",
+         false,
+         2,
+         {{"\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xBE\xD0\xB2",
+           "ivan@example.com"},
+          {"O\xE2\x80\x99"
+           "Brien \xE2\x80\x93 \xE2\x82\xAC",
+           "ob@x.com"}},
+         nullptr},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.header);
