@@ -173,6 +173,20 @@ TEST_P(Composer, ForwardLinksAttachmentsWithoutCopying) {
     EXPECT_NE(w->Xml().find("FW: Help"), std::string::npos);
 }
 
+// A reply or forward quotes the mail with its remote images: hiding them is for viewing only.
+TEST_P(Composer, QuotedMailKeepsItsRemoteImages) {
+    AddInbound(13, 40, "Body,MediaSubType",
+               "'<p>Logo <img src=\"https://images.example/logo.png\" alt=\"logo\"></p>','html'");
+    for (const char* key : {"replytomessage", "forwardmessage"}) {
+        ASSERT_EQ(Run(key, "MSG=13&TYPE=inbound"), "") << key;
+        const std::string xml = w->Xml();
+        EXPECT_NE(xml.find("https://images.example/logo.png"), std::string::npos) << key << xml;
+        EXPECT_EQ(xml.find("Remote image hidden"), std::string::npos) << key;
+        EXPECT_EQ(xml.find("RemoteImagesHidden"), std::string::npos) << key;
+        Sql("UPDATE Tickets SET LockedBy=0 WHERE TicketID=40");
+    }
+}
+
 TEST_P(Composer, SendDraftEditsTheDraftAndReturnsAWaitingMessage) {
     AddOutbound(30, 40, 7, 3);
     Sql("INSERT INTO OutboundMessageQueue (OutboundMessageID,DateSpooled,IsApproved) VALUES "
