@@ -201,6 +201,20 @@ public:
         return Rows(db, &slots, params...);
     }
 
+    // Hands each row to visit as it is read, for a reader that keeps what came before a failure
+    // part-way (a foreign database). visit must not use db: the rows are still being read.
+    template <class Visit>
+    void Each(CODBCConn& db, Visit&& visit, const Params&... params) const
+        requires(!std::is_void_v<Row>) {
+        std::vector<stmt::BoundParam> bound = Bind(params...);
+        stmt::CRun run(db, m_info, nullptr, bound);
+        while (run.Next()) {
+            Row row{};
+            stmt::ReadRow(run, row);
+            visit(row);
+        }
+    }
+
     // The first row; the rest are not read.
     std::optional<Row> One(CODBCConn& db, const Params&... params) const
         requires(!std::is_void_v<Row>) {

@@ -34,8 +34,7 @@ bool ShellAcceptsLogins(const char* shell) {
 bool PasswordRefused(const spwd& entry) {
     const char* hash = entry.sp_pwdp ? entry.sp_pwdp : "";
     if (hash[0] == '!' || hash[0] == '*') return true;
-    const long today = static_cast<long>(std::time(nullptr) / 86400);
-    return entry.sp_expire >= 0 && entry.sp_expire <= today;
+    return AccountExpired(entry.sp_expire);
 }
 
 // The GECOS field: the full name, then room, telephones and other text, comma-separated.
@@ -150,4 +149,9 @@ std::unique_ptr<IAccountDirectory> OpenAccountDirectory() {
 std::unique_ptr<IAccountDirectory> MakeSystemAccountDirectory(const std::string& passwdFile,
                                                               const std::string& shadowFile) {
     return std::make_unique<CSystemAccountDirectory>(passwdFile, shadowFile);
+}
+
+bool AccountExpired(long expireDay) {
+    const long today = static_cast<long>(std::time(nullptr) / 86400);
+    return expireDay >= 0 && expireDay <= today;
 }

@@ -34,6 +34,9 @@ struct LdapDirectorySettings {
     std::string domain;  // empty: taken from the base's dc= parts
 };
 
+// An account whose expiry day (days since 1970-01-01, negative for never) is today or past.
+bool AccountExpired(long expireDay);
+
 // The configured logon domain ("DefaultLogonDomain"), empty when none is set.
 std::string ConfiguredLogonDomain();
 

@@ -117,12 +117,14 @@ void TellFrontEnds() {
     }
 }
 
+constexpr const char* kTaskLockName = "ORV_MUTEX_MAINTENANCE_TASK";
+
 // The task lock and the cancel request of one operation.
 class CMaintenanceRun {
 public:
     CMaintenanceRun() {
         try {
-            m_task.Create("ORV_MUTEX_MAINTENANCE_TASK");
+            m_task.Create(kTaskLockName);
             m_owned = m_task.Lock(0);
         } catch (const CORVException&) {
             m_owned = false;
@@ -381,4 +383,14 @@ EngineResult ImportArchiveNow(IEngineService& log, int archiveID, int* result) {
             TellFrontEnds();
             return kMaintProgDone;
         });
+}
+
+bool MaintenanceOperationRunning() {
+    try {
+        CORVMutex task;
+        task.Create(kTaskLockName);
+        return task.IsLocked();
+    } catch (const CORVException&) {
+        return false;  // without the run folder no operation can hold the lock
+    }
 }

@@ -21,6 +21,10 @@ constexpr int kMaintErrImport = 0x31060012;
 // A request refused because another operation runs; never written to "MaintenanceProg".
 constexpr int kMaintErrBusy = 0x31060013;
 
+// True while an operation runs on this machine (it holds the task lock). A page asks before it
+// starts one, so that a refused start is told at once and the running one's progress stays.
+bool MaintenanceOperationRunning();
+
 // Each answers kEngineOk with the outcome in *result: 0 done, else one of the codes above.
 // Lines for the engine's log go to log.
 EngineResult RunMaintenanceNow(IEngineService& log, int* result);

@@ -1,8 +1,10 @@
 // The accounts of an LDAP directory (OpenLDAP's client library): a simple bind, then a paged
-// search of 1000 entries a page under the configured base and filter. Accounts whose shell
-// refuses logins are left out, as on the machine's own list.
+// search of 1000 entries a page under the configured base and filter. Accounts that cannot log
+// in are left out, as on the machine's own list: a shell that refuses logins, a shadow expiry
+// day that has come, or a lock set by the password policy.
 #include <ldap.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -95,8 +97,9 @@ public:
         const std::string filter =
             m_settings.filter.empty() ? std::string(kDefaultFilter) : m_settings.filter;
         char uid[] = "uid", cn[] = "cn", display[] = "displayName", description[] = "description",
-             shell[] = "loginShell";
-        char* attributes[] = {uid, cn, display, description, shell, nullptr};
+             shell[] = "loginShell", expire[] = "shadowExpire", locked[] = "pwdAccountLockedTime";
+        // The lock is an operational attribute: it comes only when asked for by name.
+        char* attributes[] = {uid, cn, display, description, shell, expire, locked, nullptr};
         timeval timeout{kTimeoutSeconds, 0};
         CCookie cookie;
         do {
@@ -162,6 +165,11 @@ private:
         if (account.name.empty()) return;
         const std::string shell = FirstValue(ld, entry, "loginShell");
         if (EndsWith(shell, "/nologin") || EndsWith(shell, "/false")) return;
+        const std::string expire = FirstValue(ld, entry, "shadowExpire");
+        if (!expire.empty() && AccountExpired(std::strtol(expire.c_str(), nullptr, 10))) return;
+        // Any lock time counts: whether a lock has run out depends on a policy this list does
+        // not read, and a locked-out account is never offered.
+        if (!FirstValue(ld, entry, "pwdAccountLockedTime").empty()) return;
         account.fullName = FirstValue(ld, entry, "displayName");
         if (account.fullName.empty()) account.fullName = FirstValue(ld, entry, "cn");
         account.comment = FirstValue(ld, entry, "description");

@@ -113,6 +113,8 @@ void CWorkerThread::ErrorPage(const char* message, bool plainHtml, const char* t
         doc.AddElement("postresults", message, false, true);
         doc.EnterElement();
         doc.AddElement("error", script.c_str(), false, true);
+        // The page's script waits for an answer it can show; without one it sees only a 500.
+        if (!responseStarted) SendXML(doc.Text());
         return;
     }
     try {
@@ -144,8 +146,6 @@ void CWorkerThread::SendJobError(const char* message, const char* title) {
         request->FindURLParam("POSTXML", postXml))
         request->m_xmlRequest = true;
     ErrorPage(message, false, title);
-    // A script request needs an answer too: the error document as XML.
-    if (request->IsXMLRequest() && !responseStarted) SendXML(request->m_outputDoc.Text());
 }
 
 bool CWorkerThread::Reconnect(bool sendErrorPage) {

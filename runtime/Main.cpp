@@ -25,21 +25,34 @@ bool CMain::IsOwnPageURL(const std::string& url) {
     return true;
 }
 
+namespace {
+
+// Callers write '$' where the query's '?' and '&' belong, so that the pane's URL survives as one
+// parameter of the frame's own URL.
+std::string ExpandPaneQuery(std::string url) {
+    bool first = true;
+    for (char& c : url) {
+        if (c != '$') continue;
+        c = first ? '?' : '&';
+        first = false;
+    }
+    return url;
+}
+
+}  // namespace
+
 int CMain::Run(PageEntry_t&) {
     const std::string& page = m_request->PageName();
     std::string rightPane;
     const bool given = m_request->GetURLString("rightpane", rightPane, true) && !rightPane.empty();
+    // The pane is judged in the form it is opened in; "tidewell" hands it on to "main" as given.
+    const std::string expanded = given ? ExpandPaneQuery(rightPane) : std::string();
+    const bool ownPage = given && IsOwnPageURL(expanded);
     CXMLDocument& doc = PageDoc();
     if (page == "main") {
-        if (given) {
-            bool first = true;
-            for (char& c : rightPane) {
-                if (c != '$') continue;
-                c = first ? '?' : '&';
-                first = false;
-            }
-        }
-        if (!given || !IsOwnPageURL(rightPane))
+        if (ownPage)
+            rightPane = expanded;
+        else
             rightPane = m_request->m_browserSession ? m_request->m_browserSession->LastPage : "";
         doc.AddElement("rightpane", nullptr, false, true);
         doc.SetElementData(doc.GetChild(), rightPane, true);
@@ -54,7 +67,7 @@ int CMain::Run(PageEntry_t&) {
                 doc.AddElement("NoTicketBoxes", nullptr, false, true);
         }
     } else if (page == "tidewell") {
-        if (given && IsOwnPageURL(rightPane)) {
+        if (ownPage) {
             doc.AddElement("rightpane", nullptr, false, true);
             doc.SetElementData(doc.GetChild(), rightPane, true);
         }

@@ -20,6 +20,7 @@ include /etc/ldap/schema/nis.schema
 include /etc/ldap/schema/inetorgperson.schema
 modulepath /usr/lib/ldap
 moduleload back_mdb
+moduleload ppolicy
 pidfile $ORV_LDAP_DIR/slapd.pid
 sizelimit unlimited
 database mdb
@@ -30,6 +31,7 @@ rootpw admin-secret
 directory $ORV_LDAP_DIR/data
 access to attrs=userPassword by anonymous auth by * none
 access to * by dn.exact="cn=reader,$base" read by * none
+overlay ppolicy
 EOF
 /usr/sbin/slapd -f "$ORV_LDAP_DIR/slapd.conf" -h "ldap://127.0.0.1:$ORV_LDAP_PORT/" \
   >"$ORV_LDAP_DIR/slapd.log" 2>&1
@@ -41,9 +43,14 @@ done
   printf 'dn: %s\nobjectClass: dcObject\nobjectClass: organization\ndc: tidewell\no: Tidewell\n\n' "$base"
   printf 'dn: cn=reader,%s\nobjectClass: organizationalRole\nobjectClass: simpleSecurityObject\ncn: reader\nuserPassword: reader-secret\n\n' "$base"
   printf 'dn: ou=people,%s\nobjectClass: organizationalUnit\nou: people\n\n' "$base"
-  # Accounts in this order: Ann, Bob (no logins: nologin shell), then u0001 ... u1001.
+  # Accounts in this order: Ann, Bob (no logins: nologin shell), Carl, Dora, Eve, then u0001 ...
+  # u1001.
   printf 'dn: uid=ann,ou=people,%s\nobjectClass: inetOrgPerson\nobjectClass: posixAccount\nuid: ann\ncn: Ann Archer\nsn: Archer\ndisplayName: Ann Archer\ndescription: Front desk\nuidNumber: 2001\ngidNumber: 2001\nhomeDirectory: /home/ann\nloginShell: /bin/bash\n\n' "$base"
   printf 'dn: uid=bob,ou=people,%s\nobjectClass: inetOrgPerson\nobjectClass: posixAccount\nuid: bob\ncn: Bob Baker\nsn: Baker\nuidNumber: 2002\ngidNumber: 2002\nhomeDirectory: /home/bob\nloginShell: /usr/sbin/nologin\n\n' "$base"
+  # Carl's account expired (shadow), Dora is locked out (password policy), Eve expires later.
+  printf 'dn: uid=carl,ou=people,%s\nobjectClass: inetOrgPerson\nobjectClass: posixAccount\nobjectClass: shadowAccount\nuid: carl\ncn: Carl Cole\nsn: Cole\nuidNumber: 2003\ngidNumber: 2003\nhomeDirectory: /home/carl\nloginShell: /bin/bash\nshadowExpire: 1\n\n' "$base"
+  printf 'dn: uid=dora,ou=people,%s\nobjectClass: inetOrgPerson\nobjectClass: posixAccount\nuid: dora\ncn: Dora Dunn\nsn: Dunn\nuidNumber: 2004\ngidNumber: 2004\nhomeDirectory: /home/dora\nloginShell: /bin/bash\npwdAccountLockedTime: 000001010000Z\n\n' "$base"
+  printf 'dn: uid=eve,ou=people,%s\nobjectClass: inetOrgPerson\nobjectClass: posixAccount\nobjectClass: shadowAccount\nuid: eve\ncn: Eve Ely\nsn: Ely\nuidNumber: 2005\ngidNumber: 2005\nhomeDirectory: /home/eve\nloginShell: /bin/bash\nshadowExpire: 99999\n\n' "$base"
   for i in $(seq -f '%04g' 1 1001); do
     printf 'dn: uid=u%s,ou=people,%s\nobjectClass: inetOrgPerson\nobjectClass: posixAccount\nuid: u%s\ncn: User %s\nsn: %s\nuidNumber: %d\ngidNumber: 3000\nhomeDirectory: /home/u%s\n\n' \
       "$i" "$base" "$i" "$i" "$i" "$((3000 + 10#$i))" "$i"

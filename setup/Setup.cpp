@@ -134,6 +134,8 @@ void PrepareRunFolder(const Options& o) {
     EnsureString("VirusScanner", "QuarantineFolder", Folder(o.run / "quarantine"));
     EnsureString(nullptr, "ArchivePath", Folder(o.run / "archive"));
     EnsureString(nullptr, "BackupPath", Folder(o.run / "backup"));
+    // Scheduled reports write their result files here, and deleting a schedule removes them.
+    EnsureString(nullptr, "ReportPath", Folder(o.run / "reports"));
     EnsureString(nullptr, "URLSubDir", "/");
     // The installation's own folder: spell check finds its extra word list under it.
     EnsureString(nullptr, "InstallPath", o.run.string());

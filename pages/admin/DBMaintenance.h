@@ -61,6 +61,8 @@ public:
     void RestoreBackup();
     void ImportArchive();
     void StartTask(int kind, const std::string& backupFile, int archiveID);
+    // Refuses a start while another operation runs, before anything is written.
+    void RefuseWhileAnotherRuns();
     void Cancel();
     void ShowResults();
 

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "foundation/BaseUtils.h"
+#include "foundation/ErrorCodes.h"
+#include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
 #include "pages/admin/DBMaintenance.h"
@@ -68,6 +70,7 @@ unsigned CMaintenanceTask::Run() {
 }
 
 void CDBMaintenance::RunNow() {
+    RefuseWhileAnotherRuns();
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LastMaintStatus",
                    "Initializing Maintenance Task, please wait...");
     Update();
@@ -80,6 +83,7 @@ void CDBMaintenance::RestoreBackup() {
     m_request->GetXMLFormString("SELECTID", list, false);
     const std::string name = list.substr(0, list.find(','));
     if (name != "0" && IsBareFileName(name)) {
+        RefuseWhileAnotherRuns();
         m_request->m_cache->MarkAllStale();
         StartTask(kTaskRestore, name, 0);
     }
@@ -90,10 +94,22 @@ void CDBMaintenance::ImportArchive() {
     int archiveID = 0;
     m_request->GetXMLFormInt("SELECTID", archiveID, false);
     if (archiveID != 0) {
+        RefuseWhileAnotherRuns();
         m_request->m_cache->MarkAllStale();
         StartTask(kTaskImport, "", archiveID);
     }
     WriteRunning("dbarchives.orv?CurrentPage=" + std::to_string(CurrentPage()));
+}
+
+// The engine would refuse the second operation only inside the task, after the status page had
+// been reset: the administrator would then watch the running one and read its outcome as this
+// one's.
+void CDBMaintenance::RefuseWhileAnotherRuns() {
+    if (!MaintenanceOperationRunning()) return;
+    throw CORVException("DBMaintenance", __LINE__, kErrConflict,
+                        "Another database maintenance operation is running. Start this one when "
+                        "it has finished.",
+                        1, "");
 }
 
 void CDBMaintenance::StartTask(int kind, const std::string& backupFile, int archiveID) {

@@ -1,4 +1,4 @@
-// Reading posted id lists strictly: every item must be a decimal integer.
+// Reading posted id lists: strictly where an action acts on them, leniently for typed criteria.
 #include "pages/framework/FormIdList.h"
 
 #include <cerrno>
@@ -44,6 +44,19 @@ std::vector<int> ParseFormIdList(const std::string& text, const char* fieldName)
             ORV_THROW(771, message, 0, fieldName);
         }
         ids.push_back(id);
+        begin = end + 1;
+    }
+    return ids;
+}
+
+std::vector<int> ParseTypedIdList(const std::string& text) {
+    std::vector<int> ids;
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        size_t end = text.find(',', begin);
+        if (end == std::string::npos) end = text.size();
+        int id = 0;
+        if (ParseFormId(std::string_view(text).substr(begin, end - begin), id)) ids.push_back(id);
         begin = end + 1;
     }
     return ids;

@@ -14,5 +14,10 @@ bool ParseFormId(std::string_view text, int& out);
 // decimal integer (also an empty item) throws CORVException 771 naming the field.
 std::vector<int> ParseFormIdList(const std::string& text, const char* fieldName);
 
+// The integers of a list a person typed as a search criterion ("12, abc,14"): items that are
+// not decimal integers are dropped, since a typo there narrows a search and damages nothing.
+// Lists that an action acts on are read with ParseFormIdList.
+std::vector<int> ParseTypedIdList(const std::string& text);
+
 // Statements over many ids take them in batches of this many.
 constexpr size_t kIdBatchSize = 25;

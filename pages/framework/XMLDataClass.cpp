@@ -67,6 +67,10 @@ unsigned char CXMLDataClass::RequireAccess(int objectTypeId, int actualId,
     return level;
 }
 
+void CXMLDataClass::RequireAlertDelete(int ownerId) {
+    if (ownerId != SessionAgentID()) RequireAccess(kObjectAgent, ownerId, kAccessDelete);
+}
+
 void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned char requiredLevel) {
     CORVString levelName;
     if (requiredLevel >= kAccessAssign && requiredLevel <= kAccessDelete)

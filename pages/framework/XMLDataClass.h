@@ -34,6 +34,9 @@ public:
     unsigned char RequireAccess(int objectTypeId, int actualId, unsigned char requiredLevel);
     // Throws access denied (1283) for an agent who is not an administrator.
     void RequireAdmin();
+    // Alert messages are an agent's own inbox: he may always delete his own, while another
+    // agent's need the delete level on that agent.
+    void RequireAlertDelete(int ownerId);
     [[noreturn]] void ThrowAccessDenied(int objectTypeId, int actualId,
                                         unsigned char requiredLevel);
 

@@ -303,7 +303,9 @@ int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompose
                                   forComposer);
     int hiddenImages = 0;
     if (IsHtml()) {
-        if (RemoteImagesAsked())
+        // Hiding protects the reader of a view; a reply or forward quotes the mail as it came,
+        // or the recipients would get placeholders in place of its images.
+        if (forComposer || RemoteImagesAsked())
             body.StripUnsafeHtml();
         else
             hiddenImages = body.StripUnsafeHtmlHidingRemoteImages();

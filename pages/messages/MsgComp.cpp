@@ -50,7 +50,7 @@ const CKeyMap<OpenKind> kOpenKinds{
     {"senddraft", {CMsgComp::kSendDraft, false}},
 };
 
-// The columns of a saved message, in the order both statements below bind them.
+// The columns of a saved message, in the order the statement binds them.
 using MessageSignature = void(std::string, std::string, std::string, std::string, std::string,
                               TIMESTAMP_STRUCT, unsigned char, int32_t, int32_t, unsigned char,
                               int32_t, int32_t, std::string, std::string, std::string, std::string,
@@ -66,18 +66,6 @@ const CStatement<MessageSignature> kUpdateMessage{
     "TicketBoxFooterID=?,PriorityID=?,SignatureID=?,OriginalTicketBoxID=?,TicketID=?,"
     "TicketCategoryID=?,DraftCloseTicket=?,DraftRouteToMe=?,FooterLocation=?,"
     "ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?"};
-const CStatement<MessageSignature> kReinsertMessage{
-    "MsgComp.ReinsertMessage",
-    "SET IDENTITY_INSERT OutboundMessages ON "
-    "INSERT INTO OutboundMessages (EmailFrom,EmailPrimaryTo,Subject,MediaType,"
-    "MediaSubType,EmailDateTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,"
-    "OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,"
-    "EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,PriorityID,SignatureID,"
-    "OriginalTicketBoxID,TicketID,TicketCategoryID,DraftCloseTicket,DraftRouteToMe,"
-    "FooterLocation,ReadReceipt,DeliveryConfirmation,OutboundMessageID) VALUES "
-    "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
-    "SET IDENTITY_INSERT OutboundMessages OFF "};
-
 // A new ticket's row: state, box, owner, subject, priority, created, opened, category, id.
 using TicketSignature = void(int32_t, int32_t, int32_t, std::string, int32_t, TIMESTAMP_STRUCT,
                              TIMESTAMP_STRUCT, int32_t, int32_t);
@@ -688,6 +676,7 @@ void CMsgComp::Save() {
     const int agent = SessionAgentID();
     m_approverId = kApprovalFrom.One(Db(), agent).value_or(0);
     m_approval = m_approverId != 0;
+    RequireOwnMessage();
     if (m_newTicket) {
         RequireAccess(2, m_ticketBoxId, 3);
         RequireAccess(6, m_categoryId, 3);
@@ -889,23 +878,36 @@ void CMsgComp::SaveOutboundMessage() {
         }
     }
     m.m_OriginalTicketBoxID = m_ticketBoxId;
-    auto write = [&](const CStatement<MessageSignature>& statement) {
-        return statement.Run(
-            Db(), m.m_EmailFrom, m.m_EmailPrimaryTo, m.m_Subject, m.m_MediaType, m.m_MediaSubType,
-            now, m.m_IsDeleted, m.m_AgentID, m.m_ReplyToMsgID, m.m_ReplyToIDIsInbound,
-            m.m_OutboundMessageTypeID, m.m_OutboundMessageStateID, m.m_Body, m.m_EmailTo,
-            m.m_EmailCc, m.m_EmailBcc, m.m_EmailReplyTo, m.m_TicketBoxHeaderID,
-            m.m_TicketBoxFooterID, m.m_PriorityID, m.m_SignatureID, m.m_OriginalTicketBoxID,
-            m.m_TicketID, m.m_TicketCategoryID, m.m_DraftCloseTicket, m.m_DraftRouteToMe,
-            m.m_FooterLocation, m.m_ReadReceipt, m.m_DeliveryConfirmation, m.m_OutboundMessageID);
-    };
-    if (write(kUpdateMessage) == 1) return;
-    // The unsaved row was purged while the window was open: write it again under its id.
-    if (write(kReinsertMessage) != 1) {
+    const long written = kUpdateMessage.Run(
+        Db(), m.m_EmailFrom, m.m_EmailPrimaryTo, m.m_Subject, m.m_MediaType, m.m_MediaSubType, now,
+        m.m_IsDeleted, m.m_AgentID, m.m_ReplyToMsgID, m.m_ReplyToIDIsInbound,
+        m.m_OutboundMessageTypeID, m.m_OutboundMessageStateID, m.m_Body, m.m_EmailTo, m.m_EmailCc,
+        m.m_EmailBcc, m.m_EmailReplyTo, m.m_TicketBoxHeaderID, m.m_TicketBoxFooterID,
+        m.m_PriorityID, m.m_SignatureID, m.m_OriginalTicketBoxID, m.m_TicketID,
+        m.m_TicketCategoryID, m.m_DraftCloseTicket, m.m_DraftRouteToMe, m.m_FooterLocation,
+        m.m_ReadReceipt, m.m_DeliveryConfirmation, m.m_OutboundMessageID);
+    if (written != 1) {
         CORVString text;
         text.FormatResource(245);
         Fail(__LINE__, kErrInvalid, text, "");
     }
+}
+
+// The message id comes from the posted form, so it is trusted only for the row this window can
+// own: the unsaved message the agent's composer opened for this ticket, or a draft of the ticket
+// that is not queued. Anything else (a sent or waiting message, another ticket's, another
+// agent's window, an id that does not exist) would be overwritten or pulled into this ticket.
+void CMsgComp::RequireOwnMessage() {
+    const int id = m_outbound.m_OutboundMessageID;
+    const std::optional<SavedMessageRow> row = kSavedMessage.One(Db(), id);
+    const bool own = row && row->ticket == m_ticketId &&
+                     ((row->deleted == kTicketUnsaved && row->agent == SessionAgentID()) ||
+                      (row->deleted == 0 && row->state == kOutboundNotQueued && row->queued == 0));
+    if (own) return;
+    CORVString text;
+    text.Format(
+        "Message %d is not open in this window: close the window and open the composer again.", id);
+    Fail(__LINE__, kErrInvalid, text, "");
 }
 
 void CMsgComp::SaveNewTicket() {

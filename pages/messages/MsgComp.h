@@ -67,6 +67,7 @@ public:
 
 private:
     void LockTicket();
+    void RequireOwnMessage();
     [[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra);
 
     CTicket m_ticket;

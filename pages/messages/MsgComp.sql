@@ -81,6 +81,13 @@ SELECT TicketBoxViewTypeID,AgentBoxID,TicketBoxID,ShowOwnedItems,ShowClosedItems
 SELECT OutboundMessageTypeID, ReplyToMsgID, ReplyToIDIsInbound FROM OutboundMessages
     WHERE OutboundMessageID=?;
 
+-- What a save may write to: the window's own unsaved message or a draft of the ticket.
+-- row SavedMessageRow(int32_t deleted = 0, int32_t agent = 0, int32_t ticket = 0, int32_t state = 0, int32_t queued = 0)
+-- kSavedMessage "MsgComp.SavedMessage": SavedMessageRow(int32_t)
+SELECT IsDeleted, AgentID, TicketID, OutboundMessageStateID,
+    (SELECT COUNT(*) FROM OutboundMessageQueue WHERE OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID)
+    FROM OutboundMessages WHERE OutboundMessageID=?;
+
 -- row BoxFrameRow(int32_t headerId = 0, int32_t footerId = 0, unsigned char footerLocation = 0)
 -- kBoxFrame "MsgComp.BoxFrame": BoxFrameRow(int32_t)
 SELECT HeaderID, FooterID, FooterLocation FROM TicketBoxes WHERE TicketBoxID = ?;

@@ -62,7 +62,7 @@ int CClient::Run(PageEntry_t& entry) {
 
 void CClient::DeleteAlerts() {
     const int32_t agent = SessionAgentID();
-    RequireAccess(kObjectAgent, agent, kAccessDelete);
+    RequireAlertDelete(agent);
     std::string list;
     if (!m_request->GetFormString("selectId", list, true) &&
         !(m_request->IsXMLRequest() && m_request->GetXMLFormString("selectId", list, true)))
@@ -77,7 +77,7 @@ void CClient::DeleteAlerts() {
 
 void CClient::DeleteAllAlerts() {
     const int32_t agent = SessionAgentID();
-    RequireAccess(kObjectAgent, agent, kAccessDelete);
+    RequireAlertDelete(agent);
     kDeleteAll.Run(Db(), agent);
 }
 

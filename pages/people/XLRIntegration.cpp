@@ -177,8 +177,8 @@ void CXLRIntegration::ListUsers() {
     try {
         CODBCConn connection;
         connection.Connect(DriverConnectionString(stored).c_str());
-        std::vector<UserRow> users = kUsers.All(connection);
-        for (UserRow& user : users) {
+        // Each user is written as it is read, so a failure part-way keeps the ones before it.
+        kUsers.Each(connection, [&](UserRow& user) {
             std::string realName = user.name;
             if (!realName.empty() && realName.back() == ';') realName.pop_back();
             const bool hasPassword = !user.password.empty();
@@ -188,7 +188,7 @@ void CXLRIntegration::ListUsers() {
                 .Attr("realname", realName)
                 .Attr("password", hasPassword ? kPasswordPlaceholder : "")
                 .Attr("email", user.mailbox + "@" + user.domain);
-        }
+        });
     } catch (const ODBCError_t& e) {
         writeError(e.m_code, e.m_message, e.m_nativeError);
     } catch (...) {

@@ -68,7 +68,7 @@ void CAlert::View(int ownerId) {
 }
 
 void CAlert::Delete(int ownerId) {
-    RequireAccess(kObjectAgent, ownerId, 4);
+    RequireAlertDelete(ownerId);
     if (kDelete.Run(Db(), m_id) != 1) ThrowInvalid(__LINE__);
     m_required = true;
 }

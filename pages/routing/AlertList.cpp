@@ -76,12 +76,12 @@ int CAlertList::Run(PageEntry_t& entry) {
 }
 
 void CAlertList::DeleteAllAction() {
-    RequireAccess(kObjectAgent, ListedAgent(), 4);
+    RequireAlertDelete(ListedAgent());
     DeleteAll();
 }
 
 void CAlertList::DeleteSelectedAction() {
-    RequireAccess(kObjectAgent, ListedAgent(), 4);
+    RequireAlertDelete(ListedAgent());
     std::string selected;
     form::ReadField(*m_request, FormSource::Form, "selectId", kRequired, {}, &selected);
     DeleteSelected(selected);

@@ -239,7 +239,8 @@ void CRoutingRules::Update() {
                         r.m_AssignToTicketCategory, r.m_AlertEnable != 0,
                         r.m_AlertIncludeSubject != 0, r.m_AlertToAgentID, r.m_AlertText,
                         r.m_ToOrFrom != 0, r.m_ConsiderAllOwned != 0, r.m_DoProcessingRules != 0,
-                        lastOwner, r.m_MatchMethod, r.m_AutoReplyInTicket != 0,
+                        lastOwner, r.m_MatchMethod, r.m_ForwardFromEmail, r.m_ForwardFromName,
+                        r.m_ForwardInTicket != 0, r.m_AutoReplyInTicket != 0,
                         r.m_AllowRemoteReply != 0, id) == 0)
         rules::FailGeneric(__FILE__, __LINE__);
     if (r.m_DeleteImmediatelyEnable && kUpdateDelete.Run(db, r.m_DeleteImmediately, id) == 0)
@@ -257,8 +258,7 @@ void CRoutingRules::Update() {
 
     if (r.m_ForwardEnable) {
         if (kUpdateForward.Run(db, r.m_ForwardFromAgent, r.m_ForwardFromContact != 0,
-                               r.m_ForwardInTicket != 0, r.m_ForwardFromEmail, r.m_ForwardFromName,
-                               id) == 0)
+                               r.m_ForwardInTicket != 0, id) == 0)
             rules::FailGeneric(__FILE__, __LINE__);
         SaveAddresses(db, kForwardTo, m_id, m_forwardTo);
         SaveAddresses(db, kForwardCc, m_id, m_forwardCc);

@@ -12,11 +12,12 @@ DELETE FROM TicketBoxRouting WHERE RoutingRuleID=?;
 -- kMaxOrder "RoutingRules.MaxOrder": int32_t()
 SELECT MAX(OrderIndex) FROM RoutingRules;
 
--- The forward sender and its in-ticket flag are written only while forwarding is on, so
--- switching forwarding off keeps them, like the other settings of a switched-off feature.
--- kUpdateRule "RoutingRules.Update": void(std::string, bool, bool, bool, int32_t, int32_t, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, bool, bool, int32_t, std::string, bool, bool, bool, int32_t, int32_t, bool, bool, int32_t)
+-- The forward sender's address, name and in-ticket flag follow the form every time: with
+-- forwarding off they go back to empty and on, while the sender choice and the forward
+-- addresses stay for when forwarding is switched on again.
+-- kUpdateRule "RoutingRules.Update": void(std::string, bool, bool, bool, int32_t, int32_t, bool, int32_t, int32_t, int32_t, int32_t, bool, int32_t, bool, bool, int32_t, std::string, bool, bool, bool, int32_t, int32_t, std::string, std::string, bool, bool, bool, int32_t)
 UPDATE RoutingRules
-    SET RuleDescrip=?,IsEnabled=?,AutoReplyEnable=?,ForwardEnable=?,AssignToTicketBoxAlg=?,AssignToAgentAlg=?,DeleteImmediatelyEnable=?,PriorityID=?,MessageSourceTypeID=?,AssignToAgent=?,AssignToTicketBox=?,AssignUniqueTicketID=?, AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,MatchMethod=?,AutoReplyInTicket=?,AllowRemoteReply=?
+    SET RuleDescrip=?,IsEnabled=?,AutoReplyEnable=?,ForwardEnable=?,AssignToTicketBoxAlg=?,AssignToAgentAlg=?,DeleteImmediatelyEnable=?,PriorityID=?,MessageSourceTypeID=?,AssignToAgent=?,AssignToTicketBox=?,AssignUniqueTicketID=?, AssignToTicketCategory=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,AlertText=?,ToOrFrom=?,ConsiderAllOwned=?,DoProcessingRules=?,LastOwnerID=?,MatchMethod=?,ForwardFromEmail=?,ForwardFromName=?,ForwardInTicket=?,AutoReplyInTicket=?,AllowRemoteReply=?
     WHERE RoutingRuleID=?;
 
 -- kUpdateDelete "RoutingRules.UpdateDelete": void(unsigned char, int32_t)
@@ -27,7 +28,5 @@ UPDATE RoutingRules
     SET AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyFrom=?,AutoReplyInTicket=?,AllowRemoteReply=?
     WHERE RoutingRuleID=?;
 
--- kUpdateForward "RoutingRules.UpdateForward": void(int32_t, bool, bool, std::string, std::string, int32_t)
-UPDATE RoutingRules
-    SET ForwardFromAgent=?,ForwardFromContact=?,ForwardInTicket=?,ForwardFromEmail=?,ForwardFromName=?
-    WHERE RoutingRuleID=?;
+-- kUpdateForward "RoutingRules.UpdateForward": void(int32_t, bool, bool, int32_t)
+UPDATE RoutingRules SET ForwardFromAgent=?,ForwardFromContact=?,ForwardInTicket=? WHERE RoutingRuleID=?;

@@ -222,11 +222,15 @@ CSqlFragment CTicketSearch::BuildWhere() {
         term().Add("T.IsDeleted = 1");
     else if (m_stateID != 0)
         term().Add("T.IsDeleted = 0");
+    else
+        // A ticket still being written in a composer is its author's alone until it is saved.
+        term().Add("(T.IsDeleted <> ? OR T.OwnerID = ?)", int32_t{kTicketUnsaved},
+                   SessionAgentID());
 
     if (!m_ticketIDs.empty()) {
-        const std::vector<int> ids = ParseFormIdList(m_ticketIDs, "TICKETID");
+        const std::vector<int> ids = ParseTypedIdList(m_ticketIDs);
         if (ids.empty()) {
-            term().Add("1=0");  // nothing usable was given: no id can match
+            term().Add("1=0");  // no number was given: no id can match
         } else if (m_ticketIDMatch == 1 || m_ticketIDMatch == 2) {
             term().Add(m_ticketIDMatch == 1 ? SqlText("T.TicketID < ?") : SqlText("T.TicketID > ?"),
                        ids.front());
@@ -431,6 +435,9 @@ void CTicketSearch::RestoreTickets() {
     for (int id : ParseFormIdList(selected, "selectId")) {
         CTicket ticket(m_request, id);
         ticket.Query();
+        // Only the trash has anything to bring back: a live ticket would lose its edit lock and
+        // an unsaved one would turn live behind its author's composer.
+        if (ticket.m_IsDeleted != kTicketInTrash) continue;
         // Bringing a ticket back out of the trash undoes a delete: it needs the delete level.
         ticket.RequireDelete(false);
         {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/ORVMutex.h"
 #include "foundation/Registry.h"
 #include "pages/admin/DBMaintenance.h"
 #include "platform/EngineMaintenance.h"
@@ -268,6 +269,43 @@ TEST_P(MaintenancePages, StartingWorkAnswersAtOnceAndTheTaskCallsTheEngine) {
         }
         EXPECT_EQ(made.size(), calls) << c.form;
     }
+}
+
+// While an operation runs (a backup leaves the agents at work, so the pages still answer), a
+// start is refused at once and the running operation's progress and status text stay.
+TEST_P(MaintenancePages, AStartWhileAnotherRunsIsRefusedAndLeavesItsProgress) {
+    CSessionManager sessions;
+    w->request.m_sessions = &sessions;
+    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "MaintenanceProg", 2);
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LastMaintStatus", "Backing up Tickets");
+    CORVMutex running;
+    running.Create("ORV_MUTEX_MAINTENANCE_TASK");
+    ASSERT_TRUE(running.Lock(0));
+    ASSERT_TRUE(MaintenanceOperationRunning());
+    const struct {
+        const char* page;
+        std::string form;
+    } starts[] = {{"/dbbackups.orv", "<Action>restore</Action><SELECTID>b1.BAK</SELECTID>"},
+                  {"/dbarchives.orv", "<Action>import</Action><SELECTID>7</SELECTID>"},
+                  {"/dbmaintenance.orv", Options(archives, "<Action>doNow</Action>")}};
+    for (const auto& start : starts) {
+        EXPECT_NE(Run<CDBMaintenance>(start.page, "POSTXML=1", start.form)
+                      .find("1540: Another database maintenance operation is running"),
+                  std::string::npos)
+            << start.page;
+        EXPECT_EQ(PageTasks::Reap(), 0u) << start.page;
+        DWORD progress = 0;
+        RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "MaintenanceProg", progress);
+        EXPECT_EQ(progress, 2u) << start.page;
+        EXPECT_EQ(Registry("LastMaintStatus"), "Backing up Tickets") << start.page;
+    }
+    EXPECT_TRUE(maintenance->Calls().empty());
+
+    running.Unlock();
+    ASSERT_EQ(Run<CDBMaintenance>("/dbbackups.orv", "POSTXML=1", starts[0].form), "");
+    for (int i = 0; i < 200 && PageTasks::Reap() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(maintenance->Calls(), std::vector<std::string>{"restore b1.BAK"});
 }
 
 TEST_P(MaintenancePages, StatusPageShowsTheEnginesProgress) {

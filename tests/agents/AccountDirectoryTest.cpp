@@ -95,13 +95,16 @@ TEST_F(DirectoryPage, AnLdapDirectoryReadInPages) {
     ASSERT_EQ(Run(""), "");
     EXPECT_TRUE(Has(std::string("<PDC Domain=\"tidewell.test\" Name=\"") + uri + "\"/>"))
         << w.Xml().substr(0, 300);
-    // Ann and the 1001 numbered accounts; Bob's shell refuses logins.
-    EXPECT_EQ(Users(), 1002u);
+    // Ann, Eve and the 1001 numbered accounts. Bob's shell refuses logins, Carl's account has
+    // expired and Dora is locked out.
+    EXPECT_EQ(Users(), 1003u);
     EXPECT_EQ(w.Xml().find("<NTUser "),
               w.Xml().find("<NTUser username=\"ann\" fullname=\"Ann Archer\" comment=\"Front "
                            "desk\"/>"));
     EXPECT_TRUE(Has("username=\"u1001\" fullname=\"User 1001\""));
-    EXPECT_FALSE(Has("username=\"bob\""));
+    for (const char* refused : {"bob", "carl", "dora"})
+        EXPECT_FALSE(Has(std::string("username=\"") + refused + "\"")) << refused;
+    EXPECT_TRUE(Has("username=\"eve\""));
 
     Set("LdapFilter", "(uid=u00*)");
     ASSERT_EQ(Run(""), "");

@@ -180,6 +180,28 @@ TEST_P(MailServerIntegration, TheUserListComesFromTheMailServersDatabase) {
     EXPECT_FALSE(Has("<Error"));
     ExpectGolden(w.Xml(), "agents/xlragents-users");
 
+    // A read that fails part-way keeps the users before the failure, then gives the reason.
+    // The SQLite driver reads a whole result when it executes, so only a server that hands rows
+    // out as they are fetched can fail after the first ones.
+    if (GetParam() == CTestDb::Kind::PostgreSQL) {
+        mail.Run("ALTER TABLE Users RENAME TO Boxes");
+        mail.Run("INSERT INTO Boxes VALUES ('zed','Zed','','example.net',0)");
+        // The division fails when the row is fetched, not when the statement starts.
+        mail.Run(
+            "CREATE VIEW Users AS (SELECT U_Mailbox,U_Name,U_Password,CASE WHEN U_Mailbox='zed' "
+            "THEN (length(U_Mailbox)/0)::varchar ELSE U_Domain END AS U_Domain FROM Boxes)");
+        w.Exec({("UPDATE ServerParameters SET DataValue='" + mail.Settings() +
+                 ";UseDeclareFetch=1;Fetch=1' WHERE ServerParameterID=28")
+                    .c_str()});
+        ASSERT_EQ(Run<CXLRIntegration>("/xlragents.orv", ""), "");
+        const size_t bob = w.Xml().find("<XLRUser username=\"bob\"");
+        EXPECT_NE(bob, std::string::npos) << w.Xml();
+        EXPECT_GT(w.Xml().find("<Error Code=\"513\""), bob) << w.Xml();
+        EXPECT_FALSE(Has("zed")) << w.Xml();
+        mail.Run("DROP VIEW Users");
+        mail.Run("ALTER TABLE Boxes RENAME TO Users");
+    }
+
     // A database without the table, and one that cannot be reached: the reason, no failure.
     mail.Run("DROP TABLE Users");
     ASSERT_EQ(Run<CXLRIntegration>("/xlragents.orv", ""), "");

@@ -173,6 +173,20 @@ TEST_P(Composer, ForwardLinksAttachmentsWithoutCopying) {
     EXPECT_NE(w->Xml().find("FW: Help"), std::string::npos);
 }
 
+// A reply or forward quotes the mail with its remote images: hiding them is for viewing only.
+TEST_P(Composer, QuotedMailKeepsItsRemoteImages) {
+    AddInbound(13, 40, "Body,MediaSubType",
+               "'<p>Logo <img src=\"https://images.example/logo.png\" alt=\"logo\"></p>','html'");
+    for (const char* key : {"replytomessage", "forwardmessage"}) {
+        ASSERT_EQ(Run(key, "MSG=13&TYPE=inbound"), "") << key;
+        const std::string xml = w->Xml();
+        EXPECT_NE(xml.find("https://images.example/logo.png"), std::string::npos) << key << xml;
+        EXPECT_EQ(xml.find("Remote image hidden"), std::string::npos) << key;
+        EXPECT_EQ(xml.find("RemoteImagesHidden"), std::string::npos) << key;
+        Sql("UPDATE Tickets SET LockedBy=0 WHERE TicketID=40");
+    }
+}
+
 TEST_P(Composer, SendDraftEditsTheDraftAndReturnsAWaitingMessage) {
     AddOutbound(30, 40, 7, 3);
     Sql("INSERT INTO OutboundMessageQueue (OutboundMessageID,DateSpooled,IsApproved) VALUES "
@@ -299,9 +313,12 @@ TEST_P(Composer, AddressRules) {
     CAccessCache::Instance().Clear();
     for (auto [from, expected] : {std::pair{"Sales &lt;sales@desk.example&gt;", ""},
                                   {"help@desk.example", ""},
-                                  {"billing@desk.example", "1541"}})
-        EXPECT_EQ(Run(key, q, Form(40, id, "a@example.com", "", from)).substr(0, 4), expected)
+                                  {"billing@desk.example", "1541"}}) {
+        ASSERT_EQ(Run(key, q), "");  // a sent message is done with: each send has its window
+        EXPECT_EQ(Run(key, q, Form(40, NewestMessage(), "a@example.com", "", from)).substr(0, 4),
+                  expected)
             << from;
+    }
 }
 
 TEST_P(Composer, GroupApprovalQueuesUnapprovedAndAlertsMembers) {
@@ -324,14 +341,51 @@ TEST_P(Composer, GroupApprovalQueuesUnapprovedAndAlertsMembers) {
     EXPECT_EQ(w->engine->alerts.size(), 2u);
 }
 
-TEST_P(Composer, PurgedUnsavedMessageIsWrittenAgainUnderItsId) {
+// The posted message id is trusted only for the window's own unsaved message or a draft of the
+// ticket: every other id is refused, the row stays as it was, nothing is queued, and an id
+// beyond the sequence is never inserted (the next message still gets the next id).
+TEST_P(Composer, SaveWritesOnlyTheWindowsOwnMessage) {
+    AddTicket(41);
+    AddOutbound(30, 40, 3, 2);  // sent
+    AddOutbound(31, 40, 7, 2);  // waiting for approval
+    AddOutbound(32, 41, 1, 2);  // a draft of another ticket
+    AddOutbound(33, 40, 1, 3);  // a draft of this ticket: allowed
     ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
-    const int id = NewestMessage();
-    Sql("DELETE FROM OutboundMessages WHERE OutboundMessageID=" + std::to_string(id));
-    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound", Form(40, id, "ann@example.com")), "");
-    EXPECT_EQ(Count("SELECT IsDeleted FROM OutboundMessages WHERE OutboundMessageID=" +
-                    std::to_string(id)),
+    const int own = NewestMessage();
+    Sql("UPDATE OutboundMessages SET AgentID=3 WHERE OutboundMessageID=" + std::to_string(own));
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const int forOtherTicket = NewestMessage();
+    Sql("UPDATE OutboundMessages SET TicketID=41 WHERE OutboundMessageID=" +
+        std::to_string(forOtherTicket));
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const int purged = NewestMessage();
+    Sql("DELETE FROM OutboundMessages WHERE OutboundMessageID=" + std::to_string(purged));
+
+    const std::string q = "MSG=12&TYPE=inbound";
+    for (int id : {30, 31, 32, own, forOtherTicket, purged, 2147483647}) {
+        const std::string before = Text(
+            "SELECT Subject FROM OutboundMessages WHERE OutboundMessageID=" + std::to_string(id));
+        const std::string failure = Run("replytomessage", q, Form(40, id, "ann@example.com"));
+        EXPECT_EQ(failure.substr(0, 4), "771:") << id << " " << failure;
+        EXPECT_EQ(Text("SELECT Subject FROM OutboundMessages WHERE OutboundMessageID=" +
+                       std::to_string(id)),
+                  before)
+            << id;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageQueue"), 0) << id;
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageID=" +
+                    std::to_string(purged)),
               0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageID=2147483647"), 0);
+    // A draft of the ticket may be saved from the window it was reopened in.
+    const std::string draft = Form(40, 33, "");
+    ASSERT_EQ(Run("senddraft", "MSG=33&TYPE=outbound",
+                  draft.substr(0, draft.find("<ACTION>")) + "<ACTION>save</ACTION>"),
+              "");
+    EXPECT_EQ(Text("SELECT Subject FROM OutboundMessages WHERE OutboundMessageID=33"), "RE: Help");
+    ASSERT_EQ(Run("replytomessage", q), "");
+    EXPECT_GT(NewestMessage(), forOtherTicket);
+    EXPECT_LE(NewestMessage(), purged + 1);
 }
 
 TEST_P(Composer, NewTicketIsSavedOrRemovedWhenTheWindowCloses) {

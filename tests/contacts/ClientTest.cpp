@@ -50,14 +50,11 @@ TEST_P(ClientEndpoint, AlertsAboveTheLastMarkWithTheirEventNames) {
     EXPECT_FALSE(Has("<Alerts"));
 }
 
-TEST_P(ClientEndpoint, AlertsAreDeletedOnlyWithTheDeleteRightOnOneself) {
-    EXPECT_EQ(RunForm<CClient>("/client.orv", "Action=alerts_delete", "selectId=1").substr(0, 8),
-              "ORV 1283");
-    w.Exec({"UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=102",
-            "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
-            "(2,0,4,102)"});
-    CAccessCache::Instance().Clear();
-    // Eli's alert 4 is not Dana's to delete.
+// An agent's alerts are his own to delete with the rights a new agent gets; another agent's are
+// never touched from here.
+TEST_P(ClientEndpoint, AnAgentDeletesHisOwnAlertsOnly) {
+    ASSERT_LT(CAccessCache::Instance().GetAccessLevel(w.request.m_statement, 2, kObjectAgent, 2),
+              kAccessDelete);
     ASSERT_EQ(RunForm<CClient>("/client.orv", "Action=alerts_delete", "selectId=1,4"), "");
     EXPECT_EQ(Alerts(2), 2);
     EXPECT_EQ(Alerts(3), 1);

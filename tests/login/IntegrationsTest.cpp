@@ -80,6 +80,20 @@ TEST(Integrations, TheDesktopClientGetsRawAnswersAndTheTicketSearchRedirect) {
     EXPECT_EQ(search.Header("Location"),
               "tidewell.orv?rightpane=ticketsearchresults.orv$action=search$hideleft=1$"
               "ticketid=7$MAXLINES=100$nocancel=1&ck_agentid=0");
+
+    // Followed as the client's browser does: the frame hands the pane on to its page frame,
+    // which opens the search results for that ticket.
+    const HttpAnswer frame = sys.Request("GET", "/" + search.Header("Location"), session);
+    ASSERT_EQ(frame.status, 200) << frame.body;
+    const std::string mainSrc =
+        "main.orv?rightpane=ticketsearchresults.orv%24action=search%24hideleft=1%24ticketid=7%24"
+        "MAXLINES=100%24nocancel=1";
+    ASSERT_NE(frame.body.find("src=\"" + mainSrc + "\""), std::string::npos) << frame.body;
+    const HttpAnswer pane = sys.Request("GET", "/" + mainSrc, session);
+    EXPECT_NE(pane.body.find("src=\"ticketsearchresults.orv?action=search&amp;hideleft=1&amp;"
+                             "ticketid=7&amp;MAXLINES=100&amp;nocancel=1\""),
+              std::string::npos)
+        << pane.body;
 }
 
 }  // namespace

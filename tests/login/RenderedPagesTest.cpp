@@ -47,4 +47,22 @@ TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
     EXPECT_NE(dialog.body.find("<FIELD>x</FIELD>"), std::string::npos) << dialog.body;
 }
 
+// Deleting a schedule removes its result files from the report folder, which the installation
+// must therefore name.
+TEST(RenderedPages, AScheduledReportIsDeletedOnTheInstallationSetupMade) {
+    LiveSystem sys;
+    const std::string cookie = sys.Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(cookie.empty());
+    sys.Exec(
+        "INSERT INTO ReportScheduled (ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,"
+        "OwnerID,CreatedBy,EditedBy,LastResultCode,RunFreq,RunOn,RunAtHour,RunAtMin,TargetID) "
+        "VALUES (5,'Weekly',1,0,1,1,1,1,2,1,1,9,0,-1)");
+    const HttpAnswer deleted = sys.Request("POST", "/scheduledreports.orv?POSTXML=1", cookie,
+                                           "<root><Form><Action>delete</Action><ID>5</ID>"
+                                           "</Form></root>");
+    EXPECT_EQ(deleted.status, 200);
+    EXPECT_EQ(deleted.body.find("ReportPath"), std::string::npos) << deleted.body;
+    EXPECT_EQ(sys.QueryInt("SELECT COUNT(*) FROM ReportScheduled"), 0) << deleted.body;
+}
+
 }  // namespace

@@ -88,8 +88,8 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
     ASSERT_EQ(stat((m_run / "tidewell.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(fs::file_size(m_run / "tidewell.key"), 16u);
-    for (const char* dir :
-         {"logs", "attachments/inbound", "attachments/outbound", "attachments/notes", "quarantine"})
+    for (const char* dir : {"logs", "attachments/inbound", "attachments/outbound",
+                            "attachments/notes", "quarantine", "reports"})
         EXPECT_TRUE(fs::is_directory(m_run / dir)) << dir;
 
     // The login page and the configuration report show the build that set the folder up; a
@@ -99,6 +99,12 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
     ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "Version", version), 0);
     EXPECT_EQ(version, ORV_VERSION_TEXT);
     ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "Version", "5.0.1"), 0);
+    std::string reports;
+    ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ReportPath", reports), 0);
+    EXPECT_EQ(reports, (m_run / "reports").string());
+    // A folder the administrator chose is kept by the next run.
+    const std::string chosen = (m_run / "chosen-reports").string();
+    ASSERT_EQ(RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ReportPath", chosen.c_str()), 0);
     unsetenv("ORV_CONFIG");
 
     // Again, without naming the database: the stored settings are used and nothing is added.
@@ -114,6 +120,9 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
     EXPECT_EQ(type, GetParam() == TestBackend::SQLite ? "SQLITE" : "PGSQL");
     ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "Version", version), 0);
     EXPECT_EQ(version, ORV_VERSION_TEXT);
+    std::string reports2;
+    ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ReportPath", reports2), 0);
+    EXPECT_EQ(reports2, chosen);
     // Spell check looks for its word lists under the installation's folder.
     std::string install;
     ASSERT_EQ(RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "InstallPath", install), 0);

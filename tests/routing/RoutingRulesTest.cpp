@@ -271,11 +271,14 @@ TEST_P(RoutingRulePages, UpdateReconcilesListsAndKeepsSwitchedOffSettings) {
                     "AutoReplyEnable=0 AND ForwardEnable=0 AND DeleteImmediatelyEnable=0 AND "
                     "HitCount=4 AND LastOwnerID=0 AND OrderIndex=1"),
               1);
-    // Settings of switched-off features stay as stored.
+    // Settings of switched-off features stay as stored, but for the forward sender's address,
+    // name and in-ticket flag, which switching forwarding off clears.
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RoutingRules" + where +
                     " AND AutoReplyWithStdResponse=5 AND AutoReplyFrom='auto@x.com' AND "
-                    "DeleteImmediately=2 AND ForwardFromAgent=-1 AND ForwardInTicket=0 AND "
-                    "ForwardFromEmail='desk@x.com' AND ForwardFromName='Desk'"),
+                    "DeleteImmediately=2 AND ForwardFromAgent=-1"),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM RoutingRules" + where +
+                    " AND ForwardInTicket=1 AND ForwardFromEmail='' AND ForwardFromName=''"),
               1);
     EXPECT_EQ(Rows("ForwardToAddresses", rule), 2);
 

@@ -51,6 +51,9 @@ TEST_P(SearchPages, CriteriaSelectTickets) {
         {"SUBJECT=Alpha&SUBJECT2=Filed&ANDOR=1", {60, 64}},
         {"SUBJECT=Alpha&SUBJECT2=Filed&ANDOR=0", {}},
         {"TICKETID=60,63", {60, 63}},
+        {"TICKETID=60,x,63", {60, 63}},  // a typed criterion drops what is not a number
+        {"TICKETID=abc, ,", {}},
+        {"TICKETID=x,62&TICKETIDMATCH=2", {63, 64, 65}},
         {"TICKETID=62&TICKETIDMATCH=1", {60, 61}},
         {"TICKETID=62&TICKETIDMATCH=2&STATEID=9", {}},
         {"TICKETID=62&TICKETIDMATCH=2", {63, 64, 65}},
@@ -126,7 +129,6 @@ TEST_P(SearchPages, UrlLimitsAreClamped) {
 
 TEST_P(SearchPages, BadCriteriaFail) {
     w.As(1, true, "admin");
-    EXPECT_EQ(Search("TICKETID=60,x,63").substr(0, 7), "ORV 771");  // a damaged id list
     EXPECT_EQ(Search("USE_CREATED_DATE=1&CREATE_START_DATE=13,45,2024&CREATE_END_DATE=1,1,2024")
                   .substr(0, 7),
               "ORV 770");
@@ -188,6 +190,30 @@ TEST_P(SearchPages, RestoreBringsTicketAndStoredMessagesBack) {
     EXPECT_EQ(Text("SELECT IsDeleted FROM OutboundMessages WHERE OutboundMessageID=951"), "3");
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=65 AND TicketActionID=13"),
               1);
+
+    // Restore acts only on the trash: a live ticket keeps another agent's edit lock and an
+    // unsaved one stays unsaved.
+    w.Exec({"UPDATE Tickets SET IsDeleted=3,LockedBy=3 WHERE TicketID=61"});
+    ASSERT_EQ(Run<CTicketSearch>("/ticketsearchresults.orv", "",
+                                 "<ACTION>restore</ACTION><selectId>62,61</selectId>"),
+              "");
+    EXPECT_EQ(Text("SELECT LockedBy FROM Tickets WHERE TicketID=62"), "3");
+    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=61"), "3");
+    EXPECT_EQ(Text("SELECT LockedBy FROM Tickets WHERE TicketID=61"), "3");
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID IN (61,62) AND "
+                      "TicketActionID=13"),
+              0);
+}
+
+// A ticket still being written in a composer shows in the default search of its author only.
+TEST_P(SearchPages, UnsavedTicketsBelongToTheirAuthor) {
+    w.Exec({"UPDATE Tickets SET IsDeleted=3 WHERE TicketID IN (62,63)"});  // owners 3 and 2
+    for (auto [agent, ids] : {std::pair{1, std::vector<int>{60, 61, 64, 65}},
+                              {2, std::vector<int>{60, 61, 63, 64, 65}}}) {
+        w.As(agent, true, agent == 1 ? "admin" : "Dana");
+        ASSERT_EQ(Search("STATEID=0"), "");
+        EXPECT_EQ(ItemIds(), ids) << agent;
+    }
 }
 
 TEST_P(SearchPages, ActionsNeedTheirRights) {
