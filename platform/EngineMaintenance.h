@@ -21,6 +21,13 @@ constexpr int kMaintErrImport = 0x31060012;
 // A request refused because another operation runs; never written to "MaintenanceProg".
 constexpr int kMaintErrBusy = 0x31060013;
 
+// After a restore, for its result page: "RestoreReenciphered" 1 when the backup's secrets were
+// enciphered with this installation's key (from the source's key file the administrator put
+// beside the backup as "<backup>.key"), and "RestoreReentry" the secrets cleared instead, by
+// name, one a line.
+constexpr const char* kRestoreReencipheredValue = "RestoreReenciphered";
+constexpr const char* kRestoreReentryValue = "RestoreReentry";
+
 // Each answers kEngineOk with the outcome in *result: 0 done, else one of the codes above.
 // Lines for the engine's log go to log.
 EngineResult RunMaintenanceNow(IEngineService& log, int* result);

@@ -130,6 +130,8 @@ TEST_P(MaintenanceEngine, RunPurgesAndBacksUpThenRestoresFromTheBackupList) {
     world->Exec("DELETE FROM Contacts");
     ASSERT_EQ(RestoreBackupNow(log, name, &result), kEngineOk);
     ASSERT_EQ(result, 0) << log.All();
+    // The restore told every front end on the database to reload: each mark moved on by one.
+    world->Exec("UPDATE Servers SET ReloadConfig=ReloadConfig-1");
     Dump restored = DumpDatabase(world->Q());
     // The run stamped its time after the backup was taken.
     restored.erase("ServerParameters");

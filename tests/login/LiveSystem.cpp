@@ -90,7 +90,7 @@ std::string HttpAnswer::SessionCookie() const {
     return headers.substr(begin, headers.find(';', begin) - begin);
 }
 
-LiveSystem::LiveSystem() {
+LiveSystem::LiveSystem(const Options& options) {
     static int counter = 0;
     m_run = (std::filesystem::temp_directory_path() /
              ("orv-login-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
@@ -102,8 +102,12 @@ LiveSystem::LiveSystem() {
         m_oldConfig = old;
     }
     setenv("ORV_CONFIG", (m_run + "/tidewell.conf").c_str(), 1);
-    if (Run({ORV_SETUP_BIN, "--run", m_run, "--admin-password", kAdminPassword}) != 0)
-        throw std::runtime_error("setup failed");
+    if (!options.keyFile.empty())
+        std::filesystem::copy_file(options.keyFile, m_run + "/tidewell.key");
+    std::vector<std::string> setup = {ORV_SETUP_BIN, "--run", m_run, "--admin-password",
+                                      kAdminPassword};
+    if (!options.pgsql.empty()) setup.insert(setup.end(), {"--pgsql", options.pgsql});
+    if (Run(setup) != 0) throw std::runtime_error("setup failed");
     StartHost();
 }
 
