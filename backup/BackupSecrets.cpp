@@ -3,11 +3,14 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "foundation/BaseUtils.h"
 
 namespace {
 
@@ -112,6 +115,16 @@ std::string Reconciled(const std::string& stored, const CipherKey& target,
     return out;
 }
 
+// Printable UTF-8, as every password and PIN is.
+bool LooksLikeText(const std::string& text) {
+    std::wstring wide;
+    if (text.empty() || !Utf8ToWide(text.c_str(), wide)) return false;
+    const bool printable =
+        std::none_of(wide.begin(), wide.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
+    std::fill(wide.begin(), wide.end(), L'\0');
+    return printable;
+}
+
 SecretsOutcome_t Finish(CODBCQuery& q, const std::string& fingerprint,
                         const SecretsOutcome_t& outcome) {
     WriteParameter(q, kKeyFingerprintParameter, "KeyFingerprint", fingerprint);
@@ -131,22 +144,34 @@ SecretsOutcome_t ReconcileSecrets(CODBCQuery& q, const CipherKey& target,
     SecretsOutcome_t outcome;
     const std::string recorded = ReadParameter(q, kKeyFingerprintParameter).value_or("");
     const std::string targetPrint = CipherKeyFingerprint(target);
-    // A backup without a fingerprint cannot show that its key is this one: its secrets are
-    // taken as another key's rather than passed on as garbage.
     if (recorded == targetPrint) return outcome;
+    std::vector<std::pair<const SecretColumn_t*, SecretRow_t>> secrets;
+    for (const SecretColumn_t& c : kSecretColumns)
+        for (SecretRow_t& row : ReadSecrets(q, c)) secrets.emplace_back(&c, std::move(row));
+    // A backup written before backups named their key: a key is taken for its key only when
+    // every secret deciphers with it into text, which another key's garbage does not.
+    const auto deciphersAll = [&](const CipherKey& key) {
+        return std::all_of(secrets.begin(), secrets.end(), [&](const auto& secret) {
+            std::string clear = DecipherFromColumn(secret.second.value, key);
+            const bool text = LooksLikeText(clear);
+            sodium_memzero(clear.data(), clear.size());
+            return text;
+        });
+    };
+    if (recorded.empty() && deciphersAll(target)) return Finish(q, targetPrint, outcome);
     outcome.otherKey = true;
-    // A key file that is not the one the backup names would only turn secrets into garbage.
+    // A key file that is not the backup's would only turn its secrets into garbage.
     std::optional<CipherKey> usable = source;
-    if (usable && !recorded.empty() && CipherKeyFingerprint(*usable) != recorded) usable.reset();
+    if (usable &&
+        (recorded.empty() ? !deciphersAll(*usable) : CipherKeyFingerprint(*usable) != recorded))
+        usable.reset();
     outcome.reenciphered = usable.has_value();
 
-    for (const SecretColumn_t& c : kSecretColumns) {
-        for (SecretRow_t& row : ReadSecrets(q, c)) {
-            const std::string value = Reconciled(row.value, target, usable);
-            if (value.empty()) outcome.reenter.push_back(std::string(c.what) + " " + row.name);
-            WriteSecret(q, c, row.id, value);
-            sodium_memzero(row.value.data(), row.value.size());
-        }
+    for (auto& [column, row] : secrets) {
+        const std::string value = Reconciled(row.value, target, usable);
+        if (value.empty()) outcome.reenter.push_back(std::string(column->what) + " " + row.name);
+        WriteSecret(q, *column, row.id, value);
+        sodium_memzero(row.value.data(), row.value.size());
     }
     if (std::optional<std::string> connection = ReadParameter(q, kIntegrationConnection)) {
         const size_t at = connection->find(kPasswordKey);

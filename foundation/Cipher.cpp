@@ -149,7 +149,11 @@ std::string DecipherText(const std::string& text, const CipherKey& key) {
     size_t windows = (d - 4) / 4;
     for (size_t w = 0; w < windows; ++w)
         RunWindow(buf.data() + d - 8 - 4 * w, key, TEADecryptBlock);
-    return std::string(reinterpret_cast<const char*>(buf.data()));
+    std::string clear(reinterpret_cast<const char*>(buf.data()));
+    // The cipher of n bytes is 4 * (n / 4) + 8 bytes long: a text that ends elsewhere (another
+    // key's garbage, cut short by a zero byte) is no valid form.
+    if (clear.size() / 4 != (d - 8) / 4) return "";
+    return clear;
 }
 
 std::string CipherKeyFingerprint(const CipherKey& key) {

@@ -123,6 +123,46 @@ TEST_P(SecretsRestore, AnotherKeyReenciphersWithTheSourceKeyOrClearsAndNamesEach
     EXPECT_NO_THROW(reconnect.Connect());
 }
 
+// Backups written before backups named their key: a key counts as theirs only when every
+// secret deciphers with it into text.
+TEST_P(SecretsRestore, BackupsThatNameNoKeyAreJudgedByTheirSecrets) {
+    Installation b(GetParam());
+    const CipherKey key = ReadCipherKey();
+    Scratch scratch;
+    ASSERT_EQ(CreateCipherKeyFile(scratch / "a.key"), 0);
+    const CipherKey aKey = ReadCipherKeyFile(scratch / "a.key");
+    const std::string secret = "correct horse battery";
+    const auto legacy = [&](const CipherKey& enciphered) {
+        b.Exec("DELETE FROM ServerParameters WHERE ServerParameterID=110");
+        b.Exec("DELETE FROM MessageSources");
+        b.Exec(
+            "INSERT INTO MessageSources (RemoteAddress,AuthPassword,Description) VALUES "
+            "('127.0.0.1','" +
+            EncipherForColumn(secret, enciphered) + "','Support inbox')");
+    };
+    struct Case {
+        const CipherKey* enciphered;
+        const CipherKey* offered;
+        bool otherKey, reenciphered;
+        const char* after;  // the password B reads afterwards
+    };
+    const std::string kept = secret;
+    for (const Case& c :
+         {Case{&key, nullptr, false, false, kept.c_str()}, Case{&aKey, nullptr, true, false, ""},
+          Case{&aKey, &key, true, false, ""}, Case{&aKey, &aKey, true, true, kept.c_str()}}) {
+        legacy(*c.enciphered);
+        CDbTransaction transaction(b.Q());
+        const SecretsOutcome_t outcome = ReconcileSecrets(
+            b.Q(), key, c.offered ? std::optional<CipherKey>(*c.offered) : std::nullopt);
+        transaction.Commit();
+        EXPECT_EQ(outcome.otherKey, c.otherKey);
+        EXPECT_EQ(outcome.reenciphered, c.reenciphered);
+        EXPECT_EQ(DecipherFromColumn(Stored(b, kIncoming), key), c.after);
+        EXPECT_EQ(Stored(b, "SELECT DataValue FROM ServerParameters WHERE ServerParameterID=110"),
+                  CipherKeyFingerprint(key));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, SecretsRestore,
                          ::testing::Values(CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL),
                          [](const auto& info) {
