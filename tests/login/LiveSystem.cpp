@@ -90,6 +90,34 @@ std::string HttpAnswer::SessionCookie() const {
     return headers.substr(begin, headers.find(';', begin) - begin);
 }
 
+namespace {
+
+void RunOnPgServer(const std::string& sql) {
+    CODBCConn c;
+    c.Connect(std::getenv("ORV_TEST_PG"));
+    CODBCQuery q(c);
+    q.Initialize(1, 0);
+    q.Execute(sql.c_str());
+}
+
+}  // namespace
+
+std::string LiveSystem::CreatePgDatabase(const std::string& name) {
+    const char* pg = std::getenv("ORV_TEST_PG");
+    if (!pg || !*pg) return "";
+    RunOnPgServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    RunOnPgServer("CREATE DATABASE " + name);
+    std::string conn = pg;
+    const size_t at = conn.find("Database=");
+    conn.replace(at, conn.find(';', at) - at, "Database=" + name);
+    return conn;
+}
+
+void LiveSystem::DropPgDatabase(const std::string& name) {
+    const char* pg = std::getenv("ORV_TEST_PG");
+    if (pg && *pg) RunOnPgServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
 LiveSystem::LiveSystem(const Options& options) {
     static int counter = 0;
     m_run = (std::filesystem::temp_directory_path() /

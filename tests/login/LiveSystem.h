@@ -43,6 +43,11 @@ public:
 
     // Sets up a fresh run folder and starts the host; ORV_CONFIG of this process points at the
     // installation's configuration so that the test can reach the same database.
+    // A fresh PostgreSQL database of that name on the ORV_TEST_PG server; its ODBC connection
+    // string ("" when ORV_TEST_PG is not set). Drop it once its front ends are gone.
+    static std::string CreatePgDatabase(const std::string& name);
+    static void DropPgDatabase(const std::string& name);
+
     LiveSystem() : LiveSystem(Options{}) {}
     explicit LiveSystem(const Options& options);
     ~LiveSystem();

@@ -11,8 +11,6 @@
 #include <thread>
 
 #include "LiveSystem.h"
-#include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 
 namespace {
 
@@ -20,28 +18,13 @@ namespace {
 class SharedDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* pg = std::getenv("ORV_TEST_PG");
-        if (!pg || !*pg) GTEST_SKIP() << "ORV_TEST_PG is not set";
-        m_admin = pg;
         m_name = "orvfronts_" + std::to_string(getpid());
-        Admin("DROP DATABASE IF EXISTS " + m_name);
-        Admin("CREATE DATABASE " + m_name);
-        m_conn = m_admin;
-        const size_t at = m_conn.find("Database=");
-        m_conn.replace(at, m_conn.find(';', at) - at, "Database=" + m_name);
+        m_conn = LiveSystem::CreatePgDatabase(m_name);
+        if (m_conn.empty()) GTEST_SKIP() << "ORV_TEST_PG is not set";
     }
-    void TearDown() override {
-        if (!m_name.empty()) Admin("DROP DATABASE IF EXISTS " + m_name + " WITH (FORCE)");
-    }
-    void Admin(const std::string& sql) {
-        CODBCConn c;
-        c.Connect(m_admin.c_str());
-        CODBCQuery q(c);
-        q.Initialize(1, 0);
-        q.Execute(sql.c_str());
-    }
+    void TearDown() override { LiveSystem::DropPgDatabase(m_name); }
 
-    std::string m_admin, m_name, m_conn;
+    std::string m_name, m_conn;
 };
 
 // Polls until the condition holds, about ten seconds at most (a few monitor rounds).
