@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -26,6 +27,7 @@
 #include "db/records/RecordCatalogue.h"
 #include "db/records/Schema.h"
 #include "foundation/AttachFns.h"
+#include "foundation/Cipher.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "services/PurgeFns.h"
@@ -266,8 +268,10 @@ void RemoveFiles(const std::vector<std::string>& paths) {
 // The work of a restore or import inside its transaction; the caller commits.
 using RestoreWork = MaintReport_t (*)(CODBCQuery&, CArchiveFile&, CRowCounter&, int);
 
+// finish runs inside the transaction once the work succeeded, before the commit.
 MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& counter,
-                         RestoreWork work, int argument, IMaintenanceProgress* progress) {
+                         RestoreWork work, int argument, IMaintenanceProgress* progress,
+                         const std::function<void(CODBCQuery&)>& finish = {}) {
     archive.TrackExtractedFiles(true);
     // PostgreSQL moves a sequence past explicit IDs only when told: once per table at the end.
     archive.SetDeferIdentity(q.GetConnection()->GetDialect() == SqlDialect::PostgreSQL);
@@ -277,6 +281,7 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
         report = work(q, archive, counter, argument);
         if (report.outcome == kMaintOk) {
             FollowObjects(q, archive);
+            if (finish) finish(q);
             if (archive.DeferIdentity())
                 for (const BackupTableDef& def : g_BackupTables)
                     if (def.layout) SyncIdentity(q, def.tableName, def.idColumn);
@@ -442,6 +447,12 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
     const auto start = Clock::now();
     const std::string part = path + ".part";
     CODBCQuery q(&connection);
+    // The backup names the key its secrets are enciphered with; without a key file there is
+    // nothing to name, and a restore will treat its secrets as another key's.
+    try {
+        RecordKeyFingerprint(q, ReadCipherKey());
+    } catch (const CORVException&) {
+    }
     auto archive = std::make_unique<CArchiveFile>(&q);
     if (archive->Open(part, false) != ARC_OK)
         return Failure(kMaintFileError, part + " cannot be created");
@@ -501,8 +512,11 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
 }
 
 MaintReport_t RestoreBackupFile(CODBCQuery& q, const std::string& path, bool restoreRegistry,
-                                IMaintenanceProgress* progress, const HoldDatabase& hold) {
+                                IMaintenanceProgress* progress,
+                                const std::optional<CipherKey>& sourceKey, const HoldDatabase& hold) {
     const auto start = Clock::now();
+    // Read before anything changes: without this installation's key no secret can be kept.
+    const CipherKey target = ReadCipherKey();
     CArchiveFile archive(&q);
     if (progress) progress->Report(kStepData, "Checking the backup file");
     MaintReport_t report = OpenChecked(archive, path, hold);
@@ -510,7 +524,10 @@ MaintReport_t RestoreBackupFile(CODBCQuery& q, const std::string& path, bool res
     archive.SetKeepExisting(false);
     archive.SetClearedTarget(true);
     CRowCounter counter(progress, kStepData, "Restoring", RecordCount(archive));
-    report = RunRestore(q, archive, counter, RestoreAllTables, 0, progress);
+    SecretsOutcome_t secrets;
+    report = RunRestore(q, archive, counter, RestoreAllTables, 0, progress,
+                        [&](CODBCQuery& q) { secrets = ReconcileSecrets(q, target, sourceKey); });
+    if (report.outcome == kMaintOk) report.secrets = std::move(secrets);
     if (report.outcome == kMaintOk && restoreRegistry) {
         archive.SetRestoreRegistry(true);
         CTableRecords records(archive, kBackupRegistryTable);

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "backup/BackupSecrets.h"
 
 class CArchiveFile;
 class CODBCConn;
@@ -36,6 +39,7 @@ struct MaintReport_t {
     std::string detail;  // what went wrong, for the engine's log
     int64_t rows = 0;    // records written or restored
     double seconds = 0;
+    SecretsOutcome_t secrets;  // a restore's: what became of the backup's secrets
 };
 
 // Every table, the configuration values and the attachment files into a new file at path. It
@@ -49,13 +53,16 @@ int CheckContainer(CArchiveFile& archive, std::string* detail);
 
 // Restores a backup over the database: every row but the built-in ones is deleted, then every
 // table comes back in the processing order, built-in rows overwritten. With restoreRegistry the
-// configuration values are written too, once the database is committed.
-// The file is checked before anything else; hold, when given, is called only once the check has
-// passed (the front ends' maintenance notice need not stand while a file is being refused), and
-// answering false refuses the restore.
+// configuration values this installation can use are written too, once the database is
+// committed. Secrets of a backup made with another key are enciphered anew when sourceKey is
+// that key, else cleared (BackupSecrets.h). The file is checked before anything else; hold,
+// when given, is called only once the check has passed (the front ends' maintenance notice need
+// not stand while a file is being refused), and answering false refuses the restore.
 using HoldDatabase = std::function<bool()>;
 MaintReport_t RestoreBackupFile(CODBCQuery& query, const std::string& path, bool restoreRegistry,
-                                IMaintenanceProgress* progress, const HoldDatabase& hold = {});
+                                IMaintenanceProgress* progress,
+                                const std::optional<CipherKey>& sourceKey = std::nullopt,
+                                const HoldDatabase& hold = {});
 
 // Brings an archive's tickets, messages and attachments back: rows still in the database are
 // kept, the messages that archiving marked or stripped are replaced by their archived copies.

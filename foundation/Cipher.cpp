@@ -2,6 +2,7 @@
 #include "foundation/Cipher.h"
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -71,8 +72,12 @@ std::string CipherKeyFilePath() {
 }
 
 CipherKey ReadCipherKey() {
-    std::string path = CipherKeyFilePath();
+    const std::string path = CipherKeyFilePath();
     if (path.empty()) ThrowKeyMissing("KeyFile");
+    return ReadCipherKeyFile(path);
+}
+
+CipherKey ReadCipherKeyFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowKeyMissing(path);
     unsigned char bytes[17];
@@ -144,7 +149,46 @@ std::string DecipherText(const std::string& text, const CipherKey& key) {
     size_t windows = (d - 4) / 4;
     for (size_t w = 0; w < windows; ++w)
         RunWindow(buf.data() + d - 8 - 4 * w, key, TEADecryptBlock);
-    return std::string(reinterpret_cast<const char*>(buf.data()));
+    std::string clear(reinterpret_cast<const char*>(buf.data()));
+    // The cipher of n bytes is 4 * (n / 4) + 8 bytes long: a text that ends elsewhere (another
+    // key's garbage, cut short by a zero byte) is no valid form.
+    if (clear.size() / 4 != (d - 8) / 4) return "";
+    return clear;
+}
+
+std::string CipherKeyFingerprint(const CipherKey& key) {
+    unsigned char bytes[16];
+    for (int i = 0; i < 4; ++i) Store32(bytes + 4 * i, key.k[i]);
+    // Keyed by a fixed context, so the value is good for nothing but telling keys apart.
+    static const unsigned char context[] = "tidewell key fingerprint";
+    unsigned char hash[16];
+    crypto_generichash(hash, sizeof hash, bytes, sizeof bytes, context, sizeof context - 1);
+    sodium_memzero(bytes, sizeof bytes);
+    char hex[2 * sizeof hash + 1];
+    sodium_bin2hex(hex, sizeof hex, hash, sizeof hash);
+    return hex;
+}
+
+std::string EncipherForColumn(const std::string& clear, const CipherKey& key) {
+    if (clear.empty()) return {};
+    const std::string enciphered = EncipherText(clear, key);
+    std::string out(sodium_base64_ENCODED_LEN(enciphered.size(), sodium_base64_VARIANT_ORIGINAL),
+                    '\0');
+    sodium_bin2base64(out.data(), out.size(),
+                      reinterpret_cast<const unsigned char*>(enciphered.data()), enciphered.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+std::string DecipherFromColumn(const std::string& stored, const CipherKey& key) {
+    if (stored.empty()) return {};
+    std::vector<unsigned char> bytes(stored.size());
+    size_t decoded = 0;
+    if (sodium_base642bin(bytes.data(), bytes.size(), stored.data(), stored.size(), nullptr,
+                          &decoded, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+        return {};
+    return DecipherText(std::string(reinterpret_cast<const char*>(bytes.data()), decoded), key);
 }
 
 void CORVString::Encrypt() {

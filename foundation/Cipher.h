@@ -17,6 +17,11 @@ std::string CipherKeyFilePath();
 // Reads the key file. Throws CORVException 771 when it is missing, unreadable or not 16 bytes:
 // the system is not set up and must not fall back to any other key.
 CipherKey ReadCipherKey();
+// The same for a key file named by path (another installation's, brought for a restore).
+CipherKey ReadCipherKeyFile(const std::string& path);
+// Names a key without revealing it: 32 hex digits of a hash of the key, so that a backup can
+// say which key enciphered its secrets.
+std::string CipherKeyFingerprint(const CipherKey& key);
 // Creates a key file of 16 random bytes with mode 0600 (setup). 0 when it was created or
 // exists already, else the system error.
 int CreateCipherKeyFile(const std::string& path);
@@ -24,3 +29,7 @@ int CreateCipherKeyFile(const std::string& path);
 // The enciphered form of text up to its first zero byte, and back ("" for an invalid form).
 std::string EncipherText(const std::string& text, const CipherKey& key);
 std::string DecipherText(const std::string& text, const CipherKey& key);
+// As a database column holds a secret: the enciphered bytes in base64, since they are no valid
+// UTF-8; empty text stays empty. Back again, "" for a value that is no such form.
+std::string EncipherForColumn(const std::string& clear, const CipherKey& key);
+std::string DecipherFromColumn(const std::string& stored, const CipherKey& key);

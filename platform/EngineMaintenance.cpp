@@ -5,6 +5,7 @@
 #include "platform/EngineMaintenance.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "foundation/BaseUtils.h"
+#include "foundation/Cipher.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVEvent.h"
@@ -25,6 +27,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "pages/framework/ServerParameters.h"
+#include "runtime/ReloadMarks.h"
 #include "services/PurgeFns.h"
 
 namespace {
@@ -107,8 +110,14 @@ void StampParameter(CODBCQuery& q, int id) {
     UpdateServerParameter(q, id, text.str());
 }
 
-// The front ends reload their cached lists after the database changed under them.
-void TellFrontEnds() {
+// The front ends reload their cached lists after the database changed under them: this one at
+// once, the others on the same database through their reload marks.
+void TellFrontEnds(CODBCQuery& q) {
+    try {
+        RaiseReloadMarks(q, 0);
+    } catch (const ODBCError_t&) {
+        // The local signal below still reaches this front end.
+    }
     try {
         CReloadEvent reload;
         reload.Set();
@@ -118,6 +127,29 @@ void TellFrontEnds() {
 }
 
 constexpr const char* kTaskLockName = "ORV_MUTEX_MAINTENANCE_TASK";
+
+// The key file of the installation a backup came from, when the administrator put it beside
+// the backup as "<backup>.key".
+std::optional<CipherKey> SourceKey(IEngineService& log, const std::string& backupPath) {
+    const std::string path = backupPath + ".key";
+    if (access(path.c_str(), F_OK) != 0) return std::nullopt;
+    try {
+        return ReadCipherKeyFile(path);
+    } catch (const CORVException&) {
+        log.Log(kMaintErrRestore, "Not a key file, not used: " + path);
+        return std::nullopt;
+    }
+}
+
+// What the result page says of the secrets after a restore: whether they were enciphered anew,
+// and which were cleared, one name a line.
+void WriteRestoredSecrets(const SecretsOutcome_t& secrets) {
+    std::string names;
+    for (const std::string& name : secrets.reenter) names += name + "\n";
+    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kRestoreReencipheredValue,
+                  secrets.reenciphered ? 1 : 0);
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kRestoreReentryValue, names.c_str());
+}
 
 // The task lock and the cancel request of one operation.
 class CMaintenanceRun {
@@ -349,18 +381,27 @@ EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile
             const std::string path = Folder("BackupPath") + "/" + backupFile;
             DWORD settings = 0;
             RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RestoreSettings", settings);
+            WriteRestoredSecrets({});
+            const std::optional<CipherKey> sourceKey = SourceKey(log, path);
             CODBCConn connection;
             connection.Connect();
             CODBCQuery q(&connection);
             std::optional<CDatabaseHeld> held;
-            const MaintReport_t r = RestoreBackupFile(q, path, settings == 1, &progress,
-                                                      [&] { return held.emplace().Held(); });
+            const MaintReport_t r =
+                RestoreBackupFile(q, path, settings == 1, &progress, sourceKey,
+                                  [&] { return held.emplace().Held(); });
             if (r.outcome != kMaintOk) {
                 log.Log(kMaintErrRestore, "Restore of " + backupFile + " failed: " + r.detail);
                 return ErrorCode(r, kMaintErrRestore);
             }
             log.Log(kLogInfo, Summary("Restored " + backupFile, r));
-            TellFrontEnds();
+            WriteRestoredSecrets(r.secrets);
+            if (r.secrets.reenciphered)
+                log.Log(kLogInfo,
+                        "The backup's secrets were enciphered with this installation's key");
+            for (const std::string& name : r.secrets.reenter)
+                log.Log(kLogInfo, "To be entered again: " + name);
+            TellFrontEnds(q);
             return kMaintProgDone;
         });
 }
@@ -380,7 +421,7 @@ EngineResult ImportArchiveNow(IEngineService& log, int archiveID, int* result) {
                 return ErrorCode(r, kMaintErrImport);
             }
             log.Log(kLogInfo, Summary("Imported " + which, r));
-            TellFrontEnds();
+            TellFrontEnds(q);
             return kMaintProgDone;
         });
 }

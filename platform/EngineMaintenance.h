@@ -25,6 +25,13 @@ constexpr int kMaintErrBusy = 0x31060013;
 // starts one, so that a refused start is told at once and the running one's progress stays.
 bool MaintenanceOperationRunning();
 
+// After a restore, for its result page: "RestoreReenciphered" 1 when the backup's secrets were
+// enciphered with this installation's key (from the source's key file the administrator put
+// beside the backup as "<backup>.key"), and "RestoreReentry" the secrets cleared instead, by
+// name, one a line.
+constexpr const char* kRestoreReencipheredValue = "RestoreReenciphered";
+constexpr const char* kRestoreReentryValue = "RestoreReentry";
+
 // Each answers kEngineOk with the outcome in *result: 0 done, else one of the codes above.
 // Lines for the engine's log go to log.
 EngineResult RunMaintenanceNow(IEngineService& log, int* result);

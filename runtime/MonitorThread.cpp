@@ -11,8 +11,10 @@
 #include "foundation/DebugLog.h"
 #include "foundation/ORVEvent.h"
 #include "foundation/Registry.h"
+#include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIExtension.h"
+#include "runtime/ReloadMarks.h"
 #include "runtime/UploadProgress.h"
 #include "runtime/WorkerThread.h"
 
@@ -41,9 +43,7 @@ unsigned CMonitorThread::Run() {
     } catch (...) {
         TheDebugLog().Write("CMonitorThread::Run - reload event not available");
     }
-    DWORD id = 1;
-    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", id) != 0) id = 1;
-    m_serverId = static_cast<int>(id);
+    m_serverId = ThisServerId();
     CheckIn(m_serverId, true);
     AdjustWorkersFromDatabase();
 
@@ -62,6 +62,10 @@ unsigned CMonitorThread::Run() {
             continue;
         }
         if (m_stopEvent->IsSet()) break;
+        if (m_maintenanceRunning)
+            m_shareDb.reset();
+        else
+            ShareChanges();
         ++m_timeouts;
         if (m_maintenanceRunning || m_timeouts <= kRoundTimeouts) continue;
         Housekeeping();
@@ -72,13 +76,16 @@ unsigned CMonitorThread::Run() {
 
 void CMonitorThread::OnReload() {
     m_app->cache.MarkAllStale();
+    CAccessCache::Instance().Clear();
+    m_app->sessions.SetRefreshPendingAll();
     TheDebugLog().Reload();
     if (m_extension) m_extension->WakeWorkers();
 }
 
 void CMonitorThread::Housekeeping() {
     m_timeouts = 0;
-    m_app->cache.m_ServerParameters.MarkStale();
+    // Values written behind the front end's back (by the engine, by hand) show within a round.
+    m_app->cache.Expire(m_app->cache.m_ServerParameters);
     AdjustWorkerThreads();
     std::list<int> ended;
     m_app->sessions.ExpireSessions(ended);
@@ -90,6 +97,33 @@ void CMonitorThread::Housekeeping() {
     CUploadProgress::Instance().Purge();
     CheckIn(m_serverId, true);
     m_app->sessions.SaveSessions();
+}
+
+void CMonitorThread::ShareChanges() {
+    if (m_shareBackoff > 0) {
+        --m_shareBackoff;
+        return;
+    }
+    const bool changed = m_app->cache.TakeSharedChange();
+    try {
+        if (!m_shareDb) {
+            auto conn = std::make_unique<CODBCConn>();
+            conn->Connect();
+            m_shareDb = std::move(conn);
+        }
+        CODBCQuery query(m_shareDb.get());
+        if (changed) RaiseReloadMarks(query, m_serverId);
+        const std::optional<int> mark = ReadReloadMark(query, m_serverId);
+        // Pages may have filled the caches before the first reading: it reloads them too.
+        if (mark && mark != m_reloadMark) OnReload();
+        m_reloadMark = mark;
+    } catch (...) {
+        // The change is announced once the database answers again; until then a connection is
+        // tried only every few rounds.
+        if (changed) m_app->cache.NoteSharedChange();
+        m_shareDb.reset();
+        m_shareBackoff = kShareRetryRounds;
+    }
 }
 
 void CMonitorThread::CheckIn(int serverId, bool up) {

@@ -1,16 +1,19 @@
 // CMonitorThread: the web front end's one background thread. It checks the front end in and out
 // of the Servers table, hands the reload signal on to the caches and workers, watches the
-// database-maintenance mutex and, about once a minute, does the housekeeping: worker count,
-// expired sessions, stale upload entries, the check-in time and the session file.
+// database-maintenance mutex, passes changes to and from the other front ends on the database
+// and, about once a minute, does the housekeeping: worker count, expired sessions, stale upload
+// entries, the check-in time and the session file.
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "foundation/ORVMutex.h"
 #include "runtime/RoutingEngine.h"
 #include "runtime/Thread.h"
 
 class CISAPIExtension;
+class CODBCConn;
 
 class CMonitorThread : public CThread {
 public:
@@ -18,6 +21,8 @@ public:
     static constexpr int kRoundTimeouts = 60;
     static constexpr int kWaitMs = 1000;
     static constexpr int kMaxWorkers = 32;
+    // Rounds without a try after the shared database did not answer.
+    static constexpr int kShareRetryRounds = 10;
 
     CMonitorThread(CISAPIApp* app, CISAPIExtension* extension);
     ~CMonitorThread() override;
@@ -31,6 +36,9 @@ public:
     void AdjustWorkerThreads();
     void AdjustWorkersFromDatabase();
     void Housekeeping();
+    // Every round: announces this front end's changes to the others on the database and
+    // reloads the caches when one of them announced one (ReloadMarks.h).
+    void ShareChanges();
     // Worker count for a parameter text: 0 gives 1, above 32 (or negative) gives 32.
     static int WantedWorkers(const char* text);
 
@@ -47,5 +55,8 @@ private:
     bool m_maintenanceRunning = false;
     int m_timeouts = kRoundTimeouts;
     int m_serverId = 1;
+    std::unique_ptr<CODBCConn> m_shareDb;  // kept between rounds; dropped during maintenance
+    std::optional<int> m_reloadMark;
+    int m_shareBackoff = 0;
     CRoutingEngine m_engine;
 };

@@ -129,10 +129,6 @@ void CSessionManager::AddSessionsXML(CXMLDocument* doc) {
     }
     CCritSecLock guard(resetLock);
     if (!resetPending) return;
-    if (resetAgents.empty()) {
-        doc->AddElement("ResetAllLocks", nullptr, false, true);
-        return;
-    }
     for (int32_t agentId : resetAgents) {
         doc->AddElement("ResetLock", nullptr, false, true);
         doc->SetAttribute(doc->GetChild(), "AgentID", agentId);
@@ -151,6 +147,9 @@ void CSessionManager::SaveSessions() {
 }
 
 void CSessionManager::LoadSessions() {
+    // Other front ends may share the database, so without a file of its own this front end
+    // knows of no session it held and releases nothing: their agents' locks and unsaved replies
+    // are theirs to release.
     const std::string path = SessionFilePath();
     CXMLDocument doc;
     if (!IsTrustedFile(path) || !doc.LoadFile(path.c_str()) || !doc.FindElement()) {
@@ -160,17 +159,18 @@ void CSessionManager::LoadSessions() {
                 "could have written");
             unlink(path.c_str());
         }
-        CCritSecLock guard(resetLock);
-        resetPending = true;
         return;
     }
     std::string version;
     if (doc.FindChildElement("Version")) version = doc.GetChildData();
     if (version != kFileVersion) {
-        unlink(path.c_str());
-        // Nothing is restored, so whatever the old sessions held is released.
+        // Nothing is restored, so what the listed agents held here is released.
+        doc.ResetPosition();
+        doc.FindElement();
         CCritSecLock guard(resetLock);
-        resetPending = true;
+        while (doc.FindChildElement("AgentSession")) resetAgents.push_back(ReadInt(doc, "AgentID"));
+        resetPending = !resetAgents.empty();
+        unlink(path.c_str());
         return;
     }
 
@@ -237,14 +237,11 @@ void CSessionManager::LoadSessions() {
     }
 
     {
+        // A release of "every agent" in a file of an older build names no one; on a shared
+        // database it is not this front end's to do.
         CCritSecLock guard(resetLock);
-        if (doc.FindChildElement("ResetAllLocks")) {
-            resetPending = true;
-        } else {
-            while (doc.FindChildElement("ResetLock"))
-                resetAgents.push_back(ReadInt(doc, "AgentID"));
-            resetPending = !resetAgents.empty();
-        }
+        while (doc.FindChildElement("ResetLock")) resetAgents.push_back(ReadInt(doc, "AgentID"));
+        resetPending = !resetAgents.empty();
     }
     unlink(path.c_str());
 }

@@ -46,13 +46,13 @@ std::string BindIdList(CODBCQuery& query, const std::vector<int32_t>& ids) {
     return text + ")";
 }
 
-// Runs sql with "%s" replaced by the owner condition: "AND <column> IN (...)" for a list, nothing
-// for all agents.
+// Runs sql with "%s" replaced by the owner condition "AND <column> IN (...)". There is no form
+// for all agents: other front ends on the same database hold sessions this one knows nothing of.
 void RunLimited(CODBCQuery& query, const char* sqlFormat, const char* column,
                 const std::vector<int32_t>& ids) {
+    if (ids.empty()) return;
     query.Initialize();
-    std::string condition;
-    if (!ids.empty()) condition = std::string(" AND ") + column + " " + BindIdList(query, ids);
+    const std::string condition = std::string(" AND ") + column + " " + BindIdList(query, ids);
     std::string sql = sqlFormat;
     sql.replace(sql.find("%s"), 2, condition);
     query.Execute(sql.c_str());
@@ -120,44 +120,41 @@ void CSessionManager::ProcessResetQueue(CODBCQuery* query, CISAPIData* request) 
 void CSessionManager::ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engine) {
     CCritSecLock guard(resetLock);
     if (!resetPending) return;
-    if (!resetAgents.empty()) {
-        char values[2][255] = {};
-        int32_t parameterId = 0;
-        char text[255] = {};
-        SQLLEN textInd = 0;
-        query->Initialize();
-        query->BindCol(parameterId);
-        query->BindCol(text, sizeof text, &textInd);
-        query->Execute(
-            "SELECT ServerParameterID,DataValue FROM ServerParameters WHERE "
-            "ServerParameterID=48 OR ServerParameterID=49");
-        while (query->Fetch() == 0) {
-            if (textInd < 0) text[0] = '\0';
-            if (parameterId == 48 || parameterId == 49)
-                std::snprintf(values[parameterId - 48], sizeof values[0], "%s", text);
-        }
-        query->Initialize();
-        const bool logActivity = std::atoi(values[0]) > 0 && std::atoi(values[1]) > 0;
-
-        CORVString idList;
-        for (int32_t agentId : resetAgents) {
-            if (logActivity) LogAgentActivity(query, agentId, 2);
-            idList += std::to_string(agentId) + ",";
-        }
-        std::string batch;
-        while (idList.GetNextItems(kReleaseBatch, batch)) {
-            PurgeUnsavedTickets(query, batch);
-            PurgeUnsavedOutbound(query, batch);
-            ResetTicketLocks(query, batch);
-            if (engine) LogText(engine, 0x13050505, "Reset Locks for AgentID (%s)", batch.c_str());
-        }
-        resetAgents.clear();
-    } else {
-        PurgeUnsavedTickets(query, "");
-        PurgeUnsavedOutbound(query, "");
-        ResetTicketLocks(query, "");
-        if (engine) LogText(engine, 0x13050505, "Reset locks for all agents");
+    if (resetAgents.empty()) {
+        resetPending = false;
+        return;
     }
+    char values[2][255] = {};
+    int32_t parameterId = 0;
+    char text[255] = {};
+    SQLLEN textInd = 0;
+    query->Initialize();
+    query->BindCol(parameterId);
+    query->BindCol(text, sizeof text, &textInd);
+    query->Execute(
+        "SELECT ServerParameterID,DataValue FROM ServerParameters WHERE "
+        "ServerParameterID=48 OR ServerParameterID=49");
+    while (query->Fetch() == 0) {
+        if (textInd < 0) text[0] = '\0';
+        if (parameterId == 48 || parameterId == 49)
+            std::snprintf(values[parameterId - 48], sizeof values[0], "%s", text);
+    }
+    query->Initialize();
+    const bool logActivity = std::atoi(values[0]) > 0 && std::atoi(values[1]) > 0;
+
+    CORVString idList;
+    for (int32_t agentId : resetAgents) {
+        if (logActivity) LogAgentActivity(query, agentId, 2);
+        idList += std::to_string(agentId) + ",";
+    }
+    std::string batch;
+    while (idList.GetNextItems(kReleaseBatch, batch)) {
+        PurgeUnsavedTickets(query, batch);
+        PurgeUnsavedOutbound(query, batch);
+        ResetTicketLocks(query, batch);
+        if (engine) LogText(engine, 0x13050505, "Reset Locks for AgentID (%s)", batch.c_str());
+    }
+    resetAgents.clear();
     resetPending = false;
 }
 
@@ -180,12 +177,12 @@ void CSessionManager::PurgeUnsavedTickets(CODBCQuery* query, const std::string& 
 
 void CSessionManager::PurgeUnsavedOutbound(CODBCQuery* query, const std::string& idList) {
     const std::vector<int32_t> ids = ParseIds(idList);
+    if (ids.empty()) return;
     std::vector<int32_t> attachments;
     {
         int32_t attachmentId = 0;
         query->Initialize();
-        std::string condition;
-        if (!ids.empty()) condition = " AND AgentID " + BindIdList(*query, ids);
+        const std::string condition = " AND AgentID " + BindIdList(*query, ids);
         query->BindCol(attachmentId);
         const std::string sql =
             "SELECT AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID IN "
@@ -221,9 +218,10 @@ void CSessionManager::PurgeUnsavedOutbound(CODBCQuery* query, const std::string&
 
 void CSessionManager::ResetTicketLocks(CODBCQuery* query, const std::string& idList) {
     const std::vector<int32_t> ids = ParseIds(idList);
+    if (ids.empty()) return;
     query->Initialize();
     std::string sql = "UPDATE Tickets SET LockedBy=0 WHERE LockedBy ";
-    sql += ids.empty() ? "!= 0" : BindIdList(*query, ids);
+    sql += BindIdList(*query, ids);
     query->Execute(sql.c_str());
     query->Initialize();
 }

@@ -3,6 +3,7 @@
 // built-in row, the administrator's password, and optionally demo content.
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +15,13 @@
 #include <string>
 
 #include "OrvVersion.h"
+#include "backup/BackupSecrets.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Schema.h"
 #include "foundation/Cipher.h"
+#include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AgentCategories.h"
@@ -139,7 +143,6 @@ void PrepareRunFolder(const Options& o) {
     EnsureString(nullptr, "URLSubDir", "/");
     // The installation's own folder: spell check finds its extra word list under it.
     EnsureString(nullptr, "InstallPath", o.run.string());
-    EnsureDWORD("ServerID", 1);
     EnsureDWORD("DbUseWIA", 0);
     fs::path ext = fs::path(ORV_BINARY_DIR) / "sqlext" / "orvsqlext.so";
     if (fs::exists(ext)) EnsureString(nullptr, "SqliteExtension", ext.string());
@@ -232,6 +235,77 @@ void InstallPgFunctions(CODBCConn& db) {
     }
 }
 
+int32_t CountRows(CODBCQuery& q, const char* sql, const char* text = nullptr) {
+    int32_t count = 0;
+    q.Initialize(1, 0);
+    if (text) q.BindParam(text);
+    q.BindCol(count);
+    q.Execute(sql);
+    if (q.Fetch() != 0) count = 0;
+    q.Initialize(1, 0);
+    return count;
+}
+
+// A Servers row of its own for a front end on a database that others already use, named after
+// the machine (descriptions must differ from each other).
+int32_t AddServerRow(CODBCConn& db, CODBCQuery& q) {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "?");
+    const std::string base = "Front end " + std::string(host).substr(0, 30);
+    std::string name = base;
+    for (int n = 2;
+         CountRows(q, "SELECT COUNT(*) FROM Servers WHERE Description=?", name.c_str()) > 0; ++n)
+        name = base + " " + std::to_string(n);
+    q.Initialize(1, 0);
+    q.BindParam(name.c_str());
+    q.Execute("INSERT INTO Servers (Description,Status,ReloadConfig,WebStatus) VALUES (?,0,0,0)");
+    return LastInsertId(db);
+}
+
+// The front end's Servers row: the one the configuration names is kept. Otherwise the first
+// front end on a database takes the row the database came with, and each further one gets a new
+// row, so that front ends sharing a database check in on rows of their own. A row is claimed by
+// its check-in time, which a later setup of another front end sees at once.
+void EnsureServerId(CODBCConn& db, CODBCQuery& q) {
+    DWORD current = 0;
+    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", current) == 0) return;
+    int32_t id = 0;
+    if (CountRows(q, "SELECT COUNT(*) FROM Servers WHERE WebCheckIn IS NOT NULL") == 0)
+        id = CountRows(q, "SELECT MIN(ServerID) FROM Servers");
+    if (id <= 0) id = AddServerRow(db, q);
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    SQLLEN nowInd = sizeof now;
+    q.Initialize(1, 0);
+    q.BindParameter(SQL_C_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &now, 0, &nowInd);
+    q.BindParam(id);
+    q.Execute("UPDATE Servers SET WebStatus=0,WebCheckIn=? WHERE ServerID=?");
+    if (RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", DWORD(id)) != 0)
+        throw std::runtime_error("cannot write the configuration value ServerID");
+    std::printf("This front end checks in as server %d.\n", id);
+}
+
+// The secrets in the database are enciphered with one key file: a further front end on it must
+// bring that file, or every password it reads would be garbage.
+void CheckKeyFile(CODBCQuery& q) {
+    const CipherKey key = ReadCipherKey();
+    char recorded[256] = {};
+    SQLLEN recordedInd = 0;
+    int32_t id = kKeyFingerprintParameter;
+    q.Initialize(1, 0);
+    q.BindParam(id);
+    q.BindCol(recorded, sizeof recorded, &recordedInd);
+    q.Execute("SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?");
+    const bool found = q.Fetch() == 0 && recordedInd != SQL_NULL_DATA && recorded[0];
+    q.Initialize(1, 0);
+    if (found && CipherKeyFingerprint(key) != recorded)
+        throw std::runtime_error(
+            "the secrets in this database were enciphered with another key file; copy the key "
+            "file of a front end already on this database to " +
+            CipherKeyFilePath() + " and run setup again");
+    if (!found) RecordKeyFingerprint(q, key);
+}
+
 // Folder parameters the engine and pages read from the database follow the configuration.
 void FillFolderParameters(CODBCQuery& q) {
     struct {
@@ -295,7 +369,9 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("cannot write the configuration");
         }
         int tables = CountSchemaTables(q);
+        CheckKeyFile(q);
         EnsureAdminPassword(q, o);
+        EnsureServerId(db, q);
         FillFolderParameters(q);
         std::printf("Database ready: %d tables, %d built-in rows added. Configuration: %s\n",
                     tables, added, std::getenv("ORV_CONFIG"));

@@ -144,4 +144,22 @@ void CDBMaintenance::ShowResults() {
     for (const StatusText& s : kErrorTexts)
         if (progress == DWORD(s.code)) description = s.text;
     doc.SetAttribute(e, "Description", description);
+    if (progress != kMaintProgDone) return;
+    // A restore from another installation: what became of the secrets of its backup.
+    DWORD reenciphered = 0;
+    if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kRestoreReencipheredValue,
+                     reenciphered) == 0 &&
+        reenciphered == 1)
+        doc.SetAttribute(e, "SecretsReenciphered", 1);
+    std::string names;
+    RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kRestoreReentryValue, names);
+    doc.EnterElement();
+    for (size_t begin = 0, end; begin < names.size(); begin = end + 1) {
+        end = names.find('\n', begin);
+        if (end == std::string::npos) end = names.size();
+        if (end == begin) continue;
+        doc.AddElement("Reenter", nullptr, false, true);
+        doc.SetAttribute(doc.GetChild(), "Name", names.substr(begin, end - begin));
+    }
+    doc.LeaveElement();
 }

@@ -19,6 +19,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
+#include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 
@@ -265,6 +266,7 @@ void CACLPage::UpdateObjectRights() {
     transaction.Commit();
 
     CAccessCache::Instance().Clear();
+    m_request->m_cache->NoteSharedChange();
     if (m_request->m_sessions) {
         m_request->m_sessions->SetRefreshPendingAll();
         if (m_request->m_agentSession)

@@ -11,6 +11,7 @@ namespace {
 
 void Refresh(CISAPIData& request, bool now, std::initializer_list<CCachedList*> lists) {
     CListCache& cache = *request.m_cache;
+    cache.NoteSharedChange();
     if (!now) {
         for (CCachedList* list : lists) cache.MarkStale(*list);
         return;

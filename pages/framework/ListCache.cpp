@@ -143,6 +143,7 @@ CListCache::CListCache()
                      &m_MessageSources,
                      &m_RoutingRules,
                      &m_ProcessingRules};
+    m_onDemand = {&m_AutoMessages, &m_AutoResponses, &m_AgeAlerts, &m_WaterMarkAlerts};
 }
 
 CListCache::~CListCache() = default;
@@ -163,5 +164,6 @@ void CListCache::ReloadStale(CODBCQuery& query) {
 
 void CListCache::MarkAllStale() {
     for (CCachedList* list : m_staleReload) list->MarkStale();
+    for (CCachedList* list : m_onDemand) list->MarkStale();
     m_Dirty.store(true);
 }

@@ -45,14 +45,28 @@ public:
     // list of the stale reload is loaded again. A database error ends the pass; the failed list
     // and those after it stay stale and the cache stays dirty, so the next job tries again.
     void ReloadStale(CODBCQuery& query);
-    // Marks every list of the stale reload (the on-demand lists are not part of it).
+    // Marks every list stale: those of the stale reload for the next pass, the on-demand lists
+    // for their next use.
     void MarkAllStale();
-    // Marks one list stale and the cache dirty, so the next job's reload pass loads it.
+    // After a change to the rows behind a list: marks it stale and the cache dirty, so the next
+    // job's reload pass loads it, and notes the change for the other front ends on the database.
     void MarkStale(CCachedList& list) {
+        list.MarkStale();
+        m_Dirty.store(true);
+        NoteSharedChange();
+    }
+    // Marks a list stale for this front end alone: a periodic refresh, not a change.
+    void Expire(CCachedList& list) {
         list.MarkStale();
         m_Dirty.store(true);
     }
     bool IsDirty() const { return m_Dirty.load(); }
+
+    // Something other front ends hold in their caches was changed here (lists, rights); the
+    // monitor tells them through the database.
+    void NoteSharedChange() { m_SharedChange.store(true); }
+    // True once for each run of changes since the last call.
+    bool TakeSharedChange() { return m_SharedChange.exchange(false); }
 
     CRefTable<AgentNameRow_t> m_AgentNames;
     CRefTable<IdTextRow_t<129>> m_ActiveAgentNames;
@@ -113,4 +127,6 @@ public:
 
 private:
     std::vector<CCachedList*> m_staleReload;  // the lists of the reload pass, in order
+    std::vector<CCachedList*> m_onDemand;     // loaded at their first use
+    std::atomic<bool> m_SharedChange{false};
 };

@@ -9,6 +9,7 @@
 
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
+#include "foundation/Cipher.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -22,28 +23,6 @@
 namespace {
 
 constexpr int kInvalidField = 1541;
-
-// The cipher's bytes are no valid UTF-8, which text columns of a UTF-8 database refuse: the row
-// holds them in base64.
-std::string ToColumn(const std::string& enciphered) {
-    std::string out(sodium_base64_ENCODED_LEN(enciphered.size(), sodium_base64_VARIANT_ORIGINAL),
-                    '\0');
-    sodium_bin2base64(out.data(), out.size(),
-                      reinterpret_cast<const unsigned char*>(enciphered.data()), enciphered.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(std::strlen(out.c_str()));
-    return out;
-}
-
-std::string FromColumn(const char* stored) {
-    const size_t length = std::strlen(stored);
-    std::vector<unsigned char> bytes(length);
-    size_t decoded = 0;
-    if (sodium_base642bin(bytes.data(), bytes.size(), stored, length, nullptr, &decoded, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0)
-        return {};
-    return std::string(reinterpret_cast<const char*>(bytes.data()), decoded);
-}
 
 }  // namespace
 
@@ -73,16 +52,12 @@ std::string StoredMailPassword(CODBCConn& db, bool destination, int id) {
 
 std::string EncipherPassword(const std::string& clear) {
     if (clear.empty()) return {};
-    CORVString text(clear);
-    text.Encrypt();
-    return ToColumn(text.str());
+    return EncipherForColumn(clear, ReadCipherKey());
 }
 
 std::string DecipherPassword(const char* stored) {
     if (!stored || !*stored) return {};
-    CORVString text(FromColumn(stored));
-    text.Decrypt();
-    return text.str();
+    return DecipherFromColumn(stored, ReadCipherKey());
 }
 
 void ListTaskServers(CXMLDocument& doc, CODBCConn& db, int taskType) {

@@ -326,6 +326,15 @@ TEST_P(MaintenancePages, StatusPageShowsTheEnginesProgress) {
                   std::string::npos)
             << w->Xml();
     }
+    // A restore that cleared secrets made with another installation's key names each of them.
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RestoreReentry",
+                   "Password of the incoming mail server Support & Sales\n");
+    RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "MaintenanceProg", 4);
+    ASSERT_EQ(Run<CDBMaintenance>("/dbmaintenanceresults.orv", ""), "");
+    EXPECT_NE(w->Xml().find(
+                  "<Reenter Name=\"Password of the incoming mail server Support &amp; Sales\"/>"),
+              std::string::npos)
+        << w->Xml();
     ASSERT_EQ(
         Run<CDBMaintenance>("/dbmaintenanceresults.orv", "POSTXML=1", "<Action>cancel</Action>"),
         "");

@@ -38,6 +38,10 @@ TEST(AdminStylesheets, RenderTheirPages) {
         {"customsettings.orv", Golden("customsettings-saved"),
          "name=\"chkEnableMyTickets\" value=\"1\" checked"},
         {"about.orv", Golden("about"), "Lumora Tidewell"},
+        {"dbmaintenanceresults.orv",
+         "<root><Results Code=\"4\" Description=\"done\"><Reenter Name=\"PIN of the telephone "
+         "extension A &amp; B\"/></Results></root>",
+         "<li>PIN of the telephone extension A &amp; B</li>"},
         {"servers.orv", Golden("servers-list"),
          "href=\"server.orv?ID=1\">Main Server</a> (master)"},
         {"server.orv", Golden("server-new"), "name=\"Action\" value=\"insert\""},

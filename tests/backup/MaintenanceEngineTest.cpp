@@ -4,6 +4,7 @@
 
 #include "archive/ArchiveFile.h"
 #include "backup/BackupDriver.h"
+#include "foundation/Cipher.h"
 #include "foundation/ORVMutex.h"
 #include "foundation/Registry.h"
 #include "platform/EngineMaintenance.h"
@@ -130,6 +131,8 @@ TEST_P(MaintenanceEngine, RunPurgesAndBacksUpThenRestoresFromTheBackupList) {
     world->Exec("DELETE FROM Contacts");
     ASSERT_EQ(RestoreBackupNow(log, name, &result), kEngineOk);
     ASSERT_EQ(result, 0) << log.All();
+    // The restore told every front end on the database to reload: each mark moved on by one.
+    world->Exec("UPDATE Servers SET ReloadConfig=ReloadConfig-1");
     Dump restored = DumpDatabase(world->Q());
     // The run stamped its time after the backup was taken.
     restored.erase("ServerParameters");
@@ -174,6 +177,46 @@ TEST_P(MaintenanceEngine, OneOperationAtATimeAndCancelChangesNothing) {
     const Dump before = DumpDatabase(world->Q());
     EXPECT_EQ(RestoreBackupFile(world->Q(), file, false, &cancel).outcome, kMaintCancelled);
     EXPECT_EQ(DescribeDifferences(before, DumpDatabase(world->Q())), "");
+}
+
+// A backup from another installation in the backup list: the key file beside it, when there is
+// one, lets the restore keep its secrets; without it the secrets are named for re-entry.
+TEST_P(MaintenanceEngine, RestoreFromAnotherInstallationUsesTheKeyBesideTheBackup) {
+    const std::string name = "moved.BAK";
+    const std::string file = world->backups + "/" + name;
+    {
+        Installation other(GetParam());
+        other.Exec(
+            "INSERT INTO MessageSources (RemoteAddress,AuthUserName,AuthPassword,Description) "
+            "VALUES ('127.0.0.1','mrose','" +
+            EncipherForColumn("tanstaaf", ReadCipherKey()) + "','Support inbox')");
+        ASSERT_EQ(WriteBackup(other.db.Conn(), file, nullptr).outcome, kMaintOk);
+        fs::copy_file(other.db.Folder() + "/cipher.key", world->backups + "/kept.key");
+    }
+    const auto restore = [&] {
+        int result = -1;
+        EXPECT_EQ(RestoreBackupNow(log, name, &result), kEngineOk);
+        EXPECT_EQ(result, 0) << log.All();
+        DWORD reenciphered = 9;
+        std::string reentry;
+        RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RestoreReenciphered", reenciphered);
+        RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RestoreReentry", reentry);
+        return std::to_string(reenciphered) + ":" + reentry;
+    };
+    EXPECT_EQ(restore(), "0:Password of the incoming mail server Support inbox\n");
+    EXPECT_EQ(world->Count("SELECT COUNT(*) FROM MessageSources WHERE AuthPassword<>''"), 0);
+
+    fs::rename(world->backups + "/kept.key", file + ".key");
+    EXPECT_EQ(restore(), "1:");
+    char stored[256] = {};
+    world->Q().Initialize(1, 0);
+    world->Q().BindCol(stored, sizeof stored);
+    world->Q().Execute("SELECT AuthPassword FROM MessageSources");
+    ASSERT_EQ(world->Q().Fetch(), 0);
+    world->Q().Initialize(1, 0);
+    EXPECT_EQ(DecipherFromColumn(stored, ReadCipherKey()), "tanstaaf");
+    // No secret reaches the log.
+    EXPECT_EQ(log.All().find("tanstaaf"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, MaintenanceEngine,

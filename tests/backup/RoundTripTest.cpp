@@ -27,6 +27,8 @@ TEST_P(RoundTrip, EveryRowAndFileComesBack) {
     const std::string file = scratch / "full.BAK";
     Dump before;
     std::map<int, std::string> filesBefore;
+    // The same installation on a new machine: its key file comes along, so its secrets stay.
+    const std::string key = scratch / "full.key";
     {
         Installation source(GetParam().from);
         source.Populate(60);
@@ -35,12 +37,14 @@ TEST_P(RoundTrip, EveryRowAndFileComesBack) {
         EXPECT_GT(r.rows, 600);
         before = DumpDatabase(source.Q());
         filesBefore = DumpAttachmentFiles(source);
+        fs::copy_file(source.db.Folder() + "/cipher.key", key);
     }
     ASSERT_TRUE(fs::exists(file));
     EXPECT_FALSE(fs::exists(file + ".part"));
     ASSERT_EQ(filesBefore.size(), 5u);  // three with files, two rows of the filler without
 
     Installation target(GetParam().to);
+    fs::copy_file(key, target.db.Folder() + "/cipher.key", fs::copy_options::overwrite_existing);
     const MaintReport_t r = RestoreBackupFile(target.Q(), file, false, nullptr);
     ASSERT_EQ(r.outcome, kMaintOk) << r.detail;
     const Dump after = DumpDatabase(target.Q());

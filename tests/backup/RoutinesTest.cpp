@@ -278,21 +278,33 @@ TEST_P(Routines, NotesRowsOfOneContainerStayApartAndCallTimesTravelAsAPair) {
 TEST_P(Routines, RegistryValuesOnlyWhenAsked) {
     const std::string key = ORV_PRODUCT_KEY;
     RegWriteString(HKEY_LOCAL_MACHINE, key.c_str(), "URLSubDir", "/keep/");
-    auto values = [](int count) {
+    // The seventh value (BackupPath) names a folder that exists here; the others name nothing.
+    const std::string folder = world->backups;
+    auto values = [folder](int count) {
         return [=](CArchiveFile& a) {
-            for (int i = 0; i < count; ++i) a.WriteString(("value " + std::to_string(i)).c_str());
+            for (int i = 0; i < count; ++i)
+                a.WriteString(i == 6 ? folder.c_str() : ("value " + std::to_string(i)).c_str());
         };
     };
+    std::string login, logs;
+    RegReadString(HKEY_LOCAL_MACHINE, key.c_str(), "DBLogin", login);
+    RegReadString(HKEY_LOCAL_MACHINE, key.c_str(), "LogPath", logs);
     EXPECT_EQ(Restore({{9, 0, values(3)}}, true), std::vector<int>{0});
     std::string value;
     RegReadString(HKEY_LOCAL_MACHINE, key.c_str(), "URLSubDir", value);
     EXPECT_EQ(value, "/keep/");
-    // Asked for, a record of seven values writes them and ends with 10.
+    // Asked for, a record of seven values writes those this installation can use and ends with
+    // 10: never the database login, never a folder that is not there.
+    RegWriteString(HKEY_LOCAL_MACHINE, key.c_str(), "BackupPath", "/elsewhere");
     EXPECT_EQ(
         Restore({{9, 0, values(7)}}, true, [](CArchiveFile& a) { a.SetRestoreRegistry(true); }),
         std::vector<int>{ARC_PAST_RECORD});
     RegReadString(HKEY_LOCAL_MACHINE, key.c_str(), "BackupPath", value);
-    EXPECT_EQ(value, "value 6");
+    EXPECT_EQ(value, folder);
+    RegReadString(HKEY_LOCAL_MACHINE, key.c_str(), "DBLogin", value);
+    EXPECT_EQ(value, login);
+    RegReadString(HKEY_LOCAL_MACHINE, key.c_str(), "LogPath", value);
+    EXPECT_EQ(value, logs);
     RegReadString(HKEY_LOCAL_MACHINE, key.c_str(), "URLSubDir", value);
     EXPECT_EQ(value, "/keep/");
 }

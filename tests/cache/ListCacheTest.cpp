@@ -101,9 +101,24 @@ TEST_P(ListCacheTest, MarkReloadsOnlyTheMarkedListsBeforeTheNextJob) {
     cache.ReloadStale(Query());
     EXPECT_EQ(GroupName(cache, 3), "Sellers");
     EXPECT_EQ(AgentName(cache, 2), "Zoe");
+    // A change is passed on to the other front ends once.
+    EXPECT_TRUE(cache.TakeSharedChange());
+    EXPECT_FALSE(cache.TakeSharedChange());
 
+    // The periodic refresh of the server parameters reloads them and announces nothing.
+    Exec("UPDATE ServerParameters SET DataValue = '7' WHERE ServerParameterID = 29");
+    cache.Expire(cache.m_ServerParameters);
+    EXPECT_TRUE(cache.IsDirty());
+    cache.ReloadStale(Query());
+    TServerParameters parameter;
+    ASSERT_TRUE(cache.m_ServerParameters.Find(29, parameter));
+    EXPECT_STREQ(parameter.m_DataValue, "7");
+    EXPECT_FALSE(cache.TakeSharedChange());
+
+    // Neither does a reload that another front end's change asked for: it would echo back.
     cache.MarkAllStale();
     EXPECT_EQ(LoadedCount(cache), 0);
+    EXPECT_FALSE(cache.TakeSharedChange());
     cache.ReloadStale(Query());
     EXPECT_EQ(AgentName(cache, 2), "Zoey");
     IdTextRow_t<256> category;

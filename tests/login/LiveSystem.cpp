@@ -90,7 +90,35 @@ std::string HttpAnswer::SessionCookie() const {
     return headers.substr(begin, headers.find(';', begin) - begin);
 }
 
-LiveSystem::LiveSystem(const char* postgres) {
+namespace {
+
+void RunOnPgServer(const std::string& sql) {
+    CODBCConn c;
+    c.Connect(std::getenv("ORV_TEST_PG"));
+    CODBCQuery q(c);
+    q.Initialize(1, 0);
+    q.Execute(sql.c_str());
+}
+
+}  // namespace
+
+std::string LiveSystem::CreatePgDatabase(const std::string& name) {
+    const char* pg = std::getenv("ORV_TEST_PG");
+    if (!pg || !*pg) return "";
+    RunOnPgServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    RunOnPgServer("CREATE DATABASE " + name);
+    std::string conn = pg;
+    const size_t at = conn.find("Database=");
+    conn.replace(at, conn.find(';', at) - at, "Database=" + name);
+    return conn;
+}
+
+void LiveSystem::DropPgDatabase(const std::string& name) {
+    const char* pg = std::getenv("ORV_TEST_PG");
+    if (pg && *pg) RunOnPgServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+}
+
+LiveSystem::LiveSystem(const Options& options) {
     static int counter = 0;
     m_run = (std::filesystem::temp_directory_path() /
              ("orv-login-" + std::to_string(getpid()) + "-" + std::to_string(++counter)))
@@ -102,18 +130,11 @@ LiveSystem::LiveSystem(const char* postgres) {
         m_oldConfig = old;
     }
     setenv("ORV_CONFIG", (m_run + "/tidewell.conf").c_str(), 1);
+    if (!options.keyFile.empty())
+        std::filesystem::copy_file(options.keyFile, m_run + "/tidewell.key");
     std::vector<std::string> setup = {ORV_SETUP_BIN, "--run", m_run, "--admin-password",
                                       kAdminPassword};
-    if (postgres) {
-        m_postgres = postgres;
-        m_database = "orvlive_" + std::to_string(getpid()) + "_" + std::to_string(counter);
-        OnServer("DROP DATABASE IF EXISTS " + m_database);
-        OnServer("CREATE DATABASE " + m_database);
-        std::string connection = m_postgres;
-        const size_t at = connection.find("Database=");
-        connection.replace(at, connection.find(';', at) - at, "Database=" + m_database);
-        setup.insert(setup.end(), {"--pgsql", connection});
-    }
+    if (!options.pgsql.empty()) setup.insert(setup.end(), {"--pgsql", options.pgsql});
     if (Run(setup) != 0) throw std::runtime_error("setup failed");
     StartHost();
 }
@@ -128,21 +149,6 @@ LiveSystem::~LiveSystem() {
         unsetenv("ORV_CONFIG");
     std::error_code ignored;
     std::filesystem::remove_all(m_run, ignored);
-    if (!m_database.empty()) {
-        try {
-            OnServer("DROP DATABASE IF EXISTS " + m_database);
-        } catch (...) {
-            // A database left behind goes with the throw-away server.
-        }
-    }
-}
-
-void LiveSystem::OnServer(const std::string& sql) {
-    CODBCConn server;
-    server.Connect(m_postgres.c_str());
-    CODBCQuery q(server);
-    q.Initialize(1, 0);
-    q.Execute(sql.c_str());
 }
 
 void LiveSystem::StartHost() {

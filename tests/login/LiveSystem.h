@@ -33,11 +33,23 @@ public:
         "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
         "Chrome/120.0.0.0 Safari/537.36";
 
+    // Where a front end's database lives: its own SQLite file, or the PostgreSQL database of
+    // the ODBC connection string; keyFile, when given, is copied into the run folder before
+    // setup, as for a further front end on a database that already holds secrets.
+    struct Options {
+        std::string pgsql;
+        std::string keyFile;
+    };
+
     // Sets up a fresh run folder and starts the host; ORV_CONFIG of this process points at the
-    // installation's configuration so that the test can reach the same database. With an ODBC
-    // connection string of a PostgreSQL server the installation gets a database of its own there
-    // (dropped again at the end), else SQLite.
-    explicit LiveSystem(const char* postgres = nullptr);
+    // installation's configuration so that the test can reach the same database.
+    // A fresh PostgreSQL database of that name on the ORV_TEST_PG server; its ODBC connection
+    // string ("" when ORV_TEST_PG is not set). Drop it once its front ends are gone.
+    static std::string CreatePgDatabase(const std::string& name);
+    static void DropPgDatabase(const std::string& name);
+
+    LiveSystem() : LiveSystem(Options{}) {}
+    explicit LiveSystem(const Options& options);
     ~LiveSystem();
 
     void StartHost();
@@ -72,12 +84,8 @@ public:
 
 private:
     CODBCQuery& Db();
-    // A statement on the PostgreSQL server's own database.
-    void OnServer(const std::string& sql);
 
     std::string m_run;
-    std::string m_postgres;  // the server's connection string and the database made there
-    std::string m_database;
     std::string m_oldConfig;
     bool m_hadConfig = false;
     pid_t m_pid = -1;

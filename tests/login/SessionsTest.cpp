@@ -212,10 +212,18 @@ TEST_F(SessionFile, OtherVersionRemovedAgentsAndUntrustedFiles) {
         "<BrowserSession ID=\"BBBBBBBBBBBBBBBB\" AgentID=\"1\"/>"
         "<AgentSession AgentID=\"1\"/><AgentSession AgentID=\"99\"/>";
     {
+        // Another front end may share the database: with no file of its own, nothing is this
+        // front end's to release.
+        CSessionManager m;
+        EXPECT_FALSE(m.IsResetPending());
+    }
+    {
+        // Sessions not restored: exactly the agents the file names are released.
         Write(sessions + "<Version>5.0.1.1</Version></root>");
         CSessionManager m;
         EXPECT_EQ(m.BrowserSessionCount(), 0u);
         EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_EQ(m.ResetQueue(), (std::list<int>{1, 99}));
         EXPECT_TRUE(m.IsResetPending());
         m.SetResetPending(false);
     }
@@ -237,8 +245,7 @@ TEST_F(SessionFile, OtherVersionRemovedAgentsAndUntrustedFiles) {
         chmod(path.c_str(), 0666);
         CSessionManager m;
         EXPECT_EQ(m.BrowserSessionCount(), 0u);
-        EXPECT_TRUE(m.IsResetPending());
-        m.SetResetPending(false);
+        EXPECT_FALSE(m.IsResetPending());
     }
     std::filesystem::remove(path);
 }
@@ -302,10 +309,12 @@ TEST_F(SessionFile, ReleaseInBatchesKeepsSharedAttachmentsAndWritesActivity) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM Attachments WHERE AttachmentID=701"), 1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM AgentActivityLog WHERE ActivityID=2"), 30);
 
-        // Pending with an empty queue: every agent's locks.
+        // Pending with an empty queue names no one: agent 31's lock may be another front
+        // end's and stays.
         m.SetResetPending(true);
         m.ProcessResetQueue(&q, static_cast<CRoutingEngine*>(nullptr));
-        EXPECT_EQ(count("SELECT COUNT(*) FROM Tickets WHERE LockedBy<>0"), 0);
+        EXPECT_FALSE(m.IsResetPending());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Tickets WHERE LockedBy<>0"), 1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM AgentActivityLog WHERE ActivityID=2"), 30);
     } catch (const ODBCError_t& e) {
         FAIL() << e.m_message;

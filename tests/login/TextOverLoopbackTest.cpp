@@ -2,6 +2,7 @@
 // the agents page keeps his name as typed and logs in with a password of Cyrillic letters, "€",
 // "–" and a typographic apostrophe typed into the url-encoded login form.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -30,7 +31,19 @@ class TextOverLoopback : public ::testing::TestWithParam<bool> {};
 TEST_P(TextOverLoopback, AnAgentSavedWithTextBeyondLatin1LogsInWithHisPassword) {
     const char* postgres = std::getenv("ORV_TEST_PG");
     if (GetParam() && !(postgres && *postgres)) GTEST_SKIP() << "ORV_TEST_PG is not set";
-    LiveSystem sys(GetParam() ? postgres : nullptr);
+    // A database of its own on the server, dropped once the front end is gone.
+    struct PgDatabase {
+        std::string name;
+        ~PgDatabase() {
+            if (!name.empty()) LiveSystem::DropPgDatabase(name);
+        }
+    } database;
+    LiveSystem::Options options;
+    if (GetParam()) {
+        database.name = "orvtext_" + std::to_string(getpid());
+        options.pgsql = LiveSystem::CreatePgDatabase(database.name);
+    }
+    LiveSystem sys(options);
     const std::string admin = sys.Login("admin", LiveSystem::kAdminPassword);
     ASSERT_FALSE(admin.empty());
     const std::string name =

@@ -89,6 +89,13 @@
         var code = results.getAttribute("Code");
         text.textContent = results.getAttribute("Description");
         panel.dataset.code = code;
+        // What became of a restored backup's secrets is shown by the page itself.
+        var secrets = results.getAttribute("SecretsReenciphered") === "1" ||
+            results.getElementsByTagName("Reenter").length > 0;
+        if (code === "4" && secrets && !panel.querySelector("#maintSecrets > *")) {
+          location.reload();
+          return;
+        }
         if (code === "4" || code === "5") {
           next.hidden = false;
           cancel.hidden = true;

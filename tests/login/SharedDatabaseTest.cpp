@@ -1,0 +1,100 @@
+// Two front ends on one PostgreSQL database, each a real host with a run folder of its own: the
+// second one's start and stop leave the first one's agents and their work alone, each checks in
+// on a Servers row of its own, and a change made through one reaches the other's caches.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "LiveSystem.h"
+
+namespace {
+
+// A PostgreSQL database of the test's own, so that the front ends see only each other.
+class SharedDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_name = "orvfronts_" + std::to_string(getpid());
+        m_conn = LiveSystem::CreatePgDatabase(m_name);
+        if (m_conn.empty()) GTEST_SKIP() << "ORV_TEST_PG is not set";
+    }
+    void TearDown() override { LiveSystem::DropPgDatabase(m_name); }
+
+    std::string m_name, m_conn;
+};
+
+// Polls until the condition holds, about ten seconds at most (a few monitor rounds).
+bool Eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 100; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+TEST_F(SharedDatabase, FrontEndsKeepEachOthersWorkAndShareTheirChanges) {
+    LiveSystem a({m_conn, ""});
+    ASSERT_TRUE(Eventually(
+        [&] { return a.QueryInt("SELECT WebStatus FROM Servers WHERE ServerID=1") == 1; }));
+    const std::string agentOnA = a.Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(agentOnA.empty());
+    // The administrator's reply in progress on A: the ticket he holds and his unsaved message.
+    a.Exec(
+        "INSERT INTO Tickets (TicketBoxID,OwnerID,IsDeleted,LockedBy,Subject) VALUES "
+        "(1,1,0,1,'Printer on fire')");
+    const int ticket = a.QueryInt("SELECT MAX(TicketID) FROM Tickets");
+    a.Exec("INSERT INTO OutboundMessages (TicketID,IsDeleted,AgentID) VALUES (" +
+           std::to_string(ticket) + ",3,1)");
+    const std::string kept =
+        "SELECT COUNT(*) FROM OutboundMessages WHERE IsDeleted=3 AND AgentID=1";
+    const std::string locked = "SELECT COUNT(*) FROM Tickets WHERE LockedBy=1";
+
+    {
+        // A second front end shares the key file, as the secrets in the database need it.
+        LiveSystem b({m_conn, a.RunFolder() + "/tidewell.key"});
+        const int bId = a.QueryInt("SELECT MAX(ServerID) FROM Servers");
+        EXPECT_GT(bId, 1);
+        const std::string bUp =
+            "SELECT WebStatus FROM Servers WHERE ServerID=" + std::to_string(bId);
+        ASSERT_TRUE(Eventually([&] { return a.QueryInt(bUp) == 1; }));
+        // B's first jobs run its start-up release.
+        const std::string agentOnB = b.Login("admin", LiveSystem::kAdminPassword);
+        ASSERT_FALSE(agentOnB.empty());
+        EXPECT_EQ(a.QueryInt(kept), 1);
+        EXPECT_EQ(a.QueryInt(locked), 1);
+        EXPECT_EQ(a.QueryInt("SELECT WebStatus FROM Servers WHERE ServerID=1"), 1);
+        const std::string servers = b.Request("GET", "/servers.orv", agentOnB).body;
+        EXPECT_NE(servers.find("Main Server"), std::string::npos) << servers;
+        EXPECT_NE(servers.find("Front end "), std::string::npos) << servers;
+
+        // B caches the category names; a category saved on A shows there within rounds.
+        const auto bShows = [&](const char* text) {
+            return b.Request("GET", "/editsignaturepref.orv?selectId=0", agentOnB)
+                       .body.find(text) != std::string::npos;
+        };
+        ASSERT_FALSE(bShows("Toner and paper"));
+        const HttpAnswer saved =
+            a.Request("POST", "/editticketcategory.orv?ID=0&POSTXML=1", agentOnA,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><Form>"
+                      "<Description>Toner and paper</Description></Form></root>");
+        ASSERT_EQ(saved.status, 200) << saved.body;
+        EXPECT_TRUE(Eventually([&] { return bShows("Toner and paper"); }));
+
+        // B restarts (its own sessions come back from its file) and stops for good.
+        b.RestartHost();
+        ASSERT_TRUE(Eventually([&] { return a.QueryInt(bUp) == 1; }));
+        b.Request("GET", "/login.orv");
+        b.StopHost();
+        EXPECT_EQ(a.QueryInt(bUp), 0);
+    }
+    EXPECT_EQ(a.QueryInt("SELECT WebStatus FROM Servers WHERE ServerID=1"), 1);
+    EXPECT_EQ(a.QueryInt(kept), 1);
+    EXPECT_EQ(a.QueryInt(locked), 1);
+    EXPECT_EQ(a.Request("GET", "/main.orv", agentOnA).status, 200);
+}
+
+}  // namespace
