@@ -154,6 +154,12 @@ void CTicketBox::GenerateXML() {
         for (const IdName& f : kTicketFields.All(Db()))
             CXMLChild(doc, "TicketField").Attr("ID", f.id).Attr("Description", f.name);
     }
+    {
+        // The automatic reply picks its response by subject.
+        CXMLScope responses(doc, "StdResponses");
+        for (const IdName& r : kResponses.All(Db()))
+            CXMLChild(doc, "StdResponse").Attr("ID", r.id).Attr("Description", r.name);
+    }
 
     ListMessageDestinations();
     PutChoiceFirst(doc, "MessageDestinations", "MessageDestination", "Address",
