@@ -324,6 +324,12 @@ void CXMLDataClass::ListSettableTicketStates(int currentState) {
         CXMLChild(doc, "State").Attr("ID", id).Attr("Description", state.m_Description);
     }
 }
+void CXMLDataClass::ListStdResponseChoices() {
+    CXMLDocument& doc = PageDoc();
+    CXMLScope list(doc, "StdResponses");
+    for (const ChoiceRow& row : kStdResponseChoices.All(Db()))
+        CXMLChild(doc, "StdResponse").Attrs(row);
+}
 void CXMLDataClass::ListTicketBoxOwners() {
     AppendFragment(m_request->m_cache->m_TicketBoxOwners, PageDoc());
 }

@@ -154,12 +154,7 @@ void CTicketBox::GenerateXML() {
         for (const IdName& f : kTicketFields.All(Db()))
             CXMLChild(doc, "TicketField").Attr("ID", f.id).Attr("Description", f.name);
     }
-    {
-        // The automatic reply picks its response by subject.
-        CXMLScope responses(doc, "StdResponses");
-        for (const IdName& r : kResponses.All(Db()))
-            CXMLChild(doc, "StdResponse").Attr("ID", r.id).Attr("Description", r.name);
-    }
+    ListStdResponseChoices();
 
     ListMessageDestinations();
     PutChoiceFirst(doc, "MessageDestinations", "MessageDestination", "Address",

@@ -57,11 +57,6 @@ SELECT Subject FROM StandardResponses WHERE StandardResponseID=?;
 -- kTicketFields "TicketBox.TicketFields": IdName()
 SELECT TicketFieldID,Description FROM TicketFields ORDER BY Description;
 
--- The responses an automatic reply may send: the live ones, drafts (category 1) left out.
--- kResponses "TicketBox.Responses": IdName()
-SELECT StandardResponseID,Subject FROM StandardResponses
-    WHERE IsDeleted=0 AND StdResponseCatID<>1 ORDER BY Subject;
-
 -- kViewers "TicketBox.Viewers": IdName(int32_t)
 SELECT DISTINCT Agents.AgentID,Agents.Name FROM Agents
     INNER JOIN TicketBoxViews ON Agents.AgentID = TicketBoxViews.AgentID
