@@ -399,6 +399,7 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
 // findings.
 TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     WebDriver& b = *m_driver;
+    b.SetWindowSize(800, 700);  // a narrow window: the road must work there too
     LogIn();
     ASSERT_FALSE(HasFatalFailure());
     OpenBox();
