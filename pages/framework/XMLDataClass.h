@@ -102,6 +102,11 @@ public:
     void ListDeleteOptions();
     void ListMatchLocations();
     void ListTicketStates();
+    // The states an agent may give a ticket whose state is now currentState: the one list of the
+    // composer, the properties page and the ticket page's header.
+    void ListSettableTicketStates(int currentState);
+    // The standard responses a form may choose for an automatic reply or message.
+    void ListStdResponseChoices();
     void ListTicketBoxOwners();
     void ListLogSeverities();
     void ListLogEntryTypes();

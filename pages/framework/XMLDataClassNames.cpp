@@ -8,6 +8,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/framework/XMLDataClassNames.sql.h"
 #include "runtime/ISAPIData.h"
@@ -309,6 +310,25 @@ void CXMLDataClass::ListMatchLocations() {
 }
 void CXMLDataClass::ListTicketStates() {
     AppendFragment(m_request->m_cache->m_TicketStates, PageDoc());
+}
+void CXMLDataClass::ListSettableTicketStates(int currentState) {
+    CRefTable<TTicketStates>::RowMap states;
+    m_request->m_cache->m_TicketStates.CopyTo(states);
+    CXMLDocument& doc = PageDoc();
+    CXMLScope list(doc, "TicketStates");
+    for (const auto& [id, state] : states) {
+        // Deleting has its own confirmed action and reopening is the system's: neither is a state
+        // an agent picks. Escalating is its own action too; the state is offered only to keep it.
+        if (id == kTicketDeleted || id == kTicketReopened) continue;
+        if (id == kTicketEscalated && currentState != kTicketEscalated) continue;
+        CXMLChild(doc, "State").Attr("ID", id).Attr("Description", state.m_Description);
+    }
+}
+void CXMLDataClass::ListStdResponseChoices() {
+    CXMLDocument& doc = PageDoc();
+    CXMLScope list(doc, "StdResponses");
+    for (const ChoiceRow& row : kStdResponseChoices.All(Db()))
+        CXMLChild(doc, "StdResponse").Attrs(row);
 }
 void CXMLDataClass::ListTicketBoxOwners() {
     AppendFragment(m_request->m_cache->m_TicketBoxOwners, PageDoc());

@@ -482,7 +482,7 @@ void CMsgComp::GenerateXML() {
     ListAccessibleTicketBoxNames(3, doc, box);
     ListAccessibleDefaultEmailAddressNames(3, doc, 0);
     ListAllAgentNames();
-    ListTicketStates();
+    ListSettableTicketStates(m_ticket.m_TicketStateID);
     CXMLChild(doc, "Upload").Attr("ID", CUploadProgress::Instance().NewUploadID());
 
     // The second document is one "DATA" element: a document holds one root, so lists written
@@ -987,6 +987,8 @@ void CMsgComp::Spool() {
                              m_approverId > 0 ? 0 : -m_approverId, id);
         SendApprovalRequestAlerts();
     }
+    // The composer tells the agent where the message went.
+    CXMLChild(PageDoc(), "Queued").Attr("Approval", m_approval ? 1 : 0);
     CORVString text;
     text.Format("[%s] added OutboundMessage (%d) to the OutboundMessageQueue", GetAgentUserName(),
                 id);

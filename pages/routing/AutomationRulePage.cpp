@@ -250,6 +250,7 @@ void CAutomationRulePage::WriteEditXML() {
     if (m_kind.lists & RL_ALERTMETHODS) ListAlertMethods();
     if (m_kind.lists & RL_HEADERS) ListTicketBoxHeaders();
     if (m_kind.lists & RL_FOOTERS) ListTicketBoxFooters();
+    if (!alert) ListStdResponseChoices();
 }
 
 void CAutomationRulePage::WriteEditAttribute(int element, const char* name) {

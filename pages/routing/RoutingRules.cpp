@@ -186,6 +186,7 @@ void CRoutingRules::WriteRule() {
     ListTicketBoxNames(doc);
     ListAllTicketCategories(doc);
     ListGroupNames();
+    ListStdResponseChoices();
 }
 
 void CRoutingRules::List() {

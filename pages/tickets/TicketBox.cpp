@@ -154,6 +154,7 @@ void CTicketBox::GenerateXML() {
         for (const IdName& f : kTicketFields.All(Db()))
             CXMLChild(doc, "TicketField").Attr("ID", f.id).Attr("Description", f.name);
     }
+    ListStdResponseChoices();
 
     ListMessageDestinations();
     PutChoiceFirst(doc, "MessageDestinations", "MessageDestination", "Address",

@@ -13,6 +13,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.h"
@@ -131,7 +132,17 @@ void CTicketHistory::GenerateXML(int ticketId) {
         ++threads;
     }
     doc.LeaveElement();
+    if (ShowTicketDetails) ListHeaderChoices(ticket);
     ListNotes(ticketId);
+}
+
+// The page's header changes state, priority, category and owner through the properties page's
+// save, so it offers the same lists that page does.
+void CTicketHistory::ListHeaderChoices(const CTicket& ticket) {
+    ListSettableTicketStates(ticket.m_TicketStateID);
+    ListTicketPriorities();
+    ListAllTicketCategories(PageDoc());
+    ListAgentNames(kAccessAssign, ticket.m_OwnerID);
 }
 
 // The replies to a message, each followed by its own replies, under the current element.

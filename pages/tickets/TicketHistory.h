@@ -15,6 +15,8 @@
 
 #include "pages/framework/XMLDataClass.h"
 
+class CTicket;
+
 class CTicketHistory : public CXMLDataClass {
 public:
     // (message id, inbound flag)
@@ -49,6 +51,7 @@ public:
     void ListMessageChildren(const MsgKey& key);
     void GenerateMessageXML(const MsgRow& row);
     void ListNotes(int ticketId);
+    void ListHeaderChoices(const CTicket& ticket);
     void GetNoteCounts(int ticketId, int& total, int& unread);
     // The message's content under the current element, as the message view prepares it.
     void WriteMessageContent(const MsgRow& row);

@@ -319,7 +319,7 @@ void CTicketProperties::GenerateXML() {
     ListAgentNames(kAccessAssign, m_ticket.m_OwnerID);
     ListFolders();
     CXMLChild(doc, "subject").Attr("text", m_multiple ? "" : m_ticket.m_Subject);
-    ListTicketStates(m_ticket.m_TicketStateID);
+    ListSettableTicketStates(m_ticket.m_TicketStateID);
     ListFieldSettings();
 }
 
@@ -330,18 +330,6 @@ void CTicketProperties::ListFolders() {
         CXMLScope entry(doc, "folder");
         entry.Attr("id", folder.id);
         doc.AddElement("name", folder.description.c_str(), false, true);
-    }
-}
-
-void CTicketProperties::ListTicketStates(int currentState) {
-    CXMLDocument& doc = PageDoc();
-    CXMLScope states(doc, "TicketStates");
-    for (const NamedRow& state : kStates.All(Db())) {
-        // Escalating is its own action; the state is shown only to keep a current one. A
-        // reopened ticket is shown as open, so its own state is never picked.
-        if (state.id == kTicketEscalated && currentState != kTicketEscalated) continue;
-        if (state.id == kTicketReopened) continue;
-        CXMLChild(doc, "State").Attr("ID", state.id).Attr("Description", state.description);
     }
 }
 

@@ -53,7 +53,6 @@ private:
     void WriteSubject();
     void AddNote(const std::string& note);
     void ListFolders();
-    void ListTicketStates(int currentState);
     void ListFieldSettings();
 
     CTicket m_ticket;

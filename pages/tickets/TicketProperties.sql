@@ -22,9 +22,6 @@ INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,
     VALUES (?,?,?,?,?,?,?,?,?);
 
 -- row NamedRow(int32_t id = 0, std::string description)
--- kStates "TicketProperties.States": NamedRow()
-SELECT TicketStateID,Description FROM TicketStates ORDER BY TicketStateID;
-
 -- kFolders "TicketProperties.Folders": NamedRow(int32_t)
 SELECT FolderID, Name FROM Folders WHERE AgentID = ? ORDER BY FolderID;
 

@@ -167,6 +167,7 @@ void CTicketSearch::ReadCriteria() {
     r.GetURLInt("MESSAGETYPE", m_messageType, true);
     r.GetURLInt("MESSAGEID", m_messageID, true);
     r.GetURLString("TICKET_NOTE", m_ticketNote, true);
+    r.GetURLString("QUICK", m_quick, true);
     ReadDateRange("USE_CREATED_DATE", "CREATE_START_DATE", "CREATE_END_DATE", m_created);
     ReadDateRange("USE_OPENED_DATE", "OPEN_START_DATE", "OPEN_END_DATE", m_opened);
     ReadDateRange("USE_EMAIL_DATE", "EMAIL_START_DATE", "EMAIL_END_DATE", m_emailed);
@@ -215,17 +216,43 @@ CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::
     return CSqlFragment().Add("(").Add(out).Add(")");
 }
 
+// The search box's one text: a ticket number, or words of the subject, of a contact's name or
+// address, or of a message's text.
+CSqlFragment CTicketSearch::QuickCondition() {
+    const std::string like = Contains(m_quick);
+    CSqlFragment out;
+    out.Add("(T.Subject LIKE ?", like)
+        .Add(
+            " OR T.TicketID IN (SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN "
+            "Contacts ON Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? "
+            "OR EXISTS (SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
+            "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?))",
+            like, like);
+    for (int table = 0; table < 2; ++table)
+        out.Add(" OR T.TicketID IN (SELECT TicketID FROM ")
+            .Column(kMessageTables, table)
+            .Add(" WHERE IsDeleted=0 AND Body LIKE ?)", like);
+    const std::string digits = !m_quick.empty() && m_quick[0] == '#' ? m_quick.substr(1) : m_quick;
+    if (!digits.empty() && digits.size() <= 9 &&
+        digits.find_first_not_of("0123456789") == std::string::npos)
+        out.Add(" OR T.TicketID = ?", std::stoi(digits));
+    return out.Add(")");
+}
+
 CSqlFragment CTicketSearch::BuildWhere() {
     CSqlFragment where;
     auto term = [&where]() -> CSqlFragment& { return where.Join(" AND "); };
+    // Deleted tickets show when asked for (the state "Deleted", or any state in the full search
+    // form); the quick search leaves them out, and unsaved ones too.
     if (m_stateID == 5)
         term().Add("T.IsDeleted = 1");
-    else if (m_stateID != 0)
+    else if (m_stateID != 0 || !m_quick.empty())
         term().Add("T.IsDeleted = 0");
     else
         // A ticket still being written in a composer is its author's alone until it is saved.
         term().Add("(T.IsDeleted <> ? OR T.OwnerID = ?)", int32_t{kTicketUnsaved},
                    SessionAgentID());
+    if (!m_quick.empty()) term().Add(QuickCondition());
 
     if (!m_ticketIDs.empty()) {
         const std::vector<int> ids = ParseTypedIdList(m_ticketIDs);

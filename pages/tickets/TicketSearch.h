@@ -46,7 +46,8 @@ private:
                        DateRange& range);
     // A LIKE pattern that finds the term anywhere, wildcards in it taken literally.
     static std::string Contains(const std::string& term);
-    bool LiveMessagesOnly() const { return m_stateID != 0 && m_stateID != 5; }
+    bool LiveMessagesOnly() const { return (m_stateID != 0 || !m_quick.empty()) && m_stateID != 5; }
+    CSqlFragment QuickCondition();
     CSqlFragment MessageCondition(int column, bool exact, const std::string& term);
 
     int m_msgID = 0;
@@ -74,6 +75,7 @@ private:
     int m_messageType = 0;
     int m_messageID = 0;
     std::string m_ticketNote;
+    std::string m_quick;
     DateRange m_created, m_opened, m_emailed;
     int m_maxLines = 25;
     int m_sortBy = 1;

@@ -32,7 +32,12 @@ TEST(TicketBoxStylesheets, RenderTheirPages) {
          "editticketbox-existing",
          {"name=\"Name\"", "value=\"Returns\"", "name=\"PersonalData2\"", "value=\"Dock 4\"",
           "class=\"tf-use\" value=\"5\" aria-label=\"Used\" checked", "name=\"AutoActionTarget1\"",
-          "class=\"agent\" value=\"2\" checked", "value=\"move\"", "scripts/ticketbox.js"}},
+          "class=\"agent\" value=\"2\" checked", "value=\"move\"", "scripts/ticketbox.js",
+          // Numbers stored for the box are picked by name; one outside the names stays.
+          "<option value=\"60\">Thanks for writing</option>",
+          "<option value=\"1\" selected>Address only</option>",
+          "<option value=\"2\" selected>Setting 2</option>",
+          "<option value=\"1\" selected>Between the answer and the quoted message</option>"}},
         {"editticketbox.orv",
          "editticketbox-new",
          {"value=\"insert\"", "class=\"agent\" value=\"3\"", "Select Message Destination"}},

@@ -31,6 +31,17 @@ protected:
                 "PriorityID,IsDeleted,AutoReplied,LockedBy,TicketCategoryID,OpenMins) VALUES "
                 "(34,2,8,0,'four',1,0,0,0,1,0)",
                 "INSERT INTO TicketFields (TicketFieldID,Description) VALUES (5,'Region')",
+                // An automatic reply may send the first only: the others are a draft and a
+                // deleted response.
+                "INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,"
+                "StandardResponse,IsApproved,AgentID,IsDeleted,Note,UseKeywords,Keywords) VALUES "
+                "(60,'Thanks for writing',0,'Thanks.',1,1,0,'',0,'')",
+                "INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,"
+                "StandardResponse,IsApproved,AgentID,IsDeleted,Note,UseKeywords,Keywords) VALUES "
+                "(61,'Half written',1,'Tha',1,1,0,'',0,'')",
+                "INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,"
+                "StandardResponse,IsApproved,AgentID,IsDeleted,Note,UseKeywords,Keywords) VALUES "
+                "(62,'Withdrawn',0,'Old.',1,1,1,'',0,'')",
             });
             SyncIdentity(w.db.Query(), "Tickets", "TicketID");
             SyncIdentity(w.db.Query(), "TicketFields", "TicketFieldID");

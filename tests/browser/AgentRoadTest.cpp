@@ -11,7 +11,9 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "AgentRoad.h"
 #include "BrowserSupport.h"
 #include "db/ODBCQuery.h"
 #include "pages/framework/AgentCategories.h"
@@ -135,10 +137,16 @@ protected:
             "var r=m&&m.getElementById('rightPane');var d=r&&r.contentDocument;"
             "return !!(d&&d.readyState==='complete'&&d.body);})()");
         ASSERT_TRUE(shown) << step;
-        InPage();
-        const bool ok =
-            b.WaitFor("document.readyState==='complete' && (" + condition +
-                      " || document.querySelector('.error-panel,[role=alert]')!==null)");
+        // The page may still be on its way: the frames are entered again for each look, as a
+        // navigation can leave the driver in a frame that is gone.
+        bool ok = false;
+        for (int look = 0; look < 150 && !ok; ++look) {
+            if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            InPage();
+            ok = b.Script("return String(document.readyState==='complete' && (" + condition +
+                          " || document.querySelector('.error-panel,[role=alert]')!==null));") ==
+                 "true";
+        }
         const std::string text = b.Script("return document.body.innerText;");
         ASSERT_TRUE(ok) << step << "\n" << text;
         EXPECT_EQ(b.Script("return String(document.querySelector('.error-panel')===null);"), "true")
@@ -147,6 +155,35 @@ protected:
         EXPECT_EQ(text.find("not available yet"), std::string::npos) << step;
         EXPECT_EQ(text.find("An exception has occurred"), std::string::npos) << step;
         ASSERT_EQ(b.Script("return String(" + condition + ");"), "true") << step << "\n" << text;
+    }
+
+    // Waits for the spelling findings beside the composer's text to name only the word, and
+    // puts the suggestion in its place.
+    void MendSpelling(const std::string& word, const std::string& suggestion) {
+        WebDriver& b = *m_driver;
+        ASSERT_TRUE(
+            b.WaitFor("!document.getElementById('spellFindings').hidden && "
+                      "document.getElementById('spellList').innerText.indexOf('" +
+                      word + "')>=0"))
+            << b.Script("return document.body.innerText;");
+        // Names in the quoted mail and the signature are no business of the check.
+        EXPECT_EQ(b.Script("return String(document.querySelectorAll('#spellList li').length);"),
+                  "1")
+            << b.Script("return document.getElementById('spellList').innerText;");
+        const std::string index = b.Script(
+            "return String(Array.prototype.findIndex.call(document.querySelectorAll("
+            "'#spellList button.spell-fix'),function(b){return b.textContent==='" +
+            suggestion + "';})+1);");
+        ASSERT_NE(index, "0") << "no suggestion " << suggestion;
+        b.Click("#spellList li:first-child button.spell-fix:nth-of-type(" + index + ")");
+        EXPECT_TRUE(b.WaitFor("document.getElementById('spellFindings').hidden"));
+    }
+
+    // No console error and no serious accessibility finding on the page of the step.
+    void ExpectSoundPage(const char* step) {
+        InPage();
+        ExpectCleanConsole(step);
+        EXPECT_EQ(SeriousAxeViolations(*m_driver), "") << step;
     }
 
     void ExpectCleanConsole(const char* step) {
@@ -223,43 +260,15 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     b.Click("#attachButton");
     ASSERT_TRUE(b.WaitFor("document.body && document.body.innerText.indexOf('invoice.txt')>=0"))
         << b.Script("return document.body.innerText;");
-    // A word typed wrong, found by the spell-check window and mended with its suggestion.
+    // A word typed wrong, found beside the text and mended with its suggestion.
     InPage();
     b.SwitchToFrame("#BODYFRAME");
-    b.Type("body", "Kind regrads, Robin ");
+    b.Type("body", "Kind regrads. ");
     InPage();
-    const std::string composerWindow = b.WindowHandle();
-    b.Click("#spellButton");
-    ASSERT_TRUE(b.SwitchToOtherWindow(composerWindow)) << "no spell-check window";
-    // Other unknown words (names in the quoted mail) are ignored; the typo gets its suggestion.
-    for (int step = 0; step < 30; ++step) {
-        ASSERT_TRUE(
-            b.WaitFor("!document.getElementById('spellDone').disabled || "
-                      "!document.getElementById('spellProblem').hidden"))
-            << b.Script("return document.body ? document.body.innerText : '';");
-        if (b.Script("return String(document.getElementById('spellProblem').hidden);") == "true")
-            break;
-        if (b.Script("return document.getElementById('spellWord').textContent;") != "regrads") {
-            const bool doubled =
-                b.Script(
-                    "return String(document.querySelector('[data-spell=ignoreall]').hidden);") ==
-                "true";
-            b.Click(doubled ? "[data-spell=ignore]" : "[data-spell=ignoreall]");
-            continue;
-        }
-        const std::string index = b.Script(
-            "return String(Array.prototype.findIndex.call(document.getElementById("
-            "'spellSuggestions').options,function(o){return o.value==='regards';})+1);");
-        ASSERT_NE(index, "0") << "no suggestion 'regards'";
-        b.Click("#spellSuggestions option:nth-child(" + index + ")");
-        b.Click("[data-spell=change]");
-    }
-    b.Click("#spellDone");
-    b.SwitchToWindow(composerWindow);
-    InPage();
+    MendSpelling("regrads", "regards");
     EXPECT_TRUE(
         b.WaitFor("document.getElementById('BODYFRAME').contentDocument.body.innerText"
-                  ".indexOf('Kind regards, Robin')>=0"))
+                  ".indexOf('Kind regards.')>=0"))
         << b.Script("return document.getElementById('BODYFRAME').contentDocument.body.innerText;");
     b.Click("#sendButton");
     WaitInPage("document.getElementById('ticketPage')!==null", "ticket page after sending");
@@ -320,8 +329,10 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     OpenBox();
     b.Click("#ticketRows tbody tr[data-id='" + ticket + "'] a.open-ticket");
     WaitInPage("document.getElementById('ticketPage')!==null", "ticket page after reload");
-    EXPECT_EQ(b.Script("return document.getElementById('ticketPriority').textContent;"), "Urgent");
-    EXPECT_EQ(b.Script("return document.getElementById('ticketState').textContent;"), "On Hold");
+    EXPECT_EQ(b.Script("return document.getElementById('PRIORITYID').selectedOptions[0].text;"),
+              "Urgent");
+    EXPECT_EQ(b.Script("return document.getElementById('STATEID').selectedOptions[0].text;"),
+              "On Hold");
 
     // The quick search finds it by subject words and opens it from the results.
     AtTop();
@@ -381,6 +392,153 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
                    type == 8 ? "alerts folder" : "notes folder");
     }
     ExpectCleanConsole("the end of the day");
+}
+
+// Every action on the ticket page and in the composer says what it did, destructive ones ask
+// first, and the pages of the road stay free of console errors and serious accessibility
+// findings.
+TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
+    WebDriver& b = *m_driver;
+    b.SetWindowSize(800, 700);  // a narrow window: the road must work there too
+    LogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenBox();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string ticket =
+        b.Script("return document.querySelector('#ticketRows tbody tr').dataset.id;");
+    const std::string other =
+        Text("SELECT MIN(TicketID) FROM Tickets WHERE IsDeleted=0 AND TicketBoxID=" + m_box +
+             " AND TicketStateID<>1 AND TicketID<>" + ticket);
+    ASSERT_NE(other, "");
+    const std::string page = "document.getElementById('ticketPage')";
+    const std::string status = "document.getElementById('pageFlash').textContent";
+    b.Click("#ticketRows tbody tr a.open-ticket");
+    WaitInPage(page + "!==null", "ticket page");
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectSoundPage("ticket page");
+
+    // Reply: the cursor waits in the text; a response from the box's list goes in where the
+    // agent stopped typing, and the search beside the lists finds it too.
+    b.Click("article.message.inbound button.reply");
+    WaitInPage("document.getElementById('composer')!==null", "composer");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(b.WaitFor("document.activeElement===document.getElementById('BODYFRAME')"));
+    for (const char* list : {"srMostUsed", "srFavorites", "srTicketBox", "srCategory"})
+        EXPECT_EQ(
+            b.Script(std::string("return String(!!document.getElementById('") + list + "'));"),
+            "true")
+            << list;
+    ExpectSoundPage("composer");
+    b.SwitchToFrame("#BODYFRAME");
+    b.Type("body", "Hello, kind regrads. ");
+    InPage();
+    b.Click("#srTicketBox button.std-response");
+    const std::string answer =
+        "document.getElementById('BODYFRAME').contentDocument.getElementById('answer').innerText";
+    ASSERT_TRUE(
+        b.WaitFor(answer + ".indexOf('switch the printer off')>" + answer + ".indexOf('Hello,')"))
+        << b.Script("return " + answer + ";");
+    b.Type("#srSearchText", "printer");
+    b.Click("#srSearchButton");
+    EXPECT_TRUE(
+        b.WaitFor("document.getElementById('srFound').innerText.indexOf('Printer "
+                  "reset')>=0"));
+    MendSpelling("regrads", "regards");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // One click sends, and the ticket page says where the message went.
+    b.Click("#sendButton");
+    WaitInPage(page + "!==null && " + status + ".indexOf('queued in the Outbox')>=0",
+               "ticket page after sending");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageStateID=3 AND "
+                   "AgentID=" +
+                   m_agent),
+              "1");
+    ExpectSoundPage("ticket page after sending");
+
+    // State and priority in the header, saved through the properties page's save.
+    const std::string urgent = Text("SELECT PriorityID FROM Priorities WHERE Name='Urgent'");
+    const std::string onHold =
+        Text("SELECT TicketStateID FROM TicketStates WHERE Description='On Hold'");
+    EXPECT_EQ(b.Script("return String(document.getElementById('saveHeader').disabled);"), "true");
+    b.Click("#PRIORITYID option[value='" + urgent + "']");
+    b.Click("#STATEID option[value='" + onHold + "']");
+    b.Click("#saveHeader");
+    WaitInPage(page + "!==null && " + status + ".indexOf('Saved')>=0", "header saved");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(b.Script("return document.getElementById('PRIORITYID').value;"), urgent);
+    EXPECT_EQ(Text("SELECT PriorityID FROM Tickets WHERE TicketID=" + ticket), urgent);
+    EXPECT_EQ(Text("SELECT TicketStateID FROM Tickets WHERE TicketID=" + ticket), onHold);
+
+    // A note, shown where the agent looks.
+    b.Click("#addNote");
+    b.Type("#noteText", "Customer called back, printer works.");
+    b.Click("#saveNote");
+    WaitInPage(page + "!==null && " + status +
+                   ".indexOf('note was added')>=0 && document.getElementById('newestNote')"
+                   ".innerText.indexOf('printer works')>=0",
+               "note added");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(
+        b.WaitFor("(function(){var r=document.getElementById('newestNote').getBoundingClientRect();"
+                  "return r.top>=0&&r.bottom<=innerHeight;})()"))
+        << b.Script(
+               "return JSON.stringify(document.getElementById('newestNote')"
+               ".getBoundingClientRect())+' '+innerHeight+' '+scrollY;");
+
+    // The quick search finds the ticket by the customer's address.
+    const std::string address = Text(
+        "SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND ContactID IN (SELECT "
+        "ContactID FROM TicketContacts WHERE TicketID=" +
+        ticket + ")");
+    ASSERT_NE(address, "");
+    AtTop();
+    b.Type("#quickSearch", address);
+    b.Click("#quickSearchButton");
+    WaitInPage("(" + page + "!==null&&" + page + ".dataset.ticket==='" + ticket +
+                   "')||document.querySelector(\"#resultRows tr[data-id='" + ticket +
+                   "']\")!==null",
+               "found by address");
+    ASSERT_FALSE(HasFatalFailure());
+    if (b.Script("return String(" + page + "===null);") == "true") {
+        ExpectSoundPage("search results");
+        b.Click("#resultRows tr[data-id='" + ticket + "'] a.open-ticket");
+        WaitInPage(page + "!==null&&" + page + ".dataset.ticket==='" + ticket + "'",
+                   "ticket from the results");
+        ASSERT_FALSE(HasFatalFailure());
+    }
+
+    // Merging asks first and the kept ticket says what came in.
+    b.Click("#mergeTicket");
+    WaitInPage("document.getElementById('destTicket')!==null", "merge");
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectSoundPage("merge");
+    b.Type("#destTicket", other);
+    b.Click("#mergeExisting");
+    EXPECT_NE(b.AlertText().find("Merge ticket " + ticket + " into ticket " + other),
+              std::string::npos);
+    b.AcceptAlert();
+    WaitInPage(page + "!==null && " + page + ".dataset.ticket==='" + other + "' && " + status +
+                   ".indexOf('merged into this ticket')>=0",
+               "merged");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=" + ticket), "1");
+
+    // Close, then Reopen from the same place.
+    struct Step {
+        const char *button, *said, *next, *state;
+    } steps[] = {{"closeTicket", "closed", "reopenTicket", "1"},
+                 {"reopenTicket", "reopened", "closeTicket", "2"}};
+    for (const Step& step : steps) {
+        b.Click(std::string("#") + step.button);
+        WaitInPage(page + "!==null && " + status + ".indexOf('" + step.said +
+                       "')>=0 && document.getElementById('" + step.next + "')!==null",
+                   step.said);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Text("SELECT TicketStateID FROM Tickets WHERE TicketID=" + other), step.state);
+    }
+    ExpectSoundPage("the end of the road");
 }
 
 TEST_F(AgentRoadInBrowser, FifteenTicketRowsFitAt1366x768) {

@@ -292,6 +292,8 @@ public:
     }
     // Answers a confirm() dialog with OK.
     void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
+    // The text of the open dialog ("" when none is open).
+    std::string AlertText() { return ValueString(Session("GET", "/alert/text", "")); }
     // The messages of level SEVERE that the browser's console received since the last call.
     std::vector<std::string> ConsoleErrors() {
         const std::string answer = Session("POST", "/se/log", "{\"type\":\"browser\"}");

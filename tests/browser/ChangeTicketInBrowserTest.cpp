@@ -93,6 +93,7 @@ TEST_F(ChangeTicketInBrowser, MoveToNewTicketThenMergeFromTheTicketsPage) {
     ASSERT_TRUE(b.WaitFor("document.getElementById('mergeExisting') !== null")) << Text();
     b.Type("#destTicket", "501");
     b.Click("#mergeExisting");
+    b.AcceptAlert();  // the merged ticket goes to the trash: asked first
     ASSERT_EQ(TicketShownAfter(500), 501) << Text();
     EXPECT_EQ(TicketOf(700), 501);
     EXPECT_EQ(TicketOf(702), 501);

@@ -212,6 +212,8 @@ TEST_P(Composer, SendQueuesTheReplyAndLinksContacts) {
     EXPECT_EQ(Count("SELECT OutboundMessageStateID FROM OutboundMessages" + where), 3);
     EXPECT_EQ(Count("SELECT ReplyToMsgID FROM OutboundMessages" + where), 12);
     EXPECT_EQ(Count("SELECT IsApproved FROM OutboundMessageQueue" + where), 1);
+    // The answer tells the composer where the message went.
+    EXPECT_NE(w->Xml().find("<Queued Approval=\"0\"/>"), std::string::npos) << w->Xml();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageContacts" + where), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketContacts WHERE TicketID=40"), 1);
     EXPECT_EQ(Column(40, "TicketStateID"), 1);  // closed by CLOSETICKET
@@ -336,6 +338,7 @@ TEST_P(Composer, GroupApprovalQueuesUnapprovedAndAlertsMembers) {
     const std::string where = " WHERE OutboundMessageID=" + std::to_string(id);
     EXPECT_EQ(Count("SELECT OutboundMessageStateID FROM OutboundMessages" + where), 7);
     EXPECT_EQ(Count("SELECT IsApproved FROM OutboundMessageQueue" + where), 0);
+    EXPECT_NE(w->Xml().find("<Queued Approval=\"1\"/>"), std::string::npos) << w->Xml();
     EXPECT_EQ(Count("SELECT ApproverGroupID FROM Approvals WHERE ActualID=" + std::to_string(id)),
               5);
     EXPECT_EQ(w->engine->alerts.size(), 2u);

@@ -425,6 +425,38 @@ TEST(PropertiesStylesheet, RendersTheFormForEachMethod) {
     }
 }
 
+// The header of the ticket page and the properties form send only the lists the agent changed:
+// a state or owner their lists do not offer (a reopened ticket, an owner who may no longer be
+// assigned) shows as it is rather than as the list's first entry, which a save would store.
+TEST(PropertiesStylesheet, ValuesOutsideTheListsStayPicked) {
+    const std::string xml =
+        "<root><Ticket ID=\"5\" StateID=\"6\" StateName=\"Reopened\" PriorityID=\"3\" "
+        "PriorityName=\"Normal\" OwnerID=\"9\" Owner=\"Former agent\" TicketBoxID=\"7\" "
+        "TicketBox=\"Sales\" TicketCategoryID=\"1\" TicketCategoryName=\"General\" "
+        "AccessLevel=\"3\" Subject=\"Paper jam\" FolderID=\"0\"/><TicketStates><State ID=\"1\" "
+        "Description=\"Closed\"/><State ID=\"2\" Description=\"Open\"/></TicketStates>"
+        "<TicketPriorities><Priority ID=\"3\" Description=\"Normal\"/></TicketPriorities>"
+        "<AgentNames><Agent ID=\"2\" Name=\"Dana\"/></AgentNames><TicketCategoryNames>"
+        "<TicketCategory ID=\"1\" Description=\"General\"/></TicketCategoryNames><TicketBoxNames>"
+        "<TicketBox ID=\"7\" Name=\"Sales\"/></TicketBoxNames><TicketNotes notecount=\"0\" "
+        "unreadnotecount=\"0\"/><user/><DOCUMENT><URLPARAMETERS><METHOD>props</METHOD>"
+        "</URLPARAMETERS></DOCUMENT></root>";
+    CXSLTranslator translator;
+    ASSERT_EQ(translator.Create(), 0);
+    for (const char* stylesheet : {"ticketproperties.orv", "tickethistory.orv"}) {
+        SCOPED_TRACE(stylesheet);
+        std::string out;
+        ASSERT_EQ(translator.Translate(
+                      xml, (std::string(ORV_SOURCE_DIR) + "/web/" + stylesheet).c_str(), out),
+                  0);
+        EXPECT_NE(out.find("<option value=\"6\" selected>Reopened</option>"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("<option value=\"9\" selected>Former agent</option>"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("<option value=\"3\" selected>"), std::string::npos) << out;
+    }
+}
+
 TICKET_TEST_DATABASES(Properties);
 
 }  // namespace

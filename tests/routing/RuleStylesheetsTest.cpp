@@ -43,7 +43,7 @@ TEST(RuleStylesheets, RenderTheirDocuments) {
           "<option value=\"3\" selected>Support</option>",
           "id=\"perc7\" data-skip=\"\" min=\"0\" "
           "max=\"100\" value=\"50\"",
-          "class=\"mt-text\"", R"(data-text='Thanks \"for\" writing')"}},
+          "class=\"mt-text\"", "<option value=\"5\" selected>Thanks \"for\" writing</option>"}},
         {"routingrule.orv", "routingrule-new", {"data-id=\"0\"", "<template>"}},
         {"routingrules.orv",
          "routingrules-list",

@@ -71,6 +71,41 @@ TEST_P(SearchPages, CriteriaSelectTickets) {
     }
 }
 
+// The search box's one text finds a ticket by its number, subject, contact name or address or a
+// live message's text, and leaves deleted tickets out unless the state "Deleted" asks for them;
+// unsaved tickets stay out of every search.
+TEST_P(SearchPages, QuickTextUsesEveryCriterion) {
+    w.As(1, true, "admin");
+    w.Exec(
+        {"INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(700,'Quincy Reed',0,0)",
+         "INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,"
+         "DataValue) VALUES (700,700,0,1,'q.reed@shop.example')",
+         "INSERT INTO TicketContacts (TicketContactID,TicketID,ContactID) VALUES (700,62,700)",
+         "UPDATE InboundMessages SET Body='The printer jams' WHERE InboundMessageID=901",
+         "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,IsDeleted,Body) VALUES "
+         "(700,61,1,'a secret remark')",
+         "INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,"
+         "PriorityID,IsDeleted,LockedBy,TicketCategoryID,UseTickler,FolderID) VALUES "
+         "(66,2,8,1,'Beta unsaved','',2,3,1,1,0,0)"});
+    struct Case {
+        const char* criteria;
+        std::vector<int> ids;
+    } cases[] = {
+        {"QUICK=beta&STATEID=0", {61, 62}},      {"QUICK=quincy&STATEID=0", {62}},
+        {"QUICK=shop.example&STATEID=0", {62}},  {"QUICK=jams&STATEID=0", {60}},
+        {"QUICK=secret&STATEID=0", {}},          {"QUICK=63&STATEID=0", {63}},
+        {"QUICK=%2363&STATEID=0", {63}},         {"QUICK=gone&STATEID=0", {}},
+        {"QUICK=gone&STATEID=5", {65}},          {"QUICK=%25&STATEID=2", {}},
+        {"STATEID=0", {60, 61, 62, 63, 64, 65}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        ASSERT_EQ(Search(c.criteria), "");
+        EXPECT_EQ(ItemIds(), c.ids);
+    }
+}
+
 TEST_P(SearchPages, WildcardsInTermsMatchLiterally) {
     w.As(1, true, "admin");
     w.Exec({"UPDATE Tickets SET Subject='50% off' WHERE TicketID=60",

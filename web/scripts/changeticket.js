@@ -15,7 +15,12 @@
     }
   }
 
-  function post(query, status) {
+  // What the ticket that received the change says once it opens.
+  function carry(text) {
+    if (window.orv && text) window.orv.flash(text);
+  }
+
+  function post(query, status, done) {
     status.textContent = "Working...";
     var request = new XMLHttpRequest();
     request.open("POST", "changeticket.orv?" + query + "&POSTXML=1");
@@ -26,6 +31,7 @@
       var dest = answer && answer.getElementsByTagName("DestTicket")[0];
       if (request.status === 200 && complete && complete.textContent === "true" && dest) {
         status.textContent = "Done.";
+        carry(done && done(dest.getAttribute("ID")));
         openTicket(dest.getAttribute("ID"));
         return;
       }
@@ -50,6 +56,29 @@
         encodeURIComponent(dest) + "&ChangeTicketBoxView=" + encodeURIComponent(view || "0");
   }
 
+  function others(ids, dest) {
+    return ids.split(",").map(function (id) { return id.trim(); })
+      .filter(function (id) { return id && id !== String(dest); });
+  }
+
+  // Merging sends the merged tickets to the trash: the agent confirms it first.
+  function confirmMerge(ids, dest) {
+    var list = others(ids, dest);
+    return window.confirm("Merge " + (list.length === 1 ? "ticket " : "tickets ") +
+                          list.join(", ") + " into ticket " + dest + "? " +
+                          (list.length === 1 ? "It goes" : "They go") + " to the trash.");
+  }
+
+  function merged(ids) {
+    return function (dest) {
+      var list = others(ids, dest);
+      return (list.length === 1 ? "Ticket " : "Tickets ") + list.join(", ") +
+        " merged into this ticket.";
+    };
+  }
+
+  function moved() { return "The message was moved to this ticket."; }
+
   function statusNear(element) {
     return document.querySelector("[role=status]") || element;
   }
@@ -60,9 +89,9 @@
     if (!button) return;
     var d = button.dataset;
     if (d.moveTo)
-      post(moveQuery(d.msg, d.type, d.moveTo, d.view), statusNear(button));
-    else if (window.confirm("Merge the tickets " + d.ids + " into ticket " + d.mergeInto + "?"))
-      post(mergeQuery(d.ids, d.mergeInto, d.view), statusNear(button));
+      post(moveQuery(d.msg, d.type, d.moveTo, d.view), statusNear(button), moved);
+    else if (confirmMerge(d.ids, d.mergeInto))
+      post(mergeQuery(d.ids, d.mergeInto, d.view), statusNear(button), merged(d.ids));
   });
 
   var panel = document.getElementById("changeTicket");
@@ -93,17 +122,18 @@
     on("copyNew", function () { location.href = "newticket.orv?" + message + "&copy=1"; });
     on("moveExisting", function () {
       var dest = destination();
-      if (dest) post(moveQuery(data.msg, data.type, dest, view), status);
+      if (dest) post(moveQuery(data.msg, data.type, dest, view), status, moved);
     });
   } else {
     on("mergeNewest", function () {
       if (!window.confirm("Merge these tickets into the newest of them?")) return;
       post("MergeID=" + encodeURIComponent(data.ids) + "&Action=merge&ChangeTicketBoxView=" +
-           encodeURIComponent(view), status);
+           encodeURIComponent(view), status, merged(data.ids));
     });
     on("mergeExisting", function () {
       var dest = destination();
-      if (dest) post(mergeQuery(data.ids, dest, view), status);
+      if (dest && confirmMerge(data.ids, dest))
+        post(mergeQuery(data.ids, dest, view), status, merged(data.ids));
     });
   }
 })();

@@ -1,12 +1,12 @@
 // The composer: offers the From addresses and signatures of the page's second document, lays
-// out the body (answer, signature, quote), inserts standard responses, opens the spell check,
-// shows the custom fields of the chosen ticket box, posts the composition as an XML form for
-// send or save, and on close releases the ticket lock and the unsaved rows.
+// out the body (answer, signature, quote), inserts standard responses from its lists or its
+// search, checks the spelling of the agent's own text and shows the findings beside it, shows
+// the custom fields of the chosen ticket box, posts the composition as an XML form for send or
+// save, and on close releases the ticket lock and the unsaved rows.
 (function () {
   "use strict";
   var T = window.orvTickets;
   var data = null;          // the DATA element of the page's second document
-  var spellChecked = false;
   var finished = false;     // sent, saved or closed: nothing left to release
 
   function composer() { return document.getElementById("composer"); }
@@ -131,6 +131,16 @@
     doc.body.insertBefore(answer, doc.body.firstChild);
     if (action === "New" || action === "Reply" || action === "Forward") placeSignature();
     doc.designMode = "on";
+    doc.addEventListener("input", spellSoon);
+    // The agent writes at once: the cursor waits at the top of the answer.
+    if (action === "Reply" || action === "Forward") {
+      var range = doc.createRange();
+      range.setStart(answer, 0);
+      range.collapse(true);
+      doc.getSelection().removeAllRanges();
+      doc.getSelection().addRange(range);
+      byId("BODYFRAME").contentWindow.focus();
+    }
   }
 
   function bodyHtml() {
@@ -142,6 +152,8 @@
   function insertHtml(html) {
     var doc = editor();
     if (!doc) return;
+    // The frame's own selection survives a click outside it: focusing the frame brings it back.
+    byId("BODYFRAME").contentWindow.focus();
     var selection = doc.getSelection();
     if (!selection || !selection.rangeCount || !doc.body.contains(selection.anchorNode)) {
       var answer = doc.getElementById("answer") || doc.body;
@@ -171,6 +183,7 @@
       insertHtml(body.textContent);
       byId("attachFrame").contentWindow.location.reload();
       T.say("The standard response was inserted.", false);
+      spellSoon();
     };
     request.send();
   }
@@ -184,9 +197,170 @@
     return opened;
   }
 
-  // The spell-check window reads the body from here and writes the corrected text back.
+  // Responses found by subject or text, listed under the search box.
+  function searchResponses(event) {
+    event.preventDefault();
+    var text = byId("srSearchText").value.trim();
+    var list = byId("srFound");
+    if (!text) {
+      byId("srSearchText").focus();
+      return;
+    }
+    function find(field) {
+      var form = new URLSearchParams();
+      form.set(field, text);
+      return fetch("stdresponselist.orv?ID=-3", { method: "POST", credentials: "same-origin", body: form })
+        .then(function (response) { return response.text(); })
+        .then(function (page) {
+          var answer = new DOMParser().parseFromString(page, "text/html");
+          return Array.prototype.map.call(answer.querySelectorAll("tr[data-response]"), function (row) {
+            return { id: row.dataset.response, subject: row.querySelector("td").textContent.trim() };
+          });
+        });
+    }
+    Promise.all([find("txtSubject"), find("txtContent")]).then(function (found) {
+      var seen = {};
+      list.textContent = "";
+      found[0].concat(found[1]).forEach(function (r) {
+        if (seen[r.id]) return;
+        seen[r.id] = true;
+        var item = document.createElement("li");
+        var button = document.createElement("button");
+        button.type = "button";
+        button.className = "std-response";
+        button.dataset.response = r.id;
+        button.textContent = r.subject;
+        item.appendChild(button);
+        list.appendChild(item);
+      });
+      byId("srFoundNone").hidden = list.children.length > 0;
+    }).catch(function () { T.say("The responses could not be searched: the server did not answer.", true); });
+  }
+
+  // -- Spelling: the agent's own text only (not the quote, not the signature) ----------------
+
+  var spell = { text: null, findings: [], timer: 0, running: null };
+
+  function ownText() {
+    var doc = editor();
+    var answer = doc && doc.getElementById("answer");
+    // Spaces typed at the end of a line are kept as no-break spaces, which would join words.
+    return answer ? answer.innerText.replace(/\u00a0/g, " ") : "";
+  }
+
+  function unescapeWord(text) { return unescapeScript(text || ""); }
+
+  function wordPattern(word, doubled) {
+    var w = word.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    return new RegExp("(?<![\\p{L}\\p{N}_'])" + (doubled ? w + "\\s+" + w : w) +
+                      "(?![\\p{L}\\p{N}_])", "gu");
+  }
+
+  // Replaces the word everywhere in the agent's own text, in its text nodes only.
+  function replaceWord(finding, replacement) {
+    var doc = editor();
+    var answer = doc && doc.getElementById("answer");
+    if (!answer) return;
+    var walker = doc.createTreeWalker(answer, NodeFilter.SHOW_TEXT);
+    for (var node = walker.nextNode(); node; node = walker.nextNode())
+      node.data = node.data.replace(wordPattern(finding.word, finding.doubled), replacement);
+  }
+
+  function showFindings() {
+    var panel = byId("spellFindings");
+    var list = byId("spellList");
+    list.textContent = "";
+    spell.findings.forEach(function (finding, index) {
+      var item = document.createElement("li");
+      var word = document.createElement("b");
+      word.textContent = finding.word;
+      item.appendChild(word);
+      item.appendChild(document.createTextNode(finding.doubled ? " (written twice) " : " "));
+      var choices = finding.doubled ? [finding.word] : finding.suggestions;
+      choices.forEach(function (choice) {
+        var button = document.createElement("button");
+        button.type = "button";
+        button.className = "spell-fix";
+        button.textContent = choice;
+        button.addEventListener("click", function () {
+          replaceWord(finding, choice);
+          dropFinding(index);
+        });
+        item.appendChild(button);
+        item.appendChild(document.createTextNode(" "));
+      });
+      var ignore = document.createElement("button");
+      ignore.type = "button";
+      ignore.className = "spell-ignore";
+      ignore.textContent = "Keep";
+      ignore.addEventListener("click", function () { dropFinding(index); });
+      item.appendChild(ignore);
+      list.appendChild(item);
+    });
+    byId("spellCount").textContent = spell.findings.length === 1 ? "1 word to look at" :
+      spell.findings.length + " words to look at";
+    panel.hidden = spell.findings.length === 0;
+  }
+
+  function dropFinding(index) {
+    spell.findings.splice(index, 1);
+    spell.text = ownText();
+    showFindings();
+  }
+
+  // Checks the agent's text unless it was checked as it stands; done(findings, failed).
+  function checkSpelling(done) {
+    var text = ownText();
+    if (text === spell.text && !spell.running) return done(spell.findings, false);
+    if (!text.trim()) {
+      spell.text = text;
+      spell.findings = [];
+      showFindings();
+      return done(spell.findings, false);
+    }
+    var form = new URLSearchParams();
+    form.set("BODYTEXT", text);
+    form.set("ishtml", "0");
+    var running = spell.running = fetch("spellcheck.orv", { method: "POST", credentials: "same-origin", body: form })
+      .then(function (response) { return response.text(); })
+      .then(function (page) {
+        var results = new DOMParser().parseFromString(page, "text/html").getElementById("spellResults");
+        if (!results) throw new Error("no results");
+        if (running !== spell.running) return;
+        spell.running = null;
+        spell.text = text;
+        spell.findings = Array.prototype.map.call(results.querySelectorAll("tr[data-word]"), function (row) {
+          return {
+            word: unescapeWord(row.getAttribute("data-word")),
+            doubled: row.classList.contains("spell-double_word"),
+            suggestions: Array.prototype.map.call(row.querySelectorAll(".spell-suggestion"), function (b) {
+              return unescapeWord(b.getAttribute("data-word"));
+            })
+          };
+        });
+        showFindings();
+        done(spell.findings, false);
+      })
+      .catch(function () {
+        if (running !== spell.running) return;
+        spell.running = null;
+        done([], true);
+      });
+  }
+
+  // While the agent writes, the check follows a pause.
+  function spellSoon() {
+    clearTimeout(spell.timer);
+    spell.timer = setTimeout(function () { checkSpelling(function () {}); }, 1200);
+  }
+
   function spellCheck() {
-    if (openWindow("spelltemp.orv?field=BODYFRAME", "spellcheck", 620, 480)) spellChecked = true;
+    T.say("Checking the spelling...", false);
+    checkSpelling(function (findings, failed) {
+      if (failed) T.say("The spelling could not be checked: the server did not answer.", true);
+      else if (!findings.length) T.say("No spelling problems in your text.", false);
+      else T.say("The words to look at are listed below the text.", false);
+    });
   }
 
   // Bold, italic, underline and colour apply to the selection in the body.
@@ -240,9 +414,19 @@
       T.say("Fill in " + missing.map(function (i) { return i.labels[0].textContent; }).join(", ") + ".", true);
       return;
     }
-    if (action === "send" && form.dataset.forceSpell === "1" && !spellChecked) {
-      spellCheck();
-      T.say("Check the spelling, then send again.", true);
+    // A forced check stops a Send only for findings the agent has not seen yet; those shown
+    // beside the text already, or a check that cannot run, let it go.
+    if (action === "send" && form.dataset.forceSpell === "1" && ownText() !== spell.text) {
+      setBusy(true);
+      checkSpelling(function (findings, failed) {
+        setBusy(false);
+        if (!failed && findings.length) {
+          T.say("Look at the words listed below the text, or press Send again to send it as written.", true);
+          return;
+        }
+        spell.text = ownText();
+        post(action);
+      });
       return;
     }
     var fields = F("ACTION", action) + F("TICKETID", form.dataset.ticket) +
@@ -262,7 +446,7 @@
       fields += F("input" + input.dataset.field, input.value);
     });
     setBusy(true);
-    T.postXML(location.pathname + location.search, fields, function (error) {
+    T.postXML(location.pathname + location.search, fields, function (error, answer) {
       setBusy(false);
       if (error) {
         T.say("Not " + (action === "save" ? "saved" : "sent") + ": " + error, true);
@@ -270,8 +454,14 @@
       }
       finished = true;
       T.refreshCounts();
-      T.say(action === "save" ? "The draft was saved." : "The message was sent.", false);
-      setTimeout(backToTicket, 600);
+      var queued = answer && answer.getElementsByTagName("Queued")[0];
+      var said = action === "save" ? "The draft was saved." :
+        queued && queued.getAttribute("Approval") === "1" ?
+          "Sent for approval: the message goes out once it is approved." :
+          "Sent: the message is queued in the Outbox.";
+      T.say(said, false);
+      window.orv.flash(said);
+      backToTicket();
     });
   }
 
@@ -321,6 +511,8 @@
     showFields();
     byId("TICKETBOX").addEventListener("change", showFields);
     byId("SIGNATURE").addEventListener("change", placeSignature);
+    var search = byId("srSearch");
+    if (search) search.addEventListener("submit", searchResponses);
     var frame = byId("BODYFRAME");
     if (frame.contentDocument && frame.contentDocument.readyState === "complete") prepareBody();
     frame.addEventListener("load", prepareBody);
@@ -339,7 +531,6 @@
     else if (action === "spell") spellCheck();
     else if (action === "print") openWindow("newmsg_print.orv", "printmessage", 760, 600);
     else if (action === "color") openWindow("colorselect.orv?field=BODYCOLOR", "colorselect", 360, 380);
-    else if (action === "searchresponses") openWindow("searchstandardresponse.orv", "searchresponses", 720, 520);
     else post(action);
   });
 
@@ -365,6 +556,6 @@
     if (navigator.sendBeacon) navigator.sendBeacon(releaseQuery());
   });
 
-  // The response search window inserts a response it found.
+  // A response list opened beside the composer inserts a response it shows.
   window.orvComposer = { insertResponse: insertResponse };
 })();

@@ -37,9 +37,8 @@
     event.preventDefault();
     var text = document.getElementById("quickSearch").value.trim();
     if (!text) return;
-    var criterion = /^#?\d+$/.test(text) ? "TICKETID=" + encodeValue(text.replace("#", ""))
-      : "SUBJECT=" + encodeValue(text);
-    showPage("ticketsearchresults.orv?ACTION=search&" + criterion +
+    // The number of a ticket or words of its subject, its contacts or its messages.
+    showPage("ticketsearchresults.orv?ACTION=search&QUICK=" + encodeValue(text) +
              "&STATEID=0&SORTBY=1&SORTASCENDING=0&MAXLINES=100&OpenSingle=1");
   });
 })();

@@ -97,10 +97,6 @@
   }
 
   function init() {
-    // Texts that the page escaped for a script string (backslash before quotes).
-    document.querySelectorAll(".js-text").forEach(function (el) {
-      el.textContent = el.dataset.text.replace(/\\(.)/g, "$1");
-    });
     document.querySelectorAll("form.rule-editor").forEach(initEditor);
     document.querySelectorAll("table.rule-list").forEach(initList);
   }

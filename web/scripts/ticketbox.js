@@ -9,12 +9,6 @@
     if (!form) return;
     var next = { pd: Number(form.dataset.pdmax) || 0, aa: Number(form.dataset.aamax) || 0 };
 
-    // The auto-reply response name arrives escaped as a script string.
-    form.querySelectorAll("[data-js]").forEach(function (node) {
-      try { node.textContent = JSON.parse('"' + node.dataset.js.replace(/\\'/g, "'") + '"'); }
-      catch (e) { node.textContent = node.dataset.js; }
-    });
-
     function addRow(kind, templateClass, tableClass) {
       var n = next[kind]++;
       var row = form.querySelector("template." + templateClass).content.firstElementChild.cloneNode(true);

@@ -1,25 +1,76 @@
-// The ticket's page: adding a note, closing, escalating, deleting and marking the ticket unread,
-// marking it read after the agent's chosen delay, and opening the newest message when the list
-// asked so.
+// The ticket's page: changing state, priority, owner and category in the header, adding a note,
+// closing and reopening, escalating, deleting and marking the ticket unread, marking it read
+// after the agent's chosen delay, and opening the newest message when the list asked so. Every
+// action says what it did in the message line of the page it leads to.
 (function () {
   "use strict";
   var T = window.orvTickets;
+  var focusKey = "orv.ticketFocus";
 
   function page() { return document.getElementById("ticketPage"); }
 
-  function reloadAfter(error, message) {
+  // focusId: an element of the reloaded page to bring into view (the note just added).
+  function reloadAfter(error, message, focusId) {
     if (error) {
       T.say(error, true);
       return;
     }
     T.refreshCounts();
-    if (message) T.say(message, false);
-    location.reload();
+    if (focusId) {
+      try { sessionStorage.setItem(focusKey, focusId); } catch (ignored) { /* stays where it is */ }
+      // The browser would put the old scroll position back over ours.
+      history.scrollRestoration = "manual";
+    }
+    window.orv.reloadWith(message);
+  }
+
+  function bringAsked() {
+    var id = null;
+    try {
+      id = sessionStorage.getItem(focusKey);
+      sessionStorage.removeItem(focusKey);
+    } catch (ignored) { return; }
+    var shown = id && document.getElementById(id);
+    if (!shown) return;
+    shown.tabIndex = -1;
+    shown.focus({ preventScroll: true });
+    // Message frames above it take their height as they load: it is brought into view again
+    // once they have.
+    var bring = function () { shown.scrollIntoView({ block: "center" }); };
+    bring();
+    window.addEventListener("load", bring);
   }
 
   function markRead(read, done) {
     T.postXML("ticketread.orv", T.field("ticketID", page().dataset.ticket) +
               T.field("action", read ? 1 : 0), done);
+  }
+
+  // The header's lists go through the properties page's save; only changed lists are sent, so
+  // the save leaves everything else as it is.
+  function saveProperties(fields, message) {
+    T.postXML("ticketproperties.orv?Method=props&TicketID=" + encodeURIComponent(page().dataset.ticket),
+              fields, function (error) { reloadAfter(error && "Not saved: " + error, message); });
+  }
+
+  function changedLists() {
+    return Array.prototype.filter.call(document.querySelectorAll("#headerForm select"),
+      function (select) { return select.value !== select.dataset.initial; });
+  }
+
+  function saveHeader(event) {
+    event.preventDefault();
+    var changed = changedLists();
+    if (!changed.length) return;
+    var fields = "";
+    var said = [];
+    changed.forEach(function (select) {
+      fields += T.field(select.name, select.value);
+      said.push(select.labels[0].textContent.trim() + " " +
+                select.options[select.selectedIndex].textContent.trim());
+    });
+    document.getElementById("saveHeader").disabled = true;
+    saveProperties(fields, "Saved: " + said.join(", ") + ".");
   }
 
   function saveNote(event) {
@@ -31,7 +82,7 @@
     }
     T.postXML("ticketnotes.orv?TICKETID=" + page().dataset.ticket,
               T.field("action", "insert") + T.field("NOTE", text) + T.field("IsVoipNote", 0),
-              function (error) { reloadAfter(error, "The note was added."); });
+              function (error) { reloadAfter(error, "The note was added.", "newestNote"); });
   }
 
   function newestMessage() {
@@ -40,6 +91,17 @@
       if (!newest || Date.parse(m.dataset.date) >= Date.parse(newest.dataset.date)) newest = m;
     });
     return newest;
+  }
+
+  function listOrSearch(element) {
+    return element.dataset.view ?
+      "ticketlist.orv?TicketBoxView=" + encodeURIComponent(element.dataset.view) :
+      "ticketsearch.orv";
+  }
+
+  function on(id, handler) {
+    var element = document.getElementById(id);
+    if (element) element.addEventListener("click", handler);
   }
 
   document.addEventListener("DOMContentLoaded", function () {
@@ -54,6 +116,7 @@
         return;
       }
     }
+    bringAsked();
     if (element.dataset.markread === "1") {
       var seconds = parseInt(element.dataset.markreadseconds, 10) || 0;
       setTimeout(function () {
@@ -61,48 +124,50 @@
       }, seconds * 1000);
     }
 
+    var header = document.getElementById("headerForm");
+    if (header) {
+      header.addEventListener("change", function () {
+        document.getElementById("saveHeader").disabled = changedLists().length === 0;
+      });
+      header.addEventListener("submit", saveHeader);
+    }
+
     var form = document.getElementById("noteForm");
-    var add = document.getElementById("addNote");
-    if (add) add.addEventListener("click", function () {
+    on("addNote", function () {
       form.hidden = false;
       document.getElementById("noteText").focus();
     });
-    document.getElementById("cancelNote").addEventListener("click", function () { form.hidden = true; });
+    on("cancelNote", function () { form.hidden = true; });
     form.addEventListener("submit", saveNote);
 
-    document.getElementById("markUnread").addEventListener("click", function () {
-      markRead(false, function (error) { reloadAfter(error, ""); });
+    on("markUnread", function () {
+      markRead(false, function (error) { reloadAfter(error, "The ticket is marked unread."); });
     });
-    var close = document.getElementById("closeTicket");
-    if (close) close.addEventListener("click", function () {
+    on("closeTicket", function () {
       T.postXML("ticketproperties.orv?Method=close&TicketID=" + ticket, "",
                 function (error) { reloadAfter(error, "The ticket was closed."); });
     });
-    var escalate = document.getElementById("escalateTicket");
-    if (escalate) escalate.addEventListener("click", function () {
+    on("reopenTicket", function () {
+      saveProperties(T.field("STATEID", element.dataset.openState), "The ticket was reopened.");
+    });
+    on("escalateTicket", function () {
       T.postXML("ticketsearch.orv", T.field("ACTION", "escalate") + T.field("selectId", ticket),
                 function (error) {
                   if (error) return T.say(error, true);
                   // The ticket may now lie outside what the agent sees: back to the list.
                   T.refreshCounts();
-                  T.say("The ticket was escalated.", false);
-                  if (element.dataset.view) {
-                    location.href = "ticketlist.orv?TicketBoxView=" + encodeURIComponent(element.dataset.view);
-                  } else {
-                    location.reload();
-                  }
+                  window.orv.reloadWith("Ticket " + ticket + " was escalated.",
+                                        element.dataset.view ? listOrSearch(element) : "");
                 });
     });
-    var remove = document.getElementById("deleteTicket");
-    if (remove) remove.addEventListener("click", function () {
-      if (!confirm("Delete ticket " + ticket + "?")) return;
+    on("deleteTicket", function () {
+      if (!confirm("Move ticket " + ticket + " to the trash?")) return;
       T.postXML("ticketsearch.orv", T.field("ACTION", "delete") + T.field("selectId", ticket),
                 function (error) {
                   if (error) return T.say(error, true);
                   T.refreshCounts();
-                  location.href = element.dataset.view ?
-                    "ticketlist.orv?TicketBoxView=" + encodeURIComponent(element.dataset.view) :
-                    "ticketsearch.orv";
+                  window.orv.reloadWith("Ticket " + ticket + " was moved to the trash.",
+                                        listOrSearch(element));
                 });
     });
   });
