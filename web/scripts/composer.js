@@ -362,7 +362,7 @@
   // Leaving the composer any other way still gives back the ticket lock and the unsaved rows.
   window.addEventListener("pagehide", function () {
     if (finished || !composer()) return;
-    if (navigator.sendBeacon) navigator.sendBeacon(releaseQuery());
+    if (navigator.sendBeacon) navigator.sendBeacon(orvToken.withToken(releaseQuery()));
   });
 
   // The response search window inserts a response it found.
