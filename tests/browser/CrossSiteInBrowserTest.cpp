@@ -148,4 +148,38 @@ TEST_F(CrossSiteInBrowser, AnotherSitesPagesChangeNothing) {
     EXPECT_TRUE(b.WaitFor("document.getElementById('mainFrame') !== null"));
 }
 
+// The system's own links that change something (a standard response's favourite mark) carry the
+// token when clicked, as its forms and scripts do.
+TEST_F(CrossSiteInBrowser, TheSystemsOwnChangingLinksWork) {
+    Exec("INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (5,'Printers')");
+    Exec(
+        "INSERT INTO StandardResponses (StandardResponseID,Subject,StdResponseCatID,"
+        "StandardResponse,IsApproved,AgentID,IsDeleted,Note,UseKeywords) VALUES "
+        "(40,'Paper jam steps',5,'Open the tray.',1,1,0,'',0)");
+    WebDriver& b = *m_driver;
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
+    const std::string favourites = "SELECT COUNT(*) FROM StdResponseFavorites WHERE AgentID=1";
+    b.Go(m_site + "stdresponse.orv?ID=40&CATEGORYID=5");
+    ASSERT_TRUE(b.WaitFor("document.querySelector('a[href*=addfavorite]') !== null"));
+    b.Click("a[href*=addfavorite]");
+    ASSERT_TRUE(b.WaitFor("document.querySelector('a[href*=removefavorite]') !== null"))
+        << b.Script("return document.body.innerText;");
+    EXPECT_EQ(QueryInt(favourites), 1);
+    b.Click("a[href*=removefavorite]");
+    ASSERT_TRUE(b.WaitFor("document.querySelector('a[href*=addfavorite]') !== null"));
+    EXPECT_EQ(QueryInt(favourites), 0);
+
+    // A form that changes something by GET: the administrator ends his own session.
+    b.Go(m_site + "sessioninfo.orv");
+    ASSERT_TRUE(b.WaitFor("document.querySelector('form[data-changes] button') !== null"));
+    b.Click("form[data-changes] button");
+    b.AcceptAlert();
+    ASSERT_TRUE(
+        b.WaitFor("document.readyState === 'complete' && "
+                  "document.body.innerText.indexOf('Request refused') < 0"));
+    b.Go(m_site + "tidewell.orv");
+    EXPECT_TRUE(b.WaitFor("document.getElementById('loginForm') !== null"))
+        << b.Script("return document.body.innerText;");
+}
+
 }  // namespace
