@@ -100,6 +100,14 @@ TEST_F(CrossSite, AConfiguredHostNameIsTheOriginThatCounts) {
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "HostName", "");
 }
 
+// The sessions a restart keeps keep their tokens: the pages open in the browser go on working.
+TEST_F(CrossSite, TheTokenOutlivesARestart) {
+    sys->RestartHost();
+    const std::string deleteNote = "/contactnotes.orv?CONTACTID=0&action=delete&selectId=" + note;
+    EXPECT_FALSE(Refused(sys->Send("GET", deleteNote, session, "", token)));
+    EXPECT_EQ(Notes(), 0);
+}
+
 TEST_F(CrossSite, DesktopClientsNeedNoToken) {
     const std::string client = sys->Send("GET",
                                          std::string("/client.orv?Action=alerts_list&username=admin"
