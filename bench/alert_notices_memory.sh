@@ -38,6 +38,7 @@ SITE="http://127.0.0.1:$PORT"
 
 cookie=$(admin_session "$SITE" "$PASSWORD")
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
+token=$(session_token "$SITE" "$cookie")
 
 # Each wrk thread works its own 50 tickets, so that no two requests in flight share a ticket;
 # answers that are not a completed save are counted as failed.
@@ -78,7 +79,7 @@ total=0
 chunk() {  # seconds; adds the requests to total and sets rate
   local line requests failed
   line=$(wrk_checked -t"$THREADS" -c"$THREADS" -d"$1"s -s "$RUN/reassign.lua" -H "User-Agent: $UA" \
-    -H "Cookie: ORVSessionID=$cookie" "$SITE/ticketproperties.orv" | grep '^result')
+    -H "Cookie: ORVSessionID=$cookie" -H "X-ORV-Token: $token" "$SITE/ticketproperties.orv" | grep '^result')
   read -r _ requests rate failed <<<"$line"
   total=$((total + requests))
   [ "$failed" -eq 0 ] || echo "  $failed of $requests requests failed"

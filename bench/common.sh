@@ -39,6 +39,13 @@ admin_session() {
   rm -f "$jar"
 }
 
+# site session-id : prints the session's request token, which every changing request must send
+# (as the header X-ORV-Token), read from a page's data island as the pages' scripts read it.
+session_token() {
+  curl -s -A "$UA" -b "ORVSessionID=$2" "$1/formdump.orv" | grep -o 'data-token="[A-Z]*"' |
+    sed 's/data-token="\(.*\)"/\1/'
+}
+
 # default-password : sets RUN to the run folder of ORV_BENCH_RUN, or else to a new temporary one
 # with 1,000,000 demo tickets (CLEAN_RUN then names it for removal), PASSWORD to
 # ORV_ADMIN_PASSWORD or the default, and runs setup on it (which adds any new index).

@@ -27,6 +27,7 @@
 
 #include "OrvVersion.h"
 #include "host/WebFiles.h"
+#include "platform/ProtectiveHeaders.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -47,7 +48,7 @@ std::string PlainAnswer(int code, const char* reason, bool headOnly = false) {
     std::string text =
         "HTTP/1.1 " + std::to_string(code) + " " + reason +
         "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
-        "\r\nConnection: close\r\n\r\n";
+        "\r\nConnection: close\r\n" + ProtectiveHeaderLines() + "\r\n";
     if (!headOnly) text += body;
     return text;
 }
@@ -294,6 +295,7 @@ private:
         response.body().open(file.c_str(), beast::file_mode::scan, ec);
         if (ec) return Refuse(404, "Not Found", head);
         response.set(http::field::content_type, std::string(ContentTypeFor(file)));
+        for (const auto& [name, value] : kProtectiveHeaders) response.set(name, value);
         response.prepare_payload();
         const bool keep = request.keep_alive() && m_parser->is_done();
         response.keep_alive(keep);

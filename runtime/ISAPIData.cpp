@@ -27,6 +27,15 @@ bool StartsNoCase(const char* text, const char* prefix) {
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// "text/xml", "application/xml" or a "+xml" type, with or without parameters.
+bool IsXMLContentType(const char* type) {
+    std::string media(type, std::strcspn(type, ";"));
+    while (!media.empty() && media.back() == ' ') media.pop_back();
+    for (char& c : media) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return media == "text/xml" || media == "application/xml" ||
+           (media.size() > 4 && media.compare(media.size() - 4, 4, "+xml") == 0);
+}
+
 char Upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -128,6 +137,11 @@ void CISAPIData::ParseRequest(bool& urlEncoded) {
         m_xmlRequest = true;
         m_useExceptionStylesheet = false;
         urlEncoded = false;
+        // A page of another site can post a plain form or text without asking, but not XML:
+        // an XML form must say that it is one.
+        if (!IsXMLContentType(m_contentType))
+            throw CORVException("ISAPIData", __LINE__, kErrBadRequest,
+                                "A form posted as XML must be sent as XML (text/xml).", 0, "");
         ParseXMLForm();
     } else if (StartsNoCase(m_contentType, "application/x-www-form-urlencoded")) {
         urlEncoded = true;

@@ -14,6 +14,7 @@
 
 #include "foundation/Registry.h"
 #include "platform/Isapi.h"
+#include "platform/ProtectiveHeaders.h"
 #include "runtime/XSLTranslator.h"
 
 namespace {
@@ -69,7 +70,7 @@ std::string DownloadHeaders(const std::string& type, const std::string& name, lo
     std::snprintf(length, sizeof(length), "%lld", size);
     return "Content-type: " + type + "; name=" + quoted + "\r\nContent-length: " + length +
            "\r\nContent-disposition: attachment; filename=" + quoted +
-           "; filename*=" + EncodedFileName(name) + "\r\n\r\n";
+           "; filename*=" + EncodedFileName(name) + "\r\n" + ProtectiveHeaderLines() + "\r\n";
 }
 
 struct TransmitContext {
@@ -211,9 +212,9 @@ void CISAPIThread::SetHeaders(const char* contentType, long long length) {
     char block[512];
     std::snprintf(block, sizeof(block),
                   "Cache-Control: no-cache\r\nExpires: -1\r\nContent-type: %s\r\nContent-length: "
-                  "%lld\r\nX-UA-Compatible: IE=5\r\n\r\n",
+                  "%lld\r\n",
                   HeaderValue(contentType ? contentType : "text/html").c_str(), length);
-    headerText += block;
+    headerText += block + ProtectiveHeaderLines() + "\r\n";
 }
 
 void CISAPIThread::SendHeaders(const char* contentType, long long length) {
@@ -254,13 +255,13 @@ void CISAPIThread::SetSessionCookie() {
 
 void CISAPIThread::Redirect(const char* url) {
     std::strcpy(statusText, "302 Object Moved.");
-    headerText += "Location: " + HeaderValue(url) + "\r\n\r\n";
+    headerText += "Location: " + HeaderValue(url) + "\r\n" + ProtectiveHeaderLines() + "\r\n";
     headersPrepared = 1;
     SendHeaders(nullptr, 0);
 }
 
 void CISAPIThread::SendNotFound() {
-    headerText = kNotFoundPage;
+    headerText = ProtectiveHeaderLines() + kNotFoundPage;
     std::strcpy(statusText, "404 Object not found.");
     headersPrepared = 1;
     SendHeaders(nullptr, 0);

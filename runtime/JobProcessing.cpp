@@ -18,6 +18,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/LoginAuth.h"
 #include "runtime/PageMap.h"
+#include "runtime/RequestGuard.h"
 #include "runtime/WorkerThread.h"
 
 namespace {
@@ -135,7 +136,13 @@ void CWorkerThread::DoJob() {
     if (loginPageRequest && IsMethod(ecb, "POST")) {
         DebugLog(
             "CWorkerThread::DoJob - Posting the login page - authenticate username and password");
-        Authenticate(true);
+        // A login form on another site would log this browser in as someone else.
+        if (FromOwnSite()) {
+            Authenticate(true);
+        } else {
+            GetClientType(browserSession.UserAgent);
+            SendLoginPage(true, "The login came from another site. Log in on this page.");
+        }
         FinishJob();
         return;
     }
@@ -186,9 +193,47 @@ void CWorkerThread::DoJob() {
         agentSession.AgentID, browserSession.IP.c_str());
     request->m_sessionId = sessionId;
 
-    // One answer per request: the maintenance notice replaces the page.
-    if (!AnswerMaintenance()) CallPage();
+    // One answer per request: the maintenance notice or a refusal replaces the page.
+    if (!AnswerMaintenance() && !RefuseForeignRequest()) CallPage();
     FinishJob();
+}
+
+std::string CWorkerThread::RequestHeader(const char* variable) {
+    char value[4096];
+    return GetServerVariable(variable, value, sizeof value) ? value : "";
+}
+
+bool CWorkerThread::FromOwnSite() {
+    // The host name (with its port, if not the scheme's) the configuration gives ("HostName"),
+    // else the one the browser asked for: behind a proxy that changes the Host header, the
+    // configured name is the one the pages are served under.
+    std::string host;
+    if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "HostName", host) != ERROR_SUCCESS ||
+        host.empty())
+        host = RequestHeader("HTTP_HOST");
+    return CRequestGuard::FromHost(host, RequestHeader("HTTP_ORIGIN"),
+                                   RequestHeader("HTTP_REFERER"));
+}
+
+bool CWorkerThread::RefuseForeignRequest() {
+    if (!CRequestGuard::Changes(ecb->lpszMethod, CPageMap::KeyOf(request->PageName()), *request))
+        return false;
+    bool proven = FromOwnSite();
+    if (proven && !CRequestGuard::IsDesktopClient(browserSession.UserAgent)) {
+        std::string given = RequestHeader(CRequestGuard::kTokenVariable);
+        if (given.empty() && !request->GetURLString(CRequestGuard::kTokenField, given, true))
+            request->GetFormString(CRequestGuard::kTokenField, given, true);
+        proven = CRequestGuard::TokenMatches(browserSession.RequestToken, given);
+    }
+    if (proven) return false;
+    DebugLog("CWorkerThread::DoJob - refused a changing request to page [ %s ] from outside",
+             request->PageName().c_str());
+    answerStatus = "403 Forbidden";
+    SendJobError(
+        "This request did not come from a page of this help desk, so nothing was changed. Open "
+        "the page again and repeat what you did.",
+        "Request refused");
+    return true;
 }
 
 void CWorkerThread::LookForLostCookie(int agentId) {
@@ -238,6 +283,12 @@ void CWorkerThread::Authenticate(bool loginPost) {
     DebugLog(
         "CWorkerThread::Authenticate - Call auth to check for username and password in URL "
         "or Form.");
+    // A browser logs in through the login form only: credentials in a link would log whoever
+    // follows it in as someone else. The desktop clients have no form; they send them in the URL.
+    if (!loginPost && !CRequestGuard::IsDesktopClient(browserSession.UserAgent)) {
+        SendLoginPage(false, nullptr);
+        return;
+    }
     CAuthenticate auth(request);
     PageEntry_t empty;
     const int result = auth.Run(empty);
@@ -281,6 +332,7 @@ void CWorkerThread::Authenticate(bool loginPost) {
     char key[17];
     CSessionManager::NewSessionID(key);
     browserSession.RecoveryKey = key;
+    browserSession.RequestToken = CRequestGuard::NewToken();
     sessions.CreateSession(sessionId, &agentSession, &browserSession);
     if (!previous.empty() && previous != sessionId) sessions.KillSession(previous);
     hasSessionCookie = 1;

@@ -283,7 +283,12 @@ void CWorkerThread::OutputPage(PageEntry_t& entry) {
     // The data island repeats the page's XML after the HTML: room for it at once, not by doubling.
     const std::string& scriptText = request->m_scriptDoc.Text();
     html.reserve(html.size() + userXML.size() + document.size() + scriptText.size() + 64);
-    html += "<XML id=\"docXML\"><root>";
+    // The session's request token goes once on the island: the pages' scripts send it back with
+    // every request that changes something (web/scripts/requesttoken.js).
+    html += "<XML id=\"docXML\"";
+    if (hasSessionCookie && !browserSession.RequestToken.empty())
+        html += " data-token=\"" + browserSession.RequestToken + "\"";
+    html += "><root>";
     if (!loginPageRequest) AppendIslandText(html, userXML);
     AppendIslandText(html, document);
     AppendIslandText(html, scriptText);

@@ -17,6 +17,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "platform/ConfigStore.h"
+#include "runtime/RequestGuard.h"
 #include "runtime/SessionManager.h"
 
 namespace {
@@ -92,7 +93,7 @@ std::string CSessionManager::SessionFilePath() {
     return ConfigStore::RunFolder() + "/sessions.xml";
 }
 
-void CSessionManager::AddSessionsXML(CXMLDocument* doc) {
+void CSessionManager::AddSessionsXML(CXMLDocument* doc, bool withKeys) {
     {
         CCritSecLock guard(browserLock);
         for (const auto& [id, session] : browserSessions) {
@@ -104,8 +105,9 @@ void CSessionManager::AddSessionsXML(CXMLDocument* doc) {
             doc->SetAttribute(e, "IP", session.IP);
             doc->SetAttribute(e, "UserAgent", session.UserAgent);
             SetDisplayTime(*doc, e, "LastRequest", session.LastRequest);
-            if (!session.RecoveryKey.empty())
+            if (withKeys && !session.RecoveryKey.empty())
                 doc->SetAttribute(e, "RecoveryKey", session.RecoveryKey);
+            if (withKeys) doc->SetAttribute(e, "RequestToken", session.RequestToken);
         }
     }
     {
@@ -139,7 +141,7 @@ void CSessionManager::SaveSessions() {
     CXMLDocument doc;
     doc.SetDocument("<root/>");
     doc.FindElement();
-    AddSessionsXML(&doc);
+    AddSessionsXML(&doc, true);
     doc.AddElement("Version", kFileVersion, false, true);
     if (!WritePrivateFile(SessionFilePath(), doc.Text()))
         TheDebugLog().Write(
@@ -187,6 +189,10 @@ void CSessionManager::LoadSessions() {
             session.UserAgent = doc.GetChildAttribute("UserAgent");
             session.LastPage = doc.GetChildData();
             session.RecoveryKey = doc.GetChildAttribute("RecoveryKey");
+            session.RequestToken = doc.GetChildAttribute("RequestToken");
+            // A session saved before sessions had tokens gets one: its pages carry it from
+            // the next one on.
+            if (session.RequestToken.empty()) session.RequestToken = CRequestGuard::NewToken();
             browserSessions[id] = session;
         }
     }

@@ -25,6 +25,8 @@ public:
     std::string LastPage;
     // Proves a lost-cookie recovery: only the client that logged in was given it.
     std::string RecoveryKey;
+    // Proves that a changing request comes from this system's pages (they carry it).
+    std::string RequestToken;
 };
 
 class CAgentSession {
@@ -114,7 +116,9 @@ public:
     static void LogAgentActivity(CODBCQuery* query, int agentId, int activityId);
 
     // The session file (SessionFile.cpp).
-    void AddSessionsXML(CXMLDocument* doc);
+    // withKeys: the session file's form, with each session's recovery key and request token;
+    // the sessions page shows neither.
+    void AddSessionsXML(CXMLDocument* doc, bool withKeys = false);
     void SaveSessions();
     void LoadSessions();
     // "<run folder>/sessions.xml".

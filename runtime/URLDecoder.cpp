@@ -79,7 +79,7 @@ int CURLDecoder::HexValue(char c) {
 }
 
 bool CURLDecoder::IsCredentialName(const std::string& upperName) {
-    return upperName == "PASSWORD" || upperName == "USERNAME";
+    return upperName == "PASSWORD" || upperName == "USERNAME" || upperName == "ORVTOKEN";
 }
 
 std::string CURLDecoder::QueryWithoutCredentials(const char* query, bool mask) {
@@ -101,7 +101,7 @@ std::string CURLDecoder::QueryWithoutCredentials(const char* query, bool mask) {
         const std::string name = scan.ScannedName();
         if (!IsCredentialName(name)) {
             append(from, end);
-        } else if (mask && name == "PASSWORD") {
+        } else if (mask && (name == "PASSWORD" || name == "ORVTOKEN")) {
             std::string masked(from, value.data);
             masked += "*****";
             append(masked.data(), masked.data() + masked.size());

@@ -54,10 +54,11 @@ public:
     int GetFormNoteFile(const char* name, std::string& fileName, std::string& path,
                         std::string& typeMajor, std::string& typeMinor, int& size);
 
-    // The login's "username" and "password" (upper-cased names): never echoed or logged.
+    // The login's "username" and "password" and the request token "ORVToken" (upper-cased
+    // names): never echoed or logged.
     static bool IsCredentialName(const std::string& upperName);
-    // The query string without its credential parameters; with mask, a password's value is
-    // written "*****" instead. Names are read as the scanner reads them (decoded, run on).
+    // The query string without its credential parameters; with mask, a password's or token's
+    // value is written "*****" instead. Names are read as the scanner reads them (decoded, run on).
     static std::string QueryWithoutCredentials(const char* query, bool mask);
 
     // The name=value scanner over a query string or url-encoded body.

@@ -42,6 +42,14 @@ public:
     void OutputPage(PageEntry_t& entry);
     // True when the maintenance notice answered the request; the job then ends.
     bool AnswerMaintenance();
+    // True when the request would change something without proving that it comes from this
+    // system's pages (CRequestGuard); it is then answered with a refusal and the job ends.
+    bool RefuseForeignRequest();
+    // False when the request's Origin or Referer names another place than the configured host
+    // name ("HostName"), or without one the Host header.
+    bool FromOwnSite();
+    // A request header by its server-variable name ("HTTP_ORIGIN"); empty when absent.
+    std::string RequestHeader(const char* variable);
 
     // Failure handling (JobFailure.cpp).
     void ErrorPage(const char* message, bool plainHtml, const char* title);

@@ -6,14 +6,17 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -340,6 +343,57 @@ inline int FreePort() {
     return ntohs(address.sin_port);
 }
 
+// A small web server on a free loopback port for what a test serves beside the system (another
+// site's pages, a mail sender's images): answer gets each request's head and gives the whole
+// response; the connection closes after it.
+class LoopbackServer {
+public:
+    explicit LoopbackServer(std::function<std::string(const std::string&)> answer)
+        : m_answer(std::move(answer)) {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_socket, 16) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("loopback server");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~LoopbackServer() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_socket);
+    }
+    int Port() const { return m_port; }
+
+private:
+    void Serve() {
+        while (!m_stop) {
+            pollfd wait{m_socket, POLLIN, 0};
+            if (::poll(&wait, 1, 100) <= 0) continue;
+            const int client = ::accept(m_socket, nullptr, nullptr);
+            if (client < 0) continue;
+            char request[8192];
+            const ssize_t got = ::recv(client, request, sizeof request, 0);
+            if (got > 0) {
+                const std::string response =
+                    m_answer(std::string(request, static_cast<size_t>(got)));
+                ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
+            }
+            ::close(client);
+        }
+    }
+
+    std::function<std::string(const std::string&)> m_answer;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 // A fresh installation in a temporary run folder (setup with the given administrator password),
 // the host serving it on a free port and a headless Chromium driven through chromedriver.
 class InstalledSystemInBrowser : public ::testing::Test {
@@ -389,6 +443,11 @@ protected:
     }
 
     void TearDown() override {
+        // The pages' policy must hold for everything a test opened, whatever else it checked.
+        if (m_driver)
+            for (const std::string& line : m_driver->ConsoleErrors())
+                if (line.find("Content Security Policy") != std::string::npos)
+                    ADD_FAILURE() << "console: " << line;
         if (m_driver) m_driver->Quit();
         m_driver.reset();
         m_driverProcess.reset();

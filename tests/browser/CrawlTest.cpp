@@ -92,7 +92,11 @@ protected:
         b.Script(ReadFile(std::string(ORV_SOURCE_DIR) + "/tests/browser/crawl.js"));
         Crawl crawl;
         EXPECT_NE(b.Script("return String(orvCrawl.start({maxPerPath: 3}));"), "0");
-        b.ConsoleErrors();  // what the login left behind is not part of the crawl
+        // What the login left behind is not part of the crawl, unless the pages' policy refused
+        // something there.
+        for (const std::string& line : b.ConsoleErrors())
+            if (line.find("Content Security Policy") != std::string::npos)
+                crawl.problems.push_back("before the crawl: console: " + line);
         for (int steps = 0; steps < 4000; ++steps) {
             const std::string step = b.Script("return orvCrawl.step();");
             if (step == "done") break;

@@ -1,11 +1,7 @@
 // Remote images of an inbound mail in headless Chromium: the message view loads nothing from
 // the sender's server until the agent clicks "Show images" on that message. The "sender's
 // server" is a small HTTP server in the test that counts the requests it answers.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <string>
@@ -21,56 +17,25 @@ constexpr const char* kPassword = "Images-Test-5";
 // Answers every request with a one-pixel GIF and counts them.
 class PixelServer {
 public:
-    PixelServer() {
-        m_socket = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            listen(m_socket, 8) != 0 ||
-            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("pixel server");
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~PixelServer() {
-        m_stop = true;
-        m_thread.join();
-        close(m_socket);
-    }
-    int Port() const { return m_port; }
+    int Port() const { return m_server.Port(); }
     int Hits() const { return m_hits; }
 
 private:
-    void Serve() {
+    static std::string Pixel() {
         static const unsigned char kGif[] = {
             'G', 'I',  'F',  '8',  '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0, 0,
             0,   0xFF, 0xFF, 0xFF, 0x21, 0xF9, 4, 1, 0, 0,    0,    0, 0x2C, 0, 0,
             0,   0,    1,    0,    1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
-        while (!m_stop) {
-            pollfd wait{m_socket, POLLIN, 0};
-            if (poll(&wait, 1, 100) <= 0) continue;
-            const int client = accept(m_socket, nullptr, nullptr);
-            if (client < 0) continue;
-            char request[4096];
-            if (recv(client, request, sizeof request, 0) > 0) {
-                ++m_hits;
-                const std::string head =
-                    "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " +
-                    std::to_string(sizeof kGif) + "\r\nConnection: close\r\n\r\n";
-                send(client, head.data(), head.size(), MSG_NOSIGNAL);
-                send(client, kGif, sizeof kGif, MSG_NOSIGNAL);
-            }
-            close(client);
-        }
+        return "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nContent-Length: " +
+               std::to_string(sizeof kGif) + "\r\nConnection: close\r\n\r\n" +
+               std::string(reinterpret_cast<const char*>(kGif), sizeof kGif);
     }
 
-    int m_socket = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_hits{0};
-    std::thread m_thread;
+    LoopbackServer m_server{[this](const std::string&) {
+        ++m_hits;
+        return Pixel();
+    }};
 };
 
 class MessageImagesInBrowser : public InstalledSystemInBrowser {

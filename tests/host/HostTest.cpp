@@ -54,6 +54,11 @@ std::string Curl(const std::string& url, const std::string* postText, curl_mime*
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    // An XML form goes as XML, as the pages' scripts send it.
+    curl_slist* headers = url.find("POSTXML") != std::string::npos
+                              ? curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8")
+                              : nullptr;
+    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (postText) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, postText->c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(postText->size()));
@@ -62,6 +67,7 @@ std::string Curl(const std::string& url, const std::string* postText, curl_mime*
     EXPECT_EQ(curl_easy_perform(curl), CURLE_OK) << url;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     return body;
 }
 

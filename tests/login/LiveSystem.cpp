@@ -202,6 +202,18 @@ void LiveSystem::StopHost() {
 HttpAnswer LiveSystem::Request(const std::string& method, const std::string& target,
                                const std::string& cookie, const std::string& body,
                                const std::string& userAgent, const std::string& source) {
+    // Like the system's own pages, which send the session's token with every request and an XML
+    // form as XML.
+    const auto token = m_tokens.find(cookie);
+    std::string headers = token == m_tokens.end() ? "" : "X-ORV-Token: " + token->second + "\r\n";
+    if (target.find("POSTXML") != std::string::npos) headers += "Content-Type: text/xml\r\n";
+    return Send(method, target, cookie, body, headers, userAgent, source);
+}
+
+HttpAnswer LiveSystem::Send(const std::string& method, const std::string& target,
+                            const std::string& cookie, const std::string& body,
+                            const std::string& headerLines, const std::string& userAgent,
+                            const std::string& source) {
     HttpAnswer answer;
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in local{};
@@ -225,9 +237,10 @@ HttpAnswer LiveSystem::Request(const std::string& method, const std::string& tar
                        " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(m_port) +
                        "\r\nUser-Agent: " + userAgent + "\r\nConnection: close\r\n";
     if (!cookie.empty()) text += "Cookie: ORVSessionID=" + cookie + "\r\n";
-    if (method == "POST")
-        text += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                std::to_string(body.size()) + "\r\n";
+    text += headerLines;
+    if (method == "POST" && headerLines.find("Content-Type:") == std::string::npos)
+        text += "Content-Type: application/x-www-form-urlencoded\r\n";
+    if (method == "POST") text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     text += "\r\n" + body;
     size_t sent = 0;
     while (sent < text.size()) {
@@ -258,7 +271,20 @@ std::string LiveSystem::Login(const std::string& user, const std::string& passwo
         Request("POST", "/login.orv", cookie,
                 FormBody({{"username", user}, {"password", password}}), kChrome, source);
     if (posted.status != 302) return "";
-    return posted.SessionCookie();
+    const std::string session = posted.SessionCookie();
+    // The token every page of the session carries on its data island.
+    const std::string island = Request("GET", "/formdump.orv", session, "", kChrome, source).body;
+    const size_t at = island.find("data-token=\"");
+    if (at != std::string::npos) {
+        const size_t from = at + std::strlen("data-token=\"");
+        m_tokens[session] = island.substr(from, island.find('"', from) - from);
+    }
+    return session;
+}
+
+std::string LiveSystem::TokenOf(const std::string& session) const {
+    const auto found = m_tokens.find(session);
+    return found == m_tokens.end() ? "" : found->second;
 }
 
 CODBCQuery& LiveSystem::Db() {

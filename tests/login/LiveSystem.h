@@ -63,15 +63,24 @@ public:
     pid_t HostPid() const { return m_pid; }
     const std::string& RunFolder() const { return m_run; }
 
-    // One request on a fresh connection from the given loopback address.
+    // One request on a fresh connection from the given loopback address; a session that Login
+    // made sends its request token, as the system's pages do.
     HttpAnswer Request(const std::string& method, const std::string& target,
                        const std::string& cookie = "", const std::string& body = "",
                        const std::string& userAgent = kChrome,
                        const std::string& source = "127.0.0.1");
+    // The same with exactly the given header lines ("Name: value\r\n" each) and no token of its
+    // own: a request as another site's page would make it.
+    HttpAnswer Send(const std::string& method, const std::string& target, const std::string& cookie,
+                    const std::string& body, const std::string& headerLines,
+                    const std::string& userAgent = kChrome,
+                    const std::string& source = "127.0.0.1");
     // GET login.orv then POST the credentials; the session id of the logged-in browser, "" when
-    // the login did not end in the redirect.
+    // the login did not end in the redirect. The session's request token is kept for Request.
     std::string Login(const std::string& user, const std::string& password,
                       const std::string& source = "127.0.0.1");
+    // The request token of a session Login made ("" for another).
+    std::string TokenOf(const std::string& session) const;
 
     // Statements against the installation's database.
     int Exec(const std::string& sql);
@@ -92,6 +101,7 @@ private:
     unsigned short m_port = 0;
     std::unique_ptr<CODBCConn> m_conn;
     std::unique_ptr<CODBCQuery> m_query;
+    std::map<std::string, std::string> m_tokens;  // session id -> request token
 };
 
 // "a=1&b=2" with the values url-encoded.

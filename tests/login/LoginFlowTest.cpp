@@ -134,15 +134,18 @@ TEST_F(LoginFlow, BrowserGateOnTheLoginPage) {
     EXPECT_NE(firefox.body.find("Your unsupported Browser or OS: Firefox<br>"), std::string::npos);
 }
 
+// The desktop clients log in with credentials in the URL (a browser may not: see CrossSite).
 TEST_F(LoginFlow, UrlCredentialsRedirectWithoutThem) {
-    const HttpAnswer a =
-        sys->Request("GET", std::string("/formdump.orv?x=1&username=admin&password=") +
-                                LiveSystem::kAdminPassword + "&y=2");
+    const std::string client = "TidewellClient.5.0";
+    const HttpAnswer a = sys->Request("GET",
+                                      std::string("/formdump.orv?x=1&username=admin&password=") +
+                                          LiveSystem::kAdminPassword + "&y=2",
+                                      "", "", client);
     ASSERT_EQ(a.status, 302);
     EXPECT_EQ(a.Header("Location"), "formdump.orv?x=1&y=2");
     const std::string session = a.SessionCookie();
     ASSERT_EQ(session.size(), 16u);
-    const HttpAnswer page = sys->Request("GET", "/formdump.orv?x=1&y=2", session);
+    const HttpAnswer page = sys->Request("GET", "/formdump.orv?x=1&y=2", session, "", client);
     EXPECT_NE(page.body.find("id=\"formDump\""), std::string::npos);
 
     // No cookie and no credentials: the login page at the asked URL.

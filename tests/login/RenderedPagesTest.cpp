@@ -1,11 +1,19 @@
 // Answers of a logged-in browser over loopback: the real host loads the extension and the test
 // checks status lines, header blocks and bodies of a rendered page, the 404 answer, raw XML, a
-// script request and a page rendered from its stylesheet alone.
+// script request and a page rendered from its stylesheet alone; and the protective headers that
+// every kind of answer carries, the host's static files and refusals included.
 #include <gtest/gtest.h>
 
 #include "LiveSystem.h"
+#include "platform/ProtectiveHeaders.h"
 
 namespace {
+
+void ExpectProtectiveHeaders(const HttpAnswer& answer, const std::string& what) {
+    for (const auto& [name, value] : kProtectiveHeaders)
+        EXPECT_EQ(answer.Header(name), value) << what << ": " << answer.headers;
+    EXPECT_EQ(answer.headers.find("X-UA-Compatible"), std::string::npos) << what;
+}
 
 TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
     LiveSystem sys;
@@ -16,7 +24,7 @@ TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
     EXPECT_EQ(page.statusLine, "HTTP/1.1 200 OK");
     EXPECT_NE(page.headers.find("Cache-Control: no-cache\r\nExpires: -1\r\nContent-type: "
                                 "text/html\r\nContent-length: " +
-                                std::to_string(page.body.size()) + "\r\nX-UA-Compatible: IE=5\r\n"),
+                                std::to_string(page.body.size()) + "\r\n"),
               std::string::npos)
         << page.headers;
     EXPECT_NE(page.body.find("<title>About Lumora Tidewell</title>"), std::string::npos)
@@ -35,8 +43,9 @@ TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
     EXPECT_EQ(xml.body.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><root>", 0), 0u);
     EXPECT_NE(xml.body.find("<TITLE>Ticket Boxes</TITLE>"), std::string::npos);
 
-    const HttpAnswer script = sys.Request("POST", "/nosuchpage.orv?POSTXML=1", cookie,
-                                          "<root><Form><A>1</A></Form></root>");
+    const HttpAnswer script =
+        sys.Send("POST", "/nosuchpage.orv?POSTXML=1", cookie, "<root><Form><A>1</A></Form></root>",
+                 "Content-Type: text/xml\r\nX-ORV-Token: " + sys.TokenOf(cookie) + "\r\n");
     EXPECT_EQ(script.statusLine, "HTTP/1.1 200 OK");
     EXPECT_NE(script.headers.find("Content-type: text/xml\r\n"), std::string::npos);
 
@@ -45,6 +54,20 @@ TEST(RenderedPages, StatusLinesHeadersAndBodiesOfEachKindOfAnswer) {
     EXPECT_EQ(dialog.statusLine, "HTTP/1.1 200 OK");
     EXPECT_NE(dialog.body.find("<title>Color Select</title>"), std::string::npos) << dialog.body;
     EXPECT_NE(dialog.body.find("<FIELD>x</FIELD>"), std::string::npos) << dialog.body;
+
+    const HttpAnswer download = sys.Request("GET", "/reportsysconfig.orv?Action=download", cookie);
+    EXPECT_NE(download.Header("Content-disposition").find("attachment"), std::string::npos)
+        << download.headers;
+    const HttpAnswer redirect = sys.Request("GET", "/formdump.orv");  // no session: login page
+    const HttpAnswer file = sys.Request("GET", "/scripts/orv.js");
+    EXPECT_EQ(file.status, 200);
+    const HttpAnswer noFile = sys.Request("GET", "/scripts/nosuchfile.js");
+    EXPECT_EQ(noFile.status, 404);
+    const std::pair<const char*, const HttpAnswer*> answers[] = {
+        {"page", &page},      {"404 page", &missing}, {"raw XML", &xml},
+        {"script", &script},  {"dialog", &dialog},    {"download", &download},
+        {"login", &redirect}, {"file", &file},        {"missing file", &noFile}};
+    for (const auto& [what, answer] : answers) ExpectProtectiveHeaders(*answer, what);
 }
 
 // Deleting a schedule removes its result files from the report folder, which the installation

@@ -28,7 +28,7 @@ TEST(MessageStylesheets, RenderThePagesDocuments) {
         {"viewmsg.orv", "viewmsg-inbound", "data-go=\"replytoall.orv?MSG="},
         {"viewqmsg.orv", "outbound", "Auto-Responder"},
         {"approvemsg.orv", "viewmsg-inbound", "Printer on fire"},
-        {"printinboundmsg.orv", "inbound-html", "window.print()"},
+        {"printinboundmsg.orv", "inbound-html", "data-do=\"print\""},
         {"updateinbound.orv", "<root><postresults><complete>true</complete></postresults></root>",
          ">true<"},
     };

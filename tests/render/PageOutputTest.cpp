@@ -8,6 +8,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "pages/framework/XMLDataClass.h"
+#include "platform/ProtectiveHeaders.h"
 #include "runtime/PageMap.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestDb.h"
@@ -204,7 +205,7 @@ TEST_F(PageOutput, RenderedPageHasExactHeadersDocumentAndDataIsland) {
     EXPECT_EQ(fake.header,
               "Cache-Control: no-cache\r\nExpires: -1\r\nContent-type: text/html\r\n"
               "Content-length: " +
-                  std::to_string(fake.output.size()) + "\r\nX-UA-Compatible: IE=5\r\n\r\n");
+                  std::to_string(fake.output.size()) + "\r\n" + ProtectiveHeaderLines() + "\r\n");
     EXPECT_EQ(fake.output.rfind("<!DOCTYPE html", 0), 0u);
     EXPECT_NE(fake.output.find("<title>About Lumora Tidewell</title>"), std::string::npos);
     size_t island = fake.output.find("<XML id=\"docXML\"><root><DOCUMENT>");
@@ -222,6 +223,20 @@ TEST_F(PageOutput, RenderedPageHasExactHeadersDocumentAndDataIsland) {
     EXPECT_EQ(doc.find("1BAD"), std::string::npos);
     EXPECT_EQ(doc.substr(doc.size() - 13), "</root></XML>");
     EXPECT_EQ(fake.done, 1);
+
+    // A session's page carries its request token once, on the island, for the pages' scripts;
+    // the URL's token is never written back into the document.
+    const std::string token = "QWERTYUIOPASDFGHJKLZXCVBNMQWERTY";
+    worker->hasSessionCookie = 1;
+    worker->browserSession.RequestToken = token;
+    FakeRequest session;
+    session.path = "/about.orv";
+    session.query = "ORVToken=" + token;
+    Run(session);
+    const size_t at = session.output.find("<XML id=\"docXML\" data-token=\"" + token + "\"><root>");
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(session.output.find(token), at + 29);
+    EXPECT_EQ(session.output.find(token, at + 29 + token.size()), std::string::npos);
 }
 
 // The DOCUMENT element and the version cookies read the cached parameters: each change shows
@@ -353,7 +368,8 @@ TEST_F(PageOutput, OutputXmlOnlyWhereTheRowAllowsIt) {
 
 TEST_F(PageOutput, OutputTypesOfTheRowAfterRun) {
     std::string redirect = Page(Act::Redirect);
-    EXPECT_EQ(redirect, "302 Object Moved.\nLocation: ticketlist.orv?x=1\r\n\r\n");
+    EXPECT_EQ(redirect, "302 Object Moved.\nLocation: ticketlist.orv?x=1\r\n" +
+                            ProtectiveHeaderLines() + "\r\n");
 
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "webType", "B");
     t_file = config.Folder() + "/data.txt";

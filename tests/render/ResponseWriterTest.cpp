@@ -1,6 +1,7 @@
 // The response writer: exact status lines and header blocks, body pieces, cookies, downloads and
 // the browser and operating-system classes.
 #include "foundation/Registry.h"
+#include "platform/ProtectiveHeaders.h"
 #include "tests/render/RenderFixture.h"
 
 namespace {
@@ -79,7 +80,8 @@ TEST_F(ResponseWriter, HtmlBodyGoesOutInPiecesOf2920Bytes) {
     EXPECT_EQ(fake.status, "200 OK");
     EXPECT_EQ(fake.header,
               "Cache-Control: no-cache\r\nExpires: -1\r\nContent-type: text/html\r\n"
-              "Content-length: 6000\r\nX-UA-Compatible: IE=5\r\n\r\n");
+              "Content-length: 6000\r\n" +
+                  ProtectiveHeaderLines() + "\r\n");
     EXPECT_EQ(fake.writes, (std::vector<DWORD>{2920, 2920, 160}));
     EXPECT_EQ(fake.output, body);
 }
@@ -104,7 +106,8 @@ TEST_F(ResponseWriter, RedirectAfterNewSessionSendsCookieAndLocationInOneBlock) 
     EXPECT_EQ(fake.status, "302 Object Moved.");
     EXPECT_EQ(fake.header,
               "Set-Cookie: ORVSessionID=QWERTYUIOPASDFGH;expires=Thu 31-Dec-2099 11:59:59 GMT; "
-              "path=/; HttpOnly; SameSite=Lax\r\nLocation: tidewell.orvX-Injected: 1\r\n\r\n");
+              "path=/; HttpOnly; SameSite=Lax\r\nLocation: tidewell.orvX-Injected: 1\r\n" +
+                  ProtectiveHeaderLines() + "\r\n");
     EXPECT_EQ(fake.output, "");
     EXPECT_EQ(fake.headerCalls, 1);
 }
@@ -113,9 +116,9 @@ TEST_F(ResponseWriter, NotFoundReplacesGatheredHeaders) {
     worker->AddHeader("X-Extra: 1\r\n");
     worker->SendNotFound();
     EXPECT_EQ(fake.status, "404 Object not found.");
-    EXPECT_EQ(fake.header,
-              "\r\n\r\n<html><head><title>Object Not Found</title></head><body><h1>HTTP/1.1 404 "
-              "Object Not Found</h1></body></html>");
+    EXPECT_EQ(fake.header, ProtectiveHeaderLines() +
+                               "\r\n\r\n<html><head><title>Object Not Found</title></head><body>"
+                               "<h1>HTTP/1.1 404 Object Not Found</h1></body></html>");
 }
 
 TEST_F(ResponseWriter, FileDownloadInBothModes) {
@@ -125,7 +128,7 @@ TEST_F(ResponseWriter, FileDownloadInBothModes) {
         return std::string(
                    "Content-type: text/csv; name=\"re port.csv\"\r\nContent-length: 10\r\n"
                    "Content-disposition: attachment; filename=\"re port.csv\"; filename*=UTF-8''") +
-               encoded + "\r\n\r\n";
+               encoded + "\r\n" + ProtectiveHeaderLines() + "\r\n";
     };
 
     // Asynchronous (default): the web server sends head and file, then the request ends. A name

@@ -209,7 +209,7 @@ TEST_P(AgentAuditPage, StylesheetShowsFormAndRows) {
     std::string html;
     xsl.Translate(xml, (std::string(ORV_SOURCE_DIR) + "/web/agentaudit.orv").c_str(), html);
     for (const char* part :
-         {"name=\"AGENT\"", "name=\"ACTION_FILTER\"", "name=\"SORT_BY\"", "AgentIDCollection",
+         {"name=\"AGENT\"", "name=\"ACTION_FILTER\"", "name=\"SORT_BY\"", "scripts/agentaudit.js",
           "<td>3/5/2013 8:00 AM</td><td>Dana</td>", "from Sales to &lt;VIP&gt;</td>"})
         EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
 }

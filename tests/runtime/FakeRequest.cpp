@@ -77,4 +77,8 @@ FakeRequest::FakeRequest(std::string method_, std::string path_, std::string que
     ecb.ReadClient = &Read;
     ecb.ServerSupportFunction = &Support;
     readPosition = available;
+    // An XML form comes as XML, as the pages' scripts send it (SetContentType may change it).
+    std::string upper = query;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper.find("POSTXML") != std::string::npos) variables["CONTENT_TYPE"] = "text/xml";
 }

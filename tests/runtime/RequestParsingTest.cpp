@@ -235,7 +235,7 @@ TEST(XmlForm, FieldsAreReadFromRootForm) {
         "5 &amp; more</Subject>"
         "<note><![CDATA[<b>raw</b>]]></note><Subject2>caf\xC3\xA9</Subject2></Form></root>";
     FakeRequest fake("POST", "/p.orv", "postxml=", xml);
-    fake.SetContentType("text/plain");
+    fake.SetContentType("application/xml; charset=UTF-8");
     Parsed parsed(fake);
     CISAPIData& d = parsed.data;
     EXPECT_TRUE(d.IsXMLRequest());
@@ -261,6 +261,27 @@ TEST(XmlForm, FieldsAreReadFromRootForm) {
         FakeRequest wrong("POST", "/p.orv", "POSTXML=1", bad);
         Parsed p(wrong);
         EXPECT_TRUE(p.data.XMLForm().empty()) << bad;
+    }
+}
+
+// Another site's page can post plain text or a plain form without asking the browser, but not
+// XML: a body counts as an XML form only when it comes with an XML content type.
+TEST(XmlForm, OnlyAnXmlContentTypeMakesAnXmlForm) {
+    const std::string xml = "<root><Form><Action>alerts_delete_all</Action></Form></root>";
+    for (const char* type :
+         {"text/xml", "Application/XML ; charset=utf-8", "application/atom+xml"}) {
+        FakeRequest fake("POST", "/p.orv", "POSTXML=1", xml);
+        fake.SetContentType(type);
+        Parsed parsed(fake);
+        EXPECT_EQ(parsed.data.XMLForm().size(), 1u) << type;
+    }
+    for (const char* type : {"text/plain", "application/x-www-form-urlencoded",
+                             "multipart/form-data; boundary=x", "", "text/xmlx", "xml"}) {
+        FakeRequest fake("POST", "/p.orv", "POSTXML=1", xml);
+        fake.SetContentType(type);
+        CISAPIData data(nullptr, nullptr, nullptr);
+        EXPECT_EQ(ErrorCode([&] { data.Init(&fake.ecb); }), 1538) << type;
+        EXPECT_TRUE(data.XMLForm().empty()) << type;
     }
 }
 
@@ -460,7 +481,8 @@ TEST(Body, UploadProgressReachesAHundredOrRecordsTheFailure) {
 TEST(UrlParametersXml, LeavesOutNonNamesAndCredentials) {
     FakeRequest fake("GET", "/p.orv",
                      "ok=1&%FF%FE=2&%C0%AF=3&%ED%A0%80=4&a:b=5&1a=6&-x=7&%C3%A9t%C3%A9=8&"
-                     "password=Secret&pass%77ord=Secret&user&name=bob&x%E2%80%A8=9&_u.v-w=10");
+                     "password=Secret&pass%77ord=Secret&user&name=bob&x%E2%80%A8=9&_u.v-w=10&"
+                     "ORVToken=Secret");
     Parsed parsed(fake);
     CXMLDocument doc;
     doc.SetDocument("<DOCUMENT/>");
@@ -493,6 +515,7 @@ TEST(UrlParametersXml, QueryWithoutCredentials) {
         {"user&name=bob&x=1", "x=1", "user&name=bob&x=1"},
         {"&&PASSWORD=pw&", "", "PASSWORD=*****"},
         {"x=1&password", "x=1&password", "x=1&password"},
+        {"Action=delete&ORVToken=ABC", "Action=delete", "Action=delete&ORVToken=*****"},
         {"", "", ""},
     };
     for (const auto& c : cases) {

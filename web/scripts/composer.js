@@ -553,7 +553,7 @@
   // Leaving the composer any other way still gives back the ticket lock and the unsaved rows.
   window.addEventListener("pagehide", function () {
     if (finished || !composer()) return;
-    if (navigator.sendBeacon) navigator.sendBeacon(releaseQuery());
+    if (navigator.sendBeacon) navigator.sendBeacon(orvToken.withToken(releaseQuery()));
   });
 
   // A response list opened beside the composer inserts a response it shows.

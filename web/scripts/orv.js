@@ -267,6 +267,22 @@
         event.stopImmediatePropagation();
       }
     }, true);
+    // Links: data-confirm asks first, data-back goes back in the history.
+    document.addEventListener("click", function (event) {
+      var link = event.target.closest && event.target.closest("a[data-confirm], a[data-back]");
+      if (!link) return;
+      if ("back" in link.dataset) {
+        event.preventDefault();
+        history.back();
+      } else if (!window.confirm(link.dataset.confirm)) {
+        event.preventDefault();
+        event.stopImmediatePropagation();
+      }
+    }, true);
+    // A choice with data-autosubmit sends its form at once.
+    document.addEventListener("change", function (event) {
+      if (event.target.dataset && "autosubmit" in event.target.dataset) event.target.form.submit();
+    });
     // A list without rows says so (tables that carry the text in data-empty).
     document.querySelectorAll("table[data-empty]").forEach(function (table) {
       var body = table.tBodies[0];

@@ -1,0 +1,106 @@
+#include "runtime/RequestGuard.h"
+
+#include <strings.h>
+
+#include <span>
+#include <string_view>
+
+#include "runtime/SessionManager.h"
+#include "runtime/URLDecoder.h"
+
+namespace {
+
+// Values of a page's action switch that only show something; any other action changes.
+constexpr const char* kShowingActions[] = {"",
+                                           "list",
+                                           "sort",
+                                           "search",
+                                           "show",
+                                           "download",
+                                           "add",
+                                           "addphone",
+                                           "edit",
+                                           "alerts_list",
+                                           "contact_search",
+                                           "contact_details",
+                                           "ticket_search"};
+
+// A GET that changes something: on page (every page when empty), the parameter name (every
+// request of the page when empty) with any value but those that only show.
+struct ChangingGet {
+    std::string_view page;
+    std::string_view name;
+    std::span<const char* const> showing;
+};
+
+const ChangingGet kChangingGets[] = {
+    {"", "ACTION", kShowingActions},
+    {"", "RELEASETICKETLOCK", {}},  // gives a ticket lock back and drops the unsaved rows
+    {"", "TICKETREAD", {}},         // marks tickets read or unread
+    {"TICKETREAD", "", {}},
+    {"SESSIONINFO", "CLEARSESSION", {}},
+    {"UPLOADPROGRESS", "DOCANCEL", {}},
+};
+
+bool IsShowing(std::span<const char* const> showing, const std::string& value) {
+    for (const char* v : showing)
+        if (strcasecmp(v, value.c_str()) == 0) return true;
+    return false;
+}
+
+// "scheme://authority/..." -> "authority"; empty when the text is no such URL.
+std::string_view Authority(std::string_view url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos || scheme == 0) return {};
+    url.remove_prefix(scheme + 3);
+    return url.substr(0, url.find_first_of("/?#"));
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
+
+bool CRequestGuard::Changes(const char* method, const std::string& pageKey,
+                            const CURLDecoder& params) {
+    const std::string_view verb = method ? method : "";
+    if (!SameText(verb, "GET") && !SameText(verb, "HEAD")) return true;
+    for (const ChangingGet& row : kChangingGets) {
+        if (!row.page.empty() && row.page != pageKey) continue;
+        if (row.name.empty()) return true;
+        std::string value;
+        if (!params.GetURLString(std::string(row.name).c_str(), value, true)) continue;
+        if (!IsShowing(row.showing, value)) return true;
+    }
+    return false;
+}
+
+bool CRequestGuard::FromHost(const std::string& host, const std::string& origin,
+                             const std::string& referer) {
+    const std::string& named = !origin.empty() ? origin : referer;
+    if (named.empty()) return true;
+    const std::string_view authority = Authority(named);
+    return !host.empty() && SameText(authority, host);
+}
+
+bool CRequestGuard::TokenMatches(const std::string& expected, const std::string& given) {
+    if (expected.empty() || expected.size() != given.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        diff |= static_cast<unsigned char>(expected[i] ^ given[i]);
+    return diff == 0;
+}
+
+std::string CRequestGuard::NewToken() {
+    char first[17], second[17];
+    CSessionManager::NewSessionID(first);
+    CSessionManager::NewSessionID(second);
+    return std::string(first) + second;
+}
+
+bool CRequestGuard::IsDesktopClient(const std::string& browserClass) {
+    const std::string_view prefix =
+        std::string_view(browserClass).substr(0, browserClass.find('.'));
+    return prefix == "TidewellClient" || prefix == "3CXPlugIn";
+}
