@@ -557,7 +557,7 @@ private:
     }
 
     void Close() {
-        if (m_tls && m_handshakeDone && !m_broken) {
+        if (m_tls && m_handshakeDone) {
             // The TLS close alert tells the client the answer is whole; a client that does not
             // answer it is not waited for long.
             m_handshakeDone = false;
