@@ -1,4 +1,6 @@
-// Settings of the web-server host, from its command line.
+// Settings of the web-server host, from its command line, and its HTTPS settings from the
+// configuration store (shared with the extension, so that one file says how the system is
+// reached).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,20 @@ struct HostConfig {
     uint64_t maxBodyBytes = 64ull << 20;
     uint32_t preReadBytes = 48 * 1024;  // body bytes handed over with the request
 
+    // HTTPS is served on httpsPort (0: any free port, printed at start) of the same address
+    // when a certificate file is named.
+    std::string certificateFile;  // PEM: the server's certificate, then any intermediates
+    std::string privateKeyFile;   // PEM, unencrypted
+    unsigned short httpsPort = 8443;
+    // The reverse proxy in front of the host: only requests from this address may say, by
+    // X-Forwarded-Proto, that their client used HTTPS.
+    std::string trustedProxy;
+
+    bool Https() const { return !certificateFile.empty(); }
+
     // Fills the settings from argv; false (with a message) on a bad option.
     bool Parse(int argc, char** argv, std::string& error);
+    // Reads the HTTPS values of the configuration store; false (with a message) when they
+    // cannot be used.
+    bool ReadStore(std::string& error);
 };

@@ -14,6 +14,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -33,6 +34,7 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 namespace {
 
@@ -100,6 +102,9 @@ struct HttpHost::Impl {
     ExtensionApi extension;
     net::io_context io;
     tcp::acceptor acceptor{io};
+    tcp::acceptor tlsAcceptor{io};
+    std::optional<net::ssl::context> tls;  // set when the host serves HTTPS
+    std::optional<net::ip::address> trustedProxy;
     std::vector<std::thread> threads;
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
     std::atomic<bool> stopping{false};
@@ -113,7 +118,7 @@ struct HttpHost::Impl {
     net::steady_timer retryTimer{io};
     bool retryArmed = false;  // under waitLock
 
-    void Accept();
+    void Accept(tcp::acceptor& from, bool secure);
     // Puts a request in line; `front` for one that was in line already and was refused again.
     void Wait(std::shared_ptr<Connection> connection, WaitClock::time_point since, bool front);
     // Hands the oldest waiting request to the extension again (answering those that waited too
@@ -123,14 +128,41 @@ struct HttpHost::Impl {
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    Connection(tcp::socket socket, HttpHost::Impl& host)
-        : m_stream(std::move(socket)), m_host(host), m_config(host.config) {}
+    Connection(tcp::socket socket, HttpHost::Impl& host, bool secure)
+        : m_host(host), m_config(host.config) {
+        if (secure)
+            m_tls.emplace(std::move(socket), *host.tls);
+        else
+            m_plain.emplace(std::move(socket));
+    }
 
     void Begin() {
         beast::error_code ignored;
-        m_remote = m_stream.socket().remote_endpoint(ignored);
-        m_local = m_stream.socket().local_endpoint(ignored);
-        net::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+        m_remote = Tcp().socket().remote_endpoint(ignored);
+        m_local = Tcp().socket().local_endpoint(ignored);
+        if (!m_tls) {
+            net::dispatch(Tcp().get_executor(),
+                          [self = shared_from_this()] { self->ReadHeader(); });
+            return;
+        }
+        Tcp().expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        m_tls->async_handshake(net::ssl::stream_base::server,
+                               [self = shared_from_this()](beast::error_code ec) {
+                                   if (ec) return self->Tcp().close();
+                                   self->m_handshakeDone = true;
+                                   self->ReadHeader();
+                               });
+    }
+
+    // The request came over TLS to this host, or through the trusted proxy that says its
+    // client used HTTPS.
+    bool Secure(const std::string* forwardedProto) const {
+        if (m_tls) return true;
+        if (!m_host.trustedProxy || !forwardedProto) return false;
+        auto remote = m_remote.address();
+        if (remote.is_v6() && remote.to_v6().is_v4_mapped())
+            remote = net::ip::make_address_v4(net::ip::v4_mapped, remote.to_v6());
+        return remote == *m_host.trustedProxy && beast::iequals(*forwardedProto, "https");
     }
 
     // Runs op on the strand and waits for it to call its completion: for the extension's
@@ -143,7 +175,7 @@ public:
         }
         std::promise<std::pair<beast::error_code, size_t>> promise;
         auto future = promise.get_future();
-        net::post(m_stream.get_executor(), [this, &op, &promise, self = shared_from_this()] {
+        net::post(Tcp().get_executor(), [this, &op, &promise, self = shared_from_this()] {
             op([&promise](beast::error_code ec, size_t n) { promise.set_value({ec, n}); });
         });
         auto [ec, n] = future.get();
@@ -163,11 +195,12 @@ public:
             errno = ERROR_NETWORK_UNREACHABLE;
             return false;
         }
+        if (m_tls) return WriteTls(head, data, length);
         iovec parts[2] = {{const_cast<char*>(head.data()), head.size()},
                           {const_cast<void*>(data), length}};
         iovec* next = parts;
         int count = 2;
-        const int fd = m_stream.socket().native_handle();
+        const int fd = Tcp().socket().native_handle();
         while (count > 0) {
             if (next->iov_len == 0) {
                 ++next;
@@ -215,7 +248,7 @@ public:
     void Finish(bool keepConnection) {
         auto self = shared_from_this();  // EndExchange drops the exchange's reference
         if (t_onIoThread) {
-            net::post(m_stream.get_executor(),
+            net::post(Tcp().get_executor(),
                       [self, keepConnection] { self->EndExchange(keepConnection); });
             return;
         }
@@ -223,7 +256,7 @@ public:
     }
 
     void TransmitFile(HSE_TF_INFO info) {
-        net::post(m_stream.get_executor(),
+        net::post(Tcp().get_executor(),
                   [self = shared_from_this(), info] { self->SendFileHead(info); });
     }
 
@@ -231,6 +264,44 @@ public:
     tcp::endpoint Local() const { return m_local; }
 
 private:
+    beast::tcp_stream& Tcp() { return m_tls ? beast::get_lowest_layer(*m_tls) : *m_plain; }
+    const beast::tcp_stream& Tcp() const {
+        return m_tls ? beast::get_lowest_layer(*m_tls) : *m_plain;
+    }
+
+    // Runs op with the stream the connection speaks through (TLS or plain TCP).
+    template <class Op>
+    void WithStream(Op&& op) {
+        if (m_tls)
+            op(*m_tls);
+        else
+            op(*m_plain);
+    }
+
+    // Every TLS record goes through the stream's state, so the bytes cannot go to the socket
+    // directly as plain ones do: the write runs on the strand with the connection's time-out.
+    // An answer given on an I/O thread (inside the entry point) is written there at once.
+    bool WriteTls(const std::string& head, const void* data, size_t length) {
+        const std::array<net::const_buffer, 2> buffers{net::buffer(head),
+                                                       net::buffer(data, length)};
+        beast::error_code ec;
+        size_t written = 0;
+        if (t_onIoThread) {
+            net::write(*m_tls, buffers, ec);
+        } else if (!RunBlocking(
+                       [this, &buffers](auto complete) {
+                           Tcp().expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+                           net::async_write(*m_tls, buffers, std::move(complete));
+                       },
+                       written)) {
+            return false;
+        }
+        if (!ec) return true;
+        m_broken = true;
+        errno = ERROR_NETWORK_UNREACHABLE;
+        return false;
+    }
+
     template <class Complete>
     void ReadSome(void* buffer, size_t size, Complete complete) {
         if (m_parser->is_done() || size == 0) return complete(beast::error_code{}, 0);
@@ -238,27 +309,32 @@ private:
         body.data = buffer;
         body.size = size;
         body.more = true;
-        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
-        http::async_read_some(m_stream, m_buffer, *m_parser,
-                              [this, buffer, size, complete = std::move(complete),
-                               self = shared_from_this()](beast::error_code ec, size_t) mutable {
-                                  if (ec == http::error::need_buffer) ec = {};
-                                  const size_t got = size - m_parser->get().body().size;
-                                  if (ec) return complete(ec, 0);
-                                  if (got == 0 && !m_parser->is_done())
-                                      return ReadSome(buffer, size, std::move(complete));
-                                  complete(ec, got);
-                              });
+        Tcp().expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        WithStream([&](auto& stream) {
+            http::async_read_some(
+                stream, m_buffer, *m_parser,
+                [this, buffer, size, complete = std::move(complete), self = shared_from_this()](
+                    beast::error_code ec, size_t) mutable {
+                    if (ec == http::error::need_buffer) ec = {};
+                    const size_t got = size - m_parser->get().body().size;
+                    if (ec) return complete(ec, 0);
+                    if (got == 0 && !m_parser->is_done())
+                        return ReadSome(buffer, size, std::move(complete));
+                    complete(ec, got);
+                });
+        });
     }
 
     void ReadHeader() {
         m_parser.emplace();
         m_parser->header_limit(m_config.maxHeaderBytes);
         m_parser->body_limit(m_config.maxBodyBytes);
-        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
-        http::async_read_header(
-            m_stream, m_buffer, *m_parser,
-            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+        Tcp().expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        WithStream([&](auto& stream) {
+            http::async_read_header(
+                stream, m_buffer, *m_parser,
+                [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+        });
     }
 
     void OnHeader(beast::error_code ec) {
@@ -300,19 +376,22 @@ private:
         const bool keep = request.keep_alive() && m_parser->is_done();
         response.keep_alive(keep);
         auto shared = std::make_shared<http::response<http::file_body>>(std::move(response));
-        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        Tcp().expires_after(std::chrono::seconds(m_config.timeoutSeconds));
         auto done = [self = shared_from_this(), shared, keep](beast::error_code ec, size_t) {
             if (ec || !keep) return self->Close();
             self->ReadHeader();
         };
-        if (head) {
-            auto serializer = std::make_shared<http::response_serializer<http::file_body>>(*shared);
-            http::async_write_header(
-                m_stream, *serializer,
-                [serializer, done](beast::error_code ec, size_t n) mutable { done(ec, n); });
-        } else {
-            http::async_write(m_stream, *shared, std::move(done));
-        }
+        WithStream([&](auto& stream) {
+            if (head) {
+                auto serializer =
+                    std::make_shared<http::response_serializer<http::file_body>>(*shared);
+                http::async_write_header(
+                    stream, *serializer,
+                    [serializer, done](beast::error_code ec, size_t n) mutable { done(ec, n); });
+            } else {
+                http::async_write(stream, *shared, done);
+            }
+        });
     }
 
     void BeginExchange(std::string path, std::string query) {
@@ -334,11 +413,13 @@ private:
 
         if (beast::iequals(request[http::field::expect], "100-continue") && !m_parser->is_done()) {
             auto text = std::make_shared<std::string>("HTTP/1.1 100 Continue\r\n\r\n");
-            net::async_write(m_stream, net::buffer(*text),
-                             [self = shared_from_this(), text](beast::error_code ec, size_t) {
-                                 if (ec) return self->Close();
-                                 self->PreRead();
-                             });
+            WithStream([&](auto& stream) {
+                net::async_write(stream, net::buffer(*text),
+                                 [self = shared_from_this(), text](beast::error_code ec, size_t) {
+                                     if (ec) return self->Close();
+                                     self->PreRead();
+                                 });
+            });
             return;
         }
         PreRead();
@@ -386,7 +467,7 @@ private:
         ecb.WriteClient = &WriteClient;
         ecb.ReadClient = &ReadClient;
         ecb.ServerSupportFunction = &ServerSupport;
-        m_stream.expires_never();
+        Tcp().expires_never();
         // Requests already waiting go first.
         if (m_host.waitingCount > 0)
             return m_host.Wait(shared_from_this(), WaitClock::now(), false);
@@ -414,7 +495,7 @@ public:
         Refuse(503, "Service Unavailable");
     }
 
-    net::any_io_executor Executor() { return m_stream.get_executor(); }
+    net::any_io_executor Executor() { return Tcp().get_executor(); }
 
 private:
     void EndExchange(bool keepConnection) {
@@ -429,11 +510,14 @@ private:
     void SendFileHead(HSE_TF_INFO info) {
         auto head = std::make_shared<std::string>(static_cast<const char*>(info.pHead),
                                                   info.pHead ? info.HeadLength : 0);
-        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
-        net::async_write(m_stream, net::buffer(*head),
-                         [self = shared_from_this(), head, info](beast::error_code ec, size_t n) {
-                             self->SendFileChunk(info, info.Offset, n, ec);
-                         });
+        Tcp().expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        WithStream([&](auto& stream) {
+            net::async_write(
+                stream, net::buffer(*head),
+                [self = shared_from_this(), head, info](beast::error_code ec, size_t n) {
+                    self->SendFileChunk(info, info.Offset, n, ec);
+                });
+        });
     }
 
     void SendFileChunk(HSE_TF_INFO info, uint64_t offset, uint64_t sent, beast::error_code ec) {
@@ -454,26 +538,39 @@ private:
             return;
         }
         chunk->resize(got);
-        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
-        net::async_write(
-            m_stream, net::buffer(*chunk),
-            [self = shared_from_this(), chunk, info, offset, sent](beast::error_code ec, size_t n) {
-                self->SendFileChunk(info, offset + n, sent + n, ec);
-            });
+        Tcp().expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        WithStream([&](auto& stream) {
+            net::async_write(stream, net::buffer(*chunk),
+                             [self = shared_from_this(), chunk, info, offset, sent](
+                                 beast::error_code ec, size_t n) {
+                                 self->SendFileChunk(info, offset + n, sent + n, ec);
+                             });
+        });
     }
 
     void Refuse(int code, const char* reason, bool headOnly = false) {
         auto text = std::make_shared<std::string>(PlainAnswer(code, reason, headOnly));
-        m_stream.expires_after(std::chrono::seconds(m_config.timeoutSeconds));
-        net::async_write(
-            m_stream, net::buffer(*text),
-            [self = shared_from_this(), text](beast::error_code, size_t) { self->Close(); });
+        Tcp().expires_after(std::chrono::seconds(m_config.timeoutSeconds));
+        WithStream([&](auto& stream) {
+            net::async_write(
+                stream, net::buffer(*text),
+                [self = shared_from_this(), text](beast::error_code, size_t) { self->Close(); });
+        });
     }
 
     void Close() {
+        if (m_tls && m_handshakeDone) {
+            // The TLS close alert tells the client the answer is whole; a client that does not
+            // answer it is not waited for long.
+            m_handshakeDone = false;
+            Tcp().expires_after(std::chrono::seconds(std::min(m_config.timeoutSeconds, 5)));
+            m_tls->async_shutdown(
+                [self = shared_from_this()](beast::error_code) { self->Tcp().close(); });
+            return;
+        }
         beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        m_stream.close();
+        Tcp().socket().shutdown(tcp::socket::shutdown_send, ignored);
+        Tcp().close();
     }
 
     static Exchange& From(HCONN conn) { return *static_cast<Exchange*>(conn); }
@@ -482,7 +579,9 @@ private:
     static BOOL ReadClient(HCONN conn, void* buffer, DWORD* size);
     static BOOL ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* size, DWORD* type);
 
-    beast::tcp_stream m_stream;
+    std::optional<beast::tcp_stream> m_plain;
+    std::optional<TlsStream> m_tls;
+    bool m_handshakeDone = false;
     beast::flat_buffer m_buffer;
     HttpHost::Impl& m_host;
     const HostConfig& m_config;
@@ -550,7 +649,7 @@ BOOL Connection::GetServerVariable(HCONN conn, const char* name, void* buffer, D
             value = host->substr(0, host->find(':'));
         }
     } else if (variable == "HTTPS") {
-        value = "off";
+        value = c.Secure(header("HTTP_X_FORWARDED_PROTO")) ? "on" : "off";
     } else if (variable == "CONTENT_TYPE") {
         value = x.contentType;
     } else if (variable == "CONTENT_LENGTH") {
@@ -700,18 +799,19 @@ BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* s
     }
 }
 
-void HttpHost::Impl::Accept() {
-    acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
-        if (stopping || !acceptor.is_open()) return;
-        if (!ec) {
-            // Header and body leave in separate writes; without this the second one waits
-            // for the client's delayed acknowledgement.
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<Connection>(std::move(socket), *this)->Begin();
-        }
-        Accept();
-    });
+void HttpHost::Impl::Accept(tcp::acceptor& from, bool secure) {
+    from.async_accept(
+        net::make_strand(io), [this, &from, secure](beast::error_code ec, tcp::socket socket) {
+            if (stopping || !from.is_open()) return;
+            if (!ec) {
+                // Header and body leave in separate writes; without this the second one waits
+                // for the client's delayed acknowledgement.
+                beast::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                std::make_shared<Connection>(std::move(socket), *this, secure)->Begin();
+            }
+            Accept(from, secure);
+        });
 }
 
 void HttpHost::Impl::Wait(std::shared_ptr<Connection> connection, WaitClock::time_point since,
@@ -764,6 +864,46 @@ HttpHost::~HttpHost() {
     Stop();
 }
 
+namespace {
+
+bool Listen(tcp::acceptor& acceptor, const net::ip::address& address, unsigned short port,
+            std::string& error) {
+    beast::error_code ec;
+    tcp::endpoint endpoint(address, port);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
+    if (!ec) acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);
+    if (ec)
+        error = "cannot listen on " + address.to_string() + ":" + std::to_string(port) + ": " +
+                ec.message();
+    return !ec;
+}
+
+// Only TLS 1.2 and later; the key file is read once, at start.
+bool MakeTlsContext(const HostConfig& config, std::optional<net::ssl::context>& out,
+                    std::string& error) {
+    auto& context = out.emplace(net::ssl::context::tls_server);
+    beast::error_code ec;
+    context.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                            net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
+                            net::ssl::context::no_tlsv1_1 | net::ssl::context::single_dh_use,
+                        ec);
+    context.use_certificate_chain_file(config.certificateFile, ec);
+    if (ec) {
+        error = "cannot use the HTTPS certificate " + config.certificateFile + ": " + ec.message();
+        return false;
+    }
+    context.use_private_key_file(config.privateKeyFile, net::ssl::context::pem, ec);
+    if (ec) {
+        error = "cannot use the HTTPS private key " + config.privateKeyFile + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool HttpHost::Start(std::string& error) {
     Impl& impl = *m_impl;
     beast::error_code ec;
@@ -772,18 +912,24 @@ bool HttpHost::Start(std::string& error) {
         error = "bad listen address " + impl.config.address;
         return false;
     }
-    tcp::endpoint endpoint(address, impl.config.port);
-    impl.acceptor.open(endpoint.protocol(), ec);
-    if (!ec) impl.acceptor.set_option(net::socket_base::reuse_address(true), ec);
-    if (!ec) impl.acceptor.bind(endpoint, ec);
-    if (!ec) impl.acceptor.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) {
-        error = "cannot listen on " + impl.config.address + ":" + std::to_string(impl.config.port) +
-                ": " + ec.message();
-        return false;
+    if (!impl.config.trustedProxy.empty()) {
+        impl.trustedProxy = net::ip::make_address(impl.config.trustedProxy, ec);
+        if (ec) {
+            error = "bad TrustedProxy address " + impl.config.trustedProxy;
+            return false;
+        }
+    }
+    if (!Listen(impl.acceptor, address, impl.config.port, error)) return false;
+    if (impl.config.Https()) {
+        if (!MakeTlsContext(impl.config, impl.tls, error) ||
+            !Listen(impl.tlsAcceptor, address, impl.config.httpsPort, error)) {
+            impl.acceptor.close(ec);
+            return false;
+        }
     }
     impl.work.emplace(impl.io.get_executor());
-    impl.Accept();
+    impl.Accept(impl.acceptor, false);
+    if (impl.tls) impl.Accept(impl.tlsAcceptor, true);
     for (int i = 0; i < std::max(1, impl.config.ioThreads); ++i)
         impl.threads.emplace_back([&impl] {
             t_onIoThread = true;
@@ -797,6 +943,11 @@ unsigned short HttpHost::Port() const {
     return m_impl->acceptor.local_endpoint(ec).port();
 }
 
+unsigned short HttpHost::HttpsPort() const {
+    beast::error_code ec;
+    return m_impl->tls ? m_impl->tlsAcceptor.local_endpoint(ec).port() : 0;
+}
+
 void HttpHost::Stop() {
     Impl& impl = *m_impl;
     if (impl.threads.empty()) return;
@@ -804,6 +955,7 @@ void HttpHost::Stop() {
     net::post(impl.io, [&impl] {
         beast::error_code ignored;
         impl.acceptor.close(ignored);
+        impl.tlsAcceptor.close(ignored);
     });
     impl.HandOverWaiting();  // answers every waiting request: the extension is about to end
     // The I/O threads still run here, so the answers the extension writes while it ends

@@ -24,6 +24,8 @@ public:
     // Binds and starts the I/O threads; false with a message when the address is unusable.
     bool Start(std::string& error);
     unsigned short Port() const;
+    // The HTTPS port; 0 when the host serves plain HTTP only.
+    unsigned short HttpsPort() const;
     // Stops accepting, lets the extension end (its last answers still go out), then stops.
     void Stop();
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/HttpHost.h"
+#include "platform/ConfigStore.h"
 
 #ifndef ORV_SOURCE_DIR
 #define ORV_SOURCE_DIR "."
@@ -89,10 +90,39 @@ bool HostConfig::Parse(int argc, char** argv, std::string& error) {
     return true;
 }
 
+bool HostConfig::ReadStore(std::string& error) {
+    auto text = [](const char* name, std::string& out) {
+        ConfigStore::Value value;
+        if (ConfigStore::ReadValue(ORV_PRODUCT_KEY, name, value) == 0 &&
+            value.type == ConfigStore::ValueType::String)
+            out = value.text;
+    };
+    text("HttpsCertificate", certificateFile);
+    text("HttpsPrivateKey", privateKeyFile);
+    text("TrustedProxy", trustedProxy);
+    ConfigStore::Value port;
+    if (ConfigStore::ReadValue(ORV_PRODUCT_KEY, "HttpsPort", port) == 0) {
+        if (port.type != ConfigStore::ValueType::DWord || port.dword > 65535) {
+            error = "HttpsPort must be a dword from 0 to 65535";
+            return false;
+        }
+        httpsPort = static_cast<unsigned short>(port.dword);
+    }
+    if (Https() && privateKeyFile.empty()) {
+        error = "HttpsCertificate is set but HttpsPrivateKey is not";
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     HostConfig config;
     std::string error;
     if (!config.Parse(argc, argv, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (!config.ReadStore(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
@@ -136,6 +166,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long>(version.dwExtensionVersion >> 16),
                 static_cast<unsigned long>(version.dwExtensionVersion & 0xFFFF),
                 config.address.c_str(), host.Port());
+    if (config.Https()) std::printf("HTTPS on %s:%u\n", config.address.c_str(), host.HttpsPort());
     std::fflush(stdout);
 
     int received = 0;

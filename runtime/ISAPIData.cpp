@@ -108,6 +108,16 @@ void CISAPIData::Init(EXTENSION_CONTROL_BLOCK* ecb) {
     m_scriptDoc.SetDocument("");
 }
 
+bool CISAPIData::IsSecureRequest(EXTENSION_CONTROL_BLOCK* ecb) {
+    char value[15] = {};
+    DWORD length = sizeof value;
+    if (!ecb || !ecb->GetServerVariable ||
+        !ecb->GetServerVariable(ecb->ConnID, "HTTPS", value, &length))
+        return false;
+    value[sizeof value - 1] = '\0';
+    return std::strncmp(value, "yes", 3) == 0 || std::strncmp(value, "on", 2) == 0;
+}
+
 void CISAPIData::ParseRequest(bool& urlEncoded) {
     const char* query = m_ecb->lpszQueryString ? m_ecb->lpszQueryString : "";
     BeginScan(query, static_cast<int>(std::strlen(query)));

@@ -72,6 +72,10 @@ public:
 
     const std::string& PageName() const { return m_pageName; }
     EXTENSION_CONTROL_BLOCK* Ecb() const { return m_ecb; }
+    // The request came over HTTPS, as the web server's variable HTTPS says ("yes" or "on");
+    // false when it cannot be read.
+    bool IsSecure() const { return IsSecureRequest(m_ecb); }
+    static bool IsSecureRequest(EXTENSION_CONTROL_BLOCK* ecb);
     bool IsXMLRequest() const { return m_xmlRequest; }
     bool IsURLEncoded() const { return m_urlEncoded; }
     bool IsBodyInBuffer() const { return m_bodyInBuffer; }

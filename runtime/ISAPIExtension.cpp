@@ -5,6 +5,7 @@
 
 #include "foundation/DebugLog.h"
 #include "platform/AlertDelivery.h"
+#include "platform/EngineScheduler.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/PageTasks.h"
@@ -47,6 +48,7 @@ int CISAPIExtension::StartThreads() {
         monitor->SetStopEvent(nullptr);
         monitor->Start();
     }
+    StartLocalSchedules();
     return 0;
 }
 
@@ -104,6 +106,7 @@ int CISAPIExtension::StopThreads() {
 
 void CISAPIExtension::Terminate() {
     StopThreads();
+    StopLocalSchedules();
     // Alerts the pages raised last are delivered before the library goes.
     StopLocalAlerts();
     if (app) {

@@ -15,6 +15,7 @@
 #include "foundation/Registry.h"
 #include "platform/Isapi.h"
 #include "platform/ProtectiveHeaders.h"
+#include "runtime/ISAPIData.h"
 #include "runtime/XSLTranslator.h"
 
 namespace {
@@ -119,9 +120,7 @@ bool CISAPIThread::LookupServerParameter(int, std::string&) {
 }
 
 void CISAPIThread::CheckHTTPS() {
-    char value[15];
-    secure = GetServerVariable("HTTPS", value, sizeof(value)) &&
-             (std::strncmp(value, "yes", 3) == 0 || std::strncmp(value, "on", 2) == 0);
+    secure = CISAPIData::IsSecureRequest(ecb);
 }
 
 void CISAPIThread::ReadSessionCookie() {

@@ -70,6 +70,8 @@ void CWorkerThread::FinishJob() {
 
 void CWorkerThread::DoJob() {
     loginPageRequest = 0;
+    // Every cookie set for an HTTPS request is marked Secure.
+    CheckHTTPS();
     const char* path = ecb->lpszPathInfo ? ecb->lpszPathInfo : "";
     const char* slash = std::strrchr(path, '/');
     ReadSessionCookie();
@@ -136,12 +138,13 @@ void CWorkerThread::DoJob() {
     if (loginPageRequest && IsMethod(ecb, "POST")) {
         DebugLog(
             "CWorkerThread::DoJob - Posting the login page - authenticate username and password");
-        // A login form on another site would log this browser in as someone else.
-        if (FromOwnSite()) {
-            Authenticate(true);
-        } else {
+        // A login form on another site would log this browser in as someone else; a password
+        // never travels a plain port the switch closed, even posted directly.
+        if (!FromOwnSite()) {
             GetClientType(browserSession.UserAgent);
             SendLoginPage(true, "The login came from another site. Log in on this page.");
+        } else if (!RefuseUnsecuredLogin()) {
+            Authenticate(true);
         }
         FinishJob();
         return;
@@ -255,21 +258,23 @@ void CWorkerThread::LookForLostCookie(int agentId) {
     }
 }
 
-void CWorkerThread::GetLoginPage() {
+bool CWorkerThread::RefuseUnsecuredLogin() {
     TServerParameters forced;
-    if (m_app->cache.m_ServerParameters.Find(25, forced) && std::atoi(forced.m_DataValue) != 0) {
-        DebugLog("CWorkerThread::GetLoginPage - the force https switch is set.");
-        CheckHTTPS();
-        if (!secure) {
-            ErrorPage("Access denied - Unsecured port.", false, nullptr);
-            std::string address;
-            GetClientIP(address);
-            LogText(&request->m_engine, 0x33070503,
-                    "Attempt to access Tidewell through unsecured port from IP %s",
-                    address.c_str());
-            return;
-        }
-    }
+    if (!m_app->cache.m_ServerParameters.Find(25, forced) || std::atoi(forced.m_DataValue) == 0)
+        return false;
+    DebugLog("CWorkerThread::GetLoginPage - the force https switch is set.");
+    CheckHTTPS();
+    if (secure) return false;
+    ErrorPage("Access denied - Unsecured port.", false, nullptr);
+    std::string address;
+    GetClientIP(address);
+    LogText(&request->m_engine, 0x33070503,
+            "Attempt to access Tidewell through unsecured port from IP %s", address.c_str());
+    return true;
+}
+
+void CWorkerThread::GetLoginPage() {
+    if (RefuseUnsecuredLogin()) return;
     CSessionManager::NewSessionID(sessionId);
     SetSessionCookie();
     DebugLog("CWorkerThread::GetLoginPage - ready to authenticate.");

@@ -73,6 +73,8 @@ public:
     // Job processing and the login flow (JobProcessing.cpp).
     void LookForLostCookie(int agentId);
     void GetLoginPage();
+    // With HTTPS-only on, answers a plain-HTTP login request with the refusal; true then.
+    bool RefuseUnsecuredLogin();
     void Authenticate(bool loginPost);
     void SendLoginPage(bool showError, const char* errorText);
     void RedirectToStartPage(bool hasLoggedIn);

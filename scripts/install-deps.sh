@@ -9,6 +9,7 @@ PKGS=(
   tdsodbc
   libxml2-dev libxslt1-dev
   libboost-dev libboost-regex-dev
+  libssl-dev openssl
   zlib1g-dev
   libhunspell-dev hunspell-en-us
   libpam0g-dev

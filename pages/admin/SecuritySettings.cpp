@@ -2,8 +2,10 @@
 // lock); the request handling reads them from the cache, which a save reloads at once.
 #include "pages/admin/SecuritySettings.h"
 
+#include <cstdlib>
 #include <string>
 
+#include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
@@ -16,6 +18,15 @@ int CSecuritySettings::Run(PageEntry_t&) {
         bool https = false, ipLock = false;
         m_request->HasFormField("forcehttps", https);
         m_request->HasFormField("sessioniplock", ipLock);
+        // Switched on from a plain connection, the switch would lock out the very browser that
+        // set it, and every other one if the web server has no HTTPS at all.
+        std::string current;
+        GetServerParameter(SP_FORCE_HTTPS, current, "");
+        if (https && std::atoi(current.c_str()) == 0 && !m_request->IsSecure())
+            ORV_THROW(1541,
+                      "HTTPS only can be switched on only over an HTTPS connection: open this "
+                      "page through https:// and save again.",
+                      0, "forcehttps");
         SetServerParameter(SP_FORCE_HTTPS, https ? "1" : "0");
         SetServerParameter(SP_SESSION_IP_LOCK, ipLock ? "1" : "0");
         InvalidateServerParameters(true);

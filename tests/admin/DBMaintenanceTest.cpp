@@ -14,6 +14,7 @@
 #include "foundation/Registry.h"
 #include "pages/admin/DBMaintenance.h"
 #include "platform/EngineMaintenance.h"
+#include "platform/EngineScheduler.h"
 #include "runtime/PageTasks.h"
 #include "runtime/SessionManager.h"
 #include "tests/admin/AdminFixture.h"
@@ -366,3 +367,62 @@ TEST_P(MaintenancePages, WhileTheEngineWorksOnlyTheStatusPageAnswers) {
 INSTANTIATE_TEST_SUITE_P(Databases, MaintenancePages, ADMIN_DB_KINDS);
 
 }  // namespace
+
+namespace {
+
+time_t LocalTime(int year, int month, int day, int hour, int minute) {
+    tm at{};
+    at.tm_year = year - 1900;
+    at.tm_mon = month - 1;
+    at.tm_mday = day;
+    at.tm_hour = hour;
+    at.tm_min = minute;
+    at.tm_isdst = -1;
+    return mktime(&at);
+}
+
+}  // namespace
+
+// The time saved on the page is kept by the engine's scheduler: one run at that time however many
+// front ends look, and one run for the days missed while the system was down.
+TEST_P(MaintenancePages, DailyMaintenanceRunsAtItsTimeOnceAcrossFrontEnds) {
+    ASSERT_EQ(Run<CDBMaintenance>("/dbmaintenance.orv", "POSTXML=1",
+                                  "<Action>update</Action>" + Options(archives)),
+              "");
+    time_t now = LocalTime(2026, 3, 10, 2, 0);
+    auto clock = [&now] { return now; };
+    CEngineScheduler front(clock), other(clock);
+    CODBCQuery& q = w->db.Query();
+    struct Step {
+        int minutesLater;
+        bool frontRuns, otherRuns;
+    };
+    const Step steps[] = {
+        {0, false, false},           // 02:00, set for 2:30 AM
+        {29, false, false},          // 02:29
+        {2, true, false},            // 02:31: one of the two runs it
+        {60, false, false},          // 03:31: done for today
+        {23 * 60, true, false},      // 02:31 next day
+        {3 * 24 * 60, true, false},  // three days down: made up once
+        {1, false, false},
+    };
+    size_t runs = 0;
+    for (const Step& s : steps) {
+        now += s.minutesLater * 60;
+        SCOPED_TRACE(std::to_string(now));
+        EXPECT_EQ(front.RunDue(q, *maintenance).maintenanceRan, s.frontRuns);
+        EXPECT_EQ(other.RunDue(q, *maintenance).maintenanceRan, s.otherRuns);
+        runs += s.frontRuns + s.otherRuns;
+        EXPECT_EQ(maintenance->Calls().size(), runs);
+    }
+    EXPECT_EQ(maintenance->Calls().front(), "run");
+
+    // Switched off on the page: nothing runs at the time.
+    std::string off = Options(archives);
+    off.replace(off.find("<Enabled>1"), 10, "<Enabled>0");
+    ASSERT_EQ(
+        Run<CDBMaintenance>("/dbmaintenance.orv", "POSTXML=1", "<Action>update</Action>" + off),
+        "");
+    now += 24 * 60 * 60;
+    EXPECT_FALSE(front.RunDue(q, *maintenance).maintenanceRan);
+}

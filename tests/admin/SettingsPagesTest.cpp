@@ -14,8 +14,17 @@ namespace {
 using SecurityPage = AdminPageTest;
 
 TEST_P(SecurityPage, SaveStoresBothSwitchesAndShowsThemAtOnce) {
-    ASSERT_EQ(RunForm<CSecuritySettings>("/securitysettings.orv", "", "Action=save&forcehttps=on"),
-              "");
+    // From a plain connection HTTPS-only is refused, and nothing of the form is saved.
+    EXPECT_NE(RunForm<CSecuritySettings>("/securitysettings.orv", "",
+                                         "Action=save&forcehttps=on&sessioniplock=on")
+                  .find("only over an HTTPS connection"),
+              std::string::npos);
+    EXPECT_EQ(Param(SP_FORCE_HTTPS), "0");
+    EXPECT_EQ(Param(SP_SESSION_IP_LOCK), "0");
+
+    w->BeginForm("/securitysettings.orv", "", "Action=save&forcehttps=on");
+    w->http->vars["HTTPS"] = "on";
+    ASSERT_EQ(RunPage<CSecuritySettings>(), "");
     EXPECT_EQ(Param(SP_FORCE_HTTPS), "1");
     EXPECT_EQ(Param(SP_SESSION_IP_LOCK), "0");
     EXPECT_NE(w->Xml().find("<Settings ForceHTTPS=\"1\" SessionIPLock=\"0\"/>"), std::string::npos)

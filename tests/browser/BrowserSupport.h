@@ -185,7 +185,9 @@ public:
     void Start(const std::string& profile) {
         const std::string answer =
             Call("POST", "/session",
+                 // Hosts under test serve HTTPS with certificates made for the test.
                  R"({"capabilities":{"alwaysMatch":{"browserName":"chrome",)"
+                 R"("acceptInsecureCerts":true,)"
                  R"("goog:loggingPrefs":{"browser":"ALL"},"goog:chromeOptions":)"
                  R"({"binary":"/usr/bin/chromium","args":["--headless=new","--no-sandbox",)"
                  R"("--disable-gpu","--disable-dev-shm-usage","--user-data-dir=)" +
@@ -293,6 +295,8 @@ public:
         }
         return false;
     }
+    // The browser's cookies for the current page, as the WebDriver answer (JSON).
+    std::string Cookies() { return Session("GET", "/cookie", ""); }
     // Answers a confirm() dialog with OK.
     void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
     // The text of the open dialog ("" when none is open).
@@ -460,10 +464,12 @@ protected:
         if (!m_run.empty()) fs::remove_all(m_run, ignored);
     }
 
-    // Types the user and password into the login form and presses "Log in", in the top window.
-    void SubmitLogin(const std::string& user, const std::string& password) {
+    // Types the user and password into the login form and presses "Log in", in the top window
+    // (of the host's plain address unless another site is given).
+    void SubmitLogin(const std::string& user, const std::string& password,
+                     const std::string& site = "") {
         WebDriver& b = *m_driver;
-        b.Go(m_site + "login.orv");
+        b.Go((site.empty() ? m_site : site) + "login.orv");
         ASSERT_TRUE(b.WaitFor("document.getElementById('loginForm') !== null"))
             << b.Script("return document.body.innerText;");
         b.Type("#username", user);
@@ -472,8 +478,8 @@ protected:
     }
 
     // Logs in through the login form and waits for the frame page.
-    void LogIn(const std::string& user, const std::string& password) {
-        SubmitLogin(user, password);
+    void LogIn(const std::string& user, const std::string& password, const std::string& site = "") {
+        SubmitLogin(user, password, site);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(m_driver->WaitFor("document.getElementById('mainFrame') !== null"))
             << m_driver->Script("return document.body.innerText;");

@@ -15,7 +15,7 @@
 #include <thread>
 
 HostProcess::HostProcess(const std::string& webRoot, const std::vector<std::string>& options,
-                         int workers, const std::string& extension) {
+                         int workers, const std::string& extension, bool https) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> args = {ORV_HOST_BIN, "--port", "0",    "--extension",
@@ -35,14 +35,22 @@ HostProcess::HostProcess(const std::string& webRoot, const std::vector<std::stri
     }
     close(out[1]);
     // The host prints "... listening on <address>:<port>" once it accepts connections.
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    // With HTTPS, "HTTPS on <address>:<port>" follows.
+    auto readLine = [fd = out[0]] {
+        std::string line;
+        char c;
+        while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    };
+    const std::string line = readLine();
+    const std::string secure = https ? readLine() : "HTTPS on :0";
     close(out[0]);
-    const size_t colon = line.rfind(':');
-    if (line.find("listening on") == std::string::npos || colon == std::string::npos)
+    if (line.find("listening on") == std::string::npos || line.rfind(':') == std::string::npos)
         throw std::runtime_error("host did not start: " + line);
-    m_port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+    if (secure.rfind("HTTPS on ", 0) != 0)
+        throw std::runtime_error("host serves no HTTPS: " + secure);
+    m_port = static_cast<unsigned short>(std::stoi(line.substr(line.rfind(':') + 1)));
+    m_httpsPort = static_cast<unsigned short>(std::stoi(secure.substr(secure.rfind(':') + 1)));
 }
 
 HostProcess::~HostProcess() {

@@ -46,11 +46,13 @@ size_t Collect(char* data, size_t size, size_t count, void* out) {
 }
 
 // A request through libcurl; form is either a url-encoded text or a mime form.
-std::string Curl(const std::string& url, const std::string* postText, curl_mime* mime,
-                 long* status) {
+std::string Curl(const std::string& url, const std::string* postText, curl_mime* mime, long* status,
+                 const std::string& trustedCertificate = "") {
     std::string body;
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (!trustedCertificate.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, trustedCertificate.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
@@ -368,3 +370,62 @@ TEST_F(HostTest, LoadsTheHelpDeskExtensionAndStopsCleanly) {
     EXPECT_EQ(host->Stop(), 0);
 }
 #endif
+
+// HTTPS with the configured certificate (a body beyond the first read and a transmitted file go
+// through TLS as well), and the forwarded protocol believed only from the trusted proxy.
+TEST_F(HostTest, ServesHttpsAndTrustsOnlyTheNamedProxy) {
+    const std::string cert = (m_web / "cert.pem").string(), key = (m_web / "key.pem").string();
+    const std::string make =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+        "-nodes -keyout " +
+        key + " -out " + cert +
+        " -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
+        "2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    const fs::path store = m_web / "tidewell.conf";
+    auto configure = [&](const std::string& proxy) {
+        std::ofstream(store) << "[Software\\Corvane\\Lumora Tidewell]\nHttpsCertificate = sz:"
+                             << cert << "\nHttpsPrivateKey = sz:" << key
+                             << "\nHttpsPort = dword:0\nTrustedProxy = sz:" << proxy << "\n";
+    };
+    const char* old = std::getenv("ORV_CONFIG");
+    const std::string oldConfig = old ? old : "";
+    setenv("ORV_CONFIG", store.c_str(), 1);
+
+    configure("127.0.0.1");
+    {
+        HostProcess host(m_web.string(), {"--pre-read", "16384"}, 1, ORV_ECHO_EXT, true);
+        const std::string secure = "https://127.0.0.1:" + std::to_string(host.HttpsPort());
+        long status = 0;
+        const std::string body = "a=" + std::string(200000, 'x');
+        std::string answer = Curl(secure + "/form.orv", &body, nullptr, &status, cert);
+        EXPECT_EQ(status, 200);
+        EXPECT_NE(answer.find("https=\"on\""), std::string::npos) << answer.substr(0, 200);
+        EXPECT_NE(answer.find(Attr("A", "length", "200000")), std::string::npos)
+            << answer.substr(0, 300);
+        EXPECT_EQ(Curl(secure + "/stylesheets/standard.css", nullptr, nullptr, &status, cert),
+                  "body{color:red}");
+        std::ofstream(m_web / "file.bin") << std::string(150000, 'f');
+        answer = Curl(secure + "/t.orv?transmit=/file.bin", nullptr, nullptr, &status, cert);
+        EXPECT_EQ(answer.size(), 150000u);
+
+        // Plain HTTP from the trusted proxy: its header decides.
+        const std::string plain = "GET /p.orv HTTP/1.1\r\nHost: x\r\n";
+        EXPECT_NE(RawRequest(host.Port(), plain + "X-Forwarded-Proto: https\r\n\r\n")
+                      .find("https=\"on\""),
+                  std::string::npos);
+        EXPECT_NE(RawRequest(host.Port(), plain + "\r\n").find("https=\"off\""), std::string::npos);
+    }
+    configure("192.0.2.7");
+    {
+        HostProcess host(m_web.string(), {}, 1, ORV_ECHO_EXT, true);
+        EXPECT_NE(RawRequest(host.Port(),
+                             "GET /p.orv HTTP/1.1\r\nHost: x\r\nX-Forwarded-Proto: https\r\n\r\n")
+                      .find("https=\"off\""),
+                  std::string::npos);
+    }
+    if (oldConfig.empty())
+        unsetenv("ORV_CONFIG");
+    else
+        setenv("ORV_CONFIG", oldConfig.c_str(), 1);
+}

@@ -128,7 +128,7 @@ void Transmit(EXTENSION_CONTROL_BLOCK* ecb, CISAPIData& request, const std::stri
 std::string Dump(CISAPIData& request) {
     std::string xml = "<request page=\"";
     Escape(xml, request.PageName());
-    xml += "\">";
+    xml += std::string("\" https=\"") + (request.IsSecure() ? "on" : "off") + "\">";
     for (const auto& [name, field] : request.URLParams()) {
         std::string value;
         request.GetURLString(name.c_str(), value, true);
