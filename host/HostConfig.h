@@ -12,6 +12,7 @@ struct HostConfig {
     std::string extensionPath;    // the extension library to load
     std::string webRoot;          // static files and stylesheets
     std::string urlPrefix = "/";  // URL folder the web root is served under
+    std::string startPage = "login.orv";  // where the bare site address leads
     int ioThreads = 4;
     int timeoutSeconds = 30;          // every read and write of a connection
     uint32_t maxHeaderBytes = 16384;  // request line and headers

@@ -55,6 +55,18 @@ std::string PlainAnswer(int code, const char* reason, bool headOnly = false) {
     return text;
 }
 
+// A redirect for a browser; the target is the host's own configuration, never the request's.
+std::string RedirectAnswer(const std::string& location, bool headOnly) {
+    const std::string body =
+        "<html><body><a href=\"" + location + "\">" + location + "</a></body></html>";
+    std::string text =
+        "HTTP/1.1 302 Found\r\nLocation: " + location +
+        "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n";
+    if (!headOnly) text += body;
+    return text;
+}
+
 std::string UpperVariableName(std::string_view header) {
     std::string name = "HTTP_";
     for (char c : header) name += c == '-' ? '_' : static_cast<char>(std::toupper(c));
@@ -362,6 +374,10 @@ private:
         auto& request = m_parser->get();
         const bool head = request.method() == http::verb::head;
         if (request.method() != http::verb::get && !head) return Refuse(405, "Method Not Allowed");
+        // The site's bare address is what people type and what the README gives: it leads to
+        // the login page.
+        if (path == m_config.urlPrefix || path + '/' == m_config.urlPrefix)
+            return Answer(RedirectAnswer(m_config.urlPrefix + m_config.startPage, head));
         const std::string file =
             MapUrlToFile(m_host.config.webRoot, m_config.urlPrefix, path, true);
         // Stylesheets share the ".orv" ending and are never handed out as files.
@@ -549,7 +565,12 @@ private:
     }
 
     void Refuse(int code, const char* reason, bool headOnly = false) {
-        auto text = std::make_shared<std::string>(PlainAnswer(code, reason, headOnly));
+        Answer(PlainAnswer(code, reason, headOnly));
+    }
+
+    // Writes a whole answer and closes the connection.
+    void Answer(std::string answer) {
+        auto text = std::make_shared<std::string>(std::move(answer));
         Tcp().expires_after(std::chrono::seconds(m_config.timeoutSeconds));
         WithStream([&](auto& stream) {
             net::async_write(

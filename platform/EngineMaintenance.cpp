@@ -288,6 +288,22 @@ void DeleteOldBackups(IEngineService& log, const std::string& folder, int days) 
     }
 }
 
+// A new backup file, then the old ones go as the options say.
+int BackupStep(IEngineService& log, CODBCConn& connection, CODBCQuery& q,
+               CRegistryProgress& progress) {
+    progress.Report(3, "Backing up the database");
+    const std::string path = Folder("BackupPath") + "/" + BackupName();
+    const MaintReport_t r = WriteBackup(connection, path, &progress);
+    if (r.outcome != kMaintOk) {
+        log.Log(kMaintErrWriteFile, "Backup failed: " + r.detail);
+        return ErrorCode(r, kMaintErrWriteFile);
+    }
+    log.Log(kLogInfo, Summary("Backup written to " + path, r));
+    StampParameter(q, SP_BACKUP_LAST_RUN);
+    DeleteOldBackups(log, Folder("BackupPath"), std::atoi(Parameter(q, SP_DELETE_BACKUPS).c_str()));
+    return kMaintProgDone;
+}
+
 // The maintenance run's steps; the first failure ends it with its code.
 int RunSteps(IEngineService& log, CRegistryProgress& progress) {
     CODBCConn connection;
@@ -320,20 +336,7 @@ int RunSteps(IEngineService& log, CRegistryProgress& progress) {
             StampParameter(q, SP_ARCHIVE_LAST_RUN);
         }
     }
-    if (doBackup) {
-        progress.Report(3, "Backing up the database");
-        const std::string path = Folder("BackupPath") + "/" + BackupName();
-        const MaintReport_t r = WriteBackup(connection, path, &progress);
-        if (r.outcome != kMaintOk) {
-            log.Log(kMaintErrWriteFile, "Backup failed: " + r.detail);
-            return ErrorCode(r, kMaintErrWriteFile);
-        }
-        log.Log(kLogInfo, Summary("Backup written to " + path, r));
-        StampParameter(q, SP_BACKUP_LAST_RUN);
-        DeleteOldBackups(log, Folder("BackupPath"),
-                         std::atoi(Parameter(q, SP_DELETE_BACKUPS).c_str()));
-    }
-    return kMaintProgDone;
+    return doBackup ? BackupStep(log, connection, q, progress) : kMaintProgDone;
 }
 
 // Runs an operation's body with the task lock; failures that escape become codes.
@@ -369,6 +372,16 @@ EngineResult RunOperation(IEngineService& log, int* result, int errorCode, const
 EngineResult RunMaintenanceNow(IEngineService& log, int* result) {
     return RunOperation(log, result, kMaintErrUnhandled, "Database maintenance completed",
                         [&](CRegistryProgress& progress) { return RunSteps(log, progress); });
+}
+
+EngineResult BackupNow(IEngineService& log, int* result) {
+    return RunOperation(log, result, kMaintErrWriteFile, "Backup completed",
+                        [&](CRegistryProgress& progress) {
+                            CODBCConn connection;
+                            connection.Connect();
+                            CODBCQuery q(&connection);
+                            return BackupStep(log, connection, q, progress);
+                        });
 }
 
 EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile, int* result) {

@@ -1,8 +1,8 @@
 // The engine stand-in's database maintenance: running the maintenance now (purge, archive,
-// backup as the options say), restoring a backup and importing an archive. One operation runs
-// at a time on the machine; the ones that change the database hold the database-maintenance
-// lock, so that every front end shows its maintenance notice meanwhile, while a backup reads a
-// snapshot and leaves the agents at work. Progress goes to "MaintenanceProg" and
+// backup as the options say), a backup alone, restoring a backup and importing an archive. One
+// operation runs at a time on the machine; the ones that change the database hold the
+// database-maintenance lock, so that every front end shows its maintenance notice meanwhile, while
+// a backup reads a snapshot and leaves the agents at work. Progress goes to "MaintenanceProg" and
 // "LastMaintStatus"; "CancelMaintenance" = 1 stops the operation, which then changes nothing.
 #pragma once
 
@@ -37,3 +37,5 @@ constexpr const char* kRestoreReentryValue = "RestoreReentry";
 EngineResult RunMaintenanceNow(IEngineService& log, int* result);
 EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile, int* result);
 EngineResult ImportArchiveNow(IEngineService& log, int archiveID, int* result);
+// A backup alone, into the backup folder, whatever the daily options say.
+EngineResult BackupNow(IEngineService& log, int* result);

@@ -154,6 +154,7 @@ public:
     EngineResult RestoreBackup(const std::string& backupFile, int* result) override {
         return RestoreBackupNow(*this, backupFile, result);
     }
+    EngineResult BackupDatabase(int* result) override { return BackupNow(*this, result); }
     // Without a scanner the calls fail, as the engine's do when its scanner is missing.
     EngineResult ScanFile(const std::string& path, int, std::string* virusName, std::string*,
                           int* result) override {

@@ -32,6 +32,7 @@ public:
     virtual EngineResult RunDBMaintenance(int* result) = 0;
     virtual EngineResult ImportArchive(int archiveId, int* result) = 0;
     virtual EngineResult RestoreBackup(const std::string& backupFile, int* result) = 0;
+    virtual EngineResult BackupDatabase(int* result) = 0;
     virtual EngineResult ScanFile(const std::string& path, int flag, std::string* virusName,
                                   std::string* secondText, int* result) = 0;
     virtual EngineResult ScanBody(const std::string& body, std::string* virusName,

@@ -121,6 +121,10 @@ int CRoutingEngine::RunDBMaintenance(int* result) {
     return Invoke([&](IEngineService& e) { return e.RunDBMaintenance(result); });
 }
 
+int CRoutingEngine::BackupDatabase(int* result) {
+    return Invoke([&](IEngineService& e) { return e.BackupDatabase(result); });
+}
+
 int CRoutingEngine::ImportArchive(int archiveId, int* result) {
     return Invoke([&](IEngineService& e) { return e.ImportArchive(archiveId, result); });
 }

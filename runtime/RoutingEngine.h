@@ -28,6 +28,7 @@ public:
     int RunDBMaintenance(int* result);
     int ImportArchive(int archiveId, int* result);
     int RestoreBackup(const char* backupFile, int* result);
+    int BackupDatabase(int* result);
     int ScanFile(const char* path, int flag, std::string* virusName, std::string* secondText,
                  int* result);
     // An empty body is clean without asking the engine.

@@ -9,7 +9,8 @@ bash scripts/install-deps.sh
 BUILD=${ORV_BUILD_DIR:-build}
 RUN=${ORV_RUN_DIR:-$PWD/run}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD"
+# Only what serving needs: the test programs are built by scripts/test.sh.
+cmake --build "$BUILD" --target orvisapi orvsqlext orvhost orvsetup
 export ORV_CONFIG="$RUN/tidewell.conf"
 # Setup keeps what exists, so it runs every time; demo content only on the first run.
 DEMO=()

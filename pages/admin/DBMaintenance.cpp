@@ -235,6 +235,7 @@ void CDBMaintenance::ArchivesPage(PageEntry_t&) {
 }
 
 void CDBMaintenance::BackupsPage(PageEntry_t&) {
+    if (m_request->IsXMLRequest() && m_action == "backup") return BackupNow();
     ServeFileList(*this, kBackupFiles, m_request->IsXMLRequest(), m_action);
 }
 

@@ -1,9 +1,10 @@
 // CDBMaintenance: the administrator's database maintenance pages. "dbmaintenance" keeps the
-// daily options and starts a run at once; "dbbackups" lists, deletes and restores backup files;
-// "dbarchives" lists (registering archive files found in the folder), deletes and imports
-// archives; "editdbarchive" moves an archive's recorded path; "dbmaintenanceresults" is the
-// status page the browser polls while the engine works. Runs, restores and imports go to the
-// engine on a CMaintenanceTask thread, so the request answers at once.
+// daily options and starts a run at once; "dbbackups" lists, deletes and restores backup files
+// and writes one at once; "dbarchives" lists (registering archive files found in the folder),
+// deletes and imports archives; "editdbarchive" moves an archive's recorded path;
+// "dbmaintenanceresults" is the status page the browser polls while the engine works. Runs,
+// backups, restores and imports go to the engine on a CMaintenanceTask thread, so the request
+// answers at once.
 #pragma once
 
 #include <atomic>
@@ -15,7 +16,13 @@
 class CSessionManager;
 
 // Task kinds; a finished task leaves its final status in the agent's session instead.
-enum MaintenanceTaskKind : int { kTaskRunNow = 1, kTaskRestore = 2, kTaskImport = 3 };
+// (4 and 5 are final statuses, so a backup is 6.)
+enum MaintenanceTaskKind : int {
+    kTaskRunNow = 1,
+    kTaskRestore = 2,
+    kTaskImport = 3,
+    kTaskBackup = 6
+};
 
 // The engine call of one run, restore or import, on a thread of its own.
 class CMaintenanceTask : public CThread {
@@ -58,6 +65,7 @@ public:
 
     // Starting the engine's work (the page ends after each).
     void RunNow();
+    void BackupNow();
     void RestoreBackup();
     void ImportArchive();
     void StartTask(int kind, const std::string& backupFile, int archiveID);

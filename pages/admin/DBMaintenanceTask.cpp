@@ -52,6 +52,9 @@ unsigned CMaintenanceTask::Run() {
                 case kTaskRestore:
                     called = engine.RestoreBackup(m_backupFile.c_str(), &result) != 0;
                     break;
+                case kTaskBackup:
+                    called = engine.BackupDatabase(&result) != 0;
+                    break;
                 case kTaskImport:
                     called = engine.ImportArchive(m_archiveID, &result) != 0;
                     break;
@@ -76,6 +79,13 @@ void CDBMaintenance::RunNow() {
     Update();
     StartTask(kTaskRunNow, "", 0);
     WriteRunning("dbmaintenance.orv");
+}
+
+void CDBMaintenance::BackupNow() {
+    RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LastMaintStatus",
+                   "Starting the backup, please wait...");
+    StartTask(kTaskBackup, "", 0);
+    WriteRunning("dbbackups.orv");
 }
 
 void CDBMaintenance::RestoreBackup() {

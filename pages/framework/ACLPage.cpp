@@ -19,6 +19,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
+#include "pages/framework/BoxViews.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
@@ -243,6 +244,10 @@ void CACLPage::UpdateObjectRights() {
         if (!found) Fail(97, "Unable to obtain ObjectID");
         objectId = *found;
     }
+    // Agents whom the new rights let read a ticket box see it in their menu from now on.
+    const int32_t box = kBoxOfObject.One(Db(), objectId).value_or(0);
+    const std::vector<int> readersBefore =
+        box != 0 ? BoxReaders(Db().StatementQuery(), box) : std::vector<int>{};
     if (kSetUseDefault.Run(Db(), form.useDefault != 0 ? 1 : 0, objectId) == 0)
         Fail(114, "Unable to query object");
 
@@ -262,6 +267,7 @@ void CACLPage::UpdateObjectRights() {
                 kInsertRight.Run(Db(), e.agentId, e.groupId, e.level, objectId);
         }
     }
+    if (box != 0) GiveViewsToNewReaders(Db().StatementQuery(), box, readersBefore);
     RefreshAgentTicketCategories(Db().StatementQuery());
     transaction.Commit();
 

@@ -31,6 +31,10 @@ SELECT AccessControlID,AccessControl.AgentID,GroupID,AccessLevel FROM AccessCont
 -- kObjectId "ACLPage.ObjectId": int32_t(int32_t, int32_t)
 SELECT Objects.ObjectID FROM Objects WHERE Objects.ObjectTypeID=? AND ActualID=?;
 
+-- The ticket box an object stands for; none for other objects and the boxes' default object.
+-- kBoxOfObject "ACLPage.BoxOfObject": int32_t(int32_t)
+SELECT ActualID FROM Objects WHERE ObjectID=? AND ObjectTypeID=2 AND ActualID<>0;
+
 -- kSetUseDefault "ACLPage.SetUseDefault": void(unsigned char, int32_t)
 UPDATE Objects SET UseDefaultRights=? WHERE ObjectID=?;
 

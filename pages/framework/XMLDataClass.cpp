@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
@@ -19,6 +20,35 @@
 namespace {
 
 constexpr int kAccessDenied = 1283;
+
+// What a refusal calls each kind of object: the object types' descriptions are table names.
+const char* const kObjectNouns[] = {
+    "",
+    "this agent",
+    "this ticket box",
+    "contacts",
+    "this group",
+    "standard responses",
+    "this ticket category",
+    "standard reports",
+    "scheduled reports",
+    "opening tickets automatically",
+    "agent audit reports",
+    "telephony",
+    "agent preferences",
+    "general preferences",
+    "ticket box preferences",
+    "other agents' boxes",
+    "signature preferences",
+    "the personal dictionary",
+    "personal folders",
+    "personal alerts",
+    "personal contacts",
+    "routing replies to yourself",
+    "closing tickets after sending",
+    "read receipts",
+    "delivery confirmations",
+};
 
 }  // namespace
 
@@ -80,7 +110,11 @@ void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned c
     TObjectTypes type;
     if (m_request->m_cache->m_ObjectTypes.Find(objectTypeId, type)) typeName = type.m_Description;
 
+    // The log names the object as the tables do; the agent reads plain words.
     std::string objectText = typeName;
+    std::string noun = objectTypeId > 0 && objectTypeId < int(std::size(kObjectNouns))
+                           ? kObjectNouns[objectTypeId]
+                           : "this item";
     if (objectTypeId == kObjectTicketBox || objectTypeId == kObjectAgent) {
         std::string name;
         if (objectTypeId == kObjectTicketBox)
@@ -88,6 +122,8 @@ void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned c
         else if (actualId != 0)  // id 0 would read as the routing engine
             GetAgentName(actualId, name);
         objectText += " [" + name + "]";
+        if (!name.empty())
+            noun = (objectTypeId == kObjectTicketBox ? "the ticket box " : "the agent ") + name;
     }
     std::string agentName;
     AgentNameRow_t agent;
@@ -96,7 +132,7 @@ void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned c
     LogResource(&m_request->m_engine, 0x23070503, 214, agentName.c_str(), levelName.c_str(),
                 objectText.c_str());
     CORVString message;
-    message.FormatResource(107, typeName.c_str(), levelName.c_str());
+    message.FormatResource(107, levelName.str().c_str(), noun.c_str());
     throw CORVException("XMLDataClass", 115, kAccessDenied, message, 0, "");
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/AgentCategories.h"
+#include "pages/framework/BoxViews.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/RowList.h"
@@ -316,6 +317,8 @@ void CAgents::Save() {
         SaveExisting();
     ApplyApprover();
     RefreshAgentTicketCategories(Db().StatementQuery(), a.id);
+    // A new agent's menu shows the boxes he may read from his first login.
+    if (isNew) GiveViewsOfReadableBoxes(Db().StatementQuery(), a.id, 0);
     transaction.Commit();
     if (isNew) {
         // The default views open a transaction of their own; the agent becomes visible only

@@ -20,6 +20,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
+#include "pages/framework/BoxViews.h"
 #include "pages/framework/ListChoice.h"
 #include "pages/tickets/TicketBox.sql.h"
 #include "pages/tickets/TicketFieldValue.h"
@@ -244,6 +245,8 @@ void CTicketBox::Insert() {
         p.id = LastInsertId(Db());
     }
     SaveAgentViews();
+    // Everyone who may read the new box sees it in his menu; he may stop watching it later.
+    GiveViewsOfReadableBoxes(Db().StatementQuery(), 0, m_box->id);
     InvalidateTicketBoxes(false);
 }
 

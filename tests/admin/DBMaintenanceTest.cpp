@@ -30,6 +30,7 @@ public:
     EngineResult RestoreBackup(const std::string& file, int* result) override {
         return Record("restore " + file, result);
     }
+    EngineResult BackupDatabase(int* result) override { return Record("backup", result); }
     EngineResult ImportArchive(int id, int* result) override {
         return Record("import " + std::to_string(id), result);
     }
@@ -248,6 +249,7 @@ TEST_P(MaintenancePages, StartingWorkAnswersAtOnceAndTheTaskCallsTheEngine) {
         {"/dbbackups.orv", "CurrentPage=2",
          "<Action>restore</Action><SELECTID>b1.BAK,b2.BAK</SELECTID>",
          "dbbackups.orv?CurrentPage=2", "restore b1.BAK"},
+        {"/dbbackups.orv", "", "<Action>backup</Action>", "dbbackups.orv", "backup"},
         {"/dbarchives.orv", "CurrentPage=3", "<Action>import</Action><SELECTID>0</SELECTID>",
          "dbarchives.orv?CurrentPage=3", ""},
         {"/dbarchives.orv", "", "<Action>import</Action><SELECTID>7</SELECTID>",

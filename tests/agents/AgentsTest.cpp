@@ -135,6 +135,32 @@ TEST_P(AgentPages, NewAgentGetsEveryRowAndBecomesVisibleLast) {
     EXPECT_FALSE(CAuthenticate::VerifyStoredPassword(stored.c_str(), "pass-word-1"));
 }
 
+// A new agent watches the boxes he may read from the start: by the default rights of boxes, by
+// a box's own rights through his groups, or as an administrator.
+TEST_P(AgentPages, NewAgentWatchesTheBoxesHeMayRead) {
+    // Box 7 has rights of its own (group 3 may read it); boxes 1 and 8 take the default rights.
+    w.Exec({"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (0,3,2,107)"});
+    const struct {
+        const char* login;
+        const char* groups;
+        const char* boxes;
+    } cases[] = {
+        {"gil", "1", "1,8"},
+        {"hal", "1,3", "1,7,8"},
+        {"ivy", "2", "1,7,8"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SaveAgent(0, c.login, c.login, "", c.groups, "Pass-word-1"), "") << c.login;
+        std::string boxes;
+        for (int box : {1, 7, 8})
+            if (Count("SELECT COUNT(*) FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 AND "
+                      "TicketBoxID=" +
+                      std::to_string(box) + " AND AgentID=" + std::to_string(NewestAgent())) == 1)
+                boxes += (boxes.empty() ? "" : ",") + std::to_string(box);
+        EXPECT_EQ(boxes, c.boxes) << c.login;
+    }
+}
+
 TEST_P(AgentPages, NewAgentSettingsFromServerParameters) {
     struct Case {
         const char* value;

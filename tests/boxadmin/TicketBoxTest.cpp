@@ -152,10 +152,11 @@ TEST_P(TicketBoxPages, InsertStoresEveryHangingRowAndShowsThemOnEdit) {
     const std::string b = std::to_string(box);
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Objects WHERE ObjectTypeID=2 AND ActualID=" + b), 1);
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM PersonalData WHERE ContactID=0 AND AgentID=-" + b), 2);
+    // One view each for the listed agents (once, though listed twice) and the administrator.
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 AND "
                       "SortField=2 AND SortAscending=1 AND TicketBoxID=" +
                       b),
-              2);
+              3);
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM AutoActions WHERE AutoActionTargetID=8 AND "
                       "TicketBoxID=" +
                       b),
@@ -166,6 +167,23 @@ TEST_P(TicketBoxPages, InsertStoresEveryHangingRowAndShowsThemOnEdit) {
     ASSERT_EQ(Run("/editticketbox.orv", "ID=" + b), "");
     ExpectGolden(w.Xml(), "boxadmin/editticketbox-existing");
     EXPECT_NE(w.Xml().find("Value=\"Dock 4\""), std::string::npos);
+}
+
+// A new box has rights of its own and none yet: it shows in the menu of the administrators, who
+// may read it, listed on the form or not; deleted agents get nothing. (Agents follow when rights
+// let them read it.)
+TEST_P(TicketBoxPages, NewBoxIsWatchedByEveryoneWhoMayReadIt) {
+    w.Exec({"INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (9,2)",
+            "INSERT INTO Agents (AgentID,LoginName,Name,IsEnabled,ObjectID,IsDeleted) VALUES "
+            "(9,'gone','Gone',0,0,1)"});
+    ASSERT_EQ(Save("insert", 0, Form({{"AgentIDCollection", ""}})), "");
+    const std::string b = std::to_string(NewBoxId());
+    for (auto [agent, views] : {std::pair{1, 1}, {2, 0}, {3, 0}, {9, 0}})
+        EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 AND "
+                          "TicketBoxID=" +
+                          b + " AND AgentID=" + std::to_string(agent)),
+                  views)
+            << "agent " << agent;
 }
 
 TEST_P(TicketBoxPages, NewBoxFormShowsDefaults) {

@@ -1,6 +1,7 @@
 // The maintenance pages in headless Chromium: an administrator switches the backup on, runs the
 // maintenance at once, follows its progress until the engine reports success, and finds the new
-// backup file in the backup list.
+// backup file in the backup list; "Back up now" on that list adds a second one, and a finished
+// operation offers Continue alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +48,20 @@ TEST_F(MaintenanceInBrowser, BackupFromTheMaintenancePageAppearsInTheList) {
     EXPECT_EQ(name.substr(0, 3), "BAK");
     EXPECT_EQ(name.substr(name.size() - 4), ".BAK");
     EXPECT_TRUE(fs::exists(m_run / "backup" / name)) << name;
+
+    // Back up now, from the list; once done, nothing is left to cancel.
+    b.Click("#backupNow");
+    ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('dbmaintenanceresults.orv') >= 0"))
+        << b.Script("return document.body.innerText;");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('maintStatus').textContent === "
+                          "'Operation completed successfully'",
+                          60))
+        << b.Script("return document.body.innerText;");
+    EXPECT_EQ(b.Script("return getComputedStyle(document.getElementById('maintCancel')).display;"),
+              "none");
+    b.Click("#maintNext");
+    ASSERT_TRUE(b.WaitFor("document.querySelectorAll('#backupList td.filename').length === 2", 30))
+        << b.Script("return document.body.innerText;");
 }
 
 }  // namespace

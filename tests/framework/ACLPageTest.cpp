@@ -143,6 +143,25 @@ TEST_F(ACLPages, UpdateKeepsOneEntryPerPrincipalAndIsSeenAtTheNextCheck) {
     EXPECT_EQ(w.Count("SELECT UseDefaultRights FROM Objects WHERE ObjectID=107"), 1);
 }
 
+// An agent whom new rights let read a box finds it in his menu; one who could read it before
+// keeps his own choice (he may have stopped watching it).
+TEST_F(ACLPages, NewReadersOfABoxWatchIt) {
+    w.Exec({"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (2,0,1,107)",
+            "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
+            "(3,0,4,107)"});
+    const int d = w.Count("SELECT AccessControlID FROM AccessControl WHERE AgentID=2");
+    const int e = w.Count("SELECT AccessControlID FROM AccessControl WHERE AgentID=3");
+    ASSERT_EQ(Update(std::to_string(d) + "," + std::to_string(e),
+                     Entry(d, "Agent", 2, 2) + Entry(e, "Agent", 3, 4)),
+              "");
+    for (auto [agent, views] : {std::pair{2, 1}, {3, 0}})
+        EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 AND "
+                          "TicketBoxID=7 AND AgentID=" +
+                          std::to_string(agent)),
+                  views)
+            << "agent " << agent;
+}
+
 TEST_F(ACLPages, UnreadablePostsChangeNothing) {
     w.Exec({"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (2,0,2,107)",
             "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "

@@ -53,6 +53,7 @@ public:
     EngineResult RunDBMaintenance(int*) override { return kEngineNotImplemented; }
     EngineResult ImportArchive(int, int*) override { return kEngineNotImplemented; }
     EngineResult RestoreBackup(const std::string&, int*) override { return kEngineNotImplemented; }
+    EngineResult BackupDatabase(int*) override { return kEngineNotImplemented; }
     EngineResult ScanFile(const std::string&, int, std::string* name, std::string* second,
                           int* result) override {
         ++scanCalls;

@@ -51,8 +51,7 @@ TEST_F(PageBase, AdministratorsHoldLevelFourWithoutTheCache) {
     int code = 0;
     std::string text = Thrown([&] { page.RequireAccess(2, 7, 5); }, &code);
     EXPECT_EQ(code, 1283);
-    EXPECT_NE(text.find("TicketBoxes"), std::string::npos) << text;
-    EXPECT_NE(text.find("the  access level"), std::string::npos) << text;
+    EXPECT_EQ(text, "You need  access to the ticket box Sales to do this.");
 }
 
 TEST_F(PageBase, DenialsNameTheObjectAndAreLogged) {
@@ -63,7 +62,10 @@ TEST_F(PageBase, DenialsNameTheObjectAndAreLogged) {
     int code = 0;
     std::string text = Thrown([&] { page.RequireAccess(2, 7, 3); }, &code);
     EXPECT_EQ(code, 1283);
-    EXPECT_NE(text.find("Change"), std::string::npos) << text;
+    // The agent reads plain words; the log keeps the tables' names.
+    EXPECT_EQ(text, "You need Change access to the ticket box Sales to do this.");
+    EXPECT_EQ(Thrown([&] { page.RequireAccess(5, 0, 4); }),
+              "You need Delete access to standard responses to do this.");
     std::string log = w.engine->LogWith(0x23070503);
     EXPECT_NE(log.find("Dana"), std::string::npos) << log;
     EXPECT_NE(log.find("TicketBoxes [Sales]"), std::string::npos) << log;

@@ -98,6 +98,10 @@ TEST_F(HostTest, ServesStaticFilesAndHandsOrvRequestsToTheExtension) {
     EXPECT_EQ(StatusOf(RawRequest(host->Port(),
                                   "POST /x.css HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n")),
               405);
+    // The bare site address leads to the login page.
+    const std::string root = RawRequest(host->Port(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(StatusOf(root), 302);
+    EXPECT_NE(root.find("\r\nLocation: /login.orv\r\n"), std::string::npos) << root;
 
     // Stylesheets share the ".orv" ending: the extension answers, the file is never sent.
     for (const char* path : {"/secret.orv", "/SECRET.ORV", "/secret%2eorv"}) {

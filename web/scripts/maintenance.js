@@ -1,6 +1,6 @@
-// Database maintenance pages. Their forms post as XML forms; "run now", "restore" and "import"
-// hand the work to the engine and the browser moves on to the progress page, which polls the
-// engine's status until the operation has ended and then offers the way back.
+// Database maintenance pages. Their forms post as XML forms; "run now", "back up now", "restore"
+// and "import" hand the work to the engine and the browser moves on to the progress page, which
+// polls the engine's status until the operation has ended and then offers the way back.
 (function () {
   "use strict";
 
@@ -41,7 +41,8 @@
   function post(form, action) {
     var status = form.querySelector("[role=status]");
     var fields = fieldsOf(form);
-    if (form.querySelector("[name=SELECTID]") && !fields.selected) {
+    // A new backup needs no row; every other action works on the selected ones.
+    if (action !== "backup" && form.querySelector("[name=SELECTID]") && !fields.selected) {
       if (status) status.textContent = "Select a row first.";
       return;
     }
@@ -65,8 +66,7 @@
         if (action !== "update") location.reload();
         return;
       }
-      var message = element(answer, "message");
-      if (status) status.textContent = "Not done: " + (message ? message.textContent : request.status);
+      if (status) status.textContent = "Not done: " + window.orv.refusalText(request);
     };
     request.onerror = function () { if (status) status.textContent = "Not done: the server did not answer."; };
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form><Action>' + escapeXml(action) +

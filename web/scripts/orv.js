@@ -340,6 +340,7 @@
   window.orv = {
     readDocXML: readDocXML, docValue: docValue, escapeXml: escapeXml, field: field,
     formFields: formFields, statusOf: statusOf, setStatus: setStatus, post: post,
+    refusalText: refusalText,
     postForm: postForm, bindActionButtons: bindActionButtons, flash: flash, notify: notify,
     reloadWith: reloadWith, fitFrame: fitFrame
   };

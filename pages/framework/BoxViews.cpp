@@ -1,0 +1,30 @@
+// Ticket-box views from the access rules of ticket boxes: one statement finds who may read what,
+// so that the views match the rights inside the caller's transaction.
+#include "pages/framework/BoxViews.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "pages/framework/BoxViews.sql.h"
+
+void GiveViewsOfReadableBoxes(CODBCQuery& query, int agentId, int boxId) {
+    CODBCConn& db = *query.GetConnection();
+    for (const ReadableBox& pair : kReadable.All(db, agentId, agentId, boxId, boxId, 1))
+        kAddView.Run(db, pair.agentId, pair.boxId);
+}
+
+std::vector<int> BoxReaders(CODBCQuery& query, int boxId) {
+    std::vector<int> agents;
+    for (const ReadableBox& pair : kReadable.All(*query.GetConnection(), 0, 0, boxId, boxId, 0))
+        agents.push_back(pair.agentId);
+    return agents;
+}
+
+void GiveViewsToNewReaders(CODBCQuery& query, int boxId, const std::vector<int>& readersBefore) {
+    CODBCConn& db = *query.GetConnection();
+    for (const ReadableBox& pair : kReadable.All(db, 0, 0, boxId, boxId, 1))
+        if (!std::binary_search(readersBefore.begin(), readersBefore.end(), pair.agentId))
+            kAddView.Run(db, pair.agentId, pair.boxId);
+}
