@@ -28,6 +28,17 @@ namespace {
 
 constexpr unsigned kLocalhost = 0x7F000001;
 
+// Compares two secrets in a time that depends on neither's content nor on where they differ:
+// both are hashed to one length first, so even their lengths stay hidden from the clock.
+bool SameSecret(const char* a, const char* b) {
+    unsigned char ha[crypto_generichash_BYTES], hb[crypto_generichash_BYTES];
+    crypto_generichash(ha, sizeof ha, reinterpret_cast<const unsigned char*>(a), std::strlen(a),
+                       nullptr, 0);
+    crypto_generichash(hb, sizeof hb, reinterpret_cast<const unsigned char*>(b), std::strlen(b),
+                       nullptr, 0);
+    return sodium_memcmp(ha, hb, sizeof ha) == 0;
+}
+
 }  // namespace
 
 CAuthenticate::CAuthenticate(CISAPIData* request) : CXMLDataClass(request) {}
@@ -172,7 +183,8 @@ bool CAuthenticate::CheckMailServerAccount() {
         q.Execute("SELECT U_Password FROM Users WHERE U_Mailbox=? AND U_AccountDisabled=0");
         const bool found = q.Fetch() == 0;
         if (storedInd < 0) stored[0] = '\0';
-        const bool equal = found && std::strcmp(stored, m_givenPassword) == 0;
+        // A mailbox without a password is no way in; the given one is never empty here.
+        const bool equal = found && stored[0] != '\0' && SameSecret(stored, m_givenPassword);
         sodium_memzero(stored, sizeof stored);
         return equal;
     } catch (const ODBCError_t& e) {
@@ -186,6 +198,12 @@ bool CAuthenticate::CheckMailServerAccount() {
 }
 
 bool CAuthenticate::VerifyPassword() {
+    // An empty password never logs anyone in, whatever the account type would say of it; the
+    // refusal costs what a check does.
+    if (m_givenPassword[0] == '\0') {
+        SpendPasswordCheck(m_givenPassword);
+        return false;
+    }
     switch (m_isNTUser) {
         case kStoredPassword:
             return VerifyStoredPassword(m_password, m_givenPassword);

@@ -105,6 +105,10 @@ public:
     bool KillSession(const std::string& id);
     // The caller holds agentLock.
     bool ReleaseAgentSession(int agentId);
+    // Ends at once every browser session of the agent but keepId (the session of the request
+    // that made the change), as after a password change: a stolen session must not outlive
+    // it. The agent's session ends with its last browser session. Returns the number ended.
+    int EndAgentSessions(int agentId, const std::string& keepId);
     void ExpireSessions(std::list<int>& endedAgents);
     // As above with a given "now" (local time as 100-ns units since 1601), for tests.
     void ExpireSessionsAt(int64_t nowFileTime, std::list<int>& endedAgents);

@@ -89,6 +89,22 @@ bool CSessionManager::KillSession(const std::string& id) {
     return ReleaseAgentSession(agentId);
 }
 
+int CSessionManager::EndAgentSessions(int agentId, const std::string& keepId) {
+    CCritSecLock agentGuard(agentLock);
+    CCritSecLock browserGuard(browserLock);
+    int ended = 0;
+    for (auto it = browserSessions.begin(); it != browserSessions.end();) {
+        if (it->second.AgentID != agentId || it->first == keepId) {
+            ++it;
+            continue;
+        }
+        it = browserSessions.erase(it);
+        ReleaseAgentSession(agentId);
+        ++ended;
+    }
+    return ended;
+}
+
 void CSessionManager::ExpireSessions(std::list<int>& endedAgents) {
     SYSTEMTIME now;
     GetLocalSystemTime(&now);

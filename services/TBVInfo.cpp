@@ -36,11 +36,11 @@ void CTBVInfo::Query(CODBCQuery& query) {
     }
 }
 
-int CTBVInfo::GetCount(CODBCQuery& query, int folderID) const {
+int CTBVInfo::GetCount(CODBCQuery& query, int folderID, const TicketReader& reader) const {
     if (IsTicketView())
         return CountTicketsInView(query, m_TicketBoxViewTypeID, m_TicketBoxID, m_AgentBoxID,
-                                  m_ShowOwnedItems != 0, m_ShowClosedItems != 0, folderID);
-    return CountItemsInView(query, m_TicketBoxViewTypeID, m_AgentBoxID);
+                                  m_ShowOwnedItems != 0, m_ShowClosedItems != 0, folderID, reader);
+    return CountItemsInView(query, m_TicketBoxViewTypeID, m_AgentBoxID, reader);
 }
 
 void CTBVInfo::ApplyDefaultColumns(CODBCQuery& query, int agentID) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CODBCQuery;
+struct TicketReader;
 
 // TicketBoxViews.TicketBoxViewTypeID.
 enum : int {
@@ -29,7 +30,7 @@ public:
     void Query(CODBCQuery& query);
     // Items of the view (tickets of one folder for type 1); other types than the countable
     // ones throw 771.
-    int GetCount(CODBCQuery& query, int folderID) const;
+    int GetCount(CODBCQuery& query, int folderID, const TicketReader& reader) const;
     // Replaces the Show columns by agentID's default column set (type 9), creating that set
     // with every column shown when the agent has none yet.
     void ApplyDefaultColumns(CODBCQuery& query, int agentID);

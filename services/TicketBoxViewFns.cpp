@@ -4,6 +4,7 @@
 #include <array>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/TicketBoxViews.h"
 #include "foundation/Exceptions.h"
 
@@ -26,6 +27,16 @@ bool HasViewOfBox(CODBCQuery& query, int agentID, int agentBoxID) {
     query.Execute("SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND AgentBoxID=?");
     return query.Fetch() == 0;
 }
+
+// Counts for an agent who may not read every ticket: {where} ends with the read rule.
+const CStatement<int32_t(SqlValues)> kReadableTickets{
+    "TicketBoxViewFns.ReadableTickets",
+    "SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND {where}",
+    CSqlBuilder().Text("where", "TicketBoxID = ? AND OwnerID = 0")};
+const CStatement<int32_t(int32_t, SqlValues)> kReadableMessages{
+    "TicketBoxViewFns.ReadableMessages",
+    "SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND {where}",
+    CSqlBuilder().Text("where", "OutboundMessageStateID = 2")};
 
 int RunCount(CODBCQuery& query, const char* sql) {
     int32_t count = 0;
@@ -94,7 +105,19 @@ int GetSortColumnIndex(const std::string& name) {
     return -1;
 }
 
-int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID) {
+int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const TicketReader& reader) {
+    if (!reader.ReadsAll() && viewTypeID >= 2 && viewTypeID <= 4) {
+        CSqlFragment where;
+        where
+            .Add(viewTypeID == 2   ? SqlText("OutboundMessageStateID > 2")
+                 : viewTypeID == 3 ? SqlText("OutboundMessageStateID = 2")
+                                   : SqlText("OutboundMessageStateID = 1"))
+            .Add(ReadableOfTicket(reader, "OutboundMessages.TicketID"));
+        CSqlBuilder slots;
+        slots.Fragment("where", where);
+        return kReadableMessages.One(*query.GetConnection(), slots, agentID, where.Values())
+            .value_or(0);
+    }
     const char* sql = nullptr;
     int agentParams = 1;
     switch (viewTypeID) {
@@ -137,7 +160,24 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID) {
 }
 
 int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int ownerID,
-                       bool showOwned, bool includeClosed, int folderID) {
+                       bool showOwned, bool includeClosed, int folderID,
+                       const TicketReader& reader) {
+    if (!reader.allCategories && (viewTypeID == 1 || viewTypeID == 6)) {
+        // The sums per box and owner know nothing of categories: an agent limited to some
+        // counts the tickets themselves.
+        CSqlFragment where;
+        if (viewTypeID == 1)
+            where.Add("FolderID = ? AND OwnerID = ?", folderID, ownerID);
+        else
+            where.Add(
+                showOwned ? SqlText("TicketBoxID = ?") : SqlText("TicketBoxID = ? AND OwnerID = 0"),
+                ticketBoxID);
+        if (!includeClosed) where.Add(" AND TicketStateID > 1");
+        where.Add(ReadableTickets(reader));
+        CSqlBuilder slots;
+        slots.Fragment("where", where);
+        return kReadableTickets.One(*query.GetConnection(), slots, where.Values()).value_or(0);
+    }
     // TicketCounts holds the tickets not deleted per box, owner, folder and state, kept by the
     // database in each ticket's own transaction: a sum over a few rows instead of a count over
     // the view. The values go in as parameters, so that every view of one shape runs one
@@ -154,8 +194,10 @@ int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int o
         ORV_THROW(771, text, 1, "");
     }
     CORVString sql;
-    sql.Format("SELECT CAST(COALESCE(SUM(ItemCount), 0) AS INT) FROM TicketCounts WHERE %s%s",
-               where, includeClosed ? "" : " AND TicketStateID > 1");
+    // Limited to some boxes, the rule is a list of box ids, without values to bind.
+    const CSqlFragment boxes = ReadableTickets(reader, {"TicketBoxID", "TicketCategoryID"});
+    sql.Format("SELECT CAST(COALESCE(SUM(ItemCount), 0) AS INT) FROM TicketCounts WHERE %s%s%s",
+               where, includeClosed ? "" : " AND TicketStateID > 1", boxes.Text().c_str());
     query.Initialize(1, 0);
     if (viewTypeID == 1) {
         query.BindParam(folder);

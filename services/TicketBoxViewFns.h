@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "services/TicketReadRule.h"
+
 class CODBCQuery;
 
 // Creates the seven default views of agentID for the box of agentBoxID unless the agent has a
@@ -20,9 +22,11 @@ const char* GetSortColumnName(int index);
 int GetSortColumnIndex(const std::string& name);
 
 // Item count of a view of type 2, 3, 4, 8, 10 or 11 of the box of agentID; other types throw
-// CORVException 771.
-int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID);
+// CORVException 771. The messages of tickets the reader may not read are left out.
+int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID,
+                     const TicketReader& reader = {});
 // Ticket count of a view of type 1 (the owner's tickets in one folder, any box) or 6 (a shared
-// box); other types throw CORVException 771.
+// box); other types throw CORVException 771. Only the tickets the reader may read count.
 int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int ownerID,
-                       bool showOwned, bool includeClosed, int folderID);
+                       bool showOwned, bool includeClosed, int folderID,
+                       const TicketReader& reader = {});

@@ -17,6 +17,7 @@
 #include "pages/framework/Ticket.sql.h"
 #include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -132,29 +133,28 @@ unsigned char CTicket::Query() {
 }
 
 void CTicket::QueryBoxAndOwner(int& ticketBoxId, int& ownerId) {
+    const Placement placement = BoxAndOwner(true);
+    ticketBoxId = placement.box;
+    ownerId = placement.owner;
+}
+
+CTicket::Placement CTicket::BoxAndOwner(bool reRead) {
+    if (!reRead) return {m_TicketBoxID, m_OwnerID, m_TicketCategoryID};
     if (m_TicketID <= 0)
         TICKET_FAIL(kTicketFailure, CORVString("A valid Ticket ID must be specified"));
     const std::optional<BoxOwnerRow> row = kBoxAndOwner.One(Db(), m_TicketID);
     if (!row) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-    ticketBoxId = row->box;
-    ownerId = row->owner;
+    return {row->box, row->owner, row->category};
 }
 
-void CTicket::BoxAndOwner(bool reRead, int& ticketBoxId, int& ownerId) {
-    if (reRead) {
-        QueryBoxAndOwner(ticketBoxId, ownerId);
-    } else {
-        ticketBoxId = m_TicketBoxID;
-        ownerId = m_OwnerID;
-    }
-}
-
-// Rights on a ticket come from its box, and for an owned ticket also from the owning agent: who
-// may see or change an agent's work may see or change that agent's tickets.
+// Reading follows the one read rule of tickets (box and category), whoever owns the ticket.
+// Beyond reading, rights on the owning agent count as well: who may change an agent's work may
+// change that agent's tickets.
 unsigned char CTicket::RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded) {
     if (SessionIsAdmin()) return kAccessDelete;
-    int box = 0, owner = 0;
-    BoxAndOwner(reRead, box, owner);
+    const auto [box, owner, category] = BoxAndOwner(reRead);
+    if (!MayReadTicket(Db(), SessionReader(), box, category))
+        ThrowAccessDenied(kObjectTicketBox, box, kAccessView);
     if (owner <= 0) return RequireAccess(kObjectTicketBox, box, needed);
     const unsigned char boxLevel = GetAccessLevel(kObjectTicketBox, box);
     if (boxLevel >= kAccessDelete) return boxLevel;
@@ -173,9 +173,7 @@ unsigned char CTicket::RequireEdit(bool reRead) {
 
 unsigned char CTicket::RequireDelete(bool reRead) {
     if (SessionIsAdmin()) return kAccessDelete;
-    int box = 0, owner = 0;
-    BoxAndOwner(reRead, box, owner);
-    return RequireAccess(kObjectTicketBox, box, kAccessDelete);
+    return RequireAccess(kObjectTicketBox, BoxAndOwner(reRead).box, kAccessDelete);
 }
 
 void CTicket::GenerateXML() {

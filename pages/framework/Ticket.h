@@ -214,9 +214,15 @@ protected:
     std::string m_switches[kSwitchCount];
 
 private:
-    void BoxAndOwner(bool reRead, int& ticketBoxId, int& ownerId);
-    // The level the box and the owning agent grant together; below needed throws 1283. Where the
-    // agent's rights decide, answerNeeded answers needed instead of the level found.
+    struct Placement {
+        int box = 0, owner = 0, category = 0;
+    };
+    // Read from the database with reRead, else from the members.
+    Placement BoxAndOwner(bool reRead);
+    // Nothing of a ticket the read rule keeps from the agent is shown or changed: throws 1283 for
+    // view on the box. Beyond reading, the box and the owning agent grant together; below needed
+    // throws 1283. Where the agent's rights decide, answerNeeded answers needed instead of the
+    // level found.
     unsigned char RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded);
     // A failure is raised again under failText.
     void HoldOrClose(int targetState, const char* failText);

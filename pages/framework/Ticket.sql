@@ -1,6 +1,6 @@
--- row BoxOwnerRow(int32_t box = 0, int32_t owner = 0)
+-- row BoxOwnerRow(int32_t box = 0, int32_t owner = 0, int32_t category = 0)
 -- kBoxAndOwner "Ticket.BoxAndOwner": BoxOwnerRow(int32_t)
-SELECT TicketBoxID, OwnerID FROM Tickets WHERE TicketID = ?;
+SELECT TicketBoxID, OwnerID, TicketCategoryID FROM Tickets WHERE TicketID = ?;
 
 -- kLogActivity "Ticket.LogActivity": void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string)
 INSERT INTO AgentActivityLog (AgentID,ActivityID,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?);

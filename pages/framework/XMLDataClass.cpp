@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
@@ -16,6 +18,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -99,6 +102,39 @@ unsigned char CXMLDataClass::RequireAccess(int objectTypeId, int actualId,
 
 void CXMLDataClass::RequireAlertDelete(int ownerId) {
     if (ownerId != SessionAgentID()) RequireAccess(kObjectAgent, ownerId, kAccessDelete);
+}
+
+namespace {
+
+const CStatement<int32_t(int32_t)> kCategoriesNotOwn{
+    "XMLDataClass.CategoriesNotOwn",
+    "SELECT COUNT(*) FROM TicketCategories WHERE TicketCategoryID NOT IN (SELECT "
+    "TicketCategoryID FROM AgentTicketCategories WHERE AgentID = ?)"};
+const CStatement<int32_t()> kBoxIds{"XMLDataClass.BoxIds", "SELECT TicketBoxID FROM TicketBoxes"};
+
+}  // namespace
+
+const TicketReader& CXMLDataClass::SessionReader() {
+    if (m_reader) return *m_reader;
+    auto reader = std::make_shared<TicketReader>();
+    if (!SessionIsAdmin()) {
+        reader->agentId = SessionAgentID();
+        reader->allCategories = kCategoriesNotOwn.One(Db(), reader->agentId).value_or(0) == 0;
+        // Levels from the rights cache, as every other check of a box takes them.
+        for (const int32_t box : kBoxIds.All(Db())) {
+            if (GetAccessLevel(kObjectTicketBox, box) >= kAccessView)
+                reader->boxes.push_back(box);
+            else
+                reader->allBoxes = false;
+        }
+    }
+    m_reader = std::move(reader);
+    return *m_reader;
+}
+
+unsigned char CXMLDataClass::RequirePersonalViews(int agentId) {
+    return RequireAccess(kObjectAgent, agentId,
+                         agentId == SessionAgentID() ? kAccessView : kAccessChange);
 }
 
 void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned char requiredLevel) {

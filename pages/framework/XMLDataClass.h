@@ -6,10 +6,12 @@
 
 #include <sqltypes.h>
 
+#include <memory>
 #include <string>
 
 struct PageEntry_t;
 struct TAttachments;
+struct TicketReader;
 class CISAPIData;
 class CXMLDocument;
 class CORVString;
@@ -32,6 +34,10 @@ public:
     unsigned char GetAccessLevel(int objectTypeId, int actualId);
     // The agent's level; throws access denied (1283) when it is below the required one.
     unsigned char RequireAccess(int objectTypeId, int actualId, unsigned char requiredLevel);
+    // An agent's personal views (his tickets, folders, outbox, sent items, drafts): his own, an
+    // administrator's and those of agents given change rights on him, since every agent views
+    // every other by default. The agent's level on agentId; throws access denied (1283).
+    unsigned char RequirePersonalViews(int agentId);
     // Throws access denied (1283) for an agent who is not an administrator.
     void RequireAdmin();
     // Alert messages are an agent's own inbox: he may always delete his own, while another
@@ -181,10 +187,15 @@ protected:
     // The logged-in agent as the session copy of the request has it.
     int SessionAgentID() const;
     bool SessionIsAdmin() const;
+    // The logged-in agent as the reader that lists and counts of tickets are limited to
+    // (services/TicketReadRule.h): his boxes and categories, found once for the page.
+    const TicketReader& SessionReader();
     int SessionRowsPerPage() const;
 
     CISAPIData* m_request;  // not owned
 
 private:
     void RaiseAlert(int eventId, int objectId, const char* text);
+
+    std::shared_ptr<const TicketReader> m_reader;
 };

@@ -27,6 +27,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/TicketBoxViewFns.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -129,20 +130,23 @@ CSqlBuilder ViewSample() {
     return CPagedList::PageSample()
         .Column("sort", kSortColumns, 0)
         .Text("dir", "ASC")
-        .Text("state", "OutboundMessageStateID = 1");
+        .Text("state", "OutboundMessageStateID = 1")
+        .Text("readable", "");
 }
 // The agent goes in as a parameter, so each kind of view runs one prepared text.
-const CStatement<ViewRow(int32_t)> kAgentView{
+// {readable} leaves out the messages of tickets the agent may not read.
+const CStatement<ViewRow(int32_t, SqlValues)> kAgentView{
     "MessageList.AgentView",
-    MESSAGE_LIST_VIEW_SELECT "AgentID = ? AND IsDeleted = 0 AND {state}" MESSAGE_LIST_VIEW_ORDER,
+    MESSAGE_LIST_VIEW_SELECT
+    "AgentID = ? AND IsDeleted = 0 AND {state}{readable}" MESSAGE_LIST_VIEW_ORDER,
     ViewSample()};
-const CStatement<ViewRow(int32_t, int32_t)> kApprovalsView{
+const CStatement<ViewRow(int32_t, int32_t, SqlValues)> kApprovalsView{
     "MessageList.ApprovalsView",
     MESSAGE_LIST_VIEW_SELECT
     "OutboundMessageID IN (SELECT ActualID FROM Approvals WHERE "
     "ApprovalObjectTypeID=1 AND (ApproverAgentID=? OR ApproverGroupID IN "
     "(SELECT GroupID FROM AgentGroupings WHERE AgentID=?))) AND "
-    "OutboundMessageStateID = 7 AND IsDeleted = 0" MESSAGE_LIST_VIEW_ORDER,
+    "OutboundMessageStateID = 7 AND IsDeleted = 0{readable}" MESSAGE_LIST_VIEW_ORDER,
     ViewSample()};
 #undef MESSAGE_LIST_VIEW_SELECT
 #undef MESSAGE_LIST_VIEW_ORDER
@@ -177,7 +181,7 @@ int CMessageList::Run(PageEntry_t&) {
         default:
             Fail(771, 5);
     }
-    RequireAccess(kObjectAgent, m_tbv.m_AgentID, kAccessView);
+    RequirePersonalViews(m_tbv.m_AgentID);
     RunViewAction(action);
     ListView();
     return 0;
@@ -318,7 +322,7 @@ const char* CMessageList::NormaliseSort(int& sortField, unsigned char& ascending
 
 void CMessageList::ListView() {
     const auto start = Clock::now();
-    SetItemCount(m_tbv.GetCount(*m_request->m_statement, 0));
+    SetItemCount(m_tbv.GetCount(*m_request->m_statement, 0, SessionReader()));
     WritePageInfo();
 
     int field = m_tbv.m_SortField;
@@ -348,8 +352,12 @@ void CMessageList::ListView() {
             .Text("state", type == kViewOutbox      ? SqlText("OutboundMessageStateID > 2")
                            : type == kViewSentItems ? SqlText("OutboundMessageStateID = 2")
                                                     : SqlText("OutboundMessageStateID = 1"));
-        WriteRows(approvals ? AsRows(kApprovalsView.All(Db(), slots, agent, agent))
-                            : AsRows(kAgentView.All(Db(), slots, agent)),
+        const CSqlFragment readable =
+            ReadableOfTicket(SessionReader(), "OutboundMessages.TicketID");
+        slots.Fragment("readable", readable);
+        WriteRows(approvals
+                      ? AsRows(kApprovalsView.All(Db(), slots, agent, agent, readable.Values()))
+                      : AsRows(kAgentView.All(Db(), slots, agent, readable.Values())),
                   approvals);
     }
     Log("CMessageList::ListView TicketBoxViewID: %lld - Elapsed: %lld", m_tbv.m_TicketBoxViewID,

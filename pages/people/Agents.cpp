@@ -311,6 +311,16 @@ void CAgents::Save() {
         Fail(__LINE__, 1540, "Agent names must be unique");
 
     const bool isNew = a.id == 0;
+    // A new password, login name or way of logging in, or a disabled agent: who held a session
+    // of the agent before must not keep it.
+    bool endSessions = false;
+    if (!isNew) {
+        const std::optional<AgentRow> before = kAgent.One(Db(), a.id);
+        endSessions =
+            setPassword || (!a.isEnabled && a.id != 1) ||
+            (before && (before->loginName != a.loginName || before->isNTUser != a.isNTUser ||
+                        before->ntDomain != a.ntDomain));
+    }
     if (isNew)
         SaveNew();
     else
@@ -330,6 +340,7 @@ void CAgents::Save() {
     InvalidateAgentEmailAddresses(false);
     InvalidateAgents(false);
     if (m_request->m_sessions) {
+        if (endSessions) m_request->m_sessions->EndAgentSessions(a.id, m_request->m_sessionId);
         m_request->m_sessions->SetRefreshPendingAll();
         if (m_request->m_agentSession && a.id == SessionAgentID())
             m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,

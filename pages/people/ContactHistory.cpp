@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/SqlFragment.h"
 #include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
@@ -22,6 +23,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "services/ContactFns.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -38,38 +40,25 @@ struct TicketRow {
     }
 };
 
-// Agents who are not administrators see the tickets of the boxes they may view: {join} and
-// {rights} are both empty for administrators. The rows up to the page's last are read; the
-// TOP clause bounds what is skipped.
-constexpr const char* kRowsSql =
+// The contact's tickets that the agent may read ({readable}, services/TicketReadRule.h), counted
+// and listed. The rows up to the page's last are read; the TOP clause bounds what is skipped.
+const CStatement<int32_t(int32_t, SqlValues)> kCount{
+    "ContactHistory.Count",
+    "SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0 AND TicketID IN (SELECT TicketID FROM "
+    "TicketContacts WHERE ContactID=?){readable}",
+    CSqlBuilder().Text("readable", "")};
+const CStatement<TicketRow(int32_t, SqlValues)> kRows{
+    "ContactHistory.Rows",
     "SELECT TOP {top} Tickets.TicketID, Tickets.TicketBoxID, Tickets.OwnerID, Tickets.LockedBy, "
     "Tickets.PriorityID, Tickets.TicketStateID, Tickets.Subject, Tickets.Contacts, "
     "Tickets.OpenTimestamp, Tickets.UseTickler, (SELECT COUNT(*) FROM InboundMessages WHERE "
     "Tickets.TicketID = InboundMessages.TicketID AND IsDeleted=0) + (SELECT COUNT(*) FROM "
     "OutboundMessages WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as "
     "MsgCount, (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = TicketNotes.TicketID) as "
-    "NoteCount FROM Tickets {join}WHERE Tickets.IsDeleted=0 AND Tickets.TicketID IN (SELECT "
-    "TicketID FROM TicketContacts WHERE ContactID=?){rights} ORDER BY OpenTimeStamp DESC, "
-    "TicketID DESC";
-constexpr SqlText kRightsJoin =
-    "INNER JOIN TicketBoxes ON Tickets.TicketBoxID = TicketBoxes.TicketBoxID INNER JOIN Objects "
-    "ON TicketBoxes.ObjectID = Objects.ObjectID ";
-// Default rights of the boxes count only for an agent who may view ticket boxes at all.
-constexpr SqlText kRightsWithDefault =
-    " AND (UseDefaultRights=1 OR (UseDefaultRights=0 AND EXISTS (SELECT TOP 1 AccessControlID "
-    "FROM AccessControl WHERE ObjectID = TicketBoxes.ObjectID AND AccessLevel >=? AND (AgentID=? "
-    "OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=?)))))";
-constexpr SqlText kRightsExplicit =
-    " AND (UseDefaultRights=0 AND (EXISTS (SELECT TOP 1 AccessControlID FROM AccessControl WHERE "
-    "ObjectID = TicketBoxes.ObjectID AND AccessLevel >=? AND (AgentID=? OR GroupID IN (SELECT "
-    "GroupID FROM AgentGroupings WHERE AgentID=?)))))";
-
-const CStatement<TicketRow(int32_t)> kRowsAll{
-    "ContactHistory.Rows", kRowsSql,
-    CSqlBuilder().Integer("top", 1).Text("join", "").Text("rights", "")};
-const CStatement<TicketRow(int32_t, int32_t, int32_t, int32_t)> kRowsRestricted{
-    "ContactHistory.RowsRestricted", kRowsSql,
-    CSqlBuilder().Integer("top", 1).Text("join", kRightsJoin).Text("rights", kRightsExplicit)};
+    "NoteCount FROM Tickets WHERE Tickets.IsDeleted=0 AND Tickets.TicketID IN (SELECT "
+    "TicketID FROM TicketContacts WHERE ContactID=?){readable} ORDER BY OpenTimeStamp DESC, "
+    "TicketID DESC",
+    CSqlBuilder().Integer("top", 1).Text("readable", "")};
 
 // Read and all messages and notes of a ticket; with a cutoff date only those after it ({msg}
 // and {note} hold the conditions, and each of the four counts binds the date).
@@ -155,7 +144,10 @@ void CContactHistory::ListTickets(int contactId) {
         CXMLChild(doc, "TicketBoxView").Attr("ID", view);
     ShowContact(contactId);
 
-    SetItemCount(kCount.One(Db(), contactId).value_or(0));
+    const CSqlFragment readable = ReadableTickets(SessionReader());
+    CSqlBuilder slots;
+    slots.Integer("top", LastRow()).Fragment("readable", readable);
+    SetItemCount(kCount.One(Db(), slots, contactId, readable.Values()).value_or(0));
     WritePageInfo();
 
     CXMLChild(doc, "TicketBoxItemList")
@@ -163,19 +155,8 @@ void CContactHistory::ListTickets(int contactId) {
         .Attr("SortBy", "-1")
         .Attr("SortAscending", "-1");
 
+    const std::vector<TicketRow> rows = kRows.All(Db(), slots, contactId, readable.Values());
     const int32_t agent = SessionAgentID();
-    CSqlBuilder slots;
-    slots.Integer("top", LastRow());
-    std::vector<TicketRow> rows;
-    if (SessionIsAdmin()) {
-        slots.Text("join", "").Text("rights", "");
-        rows = kRowsAll.All(Db(), slots, contactId);
-    } else {
-        slots.Text("join", kRightsJoin)
-            .Text("rights", GetAccessLevel(kObjectTicketBox, 0) >= kAccessView ? kRightsWithDefault
-                                                                               : kRightsExplicit);
-        rows = kRowsRestricted.All(Db(), slots, contactId, int32_t{kAccessView}, agent, agent);
-    }
 
     static const std::string kNoSubject = "[No Subject]", kNoContacts = "[No Contacts]";
     for (size_t n = 1; n <= rows.size(); ++n) {

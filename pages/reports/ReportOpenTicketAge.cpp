@@ -11,6 +11,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/reports/ReportOpenTicketAge.sql.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -57,18 +58,12 @@ CSqlBuilder AgeSample() {
         .Text("filter", "AND T.TicketBoxID=")
         .Integer("id", 7);
 }
-const CStatement<AgeCount()> kAges{
+// Only the tickets the agent may read count ({readable}).
+const CStatement<AgeCount(SqlValues)> kAges{
     "ReportOpenTicketAge.Ages",
     "SELECT TOP {top} COUNT(*),{age} FROM Tickets as T WHERE OpenTimeStamp < getdate() "
-    "AND TicketStateID>1 AND IsDeleted=0 {filter}{id} GROUP BY {age} ORDER BY {age} ",
-    AgeSample()};
-const CStatement<AgeCount(int32_t)> kAgesAssigned{
-    "ReportOpenTicketAge.AgesAssigned",
-    "SELECT TOP {top} COUNT(*),{age} FROM Tickets as T INNER JOIN "
-    "AgentTicketCategories ATC ON T.TicketCategoryID=ATC.TicketCategoryID WHERE "
-    "ATC.AgentID=? AND OpenTimeStamp < getdate() AND TicketStateID>1 AND "
-    "IsDeleted=0 {filter}{id} GROUP BY {age} ORDER BY {age} ",
-    AgeSample()};
+    "AND TicketStateID>1 AND IsDeleted=0{readable} {filter}{id} GROUP BY {age} ORDER BY {age} ",
+    AgeSample().Text("readable", "")};
 
 }  // namespace
 
@@ -136,10 +131,10 @@ void CReportOpenTicketAge::WriteRows() {
     const AgeUnit& unit = kUnits[m_summaryPeriod];
     slots.Integer("top", TopCount()).Text("age", unit.age);
 
-    // Other agents count only the tickets of the categories assigned to them.
-    const std::vector<AgeCount> rows = SessionIsAdmin()
-                                           ? kAges.All(Db(), slots)
-                                           : kAgesAssigned.All(Db(), slots, SessionAgentID());
+    const CSqlFragment readable =
+        ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
+    slots.Fragment("readable", readable);
+    const std::vector<AgeCount> rows = kAges.All(Db(), slots, readable.Values());
     WriteLimitedChartLines(
         rows, [&](const AgeCount& row, std::string& label, std::vector<std::string>& values) {
             CORVString text;

@@ -11,6 +11,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -48,15 +49,11 @@ CSqlBuilder CountSample() {
         .Text("state", " AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=")
         .Integer("stateId", 3);
 }
-const CStatement<GroupCount()> kCount{
+// Only the tickets the agent may read count ({readable}).
+const CStatement<GroupCount(SqlValues)> kCount{
     "ReportTicketDist.Count",
-    "SELECT {by}, COUNT(*) FROM Tickets WHERE 1=1{state}{stateId} GROUP BY {by}", CountSample()};
-const CStatement<GroupCount(int32_t)> kCountAssigned{
-    "ReportTicketDist.CountAssigned",
-    "SELECT {by}, COUNT(*) FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
-    "Tickets.TicketCategoryID = ATC.TicketCategoryID WHERE ATC.AgentID=?{state}{stateId} "
-    "GROUP BY {by}",
-    CountSample()};
+    "SELECT {by}, COUNT(*) FROM Tickets WHERE 1=1{readable}{state}{stateId} GROUP BY {by}",
+    CountSample().Text("readable", "")};
 
 }  // namespace
 
@@ -114,11 +111,9 @@ std::map<int, int> CReportTicketDist::CountTickets() {
                 .Integer("stateId", m_ticketState);
             break;
     }
-    // By ticket box, other agents count only the tickets of the categories assigned to them.
-    const std::vector<GroupCount> rows =
-        m_grouping == TicketGrouping::kTicketBox && !SessionIsAdmin()
-            ? kCountAssigned.All(Db(), slots, SessionAgentID())
-            : kCount.All(Db(), slots);
+    const CSqlFragment readable = ReadableTickets(SessionReader());
+    slots.Fragment("readable", readable);
+    const std::vector<GroupCount> rows = kCount.All(Db(), slots, readable.Values());
     std::map<int, int> counts;
     for (const GroupCount& row : rows)
         if (row.id) counts[*row.id] = row.count;

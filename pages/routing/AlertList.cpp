@@ -21,6 +21,7 @@
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void CAlertList::DeleteSelected(const std::string& ids) {
 
 void CAlertList::List() {
     m_accessLevel = RequireAccess(kObjectAgent, ListedAgent(), 2);
-    SetItemCount(m_view.GetCount(Db().StatementQuery(), 0));
+    SetItemCount(m_view.GetCount(Db().StatementQuery(), 0, SessionReader()));
     const bool own = ListedAgent() == SessionAgentID();
     if (own) m_unread = kUnread.One(Db(), ListedAgent()).value_or(m_unread);
     const std::vector<AlertRow> rows =

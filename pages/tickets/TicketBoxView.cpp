@@ -20,6 +20,7 @@
 #include "runtime/ISAPIData.h"
 #include "services/TBVInfo.h"
 #include "services/TicketBoxViewFns.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -67,36 +68,31 @@ struct PublicRow {
         return std::tie(viewId, boxId, watermark, showOwned, showClosed, unreadMode, count);
     }
 };
-// Administrators count every ticket of a box; other agents those of their categories.
-constexpr SqlText kBoxTickets =
-    "(SELECT COUNT(*) FROM Tickets WHERE TicketBoxID=TBV.TicketBoxID AND IsDeleted=0 AND "
-    "TicketStateID>(1-ShowClosedItems) AND (ShowOwnedItems=1 OR OwnerID=0))";
-constexpr SqlText kCategoryTickets =
-    "(SELECT COUNT(*) FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
-    "Tickets.TicketCategoryID=ATC.TicketCategoryID WHERE ATC.AgentID=TBV.AgentID AND "
-    "TicketBoxID=TBV.TicketBoxID AND IsDeleted=0 AND TicketStateID>(1-ShowClosedItems) "
-    "AND (ShowOwnedItems=1 OR OwnerID=0))";
-const CStatement<PublicRow(int32_t)> kPublicViews{
+// The tickets of each box the agent may read ({readable}, services/TicketReadRule.h).
+const CStatement<PublicRow(SqlValues, int32_t)> kPublicViews{
     "TicketBoxView.PublicViews",
     "SELECT TicketBoxViewID, TBV.TicketBoxID, WaterMarkStatus, ShowOwnedItems, "
-    "ShowClosedItems, UnreadMode, {count} FROM TicketBoxViews TBV INNER JOIN TicketBoxes TB ON "
-    "TBV.TicketBoxID = TB.TicketBoxID WHERE TBV.AgentID=? ORDER BY TB.Name",
-    CSqlBuilder().Text("count", kCategoryTickets)};
+    "ShowClosedItems, UnreadMode, (SELECT COUNT(*) FROM Tickets WHERE "
+    "Tickets.TicketBoxID=TBV.TicketBoxID AND IsDeleted=0 AND TicketStateID>(1-ShowClosedItems) "
+    "AND (ShowOwnedItems=1 OR OwnerID=0){readable}) FROM TicketBoxViews TBV INNER JOIN "
+    "TicketBoxes TB ON TBV.TicketBoxID = TB.TicketBoxID WHERE TBV.AgentID=? ORDER BY TB.Name",
+    CSqlBuilder().Text("readable", "")};
 
-// The unread tickets of a folder and of a box; {unread} is UnreadTicketCondition.
-const CStatement<int32_t(int32_t, int32_t, SqlValues)> kFolderUnread{
+// The unread tickets of a folder and of a box that the agent may read; {unread} is
+// UnreadTicketCondition.
+const CStatement<int32_t(int32_t, int32_t, SqlValues, SqlValues)> kFolderUnread{
     "TicketBoxView.FolderUnread",
     "SELECT COUNT(*) FROM Tickets WHERE OwnerID=? AND FolderID=? AND IsDeleted=0 AND "
-    "TicketStateID > {open} AND {unread}",
-    CSqlBuilder().Integer("open", 1).Text("unread", "Tickets.TicketID > 0")};
-const CStatement<int32_t(SqlValues, int32_t, SqlValues)> kBoxUnread{
+    "TicketStateID > {open}{readable} AND {unread}",
+    CSqlBuilder().Integer("open", 1).Text("readable", "").Text("unread", "Tickets.TicketID > 0")};
+const CStatement<int32_t(int32_t, SqlValues, SqlValues)> kBoxUnread{
     "TicketBoxView.BoxUnread",
-    "SELECT COUNT(*) FROM Tickets {categories}WHERE Tickets.TicketBoxID=? AND "
-    "Tickets.IsDeleted=0 AND Tickets.TicketStateID > {open}{owned} AND {unread}",
+    "SELECT COUNT(*) FROM Tickets WHERE Tickets.TicketBoxID=? AND Tickets.IsDeleted=0 AND "
+    "Tickets.TicketStateID > {open}{owned}{readable} AND {unread}",
     CSqlBuilder()
-        .Text("categories", "")
         .Integer("open", 1)
         .Text("owned", " AND Tickets.OwnerID=0")
+        .Text("readable", "")
         .Text("unread", "Tickets.TicketID > 0")};
 
 }  // namespace
@@ -168,7 +164,10 @@ void CTicketBoxView::ListPrivateViews() {
             agentBox->Attr("Name", name)
                 .Attr("ID", row.AgentBoxID)
                 .Attr("LoggedOnAgent", own ? "1" : "0")
-                .Attr("Status", GetAccessLevel(kObjectAgent, row.AgentBoxID) > 1 ? 0 : 1);
+                .Attr("Status", GetAccessLevel(kObjectAgent, row.AgentBoxID) >=
+                                        (own ? kAccessView : kAccessChange)
+                                    ? 0
+                                    : 1);
         }
         CXMLScope box(doc, "TicketBox");
         box.Attr("ViewID", row.TicketBoxViewID);
@@ -179,7 +178,7 @@ void CTicketBoxView::ListPrivateViews() {
             box.Attr("unread_count",
                      unreadOn ? GetFolderUnreadCount(row.AgentBoxID, row.ShowClosedItems, 0) : -1);
             box.Attr("Count", CountTicketsInView(query, kViewMyTickets, 0, row.AgentBoxID, false,
-                                                 row.ShowClosedItems, 0));
+                                                 row.ShowClosedItems, 0, SessionReader()));
             ListMyFolders(row.AgentBoxID);
         } else if (row.TicketBoxViewTypeID == kViewAlerts) {
             int total = 0, unviewedCount = 0;
@@ -198,7 +197,8 @@ void CTicketBoxView::ListPrivateViews() {
             box.Attr("TypeID", row.TicketBoxViewTypeID);
         } else {
             AddTicketBoxViewTypeAttrib("Name", row.TicketBoxViewTypeID);
-            box.Attr("Count", CountItemsInView(query, row.TicketBoxViewTypeID, row.AgentBoxID));
+            box.Attr("Count", CountItemsInView(query, row.TicketBoxViewTypeID, row.AgentBoxID,
+                                               SessionReader()));
             box.Attr("TypeID", row.TicketBoxViewTypeID);
         }
     }
@@ -220,7 +220,7 @@ void CTicketBoxView::ListMyFolders(int agentID) {
             CXMLScope folder(doc, "folder");
             folder.Attr("id", f.id);
             doc.AddElement("ticketcount", CountTicketsInView(query, f.type, 0, f.agentBox, false,
-                                                             f.showClosed, f.id));
+                                                             f.showClosed, f.id, SessionReader()));
             doc.AddElement("unreadticketcount",
                            unreadOn ? GetFolderUnreadCount(agentID, f.showClosed, f.id) : -1);
             doc.AddElement("ownerid", agentID);
@@ -235,9 +235,10 @@ void CTicketBoxView::ListPublicViews() {
     const auto start = Clock::now();
     CXMLDocument& doc = PageDoc();
     const int agent = SessionAgentID();
+    const CSqlFragment readable = ReadableTickets(SessionReader());
     CSqlBuilder slots;
-    slots.Text("count", SessionIsAdmin() ? kBoxTickets : kCategoryTickets);
-    for (const PublicRow& r : kPublicViews.All(Db(), slots, agent)) {
+    slots.Fragment("readable", readable);
+    for (const PublicRow& r : kPublicViews.All(Db(), slots, readable.Values(), agent)) {
         CXMLScope box(doc, "TicketBox");
         box.Attr("ViewID", r.viewId);
         AddTicketBoxNameAttrib("Name", r.boxId);
@@ -259,26 +260,24 @@ void CTicketBoxView::ListPublicViews() {
 
 int CTicketBoxView::GetFolderUnreadCount(int ownerID, bool showClosed, int folderID) {
     const CSqlFragment unread = UnreadTicketCondition(m_cutoff.Rule(*this, ownerID, false));
+    const CSqlFragment readable = ReadableTickets(SessionReader());
     CSqlBuilder slots;
-    slots.Integer("open", showClosed ? 0 : 1).Fragment("unread", unread);
-    return kFolderUnread.One(Db(), slots, ownerID, folderID, unread.Values()).value_or(0);
+    slots.Integer("open", showClosed ? 0 : 1)
+        .Fragment("readable", readable)
+        .Fragment("unread", unread);
+    return kFolderUnread.One(Db(), slots, ownerID, folderID, readable.Values(), unread.Values())
+        .value_or(0);
 }
 
 int CTicketBoxView::GetBoxUnreadCount(int ticketBoxID, bool showClosed, bool showOwned,
                                       int unreadMode) {
-    CSqlFragment categories;
-    if (!SessionIsAdmin())
-        categories.Add(
-            "INNER JOIN AgentTicketCategories ATC ON "
-            "Tickets.TicketCategoryID=ATC.TicketCategoryID AND ATC.AgentID=? ",
-            SessionAgentID());
+    const CSqlFragment readable = ReadableTickets(SessionReader());
     const CSqlFragment unread =
         UnreadTicketCondition(m_cutoff.Rule(*this, SessionAgentID(), unreadMode != 0));
     CSqlBuilder slots;
-    slots.Fragment("categories", categories)
-        .Integer("open", showClosed ? 0 : 1)
+    slots.Integer("open", showClosed ? 0 : 1)
         .Text("owned", showOwned ? SqlText("") : SqlText(" AND Tickets.OwnerID=0"))
+        .Fragment("readable", readable)
         .Fragment("unread", unread);
-    return kBoxUnread.One(Db(), slots, categories.Values(), ticketBoxID, unread.Values())
-        .value_or(0);
+    return kBoxUnread.One(Db(), slots, ticketBoxID, readable.Values(), unread.Values()).value_or(0);
 }

@@ -32,6 +32,7 @@
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 #include "services/TicketBoxViewFns.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -307,17 +308,12 @@ CSqlFragment CTicketList::BuildOrderBy() const {
                        : SqlText(" DESC, Tickets.TicketID DESC"));
 }
 
-CSqlFragment CTicketList::BuildFilter() const {
+CSqlFragment CTicketList::BuildFilter() {
     // The values go in as parameters: every view of one shape runs the same text, which the
     // connection keeps prepared.
-    CSqlFragment filter;
-    // IN rather than a join: the tickets keep the order of the index that lists them, and a
-    // category given to the agent twice cannot list a ticket twice.
-    if (!SessionIsAdmin())
-        filter.Add(
-            " AND Tickets.TicketCategoryID IN (SELECT TicketCategoryID FROM "
-            "AgentTicketCategories WHERE AgentID = ?)",
-            SessionAgentID());
+    const bool oneBox = m_tbv.m_TicketBoxViewTypeID == kViewTicketBox;
+    CSqlFragment filter =
+        ReadableTickets(oneBox ? WithinBox(SessionReader(), m_tbv.m_TicketBoxID) : SessionReader());
     const bool myTickets = m_tbv.m_TicketBoxViewTypeID == kViewMyTickets;
     if (myTickets) filter.Add(" AND FolderID = ?", m_folderID);
     if (!m_tbv.m_ShowClosedItems) filter.Add(" AND TicketStateID > 1");
@@ -430,7 +426,7 @@ void CTicketList::List() {
     if (m_tbv.m_TicketBoxViewTypeID == kViewTicketBox)
         m_accessLevel = RequireAccess(kObjectTicketBox, m_tbv.m_TicketBoxID, kAccessView);
     else
-        m_accessLevel = RequireAccess(kObjectAgent, m_tbv.m_AgentBoxID, kAccessView);
+        m_accessLevel = RequirePersonalViews(m_tbv.m_AgentBoxID);
 
     auto start = Clock::now();
     m_getOldestMode = false;
@@ -441,7 +437,7 @@ void CTicketList::List() {
             m_getOldestMode = kRequireGetOldest.One(Db(), m_tbv.m_TicketBoxID).value_or(0) != 0;
     }
 
-    SetItemCount(m_tbv.GetCount(Db().StatementQuery(), m_folderID));
+    SetItemCount(m_tbv.GetCount(Db().StatementQuery(), m_folderID, SessionReader()));
     if (m_getOldestMode) {
         SetCurrentPage(1);
         m_pageCount = 1;

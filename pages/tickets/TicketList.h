@@ -51,7 +51,7 @@ public:
 
 private:
     // The WHERE conditions of the view after "IsDeleted = 0", with their values.
-    CSqlFragment BuildFilter() const;
+    CSqlFragment BuildFilter();
     // The slots of the statements that list the view's ids in its order.
     CSqlBuilder PagingSlots(const CSqlFragment& filter) const;
     // Sorts by a count made per ticket (messages, notes), which the id statements read as well.

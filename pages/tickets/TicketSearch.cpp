@@ -24,6 +24,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "services/TicketHistoryFns.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ const CColumnList kSortColumns{
 enum { kMessageSubject = 0, kMessageBody = 1 };
 const CColumnList kMessageTables{"InboundMessages", "OutboundMessages"};
 const CColumnList kMessageColumns{"Subject", "Body"};
-
-constexpr SqlText kAccessCondition =
-    "EXISTS (SELECT AccessControlID FROM AccessControl WHERE ObjectID = TicketBoxes.ObjectID AND "
-    "AccessLevel >=? AND (AgentID=? OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE "
-    "AgentID=?)))";
 
 // The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 SqlText ListDateColumn(int mode) {
@@ -365,20 +361,13 @@ void CTicketSearch::Search() {
         .Attr("SortAscending", m_sortAscending)
         .Attr("RequireGetOldest", "0");
 
-    CSqlFragment where = BuildWhere();
-    if (!SessionIsAdmin()) {
-        // Boxes on default rights follow the agent's level on the default box object; the
-        // others need a level of 2 from a row of their own for the agent or one of its groups.
-        const bool defaultView = GetAccessLevel(kObjectTicketBox, 0) >= kAccessView;
-        where.Join(" AND ")
-            .Add(defaultView ? SqlText("(Objects.UseDefaultRights=1 OR (Objects.UseDefaultRights=0 "
-                                       "AND ")
-                             : SqlText("(Objects.UseDefaultRights=0 AND "))
-            .Add(kAccessCondition, kAccessView, SessionAgentID(), SessionAgentID())
-            .Add(defaultView ? SqlText("))") : SqlText(")"));
-    }
+    const CSqlFragment where = BuildWhere();
+    const CSqlFragment readable =
+        ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
     CSqlFragment clause;
     if (!where.Empty()) clause.Add("WHERE ").Add(where);
+    if (!readable.Empty())
+        clause.Add(where.Empty() ? SqlText("WHERE 1 = 1") : SqlText("")).Add(readable);
 
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");

@@ -28,13 +28,13 @@ CREATE INDEX IF NOT EXISTS IX_Tickets_LockedBy ON Tickets (LockedBy);
 CREATE INDEX IF NOT EXISTS IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID,OpenTimestamp);
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,OpenTimestamp,TicketID,TicketCategoryID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListBox ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID);
-CREATE INDEX IF NOT EXISTS IX_Tickets_ListOwner ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_ListOwner ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID,TicketBoxID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListBoxUnownedOpen ON Tickets (TicketBoxID,OwnerID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListBoxOpen ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
-CREATE INDEX IF NOT EXISTS IX_Tickets_ListOwnerOpen ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
-CREATE INDEX IF NOT EXISTS IX_Tickets_CountBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,TicketStateID);
-CREATE INDEX IF NOT EXISTS IX_Tickets_CountBox ON Tickets (TicketBoxID,IsDeleted,TicketStateID);
-CREATE INDEX IF NOT EXISTS IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_ListOwnerOpen ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID,TicketBoxID) WHERE IsDeleted = 0 AND TicketStateID > 1;
+CREATE INDEX IF NOT EXISTS IX_Tickets_CountBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,TicketStateID,TicketCategoryID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_CountBox ON Tickets (TicketBoxID,IsDeleted,TicketStateID,TicketCategoryID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID,TicketCategoryID,TicketBoxID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAll ON Tickets (IsDeleted,DateCreated);
 CREATE INDEX IF NOT EXISTS IX_Tickets_SearchBox ON Tickets (TicketBoxID,IsDeleted,DateCreated);
 CREATE TABLE IF NOT EXISTS TicketStates (

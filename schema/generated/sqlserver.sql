@@ -28,13 +28,13 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_LockedBy') CREAT
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_Reports') CREATE INDEX IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID,OpenTimestamp);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListBoxUnowned') CREATE INDEX IX_Tickets_ListBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,OpenTimestamp,TicketID,TicketCategoryID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListBox') CREATE INDEX IX_Tickets_ListBox ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListOwner') CREATE INDEX IX_Tickets_ListOwner ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListOwner') CREATE INDEX IX_Tickets_ListOwner ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID,TicketBoxID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListBoxUnownedOpen') CREATE INDEX IX_Tickets_ListBoxUnownedOpen ON Tickets (TicketBoxID,OwnerID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListBoxOpen') CREATE INDEX IX_Tickets_ListBoxOpen ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListOwnerOpen') CREATE INDEX IX_Tickets_ListOwnerOpen ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID) WHERE IsDeleted = 0 AND TicketStateID > 1;
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountBoxUnowned') CREATE INDEX IX_Tickets_CountBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,TicketStateID);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountBox') CREATE INDEX IX_Tickets_CountBox ON Tickets (TicketBoxID,IsDeleted,TicketStateID);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountOwner') CREATE INDEX IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListOwnerOpen') CREATE INDEX IX_Tickets_ListOwnerOpen ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketStateID,TicketCategoryID,TicketBoxID) WHERE IsDeleted = 0 AND TicketStateID > 1;
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountBoxUnowned') CREATE INDEX IX_Tickets_CountBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,TicketStateID,TicketCategoryID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountBox') CREATE INDEX IX_Tickets_CountBox ON Tickets (TicketBoxID,IsDeleted,TicketStateID,TicketCategoryID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountOwner') CREATE INDEX IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID,TicketCategoryID,TicketBoxID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchAll') CREATE INDEX IX_Tickets_SearchAll ON Tickets (IsDeleted,DateCreated);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchBox') CREATE INDEX IX_Tickets_SearchBox ON Tickets (TicketBoxID,IsDeleted,DateCreated);
 IF OBJECT_ID(N'TicketStates', N'U') IS NULL CREATE TABLE TicketStates (

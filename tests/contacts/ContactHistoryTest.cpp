@@ -39,13 +39,20 @@ TEST_P(ContactHistory, AgentsSeeOnlyTicketsOfBoxesTheyMayView) {
     ASSERT_EQ(Run<CContactHistory>("/contacthistory.orv", "ContactID=10"), "");
     EXPECT_TRUE(Has("<Item ID=\"51\"")) << w.Xml();
     EXPECT_FALSE(Has("<Item ID=\"50\"")) << w.Xml();
-    EXPECT_TRUE(Has("OpenItems=\"2\"")) << w.Xml();
+    EXPECT_TRUE(Has("OpenItems=\"1\"")) << w.Xml();  // nor counted
     // Eli holds ticket 51's lock, so it is shown as free to him.
     EXPECT_TRUE(Has("LockedBy=\"0\"")) << w.Xml();
 
     w.Exec({"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (3,0,2,107)"});
+    CAccessCache::Instance().Clear();
     ASSERT_EQ(Run<CContactHistory>("/contacthistory.orv", "ContactID=10"), "");
     EXPECT_TRUE(Has("<Item ID=\"50\"")) << w.Xml();
+    EXPECT_TRUE(Has("OpenItems=\"2\"")) << w.Xml();
+
+    // Without the ticket's category neither ticket is his.
+    w.Exec({"DELETE FROM AgentTicketCategories WHERE AgentID=3"});
+    ASSERT_EQ(Run<CContactHistory>("/contacthistory.orv", "ContactID=10"), "");
+    EXPECT_FALSE(Has("<Item")) << w.Xml();
 }
 
 TEST_P(ContactHistory, ContactByAddressAndFailures) {

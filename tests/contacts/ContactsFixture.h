@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "pages/framework/AgentCategories.h"
 #include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
 
@@ -68,6 +69,8 @@ inline void SeedContacts(PageWorld& w) {
                               {"Tickets", "TicketID"},
                               {"TicketContacts", "TicketContactID"}})
         SyncIdentity(w.db.Query(), table, key);
+    // The categories each agent may read follow the category rights.
+    RefreshAgentTicketCategories(w.db.Query());
 }
 
 class ContactPages : public ::testing::TestWithParam<CTestDb::Kind> {

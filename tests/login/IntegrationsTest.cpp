@@ -26,19 +26,24 @@ TEST(Integrations, AMailboxLogsInWithItsMailServerPassword) {
              {"CREATE TABLE Users (U_Mailbox varchar(255), U_Name varchar(255), U_Password "
               "varchar(255), U_Domain varchar(255), U_AccountDisabled int)",
               "INSERT INTO Users VALUES ('ann','Ann Archer','Mail-Pass-1','example.com',0)",
-              "INSERT INTO Users VALUES ('bob','Bob Baker','Mail-Pass-2','example.com',1)"}) {
+              "INSERT INTO Users VALUES ('bob','Bob Baker','Mail-Pass-2','example.com',1)",
+              "INSERT INTO Users VALUES ('cleo','Cleo Cole',NULL,'example.com',0)",
+              "INSERT INTO Users VALUES ('dan','Dan Dale','','example.com',0)"}) {
             q.Initialize(1, 0);
             q.Execute(sql);
         }
     }
     // Agents that log in with their mailbox (login type 2).
-    for (const char* agent : {"2,'ann','Ann Archer'", "3,'bob','Bob Baker'"})
+    for (const char* agent : {"2,'ann','Ann Archer'", "3,'bob','Bob Baker'", "4,'cleo','Cleo Cole'",
+                              "5,'dan','Dan Dale'"})
         sys.Exec(std::string("INSERT INTO Agents (AgentID,LoginName,Name,Password,IsEnabled,"
                              "IsDeleted,IsNTUser,StyleSheetID,MaxReportRowsPerPage,HasLoggedIn,"
                              "ObjectID) VALUES (") +
                  agent + ",'',1,0,2,1,0,1,0)");
     sys.Exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)");
-    sys.Exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (3,1)");
+    for (int agent = 3; agent <= 5; ++agent)
+        sys.Exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (" + std::to_string(agent) +
+                 ",1)");
 
     // The administrator connects the mail server's database on the integration page.
     const std::string admin = sys.Login("admin", LiveSystem::kAdminPassword);
@@ -57,6 +62,12 @@ TEST(Integrations, AMailboxLogsInWithItsMailServerPassword) {
     EXPECT_FALSE(sys.Login("ann", "Mail-Pass-1").empty());
     EXPECT_TRUE(sys.Login("ann", "mail-pass-1").empty());
     EXPECT_TRUE(sys.Login("bob", "Mail-Pass-2").empty()) << "the mailbox is disabled";
+    // A mailbox without a password (NULL or empty) is no way in, with any password.
+    for (const char* user : {"cleo", "dan"}) {
+        EXPECT_TRUE(sys.Login(user, "").empty()) << user;
+        EXPECT_TRUE(sys.Login(user, "x").empty()) << user;
+    }
+    EXPECT_TRUE(sys.Login("ann", "").empty());
 }
 
 TEST(Integrations, TheDesktopClientGetsRawAnswersAndTheTicketSearchRedirect) {

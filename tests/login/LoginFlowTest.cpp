@@ -35,6 +35,16 @@ protected:
                         "(2,'agent2','") +
             hash + "','Second Agent',1,0,0,1,0,1,0)");
         sys->Exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)");
+        // An agent whose stored hash was made from an empty password.
+        ASSERT_EQ(crypto_pwhash_str(hash, "", 0, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                    crypto_pwhash_MEMLIMIT_INTERACTIVE),
+                  0);
+        sys->Exec(
+            std::string("INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,IsDeleted,"
+                        "IsNTUser,StyleSheetID,MaxReportRowsPerPage,HasLoggedIn,ObjectID) VALUES "
+                        "(3,'blank','") +
+            hash + "','Blank Password',1,0,0,1,0,1,0)");
+        sys->Exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (3,1)");
     }
     static void TearDownTestSuite() {
         delete sys;
@@ -61,7 +71,7 @@ TEST_F(LoginFlow, RefusedLoginsShowLoginFailed) {
     const struct {
         const char* user;
         const char* password;
-    } cases[] = {{"admin", "wrong"}, {"nobody", "x"}, {"admin", ""}};
+    } cases[] = {{"admin", "wrong"}, {"nobody", "x"}, {"admin", ""}, {"blank", ""}};
     for (const auto& c : cases) {
         const std::string cookie = sys->Request("GET", "/login.orv").SessionCookie();
         const HttpAnswer a =

@@ -21,6 +21,9 @@ protected:
 
     void Seed() {
         AddTicket(40);
+        // Dana and Eli read ticket 40, and so the messages of it.
+        Grant(2, 107, 2);
+        Grant(3, 107, 2);
         // Dana's (agent 2) outbound messages: 30 draft, 31 sent, 32 queued, 33 waiting for
         // approval by Eli, 34 deleted draft; 35 Eli's draft.
         AddOutbound(30, 40, 1, 2, "EmailPrimaryTo", "'zed@example.com'");

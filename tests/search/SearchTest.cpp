@@ -171,7 +171,9 @@ TEST_P(SearchPages, BadCriteriaFail) {
 }
 
 TEST_P(SearchPages, AgentSeesOnlyViewableBoxes) {
-    // Box 7 has rights of its own: only a row for Eli or his groups lets him see it.
+    // Box 7 has rights of its own: only a row for Eli or his groups lets him see it (the
+    // ticket's category is his).
+    w.Exec({"INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (3,1)"});
     w.As(3, false, "Eli");
     ASSERT_EQ(Search("TICKETBOXID=7"), "");
     EXPECT_TRUE(ItemIds().empty());

@@ -174,11 +174,15 @@ TICKETLIST_TEST_SUITE(QueryPlans);
 TEST_P(QueryPlans, TicketListsReadOnePageFromAnIndex) {
     // Date order (the default) on every shape of view: a box's unowned open tickets, a whole
     // box, an agent's box and folder; opening at a ticket too, for agents who see only their
-    // categories and for the administrator.
+    // categories, then also only some boxes, and for the administrator.
     w.Exec({"UPDATE TicketBoxViews SET SortField=2 WHERE TicketBoxViewID=21"});
     ExpectIndexedPlans([&] {
-        for (bool admin : {false, true}) {
-            if (admin) w.As(1, true, "Administrator");
+        for (int reader = 0; reader < 3; ++reader) {
+            if (reader == 1) {
+                w.Exec({"DELETE FROM AccessControl WHERE ObjectID=107"});
+                CAccessCache::Instance().Clear();
+            }
+            if (reader == 2) w.As(1, true, "Administrator");
             for (const char* query :
                  {"TicketBoxView=21&ShowOwnedItems=0&ShowClosedItems=0&TicketID=60",
                   "TicketBoxView=21&ShowOwnedItems=1&ShowClosedItems=1&TicketID=62",

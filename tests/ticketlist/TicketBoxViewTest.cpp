@@ -55,12 +55,15 @@ TEST_P(LeftPane, OtherAgentsBoxesAndRights) {
             "ShowOwnedItems) VALUES (3,8,0,6,1)",
             "UPDATE TicketBoxes SET WaterMarkStatus=2 WHERE TicketBoxID=8",
             "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (3,1)",
-            "INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (901,3)"});
+            "INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (901,3)",
+            // Eli may change Dana's work, and so see her views.
+            "UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=102",
+            "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (3,0,3,102)"});
     w.As(3, false, "Eli");
     ASSERT_EQ(Run<CTicketBoxView>("/ticketboxlist.orv", ""), "");
     const std::string xml = w.Xml();
     // Dana's box: listed before Eli's own, with its root count (the filed ticket is apart),
-    // its folder, and no approvals view.
+    // its folder, whose ticket is in Sales and so not counted for Eli, and no approvals view.
     const size_t dana = xml.find("<Agent Name=\"Dana\" ID=\"2\" LoggedOnAgent=\"0\" Status=\"0\"");
     const size_t eli = xml.find("<Agent Name=\"Eli\" ID=\"3\" LoggedOnAgent=\"1\"");
     ASSERT_NE(dana, std::string::npos) << xml;
@@ -68,7 +71,7 @@ TEST_P(LeftPane, OtherAgentsBoxesAndRights) {
     EXPECT_LT(dana, eli);
     EXPECT_TRUE(Has("TypeID=\"1\" unread_count=\"1\" Count=\"2\"")) << xml;
     EXPECT_TRUE(Has("<folder id=\"30\">")) << xml;
-    EXPECT_TRUE(Has("<ticketcount>1</ticketcount>")) << xml;
+    EXPECT_TRUE(Has("<ticketcount>0</ticketcount>")) << xml;
     EXPECT_EQ(xml.find("TypeID=\"10\"", dana), xml.find("TypeID=\"10\"", eli)) << xml;
     // Box 7 is closed to Eli; box 8 is at its second watermark, with Eli's own unread count.
     EXPECT_TRUE(Has("Name=\"Sales\" TypeID=\"6\" Count=\"0\" Status=\"1\"")) << xml;

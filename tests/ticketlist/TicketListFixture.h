@@ -9,18 +9,20 @@
 #include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
 
-// Dana (2, group 1 and 3, category 1) owns view 20 (her box, type 1; folder 30 "Later" under it),
-// 21 (box 8 Billing, unowned and open only, sorted by subject descending, custom field 1 shown),
-// 22 (her sent items). The administrator also watches Dana's box (23, 24, the latter an
-// approvals view). Tickets of box 8: 60 open, unowned ("Alpha <b>", two messages, one read by
-// Dana, one note); 61 closed with a tickler; 62 Eli's, locked by Eli; 63 Dana's, in her box
-// root; 65 deleted. Ticket 64 is Dana's, in box 7 and filed in folder 30.
+// Dana (2, group 1 and 3, category 1; she may view Sales, Eli may not) owns view 20 (her box, type
+// 1; folder 30 "Later" under it), 21 (box 8 Billing, unowned and open only, sorted by subject
+// descending, custom field 1 shown), 22 (her sent items). The administrator also watches Dana's box
+// (23, 24, the latter an approvals view). Tickets of box 8: 60 open, unowned ("Alpha <b>", two
+// messages, one read by Dana, one note); 61 closed with a tickler; 62 Eli's, locked by Eli; 63
+// Dana's, in her box root; 65 deleted. Ticket 64 is Dana's, in box 7 and filed in folder 30.
 inline void SeedTicketList(PageWorld& w) {
     SeedPeople(w);
     w.Exec({
         "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)",
         "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (3,1)",
         "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (2,1)",
+        // Sales keeps rights of its own: view for Dana's group, nothing for Eli.
+        "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (0,3,2,107)",
         "INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,"
         "TicketBoxViewTypeID,SortField,SortAscending,ShowState,ShowSubject,ShowDate,UseDefault) "
         "VALUES (20,2,0,2,1,2,1,1,1,1,0)",

@@ -109,11 +109,11 @@ TEST_P(TicketList, FailuresAndMessageViews) {
 }
 
 TEST_P(TicketList, CategoryRestrictionAndDefaultColumns) {
-    // Without a category of her own Dana sees no ticket of the box, though the count stays.
+    // Without a category of her own Dana sees no ticket of the box, and counts none.
     w.Exec({"DELETE FROM AgentTicketCategories"});
     ASSERT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=-8"), "");
     EXPECT_TRUE(ItemIds().empty());
-    EXPECT_EQ(Attr("Page", "OpenItems"), "4");
+    EXPECT_EQ(Attr("Page", "OpenItems"), "0");
 
     // A view that takes the default columns: all eleven shown, and the set is created.
     w.Exec({"UPDATE TicketBoxViews SET UseDefault=1 WHERE TicketBoxViewID=20"});

@@ -31,7 +31,9 @@ TEST_P(TicketObject, LoadsLiveAndDeletedTicketsAndRefusesMissingOnes) {
 }
 
 // Dana (2) acts on a ticket in box 7 (object 107) owned by nobody or by Eli (3, object 103).
-TEST_P(TicketObject, RightsComeFromTheBoxAndForOwnedTicketsFromTheOwner) {
+// Reading needs view on the box, whoever owns the ticket; beyond that, rights on the owner
+// count as well.
+TEST_P(TicketObject, ReadingComesFromTheBoxChangingAlsoFromTheOwner) {
     struct Case {
         const char* what;
         int owner, boxLevel, ownerLevel;
@@ -40,9 +42,10 @@ TEST_P(TicketObject, RightsComeFromTheBoxAndForOwnedTicketsFromTheOwner) {
         {"unowned, view on box", 0, 2, 0, 2, -1, -1},
         {"unowned, change on box", 0, 3, 0, 3, 3, -1},
         {"unowned, no box rights", 0, 0, 0, -1, -1, -1},
-        {"owned, view through the owner only", 3, 0, 2, 2, -1, -1},
-        {"owned, change through the owner only", 3, 0, 3, 3, 3, -1},
-        {"owned, owner level above box level", 3, 1, 4, 4, 3, -1},
+        {"owned, view through the owner only", 3, 0, 2, -1, -1, -1},
+        {"owned, change through the owner only", 3, 0, 3, -1, -1, -1},
+        {"owned, view on box, change through the owner", 3, 2, 3, 3, 3, -1},
+        {"owned, owner level above box level", 3, 2, 4, 4, 3, -1},
         {"owned, delete on box", 3, 4, 0, 4, 4, 4},
         {"owned, assign only", 3, 1, 1, -1, -1, -1},
     };

@@ -19,6 +19,10 @@ protected:
         try {
             w = std::make_unique<PageWorld>(GetParam());
             SeedPeople(*w);
+            // Dana and Eli may read the tickets of category 1, the category of every ticket
+            // here; what they may read then follows the rights on boxes.
+            w->Exec({"INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (2,1)",
+                     "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (3,1)"});
         } catch (...) {
             FAIL() << DescribeCurrentException();
         }
