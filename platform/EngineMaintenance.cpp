@@ -400,9 +400,8 @@ EngineResult RestoreBackupNow(IEngineService& log, const std::string& backupFile
             connection.Connect();
             CODBCQuery q(&connection);
             std::optional<CDatabaseHeld> held;
-            const MaintReport_t r =
-                RestoreBackupFile(q, path, settings == 1, &progress, sourceKey,
-                                  [&] { return held.emplace().Held(); });
+            const MaintReport_t r = RestoreBackupFile(q, path, settings == 1, &progress, sourceKey,
+                                                      [&] { return held.emplace().Held(); });
             if (r.outcome != kMaintOk) {
                 log.Log(kMaintErrRestore, "Restore of " + backupFile + " failed: " + r.detail);
                 return ErrorCode(r, kMaintErrRestore);
