@@ -513,7 +513,8 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
 
 MaintReport_t RestoreBackupFile(CODBCQuery& q, const std::string& path, bool restoreRegistry,
                                 IMaintenanceProgress* progress,
-                                const std::optional<CipherKey>& sourceKey, const HoldDatabase& hold) {
+                                const std::optional<CipherKey>& sourceKey,
+                                const HoldDatabase& hold) {
     const auto start = Clock::now();
     // Read before anything changes: without this installation's key no secret can be kept.
     const CipherKey target = ReadCipherKey();
