@@ -31,7 +31,7 @@ std::string Utf8Prefix(std::string text, size_t bytes);
 void CopyUtf8(char* field, size_t size, std::string_view text);
 // The number of characters (code points) of UTF-8 text; a stray continuation byte counts none.
 size_t Utf8Length(std::string_view text);
-// The first characters characters of text.
+// At most the first `characters` characters of text.
 std::string Utf8FirstCharacters(std::string text, size_t characters);
 // bufferSize in characters, terminator included.
 void GetSystemErrorText(DWORD code, wchar_t* buffer, size_t bufferSize);

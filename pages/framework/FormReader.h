@@ -33,8 +33,8 @@ constexpr bool kRequired = true;
 constexpr bool kOptional = false;
 
 // How a text longer than its limit is taken: cut to the limit, or refused with CORVException
-// 1539. The limit counts characters, as the columns do: a word in Cyrillic may be as long as one
-// in Latin letters although its UTF-8 takes twice the bytes.
+// 1539. The limit counts characters: a name in Cyrillic may be as long as one in Latin letters
+// although its UTF-8 takes twice the bytes.
 struct TextLimit {
     size_t characters = 0;  // 0: no limit
     bool refuse = false;
