@@ -153,6 +153,23 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
     ASSERT_EQ(q.Fetch(), 0);
     EXPECT_EQ(n, 1);
     c.Disconnect();
+
+    // A further front end on the same database: refused while it has a key file of its own,
+    // given a Servers row of its own once it brings the first one's, which it then keeps.
+    unsetenv("ORV_CONFIG");
+    const fs::path second = m_run.string() + "-2";
+    fs::remove_all(second);
+    const std::string database =
+        m_args.empty() ? "--sqlite " + (m_run / "tidewell.db").string() : m_args;
+    EXPECT_NE(RunSetup("--run " + second.string() + " " + database, out), 0);
+    EXPECT_NE(out.find("another key file"), std::string::npos) << out;
+    fs::copy_file(m_run / "tidewell.key", second / "tidewell.key",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_EQ(RunSetup("--run " + second.string() + " " + database, out), 0) << out;
+    EXPECT_NE(out.find("checks in as server 2."), std::string::npos) << out;
+    ASSERT_EQ(RunSetup("--run " + second.string(), out), 0) << out;
+    EXPECT_EQ(out.find("checks in as server"), std::string::npos) << out;
+    fs::remove_all(second);
     if (!m_pgDb.empty()) {
         CODBCConn a;
         a.Connect(std::getenv("ORV_TEST_PG"));
