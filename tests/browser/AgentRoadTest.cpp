@@ -541,6 +541,53 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     ExpectSoundPage("the end of the road");
 }
 
+// A saved draft opens again for writing, and goes out from there.
+TEST_F(AgentRoadInBrowser, DraftIsWrittenOnAndSent) {
+    WebDriver& b = *m_driver;
+    LogIn();
+    ASSERT_FALSE(HasFatalFailure());
+    OpenBox();
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("#ticketRows tbody tr a.open-ticket");
+    WaitInPage("document.getElementById('ticketPage')!==null", "ticket page");
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("article.message.inbound button.reply");
+    WaitInPage("document.getElementById('composer')!==null", "composer");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string body = "document.getElementById('BODYFRAME').contentDocument";
+    ASSERT_TRUE(b.WaitFor(body + ".designMode==='on'"));
+    b.SwitchToFrame("#BODYFRAME");
+    b.Type("body", "First thoughts. ");
+    InPage();
+    b.Click("#saveButton");
+    WaitInPage(
+        "document.querySelector('button.continue-draft')!==null && document."
+        "getElementById('pageFlash').textContent.indexOf('draft was saved')>=0",
+        "draft saved");
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("button.continue-draft");
+    WaitInPage("document.getElementById('composer')!==null", "draft again");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(b.WaitFor(body + ".designMode==='on' && " + body +
+                          ".body.innerText.indexOf('First thoughts.')>=0"))
+        << b.Script("return " + body + ".designMode+' '+" + body + ".body.innerText;");
+    b.SwitchToFrame("#BODYFRAME");
+    b.Type("body", "Second thoughts. ");
+    InPage();
+    EXPECT_TRUE(b.WaitFor(body + ".body.innerText.indexOf('Second thoughts.')>=0"));
+    b.Click("#sendButton");
+    WaitInPage(
+        "document.getElementById('ticketPage')!==null && document.getElementById("
+        "'pageFlash').textContent.indexOf('queued')>=0",
+        "draft sent");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Text("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageStateID=3 AND "
+                   "AgentID=" +
+                   m_agent),
+              "1");
+    ExpectCleanConsole("draft");
+}
+
 TEST_F(AgentRoadInBrowser, FifteenTicketRowsFitAt1366x768) {
     WebDriver& b = *m_driver;
     b.SetWindowSize(1366, 768);
