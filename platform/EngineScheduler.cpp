@@ -146,7 +146,7 @@ struct DueSchedule {
 // The enabled schedules whose next run has come, with what running them needs.
 std::vector<DueSchedule> DueSchedules(CODBCQuery& q, const TIMESTAMP_STRUCT& now) {
     DueSchedule row;
-    unsigned char days[7] = {};
+    unsigned char days[7] = {}, flag1 = 0, flag2 = 0;
     SQLLEN nowLen = sizeof now;
     q.Initialize();
     q.BindCol(row.run.scheduleId);
@@ -161,11 +161,15 @@ std::vector<DueSchedule> DueSchedules(CODBCQuery& q, const TIMESTAMP_STRUCT& now
     q.BindCol(row.run.sumPeriod);
     q.BindCol(row.run.maxResults);
     q.BindCol(row.run.targetId);
+    q.BindCol(row.run.ticketStateId);
+    q.BindColBit(flag1);
+    q.BindColBit(flag2);
     q.BindParam(now, &nowLen);
     q.Execute(
         "SELECT S.ScheduledReportID,S.OwnerID,R.ReportTypeID,R.ReportObjectID,S.RunFreq,S.RunOn,"
         "S.RunSun,S.RunMon,S.RunTue,S.RunWed,S.RunThur,S.RunFri,S.RunSat,S.RunAtHour,S.RunAtMin,"
-        "S.SumPeriod,S.MaxResults,S.TargetID FROM ReportScheduled S INNER JOIN ReportStandard R "
+        "S.SumPeriod,S.MaxResults,S.TargetID,S.TicketStateID,S.Flag1,S.Flag2 FROM ReportScheduled "
+        "S INNER JOIN ReportStandard R "
         "ON R.StandardReportID=S.ReportID WHERE S.IsEnabled=1 AND S.NextRunTime<=? ORDER BY "
         "S.NextRunTime,S.ScheduledReportID");
     std::vector<DueSchedule> due;
@@ -175,6 +179,8 @@ std::vector<DueSchedule> DueSchedules(CODBCQuery& q, const TIMESTAMP_STRUCT& now
                           &t.runThur, &t.runFri, &t.runSat};
         for (int i = 0; i < 7; ++i) *flags[i] = days[i] != 0;
         row.run.runFreq = t.runFreq;
+        row.run.flag1 = flag1 != 0;
+        row.run.flag2 = flag2 != 0;
         due.push_back(row);
     }
     return due;

@@ -1,7 +1,9 @@
 // The in-memory request the scheduled reports run on, and the storing of their rows.
 #include "platform/ScheduledReportRun.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,25 +51,68 @@ struct CLoopbackRequest {
     }
 };
 
-// The live page of a report type, the value of its "type" option and its picker for a report
-// object, and which stored columns its value cells go to (label always in Col1).
+// Where a report page's chart cells go in the stored row (the label always to Col1), as the
+// results page reads them back.
+enum class Layout {
+    kCount,       // count to Col3
+    kCountShare,  // count to Col3, percentage text to Col2
+    kAverage,     // average text to Col2
+    kUsage,       // count to Col3, percentage to Col4
+    kActivity,    // ten counts to Col3 and Col5 to Col13
+};
+
+// The live page of a report type and object (-1 any), the options that choose its kind, the URL
+// name its target goes by (none: the page has no target) and the options the two switches of
+// the schedule turn on.
 struct ReportKind {
     int type;
     int object;
     const char* page;
-    int kindOption;      // -1: the page has no "type" option
-    const char* picker;  // URL name of the target
+    const char* kindOptions;
+    const char* target;
+    const char* flag1;
+    const char* flag2;
+    Layout layout;
 };
 
 const ReportKind kKinds[] = {
-    {1, 1, "reportinboundmsgs", 0, "TICKETBOX"},       {1, 2, "reportinboundmsgs", 1, "AGENT"},
-    {1, 4, "reportinboundmsgs", 2, "ROUTING_RULE"},    {1, 5, "reportinboundmsgs", 3, "MSG_SOURCE"},
-    {1, 3, "reportinboundmsgs", 4, "TICKET_CATEGORY"},
+    {1, 1, "reportinboundmsgs", "type=0", "TICKETBOX", "", "", Layout::kCount},
+    {1, 2, "reportinboundmsgs", "type=1", "AGENT", "", "", Layout::kCount},
+    {1, 4, "reportinboundmsgs", "type=2", "ROUTING_RULE", "", "", Layout::kCount},
+    {1, 5, "reportinboundmsgs", "type=3", "MSG_SOURCE", "", "", Layout::kCount},
+    {1, 3, "reportinboundmsgs", "type=4", "TICKET_CATEGORY", "", "", Layout::kCount},
+    {2, 1, "reportoutboundmsgs", "type=ticketbox", "TICKETBOX", "INCLUDE_AUTO", "", Layout::kCount},
+    {2, 2, "reportoutboundmsgs", "type=agent", "AGENT", "INCLUDE_AUTO", "", Layout::kCount},
+    {2, 3, "reportoutboundmsgs", "type=ticketcategory", "TICKET_CATEGORY", "INCLUDE_AUTO", "",
+     Layout::kCount},
+    {3, 1, "reportopenticketage", "type=ticketbox", "TICKETBOX", "", "", Layout::kCount},
+    {3, 2, "reportopenticketage", "type=agent", "AGENT", "", "", Layout::kCount},
+    {3, 3, "reportopenticketage", "type=ticketcategory", "TICKET_CATEGORY", "", "", Layout::kCount},
+    {4, 1, "reportticketdist", "type=ticketbox", "", "include_zero", "", Layout::kCountShare},
+    {4, 2, "reportticketdist", "type=agent", "", "include_zero", "", Layout::kCountShare},
+    {4, 3, "reportticketdist", "type=ticketcategory", "", "include_zero", "include_notassigned",
+     Layout::kCountShare},
+    {5, 7, "reportstdusage", "", "STDCAT", "", "", Layout::kUsage},
+    {5, 8, "reportstdresp", "type=category&graph_type=1", "", "include_zero", "uncategorized",
+     Layout::kUsage},
+    {5, 9, "reportstdresp", "type=author&graph_type=1", "", "include_zero", "", Layout::kUsage},
+    {6, 1, "reportresptime", "type=ticketbox", "TICKETBOX", "INCLUDE_AUTO", "", Layout::kAverage},
+    {6, 2, "reportresptime", "type=agent", "AGENT", "INCLUDE_AUTO", "", Layout::kAverage},
+    {6, 3, "reportresptime", "type=ticketcategory", "TICKET_CATEGORY", "INCLUDE_AUTO", "",
+     Layout::kAverage},
+    {7, 1, "reportresolvetime", "type=ticketbox", "TICKETBOX", "INCLUDE_AUTO", "",
+     Layout::kAverage},
+    {7, 2, "reportresolvetime", "type=agent", "AGENT", "INCLUDE_AUTO", "", Layout::kAverage},
+    {7, 3, "reportresolvetime", "type=ticketcategory", "TICKET_CATEGORY", "INCLUDE_AUTO", "",
+     Layout::kAverage},
+    {8, 10, "reportbusy", "type=hour", "TICKETBOX", "", "", Layout::kCountShare},
+    {8, -1, "reportbusy", "type=day", "TICKETBOX", "", "", Layout::kCountShare},
+    {10, -1, "reportticketdisp", "", "TICKETBOX", "", "", Layout::kActivity},
 };
 
 const ReportKind* FindKind(int type, int object) {
     for (const ReportKind& kind : kKinds)
-        if (kind.type == type && kind.object == object) return &kind;
+        if (kind.type == type && (kind.object == object || kind.object == -1)) return &kind;
     return nullptr;
 }
 
@@ -153,12 +198,14 @@ bool RunReportPage(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run, 
     owner.Load(&q);
     if (owner.Removed) return false;
 
-    std::string query;
-    if (kind->kindOption >= 0) query = "type=" + std::to_string(kind->kindOption) + "&";
-    query += std::string(kind->picker) + "=" + std::to_string(run.targetId) +
-             "&SUMMARY_PERIOD_SEL=" + std::to_string(run.sumPeriod) +
-             "&MAX_LINES=" + std::to_string(run.maxResults) + "&START_DATE=" + DateOption(from) +
-             "&END_DATE=" + DateOption(to);
+    std::string query =
+        std::string(kind->kindOptions) + "&SUMMARY_PERIOD_SEL=" + std::to_string(run.sumPeriod) +
+        "&MAX_LINES=" + std::to_string(run.maxResults) + "&START_DATE=" + DateOption(from) +
+        "&END_DATE=" + DateOption(to) + "&ticket_state=" + std::to_string(run.ticketStateId);
+    if (*kind->target)
+        query += "&" + std::string(kind->target) + "=" + std::to_string(run.targetId);
+    if (run.flag1 && *kind->flag1) query += "&" + std::string(kind->flag1) + "=1";
+    if (run.flag2 && *kind->flag2) query += "&" + std::string(kind->flag2) + "=1";
     CLoopbackRequest loopback;
     CISAPIData request(&q, &cache, nullptr);
     request.Init(loopback.Prepare(kind->page, query));
@@ -178,19 +225,54 @@ bool RunReportPage(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run, 
                 .c_str());
         return false;
     }
-    rows = ChartRows(request.m_outputDoc.Text());
+    // A page that did not take the options shows only its options form, without results.
+    const std::string xml = request.m_outputDoc.Text();
+    if (xml.find("<Results") == std::string::npos) {
+        TheDebugLog().Write(("Scheduled report " + std::to_string(run.scheduleId) +
+                             " did not run: its page took no options")
+                                .c_str());
+        return false;
+    }
+    rows = ChartRows(xml);
     return true;
 }
 
-void StoreRows(CODBCQuery& q, int32_t resultId, const std::vector<std::vector<std::string>>& rows) {
-    for (const auto& cells : rows) {
+void StoreRows(CODBCQuery& q, int32_t resultId, Layout layout,
+               const std::vector<std::vector<std::string>>& rows) {
+    for (std::vector<std::string> cells : rows) {
+        cells.resize(std::max<size_t>(cells.size(), 11));
         const std::string label = Label(cells[0]);
-        const int32_t value = cells.size() > 1 ? std::atoi(cells[1].c_str()) : 0;
+        std::string text;          // Col2
+        int32_t numbers[11] = {};  // Col3 to Col13
+        auto number = [](const std::string& cell) { return std::atoi(cell.c_str()); };
+        switch (layout) {
+            case Layout::kCount:
+                numbers[0] = number(cells[1]);
+                break;
+            case Layout::kCountShare:
+                numbers[0] = number(cells[1]);
+                text = Label(cells[2]);
+                break;
+            case Layout::kAverage:
+                text = Label(cells[1]);
+                break;
+            case Layout::kUsage:
+                numbers[0] = number(cells[1]);
+                numbers[1] = number(cells[2]);
+                break;
+            case Layout::kActivity:
+                numbers[0] = number(cells[1]);
+                for (int i = 2; i <= 10; ++i) numbers[i] = number(cells[i]);
+                break;
+        }
         q.Initialize();
         q.BindParam(resultId);
         q.BindParam(label.c_str());
-        q.BindParam(value);
-        q.Execute("INSERT INTO ReportResultRows (ReportResultID,Col1,Col3) VALUES (?,?,?)");
+        q.BindParam(text.c_str());
+        for (const int32_t& value : numbers) q.BindParam(value);
+        q.Execute(
+            "INSERT INTO ReportResultRows (ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,"
+            "Col9,Col10,Col11,Col12,Col13) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     }
 }
 
@@ -224,7 +306,8 @@ int RunScheduledReport(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& r
     q.BindParam(run.scheduleId);
     q.Execute("SELECT MAX(ReportResultID) FROM ReportResults WHERE ScheduledReportID=?");
     q.Fetch();
-    StoreRows(q, resultId, rows);
+    if (const ReportKind* kind = FindKind(run.reportType, run.reportObject))
+        StoreRows(q, resultId, kind->layout, rows);
 
     q.Initialize();
     q.BindParam(ran, &ranLen);

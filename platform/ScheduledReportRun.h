@@ -19,6 +19,8 @@ struct ScheduledRun_t {
     int32_t sumPeriod = 0;
     int32_t maxResults = 0;
     int32_t targetId = 0;
+    int32_t ticketStateId = 0;
+    bool flag1 = false, flag2 = false;
 };
 
 // Stores the result (ReportResults and its rows) and the schedule's last run; the result code:

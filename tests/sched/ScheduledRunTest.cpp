@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/DateFns.h"
 #include "pages/reports/ScheduleReport.h"
@@ -103,6 +104,42 @@ TEST_P(ScheduledRun, SavedScheduleRunsAtItsTimeAndItsResultShows) {
     EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportResults WHERE ScheduledReportID=" +
                        std::to_string(schedule)),
               2);
+}
+
+// Each schedulable standard report runs through its live page, whatever its kind and options.
+TEST_P(ScheduledRun, EveryStandardReportRuns) {
+    CODBCQuery& q = w->db.Query();
+    std::vector<int32_t> reports;
+    int32_t id = 0;
+    q.Initialize();
+    q.BindCol(id);
+    q.Execute("SELECT StandardReportID FROM ReportStandard WHERE CanSchedule=1");
+    while (q.Fetch() == 0) reports.push_back(id);
+    ASSERT_EQ(reports.size(), 26u);
+    for (int32_t report : reports) {
+        const std::string form =
+            "<Action>insert</Action><ID>0</ID><Description>Run " + std::to_string(report) +
+            "</Description><IsEnabled>1</IsEnabled><ReportID>" + std::to_string(report) +
+            "</ReportID><TbTargetID>-1</TbTargetID><AgentsTargetID>-1</AgentsTargetID>"
+            "<TcTargetID>-1</TcTargetID><RrTargetID>-1</RrTargetID><MsTargetID>-1</MsTargetID>"
+            "<SrTargetID>-1</SrTargetID><TsTargetID>-1</TsTargetID><Flag1>1</Flag1><Flag2>1</Flag2>"
+            "<RunFreq>1</RunFreq><RunOn>3</RunOn><RunAtAmPm>PM</RunAtAmPm><RunAtHour>11</RunAtHour>"
+            "<RunAtMin>0</RunAtMin><SumPeriod>1</SumPeriod><MaxResults>250</MaxResults>"
+            "<SendAlertToOwner>0</SendAlertToOwner><SendResultToEmail>0</SendResultToEmail>"
+            "<IncludeResultFile>0</IncludeResultFile><SaveResultToFile>0</SaveResultToFile>"
+            "<ResultEmailTo></ResultEmailTo>";
+        ASSERT_EQ(Run<CScheduleReport>("/schedulereport.orv", "POSTXML=1", form), "") << report;
+    }
+    time_t now = NextRun(w->Count("SELECT MAX(ScheduledReportID) FROM ReportScheduled")) + 60;
+    CEngineScheduler scheduler([&now] { return now; });
+    EXPECT_EQ(scheduler.RunDue(q, *w->engine).reportsRun.size(), reports.size());
+    std::string failed;
+    char description[256] = {};
+    q.Initialize();
+    q.BindCol(description, sizeof description);
+    q.Execute("SELECT Description FROM ReportScheduled WHERE LastResultCode<>1");
+    while (q.Fetch() == 0) failed += std::string(description) + "; ";
+    EXPECT_EQ(failed, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ScheduledRun,
