@@ -80,6 +80,18 @@ void TimeToTimeStamp(int64_t unixTime, TIMESTAMP_STRUCT* out) {
     out->fraction = 0;
 }
 
+int64_t TimeStampToTime(const TIMESTAMP_STRUCT& in) {
+    struct tm local {};
+    local.tm_year = in.year - 1900;
+    local.tm_mon = in.month - 1;
+    local.tm_mday = in.day;
+    local.tm_hour = in.hour;
+    local.tm_min = in.minute;
+    local.tm_sec = in.second;
+    local.tm_isdst = -1;
+    return mktime(&local);
+}
+
 void SystemTimeToTimeStamp(const SYSTEMTIME* in, TIMESTAMP_STRUCT* out) {
     out->year = static_cast<SQLSMALLINT>(in->wYear);
     out->month = in->wMonth;

@@ -14,6 +14,8 @@ class CORVString;
 void GetTimeStamp(TIMESTAMP_STRUCT* out);
 // The local date and time of a Unix time (seconds since 1970-01-01 UTC); fraction 0.
 void TimeToTimeStamp(int64_t unixTime, TIMESTAMP_STRUCT* out);
+// The Unix time of a local date and time (the fraction ignored).
+int64_t TimeStampToTime(const TIMESTAMP_STRUCT& in);
 void SystemTimeToTimeStamp(const SYSTEMTIME* in, TIMESTAMP_STRUCT* out);
 // Absolute difference in whole seconds; the fields are taken as given (no zone change, the
 // fraction ignored). Fields that are no valid date still give a number, never a failure.

@@ -12,8 +12,12 @@
 #include <thread>
 
 #include "db/ODBCQuery.h"
+#include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
+#include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
+#include "pages/reports/ScheduleReport.h"
+#include "platform/ScheduledReportRun.h"
 
 namespace {
 
@@ -79,6 +83,7 @@ bool MoveNextRun(CODBCQuery& q, const std::string& from, const std::string& to) 
 }  // namespace
 
 CEngineScheduler::CEngineScheduler(Clock clock) : m_clock(std::move(clock)) {}
+CEngineScheduler::~CEngineScheduler() = default;
 
 time_t CEngineScheduler::NextDaily(time_t after, int hour, int minute) {
     tm local{};
@@ -131,6 +136,103 @@ bool CEngineScheduler::ClaimMaintenance(CODBCQuery& q, time_t now) {
     return MoveNextRun(q, stored, MinuteText(NextDaily(now, hour, minute)) + "|" + setting);
 }
 
+namespace {
+
+struct DueSchedule {
+    ScheduledRun_t run;
+    CScheduleReport::Schedule_t times;
+};
+
+// The enabled schedules whose next run has come, with what running them needs.
+std::vector<DueSchedule> DueSchedules(CODBCQuery& q, const TIMESTAMP_STRUCT& now) {
+    DueSchedule row;
+    unsigned char days[7] = {}, flag1 = 0, flag2 = 0;
+    SQLLEN nowLen = sizeof now;
+    q.Initialize();
+    q.BindCol(row.run.scheduleId);
+    q.BindCol(row.run.ownerId);
+    q.BindCol(row.run.reportType);
+    q.BindCol(row.run.reportObject);
+    q.BindCol(row.times.runFreq);
+    q.BindCol(row.times.runOn);
+    for (unsigned char& day : days) q.BindColBit(day);
+    q.BindCol(row.times.runAtHour);
+    q.BindCol(row.times.runAtMin);
+    q.BindCol(row.run.sumPeriod);
+    q.BindCol(row.run.maxResults);
+    q.BindCol(row.run.targetId);
+    q.BindCol(row.run.ticketStateId);
+    q.BindColBit(flag1);
+    q.BindColBit(flag2);
+    q.BindParam(now, &nowLen);
+    q.Execute(
+        "SELECT S.ScheduledReportID,S.OwnerID,R.ReportTypeID,R.ReportObjectID,S.RunFreq,S.RunOn,"
+        "S.RunSun,S.RunMon,S.RunTue,S.RunWed,S.RunThur,S.RunFri,S.RunSat,S.RunAtHour,S.RunAtMin,"
+        "S.SumPeriod,S.MaxResults,S.TargetID,S.TicketStateID,S.Flag1,S.Flag2 FROM ReportScheduled "
+        "S INNER JOIN ReportStandard R "
+        "ON R.StandardReportID=S.ReportID WHERE S.IsEnabled=1 AND S.NextRunTime<=? ORDER BY "
+        "S.NextRunTime,S.ScheduledReportID");
+    std::vector<DueSchedule> due;
+    while (q.Fetch() == 0) {
+        CScheduleReport::Schedule_t& t = row.times;
+        bool* flags[7] = {&t.runSun,  &t.runMon, &t.runTue, &t.runWed,
+                          &t.runThur, &t.runFri, &t.runSat};
+        for (int i = 0; i < 7; ++i) *flags[i] = days[i] != 0;
+        row.run.runFreq = t.runFreq;
+        row.run.flag1 = flag1 != 0;
+        row.run.flag2 = flag2 != 0;
+        due.push_back(row);
+    }
+    return due;
+}
+
+// The schedule's next run after now, as the schedule page computes it on a save. The page's rule
+// can give a time that has passed (the last day of the month, today): then the next one is
+// looked for from the following days.
+TIMESTAMP_STRUCT FollowingRun(const CScheduleReport::Schedule_t& times, time_t now) {
+    CScheduleReport schedule(nullptr);
+    schedule.m_row = times;
+    for (int day = 0; day < 400; ++day) {
+        TIMESTAMP_STRUCT from{};
+        TimeToTimeStamp(now + int64_t(day) * 86400, &from);
+        if (day > 0) from.hour = from.minute = from.second = 0;
+        schedule.ComputeNextRun(from);
+        const TIMESTAMP_STRUCT& next = *schedule.m_row.nextRunTime;
+        if (TimeStampToTime(next) > now) return next;
+    }
+    return *schedule.m_row.nextRunTime;
+}
+
+}  // namespace
+
+void CEngineScheduler::RunDueReports(CODBCQuery& q, time_t now, std::vector<int>& ran) {
+    TIMESTAMP_STRUCT stamp{};
+    TimeToTimeStamp(now, &stamp);
+    const std::vector<DueSchedule> due = DueSchedules(q, stamp);
+    if (due.empty()) return;
+    if (!m_cache) m_cache = std::make_unique<CListCache>();
+    m_cache->MarkAllStale();
+    m_cache->ReloadStale(q);
+    for (const DueSchedule& schedule : due) {
+        // Claimed by moving the next run past now while it is still due: a front end that
+        // looks a moment later finds it not due any more.
+        const TIMESTAMP_STRUCT next = FollowingRun(schedule.times, now);
+        SQLLEN nextLen = sizeof next, nowLen = sizeof stamp;
+        q.Initialize();
+        q.BindParam(next, &nextLen);
+        q.BindParam(schedule.run.scheduleId);
+        q.BindParam(stamp, &nowLen);
+        if (q.Execute("UPDATE ReportScheduled SET NextRunTime=? WHERE ScheduledReportID=? AND "
+                      "IsEnabled=1 AND NextRunTime<=?") != 0)
+            continue;
+        TheDebugLog().Write(("CEngineScheduler - running scheduled report " +
+                             std::to_string(schedule.run.scheduleId))
+                                .c_str());
+        RunScheduledReport(q, *m_cache, schedule.run, now);
+        ran.push_back(schedule.run.scheduleId);
+    }
+}
+
 CEngineScheduler::Outcome CEngineScheduler::RunDue(CODBCQuery& q, IEngineService& engine) {
     const time_t now = m_clock();
     Outcome outcome;
@@ -139,6 +241,7 @@ CEngineScheduler::Outcome CEngineScheduler::RunDue(CODBCQuery& q, IEngineService
         outcome.maintenanceRan = true;
         engine.RunDBMaintenance(&outcome.maintenanceResult);
     }
+    RunDueReports(q, now, outcome.reportsRun);
     m_lastRound = now;
     return outcome;
 }

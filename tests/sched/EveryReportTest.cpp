@@ -8,28 +8,12 @@
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.h"
 #include "runtime/PageMap.h"
-#include "tests/framework/FrameworkFixture.h"
+#include "tests/sched/SchedulePagesTest.h"
 
 namespace {
 
-class EveryReport : public ::testing::TestWithParam<CTestDb::Kind> {
+class EveryReport : public SchedulePagesTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == CTestDb::Kind::PostgreSQL && !CTestDb::PgAvailable())
-            GTEST_SKIP() << "ORV_TEST_PG is not set";
-        w = std::make_unique<PageWorld>(GetParam());
-        SeedPeople(*w);
-        w->As(1, true, "Administrator");
-    }
-
-    template <class Page>
-    std::string Run(const std::string& path, const std::string& query, PageEntry_t& entry,
-                    const std::string& form = "") {
-        w->Begin(path, query, form);
-        entry = PageEntry_t{};
-        return ServePage<Page>(w->request, entry);
-    }
-
     struct Standard {
         int id, type, object;
         std::string description;
@@ -53,8 +37,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<PageWorld> w;
 };
 
 TEST_P(EveryReport, ScheduledAndItsStoredResultOpened) {

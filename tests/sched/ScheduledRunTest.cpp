@@ -1,0 +1,151 @@
+// A schedule saved through its page is run by the engine's scheduler at its time, by one front
+// end of two, with the live report's rows stored where the results pages read them; a time
+// missed while the system was down is made up once.
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/DateFns.h"
+#include "pages/reports/ScheduleReport.h"
+#include "pages/reports/ViewResults.h"
+#include "platform/EngineScheduler.h"
+#include "tests/sched/SchedulePagesTest.h"
+
+namespace {
+
+class ScheduledRun : public SchedulePagesTest {
+protected:
+    template <class Page>
+    std::string Run(const std::string& path, const std::string& query,
+                    const std::string& form = "") {
+        PageEntry_t entry;
+        return SchedulePagesTest::Run<Page>(path, query, entry, form);
+    }
+
+    // The schedule's stored next run, as local time.
+    time_t NextRun(int schedule) {
+        TIMESTAMP_STRUCT next{};
+        CODBCQuery& q = w->db.Query();
+        q.Initialize();
+        q.BindCol(next);
+        const int32_t id = schedule;
+        q.BindParam(id);
+        q.Execute("SELECT NextRunTime FROM ReportScheduled WHERE ScheduledReportID=?");
+        EXPECT_EQ(q.Fetch(), 0);
+        return TimeStampToTime(next);
+    }
+
+    void Received(time_t when) {
+        char text[32];
+        tm local{};
+        localtime_r(&when, &local);
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        w->db.Exec((std::string("INSERT INTO InboundMessages (DateReceived,OriginalTicketBoxID) "
+                                "VALUES ('") +
+                    text + "',7)")
+                       .c_str());
+    }
+};
+
+TEST_P(ScheduledRun, SavedScheduleRunsAtItsTimeAndItsResultShows) {
+    const int report = w->Count(
+        "SELECT StandardReportID FROM ReportStandard WHERE ReportTypeID=1 AND ReportObjectID=1");
+    ASSERT_GT(report, 0);
+    const std::string form =
+        "<Action>insert</Action><ID>0</ID><Description>Daily inbound</Description>"
+        "<IsEnabled>1</IsEnabled><ReportID>" +
+        std::to_string(report) +
+        "</ReportID><TbTargetID>-1</TbTargetID><RunFreq>0</RunFreq><runsun>1</runsun>"
+        "<runmon>1</runmon><runtue>1</runtue><runwed>1</runwed><runthur>1</runthur>"
+        "<runfri>1</runfri><runsat>1</runsat><RunAtAmPm>AM</RunAtAmPm><RunAtHour>6</RunAtHour>"
+        "<RunAtMin>0</RunAtMin><SumPeriod>1</SumPeriod><MaxResults>250</MaxResults>"
+        "<SendAlertToOwner>0</SendAlertToOwner><SendResultToEmail>0</SendResultToEmail>"
+        "<IncludeResultFile>0</IncludeResultFile><SaveResultToFile>0</SaveResultToFile>"
+        "<ResultEmailTo></ResultEmailTo>";
+    ASSERT_EQ(Run<CScheduleReport>("/schedulereport.orv", "POSTXML=1", form), "");
+    const int schedule = w->Count("SELECT MAX(ScheduledReportID) FROM ReportScheduled");
+    const time_t due = NextRun(schedule);
+
+    // Two messages on the day the run covers, one before it.
+    Received(due - 86400 + 3600);
+    Received(due - 86400 + 5 * 3600);
+    Received(due - 3 * 86400);
+
+    time_t now = due - 60;
+    auto clock = [&now] { return now; };
+    CEngineScheduler front(clock), other(clock);
+    CODBCQuery& q = w->db.Query();
+    EXPECT_TRUE(front.RunDue(q, *w->engine).reportsRun.empty());
+    now = due + 30;
+    EXPECT_EQ(front.RunDue(q, *w->engine).reportsRun, std::vector<int>{schedule});
+    EXPECT_TRUE(other.RunDue(q, *w->engine).reportsRun.empty());
+    EXPECT_EQ(NextRun(schedule), due + 86400);
+    EXPECT_EQ(w->Count("SELECT LastResultCode FROM ReportScheduled WHERE ScheduledReportID=" +
+                       std::to_string(schedule)),
+              1);
+
+    ASSERT_EQ(Run<CViewResults>("/viewresults.orv", "ID=" + std::to_string(schedule)), "");
+    const int result = w->Count("SELECT MAX(ReportResultID) FROM ReportResults");
+    EXPECT_NE(w->Xml().find("<Result ID=\"" + std::to_string(result) + "\" ResultCode=\"Success\""),
+              std::string::npos)
+        << w->Xml();
+    ASSERT_EQ(Run<CViewResults>("/viewreportdetails.orv", "ID=" + std::to_string(result)), "");
+    const std::string details = w->Xml();
+    EXPECT_NE(details.find("<Title>Inbound Messages by TicketBox</Title>"), std::string::npos)
+        << details;
+    EXPECT_NE(details.find("</NameEsc>\r\n<Cell>2</Cell>"), std::string::npos) << details;
+    EXPECT_EQ(details.find("<Cell>1</Cell>"), std::string::npos) << details;
+
+    // Down for three days: one run at the next round, not three.
+    now += 3 * 86400 + 3600;
+    EXPECT_EQ(other.RunDue(q, *w->engine).reportsRun.size(), 1u);
+    EXPECT_TRUE(front.RunDue(q, *w->engine).reportsRun.empty());
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportResults WHERE ScheduledReportID=" +
+                       std::to_string(schedule)),
+              2);
+}
+
+// Each schedulable standard report runs through its live page, whatever its kind and options.
+TEST_P(ScheduledRun, EveryStandardReportRuns) {
+    CODBCQuery& q = w->db.Query();
+    std::vector<int32_t> reports;
+    int32_t id = 0;
+    q.Initialize();
+    q.BindCol(id);
+    q.Execute("SELECT StandardReportID FROM ReportStandard WHERE CanSchedule=1");
+    while (q.Fetch() == 0) reports.push_back(id);
+    ASSERT_EQ(reports.size(), 26u);
+    for (int32_t report : reports) {
+        const std::string form =
+            "<Action>insert</Action><ID>0</ID><Description>Run " + std::to_string(report) +
+            "</Description><IsEnabled>1</IsEnabled><ReportID>" + std::to_string(report) +
+            "</ReportID><TbTargetID>-1</TbTargetID><AgentsTargetID>-1</AgentsTargetID>"
+            "<TcTargetID>-1</TcTargetID><RrTargetID>-1</RrTargetID><MsTargetID>-1</MsTargetID>"
+            "<SrTargetID>-1</SrTargetID><TsTargetID>-1</TsTargetID><Flag1>1</Flag1><Flag2>1</Flag2>"
+            "<RunFreq>1</RunFreq><RunOn>3</RunOn><RunAtAmPm>PM</RunAtAmPm><RunAtHour>11</RunAtHour>"
+            "<RunAtMin>0</RunAtMin><SumPeriod>1</SumPeriod><MaxResults>250</MaxResults>"
+            "<SendAlertToOwner>0</SendAlertToOwner><SendResultToEmail>0</SendResultToEmail>"
+            "<IncludeResultFile>0</IncludeResultFile><SaveResultToFile>0</SaveResultToFile>"
+            "<ResultEmailTo></ResultEmailTo>";
+        ASSERT_EQ(Run<CScheduleReport>("/schedulereport.orv", "POSTXML=1", form), "") << report;
+    }
+    time_t now = NextRun(w->Count("SELECT MAX(ScheduledReportID) FROM ReportScheduled")) + 60;
+    CEngineScheduler scheduler([&now] { return now; });
+    EXPECT_EQ(scheduler.RunDue(q, *w->engine).reportsRun.size(), reports.size());
+    std::string failed;
+    char description[256] = {};
+    q.Initialize();
+    q.BindCol(description, sizeof description);
+    q.Execute("SELECT Description FROM ReportScheduled WHERE LastResultCode<>1");
+    while (q.Fetch() == 0) failed += std::string(description) + "; ";
+    EXPECT_EQ(failed, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, ScheduledRun,
+                         ::testing::Values(CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL),
+                         [](const ::testing::TestParamInfo<CTestDb::Kind>& info) {
+                             return info.param == CTestDb::Kind::SQLite ? "SQLite" : "PostgreSQL";
+                         });
+
+}  // namespace
