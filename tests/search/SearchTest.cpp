@@ -42,7 +42,8 @@ TEST_P(SearchPages, CriteriaSelectTickets) {
         const char* criteria;
         std::vector<int> ids;
     } cases[] = {
-        {"STATEID=0", {60, 61, 62, 63, 64, 65}},
+        // The full search shows an unsaved ticket to its author (66 is the searcher's own).
+        {"STATEID=0", {60, 61, 62, 63, 64, 65, 66}},
         {"STATEID=2", {60, 62, 63, 64}},
         {"STATEID=5", {65}},
         {"STATEID=1", {61}},
@@ -97,7 +98,8 @@ TEST_P(SearchPages, QuickTextUsesEveryCriterion) {
         {"QUICK=secret&STATEID=0", {}},          {"QUICK=63&STATEID=0", {63}},
         {"QUICK=%2363&STATEID=0", {63}},         {"QUICK=gone&STATEID=0", {}},
         {"QUICK=gone&STATEID=5", {65}},          {"QUICK=%25&STATEID=2", {}},
-        {"STATEID=0", {60, 61, 62, 63, 64, 65}},
+        // The full search shows an unsaved ticket to its author (66 is the searcher's own).
+        {"STATEID=0", {60, 61, 62, 63, 64, 65, 66}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.criteria);
