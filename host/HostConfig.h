@@ -6,10 +6,10 @@
 
 struct HostConfig {
     std::string address = "127.0.0.1";
-    unsigned short port = 8080;   // 0: any free port (printed at start)
-    std::string extensionPath;    // the extension library to load
-    std::string webRoot;          // static files and stylesheets
-    std::string urlPrefix = "/";  // URL folder the web root is served under
+    unsigned short port = 8080;           // 0: any free port (printed at start)
+    std::string extensionPath;            // the extension library to load
+    std::string webRoot;                  // static files and stylesheets
+    std::string urlPrefix = "/";          // URL folder the web root is served under
     std::string startPage = "login.orv";  // where the bare site address leads
     int ioThreads = 4;
     int timeoutSeconds = 30;          // every read and write of a connection
