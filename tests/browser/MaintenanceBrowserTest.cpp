@@ -53,9 +53,10 @@ TEST_F(MaintenanceInBrowser, BackupFromTheMaintenancePageAppearsInTheList) {
     b.Click("#backupNow");
     ASSERT_TRUE(b.WaitFor("location.pathname.indexOf('dbmaintenanceresults.orv') >= 0"))
         << b.Script("return document.body.innerText;");
-    ASSERT_TRUE(b.WaitFor("document.getElementById('maintStatus').textContent === "
-                          "'Operation completed successfully'",
-                          60))
+    ASSERT_TRUE(
+        b.WaitFor("document.getElementById('maintStatus').textContent === "
+                  "'Operation completed successfully'",
+                  60))
         << b.Script("return document.body.innerText;");
     EXPECT_EQ(b.Script("return getComputedStyle(document.getElementById('maintCancel')).display;"),
               "none");
