@@ -262,13 +262,19 @@ void Purge(CODBCQuery& q, int flags, int cutoffDays, IMaintenanceProgress& progr
     }
 }
 
-std::string BackupName() {
-    char name[64];
+// A new file's name from the time; a second backup within the same second gets a number, so
+// that it never replaces the first.
+std::string BackupPath(const std::string& folder) {
+    char stamp[64];
     const std::time_t now = std::time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);
-    std::strftime(name, sizeof name, "BAK%Y%m%d-%H%M%S.BAK", &local);
-    return name;
+    std::strftime(stamp, sizeof stamp, "BAK%Y%m%d-%H%M%S", &local);
+    std::string path = folder + "/" + stamp + ".BAK";
+    std::error_code ignored;
+    for (int n = 2; std::filesystem::exists(path, ignored); ++n)
+        path = folder + "/" + stamp + "-" + std::to_string(n) + ".BAK";
+    return path;
 }
 
 // Backups older than the given number of days go after a new one was written (0 keeps all).
@@ -292,7 +298,7 @@ void DeleteOldBackups(IEngineService& log, const std::string& folder, int days) 
 int BackupStep(IEngineService& log, CODBCConn& connection, CODBCQuery& q,
                CRegistryProgress& progress) {
     progress.Report(3, "Backing up the database");
-    const std::string path = Folder("BackupPath") + "/" + BackupName();
+    const std::string path = BackupPath(Folder("BackupPath"));
     const MaintReport_t r = WriteBackup(connection, path, &progress);
     if (r.outcome != kMaintOk) {
         log.Log(kMaintErrWriteFile, "Backup failed: " + r.detail);

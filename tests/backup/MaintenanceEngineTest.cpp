@@ -151,7 +151,8 @@ TEST_P(MaintenanceEngine, RunPurgesAndBacksUpThenRestoresFromTheBackupList) {
         << log.All();
 }
 
-// "Back up now" writes a backup alone, with the daily backup off, and purges nothing.
+// "Back up now" writes a backup alone, with the daily backup off, and purges nothing; a second
+// one within the same second is a file of its own.
 TEST_P(MaintenanceEngine, BackupNowWritesOnlyABackup) {
     world->Exec(
         "UPDATE Tickets SET IsDeleted=1,DeletedTime='2002-02-02 00:00:00' WHERE "
@@ -162,10 +163,12 @@ TEST_P(MaintenanceEngine, BackupNowWritesOnlyABackup) {
     ASSERT_EQ(result, 0) << log.All();
     EXPECT_EQ(Progress(), DWORD(kMaintProgDone));
     EXPECT_EQ(world->Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=2"), 1);
+    ASSERT_EQ(BackupNow(log, &result), kEngineOk);
+    ASSERT_EQ(result, 0) << log.All();
     int backups = 0;
     for (const auto& e : fs::directory_iterator(world->backups))
         backups += e.path().extension() == ".BAK";
-    EXPECT_EQ(backups, 1);
+    EXPECT_EQ(backups, 2);
 }
 
 TEST_P(MaintenanceEngine, OneOperationAtATimeAndCancelChangesNothing) {

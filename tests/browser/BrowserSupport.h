@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -89,6 +90,13 @@ inline size_t Collect(char* data, size_t size, size_t count, void* out) {
 inline std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20) {
+            // Control characters (a script's line ends) must be escaped in JSON.
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+            continue;
+        }
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }
@@ -322,6 +330,23 @@ public:
         }
         return false;
     }
+    // Presses and releases each key of text (UTF-8; "\ue007" is Enter) on the focused element.
+    void Keys(const std::string& text) {
+        std::string actions;
+        for (size_t i = 0; i < text.size();) {
+            size_t next = i + 1;
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                ++next;
+            const std::string key = JsonString(text.substr(i, next - i));
+            actions += std::string(actions.empty() ? "" : ",") +
+                       "{\"type\":\"keyDown\",\"value\":" + key +
+                       "},{\"type\":\"keyUp\",\"value\":" + key + "}";
+            i = next;
+        }
+        Session(
+            "POST", "/actions",
+            "{\"actions\":[{\"type\":\"key\",\"id\":\"keyboard\",\"actions\":[" + actions + "]}]}");
+    }
 
 private:
     std::string Session(const char* method, const std::string& path, const std::string& body) {
@@ -444,6 +469,8 @@ protected:
         for (int i = 0; i < 100 && !m_driver->Ready(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         m_driver->Start((m_run / "profile").string());
+        // The size the pages are made for; a test of narrow windows sets its own.
+        m_driver->SetWindowSize(1366, 768);
     }
 
     void TearDown() override {

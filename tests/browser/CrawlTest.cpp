@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "BrowserSupport.h"
+#include "RoadSupport.h"
+#include "runtime/PageMap.h"
 
 namespace {
 
@@ -57,25 +59,9 @@ protected:
     }
 
     // True once the page frame shows a loaded page.
-    bool PaneReady() {
-        return m_driver->WaitFor(
-            "(function(){var m=document.getElementById('mainFrame');var d=m&&m.contentDocument;"
-            "if(!d||d.readyState!=='complete')return false;var r=d.getElementById('rightPane');"
-            "return !r||(r.contentDocument&&r.contentDocument.readyState==='complete'&&"
-            "r.contentDocument.location.href!=='about:blank');})()",
-            20);
-    }
+    bool PaneReady() { return m_driver->WaitFor(road_support::kPaneReady, 20); }
 
-    // Clicks a menu entry of the top window (opening its group first, as a person would).
-    void ClickMenu(const std::string& id) {
-        WebDriver& b = *m_driver;
-        b.TopFrame();
-        b.Script(
-            "var e=document.getElementById('" + id +
-            "');var g=e&&e.closest('details');if(g&&!g.open)g.querySelector('summary').click();");
-        b.Click("#" + id);
-        ASSERT_TRUE(PaneReady());
-    }
+    void ClickMenu(const std::string& id) { ASSERT_TRUE(road_support::ClickMenu(*m_driver, id)); }
 
     // Puts the browsing context into the page shown in the page frame.
     void EnterPane() {
@@ -132,6 +118,89 @@ protected:
         std::ofstream(folder + "/" + name, std::ios::binary) << m_driver->Screenshot();
     }
 };
+
+// Rendered pages that no click reaches on purpose, each with the reason. Every other page of the
+// registry must be reached by the crawls of the administrator and the agent together, or be
+// one of kLinkedPages below.
+const std::map<std::string, std::string> kLinklessPages = {
+    {"client", "desktop-client endpoint"},
+    {"clientsoft", "desktop-client endpoint"},
+    {"download_svg", "plug-in download the desktop client offers"},
+    {"download_acrobat", "plug-in download the desktop client offers"},
+    {"sessiontickler", "keeps the session alive from the pages' scripts"},
+    {"formdump", "diagnostic page: what a request carried"},
+    {"tidewell", "the application frame itself, which the login opens"},
+    {"modalframe", "frame page the desktop client opens dialogs in"},
+    {"vmsgframe", "frame page the desktop client opens messages in"},
+    {"updateinbound", "XML request of the message scripts"},
+    {"updateticketnote", "XML request of the note scripts"},
+    {"mytickets", "the tree opens My tickets as a view of the ticket list"},
+    {"outboundapproval", "the approvals list under a second key; the tree opens approvals"},
+    {"liststdrespcategories", "category list of the composer's response picker"},
+    {"attachments", "attachment lists show inside the message and composer pages"},
+    {"printinboundmsg", "Print prints the message view itself"},
+};
+
+// Pages the crawl cannot reach although a click does: opened by a page's script or a control
+// whose word the crawl never clicks (merge, send, delete), or linked from rows the demo data
+// has none of. Each names the file of the web folder that opens it and the text that does.
+struct Linker {
+    const char* file;
+    const char* text;  // nullptr: "<page>.orv"
+};
+const std::map<std::string, Linker> kLinkedPages = {
+    {"main", {"tidewell.orv", nullptr}},
+    {"leftmenu", {"tidewell.orv", nullptr}},
+    {"ticketboxlist", {"leftmenu.orv", nullptr}},
+    {"logout", {"tidewell.orv", nullptr}},
+    {"nmsgframe", {"contactsendto.orv", nullptr}},
+    {"approvemsg", {"messagelist.orv", nullptr}},
+    {"viewqmsg", {"messagelist.orv", nullptr}},
+    {"senddraft", {"messagelist.orv", nullptr}},
+    {"sendagain", {"messageview.orv", nullptr}},
+    {"viewheaders", {"scripts/messageview.js", "\"view\" + action + \".orv"}},
+    {"viewsource", {"scripts/messageview.js", "\"view\" + action + \".orv"}},
+    {"changeticket", {"tickethistory.orv", nullptr}},
+    {"ticketnotes", {"tickethistory.orv", nullptr}},
+    {"ticketread", {"scripts/ticketlist.js", nullptr}},
+    {"colorselect", {"scripts/composer.js", nullptr}},
+    {"spelltemp", {"scripts/composer.js", nullptr}},
+    {"newmsg_print", {"scripts/composer.js", nullptr}},
+    {"stdresponse", {"scripts/composer.js", nullptr}},
+    {"unlockmsg", {"scripts/composer.js", nullptr}},
+    {"spellcheck", {"scripts/spelldialog.js", nullptr}},
+    {"uploadprogress", {"scripts/uploads.js", nullptr}},
+    {"selectcontact", {"newticket.orv", nullptr}},
+    {"ticketboxdelete", {"ticketboxes.orv", nullptr}},
+    {"stdeletecat", {"stdrespcategories.orv", nullptr}},
+    {"regextest", {"rules-common.orv", nullptr}},
+    {"testlogin", {"scripts/mailservers.js", nullptr}},
+    {"testloginresults", {"scripts/mailservers.js", nullptr}},
+    {"dbmaintenanceresults", {"scripts/maintenance.js", nullptr}},
+    {"editdbarchive", {"dbarchives.orv", nullptr}},
+    {"showdblogdetails", {"showdblogs.orv", nullptr}},
+    {"showlogentry", {"logview.orv", nullptr}},
+    {"deliveryfailures", {"messagedestinations.orv", nullptr}},
+    {"download_3cxplugin", {"clientsoft.orv", nullptr}},
+    {"printreport", {"scripts/report.js", nullptr}},
+    {"viewalert", {"alertlist.orv", nullptr}},
+    {"viewresults", {"scheduledreports.orv", nullptr}},
+    {"viewreportdetails", {"viewresults.orv", nullptr}},
+    {"voipcall", {"contactsendto.orv", nullptr}},
+    {"voipcallstatus", {"voipcall.orv", nullptr}},
+    {"voipdialingcodes", {"voipservers.orv", nullptr}},
+    {"voipdialingcode", {"voipdialingcodes.orv", nullptr}},
+};
+
+// The page keys of crawl lines ("page?query | title | from" -> "PAGE").
+std::set<std::string> VisitedKeys(const std::vector<std::string>& lines) {
+    std::set<std::string> keys;
+    for (const std::string& line : lines) {
+        const std::string page = line.substr(0, line.find_first_of("?| "));
+        keys.insert(CPageMap::KeyOf(page));
+    }
+    return keys;
+}
 
 // Administration pages; a typed address of any of them must answer the access-denied page to
 // an agent who is no administrator.
@@ -238,7 +307,7 @@ TEST_F(CrawlInBrowser, AdministratorReachesEveryPageAndAnAgentNoAdministration) 
     EXPECT_NE(b.Script("return document.getElementById('agentList').innerText;").find("Robin"),
               std::string::npos);
 
-    // The new agent has no rights on any ticket box yet, and the start page says so.
+    // The new agent, who is no administrator, crawls what his menu offers him.
     b.TopFrame();
     b.Click("#menuLogout");
     LogIn("robin", kAgentPassword);
@@ -251,6 +320,29 @@ TEST_F(CrawlInBrowser, AdministratorReachesEveryPageAndAnAgentNoAdministration) 
             EXPECT_EQ(href.find(std::string("=") + page), std::string::npos) << id << " " << href;
     b.TopFrame();
     EXPECT_EQ(b.Script("return String(document.getElementById('adminMenu'));"), "null");
+
+    // No rendered page is reached only by a typed address.
+    std::set<std::string> reached = VisitedKeys(admin.visited);
+    for (const std::string& key : VisitedKeys(agent.visited)) reached.insert(key);
+    CPageMap registry;
+    registry.Init();
+    std::ostringstream unreached;
+    registry.ForEach([&](const std::string& key, const PageEntry_t& row) {
+        std::string lower = key;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (row.type != kOutputXSL || reached.count(key) || kLinklessPages.count(lower)) return;
+        const auto linked = kLinkedPages.find(lower);
+        if (linked == kLinkedPages.end()) {
+            unreached << lower << "\n";
+            return;
+        }
+        const Linker& by = linked->second;
+        const std::string text = by.text ? by.text : lower + ".orv";
+        EXPECT_NE(ReadFile(std::string(ORV_SOURCE_DIR) + "/web/" + by.file).find(text),
+                  std::string::npos)
+            << lower << " is not opened from " << by.file;
+    });
+    EXPECT_EQ(unreached.str(), "") << "pages no click reaches";
 
     for (const char* page : kAdministrationPages) {
         b.Go(m_site + page);

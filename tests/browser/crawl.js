@@ -86,7 +86,7 @@
   }
 
   // Links to pages of the system, and buttons that open a page: submit buttons of plain (GET)
-  // forms and buttons carrying data-href.
+  // forms and buttons carrying data-href or data-go.
   function candidates(doc) {
     var found = [];
     doc.querySelectorAll(controls).forEach(function (el, index) {
@@ -105,7 +105,7 @@
           !form.classList.contains("saves") && !form.dataset.page &&
           (form.getAttribute("method") || "get").toLowerCase() === "get" && el.type === "submit" &&
           !!form.getAttribute("action");
-      if ((el.dataset && el.dataset.href) || plainForm)
+      if ((el.dataset && (el.dataset.href || el.dataset.go)) || plainForm)
         found.push({ index: index, kind: "button", key: null, label: textOf(el) });
     });
     return found;

@@ -24,6 +24,7 @@ enum class Act {
     Write,
     ThrowOrv,
     ThrowOrvLogged,
+    ThrowOrvSilent,
     ThrowOdbc,
     ThrowTlm,
     ThrowStd,
@@ -58,6 +59,8 @@ public:
                 ORV_THROW(1283, "Access denied", 0, "field");
             case Act::ThrowOrvLogged:
                 ORV_THROW(771, "Bad <data>", 1, "");
+            case Act::ThrowOrvSilent:
+                ORV_THROW(771, "", 0, "");
             case Act::ThrowOdbc: {
                 ODBCError_t e;
                 e.m_code = 512;
@@ -432,6 +435,8 @@ TEST_F(PageOutput, EachExceptionKindRendersTheExceptionPageAndLogs) {
         {Act::ThrowOrv, "Access denied", nullptr},
         {Act::ThrowOrvLogged, "Bad &lt;data&gt;",
          "\"Agent: Unknown, URL: /testpage.orv?password=*****&amp;b=1, Exception: Bad <data>\""},
+        // A failure without words is no bare number on screen.
+        {Act::ThrowOrvSilent, "The page could not be shown.", nullptr},
         {Act::ThrowOdbc, "driver says no", "ODBC Exception: driver says no"},
         {Act::ThrowTlm, "key missing", "TLM Library Exception: key missing"},
         {Act::ThrowStd, "vector too long", "STD Exception: vector too long"},

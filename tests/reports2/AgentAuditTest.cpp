@@ -76,11 +76,11 @@ TEST_P(AgentAuditPage, AccessRules) {
     };
     const Case cases[] = {
         // The audit right is checked before anything else is read.
-        {3, "", "Access denied"},
+        {3, "", "ORV 1283"},
         {2, "type=0", ""},
         {2, Audit("-1", "0"), "administrators"},
         {2, Audit("2", "0"), ""},
-        {2, Audit("2,3", "0"), "Access denied"},
+        {2, Audit("2,3", "0"), "ORV 1283"},
         {1, Audit("-1", "0"), ""},
     };
     for (const Case& c : cases) {

@@ -131,10 +131,10 @@ TEST_P(HistoryPage, ChoicesListMessagesInDateOrder) {
 TEST_P(HistoryPage, AccessRules) {
     const std::pair<std::string, const char*> cases[] = {
         {"type=0&AGENT=-1&MSG_FILTER=0", "administrators"},
-        {"type=0&AGENT=3&MSG_FILTER=0", "Access denied"},
-        {"type=1&TICKETBOX=9&MSG_FILTER=0", "Access denied"},
+        {"type=0&AGENT=3&MSG_FILTER=0", "ORV 1283"},
+        {"type=1&TICKETBOX=9&MSG_FILTER=0", "ORV 1283"},
         {"type=3&TICKET_CATEGORY=-1&MSG_FILTER=0", "administrators"},
-        {"type=2&CONTACT=c@x.com&MSG_FILTER=0", "Access denied"},
+        {"type=2&CONTACT=c@x.com&MSG_FILTER=0", "ORV 1283"},
         {"MSG_FILTER=0", "type"},
     };
     Dana();

@@ -60,7 +60,7 @@ TEST_P(TicketReportStylesheets, PickersOfSeveralAndRows) {
         Render("reportticketsopen.orv", "<TYPE>owner</TYPE><IDCOLLECTION>-1</IDCOLLECTION>"),
         {"data-collect=\"IDCollection\"", "<option value=\"-1\" selected>-- ALL --</option>",
          "<th>Owner</th><th>ID</th><th>Subject</th>",
-         "<th>TicketBox</th><th>Category</th><th>Days Created</th>",
+         "<th>Ticket box</th><th>Category</th><th>Days Created</th>",
          "<td>None</td><td><a href=\"tickethistory.orv?ID=103\">103</a></td><td>On hold</td>",
          "<td>&lt;b&gt;VIP&lt;/b&gt;</td>", "<td>None Total</td><td>2</td>"});
 

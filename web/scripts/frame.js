@@ -1,5 +1,5 @@
-// The application frame: the quick search of the title bar and the refresh of the left pane's
-// counts that the pages ask for after they changed tickets.
+// The application frame: the quick search of the title bar, the menu button of narrow windows
+// and the refresh of the left pane's counts that the pages ask for after they changed tickets.
 (function () {
   "use strict";
 
@@ -32,6 +32,21 @@
       pane.style.height = Math.max(doc.documentElement.scrollHeight, 48) + "px";
     } catch (ignored) { /* keep the stylesheet's height */ }
   });
+
+  // On narrow windows the menu opens over the page and closes once an entry opens a page.
+  var app = document.querySelector(".app");
+  var toggle = document.getElementById("menuToggle");
+  function showMenu(open) {
+    app.classList.toggle("menu-open", open);
+    toggle.setAttribute("aria-expanded", open ? "true" : "false");
+  }
+  toggle.addEventListener("click", function () {
+    showMenu(!app.classList.contains("menu-open"));
+  });
+  document.getElementById("menu").addEventListener("click", function (event) {
+    if (event.target.closest("a[target=mainFrame]")) showMenu(false);
+  });
+  document.getElementById("mainFrame").addEventListener("load", function () { showMenu(false); });
 
   document.getElementById("quickSearchForm").addEventListener("submit", function (event) {
     event.preventDefault();

@@ -21,8 +21,7 @@
         location.reload();
         return;
       }
-      var message = answer && answer.getElementsByTagName("message")[0];
-      if (status) status.textContent = "Failed: " + (message ? message.textContent : request.status);
+      if (status) status.textContent = "Failed: " + window.orv.refusalText(request);
     };
     var body = "";
     Object.keys(fields).forEach(function (name) {

@@ -1,6 +1,9 @@
 // The ticket list: a click on a row ticks it, its subject opens the ticket, Enter on a focused
 // row opens it, and a double-click opens the ticket or its newest message (the agent's
 // preference). The toolbar posts its action with the ticked ids and shows the list again.
+// From the keyboard the list is one Tab stop: the arrow keys, j and k move between the rows,
+// x or Space ticks one, Enter or o opens it. The order of the list is kept for the session so
+// that the ticket page can go on to the next or previous ticket.
 (function () {
   "use strict";
   var T = window.orvTickets;
@@ -82,11 +85,60 @@
     open(row, list().dataset.dblclick === "1");
   });
 
+  function rows() {
+    return Array.prototype.slice.call(document.querySelectorAll("#ticketRows tbody tr[data-open]"));
+  }
+
+  // Only the focused row is in the Tab order.
+  function focusRow(row) {
+    rows().forEach(function (r) { r.tabIndex = r === row ? 0 : -1; });
+    row.focus();
+  }
+
   document.addEventListener("keydown", function (event) {
-    if (event.key !== "Enter") return;
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
     var row = event.target.closest && event.target.closest("#ticketRows tbody tr");
-    if (row && event.target === row) open(row, false);
+    if (!row || event.target !== row) return;
+    var all = rows();
+    var at = all.indexOf(row);
+    switch (event.key) {
+      case "Enter":
+      case "o":
+        open(row, false);
+        break;
+      case "ArrowDown":
+      case "j":
+        if (at + 1 < all.length) focusRow(all[at + 1]);
+        break;
+      case "ArrowUp":
+      case "k":
+        if (at > 0) focusRow(all[at - 1]);
+        break;
+      case "Home":
+        focusRow(all[0]);
+        break;
+      case "End":
+        focusRow(all[all.length - 1]);
+        break;
+      case "x":
+      case " ":
+        tick(row, !row.querySelector("input.select-row").checked);
+        break;
+      default:
+        return;
+    }
+    event.preventDefault();
   });
+
+  // The ticket page finds its neighbours here (orv.nextTicket in shortcuts.js).
+  function remember() {
+    var open = rows().map(function (row) { return row.dataset.open; });
+    try {
+      if (open.length) sessionStorage.setItem("orv.ticketList", JSON.stringify(open));
+    } catch (ignored) { /* private mode: no neighbours */ }
+  }
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", remember);
+  else remember();
 
   document.addEventListener("change", function (event) {
     if (event.target.id === "selectAll") {

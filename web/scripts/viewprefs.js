@@ -1,5 +1,5 @@
 // View preference forms (columns, folders, subscriptions): each form marked data-xmlform posts
-// its fields as an XML form to the page's own address and reloads on success.
+// its fields as an XML form to the page's own address and reloads on success, saying "Saved.".
 (function () {
   function esc(text) {
     return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
@@ -30,12 +30,16 @@
       var message = answer && answer.getElementsByTagName("message")[0];
       if (request.status === 200 && !message) {
         var refresh = answer && answer.getElementsByTagName("RefreshLeftPane")[0];
-        if (refresh && refresh.getAttribute("Value") === "1" && window.parent !== window)
-          window.parent.postMessage("refreshLeftPane", location.origin);
-        location.reload();
+        // The menu's tree of boxes shows the new set at once, without reloading the frame.
+        if (refresh && refresh.getAttribute("Value") === "1") {
+          try {
+            if (window.top.orvFrame) window.top.orvFrame.refreshCounts();
+          } catch (ignored) { /* not inside the application frame */ }
+        }
+        window.orv.reloadWith("Saved.");
         return;
       }
-      if (status) status.textContent = "Not saved: " + (message ? message.textContent : request.status);
+      if (status) status.textContent = "Not saved: " + window.orv.refusalText(request);
     };
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + xml + "</Form></root>");
   }
