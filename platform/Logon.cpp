@@ -31,6 +31,11 @@ int Converse(int count, const struct pam_message** messages, struct pam_response
     return PAM_SUCCESS;
 }
 
+// Modules ask for a pause after a failure (two seconds and more from pam_unix); taking the
+// pause over, and leaving it out, lets the login page give every refusal one cost of its own,
+// so that the time of an answer does not tell which kind of account a name belongs to.
+void NoFailDelay(int, unsigned, void*) {}
+
 }  // namespace
 
 namespace Logon {
@@ -45,6 +50,8 @@ bool CheckSystemAccount(const char* user, const char* /*domain*/, const char* pa
     pam_conv conversation{&Converse, const_cast<char*>(password)};
     pam_handle_t* handle = nullptr;
     if (pam_start(service.c_str(), user, &conversation, &handle) != PAM_SUCCESS) return false;
+    void (*noDelay)(int, unsigned, void*) = &NoFailDelay;
+    pam_set_item(handle, PAM_FAIL_DELAY, reinterpret_cast<const void*>(noDelay));
     int result = pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
     if (result == PAM_SUCCESS) result = pam_acct_mgmt(handle, PAM_SILENT);
     pam_end(handle, result);

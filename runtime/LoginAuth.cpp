@@ -197,28 +197,33 @@ bool CAuthenticate::CheckMailServerAccount() {
     return false;
 }
 
+// Every refusal costs one check of a stored hash, whichever way the account logs in: the stored
+// hash's own check, or one spent on nothing after a refusal by the mail server or the system
+// (whose own pause after a failure is left out, platform/Logon.cpp), so that the time of an
+// answer does not tell unknown names, and the kinds of account, apart.
 bool CAuthenticate::VerifyPassword() {
-    // An empty password never logs anyone in, whatever the account type would say of it; the
-    // refusal costs what a check does.
+    // An empty password never logs anyone in, whatever the account type would say of it.
     if (m_givenPassword[0] == '\0') {
         SpendPasswordCheck(m_givenPassword);
         return false;
     }
+    bool ok = false;
     switch (m_isNTUser) {
         case kStoredPassword:
             return VerifyStoredPassword(m_password, m_givenPassword);
-        case kSystemAccount: {
-            const bool ok = Logon::CheckSystemAccount(m_loginName, m_ntDomain, m_givenPassword);
+        case kSystemAccount:
+            ok = Logon::CheckSystemAccount(m_loginName, m_ntDomain, m_givenPassword);
             if (m_request->m_stopEvent && m_request->m_stopEvent->IsSet())
                 throw CORVException(__FILE__, __LINE__, 775, CORVString(8u), 1, "");
-            return ok;
-        }
+            break;
         case kMailServerAccount:
-            return CheckMailServerAccount();
+            ok = CheckMailServerAccount();
+            break;
         default:
-            SpendPasswordCheck(m_givenPassword);
-            return false;
+            break;
     }
+    if (!ok) SpendPasswordCheck(m_givenPassword);
+    return ok;
 }
 
 bool CAuthenticate::AddressAllowed(CODBCQuery& q, int agentId, const std::string& address) {

@@ -33,9 +33,16 @@ TicketReader WithinBox(const TicketReader& reader, int ticketBoxId) {
     return within;
 }
 
-CSqlFragment ReadableTickets(const TicketReader& reader, const TicketRuleColumns& columns) {
+CSqlFragment ReadableTickets(const TicketReader& reader, const TicketRuleColumns& columns,
+                             bool agentAsNumber) {
     CSqlFragment rule;
-    if (!reader.allCategories)
+    if (!reader.allCategories && agentAsNumber)
+        rule.Add(" AND ")
+            .Add(columns.category)
+            .Add(" IN (SELECT TicketCategoryID FROM AgentTicketCategories WHERE AgentID = ")
+            .Integer(reader.agentId)
+            .Add(")");
+    else if (!reader.allCategories)
         rule.Add(" AND ").Add(columns.category).Add(kOwnCategories, int32_t{reader.agentId});
     if (!reader.allBoxes) {
         // The ids as numbers: the set changes only with the agent's rights, and the planner
@@ -49,7 +56,8 @@ CSqlFragment ReadableTickets(const TicketReader& reader, const TicketRuleColumns
     return rule;
 }
 
-CSqlFragment ReadableOfTicket(const TicketReader& reader, SqlText ticketIdColumn) {
+CSqlFragment ReadableOfTicket(const TicketReader& reader, SqlText ticketIdColumn,
+                              bool agentAsNumber) {
     CSqlFragment rule;
     if (reader.ReadsAll()) return rule;
     // EXISTS by row: a list's rows are few next to the tickets the rule would select.
@@ -57,7 +65,7 @@ CSqlFragment ReadableOfTicket(const TicketReader& reader, SqlText ticketIdColumn
         .Add(ticketIdColumn)
         .Add(" <= 0 OR EXISTS (SELECT 1 FROM Tickets WHERE Tickets.TicketID = ")
         .Add(ticketIdColumn)
-        .Add(ReadableTickets(reader))
+        .Add(ReadableTickets(reader, kTicketsTableColumns, agentAsNumber))
         .Add("))");
 }
 

@@ -41,11 +41,15 @@ inline constexpr TicketRuleColumns kTicketsTableColumns{"Tickets.TicketBoxID",
 // for one who reads all. The category condition is made of IN rather than a join: the tickets
 // keep the order of the index that lists them, and a category given to the agent twice cannot
 // list a ticket twice.
+// With agentAsNumber the agent's id is written into the text rather than bound, for statements
+// whose slots take no values (reports, which run seldom).
 CSqlFragment ReadableTickets(const TicketReader& reader,
-                             const TicketRuleColumns& columns = kTicketsTableColumns);
+                             const TicketRuleColumns& columns = kTicketsTableColumns,
+                             bool agentAsNumber = false);
 // The same for messages and notes, by the column that holds their ticket: those of no ticket
 // (0) are open to every agent.
-CSqlFragment ReadableOfTicket(const TicketReader& reader, SqlText ticketIdColumn);
+CSqlFragment ReadableOfTicket(const TicketReader& reader, SqlText ticketIdColumn,
+                              bool agentAsNumber = false);
 
 // The same conditions, run by the database on one ticket's box and category.
 bool MayReadTicket(CODBCConn& db, const TicketReader& reader, int ticketBoxId, int categoryId);

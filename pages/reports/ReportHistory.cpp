@@ -18,6 +18,7 @@
 #include "pages/framework/DateText.h"
 #include "runtime/ISAPIData.h"
 #include "services/ContactFns.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -39,29 +40,23 @@ struct HistoryRow {
     }
 };
 
-// The inbound and outbound parts. {join}/{outJoin}: the joins the access condition or the
-// category filter needs; {inContact}{inLive}: a contact's live messages; {inFilter}{inId},
-// {outFilter}{outId}{outEnd}: the chosen object's condition; {access}{agent}{accessMid}{agent}
-// {accessEnd}: for agents other than administrators, the boxes they may read. Unused: empty.
+// The inbound and outbound parts. {outJoin}: the join the category filter needs;
+// {inContact}{inLive}: a contact's live messages; {inFilter}{inId}, {outFilter}{outId}{outEnd}:
+// the chosen object's condition; {readable}: the messages of tickets the agent may read
+// (services/TicketReadRule.h, the agent written as a number). Unused: empty.
 #define HISTORY_INBOUND                                                                        \
     "SELECT M.InboundMessageID,M.TicketID,M.Subject,M.DateReceived,M.EmailFrom,M.ContactID,1," \
-    "M.EmailTo FROM InboundMessages as M {inContact}{join}WHERE M.IsDeleted=0{inLive} AND "    \
-    "M.DateReceived BETWEEN ? AND ?{inFilter}{inId}{access}{agent}{accessMid}{agent}{accessEnd}"
+    "M.EmailTo FROM InboundMessages as M {inContact}WHERE M.IsDeleted=0{inLive} AND "          \
+    "M.DateReceived BETWEEN ? AND ?{inFilter}{inId}{readable}"
 #define HISTORY_OUTBOUND                                                                         \
     "SELECT M.OutboundMessageID,M.TicketID,M.Subject,M.EmailDateTime,M.EmailFrom,0,0,M.EmailTo " \
     "FROM OutboundMessages as M {outJoin}WHERE M.IsDeleted=0 AND M.OutboundMessageStateID > 1 "  \
-    "AND M.EmailDateTime BETWEEN ? AND ?{outFilter}{outId}{outEnd}{access}{agent}{accessMid}"    \
-    "{agent}{accessEnd}"
+    "AND M.EmailDateTime BETWEEN ? AND ?{outFilter}{outId}{outEnd}{readable}"
 
 CSqlBuilder HistorySample() {
     return CSqlBuilder()
         .Integer("top", 251)
-        .Text("join",
-              "INNER JOIN Tickets as T ON M.TicketID=T.TicketID INNER JOIN TicketBoxes as TB ON "
-              "T.TicketBoxID=TB.TicketBoxID INNER JOIN Objects ON TB.ObjectID=Objects.ObjectID ")
-        .Text("outJoin",
-              "INNER JOIN Tickets as T ON M.TicketID=T.TicketID INNER JOIN TicketBoxes as TB ON "
-              "T.TicketBoxID=TB.TicketBoxID INNER JOIN Objects ON TB.ObjectID=Objects.ObjectID ")
+        .Text("outJoin", "INNER JOIN Tickets as T ON M.TicketID = T.TicketID ")
         .Text("inContact", "INNER JOIN Contacts C ON M.ContactID = C.ContactID ")
         .Text("inLive", " AND C.IsDeleted=0")
         .Text("inFilter", " AND M.ContactID=")
@@ -72,13 +67,9 @@ CSqlBuilder HistorySample() {
               "WHERE C.IsDeleted=0 AND OC.ContactID=")
         .Integer("outId", 1)
         .Text("outEnd", ") ")
-        .Text("access",
-              " AND (Objects.UseDefaultRights=1 OR (Objects.UseDefaultRights=0 AND EXISTS "
-              "(SELECT AccessControlID FROM AccessControl WHERE ObjectID=TB.ObjectID AND "
-              "AccessLevel>=2 AND (AgentID=")
-        .Integer("agent", 2)
-        .Text("accessMid", " OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=")
-        .Text("accessEnd", ")))))");
+        .Text("readable",
+              " AND (M.TicketID <= 0 OR EXISTS (SELECT 1 FROM Tickets WHERE Tickets.TicketID = "
+              "M.TicketID AND Tickets.TicketBoxID IN (1,2)))");
 }
 
 // MSG_FILTER 0: both parts; 1: inbound; 2: outbound.
@@ -196,19 +187,11 @@ void CReportHistory::RequireHistoryAccess() {
         RequireAccess(GroupingObjectType(kind->grouping), m_objectId, kAccessView);
 }
 
-CSqlBuilder CReportHistory::Slots(int contactId, bool restricted) {
+CSqlBuilder CReportHistory::Slots(int contactId) {
     CSqlBuilder slots;
-    slots.Integer("top", TopCount());
-    if (restricted) {
-        const SqlText visibility =
-            "INNER JOIN Tickets as T ON M.TicketID=T.TicketID INNER JOIN TicketBoxes as TB ON "
-            "T.TicketBoxID=TB.TicketBoxID INNER JOIN Objects ON TB.ObjectID=Objects.ObjectID ";
-        slots.Text("join", visibility).Text("outJoin", visibility);
-        AddBoxGrantSlots(slots);
-    } else {
-        slots.Text("join", "").Text("outJoin", "");
-        NoBoxGrantSlots(slots);
-    }
+    slots.Integer("top", TopCount())
+        .Text("outJoin", "")
+        .Fragment("readable", ReadableOfTicket(SessionReader(), "M.TicketID", true));
 
     if (m_historyType == kHistoryContact) {
         slots.Text("inContact", "INNER JOIN Contacts C ON M.ContactID = C.ContactID ")
@@ -234,8 +217,8 @@ CSqlBuilder CReportHistory::Slots(int contactId, bool restricted) {
     const HistoryKind& kind = known ? *known : kKinds[2];
     slots.Integer("inId", m_objectId).Integer("outId", m_objectId).Text("outEnd", "");
     slots.Text("inFilter", kind.inFilter).Text("outFilter", kind.outFilter);
-    // The category's condition is on the ticket, which only the access condition joins.
-    if (kind.type == kHistoryCategory && !restricted)
+    // The category's condition is on the ticket.
+    if (kind.type == kHistoryCategory)
         slots.Text("outJoin", "INNER JOIN Tickets as T ON M.TicketID = T.TicketID ");
     return slots;
 }
@@ -245,7 +228,7 @@ void CReportHistory::WriteRows() {
     const int contactId = m_historyType == kHistoryContact
                               ? FindContactByEmail(Db().StatementQuery(), m_contact.c_str())
                               : 0;
-    CSqlBuilder slots = Slots(contactId, !SessionIsAdmin());
+    CSqlBuilder slots = Slots(contactId);
 
     // No part chosen: no statement to run, and so no rows.
     std::vector<HistoryRow> rows;

@@ -17,9 +17,9 @@ protected:
 
 private:
     void RequireHistoryAccess();
-    // The slots of the history statements: the chosen object or contact, and for agents other
-    // than administrators the boxes they may read.
-    CSqlBuilder Slots(int contactId, bool restricted);
+    // The slots of the history statements: the chosen object or contact, and the read rule of
+    // the agent.
+    CSqlBuilder Slots(int contactId);
     void WriteRows();
     void WriteHeader();
 

@@ -1,5 +1,6 @@
 // The ticket box details report: the detail counts are cut at the line limit; box totals and the
-// grand total come from queries of their own, so they always count every ticket.
+// grand total come from queries of their own, so they always count every ticket the agent may
+// read.
 #include "pages/reports/ReportTicketBoxDetails.h"
 
 #include "foundation/BaseUtils.h"

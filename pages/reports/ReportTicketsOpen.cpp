@@ -15,6 +15,7 @@
 #include "pages/framework/DateText.h"
 #include "pages/reports/ReportTicketsOpen.sql.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -57,49 +58,41 @@ const Grouping& Of(TicketGrouping grouping) {
 }
 
 // The conditions every statement shares: the open tickets created in the range, of the listed
-// groups ({filter}{list}{close}, empty for all), and of the boxes the agent may view
-// ({access}{agent}{accessMid}{agent}{accessEnd}, empty for administrators and by ticket box).
+// groups ({filter}{list}{close}, empty for all), and that the agent may read ({readable},
+// services/TicketReadRule.h).
 #define OPEN_CONDITIONS                                                                       \
     "WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0 AND t.TicketStateID > 1{filter}" \
-    "{list}{close}{access}{agent}{accessMid}{agent}{accessEnd} "
+    "{list}{close}{readable} "
 
 using Stamp = TIMESTAMP_STRUCT;
 
 // A sample of every slot of the statements below.
-CSqlBuilder SlotSample(bool detailQuery) {
+CSqlBuilder SlotSample() {
     return CSqlBuilder()
         .Text("groupColumn", "tb.Name")
         .Text("idColumn", "t.TicketBoxID")
         .Text("groupJoin", "INNER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ")
-        .Text("join", detailQuery ? SqlText("INNER JOIN Objects o ON tb.ObjectID=o.ObjectID ")
-                                  : SqlText("INNER JOIN TicketBoxes tb ON "
-                                            "t.TicketBoxID=tb.TicketBoxID INNER JOIN Objects o "
-                                            "ON tb.ObjectID=o.ObjectID "))
         .Text("filter", " AND t.TicketBoxID IN (")
         .Placeholders("list", 2)
         .Text("close", ")")
-        .Text("access",
-              " AND (UseDefaultRights=1 OR (UseDefaultRights=0 AND EXISTS (SELECT TOP 1 "
-              "AccessControlID FROM AccessControl WHERE ObjectID = tb.ObjectID AND AccessLevel "
-              ">=2 AND (AgentID=")
-        .Integer("agent", 2)
-        .Text("accessMid", " OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=")
-        .Text("accessEnd", ")))))")
+        .Text("readable",
+              " AND t.TicketCategoryID IN (SELECT TicketCategoryID FROM "
+              "AgentTicketCategories WHERE AgentID = ?)")
         .Integer("top", 251);
 }
 
 // Counted per id first (one index holds what that needs), then summed per name: two boxes of
 // the same name are one group.
-const CStatement<GroupSum(Stamp, Stamp, IdSpan)> kGroupCounts{
+const CStatement<GroupSum(Stamp, Stamp, IdSpan, SqlValues)> kGroupCounts{
     "ReportTicketsOpen.GroupCounts",
     "SELECT {groupColumn}, SUM(x.TicketCount) FROM (SELECT {idColumn} AS GroupID, COUNT(1) AS "
-    "TicketCount FROM Tickets t {join}" OPEN_CONDITIONS
+    "TicketCount FROM Tickets t " OPEN_CONDITIONS
     "GROUP BY {idColumn}) x {groupJoin}GROUP "
     "BY {groupColumn} ORDER BY {groupColumn}",
-    SlotSample(false)};
-const CStatement<int32_t(Stamp, Stamp, IdSpan)> kGrandTotal{
-    "ReportTicketsOpen.GrandTotal", "SELECT COUNT(1) FROM Tickets t {join}" OPEN_CONDITIONS,
-    SlotSample(false)};
+    SlotSample()};
+const CStatement<int32_t(Stamp, Stamp, IdSpan, SqlValues)> kGrandTotal{
+    "ReportTicketsOpen.GrandTotal", "SELECT COUNT(1) FROM Tickets t " OPEN_CONDITIONS,
+    SlotSample()};
 
 struct DetailRow {
     std::optional<std::string> box;
@@ -126,9 +119,9 @@ struct DetailRow {
 #define DETAIL_JOINS                                                                           \
     "INNER JOIN TicketBoxes tb ON t.TicketBoxID=tb.TicketBoxID INNER JOIN TicketStates ts ON " \
     "t.TicketStateID=ts.TicketStateID INNER JOIN TicketCategories tc ON "                      \
-    "t.TicketCategoryID=tc.TicketCategoryID {join}LEFT OUTER JOIN Agents a ON t.OwnerID = "    \
+    "t.TicketCategoryID=tc.TicketCategoryID LEFT OUTER JOIN Agents a ON t.OwnerID = "          \
     "a.AgentID "
-const CStatement<DetailRow(Stamp, Stamp, IdSpan)> kDetails{
+const CStatement<DetailRow(Stamp, Stamp, IdSpan, SqlValues)> kDetails{
     "ReportTicketsOpen.Details",
     "SELECT tb.Name, t.TicketID, t.Subject, t.DateCreated, ts.Description, (SELECT COUNT(1) FROM "
     "TicketNotes WHERE TicketID=t.TicketID), " LAST_UPDATE
@@ -138,7 +131,7 @@ const CStatement<DetailRow(Stamp, Stamp, IdSpan)> kDetails{
     "Tickets t INNER JOIN (SELECT TOP {top} t.TicketID FROM Tickets t " DETAIL_JOINS OPEN_CONDITIONS
     "ORDER BY {groupColumn}, t.TicketID) chosen ON t.TicketID=chosen.TicketID " DETAIL_JOINS
     "ORDER BY {groupColumn}, t.TicketID",
-    SlotSample(true)};
+    SlotSample()};
 #undef DETAIL_JOINS
 #undef LAST_UPDATE
 #undef OPEN_CONDITIONS
@@ -186,28 +179,29 @@ void CReportTicketsOpen::WriteHeader() {
     AddTextElement("Results", "");
 }
 
-CSqlBuilder CReportTicketsOpen::Slots(bool detailQuery) {
+CSqlBuilder CReportTicketsOpen::Slots() {
     const Grouping& g = Of(m_grouping);
     CSqlBuilder slots;
     slots.Text("groupColumn", g.groupColumn)
         .Text("idColumn", g.idColumn)
         .Text("groupJoin", g.groupJoin)
-        .Integer("top", TopCount());
+        .Integer("top", TopCount())
+        .Fragment("readable", ReadableFragment());
     if (m_scope != -1 && !m_ids.empty())
         slots.Text("filter", g.idFilter).Placeholders("list", m_ids.size()).Text("close", ")");
     else
         slots.Text("filter", "").Text("list", "").Text("close", "");
-    if (SessionIsAdmin() || m_grouping == TicketGrouping::kTicketBox) {
-        slots.Text("join", "");
-        NoBoxGrantSlots(slots);
-        return slots;
-    }
-    slots.Text("join", detailQuery ? SqlText("INNER JOIN Objects o ON tb.ObjectID=o.ObjectID ")
-                                   : SqlText("INNER JOIN TicketBoxes tb ON "
-                                             "t.TicketBoxID=tb.TicketBoxID INNER JOIN Objects o "
-                                             "ON tb.ObjectID=o.ObjectID "));
-    AddBoxGrantSlots(slots);
     return slots;
+}
+
+const CSqlFragment& CReportTicketsOpen::ReadableFragment() {
+    if (!m_readable)
+        m_readable = ReadableTickets(SessionReader(), {"t.TicketBoxID", "t.TicketCategoryID"});
+    return *m_readable;
+}
+
+SqlValues CReportTicketsOpen::Readable() {
+    return ReadableFragment().Values();
 }
 
 IdSpan CReportTicketsOpen::ListedIds() const {
@@ -222,14 +216,15 @@ void CReportTicketsOpen::WriteRows() {
         for (int32_t id : m_ids) RequireAccess(GroupingObjectType(m_grouping), id, kAccessView);
     }
     for (const GroupSum& group :
-         kGroupCounts.All(Db(), Slots(false), m_start, m_end, ListedIds())) {
+         kGroupCounts.All(Db(), Slots(), m_start, m_end, ListedIds(), Readable())) {
         const bool noOwner = !group.name && m_grouping == TicketGrouping::kOwner;
         m_groups.push_back({noOwner ? std::string("None") : group.name.value_or(""), group.count});
     }
 
     std::vector<Detail> rows;
     bool limited = false;
-    for (const DetailRow& found : kDetails.All(Db(), Slots(true), m_start, m_end, ListedIds())) {
+    for (const DetailRow& found :
+         kDetails.All(Db(), Slots(), m_start, m_end, ListedIds(), Readable())) {
         if (static_cast<int>(rows.size()) == m_maxLines) {
             limited = true;
             break;
@@ -261,7 +256,7 @@ void CReportTicketsOpen::WriteRows() {
     if (!rows.empty()) {
         WriteGroupTotal(previous);
         const std::optional<int32_t> total =
-            kGrandTotal.One(Db(), Slots(false), m_start, m_end, ListedIds());
+            kGrandTotal.One(Db(), Slots(), m_start, m_end, ListedIds(), Readable());
         if (total) WriteGrandTotal(*total);
     } else if (IsCSV() && !limited) {
         WriteFile("No results returned\r\n");

@@ -4,10 +4,12 @@
 
 #include <sqltypes.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/SqlBuilder.h"
+#include "db/SqlFragment.h"
 #include "db/Statement.h"
 #include "pages/reports/Reports.h"
 
@@ -34,10 +36,11 @@ private:
 
     void WriteHeader();
     void WriteRows();
-    // The slots of the statements: the grouping's columns, the listed ids, and the join and
-    // condition that limit agents other than administrators to the tickets of the boxes they
-    // may view (empty for administrators and for the ticket-box grouping).
-    CSqlBuilder Slots(bool detailQuery);
+    // The slots of the statements: the grouping's columns, the listed ids, and the read rule of
+    // the agent, whose values Readable gives.
+    CSqlBuilder Slots();
+    const CSqlFragment& ReadableFragment();
+    SqlValues Readable();
     // The listed ids, none for every group.
     IdSpan ListedIds() const;
     void WriteDetail(const Detail& row);
@@ -50,4 +53,5 @@ private:
     int m_scope = 0;  // -1: every group of the grouping
     std::vector<int32_t> m_ids;
     std::vector<GroupCount> m_groups;
+    std::optional<CSqlFragment> m_readable;
 };

@@ -287,28 +287,6 @@ void CReport::ReadIdCollection(const char* name, std::vector<int32_t>& ids, int&
     }
 }
 
-void CReport::AddBoxGrantSlots(CSqlBuilder& slots) {
-    if (GetAccessLevel(kObjectTicketBox, 0) >= kAccessView)
-        slots
-            .Text("access",
-                  " AND (UseDefaultRights=1 OR (UseDefaultRights=0 AND EXISTS (SELECT "
-                  "AccessControlID FROM AccessControl WHERE ObjectID=tb.ObjectID AND "
-                  "AccessLevel>=2 AND (AgentID=")
-            .Text("accessEnd", ")))))");
-    else
-        slots
-            .Text("access",
-                  " AND (UseDefaultRights=0 AND EXISTS (SELECT AccessControlID FROM "
-                  "AccessControl WHERE ObjectID=tb.ObjectID AND AccessLevel>=2 AND (AgentID=")
-            .Text("accessEnd", "))))");
-    slots.Integer("agent", SessionAgentID())
-        .Text("accessMid", " OR GroupID IN (SELECT GroupID FROM AgentGroupings WHERE AgentID=");
-}
-
-void CReport::NoBoxGrantSlots(CSqlBuilder& slots) {
-    slots.Text("access", "").Text("agent", "").Text("accessMid", "").Text("accessEnd", "");
-}
-
 std::string CReport::SubTitleText(const std::string& selection) const {
     CORVString text(selection + " [" + DateText(m_start) + " - " + DateText(m_end) + "]");
     text.EscapeAngleBrackets();

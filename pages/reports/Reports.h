@@ -272,12 +272,6 @@ protected:
         } reset{Db()};
         return statement.All(Db(), slots, args...);
     }
-    // Fills {access}{agent}{accessMid}{agent}{accessEnd}, the condition that limits an agent
-    // other than an administrator to the tickets of the boxes ("tb", joined to its Objects row)
-    // he may view: the default rights count where he has general view rights on ticket boxes,
-    // explicit grants always. NoBoxGrantSlots leaves them empty.
-    void AddBoxGrantSlots(CSqlBuilder& slots);
-    static void NoBoxGrantSlots(CSqlBuilder& slots);
     // The rows of a per-period report: the statement (its period parts from
     // REPORT_PERIOD_PARTS) runs over the date range with the given slots and the period's
     // flags; valueText formats the value of a row.

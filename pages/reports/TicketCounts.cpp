@@ -9,6 +9,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
@@ -22,14 +23,15 @@ struct Sums {
 };
 
 // {top}{topCount}: "TOP " and the count, or both empty; {filter}{list}{close}: the listed ids'
-// condition, or all three empty. The rest are the shape's texts.
+// condition, or all three empty; {readable}: the tickets the agent may read. The rest are the
+// shape's texts.
 const CStatement<Sums(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, IdSpan)> kCounts{
     "TicketCounts.Sums",
     "SELECT {top}{topCount}{columns} SUM(x.OpenCount), SUM(x.ClosedCount), SUM(x.AllCount) FROM "
     "(SELECT {ids}SUM(CASE WHEN t.TicketStateID > 1 THEN 1 ELSE 0 END) AS OpenCount, SUM(CASE "
     "WHEN t.TicketStateID = 1 THEN 1 ELSE 0 END) AS ClosedCount, COUNT(*) AS AllCount FROM "
     "Tickets t WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0{filter}{list}{close}"
-    "{groupBy}) x {joins} {rest}",
+    "{readable}{groupBy}) x {joins} {rest}",
     CSqlBuilder()
         .Text("top", "TOP ")
         .Integer("topCount", 251)
@@ -38,6 +40,7 @@ const CStatement<Sums(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, IdSpan)> kCounts{
         .Text("filter", " AND t.TicketBoxID IN (")
         .Placeholders("list", 2)
         .Text("close", ")")
+        .Text("readable", " AND t.TicketBoxID IN (1,2)")
         .Text("groupBy", " GROUP BY t.TicketBoxID, t.OwnerID")
         .Text("joins",
               "INNER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID LEFT OUTER JOIN "
@@ -80,6 +83,9 @@ std::vector<TicketCountRow> CTicketCountReport::FetchCounts(const TicketCountSha
         slots.Text("filter", shape.filter).Placeholders("list", m_ids.size()).Text("close", ")");
     else
         slots.Text("filter", "").Text("list", "").Text("close", "");
+    // The agent goes into the text as a number: the statement takes no values of its own.
+    slots.Fragment("readable",
+                   ReadableTickets(SessionReader(), {"t.TicketBoxID", "t.TicketCategoryID"}, true));
     slots.Text("columns", shape.columns)
         .Text("ids", shape.ids)
         .Text("groupBy", shape.groupBy)

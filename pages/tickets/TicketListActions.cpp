@@ -7,6 +7,7 @@
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/SqlFragment.h"
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -20,23 +21,16 @@
 #include "runtime/ISAPIData.h"
 #include "services/TicketBoxViewFns.h"
 #include "services/TicketHistoryFns.h"
+#include "services/TicketReadRule.h"
 
 namespace {
 
-// The oldest waiting tickets of a box; an agent who is no administrator gets only those of its
-// categories.
-const CStatement<int32_t(int32_t)> kOldest{
+// The oldest waiting tickets of a box that the agent may read ({readable}).
+const CStatement<int32_t(int32_t, SqlValues)> kOldest{
     "TicketListActions.Oldest",
     "SELECT TOP {top} TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0 AND "
-    "TicketStateID > 1 AND OwnerID=0 AND LockedBy=0 ORDER BY OpenTimeStamp",
-    CSqlBuilder().Integer("top", 1)};
-const CStatement<int32_t(int32_t, int32_t)> kOldestOfCategories{
-    "TicketListActions.OldestOfCategories",
-    "SELECT TOP {top} TicketID FROM Tickets INNER JOIN AgentTicketCategories ATC ON "
-    "Tickets.TicketCategoryID=ATC.TicketCategoryID WHERE ATC.AgentID=? AND TicketBoxID=? "
-    "AND IsDeleted=0 AND TicketStateID > 1 AND OwnerID=0 AND LockedBy=0 ORDER BY "
-    "OpenTimeStamp",
-    CSqlBuilder().Integer("top", 1)};
+    "TicketStateID > 1 AND OwnerID=0 AND LockedBy=0{readable} ORDER BY OpenTimeStamp",
+    CSqlBuilder().Integer("top", 1).Text("readable", "")};
 
 // Read marks of one kind of item (inbound messages, notes): the ticket's items, those after a
 // cut-off, one agent's mark of an item, and setting or clearing it.
@@ -158,12 +152,11 @@ void CTicketList::GetOldest() {
     m_request->GetXMLFormInt("SelectID", wanted, false);
     if (wanted <= 0) return;
 
-    CSqlBuilder top;
-    top.Integer("top", wanted);
+    const CSqlFragment readable = ReadableTickets(WithinBox(SessionReader(), box));
+    CSqlBuilder slots;
+    slots.Integer("top", wanted).Fragment("readable", readable);
     // The ids are read whole before the first reassignment runs.
-    const std::vector<int32_t> ids =
-        SessionIsAdmin() ? kOldest.All(Db(), top, box)
-                         : kOldestOfCategories.All(Db(), top, SessionAgentID(), box);
+    const std::vector<int32_t> ids = kOldest.All(Db(), slots, box, readable.Values());
     for (int ticketId : ids) {
         CTicket ticket(m_request, ticketId);
         ticket.Reassign(SessionAgentID());

@@ -1,6 +1,6 @@
 // Hostile requests from outside against a running installation: XML forms that declare entities,
 // credentials in URLs and forms, URL parameter names that are no XML, and the time a refused
-// login takes for known and unknown names.
+// login takes for every kind of name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "LiveSystem.h"
+#include "db/ODBCConn.h"
+#include "db/ODBCQuery.h"
 #include "tests/support/HostileXml.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -127,9 +131,44 @@ TEST_F(HostileRequests, ParameterNamesThatAreNoXmlAreLeftOut) {
     }
 }
 
-// A wrong password for an existing agent and any password for an unknown name take the same
-// time, so the answer's time does not tell which login names exist.
-TEST_F(HostileRequests, RefusedLoginsTakeAsLongForUnknownNames) {
+// A wrong password takes as long whatever kind of account the name belongs to (stored hash,
+// mailbox on the mail server, system account) as any password for an unknown name, so the
+// answer's time tells neither which login names exist nor how they log in.
+TEST_F(HostileRequests, RefusedLoginsTakeAsLongForEveryKindOfName) {
+    // A mail server's database with one mailbox, connected on the integration page.
+    const std::string database = sys->RunFolder() + "/timing-mail.sqlite";
+    {
+        CODBCConn mail;
+        mail.Connect(
+            (std::string("Driver=") + kSqliteDriver + ";Database=" + database + ";").c_str());
+        CODBCQuery q(&mail);
+        for (const char* sql :
+             {"CREATE TABLE Users (U_Mailbox varchar(255), U_Name varchar(255), U_Password "
+              "varchar(255), U_Domain varchar(255), U_AccountDisabled int)",
+              "INSERT INTO Users VALUES ('mbox','Mail Box','Mail-Pass-7','example.com',0)"}) {
+            q.Initialize(1, 0);
+            q.Execute(sql);
+        }
+    }
+    const std::string admin = sys->Login("admin", LiveSystem::kAdminPassword);
+    ASSERT_FALSE(admin.empty());
+    const HttpAnswer saved = sys->Request(
+        "POST", "/xlrconfig.orv?POSTXML=1", admin,
+        std::string("<?xml version=\"1.0\"?><root><Form><Action>update</Action><Enabled>1"
+                    "</Enabled><DRIVER>") +
+            kSqliteDriver + "</DRIVER><SERVER>local</SERVER><UID>mail</UID><PWD>x</PWD><DATABASE>" +
+            database + "</DATABASE></Form></root>");
+    ASSERT_NE(saved.body.find("<complete>true</complete>"), std::string::npos) << saved.body;
+    // The mailbox's agent, and an agent of a system account that PAM refuses.
+    sys->Exec(
+        "INSERT INTO Agents (AgentID,LoginName,Name,Password,IsEnabled,IsDeleted,IsNTUser,"
+        "StyleSheetID,MaxReportRowsPerPage,HasLoggedIn,ObjectID) VALUES "
+        "(40,'mbox','Mail Box','',1,0,2,1,0,1,0)");
+    sys->Exec(
+        "INSERT INTO Agents (AgentID,LoginName,Name,Password,IsEnabled,IsDeleted,IsNTUser,"
+        "StyleSheetID,MaxReportRowsPerPage,HasLoggedIn,ObjectID) VALUES "
+        "(41,'orv-timing-nobody','System Account','',1,0,1,1,0,1,0)");
+
     const std::string cookie = sys->Request("GET", "/login.orv").SessionCookie();
     auto attempt = [&](const std::string& user) {
         HttpAnswer answer;
@@ -138,16 +177,20 @@ TEST_F(HostileRequests, RefusedLoginsTakeAsLongForUnknownNames) {
         EXPECT_NE(answer.body.find("Login Failed."), std::string::npos) << user;
         return ms;
     };
-    attempt("admin");
-    attempt("nobody-0");
-    std::vector<double> known, unknown;
-    for (int i = 0; i < 50; ++i) {
-        known.push_back(attempt("admin"));
-        unknown.push_back(attempt("nobody-" + std::to_string(i)));
+    const char* const kinds[] = {"admin", "mbox", "orv-timing-nobody", "nobody-"};
+    for (const char* user : kinds) attempt(user);
+    std::vector<double> times[4];
+    for (int i = 0; i < 50; ++i)
+        for (int k = 0; k < 4; ++k)
+            times[k].push_back(attempt(k == 3 ? "nobody-" + std::to_string(i) : kinds[k]));
+    double fastest = Median(times[0]), slowest = fastest;
+    for (const auto& t : times) {
+        fastest = std::min(fastest, Median(t));
+        slowest = std::max(slowest, Median(t));
     }
-    const double k = Median(known), u = Median(unknown);
-    EXPECT_LT(std::abs(k - u), 0.2 * std::max(k, u))
-        << "known " << k << " ms, unknown " << u << " ms";
+    EXPECT_LT(slowest - fastest, 0.2 * slowest)
+        << "stored " << Median(times[0]) << " ms, mail server " << Median(times[1])
+        << " ms, system " << Median(times[2]) << " ms, unknown " << Median(times[3]) << " ms";
 }
 
 }  // namespace

@@ -31,8 +31,10 @@ protected:
             "(5,1,'c@x.com')",
             "INSERT INTO PersonalData (ContactID,PersonalDataTypeID,DataValue) VALUES "
             "(6,1,'d@x.com')",
-            // Dana may read agent 2's history.
+            // Dana may read agent 2's history, and the categories of these tickets.
             "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (2,0,2,1)",
+            "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (2,0)",
+            "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (2,5)",
         });
         In("In Sales", "2013-03-05 09:00:00", 40, 2, 5, 0, "a@x.com,\"Bob\" <b@y.com>");
         In("", "2013-03-05 11:00:00", 40, 3, 5, 5, "a@x.com");
@@ -92,8 +94,12 @@ TEST_P(HistoryPage, ChoicesListMessagesInDateOrder) {
          "type=0&AGENT=2&MSG_FILTER=2" + kRange,
          "Agent History - Outbound Messages",
          {"Out Billing"}},
-        // Dana sees Sales only: Billing uses default rights she lacks, VIP has none for her.
-        {2, "type=0&AGENT=2&MSG_FILTER=0" + kRange, "Agent History - All Messages", {"In Sales"}},
+        // Dana sees Sales only: Billing uses default rights she lacks, VIP has none for her; a
+        // message of no ticket is open to every agent.
+        {2,
+         "type=0&AGENT=2&MSG_FILTER=0" + kRange,
+         "Agent History - All Messages",
+         {"In Sales", "No ticket"}},
         {1,
          "type=1&TICKETBOX=7&MSG_FILTER=0" + kRange,
          "TicketBox History - All Messages",
@@ -146,7 +152,11 @@ TEST_P(HistoryPage, AccessRules) {
     w->Exec({"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (2,0,2,2)"});
     CAccessCache::Instance().Clear();
     ASSERT_EQ(Run<CReportHistory>("type=0&AGENT=2&MSG_FILTER=0" + kRange), "");
-    EXPECT_EQ(Texts("Subject"), (Strings{"In Sales", "Out Billing"}));
+    EXPECT_EQ(Texts("Subject"), (Strings{"In Sales", "No ticket", "Out Billing"}));
+    // Without the ticket's category, Billing is closed again.
+    w->Exec({"DELETE FROM AgentTicketCategories WHERE TicketCategoryID=5"});
+    ASSERT_EQ(Run<CReportHistory>("type=0&AGENT=2&MSG_FILTER=0" + kRange), "");
+    EXPECT_EQ(Texts("Subject"), (Strings{"In Sales", "No ticket"}));
 }
 
 TEST_P(HistoryPage, RowsLimitAndDownload) {

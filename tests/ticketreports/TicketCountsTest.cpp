@@ -107,9 +107,10 @@ TEST_P(TicketCounts, CountSummary) {
     }
     ASSERT_EQ(Run<CReportTicketCountSum>(Summary("owner", "-1")), "");
     ExpectGolden(w->Xml(), "ticketreports/countsum-owners");
+    // Dana counts the Hardware tickets of the boxes she may view only: not 106, in Billing.
     Dana();
     ASSERT_EQ(Run<CReportTicketCountSum>(Summary("ticketcategory", "2")), "");
-    EXPECT_EQ(SummaryRows(), (Strings{"Hardware|2|1|3|33|0", "Grand Total|2|1|3|33|2"}));
+    EXPECT_EQ(SummaryRows(), (Strings{"Hardware|1|1|2|50|0", "Grand Total|1|1|2|50|2"}));
     EXPECT_EQ(Run<CReportTicketCountSum>(Summary("ticketbox", "9")).substr(0, 8), "ORV 1283");
 }
 
