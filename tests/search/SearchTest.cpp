@@ -93,11 +93,16 @@ TEST_P(SearchPages, QuickTextUsesEveryCriterion) {
         const char* criteria;
         std::vector<int> ids;
     } cases[] = {
-        {"QUICK=beta&STATEID=0", {61, 62}},      {"QUICK=quincy&STATEID=0", {62}},
-        {"QUICK=shop.example&STATEID=0", {62}},  {"QUICK=jams&STATEID=0", {60}},
-        {"QUICK=secret&STATEID=0", {}},          {"QUICK=63&STATEID=0", {63}},
-        {"QUICK=%2363&STATEID=0", {63}},         {"QUICK=gone&STATEID=0", {}},
-        {"QUICK=gone&STATEID=5", {65}},          {"QUICK=%25&STATEID=2", {}},
+        {"QUICK=beta&STATEID=0", {61, 62}},
+        {"QUICK=quincy&STATEID=0", {62}},
+        {"QUICK=shop.example&STATEID=0", {62}},
+        {"QUICK=jams&STATEID=0", {60}},
+        {"QUICK=secret&STATEID=0", {}},
+        {"QUICK=63&STATEID=0", {63}},
+        {"QUICK=%2363&STATEID=0", {63}},
+        {"QUICK=gone&STATEID=0", {}},
+        {"QUICK=gone&STATEID=5", {65}},
+        {"QUICK=%25&STATEID=2", {}},
         // The full search shows an unsaved ticket to its author (66 is the searcher's own).
         {"STATEID=0", {60, 61, 62, 63, 64, 65, 66}},
     };
