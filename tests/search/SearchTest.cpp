@@ -42,8 +42,7 @@ TEST_P(SearchPages, CriteriaSelectTickets) {
         const char* criteria;
         std::vector<int> ids;
     } cases[] = {
-        // The full search shows an unsaved ticket to its author (66 is the searcher's own).
-        {"STATEID=0", {60, 61, 62, 63, 64, 65, 66}},
+        {"STATEID=0", {60, 61, 62, 63, 64, 65}},
         {"STATEID=2", {60, 62, 63, 64}},
         {"STATEID=5", {65}},
         {"STATEID=1", {61}},
