@@ -125,6 +125,12 @@ protected:
     }
     void InLeftPane() {
         AtTop();
+        // On a narrow window the menu, with the tree of boxes, folds behind its button.
+        if (m_driver->Script("var t=document.getElementById('menuToggle'),"
+                             "a=document.querySelector('.app');return String(!!t&&!!a&&"
+                             "getComputedStyle(t).display!=='none'&&"
+                             "!a.classList.contains('menu-open'));") == "true")
+            m_driver->Click("#menuToggle");
         m_driver->SwitchToFrame("#leftPane");
     }
 

@@ -139,6 +139,7 @@ const std::map<std::string, std::string> kLinklessPages = {
     {"liststdrespcategories", "category list of the composer's response picker"},
     {"attachments", "attachment lists show inside the message and composer pages"},
     {"printinboundmsg", "Print prints the message view itself"},
+    {"spelltemp", "the former spelling window: the composer shows its findings in place"},
 };
 
 // Pages the crawl cannot reach although a click does: opened by a page's script or a control
@@ -164,13 +165,12 @@ const std::map<std::string, Linker> kLinkedPages = {
     {"ticketnotes", {"tickethistory.orv", nullptr}},
     {"ticketread", {"scripts/ticketlist.js", nullptr}},
     {"colorselect", {"scripts/composer.js", nullptr}},
-    {"spelltemp", {"scripts/composer.js", nullptr}},
     {"newmsg_print", {"scripts/composer.js", nullptr}},
     {"stdresponse", {"scripts/composer.js", nullptr}},
     {"unlockmsg", {"scripts/composer.js", nullptr}},
     {"spellcheck", {"scripts/spelldialog.js", nullptr}},
     {"uploadprogress", {"scripts/uploads.js", nullptr}},
-    {"selectcontact", {"newticket.orv", nullptr}},
+    {"selectcontact", {"scripts/newticket.js", nullptr}},
     {"ticketboxdelete", {"ticketboxes.orv", nullptr}},
     {"stdeletecat", {"stdrespcategories.orv", nullptr}},
     {"regextest", {"rules-common.orv", nullptr}},
