@@ -1,10 +1,10 @@
 // A new agent's first morning, by clicks and keys in headless Chromium: the site's bare address
 // leads to the login page; the administrator creates an agent through the agent pages with the
 // default rights; that agent finds his ticket boxes in the menu at once, moves through a list
-// with the keyboard (one Tab stop, j/k, "?"), narrows his boxes in the preferences ("Saved.",
-// and the menu follows without a reload), and works the same at 800 px, where the menu folds
-// away. The pages on the road have no serious or critical axe-core finding and the console
-// stays clean.
+// with the keyboard (one Tab stop, j/k, "?"), writes a signature of his own and finds it in
+// the composer, narrows his boxes in the preferences ("Saved.", and the menu follows without a
+// reload), and works the same at 800 px, where the menu folds away. The pages on the road have no
+// serious or critical axe-core finding and the console stays clean.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +87,24 @@ TEST_F(NewAgentInBrowser, CreatedAgentSeesHisBoxesAndWorksByKeysAndOnNarrowWindo
         EXPECT_NE(boxes.find(box), std::string::npos) << boxes;
     ExpectCleanConsole("first login");
 
+    // Tools > Signatures: he writes a signature of his own.
+    ClickMenu("menuSignatures");
+    ASSERT_TRUE(EnterPane(b));
+    b.Click("#newSignature");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('SignatureText') !== null"))
+        << b.Script("return document.body.innerText;");
+    b.Type("#Name", "Quinn at Support");
+    b.Type("#SignatureText", "Quinn, the Support desk");
+    b.Click("form.xml-form button[type=submit]");
+    b.TopFrame();
+    ASSERT_TRUE(EnterPane(b));
+    ASSERT_TRUE(
+        b.WaitFor("document.getElementById('signatures') !== null && "
+                  "document.getElementById('signatures').innerText"
+                  ".indexOf('Quinn at Support') >= 0"))
+        << b.Script("return document.body.innerText;");
+    b.TopFrame();
+
     // A box's list: one Tab stop for the rows, j moves on, "?" lists the shortcuts, Enter
     // opens the ticket.
     ASSERT_TRUE(EnterLeftPane(b));
@@ -144,6 +162,19 @@ TEST_F(NewAgentInBrowser, CreatedAgentSeesHisBoxesAndWorksByKeysAndOnNarrowWindo
         << b.Script("return location.href;");
     b.TopFrame();
     ExpectAccessiblePane("composer");
+    // The composer offers his signature and puts it into the reply.
+    ASSERT_TRUE(EnterPane(b));
+    ASSERT_TRUE(
+        b.WaitFor("Array.prototype.some.call(document.getElementById('SIGNATURE').options,"
+                  "function(o){return o.text==='Quinn at Support';})"));
+    b.Script(
+        "var s=document.getElementById('SIGNATURE');s.value=Array.prototype.find.call("
+        "s.options,function(o){return o.text==='Quinn at Support';}).value;"
+        "s.dispatchEvent(new Event('change'));");
+    EXPECT_TRUE(
+        b.WaitFor("document.getElementById('BODYFRAME').contentDocument.body.innerText"
+                  ".indexOf('Quinn, the Support desk') >= 0"));
+    b.TopFrame();
     ExpectCleanConsole("ticket list, page and composer");
 
     // Preferences, Ticket boxes: stop watching Sales; "Saved.", and the menu drops it at once.
