@@ -17,16 +17,6 @@ class AgentFormsInBrowser : public InstalledSystemInBrowser {
 protected:
     AgentFormsInBrowser() : InstalledSystemInBrowser("agents", kPassword) {}
 
-    std::string QueryText(const std::string& sql) {
-        CODBCQuery query;  // the installation's database, from ORV_CONFIG
-        char value[256] = {};
-        SQLLEN len = 0;
-        query.Initialize(1, 0);
-        query.BindCol(value, sizeof value, &len);
-        query.Execute(sql.c_str());
-        return query.Fetch() == 0 && len != SQL_NULL_DATA ? value : "";
-    }
-
     void LogIn(const char* user, const char* password) {
         WebDriver& b = *m_driver;
         b.Go(m_site + "login.orv");

@@ -38,18 +38,6 @@ protected:
         m_demoTickets = 200;
     }
 
-    static std::string Text(CODBCQuery& q, const std::string& sql) {
-        char value[256] = {};
-        SQLLEN len = 0;
-        q.Initialize(1, 0);
-        q.BindCol(value, sizeof value, &len);
-        q.Execute(sql.c_str());
-        return q.Fetch() == 0 && len != SQL_NULL_DATA ? value : "";
-    }
-    std::string Text(const std::string& sql) {
-        CODBCQuery q;
-        return Text(q, sql);
-    }
     static void Exec(CODBCQuery& q, const std::string& sql) {
         q.Initialize(1, 0);
         q.Execute(sql.c_str());
@@ -70,7 +58,7 @@ protected:
         Exec(q,
              "INSERT INTO Objects (ActualID,ObjectTypeID,BuiltIn,UseDefaultRights) VALUES "
              "(0,1,0,1)");
-        const std::string object = Text(q, "SELECT MAX(ObjectID) FROM Objects");
+        const std::string object = QueryText(q, "SELECT MAX(ObjectID) FROM Objects");
         q.Initialize(1, 0);
         q.BindParam(hash);
         q.Execute(
@@ -80,7 +68,7 @@ protected:
              "MarkAsReadSeconds,CloseTicket,RouteToInbox) VALUES ('robin',?,'Robin Field',1," +
              object + ",25,1,'>',1,0,1,1,1,1,1,1,0,0)")
                 .c_str());
-        m_agent = Text(q, "SELECT AgentID FROM Agents WHERE LoginName='robin'");
+        m_agent = QueryText(q, "SELECT AgentID FROM Agents WHERE LoginName='robin'");
         Exec(q, "UPDATE Objects SET ActualID=" + m_agent + " WHERE ObjectID=" + object);
         Exec(q, "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (" + m_agent + ",1)");
         Exec(q,
@@ -91,9 +79,9 @@ protected:
              "UPDATE Agents SET DefaultAgentAddressID=(SELECT MAX(PersonalDataID) FROM "
              "PersonalData) WHERE AgentID=" +
                  m_agent);
-        m_box = Text(q, "SELECT TicketBoxID FROM TicketBoxes WHERE Name='Support'");
+        m_box = QueryText(q, "SELECT TicketBoxID FROM TicketBoxes WHERE Name='Support'");
         const std::string boxObject =
-            Text(q, "SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=" + m_box);
+            QueryText(q, "SELECT ObjectID FROM TicketBoxes WHERE TicketBoxID=" + m_box);
         Exec(q, "UPDATE AccessControl SET AccessLevel=0 WHERE ObjectID=2 AND GroupID=1");
         Exec(q, "UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=" + boxObject);
         Exec(q, "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (" +
@@ -103,10 +91,10 @@ protected:
              "INSERT INTO TicketBoxViews (AgentID,TicketBoxID,AgentBoxID,TicketBoxViewTypeID,"
              "SortField,SortAscending,ShowOwnedItems,ShowClosedItems,UseDefault) VALUES (" +
                  m_agent + "," + m_box + ",0,6,2,1,1,1,1)");
-        m_view = Text(q,
-                      "SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 "
-                      "AND AgentID=" +
-                          m_agent);
+        m_view = QueryText(q,
+                           "SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 "
+                           "AND AgentID=" +
+                               m_agent);
         RefreshAgentTicketCategories(q, std::stoi(m_agent));
         Exec(q, "INSERT INTO StdResponseCategories (CategoryName) VALUES ('Support')");
         Exec(q,
@@ -210,8 +198,8 @@ protected:
 
     // Robin's own view of the given type.
     std::string View(int type) {
-        return Text("SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=" +
-                    std::to_string(type) + " AND AgentID=" + m_agent);
+        return QueryText("SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=" +
+                         std::to_string(type) + " AND AgentID=" + m_agent);
     }
 
     std::string m_agent, m_box, m_view;
@@ -230,7 +218,7 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string ticket =
         b.Script("return document.querySelector('#ticketRows tbody tr').dataset.id;");
-    const std::string subject = Text("SELECT Subject FROM Tickets WHERE TicketID=" + ticket);
+    const std::string subject = QueryText("SELECT Subject FROM Tickets WHERE TicketID=" + ticket);
     b.Click("#ticketRows tbody tr a.open-ticket");
     WaitInPage("document.getElementById('ticketPage')!==null", "ticket page");
     ASSERT_FALSE(HasFatalFailure());
@@ -291,8 +279,9 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
 
     // ... and, once the engine has handed it to the mail server (which is no part of this
     // system, so the test plays it), in Sent Items.
-    EXPECT_EQ(Text("SELECT OutboundMessageStateID FROM OutboundMessages WHERE AgentID=" + m_agent),
-              "3");
+    EXPECT_EQ(
+        QueryText("SELECT OutboundMessageStateID FROM OutboundMessages WHERE AgentID=" + m_agent),
+        "3");
     {
         CODBCQuery q;
         Exec(q, "UPDATE OutboundMessages SET OutboundMessageStateID=2 WHERE AgentID=" + m_agent);
@@ -322,9 +311,9 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     WaitInPage("document.getElementById('propsForm')!==null", "properties");
     ASSERT_FALSE(HasFatalFailure());
     b.Click("#PRIORITYID option[value='" +
-            Text("SELECT PriorityID FROM Priorities WHERE Name='Urgent'") + "']");
+            QueryText("SELECT PriorityID FROM Priorities WHERE Name='Urgent'") + "']");
     b.Click("#STATEID option[value='" +
-            Text("SELECT TicketStateID FROM TicketStates WHERE Description='On Hold'") + "']");
+            QueryText("SELECT TicketStateID FROM TicketStates WHERE Description='On Hold'") + "']");
     b.Click("#propsForm button[type=submit]");
     ASSERT_TRUE(
         b.WaitFor("document.querySelector('#propsForm [role=status]').textContent"
@@ -368,14 +357,14 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string created =
         b.Script("return document.getElementById('ticketPage').dataset.ticket;");
-    EXPECT_EQ(Text("SELECT COUNT(*) FROM Contacts WHERE Name='Quinn Newcomer'"), "1");
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM Contacts WHERE Name='Quinn Newcomer'"), "1");
     b.Click("#deleteTicket");
     b.AcceptAlert();
     WaitInPage(
         "document.getElementById('ticketList')!==null || "
         "document.getElementById('searchForm')!==null",
         "after deleting");
-    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=" + created), "1");
+    EXPECT_EQ(QueryText("SELECT IsDeleted FROM Tickets WHERE TicketID=" + created), "1");
     AtTop();
     b.Click("#menuDeletedTickets");
     WaitInPage("document.querySelector(\"#resultRows tr[data-id='" + created + "']\")!==null",
@@ -385,7 +374,7 @@ TEST_F(AgentRoadInBrowser, AgentWorksATicketByClicksAlone) {
     b.Click("#actionRestore");
     WaitInPage("document.querySelector(\"#resultRows tr[data-id='" + created + "']\")===null",
                "restored");
-    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=" + created), "0");
+    EXPECT_EQ(QueryText("SELECT IsDeleted FROM Tickets WHERE TicketID=" + created), "0");
 
     // The Alerts and Notes folders of the left pane.
     for (int type : {8, 11}) {
@@ -413,8 +402,8 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     const std::string ticket =
         b.Script("return document.querySelector('#ticketRows tbody tr').dataset.id;");
     const std::string other =
-        Text("SELECT MIN(TicketID) FROM Tickets WHERE IsDeleted=0 AND TicketBoxID=" + m_box +
-             " AND TicketStateID<>1 AND TicketID<>" + ticket);
+        QueryText("SELECT MIN(TicketID) FROM Tickets WHERE IsDeleted=0 AND TicketBoxID=" + m_box +
+                  " AND TicketStateID<>1 AND TicketID<>" + ticket);
     ASSERT_NE(other, "");
     const std::string page = "document.getElementById('ticketPage')";
     const std::string status = "document.getElementById('pageFlash').textContent";
@@ -457,16 +446,16 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     WaitInPage(page + "!==null && " + status + ".indexOf('queued in the Outbox')>=0",
                "ticket page after sending");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Text("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageStateID=3 AND "
-                   "AgentID=" +
-                   m_agent),
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageStateID=3 AND "
+                        "AgentID=" +
+                        m_agent),
               "1");
     ExpectSoundPage("ticket page after sending");
 
     // State and priority in the header, saved through the properties page's save.
-    const std::string urgent = Text("SELECT PriorityID FROM Priorities WHERE Name='Urgent'");
+    const std::string urgent = QueryText("SELECT PriorityID FROM Priorities WHERE Name='Urgent'");
     const std::string onHold =
-        Text("SELECT TicketStateID FROM TicketStates WHERE Description='On Hold'");
+        QueryText("SELECT TicketStateID FROM TicketStates WHERE Description='On Hold'");
     EXPECT_EQ(b.Script("return String(document.getElementById('saveHeader').disabled);"), "true");
     b.Click("#PRIORITYID option[value='" + urgent + "']");
     b.Click("#STATEID option[value='" + onHold + "']");
@@ -474,8 +463,8 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     WaitInPage(page + "!==null && " + status + ".indexOf('Saved')>=0", "header saved");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(b.Script("return document.getElementById('PRIORITYID').value;"), urgent);
-    EXPECT_EQ(Text("SELECT PriorityID FROM Tickets WHERE TicketID=" + ticket), urgent);
-    EXPECT_EQ(Text("SELECT TicketStateID FROM Tickets WHERE TicketID=" + ticket), onHold);
+    EXPECT_EQ(QueryText("SELECT PriorityID FROM Tickets WHERE TicketID=" + ticket), urgent);
+    EXPECT_EQ(QueryText("SELECT TicketStateID FROM Tickets WHERE TicketID=" + ticket), onHold);
 
     // A note, shown where the agent looks.
     b.Click("#addNote");
@@ -494,7 +483,7 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
                ".getBoundingClientRect())+' '+innerHeight+' '+scrollY;");
 
     // The quick search finds the ticket by the customer's address.
-    const std::string address = Text(
+    const std::string address = QueryText(
         "SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND ContactID IN (SELECT "
         "ContactID FROM TicketContacts WHERE TicketID=" +
         ticket + ")");
@@ -529,7 +518,7 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
                    ".indexOf('merged into this ticket')>=0",
                "merged");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Text("SELECT IsDeleted FROM Tickets WHERE TicketID=" + ticket), "1");
+    EXPECT_EQ(QueryText("SELECT IsDeleted FROM Tickets WHERE TicketID=" + ticket), "1");
 
     // Close, then Reopen from the same place.
     struct Step {
@@ -542,7 +531,8 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
                        "')>=0 && document.getElementById('" + step.next + "')!==null",
                    step.said);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(Text("SELECT TicketStateID FROM Tickets WHERE TicketID=" + other), step.state);
+        EXPECT_EQ(QueryText("SELECT TicketStateID FROM Tickets WHERE TicketID=" + other),
+                  step.state);
     }
     ExpectSoundPage("the end of the road");
 }
@@ -587,9 +577,9 @@ TEST_F(AgentRoadInBrowser, DraftIsWrittenOnAndSent) {
         "'pageFlash').textContent.indexOf('queued')>=0",
         "draft sent");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Text("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageStateID=3 AND "
-                   "AgentID=" +
-                   m_agent),
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageStateID=3 AND "
+                        "AgentID=" +
+                        m_agent),
               "1");
     ExpectCleanConsole("draft");
 }

@@ -527,14 +527,17 @@ protected:
         return query.Fetch() == 0 ? value : -1;
     }
     // First column of the first row as text, "" when there is no row or it is NULL.
-    std::string QueryText(const std::string& sql) {
-        CODBCQuery query;
+    static std::string QueryText(CODBCQuery& query, const std::string& sql) {
         char value[4096] = {};
         SQLLEN len = 0;
         query.Initialize(1, 0);
         query.BindCol(value, sizeof value, &len);
         query.Execute(sql.c_str());
         return query.Fetch() == 0 && len != SQL_NULL_DATA ? value : "";
+    }
+    static std::string QueryText(const std::string& sql) {
+        CODBCQuery query;
+        return QueryText(query, sql);
     }
     void Exec(const std::string& sql) {
         CODBCQuery query;
