@@ -23,6 +23,7 @@
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
+#include "services/TextColumn.h"
 #include "services/TicketHistoryFns.h"
 #include "services/TicketReadRule.h"
 
@@ -42,7 +43,12 @@ const CColumnList kSortColumns{
 
 enum { kMessageSubject = 0, kMessageBody = 1 };
 const CColumnList kMessageTables{"InboundMessages", "OutboundMessages"};
-const CColumnList kMessageColumns{"Subject", "Body"};
+// The columns searched for a word, answered from their trigram indexes, by table and column.
+constexpr CTextColumn kTicketSubject{"Tickets", "TicketID", "Subject"};
+constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessageID", "Subject"},
+                                             {"InboundMessages", "InboundMessageID", "Body"}},
+                                            {{"OutboundMessages", "OutboundMessageID", "Subject"},
+                                             {"OutboundMessages", "OutboundMessageID", "Body"}}};
 
 // The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 SqlText ListDateColumn(int mode) {
@@ -198,12 +204,13 @@ CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::
         out.Join(" OR ")
             .Add("T.TicketID IN (SELECT TicketID FROM ")
             .Column(kMessageTables, table)
-            .Add(" WHERE ")
-            .Column(kMessageColumns, column);
+            .Add(" WHERE ");
         if (exact)
-            out.Add("=?", Clip(term));
+            out.Add(column == kMessageSubject ? SqlText("Subject=?") : SqlText("Body=?"),
+                    Clip(term));
         else
-            out.Add(" LIKE ?", Contains(term));
+            out.Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
+                                                         Contains(term)));
         if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
         out.Add(")");
     }
@@ -216,8 +223,10 @@ CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::
 // address, or of a message's text.
 CSqlFragment CTicketSearch::QuickCondition() {
     const std::string like = Contains(m_quick);
+    const SqlDialect dialect = Db().GetDialect();
     CSqlFragment out;
-    out.Add("(T.Subject LIKE ?", like)
+    out.Add("(")
+        .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_quick), like))
         .Add(
             " OR T.TicketID IN (SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN "
             "Contacts ON Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? "
@@ -227,7 +236,9 @@ CSqlFragment CTicketSearch::QuickCondition() {
     for (int table = 0; table < 2; ++table)
         out.Add(" OR T.TicketID IN (SELECT TicketID FROM ")
             .Column(kMessageTables, table)
-            .Add(" WHERE IsDeleted=0 AND Body LIKE ?)", like);
+            .Add(" WHERE IsDeleted=0 AND ")
+            .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_quick), like))
+            .Add(")");
     const std::string digits = !m_quick.empty() && m_quick[0] == '#' ? m_quick.substr(1) : m_quick;
     if (!digits.empty() && digits.size() <= 9 &&
         digits.find_first_not_of("0123456789") == std::string::npos)
@@ -270,11 +281,13 @@ CSqlFragment CTicketSearch::BuildWhere() {
         } else {
             // A subject that contains the term matches whatever surrounds it, so one pattern
             // finds what word-boundary patterns would find as well.
-            term().Add("(T.Subject LIKE ?", Contains(m_subject));
+            const SqlDialect dialect = Db().GetDialect();
+            term().Add("(").Add(
+                kTicketSubject.Contains(dialect, "T.", Clip(m_subject), Contains(m_subject)));
             if (!m_subject2.empty())
-                where.Add(
-                    m_andOr ? SqlText(" OR T.Subject LIKE ?") : SqlText(" AND T.Subject LIKE ?"),
-                    Contains(m_subject2));
+                where.Add(m_andOr ? SqlText(" OR ") : SqlText(" AND "))
+                    .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject2),
+                                                 Contains(m_subject2)));
             where.Add(")");
         }
     }

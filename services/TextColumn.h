@@ -1,0 +1,28 @@
+// A text column that searches look into for a word anywhere in it. The table catalogue gives such
+// a column a trigram index on each database (its "search" lines); the condition built here lets
+// the database answer from that index and still finds exactly the rows "column LIKE '%word%'"
+// finds, since the index only narrows the rows the LIKE then judges.
+#pragma once
+
+#include <string>
+
+#include "db/SqlBuilder.h"
+#include "db/SqlDialect.h"
+#include "db/SqlFragment.h"
+
+class CTextColumn {
+public:
+    // table: the table as the catalogue names it; key: its identity key; column: the column.
+    constexpr CTextColumn(SqlText table, SqlText key, SqlText column)
+        : m_table(table), m_key(key), m_column(column) {}
+
+    // The condition that the column of a row holds term. alias names the row's table in the
+    // statement ("T." or ""); pattern is term as a LIKE pattern, "%" + escaped term + "%".
+    CSqlFragment Contains(SqlDialect dialect, SqlText alias, const std::string& term,
+                          const std::string& pattern) const;
+
+private:
+    SqlText m_table;
+    SqlText m_key;
+    SqlText m_column;
+};
