@@ -224,25 +224,26 @@ CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::
 CSqlFragment CTicketSearch::QuickCondition() {
     const std::string like = Contains(m_quick);
     const SqlDialect dialect = Db().GetDialect();
+    // One list of the tickets each way finds through its own index: PostgreSQL would answer an
+    // OR of the ways by reading every ticket and testing each.
     CSqlFragment out;
-    out.Add("(")
-        .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_quick), like))
+    out.Add("T.TicketID IN (SELECT TicketID FROM Tickets WHERE ")
+        .Add(kTicketSubject.Contains(dialect, "", Clip(m_quick), like))
         .Add(
-            " OR T.TicketID IN (SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN "
-            "Contacts ON Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? "
-            "OR EXISTS (SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
-            "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?))",
+            " UNION ALL SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
+            "Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? OR EXISTS "
+            "(SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
+            "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?)",
             like, like);
     for (int table = 0; table < 2; ++table)
-        out.Add(" OR T.TicketID IN (SELECT TicketID FROM ")
+        out.Add(" UNION ALL SELECT TicketID FROM ")
             .Column(kMessageTables, table)
             .Add(" WHERE IsDeleted=0 AND ")
-            .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_quick), like))
-            .Add(")");
+            .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_quick), like));
     const std::string digits = !m_quick.empty() && m_quick[0] == '#' ? m_quick.substr(1) : m_quick;
     if (!digits.empty() && digits.size() <= 9 &&
         digits.find_first_not_of("0123456789") == std::string::npos)
-        out.Add(" OR T.TicketID = ?", std::stoi(digits));
+        out.Add(" UNION ALL SELECT TicketID FROM Tickets WHERE TicketID = ?", std::stoi(digits));
     return out.Add(")");
 }
 
