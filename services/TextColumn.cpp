@@ -24,6 +24,12 @@ std::string WholeCharacters(const std::string& text, size_t& characters) {
 
 }  // namespace
 
+bool CTextColumn::Indexed(const std::string& term) {
+    size_t characters = 0;
+    WholeCharacters(term, characters);
+    return characters >= kShortestIndexed;
+}
+
 CSqlFragment CTextColumn::Contains(SqlDialect dialect, SqlText alias, const std::string& term,
                                    const std::string& pattern) const {
     CSqlFragment out;

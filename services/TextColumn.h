@@ -16,6 +16,10 @@ public:
     constexpr CTextColumn(SqlText table, SqlText key, SqlText column)
         : m_table(table), m_key(key), m_column(column) {}
 
+    // Whether the index finds term (at least three whole characters); a shorter one has the
+    // rows read instead.
+    static bool Indexed(const std::string& term);
+
     // The condition that the column of a row holds term. alias names the row's table in the
     // statement ("T." or ""); pattern is term as a LIKE pattern, "%" + escaped term + "%".
     CSqlFragment Contains(SqlDialect dialect, SqlText alias, const std::string& term,

@@ -247,15 +247,28 @@ CSqlFragment CTicketSearch::QuickCondition() {
     return out.Add(")");
 }
 
+bool CTicketSearch::FindsFewTickets() const {
+    const auto word = [](const std::string& term) { return CTextColumn::Indexed(term); };
+    const bool subject =
+        !m_subjectExact && word(m_subject) && (m_subject2.empty() || !m_andOr || word(m_subject2));
+    const bool ids = !m_ticketIDs.empty() && m_ticketIDMatch != 1 && m_ticketIDMatch != 2;
+    return word(m_quick) || subject || (!m_msgSubjectExact && word(m_msgSubject)) ||
+           word(m_messageBody) || !m_contactName.empty() || !m_contactEmail.empty() || ids ||
+           (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2));
+}
+
 CSqlFragment CTicketSearch::BuildWhere() {
     CSqlFragment where;
     auto term = [&where]() -> CSqlFragment& { return where.Join(" AND "); };
     // Deleted tickets show when asked for (the state "Deleted", or any state in the full search
     // form); the quick search leaves them out, and unsaved ones too.
+    // When a criterion finds few tickets, they are read by their keys and sorted: the "+" keeps
+    // the planner from walking every live ticket newest first through the date index instead.
+    const bool few = FindsFewTickets();
     if (m_stateID == 5)
-        term().Add("T.IsDeleted = 1");
+        term().Add(few ? SqlText("+T.IsDeleted = 1") : SqlText("T.IsDeleted = 1"));
     else if (m_stateID != 0 || !m_quick.empty())
-        term().Add("T.IsDeleted = 0");
+        term().Add(few ? SqlText("+T.IsDeleted = 0") : SqlText("T.IsDeleted = 0"));
     else
         // A ticket still being written in a composer is its author's alone until it is saved.
         term().Add("(T.IsDeleted <> ? OR T.OwnerID = ?)", int32_t{kTicketUnsaved},

@@ -37,6 +37,8 @@ public:
     int MaxLines() const { return m_maxLines; }
 
 private:
+    // Whether a criterion finds its few tickets through an index of their own.
+    bool FindsFewTickets() const;
     struct DateRange {
         bool use = false;
         TIMESTAMP_STRUCT start{}, end{};

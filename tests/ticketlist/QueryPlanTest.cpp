@@ -263,8 +263,8 @@ TEST_P(QueryPlans, SearchesByStateAndBoxReadTheNewestFromAnIndex) {
 
 // Every way the search finds tickets reaches them through an index, at a million tickets as
 // here: words of subjects and message texts through each database's trigram index (one use of
-// it for each word looked up), contacts through their ticket links, numbers by the key. A word
-// of fewer than three characters has no trigram and is left out.
+// it for each word looked up, at least), contacts through their ticket links, numbers by the key. A
+// word of fewer than three characters has no trigram and is left out.
 TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
     const bool sqlite = w.db.GetKind() == CTestDb::Kind::SQLite;
     if (!sqlite && !std::getenv("ORV_PG_DIR"))
@@ -272,6 +272,7 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
     const std::regex lookup(sqlite ? "MATCH \\?" : "ILIKE (\\?|\\$\\d+)");
     const std::regex indexed(sqlite ? "VIRTUAL TABLE INDEX \\d+:M"
                                     : "Bitmap Index Scan on ix_\\w+_text\\b");
+    const std::regex unindexed("VIRTUAL TABLE INDEX \\d+:\\n");
     const auto count = [](const std::string& text, const std::regex& re) {
         return std::distance(std::sregex_iterator(text.begin(), text.end(), re),
                              std::sregex_iterator());
@@ -322,7 +323,16 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
                 ++statements;
                 if (std::getenv("ORV_SHOW_PLANS")) std::cerr << sql << "\n" << plan;
                 EXPECT_EQ(count(sql, lookup), c.words) << sql;
-                EXPECT_EQ(count(plan, indexed), c.words) << sql << "\n" << plan;
+                // SQLite may run a lookup twice (to find the rows, then to test them), never
+                // without the index.
+                EXPECT_GE(count(plan, indexed), c.words) << sql << "\n" << plan;
+                if (sqlite) {
+                    EXPECT_EQ(count(plan, unindexed), 0) << sql << "\n" << plan;
+                    // Nor a walk of every live ticket newest first, testing each.
+                    EXPECT_NE(plan.find("SEARCH T USING INTEGER PRIMARY KEY"), std::string::npos)
+                        << sql << "\n"
+                        << plan;
+                }
             });
         EXPECT_EQ(statements, 1);
     }
