@@ -10,6 +10,8 @@
 #include "db/SqlDialect.h"
 #include "db/SqlFragment.h"
 
+class CODBCConn;
+
 class CTextColumn {
 public:
     // table: the table as the catalogue names it; key: its identity key; column: the column.
@@ -20,10 +22,16 @@ public:
     // rows read instead.
     static bool Indexed(const std::string& term);
 
+    // Whether few rows hold term, so that they are best read through the index. A word most
+    // rows hold is found sooner by reading rows newest first until a page is full: on SQLite the
+    // index is asked how many (up to a bound); PostgreSQL's planner weighs that itself.
+    bool FindsFew(CODBCConn& db, const std::string& term) const;
+
     // The condition that the column of a row holds term. alias names the row's table in the
     // statement ("T." or ""); pattern is term as a LIKE pattern, "%" + escaped term + "%".
+    // throughIndex false gives the plain LIKE, for a word FindsFew says many rows hold.
     CSqlFragment Contains(SqlDialect dialect, SqlText alias, const std::string& term,
-                          const std::string& pattern) const;
+                          const std::string& pattern, bool throughIndex = true) const;
 
 private:
     SqlText m_table;

@@ -221,38 +221,49 @@ CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::
 
 // The search box's one text: a ticket number, or words of the subject, of a contact's name or
 // address, or of a message's text.
-CSqlFragment CTicketSearch::QuickCondition() {
+CSqlFragment CTicketSearch::QuickCondition(bool throughIndex) {
     const std::string like = Contains(m_quick);
     const SqlDialect dialect = Db().GetDialect();
-    // One list of the tickets each way finds through its own index: PostgreSQL would answer an
-    // OR of the ways by reading every ticket and testing each.
-    CSqlFragment out;
-    out.Add("T.TicketID IN (SELECT TicketID FROM Tickets WHERE ")
-        .Add(kTicketSubject.Contains(dialect, "", Clip(m_quick), like))
-        .Add(
-            " UNION ALL SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
-            "Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? OR EXISTS "
-            "(SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
-            "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?)",
-            like, like);
+    // The ways besides the subject, each a list of the tickets it finds through its own index.
+    std::vector<CSqlFragment> ways(1);
+    ways.back().Add(
+        "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
+        "Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? OR EXISTS "
+        "(SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
+        "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?)",
+        like, like);
     for (int table = 0; table < 2; ++table)
-        out.Add(" UNION ALL SELECT TicketID FROM ")
+        ways.emplace_back()
+            .Add("SELECT TicketID FROM ")
             .Column(kMessageTables, table)
             .Add(" WHERE IsDeleted=0 AND ")
             .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_quick), like));
     const std::string digits = !m_quick.empty() && m_quick[0] == '#' ? m_quick.substr(1) : m_quick;
     if (!digits.empty() && digits.size() <= 9 &&
         digits.find_first_not_of("0123456789") == std::string::npos)
-        out.Add(" UNION ALL SELECT TicketID FROM Tickets WHERE TicketID = ?", std::stoi(digits));
+        ways.emplace_back().Add("SELECT TicketID FROM Tickets WHERE TicketID = ?",
+                                std::stoi(digits));
+
+    CSqlFragment out;
+    if (!throughIndex) {
+        // A word many subjects hold: the newest tickets are read first and tested each.
+        out.Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_quick), like, false));
+        for (const CSqlFragment& way : ways) out.Add(" OR T.TicketID IN (").Add(way).Add(")");
+        return out.Add(")");
+    }
+    // One list of the tickets every way finds: PostgreSQL would answer an OR of the ways by
+    // reading every ticket and testing each.
+    out.Add("T.TicketID IN (SELECT TicketID FROM Tickets WHERE ")
+        .Add(kTicketSubject.Contains(dialect, "", Clip(m_quick), like));
+    for (const CSqlFragment& way : ways) out.Add(" UNION ALL ").Add(way);
     return out.Add(")");
 }
 
-bool CTicketSearch::FindsFewTickets() const {
+bool CTicketSearch::FindsFewTickets(const SubjectWords& few) const {
     const auto word = [](const std::string& term) { return CTextColumn::Indexed(term); };
-    const bool subject =
-        !m_subjectExact && word(m_subject) && (m_subject2.empty() || !m_andOr || word(m_subject2));
+    const bool subject = few.subject && (m_subject2.empty() || !m_andOr || few.subject2);
     const bool ids = !m_ticketIDs.empty() && m_ticketIDMatch != 1 && m_ticketIDMatch != 2;
-    return word(m_quick) || subject || (!m_msgSubjectExact && word(m_msgSubject)) ||
+    return few.quick || subject || (!m_msgSubjectExact && word(m_msgSubject)) ||
            word(m_messageBody) || !m_contactName.empty() || !m_contactEmail.empty() || ids ||
            (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2));
 }
@@ -264,7 +275,13 @@ CSqlFragment CTicketSearch::BuildWhere() {
     // form); the quick search leaves them out, and unsaved ones too.
     // When a criterion finds few tickets, they are read by their keys and sorted: the "+" keeps
     // the planner from walking every live ticket newest first through the date index instead.
-    const bool few = FindsFewTickets();
+    // Words most tickets hold are looked for in the newest tickets first, others through the
+    // index.
+    SubjectWords words;
+    words.subject = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject);
+    words.subject2 = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject2);
+    words.quick = kTicketSubject.FindsFew(Db(), m_quick);
+    const bool few = FindsFewTickets(words);
     if (m_stateID == 5)
         term().Add(few ? SqlText("+T.IsDeleted = 1") : SqlText("T.IsDeleted = 1"));
     else if (m_stateID != 0 || !m_quick.empty())
@@ -273,7 +290,7 @@ CSqlFragment CTicketSearch::BuildWhere() {
         // A ticket still being written in a composer is its author's alone until it is saved.
         term().Add("(T.IsDeleted <> ? OR T.OwnerID = ?)", int32_t{kTicketUnsaved},
                    SessionAgentID());
-    if (!m_quick.empty()) term().Add(QuickCondition());
+    if (!m_quick.empty()) term().Add(QuickCondition(words.quick));
 
     if (!m_ticketIDs.empty()) {
         const std::vector<int> ids = ParseTypedIdList(m_ticketIDs);
@@ -296,12 +313,12 @@ CSqlFragment CTicketSearch::BuildWhere() {
             // A subject that contains the term matches whatever surrounds it, so one pattern
             // finds what word-boundary patterns would find as well.
             const SqlDialect dialect = Db().GetDialect();
-            term().Add("(").Add(
-                kTicketSubject.Contains(dialect, "T.", Clip(m_subject), Contains(m_subject)));
+            term().Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject),
+                                                        Contains(m_subject), words.subject));
             if (!m_subject2.empty())
                 where.Add(m_andOr ? SqlText(" OR ") : SqlText(" AND "))
                     .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject2),
-                                                 Contains(m_subject2)));
+                                                 Contains(m_subject2), words.subject2));
             where.Add(")");
         }
     }

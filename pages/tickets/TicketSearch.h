@@ -37,8 +37,13 @@ public:
     int MaxLines() const { return m_maxLines; }
 
 private:
+    // Which ways of finding subject words go through the index: those of words few tickets
+    // hold (the subject, the second subject word, the search box's text).
+    struct SubjectWords {
+        bool subject = false, subject2 = false, quick = false;
+    };
     // Whether a criterion finds its few tickets through an index of their own.
-    bool FindsFewTickets() const;
+    bool FindsFewTickets(const SubjectWords& few) const;
     struct DateRange {
         bool use = false;
         TIMESTAMP_STRUCT start{}, end{};
@@ -49,7 +54,7 @@ private:
     // A LIKE pattern that finds the term anywhere, wildcards in it taken literally.
     static std::string Contains(const std::string& term);
     bool LiveMessagesOnly() const { return (m_stateID != 0 || !m_quick.empty()) && m_stateID != 5; }
-    CSqlFragment QuickCondition();
+    CSqlFragment QuickCondition(bool throughIndex);
     CSqlFragment MessageCondition(int column, bool exact, const std::string& term);
 
     int m_msgID = 0;

@@ -186,6 +186,13 @@ TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
             "UPDATE Tickets SET Subject='refund of 5 € (EUR)' WHERE TicketID=64",
             "UPDATE OutboundMessages SET Body='Refund sent' WHERE OutboundMessageID=701",
             "DELETE FROM InboundMessages WHERE InboundMessageID=902"});
+    if (w.db.GetKind() == CTestDb::Kind::SQLite)
+        // Words in more subjects than the index is asked for are looked for in the newest
+        // tickets first: deleted tickets hold them here, so that the found ones stay few.
+        w.db.ExecRaw(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+            "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
+            "TicketCategoryID,FolderID) SELECT 2,8,0,'refund ' || i,1,1,0 FROM n");
     const char* const terms[] = {"счёт",     "СЧЁТ", "Счёт за",    "5€",      "5 €",
                                  "€",        ": 5€", "€ к",        "refund",  "REFUND",
                                  "fund",     "re",   "\"urgent\"", "50%_",    "printer",
