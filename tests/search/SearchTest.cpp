@@ -187,12 +187,18 @@ TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
             "UPDATE OutboundMessages SET Body='Refund sent' WHERE OutboundMessageID=701",
             "DELETE FROM InboundMessages WHERE InboundMessageID=902"});
     if (w.db.GetKind() == CTestDb::Kind::SQLite)
-        // Words in more subjects than the index is asked for are looked for in the newest
-        // tickets first: deleted tickets hold them here, so that the found ones stay few.
+        // Words in more subjects and messages than the index is asked for are looked for in
+        // the newest tickets first: deleted tickets hold them here, so that the found ones stay
+        // few.
         w.db.ExecRaw(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
             "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
             "TicketCategoryID,FolderID) SELECT 2,8,0,'refund ' || i,1,1,0 FROM n");
+    if (w.db.GetKind() == CTestDb::Kind::SQLite)
+        for (const char* table : {"InboundMessages", "OutboundMessages"})
+            w.db.ExecRaw(std::string("INSERT INTO ") + table +
+                         " (TicketID,IsDeleted,Subject,Body) SELECT TicketID,0,'Refund',"
+                         "'refund sent' FROM Tickets WHERE IsDeleted=1 AND TicketID > 100");
     const char* const terms[] = {"счёт",     "СЧЁТ", "Счёт за",    "5€",      "5 €",
                                  "€",        ": 5€", "€ к",        "refund",  "REFUND",
                                  "fund",     "re",   "\"urgent\"", "50%_",    "printer",
