@@ -14,6 +14,7 @@
 #   (SQLite, or PostgreSQL with --pgsql) whose administrator password is ORV_ADMIN_PASSWORD;
 #   setup runs on it again, which adds any new index. Without it a temporary SQLite one is made.
 #   On PostgreSQL, ORV_BENCH_PSQL gives psql's connection string for the look-ups of this script.
+#   ORV_BENCH_STATE=0 searches tickets of any state instead of the open ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -46,7 +47,8 @@ trap 'kill "$(cat "$RUN/host.log.pid")" 2>/dev/null || true
 SITE="http://127.0.0.1:$host_port"
 cookie=$(admin_session "$SITE" "$PASSWORD")
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
-SEARCH="$SITE/ticketsearchresults.orv?ACTION=search&SORTBY=1&SORTASCENDING=0&STATEID=0"
+# Open tickets, newest first: the search box's and the form's usual choice.
+SEARCH="$SITE/ticketsearchresults.orv?ACTION=search&SORTBY=1&SORTASCENDING=0&STATEID=${ORV_BENCH_STATE:-2}"
 
 ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
   awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
