@@ -13,11 +13,9 @@ constexpr size_t kShortestIndexed = 3;
 // newest rows first, where it turns up within a page's worth of reading.
 constexpr int kFewRows = 2000;
 
-const CStatement<int32_t(std::string)> kCountUpTo{
-    "TextColumn.CountUpTo",
-    "SELECT COUNT(*) FROM (SELECT rowid FROM {table}Text WHERE {table}Text MATCH ? LIMIT "
-    "{limit}) AS Found",
-    CSqlBuilder().Text("table", "Tickets").Integer("limit", kFewRows + 1)};
+const CStatement<int32_t(SqlValues)> kFirstRows{
+    "TextColumn.FirstRows", "SELECT TOP {limit} 1 FROM {rows}",
+    CSqlBuilder().Integer("limit", kFewRows + 1).Text("rows", "Tickets WHERE Subject = ?")};
 
 // Complete UTF-8 characters only: a term clipped in the middle of a character would otherwise
 // look for a character no text holds.
@@ -55,9 +53,14 @@ bool CTextColumn::Indexed(const std::string& term) {
 bool CTextColumn::FindsFew(CODBCConn& db, const std::string& term) const {
     if (!Indexed(term)) return false;
     if (db.GetDialect() != SqlDialect::SQLite) return true;
+    CSqlFragment rows;
+    rows.Add(m_table)
+        .Add("Text WHERE ")
+        .Add(m_table)
+        .Add("Text MATCH ?", Phrase(m_column.c_str(), term));
     CSqlBuilder slots;
-    slots.Text("table", m_table).Integer("limit", kFewRows + 1);
-    return kCountUpTo.One(db, slots, Phrase(m_column.c_str(), term)).value_or(0) <= kFewRows;
+    slots.Integer("limit", kFewRows + 1).Fragment("rows", rows);
+    return kFirstRows.All(db, slots, rows.Values()).size() <= static_cast<size_t>(kFewRows);
 }
 
 CSqlFragment CTextColumn::Contains(SqlDialect dialect, SqlText alias, const std::string& term,
