@@ -42,6 +42,7 @@ class Table:
         self.short = None     # (when, insert cols, update cols)
         self.ctor = {}        # column -> value or 'NULL'
         self.indexes = []
+        self.search = []      # columns searched for words anywhere in them
 
     def col(self, name):
         for c in self.columns:
@@ -167,6 +168,8 @@ def parse_catalogue(path, backups=None, counts=None):
                 for w in words[1:]:
                     k, v = w.split('=', 1)
                     cur.ctor[k] = v
+            elif words[0] == 'search' and isinstance(cur, Table):
+                cur.search = words[1].split(',')
             elif words[0] == 'index' and isinstance(cur, CountsTable):
                 cur.indexes.append(words[1].split(','))
             elif isinstance(cur, CountsTable):
@@ -187,10 +190,17 @@ def parse_catalogue(path, backups=None, counts=None):
             raise CatalogueError('%s:%d: %s (%s)' % (path, n, line.strip(), e))
     for t in tables:
         validate(t)
+        validate_search(t)
     validate_counts(tables, counts)
     if backups is not None:
         validate_backups(tables, backups)
     return tables
+
+
+def validate_search(t):
+    for name in t.search:
+        if t.col(name).kind not in ('char', 'text'):
+            raise CatalogueError('%s:%d: search column %s is not text' % (CATALOGUE, t.line, name))
 
 
 def validate_counts(tables, counts):
@@ -540,6 +550,8 @@ def ddl_statements(dialect, tables):
     out = []
     if dialect == 'postgresql':
         out.append('CREATE EXTENSION IF NOT EXISTS citext')
+        if any(t.search for t in tables):
+            out.append('CREATE EXTENSION IF NOT EXISTS pg_trgm')
     for t in tables:
         cols = ['%s %s' % (t.key, KEY_TYPE[dialect])] + ['%s %s' % (c.name, ddl_type(dialect, c)) for c in t.columns]
         body = '(\n  %s\n)' % ',\n  '.join(cols)
@@ -641,6 +653,42 @@ def counts_statements(dialect, counts):
     return plain, raw
 
 
+def search_statements(dialect, tables):
+    """Raw statements of the text indexes that answer "contains" searches (LIKE '%word%') on the
+    search columns. SQLite: an FTS5 trigram table <Table>Text over the table's own rows, kept by
+    triggers in the transaction of each change; PostgreSQL: a pg_trgm GIN index per column."""
+    out = []
+    for t in tables:
+        if not t.search:
+            continue
+        cols = ','.join(t.search)
+        if dialect == 'sqlite':
+            fts = t.name + 'Text'
+            new = ','.join('NEW.' + c for c in t.search)
+            old = ','.join('OLD.' + c for c in t.search)
+            add = 'INSERT INTO %s (rowid,%s) VALUES (NEW.%s,%s);' % (fts, cols, t.key, new)
+            drop = "INSERT INTO %s (%s,rowid,%s) VALUES ('delete',OLD.%s,%s);" % (fts, fts, cols, t.key, old)
+            trigger = 'TR_%s_Text' % t.name
+            out.append("CREATE VIRTUAL TABLE IF NOT EXISTS %s USING fts5(%s, content='%s', "
+                       "content_rowid='%s', tokenize='trigram')" % (fts, cols, t.name, t.key))
+            out.append('CREATE TRIGGER IF NOT EXISTS %s_Insert AFTER INSERT ON %s\nBEGIN\n  %s\nEND'
+                       % (trigger, t.name, add))
+            out.append('CREATE TRIGGER IF NOT EXISTS %s_Delete AFTER DELETE ON %s\nBEGIN\n  %s\nEND'
+                       % (trigger, t.name, drop))
+            out.append('CREATE TRIGGER IF NOT EXISTS %s_Update AFTER UPDATE OF %s ON %s\nBEGIN\n  %s\n  %s\nEND'
+                       % (trigger, cols, t.name, drop, add))
+            # A database made before the index existed: its rows are indexed once.
+            out.append("INSERT INTO %s (%s) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM %s_docsize) "
+                       "AND EXISTS (SELECT 1 FROM %s)" % (fts, fts, fts, t.name))
+        elif dialect == 'postgresql':
+            # On the column itself: searches cast it to text and match with ILIKE, which is what
+            # LIKE on a citext column does, and the index serves that cast.
+            for c in t.search:
+                out.append('CREATE INDEX IF NOT EXISTS IX_%s_%s_Text ON %s USING gin (%s gin_trgm_ops)'
+                           % (t.name, c, t.name, c))
+    return out
+
+
 # ---- seeds -------------------------------------------------------------------------------
 
 def parse_seeds(path, tables):
@@ -689,6 +737,7 @@ def gen_schema_source(tables, seeds, reserved, counts):
            '#include "db/records/SchemaData.h"\n\n' % CPP_BANNER]
     for d, var in (('sqlite', 'SQLite'), ('postgresql', 'PostgreSQL'), ('sqlserver', 'SQLServer')):
         plain, raw = counts_statements(d, counts)
+        raw += search_statements(d, tables)
         stmts = ddl_statements(d, tables) + plain
         out.append('const char* const g_Ddl%s[] = {\n%s    nullptr};\n\n' % (
             var, ''.join('    %s,\n' % c_string(s) for s in stmts)))
@@ -708,6 +757,7 @@ def gen_ddl_file(dialect, tables, seeds, counts):
     comment = '--' if dialect != 'sqlserver' else '--'
     lines = ['%s %s' % (comment, BANNER)]
     plain, raw = counts_statements(dialect, counts)
+    raw += search_statements(dialect, tables)
     for s in ddl_statements(dialect, tables) + plain:
         lines.append(s + ';')
     for t, cols, values in seeds:

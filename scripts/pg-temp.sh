@@ -33,9 +33,11 @@ if [ "$orv_pg_started" != 1 ]; then
 fi
 as_pg "$PGBIN/psql" -h "$ORV_PG_DIR" -p "$ORV_PG_PORT" -U postgres -q -c "CREATE ROLE orv LOGIN PASSWORD 'orv' SUPERUSER" >/dev/null
 as_pg "$PGBIN/psql" -h "$ORV_PG_DIR" -p "$ORV_PG_PORT" -U postgres -q -c "CREATE DATABASE orvtest OWNER orv" >/dev/null
-# Case-insensitive text columns; created once here so that parallel test programs do not race.
+# Case-insensitive text columns and the trigram indexes of searched texts; created once here so
+# that parallel test programs do not race.
 as_pg "$PGBIN/psql" -h "$ORV_PG_DIR" -p "$ORV_PG_PORT" -U postgres -d orvtest -q \
-  -c "CREATE EXTENSION IF NOT EXISTS citext SCHEMA public" >/dev/null
+  -c "CREATE EXTENSION IF NOT EXISTS citext SCHEMA public" \
+  -c "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public" >/dev/null
 export ORV_TEST_PG="Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Server=127.0.0.1;Port=$ORV_PG_PORT;Database=orvtest;Uid=orv;Pwd=orv;"
 export ORV_PG_DIR ORV_PG_PORT PGBIN
 orv_pg_stop() {

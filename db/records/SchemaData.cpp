@@ -179,10 +179,26 @@ const char* const g_DdlRawSQLite[] = {
     "CREATE TRIGGER IF NOT EXISTS TR_Tickets_TicketCounts_Delete AFTER DELETE ON Tickets WHEN OLD.IsDeleted = 0\nBEGIN\n  INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT OLD.TicketBoxID,OLD.OwnerID,OLD.FolderID,OLD.TicketStateID,-1 WHERE 1 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;\nEND",
     "CREATE TRIGGER IF NOT EXISTS TR_Tickets_TicketCounts_Update AFTER UPDATE OF TicketBoxID,OwnerID,FolderID,TicketStateID,IsDeleted ON Tickets\nWHEN (OLD.IsDeleted = 0 OR NEW.IsDeleted = 0) AND (OLD.TicketBoxID <> NEW.TicketBoxID OR OLD.OwnerID <> NEW.OwnerID OR OLD.FolderID <> NEW.FolderID OR OLD.TicketStateID <> NEW.TicketStateID OR OLD.IsDeleted <> NEW.IsDeleted)\nBEGIN\n  INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT OLD.TicketBoxID,OLD.OwnerID,OLD.FolderID,OLD.TicketStateID,-1 WHERE OLD.IsDeleted = 0 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;\n  INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT NEW.TicketBoxID,NEW.OwnerID,NEW.FolderID,NEW.TicketStateID,1 WHERE NEW.IsDeleted = 0 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;\nEND",
     "INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS TicketsText USING fts5(Subject, content='Tickets', content_rowid='TicketID', tokenize='trigram')",
+    "CREATE TRIGGER IF NOT EXISTS TR_Tickets_Text_Insert AFTER INSERT ON Tickets\nBEGIN\n  INSERT INTO TicketsText (rowid,Subject) VALUES (NEW.TicketID,NEW.Subject);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_Tickets_Text_Delete AFTER DELETE ON Tickets\nBEGIN\n  INSERT INTO TicketsText (TicketsText,rowid,Subject) VALUES ('delete',OLD.TicketID,OLD.Subject);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_Tickets_Text_Update AFTER UPDATE OF Subject ON Tickets\nBEGIN\n  INSERT INTO TicketsText (TicketsText,rowid,Subject) VALUES ('delete',OLD.TicketID,OLD.Subject);\n  INSERT INTO TicketsText (rowid,Subject) VALUES (NEW.TicketID,NEW.Subject);\nEND",
+    "INSERT INTO TicketsText (TicketsText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM TicketsText_docsize) AND EXISTS (SELECT 1 FROM Tickets)",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS InboundMessagesText USING fts5(Subject,Body, content='InboundMessages', content_rowid='InboundMessageID', tokenize='trigram')",
+    "CREATE TRIGGER IF NOT EXISTS TR_InboundMessages_Text_Insert AFTER INSERT ON InboundMessages\nBEGIN\n  INSERT INTO InboundMessagesText (rowid,Subject,Body) VALUES (NEW.InboundMessageID,NEW.Subject,NEW.Body);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_InboundMessages_Text_Delete AFTER DELETE ON InboundMessages\nBEGIN\n  INSERT INTO InboundMessagesText (InboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.InboundMessageID,OLD.Subject,OLD.Body);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_InboundMessages_Text_Update AFTER UPDATE OF Subject,Body ON InboundMessages\nBEGIN\n  INSERT INTO InboundMessagesText (InboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.InboundMessageID,OLD.Subject,OLD.Body);\n  INSERT INTO InboundMessagesText (rowid,Subject,Body) VALUES (NEW.InboundMessageID,NEW.Subject,NEW.Body);\nEND",
+    "INSERT INTO InboundMessagesText (InboundMessagesText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM InboundMessagesText_docsize) AND EXISTS (SELECT 1 FROM InboundMessages)",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS OutboundMessagesText USING fts5(Subject,Body, content='OutboundMessages', content_rowid='OutboundMessageID', tokenize='trigram')",
+    "CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Insert AFTER INSERT ON OutboundMessages\nBEGIN\n  INSERT INTO OutboundMessagesText (rowid,Subject,Body) VALUES (NEW.OutboundMessageID,NEW.Subject,NEW.Body);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Delete AFTER DELETE ON OutboundMessages\nBEGIN\n  INSERT INTO OutboundMessagesText (OutboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.OutboundMessageID,OLD.Subject,OLD.Body);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Update AFTER UPDATE OF Subject,Body ON OutboundMessages\nBEGIN\n  INSERT INTO OutboundMessagesText (OutboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.OutboundMessageID,OLD.Subject,OLD.Body);\n  INSERT INTO OutboundMessagesText (rowid,Subject,Body) VALUES (NEW.OutboundMessageID,NEW.Subject,NEW.Body);\nEND",
+    "INSERT INTO OutboundMessagesText (OutboundMessagesText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM OutboundMessagesText_docsize) AND EXISTS (SELECT 1 FROM OutboundMessages)",
     nullptr};
 
 const char* const g_DdlPostgreSQL[] = {
     "CREATE EXTENSION IF NOT EXISTS citext",
+    "CREATE EXTENSION IF NOT EXISTS pg_trgm",
     "CREATE TABLE IF NOT EXISTS Tickets (\n  TicketID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,\n  TicketStateID integer NOT NULL DEFAULT 0,\n  TicketBoxID integer NOT NULL DEFAULT 0,\n  OwnerID integer NOT NULL DEFAULT 0,\n  Subject citext DEFAULT '',\n  Contacts citext DEFAULT '',\n  PriorityID integer NOT NULL DEFAULT 0,\n  DateCreated timestamp(3),\n  OpenTimestamp timestamp(3),\n  OpenMins integer NOT NULL DEFAULT 0,\n  AutoReplied smallint NOT NULL DEFAULT 0,\n  AgeAlerted smallint NOT NULL DEFAULT 0,\n  IsDeleted smallint NOT NULL DEFAULT 0,\n  DeletedTime timestamp(3),\n  DeletedBy integer NOT NULL DEFAULT 0,\n  LockedTime timestamp(3),\n  LockedBy integer NOT NULL DEFAULT 0,\n  TicketCategoryID integer NOT NULL DEFAULT 0,\n  UseTickler smallint NOT NULL DEFAULT 0,\n  TicklerDateToReopen timestamp(3),\n  FolderID integer NOT NULL DEFAULT 0\n)",
     "CREATE INDEX IF NOT EXISTS IX_Tickets_TicketBoxID_TicketStateID ON Tickets (TicketBoxID NULLS FIRST,TicketStateID NULLS FIRST)",
     "CREATE INDEX IF NOT EXISTS IX_Tickets_OwnerID ON Tickets (OwnerID NULLS FIRST)",
@@ -358,6 +374,11 @@ const char* const g_DdlRawPostgreSQL[] = {
     "DROP TRIGGER IF EXISTS tr_tickets_ticketcounts ON Tickets",
     "CREATE TRIGGER tr_tickets_ticketcounts AFTER INSERT OR DELETE OR UPDATE OF TicketBoxID,OwnerID,FolderID,TicketStateID,IsDeleted ON Tickets FOR EACH ROW EXECUTE FUNCTION tr_tickets_ticketcounts()",
     "INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID",
+    "CREATE INDEX IF NOT EXISTS IX_Tickets_Subject_Text ON Tickets USING gin (Subject gin_trgm_ops)",
+    "CREATE INDEX IF NOT EXISTS IX_InboundMessages_Subject_Text ON InboundMessages USING gin (Subject gin_trgm_ops)",
+    "CREATE INDEX IF NOT EXISTS IX_InboundMessages_Body_Text ON InboundMessages USING gin (Body gin_trgm_ops)",
+    "CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Subject_Text ON OutboundMessages USING gin (Subject gin_trgm_ops)",
+    "CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Body_Text ON OutboundMessages USING gin (Body gin_trgm_ops)",
     nullptr};
 
 const char* const g_DdlSQLServer[] = {

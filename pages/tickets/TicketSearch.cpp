@@ -23,6 +23,7 @@
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
+#include "services/TextColumn.h"
 #include "services/TicketHistoryFns.h"
 #include "services/TicketReadRule.h"
 
@@ -42,7 +43,12 @@ const CColumnList kSortColumns{
 
 enum { kMessageSubject = 0, kMessageBody = 1 };
 const CColumnList kMessageTables{"InboundMessages", "OutboundMessages"};
-const CColumnList kMessageColumns{"Subject", "Body"};
+// The columns searched for a word, answered from their trigram indexes, by table and column.
+constexpr CTextColumn kTicketSubject{"Tickets", "TicketID", "Subject"};
+constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessageID", "Subject"},
+                                             {"InboundMessages", "InboundMessageID", "Body"}},
+                                            {{"OutboundMessages", "OutboundMessageID", "Subject"},
+                                             {"OutboundMessages", "OutboundMessageID", "Body"}}};
 
 // The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 SqlText ListDateColumn(int mode) {
@@ -191,19 +197,33 @@ std::string CTicketSearch::Contains(const std::string& term) {
     return "%" + pattern.str() + "%";
 }
 
-CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::string& term) {
+CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::string& term,
+                                             bool throughIndex) {
     CSqlFragment out;
     for (int table = 0; table < 2; ++table) {
         if (m_messageType != 0 && m_messageType != table + 1) continue;
+        if (!exact && !throughIndex) {
+            // A word many messages hold: the messages of each ticket read newest first.
+            out.Join(" OR ")
+                .Add("EXISTS (SELECT 1 FROM ")
+                .Column(kMessageTables, table)
+                .Add(" WHERE TicketID=T.TicketID AND ")
+                .Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
+                                                          Contains(term), false));
+            if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
+            out.Add(")");
+            continue;
+        }
         out.Join(" OR ")
             .Add("T.TicketID IN (SELECT TicketID FROM ")
             .Column(kMessageTables, table)
-            .Add(" WHERE ")
-            .Column(kMessageColumns, column);
+            .Add(" WHERE ");
         if (exact)
-            out.Add("=?", Clip(term));
+            out.Add(column == kMessageSubject ? SqlText("Subject=?") : SqlText("Body=?"),
+                    Clip(term));
         else
-            out.Add(" LIKE ?", Contains(term));
+            out.Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
+                                                         Contains(term)));
         if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
         out.Add(")");
     }
@@ -214,25 +234,83 @@ CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::
 
 // The search box's one text: a ticket number, or words of the subject, of a contact's name or
 // address, or of a message's text.
-CSqlFragment CTicketSearch::QuickCondition() {
+CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
     const std::string like = Contains(m_quick);
-    CSqlFragment out;
-    out.Add("(T.Subject LIKE ?", like)
-        .Add(
-            " OR T.TicketID IN (SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN "
-            "Contacts ON Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? "
-            "OR EXISTS (SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
-            "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?))",
-            like, like);
+    const SqlDialect dialect = Db().GetDialect();
+    // The ways besides the subject and the messages, each a list of the tickets it finds
+    // through its own index.
+    std::vector<CSqlFragment> ways(1);
+    ways.back().Add(
+        "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
+        "Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? OR EXISTS "
+        "(SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
+        "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?)",
+        like, like);
+    std::vector<CSqlFragment> messages(2);
     for (int table = 0; table < 2; ++table)
-        out.Add(" OR T.TicketID IN (SELECT TicketID FROM ")
+        messages[table]
+            .Add("SELECT TicketID FROM ")
             .Column(kMessageTables, table)
-            .Add(" WHERE IsDeleted=0 AND Body LIKE ?)", like);
+            .Add(few.quickMessages ? SqlText(" WHERE IsDeleted=0 AND ")
+                                   : SqlText(" WHERE TicketID=T.TicketID AND IsDeleted=0 AND "))
+            .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_quick), like,
+                                                            few.quickMessages));
     const std::string digits = !m_quick.empty() && m_quick[0] == '#' ? m_quick.substr(1) : m_quick;
     if (!digits.empty() && digits.size() <= 9 &&
         digits.find_first_not_of("0123456789") == std::string::npos)
-        out.Add(" OR T.TicketID = ?", std::stoi(digits));
+        ways.emplace_back().Add("SELECT TicketID FROM Tickets WHERE TicketID = ?",
+                                std::stoi(digits));
+
+    CSqlFragment out;
+    if (!few.quick || !few.quickMessages) {
+        // A word many subjects or messages hold: the newest tickets are read first and tested
+        // each, the messages of each ticket by its own index unless few messages hold the word.
+        out.Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_quick), like, few.quick));
+        for (const CSqlFragment& message : messages)
+            out.Add(few.quickMessages ? SqlText(" OR T.TicketID IN (") : SqlText(" OR EXISTS ("))
+                .Add(message)
+                .Add(")");
+        for (const CSqlFragment& way : ways) out.Add(" OR T.TicketID IN (").Add(way).Add(")");
+        return out.Add(")");
+    }
+    // One list of the tickets every way finds: PostgreSQL would answer an OR of the ways by
+    // reading every ticket and testing each.
+    out.Add("T.TicketID IN (SELECT TicketID FROM Tickets WHERE ")
+        .Add(kTicketSubject.Contains(dialect, "", Clip(m_quick), like));
+    for (const CSqlFragment& message : messages) out.Add(" UNION ALL ").Add(message);
+    for (const CSqlFragment& way : ways) out.Add(" UNION ALL ").Add(way);
     return out.Add(")");
+}
+
+bool CTicketSearch::FewMessages(int column, const std::string& term) {
+    for (int table = 0; table < 2; ++table)
+        if ((m_messageType == 0 || m_messageType == table + 1) &&
+            !kMessageText[table][column].FindsFew(Db(), term))
+            return false;
+    return true;
+}
+
+CTicketSearch::FewWords CTicketSearch::WeighWords() {
+    FewWords few;
+    few.subject = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject);
+    few.subject2 = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject2);
+    few.quick = kTicketSubject.FindsFew(Db(), m_quick);
+    few.quickMessages = CTextColumn::Indexed(m_quick) &&
+                        kMessageText[0][kMessageBody].FindsFew(Db(), m_quick) &&
+                        kMessageText[1][kMessageBody].FindsFew(Db(), m_quick);
+    few.messageSubject = !m_msgSubjectExact && CTextColumn::Indexed(m_msgSubject) &&
+                         FewMessages(kMessageSubject, m_msgSubject);
+    few.messageBody =
+        CTextColumn::Indexed(m_messageBody) && FewMessages(kMessageBody, m_messageBody);
+    return few;
+}
+
+bool CTicketSearch::FindsFewTickets(const FewWords& few) const {
+    const bool subject = few.subject && (m_subject2.empty() || !m_andOr || few.subject2);
+    const bool ids = !m_ticketIDs.empty() && m_ticketIDMatch != 1 && m_ticketIDMatch != 2;
+    return (few.quick && few.quickMessages) || subject || few.messageSubject || few.messageBody ||
+           !m_contactName.empty() || !m_contactEmail.empty() || ids ||
+           (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2));
 }
 
 CSqlFragment CTicketSearch::BuildWhere() {
@@ -240,15 +318,21 @@ CSqlFragment CTicketSearch::BuildWhere() {
     auto term = [&where]() -> CSqlFragment& { return where.Join(" AND "); };
     // Deleted tickets show when asked for (the state "Deleted", or any state in the full search
     // form); the quick search leaves them out, and unsaved ones too.
+    // When a criterion finds few tickets, they are read by their keys and sorted: the "+" keeps
+    // the planner from walking every live ticket newest first through the date index instead.
+    // Words most tickets hold are looked for in the newest tickets first, others through the
+    // index.
+    const FewWords words = WeighWords();
+    const bool few = FindsFewTickets(words);
     if (m_stateID == 5)
-        term().Add("T.IsDeleted = 1");
+        term().Add(few ? SqlText("+T.IsDeleted = 1") : SqlText("T.IsDeleted = 1"));
     else if (m_stateID != 0 || !m_quick.empty())
-        term().Add("T.IsDeleted = 0");
+        term().Add(few ? SqlText("+T.IsDeleted = 0") : SqlText("T.IsDeleted = 0"));
     else
         // A ticket still being written in a composer is its author's alone until it is saved.
         term().Add("(T.IsDeleted <> ? OR T.OwnerID = ?)", int32_t{kTicketUnsaved},
                    SessionAgentID());
-    if (!m_quick.empty()) term().Add(QuickCondition());
+    if (!m_quick.empty()) term().Add(QuickCondition(words));
 
     if (!m_ticketIDs.empty()) {
         const std::vector<int> ids = ParseTypedIdList(m_ticketIDs);
@@ -270,11 +354,13 @@ CSqlFragment CTicketSearch::BuildWhere() {
         } else {
             // A subject that contains the term matches whatever surrounds it, so one pattern
             // finds what word-boundary patterns would find as well.
-            term().Add("(T.Subject LIKE ?", Contains(m_subject));
+            const SqlDialect dialect = Db().GetDialect();
+            term().Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject),
+                                                        Contains(m_subject), words.subject));
             if (!m_subject2.empty())
-                where.Add(
-                    m_andOr ? SqlText(" OR T.Subject LIKE ?") : SqlText(" AND T.Subject LIKE ?"),
-                    Contains(m_subject2));
+                where.Add(m_andOr ? SqlText(" OR ") : SqlText(" AND "))
+                    .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject2),
+                                                 Contains(m_subject2), words.subject2));
             where.Add(")");
         }
     }
@@ -331,8 +417,10 @@ CSqlFragment CTicketSearch::BuildWhere() {
     }
 
     if (!m_msgSubject.empty())
-        term().Add(MessageCondition(kMessageSubject, m_msgSubjectExact, m_msgSubject));
-    if (!m_messageBody.empty()) term().Add(MessageCondition(kMessageBody, false, m_messageBody));
+        term().Add(MessageCondition(kMessageSubject, m_msgSubjectExact, m_msgSubject,
+                                    words.messageSubject));
+    if (!m_messageBody.empty())
+        term().Add(MessageCondition(kMessageBody, false, m_messageBody, words.messageBody));
     if (!m_ticketNote.empty())
         term().Add("T.TicketID IN (SELECT TicketID FROM TicketNotes WHERE Note LIKE ? )",
                    Contains(m_ticketNote));

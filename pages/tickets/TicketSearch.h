@@ -37,6 +37,18 @@ public:
     int MaxLines() const { return m_maxLines; }
 
 private:
+    // Which words are looked for through the index: those few tickets or messages hold (the
+    // subject, the second subject word, the search box's text in subjects and in messages, the
+    // message subject and text).
+    struct FewWords {
+        bool subject = false, subject2 = false, quick = false, quickMessages = false;
+        bool messageSubject = false, messageBody = false;
+    };
+    FewWords WeighWords();
+    // Whether few messages of the searched message types hold term in column.
+    bool FewMessages(int column, const std::string& term);
+    // Whether a criterion finds its few tickets through an index of their own.
+    bool FindsFewTickets(const FewWords& few) const;
     struct DateRange {
         bool use = false;
         TIMESTAMP_STRUCT start{}, end{};
@@ -47,8 +59,9 @@ private:
     // A LIKE pattern that finds the term anywhere, wildcards in it taken literally.
     static std::string Contains(const std::string& term);
     bool LiveMessagesOnly() const { return (m_stateID != 0 || !m_quick.empty()) && m_stateID != 5; }
-    CSqlFragment QuickCondition();
-    CSqlFragment MessageCondition(int column, bool exact, const std::string& term);
+    CSqlFragment QuickCondition(const FewWords& few);
+    CSqlFragment MessageCondition(int column, bool exact, const std::string& term,
+                                  bool throughIndex);
 
     int m_msgID = 0;
     bool m_inbound = false;

@@ -1480,3 +1480,48 @@ BEGIN
   INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT NEW.TicketBoxID,NEW.OwnerID,NEW.FolderID,NEW.TicketStateID,1 WHERE NEW.IsDeleted = 0 ON CONFLICT (TicketBoxID,OwnerID,FolderID,TicketStateID) DO UPDATE SET ItemCount = ItemCount + excluded.ItemCount;
 END;
 INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID;
+CREATE VIRTUAL TABLE IF NOT EXISTS TicketsText USING fts5(Subject, content='Tickets', content_rowid='TicketID', tokenize='trigram');
+CREATE TRIGGER IF NOT EXISTS TR_Tickets_Text_Insert AFTER INSERT ON Tickets
+BEGIN
+  INSERT INTO TicketsText (rowid,Subject) VALUES (NEW.TicketID,NEW.Subject);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_Tickets_Text_Delete AFTER DELETE ON Tickets
+BEGIN
+  INSERT INTO TicketsText (TicketsText,rowid,Subject) VALUES ('delete',OLD.TicketID,OLD.Subject);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_Tickets_Text_Update AFTER UPDATE OF Subject ON Tickets
+BEGIN
+  INSERT INTO TicketsText (TicketsText,rowid,Subject) VALUES ('delete',OLD.TicketID,OLD.Subject);
+  INSERT INTO TicketsText (rowid,Subject) VALUES (NEW.TicketID,NEW.Subject);
+END;
+INSERT INTO TicketsText (TicketsText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM TicketsText_docsize) AND EXISTS (SELECT 1 FROM Tickets);
+CREATE VIRTUAL TABLE IF NOT EXISTS InboundMessagesText USING fts5(Subject,Body, content='InboundMessages', content_rowid='InboundMessageID', tokenize='trigram');
+CREATE TRIGGER IF NOT EXISTS TR_InboundMessages_Text_Insert AFTER INSERT ON InboundMessages
+BEGIN
+  INSERT INTO InboundMessagesText (rowid,Subject,Body) VALUES (NEW.InboundMessageID,NEW.Subject,NEW.Body);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_InboundMessages_Text_Delete AFTER DELETE ON InboundMessages
+BEGIN
+  INSERT INTO InboundMessagesText (InboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.InboundMessageID,OLD.Subject,OLD.Body);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_InboundMessages_Text_Update AFTER UPDATE OF Subject,Body ON InboundMessages
+BEGIN
+  INSERT INTO InboundMessagesText (InboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.InboundMessageID,OLD.Subject,OLD.Body);
+  INSERT INTO InboundMessagesText (rowid,Subject,Body) VALUES (NEW.InboundMessageID,NEW.Subject,NEW.Body);
+END;
+INSERT INTO InboundMessagesText (InboundMessagesText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM InboundMessagesText_docsize) AND EXISTS (SELECT 1 FROM InboundMessages);
+CREATE VIRTUAL TABLE IF NOT EXISTS OutboundMessagesText USING fts5(Subject,Body, content='OutboundMessages', content_rowid='OutboundMessageID', tokenize='trigram');
+CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Insert AFTER INSERT ON OutboundMessages
+BEGIN
+  INSERT INTO OutboundMessagesText (rowid,Subject,Body) VALUES (NEW.OutboundMessageID,NEW.Subject,NEW.Body);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Delete AFTER DELETE ON OutboundMessages
+BEGIN
+  INSERT INTO OutboundMessagesText (OutboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.OutboundMessageID,OLD.Subject,OLD.Body);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Update AFTER UPDATE OF Subject,Body ON OutboundMessages
+BEGIN
+  INSERT INTO OutboundMessagesText (OutboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.OutboundMessageID,OLD.Subject,OLD.Body);
+  INSERT INTO OutboundMessagesText (rowid,Subject,Body) VALUES (NEW.OutboundMessageID,NEW.Subject,NEW.Body);
+END;
+INSERT INTO OutboundMessagesText (OutboundMessagesText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM OutboundMessagesText_docsize) AND EXISTS (SELECT 1 FROM OutboundMessages);

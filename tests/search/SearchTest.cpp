@@ -2,6 +2,11 @@
 // administrator's unlock page, on every available database.
 #include <strings.h>
 
+#include <cctype>
+
+#include "db/Statement.h"
+#include "db/records/Schema.h"
+#include "foundation/ORVString.h"
 #include "pages/tickets/TicketSearch.h"
 #include "pages/tickets/UnlockTicket.h"
 #include "tests/support/Golden.h"
@@ -126,6 +131,136 @@ TEST_P(SearchPages, WildcardsInTermsMatchLiterally) {
         ASSERT_EQ(Search(criteria), "");
         EXPECT_EQ(ItemIds(), ids);
     }
+}
+
+// Words of subjects and message texts are looked up in each database's trigram index: the
+// tickets found, and their order, are those the plain LIKE statement finds, whatever the case,
+// script or length of the word, and after rows were added, changed and removed.
+const CStatement<int32_t(std::string)> kPlainSubject{
+    "SearchTest.PlainSubject",
+    "SELECT TicketID FROM Tickets WHERE IsDeleted=0 AND TicketStateID>1 AND Subject LIKE ? "
+    "ORDER BY TicketID"};
+const CStatement<int32_t(std::string, std::string)> kPlainMessageSubject{
+    "SearchTest.PlainMessageSubject",
+    "SELECT TicketID FROM Tickets WHERE IsDeleted=0 AND TicketStateID>1 AND (TicketID IN (SELECT "
+    "TicketID FROM InboundMessages WHERE Subject LIKE ?) OR TicketID IN (SELECT TicketID FROM "
+    "OutboundMessages WHERE Subject LIKE ?)) ORDER BY TicketID"};
+const CStatement<int32_t(std::string, std::string)> kPlainBody{
+    "SearchTest.PlainBody",
+    "SELECT TicketID FROM Tickets WHERE IsDeleted=0 AND TicketStateID>1 AND (TicketID IN (SELECT "
+    "TicketID FROM InboundMessages WHERE Body LIKE ?) OR TicketID IN (SELECT TicketID FROM "
+    "OutboundMessages WHERE Body LIKE ?)) ORDER BY TicketID"};
+const CStatement<int32_t(std::string, std::string, std::string)> kPlainQuick{
+    "SearchTest.PlainQuick",
+    "SELECT TicketID FROM Tickets WHERE IsDeleted=0 AND TicketStateID>1 AND (Subject LIKE ? OR "
+    "TicketID IN (SELECT TicketID FROM InboundMessages WHERE IsDeleted=0 AND Body LIKE ?) OR "
+    "TicketID IN (SELECT TicketID FROM OutboundMessages WHERE IsDeleted=0 AND Body LIKE ?)) "
+    "ORDER BY TicketID"};
+
+std::string UrlEncoded(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
+    w.As(1, true, "admin");
+    w.Exec({"UPDATE Tickets SET Subject='Счёт за май: 5€' WHERE TicketID=60",
+            "UPDATE Tickets SET Subject='СЧЁТ ЗА ИЮНЬ' WHERE TicketID=62",
+            "UPDATE Tickets SET Subject='Refund \"urgent\" 50%_off' WHERE TicketID=63",
+            "UPDATE Tickets SET Subject='refund of 5 EUR' WHERE TicketID=64",
+            "UPDATE InboundMessages SET Subject='Re: счёт', Body='Оплатил 12€ вчера' WHERE "
+            "InboundMessageID=900",
+            "UPDATE InboundMessages SET Subject='Printer', Body='The PRINTER jams again' WHERE "
+            "InboundMessageID=901",
+            "INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted,Subject,Body) VALUES "
+            "(902,63,0,'old words','the printer was replaced')",
+            "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,IsDeleted,Subject,Body) "
+            "VALUES (700,62,0,'Ваш счёт','Сумма: 7 € к оплате; printer ok')",
+            "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,IsDeleted,Subject,Body) "
+            "VALUES (701,64,0,'Refund','Refunded in full')",
+            // The index follows every change in the same transaction.
+            "UPDATE Tickets SET Subject='refund of 5 € (EUR)' WHERE TicketID=64",
+            "UPDATE OutboundMessages SET Body='Refund sent' WHERE OutboundMessageID=701",
+            "DELETE FROM InboundMessages WHERE InboundMessageID=902"});
+    if (w.db.GetKind() == CTestDb::Kind::SQLite)
+        // Words in more subjects and messages than the index is asked for are looked for in
+        // the newest tickets first: deleted tickets hold them here, so that the found ones stay
+        // few.
+        w.db.ExecRaw(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+            "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
+            "TicketCategoryID,FolderID) SELECT 2,8,0,'refund ' || i,1,1,0 FROM n");
+    if (w.db.GetKind() == CTestDb::Kind::SQLite)
+        for (const char* table : {"InboundMessages", "OutboundMessages"})
+            w.db.ExecRaw(std::string("INSERT INTO ") + table +
+                         " (TicketID,IsDeleted,Subject,Body) SELECT TicketID,0,'Refund',"
+                         "'refund sent' FROM Tickets WHERE IsDeleted=1 AND TicketID > 100");
+    const char* const terms[] = {"счёт",     "СЧЁТ", "Счёт за",    "5€",      "5 €",
+                                 "€",        ": 5€", "€ к",        "refund",  "REFUND",
+                                 "fund",     "re",   "\"urgent\"", "50%_",    "printer",
+                                 "replaced", "jams", "sent",       "in full", "нет такого"};
+    for (const char* term : terms) {
+        CORVString escaped(term);
+        escaped.EscapeLikePattern();
+        const std::string like = "%" + escaped.str() + "%";
+        const std::string url = UrlEncoded(term);
+        const std::pair<std::string, std::vector<int32_t>> cases[] = {
+            {"SUBJECT=" + url, kPlainSubject.All(w.db.Conn(), like)},
+            {"MSGSUBJECT=" + url, kPlainMessageSubject.All(w.db.Conn(), like, like)},
+            {"MESSAGE_BODY=" + url, kPlainBody.All(w.db.Conn(), like, like)},
+            {"QUICK=" + url, kPlainQuick.All(w.db.Conn(), like, like, like)},
+        };
+        for (const auto& [criteria, plain] : cases) {
+            SCOPED_TRACE(criteria + " (" + term + ")");
+            ASSERT_EQ(Search(criteria + "&STATEID=2"), "");
+            EXPECT_EQ(ItemIds(), std::vector<int>(plain.begin(), plain.end()));
+        }
+    }
+    // The seeded set finds something in each way, so that the equality above is not empty.
+    EXPECT_FALSE(kPlainSubject.All(w.db.Conn(), std::string("%Счёт%")).empty());
+    EXPECT_FALSE(kPlainBody.All(w.db.Conn(), std::string("%printer%"), "%printer%").empty());
+    EXPECT_TRUE(kPlainBody.All(w.db.Conn(), std::string("%replaced%"), "%replaced%").empty());
+}
+
+const CStatement<int32_t()> kTextIndexes{
+    "SearchTest.TextIndexes",
+    "SELECT COUNT(*) FROM pg_indexes WHERE schemaname=current_schema() AND indexname LIKE "
+    "'ix\\_%\\_text'"};
+
+// A database made before the text indexes: setup indexes its rows once.
+TEST_P(SearchPages, ADatabaseMadeBeforeTheTextIndexesGetsThemFilled) {
+    w.As(1, true, "admin");
+    if (w.db.GetKind() == CTestDb::Kind::SQLite) {
+        for (const char* table : {"Tickets", "InboundMessages", "OutboundMessages"}) {
+            for (const char* when : {"Insert", "Update", "Delete"})
+                w.db.ExecRaw(std::string("DROP TRIGGER TR_") + table + "_Text_" + when);
+            w.db.ExecRaw(std::string("DROP TABLE ") + table + "Text");
+        }
+    } else {
+        w.db.ExecRaw("DROP INDEX IX_Tickets_Subject_Text");
+    }
+    w.Exec({"UPDATE Tickets SET Subject='Quarterly invoice' WHERE TicketID=62",
+            "UPDATE InboundMessages SET Body='quarterly figures' WHERE InboundMessageID=900"});
+    CreateSchema(w.db.Query());
+    CreateSchema(w.db.Query());  // every upgrade runs setup again
+    for (auto [criteria, ids] : {std::pair{"SUBJECT=quarterly", std::vector<int>{62}},
+                                 {"MESSAGE_BODY=quarterly", {60}},
+                                 {"QUICK=quarterly", {60, 62}}}) {
+        SCOPED_TRACE(criteria);
+        ASSERT_EQ(Search(std::string(criteria) + "&STATEID=2"), "");
+        EXPECT_EQ(ItemIds(), ids);
+    }
+    if (w.db.GetKind() == CTestDb::Kind::PostgreSQL) EXPECT_EQ(kTextIndexes.One(w.db.Conn()), 5);
 }
 
 TEST_P(SearchPages, MoreOnlyWhenRowsExceedMaxLines) {

@@ -104,11 +104,12 @@ CTestDb::CTestDb(Kind kind) : m_kind(kind) {
         const std::string base = std::getenv("ORV_TEST_PG");
         CODBCConn admin;
         admin.Connect(base.c_str());
-        // The extension lives in public so that every test schema sees it; two programs may
-        // race to create it.
+        // The extensions live in public so that every test schema sees them; two programs may
+        // race to create them.
         for (int attempt = 0; attempt < 3; ++attempt) {
             try {
                 RunRaw(admin, "CREATE EXTENSION IF NOT EXISTS citext SCHEMA public");
+                RunRaw(admin, "CREATE EXTENSION IF NOT EXISTS pg_trgm SCHEMA public");
                 break;
             } catch (const ODBCError_t&) {
                 if (attempt == 2) throw;

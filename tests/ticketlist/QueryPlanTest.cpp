@@ -1,6 +1,9 @@
 // Query plans of the statements the ticket list, the ticket search and the message list run:
 // at a million tickets, a full scan of the tickets (or messages) or a sort of a whole box on
 // every page is what makes a list slow, so every such plan fails here, on each database.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -57,7 +60,7 @@ protected:
     // The statements this connection keeps prepared (every list statement is), each with the
     // statement that shows its plan: placeholders become 1 (the plans of these lists do not
     // depend on their integers).
-    std::map<std::string, std::string> Prepared() {
+    std::map<std::string, std::string> Prepared(bool runOnce = false) {
         std::map<std::string, std::string> out;
         if (w.db.GetKind() == CTestDb::Kind::SQLite) {
             for (const std::string& sql : Rows("SELECT sql FROM sqlite_stmt"))
@@ -76,7 +79,42 @@ protected:
             for (int i = 0; i < params; ++i) values += i ? ",1" : "1";
             out[sql] = "EXPLAIN EXECUTE \"" + name + "\"" + (params ? "(" + values + ")" : "");
         }
+        if (!runOnce) return out;
+        // Statements run once (a search's text changes with its criteria) are not kept
+        // prepared: the server's log of the test cluster (scripts/pg-temp.sh) shows them, with
+        // the values they ran with, which is what lets the planner weigh a word's trigrams.
+        const char* folder = std::getenv("ORV_PG_DIR");
+        std::ifstream log(std::string(folder ? folder : "") + "/server.log");
+        static const std::regex kExecuted("(execute <unnamed>|statement): (SELECT .*)$");
+        static const std::regex kValue("\\$\\d+ = ('(?:[^']|'')*'|NULL)");
+        std::string sql;
+        for (std::string line; std::getline(log, line);) {
+            std::smatch found;
+            if (std::regex_search(line, found, kExecuted)) {
+                sql = found[2];
+                out.emplace(sql, "PREPARE\n" + sql + "\nEXECUTE");
+            } else if (!sql.empty() && line.find("DETAIL:  parameters: ") != std::string::npos) {
+                std::string values;
+                for (std::sregex_iterator at(line.begin(), line.end(), kValue), end; at != end;
+                     ++at)
+                    values += (values.empty() ? "" : ",") + (*at)[1].str();
+                out[sql] += "(" + values + ")";
+                sql.clear();
+            } else {
+                sql.clear();
+            }
+        }
         return out;
+    }
+
+    // The plan of a statement, one text per row.
+    std::vector<std::string> Plan(const std::string& explain) {
+        if (explain.rfind("PREPARE\n", 0) != 0) return Rows(explain);
+        const size_t end = explain.rfind("\nEXECUTE");
+        Rows("PREPARE orv_plan AS " + explain.substr(8, end - 8));
+        std::vector<std::string> rows = Rows("EXPLAIN EXECUTE orv_plan" + explain.substr(end + 8));
+        Rows("DEALLOCATE orv_plan");
+        return rows;
     }
 
     // The first fault of a plan: a scan of a whole big table (or of an index of it from end to
@@ -121,17 +159,25 @@ protected:
     }
 
     // Runs the pages and checks the plan of every statement they prepared that reads a big
-    // table.
-    void ExpectIndexedPlans(const std::function<void()>& pages) {
-        const std::map<std::string, std::string> before = Prepared();
+    // table. A search that finds few tickets (by words, numbers or contacts) may sort what it
+    // found; then the plan is also handed to check.
+    void ExpectIndexedPlans(
+        const std::function<void()>& pages, bool sortsFound = false,
+        const std::function<void(const std::string&, const std::string&)>& check = {}) {
+        const bool logged = sortsFound && w.db.GetKind() == CTestDb::Kind::PostgreSQL;
+        if (logged) Rows("SET log_min_duration_statement = 0");
+        const std::map<std::string, std::string> before = Prepared(logged);
         pages();
+        if (logged) Rows("RESET log_min_duration_statement");
         if (w.db.GetKind() == CTestDb::Kind::PostgreSQL) {
-            // A few rows make any plan cheap: price out what only an index can avoid.
+            // A few rows make any plan cheap: price out what only an index can avoid. A search
+            // that may sort keeps its sort, and plain index walks are priced out in its stead,
+            // so that the plan shows which index answers each condition.
             Rows("SET enable_seqscan = off");
-            Rows("SET enable_sort = off");
+            Rows(sortsFound ? "SET enable_indexscan = off" : "SET enable_sort = off");
         }
         int checked = 0;
-        for (const auto& [sql, explain] : Prepared()) {
+        for (const auto& [sql, explain] : Prepared(logged)) {
             if (before.count(sql) || sql.rfind("SELECT", 0) != 0) continue;
             bool big = false;
             for (const char* table : kBigTables)
@@ -144,11 +190,17 @@ protected:
             static const std::regex kReadsPage(
                 "WHERE TicketID IN \\((\\?|\\$1|SELECT ViewPage\\.TicketID)");
             static const std::regex kSqliteTopSort("\\d+ 0 0 USE TEMP B-TREE FOR ORDER BY");
-            const bool readsPage = std::regex_search(sql, kReadsPage);
+            const bool readsPage = sortsFound || std::regex_search(sql, kReadsPage);
+            static const std::regex kPostgreSqlTop("(->  )?(Limit|Result|Sort) .*");
             std::string plan;
-            for (const std::string& row : Rows(explain)) {
-                const bool pageSort = readsPage && (std::regex_match(row, kSqliteTopSort) ||
-                                                    (plan.empty() && row.rfind("Sort ", 0) == 0));
+            bool top = true;  // PostgreSQL: the plan's first nodes, up to its first sort
+            for (const std::string& row : Plan(explain)) {
+                const std::string node = row.substr(row.find_first_not_of(' '));
+                top = top && std::regex_match(node, kPostgreSqlTop);
+                const bool pageSort =
+                    readsPage && (std::regex_match(row, kSqliteTopSort) ||
+                                  (top && node.find("Sort ") != std::string::npos));
+                if (pageSort) top = false;
                 if (!pageSort) plan += row + "\n";
             }
             std::string fault = Fault(plan);
@@ -160,11 +212,13 @@ protected:
                 !std::regex_search(plan, std::regex("INDEX IX_Tickets_\\w+Open\\b")))
                 fault = "open tickets read from an index of every ticket";
             EXPECT_EQ(fault, "") << sql << "\n" << plan;
+            if (check) check(sql, plan);
         }
         EXPECT_GT(checked, 0);
         if (w.db.GetKind() == CTestDb::Kind::PostgreSQL) {
             Rows("RESET enable_seqscan");
             Rows("RESET enable_sort");
+            Rows("RESET enable_indexscan");
         }
     }
 };
@@ -205,6 +259,83 @@ TEST_P(QueryPlans, SearchesByStateAndBoxReadTheNewestFromAnIndex) {
                     << criteria;
         }
     });
+}
+
+// Every way the search finds tickets reaches them through an index, at a million tickets as
+// here: words of subjects and message texts through each database's trigram index (one use of
+// it for each word looked up, at least), contacts through their ticket links, numbers by the key. A
+// word of fewer than three characters has no trigram and is left out.
+TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
+    const bool sqlite = w.db.GetKind() == CTestDb::Kind::SQLite;
+    if (!sqlite && !std::getenv("ORV_PG_DIR"))
+        GTEST_SKIP() << "the search statements are read from the log of scripts/pg-temp.sh";
+    const std::regex lookup(sqlite ? "MATCH \\?" : "ILIKE (\\?|\\$\\d+)");
+    const std::regex indexed(sqlite ? "VIRTUAL TABLE INDEX \\d+:M"
+                                    : "Bitmap Index Scan on ix_\\w+_text\\b");
+    const std::regex unindexed("VIRTUAL TABLE INDEX \\d+:\\n");
+    const auto count = [](const std::string& text, const std::regex& re) {
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), re),
+                             std::sregex_iterator());
+    };
+    w.As(1, true, "Administrator");
+    if (!sqlite) {
+        // PostgreSQL weighs an index by the rows it expects: a few thousand tickets and messages
+        // of other words make a word's trigrams the cheaper road, as they are at scale.
+        w.db.ExecRaw(
+            "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
+            "TicketCategoryID,FolderID,DateCreated) SELECT 2,8,0,'Order ' || g,0,1,0,"
+            "now() - g * interval '1 minute' FROM generate_series(1,5000) g");
+        for (const char* table : {"InboundMessages", "OutboundMessages"})
+            w.db.ExecRaw(std::string("INSERT INTO ") + table +
+                         " (TicketID,IsDeleted,Subject,Body) SELECT TicketID,0,'About ' || "
+                         "TicketID,'Order number ' || TicketID FROM Tickets");
+        w.db.ExecRaw("VACUUM ANALYZE");
+    }
+    struct Case {
+        const char* criteria;
+        int words;  // trigram lookups the statement makes
+    } cases[] = {
+        {"QUICK=printer", 3},
+        {"QUICK=164", 3},
+        {"SUBJECT=printer", 1},
+        {"SUBJECT=printer&SUBJECT2=paper&ANDOR=1", 2},
+        {"MESSAGE_BODY=printer", 2},
+        {"MSGSUBJECT=printer&MESSAGETYPE=2", 1},
+        {"CONTACT_NAME=quincy", 0},
+        {"CONTACT_EMAIL=shop.example", 0},
+        {"CONTACT_EMAIL=q.reed@shop.example&CONTACT_EMAIL_EXACT=1", 0},
+        {"TICKETID=60,63", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.criteria);
+        int statements = 0;
+        ExpectIndexedPlans(
+            [&] {
+                ASSERT_EQ(Run<CTicketSearch>(
+                              "/ticketsearchresults.orv",
+                              std::string("ACTION=search&SORTBY=1&SORTASCENDING=0&STATEID=2&") +
+                                  c.criteria),
+                          "");
+            },
+            true,
+            [&](const std::string& sql, const std::string& plan) {
+                if (sql.find("FROM Tickets as T") == std::string::npos) return;
+                ++statements;
+                if (std::getenv("ORV_SHOW_PLANS")) std::cerr << sql << "\n" << plan;
+                EXPECT_EQ(count(sql, lookup), c.words) << sql;
+                // SQLite may run a lookup twice (to find the rows, then to test them), never
+                // without the index.
+                EXPECT_GE(count(plan, indexed), c.words) << sql << "\n" << plan;
+                if (sqlite) {
+                    EXPECT_EQ(count(plan, unindexed), 0) << sql << "\n" << plan;
+                    // Nor a walk of every live ticket newest first, testing each.
+                    EXPECT_NE(plan.find("SEARCH T USING INTEGER PRIMARY KEY"), std::string::npos)
+                        << sql << "\n"
+                        << plan;
+                }
+            });
+        EXPECT_EQ(statements, 1);
+    }
 }
 
 TEST_P(QueryPlans, MessageListsReadOnePageFromAnIndex) {

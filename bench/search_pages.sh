@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The ticket search at a million tickets: the administrator's searches of the demo database
+# (bench/demo_data.sh's 1,000,000 tickets) through the host, one connection at a time. Prints one
+# line per figure with its target:
+#   by a contact's whole e-mail address      p99 < 100 ms
+#   by a part of an e-mail address           p99 < 100 ms
+#   by a word many subjects hold             p99 < 100 ms
+#   by a word no subject holds               p99 < 100 ms
+#   by a word of the message text            p99 < 200 ms
+#   by a word no message holds               p99 < 200 ms
+#   search box, a word no ticket holds       p99 < 200 ms
+# Usage: bench/search_pages.sh [build-dir] [seconds per figure]
+#   ORV_BENCH_RUN=DIR reuses a run folder made by `orvsetup --run DIR --demo-tickets 1000000`
+#   (SQLite, or PostgreSQL with --pgsql) whose administrator password is ORV_ADMIN_PASSWORD;
+#   setup runs on it again, which adds any new index. Without it a temporary SQLite one is made.
+#   On PostgreSQL, ORV_BENCH_PSQL gives psql's connection string for the look-ups of this script.
+#   ORV_BENCH_STATE=0 searches tickets of any state instead of the open ones.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/common.sh
+BUILD=${1:-build}
+SECONDS_RUN=${2:-10}
+[ -n "${ORV_BENCH_NO_BUILD:-}" ] ||
+  cmake --build "$BUILD" --target orvhost orvisapi orvsetup orvsqlext >/dev/null
+
+demo_run Bench-Search-1
+
+sql() {  # one value from the installation's database
+  if [ -n "${ORV_BENCH_PSQL:-}" ]; then
+    psql "$ORV_BENCH_PSQL" -Atc "$1"
+  else
+    sqlite3 "$RUN/tidewell.db" "$1"
+  fi
+}
+# The address of a ticket's contact half-way down the tickets, whole and in part.
+ADDRESS=$(sql "SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND ContactID IN \
+  (SELECT ContactID FROM TicketContacts WHERE TicketID >= (SELECT MAX(TicketID)/2 FROM Tickets) \
+  ORDER BY TicketID LIMIT 1) LIMIT 1")
+[ -n "$ADDRESS" ] || { echo "the demo database has no contact addresses"; exit 1; }
+PART=${ADDRESS%%@*}
+
+host_port=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
+  --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
+trap 'kill "$(cat "$RUN/host.log.pid")" 2>/dev/null || true
+      [ -z "${CLEAN_RUN:-}" ] || rm -rf "$CLEAN_RUN"' EXIT
+
+SITE="http://127.0.0.1:$host_port"
+cookie=$(admin_session "$SITE" "$PASSWORD")
+[ -n "$cookie" ] || { echo "login failed"; exit 1; }
+# Open tickets, newest first: the search box's and the form's usual choice.
+SEARCH="$SITE/ticketsearchresults.orv?ACTION=search&SORTBY=1&SORTASCENDING=0&STATEID=${ORV_BENCH_STATE:-2}"
+
+ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
+  awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
+                         else if (v ~ /m$/) print v * 60000; else print v * 1000 }'
+}
+percentile() { awk -v p="$1" '$1 == p {print $2; exit}'; }
+verdict() { awk "BEGIN {print ($1) ? \"ok\" : \"MISSED\"}"; }
+
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-42s %-34s %-18s %s\n' figure measured target verdict
+# figure, criteria, target p99 in ms: the search is checked to answer a list first.
+figure() {
+  local url="$SEARCH&$2" out p50 p99
+  page=$(curl -s -A "$UA" -b "ORVSessionID=$cookie" "$url")
+  [[ $page == *'id="searchResults"'* && $page != *"Exception</title>"* ]] ||
+    { echo "$url fails: $page" | head -c 2000; exit 1; }
+  printf '%s\n' "$page" | grep -o 'Tickets found ([0-9]*)' | head -n 1 >&2
+  out=$(wrk_checked -t1 -c1 -d"${SECONDS_RUN}s" --latency --timeout 30s -H "User-Agent: $UA" \
+    -H "Cookie: ORVSessionID=$cookie" "$url")
+  p50=$(ms "$(percentile 50% <<<"$out")")
+  p99=$(ms "$(percentile 99% <<<"$out")")
+  printf '%-42s %-34s %-18s %s\n' "$1" "median $p50 ms, p99 $p99 ms" "p99 < $3 ms" \
+    "$(verdict "$p99 < $3")"
+}
+figure "by a contact's whole e-mail address" "CONTACT_EMAIL=$ADDRESS&CONTACT_EMAIL_EXACT=1" 100
+figure "by a part of an e-mail address" "CONTACT_EMAIL=$PART" 100
+figure "by a word many subjects hold" "SUBJECT=refund" 100
+figure "by a word no subject holds" "SUBJECT=quetzal" 100
+figure "by a word of the message text" "MESSAGE_BODY=sorted" 200
+figure "by a word no message holds" "MESSAGE_BODY=quetzal" 200
+figure "search box, a word no ticket holds" "QUICK=quetzal" 200

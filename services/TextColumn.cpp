@@ -1,0 +1,86 @@
+#include "services/TextColumn.h"
+
+#include "db/ODBCConn.h"
+#include "db/Statement.h"
+
+namespace {
+
+// The FTS5 trigram index finds a text of at least three characters; a shorter one matches
+// nothing there, so the plain LIKE has to read the rows.
+constexpr size_t kShortestIndexed = 3;
+
+// Up to this many rows are read through the index; a word more rows hold is looked for in the
+// newest rows first, where it turns up within a page's worth of reading.
+constexpr int kFewRows = 2000;
+
+const CStatement<int32_t(SqlValues)> kFirstRows{
+    "TextColumn.FirstRows", "SELECT TOP {limit} 1 FROM {rows}",
+    CSqlBuilder().Integer("limit", kFewRows + 1).Text("rows", "Tickets WHERE Subject = ?")};
+
+// Complete UTF-8 characters only: a term clipped in the middle of a character would otherwise
+// look for a character no text holds.
+std::string WholeCharacters(const std::string& text, size_t& characters) {
+    characters = 0;
+    size_t end = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (i + length > text.size()) break;
+        i += length;
+        end = i;
+        ++characters;
+    }
+    return text.substr(0, end);
+}
+
+// The index's query for term in column: the term as one phrase of trigrams.
+std::string Phrase(const char* column, const std::string& term) {
+    size_t characters = 0;
+    std::string quoted;
+    for (char c : WholeCharacters(term, characters))
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return std::string(column) + " : \"" + quoted + "\"";
+}
+
+}  // namespace
+
+bool CTextColumn::Indexed(const std::string& term) {
+    size_t characters = 0;
+    WholeCharacters(term, characters);
+    return characters >= kShortestIndexed;
+}
+
+bool CTextColumn::FindsFew(CODBCConn& db, const std::string& term) const {
+    if (!Indexed(term)) return false;
+    if (db.GetDialect() != SqlDialect::SQLite) return true;
+    CSqlFragment rows;
+    rows.Add(m_table)
+        .Add("Text WHERE ")
+        .Add(m_table)
+        .Add("Text MATCH ?", Phrase(m_column.c_str(), term));
+    CSqlBuilder slots;
+    slots.Integer("limit", kFewRows + 1).Fragment("rows", rows);
+    return kFirstRows.All(db, slots, rows.Values()).size() <= static_cast<size_t>(kFewRows);
+}
+
+CSqlFragment CTextColumn::Contains(SqlDialect dialect, SqlText alias, const std::string& term,
+                                   const std::string& pattern, bool throughIndex) const {
+    CSqlFragment out;
+    if (dialect == SqlDialect::PostgreSQL)
+        // LIKE on a case-insensitive column is ILIKE on its text, and only the text form is
+        // served by the trigram index.
+        return out.Add("CAST(").Add(alias).Add(m_column).Add(" AS text) ILIKE ?", pattern);
+    if (dialect != SqlDialect::SQLite || !throughIndex || !Indexed(term))
+        return out.Add(alias).Add(m_column).Add(" LIKE ?", pattern);
+    // The index folds case beyond ASCII and matches a phrase of trigrams, so it answers a few
+    // rows more than LIKE: the LIKE, run on those rows only, decides.
+    return out.Add(alias)
+        .Add(m_key)
+        .Add(" IN (SELECT rowid FROM ")
+        .Add(m_table)
+        .Add("Text WHERE ")
+        .Add(m_table)
+        .Add("Text MATCH ? AND ", Phrase(m_column.c_str(), term))
+        .Add(m_column)
+        .Add(" LIKE ?)", pattern);
+}

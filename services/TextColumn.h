@@ -1,0 +1,40 @@
+// A text column that searches look into for a word anywhere in it. The table catalogue gives such
+// a column a trigram index on each database (its "search" lines); the condition built here lets
+// the database answer from that index and still finds exactly the rows "column LIKE '%word%'"
+// finds, since the index only narrows the rows the LIKE then judges.
+#pragma once
+
+#include <string>
+
+#include "db/SqlBuilder.h"
+#include "db/SqlDialect.h"
+#include "db/SqlFragment.h"
+
+class CODBCConn;
+
+class CTextColumn {
+public:
+    // table: the table as the catalogue names it; key: its identity key; column: the column.
+    constexpr CTextColumn(SqlText table, SqlText key, SqlText column)
+        : m_table(table), m_key(key), m_column(column) {}
+
+    // Whether the index finds term (at least three whole characters); a shorter one has the
+    // rows read instead.
+    static bool Indexed(const std::string& term);
+
+    // Whether few rows hold term, so that they are best read through the index. A word most
+    // rows hold is found sooner by reading rows newest first until a page is full: on SQLite the
+    // index is asked how many (up to a bound); PostgreSQL's planner weighs that itself.
+    bool FindsFew(CODBCConn& db, const std::string& term) const;
+
+    // The condition that the column of a row holds term. alias names the row's table in the
+    // statement ("T." or ""); pattern is term as a LIKE pattern, "%" + escaped term + "%".
+    // throughIndex false gives the plain LIKE, for a word FindsFew says many rows hold.
+    CSqlFragment Contains(SqlDialect dialect, SqlText alias, const std::string& term,
+                          const std::string& pattern, bool throughIndex = true) const;
+
+private:
+    SqlText m_table;
+    SqlText m_key;
+    SqlText m_column;
+};
