@@ -30,8 +30,8 @@
 #include "foundation/Cipher.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
-#include "services/PurgeFns.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/PurgeFns.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

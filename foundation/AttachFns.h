@@ -1,6 +1,6 @@
 // Attachment files and folders: the configured folders, the joining of stored locations to them,
 // and CMessageIO, which picks a free path for a new attachment file. The attachment rows and
-// their links are in services/AttachmentLinks.h.
+// their links are in domain/AttachmentLinks.h.
 #pragma once
 
 #include <string>

@@ -28,7 +28,7 @@
 #include "foundation/Registry.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ReloadMarks.h"
-#include "services/PurgeFns.h"
+#include "domain/PurgeFns.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "runtime/LoginThrottle.h"
 #include "runtime/SessionManager.h"
 #include "runtime/Thread.h"
-#include "services/AgentFns.h"
+#include "domain/AgentFns.h"
 
 namespace {
 

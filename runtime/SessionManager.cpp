@@ -13,7 +13,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "runtime/AgentUser.h"
-#include "services/AgentFns.h"
+#include "domain/AgentFns.h"
 
 const UserAccessItem_t kUserAccessItems[20] = {
     {"contact", 3},     {"stdresp", 5},  {"stdreports", 7},  {"schedreports", 8}, {"autoopen", 9},

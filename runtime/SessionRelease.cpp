@@ -17,7 +17,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/RoutingEngine.h"
 #include "runtime/SessionManager.h"
-#include "services/AttachmentLinks.h"
+#include "domain/AttachmentLinks.h"
 
 namespace {
 

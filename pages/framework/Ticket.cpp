@@ -17,7 +17,7 @@
 #include "pages/framework/Ticket.sql.h"
 #include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
-#include "services/TicketReadRule.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 

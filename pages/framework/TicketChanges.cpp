@@ -17,7 +17,7 @@
 #include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

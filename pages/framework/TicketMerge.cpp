@@ -11,7 +11,7 @@
 #include "pages/framework/TicketInternal.h"
 #include "pages/framework/TicketMerge.sql.h"
 #include "runtime/ISAPIData.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "services/TicketReadRule.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -188,7 +188,7 @@ protected:
     int SessionAgentID() const;
     bool SessionIsAdmin() const;
     // The logged-in agent as the reader that lists and counts of tickets are limited to
-    // (services/TicketReadRule.h): his boxes and categories, found once for the page.
+    // (domain/TicketReadRule.h): his boxes and categories, found once for the page.
     const TicketReader& SessionReader();
     int SessionRowsPerPage() const;
 

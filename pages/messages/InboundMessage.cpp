@@ -24,8 +24,8 @@
 #include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
-#include "services/ContactFns.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/ContactFns.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

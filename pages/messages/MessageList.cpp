@@ -26,8 +26,8 @@
 #include "pages/messages/OutboundMessage.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "services/TicketBoxViewFns.h"
-#include "services/TicketReadRule.h"
+#include "domain/TicketBoxViewFns.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pages/framework/PagedList.h"
-#include "services/TBVInfo.h"
+#include "domain/TBVInfo.h"
 
 class COutboundMessage;
 

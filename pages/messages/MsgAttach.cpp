@@ -23,7 +23,7 @@
 #include "pages/messages/MsgAttach.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
-#include "services/AttachmentLinks.h"
+#include "domain/AttachmentLinks.h"
 
 namespace {
 

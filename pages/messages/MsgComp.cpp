@@ -30,10 +30,10 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
-#include "services/AttachmentLinks.h"
-#include "services/ContactLock.h"
-#include "services/PurgeFns.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/AttachmentLinks.h"
+#include "domain/ContactLock.h"
+#include "domain/PurgeFns.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

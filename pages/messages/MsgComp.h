@@ -11,7 +11,7 @@
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
-#include "services/ContactFns.h"
+#include "domain/ContactFns.h"
 
 class CMsgComp : public CXMLDataClass {
 public:

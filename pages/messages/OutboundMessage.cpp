@@ -24,7 +24,7 @@
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/TicketHistoryFns.h"
 
 using namespace message_detail;
 

@@ -29,7 +29,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/UploadProgress.h"
-#include "services/AttachmentLinks.h"
+#include "domain/AttachmentLinks.h"
 
 // Every list shows the same row; each statement fills the columns it has.
 struct CStdResponse::ListRow {

@@ -26,7 +26,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "services/TicketBoxViewFns.h"
+#include "domain/TicketBoxViewFns.h"
 
 namespace {
 

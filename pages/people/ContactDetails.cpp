@@ -22,8 +22,8 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "services/ContactFns.h"
-#include "services/ContactLock.h"
+#include "domain/ContactFns.h"
+#include "domain/ContactLock.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "pages/people/ContactHistory.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "services/ContactFns.h"
-#include "services/TicketReadRule.h"
+#include "domain/ContactFns.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ struct TicketRow {
     }
 };
 
-// The contact's tickets that the agent may read ({readable}, services/TicketReadRule.h), counted
+// The contact's tickets that the agent may read ({readable}, domain/TicketReadRule.h), counted
 // and listed. The rows up to the page's last are read; the TOP clause bounds what is skipped.
 const CStatement<int32_t(int32_t, SqlValues)> kCount{
     "ContactHistory.Count",

@@ -25,7 +25,7 @@
 #include "pages/people/ContactNotes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "services/AttachmentLinks.h"
+#include "domain/AttachmentLinks.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "pages/people/ContactSearch.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "services/ContactFns.h"
+#include "domain/ContactFns.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "runtime/ISAPIData.h"
-#include "services/ContactFns.h"
-#include "services/TicketReadRule.h"
+#include "domain/ContactFns.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct HistoryRow {
 // The inbound and outbound parts. {outJoin}: the join the category filter needs;
 // {inContact}{inLive}: a contact's live messages; {inFilter}{inId}, {outFilter}{outId}{outEnd}:
 // the chosen object's condition; {readable}: the messages of tickets the agent may read
-// (services/TicketReadRule.h, the agent written as a number). Unused: empty.
+// (domain/TicketReadRule.h, the agent written as a number). Unused: empty.
 #define HISTORY_INBOUND                                                                        \
     "SELECT M.InboundMessageID,M.TicketID,M.Subject,M.DateReceived,M.EmailFrom,M.ContactID,1," \
     "M.EmailTo FROM InboundMessages as M {inContact}WHERE M.IsDeleted=0{inLive} AND "          \

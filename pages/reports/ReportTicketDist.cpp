@@ -11,7 +11,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
-#include "services/TicketReadRule.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "pages/framework/DateText.h"
 #include "pages/reports/ReportTicketsOpen.sql.h"
 #include "runtime/ISAPIData.h"
-#include "services/TicketReadRule.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ const Grouping& Of(TicketGrouping grouping) {
 
 // The conditions every statement shares: the open tickets created in the range, of the listed
 // groups ({filter}{list}{close}, empty for all), and that the agent may read ({readable},
-// services/TicketReadRule.h).
+// domain/TicketReadRule.h).
 #define OPEN_CONDITIONS                                                                       \
     "WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0 AND t.TicketStateID > 1{filter}" \
     "{list}{close}{readable} "

@@ -9,7 +9,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
-#include "services/TicketReadRule.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "services/TicketReadRule.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pages/framework/PagedList.h"
-#include "services/TBVInfo.h"
+#include "domain/TBVInfo.h"
 
 class CAlertList : public CPagedList {
 public:

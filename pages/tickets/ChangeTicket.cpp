@@ -17,7 +17,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/ChangeTicket.sql.h"
 #include "runtime/ISAPIData.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pages/framework/XMLDataClass.h"
-#include "services/TBVInfo.h"
+#include "domain/TBVInfo.h"
 
 class CColumns : public CXMLDataClass {
 public:

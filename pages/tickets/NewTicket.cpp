@@ -22,9 +22,9 @@
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "services/ContactFns.h"
-#include "services/ContactLock.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/ContactFns.h"
+#include "domain/ContactLock.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "services/TBVInfo.h"
-#include "services/TicketBoxViewFns.h"
+#include "domain/TBVInfo.h"
+#include "domain/TicketBoxViewFns.h"
 
 namespace {
 

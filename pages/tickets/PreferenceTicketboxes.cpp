@@ -5,7 +5,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/tickets/PreferenceTicketboxes.sql.h"
 #include "runtime/PageMap.h"
-#include "services/TBVInfo.h"
+#include "domain/TBVInfo.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "pages/tickets/TicketBoxView.sql.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
-#include "services/TBVInfo.h"
-#include "services/TicketBoxViewFns.h"
-#include "services/TicketReadRule.h"
+#include "domain/TBVInfo.h"
+#include "domain/TicketBoxViewFns.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ struct PublicRow {
         return std::tie(viewId, boxId, watermark, showOwned, showClosed, unreadMode, count);
     }
 };
-// The tickets of each box the agent may read ({readable}, services/TicketReadRule.h).
+// The tickets of each box the agent may read ({readable}, domain/TicketReadRule.h).
 const CStatement<PublicRow(SqlValues, int32_t)> kPublicViews{
     "TicketBoxView.PublicViews",
     "SELECT TicketBoxViewID, TBV.TicketBoxID, WaterMarkStatus, ShowOwnedItems, "

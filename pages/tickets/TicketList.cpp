@@ -31,8 +31,8 @@
 #include "runtime/ISAPIThread.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "services/TicketBoxViewFns.h"
-#include "services/TicketReadRule.h"
+#include "domain/TicketBoxViewFns.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 

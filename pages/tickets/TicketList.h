@@ -12,7 +12,7 @@
 #include "db/SqlFragment.h"
 #include "pages/framework/PagedList.h"
 #include "pages/tickets/UnreadCounts.h"
-#include "services/TBVInfo.h"
+#include "domain/TBVInfo.h"
 
 class CTicketList : public CPagedList {
 public:

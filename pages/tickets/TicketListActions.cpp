@@ -19,9 +19,9 @@
 #include "pages/tickets/TicketList.h"
 #include "pages/tickets/TicketListActions.sql.h"
 #include "runtime/ISAPIData.h"
-#include "services/TicketBoxViewFns.h"
-#include "services/TicketHistoryFns.h"
-#include "services/TicketReadRule.h"
+#include "domain/TicketBoxViewFns.h"
+#include "domain/TicketHistoryFns.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 

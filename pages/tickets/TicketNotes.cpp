@@ -30,7 +30,7 @@
 #include "pages/tickets/TicketNotes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

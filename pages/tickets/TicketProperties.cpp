@@ -22,7 +22,7 @@
 #include "pages/tickets/TicketProperties.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

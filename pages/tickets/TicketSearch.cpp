@@ -23,9 +23,9 @@
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
-#include "services/TextColumn.h"
-#include "services/TicketHistoryFns.h"
-#include "services/TicketReadRule.h"
+#include "domain/TextColumn.h"
+#include "domain/TicketHistoryFns.h"
+#include "domain/TicketReadRule.h"
 
 namespace {
 

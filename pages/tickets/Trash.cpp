@@ -18,9 +18,9 @@
 #include "pages/framework/Ticket.h"
 #include "pages/tickets/Trash.sql.h"
 #include "runtime/ISAPIData.h"
-#include "services/ContactFns.h"
-#include "services/PurgeFns.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/ContactFns.h"
+#include "domain/PurgeFns.h"
+#include "domain/TicketHistoryFns.h"
 
 namespace {
 

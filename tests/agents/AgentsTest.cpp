@@ -3,7 +3,7 @@
 // the delete with everything it detaches.
 #include "pages/people/Agents.h"
 #include "runtime/LoginAuth.h"
-#include "services/TicketBoxViewFns.h"
+#include "domain/TicketBoxViewFns.h"
 #include "tests/agents/PeopleFixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "BrowserSupport.h"
 #include "db/ODBCQuery.h"
 #include "pages/framework/AgentCategories.h"
-#include "services/TicketBoxViewFns.h"
+#include "domain/TicketBoxViewFns.h"
 
 namespace {
 

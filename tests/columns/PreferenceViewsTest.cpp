@@ -2,7 +2,7 @@
 // view rows.
 #include "pages/tickets/PreferenceAgents.h"
 #include "pages/tickets/PreferenceTicketboxes.h"
-#include "services/TicketBoxViewFns.h"
+#include "domain/TicketBoxViewFns.h"
 #include "tests/tickets/TicketWorld.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "db/records/RecordIO.h"
 #include "foundation/Exceptions.h"
-#include "services/ContactFns.h"
+#include "domain/ContactFns.h"
 
 namespace {
 

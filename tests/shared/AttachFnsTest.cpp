@@ -18,7 +18,7 @@
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
-#include "services/AttachmentLinks.h"
+#include "domain/AttachmentLinks.h"
 #include "tests/foundation/TempConfig.h"
 
 using namespace shared_test;

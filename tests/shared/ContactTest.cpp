@@ -10,7 +10,7 @@
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVMutex.h"
-#include "services/ContactFns.h"
+#include "domain/ContactFns.h"
 
 using namespace shared_test;
 

@@ -9,7 +9,7 @@
 #include "SharedDb.h"
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
-#include "services/TicketBoxViewFns.h"
+#include "domain/TicketBoxViewFns.h"
 
 using namespace shared_test;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SharedDb.h"
-#include "services/TicketHistoryFns.h"
+#include "domain/TicketHistoryFns.h"
 
 using namespace shared_test;
 

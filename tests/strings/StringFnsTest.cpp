@@ -7,7 +7,7 @@
 #include "ConfigFixture.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
-#include "services/AgentFns.h"
+#include "domain/AgentFns.h"
 #include "tests/support/TestDb.h"
 
 TEST(IPText, Conversions) {

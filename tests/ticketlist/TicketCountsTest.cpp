@@ -6,8 +6,8 @@
 
 #include "db/records/Schema.h"
 #include "pages/tickets/TicketList.h"
-#include "services/PurgeFns.h"
-#include "services/TicketBoxViewFns.h"
+#include "domain/PurgeFns.h"
+#include "domain/TicketBoxViewFns.h"
 #include "tests/ticketlist/TicketListFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The read rule of tickets as SQL conditions. A single ticket is judged by running the same
 // conditions on a one-row table of its box and category, so that a ticket a list leaves out can
 // never be opened by its id, nor the other way round.
-#include "services/TicketReadRule.h"
+#include "domain/TicketReadRule.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/TicketReadRule.h"
+#include "domain/TicketReadRule.h"
 
 class CODBCQuery;
 

@@ -1,5 +1,5 @@
 // The contact lock: the contact mutex taken with a bounded wait.
-#include "services/ContactLock.h"
+#include "domain/ContactLock.h"
 
 #include "foundation/Exceptions.h"
 

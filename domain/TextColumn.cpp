@@ -1,4 +1,4 @@
-#include "services/TextColumn.h"
+#include "domain/TextColumn.h"
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"

@@ -1,10 +1,10 @@
 // Loading, counting and the default column set of ticket-box views.
-#include "services/TBVInfo.h"
+#include "domain/TBVInfo.h"
 
 #include "db/ODBCQuery.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "services/TicketBoxViewFns.h"
+#include "domain/TicketBoxViewFns.h"
 
 const char* const CTBVInfo::kShowNames[kShowCount] = {
     "ShowState",   "ShowPriority", "ShowNumNotes", "ShowTicketID", "ShowNumMsgs",  "ShowSubject",

@@ -1,6 +1,6 @@
 // Permanent deletion: per batch of ids the dependent rows go first, then the attachments that
 // have lost their last link (row and file), then the items themselves.
-#include "services/PurgeFns.h"
+#include "domain/PurgeFns.h"
 
 #include <unistd.h>
 
@@ -12,7 +12,7 @@
 #include "db/records/Attachments.h"
 #include "foundation/AttachFns.h"
 #include "foundation/ORVString.h"
-#include "services/AttachmentLinks.h"
+#include "domain/AttachmentLinks.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Ticket-box views: default views, deletion, the sort-column table and the view counts.
-#include "services/TicketBoxViewFns.h"
+#include "domain/TicketBoxViewFns.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // Writers of TicketHistory rows: each fills one record from its arguments and constants.
-#include "services/TicketHistoryFns.h"
+#include "domain/TicketHistoryFns.h"
 
 #include "db/records/TicketHistory.h"
 #include "foundation/DateFns.h"

@@ -1,6 +1,6 @@
 // Attachment rows and their links: reference counts over the link tables and the linking of
 // inline ("cid:") images to a new outbound message.
-#include "services/AttachmentLinks.h"
+#include "domain/AttachmentLinks.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
 // Whether an agent is an administrator, asked at login and when an agent session loads.
-#include "services/AgentFns.h"
+#include "domain/AgentFns.h"
 
 #include <cstdint>
 

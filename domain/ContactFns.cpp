@@ -1,6 +1,6 @@
 // Contacts, their links to tickets, messages and agents, the ticket contact text, and the
 // address-header parser and writer.
-#include "services/ContactFns.h"
+#include "domain/ContactFns.h"
 
 #include <algorithm>
 #include <cstring>
