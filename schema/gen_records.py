@@ -333,6 +333,74 @@ def statements(t):
     return out
 
 
+# ---- typed rows ----------------------------------------------------------------------------
+# Each table's row as plain values (db/rows/Rows.h) with its whole-row statements, run
+# through db/Statement.h like every declared statement and entered in its catalogue.
+
+ROWS_DIR = os.path.join(ROOT, 'db', 'rows')
+ROW_TYPE = {'int': 'int32_t', 'bit': 'bool', 'tinyint': 'unsigned char', 'char': 'std::string',
+            'text': 'std::string', 'timestamp': 'std::optional<TIMESTAMP_STRUCT>'}
+ROW_INIT = {'int': ' = 0', 'bit': ' = false', 'tinyint': ' = 0'}
+
+
+def row_name(t):
+    return t.name + 'Row'
+
+
+def row_statement_types(t):
+    R = row_name(t)
+    values = ', '.join(ROW_TYPE[c.kind] for c in t.columns)
+    return {'ById': '%s(int32_t)' % R, 'Insert': 'void(%s)' % values,
+            'Update': 'void(%s, int32_t)' % values}
+
+
+def gen_row_struct(t):
+    fields = ''.join('    %s %s%s;\n' % (ROW_TYPE[c.kind], c.name, ROW_INIT.get(c.kind, ''))
+                     for c in [Column(t.key, 'int', 0, '', False)] + t.columns)
+    names = ', '.join([t.key] + [c.name for c in t.columns])
+    R = row_name(t)
+    return ('struct %s : CTableRow<%s> {\n%s    auto Columns() {\n        return std::tie(%s);\n    }\n};\n'
+            'template <> std::optional<%s> CTableRow<%s>::ById(CODBCConn& db, int32_t id);\n'
+            'template <> int32_t CTableRow<%s>::Insert(CODBCConn& db, const %s& row);\n'
+            'template <> long CTableRow<%s>::Update(CODBCConn& db, const %s& row);\n'
+            % (R, R, fields, names, R, R, R, R, R, R))
+
+
+def gen_rows_header(tables):
+    return ('// %s\n// The row of every table, each column as a plain value, with its whole-row statements\n'
+            '// (db/TableRow.h).\n#pragma once\n\n#include <cstdint>\n#include <optional>\n#include <string>\n'
+            '#include <tuple>\n\n#include "db/TableRow.h"\n\n%s') % (
+        CPP_BANNER, '\n'.join(gen_row_struct(t) for t in tables))
+
+
+def gen_row_statements(t):
+    R = row_name(t)
+    types = row_statement_types(t)
+    select = 'SELECT %s FROM %s WHERE %s=?' % (','.join([t.key] + [c.name for c in t.columns]), t.name, t.key)
+    return ''.join('const CStatement<%s> k%s%s{"%s.%s", %s};\n' % (types[m], t.name, m, R, m, c_string(sql))
+                   for m, sql in (('ById', select), ('Insert', insert_sql(t, t.columns)),
+                                  ('Update', update_sql(t, t.columns))))
+
+
+def gen_row_methods(t):
+    R, T = row_name(t), t.name
+    values = ', '.join('row.' + c.name for c in t.columns)
+    return ('template <>\nstd::optional<%s> CTableRow<%s>::ById(CODBCConn& db, int32_t id) {\n'
+            '    return k%sById.One(db, id);\n}\n'
+            'template <>\nint32_t CTableRow<%s>::Insert(CODBCConn& db, const %s& row) {\n'
+            '    k%sInsert.Run(db, %s);\n    return LastInsertId(db);\n}\n'
+            'template <>\nlong CTableRow<%s>::Update(CODBCConn& db, const %s& row) {\n'
+            '    return k%sUpdate.Run(db, %s, row.%s);\n}\n') % (
+        R, R, T, R, R, T, values, R, R, T, values, t.key)
+
+
+def gen_rows_source(tables):
+    return ('// %s\n// Whole-row statements of the table rows.\n#include "db/rows/Rows.h"\n\n'
+            'namespace {\n\n%s\n}  // namespace\n\n%s') % (
+        CPP_BANNER, '\n'.join(gen_row_statements(t) for t in tables),
+        '\n'.join(gen_row_methods(t) for t in tables))
+
+
 # ---- C++ ---------------------------------------------------------------------------------
 
 def cpp_field(c):
@@ -905,6 +973,8 @@ def outputs():
             groups.append(t.group)
     for g in groups:
         files[os.path.join(RECORDS_DIR, 'Records%s.cpp' % g)] = gen_group_source(g, [t for t in tables if t.group == g])
+    files[os.path.join(ROWS_DIR, 'Rows.h')] = gen_rows_header(tables)
+    files[os.path.join(ROWS_DIR, 'Rows.cpp')] = gen_rows_source(tables)
     files[os.path.join(RECORDS_DIR, 'RecordCatalogue.h')] = gen_catalogue_header(tables)
     files[os.path.join(RECORDS_DIR, 'RecordCatalogue.cpp')] = gen_catalogue_source(tables)
     files[os.path.join(RECORDS_DIR, 'SchemaData.cpp')] = gen_schema_source(tables, seeds, reserved, COUNTS)
@@ -932,8 +1002,8 @@ def main():
             with open(path, 'w', encoding='utf-8') as f:
                 f.write(text)
     # Generated files whose table left the catalogue.
-    for name in os.listdir(RECORDS_DIR):
-        path = os.path.join(RECORDS_DIR, name)
+    generated = [os.path.join(d, n) for d in (RECORDS_DIR, ROWS_DIR) if os.path.isdir(d) for n in os.listdir(d)]
+    for path in generated:
         if path in files or not os.path.isfile(path):
             continue
         with open(path, encoding='utf-8') as f:
