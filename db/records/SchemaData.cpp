@@ -194,6 +194,16 @@ const char* const g_DdlRawSQLite[] = {
     "CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Delete AFTER DELETE ON OutboundMessages\nBEGIN\n  INSERT INTO OutboundMessagesText (OutboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.OutboundMessageID,OLD.Subject,OLD.Body);\nEND",
     "CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Update AFTER UPDATE OF Subject,Body ON OutboundMessages\nBEGIN\n  INSERT INTO OutboundMessagesText (OutboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.OutboundMessageID,OLD.Subject,OLD.Body);\n  INSERT INTO OutboundMessagesText (rowid,Subject,Body) VALUES (NEW.OutboundMessageID,NEW.Subject,NEW.Body);\nEND",
     "INSERT INTO OutboundMessagesText (OutboundMessagesText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM OutboundMessagesText_docsize) AND EXISTS (SELECT 1 FROM OutboundMessages)",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS ContactsText USING fts5(Name, content='Contacts', content_rowid='ContactID', tokenize='trigram')",
+    "CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Insert AFTER INSERT ON Contacts\nBEGIN\n  INSERT INTO ContactsText (rowid,Name) VALUES (NEW.ContactID,NEW.Name);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Delete AFTER DELETE ON Contacts\nBEGIN\n  INSERT INTO ContactsText (ContactsText,rowid,Name) VALUES ('delete',OLD.ContactID,OLD.Name);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Update AFTER UPDATE OF Name ON Contacts\nBEGIN\n  INSERT INTO ContactsText (ContactsText,rowid,Name) VALUES ('delete',OLD.ContactID,OLD.Name);\n  INSERT INTO ContactsText (rowid,Name) VALUES (NEW.ContactID,NEW.Name);\nEND",
+    "INSERT INTO ContactsText (ContactsText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM ContactsText_docsize) AND EXISTS (SELECT 1 FROM Contacts)",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS PersonalDataText USING fts5(DataValue, content='PersonalData', content_rowid='PersonalDataID', tokenize='trigram')",
+    "CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Insert AFTER INSERT ON PersonalData\nBEGIN\n  INSERT INTO PersonalDataText (rowid,DataValue) VALUES (NEW.PersonalDataID,NEW.DataValue);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Delete AFTER DELETE ON PersonalData\nBEGIN\n  INSERT INTO PersonalDataText (PersonalDataText,rowid,DataValue) VALUES ('delete',OLD.PersonalDataID,OLD.DataValue);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Update AFTER UPDATE OF DataValue ON PersonalData\nBEGIN\n  INSERT INTO PersonalDataText (PersonalDataText,rowid,DataValue) VALUES ('delete',OLD.PersonalDataID,OLD.DataValue);\n  INSERT INTO PersonalDataText (rowid,DataValue) VALUES (NEW.PersonalDataID,NEW.DataValue);\nEND",
+    "INSERT INTO PersonalDataText (PersonalDataText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM PersonalDataText_docsize) AND EXISTS (SELECT 1 FROM PersonalData)",
     nullptr};
 
 const char* const g_DdlPostgreSQL[] = {
@@ -379,6 +389,8 @@ const char* const g_DdlRawPostgreSQL[] = {
     "CREATE INDEX IF NOT EXISTS IX_InboundMessages_Body_Text ON InboundMessages USING gin (Body gin_trgm_ops)",
     "CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Subject_Text ON OutboundMessages USING gin (Subject gin_trgm_ops)",
     "CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Body_Text ON OutboundMessages USING gin (Body gin_trgm_ops)",
+    "CREATE INDEX IF NOT EXISTS IX_Contacts_Name_Text ON Contacts USING gin (Name gin_trgm_ops)",
+    "CREATE INDEX IF NOT EXISTS IX_PersonalData_DataValue_Text ON PersonalData USING gin (DataValue gin_trgm_ops)",
     nullptr};
 
 const char* const g_DdlSQLServer[] = {

@@ -49,6 +49,8 @@ constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessage
                                              {"InboundMessages", "InboundMessageID", "Body"}},
                                             {{"OutboundMessages", "OutboundMessageID", "Subject"},
                                              {"OutboundMessages", "OutboundMessageID", "Body"}}};
+constexpr CTextColumn kContactName{"Contacts", "ContactID", "Name"};
+constexpr CTextColumn kAddress{"PersonalData", "PersonalDataID", "DataValue"};
 
 // The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 SqlText ListDateColumn(int mode) {
@@ -239,13 +241,14 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
     const SqlDialect dialect = Db().GetDialect();
     // The ways besides the subject and the messages, each a list of the tickets it finds
     // through its own index.
-    std::vector<CSqlFragment> ways(1);
-    ways.back().Add(
-        "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
-        "Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? OR EXISTS "
-        "(SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
-        "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?)",
-        like, like);
+    std::vector<CSqlFragment> ways;
+    if (few.quickContacts) {
+        // A list for names and one for addresses: one list of the contacts either finds would
+        // be sorted to drop doubles, an OR of the two tests every contact.
+        const std::string none;
+        ways.push_back(ContactTickets(ContactTests({m_quick, false, true}, {none}, true)));
+        ways.push_back(ContactTickets(ContactTests({none}, {m_quick, false, true}, true)));
+    }
     std::vector<CSqlFragment> messages(2);
     for (int table = 0; table < 2; ++table)
         messages[table]
@@ -262,7 +265,7 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
                                 std::stoi(digits));
 
     CSqlFragment out;
-    if (!few.quick || !few.quickMessages) {
+    if (!few.quick || !few.quickMessages || !few.quickContacts) {
         // A word many subjects or messages hold: the newest tickets are read first and tested
         // each, the messages of each ticket by its own index unless few messages hold the word.
         out.Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_quick), like, few.quick));
@@ -271,6 +274,9 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
                 .Add(message)
                 .Add(")");
         for (const CSqlFragment& way : ways) out.Add(" OR T.TicketID IN (").Add(way).Add(")");
+        if (!few.quickContacts)
+            out.Add(" OR ").Add(
+                ContactCondition({m_quick, false, false}, {m_quick, false, false}, true, false));
         return out.Add(")");
     }
     // One list of the tickets every way finds: PostgreSQL would answer an OR of the ways by
@@ -280,6 +286,57 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
     for (const CSqlFragment& message : messages) out.Add(" UNION ALL ").Add(message);
     for (const CSqlFragment& way : ways) out.Add(" UNION ALL ").Add(way);
     return out.Add(")");
+}
+
+CSqlFragment CTicketSearch::ContactTests(const ContactWord& name, const ContactWord& address,
+                                         bool either) {
+    const SqlDialect dialect = Db().GetDialect();
+    CSqlFragment tests;
+    if (!name.text.empty()) {
+        if (name.exact)
+            tests.Add("Contacts.Name = ?", Clip(name.text));
+        else
+            tests.Add(kContactName.Contains(dialect, "Contacts.", Clip(name.text),
+                                            Contains(name.text), name.few));
+    }
+    if (address.text.empty()) return tests;
+    tests.Join(either ? SqlText(" OR ") : SqlText(" AND "));
+    if (!address.exact && !address.few)
+        // Many contacts hold it: only the contact at hand is looked at.
+        return tests.Add(
+            "EXISTS (SELECT 1 FROM PersonalData WHERE PersonalData.ContactID = Contacts.ContactID "
+            "AND PersonalDataTypeID=1 AND DataValue LIKE ?)",
+            Contains(address.text));
+    // Uncorrelated: the matching addresses are found once, not once per ticket contact.
+    tests.Add(
+        "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE PersonalDataTypeID=1 "
+        "AND ");
+    if (address.exact)
+        tests.Add("DataValue = ?", Clip(address.text));
+    else
+        tests.Add(kAddress.Contains(dialect, "", Clip(address.text), Contains(address.text)));
+    return tests.Add(")");
+}
+
+CSqlFragment CTicketSearch::ContactTickets(const CSqlFragment& tests) {
+    return CSqlFragment()
+        .Add(
+            "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
+            "Contacts.ContactID = TicketContacts.ContactID WHERE ")
+        .Add(tests);
+}
+
+CSqlFragment CTicketSearch::ContactCondition(const ContactWord& name, const ContactWord& address,
+                                             bool either, bool few) {
+    const CSqlFragment tests = ContactTests(name, address, either);
+    if (few) return CSqlFragment().Add("T.TicketID IN (").Add(ContactTickets(tests)).Add(")");
+    // Words many contacts hold: the contacts of each ticket are tested, the newest ticket first.
+    return CSqlFragment()
+        .Add(
+            "EXISTS (SELECT 1 FROM TicketContacts INNER JOIN Contacts ON Contacts.ContactID = "
+            "TicketContacts.ContactID WHERE TicketContacts.TicketID = T.TicketID AND (")
+        .Add(tests)
+        .Add("))");
 }
 
 bool CTicketSearch::FewMessages(int column, const std::string& term) {
@@ -302,14 +359,22 @@ CTicketSearch::FewWords CTicketSearch::WeighWords() {
                          FewMessages(kMessageSubject, m_msgSubject);
     few.messageBody =
         CTextColumn::Indexed(m_messageBody) && FewMessages(kMessageBody, m_messageBody);
+    if (!m_quick.empty())
+        few.quickContacts =
+            kContactName.FindsFew(Db(), m_quick) && kAddress.FindsFew(Db(), m_quick);
+    few.contactName = !m_contactName.empty() &&
+                      (m_contactNameExact || kContactName.FindsFew(Db(), m_contactName));
+    few.contactEmail =
+        !m_contactEmail.empty() && (m_contactEmailExact || kAddress.FindsFew(Db(), m_contactEmail));
+    few.contacts = few.contactName || few.contactEmail;
     return few;
 }
 
 bool CTicketSearch::FindsFewTickets(const FewWords& few) const {
     const bool subject = few.subject && (m_subject2.empty() || !m_andOr || few.subject2);
     const bool ids = !m_ticketIDs.empty() && m_ticketIDMatch != 1 && m_ticketIDMatch != 2;
-    return (few.quick && few.quickMessages) || subject || few.messageSubject || few.messageBody ||
-           !m_contactName.empty() || !m_contactEmail.empty() || ids ||
+    return (few.quick && few.quickMessages && few.quickContacts) || subject || few.messageSubject ||
+           few.messageBody || few.contacts || ids ||
            (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2));
 }
 
@@ -392,29 +457,10 @@ CSqlFragment CTicketSearch::BuildWhere() {
             "EmailDateTime BETWEEN ? AND ?)",
             m_emailed.start, m_emailed.end);
 
-    if (!m_contactName.empty() || !m_contactEmail.empty()) {
-        term().Add(
-            "T.TicketID IN (SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts "
-            "ON Contacts.ContactID = TicketContacts.ContactID WHERE ");
-        if (!m_contactName.empty()) {
-            if (m_contactNameExact)
-                where.Add("Contacts.Name = ?", Clip(m_contactName));
-            else
-                where.Add("Contacts.Name LIKE ?", Contains(m_contactName));
-        }
-        if (!m_contactEmail.empty()) {
-            if (!m_contactName.empty()) where.Add(" AND ");
-            // Uncorrelated: the matching addresses are found once, not once per ticket contact.
-            where.Add(
-                "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE "
-                "PersonalDataTypeID=1 AND DataValue");
-            if (m_contactEmailExact)
-                where.Add(" = ?)", Clip(m_contactEmail));
-            else
-                where.Add(" LIKE ?)", Contains(m_contactEmail));
-        }
-        where.Add(")");
-    }
+    if (!m_contactName.empty() || !m_contactEmail.empty())
+        term().Add(ContactCondition({m_contactName, m_contactNameExact, words.contactName},
+                                    {m_contactEmail, m_contactEmailExact, words.contactEmail},
+                                    false, words.contacts));
 
     if (!m_msgSubject.empty())
         term().Add(MessageCondition(kMessageSubject, m_msgSubjectExact, m_msgSubject,

@@ -1486,3 +1486,5 @@ CREATE INDEX IF NOT EXISTS IX_InboundMessages_Subject_Text ON InboundMessages US
 CREATE INDEX IF NOT EXISTS IX_InboundMessages_Body_Text ON InboundMessages USING gin (Body gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Subject_Text ON OutboundMessages USING gin (Subject gin_trgm_ops);
 CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Body_Text ON OutboundMessages USING gin (Body gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS IX_Contacts_Name_Text ON Contacts USING gin (Name gin_trgm_ops);
+CREATE INDEX IF NOT EXISTS IX_PersonalData_DataValue_Text ON PersonalData USING gin (DataValue gin_trgm_ops);

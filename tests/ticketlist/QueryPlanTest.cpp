@@ -17,8 +17,8 @@
 namespace {
 
 // The big tables: a statement may reach their rows only through an index range.
-const char* const kBigTables[] = {"Tickets", "OutboundMessages", "InboundMessages", "TicketNotes",
-                                  "TicketHistory"};
+const char* const kBigTables[] = {"Tickets",     "OutboundMessages", "InboundMessages",
+                                  "TicketNotes", "TicketHistory",    "TicketContacts"};
 
 class QueryPlans : public TicketListPages {
 protected:
@@ -295,14 +295,14 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
         const char* criteria;
         int words;  // trigram lookups the statement makes
     } cases[] = {
-        {"QUICK=printer", 3},
-        {"QUICK=164", 3},
+        {"QUICK=printer", 5},
+        {"QUICK=164", 5},
         {"SUBJECT=printer", 1},
         {"SUBJECT=printer&SUBJECT2=paper&ANDOR=1", 2},
         {"MESSAGE_BODY=printer", 2},
         {"MSGSUBJECT=printer&MESSAGETYPE=2", 1},
-        {"CONTACT_NAME=quincy", 0},
-        {"CONTACT_EMAIL=shop.example", 0},
+        {"CONTACT_NAME=quincy", 1},
+        {"CONTACT_EMAIL=shop.example", 1},
         {"CONTACT_EMAIL=q.reed@shop.example&CONTACT_EMAIL_EXACT=1", 0},
         {"TICKETID=60,63", 0},
     };
