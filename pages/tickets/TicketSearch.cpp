@@ -349,7 +349,9 @@ bool CTicketSearch::FewMessages(int column, const std::string& term) {
 
 CTicketSearch::FewWords CTicketSearch::WeighWords() {
     FewWords few;
-    few.subject = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject);
+    few.subject =
+        !m_subject.empty() && (m_subjectExact ? kTicketSubject.HoldsFew(Db(), Clip(m_subject))
+                                              : kTicketSubject.FindsFew(Db(), m_subject));
     few.subject2 = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject2);
     few.quick = kTicketSubject.FindsFew(Db(), m_quick);
     few.quickMessages = CTextColumn::Indexed(m_quick) &&
@@ -371,7 +373,8 @@ CTicketSearch::FewWords CTicketSearch::WeighWords() {
 }
 
 bool CTicketSearch::FindsFewTickets(const FewWords& few) const {
-    const bool subject = few.subject && (m_subject2.empty() || !m_andOr || few.subject2);
+    const bool subject =
+        few.subject && (m_subjectExact || m_subject2.empty() || !m_andOr || few.subject2);
     const bool ids = !m_ticketIDs.empty() && m_ticketIDMatch != 1 && m_ticketIDMatch != 2;
     return (few.quick && few.quickMessages && few.quickContacts) || subject || few.messageSubject ||
            few.messageBody || few.contacts || ids ||
@@ -415,7 +418,10 @@ CSqlFragment CTicketSearch::BuildWhere() {
 
     if (!m_subject.empty()) {
         if (m_subjectExact) {
-            term().Add("T.Subject = ?", Clip(m_subject));
+            // A subject many tickets have is looked for in the newest tickets first: "+" keeps
+            // SQLite from reading them all through the subject's index.
+            term().Add(words.subject ? SqlText("T.Subject = ?") : SqlText("+T.Subject = ?"),
+                       Clip(m_subject));
         } else {
             // A subject that contains the term matches whatever surrounds it, so one pattern
             // finds what word-boundary patterns would find as well.

@@ -37,6 +37,9 @@ CREATE INDEX IF NOT EXISTS IX_Tickets_CountBox ON Tickets (TicketBoxID,IsDeleted
 CREATE INDEX IF NOT EXISTS IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID,TicketCategoryID,TicketBoxID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAll ON Tickets (IsDeleted,DateCreated);
 CREATE INDEX IF NOT EXISTS IX_Tickets_SearchBox ON Tickets (TicketBoxID,IsDeleted,DateCreated);
+CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAny ON Tickets (DateCreated);
+CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAnyBox ON Tickets (TicketBoxID,DateCreated);
+CREATE INDEX IF NOT EXISTS IX_Tickets_Subject ON Tickets (Subject);
 CREATE TABLE IF NOT EXISTS TicketStates (
   TicketStateID INTEGER PRIMARY KEY AUTOINCREMENT,
   Description VARCHAR(25) COLLATE NOCASE DEFAULT '',

@@ -225,7 +225,10 @@ TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
             // The index follows every change in the same transaction.
             "UPDATE Tickets SET Subject='refund of 5 € (EUR)' WHERE TicketID=64",
             "UPDATE OutboundMessages SET Body='Refund sent' WHERE OutboundMessageID=701",
-            "DELETE FROM InboundMessages WHERE InboundMessageID=902"});
+            "DELETE FROM InboundMessages WHERE InboundMessageID=902",
+            "INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
+            "TicketCategoryID,FolderID,DateCreated) VALUES (67,2,8,0,'Refund',0,1,0,"
+            "'2024-01-07 09:00:00')"});
     if (w.db.GetKind() == CTestDb::Kind::SQLite)
         // Words in more subjects and messages than the index is asked for are looked for in
         // the newest tickets first: deleted tickets hold them here, so that the found ones stay
@@ -234,6 +237,12 @@ TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
             "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
             "TicketCategoryID,FolderID) SELECT 2,8,0,'refund ' || i,1,1,0 FROM n");
+    if (w.db.GetKind() == CTestDb::Kind::SQLite)
+        // And so many have the whole subject that they are looked for newest first too.
+        w.db.ExecRaw(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
+            "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
+            "TicketCategoryID,FolderID) SELECT 2,8,0,'REFUND',1,1,0 FROM n");
     if (w.db.GetKind() == CTestDb::Kind::SQLite)
         for (const char* table : {"InboundMessages", "OutboundMessages"})
             w.db.ExecRaw(std::string("INSERT INTO ") + table +
@@ -248,6 +257,7 @@ TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
         ExpectAsPlain(
             term, {
                       {"SUBJECT=" + url, kPlainSubject.All(w.db.Conn(), like)},
+                      {"SUBJECT_EXACT=1&SUBJECT=" + url, kPlainSubject.All(w.db.Conn(), escaped)},
                       {"MSGSUBJECT=" + url, kPlainMessageSubject.All(w.db.Conn(), like, like)},
                       {"MESSAGE_BODY=" + url, kPlainBody.All(w.db.Conn(), like, like)},
                       {"QUICK=" + url, kPlainQuick.All(w.db.Conn(), like, like, like, like, like)},
@@ -257,6 +267,7 @@ TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
     EXPECT_FALSE(kPlainSubject.All(w.db.Conn(), std::string("%Счёт%")).empty());
     EXPECT_FALSE(kPlainBody.All(w.db.Conn(), std::string("%printer%"), "%printer%").empty());
     EXPECT_TRUE(kPlainBody.All(w.db.Conn(), std::string("%replaced%"), "%replaced%").empty());
+    EXPECT_EQ(kPlainSubject.All(w.db.Conn(), std::string("REFUND")), std::vector<int32_t>{67});
 }
 
 // Contacts are found by words of their names and addresses through the same indexes: what the
