@@ -70,7 +70,8 @@ bool CTextColumn::FindsFew(CODBCConn& db, const std::string& term) const {
 }
 
 bool CTextColumn::HoldsFew(CODBCConn& db, const std::string& whole) const {
-    if (db.GetDialect() != SqlDialect::SQLite) return true;
+    if (db.GetDialect() != SqlDialect::SQLite && db.GetDialect() != SqlDialect::PostgreSQL)
+        return true;
     CSqlFragment rows;
     rows.Add(m_table).Add(" WHERE ").Add(m_column).Add(" = ?", whole);
     return Few(db, rows);

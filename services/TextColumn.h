@@ -26,9 +26,9 @@ public:
     // rows hold is found sooner by reading rows newest first until a page is full: the index is
     // asked how many (up to a bound).
     bool FindsFew(CODBCConn& db, const std::string& term) const;
-    // Whether few rows hold exactly whole, asked of the column's own index. SQLite would
+    // Whether few rows hold exactly whole, asked of the column's own index: SQLite would
     // rather read every row of a common value through that index than walk the rows in the
-    // order asked; PostgreSQL's planner knows the common values.
+    // order asked.
     bool HoldsFew(CODBCConn& db, const std::string& whole) const;
 
     // The condition that the column of a row holds term. alias names the row's table in the

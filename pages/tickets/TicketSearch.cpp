@@ -201,37 +201,35 @@ std::string CTicketSearch::Contains(const std::string& term) {
 
 CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::string& term,
                                              bool throughIndex) {
+    // A word many messages hold: the messages of each ticket read newest first. Otherwise one
+    // list of the tickets of the messages found: PostgreSQL would answer an OR of two lists by
+    // testing every ticket.
+    const bool each = !exact && !throughIndex;
     CSqlFragment out;
     for (int table = 0; table < 2; ++table) {
         if (m_messageType != 0 && m_messageType != table + 1) continue;
-        if (!exact && !throughIndex) {
-            // A word many messages hold: the messages of each ticket read newest first.
-            out.Join(" OR ")
-                .Add("EXISTS (SELECT 1 FROM ")
-                .Column(kMessageTables, table)
-                .Add(" WHERE TicketID=T.TicketID AND ")
-                .Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
-                                                          Contains(term), false));
-            if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
-            out.Add(")");
-            continue;
-        }
-        out.Join(" OR ")
-            .Add("T.TicketID IN (SELECT TicketID FROM ")
+        (each ? out.Join(" OR ").Add("EXISTS (SELECT 1 FROM ")
+              : out.Join(" UNION ALL ").Add("SELECT TicketID FROM "))
             .Column(kMessageTables, table)
-            .Add(" WHERE ");
+            .Add(each ? SqlText(" WHERE TicketID=T.TicketID AND ") : SqlText(" WHERE "));
         if (exact)
             out.Add(column == kMessageSubject ? SqlText("Subject=?") : SqlText("Body=?"),
                     Clip(term));
         else
             out.Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
-                                                         Contains(term)));
+                                                         Contains(term), throughIndex));
         if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
-        out.Add(")");
+        if (each) out.Add(EachTicket()).Add(")");
     }
     // A message type outside 0-2 looks at no messages.
     if (out.Empty()) return CSqlFragment().Add("1=0");
-    return CSqlFragment().Add("(").Add(out).Add(")");
+    return CSqlFragment().Add(each ? SqlText("(") : SqlText("T.TicketID IN (")).Add(out).Add(")");
+}
+
+SqlText CTicketSearch::EachTicket() {
+    // PostgreSQL would answer a sub-select per ticket by hashing every row it could find, a
+    // whole table for a common word; OFFSET 0 keeps it a look-up per ticket.
+    return Db().GetDialect() == SqlDialect::PostgreSQL ? SqlText(" OFFSET 0") : SqlText("");
 }
 
 // The search box's one text: a ticket number, or words of the subject, of a contact's name or
@@ -272,7 +270,8 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
         for (const CSqlFragment& message : messages)
             out.Add(few.quickMessages ? SqlText(" OR T.TicketID IN (") : SqlText(" OR EXISTS ("))
                 .Add(message)
-                .Add(")");
+                .Add(few.quickMessages ? SqlText(")") : EachTicket())
+                .Add(few.quickMessages ? SqlText("") : SqlText(")"));
         for (const CSqlFragment& way : ways) out.Add(" OR T.TicketID IN (").Add(way).Add(")");
         if (!few.quickContacts)
             out.Add(" OR ").Add(
@@ -303,10 +302,13 @@ CSqlFragment CTicketSearch::ContactTests(const ContactWord& name, const ContactW
     tests.Join(either ? SqlText(" OR ") : SqlText(" AND "));
     if (!address.exact && !address.few)
         // Many contacts hold it: only the contact at hand is looked at.
-        return tests.Add(
-            "EXISTS (SELECT 1 FROM PersonalData WHERE PersonalData.ContactID = Contacts.ContactID "
-            "AND PersonalDataTypeID=1 AND DataValue LIKE ?)",
-            Contains(address.text));
+        return tests
+            .Add(
+                "EXISTS (SELECT 1 FROM PersonalData WHERE PersonalData.ContactID = "
+                "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?",
+                Contains(address.text))
+            .Add(EachTicket())
+            .Add(")");
     // Uncorrelated: the matching addresses are found once, not once per ticket contact.
     tests.Add(
         "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE PersonalDataTypeID=1 "
@@ -336,7 +338,9 @@ CSqlFragment CTicketSearch::ContactCondition(const ContactWord& name, const Cont
             "EXISTS (SELECT 1 FROM TicketContacts INNER JOIN Contacts ON Contacts.ContactID = "
             "TicketContacts.ContactID WHERE TicketContacts.TicketID = T.TicketID AND (")
         .Add(tests)
-        .Add("))");
+        .Add(")")
+        .Add(EachTicket())
+        .Add(")");
 }
 
 bool CTicketSearch::FewMessages(int column, const std::string& term) {
@@ -419,8 +423,11 @@ CSqlFragment CTicketSearch::BuildWhere() {
     if (!m_subject.empty()) {
         if (m_subjectExact) {
             // A subject many tickets have is looked for in the newest tickets first: "+" keeps
-            // SQLite from reading them all through the subject's index.
-            term().Add(words.subject ? SqlText("T.Subject = ?") : SqlText("+T.Subject = ?"),
+            // SQLite from reading them all through the subject's index (PostgreSQL's planner
+            // knows the common subjects).
+            term().Add(words.subject || Db().GetDialect() != SqlDialect::SQLite
+                           ? SqlText("T.Subject = ?")
+                           : SqlText("+T.Subject = ?"),
                        Clip(m_subject));
         } else {
             // A subject that contains the term matches whatever surrounds it, so one pattern

@@ -79,6 +79,8 @@ private:
     static std::string Contains(const std::string& term);
     bool LiveMessagesOnly() const { return (m_stateID != 0 || !m_quick.empty()) && m_stateID != 5; }
     CSqlFragment QuickCondition(const FewWords& few);
+    // What closes a sub-select run once per ticket, so that it stays one.
+    SqlText EachTicket();
     CSqlFragment MessageCondition(int column, bool exact, const std::string& term,
                                   bool throughIndex);
 

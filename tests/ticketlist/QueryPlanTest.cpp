@@ -202,15 +202,20 @@ protected:
             const bool readsPage = sortsFound || std::regex_search(sql, kReadsPage);
             static const std::regex kPostgreSqlTop("(->  )?(Limit|Result|Sort) .*");
             std::string plan;
-            bool top = true;  // PostgreSQL: the plan's first nodes, up to its first sort
+            bool top = true;      // PostgreSQL: the plan's first nodes, up to its first sort
+            bool unique = false;  // the node above drops doubles
             for (const std::string& row : Plan(explain)) {
                 const std::string node = row.substr(row.find_first_not_of(' '));
                 top = top && std::regex_match(node, kPostgreSqlTop);
+                // What a search found may also be sorted to drop doubles.
+                const bool foundSort =
+                    sortsFound && unique && node.find("Sort ") != std::string::npos;
+                unique = node.find("Unique ") != std::string::npos;
                 const bool pageSort =
                     readsPage && (std::regex_match(row, kSqliteTopSort) ||
                                   (top && node.find("Sort ") != std::string::npos));
                 if (pageSort) top = false;
-                if (!pageSort) plan += row + "\n";
+                if (!pageSort && !foundSort) plan += row + "\n";
             }
             std::string fault = Fault(plan);
             // A page of open tickets deep in a box skips open tickets only, not every closed
