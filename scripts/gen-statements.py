@@ -240,6 +240,16 @@ def generate(source, lines):
         out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
         out.append(f"    {cpp_string(sql)}{sample_arg(fills)}}};")
 
+    def begin_declaration(ident, where):
+        """Closes what came before and writes the comments above a form or piece."""
+        nonlocal comments
+        close_array()
+        out.extend(f"// {c}" if c else "//" for c in comments)
+        comments = []
+        if ident in seen:
+            raise Failure(f"{where}: {ident} is declared twice")
+        seen.add(ident)
+
     try:
         numbered = declarations(lines)
     except Failure as e:
@@ -273,12 +283,7 @@ def generate(source, lines):
             continue
         m = FORM.match(stripped)
         if m:
-            close_array()
-            out.extend(f"// {c}" if c else "//" for c in comments)
-            comments = []
-            if m.group(1) in seen:
-                raise Failure(f"{where}: {m.group(1)} is declared twice")
-            seen.add(m.group(1))
+            begin_declaration(m.group(1), where)
             out.extend(form_lines(m.group(1), m.group(2), m.group(3), m.group(4), where,
                                   form_structs))
             continue
@@ -292,12 +297,7 @@ def generate(source, lines):
             continue
         m = PIECE.match(stripped)
         if m:
-            close_array()
-            out.extend(f"// {c}" if c else "//" for c in comments)
-            comments = []
-            if m.group(1) in seen:
-                raise Failure(f"{where}: {m.group(1)} is declared twice")
-            seen.add(m.group(1))
+            begin_declaration(m.group(1), where)
             if m.group(2) is not None:
                 out.append(f"constexpr SqlText {m.group(1)}{{{cpp_string(m.group(2))}}};")
             else:
