@@ -303,7 +303,7 @@ def generate(source, lines):
             else:
                 pending = (m.group(1), False, None, None, [], where, [])
             continue
-        if stripped.startswith(("-- row", "-- form", "-- fill", "-- piece")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
+        if stripped.startswith(("-- row", "-- form", "-- fill ", "-- piece ")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
             raise Failure(f"{where}: cannot read this declaration: {stripped!r}")
         close_array()
         comments.append(stripped[2:].strip())

@@ -52,41 +52,10 @@ constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessage
 constexpr CTextColumn kContactName{"Contacts", "ContactID", "Name"};
 constexpr CTextColumn kAddress{"PersonalData", "PersonalDataID", "DataValue"};
 
-// The date a ticket is listed with (server parameter 67): opened, last reopened or received.
+// The date a ticket is listed with, by server parameter 67.
 SqlText ListDateColumn(int mode) {
-    switch (mode) {
-        case 1:
-            return "CASE WHEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE TicketID=T.TicketID "
-                   "AND (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) ORDER BY DateTime "
-                   "DESC) > T.OpenTimeStamp THEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE "
-                   "TicketID=T.TicketID AND (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) "
-                   "ORDER BY DateTime DESC) ELSE T.OpenTimeStamp END AS OpenTimeStamp";
-        case 2:
-            return "CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 "
-                   "THEN (SELECT TOP 1 EmailDateTime FROM InboundMessages WHERE "
-                   "TicketID=T.TicketID) ELSE T.OpenTimeStamp END AS OpenTimeStamp";
-        default:
-            return "T.OpenTimeStamp";
-    }
+    return mode == 1 ? kReopenedDate : mode == 2 ? kReceivedDate : kOpenedDate;
 }
-
-const CStatement<SearchRow(SqlValues)> kSearch{
-    "TicketSearch.Search",
-    "SELECT TOP {top} T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID, "
-    "T.TicketStateID, T.Subject, T.Contacts, {date}, T.DateCreated, T.IsDeleted, T.UseTickler, "
-    "T.TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID{live})+"
-    "(SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=T.TicketID{live}), (SELECT COUNT(*) "
-    "FROM TicketNotes WHERE TicketID=T.TicketID) FROM Tickets as T INNER JOIN TicketBoxes ON "
-    "T.TicketBoxID = TicketBoxes.TicketBoxID INNER JOIN TicketCategories ON "
-    "T.TicketCategoryID = TicketCategories.TicketCategoryID INNER JOIN Objects ON "
-    "TicketBoxes.ObjectID = Objects.ObjectID {where} Order By {sort}{dir}",
-    CSqlBuilder()
-        .Integer("top", 26)
-        .Text("date", "T.OpenTimeStamp")
-        .Text("live", " AND IsDeleted=0")
-        .Text("where", "WHERE T.IsDeleted = 0 AND T.OwnerID = ?")
-        .Column("sort", kSortColumns, 1)
-        .Text("dir", " DESC")};
 
 const CActionMap<CTicketSearch> kSelectedActions{
     {"delete", &CTicketSearch::DeleteTickets},     {"restore", &CTicketSearch::RestoreTickets},
@@ -208,28 +177,26 @@ CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::
     CSqlFragment out;
     for (int table = 0; table < 2; ++table) {
         if (m_messageType != 0 && m_messageType != table + 1) continue;
-        (each ? out.Join(" OR ").Add("EXISTS (SELECT 1 FROM ")
-              : out.Join(" UNION ALL ").Add("SELECT TicketID FROM "))
+        (each ? out.Join(kOr).Add(kMessageExists) : out.Join(kUnionAll).Add(kTicketsFrom))
             .Column(kMessageTables, table)
-            .Add(each ? SqlText(" WHERE TicketID=T.TicketID AND ") : SqlText(" WHERE "));
+            .Add(each ? kWhereOfTicket : kWhere);
         if (exact)
-            out.Add(column == kMessageSubject ? SqlText("Subject=?") : SqlText("Body=?"),
-                    Clip(term));
+            out.Add(column == kMessageSubject ? kMessageSubjectIs : kMessageBodyIs, Clip(term));
         else
             out.Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
                                                          Contains(term), throughIndex));
-        if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
+        if (LiveMessagesOnly()) out.Add(kAndLive);
         if (each) out.Add(EachTicket()).Add(")");
     }
     // A message type outside 0-2 looks at no messages.
-    if (out.Empty()) return CSqlFragment().Add("1=0");
-    return CSqlFragment().Add(each ? SqlText("(") : SqlText("T.TicketID IN (")).Add(out).Add(")");
+    if (out.Empty()) return CSqlFragment().Add(kNone);
+    return CSqlFragment().Add(each ? SqlText("(") : kTicketIn).Add(out).Add(")");
 }
 
 SqlText CTicketSearch::EachTicket() {
     // PostgreSQL would answer a sub-select per ticket by hashing every row it could find, a
     // whole table for a common word; OFFSET 0 keeps it a look-up per ticket.
-    return Db().GetDialect() == SqlDialect::PostgreSQL ? SqlText(" OFFSET 0") : SqlText("");
+    return Db().GetDialect() == SqlDialect::PostgreSQL ? kEachTicket : SqlText("");
 }
 
 // The search box's one text: a ticket number, or words of the subject, of a contact's name or
@@ -250,17 +217,15 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
     std::vector<CSqlFragment> messages(2);
     for (int table = 0; table < 2; ++table)
         messages[table]
-            .Add("SELECT TicketID FROM ")
+            .Add(kTicketsFrom)
             .Column(kMessageTables, table)
-            .Add(few.quickMessages ? SqlText(" WHERE IsDeleted=0 AND ")
-                                   : SqlText(" WHERE TicketID=T.TicketID AND IsDeleted=0 AND "))
+            .Add(few.quickMessages ? kWhereLive : kWhereLiveOfTicket)
             .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_quick), like,
                                                             few.quickMessages));
     const std::string digits = !m_quick.empty() && m_quick[0] == '#' ? m_quick.substr(1) : m_quick;
     if (!digits.empty() && digits.size() <= 9 &&
         digits.find_first_not_of("0123456789") == std::string::npos)
-        ways.emplace_back().Add("SELECT TicketID FROM Tickets WHERE TicketID = ?",
-                                std::stoi(digits));
+        ways.emplace_back().Add(kTicketNumber, std::stoi(digits));
 
     CSqlFragment out;
     if (!few.quick || !few.quickMessages || !few.quickContacts) {
@@ -268,22 +233,21 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
         // each, the messages of each ticket by its own index unless few messages hold the word.
         out.Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_quick), like, few.quick));
         for (const CSqlFragment& message : messages)
-            out.Add(few.quickMessages ? SqlText(" OR T.TicketID IN (") : SqlText(" OR EXISTS ("))
+            out.Add(few.quickMessages ? kOrTicketIn : kOrExists)
                 .Add(message)
                 .Add(few.quickMessages ? SqlText(")") : EachTicket())
                 .Add(few.quickMessages ? SqlText("") : SqlText(")"));
-        for (const CSqlFragment& way : ways) out.Add(" OR T.TicketID IN (").Add(way).Add(")");
+        for (const CSqlFragment& way : ways) out.Add(kOrTicketIn).Add(way).Add(")");
         if (!few.quickContacts)
-            out.Add(" OR ").Add(
+            out.Add(kOr).Add(
                 ContactCondition({m_quick, false, false}, {m_quick, false, false}, true, false));
         return out.Add(")");
     }
     // One list of the tickets every way finds: PostgreSQL would answer an OR of the ways by
     // reading every ticket and testing each.
-    out.Add("T.TicketID IN (SELECT TicketID FROM Tickets WHERE ")
-        .Add(kTicketSubject.Contains(dialect, "", Clip(m_quick), like));
-    for (const CSqlFragment& message : messages) out.Add(" UNION ALL ").Add(message);
-    for (const CSqlFragment& way : ways) out.Add(" UNION ALL ").Add(way);
+    out.Add(kSubjectTickets).Add(kTicketSubject.Contains(dialect, "", Clip(m_quick), like));
+    for (const CSqlFragment& message : messages) out.Add(kUnionAll).Add(message);
+    for (const CSqlFragment& way : ways) out.Add(kUnionAll).Add(way);
     return out.Add(")");
 }
 
@@ -293,54 +257,35 @@ CSqlFragment CTicketSearch::ContactTests(const ContactWord& name, const ContactW
     CSqlFragment tests;
     if (!name.text.empty()) {
         if (name.exact)
-            tests.Add("Contacts.Name = ?", Clip(name.text));
+            tests.Add(kContactNameIs, Clip(name.text));
         else
             tests.Add(kContactName.Contains(dialect, "Contacts.", Clip(name.text),
                                             Contains(name.text), name.few));
     }
     if (address.text.empty()) return tests;
-    tests.Join(either ? SqlText(" OR ") : SqlText(" AND "));
+    tests.Join(either ? kOr : kAnd);
     if (!address.exact && !address.few)
         // Many contacts hold it: only the contact at hand is looked at.
-        return tests
-            .Add(
-                "EXISTS (SELECT 1 FROM PersonalData WHERE PersonalData.ContactID = "
-                "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?",
-                Contains(address.text))
-            .Add(EachTicket())
-            .Add(")");
+        return tests.Add(kAddressOfContact, Contains(address.text)).Add(EachTicket()).Add(")");
     // Uncorrelated: the matching addresses are found once, not once per ticket contact.
-    tests.Add(
-        "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE PersonalDataTypeID=1 "
-        "AND ");
+    tests.Add(kContactOfAddresses);
     if (address.exact)
-        tests.Add("DataValue = ?", Clip(address.text));
+        tests.Add(kAddressIs, Clip(address.text));
     else
         tests.Add(kAddress.Contains(dialect, "", Clip(address.text), Contains(address.text)));
     return tests.Add(")");
 }
 
 CSqlFragment CTicketSearch::ContactTickets(const CSqlFragment& tests) {
-    return CSqlFragment()
-        .Add(
-            "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
-            "Contacts.ContactID = TicketContacts.ContactID WHERE ")
-        .Add(tests);
+    return CSqlFragment().Add(kContactTickets).Add(tests);
 }
 
 CSqlFragment CTicketSearch::ContactCondition(const ContactWord& name, const ContactWord& address,
                                              bool either, bool few) {
     const CSqlFragment tests = ContactTests(name, address, either);
-    if (few) return CSqlFragment().Add("T.TicketID IN (").Add(ContactTickets(tests)).Add(")");
+    if (few) return CSqlFragment().Add(kTicketIn).Add(ContactTickets(tests)).Add(")");
     // Words many contacts hold: the contacts of each ticket are tested, the newest ticket first.
-    return CSqlFragment()
-        .Add(
-            "EXISTS (SELECT 1 FROM TicketContacts INNER JOIN Contacts ON Contacts.ContactID = "
-            "TicketContacts.ContactID WHERE TicketContacts.TicketID = T.TicketID AND (")
-        .Add(tests)
-        .Add(")")
-        .Add(EachTicket())
-        .Add(")");
+    return CSqlFragment().Add(kTicketContactExists).Add(tests).Add(")").Add(EachTicket()).Add(")");
 }
 
 bool CTicketSearch::FewMessages(int column, const std::string& term) {
@@ -387,7 +332,7 @@ bool CTicketSearch::FindsFewTickets(const FewWords& few) const {
 
 CSqlFragment CTicketSearch::BuildWhere() {
     CSqlFragment where;
-    auto term = [&where]() -> CSqlFragment& { return where.Join(" AND "); };
+    auto term = [&where]() -> CSqlFragment& { return where.Join(kAnd); };
     // Deleted tickets show when asked for (the state "Deleted", or any state in the full search
     // form); the quick search leaves them out, and unsaved ones too.
     // When a criterion finds few tickets, they are read by their keys and sorted: the "+" keeps
@@ -397,24 +342,22 @@ CSqlFragment CTicketSearch::BuildWhere() {
     const FewWords words = WeighWords();
     const bool few = FindsFewTickets(words);
     if (m_stateID == 5)
-        term().Add(few ? SqlText("+T.IsDeleted = 1") : SqlText("T.IsDeleted = 1"));
+        term().Add(few ? kTrashedFew : kTrashed);
     else if (m_stateID != 0 || !m_quick.empty())
-        term().Add(few ? SqlText("+T.IsDeleted = 0") : SqlText("T.IsDeleted = 0"));
+        term().Add(few ? kLiveFew : kLive);
     else
         // A ticket still being written in a composer is its author's alone until it is saved.
-        term().Add("(T.IsDeleted <> ? OR T.OwnerID = ?)", int32_t{kTicketUnsaved},
-                   SessionAgentID());
+        term().Add(kSavedOrOwn, int32_t{kTicketUnsaved}, SessionAgentID());
     if (!m_quick.empty()) term().Add(QuickCondition(words));
 
     if (!m_ticketIDs.empty()) {
         const std::vector<int> ids = ParseTypedIdList(m_ticketIDs);
         if (ids.empty()) {
-            term().Add("1=0");  // no number was given: no id can match
+            term().Add(kNone);  // no number was given: no id can match
         } else if (m_ticketIDMatch == 1 || m_ticketIDMatch == 2) {
-            term().Add(m_ticketIDMatch == 1 ? SqlText("T.TicketID < ?") : SqlText("T.TicketID > ?"),
-                       ids.front());
+            term().Add(m_ticketIDMatch == 1 ? kIdBelow : kIdAbove, ids.front());
         } else {
-            term().Add("T.TicketID IN (");
+            term().Add(kTicketIn);
             for (size_t i = 0; i < ids.size(); ++i) (i ? where.Add(",") : where).Integer(ids[i]);
             where.Add(")");
         }
@@ -425,9 +368,8 @@ CSqlFragment CTicketSearch::BuildWhere() {
             // A subject many tickets have is looked for in the newest tickets first: "+" keeps
             // SQLite from reading them all through the subject's index (PostgreSQL's planner
             // knows the common subjects).
-            term().Add(words.subject || Db().GetDialect() != SqlDialect::SQLite
-                           ? SqlText("T.Subject = ?")
-                           : SqlText("+T.Subject = ?"),
+            term().Add(words.subject || Db().GetDialect() != SqlDialect::SQLite ? kSubjectIs
+                                                                                : kSubjectIsWalked,
                        Clip(m_subject));
         } else {
             // A subject that contains the term matches whatever surrounds it, so one pattern
@@ -436,7 +378,7 @@ CSqlFragment CTicketSearch::BuildWhere() {
             term().Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject),
                                                         Contains(m_subject), words.subject));
             if (!m_subject2.empty())
-                where.Add(m_andOr ? SqlText(" OR ") : SqlText(" AND "))
+                where.Add(m_andOr ? kOr : kAnd)
                     .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject2),
                                                  Contains(m_subject2), words.subject2));
             where.Add(")");
@@ -447,28 +389,23 @@ CSqlFragment CTicketSearch::BuildWhere() {
     if (session && session->RequireGetOldest) {
         std::string allowed;
         GetServerParameter(93, allowed, "0");
-        if (std::atoi(allowed.c_str()) == 0) term().Add("T.OwnerID = ?", SessionAgentID());
+        if (std::atoi(allowed.c_str()) == 0) term().Add(kOwnerIs, SessionAgentID());
     } else if (m_ownerID >= 0) {
-        term().Add("T.OwnerID = ?", m_ownerID);
+        term().Add(kOwnerIs, m_ownerID);
     }
 
-    if (m_categoryID >= 0) term().Add("T.TicketCategoryID = ?", m_categoryID);
-    if (m_lockStateID >= 0)
-        term().Add(m_lockStateID == 0 ? SqlText("T.LockedBy>0") : SqlText("T.LockedBy=0"));
-    if (m_priorityID > 0) term().Add("T.PriorityID = ?", m_priorityID);
-    if (m_ticketBoxID > 0) term().Add("T.TicketBoxID = ?", m_ticketBoxID);
+    if (m_categoryID >= 0) term().Add(kCategoryIs, m_categoryID);
+    if (m_lockStateID >= 0) term().Add(m_lockStateID == 0 ? kLocked : kUnlocked);
+    if (m_priorityID > 0) term().Add(kPriorityIs, m_priorityID);
+    if (m_ticketBoxID > 0) term().Add(kBoxIs, m_ticketBoxID);
     if (m_stateID == 2)
-        term().Add("T.TicketStateID>1");
+        term().Add(kOpenState);
     else if (m_stateID > 0 && m_stateID != 5)
-        term().Add("T.TicketStateID = ?", m_stateID);
+        term().Add(kStateIs, m_stateID);
 
-    if (m_created.use) term().Add("T.DateCreated BETWEEN ? AND ?", m_created.start, m_created.end);
-    if (m_opened.use) term().Add("T.OpenTimestamp BETWEEN ? AND ?", m_opened.start, m_opened.end);
-    if (m_emailed.use)
-        term().Add(
-            "T.TicketID IN (SELECT TicketID FROM InboundMessages WHERE TicketID=T.TicketID AND "
-            "EmailDateTime BETWEEN ? AND ?)",
-            m_emailed.start, m_emailed.end);
+    if (m_created.use) term().Add(kCreatedBetween, m_created.start, m_created.end);
+    if (m_opened.use) term().Add(kOpenedBetween, m_opened.start, m_opened.end);
+    if (m_emailed.use) term().Add(kEmailedBetween, m_emailed.start, m_emailed.end);
 
     if (!m_contactName.empty() || !m_contactEmail.empty())
         term().Add(ContactCondition({m_contactName, m_contactNameExact, words.contactName},
@@ -480,23 +417,13 @@ CSqlFragment CTicketSearch::BuildWhere() {
                                     words.messageSubject));
     if (!m_messageBody.empty())
         term().Add(MessageCondition(kMessageBody, false, m_messageBody, words.messageBody));
-    if (!m_ticketNote.empty())
-        term().Add("T.TicketID IN (SELECT TicketID FROM TicketNotes WHERE Note LIKE ? )",
-                   Contains(m_ticketNote));
+    if (!m_ticketNote.empty()) term().Add(kNoteHolds, Contains(m_ticketNote));
 
     if (m_msgID > 0)
         // NOT IN keeps every ticket when the message is gone, where != would keep none.
-        term().Add(m_inbound ? SqlText("T.TicketID NOT IN (SELECT TicketID FROM InboundMessages "
-                                       "WHERE InboundMessageID=?)")
-                             : SqlText("T.TicketID NOT IN (SELECT TicketID FROM OutboundMessages "
-                                       "WHERE OutboundMessageID=?)"),
-                   m_msgID);
+        term().Add(m_inbound ? kNotOfInbound : kNotOfOutbound, m_msgID);
     if (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2))
-        term().Add(m_messageType == 1 ? SqlText("T.TicketID IN (SELECT TicketID FROM "
-                                                "InboundMessages WHERE InboundMessageID=?)")
-                                      : SqlText("T.TicketID IN (SELECT TicketID FROM "
-                                                "OutboundMessages WHERE OutboundMessageID=?)"),
-                   m_messageID);
+        term().Add(m_messageType == 1 ? kOfInbound : kOfOutbound, m_messageID);
     return where;
 }
 
@@ -512,9 +439,8 @@ void CTicketSearch::Search() {
     const CSqlFragment readable =
         ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
     CSqlFragment clause;
-    if (!where.Empty()) clause.Add("WHERE ").Add(where);
-    if (!readable.Empty())
-        clause.Add(where.Empty() ? SqlText("WHERE 1 = 1") : SqlText("")).Add(readable);
+    if (!where.Empty()) clause.Add(kWhereClause).Add(where);
+    if (!readable.Empty()) clause.Add(where.Empty() ? kWhereAll : SqlText("")).Add(readable);
 
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");
@@ -523,10 +449,10 @@ void CTicketSearch::Search() {
     CSqlBuilder slots;
     slots.Integer("top", m_maxLines + 1)
         .Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
-        .Text("live", LiveMessagesOnly() ? SqlText(" AND IsDeleted=0") : SqlText(""))
+        .Text("live", LiveMessagesOnly() ? kAndLive : SqlText(""))
         .Fragment("where", clause)
         .Column("sort", kSortColumns, sortBy)
-        .Text("dir", m_sortAscending == 0 ? SqlText(" DESC") : SqlText(""))
+        .Text("dir", m_sortAscending == 0 ? kDescending : SqlText(""))
         .Timeout(m_timeout);
     std::vector<SearchRow> rows = kSearch.All(Db(), slots, clause.Values());
 
