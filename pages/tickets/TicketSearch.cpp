@@ -19,38 +19,20 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
 #include "pages/tickets/ListedTicket.h"
+#include "pages/tickets/SearchConditions.h"
 #include "pages/tickets/TicketSearch.sql.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
-#include "services/TextColumn.h"
 #include "services/TicketHistoryFns.h"
 #include "services/TicketReadRule.h"
 
 namespace {
 
-constexpr size_t kMaxBoundText = 256;
-
-// Subjects and other bound texts are at most this long in the statement.
-std::string Clip(const std::string& text) {
-    return text.size() > kMaxBoundText ? text.substr(0, kMaxBoundText) : text;
-}
-
 // The sort choices by their number; numbers outside the list sort by date.
 const CColumnList kSortColumns{
     "T.Contacts", "T.DateCreated", "T.Subject", "TicketBoxes.Name", "TicketCategories.Description",
     "T.TicketID", "T.PriorityID",  "T.Contacts"};
-
-enum { kMessageSubject = 0, kMessageBody = 1 };
-const CColumnList kMessageTables{"InboundMessages", "OutboundMessages"};
-// The columns searched for a word, answered from their trigram indexes, by table and column.
-constexpr CTextColumn kTicketSubject{"Tickets", "TicketID", "Subject"};
-constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessageID", "Subject"},
-                                             {"InboundMessages", "InboundMessageID", "Body"}},
-                                            {{"OutboundMessages", "OutboundMessageID", "Subject"},
-                                             {"OutboundMessages", "OutboundMessageID", "Body"}}};
-constexpr CTextColumn kContactName{"Contacts", "ContactID", "Name"};
-constexpr CTextColumn kAddress{"PersonalData", "PersonalDataID", "DataValue"};
 
 // The date a ticket is listed with, by server parameter 67.
 SqlText ListDateColumn(int mode) {
@@ -100,7 +82,7 @@ int CTicketSearch::Run(PageEntry_t&) {
 }
 
 void CTicketSearch::ReadDateRange(const char* useName, const char* startName, const char* endName,
-                                  DateRange& range) {
+                                  SearchCriteria::DateRange& range) {
     m_request->GetURLBool(useName, range.use, true);
     if (!range.use) return;
     std::string start, end;
@@ -118,32 +100,20 @@ void CTicketSearch::ReadDateRange(const char* useName, const char* startName, co
 
 void CTicketSearch::ReadCriteria() {
     CISAPIData& r = *m_request;
-    r.GetURLString("SUBJECT", m_subject, true);
-    r.GetURLBool("SUBJECT_EXACT", m_subjectExact, true);
-    r.GetURLString("SUBJECT2", m_subject2, true);
-    r.GetURLBool("ANDOR", m_andOr, true);
-    r.GetURLString("CONTACT_NAME", m_contactName, true);
-    r.GetURLBool("CONTACT_NAME_EXACT", m_contactNameExact, true);
-    r.GetURLString("CONTACT_EMAIL", m_contactEmail, true);
-    r.GetURLBool("CONTACT_EMAIL_EXACT", m_contactEmailExact, true);
-    r.GetURLString("TICKETID", m_ticketIDs, true);
-    r.GetURLInt("TICKETIDMATCH", m_ticketIDMatch, true);
-    r.GetURLInt("TICKETBOXID", m_ticketBoxID, true);
-    r.GetURLInt("OWNERID", m_ownerID, true);
-    r.GetURLInt("PRIORITYID", m_priorityID, true);
-    r.GetURLInt("STATEID", m_stateID, true);
-    r.GetURLInt("TICKETCATEGORYID", m_categoryID, true);
-    r.GetURLInt("TICKETLOCKSTATEID", m_lockStateID, true);
-    r.GetURLString("MSGSUBJECT", m_msgSubject, true);
-    r.GetURLBool("MSGSUBJECT_EXACT", m_msgSubjectExact, true);
-    r.GetURLString("MESSAGE_BODY", m_messageBody, true);
-    r.GetURLInt("MESSAGETYPE", m_messageType, true);
-    r.GetURLInt("MESSAGEID", m_messageID, true);
-    r.GetURLString("TICKET_NOTE", m_ticketNote, true);
-    r.GetURLString("QUICK", m_quick, true);
-    ReadDateRange("USE_CREATED_DATE", "CREATE_START_DATE", "CREATE_END_DATE", m_created);
-    ReadDateRange("USE_OPENED_DATE", "OPEN_START_DATE", "OPEN_END_DATE", m_opened);
-    ReadDateRange("USE_EMAIL_DATE", "EMAIL_START_DATE", "EMAIL_END_DATE", m_emailed);
+    m_criteria = kCriteria.Read(r);
+    ReadDateRange("USE_CREATED_DATE", "CREATE_START_DATE", "CREATE_END_DATE", m_criteria.created);
+    ReadDateRange("USE_OPENED_DATE", "OPEN_START_DATE", "OPEN_END_DATE", m_criteria.opened);
+    ReadDateRange("USE_EMAIL_DATE", "EMAIL_START_DATE", "EMAIL_END_DATE", m_criteria.emailed);
+    m_criteria.movedMessage = m_msgID;
+    m_criteria.movedInbound = m_inbound;
+    const CAgentSession* session = m_request->m_agentSession;
+    if (session && session->RequireGetOldest) {
+        // An agent who may only take the oldest tickets finds his own alone, unless the help
+        // desk lets him search every owner's.
+        std::string allowed;
+        GetServerParameter(93, allowed, "0");
+        m_criteria.ownerID = std::atoi(allowed.c_str()) == 0 ? SessionAgentID() : -1;
+    }
     m_maxLines = ReadMaxLines(true, m_maxLines);
     r.GetURLInt("SORTBY", m_sortBy, true);
     r.GetURLInt("SORTASCENDING", m_sortAscending, true);
@@ -162,271 +132,6 @@ int CTicketSearch::LoadTimeout() {
     return seconds > 0 ? seconds : 60;
 }
 
-std::string CTicketSearch::Contains(const std::string& term) {
-    CORVString pattern(Clip(term));
-    pattern.EscapeLikePattern();
-    return "%" + pattern.str() + "%";
-}
-
-CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::string& term,
-                                             bool throughIndex) {
-    // A word many messages hold: the messages of each ticket read newest first. Otherwise one
-    // list of the tickets of the messages found: PostgreSQL would answer an OR of two lists by
-    // testing every ticket.
-    const bool each = !exact && !throughIndex;
-    CSqlFragment out;
-    for (int table = 0; table < 2; ++table) {
-        if (m_messageType != 0 && m_messageType != table + 1) continue;
-        (each ? out.Join(kOr).Add(kMessageExists) : out.Join(kUnionAll).Add(kTicketsFrom))
-            .Column(kMessageTables, table)
-            .Add(each ? kWhereOfTicket : kWhere);
-        if (exact)
-            out.Add(column == kMessageSubject ? kMessageSubjectIs : kMessageBodyIs, Clip(term));
-        else
-            out.Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
-                                                         Contains(term), throughIndex));
-        if (LiveMessagesOnly()) out.Add(kAndLive);
-        if (each) out.Add(EachTicket()).Add(")");
-    }
-    // A message type outside 0-2 looks at no messages.
-    if (out.Empty()) return CSqlFragment().Add(kNone);
-    return CSqlFragment().Add(each ? SqlText("(") : kTicketIn).Add(out).Add(")");
-}
-
-SqlText CTicketSearch::EachTicket() {
-    // PostgreSQL would answer a sub-select per ticket by hashing every row it could find, a
-    // whole table for a common word; OFFSET 0 keeps it a look-up per ticket.
-    return Db().GetDialect() == SqlDialect::PostgreSQL ? kEachTicket : SqlText("");
-}
-
-// The search box's one text: a ticket number, or words of the subject, of a contact's name or
-// address, or of a message's text.
-CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
-    const std::string like = Contains(m_quick);
-    const SqlDialect dialect = Db().GetDialect();
-    // The ways besides the subject and the messages, each a list of the tickets it finds
-    // through its own index.
-    std::vector<CSqlFragment> ways;
-    if (few.quickContacts) {
-        // A list for names and one for addresses: one list of the contacts either finds would
-        // be sorted to drop doubles, an OR of the two tests every contact.
-        const std::string none;
-        ways.push_back(ContactTickets(ContactTests({m_quick, false, true}, {none}, true)));
-        ways.push_back(ContactTickets(ContactTests({none}, {m_quick, false, true}, true)));
-    }
-    std::vector<CSqlFragment> messages(2);
-    for (int table = 0; table < 2; ++table)
-        messages[table]
-            .Add(kTicketsFrom)
-            .Column(kMessageTables, table)
-            .Add(few.quickMessages ? kWhereLive : kWhereLiveOfTicket)
-            .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_quick), like,
-                                                            few.quickMessages));
-    const std::string digits = !m_quick.empty() && m_quick[0] == '#' ? m_quick.substr(1) : m_quick;
-    if (!digits.empty() && digits.size() <= 9 &&
-        digits.find_first_not_of("0123456789") == std::string::npos)
-        ways.emplace_back().Add(kTicketNumber, std::stoi(digits));
-
-    CSqlFragment out;
-    if (!few.quick || !few.quickMessages || !few.quickContacts) {
-        // A word many subjects or messages hold: the newest tickets are read first and tested
-        // each, the messages of each ticket by its own index unless few messages hold the word.
-        out.Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_quick), like, few.quick));
-        for (const CSqlFragment& message : messages)
-            out.Add(few.quickMessages ? kOrTicketIn : kOrExists)
-                .Add(message)
-                .Add(few.quickMessages ? SqlText(")") : EachTicket())
-                .Add(few.quickMessages ? SqlText("") : SqlText(")"));
-        for (const CSqlFragment& way : ways) out.Add(kOrTicketIn).Add(way).Add(")");
-        if (!few.quickContacts)
-            out.Add(kOr).Add(
-                ContactCondition({m_quick, false, false}, {m_quick, false, false}, true, false));
-        return out.Add(")");
-    }
-    // One list of the tickets every way finds: PostgreSQL would answer an OR of the ways by
-    // reading every ticket and testing each.
-    out.Add(kSubjectTickets).Add(kTicketSubject.Contains(dialect, "", Clip(m_quick), like));
-    for (const CSqlFragment& message : messages) out.Add(kUnionAll).Add(message);
-    for (const CSqlFragment& way : ways) out.Add(kUnionAll).Add(way);
-    return out.Add(")");
-}
-
-CSqlFragment CTicketSearch::ContactTests(const ContactWord& name, const ContactWord& address,
-                                         bool either) {
-    const SqlDialect dialect = Db().GetDialect();
-    CSqlFragment tests;
-    if (!name.text.empty()) {
-        if (name.exact)
-            tests.Add(kContactNameIs, Clip(name.text));
-        else
-            tests.Add(kContactName.Contains(dialect, "Contacts.", Clip(name.text),
-                                            Contains(name.text), name.few));
-    }
-    if (address.text.empty()) return tests;
-    tests.Join(either ? kOr : kAnd);
-    if (!address.exact && !address.few)
-        // Many contacts hold it: only the contact at hand is looked at.
-        return tests.Add(kAddressOfContact, Contains(address.text)).Add(EachTicket()).Add(")");
-    // Uncorrelated: the matching addresses are found once, not once per ticket contact.
-    tests.Add(kContactOfAddresses);
-    if (address.exact)
-        tests.Add(kAddressIs, Clip(address.text));
-    else
-        tests.Add(kAddress.Contains(dialect, "", Clip(address.text), Contains(address.text)));
-    return tests.Add(")");
-}
-
-CSqlFragment CTicketSearch::ContactTickets(const CSqlFragment& tests) {
-    return CSqlFragment().Add(kContactTickets).Add(tests);
-}
-
-CSqlFragment CTicketSearch::ContactCondition(const ContactWord& name, const ContactWord& address,
-                                             bool either, bool few) {
-    const CSqlFragment tests = ContactTests(name, address, either);
-    if (few) return CSqlFragment().Add(kTicketIn).Add(ContactTickets(tests)).Add(")");
-    // Words many contacts hold: the contacts of each ticket are tested, the newest ticket first.
-    return CSqlFragment().Add(kTicketContactExists).Add(tests).Add(")").Add(EachTicket()).Add(")");
-}
-
-bool CTicketSearch::FewMessages(int column, const std::string& term) {
-    for (int table = 0; table < 2; ++table)
-        if ((m_messageType == 0 || m_messageType == table + 1) &&
-            !kMessageText[table][column].FindsFew(Db(), term))
-            return false;
-    return true;
-}
-
-CTicketSearch::FewWords CTicketSearch::WeighWords() {
-    FewWords few;
-    few.subject =
-        !m_subject.empty() && (m_subjectExact ? kTicketSubject.HoldsFew(Db(), Clip(m_subject))
-                                              : kTicketSubject.FindsFew(Db(), m_subject));
-    few.subject2 = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject2);
-    few.quick = kTicketSubject.FindsFew(Db(), m_quick);
-    few.quickMessages = CTextColumn::Indexed(m_quick) &&
-                        kMessageText[0][kMessageBody].FindsFew(Db(), m_quick) &&
-                        kMessageText[1][kMessageBody].FindsFew(Db(), m_quick);
-    few.messageSubject = !m_msgSubjectExact && CTextColumn::Indexed(m_msgSubject) &&
-                         FewMessages(kMessageSubject, m_msgSubject);
-    few.messageBody =
-        CTextColumn::Indexed(m_messageBody) && FewMessages(kMessageBody, m_messageBody);
-    if (!m_quick.empty())
-        few.quickContacts =
-            kContactName.FindsFew(Db(), m_quick) && kAddress.FindsFew(Db(), m_quick);
-    few.contactName = !m_contactName.empty() &&
-                      (m_contactNameExact || kContactName.FindsFew(Db(), m_contactName));
-    few.contactEmail =
-        !m_contactEmail.empty() && (m_contactEmailExact || kAddress.FindsFew(Db(), m_contactEmail));
-    few.contacts = few.contactName || few.contactEmail;
-    return few;
-}
-
-bool CTicketSearch::FindsFewTickets(const FewWords& few) const {
-    const bool subject =
-        few.subject && (m_subjectExact || m_subject2.empty() || !m_andOr || few.subject2);
-    const bool ids = !m_ticketIDs.empty() && m_ticketIDMatch != 1 && m_ticketIDMatch != 2;
-    return (few.quick && few.quickMessages && few.quickContacts) || subject || few.messageSubject ||
-           few.messageBody || few.contacts || ids ||
-           (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2));
-}
-
-CSqlFragment CTicketSearch::BuildWhere() {
-    CSqlFragment where;
-    auto term = [&where]() -> CSqlFragment& { return where.Join(kAnd); };
-    // Deleted tickets show when asked for (the state "Deleted", or any state in the full search
-    // form); the quick search leaves them out, and unsaved ones too.
-    // When a criterion finds few tickets, they are read by their keys and sorted: the "+" keeps
-    // the planner from walking every live ticket newest first through the date index instead.
-    // Words most tickets hold are looked for in the newest tickets first, others through the
-    // index.
-    const FewWords words = WeighWords();
-    const bool few = FindsFewTickets(words);
-    if (m_stateID == 5)
-        term().Add(few ? kTrashedFew : kTrashed);
-    else if (m_stateID != 0 || !m_quick.empty())
-        term().Add(few ? kLiveFew : kLive);
-    else
-        // A ticket still being written in a composer is its author's alone until it is saved.
-        term().Add(kSavedOrOwn, int32_t{kTicketUnsaved}, SessionAgentID());
-    if (!m_quick.empty()) term().Add(QuickCondition(words));
-
-    if (!m_ticketIDs.empty()) {
-        const std::vector<int> ids = ParseTypedIdList(m_ticketIDs);
-        if (ids.empty()) {
-            term().Add(kNone);  // no number was given: no id can match
-        } else if (m_ticketIDMatch == 1 || m_ticketIDMatch == 2) {
-            term().Add(m_ticketIDMatch == 1 ? kIdBelow : kIdAbove, ids.front());
-        } else {
-            term().Add(kTicketIn);
-            for (size_t i = 0; i < ids.size(); ++i) (i ? where.Add(",") : where).Integer(ids[i]);
-            where.Add(")");
-        }
-    }
-
-    if (!m_subject.empty()) {
-        if (m_subjectExact) {
-            // A subject many tickets have is looked for in the newest tickets first: "+" keeps
-            // SQLite from reading them all through the subject's index (PostgreSQL's planner
-            // knows the common subjects).
-            term().Add(words.subject || Db().GetDialect() != SqlDialect::SQLite ? kSubjectIs
-                                                                                : kSubjectIsWalked,
-                       Clip(m_subject));
-        } else {
-            // A subject that contains the term matches whatever surrounds it, so one pattern
-            // finds what word-boundary patterns would find as well.
-            const SqlDialect dialect = Db().GetDialect();
-            term().Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject),
-                                                        Contains(m_subject), words.subject));
-            if (!m_subject2.empty())
-                where.Add(m_andOr ? kOr : kAnd)
-                    .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject2),
-                                                 Contains(m_subject2), words.subject2));
-            where.Add(")");
-        }
-    }
-
-    const CAgentSession* session = m_request->m_agentSession;
-    if (session && session->RequireGetOldest) {
-        std::string allowed;
-        GetServerParameter(93, allowed, "0");
-        if (std::atoi(allowed.c_str()) == 0) term().Add(kOwnerIs, SessionAgentID());
-    } else if (m_ownerID >= 0) {
-        term().Add(kOwnerIs, m_ownerID);
-    }
-
-    if (m_categoryID >= 0) term().Add(kCategoryIs, m_categoryID);
-    if (m_lockStateID >= 0) term().Add(m_lockStateID == 0 ? kLocked : kUnlocked);
-    if (m_priorityID > 0) term().Add(kPriorityIs, m_priorityID);
-    if (m_ticketBoxID > 0) term().Add(kBoxIs, m_ticketBoxID);
-    if (m_stateID == 2)
-        term().Add(kOpenState);
-    else if (m_stateID > 0 && m_stateID != 5)
-        term().Add(kStateIs, m_stateID);
-
-    if (m_created.use) term().Add(kCreatedBetween, m_created.start, m_created.end);
-    if (m_opened.use) term().Add(kOpenedBetween, m_opened.start, m_opened.end);
-    if (m_emailed.use) term().Add(kEmailedBetween, m_emailed.start, m_emailed.end);
-
-    if (!m_contactName.empty() || !m_contactEmail.empty())
-        term().Add(ContactCondition({m_contactName, m_contactNameExact, words.contactName},
-                                    {m_contactEmail, m_contactEmailExact, words.contactEmail},
-                                    false, words.contacts));
-
-    if (!m_msgSubject.empty())
-        term().Add(MessageCondition(kMessageSubject, m_msgSubjectExact, m_msgSubject,
-                                    words.messageSubject));
-    if (!m_messageBody.empty())
-        term().Add(MessageCondition(kMessageBody, false, m_messageBody, words.messageBody));
-    if (!m_ticketNote.empty()) term().Add(kNoteHolds, Contains(m_ticketNote));
-
-    if (m_msgID > 0)
-        // NOT IN keeps every ticket when the message is gone, where != would keep none.
-        term().Add(m_inbound ? kNotOfInbound : kNotOfOutbound, m_msgID);
-    if (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2))
-        term().Add(m_messageType == 1 ? kOfInbound : kOfOutbound, m_messageID);
-    return where;
-}
-
 void CTicketSearch::Search() {
     CXMLDocument& doc = PageDoc();
     std::optional<CXMLScope> list(std::in_place, doc, "TicketBoxItemList");
@@ -435,7 +140,7 @@ void CTicketSearch::Search() {
         .Attr("SortAscending", m_sortAscending)
         .Attr("RequireGetOldest", "0");
 
-    const CSqlFragment where = BuildWhere();
+    const CSqlFragment where = CSearchConditions(Db(), m_criteria, SessionAgentID()).Where();
     const CSqlFragment readable =
         ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
     CSqlFragment clause;
@@ -449,7 +154,7 @@ void CTicketSearch::Search() {
     CSqlBuilder slots;
     slots.Integer("top", m_maxLines + 1)
         .Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
-        .Text("live", LiveMessagesOnly() ? kAndLive : SqlText(""))
+        .Text("live", m_criteria.LiveMessagesOnly() ? kLiveMessages : SqlText(""))
         .Fragment("where", clause)
         .Column("sort", kSortColumns, sortBy)
         .Text("dir", m_sortAscending == 0 ? kDescending : SqlText(""))
