@@ -110,8 +110,8 @@ CSqlFragment CSearchConditions::QuickCondition(const FewWords& few) {
         for (const CSqlFragment& message : messages)
             out.Add(few.quickMessages ? kOrTicketIn : kOrExists)
                 .Add(message)
-                .Add(few.quickMessages ? SqlText(")") : EachTicket())
-                .Add(few.quickMessages ? SqlText("") : SqlText(")"));
+                .Add(few.quickMessages ? SqlText("") : EachTicket())
+                .Add(")");
         for (const CSqlFragment& way : ways) out.Add(kOrTicketIn).Add(way).Add(")");
         if (!few.quickContacts)
             out.Add(kOr).Add(ContactCondition({m_c.quick, false, false}, {m_c.quick, false, false},
