@@ -25,15 +25,6 @@ constexpr int kMergeFailure = 777;
 // View type of a ticket box's own list, which every agent may open.
 constexpr int kBoxListViewType = 6;
 
-const CStatement<void(int32_t, IdSpan)> kMoveInbound{
-    "ChangeTicket.MoveInbound",
-    "UPDATE InboundMessages SET TicketID=? WHERE InboundMessageID IN ({ids})",
-    CSqlBuilder().Placeholders("ids", 1)};
-const CStatement<void(int32_t, IdSpan)> kMoveOutbound{
-    "ChangeTicket.MoveOutbound",
-    "UPDATE OutboundMessages SET TicketID=? WHERE OutboundMessageID IN ({ids})",
-    CSqlBuilder().Placeholders("ids", 1)};
-
 // Runs move over the ids in batches.
 void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move, int32_t ticket,
                    const std::vector<int32_t>& ids) {

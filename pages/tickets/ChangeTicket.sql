@@ -43,3 +43,11 @@ SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews WHERE AgentID=? 
 -- kBoxClosedViews "ChangeTicket.BoxClosedViews": ViewRow(int32_t, int32_t)
 SELECT TicketBoxViewID, TicketBoxViewTypeID FROM TicketBoxViews
     WHERE AgentID=? AND TicketBoxID=? AND ShowClosedItems=1;
+
+-- kMoveInbound "ChangeTicket.MoveInbound": void(int32_t, IdSpan)
+-- fill ids: ?
+UPDATE InboundMessages SET TicketID=? WHERE InboundMessageID IN ({ids});
+
+-- kMoveOutbound "ChangeTicket.MoveOutbound": void(int32_t, IdSpan)
+-- fill ids: ?
+UPDATE OutboundMessages SET TicketID=? WHERE OutboundMessageID IN ({ids});

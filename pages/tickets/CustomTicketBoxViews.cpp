@@ -18,17 +18,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
-namespace {
-
-const CStatement<void(int32_t, IdSpan)> kEmpty{
-    "CustomTicketBoxViews.Empty",
-    "UPDATE Tickets SET FolderID = 0 WHERE OwnerID = ? AND FolderID IN ({ids})",
-    CSqlBuilder().Placeholders("ids", 1)};
-const CStatement<void(int32_t, IdSpan)> kDelete{
-    "CustomTicketBoxViews.Delete", "DELETE FROM Folders WHERE AgentID = ? AND FolderID IN ({ids})",
-    CSqlBuilder().Placeholders("ids", 1)};
-
-}  // namespace
+namespace {}  // namespace
 
 int CCustomTicketBoxViews::Run(PageEntry_t&) {
     RunAgentListAction(*this, *m_request, m_agentID, &CCustomTicketBoxViews::AddFolder,

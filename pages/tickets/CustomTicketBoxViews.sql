@@ -16,3 +16,11 @@ INSERT INTO Folders (Name, AgentID, ParentID) VALUES(?, ?, ?);
 -- form kAddForm: FolderForm(std::string name @txtFolder cut 54, std::string selection)
 
 -- form kDeleteForm: FolderForm(selection @selectID)
+
+-- kEmpty "CustomTicketBoxViews.Empty": void(int32_t, IdSpan)
+-- fill ids: ?
+UPDATE Tickets SET FolderID = 0 WHERE OwnerID = ? AND FolderID IN ({ids});
+
+-- kDelete "CustomTicketBoxViews.Delete": void(int32_t, IdSpan)
+-- fill ids: ?
+DELETE FROM Folders WHERE AgentID = ? AND FolderID IN ({ids});

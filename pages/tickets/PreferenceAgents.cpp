@@ -11,6 +11,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/tickets/PreferenceAgents.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "domain/TBVInfo.h"
@@ -21,19 +22,6 @@ namespace {
 bool Contains(const std::vector<int>& ids, int id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
-
-const CStatement<CPrefAgentRow(int32_t)> kAgents{
-    "PreferenceAgents.Agents",
-    "SELECT AgentID, LoginName,Name,(SELECT COUNT(*) FROM Ticketboxviews WHERE TicketBoxID = "
-    "0 AND AgentID=? AND AgentBoxID=Agents.AgentID),(SELECT COUNT(*) FROM Tickets WHERE "
-    "IsDeleted=0 AND TicketStateID > 1 AND OwnerID=Agents.AgentID) FROM Agents WHERE "
-    "IsDeleted=0 ORDER BY Name"};
-
-const CStatement<CSubscriptionPage::WatchedBox(int32_t)> kWatchedAgents{
-    "PreferenceAgents.Watched",
-    "SELECT DISTINCT AgentBoxID,Agents.Name FROM TicketBoxViews INNER JOIN Agents ON "
-    "TicketBoxViews.AgentBoxID = Agents.AgentID WHERE TicketBoxViews.AgentID = ? AND "
-    "AgentBoxID <> 0 ORDER BY Agents.Name "};
 
 }  // namespace
 

@@ -9,20 +9,6 @@
 
 namespace {
 
-const CStatement<CPrefTicketBoxRow(int32_t)> kBoxes{
-    "PreferenceTicketboxes.Boxes",
-    "SELECT TicketBoxID, Name, Description,(SELECT COUNT(*) FROM Ticketboxviews WHERE "
-    "TicketBoxID = TicketBoxes.TicketBoxID AND AgentID=?),(SELECT COUNT(*) FROM Tickets "
-    "WHERE IsDeleted=0 AND TicketStateID > 1 AND OwnerID=0 AND TicketBoxID = "
-    "TicketBoxes.TicketBoxID) FROM TicketBoxes ORDER BY Name"};
-
-const CStatement<CSubscriptionPage::WatchedBox(int32_t)> kWatchedBoxes{
-    "PreferenceTicketboxes.Watched",
-    "SELECT DISTINCT TicketBoxViews.TicketBoxID, TicketBoxes.Name FROM TicketBoxViews INNER "
-    "JOIN TicketBoxes ON TicketBoxViews.TicketBoxID = TicketBoxes.TicketBoxID WHERE "
-    "TicketBoxViews.AgentID = ? AND TicketBoxViews.TicketBoxID <> 0 ORDER BY "
-    "TicketBoxes.Name "};
-
 constexpr int32_t kSortByDate = 2;
 
 std::vector<CSubscriptionPage::Offer> BoxCandidates(CODBCConn& db, int agentID) {

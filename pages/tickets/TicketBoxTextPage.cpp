@@ -29,36 +29,6 @@ namespace {
 const CColumnList kTables{"TicketBoxHeaders", "TicketBoxFooters"};
 const CColumnList kIdColumns{"HeaderID", "FooterID"};
 const CColumnList kTextColumns{"Header", "Footer"};
-CSqlBuilder Sample() {
-    return CSqlBuilder()
-        .Column("table", kTables, 0)
-        .Column("id", kIdColumns, 0)
-        .Column("text", kTextColumns, 0);
-}
-
-const CStatement<IdName()> kList{
-    "TicketBoxText.List",
-    "SELECT {id},Description FROM {table} WHERE IsDeleted=0 ORDER BY Description", Sample()};
-struct Version {
-    std::string description, text;
-    auto Columns() { return std::tie(description, text); }
-};
-// Retired versions are read too: a box may still name one.
-const CStatement<Version(int32_t)> kVersion{
-    "TicketBoxText.Version", "SELECT Description,{text} FROM {table} WHERE {id}=?", Sample()};
-const CStatement<int32_t(std::string)> kNamed{
-    "TicketBoxText.Named", "SELECT {id} FROM {table} WHERE Description=? AND IsDeleted=0 ",
-    Sample()};
-const CStatement<int32_t(int32_t, std::string)> kOtherNamed{
-    "TicketBoxText.OtherNamed",
-    "SELECT {id} FROM {table} WHERE {id}<>? AND Description=? AND IsDeleted=0 ", Sample()};
-const CStatement<void(std::string, std::string)> kAdd{
-    "TicketBoxText.Add", "INSERT INTO {table} (Description,{text},IsDeleted) VALUES (?,?,0)",
-    Sample()};
-const CStatement<void(int32_t)> kRetire{"TicketBoxText.Retire",
-                                        "UPDATE {table} SET IsDeleted=1 WHERE {id}=?", Sample()};
-const CStatement<void(int32_t, int32_t)> kRepoint{
-    "TicketBoxText.Repoint", "UPDATE TicketBoxes SET {id}=? WHERE {id}=?", Sample()};
 
 struct TextForm {
     int oldId = 0;

@@ -28,73 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 using AgentViewRow = CTicketBoxView::AgentViewRow;
 
-// The agent's views of agent boxes, box by box.
-const CStatement<AgentViewRow(int32_t)> kAgentViews{
-    "TicketBoxView.AgentViews",
-    "SELECT TicketBoxViewID, AgentBoxID, TicketBoxViewTypeID, ShowClosedItems FROM "
-    "TicketBoxViews INNER JOIN Agents ON TicketBoxViews.AgentBoxID = Agents.AgentID WHERE "
-    "TicketBoxViews.AgentID = ? ORDER BY Agents.Name, Agents.AgentID, "
-    "TicketBoxViews.TicketBoxViewTypeID"};
-
-struct AlertCount {
-    int32_t viewed = 0, count = 0, unviewed = 0;
-    auto Columns() { return std::tie(viewed, count, unviewed); }
-};
-const CStatement<AlertCount(int32_t, int32_t)> kAlertCounts{
-    "TicketBoxView.AlertCounts",
-    "SELECT Viewed,COUNT(*),(SELECT Count(*) FROM AlertMsgs WHERE AgentID=? AND "
-    "Viewed=0) FROM AlertMsgs WHERE AgentID=? GROUP BY Viewed"};
-
-struct FolderRow {
-    int32_t id = 0;
-    std::string name;
-    int32_t type = 0, agentBox = 0;
-    bool showClosed = false;
-    auto Columns() { return std::tie(id, name, type, agentBox, showClosed); }
-};
-const CStatement<FolderRow(int32_t)> kFolders{
-    "TicketBoxView.Folders",
-    "SELECT Folders.FolderID, Folders.Name, TicketBoxViews.TicketBoxViewTypeID, "
-    "TicketBoxViews.AgentBoxID, TicketBoxViews.ShowClosedItems FROM Folders INNER JOIN "
-    "TicketBoxViews ON Folders.ParentID = TicketBoxViews.TicketBoxViewID WHERE "
-    "(Folders.AgentID = ?)"};
-
-struct PublicRow {
-    int32_t viewId = 0, boxId = 0;
-    unsigned char watermark = 0;
-    bool showOwned = false, showClosed = false;
-    int32_t unreadMode = 0, count = 0;
-    auto Columns() {
-        return std::tie(viewId, boxId, watermark, showOwned, showClosed, unreadMode, count);
-    }
-};
-// The tickets of each box the agent may read ({readable}, domain/TicketReadRule.h).
-const CStatement<PublicRow(SqlValues, int32_t)> kPublicViews{
-    "TicketBoxView.PublicViews",
-    "SELECT TicketBoxViewID, TBV.TicketBoxID, WaterMarkStatus, ShowOwnedItems, "
-    "ShowClosedItems, UnreadMode, (SELECT COUNT(*) FROM Tickets WHERE "
-    "Tickets.TicketBoxID=TBV.TicketBoxID AND IsDeleted=0 AND TicketStateID>(1-ShowClosedItems) "
-    "AND (ShowOwnedItems=1 OR OwnerID=0){readable}) FROM TicketBoxViews TBV INNER JOIN "
-    "TicketBoxes TB ON TBV.TicketBoxID = TB.TicketBoxID WHERE TBV.AgentID=? ORDER BY TB.Name",
-    CSqlBuilder().Text("readable", "")};
-
-// The unread tickets of a folder and of a box that the agent may read; {unread} is
-// UnreadTicketCondition.
-const CStatement<int32_t(int32_t, int32_t, SqlValues, SqlValues)> kFolderUnread{
-    "TicketBoxView.FolderUnread",
-    "SELECT COUNT(*) FROM Tickets WHERE OwnerID=? AND FolderID=? AND IsDeleted=0 AND "
-    "TicketStateID > {open}{readable} AND {unread}",
-    CSqlBuilder().Integer("open", 1).Text("readable", "").Text("unread", "Tickets.TicketID > 0")};
-const CStatement<int32_t(int32_t, SqlValues, SqlValues)> kBoxUnread{
-    "TicketBoxView.BoxUnread",
-    "SELECT COUNT(*) FROM Tickets WHERE Tickets.TicketBoxID=? AND Tickets.IsDeleted=0 AND "
-    "Tickets.TicketStateID > {open}{owned}{readable} AND {unread}",
-    CSqlBuilder()
-        .Integer("open", 1)
-        .Text("owned", " AND Tickets.OwnerID=0")
-        .Text("readable", "")
-        .Text("unread", "Tickets.TicketID > 0")};
-
 }  // namespace
 
 int CTicketBoxView::Run(PageEntry_t&) {
@@ -276,7 +209,7 @@ int CTicketBoxView::GetBoxUnreadCount(int ticketBoxID, bool showClosed, bool sho
         UnreadTicketCondition(m_cutoff.Rule(*this, SessionAgentID(), unreadMode != 0));
     CSqlBuilder slots;
     slots.Integer("open", showClosed ? 0 : 1)
-        .Text("owned", showOwned ? SqlText("") : SqlText(" AND Tickets.OwnerID=0"))
+        .Text("owned", showOwned ? SqlText("") : kUnownedOnly)
         .Fragment("readable", readable)
         .Fragment("unread", unread);
     return kBoxUnread.One(Db(), slots, ticketBoxID, readable.Values(), unread.Values()).value_or(0);

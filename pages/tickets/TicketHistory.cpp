@@ -29,41 +29,9 @@ constexpr int kOutboundDraft = 1;
 
 using MsgRow = CTicketHistory::MsgRow;
 
-// Every message of the ticket, inbound and outbound, in the order of their dates. The ticket's
-// deleted messages are shown apart; the date is the received one unless the server is set to
-// the sender's (parameter 67 = 2).
-const CStatement<MsgRow(int32_t, int32_t)> kMessages{
-    "TicketHistory.Messages",
-    "SELECT InboundMessageID,1,Subject,EmailFrom,PriorityID,0,ReplyToMsgID,"
-    "ReplyToIDIsInbound,ContactID,0,0,{inboundDate} as Date,(SELECT COUNT(*) InboundMessageID "
-    "FROM InboundMessageAttachments WHERE InboundMessageID = I.InboundMessageID) FROM "
-    "InboundMessages as I WHERE TicketID=? AND {deleted} UNION SELECT OutboundMessageID,0,"
-    "Subject,EmailFrom,PriorityID,AgentID,ReplyToMsgID,ReplyToIDIsInbound,0,"
-    "OutboundMessageTypeID,OutboundMessageStateID,EmailDateTime as Date,(SELECT COUNT(*) "
-    "OutboundMessageID FROM OutboundMessageAttachments WHERE OutboundMessageID = "
-    "O.OutboundMessageID) FROM OutboundMessages as O WHERE TicketID=? AND {deleted} ORDER BY "
-    "Date",
-    CSqlBuilder().Text("inboundDate", "DateReceived").Text("deleted", "IsDeleted=0")};
-
-struct NoteCounts {
-    int32_t read = 0, all = 0;
-    auto Columns() { return std::tie(read, all); }
-};
-const CStatement<NoteCounts(int32_t, int32_t, int32_t)> kNoteCounts{
-    "TicketHistory.NoteCounts",
-    "SELECT (SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes ON "
-    "TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID INNER JOIN Tickets ON "
-    "TicketNotes.TicketID = Tickets.TicketID WHERE (TicketNotesRead.AgentID = ?) AND "
-    "(Tickets.TicketID = ?)), (SELECT COUNT(*) FROM TicketNotes WHERE (TicketID = ?))"};
-// Only notes after the read cut-off count.
-const CStatement<NoteCounts(int32_t, int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT)>
-    kNoteCountsAfter{
-        "TicketHistory.NoteCountsAfter",
-        "SELECT (SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes ON "
-        "TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID INNER JOIN Tickets ON "
-        "TicketNotes.TicketID = Tickets.TicketID WHERE (TicketNotesRead.AgentID = ?) AND "
-        "(Tickets.TicketID = ?) AND (TicketNotes.DateCreated > ?)), (SELECT COUNT(*) FROM "
-        "TicketNotes WHERE (TicketID = ?) AND (TicketNotes.DateCreated > ?))"};
+// The date of an inbound message: the received one unless the server is set to the sender's
+// (parameter 67 = 2).
+const CColumnList kInboundDates{"DateReceived", "EmailDateTime"};
 
 }  // namespace
 
@@ -106,8 +74,8 @@ void CTicketHistory::GenerateXML(int ticketId) {
     m_replies.clear();
     m_dates.clear();
     CSqlBuilder slots;
-    slots.Text("inboundDate", m_dateMode == 2 ? SqlText("EmailDateTime") : SqlText("DateReceived"))
-        .Text("deleted", IsDeleted != 0 ? SqlText("IsDeleted=1") : SqlText("IsDeleted=0"));
+    slots.Column("inboundDate", kInboundDates, m_dateMode == 2 ? 1 : 0)
+        .Integer("deleted", IsDeleted != 0 ? 1 : 0);
     for (MsgRow r : kMessages.All(Db(), slots, ticketId, ticketId)) {
         if (!Threaded && r.inbound) {
             r.replyToMsgId = 0;

@@ -45,18 +45,6 @@ using ListedNote = CTicketNotes::ListedNote_t;
     ORV_THROW(kErrInvalid, text, 1, "");
 }
 
-const CStatement<Note(int32_t)> kNote{
-    "TicketNotes.Note",
-    "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE NoteAttachments.NoteID="
-    "TicketNotes.TicketNoteID AND NoteAttachments.NoteTypeID=1),TicketID,AgentID,DateCreated,"
-    "IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID,Note FROM TicketNotes WHERE "
-    "TicketNoteID=?"};
-const CStatement<ListedNote(int32_t)> kNotesOf{
-    "TicketNotes.NotesOf",
-    "SELECT TicketNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE "
-    "NoteID=TicketNoteID AND NoteTypeID=1), DateCreated, AgentID, IsVoipNote, Note FROM "
-    "TicketNotes WHERE TicketID = ? ORDER BY DateCreated DESC"};
-
 struct RunForm {
     std::string tickets, selected, action, type;
 };

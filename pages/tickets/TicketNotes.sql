@@ -47,3 +47,14 @@ SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID = ?;
 -- form kReadForm: PostedNote(beenRead @beenread?)
 
 -- form kDeleteForm: PostedNote(selection @selectId)
+
+-- kNote "TicketNotes.Note": CTicketNotes::Note_t(int32_t)
+SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE
+    NoteAttachments.NoteID=TicketNotes.TicketNoteID AND
+    NoteAttachments.NoteTypeID=1),TicketID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID,Note
+    FROM TicketNotes WHERE TicketNoteID=?;
+
+-- kNotesOf "TicketNotes.NotesOf": CTicketNotes::ListedNote_t(int32_t)
+SELECT TicketNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=TicketNoteID AND
+    NoteTypeID=1), DateCreated, AgentID, IsVoipNote, Note FROM TicketNotes WHERE TicketID = ? ORDER
+    BY DateCreated DESC;

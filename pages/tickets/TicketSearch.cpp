@@ -19,72 +19,25 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
 #include "pages/tickets/ListedTicket.h"
+#include "pages/tickets/SearchConditions.h"
 #include "pages/tickets/TicketSearch.sql.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
-#include "domain/TextColumn.h"
 #include "domain/TicketHistoryFns.h"
 #include "domain/TicketReadRule.h"
 
 namespace {
-
-constexpr size_t kMaxBoundText = 256;
-
-// Subjects and other bound texts are at most this long in the statement.
-std::string Clip(const std::string& text) {
-    return text.size() > kMaxBoundText ? text.substr(0, kMaxBoundText) : text;
-}
 
 // The sort choices by their number; numbers outside the list sort by date.
 const CColumnList kSortColumns{
     "T.Contacts", "T.DateCreated", "T.Subject", "TicketBoxes.Name", "TicketCategories.Description",
     "T.TicketID", "T.PriorityID",  "T.Contacts"};
 
-enum { kMessageSubject = 0, kMessageBody = 1 };
-const CColumnList kMessageTables{"InboundMessages", "OutboundMessages"};
-// The columns searched for a word, answered from their trigram indexes, by table and column.
-constexpr CTextColumn kTicketSubject{"Tickets", "TicketID", "Subject"};
-constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessageID", "Subject"},
-                                             {"InboundMessages", "InboundMessageID", "Body"}},
-                                            {{"OutboundMessages", "OutboundMessageID", "Subject"},
-                                             {"OutboundMessages", "OutboundMessageID", "Body"}}};
-
-// The date a ticket is listed with (server parameter 67): opened, last reopened or received.
+// The date a ticket is listed with, by server parameter 67.
 SqlText ListDateColumn(int mode) {
-    switch (mode) {
-        case 1:
-            return "CASE WHEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE TicketID=T.TicketID "
-                   "AND (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) ORDER BY DateTime "
-                   "DESC) > T.OpenTimeStamp THEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE "
-                   "TicketID=T.TicketID AND (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) "
-                   "ORDER BY DateTime DESC) ELSE T.OpenTimeStamp END AS OpenTimeStamp";
-        case 2:
-            return "CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 "
-                   "THEN (SELECT TOP 1 EmailDateTime FROM InboundMessages WHERE "
-                   "TicketID=T.TicketID) ELSE T.OpenTimeStamp END AS OpenTimeStamp";
-        default:
-            return "T.OpenTimeStamp";
-    }
+    return mode == 1 ? kReopenedDate : mode == 2 ? kReceivedDate : kOpenedDate;
 }
-
-const CStatement<SearchRow(SqlValues)> kSearch{
-    "TicketSearch.Search",
-    "SELECT TOP {top} T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID, "
-    "T.TicketStateID, T.Subject, T.Contacts, {date}, T.DateCreated, T.IsDeleted, T.UseTickler, "
-    "T.TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID{live})+"
-    "(SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=T.TicketID{live}), (SELECT COUNT(*) "
-    "FROM TicketNotes WHERE TicketID=T.TicketID) FROM Tickets as T INNER JOIN TicketBoxes ON "
-    "T.TicketBoxID = TicketBoxes.TicketBoxID INNER JOIN TicketCategories ON "
-    "T.TicketCategoryID = TicketCategories.TicketCategoryID INNER JOIN Objects ON "
-    "TicketBoxes.ObjectID = Objects.ObjectID {where} Order By {sort}{dir}",
-    CSqlBuilder()
-        .Integer("top", 26)
-        .Text("date", "T.OpenTimeStamp")
-        .Text("live", " AND IsDeleted=0")
-        .Text("where", "WHERE T.IsDeleted = 0 AND T.OwnerID = ?")
-        .Column("sort", kSortColumns, 1)
-        .Text("dir", " DESC")};
 
 const CActionMap<CTicketSearch> kSelectedActions{
     {"delete", &CTicketSearch::DeleteTickets},     {"restore", &CTicketSearch::RestoreTickets},
@@ -129,7 +82,7 @@ int CTicketSearch::Run(PageEntry_t&) {
 }
 
 void CTicketSearch::ReadDateRange(const char* useName, const char* startName, const char* endName,
-                                  DateRange& range) {
+                                  SearchCriteria::DateRange& range) {
     m_request->GetURLBool(useName, range.use, true);
     if (!range.use) return;
     std::string start, end;
@@ -147,32 +100,20 @@ void CTicketSearch::ReadDateRange(const char* useName, const char* startName, co
 
 void CTicketSearch::ReadCriteria() {
     CISAPIData& r = *m_request;
-    r.GetURLString("SUBJECT", m_subject, true);
-    r.GetURLBool("SUBJECT_EXACT", m_subjectExact, true);
-    r.GetURLString("SUBJECT2", m_subject2, true);
-    r.GetURLBool("ANDOR", m_andOr, true);
-    r.GetURLString("CONTACT_NAME", m_contactName, true);
-    r.GetURLBool("CONTACT_NAME_EXACT", m_contactNameExact, true);
-    r.GetURLString("CONTACT_EMAIL", m_contactEmail, true);
-    r.GetURLBool("CONTACT_EMAIL_EXACT", m_contactEmailExact, true);
-    r.GetURLString("TICKETID", m_ticketIDs, true);
-    r.GetURLInt("TICKETIDMATCH", m_ticketIDMatch, true);
-    r.GetURLInt("TICKETBOXID", m_ticketBoxID, true);
-    r.GetURLInt("OWNERID", m_ownerID, true);
-    r.GetURLInt("PRIORITYID", m_priorityID, true);
-    r.GetURLInt("STATEID", m_stateID, true);
-    r.GetURLInt("TICKETCATEGORYID", m_categoryID, true);
-    r.GetURLInt("TICKETLOCKSTATEID", m_lockStateID, true);
-    r.GetURLString("MSGSUBJECT", m_msgSubject, true);
-    r.GetURLBool("MSGSUBJECT_EXACT", m_msgSubjectExact, true);
-    r.GetURLString("MESSAGE_BODY", m_messageBody, true);
-    r.GetURLInt("MESSAGETYPE", m_messageType, true);
-    r.GetURLInt("MESSAGEID", m_messageID, true);
-    r.GetURLString("TICKET_NOTE", m_ticketNote, true);
-    r.GetURLString("QUICK", m_quick, true);
-    ReadDateRange("USE_CREATED_DATE", "CREATE_START_DATE", "CREATE_END_DATE", m_created);
-    ReadDateRange("USE_OPENED_DATE", "OPEN_START_DATE", "OPEN_END_DATE", m_opened);
-    ReadDateRange("USE_EMAIL_DATE", "EMAIL_START_DATE", "EMAIL_END_DATE", m_emailed);
+    m_criteria = kCriteria.Read(r);
+    ReadDateRange("USE_CREATED_DATE", "CREATE_START_DATE", "CREATE_END_DATE", m_criteria.created);
+    ReadDateRange("USE_OPENED_DATE", "OPEN_START_DATE", "OPEN_END_DATE", m_criteria.opened);
+    ReadDateRange("USE_EMAIL_DATE", "EMAIL_START_DATE", "EMAIL_END_DATE", m_criteria.emailed);
+    m_criteria.movedMessage = m_msgID;
+    m_criteria.movedInbound = m_inbound;
+    const CAgentSession* session = m_request->m_agentSession;
+    if (session && session->RequireGetOldest) {
+        // An agent who may only take the oldest tickets finds his own alone, unless the help
+        // desk lets him search every owner's.
+        std::string allowed;
+        GetServerParameter(93, allowed, "0");
+        m_criteria.ownerID = std::atoi(allowed.c_str()) == 0 ? SessionAgentID() : -1;
+    }
     m_maxLines = ReadMaxLines(true, m_maxLines);
     r.GetURLInt("SORTBY", m_sortBy, true);
     r.GetURLInt("SORTASCENDING", m_sortAscending, true);
@@ -191,256 +132,6 @@ int CTicketSearch::LoadTimeout() {
     return seconds > 0 ? seconds : 60;
 }
 
-std::string CTicketSearch::Contains(const std::string& term) {
-    CORVString pattern(Clip(term));
-    pattern.EscapeLikePattern();
-    return "%" + pattern.str() + "%";
-}
-
-CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::string& term,
-                                             bool throughIndex) {
-    CSqlFragment out;
-    for (int table = 0; table < 2; ++table) {
-        if (m_messageType != 0 && m_messageType != table + 1) continue;
-        if (!exact && !throughIndex) {
-            // A word many messages hold: the messages of each ticket read newest first.
-            out.Join(" OR ")
-                .Add("EXISTS (SELECT 1 FROM ")
-                .Column(kMessageTables, table)
-                .Add(" WHERE TicketID=T.TicketID AND ")
-                .Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
-                                                          Contains(term), false));
-            if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
-            out.Add(")");
-            continue;
-        }
-        out.Join(" OR ")
-            .Add("T.TicketID IN (SELECT TicketID FROM ")
-            .Column(kMessageTables, table)
-            .Add(" WHERE ");
-        if (exact)
-            out.Add(column == kMessageSubject ? SqlText("Subject=?") : SqlText("Body=?"),
-                    Clip(term));
-        else
-            out.Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
-                                                         Contains(term)));
-        if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
-        out.Add(")");
-    }
-    // A message type outside 0-2 looks at no messages.
-    if (out.Empty()) return CSqlFragment().Add("1=0");
-    return CSqlFragment().Add("(").Add(out).Add(")");
-}
-
-// The search box's one text: a ticket number, or words of the subject, of a contact's name or
-// address, or of a message's text.
-CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
-    const std::string like = Contains(m_quick);
-    const SqlDialect dialect = Db().GetDialect();
-    // The ways besides the subject and the messages, each a list of the tickets it finds
-    // through its own index.
-    std::vector<CSqlFragment> ways(1);
-    ways.back().Add(
-        "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
-        "Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? OR EXISTS "
-        "(SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
-        "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?)",
-        like, like);
-    std::vector<CSqlFragment> messages(2);
-    for (int table = 0; table < 2; ++table)
-        messages[table]
-            .Add("SELECT TicketID FROM ")
-            .Column(kMessageTables, table)
-            .Add(few.quickMessages ? SqlText(" WHERE IsDeleted=0 AND ")
-                                   : SqlText(" WHERE TicketID=T.TicketID AND IsDeleted=0 AND "))
-            .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_quick), like,
-                                                            few.quickMessages));
-    const std::string digits = !m_quick.empty() && m_quick[0] == '#' ? m_quick.substr(1) : m_quick;
-    if (!digits.empty() && digits.size() <= 9 &&
-        digits.find_first_not_of("0123456789") == std::string::npos)
-        ways.emplace_back().Add("SELECT TicketID FROM Tickets WHERE TicketID = ?",
-                                std::stoi(digits));
-
-    CSqlFragment out;
-    if (!few.quick || !few.quickMessages) {
-        // A word many subjects or messages hold: the newest tickets are read first and tested
-        // each, the messages of each ticket by its own index unless few messages hold the word.
-        out.Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_quick), like, few.quick));
-        for (const CSqlFragment& message : messages)
-            out.Add(few.quickMessages ? SqlText(" OR T.TicketID IN (") : SqlText(" OR EXISTS ("))
-                .Add(message)
-                .Add(")");
-        for (const CSqlFragment& way : ways) out.Add(" OR T.TicketID IN (").Add(way).Add(")");
-        return out.Add(")");
-    }
-    // One list of the tickets every way finds: PostgreSQL would answer an OR of the ways by
-    // reading every ticket and testing each.
-    out.Add("T.TicketID IN (SELECT TicketID FROM Tickets WHERE ")
-        .Add(kTicketSubject.Contains(dialect, "", Clip(m_quick), like));
-    for (const CSqlFragment& message : messages) out.Add(" UNION ALL ").Add(message);
-    for (const CSqlFragment& way : ways) out.Add(" UNION ALL ").Add(way);
-    return out.Add(")");
-}
-
-bool CTicketSearch::FewMessages(int column, const std::string& term) {
-    for (int table = 0; table < 2; ++table)
-        if ((m_messageType == 0 || m_messageType == table + 1) &&
-            !kMessageText[table][column].FindsFew(Db(), term))
-            return false;
-    return true;
-}
-
-CTicketSearch::FewWords CTicketSearch::WeighWords() {
-    FewWords few;
-    few.subject = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject);
-    few.subject2 = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject2);
-    few.quick = kTicketSubject.FindsFew(Db(), m_quick);
-    few.quickMessages = CTextColumn::Indexed(m_quick) &&
-                        kMessageText[0][kMessageBody].FindsFew(Db(), m_quick) &&
-                        kMessageText[1][kMessageBody].FindsFew(Db(), m_quick);
-    few.messageSubject = !m_msgSubjectExact && CTextColumn::Indexed(m_msgSubject) &&
-                         FewMessages(kMessageSubject, m_msgSubject);
-    few.messageBody =
-        CTextColumn::Indexed(m_messageBody) && FewMessages(kMessageBody, m_messageBody);
-    return few;
-}
-
-bool CTicketSearch::FindsFewTickets(const FewWords& few) const {
-    const bool subject = few.subject && (m_subject2.empty() || !m_andOr || few.subject2);
-    const bool ids = !m_ticketIDs.empty() && m_ticketIDMatch != 1 && m_ticketIDMatch != 2;
-    return (few.quick && few.quickMessages) || subject || few.messageSubject || few.messageBody ||
-           !m_contactName.empty() || !m_contactEmail.empty() || ids ||
-           (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2));
-}
-
-CSqlFragment CTicketSearch::BuildWhere() {
-    CSqlFragment where;
-    auto term = [&where]() -> CSqlFragment& { return where.Join(" AND "); };
-    // Deleted tickets show when asked for (the state "Deleted", or any state in the full search
-    // form); the quick search leaves them out, and unsaved ones too.
-    // When a criterion finds few tickets, they are read by their keys and sorted: the "+" keeps
-    // the planner from walking every live ticket newest first through the date index instead.
-    // Words most tickets hold are looked for in the newest tickets first, others through the
-    // index.
-    const FewWords words = WeighWords();
-    const bool few = FindsFewTickets(words);
-    if (m_stateID == 5)
-        term().Add(few ? SqlText("+T.IsDeleted = 1") : SqlText("T.IsDeleted = 1"));
-    else if (m_stateID != 0 || !m_quick.empty())
-        term().Add(few ? SqlText("+T.IsDeleted = 0") : SqlText("T.IsDeleted = 0"));
-    else
-        // A ticket still being written in a composer is its author's alone until it is saved.
-        term().Add("(T.IsDeleted <> ? OR T.OwnerID = ?)", int32_t{kTicketUnsaved},
-                   SessionAgentID());
-    if (!m_quick.empty()) term().Add(QuickCondition(words));
-
-    if (!m_ticketIDs.empty()) {
-        const std::vector<int> ids = ParseTypedIdList(m_ticketIDs);
-        if (ids.empty()) {
-            term().Add("1=0");  // no number was given: no id can match
-        } else if (m_ticketIDMatch == 1 || m_ticketIDMatch == 2) {
-            term().Add(m_ticketIDMatch == 1 ? SqlText("T.TicketID < ?") : SqlText("T.TicketID > ?"),
-                       ids.front());
-        } else {
-            term().Add("T.TicketID IN (");
-            for (size_t i = 0; i < ids.size(); ++i) (i ? where.Add(",") : where).Integer(ids[i]);
-            where.Add(")");
-        }
-    }
-
-    if (!m_subject.empty()) {
-        if (m_subjectExact) {
-            term().Add("T.Subject = ?", Clip(m_subject));
-        } else {
-            // A subject that contains the term matches whatever surrounds it, so one pattern
-            // finds what word-boundary patterns would find as well.
-            const SqlDialect dialect = Db().GetDialect();
-            term().Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject),
-                                                        Contains(m_subject), words.subject));
-            if (!m_subject2.empty())
-                where.Add(m_andOr ? SqlText(" OR ") : SqlText(" AND "))
-                    .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_subject2),
-                                                 Contains(m_subject2), words.subject2));
-            where.Add(")");
-        }
-    }
-
-    const CAgentSession* session = m_request->m_agentSession;
-    if (session && session->RequireGetOldest) {
-        std::string allowed;
-        GetServerParameter(93, allowed, "0");
-        if (std::atoi(allowed.c_str()) == 0) term().Add("T.OwnerID = ?", SessionAgentID());
-    } else if (m_ownerID >= 0) {
-        term().Add("T.OwnerID = ?", m_ownerID);
-    }
-
-    if (m_categoryID >= 0) term().Add("T.TicketCategoryID = ?", m_categoryID);
-    if (m_lockStateID >= 0)
-        term().Add(m_lockStateID == 0 ? SqlText("T.LockedBy>0") : SqlText("T.LockedBy=0"));
-    if (m_priorityID > 0) term().Add("T.PriorityID = ?", m_priorityID);
-    if (m_ticketBoxID > 0) term().Add("T.TicketBoxID = ?", m_ticketBoxID);
-    if (m_stateID == 2)
-        term().Add("T.TicketStateID>1");
-    else if (m_stateID > 0 && m_stateID != 5)
-        term().Add("T.TicketStateID = ?", m_stateID);
-
-    if (m_created.use) term().Add("T.DateCreated BETWEEN ? AND ?", m_created.start, m_created.end);
-    if (m_opened.use) term().Add("T.OpenTimestamp BETWEEN ? AND ?", m_opened.start, m_opened.end);
-    if (m_emailed.use)
-        term().Add(
-            "T.TicketID IN (SELECT TicketID FROM InboundMessages WHERE TicketID=T.TicketID AND "
-            "EmailDateTime BETWEEN ? AND ?)",
-            m_emailed.start, m_emailed.end);
-
-    if (!m_contactName.empty() || !m_contactEmail.empty()) {
-        term().Add(
-            "T.TicketID IN (SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts "
-            "ON Contacts.ContactID = TicketContacts.ContactID WHERE ");
-        if (!m_contactName.empty()) {
-            if (m_contactNameExact)
-                where.Add("Contacts.Name = ?", Clip(m_contactName));
-            else
-                where.Add("Contacts.Name LIKE ?", Contains(m_contactName));
-        }
-        if (!m_contactEmail.empty()) {
-            if (!m_contactName.empty()) where.Add(" AND ");
-            // Uncorrelated: the matching addresses are found once, not once per ticket contact.
-            where.Add(
-                "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE "
-                "PersonalDataTypeID=1 AND DataValue");
-            if (m_contactEmailExact)
-                where.Add(" = ?)", Clip(m_contactEmail));
-            else
-                where.Add(" LIKE ?)", Contains(m_contactEmail));
-        }
-        where.Add(")");
-    }
-
-    if (!m_msgSubject.empty())
-        term().Add(MessageCondition(kMessageSubject, m_msgSubjectExact, m_msgSubject,
-                                    words.messageSubject));
-    if (!m_messageBody.empty())
-        term().Add(MessageCondition(kMessageBody, false, m_messageBody, words.messageBody));
-    if (!m_ticketNote.empty())
-        term().Add("T.TicketID IN (SELECT TicketID FROM TicketNotes WHERE Note LIKE ? )",
-                   Contains(m_ticketNote));
-
-    if (m_msgID > 0)
-        // NOT IN keeps every ticket when the message is gone, where != would keep none.
-        term().Add(m_inbound ? SqlText("T.TicketID NOT IN (SELECT TicketID FROM InboundMessages "
-                                       "WHERE InboundMessageID=?)")
-                             : SqlText("T.TicketID NOT IN (SELECT TicketID FROM OutboundMessages "
-                                       "WHERE OutboundMessageID=?)"),
-                   m_msgID);
-    if (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2))
-        term().Add(m_messageType == 1 ? SqlText("T.TicketID IN (SELECT TicketID FROM "
-                                                "InboundMessages WHERE InboundMessageID=?)")
-                                      : SqlText("T.TicketID IN (SELECT TicketID FROM "
-                                                "OutboundMessages WHERE OutboundMessageID=?)"),
-                   m_messageID);
-    return where;
-}
-
 void CTicketSearch::Search() {
     CXMLDocument& doc = PageDoc();
     std::optional<CXMLScope> list(std::in_place, doc, "TicketBoxItemList");
@@ -449,13 +140,12 @@ void CTicketSearch::Search() {
         .Attr("SortAscending", m_sortAscending)
         .Attr("RequireGetOldest", "0");
 
-    const CSqlFragment where = BuildWhere();
+    const CSqlFragment where = CSearchConditions(Db(), m_criteria, SessionAgentID()).Where();
     const CSqlFragment readable =
         ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
     CSqlFragment clause;
-    if (!where.Empty()) clause.Add("WHERE ").Add(where);
-    if (!readable.Empty())
-        clause.Add(where.Empty() ? SqlText("WHERE 1 = 1") : SqlText("")).Add(readable);
+    if (!where.Empty()) clause.Add(kWhereClause).Add(where);
+    if (!readable.Empty()) clause.Add(where.Empty() ? kWhereAll : SqlText("")).Add(readable);
 
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");
@@ -464,10 +154,10 @@ void CTicketSearch::Search() {
     CSqlBuilder slots;
     slots.Integer("top", m_maxLines + 1)
         .Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
-        .Text("live", LiveMessagesOnly() ? SqlText(" AND IsDeleted=0") : SqlText(""))
+        .Text("live", m_criteria.LiveMessagesOnly() ? kLiveMessages : SqlText(""))
         .Fragment("where", clause)
         .Column("sort", kSortColumns, sortBy)
-        .Text("dir", m_sortAscending == 0 ? SqlText(" DESC") : SqlText(""))
+        .Text("dir", m_sortAscending == 0 ? kDescending : SqlText(""))
         .Timeout(m_timeout);
     std::vector<SearchRow> rows = kSearch.All(Db(), slots, clause.Values());
 

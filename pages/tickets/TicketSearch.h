@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "db/SqlFragment.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/tickets/SearchConditions.h"
 #include "pages/tickets/UnreadCounts.h"
 
 class CTicketSearch : public CXMLDataClass {
@@ -18,8 +18,6 @@ public:
     int Run(PageEntry_t& entry) override;
 
     void ReadCriteria();
-    // The conditions after WHERE, with their values in order.
-    CSqlFragment BuildWhere();
     void Search();
     void GetUnreadCounts(int ticketID, int& unreadMessages, int& unreadNotes);
 
@@ -37,31 +35,9 @@ public:
     int MaxLines() const { return m_maxLines; }
 
 private:
-    // Which words are looked for through the index: those few tickets or messages hold (the
-    // subject, the second subject word, the search box's text in subjects and in messages, the
-    // message subject and text).
-    struct FewWords {
-        bool subject = false, subject2 = false, quick = false, quickMessages = false;
-        bool messageSubject = false, messageBody = false;
-    };
-    FewWords WeighWords();
-    // Whether few messages of the searched message types hold term in column.
-    bool FewMessages(int column, const std::string& term);
-    // Whether a criterion finds its few tickets through an index of their own.
-    bool FindsFewTickets(const FewWords& few) const;
-    struct DateRange {
-        bool use = false;
-        TIMESTAMP_STRUCT start{}, end{};
-    };
     void ShowForm();
     void ReadDateRange(const char* useName, const char* startName, const char* endName,
-                       DateRange& range);
-    // A LIKE pattern that finds the term anywhere, wildcards in it taken literally.
-    static std::string Contains(const std::string& term);
-    bool LiveMessagesOnly() const { return (m_stateID != 0 || !m_quick.empty()) && m_stateID != 5; }
-    CSqlFragment QuickCondition(const FewWords& few);
-    CSqlFragment MessageCondition(int column, bool exact, const std::string& term,
-                                  bool throughIndex);
+                       SearchCriteria::DateRange& range);
 
     int m_msgID = 0;
     bool m_inbound = false;
@@ -70,26 +46,7 @@ private:
     bool m_hasMergeID = false;
     int m_timeout = 60;
 
-    std::string m_subject, m_subject2;
-    bool m_subjectExact = false, m_andOr = false;
-    std::string m_contactName, m_contactEmail;
-    bool m_contactNameExact = false, m_contactEmailExact = false;
-    std::string m_ticketIDs;
-    int m_ticketIDMatch = 0;
-    int m_ticketBoxID = 0;
-    int m_ownerID = -1;
-    int m_priorityID = 0;
-    int m_stateID = 0;
-    int m_categoryID = -1;
-    int m_lockStateID = -1;
-    std::string m_msgSubject;
-    bool m_msgSubjectExact = false;
-    std::string m_messageBody;
-    int m_messageType = 0;
-    int m_messageID = 0;
-    std::string m_ticketNote;
-    std::string m_quick;
-    DateRange m_created, m_opened, m_emailed;
+    SearchCriteria m_criteria;
     int m_maxLines = 25;
     int m_sortBy = 1;
     int m_sortAscending = 0;

@@ -18,3 +18,54 @@ SELECT TOP 1 (SELECT DataValue FROM PersonalData
     WHERE PersonalDataID = Contacts.DefaultEmailAddressID) FROM OutboundMessageContacts
     INNER JOIN Contacts on Contacts.ContactID = OutboundMessageContacts.ContactID
     WHERE OutboundMessageID=?;
+
+-- The search: criteria from the URL become the conditions of {where} (SearchConditions.cpp),
+-- with every value bound; {date} is one of the listed dates, {live} leaves out deleted
+-- messages, {sort} and {dir} the order.
+-- kSearch "TicketSearch.Search": SearchRow(SqlValues)
+-- fill top: 26
+-- fill date: T.OpenTimeStamp
+-- fill live:
+-- fill where: WHERE T.IsDeleted = 0 AND T.OwnerID = ?
+-- fill sort: T.DateCreated
+-- fill dir:
+SELECT TOP {top} T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID,
+    T.TicketStateID, T.Subject, T.Contacts, {date}, T.DateCreated, T.IsDeleted, T.UseTickler,
+    T.TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID{live})+
+    (SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=T.TicketID{live}),
+    (SELECT COUNT(*) FROM TicketNotes WHERE TicketID=T.TicketID)
+    FROM Tickets as T INNER JOIN TicketBoxes ON T.TicketBoxID = TicketBoxes.TicketBoxID
+    INNER JOIN TicketCategories ON T.TicketCategoryID = TicketCategories.TicketCategoryID
+    INNER JOIN Objects ON TicketBoxes.ObjectID = Objects.ObjectID {where} Order By {sort}{dir};
+
+-- The date a ticket is listed with (server parameter 67): opened, last reopened or received.
+-- piece kOpenedDate: "T.OpenTimeStamp"
+-- piece kReopenedDate
+CASE WHEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE TicketID=T.TicketID AND
+    (TicketActionID=5 OR (TicketActionID=10 AND ID1=0)) ORDER BY DateTime DESC) > T.OpenTimeStamp
+    THEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE TicketID=T.TicketID AND (TicketActionID=5
+    OR (TicketActionID=10 AND ID1=0)) ORDER BY DateTime DESC) ELSE T.OpenTimeStamp END AS
+    OpenTimeStamp
+
+-- piece kReceivedDate
+CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE TicketID=T.TicketID) = 1 THEN (SELECT TOP
+    1 EmailDateTime FROM InboundMessages WHERE TicketID=T.TicketID) ELSE T.OpenTimeStamp END AS
+    OpenTimeStamp
+
+-- The conditions come after WHERE; a search without any has the read rule's alone.
+-- piece kWhereClause: "WHERE "
+-- piece kWhereAll: "WHERE 1 = 1"
+-- piece kDescending: " DESC"
+-- piece kLiveMessages: " AND IsDeleted=0"
+
+-- The criteria, all of them optional.
+-- form kCriteria: SearchCriteria(subject @url:SUBJECT?, subjectExact @url:SUBJECT_EXACT?,
+--     subject2 @url:SUBJECT2?, andOr @url:ANDOR?, contactName @url:CONTACT_NAME?,
+--     contactNameExact @url:CONTACT_NAME_EXACT?, contactEmail @url:CONTACT_EMAIL?,
+--     contactEmailExact @url:CONTACT_EMAIL_EXACT?, ticketIDs @url:TICKETID?,
+--     ticketIDMatch @url:TICKETIDMATCH?, ticketBoxID @url:TICKETBOXID?, ownerID @url:OWNERID?,
+--     priorityID @url:PRIORITYID?, stateID @url:STATEID?, categoryID @url:TICKETCATEGORYID?,
+--     lockStateID @url:TICKETLOCKSTATEID?, msgSubject @url:MSGSUBJECT?,
+--     msgSubjectExact @url:MSGSUBJECT_EXACT?, messageBody @url:MESSAGE_BODY?,
+--     messageType @url:MESSAGETYPE?, messageID @url:MESSAGEID?, ticketNote @url:TICKET_NOTE?,
+--     quick @url:QUICK?)

@@ -1,0 +1,297 @@
+// The ticket search's conditions. A word most rows hold is looked for in the newest tickets
+// first, which fill a page within a few hundred rows; a word few rows hold is looked up in its
+// text index and the tickets found are sorted; each database is told which, since neither can
+// tell from a word's trigrams how many rows hold it.
+#include "pages/tickets/SearchConditions.h"
+
+#include <string>
+#include <vector>
+
+#include "db/ODBCConn.h"
+#include "foundation/ORVString.h"
+#include "pages/framework/FormIdList.h"
+#include "pages/framework/Ticket.h"
+#include "pages/tickets/SearchConditions.sql.h"
+#include "domain/TextColumn.h"
+
+namespace {
+
+constexpr size_t kMaxBoundText = 256;
+
+// Subjects and other bound texts are at most this long in the statement.
+std::string Clip(const std::string& text) {
+    return text.size() > kMaxBoundText ? text.substr(0, kMaxBoundText) : text;
+}
+
+enum { kMessageSubject = 0, kMessageBody = 1 };
+const CColumnList kMessageTables{"InboundMessages", "OutboundMessages"};
+// The columns searched for a word, answered from their trigram indexes, by table and column.
+constexpr CTextColumn kTicketSubject{"Tickets", "TicketID", "Subject"};
+constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessageID", "Subject"},
+                                             {"InboundMessages", "InboundMessageID", "Body"}},
+                                            {{"OutboundMessages", "OutboundMessageID", "Subject"},
+                                             {"OutboundMessages", "OutboundMessageID", "Body"}}};
+constexpr CTextColumn kContactName{"Contacts", "ContactID", "Name"};
+constexpr CTextColumn kAddress{"PersonalData", "PersonalDataID", "DataValue"};
+
+}  // namespace
+
+std::string CSearchConditions::Contains(const std::string& term) {
+    CORVString pattern(Clip(term));
+    pattern.EscapeLikePattern();
+    return "%" + pattern.str() + "%";
+}
+
+CSqlFragment CSearchConditions::MessageCondition(int column, bool exact, const std::string& term,
+                                                 bool throughIndex) {
+    // A word many messages hold: the messages of each ticket read newest first. Otherwise one
+    // list of the tickets of the messages found: PostgreSQL would answer an OR of two lists by
+    // testing every ticket.
+    const bool each = !exact && !throughIndex;
+    CSqlFragment out;
+    for (int table = 0; table < 2; ++table) {
+        if (m_c.messageType != 0 && m_c.messageType != table + 1) continue;
+        (each ? out.Join(kOr).Add(kMessageExists) : out.Join(kUnionAll).Add(kTicketsFrom))
+            .Column(kMessageTables, table)
+            .Add(each ? kWhereOfTicket : kWhere);
+        if (exact)
+            out.Add(column == kMessageSubject ? kMessageSubjectIs : kMessageBodyIs, Clip(term));
+        else
+            out.Add(kMessageText[table][column].Contains(m_db.GetDialect(), "", Clip(term),
+                                                         Contains(term), throughIndex));
+        if (m_c.LiveMessagesOnly()) out.Add(kAndLive);
+        if (each) out.Add(EachTicket()).Add(")");
+    }
+    // A message type outside 0-2 looks at no messages.
+    if (out.Empty()) return CSqlFragment().Add(kNone);
+    return CSqlFragment().Add(each ? SqlText("(") : kTicketIn).Add(out).Add(")");
+}
+
+SqlText CSearchConditions::EachTicket() {
+    // PostgreSQL would answer a sub-select per ticket by hashing every row it could find, a
+    // whole table for a common word; OFFSET 0 keeps it a look-up per ticket.
+    return m_db.GetDialect() == SqlDialect::PostgreSQL ? kEachTicket : SqlText("");
+}
+
+// The search box's one text: a ticket number, or words of the subject, of a contact's name or
+// address, or of a message's text.
+CSqlFragment CSearchConditions::QuickCondition(const FewWords& few) {
+    const std::string like = Contains(m_c.quick);
+    const SqlDialect dialect = m_db.GetDialect();
+    // The ways besides the subject and the messages, each a list of the tickets it finds
+    // through its own index.
+    std::vector<CSqlFragment> ways;
+    if (few.quickContacts) {
+        // A list for names and one for addresses: one list of the contacts either finds would
+        // be sorted to drop doubles, an OR of the two tests every contact.
+        const std::string none;
+        ways.push_back(ContactTickets(ContactTests({m_c.quick, false, true}, {none}, true)));
+        ways.push_back(ContactTickets(ContactTests({none}, {m_c.quick, false, true}, true)));
+    }
+    std::vector<CSqlFragment> messages(2);
+    for (int table = 0; table < 2; ++table)
+        messages[table]
+            .Add(kTicketsFrom)
+            .Column(kMessageTables, table)
+            .Add(few.quickMessages ? kWhereLive : kWhereLiveOfTicket)
+            .Add(kMessageText[table][kMessageBody].Contains(dialect, "", Clip(m_c.quick), like,
+                                                            few.quickMessages));
+    const std::string digits =
+        !m_c.quick.empty() && m_c.quick[0] == '#' ? m_c.quick.substr(1) : m_c.quick;
+    if (!digits.empty() && digits.size() <= 9 &&
+        digits.find_first_not_of("0123456789") == std::string::npos)
+        ways.emplace_back().Add(kTicketNumber, std::stoi(digits));
+
+    CSqlFragment out;
+    if (!few.quick || !few.quickMessages || !few.quickContacts) {
+        // A word many subjects or messages hold: the newest tickets are read first and tested
+        // each, the messages of each ticket by its own index unless few messages hold the word.
+        out.Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_c.quick), like, few.quick));
+        for (const CSqlFragment& message : messages)
+            out.Add(few.quickMessages ? kOrTicketIn : kOrExists)
+                .Add(message)
+                .Add(few.quickMessages ? SqlText("") : EachTicket())
+                .Add(")");
+        for (const CSqlFragment& way : ways) out.Add(kOrTicketIn).Add(way).Add(")");
+        if (!few.quickContacts)
+            out.Add(kOr).Add(ContactCondition({m_c.quick, false, false}, {m_c.quick, false, false},
+                                              true, false));
+        return out.Add(")");
+    }
+    // One list of the tickets every way finds: PostgreSQL would answer an OR of the ways by
+    // reading every ticket and testing each.
+    out.Add(kSubjectTickets).Add(kTicketSubject.Contains(dialect, "", Clip(m_c.quick), like));
+    for (const CSqlFragment& message : messages) out.Add(kUnionAll).Add(message);
+    for (const CSqlFragment& way : ways) out.Add(kUnionAll).Add(way);
+    return out.Add(")");
+}
+
+CSqlFragment CSearchConditions::ContactTests(const ContactWord& name, const ContactWord& address,
+                                             bool either) {
+    const SqlDialect dialect = m_db.GetDialect();
+    CSqlFragment tests;
+    if (!name.text.empty()) {
+        if (name.exact)
+            tests.Add(kContactNameIs, Clip(name.text));
+        else
+            tests.Add(kContactName.Contains(dialect, "Contacts.", Clip(name.text),
+                                            Contains(name.text), name.few));
+    }
+    if (address.text.empty()) return tests;
+    tests.Join(either ? kOr : kAnd);
+    if (!address.exact && !address.few)
+        // Many contacts hold it: only the contact at hand is looked at.
+        return tests.Add(kAddressOfContact, Contains(address.text)).Add(EachTicket()).Add(")");
+    // Uncorrelated: the matching addresses are found once, not once per ticket contact.
+    tests.Add(kContactOfAddresses);
+    if (address.exact)
+        tests.Add(kAddressIs, Clip(address.text));
+    else
+        tests.Add(kAddress.Contains(dialect, "", Clip(address.text), Contains(address.text)));
+    return tests.Add(")");
+}
+
+CSqlFragment CSearchConditions::ContactTickets(const CSqlFragment& tests) {
+    return CSqlFragment().Add(kContactTickets).Add(tests);
+}
+
+CSqlFragment CSearchConditions::ContactCondition(const ContactWord& name,
+                                                 const ContactWord& address, bool either,
+                                                 bool few) {
+    const CSqlFragment tests = ContactTests(name, address, either);
+    if (few) return CSqlFragment().Add(kTicketIn).Add(ContactTickets(tests)).Add(")");
+    // Words many contacts hold: the contacts of each ticket are tested, the newest ticket first.
+    return CSqlFragment().Add(kTicketContactExists).Add(tests).Add(")").Add(EachTicket()).Add(")");
+}
+
+bool CSearchConditions::FewMessages(int column, const std::string& term) {
+    for (int table = 0; table < 2; ++table)
+        if ((m_c.messageType == 0 || m_c.messageType == table + 1) &&
+            !kMessageText[table][column].FindsFew(m_db, term))
+            return false;
+    return true;
+}
+
+CSearchConditions::FewWords CSearchConditions::WeighWords() {
+    FewWords few;
+    few.subject =
+        !m_c.subject.empty() && (m_c.subjectExact ? kTicketSubject.HoldsFew(m_db, Clip(m_c.subject))
+                                                  : kTicketSubject.FindsFew(m_db, m_c.subject));
+    few.subject2 = !m_c.subjectExact && kTicketSubject.FindsFew(m_db, m_c.subject2);
+    few.quick = kTicketSubject.FindsFew(m_db, m_c.quick);
+    few.quickMessages = CTextColumn::Indexed(m_c.quick) &&
+                        kMessageText[0][kMessageBody].FindsFew(m_db, m_c.quick) &&
+                        kMessageText[1][kMessageBody].FindsFew(m_db, m_c.quick);
+    few.messageSubject = !m_c.msgSubjectExact && CTextColumn::Indexed(m_c.msgSubject) &&
+                         FewMessages(kMessageSubject, m_c.msgSubject);
+    few.messageBody =
+        CTextColumn::Indexed(m_c.messageBody) && FewMessages(kMessageBody, m_c.messageBody);
+    if (!m_c.quick.empty())
+        few.quickContacts =
+            kContactName.FindsFew(m_db, m_c.quick) && kAddress.FindsFew(m_db, m_c.quick);
+    few.contactName = !m_c.contactName.empty() &&
+                      (m_c.contactNameExact || kContactName.FindsFew(m_db, m_c.contactName));
+    few.contactEmail = !m_c.contactEmail.empty() &&
+                       (m_c.contactEmailExact || kAddress.FindsFew(m_db, m_c.contactEmail));
+    few.contacts = few.contactName || few.contactEmail;
+    return few;
+}
+
+bool CSearchConditions::FindsFewTickets(const FewWords& few) const {
+    const bool subject =
+        few.subject && (m_c.subjectExact || m_c.subject2.empty() || !m_c.andOr || few.subject2);
+    const bool ids = !m_c.ticketIDs.empty() && m_c.ticketIDMatch != 1 && m_c.ticketIDMatch != 2;
+    return (few.quick && few.quickMessages && few.quickContacts) || subject || few.messageSubject ||
+           few.messageBody || few.contacts || ids ||
+           (m_c.messageID >= 1 && (m_c.messageType == 1 || m_c.messageType == 2));
+}
+
+CSqlFragment CSearchConditions::Where() {
+    CSqlFragment where;
+    auto term = [&where]() -> CSqlFragment& { return where.Join(kAnd); };
+    // Deleted tickets show when asked for (the state "Deleted", or any state in the full search
+    // form); the quick search leaves them out, and unsaved ones too.
+    // When a criterion finds few tickets, they are read by their keys and sorted: the "+" keeps
+    // the planner from walking every live ticket newest first through the date index instead.
+    // Words most tickets hold are looked for in the newest tickets first, others through the
+    // index.
+    const FewWords words = WeighWords();
+    const bool few = FindsFewTickets(words);
+    if (m_c.stateID == 5)
+        term().Add(few ? kTrashedFew : kTrashed);
+    else if (m_c.stateID != 0 || !m_c.quick.empty())
+        term().Add(few ? kLiveFew : kLive);
+    else
+        // A ticket still being written in a composer is its author's alone until it is saved.
+        term().Add(kSavedOrOwn, int32_t{kTicketUnsaved}, m_agentID);
+    if (!m_c.quick.empty()) term().Add(QuickCondition(words));
+
+    if (!m_c.ticketIDs.empty()) {
+        const std::vector<int> ids = ParseTypedIdList(m_c.ticketIDs);
+        if (ids.empty()) {
+            term().Add(kNone);  // no number was given: no id can match
+        } else if (m_c.ticketIDMatch == 1 || m_c.ticketIDMatch == 2) {
+            term().Add(m_c.ticketIDMatch == 1 ? kIdBelow : kIdAbove, ids.front());
+        } else {
+            term().Add(kTicketIn);
+            for (size_t i = 0; i < ids.size(); ++i) (i ? where.Add(",") : where).Integer(ids[i]);
+            where.Add(")");
+        }
+    }
+
+    if (!m_c.subject.empty()) {
+        if (m_c.subjectExact) {
+            // A subject many tickets have is looked for in the newest tickets first: "+" keeps
+            // SQLite from reading them all through the subject's index (PostgreSQL's planner
+            // knows the common subjects).
+            term().Add(words.subject || m_db.GetDialect() != SqlDialect::SQLite ? kSubjectIs
+                                                                                : kSubjectIsWalked,
+                       Clip(m_c.subject));
+        } else {
+            // A subject that contains the term matches whatever surrounds it, so one pattern
+            // finds what word-boundary patterns would find as well.
+            const SqlDialect dialect = m_db.GetDialect();
+            term().Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_c.subject),
+                                                        Contains(m_c.subject), words.subject));
+            if (!m_c.subject2.empty())
+                where.Add(m_c.andOr ? kOr : kAnd)
+                    .Add(kTicketSubject.Contains(dialect, "T.", Clip(m_c.subject2),
+                                                 Contains(m_c.subject2), words.subject2));
+            where.Add(")");
+        }
+    }
+
+    if (m_c.ownerID >= 0) term().Add(kOwnerIs, m_c.ownerID);
+
+    if (m_c.categoryID >= 0) term().Add(kCategoryIs, m_c.categoryID);
+    if (m_c.lockStateID >= 0) term().Add(m_c.lockStateID == 0 ? kLocked : kUnlocked);
+    if (m_c.priorityID > 0) term().Add(kPriorityIs, m_c.priorityID);
+    if (m_c.ticketBoxID > 0) term().Add(kBoxIs, m_c.ticketBoxID);
+    if (m_c.stateID == 2)
+        term().Add(kOpenState);
+    else if (m_c.stateID > 0 && m_c.stateID != 5)
+        term().Add(kStateIs, m_c.stateID);
+
+    if (m_c.created.use) term().Add(kCreatedBetween, m_c.created.start, m_c.created.end);
+    if (m_c.opened.use) term().Add(kOpenedBetween, m_c.opened.start, m_c.opened.end);
+    if (m_c.emailed.use) term().Add(kEmailedBetween, m_c.emailed.start, m_c.emailed.end);
+
+    if (!m_c.contactName.empty() || !m_c.contactEmail.empty())
+        term().Add(ContactCondition({m_c.contactName, m_c.contactNameExact, words.contactName},
+                                    {m_c.contactEmail, m_c.contactEmailExact, words.contactEmail},
+                                    false, words.contacts));
+
+    if (!m_c.msgSubject.empty())
+        term().Add(MessageCondition(kMessageSubject, m_c.msgSubjectExact, m_c.msgSubject,
+                                    words.messageSubject));
+    if (!m_c.messageBody.empty())
+        term().Add(MessageCondition(kMessageBody, false, m_c.messageBody, words.messageBody));
+    if (!m_c.ticketNote.empty()) term().Add(kNoteHolds, Contains(m_c.ticketNote));
+
+    if (m_c.movedMessage > 0)
+        // NOT IN keeps every ticket when the message is gone, where != would keep none.
+        term().Add(m_c.movedInbound ? kNotOfInbound : kNotOfOutbound, m_c.movedMessage);
+    if (m_c.messageID >= 1 && (m_c.messageType == 1 || m_c.messageType == 2))
+        term().Add(m_c.messageType == 1 ? kOfInbound : kOfOutbound, m_c.messageID);
+    return where;
+}

@@ -1,0 +1,103 @@
+// The conditions of a ticket search: its criteria become one WHERE clause with every value
+// bound, shaped so that each database reaches the tickets through an index, whatever the size of
+// the help desk: words few rows hold through the text indexes, the rest by walking the newest
+// tickets first until a page is full.
+#pragma once
+
+#include <sql.h>
+
+#include <string>
+
+#include "db/SqlFragment.h"
+
+class CODBCConn;
+
+// The criteria of the search form and the search box, as the URL gives them.
+struct SearchCriteria {
+    struct DateRange {
+        bool use = false;
+        TIMESTAMP_STRUCT start{}, end{};
+    };
+
+    std::string subject, subject2;
+    bool subjectExact = false, andOr = false;
+    std::string contactName, contactEmail;
+    bool contactNameExact = false, contactEmailExact = false;
+    std::string ticketIDs;
+    int ticketIDMatch = 0;
+    int ticketBoxID = 0;
+    int ownerID = -1;  // the owner asked for, or -1 for any
+    int priorityID = 0;
+    int stateID = 0;
+    int categoryID = -1;
+    int lockStateID = -1;
+    std::string msgSubject;
+    bool msgSubjectExact = false;
+    std::string messageBody;
+    int messageType = 0;
+    int messageID = 0;
+    std::string ticketNote;
+    std::string quick;
+    DateRange created, opened, emailed;
+    // The message being moved, whose own ticket is left out.
+    int movedMessage = 0;
+    bool movedInbound = false;
+
+    // Deleted messages are left out (and not counted) unless deleted tickets are asked for.
+    bool LiveMessagesOnly() const { return (stateID != 0 || !quick.empty()) && stateID != 5; }
+};
+
+class CSearchConditions {
+public:
+    // agentID: the searching agent, who alone sees his unsaved tickets.
+    CSearchConditions(CODBCConn& db, const SearchCriteria& criteria, int agentID)
+        : m_db(db), m_c(criteria), m_agentID(agentID) {}
+
+    // The conditions after WHERE, with their values in order.
+    CSqlFragment Where();
+
+private:
+    // Which words are looked for through the index: those few tickets or messages hold (the
+    // subject, the second subject word, the search box's text in subjects and in messages, the
+    // message subject and text).
+    struct FewWords {
+        bool subject = false, subject2 = false, quick = false, quickMessages = false;
+        bool messageSubject = false, messageBody = false;
+        // The search box's text in contacts' names and addresses; the contact criteria, each
+        // and together.
+        bool quickContacts = false, contactName = false, contactEmail = false, contacts = false;
+    };
+    // A word looked for in contacts' names or addresses: whole or anywhere in them, and whether
+    // few contacts hold it (then it is looked up in the index).
+    struct ContactWord {
+        const std::string& text;
+        bool exact = false;
+        bool few = false;
+    };
+
+    FewWords WeighWords();
+    // Whether few messages of the searched message types hold term in column.
+    bool FewMessages(int column, const std::string& term);
+    // Whether a criterion finds its few tickets through an index of their own.
+    bool FindsFewTickets(const FewWords& few) const;
+    // A LIKE pattern that finds the term anywhere, wildcards in it taken literally.
+    static std::string Contains(const std::string& term);
+    CSqlFragment QuickCondition(const FewWords& few);
+    CSqlFragment MessageCondition(int column, bool exact, const std::string& term,
+                                  bool throughIndex);
+    // What closes a sub-select run once per ticket, so that it stays one.
+    SqlText EachTicket();
+    // The conditions on a contact (Contacts) that its name and its address hold the words (or
+    // either, for the search box); an empty word is no condition.
+    CSqlFragment ContactTests(const ContactWord& name, const ContactWord& address, bool either);
+    // The tickets of the contacts that pass tests.
+    static CSqlFragment ContactTickets(const CSqlFragment& tests);
+    // The condition on a ticket (T) that one of its contacts has the name and address asked;
+    // few: whether the contacts found are few, so that their tickets are listed.
+    CSqlFragment ContactCondition(const ContactWord& name, const ContactWord& address, bool either,
+                                  bool few);
+
+    CODBCConn& m_db;
+    const SearchCriteria& m_c;
+    int m_agentID;
+};
