@@ -87,7 +87,7 @@ CSqlBuilder SlotSample() {
 
 // The open tickets per group id, in the order of the groups' names; ids whose names the
 // database holds equal share a rank. One pass over an index gives the group totals, the grand
-// total and the ids the listing walks.
+// total and which groups hold the tickets the listing needs.
 struct GroupIdCount {
     int32_t id = 0;
     std::optional<int32_t> matched;
@@ -120,23 +120,29 @@ struct DetailRow {
                         daysCreated, daysUpdated);
     }
 };
-// The listing is in group order, then by ticket number: it is read one group at a time ({list}
-// its ids), each walking an index of the open tickets in ticket order up to the rows still
-// wanted, so that no statement sorts every open ticket. Tickets whose box, state or category
-// row is gone are counted but not listed.
+// The tickets of the listing are chosen first from the narrow columns alone (an index holds
+// them), then read whole; the order is the same both times. {list} holds the ids of the first
+// groups only, as many as hold the rows wanted, so that no statement sorts every open ticket.
 #define LAST_UPDATE                                                                             \
     "(SELECT TOP 1 (DateTime) FROM TicketHistory WHERE TicketID=t.TicketID AND TicketActionID " \
     "<> 9 AND TicketActionID <> 12 ORDER BY DateTime DESC)"
+#define DETAIL_JOINS                                                                           \
+    "INNER JOIN TicketBoxes tb ON t.TicketBoxID=tb.TicketBoxID INNER JOIN TicketStates ts ON " \
+    "t.TicketStateID=ts.TicketStateID INNER JOIN TicketCategories tc ON "                      \
+    "t.TicketCategoryID=tc.TicketCategoryID LEFT OUTER JOIN Agents a ON t.OwnerID = "          \
+    "a.AgentID "
 const CStatement<DetailRow(Stamp, Stamp, IdSpan, SqlValues)> kDetails{
     "ReportTicketsOpen.Details",
-    "SELECT TOP {top} tb.Name, t.TicketID, t.Subject, t.DateCreated, ts.Description, (SELECT "
-    "COUNT(1) FROM TicketNotes WHERE TicketID=t.TicketID), " LAST_UPDATE
-    ", tc.Description, a.Name, DATEDIFF(day, t.DateCreated, getdate()), DATEDIFF(day, " LAST_UPDATE
-    ", getdate()) FROM Tickets t INNER JOIN TicketBoxes tb ON t.TicketBoxID=tb.TicketBoxID "
-    "INNER JOIN TicketStates ts ON t.TicketStateID=ts.TicketStateID INNER JOIN "
-    "TicketCategories tc ON t.TicketCategoryID=tc.TicketCategoryID LEFT OUTER JOIN Agents a ON "
-    "t.OwnerID = a.AgentID " OPEN_CONDITIONS "ORDER BY t.TicketID",
+    "SELECT tb.Name, t.TicketID, t.Subject, t.DateCreated, ts.Description, (SELECT COUNT(1) FROM "
+    "TicketNotes WHERE TicketID=t.TicketID), " LAST_UPDATE
+    ", tc.Description, a.Name, "
+    "DATEDIFF(day, t.DateCreated, getdate()), DATEDIFF(day, " LAST_UPDATE
+    ", getdate()) FROM "
+    "Tickets t INNER JOIN (SELECT TOP {top} t.TicketID FROM Tickets t " DETAIL_JOINS OPEN_CONDITIONS
+    "ORDER BY {groupColumn}, t.TicketID) chosen ON t.TicketID=chosen.TicketID " DETAIL_JOINS
+    "ORDER BY {groupColumn}, t.TicketID",
     SlotSample()};
+#undef DETAIL_JOINS
 #undef LAST_UPDATE
 #undef OPEN_CONDITIONS
 
@@ -235,11 +241,17 @@ void CReportTicketsOpen::WriteRows() {
         groupIds.back().push_back(counted.id);
     }
 
-    // One row beyond the limit tells that it is reached.
+    // One row beyond the limit tells that it is reached. The counts tell which groups hold the
+    // rows wanted; a ticket whose state or category row is gone counts without being listed, so
+    // a short answer goes on with the groups after.
     const size_t wanted = static_cast<size_t>(TopCount());
     std::vector<Detail> rows;
-    for (const std::vector<int32_t>& ids : groupIds) {
-        if (rows.size() >= wanted) break;
+    for (size_t next = 0; next < groupIds.size() && rows.size() < wanted;) {
+        std::vector<int32_t> ids;
+        for (size_t held = 0; next < groupIds.size() && rows.size() + held < wanted; ++next) {
+            ids.insert(ids.end(), groupIds[next].begin(), groupIds[next].end());
+            held += static_cast<size_t>(m_groups[next].count);
+        }
         for (const DetailRow& found :
              kDetails.All(Db(), Slots(ids.size(), static_cast<int>(wanted - rows.size())), m_start,
                           m_end, ids, Readable())) {
