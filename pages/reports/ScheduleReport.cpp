@@ -252,13 +252,35 @@ namespace {
 const std::pair<const char*, int> kViewedTargets[] = {{"TbTargetID", kObjectTicketBox},
                                                       {"AgentsTargetID", kObjectAgent},
                                                       {"TcTargetID", kObjectTicketCategory}};
+// The target field of each object kind of a report (1 ticket box ... 5 message source).
+const char* const kObjectFields[] = {nullptr,      "TbTargetID", "AgentsTargetID",
+                                     "TcTargetID", "RrTargetID", "MsTargetID"};
+
+// What the form reads of each report type: its target, from the field of the report's object
+// kind (objects 1 to lastObject) or from a field of its own (for fieldObject alone, 0 any), into
+// the ticket state where intoState; Flag1; Flag2 for the objects named (-1 any, 0 none).
+struct TargetFields {
+    int type;
+    int lastObject;
+    const char* field;
+    int fieldObject;
+    bool intoState;
+    bool flag1;
+    int flag2Object, flag2OtherObject;
+};
+const TargetFields kTargetFields[] = {
+    {1, 5, nullptr, 0, false, false, 0, 0},       {2, 3, nullptr, 0, false, true, 0, 0},
+    {3, 3, nullptr, 0, false, false, 0, 0},       {4, 0, "TsTargetID", 0, true, true, 3, 6},
+    {5, 0, "SrTargetID", 7, false, true, -1, -1}, {6, 3, nullptr, 0, false, true, 0, 0},
+    {7, 3, nullptr, 0, false, true, 0, 0},        {8, 0, "TbTargetID", 0, false, false, 0, 0},
+    {10, 0, "TbTargetID", 0, false, true, 0, 0},
+};
 
 }  // namespace
 
 void CScheduleReport::ReadTargetFields() {
     const std::optional<ReportKind> kind = kReportKind.One(Db(), m_row.reportId);
     if (!kind) return;
-    const int type = kind->type;
     const int object = kind->object;
     // A chosen ticket box, agent or category must be one the agent may view, as the report
     // pages require when they run; "all" (-1) is narrowed to what he may view when it runs.
@@ -273,40 +295,17 @@ void CScheduleReport::ReadTargetFields() {
         int v = 0;
         if (m_request->GetXMLFormInt(field, v, true) && v == 1) into = true;
     };
-    static const char* const kFields[] = {nullptr,      "TbTargetID", "AgentsTargetID",
-                                          "TcTargetID", "RrTargetID", "MsTargetID"};
-    switch (type) {
-        case 1:
-            if (object >= 1 && object <= 5) target(kFields[object], m_row.targetId);
-            break;
-        case 2:
-        case 6:
-        case 7:
-            if (object >= 1 && object <= 3) target(kFields[object], m_row.targetId);
-            flag("Flag1", m_row.flag1);
-            break;
-        case 3:
-            if (object >= 1 && object <= 3) target(kFields[object], m_row.targetId);
-            break;
-        case 4:
-            target("TsTargetID", m_row.ticketStateId);
-            flag("Flag1", m_row.flag1);
-            if (object == 3 || object == 6) flag("Flag2", m_row.flag2);
-            break;
-        case 5:
-            if (object == 7) target("SrTargetID", m_row.targetId);
-            flag("Flag1", m_row.flag1);
+    for (const TargetFields& fields : kTargetFields) {
+        if (fields.type != kind->type) continue;
+        int32_t& into = fields.intoState ? m_row.ticketStateId : m_row.targetId;
+        if (object >= 1 && object <= fields.lastObject)
+            target(kObjectFields[object], into);
+        else if (fields.field && (fields.fieldObject == 0 || fields.fieldObject == object))
+            target(fields.field, into);
+        if (fields.flag1) flag("Flag1", m_row.flag1);
+        if (fields.flag2Object == -1 ||
+            (object != 0 && (fields.flag2Object == object || fields.flag2OtherObject == object)))
             flag("Flag2", m_row.flag2);
-            break;
-        case 8:
-            target("TbTargetID", m_row.targetId);
-            break;
-        case 10:
-            target("TbTargetID", m_row.targetId);
-            flag("Flag1", m_row.flag1);
-            break;
-        default:
-            break;
     }
 }
 
