@@ -28,6 +28,8 @@
 
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
+#include "foundation/XMLDocument.h"
+#include "runtime/XMLTreeBuilder.h"
 
 namespace {
 
@@ -380,14 +382,24 @@ struct CXSLTranslator::Impl {
     ~Impl() { FreeXml(); }
 
     void FreeXml();
-    xmlDocPtr Parse(const std::string& text) {
+    // The parser for the next page, renewed now and then; its dictionary also takes the names
+    // of the trees built without it.
+    bool NextPage() {
         if (!parser || pagesParsed >= kPagesPerParser ||
             (parser->dict && xmlDictSize(parser->dict) > kMaxParserNames)) {
             parser.reset(xmlNewParserCtxt());
             pagesParsed = 0;
-            if (!parser) return nullptr;
+            if (!parser) return false;
         }
         ++pagesParsed;
+        return true;
+    }
+    xmlDocPtr Build(const CXMLDocument& doc) {
+        if (!NextPage() || parser->dict == nullptr) return nullptr;
+        return BuildXmlTree(doc, parser->dict);
+    }
+    xmlDocPtr Parse(const std::string& text) {
+        if (!NextPage()) return nullptr;
         // The page document is only read after the parse: short texts may live inside their
         // nodes instead of in an allocation of their own.
         xmlDocPtr doc =
@@ -441,6 +453,28 @@ int CXSLTranslator::Translate(const std::string& xml, const char* path, std::str
     LoadCleanXML(xml);
     Transform(out);
     return 0;
+}
+
+int CXSLTranslator::Translate(const CXMLDocument& doc, const char* path, std::string& out) {
+    if (!m_impl) return -1;
+    LoadXSL(path);
+    LoadDocument(doc);
+    Transform(out);
+    return 0;
+}
+
+void CXSLTranslator::LoadDocument(const CXMLDocument& doc) {
+    const std::string& text = doc.Text();
+    if (FindUncleanXmlByte(text) != std::string::npos) {
+        std::string copy = text;
+        LoadXML(copy);
+        return;
+    }
+    m_impl->FreeXml();
+    m_impl->xml.reset(m_impl->Build(doc));
+    // What the tree builder leaves alone (comments, namespaces, broken markup) the parser reads
+    // or refuses, as it always did.
+    if (!m_impl->xml) LoadCleanXML(text);
 }
 
 void CXSLTranslator::LoadXSL(const char* path) {
