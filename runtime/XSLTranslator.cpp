@@ -360,12 +360,29 @@ constexpr size_t kMaxParserNames = 20000;
 // taken one worker at a time and the rendering itself in parallel.
 std::mutex g_contextLock;
 
+// Frees a document's nodes ahead of the document, outside the lock: freeing a node only asks the
+// dictionary whether it owns a name, which takes no lock, and the nodes are most of the work.
+// What is left (the document's reference to its dictionary) is then freed under the lock.
+void FreeNodesUnlocked(xmlDocPtr doc) {
+    if (doc == nullptr || doc->children == nullptr) return;
+    // The document type nodes sit among the children but are freed by the document itself;
+    // unlinking one forgets it, so it is put back.
+    xmlDtdPtr internal = doc->intSubset, external = doc->extSubset;
+    for (xmlDtdPtr dtd : {internal, external})
+        if (dtd != nullptr) xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
+    doc->intSubset = internal;
+    doc->extSubset = external;
+    xmlFreeNodeList(doc->children);
+    doc->children = doc->last = nullptr;
+}
+
 // Frees the context and the result it made under the lock, on every way out of a transform.
 struct TransformParts {
     TransformCtxPtr ctxt;
     DocPtr result;
 
     ~TransformParts() {
+        FreeNodesUnlocked(result.get());
         std::lock_guard<std::mutex> lock(g_contextLock);
         result.reset();
         ctxt.reset();
@@ -412,6 +429,7 @@ struct CXSLTranslator::Impl {
 };
 
 void CXSLTranslator::Impl::FreeXml() {
+    FreeNodesUnlocked(xml.get());
     std::lock_guard<std::mutex> lock(g_contextLock);
     xml.reset();
 }
