@@ -41,7 +41,7 @@ host_ticks() {  # user + system time of the host process so far, in clock ticks
 }
 # The last answers are written and the workers back to waiting before the window opens.
 sleep 2
-before=$(host_ticks)
+before=$(host_ticks) || { echo "measured nothing: the host is gone"; exit 1; }
 start=$(date +%s.%N)
 sleep "$IDLE_SECONDS"
 after=$(host_ticks) || { echo "measured nothing: the host is gone"; exit 1; }
