@@ -154,11 +154,12 @@ SqlText ListDateColumn(int mode) {
 }
 
 // The page's rows: the view's window of ids is picked inside the statement, so only the
-// tickets of the page get their counts, unread counts included, and the page costs one round
-// trip, not four. The window
-// goes in as numbers rather than placeholders: PostgreSQL plans a LIMIT or OFFSET placeholder
-// as an unknown share of the view, so the prepared statement would be planned anew on every
-// run; with the numbers each text keeps one plan.
+// tickets of the page get their counts, and the unread counts come along under the read rule of
+// each ticket's box: the page costs one round trip where the ids, the rows and the unread counts
+// of each rule took one each. The window goes in as numbers rather than placeholders:
+// PostgreSQL plans a LIMIT or OFFSET placeholder as an unknown share of the view, so the
+// prepared statement would be planned anew on every run; with the numbers each text keeps one
+// plan.
 const CStatement<ListRow(SqlValues, SqlValues)> kPageRows{
     "TicketList.PageRows",
     "SELECT TicketID, Subject, Contacts, {date}, PriorityID, TicketStateID, OwnerID, LockedBy, "
