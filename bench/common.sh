@@ -46,6 +46,17 @@ session_token() {
     sed 's/data-token="\(.*\)"/\1/'
 }
 
+# password [setup arguments]: sets RUN to a new temporary run folder on SQLite with that
+# administrator password (in PASSWORD) and 8 extension workers, ORV_CONFIG to its configuration.
+fresh_run() {
+  PASSWORD=$1
+  shift
+  RUN=$(mktemp -d)
+  export ORV_CONFIG="$RUN/tidewell.conf"
+  "$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" "$@" >/dev/null
+  sqlite3 "$RUN/tidewell.db" "UPDATE ServerParameters SET DataValue='8' WHERE ServerParameterID=29"
+}
+
 # default-password : sets RUN to the run folder of ORV_BENCH_RUN, or else to a new temporary one
 # with 1,000,000 demo tickets (CLEAN_RUN then names it for removal), PASSWORD to
 # ORV_ADMIN_PASSWORD or the default, and runs setup on it (which adds any new index).

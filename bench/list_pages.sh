@@ -11,11 +11,14 @@
 #   ticket's page (tickethistory), 8 conn. >= 2,000 pages/s
 #   64 connections, each its own session 0 errors
 #   rendered main page / bare Beast      >= 0.5
+#   two hosts on one PostgreSQL database / one host, 8 connections each (no target: the ratio)
 # Usage: bench/list_pages.sh [build-dir] [seconds per figure]
 #   ORV_BENCH_RUN=DIR reuses a run folder made by `orvsetup --run DIR --demo-tickets 1000000`
 #   (SQLite, or PostgreSQL with --pgsql) whose administrator password is ORV_ADMIN_PASSWORD;
 #   setup runs on it again, which adds any new index. Without it a temporary SQLite one is made.
-#   On PostgreSQL, ORV_BENCH_PSQL gives psql's connection string for the look-ups of this script.
+#   On PostgreSQL, ORV_BENCH_PSQL gives psql's connection string for the look-ups of this script
+#   and ORV_BENCH_PGSQL the ODBC connection string of the same database: a second front end is
+#   then set up on it (a new run folder with the same key file) for the two-host figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -142,4 +145,35 @@ closing=$(wrk_checked -t4 -c32 -d"${SECONDS_RUN}s" -H "Connection: close" \
 ratio=$(awk -v a="$main" -v b="$closing" 'BEGIN {printf "%.2f", a / b}')
 line "main page vs bare, both closing" "$ratio ($main vs $closing req/s)" ">= 0.5" \
   "$(verdict "$ratio >= 0.5")"
+
+if [ -n "${ORV_BENCH_PGSQL:-}" ]; then
+  RUN2=$(mktemp -d)
+  cp "$RUN/tidewell.key" "$RUN2/tidewell.key"
+  trap 'kill "$(cat "$RUN/host.log.pid")" "$(cat "$RUN/bare.log.pid")" \
+          "$(cat "$RUN2/host.log.pid" 2>/dev/null)" 2>/dev/null || true
+        rm -rf "$RUN2"; [ -z "${CLEAN_RUN:-}" ] || rm -rf "$CLEAN_RUN"' EXIT
+  ORV_CONFIG="$RUN2/tidewell.conf" "$BUILD/setup/orvsetup" --run "$RUN2" \
+    --pgsql "$ORV_BENCH_PGSQL" >/dev/null
+  second_port=$(ORV_CONFIG="$RUN2/tidewell.conf" start_server "$RUN2/host.log" \
+    "$BUILD/host/orvhost" --port 0 --threads 4 --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
+  SECOND="http://127.0.0.1:$second_port"
+  cookie2=$(admin_session "$SECOND" "$PASSWORD")
+  [ -n "$cookie2" ] || { echo "login on the second host failed"; exit 1; }
+  LIST2="$SECOND/ticketlist.orv?TicketBoxView=$VIEW"
+  [[ $(curl -s -A "$UA" -b "ORVSessionID=$cookie2" "$LIST2") == *'id="ticketRows"'* ]] ||
+    { echo "the second host lists nothing"; exit 1; }
+  sleep 2  # its monitor's first round sets its worker count
+  single=$(wrk_run 8 "$LIST" | rate)
+  first_out=$(mktemp)
+  wrk_run 8 "$LIST" >"$first_out" &
+  first_pid=$!
+  second=$(wrk_checked -t4 -c8 -d"${SECONDS_RUN}s" --latency --timeout 30s -H "User-Agent: $UA" \
+    -H "Cookie: ORVSessionID=$cookie2" "$LIST2" | rate)
+  wait "$first_pid"
+  first=$(rate <"$first_out")
+  rm -f "$first_out"
+  line "two hosts on one database vs one" "$(awk -v a="$first" -v b="$second" -v s="$single" \
+    'BEGIN {printf "%.2fx (%.0f + %.0f vs %.0f pages/s)", (a + b) / s, a, b, s}')" \
+    "(the ratio)" "-"
+fi
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

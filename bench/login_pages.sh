@@ -11,11 +11,7 @@ SECONDS_RUN=${2:-5}
 [ -n "${ORV_BENCH_NO_BUILD:-}" ] ||
   cmake --build "$BUILD" --target orvhost orvisapi orvsetup bench_BareBeastServer >/dev/null
 
-RUN=$(mktemp -d)
-export ORV_CONFIG="$RUN/tidewell.conf"
-PASSWORD=Bench-Login-1
-"$BUILD/setup/orvsetup" --run "$RUN" --admin-password "$PASSWORD" >/dev/null
-sqlite3 "$RUN/tidewell.db" "UPDATE ServerParameters SET DataValue='8' WHERE ServerParameterID=29"
+fresh_run Bench-Login-1
 
 host_port=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
   --extension "$BUILD/liborvisapi.so" --web "$PWD/web")

@@ -1,5 +1,6 @@
 // Rendering a ticket-list-sized page (50 rows) through a 100-line stylesheet: per-page time with
-// the compiled-stylesheet cache against compiling the stylesheet for every page.
+// the compiled-stylesheet cache against compiling the stylesheet for every page, and with the
+// tree built from the page document against parsing its text.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/XMLDocument.h"
 #include "runtime/XSLTranslator.h"
 
 namespace {
@@ -176,7 +178,38 @@ void BM_RenderCompiledEachTime(benchmark::State& state) {
     g_compiledNs = ns.count() / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
+// As pages render: from the page document, without its text being parsed.
+void BM_RenderFromDocument(benchmark::State& state) {
+    CXSLTranslator xsl;
+    xsl.Create();
+    CXSLTranslator::ClearCache();
+    CXMLDocument doc;
+    doc.SetDocument(PageXml());
+    const std::string path = StylesheetPath();
+    std::string out;
+    for (auto _ : state) {
+        xsl.Translate(doc, path.c_str(), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// The page text parsed as before, without the copy the benchmark above makes.
+void BM_RenderFromText(benchmark::State& state) {
+    CXSLTranslator xsl;
+    xsl.Create();
+    CXSLTranslator::ClearCache();
+    const std::string page = PageXml();
+    const std::string path = StylesheetPath();
+    std::string out;
+    for (auto _ : state) {
+        xsl.Translate(page, path.c_str(), out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 BENCHMARK(BM_RenderCachedStylesheet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFromDocument)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFromText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderCompiledEachTime)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

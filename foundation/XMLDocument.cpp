@@ -948,3 +948,128 @@ bool CXMLDocument::AddSubDocument(const char* xml, bool before, bool asChild) {
     }
     return false;
 }
+
+namespace {
+
+// Names a tree reader is given: ASCII only and without ':', so that every name means the same
+// to any reader as to this document.
+size_t NameLength(std::string_view text, size_t from) {
+    size_t i = from;
+    if (i >= text.size()) return 0;
+    const char first = text[i];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_'))
+        return 0;
+    for (++i; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == '.'))
+            break;
+    }
+    return i - from;
+}
+
+size_t SkipBlanks(std::string_view text, size_t i) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    return i;
+}
+
+bool AllBlank(std::string_view text) {
+    return SkipBlanks(text, 0) == text.size();
+}
+
+// Deeper documents go to the text parse, which sets the limit on nesting.
+constexpr int kMaxReadDepth = 200;
+
+}  // namespace
+
+bool CXMLDocument::ReadContent(std::string_view text, TreeReader& reader) {
+    static constexpr std::string_view kOpen = "<![CDATA[", kClose = "]]>";
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t lt = text.find('<', i);
+        if (lt != i && !reader.Text(text.substr(i, lt == npos ? npos : lt - i))) return false;
+        if (lt == npos) break;
+        if (text.compare(lt, kOpen.size(), kOpen) != 0) return false;
+        const size_t close = text.find(kClose, lt + kOpen.size());
+        if (close == npos) return false;
+        if (!reader.CData(text.substr(lt + kOpen.size(), close - lt - kOpen.size()))) return false;
+        i = close + kClose.size();
+    }
+    return true;
+}
+
+bool CXMLDocument::ReadElement(int index, TreeReader& reader, int depth,
+                               std::vector<std::string_view>& seen) const {
+    if (depth > kMaxReadDepth) return false;
+    const Element& e = m_elements[index];
+    const std::string_view doc(m_doc);
+    const std::string_view tag = doc.substr(e.startBegin, e.startEnd - e.startBegin + 1);
+    const size_t nameLength = NameLength(tag, 1);
+    if (nameLength == 0) return false;
+    const std::string_view name = tag.substr(1, nameLength);
+    if (!reader.Element(name)) return false;
+
+    // Start tag: blanks before each attribute, name = "value" or 'value', then ">" or "/>".
+    seen.clear();
+    size_t i = 1 + nameLength;
+    bool emptyForm = false;
+    for (;;) {
+        const size_t blank = SkipBlanks(tag, i);
+        if (blank >= tag.size()) return false;
+        if (tag[blank] == '>' || tag[blank] == '/') {
+            emptyForm = tag[blank] == '/';
+            if (blank + (emptyForm ? 2 : 1) != tag.size()) return false;
+            break;
+        }
+        if (blank == i) return false;  // attributes are set apart by blanks
+        const size_t attrLength = NameLength(tag, blank);
+        if (attrLength == 0) return false;
+        const std::string_view attr = tag.substr(blank, attrLength);
+        if (attr == "xmlns") return false;
+        if (std::find(seen.begin(), seen.end(), attr) != seen.end()) return false;
+        seen.push_back(attr);
+        size_t at = SkipBlanks(tag, blank + attrLength);
+        if (at >= tag.size() || tag[at] != '=') return false;
+        at = SkipBlanks(tag, at + 1);
+        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) return false;
+        const size_t close = tag.find(tag[at], at + 1);
+        if (close == npos) return false;
+        const std::string_view value = tag.substr(at + 1, close - at - 1);
+        if (value.find('<') != npos) return false;
+        if (!reader.Attribute(attr, value)) return false;
+        i = close + 1;
+    }
+    if (emptyForm != IsEmptyForm(index)) return false;
+
+    if (!emptyForm) {
+        size_t pos = e.startEnd + 1;
+        for (int child = e.firstChild; child != 0; child = m_elements[child].nextSibling) {
+            const Element& c = m_elements[child];
+            if (static_cast<size_t>(c.startBegin) < pos) return false;
+            if (!ReadContent(doc.substr(pos, c.startBegin - pos), reader) ||
+                !ReadElement(child, reader, depth + 1, seen))
+                return false;
+            pos = c.endEnd + 1;
+        }
+        if (static_cast<size_t>(e.endBegin) < pos ||
+            !ReadContent(doc.substr(pos, e.endBegin - pos), reader))
+            return false;
+        const std::string_view end = doc.substr(e.endBegin, e.endEnd - e.endBegin + 1);
+        if (end.size() < 3 + nameLength || end.back() != '>' || end.compare(0, 2, "</") != 0 ||
+            end.compare(2, nameLength, name) != 0 ||
+            SkipBlanks(end, 2 + nameLength) != end.size() - 1)
+            return false;
+    }
+    return reader.EndElement();
+}
+
+bool CXMLDocument::ReadTree(TreeReader& reader) const {
+    const int root = m_elements[0].firstChild;
+    if (!IsElement(root) || m_elements[root].nextSibling != 0) return false;
+    const std::string_view doc(m_doc);
+    const Element& e = m_elements[root];
+    if (!AllBlank(doc.substr(0, e.startBegin)) || !AllBlank(doc.substr(e.endEnd + 1))) return false;
+    std::vector<std::string_view> seen;
+    seen.reserve(64);
+    return ReadElement(root, reader, 1, seen);
+}

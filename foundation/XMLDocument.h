@@ -77,6 +77,26 @@ public:
         return AddSubDocument(xml.c_str(), before, asChild);
     }
 
+    // What ReadTree hands over, in document order. Texts are as written, entities and line
+    // ends included; a false answer stops the reading.
+    class TreeReader {
+    public:
+        virtual ~TreeReader() = default;
+        virtual bool Element(std::string_view name) = 0;
+        // An attribute of the element opened last, its value without the quotes.
+        virtual bool Attribute(std::string_view name, std::string_view value) = 0;
+        // Character data between two pieces of markup (never empty).
+        virtual bool Text(std::string_view text) = 0;
+        virtual bool CData(std::string_view text) = 0;
+        virtual bool EndElement() = 0;
+    };
+    // Hands the document to reader without parsing its text again. False when the reader
+    // stopped, or when the document holds what a reader is not given: comments, processing
+    // instructions and declarations, names outside plain ASCII letters, digits, '_', '-' and
+    // '.' (so no namespaces), a start or end tag that is not well formed, a repeated attribute,
+    // or anything but blanks outside the root element. The text parse then decides.
+    bool ReadTree(TreeReader& reader) const;
+
     // The escapes the document writes and reads: element text escapes < & >, attribute values
     // also ' and the double quote. Decoding knows the five entities and leaves any other '&'.
     static void EscapeText(std::string_view text, bool attribute, std::string& out);
@@ -127,6 +147,9 @@ private:
     static AttributeName ReadAttributeName(const char* name);
     bool FindAttribute(int index, const AttributeName& name, Token& value) const;
     static bool ScanNode(std::string_view text, size_t offset, size_t& end);
+    bool ReadElement(int index, TreeReader& reader, int depth,
+                     std::vector<std::string_view>& seen) const;
+    static bool ReadContent(std::string_view text, TreeReader& reader);
     static size_t FindStartTagEnd(std::string_view text, size_t from);
     int ParseElement(int parent, size_t& offset, size_t limit);
     int SetParseError(const char* text, int record, std::string_view name = {});

@@ -278,7 +278,7 @@ void CWorkerThread::OutputPage(PageEntry_t& entry) {
     if (url.size() > 259 || !MapURLToPath(ecb, url, file)) file = url;
     std::string html;
     if (!xsl.IsCreated()) xsl.Create();  // on the worker's own thread, at its first page
-    xsl.Translate(out.Text(), file.c_str(), html);
+    xsl.Translate(out, file.c_str(), html);
 
     // The data island repeats the page's XML after the HTML: room for it at once, not by doubling.
     const std::string& scriptText = request->m_scriptDoc.Text();

@@ -28,6 +28,8 @@
 
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
+#include "foundation/XMLDocument.h"
+#include "runtime/XMLTreeBuilder.h"
 
 namespace {
 
@@ -358,12 +360,29 @@ constexpr size_t kMaxParserNames = 20000;
 // taken one worker at a time and the rendering itself in parallel.
 std::mutex g_contextLock;
 
+// Frees a document's nodes ahead of the document, outside the lock: freeing a node only asks the
+// dictionary whether it owns a name, which takes no lock, and the nodes are most of the work.
+// What is left (the document's reference to its dictionary) is then freed under the lock.
+void FreeNodesUnlocked(xmlDocPtr doc) {
+    if (doc == nullptr || doc->children == nullptr) return;
+    // The document type nodes sit among the children but are freed by the document itself;
+    // unlinking one forgets it, so it is put back.
+    xmlDtdPtr internal = doc->intSubset, external = doc->extSubset;
+    for (xmlDtdPtr dtd : {internal, external})
+        if (dtd != nullptr) xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
+    doc->intSubset = internal;
+    doc->extSubset = external;
+    xmlFreeNodeList(doc->children);
+    doc->children = doc->last = nullptr;
+}
+
 // Frees the context and the result it made under the lock, on every way out of a transform.
 struct TransformParts {
     TransformCtxPtr ctxt;
     DocPtr result;
 
     ~TransformParts() {
+        FreeNodesUnlocked(result.get());
         std::lock_guard<std::mutex> lock(g_contextLock);
         result.reset();
         ctxt.reset();
@@ -380,14 +399,24 @@ struct CXSLTranslator::Impl {
     ~Impl() { FreeXml(); }
 
     void FreeXml();
-    xmlDocPtr Parse(const std::string& text) {
+    // The parser for the next page, renewed now and then; its dictionary also takes the names
+    // of the trees built without it.
+    bool NextPage() {
         if (!parser || pagesParsed >= kPagesPerParser ||
             (parser->dict && xmlDictSize(parser->dict) > kMaxParserNames)) {
             parser.reset(xmlNewParserCtxt());
             pagesParsed = 0;
-            if (!parser) return nullptr;
+            if (!parser) return false;
         }
         ++pagesParsed;
+        return true;
+    }
+    xmlDocPtr Build(const CXMLDocument& doc) {
+        if (!NextPage() || parser->dict == nullptr) return nullptr;
+        return BuildXmlTree(doc, parser->dict);
+    }
+    xmlDocPtr Parse(const std::string& text) {
+        if (!NextPage()) return nullptr;
         // The page document is only read after the parse: short texts may live inside their
         // nodes instead of in an allocation of their own.
         xmlDocPtr doc =
@@ -400,6 +429,7 @@ struct CXSLTranslator::Impl {
 };
 
 void CXSLTranslator::Impl::FreeXml() {
+    FreeNodesUnlocked(xml.get());
     std::lock_guard<std::mutex> lock(g_contextLock);
     xml.reset();
 }
@@ -441,6 +471,28 @@ int CXSLTranslator::Translate(const std::string& xml, const char* path, std::str
     LoadCleanXML(xml);
     Transform(out);
     return 0;
+}
+
+int CXSLTranslator::Translate(const CXMLDocument& doc, const char* path, std::string& out) {
+    if (!m_impl) return -1;
+    LoadXSL(path);
+    LoadDocument(doc);
+    Transform(out);
+    return 0;
+}
+
+void CXSLTranslator::LoadDocument(const CXMLDocument& doc) {
+    const std::string& text = doc.Text();
+    if (FindUncleanXmlByte(text) != std::string::npos) {
+        std::string copy = text;
+        LoadXML(copy);
+        return;
+    }
+    m_impl->FreeXml();
+    m_impl->xml.reset(m_impl->Build(doc));
+    // What the tree builder leaves alone (comments, namespaces, broken markup) the parser reads
+    // or refuses, as it always did.
+    if (!m_impl->xml) LoadCleanXML(text);
 }
 
 void CXSLTranslator::LoadXSL(const char* path) {

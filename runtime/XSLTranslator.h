@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+class CXMLDocument;
+
 class CXSLTranslator {
 public:
     CXSLTranslator();
@@ -18,6 +20,9 @@ public:
     int Translate(std::string& xml, const char* path, std::string& out);
     // The same for a text that must stay as it is: a copy is cleaned only when it needs it.
     int Translate(const std::string& xml, const char* path, std::string& out);
+    // The same for a page document: its tree is built from the document itself where it can
+    // be, without writing and parsing its text; the result is that of its text.
+    int Translate(const CXMLDocument& doc, const char* path, std::string& out);
     int Release();
     bool IsCreated() const { return m_impl != nullptr; }
 
@@ -25,6 +30,7 @@ public:
     void LoadXML(std::string& xml);
     // xml must be clean already (CleanXmlText would leave it as it is).
     void LoadCleanXML(const std::string& xml);
+    void LoadDocument(const CXMLDocument& doc);
     void Transform(std::string& out);
 
     // Off: every LoadXSL compiles the file afresh (benchmarks compare the two).

@@ -154,11 +154,13 @@ SqlText ListDateColumn(int mode) {
 }
 
 // The page's rows: the view's window of ids is picked inside the statement, so only the
-// tickets of the page get their counts and the page costs one round trip, not two. The window
-// goes in as numbers rather than placeholders: PostgreSQL plans a LIMIT or OFFSET placeholder
-// as an unknown share of the view, so the prepared statement would be planned anew on every
-// run; with the numbers each text keeps one plan.
-const CStatement<ListRow(SqlValues)> kPageRows{
+// tickets of the page get their counts, and the unread counts come along under the read rule of
+// each ticket's box: the page costs one round trip where the ids, the rows and the unread counts
+// of each rule took one each. The window goes in as numbers rather than placeholders:
+// PostgreSQL plans a LIMIT or OFFSET placeholder as an unknown share of the view, so the
+// prepared statement would be planned anew on every run; with the numbers each text keeps one
+// plan.
+const CStatement<ListRow(SqlValues, SqlValues)> kPageRows{
     "TicketList.PageRows",
     "SELECT TicketID, Subject, Contacts, {date}, PriorityID, TicketStateID, OwnerID, LockedBy, "
     "TicketBoxID, UseTickler, TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE "
@@ -166,11 +168,19 @@ const CStatement<ListRow(SqlValues)> kPageRows{
     "OutboundMessages WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as "
     "MsgCount, (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
     "TicketNotes.TicketID) as NoteCount, (SELECT UnreadMode FROM TicketBoxes WHERE "
-    "Tickets.TicketBoxID = TicketBoxes.TicketBoxID) as UnreadMode FROM Tickets WHERE TicketID "
-    "IN (SELECT ViewPage.TicketID FROM (SELECT Tickets.TicketID {count} FROM Tickets WHERE "
-    "IsDeleted = 0{filter} ORDER BY {order} OFFSET {first} ROWS FETCH NEXT {rows} ROWS ONLY) "
-    "ViewPage) ORDER BY {order} ",
-    ViewSample(false).Text("date", "OpenTimeStamp").Integer("first", 0).Integer("rows", 25)};
+    "Tickets.TicketBoxID = TicketBoxes.TicketBoxID) as UnreadMode, {unread} FROM Tickets WHERE "
+    "TicketID IN (SELECT ViewPage.TicketID FROM (SELECT Tickets.TicketID {count} FROM Tickets "
+    "WHERE IsDeleted = 0{filter} ORDER BY {order} OFFSET {first} ROWS FETCH NEXT {rows} ROWS "
+    "ONLY) ViewPage) ORDER BY {order} ",
+    ViewSample(false)
+        .Text("date", "OpenTimeStamp")
+        .Text("unread",
+              "(SELECT COUNT(*) FROM (SELECT 1 FROM TicketNotes UTN WHERE "
+              "UTN.TicketID=Tickets.TicketID AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR "
+              "WHERE UNR.TicketNoteID=UTN.TicketNoteID AND (UNR.AgentID=? OR (SELECT UnreadMode "
+              "FROM TicketBoxes UB WHERE UB.TicketBoxID=Tickets.TicketBoxID)<>0))) UN), 0")
+        .Integer("first", 0)
+        .Integer("rows", 25)};
 
 const CStatement<FieldValueRow(IdSpan)> kPageFields{
     "TicketList.PageFields",
@@ -527,11 +537,16 @@ void CTicketList::GenTicketListXML(const CSqlFragment& filter) {
     std::string dateMode;
     GetServerParameter(67, dateMode, "0");
     // The database skips the rows before the page itself.
+    const int agent = SessionAgentID();
+    UnreadRule rule = m_cutoff.Rule(*this, agent, false);
+    rule.byBox = true;
+    const CSqlFragment unread = UnreadCountColumns(rule);
     CSqlBuilder slots = PagingSlots(filter);
     slots.Text("date", ListDateColumn(std::atoi(dateMode.c_str())))
+        .Fragment("unread", unread)
         .Integer("first", FirstRow() - 1)
         .Integer("rows", SessionRowsPerPage());
-    const std::vector<ListRow> rows = kPageRows.All(Db(), slots, filter.Values());
+    const std::vector<ListRow> rows = kPageRows.All(Db(), slots, unread.Values(), filter.Values());
     if (rows.empty()) return;
     std::vector<int32_t> boundIds;
     boundIds.reserve(rows.size());
@@ -549,12 +564,6 @@ void CTicketList::GenTicketListXML(const CSqlFragment& filter) {
 
     start = Clock::now();
     CXMLDocument& doc = PageDoc();
-    const int agent = SessionAgentID();
-    // The unread counts of the page: one statement per read rule its boxes use.
-    std::vector<int32_t> ownMarks, sharedMarks;
-    for (const ListRow& r : rows) (r.unreadMode != 0 ? sharedMarks : ownMarks).push_back(r.id);
-    auto unread = CountUnreadItems(Db(), ownMarks, m_cutoff.Rule(*this, agent, false));
-    unread.merge(CountUnreadItems(Db(), sharedMarks, m_cutoff.Rule(*this, agent, true)));
     long long total = 0;
     for (const ListRow& r : rows) {
         const auto rowStart = Clock::now();
@@ -580,8 +589,7 @@ void CTicketList::GenTicketListXML(const CSqlFragment& filter) {
             doc.SetAttribute(item, "NoteCount", r.noteCount);
             doc.SetAttribute(item, "UnreadMode", r.unreadMode);
             tick2 = Clock::now();
-            const auto [unreadMessages, unreadNotes] = unread[r.id];
-            AddUnreadAttributes(doc, item, unreadMessages, unreadNotes);
+            AddUnreadAttributes(doc, item, r.unreadMessages, r.unreadNotes);
         }
         const auto tick3 = Clock::now();
         Clock::time_point tick4;

@@ -19,18 +19,24 @@ namespace {
 // The two kinds of item that can be unread: where they are, since when they count (the
 // cut-off) and whose read marks count (the agent's own, unless the box shares them).
 struct UnreadItems {
-    SqlText items, since, marks, own, alias;
+    SqlText items, since, marks, own, ownByBox, alias;
 };
 const UnreadItems kUnreadItems[] = {
     {"SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=Tickets.TicketID AND UIM.IsDeleted=0",
      " AND UIM.DateReceived > ?",
      " AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
      "UIR.InboundMessageID=UIM.InboundMessageID",
-     " AND UIR.AgentID=?", ")) UM)"},
+     " AND UIR.AgentID=?",
+     " AND (UIR.AgentID=? OR (SELECT UnreadMode FROM TicketBoxes UB WHERE "
+     "UB.TicketBoxID=Tickets.TicketBoxID)<>0)",
+     ")) UM)"},
     {"SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID",
      " AND UTN.DateCreated > ?",
      " AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE UNR.TicketNoteID=UTN.TicketNoteID",
-     " AND UNR.AgentID=?", ")) UN)"},
+     " AND UNR.AgentID=?",
+     " AND (UNR.AgentID=? OR (SELECT UnreadMode FROM TicketBoxes UB WHERE "
+     "UB.TicketBoxID=Tickets.TicketBoxID)<>0)",
+     ")) UN)"},
 };
 
 // The unread items of one kind under the rule: the select of a condition or a count.
@@ -38,7 +44,10 @@ void AddUnreadItems(CSqlFragment& sql, const UnreadItems& items, const UnreadRul
     sql.Add(items.items);
     if (rule.useCutoff) sql.Add(items.since, rule.cutoff);
     sql.Add(items.marks);
-    if (!rule.shared) sql.Add(items.own, rule.agentID);
+    if (rule.byBox)
+        sql.Add(items.ownByBox, rule.agentID);
+    else if (!rule.shared)
+        sql.Add(items.own, rule.agentID);
 }
 
 const CStatement<PageCounts(SqlValues, IdSpan)> kPageCounts{
@@ -105,10 +114,7 @@ CSqlFragment UnreadTicketCondition(const UnreadRule& rule) {
     return sql.Add(")");
 }
 
-std::unordered_map<int32_t, std::pair<int, int>> CountUnreadItems(
-    CODBCConn& db, const std::vector<int32_t>& tickets, const UnreadRule& rule) {
-    std::unordered_map<int32_t, std::pair<int, int>> out;
-    if (tickets.empty()) return out;
+CSqlFragment UnreadCountColumns(const UnreadRule& rule) {
     CSqlFragment counts;
     for (const UnreadItems& items : kUnreadItems) {
         counts.Add(counts.Empty() ? SqlText("(SELECT COUNT(*) FROM (")
@@ -116,6 +122,14 @@ std::unordered_map<int32_t, std::pair<int, int>> CountUnreadItems(
         AddUnreadItems(counts, items, rule);
         counts.Add(items.alias);
     }
+    return counts;
+}
+
+std::unordered_map<int32_t, std::pair<int, int>> CountUnreadItems(
+    CODBCConn& db, const std::vector<int32_t>& tickets, const UnreadRule& rule) {
+    std::unordered_map<int32_t, std::pair<int, int>> out;
+    if (tickets.empty()) return out;
+    const CSqlFragment counts = UnreadCountColumns(rule);
     for (size_t first = 0; first < tickets.size(); first += kIdBatchSize) {
         const IdSpan batch =
             IdSpan(tickets).subspan(first, std::min(kIdBatchSize, tickets.size() - first));

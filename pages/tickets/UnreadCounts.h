@@ -17,6 +17,9 @@ class CXMLDataClass;
 
 struct UnreadRule {
     bool shared = false;  // the box's UnreadMode is not 0
+    // Each ticket's own box decides whether its marks are shared (shared is then not looked at):
+    // a page of tickets from several boxes is counted in one statement.
+    bool byBox = false;
     int32_t agentID = 0;  // whose marks count when not shared
     bool useCutoff = false;
     TIMESTAMP_STRUCT cutoff{};
@@ -36,6 +39,9 @@ private:
 // A condition on the row "Tickets" that holds when the ticket has an unread message or note,
 // with its values.
 CSqlFragment UnreadTicketCondition(const UnreadRule& rule);
+
+// Both counts as two columns of a select over the row "Tickets", messages first, with their values.
+CSqlFragment UnreadCountColumns(const UnreadRule& rule);
 
 // Unread messages and notes of one ticket.
 void CountUnreadItems(CODBCConn& db, int ticketID, const UnreadRule& rule, int& messages,

@@ -84,6 +84,17 @@ TEST_F(SharedDatabase, FrontEndsKeepEachOthersWorkAndShareTheirChanges) {
         ASSERT_EQ(saved.status, 200) << saved.body;
         EXPECT_TRUE(Eventually([&] { return bShows("Toner and paper"); }));
 
+        // A change made in the database itself reaches both once its marks are raised there.
+        const auto aShows = [&](const char* text) {
+            return a.Request("GET", "/editsignaturepref.orv?selectId=0", agentOnA)
+                       .body.find(text) != std::string::npos;
+        };
+        a.Exec(
+            "UPDATE TicketCategories SET Description='Ink and paper' WHERE "
+            "Description='Toner and paper'");
+        a.Exec("UPDATE Servers SET ReloadConfig=COALESCE(ReloadConfig,0)+1");
+        EXPECT_TRUE(Eventually([&] { return aShows("Ink and paper") && bShows("Ink and paper"); }));
+
         // B restarts (its own sessions come back from its file) and stops for good.
         b.RestartHost();
         ASSERT_TRUE(Eventually([&] { return a.QueryInt(bUp) == 1; }));

@@ -137,6 +137,19 @@ TEST_P(TicketReadMarks, SharedReadStateAndRights) {
     w.Exec({"UPDATE TicketBoxes SET UnreadMode=1 WHERE TicketBoxID=8"});
     EXPECT_EQ(Unread(), (std::pair<std::string, std::string>{"0", "0"}));
 
+    // On a page of tickets from several boxes each ticket's own box decides: Eli's marks count
+    // for ticket 63 of box 8, not for 64 of box 7.
+    w.Exec({"UPDATE Tickets SET FolderID=0 WHERE TicketID=64",
+            "INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted,DateReceived) "
+            "VALUES (902,63,0,'2024-03-01 09:00:00')",
+            "INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted,DateReceived) "
+            "VALUES (903,64,0,'2024-03-01 09:00:00')",
+            "INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (902,3)",
+            "INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (903,3)"});
+    ASSERT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=20"), "");
+    EXPECT_EQ(Attr("Item ID=\"63\"", "unreadcount"), "0") << w.Xml();
+    EXPECT_EQ(Attr("Item ID=\"64\"", "unreadcount"), "1") << w.Xml();
+
     // Marks are written only for tickets the agent may read (box 7 is closed to Eli).
     w.Exec({"UPDATE Tickets SET OwnerID=0 WHERE TicketID=64"});
     w.As(3, false, "Eli");
