@@ -297,8 +297,11 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
     MaintReport_t report;
     try {
         CDbTransaction transaction(q);
+        // A whole restore rewrites every ticket: the counts are counted once at the end.
+        const bool recount = archive.ClearedTarget() && SuspendCounts(q);
         report = work(q, archive, counter, argument);
         if (report.outcome == kMaintOk) {
+            if (recount) RecountCounts(q);
             FollowObjects(q, archive);
             if (finish) finish(q);
             if (archive.DeferIdentity())

@@ -17,7 +17,7 @@ namespace {
 // Up to this many rows or placeholders per statement, and about this many bytes of values held:
 // past a few hundred rows a statement gains no more, while its text and bindings keep growing.
 constexpr int kMostRows = 500;
-constexpr int kMostParameters = 10000;
+constexpr int kMostParameters = 2000;
 constexpr size_t kMostBytes = size_t(8) << 20;
 
 // Splits "INSERT INTO T (...) VALUES (?,...)" into the text up to VALUES and the row's

@@ -133,6 +133,25 @@ void SyncIdentity(CODBCQuery& q, const char* table, const char* key) {
         RaisePgSequence(q, table, key, 1);
 }
 
+bool SuspendCounts(CODBCQuery& q) {
+    if (q.GetConnection()->GetDialect() != SqlDialect::PostgreSQL) return false;
+    for (const CountsTable_t* c = g_CountsTables; c->name; ++c)
+        RunUnchanged(
+            *q.GetConnection(),
+            (std::string("ALTER TABLE ") + c->source + " DISABLE TRIGGER " + c->pgTrigger).c_str());
+    return true;
+}
+
+void RecountCounts(CODBCQuery& q) {
+    for (const CountsTable_t* c = g_CountsTables; c->name; ++c) {
+        Run(q, std::string("DELETE FROM ") + c->name);
+        RunUnchanged(*q.GetConnection(), c->fill);
+        RunUnchanged(
+            *q.GetConnection(),
+            (std::string("ALTER TABLE ") + c->source + " ENABLE TRIGGER " + c->pgTrigger).c_str());
+    }
+}
+
 int CountSchemaTables(CODBCQuery& q) {
     int found = 0;
     for (const RecEntry_t& e : g_RecordCatalogue) {

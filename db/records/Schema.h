@@ -13,5 +13,14 @@ int CreateSchema(CODBCQuery& query);
 // (PostgreSQL sequences do not follow explicit ids; SQLite's AUTOINCREMENT does by itself).
 void SyncIdentity(CODBCQuery& query, const char* table, const char* key);
 
+// A transaction that writes whole tables (a restore) may leave the counts tables that triggers
+// keep alone meanwhile and count them afresh at its end. On PostgreSQL it must: each update of a
+// count row leaves a version that every later update in the same transaction walks past, so
+// keeping them row by row costs the square of the rows written. SuspendCounts answers whether it
+// stopped the upkeep (PostgreSQL; SQLite updates in place); RecountCounts then empties and
+// fills them again and resumes it. Both belong to the caller's transaction.
+bool SuspendCounts(CODBCQuery& query);
+void RecountCounts(CODBCQuery& query);
+
 // Number of catalogue tables that exist in the connected database (for checks after setup).
 int CountSchemaTables(CODBCQuery& query);
