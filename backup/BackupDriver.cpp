@@ -37,6 +37,7 @@
 namespace {
 
 constexpr int kProgressEvery = 1000;  // rows between progress reports and cancel checks
+constexpr int64_t kBulkRows = 10000;  // records of one table from which a restore defers indexes
 constexpr int kStepArchive = 2;
 constexpr int kStepData = 3;
 
@@ -194,10 +195,13 @@ private:
     uint32_t m_record = 0;
 };
 
-int64_t RecordCount(CArchiveFile& archive) {
+// The records of one table, or with -1 of every table.
+int64_t RecordCount(CArchiveFile& archive, int tableNumber = -1) {
     int64_t total = 0;
-    for (uint32_t i = 0; i < archive.TableCount(); ++i)
-        total += archive.IndexEntry(int(i)).recordCount;
+    for (uint32_t i = 0; i < archive.TableCount(); ++i) {
+        const ArcIndexEntry_t& e = archive.IndexEntry(int(i));
+        if (tableNumber < 0 || int(e.tableNumber) == tableNumber) total += e.recordCount;
+    }
     return total;
 }
 
@@ -339,8 +343,14 @@ MaintReport_t RestoreAllTables(CODBCQuery& q, CArchiveFile& archive, CRowCounter
     ClearDatabase(q);
     for (int tableNumber : g_BackupOrder) {
         if (tableNumber == kBackupRegistryTable) continue;
+        // Into a table that gets many rows, the secondary indexes are built once after them: a
+        // sort is far cheaper than as many inserts into each index as there are rows.
+        std::vector<std::string> indexes;
+        if (RecordCount(archive, tableNumber) >= kBulkRows)
+            indexes = DropSecondaryIndexes(q, g_BackupTables[tableNumber].tableName);
         MaintReport_t r = RestoreTable(archive, tableNumber, counter);
         if (r.outcome != kMaintOk) return r;
+        CreateIndexes(q, indexes);
     }
     return {};
 }
