@@ -23,6 +23,7 @@ struct TInboundMessages;
 struct TOutboundMessages;
 struct TTickets;
 struct z_stream_s;
+class CRestoreBatch;
 
 enum ArcResult : int {
     ARC_OK = 0,
@@ -178,12 +179,16 @@ public:
     // the database lacks is added.
     bool ClearedTarget() const { return m_clearedTarget; }
     void SetClearedTarget(bool cleared) { m_clearedTarget = cleared; }
-    // Rows this restore has written or matched, per table: a natural-key match on one of them is
-    // another row of the same container, never the row already in the database.
     // Rows restored under their archived IDs leave the tables' identities alone; whoever sets
     // this moves them past the largest ID once the restore is done (far cheaper than per row).
     bool DeferIdentity() const { return m_deferIdentity; }
     void SetDeferIdentity(bool defer) { m_deferIdentity = defer; }
+    // Where a restore's inserts may wait to run several to a statement (backup/RestoreBatch.h);
+    // null while every row is written at once. Not owned.
+    CRestoreBatch* RestoreBatch() const { return m_restoreBatch; }
+    void SetRestoreBatch(CRestoreBatch* batch) { m_restoreBatch = batch; }
+    // Rows this restore has written or matched, per table: a natural-key match on one of them is
+    // another row of the same container, never the row already in the database.
     bool IsClaimed(int tableNumber, int id) const;
     void Claim(int tableNumber, int id);
     bool AtRecordEnd() const { return m_cursor >= m_readLength; }
@@ -227,6 +232,7 @@ private:
     std::array<std::vector<ArcRecordHeader_t>, ARC_TABLE_COUNT> m_stored;
     bool m_clearedTarget = false;
     bool m_deferIdentity = false;
+    CRestoreBatch* m_restoreBatch = nullptr;
     bool m_trackExtracted = false;
     std::vector<std::string> m_extracted;
     std::array<std::unordered_set<int>, ARC_TABLE_COUNT> m_claimed;

@@ -20,6 +20,7 @@
 #include "archive/ArchiveFile.h"
 #include "backup/BackupRows.h"
 #include "backup/BackupTables.h"
+#include "backup/RestoreBatch.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/records/Archives.h"
@@ -36,6 +37,7 @@
 namespace {
 
 constexpr int kProgressEvery = 1000;  // rows between progress reports and cancel checks
+constexpr int64_t kBulkRows = 10000;  // records of one table from which a restore defers indexes
 constexpr int kStepArchive = 2;
 constexpr int kStepData = 3;
 
@@ -193,10 +195,13 @@ private:
     uint32_t m_record = 0;
 };
 
-int64_t RecordCount(CArchiveFile& archive) {
+// The records of one table, or with -1 of every table.
+int64_t RecordCount(CArchiveFile& archive, int tableNumber = -1) {
     int64_t total = 0;
-    for (uint32_t i = 0; i < archive.TableCount(); ++i)
-        total += archive.IndexEntry(int(i)).recordCount;
+    for (uint32_t i = 0; i < archive.TableCount(); ++i) {
+        const ArcIndexEntry_t& e = archive.IndexEntry(int(i));
+        if (tableNumber < 0 || int(e.tableNumber) == tableNumber) total += e.recordCount;
+    }
     return total;
 }
 
@@ -229,22 +234,36 @@ int StoreRow(CArchiveFile& archive, void* record, const BackupLayout_t& layout, 
     return archive.StoreRecord(layout.number, rowID);
 }
 
-// Runs one table's restore routine over each of its records.
+MaintReport_t Refused(int tableNumber, int archivedID, const ODBCError_t& e) {
+    return Failure(kMaintDatabaseError, std::string(g_BackupTables[tableNumber].tableName) +
+                                            " row " + std::to_string(archivedID) +
+                                            " could not be restored: " + Describe(e));
+}
+
+// Runs one table's restore routine over each of its records. Database errors name the row: the
+// row being restored, or the held row that the batch found at fault.
 MaintReport_t RestoreTable(CArchiveFile& archive, int tableNumber, CRowCounter& counter) {
     const BackupTableDef& def = g_BackupTables[tableNumber];
     CTableRecords records(archive, tableNumber);
     int rowID = 0;
-    for (;;) {
-        int rc = records.Next(&rowID);
-        if (rc == ARC_NOT_FOUND) break;
-        if (rc == ARC_OK) rc = def.restore(archive, rowID);
-        if (rc != ARC_OK) {
-            char text[160];
-            std::snprintf(text, sizeof text, "%s row %d could not be restored (code %d)",
-                          def.tableName, rowID, rc);
-            return Failure(kMaintRowError, text);
+    try {
+        for (;;) {
+            int rc = records.Next(&rowID);
+            if (rc == ARC_NOT_FOUND) break;
+            if (rc == ARC_OK) rc = def.restore(archive, rowID);
+            if (rc != ARC_OK) {
+                char text[160];
+                std::snprintf(text, sizeof text, "%s row %d could not be restored (code %d)",
+                              def.tableName, rowID, rc);
+                return Failure(kMaintRowError, text);
+            }
+            if (!counter.Count(def.tableName)) return Failure(kMaintCancelled, "cancelled");
         }
-        if (!counter.Count(def.tableName)) return Failure(kMaintCancelled, "cancelled");
+        if (CRestoreBatch* batch = archive.RestoreBatch()) batch->Flush();
+    } catch (const RefusedRow_t& refused) {
+        return Refused(refused.tableNumber, refused.archivedID, refused.error);
+    } catch (const ODBCError_t& e) {
+        return Refused(tableNumber, rowID, e);
     }
     return {};
 }
@@ -274,12 +293,19 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
                          const std::function<void(CODBCQuery&)>& finish = {}) {
     archive.TrackExtractedFiles(true);
     // PostgreSQL moves a sequence past explicit IDs only when told: once per table at the end.
-    archive.SetDeferIdentity(q.GetConnection()->GetDialect() == SqlDialect::PostgreSQL);
+    // SQLite takes explicit IDs as they are, so its keyed insert is the same statement.
+    const SqlDialect dialect = q.GetConnection()->GetDialect();
+    archive.SetDeferIdentity(dialect == SqlDialect::PostgreSQL || dialect == SqlDialect::SQLite);
+    CRestoreBatch batch(q);
+    archive.SetRestoreBatch(&batch);
     MaintReport_t report;
     try {
         CDbTransaction transaction(q);
+        // A whole restore rewrites every ticket: the counts are counted once at the end.
+        const bool recount = archive.ClearedTarget() && SuspendCounts(q);
         report = work(q, archive, counter, argument);
         if (report.outcome == kMaintOk) {
+            if (recount) RecountCounts(q);
             FollowObjects(q, archive);
             if (finish) finish(q);
             if (archive.DeferIdentity())
@@ -293,6 +319,7 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
     } catch (const CORVException& e) {
         report = Failure(kMaintFileError, Describe(e));
     }
+    archive.SetRestoreBatch(nullptr);
     if (report.outcome != kMaintOk) RemoveFiles(archive.TakeExtractedFiles());
     report.rows = counter.Rows();
     return report;
@@ -316,8 +343,14 @@ MaintReport_t RestoreAllTables(CODBCQuery& q, CArchiveFile& archive, CRowCounter
     ClearDatabase(q);
     for (int tableNumber : g_BackupOrder) {
         if (tableNumber == kBackupRegistryTable) continue;
+        // Into a table that gets many rows, the secondary indexes are built once after them: a
+        // sort is far cheaper than as many inserts into each index as there are rows.
+        std::vector<std::string> indexes;
+        if (RecordCount(archive, tableNumber) >= kBulkRows)
+            indexes = DropSecondaryIndexes(q, g_BackupTables[tableNumber].tableName);
         MaintReport_t r = RestoreTable(archive, tableNumber, counter);
         if (r.outcome != kMaintOk) return r;
+        CreateIndexes(q, indexes);
     }
     return {};
 }

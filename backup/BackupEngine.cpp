@@ -7,6 +7,8 @@
 #include "archive/ArchiveFile.h"
 #include "backup/BackupRows.h"
 #include "backup/BackupTables.h"
+#include "backup/QuietScope.h"
+#include "backup/RestoreBatch.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/records/RecordCatalogue.h"
@@ -129,38 +131,16 @@ void PairCallTimes(void* record, const RecTable_t& t) {
     if (first == SQL_NULL_DATA || second == SQL_NULL_DATA) first = second = SQL_NULL_DATA;
 }
 
-// On PostgreSQL a failed statement spoils the whole transaction, so the statements whose errors
-// a routine ignores run behind a savepoint there.
-class CQuietScope {
-public:
-    explicit CQuietScope(CODBCQuery& q)
-        : m_q(q), m_active(q.GetConnection()->GetDialect() == SqlDialect::PostgreSQL) {
-        if (m_active) Run("SAVEPOINT orv_quiet");
-    }
-    void Failed() {
-        if (m_active) Run("ROLLBACK TO SAVEPOINT orv_quiet");
-    }
-    ~CQuietScope() {
-        if (!m_active) return;
-        try {
-            Run("RELEASE SAVEPOINT orv_quiet");
-        } catch (...) {
-            // Outside a transaction there is nothing to release.
-        }
-    }
-
-private:
-    void Run(const char* sql) {
-        m_q.Initialize(1, 0);
-        m_q.Execute(sql);
-    }
-    CODBCQuery& m_q;
-    bool m_active;
-};
+// Rows held back for a multi-row insert go in before any other statement of the restore, which
+// may read or change them.
+void FlushHeldRows(CArchiveFile& archive) {
+    if (CRestoreBatch* batch = archive.RestoreBatch()) batch->Flush();
+}
 
 }  // namespace
 
 bool FindRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& layout) {
+    FlushHeldRows(archive);
     CODBCQuery& q = *archive.Query();
     const RecStatement_t& statement =
         layout.matchChooser >= 0 && IntField(record, layout, layout.matchChooser) <= 0
@@ -270,27 +250,33 @@ int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& 
     }
 
     int rc = ARC_OK;
-    if (!found) {
+    const RecStatement_t& insert = RestoreInsert(archive, layout);
+    CRestoreBatch* batch = archive.RestoreBatch();
+    if (!found && batch && CRestoreBatch::CanHold(archive, layout, insert)) {
+        batch->Add(layout, insert, record, archivedID);
+    } else if (!found) {
+        FlushHeldRows(archive);
         if (layout.flags & BKF_QUIET_INSERT) {
             CQuietScope quiet(q);
             try {
-                RecWrite(q, record, t, RestoreInsert(archive, layout));
+                RecWrite(q, record, t, insert);
             } catch (const ODBCError_t&) {
                 quiet.Failed();
                 return ARC_OK;
             }
         } else {
-            RecWrite(q, record, t, RestoreInsert(archive, layout));
+            RecWrite(q, record, t, insert);
         }
         if (layout.flags & BKF_NEW_ID) key = q.GetLastInsertID();
     } else {
+        FlushHeldRows(archive);
         const bool keep = archive.KeepExisting() && !(layout.flags & BKF_OVERWRITE) &&
                           !(builtIn && (layout.flags & BKF_BUILTINS_OVERWRITTEN));
         if (!keep && RecWrite(q, record, t, layout.update) != 1) {
             // A built-in row that this database lacks: in a cleared database it is added back
             // rather than lost.
             if (builtIn && archive.ClearedTarget())
-                RecWrite(q, record, t, RestoreInsert(archive, layout));
+                RecWrite(q, record, t, insert);
             else
                 rc = ARC_NOT_FOUND;
         }

@@ -1,7 +1,7 @@
 // A whole installation backed up and restored into a second, empty one, timed end to end
-// through the backup driver. bench/backup_restore.sh prepares both installations (the first with
-// the 1,000,000-ticket demo database) and names them in ORV_BENCH_SOURCE and ORV_BENCH_TARGET
-// (their configuration files); rows per second are printed as counters.
+// through the backup driver. bench/backup_restore.sh prepares both installations and names them
+// in ORV_BENCH_SOURCE and ORV_BENCH_TARGET (their configuration files), and compares the figures
+// (rows, seconds, rows per second: counters) with their targets.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -30,6 +30,7 @@ void Report(benchmark::State& state, const MaintReport_t& r) {
         return;
     }
     state.counters["rows"] = double(r.rows);
+    state.counters["seconds"] = r.seconds;
     state.counters["rows_per_second"] = r.seconds > 0 ? double(r.rows) / r.seconds : 0;
 }
 

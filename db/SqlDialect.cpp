@@ -527,6 +527,8 @@ size_t ControlLength(const std::vector<const Token*>& solid, size_t i) {
         // An optional transaction name follows unless another statement starts there.
         return 2;
     }
+    // ROLLBACK TO SAVEPOINT undoes part of a transaction: a statement of its own, as written.
+    if (word(i, "ROLLBACK") && word(i + 1, "TO")) return 0;
     if ((word(i, "COMMIT") || word(i, "ROLLBACK"))) return isTran(i + 1) ? 2 : 1;
     return 0;
 }

@@ -684,7 +684,7 @@ def counts_statements(dialect, counts):
         elif dialect == 'postgresql':
             # One row change moves at most two counts; they are written in key order, so that
             # two transactions moving tickets between the same keys lock them in the same order.
-            fn = trigger.lower()
+            fn = pg_counts_trigger(c)
             raw.append('CREATE OR REPLACE FUNCTION %s() RETURNS trigger LANGUAGE plpgsql AS $$\nBEGIN\n'
                        '  INSERT INTO %s (%s,ItemCount)\n'
                        '  SELECT %s,SUM(d) FROM (\n'
@@ -716,9 +716,20 @@ def counts_statements(dialect, counts):
                           ','.join('s.' + b for b in c.by)))
         # A database made before the table existed: filled once, from what its triggers will
         # keep from now on.
-        raw.append('INSERT INTO %s (%s,ItemCount) SELECT %s,COUNT(*) FROM %s WHERE %s = %s AND NOT EXISTS '
-                   '(SELECT 1 FROM %s) GROUP BY %s' % (c.name, key, key, c.source, col, value, c.name, key))
+        raw.append(count_fill(c))
     return plain, raw
+
+
+def pg_counts_trigger(c):
+    return ('TR_%s_%s' % (c.source, c.name)).lower()
+
+
+def count_fill(c):
+    """The statement that fills an empty counts table from its source (and leaves a filled one)."""
+    key = ','.join(c.by)
+    col, value = c.where
+    return ('INSERT INTO %s (%s,ItemCount) SELECT %s,COUNT(*) FROM %s WHERE %s = %s AND NOT EXISTS '
+            '(SELECT 1 FROM %s) GROUP BY %s' % (c.name, key, key, c.source, col, value, c.name, key))
 
 
 def search_statements(dialect, tables):
@@ -818,6 +829,9 @@ def gen_schema_source(tables, seeds, reserved, counts):
     out.append('const SeedRow_t g_SeedRows[] = {\n%s    {nullptr, nullptr, 0, nullptr}};\n\n' % ''.join(rows))
     res = ''.join('    {"%s", "%s", %d, nullptr},\n' % (t.name, t.key, n) for t, n in reserved)
     out.append('const SeedRow_t g_ReservedIds[] = {\n%s    {nullptr, nullptr, 0, nullptr}};\n' % res)
+    kept = ''.join('    {"%s", "%s", "%s", %s},\n' % (c.name, c.source, pg_counts_trigger(c),
+                                                   c_string(count_fill(c))) for c in counts)
+    out.append('\nconst CountsTable_t g_CountsTables[] = {\n%s    {nullptr, nullptr, nullptr, nullptr}};\n' % kept)
     return ''.join(out)
 
 

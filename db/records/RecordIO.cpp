@@ -214,6 +214,42 @@ int RecWrite(CODBCQuery& q, void* record, const RecTable_t& t, const RecStatemen
     return RunWrite(q, record, t, s);
 }
 
+int RecWriteRows(CODBCQuery& q, void* const* records, int count, const RecTable_t& t,
+                 const RecStatement_t& s, const char* sql) {
+    q.Initialize(1, 0);
+    for (int i = 0; i < count; ++i) BindParams(q, records[i], t, s);
+    if (q.Execute(sql) == 100) return 0;
+    return static_cast<int>(q.GetRowCount());
+}
+
+void RecCopy(void* to, const void* from, const RecTable_t& t) {
+    auto* source = const_cast<void*>(from);
+    for (unsigned i = 0; i < t.columnCount; ++i) {
+        const RecColumn_t& c = t.columns[i];
+        size_t bytes = 0;
+        switch (c.kind) {
+            case RK_TEXT:
+                Field<LongText_t>(to, c.offset).Set(Field<LongText_t>(source, c.offset).m_pBuf);
+                continue;
+            case RK_INT:
+                bytes = sizeof(int32_t);
+                break;
+            case RK_BIT:
+            case RK_TINYINT:
+                bytes = 1;
+                break;
+            case RK_CHAR:
+                bytes = size_t(c.width) + 1;
+                break;
+            case RK_TIMESTAMP:
+                bytes = sizeof(TIMESTAMP_STRUCT);
+                break;
+        }
+        std::memcpy(&Field<char>(to, c.offset), &Field<char>(source, c.offset), bytes);
+        *Indicator(to, c) = *Indicator(source, c);
+    }
+}
+
 void RecList(CODBCQuery& q, void* record, const RecTable_t& t, const RecList_t& list) {
     q.Initialize(1, 0);
     BindColumns(q, record, t, list.statement);

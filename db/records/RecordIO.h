@@ -100,3 +100,9 @@ void RecFetchTexts(CODBCQuery& query, void* record, const RecTable_t& table,
                    const RecStatement_t& statement);
 int RecWrite(CODBCQuery& query, void* record, const RecTable_t& table,
              const RecStatement_t& statement);
+// One statement over several records: sql holds the statement's placeholders once per record
+// (a multi-row INSERT), bound record after record. Answers the rows it changed.
+int RecWriteRows(CODBCQuery& query, void* const* records, int count, const RecTable_t& table,
+                 const RecStatement_t& statement, const char* sql);
+// The values of every column of one record into another of the same table (texts copied).
+void RecCopy(void* to, const void* from, const RecTable_t& table);

@@ -133,6 +133,80 @@ void SyncIdentity(CODBCQuery& q, const char* table, const char* key) {
         RaisePgSequence(q, table, key, 1);
 }
 
+bool SuspendCounts(CODBCQuery& q) {
+    if (q.GetConnection()->GetDialect() != SqlDialect::PostgreSQL) return false;
+    for (const CountsTable_t* c = g_CountsTables; c->name; ++c)
+        RunUnchanged(
+            *q.GetConnection(),
+            (std::string("ALTER TABLE ") + c->source + " DISABLE TRIGGER " + c->pgTrigger).c_str());
+    return true;
+}
+
+void RecountCounts(CODBCQuery& q) {
+    for (const CountsTable_t* c = g_CountsTables; c->name; ++c) {
+        Run(q, std::string("DELETE FROM ") + c->name);
+        RunUnchanged(*q.GetConnection(), c->fill);
+        RunUnchanged(
+            *q.GetConnection(),
+            (std::string("ALTER TABLE ") + c->source + " ENABLE TRIGGER " + c->pgTrigger).c_str());
+    }
+}
+
+std::vector<std::string> DropSecondaryIndexes(CODBCQuery& q, const char* table) {
+    const SqlDialect dialect = q.GetConnection()->GetDialect();
+    const char* sql = nullptr;
+    if (dialect == SqlDialect::PostgreSQL)
+        sql =
+            "SELECT CAST(x.indexrelid AS regclass), pg_get_indexdef(x.indexrelid) FROM pg_index x "
+            "WHERE x.indrelid = to_regclass(?) AND NOT x.indisunique AND NOT x.indisprimary "
+            "AND NOT x.indisexclusion";
+    else if (dialect == SqlDialect::SQLite)
+        sql =
+            "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+            "COLLATE NOCASE AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'";
+    if (!sql) return {};
+    std::vector<std::pair<std::string, std::string>> found;
+    {
+        CODBCConn& conn = *q.GetConnection();
+        COdbcStmt stmt;
+        if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(515, "");
+        SQLLEN tableLength = SQL_NTS;
+        SQLBindParameter(stmt.Get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 128, 0,
+                         const_cast<char*>(table), 0, &tableLength);
+        if (!SQL_SUCCEEDED(SQLExecDirect(stmt.Get(), (SQLCHAR*)sql, SQL_NTS))) {
+            ODBCError_t error;
+            FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+            throw error;
+        }
+        while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
+            char name[256] = {}, definition[4096] = {};
+            SQLLEN nameLength = 0, definitionLength = 0;
+            SQLGetData(stmt.Get(), 1, SQL_C_CHAR, name, sizeof name, &nameLength);
+            SQLGetData(stmt.Get(), 2, SQL_C_CHAR, definition, sizeof definition, &definitionLength);
+            // A definition cut at the buffer's end would make another index: leave that one be.
+            if (definitionLength >= SQLLEN(sizeof definition) - 1) continue;
+            found.emplace_back(name, definition);
+        }
+    }
+    std::vector<std::string> statements;
+    for (const auto& [name, definition] : found) {
+        // PostgreSQL names the index quoted where it must be; SQLite gives the bare name.
+        std::string quoted = name;
+        if (dialect == SqlDialect::SQLite) {
+            quoted = "\"";
+            for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            quoted += '"';
+        }
+        RunUnchanged(*q.GetConnection(), ("DROP INDEX " + quoted).c_str());
+        statements.push_back(definition);
+    }
+    return statements;
+}
+
+void CreateIndexes(CODBCQuery& q, const std::vector<std::string>& statements) {
+    for (const std::string& sql : statements) RunUnchanged(*q.GetConnection(), sql.c_str());
+}
+
 int CountSchemaTables(CODBCQuery& q) {
     int found = 0;
     for (const RecEntry_t& e : g_RecordCatalogue) {

@@ -2,6 +2,9 @@
 // in the dialect of the connected database.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class CODBCQuery;
 
 // Creates the missing tables and indexes and adds the missing built-in rows; on a complete
@@ -12,6 +15,22 @@ int CreateSchema(CODBCQuery& query);
 // After rows were inserted with explicit ids: moves the table's identity past its largest id
 // (PostgreSQL sequences do not follow explicit ids; SQLite's AUTOINCREMENT does by itself).
 void SyncIdentity(CODBCQuery& query, const char* table, const char* key);
+
+// A transaction that writes whole tables (a restore) may leave the counts tables that triggers
+// keep alone meanwhile and count them afresh at its end. On PostgreSQL it must: each update of a
+// count row leaves a version that every later update in the same transaction walks past, so
+// keeping them row by row costs the square of the rows written. SuspendCounts answers whether it
+// stopped the upkeep (PostgreSQL; SQLite updates in place); RecountCounts then empties and
+// fills them again and resumes it. Both belong to the caller's transaction.
+bool SuspendCounts(CODBCQuery& query);
+void RecountCounts(CODBCQuery& query);
+
+// The indexes of a table that a bulk load may build once at its end instead of row by row: those
+// that enforce no key and no uniqueness (so a duplicate row still fails alone). Dropped in the
+// caller's transaction, which gets them back if it rolls back; the answer holds the statements
+// that CreateIndexes runs to make them again.
+std::vector<std::string> DropSecondaryIndexes(CODBCQuery& query, const char* table);
+void CreateIndexes(CODBCQuery& query, const std::vector<std::string>& statements);
 
 // Number of catalogue tables that exist in the connected database (for checks after setup).
 int CountSchemaTables(CODBCQuery& query);

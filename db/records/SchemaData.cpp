@@ -938,3 +938,7 @@ const SeedRow_t g_SeedRows[] = {
 const SeedRow_t g_ReservedIds[] = {
     {"StdResponseCategories", "StdResponseCatID", 1, nullptr},
     {nullptr, nullptr, 0, nullptr}};
+
+const CountsTable_t g_CountsTables[] = {
+    {"TicketCounts", "Tickets", "tr_tickets_ticketcounts", "INSERT INTO TicketCounts (TicketBoxID,OwnerID,FolderID,TicketStateID,ItemCount) SELECT TicketBoxID,OwnerID,FolderID,TicketStateID,COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND NOT EXISTS (SELECT 1 FROM TicketCounts) GROUP BY TicketBoxID,OwnerID,FolderID,TicketStateID"},
+    {nullptr, nullptr, nullptr, nullptr}};

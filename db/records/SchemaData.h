@@ -21,3 +21,13 @@ extern const char* const g_DdlRawSQLServer[];
 extern const SeedRow_t g_SeedRows[];
 // Tables whose new rows start after an id that no row holds (sql is null).
 extern const SeedRow_t g_ReservedIds[];
+// The tables the database keeps by triggers on another (item counts): the table, its source, the
+// PostgreSQL trigger that keeps it, and the statement that fills it while it is empty. The list
+// ends with a null table.
+struct CountsTable_t {
+    const char* name;
+    const char* source;
+    const char* pgTrigger;
+    const char* fill;
+};
+extern const CountsTable_t g_CountsTables[];

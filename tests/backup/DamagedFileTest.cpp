@@ -109,6 +109,36 @@ TEST_P(DamagedFile, FailureHalfWayRollsBackAndRemovesFiles) {
     EXPECT_FALSE(fs::exists(world->inbound + "/new/file.bin"));
 }
 
+// Rows go in several to a statement; a row the database refuses still fails alone and is named.
+// A row of a table whose inserts may fail (the inbound queue) is left out and the rest comes
+// back; any other refused row fails the restore, which then changes nothing.
+TEST_P(DamagedFile, RefusedRowIsLeftOutOrNamedAlone) {
+    world->Exec("UPDATE Tickets SET Subject='twin' WHERE TicketID IN (3,7)");
+    world->Exec("DELETE FROM InboundMessageQueue");
+    for (int message : {1, 2, 2, 3}) {
+        world->Exec("INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (" +
+                    std::to_string(message) + ")");
+    }
+    const std::string path = scratch / "twins.BAK";
+    ASSERT_EQ(WriteBackup(world->db.Conn(), path, nullptr).outcome, kMaintOk);
+    world->Exec("DELETE FROM InboundMessageQueue");
+    world->Exec("CREATE UNIQUE INDEX UX_Test_Queue ON InboundMessageQueue (InboundMessageID)");
+
+    MaintReport_t r = RestoreBackupFile(world->Q(), path, false, nullptr);
+    ASSERT_EQ(r.outcome, kMaintOk) << r.detail;
+    EXPECT_EQ(world->Count("SELECT COUNT(*) FROM InboundMessageQueue"), 3);
+    EXPECT_EQ(world->Count("SELECT COUNT(*) FROM Tickets WHERE Subject='twin'"), 2);
+
+    world->Exec("UPDATE Tickets SET Subject='no twin' WHERE TicketID=7");
+    world->Exec("CREATE UNIQUE INDEX UX_Test_Twin ON Tickets (Subject) WHERE Subject='twin'");
+    const Dump restored = DumpDatabase(world->Q());
+    r = RestoreBackupFile(world->Q(), path, false, nullptr);
+    EXPECT_EQ(r.outcome, kMaintDatabaseError);
+    EXPECT_EQ(r.detail.rfind("Tickets row 7 could not be restored: database error", 0), 0u)
+        << r.detail;
+    EXPECT_EQ(DescribeDifferences(restored, DumpDatabase(world->Q())), "");
+}
+
 uint32_t U32At(const std::vector<unsigned char>& b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
            uint32_t(b[at + 3]) << 24;
