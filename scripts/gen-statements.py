@@ -17,7 +17,18 @@ attributes, in the order of the fields. "-- kName "Page.What":
 Row(Params)" declares the statement kName (db/Statement.h) with that catalogue name; its text is
 the lines below it up to a blank line or the next "--" line, joined by single blanks, without the
 closing ";". Statements declared one after another as "-- kName[] ..." with one type make the
-array kName, in their order. "-- form kName: Form(fields)" declares the form table kName (pages/framework/FormReader.h) over
+array kName, in their order.
+
+A statement completed at run time says so: its declaration ends in "built with" and the sample
+fill the statement test prepares it with, and its text names the slots the caller fills from the
+statement builder (db/SqlBuilder.h: integers, listed columns, constant texts):
+
+    -- kDrop "Purge.Drop": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+    DELETE FROM Notes WHERE NoteID IN ({ids});
+
+A text with slots and no "built with", or the other way round, is refused.
+
+"-- form kName: Form(fields)" declares the form table kName (pages/framework/FormReader.h) over
 the struct Form. Each field names the request value it is read from after "@": "@Name" a required
 value of the posted XML form, "@Name?" an optional one, "@url:Name" / "@form:Name" one of the query
 string or of a url-encoded form; "cut N" (cut to N characters) or "atmost N" (longer is refused) limit a
@@ -40,6 +51,8 @@ import re
 import sys
 
 ROW = re.compile(r"^-- row (\w+)\((.*)\)\s*$")
+BUILT = re.compile(r"^(.*\S)\s+built with\s+(.+?)\s*$")
+SLOT = re.compile(r"\{[A-Za-z_]\w*\}")
 STATEMENT = re.compile(r'^-- (k\w+)(\[\])? "([\w.]+)": (.+\(.*\))\s*$')
 FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+?))?(\s+@(\w+))?$")
 FORM = re.compile(r"^-- form (k\w+): ([\w:]+)(?: : ([\w:]+))?\((.*)\)\s*$")
@@ -167,7 +180,8 @@ def generate(source, lines):
             return
         ident, signature, entries = array
         out.append(f"const CStatement<{signature}> {ident}[] = {{")
-        out.extend(f"    {{{cpp_string(name)}, {cpp_string(sql)}}}," for name, sql in entries)
+        out.extend(f"    {{{cpp_string(name)}, {cpp_string(sql)}" + (f", {sample}" if sample else "") +
+                   "}," for name, sql, sample in entries)
         out.append("};")
         array = None
 
@@ -175,31 +189,40 @@ def generate(source, lines):
         nonlocal pending, array
         if pending is None:
             return
-        ident, is_array, name, signature, text, where = pending
+        ident, is_array, name, signature, text, where, sample = pending
         pending = None
         sql = " ".join(part.strip() for part in text).strip()
         if sql.endswith(";"):
             sql = sql[:-1].rstrip()
         if not sql:
             raise Failure(f"{where}: statement {ident} has no text")
+        if SLOT.search(sql) and not sample:
+            raise Failure(f"{where}: statement {ident} has slots: end its declaration in "
+                          f"'built with' and a sample fill")
+        if sample and not SLOT.search(sql):
+            raise Failure(f"{where}: statement {ident} is built with a fill but has no slot")
         if is_array:
             if array is not None and array[0] == ident:
                 if array[1] != signature:
                     raise Failure(f"{where}: {ident}[] holds statements of one type only")
-                array[2].append((name, sql))
+                array[2].append((name, sql, sample))
                 return
             close_array()
             if ident in seen:
                 raise Failure(f"{where}: {ident} is declared twice")
             seen.add(ident)
-            array = (ident, signature, [(name, sql)])
+            array = (ident, signature, [(name, sql, sample)])
             return
         close_array()
         if ident in seen:
             raise Failure(f"{where}: {ident} is declared twice")
         seen.add(ident)
         out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
-        out.append(f"    {cpp_string(sql)}}};")
+        if sample:
+            out.append(f"    {cpp_string(sql)},")
+            out.append(f"    {sample}}};")
+        else:
+            out.append(f"    {cpp_string(sql)}}};")
 
     try:
         numbered = declarations(lines)
@@ -235,13 +258,15 @@ def generate(source, lines):
             out.extend(form_lines(m.group(1), m.group(2), m.group(3), m.group(4), where,
                                   form_structs))
             continue
-        m = STATEMENT.match(stripped)
+        built = BUILT.match(stripped)
+        m = STATEMENT.match(built.group(1) if built else stripped)
         if m:
             if not (m.group(2) and array is not None and array[0] == m.group(1)):
                 close_array()
                 out.extend(f"// {c}" if c else "//" for c in comments)
                 comments = []
-            pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where)
+            pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where,
+                       built.group(2) if built else None)
             continue
         if stripped.startswith(("-- row", "-- form")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
             raise Failure(f"{where}: cannot read this declaration: {stripped!r}")

@@ -69,6 +69,19 @@ class StatementFileTest(unittest.TestCase):
                       '    {"P.DropA", "DELETE FROM A WHERE X=?"},\n'
                       '    {"P.DropB", "DELETE FROM B WHERE X=?"},\n};', header)
 
+    def test_statements_built_at_run_time_carry_their_sample_fill(self):
+        code, header, _ = generate(
+            '-- kDrop "P.Drop": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)\n'
+            'DELETE FROM A WHERE X IN ({ids});\n'
+            '-- kGone[] "P.GoneA": void(IdSpan) built with kSample\nDELETE FROM A WHERE X IN ({ids});\n'
+            '-- kGone[] "P.GoneB": void(IdSpan) built with kSample\nDELETE FROM B WHERE X IN ({ids});\n')
+        self.assertEqual(code, 0)
+        self.assertIn('const CStatement<void(IdSpan)> kDrop{"P.Drop",\n'
+                      '    "DELETE FROM A WHERE X IN ({ids})",\n'
+                      '    CSqlBuilder().Placeholders("ids", 1)};', header)
+        self.assertIn('    {"P.GoneA", "DELETE FROM A WHERE X IN ({ids})", kSample},\n'
+                      '    {"P.GoneB", "DELETE FROM B WHERE X IN ({ids})", kSample},\n};', header)
+
     def test_forms_declare_their_table_and_maybe_their_struct(self):
         code, header, _ = generate(
             "-- form kEdit: EditForm(int id @url:ID?, std::string name @GroupName cut 50,\n"
@@ -119,6 +132,10 @@ class StatementFileTest(unittest.TestCase):
              "declares F again"),
             ("-- form kF: F(int a @A,\n--   int b @B\n\n", "Owners.sql:1", "not closed"),
             ("-- form kF F(int a @A)\n", "Owners.sql:1", "cannot read"),
+            ('-- kA "P.A": void(IdSpan)\nDELETE FROM A WHERE X IN ({ids});\n', "Owners.sql:1",
+             "has slots"),
+            ('-- kA "P.A": void() built with kSample\nDELETE FROM A;\n', "Owners.sql:1",
+             "has no slot"),
         ]
         for text, where, why in cases:
             with self.subTest(text=text):
