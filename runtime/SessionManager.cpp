@@ -116,33 +116,9 @@ void CAgentSession::Load(CODBCQuery* query) {
         return;
     }
     const SessionAgentRow& agent = *found;
-    // The session keeps the fixed widths the user element was always written from.
     AgentUserRow_t row;
-    CopyUtf8(row.Name, sizeof row.Name, agent.name);
-    CopyUtf8(row.StyleSheetFile, sizeof row.StyleSheetFile, agent.styleSheetFile);
-    row.UseIM = agent.useIM;
-    row.NewMessageFormat = agent.newMessageFormat;
-    row.EscalateToAgentID = agent.escalateTo;
-    row.QuoteMsgInReply = agent.quoteInReply;
-    CopyUtf8(row.ReplyQuotedPrefix, sizeof row.ReplyQuotedPrefix, agent.quotedPrefix);
-    row.MaxReportRowsPerPage = agent.maxReportRows;
-    row.RequireGetOldest = agent.requireGetOldest;
-    row.ForceSpellCheck = agent.forceSpellCheck;
-    row.SignatureTopReply = agent.signatureTopReply;
-    row.ShowMessagesInbound = agent.showMessagesInbound;
-    row.UsePreviewPane = agent.usePreviewPane;
-    row.CloseTicket = agent.closeTicket;
-    row.RouteToInbox = agent.routeToInbox;
-    row.UseMarkAsRead = agent.useMarkAsRead;
-    row.MarkAsReadSeconds = agent.markAsReadSeconds;
-    row.OutboundApprovalFromID = agent.approvalFrom;
-    row.UseAutoFill = agent.useAutoFill;
-    row.DefaultTicketBoxID = agent.defaultTicketBox;
-    row.DefaultTicketDblClick = agent.defaultDblClick;
-    row.ReadReceipt = agent.readReceipt;
-    row.DeliveryConfirmation = agent.deliveryConfirmation;
+    AgentUser::CopySettings(agent, row);
     if (agent.escalateAgents == 0 && agent.escalateGroupMembers == 0) row.EscalateToAgentID = 0;
-    row.IsOutboundApprover = agent.approvedAgents > 0 || agent.approverGroups > 0;
     row.IsAdmin = IsAdmin;
     row.AgentID = AgentID;
 

@@ -28,6 +28,10 @@ statement builder (db/SqlBuilder.h: integers, listed columns, constant texts):
 
 A text with slots and no "built with", or the other way round, is refused.
 
+A statement that runs on another schema's database (an integration's) ends its declaration in
+"of another database": it stays out of the catalogue, since the statement test has no such
+database.
+
 "-- form kName: Form(fields)" declares the form table kName (pages/framework/FormReader.h) over
 the struct Form. Each field names the request value it is read from after "@": "@Name" a required
 value of the posted XML form, "@Name?" an optional one, "@url:Name" / "@form:Name" one of the query
@@ -51,6 +55,7 @@ import re
 import sys
 
 ROW = re.compile(r"^-- row (\w+)\((.*)\)\s*$")
+FOREIGN = re.compile(r"^(.*\S)\s+of another database\s*$")
 BUILT = re.compile(r"^(.*\S)\s+built with\s+(.+?)\s*$")
 SLOT = re.compile(r"\{[A-Za-z_]\w*\}")
 STATEMENT = re.compile(r'^-- (k\w+)(\[\])? "([\w.]+)": (.+\(.*\))\s*$')
@@ -189,7 +194,7 @@ def generate(source, lines):
         nonlocal pending, array
         if pending is None:
             return
-        ident, is_array, name, signature, text, where, sample = pending
+        ident, is_array, name, signature, text, where, sample, foreign = pending
         pending = None
         sql = " ".join(part.strip() for part in text).strip()
         if sql.endswith(";"):
@@ -201,6 +206,8 @@ def generate(source, lines):
                           f"'built with' and a sample fill")
         if sample and not SLOT.search(sql):
             raise Failure(f"{where}: statement {ident} is built with a fill but has no slot")
+        if is_array and foreign:
+            raise Failure(f"{where}: {ident}[]: statements of another database go one by one")
         if is_array:
             if array is not None and array[0] == ident:
                 if array[1] != signature:
@@ -221,6 +228,8 @@ def generate(source, lines):
         if sample:
             out.append(f"    {cpp_string(sql)},")
             out.append(f"    {sample}}};")
+        elif foreign:
+            out.append(f"    {cpp_string(sql)}, kForeignDatabase}};")
         else:
             out.append(f"    {cpp_string(sql)}}};")
 
@@ -258,15 +267,17 @@ def generate(source, lines):
             out.extend(form_lines(m.group(1), m.group(2), m.group(3), m.group(4), where,
                                   form_structs))
             continue
-        built = BUILT.match(stripped)
-        m = STATEMENT.match(built.group(1) if built else stripped)
+        foreign = FOREIGN.match(stripped)
+        declared = foreign.group(1) if foreign else stripped
+        built = BUILT.match(declared)
+        m = STATEMENT.match(built.group(1) if built else declared)
         if m:
             if not (m.group(2) and array is not None and array[0] == m.group(1)):
                 close_array()
                 out.extend(f"// {c}" if c else "//" for c in comments)
                 comments = []
             pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where,
-                       built.group(2) if built else None)
+                       built.group(2) if built else None, bool(foreign))
             continue
         if stripped.startswith(("-- row", "-- form")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
             raise Failure(f"{where}: cannot read this declaration: {stripped!r}")

@@ -82,6 +82,13 @@ class StatementFileTest(unittest.TestCase):
         self.assertIn('    {"P.GoneA", "DELETE FROM A WHERE X IN ({ids})", kSample},\n'
                       '    {"P.GoneB", "DELETE FROM B WHERE X IN ({ids})", kSample},\n};', header)
 
+    def test_statements_of_another_database_stay_out_of_the_catalogue(self):
+        code, header, _ = generate('-- kPass "P.Pass": std::string(std::string) of another database\n'
+                                   'SELECT U_Password FROM Users WHERE U_Mailbox=?;\n')
+        self.assertEqual(code, 0)
+        self.assertIn('kPass{"P.Pass",\n    "SELECT U_Password FROM Users WHERE U_Mailbox=?", '
+                      'kForeignDatabase};', header)
+
     def test_forms_declare_their_table_and_maybe_their_struct(self):
         code, header, _ = generate(
             "-- form kEdit: EditForm(int id @url:ID?, std::string name @GroupName cut 50,\n"
