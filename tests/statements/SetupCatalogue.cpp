@@ -1,0 +1,3 @@
+// The setup program's statements, entered in this program's catalogue too, so that the catalogue
+// test prepares them with the rest.
+#include "setup/Setup.sql.h"
