@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,7 @@ void Collect(const CStatement<int32_t(IdSpan)>& links, CODBCConn& db, const std:
     }
 }
 
-template <size_t N>
-void RunAll(const CStatement<void(IdSpan)> (&statements)[N], CODBCConn& db,
+void RunAll(std::span<const CStatement<void(IdSpan)>> statements, CODBCConn& db,
             const std::vector<int>& batch) {
     for (const auto& statement : statements) statement.Run(db, BatchSlots(batch), batch);
 }
@@ -67,6 +67,29 @@ void Release(CODBCQuery& query, const std::vector<Collected>& collected) {
         if (JoinAttachLocation(GetAttachFolder(kind), row.m_AttachmentLocation, &path))
             ::unlink(path.c_str());
         row.Delete(query);
+    }
+}
+
+// Items with attachment links: what depends on them, their links and the attachments left
+// without one, then the items.
+struct AttachedItems {
+    std::span<const CStatement<void(IdSpan)>> before;
+    const CStatement<int32_t(IdSpan)>& links;
+    const CStatement<void(IdSpan)>& unlink;
+    std::span<const CStatement<void(IdSpan)>> after;
+};
+
+void PurgeAttached(CORVString& ids, CODBCQuery& query, const AttachedItems& items) {
+    CODBCConn& db = *query.GetConnection();
+    ids.ResetListPos();
+    std::vector<int> batch;
+    while (NextIdBatch(ids, batch)) {
+        RunAll(items.before, db, batch);
+        std::vector<Collected> collected;
+        Collect(items.links, db, batch, false, collected);
+        items.unlink.Run(db, BatchSlots(batch), batch);
+        Release(query, collected);
+        RunAll(items.after, db, batch);
     }
 }
 
@@ -101,44 +124,15 @@ std::string JoinIds(const std::vector<int>& ids) {
 }
 
 void PurgeInboundMessages(CORVString& ids, CODBCQuery& query) {
-    CODBCConn& db = *query.GetConnection();
-    ids.ResetListPos();
-    std::vector<int> batch;
-    while (NextIdBatch(ids, batch)) {
-        std::vector<Collected> collected;
-        Collect(kInboundLinks, db, batch, false, collected);
-        kInboundUnlink.Run(db, BatchSlots(batch), batch);
-        Release(query, collected);
-        RunAll(kInboundRest, db, batch);
-    }
+    PurgeAttached(ids, query, {{}, kInboundLinks, kInboundUnlink, kInboundRest});
 }
 
 void PurgeOutboundMessages(CORVString& ids, CODBCQuery& query) {
-    CODBCConn& db = *query.GetConnection();
-    ids.ResetListPos();
-    std::vector<int> batch;
-    while (NextIdBatch(ids, batch)) {
-        RunAll(kOutboundFirst, db, batch);
-        std::vector<Collected> collected;
-        Collect(kOutboundLinks, db, batch, false, collected);
-        kOutboundUnlink.Run(db, BatchSlots(batch), batch);
-        Release(query, collected);
-        kOutbound.Run(db, BatchSlots(batch), batch);
-    }
+    PurgeAttached(ids, query, {kOutboundFirst, kOutboundLinks, kOutboundUnlink, kOutboundLast});
 }
 
 void PurgeStandardResponses(CORVString& ids, CODBCQuery& query) {
-    CODBCConn& db = *query.GetConnection();
-    ids.ResetListPos();
-    std::vector<int> batch;
-    while (NextIdBatch(ids, batch)) {
-        RunAll(kResponseFirst, db, batch);
-        std::vector<Collected> collected;
-        Collect(kResponseLinks, db, batch, false, collected);
-        kResponseUnlink.Run(db, BatchSlots(batch), batch);
-        Release(query, collected);
-        kResponse.Run(db, BatchSlots(batch), batch);
-    }
+    PurgeAttached(ids, query, {kResponseFirst, kResponseLinks, kResponseUnlink, kResponseLast});
 }
 
 void PurgeContacts(CORVString& ids, CODBCQuery& query) {

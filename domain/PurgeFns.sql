@@ -27,7 +27,7 @@ SELECT AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID IN (
 -- kOutboundUnlink "Purge.OutboundUnlink": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
 DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID IN ({ids});
 
--- kOutbound "Purge.Outbound": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kOutboundLast[] "Purge.Outbound": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
 DELETE FROM OutboundMessages WHERE OutboundMessageID IN ({ids});
 
 -- Standard responses.
@@ -42,7 +42,7 @@ SELECT AttachmentID FROM StdResponseAttachments WHERE StandardResponseID IN ({id
 -- kResponseUnlink "Purge.ResponseUnlink": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
 DELETE FROM StdResponseAttachments WHERE StandardResponseID IN ({ids});
 
--- kResponse "Purge.Response": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kResponseLast[] "Purge.Response": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
 DELETE FROM StandardResponses WHERE StandardResponseID IN ({ids});
 
 -- Contacts, each batch in one transaction.
