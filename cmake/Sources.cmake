@@ -164,9 +164,10 @@ if(Python3_FOUND)
                                      ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.py)
   add_test(NAME statement_files COMMAND ${Python3_EXECUTABLE}
                                         ${CMAKE_SOURCE_DIR}/tests/statements/gen_statements_test.py)
-  # Fails on columns or parameters bound by hand, or SQL written as C++ strings, below the pages.
+  # Fails on columns or parameters bound by hand, or SQL written as C++ strings, below the pages
+  # and in the setup program.
   add_test(NAME hand_sql COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-hand-sql.py
-                                 ${CMAKE_SOURCE_DIR} domain runtime platform)
+                                 ${CMAKE_SOURCE_DIR} domain runtime platform setup)
   add_test(NAME hand_sql_check COMMAND ${Python3_EXECUTABLE}
                                        ${CMAKE_SOURCE_DIR}/tests/statements/hand_sql_test.py)
 endif()
