@@ -67,6 +67,22 @@ foreach(file IN LISTS ORV_LAYER_ALL_FILES)
   endif()
 endforeach()
 
+# A file's statements are SQL in Name.sql beside Name.cpp; its header (generated/<path>/Name.sql.h,
+# on the include path of every target) declares them. The statement files are given relative to
+# the source folder.
+function(orv_statement_headers target)
+  foreach(statements IN LISTS ARGN)
+    set(header ${CMAKE_BINARY_DIR}/generated/${statements}.h)
+    add_custom_command(
+      OUTPUT ${header}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
+              ${CMAKE_SOURCE_DIR}/${statements} ${header}
+      DEPENDS ${CMAKE_SOURCE_DIR}/${statements} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
+      COMMENT "Declaring the statements of ${statements}")
+    target_sources(${target} PRIVATE ${header})
+  endforeach()
+endfunction()
+
 # The folders of links each clean layer compiles against.
 set(ORV_LAYER_VIEWS ${CMAKE_BINARY_DIR}/layers)
 set(ORV_CLEAN_LAYERS)
@@ -110,17 +126,7 @@ foreach(layer IN LISTS ORV_LAYERS)
     target_include_directories(orv_${layer} PRIVATE ${CMAKE_SOURCE_DIR})
   endif()
   target_link_libraries(orv_${layer} PUBLIC orv_external)
-  # A page's statements are SQL in Page.sql; its header (generated/<path>/Page.sql.h) declares them.
-  foreach(statements IN LISTS ORV_LAYER_${layer}_STATEMENTS)
-    set(header ${CMAKE_BINARY_DIR}/generated/${statements}.h)
-    add_custom_command(
-      OUTPUT ${header}
-      COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
-              ${CMAKE_SOURCE_DIR}/${statements} ${header}
-      DEPENDS ${CMAKE_SOURCE_DIR}/${statements} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
-      COMMENT "Declaring the statements of ${statements}")
-    target_sources(orv_${layer} PRIVATE ${header})
-  endforeach()
+  orv_statement_headers(orv_${layer} ${ORV_LAYER_${layer}_STATEMENTS})
   list(APPEND ORV_LAYER_LIBRARIES orv_${layer})
 endforeach()
 
@@ -158,6 +164,12 @@ if(Python3_FOUND)
                                      ${CMAKE_SOURCE_DIR}/tests/layers/check_layers_test.py)
   add_test(NAME statement_files COMMAND ${Python3_EXECUTABLE}
                                         ${CMAKE_SOURCE_DIR}/tests/statements/gen_statements_test.py)
+  # Fails on columns or parameters bound by hand, or SQL written as C++ strings, below the pages
+  # and in the setup program.
+  add_test(NAME hand_sql COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-hand-sql.py
+                                 ${CMAKE_SOURCE_DIR} domain runtime platform setup)
+  add_test(NAME hand_sql_check COMMAND ${Python3_EXECUTABLE}
+                                       ${CMAKE_SOURCE_DIR}/tests/statements/hand_sql_test.py)
 endif()
 # Fails when a C++ file is not as clang-format leaves it.
 add_test(NAME format COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-format.sh)

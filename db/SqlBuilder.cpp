@@ -53,6 +53,15 @@ CSqlBuilder& CSqlBuilder::Placeholders(const char* slot, size_t count) {
     return Fill(slot, std::move(text));
 }
 
+CSqlBuilder& CSqlBuilder::Rows(const char* slot, size_t rows, size_t columns) {
+    std::string one = "(?";
+    for (size_t i = 1; i < columns; ++i) one += ",?";
+    one += ')';
+    std::string text = one;
+    for (size_t i = 1; i < rows; ++i) text += "," + one;
+    return Fill(slot, std::move(text));
+}
+
 CSqlBuilder& CSqlBuilder::Integer(const char* slot, long long value) {
     return Fill(slot, std::to_string(value));
 }

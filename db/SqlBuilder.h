@@ -42,6 +42,9 @@ class CSqlBuilder {
 public:
     // count placeholders "?,?,?" (count >= 1: an empty list has no valid SQL form).
     CSqlBuilder& Placeholders(const char* slot, size_t count);
+    // rows groups of columns placeholders each, "(?,?),(?,?)", for a multi-row VALUES list
+    // (rows, columns >= 1).
+    CSqlBuilder& Rows(const char* slot, size_t rows, size_t columns);
     CSqlBuilder& Integer(const char* slot, long long value);
     // The listed column at index; an index outside the list throws CORVException 771.
     CSqlBuilder& Column(const char* slot, const CColumnList& columns, int index);

@@ -7,9 +7,9 @@
 #include <set>
 
 #include "db/ODBCQuery.h"
-#include "db/records/Contacts.h"
-#include "db/records/PersonalData.h"
+#include "db/Statement.h"
 #include "db/records/RecordIO.h"
+#include "domain/ContactFns.sql.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
@@ -40,32 +40,10 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-bool RowExists(CODBCQuery& query, const char* sql, int first, int second) {
-    int32_t id = 0;
-    query.Initialize(1, 0);
-    query.BindParam(first);
-    query.BindParam(second);
-    query.BindCol(id);
-    query.Execute(sql);
-    return query.Fetch() == 0;
-}
-
-void InsertPair(CODBCQuery& query, const char* sql, int first, int second) {
-    query.Initialize(1, 0);
-    query.BindParam(first);
-    query.BindParam(second);
-    query.Execute(sql);
-}
-
-std::set<int> ReadIDs(CODBCQuery& query, const char* sql, int ticketID, int params) {
-    std::set<int> ids;
-    int32_t id = 0;
-    query.Initialize(1, 0);
-    for (int i = 0; i < params; ++i) query.BindParam(ticketID);
-    query.BindCol(id);
-    query.Execute(sql);
-    while (query.Fetch() == 0) ids.insert(id);
-    return ids;
+// Adds the pair unless the look-up finds it.
+void AddPair(CODBCConn& db, const CStatement<int32_t(int32_t, int32_t)>& find,
+             const CStatement<void(int32_t, int32_t)>& add, int first, int second) {
+    if (!find.One(db, first, second)) add.Run(db, first, second);
 }
 
 std::string AddressListText(const EmailAddressList_t& list) {
@@ -166,34 +144,19 @@ int ParseAddresses(char* text, EmailAddressList_t& list, bool throwOnError, bool
 
 int FindContactByEmail(CODBCQuery& query, const char* address) {
     if (!address || !*address) return 0;
-    int32_t contactID = 0;
-    query.Initialize(1, 0);
-    query.BindParam(address);
-    query.BindCol(contactID);
-    query.Execute(
-        "SELECT PersonalData.ContactID FROM PersonalData INNER JOIN Contacts ON "
-        "PersonalData.ContactID = Contacts.ContactID WHERE PersonalData.PersonalDataTypeID=1 "
-        "AND Contacts.IsDeleted = 0 AND PersonalData.DataValue = ?");
-    return query.Fetch() == 0 ? contactID : 0;
+    return kByAddress.One(*query.GetConnection(), address).value_or(0);
 }
 
 int CreateContact(CODBCQuery& query, const char* address, const char* name) {
-    TContacts contact;
-    CopyUtf8(contact.m_Name, sizeof(contact.m_Name), name ? name : "");
-    GetTimeStamp(&contact.m_DateCreated);
-    contact.m_DateCreatedLen = sizeof(TIMESTAMP_STRUCT);
-    contact.m_IsDeleted = 2;  // not live until its default address is set
-    contact.m_DeletedTimeLen = SQL_NULL_DATA;
-    contact.Insert(query);
-
-    TPersonalData email;
-    email.m_ContactID = contact.m_ContactID;
-    email.m_PersonalDataTypeID = 1;
-    CopyUtf8(email.m_DataValue, sizeof(email.m_DataValue), address ? address : "");
-    email.Insert(query);
-
-    if (SetContactDefaultEmail(query, contact.m_ContactID, email.m_PersonalDataID) != 1) return 0;
-    return contact.m_ContactID;
+    CODBCConn& db = *query.GetConnection();
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    kInsertContact.Run(db, Utf8Prefix(name ? name : "", kContactTextMax), now);
+    const int contactID = LastInsertId(db);
+    kInsertAddress.Run(db, contactID, Utf8Prefix(address ? address : "", kAddressMax));
+    const int addressID = LastInsertId(db);
+    if (SetContactDefaultEmail(query, contactID, addressID) != 1) return 0;
+    return contactID;
 }
 
 int FindOrCreateContact(CODBCQuery& query, const char* address, const char* name) {
@@ -202,11 +165,8 @@ int FindOrCreateContact(CODBCQuery& query, const char* address, const char* name
     // commits; on PostgreSQL a lock on the address held to the end of the transaction makes the
     // second request wait for it and then find it.
     CODBCConn* connection = query.GetConnection();
-    if (connection && connection->GetDialect() == SqlDialect::PostgreSQL) {
-        query.Initialize(1, 0);
-        query.BindParam(address);
-        query.Execute("SELECT pg_advisory_xact_lock(hashtext(lower(?)))");
-    }
+    if (connection && connection->GetDialect() == SqlDialect::PostgreSQL)
+        kLockAddress.One(*connection, address);
     CContactMutex mutex;
     if (!mutex.Lock(kContactWaitMs)) {
         TheDebugLog().Write("FindOrCreateContact - the contact mutex stayed busy");
@@ -218,40 +178,21 @@ int FindOrCreateContact(CODBCQuery& query, const char* address, const char* name
 }
 
 int SetContactDefaultEmail(CODBCQuery& query, int contactID, int personalDataID) {
-    query.Initialize(1, 0);
-    query.BindParam(personalDataID);
-    query.BindParam(contactID);
-    if (query.Execute("UPDATE Contacts SET DefaultEmailAddressID = ?, IsDeleted = 0 WHERE "
-                      "ContactID = ?") == 100)
-        return 0;
-    return static_cast<int>(query.GetRowCount());
+    return static_cast<int>(
+        kSetDefaultAddress.Run(*query.GetConnection(), personalDataID, contactID));
 }
 
 void LinkContactToMessage(CODBCQuery& query, int contactID, int outboundMessageID, int agentID) {
-    if (!RowExists(query,
-                   "SELECT OutboundMessageContactID from OutboundMessageContacts  WHERE "
-                   "OutboundMessageID=? AND ContactID=?",
-                   outboundMessageID, contactID))
-        InsertPair(query,
-                   "INSERT INTO OutboundMessageContacts (OutboundMessageID,ContactID) VALUES (?,?)",
-                   outboundMessageID, contactID);
-    if (!RowExists(query, "SELECT ContactID from AgentContacts  WHERE AgentID=? AND ContactID=?",
-                   agentID, contactID))
-        InsertPair(query, "INSERT INTO AgentContacts (AgentID,ContactID) VALUES (?,?)", agentID,
-                   contactID);
+    CODBCConn& db = *query.GetConnection();
+    AddPair(db, kMessageContact, kAddMessageContact, outboundMessageID, contactID);
+    AddPair(db, kAgentContact, kAddAgentContact, agentID, contactID);
 }
 
 int AddTicketContact(CODBCQuery& query, int contactID, int ticketID, bool updateText) {
     {
         CTicketContactMutex mutex(ticketID);
         if (!mutex.Lock(kTicketContactWaitMs)) return -1;
-        if (RowExists(query,
-                      "SELECT TicketContactID from TicketContacts WHERE TicketID=? AND "
-                      "ContactID=?",
-                      ticketID, contactID))
-            return 0;
-        InsertPair(query, "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (?,?)", ticketID,
-                   contactID);
+        AddPair(*query.GetConnection(), kTicketContact, kAddTicketContact, ticketID, contactID);
     }
     if (updateText) UpdateTicketContactsString(query, ticketID);
     return 0;
@@ -265,31 +206,21 @@ int SyncTicketContacts(CODBCQuery& query, int ticketID) {
         TheDebugLog().Write(line.c_str());
         return -1;
     }
-    const std::set<int> linked =
-        ReadIDs(query, "SELECT ContactID FROM TicketContacts WHERE TicketID=?", ticketID, 1);
-    const std::set<int> wanted = ReadIDs(
-        query,
-        "SELECT DISTINCT ContactID FROM InboundMessages WHERE TicketID=? AND IsDeleted=0 UNION "
-        "SELECT DISTINCT OutboundMessageContacts.ContactID FROM OutboundMessages INNER JOIN "
-        "OutboundMessageContacts ON OutboundMessages.OutboundMessageID = "
-        "OutboundMessageContacts.OutboundMessageID WHERE OutboundMessages.TicketID=? AND "
-        "IsDeleted=0 ",
-        ticketID, 2);
+    CODBCConn& db = *query.GetConnection();
+    const std::vector<int32_t> linkedRows = kTicketContacts.All(db, ticketID);
+    const std::vector<int32_t> wantedRows = kMessageContacts.All(db, ticketID, ticketID);
+    const std::set<int> linked(linkedRows.begin(), linkedRows.end());
+    const std::set<int> wanted(wantedRows.begin(), wantedRows.end());
 
     bool changed = false;
     for (int contactID : wanted) {
         if (linked.count(contactID)) continue;
-        InsertPair(query, "INSERT INTO TicketContacts (TicketID, ContactID) VALUES(?,?)", ticketID,
-                   contactID);
+        kAddTicketContact.Run(db, ticketID, contactID);
         changed = true;
     }
     for (int contactID : linked) {
         if (wanted.count(contactID)) continue;
-        query.Initialize(1, 0);
-        query.BindParam(ticketID);
-        query.BindParam(contactID);
-        const int rc = query.Execute("DELETE FROM TicketContacts WHERE TicketID=? AND ContactID=?");
-        if (rc == 100 || query.GetRowCount() != 1) {
+        if (kRemoveTicketContact.Run(db, ticketID, contactID) != 1) {
             CORVString text(5u);
             ORV_THROW(771, text, 1, "");
         }
@@ -300,30 +231,17 @@ int SyncTicketContacts(CODBCQuery& query, int ticketID) {
 }
 
 void UpdateTicketContactsString(CODBCQuery& query, int ticketID) {
-    char name[256] = {}, address[256] = {};
-    SQLLEN nameLen = 0, addressLen = 0;
-    query.Initialize(1, 0);
-    query.BindParam(ticketID);
-    query.BindCol(name, sizeof(name), &nameLen);
-    query.BindCol(address, sizeof(address), &addressLen);
-    query.Execute(
-        "SELECT Contacts.Name, (SELECT DataValue FROM PersonalData WHERE PersonalDataID = "
-        "Contacts.DefaultEmailAddressID ) FROM TicketContacts INNER JOIN Contacts ON "
-        "TicketContacts.ContactID = Contacts.ContactID WHERE TicketID=? AND Contacts.IsDeleted=0 "
-        "ORDER BY TicketContactID");
+    CODBCConn& db = *query.GetConnection();
     std::string text;
-    while (query.Fetch() == 0) {
-        if (nameLen != SQL_NULL_DATA && name[0])
-            AppendContactName(text, name);
-        else if (addressLen != SQL_NULL_DATA && address[0])
-            AppendContactName(text, address);
+    for (const ContactNameRow& row : kContactNames.All(db, ticketID)) {
+        // The old fixed buffers kept 255 bytes of each.
+        if (row.name && !row.name->empty())
+            AppendContactName(text, Utf8Prefix(*row.name, kContactTextMax).c_str());
+        else if (row.address && !row.address->empty())
+            AppendContactName(text, Utf8Prefix(*row.address, kAddressMax).c_str());
     }
     if (text.empty()) text = "[No Contacts]";
-
-    query.Initialize(1, 0);
-    query.BindParam(text.c_str());
-    query.BindParam(ticketID);
-    query.Execute("UPDATE Tickets SET Contacts=? WHERE TicketID=?");
+    kSetContactText.Run(db, text, ticketID);
 }
 
 void AppendContactName(std::string& text, const char* name) {

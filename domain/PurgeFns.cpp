@@ -5,14 +5,17 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Attachments.h"
+#include "domain/AttachmentLinks.h"
+#include "domain/PurgeFns.sql.h"
 #include "foundation/AttachFns.h"
 #include "foundation/ORVString.h"
-#include "domain/AttachmentLinks.h"
 
 namespace {
 
@@ -24,19 +27,17 @@ struct Collected {
     bool fromNote;
 };
 
-void Run(CODBCQuery& query, const std::string& sql) {
-    query.Initialize(1, 0);
-    query.Execute(sql.c_str());
+CSqlBuilder BatchSlots(const std::vector<int>& batch) {
+    CSqlBuilder slots;
+    slots.Placeholders("ids", batch.size());
+    return slots;
 }
 
-// Appends the ids the statement selects, once each; a note link marks an id collected before.
-void Collect(CODBCQuery& query, const std::string& sql, bool fromNote,
-             std::vector<Collected>& out) {
-    int32_t id = 0;
-    query.Initialize(1, 0);
-    query.BindCol(id);
-    query.Execute(sql.c_str());
-    while (query.Fetch() == 0) {
+// Adds the attachment ids the statement selects, once each; a note link marks an id collected
+// before.
+void Collect(const CStatement<int32_t(IdSpan)>& links, CODBCConn& db, const std::vector<int>& batch,
+             bool fromNote, std::vector<Collected>& out) {
+    for (const int32_t id : links.All(db, BatchSlots(batch), batch)) {
         bool known = false;
         for (Collected& c : out) {
             if (c.id != id) continue;
@@ -45,6 +46,11 @@ void Collect(CODBCQuery& query, const std::string& sql, bool fromNote,
         }
         if (!known) out.push_back({id, fromNote});
     }
+}
+
+void RunAll(std::span<const CStatement<void(IdSpan)>> statements, CODBCConn& db,
+            const std::vector<int>& batch) {
+    for (const auto& statement : statements) statement.Run(db, BatchSlots(batch), batch);
 }
 
 // Deletes the collected attachments that no link row names any more, file first.
@@ -61,6 +67,29 @@ void Release(CODBCQuery& query, const std::vector<Collected>& collected) {
         if (JoinAttachLocation(GetAttachFolder(kind), row.m_AttachmentLocation, &path))
             ::unlink(path.c_str());
         row.Delete(query);
+    }
+}
+
+// Items with attachment links: what depends on them, their links and the attachments left
+// without one, then the items.
+struct AttachedItems {
+    std::span<const CStatement<void(IdSpan)>> before;
+    const CStatement<int32_t(IdSpan)>& links;
+    const CStatement<void(IdSpan)>& unlink;
+    std::span<const CStatement<void(IdSpan)>> after;
+};
+
+void PurgeAttached(CORVString& ids, CODBCQuery& query, const AttachedItems& items) {
+    CODBCConn& db = *query.GetConnection();
+    ids.ResetListPos();
+    std::vector<int> batch;
+    while (NextIdBatch(ids, batch)) {
+        RunAll(items.before, db, batch);
+        std::vector<Collected> collected;
+        Collect(items.links, db, batch, false, collected);
+        items.unlink.Run(db, BatchSlots(batch), batch);
+        Release(query, collected);
+        RunAll(items.after, db, batch);
     }
 }
 
@@ -95,115 +124,39 @@ std::string JoinIds(const std::vector<int>& ids) {
 }
 
 void PurgeInboundMessages(CORVString& ids, CODBCQuery& query) {
-    ids.ResetListPos();
-    std::vector<int> batch;
-    while (NextIdBatch(ids, batch)) {
-        const std::string in = "(" + JoinIds(batch) + ")";
-        std::vector<Collected> collected;
-        Collect(
-            query,
-            "SELECT AttachmentID FROM InboundMessageAttachments WHERE InboundMessageID IN " + in,
-            false, collected);
-        Run(query, "DELETE FROM InboundMessageAttachments WHERE InboundMessageID IN " + in);
-        Release(query, collected);
-        Run(query, "DELETE FROM InboundMessageRead WHERE InboundMessageID IN " + in);
-        Run(query, "DELETE FROM SRKeywordResults WHERE InboundMessageID IN " + in);
-        Run(query, "DELETE FROM InboundMessages WHERE InboundMessageID IN " + in);
-    }
+    PurgeAttached(ids, query, {{}, kInboundLinks, kInboundUnlink, kInboundRest});
 }
 
 void PurgeOutboundMessages(CORVString& ids, CODBCQuery& query) {
-    ids.ResetListPos();
-    std::vector<int> batch;
-    while (NextIdBatch(ids, batch)) {
-        const std::string in = "(" + JoinIds(batch) + ")";
-        Run(query, "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID IN " + in);
-        Run(query, "DELETE FROM OutboundMessageContacts WHERE OutboundMessageID IN " + in);
-        std::vector<Collected> collected;
-        Collect(
-            query,
-            "SELECT AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID IN " + in,
-            false, collected);
-        Run(query, "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID IN " + in);
-        Release(query, collected);
-        Run(query, "DELETE FROM OutboundMessages WHERE OutboundMessageID IN " + in);
-    }
+    PurgeAttached(ids, query, {kOutboundFirst, kOutboundLinks, kOutboundUnlink, kOutboundLast});
 }
 
 void PurgeStandardResponses(CORVString& ids, CODBCQuery& query) {
-    ids.ResetListPos();
-    std::vector<int> batch;
-    while (NextIdBatch(ids, batch)) {
-        const std::string in = "(" + JoinIds(batch) + ")";
-        Run(query, "DELETE FROM StandardResponseUsage WHERE StandardResponseID IN " + in);
-        Run(query, "DELETE FROM StdResponseFavorites WHERE StandardResponseID IN " + in);
-        std::vector<Collected> collected;
-        Collect(query,
-                "SELECT AttachmentID FROM StdResponseAttachments WHERE StandardResponseID IN " + in,
-                false, collected);
-        Run(query, "DELETE FROM StdResponseAttachments WHERE StandardResponseID IN " + in);
-        Release(query, collected);
-        Run(query, "DELETE FROM StandardResponses WHERE StandardResponseID IN " + in);
-    }
+    PurgeAttached(ids, query, {kResponseFirst, kResponseLinks, kResponseUnlink, kResponseLast});
 }
 
 void PurgeContacts(CORVString& ids, CODBCQuery& query) {
+    CODBCConn& db = *query.GetConnection();
     ids.ResetListPos();
     std::vector<int> batch;
     while (NextIdBatch(ids, batch)) {
-        const std::string in = "(" + JoinIds(batch) + ")";
         CDbTransaction transaction(query);
-        Run(query, "DELETE FROM OutboundMessageContacts WHERE ContactID IN " + in);
-        Run(query, "DELETE FROM TicketContacts WHERE ContactID IN " + in);
-        Run(query, "DELETE FROM ContactNotes WHERE ContactID IN " + in);
-        Run(query, "DELETE FROM PersonalData WHERE ContactID IN " + in);
-        Run(query, "DELETE FROM Contacts WHERE ContactID IN " + in);
+        RunAll(kContact, db, batch);
         transaction.Commit();
     }
 }
 
 void PurgeTickets(CORVString& ids, CODBCQuery& query) {
+    CODBCConn& db = *query.GetConnection();
     ids.ResetListPos();
     std::vector<int> batch;
     while (NextIdBatch(ids, batch)) {
-        const std::string in = "(" + JoinIds(batch) + ")";
-        const std::string inbound =
-            "(SELECT InboundMessageID FROM InboundMessages WHERE TicketID IN " + in + ")";
-        const std::string outbound =
-            "(SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID IN " + in + ")";
-        const std::string notes =
-            "(SELECT TicketNoteID FROM TicketNotes WHERE TicketID IN " + in + ")";
-
         std::vector<Collected> collected;
-        Collect(query,
-                "SELECT AttachmentID FROM InboundMessageAttachments WHERE InboundMessageID IN " +
-                    inbound,
-                false, collected);
-        Collect(query,
-                "SELECT AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID IN " +
-                    outbound,
-                false, collected);
-        Collect(
-            query,
-            "SELECT AttachmentID FROM NoteAttachments WHERE NoteTypeID=1 AND NoteID IN " + notes,
-            true, collected);
-
-        Run(query, "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID IN " + outbound);
-        Run(query, "DELETE FROM InboundMessageAttachments WHERE InboundMessageID IN " + inbound);
-        Run(query, "DELETE FROM NoteAttachments WHERE NoteTypeID=1 AND NoteID IN " + notes);
+        Collect(kTicketInboundLinks, db, batch, false, collected);
+        Collect(kTicketOutboundLinks, db, batch, false, collected);
+        Collect(kTicketNoteLinks, db, batch, true, collected);
+        RunAll(kTicketUnlink, db, batch);
         Release(query, collected);
-
-        Run(query, "DELETE FROM InboundMessageRead WHERE InboundMessageID IN " + inbound);
-        Run(query, "DELETE FROM SRKeywordResults WHERE InboundMessageID IN " + inbound);
-        Run(query, "DELETE FROM TicketNotesRead WHERE TicketNoteID IN " + notes);
-        Run(query, "DELETE FROM InboundMessages WHERE TicketID IN " + in);
-        Run(query, "DELETE FROM OutboundMessageContacts WHERE OutboundMessageID IN " + outbound);
-        Run(query, "DELETE FROM OutboundMessageQueue WHERE OutboundMessageID IN " + outbound);
-        Run(query, "DELETE FROM OutboundMessages WHERE TicketID IN " + in);
-        Run(query, "DELETE FROM TicketNotes WHERE TicketID IN " + in);
-        Run(query, "DELETE FROM TicketFieldsTicket WHERE TicketID IN " + in);
-        Run(query, "DELETE FROM TicketContacts WHERE TicketID IN " + in);
-        Run(query, "DELETE FROM TicketHistory WHERE TicketID IN " + in);
-        Run(query, "DELETE FROM Tickets WHERE TicketID IN " + in);
+        RunAll(kTicketRest, db, batch);
     }
 }

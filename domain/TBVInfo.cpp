@@ -1,39 +1,50 @@
 // Loading, counting and the default column set of ticket-box views.
 #include "domain/TBVInfo.h"
 
+#include <iterator>
+
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "domain/TBVInfo.sql.h"
+#include "domain/TicketBoxViewFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "domain/TicketBoxViewFns.h"
 
 const char* const CTBVInfo::kShowNames[kShowCount] = {
     "ShowState",   "ShowPriority", "ShowNumNotes", "ShowTicketID", "ShowNumMsgs",  "ShowSubject",
     "ShowContact", "ShowDate",     "ShowCategory", "ShowOwner",    "ShowTicketBox"};
 
+namespace {
+
+template <class Row>
+void CopyShown(const Row& row, unsigned char (&shown)[CTBVInfo::kShowCount]) {
+    const bool values[] = {row.state,    row.priority, row.notes,    row.ticketId,
+                           row.messages, row.subject,  row.contact,  row.date,
+                           row.category, row.owner,    row.ticketBox};
+    static_assert(std::size(values) == CTBVInfo::kShowCount);
+    for (int i = 0; i < CTBVInfo::kShowCount; ++i) shown[i] = values[i] ? 1 : 0;
+}
+
+}  // namespace
+
 void CTBVInfo::Query(CODBCQuery& query) {
     const int32_t id = m_TicketBoxViewID;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(m_AgentID);
-    query.BindCol(m_TicketBoxID);
-    query.BindCol(m_AgentBoxID);
-    query.BindCol(m_SortField);
-    query.BindCol(m_TicketBoxViewTypeID);
-    query.BindColBit(m_SortAscending);
-    query.BindColBit(m_ShowOwnedItems);
-    query.BindColBit(m_ShowClosedItems);
-    for (unsigned char& show : m_Show) query.BindColBit(show);
-    query.BindColBit(m_UseDefault);
-    query.Execute(
-        "SELECT AgentID, TicketBoxID, AgentBoxID, SortField, TicketBoxViewTypeID, SortAscending, "
-        "ShowOwnedItems, ShowClosedItems, ShowState,ShowPriority,ShowNumNotes,ShowTicketID,"
-        "ShowNumMsgs, ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,"
-        "UseDefault FROM TicketBoxViews WHERE TicketBoxViewID = ?");
-    if (query.Fetch() != 0) {
+    const std::optional<ViewRow> row = kView.One(*query.GetConnection(), id);
+    if (!row) {
         CORVString text;
         text.Format("The specified view (%d) does not exist", id);
         throw CORVException("TBVInfo", __LINE__, 771, text, 1, "");
     }
+    m_AgentID = row->agent;
+    m_TicketBoxID = row->box;
+    m_AgentBoxID = row->agentBox;
+    m_SortField = row->sortField;
+    m_TicketBoxViewTypeID = row->type;
+    m_SortAscending = row->ascending ? 1 : 0;
+    m_ShowOwnedItems = row->owned ? 1 : 0;
+    m_ShowClosedItems = row->closed ? 1 : 0;
+    CopyShown(*row, m_Show);
+    m_UseDefault = row->useDefault ? 1 : 0;
 }
 
 int CTBVInfo::GetCount(CODBCQuery& query, int folderID, const TicketReader& reader) const {
@@ -44,27 +55,12 @@ int CTBVInfo::GetCount(CODBCQuery& query, int folderID, const TicketReader& read
 }
 
 void CTBVInfo::ApplyDefaultColumns(CODBCQuery& query, int agentID) {
-    const int32_t agent = agentID;
-    unsigned char shown[kShowCount] = {};
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    for (unsigned char& show : shown) query.BindColBit(show);
-    query.Execute(
-        "SELECT ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs, ShowSubject,"
-        "ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox FROM TicketBoxViews WHERE "
-        "AgentID=? AND TicketBoxViewTypeID=9");
-    if (query.Fetch() == 0) {
-        for (int i = 0; i < kShowCount; ++i) m_Show[i] = shown[i] ? 1 : 0;
+    CODBCConn& db = *query.GetConnection();
+    if (const std::optional<ShownRow> shown = kDefaultColumns.One(db, agentID)) {
+        CopyShown(*shown, m_Show);
         return;
     }
-    const unsigned char on = 1;
-    query.Initialize(1, 0);
-    query.BindParam(agent);
-    for (int i = 0; i < kShowCount; ++i) query.BindParamBit(on);
-    query.Execute(
-        "INSERT INTO TicketBoxViews (AgentID,TicketBoxViewTypeID,ShowState,ShowPriority, "
-        "ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact, ShowDate,ShowCategory,"
-        "ShowOwner,ShowTicketBox) VALUES (?,9,?,?,?,?,?,?,?,?,?,?,?)");
+    kAddDefaultColumns.Run(db, agentID);
     for (unsigned char& show : m_Show) show = 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
+#include "domain/TextColumn.sql.h"
 #include "foundation/ORVString.h"
 
 namespace {
@@ -13,10 +14,6 @@ constexpr size_t kShortestIndexed = 3;
 // Up to this many rows are read through the index; a word more rows hold is looked for in the
 // newest rows first, where it turns up within a page's worth of reading.
 constexpr int kFewRows = 2000;
-
-const CStatement<int32_t(SqlValues)> kFirstRows{
-    "TextColumn.FirstRows", "SELECT TOP {limit} 1 FROM {rows}",
-    CSqlBuilder().Integer("limit", kFewRows + 1).Text("rows", "Tickets WHERE Subject = ?")};
 
 // Complete UTF-8 characters only: a term clipped in the middle of a character would otherwise
 // look for a character no text holds.

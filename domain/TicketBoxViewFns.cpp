@@ -6,6 +6,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "db/records/TicketBoxViews.h"
+#include "domain/TicketBoxViewFns.sql.h"
 #include "foundation/Exceptions.h"
 
 namespace {
@@ -18,48 +19,23 @@ constexpr std::array<const char*, 15> kSortColumns = {
 
 constexpr int kDefaultViewTypes[] = {1, 2, 3, 4, 8, 10, 11};
 
-bool HasViewOfBox(CODBCQuery& query, int agentID, int agentBoxID) {
-    int32_t viewID = 0;
-    query.Initialize(1, 0);
-    query.BindParam(agentID);
-    query.BindParam(agentBoxID);
-    query.BindCol(viewID);
-    query.Execute("SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND AgentBoxID=?");
-    return query.Fetch() == 0;
-}
-
-// Counts for an agent who may not read every ticket: {where} ends with the read rule.
-const CStatement<int32_t(SqlValues)> kReadableTickets{
-    "TicketBoxViewFns.ReadableTickets",
-    "SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND {where}",
-    CSqlBuilder().Text("where", "TicketBoxID = ? AND OwnerID = 0")};
-const CStatement<int32_t(int32_t, SqlValues)> kReadableMessages{
-    "TicketBoxViewFns.ReadableMessages",
-    "SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND {where}",
-    CSqlBuilder().Text("where", "OutboundMessageStateID = 2")};
-
-int RunCount(CODBCQuery& query, const char* sql) {
-    int32_t count = 0;
-    query.BindCol(count);
-    query.Execute(sql);
-    if (query.Fetch() != 0) return 0;
-    return count;
+bool HasViewOfBox(CODBCConn& db, int agentID, int agentBoxID) {
+    return kViewOfBox.One(db, agentID, agentBoxID).has_value();
 }
 
 }  // namespace
 
 void CreateDefaultTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID) {
-    if (HasViewOfBox(query, agentID, agentBoxID)) return;
+    CODBCConn& db = *query.GetConnection();
+    if (HasViewOfBox(db, agentID, agentBoxID)) return;
 
     CDbTransaction transaction(query);
     // Two requests may get here for the same pair at once (two administrators saving the same
     // agent). Writing the agent's row first makes the second wait until the first commits; its
     // second look then sees the first one's views. SQLite's immediate transactions already
     // serialise writers.
-    query.Initialize(1, 0);
-    query.BindParam(agentID);
-    query.Execute("UPDATE Agents SET IsDeleted = IsDeleted WHERE AgentID = ?");
-    if (HasViewOfBox(query, agentID, agentBoxID)) {
+    kLockAgent.Run(db, agentID);
+    if (HasViewOfBox(db, agentID, agentBoxID)) {
         transaction.Commit();
         return;
     }
@@ -78,20 +54,12 @@ void CreateDefaultTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID)
 }
 
 void DeleteTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID) {
-    query.Initialize(1, 0);
-    query.BindParam(agentID);
-    query.BindParam(agentBoxID);
-    query.Execute("DELETE FROM TicketBoxViews WHERE AgentID = ? AND AgentBoxID = ?");
+    kDeleteOfBox.Run(*query.GetConnection(), agentID, agentBoxID);
 }
 
 int DeleteAgentTicketBoxViews(CODBCQuery& query, int agentID) {
     if (agentID <= 0) return 0;
-    query.Initialize(1, 0);
-    query.BindParam(agentID);
-    query.BindParam(agentID);
-    if (query.Execute("DELETE FROM TicketBoxViews WHERE AgentID = ? OR AgentBoxID = ?") == 100)
-        return 0;
-    return static_cast<int>(query.GetRowCount());
+    return static_cast<int>(kDeleteOfAgent.Run(*query.GetConnection(), agentID, agentID));
 }
 
 const char* GetSortColumnName(int index) {
@@ -118,35 +86,26 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const Ticke
         return kReadableMessages.One(*query.GetConnection(), slots, agentID, where.Values())
             .value_or(0);
     }
-    const char* sql = nullptr;
-    int agentParams = 1;
+    CODBCConn& db = *query.GetConnection();
+    std::optional<int32_t> count;
     switch (viewTypeID) {
         case 2:
-            sql =
-                "SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND "
-                "OutboundMessageStateID > 2";
+            count = kSentCount.One(db, agentID);
             break;
         case 3:
-            sql =
-                "SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND "
-                "OutboundMessageStateID = 2";
+            count = kUnsentCount.One(db, agentID);
             break;
         case 4:
-            sql =
-                "SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND "
-                "OutboundMessageStateID = 1";
+            count = kDraftCount.One(db, agentID);
             break;
         case 8:
-            sql = "SELECT COUNT(*) FROM AlertMsgs WHERE AgentID=?";
+            count = kAlertCount.One(db, agentID);
             break;
         case 10:
-            sql =
-                "SELECT COUNT(*) FROM Approvals WHERE ApproverAgentID=? OR ApproverGroupID IN "
-                "(SELECT GroupID FROM AgentGroupings WHERE AgentID=?) ";
-            agentParams = 2;
+            count = kApprovalCount.One(db, agentID, agentID);
             break;
         case 11:
-            sql = "SELECT COUNT(*) FROM ContactNotes WHERE AgentID=? AND ContactID=0 ";
+            count = kNoteCount.One(db, agentID);
             break;
         default: {
             CORVString text;
@@ -154,9 +113,7 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const Ticke
             ORV_THROW(771, text, 1, "");
         }
     }
-    query.Initialize(1, 0);
-    for (int i = 0; i < agentParams; ++i) query.BindParam(agentID);
-    return RunCount(query, sql);
+    return count.value_or(0);
 }
 
 int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int ownerID,
@@ -178,32 +135,18 @@ int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int o
         slots.Fragment("where", where);
         return kReadableTickets.One(*query.GetConnection(), slots, where.Values()).value_or(0);
     }
-    // TicketCounts holds the tickets not deleted per box, owner, folder and state, kept by the
-    // database in each ticket's own transaction: a sum over a few rows instead of a count over
-    // the view. The values go in as parameters, so that every view of one shape runs one
-    // prepared text.
-    const int32_t owner = ownerID, folder = folderID, box = ticketBoxID;
-    const char* where = nullptr;
-    if (viewTypeID == 1) {
-        where = "FolderID = ? AND OwnerID = ?";
-    } else if (viewTypeID == 6) {
-        where = showOwned ? "TicketBoxID = ?" : "TicketBoxID = ? AND OwnerID = 0";
-    } else {
+    if (viewTypeID != 1 && viewTypeID != 6) {
         CORVString text;
         text.Format("Invalid TicketBoxViewTypeID (%d)", viewTypeID);
         ORV_THROW(771, text, 1, "");
     }
-    CORVString sql;
-    // Limited to some boxes, the rule is a list of box ids, without values to bind.
     const CSqlFragment boxes = ReadableTickets(reader, {"TicketBoxID", "TicketCategoryID"});
-    sql.Format("SELECT CAST(COALESCE(SUM(ItemCount), 0) AS INT) FROM TicketCounts WHERE %s%s%s",
-               where, includeClosed ? "" : " AND TicketStateID > 1", boxes.Text().c_str());
-    query.Initialize(1, 0);
-    if (viewTypeID == 1) {
-        query.BindParam(folder);
-        query.BindParam(owner);
-    } else {
-        query.BindParam(box);
-    }
-    return RunCount(query, sql.c_str());
+    CSqlBuilder slots;
+    slots.Text("closed", includeClosed ? SqlText("") : SqlText(" AND TicketStateID > 1"))
+        .Fragment("boxes", boxes);
+    CODBCConn& db = *query.GetConnection();
+    if (viewTypeID == 1)
+        return kFolderSum.One(db, slots, folderID, ownerID, boxes.Values()).value_or(0);
+    slots.Text("unowned", showOwned ? SqlText("") : SqlText(" AND OwnerID = 0"));
+    return kBoxSum.One(db, slots, ticketBoxID, boxes.Values()).value_or(0);
 }

@@ -14,8 +14,10 @@
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
+#include "platform/AlertDelivery.sql.h"
 #include "platform/EngineService.h"
 
 namespace {
@@ -27,14 +29,6 @@ constexpr int kMethodInbox = 1;
 constexpr int kMethodMail = 2;
 constexpr int kLogMailNotice = 0x11040101;
 constexpr int kLogNotDelivered = 0x31040102;
-
-struct Subscription {
-    int32_t alertId = 0;
-    int32_t methodId = 0;
-    int32_t agentId = 0;
-    int32_t groupId = 0;
-    std::string address;
-};
 
 bool PerSubscription(int eventId) {
     return eventId >= 14 && eventId <= 17;
@@ -53,82 +47,29 @@ int32_t SubjectNumber(const std::string& subject) {
 }
 
 std::vector<Subscription> Subscriptions(CODBCQuery& q, const RaisedAlert& alert) {
-    Subscription row;
-    char address[256] = {};
-    SQLLEN lens[5] = {};
-    int32_t eventId = alert.eventId, alertId = alert.objectId;
-    q.Initialize();
-    q.BindCol(row.alertId, &lens[0]);
-    q.BindCol(row.methodId, &lens[1]);
-    q.BindCol(row.agentId, &lens[2]);
-    q.BindCol(row.groupId, &lens[3]);
-    q.BindCol(address, sizeof address, &lens[4]);
-    q.BindParam(eventId);
-    if (PerSubscription(alert.eventId) && alert.objectId > 0) {
-        q.BindParam(alertId);
-        q.Execute(
-            "SELECT AlertID,AlertMethodID,AgentID,GroupID,EmailAddress FROM Alerts WHERE "
-            "AlertEventID=? AND AlertID=?");
-    } else {
-        q.Execute(
-            "SELECT AlertID,AlertMethodID,AgentID,GroupID,EmailAddress FROM Alerts WHERE "
-            "AlertEventID=? ORDER BY AlertID");
-    }
-    std::vector<Subscription> rows;
-    while (q.Fetch() == 0) {
-        row.address = lens[4] == SQL_NULL_DATA ? "" : Trimmed(address);
-        if (lens[2] == SQL_NULL_DATA) row.agentId = 0;
-        if (lens[3] == SQL_NULL_DATA) row.groupId = 0;
-        rows.push_back(row);
-    }
+    CODBCConn& db = *q.GetConnection();
+    std::vector<Subscription> rows = PerSubscription(alert.eventId) && alert.objectId > 0
+                                         ? kSubscription.All(db, alert.eventId, alert.objectId)
+                                         : kSubscriptions.All(db, alert.eventId);
+    for (Subscription& row : rows) row.address = Trimmed(row.address);
     return rows;
 }
 
 std::vector<int32_t> Recipients(CODBCQuery& q, const Subscription& subscription) {
     if (subscription.agentId > 0) return {subscription.agentId};
-    std::vector<int32_t> agents;
-    if (subscription.groupId <= 0) return agents;
-    int32_t agent = 0, group = subscription.groupId;
-    q.Initialize();
-    q.BindCol(agent);
-    q.BindParam(group);
-    q.Execute(
-        "SELECT AgentGroupings.AgentID FROM AgentGroupings INNER JOIN Agents ON "
-        "AgentGroupings.AgentID=Agents.AgentID WHERE AgentGroupings.GroupID=? AND "
-        "Agents.IsDeleted=0 ORDER BY AgentGroupings.AgentID");
-    while (q.Fetch() == 0) agents.push_back(agent);
-    return agents;
+    if (subscription.groupId <= 0) return {};
+    return kGroupAgents.All(*q.GetConnection(), subscription.groupId);
 }
 
 std::string DefaultAddress(CODBCQuery& q, int32_t agentId) {
-    char address[256] = {};
-    SQLLEN len = 0;
-    q.Initialize();
-    q.BindCol(address, sizeof address, &len);
-    q.BindParam(agentId);
-    q.Execute(
-        "SELECT PersonalData.DataValue FROM Agents INNER JOIN PersonalData ON "
-        "Agents.DefaultAgentAddressID=PersonalData.PersonalDataID WHERE Agents.AgentID=?");
-    return q.Fetch() == 0 && len != SQL_NULL_DATA ? Trimmed(address) : "";
+    return Trimmed(kDefaultAddress.One(*q.GetConnection(), agentId).value_or(""));
 }
 
 void WriteInboxRow(CODBCQuery& q, int32_t eventId, int32_t objectNumber, int32_t agentId,
                    const std::string& subject, const std::string& body) {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    SQLLEN nowLen = sizeof now;
-    unsigned char unread = 0;
-    q.Initialize();
-    q.BindParam(eventId);
-    q.BindParam(objectNumber);
-    q.BindParam(agentId);
-    q.BindParamTinyInt(unread);
-    q.BindParam(subject.c_str());
-    q.BindParamLongText(body.c_str());
-    q.BindParam(now, &nowLen);
-    q.Execute(
-        "INSERT INTO AlertMsgs (AlertEventID,TicketID,AgentID,Viewed,Subject,Body,DateCreated) "
-        "VALUES (?,?,?,?,?,?,?)");
+    kInboxRow.Run(*q.GetConnection(), eventId, objectNumber, agentId, subject, body, now);
 }
 
 void SendMailNotice(const RaisedAlert& alert, const Subscription& subscription,

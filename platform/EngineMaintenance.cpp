@@ -18,6 +18,8 @@
 #include "backup/BackupDriver.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "domain/PurgeFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/Cipher.h"
 #include "foundation/DateFns.h"
@@ -27,8 +29,8 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "pages/framework/ServerParameters.h"
+#include "platform/EngineMaintenance.sql.h"
 #include "runtime/ReloadMarks.h"
-#include "domain/PurgeFns.h"
 
 namespace {
 
@@ -194,31 +196,12 @@ std::string Summary(const std::string& what, const MaintReport_t& r) {
     return text;
 }
 
-std::vector<int> IdsOf(CODBCQuery& q, const char* sql, const TIMESTAMP_STRUCT& cutoff) {
-    std::vector<int> ids;
-    int32_t id = 0;
-    SQLLEN cutoffLen = sizeof cutoff;
-    q.Initialize(1, 0);
-    q.BindCol(id);
-    q.BindParam(cutoff, &cutoffLen);
-    q.Execute(sql);
-    while (q.Fetch() == 0) ids.push_back(id);
-    return ids;
-}
-
-void PurgeIds(CODBCQuery& q, const char* sql, const TIMESTAMP_STRUCT& cutoff,
-              void (*purge)(CORVString&, CODBCQuery&)) {
-    const std::vector<int> ids = IdsOf(q, sql, cutoff);
+void PurgeIds(CODBCQuery& q, const CStatement<int32_t(TIMESTAMP_STRUCT)>& select,
+              const TIMESTAMP_STRUCT& cutoff, void (*purge)(CORVString&, CODBCQuery&)) {
+    const std::vector<int32_t> ids = select.All(*q.GetConnection(), cutoff);
     if (ids.empty()) return;
-    CORVString list(JoinIds(ids).c_str());
+    CORVString list(JoinIds({ids.begin(), ids.end()}).c_str());
     purge(list, q);
-}
-
-void RunStatement(CODBCQuery& q, const char* sql, const TIMESTAMP_STRUCT& cutoff) {
-    SQLLEN cutoffLen = sizeof cutoff;
-    q.Initialize(1, 0);
-    q.BindParam(cutoff, &cutoffLen);
-    q.Execute(sql);
 }
 
 // What the purge bits take away, each older than the cut-off: 1 closed tickets, 2 the trash
@@ -229,36 +212,26 @@ void Purge(CODBCQuery& q, int flags, int cutoffDays, IMaintenanceProgress& progr
     TimeToTimeStamp(std::time(nullptr) - int64_t(cutoffDays) * 86400, &cutoff);
     if (flags & 1) {
         progress.Report(kStepPurge, "Purging closed tickets");
-        PurgeIds(q, "SELECT TicketID FROM Tickets WHERE TicketStateID=1 AND DateCreated<?", cutoff,
-                 PurgeTickets);
+        PurgeIds(q, kClosedTickets, cutoff, PurgeTickets);
     }
     if (flags & 2) {
         progress.Report(kStepPurge, "Purging deleted items");
-        PurgeIds(q, "SELECT TicketID FROM Tickets WHERE IsDeleted=1 AND DeletedTime<?", cutoff,
-                 PurgeTickets);
-        PurgeIds(q,
-                 "SELECT InboundMessageID FROM InboundMessages WHERE IsDeleted=1 AND DeletedTime<?",
-                 cutoff, PurgeInboundMessages);
-        PurgeIds(
-            q, "SELECT OutboundMessageID FROM OutboundMessages WHERE IsDeleted=1 AND DeletedTime<?",
-            cutoff, PurgeOutboundMessages);
-        PurgeIds(q,
-                 "SELECT StandardResponseID FROM StandardResponses WHERE IsDeleted=1 AND "
-                 "DeletedTime<?",
-                 cutoff, PurgeStandardResponses);
+        PurgeIds(q, kDeletedTickets, cutoff, PurgeTickets);
+        PurgeIds(q, kDeletedInbound, cutoff, PurgeInboundMessages);
+        PurgeIds(q, kDeletedOutbound, cutoff, PurgeOutboundMessages);
+        PurgeIds(q, kDeletedResponses, cutoff, PurgeStandardResponses);
     }
     if (flags & 4) {
         progress.Report(kStepPurge, "Purging standard response usage");
-        RunStatement(q, "DELETE FROM StandardResponseUsage WHERE DateUsed<?", cutoff);
+        kOldUsage.Run(*q.GetConnection(), cutoff);
     }
     if (flags & 8) {
         progress.Report(kStepPurge, "Purging alerts");
-        RunStatement(q, "DELETE FROM AlertMsgs WHERE DateCreated<?", cutoff);
+        kOldAlerts.Run(*q.GetConnection(), cutoff);
     }
     if (flags & 16) {
         progress.Report(kStepPurge, "Purging deleted contacts");
-        PurgeIds(q, "SELECT ContactID FROM Contacts WHERE IsDeleted=1 AND DeletedTime<?", cutoff,
-                 PurgeContacts);
+        PurgeIds(q, kDeletedContacts, cutoff, PurgeContacts);
     }
 }
 

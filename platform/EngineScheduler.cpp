@@ -12,11 +12,13 @@
 #include <thread>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/reports/ScheduleReport.h"
+#include "platform/EngineScheduler.sql.h"
 #include "platform/ScheduledReportRun.h"
 
 namespace {
@@ -71,13 +73,7 @@ bool ReadNextRun(CODBCQuery& q, std::string& value, time_t& when, std::string& s
 
 // Moves the stored value from `from` to `to`; true when this call moved it.
 bool MoveNextRun(CODBCQuery& q, const std::string& from, const std::string& to) {
-    q.Initialize();
-    q.BindParam(to.c_str());
-    q.BindParam(kMaintenanceNextRun);
-    q.BindParam(from.c_str());
-    return q.Execute(
-               "UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=? AND "
-               "DataValue=?") == 0;
+    return kMoveParameter.Run(*q.GetConnection(), to, kMaintenanceNextRun, from) > 0;
 }
 
 }  // namespace
@@ -117,12 +113,8 @@ bool CEngineScheduler::ClaimMaintenance(CODBCQuery& q, time_t now) {
     if (!exists || due == 0 || storedSetting != setting) {
         const std::string first = MinuteText(NextDaily(since, hour, minute)) + "|" + setting;
         if (!exists) {
-            q.Initialize();
-            q.BindParam(kMaintenanceNextRun);
-            q.BindParam(first.c_str());
             try {
-                q.Execute(
-                    "INSERT INTO ServerParameters (ServerParameterID,DataValue) VALUES (?,?)");
+                kAddParameter.Run(*q.GetConnection(), kMaintenanceNextRun, first);
             } catch (const ODBCError_t&) {
                 return false;  // another front end made the row at the same moment
             }
@@ -145,43 +137,33 @@ struct DueSchedule {
 
 // The enabled schedules whose next run has come, with what running them needs.
 std::vector<DueSchedule> DueSchedules(CODBCQuery& q, const TIMESTAMP_STRUCT& now) {
-    DueSchedule row;
-    unsigned char days[7] = {}, flag1 = 0, flag2 = 0;
-    SQLLEN nowLen = sizeof now;
-    q.Initialize();
-    q.BindCol(row.run.scheduleId);
-    q.BindCol(row.run.ownerId);
-    q.BindCol(row.run.reportType);
-    q.BindCol(row.run.reportObject);
-    q.BindCol(row.times.runFreq);
-    q.BindCol(row.times.runOn);
-    for (unsigned char& day : days) q.BindColBit(day);
-    q.BindCol(row.times.runAtHour);
-    q.BindCol(row.times.runAtMin);
-    q.BindCol(row.run.sumPeriod);
-    q.BindCol(row.run.maxResults);
-    q.BindCol(row.run.targetId);
-    q.BindCol(row.run.ticketStateId);
-    q.BindColBit(flag1);
-    q.BindColBit(flag2);
-    q.BindParam(now, &nowLen);
-    q.Execute(
-        "SELECT S.ScheduledReportID,S.OwnerID,R.ReportTypeID,R.ReportObjectID,S.RunFreq,S.RunOn,"
-        "S.RunSun,S.RunMon,S.RunTue,S.RunWed,S.RunThur,S.RunFri,S.RunSat,S.RunAtHour,S.RunAtMin,"
-        "S.SumPeriod,S.MaxResults,S.TargetID,S.TicketStateID,S.Flag1,S.Flag2 FROM ReportScheduled "
-        "S INNER JOIN ReportStandard R "
-        "ON R.StandardReportID=S.ReportID WHERE S.IsEnabled=1 AND S.NextRunTime<=? ORDER BY "
-        "S.NextRunTime,S.ScheduledReportID");
     std::vector<DueSchedule> due;
-    while (q.Fetch() == 0) {
-        CScheduleReport::Schedule_t& t = row.times;
-        bool* flags[7] = {&t.runSun,  &t.runMon, &t.runTue, &t.runWed,
-                          &t.runThur, &t.runFri, &t.runSat};
-        for (int i = 0; i < 7; ++i) *flags[i] = days[i] != 0;
-        row.run.runFreq = t.runFreq;
-        row.run.flag1 = flag1 != 0;
-        row.run.flag2 = flag2 != 0;
-        due.push_back(row);
+    for (const DueRow& row : kDueSchedules.All(*q.GetConnection(), now)) {
+        DueSchedule& schedule = due.emplace_back();
+        ScheduledRun_t& run = schedule.run;
+        run.scheduleId = row.scheduleId;
+        run.ownerId = row.ownerId;
+        run.reportType = row.reportType;
+        run.reportObject = row.reportObject;
+        run.runFreq = row.runFreq;
+        run.sumPeriod = row.sumPeriod;
+        run.maxResults = row.maxResults;
+        run.targetId = row.targetId;
+        run.ticketStateId = row.ticketStateId;
+        run.flag1 = row.flag1;
+        run.flag2 = row.flag2;
+        CScheduleReport::Schedule_t& t = schedule.times;
+        t.runFreq = row.runFreq;
+        t.runOn = row.runOn;
+        t.runSun = row.runSun;
+        t.runMon = row.runMon;
+        t.runTue = row.runTue;
+        t.runWed = row.runWed;
+        t.runThur = row.runThur;
+        t.runFri = row.runFri;
+        t.runSat = row.runSat;
+        t.runAtHour = row.runAtHour;
+        t.runAtMin = row.runAtMin;
     }
     return due;
 }
@@ -217,13 +199,7 @@ void CEngineScheduler::RunDueReports(CODBCQuery& q, time_t now, std::vector<int>
         // Claimed by moving the next run past now while it is still due: a front end that
         // looks a moment later finds it not due any more.
         const TIMESTAMP_STRUCT next = FollowingRun(schedule.times, now);
-        SQLLEN nextLen = sizeof next, nowLen = sizeof stamp;
-        q.Initialize();
-        q.BindParam(next, &nextLen);
-        q.BindParam(schedule.run.scheduleId);
-        q.BindParam(stamp, &nowLen);
-        if (q.Execute("UPDATE ReportScheduled SET NextRunTime=? WHERE ScheduledReportID=? AND "
-                      "IsEnabled=1 AND NextRunTime<=?") != 0)
+        if (kClaimSchedule.Run(*q.GetConnection(), next, schedule.run.scheduleId, stamp) == 0)
             continue;
         TheDebugLog().Write(("CEngineScheduler - running scheduled report " +
                              std::to_string(schedule.run.scheduleId))

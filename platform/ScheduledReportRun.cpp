@@ -2,18 +2,22 @@
 #include "platform/ScheduledReportRun.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "pages/framework/XMLDataClass.h"
 #include "platform/Isapi.h"
+#include "platform/ScheduledReportRun.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -265,14 +269,11 @@ void StoreRows(CODBCQuery& q, int32_t resultId, Layout layout,
                 for (int i = 2; i <= 10; ++i) numbers[i] = number(cells[i]);
                 break;
         }
-        q.Initialize();
-        q.BindParam(resultId);
-        q.BindParam(label.c_str());
-        q.BindParam(text.c_str());
-        for (const int32_t& value : numbers) q.BindParam(value);
-        q.Execute(
-            "INSERT INTO ReportResultRows (ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,"
-            "Col9,Col10,Col11,Col12,Col13) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        std::apply(
+            [&](const auto&... values) {
+                kAddRow.Run(*q.GetConnection(), resultId, label, text, values...);
+            },
+            std::to_array(numbers));
     }
 }
 
@@ -288,32 +289,13 @@ int RunScheduledReport(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& r
     TimeToTimeStamp(now, &ran);
     TimeToTimeStamp(from, &start);
     TimeToTimeStamp(to, &end);
-    SQLLEN ranLen = sizeof ran, startLen = sizeof start, endLen = sizeof end;
-    const int32_t result = code;
-    q.Initialize();
-    q.BindParam(run.scheduleId);
-    q.BindParam(result);
-    q.BindParam(ran, &ranLen);
-    q.BindParam(start, &startLen);
-    q.BindParam(end, &endLen);
-    q.Execute(
-        "INSERT INTO ReportResults (ScheduledReportID,ResultCode,ResultFile,DateRan,DateFrom,"
-        "DateTo) VALUES (?,?,'',?,?,?)");
+    CODBCConn& db = *q.GetConnection();
+    kAddResult.Run(db, run.scheduleId, code, ran, start, end);
     // The schedule was claimed by this front end alone: its newest result is this one.
-    int32_t resultId = 0;
-    q.Initialize();
-    q.BindCol(resultId);
-    q.BindParam(run.scheduleId);
-    q.Execute("SELECT MAX(ReportResultID) FROM ReportResults WHERE ScheduledReportID=?");
-    q.Fetch();
+    const int32_t resultId = kNewestResult.One(db, run.scheduleId).value_or(0);
     if (const ReportKind* kind = FindKind(run.reportType, run.reportObject))
         StoreRows(q, resultId, kind->layout, rows);
 
-    q.Initialize();
-    q.BindParam(ran, &ranLen);
-    q.BindParam(result);
-    q.BindParam(run.scheduleId);
-    q.Execute(
-        "UPDATE ReportScheduled SET LastRunTime=?,LastResultCode=? WHERE ScheduledReportID=?");
+    kMarkRun.Run(db, ran, code, run.scheduleId);
     return code;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/BaseUtils.h"
+
 class CODBCQuery;
 
 // The columns of an Agents row that the user element shows, plus the values computed beside it.
@@ -38,6 +40,37 @@ struct AgentUserRow_t {
 };
 
 namespace AgentUser {
+
+// The settings of a row read from Agents into the session's row; Source names its fields as the
+// statements of login and of a session's reload do. Texts keep the widths the session has
+// always had.
+template <class Source>
+void CopySettings(const Source& from, AgentUserRow_t& row) {
+    CopyUtf8(row.Name, sizeof row.Name, from.name);
+    CopyUtf8(row.StyleSheetFile, sizeof row.StyleSheetFile, from.styleSheetFile);
+    row.UseIM = from.useIM;
+    row.NewMessageFormat = from.newMessageFormat;
+    row.EscalateToAgentID = from.escalateTo;
+    row.QuoteMsgInReply = from.quoteInReply;
+    CopyUtf8(row.ReplyQuotedPrefix, sizeof row.ReplyQuotedPrefix, from.quotedPrefix);
+    row.MaxReportRowsPerPage = from.maxReportRows;
+    row.RequireGetOldest = from.requireGetOldest;
+    row.ForceSpellCheck = from.forceSpellCheck;
+    row.SignatureTopReply = from.signatureTopReply;
+    row.ShowMessagesInbound = from.showMessagesInbound;
+    row.UsePreviewPane = from.usePreviewPane;
+    row.CloseTicket = from.closeTicket;
+    row.RouteToInbox = from.routeToInbox;
+    row.UseMarkAsRead = from.useMarkAsRead;
+    row.MarkAsReadSeconds = from.markAsReadSeconds;
+    row.OutboundApprovalFromID = from.approvalFrom;
+    row.UseAutoFill = from.useAutoFill;
+    row.DefaultTicketBoxID = from.defaultTicketBox;
+    row.DefaultTicketDblClick = from.defaultDblClick;
+    row.ReadReceipt = from.readReceipt;
+    row.DeliveryConfirmation = from.deliveryConfirmation;
+    row.IsOutboundApprover = from.approvedAgents > 0 || from.approverGroups > 0;
+}
 
 // The "user" element as text. Access levels come from the access-rights cache on the caller's
 // statement; an administrator gets 4 everywhere without asking it.

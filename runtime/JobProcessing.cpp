@@ -10,12 +10,14 @@
 #include <string>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/JobProcessing.sql.h"
 #include "runtime/LoginAuth.h"
 #include "runtime/PageMap.h"
 #include "runtime/RequestGuard.h"
@@ -367,16 +369,10 @@ void CWorkerThread::Authenticate(bool loginPost) {
 
 void CWorkerThread::RedirectToStartPage(bool hasLoggedIn) {
     int32_t agentId = agentSession.AgentID;
-    int32_t viewId = 0;
-    query.Initialize();
-    query.BindParam(agentId);
-    query.BindParam(agentId);
-    query.BindCol(viewId);
-    query.Execute(
-        "SELECT TicketBoxViewID FROM TicketBoxViews WHERE AgentID=? AND AgentBoxID=? AND "
-        "TicketBoxViewTypeID=1");
-    const bool haveView = query.Fetch() == 0;
-    query.Initialize();
+    const std::optional<int32_t> view =
+        kMyTicketsView.One(*query.GetConnection(), agentId, agentId);
+    const bool haveView = view.has_value();
+    const int32_t viewId = view.value_or(0);
 
     char url[128];
     if (haveView)
@@ -390,10 +386,7 @@ void CWorkerThread::RedirectToStartPage(bool hasLoggedIn) {
             std::snprintf(url, sizeof url, "mytickets.orv?TicketBoxView=%d", viewId);
         else
             std::snprintf(url, sizeof url, "apreferences.orv?selectid=%d", agentId);
-        query.Initialize();
-        query.BindParam(agentId);
-        query.Execute("UPDATE Agents SET HasLoggedIn=1 WHERE AgentID=?");
-        query.Initialize();
+        kMarkLoggedIn.Run(*query.GetConnection(), agentId);
     }
     request->SetLastPage(url);
 

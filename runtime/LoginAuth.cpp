@@ -11,6 +11,8 @@
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "domain/AgentFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
@@ -19,10 +21,10 @@
 #include "platform/Isapi.h"
 #include "platform/Logon.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/LoginAuth.sql.h"
 #include "runtime/LoginThrottle.h"
 #include "runtime/SessionManager.h"
 #include "runtime/Thread.h"
-#include "domain/AgentFns.h"
 
 namespace {
 
@@ -88,104 +90,35 @@ bool CAuthenticate::ReadCredentials() {
 }
 
 bool CAuthenticate::FindAgent() {
-    CODBCQuery& q = *m_request->m_statement;
-    SQLLEN passwordInd = 0, nameInd = 0, domainInd = 0, fileInd = 0, prefixInd = 0;
-    int32_t escalateAgents = 0, approvedAgents = 0, approverGroups = 0;
-    q.Initialize();
-    q.BindParam(m_loginName);
-    q.BindCol(m_row.AgentID);
-    q.BindCol(m_isNTUser);
-    q.BindCol(m_password, sizeof m_password, &passwordInd);
-    q.BindCol(m_row.Name, sizeof m_row.Name, &nameInd);
-    q.BindCol(m_ntDomain, sizeof m_ntDomain, &domainInd);
-    q.BindCol(m_styleSheetId);
-    q.BindCol(m_row.StyleSheetFile, sizeof m_row.StyleSheetFile, &fileInd);
-    q.BindColBit(m_row.UseIM);
-    q.BindColBit(m_row.NewMessageFormat);
-    q.BindCol(m_row.EscalateToAgentID);
-    q.BindColBit(m_row.QuoteMsgInReply);
-    q.BindCol(m_row.ReplyQuotedPrefix, sizeof m_row.ReplyQuotedPrefix, &prefixInd);
-    q.BindCol(m_row.MaxReportRowsPerPage);
-    q.BindColBit(m_row.RequireGetOldest);
-    q.BindColBit(m_hasLoggedIn);
-    q.BindColBit(m_row.ForceSpellCheck);
-    q.BindColBit(m_row.SignatureTopReply);
-    q.BindColBit(m_row.ShowMessagesInbound);
-    q.BindColBit(m_row.UsePreviewPane);
-    q.BindColTinyInt(m_row.CloseTicket);
-    q.BindColTinyInt(m_row.RouteToInbox);
-    q.BindColBit(m_row.UseMarkAsRead);
-    q.BindCol(m_row.MarkAsReadSeconds);
-    q.BindCol(m_row.OutboundApprovalFromID);
-    q.BindColBit(m_row.UseAutoFill);
-    q.BindCol(m_row.DefaultTicketBoxID);
-    q.BindCol(m_row.DefaultTicketDblClick);
-    q.BindCol(m_row.ReadReceipt);
-    q.BindCol(m_row.DeliveryConfirmation);
-    q.BindCol(escalateAgents);
-    q.BindCol(approvedAgents);
-    q.BindCol(approverGroups);
-    q.Execute(
-        "SELECT TOP 1 A.AgentID,A.IsNTUser,A.Password,A.Name,A.NTDomain,A.StyleSheetID,"
-        "S.Filename,A.UseIM,A.NewMessageFormat,A.EscalateToAgentID,A.QuoteMsgInReply,"
-        "A.ReplyQuotedPrefix,A.MaxReportRowsPerPage,A.RequireGetOldest,A.HasLoggedIn,"
-        "A.ForceSpellCheck,A.SignatureTopReply,A.ShowMessagesInbound,A.UsePreviewPane,"
-        "A.CloseTicket,A.RouteToInbox,A.UseMarkAsRead,A.MarkAsReadSeconds,"
-        "A.OutboundApprovalFromID,A.UseAutoFill,A.DefaultTicketBoxID,A.DefaultTicketDblClick,"
-        "A.ReadReceipt,A.DeliveryConfirmation,"
-        "(SELECT COUNT(*) FROM Agents E WHERE E.AgentID=A.EscalateToAgentID AND E.IsEnabled=1 "
-        "AND E.IsDeleted=0),"
-        "(SELECT COUNT(*) FROM Agents E WHERE E.OutboundApprovalFromID=A.AgentID AND "
-        "E.IsEnabled=1 AND E.IsDeleted=0),"
-        "(SELECT COUNT(*) FROM AgentGroupings G WHERE G.AgentID=A.AgentID AND G.GroupID IN "
-        "(SELECT -X.OutboundApprovalFromID FROM Agents X WHERE X.OutboundApprovalFromID<0)) "
-        "FROM Agents as A LEFT OUTER JOIN StyleSheets as S ON A.StyleSheetID = S.StyleSheetID "
-        "WHERE A.LoginName=? AND A.IsEnabled=1 AND A.IsDeleted=0 ORDER BY A.AgentID");
-    const bool found = q.Fetch() == 0;
-    q.Initialize();
+    const std::optional<LoginAgentRow> found = kLoginAgent.One(Db(), m_loginName);
     if (!found) return false;
-    if (passwordInd < 0) m_password[0] = '\0';
-    if (nameInd < 0) m_row.Name[0] = '\0';
-    if (domainInd < 0) m_ntDomain[0] = '\0';
-    if (fileInd < 0) m_row.StyleSheetFile[0] = '\0';
-    if (prefixInd < 0) m_row.ReplyQuotedPrefix[0] = '\0';
-
-    if (escalateAgents == 0) {
-        bool keep = false;
-        if (m_row.EscalateToAgentID < 0) {
-            int32_t groupId = -m_row.EscalateToAgentID;
-            int32_t found = 0;
-            q.BindParam(groupId);
-            q.BindCol(found);
-            q.Execute(
-                "SELECT GroupID FROM Groups WHERE GroupID=? AND IsEscalationGroup = 1 AND "
-                "IsDeleted = 0");
-            keep = q.Fetch() == 0;
-            q.Initialize();
-        }
+    const LoginAgentRow& agent = *found;
+    m_row.AgentID = agent.agentId;
+    m_isNTUser = agent.loginType;
+    CopyUtf8(m_password, sizeof m_password, agent.password);
+    CopyUtf8(m_ntDomain, sizeof m_ntDomain, agent.ntDomain);
+    m_styleSheetId = agent.styleSheetId;
+    m_hasLoggedIn = agent.hasLoggedIn;
+    AgentUser::CopySettings(agent, m_row);
+    if (agent.escalateAgents == 0) {
+        // An escalation to a group (a negative id) stays while the group does.
+        const bool keep = m_row.EscalateToAgentID < 0 &&
+                          kEscalationGroup.One(Db(), -m_row.EscalateToAgentID).has_value();
         if (!keep) m_row.EscalateToAgentID = 0;
     }
-    m_row.IsOutboundApprover = approvedAgents > 0 || approverGroups > 0;
     return true;
 }
-
 bool CAuthenticate::CheckMailServerAccount() {
     std::string connection;
     GetServerParameter(28, connection, "");
     try {
         CODBCConn conn;
         conn.Connect(CXLRIntegration::DriverConnectionString(connection).c_str());
-        CODBCQuery q(&conn);
-        char stored[256] = {};
-        SQLLEN storedInd = 0;
-        q.BindParam(m_loginName);
-        q.BindCol(stored, sizeof stored, &storedInd);
-        q.Execute("SELECT U_Password FROM Users WHERE U_Mailbox=? AND U_AccountDisabled=0");
-        const bool found = q.Fetch() == 0;
-        if (storedInd < 0) stored[0] = '\0';
+        std::optional<std::string> stored = kMailboxPassword.One(conn, m_loginName);
         // A mailbox without a password is no way in; the given one is never empty here.
-        const bool equal = found && stored[0] != '\0' && SameSecret(stored, m_givenPassword);
-        sodium_memzero(stored, sizeof stored);
+        const bool equal =
+            stored && !stored->empty() && SameSecret(stored->c_str(), m_givenPassword);
+        if (stored) sodium_memzero(stored->data(), stored->size());
         return equal;
     } catch (const ODBCError_t& e) {
         LogText(&m_request->m_engine, 0x33080502, "ODBC Error authenticating XLR user %s: %s",
@@ -229,28 +162,17 @@ bool CAuthenticate::VerifyPassword() {
 bool CAuthenticate::AddressAllowed(CODBCQuery& q, int agentId, const std::string& address) {
     const bool ipv6 = address.find(':') != std::string::npos;
     const uint32_t number = ipv6 ? 0 : StringToIP(address);
-    int32_t id = agentId;
-    int32_t lower = 0, upper = 0;
-    SQLLEN lowerInd = 0, upperInd = 0;
-    q.Initialize();
-    q.BindParam(id);
-    q.BindParam(id);
-    q.BindCol(lower, &lowerInd);
-    q.BindCol(upper, &upperInd);
-    q.Execute(
-        "SELECT LowerRange,UpperRange FROM IPRanges LEFT OUTER JOIN AgentGroupings ON "
-        "IPRanges.GroupID = AgentGroupings.GroupID WHERE IPRanges.AgentID=? OR "
-        "AgentGroupings.AgentID = ?");
     bool anyRange = false;
     bool inside = false;
-    while (!inside && q.Fetch() == 0) {
+    // A NULL bound reads as 0.
+    for (const RangeRow& range : kRanges.All(*q.GetConnection(), agentId, agentId)) {
         anyRange = true;
         if (ipv6) break;
-        const uint32_t low = lowerInd < 0 ? 0 : static_cast<uint32_t>(lower);
-        const uint32_t high = upperInd < 0 ? 0 : static_cast<uint32_t>(upper);
+        const auto low = static_cast<uint32_t>(range.lower);
+        const auto high = static_cast<uint32_t>(range.upper);
         inside = low <= number && number <= high;
+        if (inside) break;
     }
-    q.Initialize();
     if (!anyRange || inside) return true;
     return !ipv6 && agentId == 1 && number == kLocalhost;
 }
@@ -291,17 +213,8 @@ int CAuthenticate::Finish(int code) {
             // The log's text columns hold 50 characters.
             const std::string data1 = Utf8Prefix(address, 50);
             const std::string data2 = Utf8Prefix(userAgent, 50);
-            int32_t agentId = m_row.AgentID;
-            int32_t activityId = 1;
-            CODBCQuery& q = *m_request->m_statement;
-            q.Initialize();
-            q.BindParam(agentId);
-            q.BindParam(activityId);
-            q.BindParam(data1.c_str());
-            q.BindParam(data2.c_str());
-            q.Execute(
-                "INSERT INTO AgentActivityLog (AgentID,ActivityID,Data1,Data2) VALUES (?,?,?,?)");
-            q.Initialize();
+            constexpr int32_t kLoginActivity = 1;
+            kLogActivity.Run(Db(), m_row.AgentID, kLoginActivity, data1, data2);
         }
     }
     static const unsigned kLogCodes[] = {0x13080501, 0x23080502, 0x23080502, 0x23080502};

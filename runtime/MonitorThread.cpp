@@ -7,6 +7,8 @@
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVEvent.h"
@@ -14,6 +16,7 @@
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIExtension.h"
+#include "runtime/MonitorThread.sql.h"
 #include "runtime/ReloadMarks.h"
 #include "runtime/UploadProgress.h"
 #include "runtime/WorkerThread.h"
@@ -130,15 +133,9 @@ void CMonitorThread::CheckIn(int serverId, bool up) {
     try {
         CODBCConn conn;
         conn.Connect();
-        CODBCQuery query(&conn);
         TIMESTAMP_STRUCT now{};
         GetTimeStamp(&now);
-        SQLLEN nowInd = sizeof now;
-        int32_t id = serverId;
-        query.BindParameter(SQL_C_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &now, 0, &nowInd);
-        query.BindParam(id);
-        query.Execute(up ? "UPDATE Servers SET WebStatus=1,WebCheckIn=? WHERE ServerID=?"
-                         : "UPDATE Servers SET WebStatus=0,WebCheckIn=? WHERE ServerID=?");
+        (up ? kCheckInUp : kCheckInDown).Run(conn, now, serverId);
     } catch (...) {
         LogText(&m_engine, 0x3305020D,
                 "An Unkown or undefined exception has occurred in the ORVISAPI DB CheckIn.");
@@ -156,22 +153,19 @@ void CMonitorThread::AdjustWorkerThreads() {
 // from the database itself: otherwise one worker would answer every login until then.
 void CMonitorThread::AdjustWorkersFromDatabase() {
     if (!m_extension) return;
-    char value[256] = {};
-    SQLLEN length = 0;
+    std::string value;
     try {
         CODBCConn conn;
         conn.Connect();
-        CODBCQuery query(&conn);
-        query.Initialize(1, 0);
-        query.BindCol(value, sizeof value, &length);
-        query.Execute("SELECT DataValue FROM ServerParameters WHERE ServerParameterID=29");
-        if (query.Fetch() != 0 || length == SQL_NULL_DATA) return;
+        const std::optional<std::optional<std::string>> stored = kWorkerCount.One(conn);
+        if (!stored || !*stored) return;
+        value = Utf8Prefix(**stored, 255);
     } catch (...) {
         // The first housekeeping round tries again through the cache.
         TheDebugLog().Write("CMonitorThread::Run - worker count not read at start");
         return;
     }
-    SetWorkerCount(WantedWorkers(value));
+    SetWorkerCount(WantedWorkers(value.c_str()));
 }
 
 void CMonitorThread::SetWorkerCount(int count) {

@@ -3,7 +3,9 @@
 #include "runtime/ReloadMarks.h"
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "foundation/Registry.h"
+#include "runtime/ReloadMarks.sql.h"
 
 int ThisServerId() {
     DWORD id = 1;
@@ -12,23 +14,10 @@ int ThisServerId() {
 }
 
 void RaiseReloadMarks(CODBCQuery& query, int exceptServerId) {
-    int32_t except = exceptServerId;
-    query.Initialize(1, 0);
-    query.BindParam(except);
-    query.Execute("UPDATE Servers SET ReloadConfig=COALESCE(ReloadConfig,0)+1 WHERE ServerID<>?");
-    query.Initialize(1, 0);
+    kRaiseMarks.Run(*query.GetConnection(), exceptServerId);
 }
 
 std::optional<int> ReadReloadMark(CODBCQuery& query, int serverId) {
-    int32_t id = serverId;
-    int32_t mark = 0;
-    SQLLEN markInd = 0;
-    query.Initialize(1, 0);
-    query.BindParam(id);
-    query.BindCol(mark, &markInd);
-    query.Execute("SELECT ReloadConfig FROM Servers WHERE ServerID=?");
-    const bool found = query.Fetch() == 0;
-    query.Initialize(1, 0);
-    if (!found) return std::nullopt;
-    return markInd == SQL_NULL_DATA ? 0 : mark;
+    // A NULL mark reads as 0.
+    return kMark.One(*query.GetConnection(), serverId);
 }

@@ -10,10 +10,13 @@
 #include <ctime>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "domain/AgentFns.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "runtime/AgentUser.h"
-#include "domain/AgentFns.h"
+#include "runtime/SessionManager.sql.h"
 
 const UserAccessItem_t kUserAccessItems[20] = {
     {"contact", 3},     {"stdresp", 5},  {"stdreports", 7},  {"schedreports", 8}, {"autoopen", 9},
@@ -105,69 +108,17 @@ void FileTime64ToSystemTime(int64_t in, SYSTEMTIME* out) {
 void CAgentSession::Load(CODBCQuery* query) {
     IsAdmin = IsAgentAdmin(*query, AgentID);
 
-    AgentUserRow_t row;
-    SQLLEN nameInd = 0, fileInd = 0, prefixInd = 0;
-    unsigned char isDeleted = 0;
-    int32_t escalateAgents = 0, escalateGroupMembers = 0, approvedAgents = 0, approverGroups = 0;
-    query->Initialize();
-    query->BindParam(AgentID);
-    query->BindCol(row.Name, sizeof row.Name, &nameInd);
-    query->BindCol(row.StyleSheetFile, sizeof row.StyleSheetFile, &fileInd);
-    query->BindColBit(row.UseIM);
-    query->BindColBit(row.NewMessageFormat);
-    query->BindCol(row.EscalateToAgentID);
-    query->BindColBit(row.QuoteMsgInReply);
-    query->BindCol(row.ReplyQuotedPrefix, sizeof row.ReplyQuotedPrefix, &prefixInd);
-    query->BindCol(row.MaxReportRowsPerPage);
-    query->BindColBit(row.RequireGetOldest);
-    query->BindColBit(row.ForceSpellCheck);
-    query->BindColBit(row.SignatureTopReply);
-    query->BindColBit(isDeleted);
-    query->BindColBit(row.ShowMessagesInbound);
-    query->BindColBit(row.UsePreviewPane);
-    query->BindColTinyInt(row.CloseTicket);
-    query->BindColTinyInt(row.RouteToInbox);
-    query->BindColBit(row.UseMarkAsRead);
-    query->BindCol(row.MarkAsReadSeconds);
-    query->BindCol(row.OutboundApprovalFromID);
-    query->BindColBit(row.UseAutoFill);
-    query->BindCol(row.DefaultTicketBoxID);
-    query->BindCol(row.DefaultTicketDblClick);
-    query->BindCol(row.ReadReceipt);
-    query->BindCol(row.DeliveryConfirmation);
-    query->BindCol(escalateAgents);
-    query->BindCol(escalateGroupMembers);
-    query->BindCol(approvedAgents);
-    query->BindCol(approverGroups);
-    query->Execute(
-        "SELECT A.Name,S.Filename,UseIM,NewMessageFormat,EscalateToAgentID,QuoteMsgInReply,"
-        "ReplyQuotedPrefix,MaxReportRowsPerPage,RequireGetOldest,ForceSpellCheck, "
-        "SignatureTopReply, IsDeleted, ShowMessagesInbound, UsePreviewPane,CloseTicket, "
-        "RouteToInbox, UseMarkAsRead, MarkAsReadSeconds,OutboundApprovalFromID,UseAutoFill,"
-        "DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation,"
-        "(SELECT COUNT(*) FROM Agents E WHERE E.AgentID=A.EscalateToAgentID AND E.IsEnabled=1 "
-        "AND E.IsDeleted=0),"
-        "(SELECT COUNT(*) FROM Agents E INNER JOIN AgentGroupings G ON G.AgentID=E.AgentID "
-        "INNER JOIN Groups R ON R.GroupID=G.GroupID WHERE R.GroupID=ABS(A.EscalateToAgentID) "
-        "AND R.IsEscalationGroup=1 AND R.IsDeleted=0 AND E.IsEnabled=1 AND E.IsDeleted=0),"
-        "(SELECT COUNT(*) FROM Agents E WHERE E.OutboundApprovalFromID=A.AgentID AND "
-        "E.IsEnabled=1 AND E.IsDeleted=0),"
-        "(SELECT COUNT(*) FROM AgentGroupings G WHERE G.AgentID=A.AgentID AND G.GroupID IN "
-        "(SELECT -X.OutboundApprovalFromID FROM Agents X WHERE X.OutboundApprovalFromID<0)) "
-        "FROM Agents as A LEFT OUTER JOIN StyleSheets as S ON A.StyleSheetID = S.StyleSheetID "
-        "WHERE AgentID=? AND IsDeleted=0 AND IsEnabled=1 ");
-    const bool found = query->Fetch() == 0;
-    query->Initialize();
+    const std::optional<SessionAgentRow> found =
+        kSessionAgent.One(*query->GetConnection(), AgentID);
     if (!found) {
         Removed = true;
         RefreshPending = false;
         return;
     }
-    if (nameInd < 0) row.Name[0] = '\0';
-    if (fileInd < 0) row.StyleSheetFile[0] = '\0';
-    if (prefixInd < 0) row.ReplyQuotedPrefix[0] = '\0';
-    if (escalateAgents == 0 && escalateGroupMembers == 0) row.EscalateToAgentID = 0;
-    row.IsOutboundApprover = approvedAgents > 0 || approverGroups > 0;
+    const SessionAgentRow& agent = *found;
+    AgentUserRow_t row;
+    AgentUser::CopySettings(agent, row);
+    if (agent.escalateAgents == 0 && agent.escalateGroupMembers == 0) row.EscalateToAgentID = 0;
     row.IsAdmin = IsAdmin;
     row.AgentID = AgentID;
 

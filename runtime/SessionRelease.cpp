@@ -3,13 +3,14 @@
 // it created but never saved are deleted, with their attachments when nothing else uses them.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Attachments.h"
+#include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -17,7 +18,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/RoutingEngine.h"
 #include "runtime/SessionManager.h"
-#include "domain/AttachmentLinks.h"
+#include "runtime/SessionRelease.sql.h"
 
 namespace {
 
@@ -36,27 +37,10 @@ std::vector<int32_t> ParseIds(const std::string& list) {
     return ids;
 }
 
-// "IN (?,?,...)" for the ids, bound on the query in order.
-std::string BindIdList(CODBCQuery& query, const std::vector<int32_t>& ids) {
-    std::string text = "IN (";
-    for (size_t i = 0; i < ids.size(); ++i) {
-        text += i ? ",?" : "?";
-        query.BindParam(ids[i]);
-    }
-    return text + ")";
-}
-
-// Runs sql with "%s" replaced by the owner condition "AND <column> IN (...)". There is no form
-// for all agents: other front ends on the same database hold sessions this one knows nothing of.
-void RunLimited(CODBCQuery& query, const char* sqlFormat, const char* column,
-                const std::vector<int32_t>& ids) {
-    if (ids.empty()) return;
-    query.Initialize();
-    const std::string condition = std::string(" AND ") + column + " " + BindIdList(query, ids);
-    std::string sql = sqlFormat;
-    sql.replace(sql.find("%s"), 2, condition);
-    query.Execute(sql.c_str());
-    query.Initialize();
+CSqlBuilder IdSlots(const std::vector<int32_t>& ids) {
+    CSqlBuilder slots;
+    slots.Placeholders("ids", ids.size());
+    return slots;
 }
 
 }  // namespace
@@ -140,23 +124,10 @@ void CSessionManager::ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engin
         resetPending = false;
         return;
     }
-    char values[2][255] = {};
-    int32_t parameterId = 0;
-    char text[255] = {};
-    SQLLEN textInd = 0;
-    query->Initialize();
-    query->BindCol(parameterId);
-    query->BindCol(text, sizeof text, &textInd);
-    query->Execute(
-        "SELECT ServerParameterID,DataValue FROM ServerParameters WHERE "
-        "ServerParameterID=48 OR ServerParameterID=49");
-    while (query->Fetch() == 0) {
-        if (textInd < 0) text[0] = '\0';
-        if (parameterId == 48 || parameterId == 49)
-            std::snprintf(values[parameterId - 48], sizeof values[0], "%s", text);
-    }
-    query->Initialize();
-    const bool logActivity = std::atoi(values[0]) > 0 && std::atoi(values[1]) > 0;
+    std::string values[2];
+    for (const ParameterRow& row : kActivityParameters.All(*query->GetConnection()))
+        if (row.id == 48 || row.id == 49) values[row.id - 48] = row.value;
+    const bool logActivity = std::atoi(values[0].c_str()) > 0 && std::atoi(values[1].c_str()) > 0;
 
     CORVString idList;
     for (int32_t agentId : resetAgents) {
@@ -176,42 +147,17 @@ void CSessionManager::ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engin
 
 void CSessionManager::PurgeUnsavedTickets(CODBCQuery* query, const std::string& idList) {
     const std::vector<int32_t> ids = ParseIds(idList);
-    RunLimited(*query,
-               "DELETE FROM TicketNotesRead WHERE TicketNoteID IN (SELECT TicketNoteID FROM "
-               "TicketNotes WHERE TicketID IN (SELECT TicketID FROM Tickets WHERE IsDeleted=3%s))",
-               "OwnerID", ids);
-    RunLimited(*query,
-               "DELETE FROM TicketNotes WHERE TicketID IN (SELECT TicketID FROM Tickets WHERE "
-               "IsDeleted=3%s)",
-               "OwnerID", ids);
-    RunLimited(*query,
-               "DELETE FROM TicketFieldsTicket WHERE TicketID IN (SELECT TicketID FROM Tickets "
-               "WHERE IsDeleted=3%s)",
-               "OwnerID", ids);
-    RunLimited(*query, "DELETE FROM Tickets WHERE IsDeleted=3%s", "OwnerID", ids);
+    if (ids.empty()) return;
+    for (const auto& statement : kUnsavedTickets)
+        statement.Run(*query->GetConnection(), IdSlots(ids), ids);
 }
 
 void CSessionManager::PurgeUnsavedOutbound(CODBCQuery* query, const std::string& idList) {
     const std::vector<int32_t> ids = ParseIds(idList);
     if (ids.empty()) return;
-    std::vector<int32_t> attachments;
-    {
-        int32_t attachmentId = 0;
-        query->Initialize();
-        const std::string condition = " AND AgentID " + BindIdList(*query, ids);
-        query->BindCol(attachmentId);
-        const std::string sql =
-            "SELECT AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID IN "
-            "(SELECT OutboundMessageID FROM OutboundMessages WHERE IsDeleted=3" +
-            condition + ")";
-        query->Execute(sql.c_str());
-        while (query->Fetch() == 0) attachments.push_back(attachmentId);
-        query->Initialize();
-    }
-    RunLimited(*query,
-               "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID IN (SELECT "
-               "OutboundMessageID FROM OutboundMessages WHERE IsDeleted=3%s)",
-               "AgentID", ids);
+    CODBCConn& db = *query->GetConnection();
+    const std::vector<int32_t> attachments = kUnsavedAttachments.All(db, IdSlots(ids), ids);
+    kUnlinkUnsaved.Run(db, IdSlots(ids), ids);
     for (int32_t attachmentId : attachments) {
         if (GetAttachmentRefCount(*query, attachmentId) != 0) continue;
         TAttachments row;
@@ -229,25 +175,15 @@ void CSessionManager::PurgeUnsavedOutbound(CODBCQuery* query, const std::string&
         if (inside && !path.empty()) unlink(path.c_str());
         row.Delete(*query);
     }
-    RunLimited(*query, "DELETE FROM OutboundMessages WHERE IsDeleted=3%s", "AgentID", ids);
+    kUnsavedOutbound.Run(db, IdSlots(ids), ids);
 }
 
 void CSessionManager::ResetTicketLocks(CODBCQuery* query, const std::string& idList) {
     const std::vector<int32_t> ids = ParseIds(idList);
     if (ids.empty()) return;
-    query->Initialize();
-    std::string sql = "UPDATE Tickets SET LockedBy=0 WHERE LockedBy ";
-    sql += BindIdList(*query, ids);
-    query->Execute(sql.c_str());
-    query->Initialize();
+    kUnlockTickets.Run(*query->GetConnection(), IdSlots(ids), ids);
 }
 
 void CSessionManager::LogAgentActivity(CODBCQuery* query, int agentId, int activityId) {
-    int32_t agent = agentId;
-    int32_t activity = activityId;
-    query->Initialize();
-    query->BindParam(agent);
-    query->BindParam(activity);
-    query->Execute("INSERT INTO AgentActivityLog (AgentID,ActivityID) VALUES (?,?)");
-    query->Initialize();
+    kLogActivity.Run(*query->GetConnection(), agentId, activityId);
 }

@@ -32,12 +32,17 @@ A "-- row" or "-- form" line whose parentheses are still open goes on over the "
 
 A statement completed at run time (db/SqlBuilder.h: sort columns, id lists, conditions put
 together from pieces) says so with a "-- fill" line per slot, right under its name, giving the
-sample the statement test prepares it with (blanks around it do not count; it may be empty):
+sample the statement test prepares it with (blanks around it do not count unless the sample is
+in double quotes; it may be empty):
 
     -- kOpenOf "Tickets.OpenOf": int32_t(int32_t, IdSpan)
     -- fill ids: ?
     -- fill sort: T.DateCreated
     SELECT TicketID FROM Tickets WHERE OwnerID=? AND TicketID IN ({ids}) ORDER BY {sort};
+
+A statement that runs on another schema's database (an integration's) ends its declaration in
+"of another database": it stays out of the catalogue, since the statement test has no such
+database.
 
 A piece of SQL such a statement is put together from is declared as "-- piece kName" with its
 text below (lines joined by single blanks, up to a blank line or the next "--" line), or on one
@@ -63,6 +68,7 @@ STATEMENT = re.compile(r'^-- (k\w+)(\[\])? "([\w.]+)": (.+\(.*\))\s*$')
 FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+?))?(\s+@(\w+))?$")
 FORM = re.compile(r"^-- form (k\w+): ([\w:]+)(?: : ([\w:]+))?\((.*)\)\s*$")
 FILL = re.compile(r"^-- fill (\w+):(.*)$")
+FOREIGN = re.compile(r"^(.*\S)\s+of another database\s*$")
 PIECE = re.compile(r'^-- piece (k\w+)(?:: "(.*)")?\s*$')
 FORM_FIELD = re.compile(r"^(?:(?P<type>[^=@]+?)\s+)?(?P<name>[A-Za-z_]\w*)(?:\s*=\s*(?P<value>.+?))?"
                         r"(?:\s+@(?:(?P<source>url|form):)?(?P<key>\w+)(?P<optional>\?)?"
@@ -205,7 +211,7 @@ def generate(source, lines):
         nonlocal pending, array
         if pending is None:
             return
-        ident, is_array, name, signature, text, where, fills = pending
+        ident, is_array, name, signature, text, where, fills, foreign = pending
         pending = None
         sql = " ".join(part.strip() for part in text).strip()
         if sql.endswith(";"):
@@ -221,6 +227,8 @@ def generate(source, lines):
         if slots != {slot for slot, _ in fills}:
             raise Failure(f"{where}: statement {ident} needs a '-- fill' line for each of its "
                           f"slots and no other: {', '.join(sorted(slots)) or 'none'}")
+        if is_array and foreign:
+            raise Failure(f"{where}: {ident}[]: statements of another database go one by one")
         if is_array:
             if array is not None and array[0] == ident:
                 if array[1] != signature:
@@ -238,7 +246,8 @@ def generate(source, lines):
             raise Failure(f"{where}: {ident} is declared twice")
         seen.add(ident)
         out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
-        out.append(f"    {cpp_string(sql)}{sample_arg(fills)}}};")
+        other = ", kForeignDatabase" if foreign else ""
+        out.append(f"    {cpp_string(sql)}{sample_arg(fills)}{other}}};")
 
     def begin_declaration(ident, where):
         """Closes what came before and writes the comments above a form or piece."""
@@ -267,7 +276,10 @@ def generate(source, lines):
                 raise Failure(f"{where}: a '-- fill' line belongs right under a statement's name")
             if any(slot == m.group(1) for slot, _ in pending[6]):
                 raise Failure(f"{where}: slot {m.group(1)} is filled twice")
-            pending[6].append((m.group(1), m.group(2).strip()))
+            fill = m.group(2).strip()
+            if len(fill) >= 2 and fill[0] == fill[-1] == '"':  # blanks inside quotes count
+                fill = fill[1:-1]
+            pending[6].append((m.group(1), fill))
             continue
         finish()
         if not stripped:
@@ -287,13 +299,15 @@ def generate(source, lines):
             out.extend(form_lines(m.group(1), m.group(2), m.group(3), m.group(4), where,
                                   form_structs))
             continue
-        m = STATEMENT.match(stripped)
+        foreign = FOREIGN.match(stripped)
+        m = STATEMENT.match(foreign.group(1) if foreign else stripped)
         if m:
             if not (m.group(2) and array is not None and array[0] == m.group(1)):
                 close_array()
                 out.extend(f"// {c}" if c else "//" for c in comments)
                 comments = []
-            pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where, [])
+            pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where, [],
+                       bool(foreign))
             continue
         m = PIECE.match(stripped)
         if m:
@@ -301,7 +315,7 @@ def generate(source, lines):
             if m.group(2) is not None:
                 out.append(f"constexpr SqlText {m.group(1)}{{{cpp_string(m.group(2))}}};")
             else:
-                pending = (m.group(1), False, None, None, [], where, [])
+                pending = (m.group(1), False, None, None, [], where, [], False)
             continue
         if stripped.startswith(("-- row", "-- form", "-- fill ", "-- piece ")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
             raise Failure(f"{where}: cannot read this declaration: {stripped!r}")

@@ -8,121 +8,77 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <functional>
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
 #include "db/records/Schema.h"
 #include "db/records/TicketBoxViews.h"
 #include "db/records/TicketBoxes.h"
+#include "setup/DemoData.sql.h"
 
 namespace {
 
 constexpr int kRowsPerStatement = 50;
 constexpr int kTicketsPerTransaction = 5000;
 
-// One bound value of a buffered row; the storage stays put until the statement has run.
-struct Value {
-    enum Kind { Int, Text, LongText, Time } kind = Int;
-    int32_t i = 0;
-    std::string s;
-    TIMESTAMP_STRUCT ts{};
-    SQLLEN ind = 16;
-};
-
-// Rows of one table waiting to be inserted, flushed in statements of kRowsPerStatement rows.
+// Rows of one table waiting to be inserted, flushed in statements of kRowsPerStatement rows. The
+// values stay put in the buffer until the statement has run.
 class BatchInsert {
 public:
-    BatchInsert(CODBCQuery& q, std::string table, std::vector<std::string> columns)
-        : m_q(q), m_table(std::move(table)), m_columns(std::move(columns)) {}
+    // The statement's sample fill is one row: its placeholders are the columns.
+    BatchInsert(CODBCConn& db, const CStatement<void(SqlValues)>& insert)
+        : m_db(db),
+          m_insert(insert),
+          m_columns(std::count(insert.Info().sample.begin(), insert.Info().sample.end(), '?')) {}
 
-    void Add(std::vector<Value> row) {
-        m_rows.push_back(std::move(row));
-        if (m_rows.size() == kRowsPerStatement) Flush();
+    void Add(std::initializer_list<SqlValue> row) {
+        if (row.size() != m_columns) throw std::logic_error("a demo row of the wrong width");
+        m_values.insert(m_values.end(), row);
+        if (m_values.size() == m_columns * kRowsPerStatement) Flush();
     }
 
     void Flush() {
-        if (m_rows.empty()) return;
-        std::string& sql = m_sql[m_rows.size()];
-        if (sql.empty()) {
-            std::string one = "(" + std::string(m_columns.size() * 2 - 1, '?') + ")";
-            for (size_t i = 2; i < one.size() - 1; i += 2) one[i] = ',';
-            sql = "INSERT INTO " + m_table + " (";
-            for (size_t i = 0; i < m_columns.size(); ++i) sql += (i ? "," : "") + m_columns[i];
-            sql += ") VALUES ";
-            for (size_t r = 0; r < m_rows.size(); ++r) sql += (r ? "," : "") + one;
-        }
-        m_q.Initialize(1, 0);
-        for (auto& row : m_rows)
-            for (Value& v : row) switch (v.kind) {
-                    case Value::Int:
-                        m_q.BindParam(v.i);
-                        break;
-                    case Value::Text:
-                        m_q.BindParam(v.s.c_str());
-                        break;
-                    case Value::LongText:
-                        m_q.BindParamLongText(v.s.c_str());
-                        break;
-                    case Value::Time:
-                        m_q.BindParam(v.ts, &v.ind);
-                        break;
-                }
-        m_q.Execute(sql.c_str());
-        m_rows.clear();
+        if (m_values.empty()) return;
+        CSqlBuilder slots;
+        slots.Rows("rows", m_values.size() / m_columns, m_columns);
+        m_insert.Run(m_db, slots, m_values);
+        m_values.clear();
     }
 
 private:
-    CODBCQuery& m_q;
-    std::string m_table;
-    std::vector<std::string> m_columns;
-    std::deque<std::vector<Value>> m_rows;
-    std::string m_sql[kRowsPerStatement + 1];
+    CODBCConn& m_db;
+    const CStatement<void(SqlValues)>& m_insert;
+    size_t m_columns;
+    std::vector<SqlValue> m_values;
 };
 
-Value I(int32_t v) {
-    Value x;
-    x.kind = Value::Int;
-    x.i = v;
-    return x;
+SqlValue I(int32_t v) {
+    return v;
 }
-Value S(std::string v) {
-    Value x;
-    x.kind = Value::Text;
-    x.s = std::move(v);
-    return x;
+SqlValue S(std::string v) {
+    return v;
 }
-Value L(std::string v) {
-    Value x;
-    x.kind = Value::LongText;
-    x.s = std::move(v);
-    return x;
-}
-Value T(std::time_t t) {
-    Value x;
-    x.kind = Value::Time;
+SqlValue T(std::time_t t) {
     std::tm tm{};
     localtime_r(&t, &tm);
-    x.ts.year = static_cast<SQLSMALLINT>(tm.tm_year + 1900);
-    x.ts.month = static_cast<SQLUSMALLINT>(tm.tm_mon + 1);
-    x.ts.day = static_cast<SQLUSMALLINT>(tm.tm_mday);
-    x.ts.hour = static_cast<SQLUSMALLINT>(tm.tm_hour);
-    x.ts.minute = static_cast<SQLUSMALLINT>(tm.tm_min);
-    x.ts.second = static_cast<SQLUSMALLINT>(tm.tm_sec);
-    return x;
+    TIMESTAMP_STRUCT ts{};
+    ts.year = static_cast<SQLSMALLINT>(tm.tm_year + 1900);
+    ts.month = static_cast<SQLUSMALLINT>(tm.tm_mon + 1);
+    ts.day = static_cast<SQLUSMALLINT>(tm.tm_mday);
+    ts.hour = static_cast<SQLUSMALLINT>(tm.tm_hour);
+    ts.minute = static_cast<SQLUSMALLINT>(tm.tm_min);
+    ts.second = static_cast<SQLUSMALLINT>(tm.tm_sec);
+    return ts;
 }
 
-int NextId(CODBCQuery& q, const char* table, const char* key) {
-    int32_t max = 0;
-    SQLLEN ind = 0;
-    std::string sql = std::string("SELECT MAX(") + key + ") FROM " + table;
-    q.Initialize(1, 0);
-    q.BindCol(max, &ind);
-    q.Execute(sql.c_str());
-    if (q.Fetch() != 0 || ind == SQL_NULL_DATA) return 1;
-    return max + 1;
+int NextId(CODBCConn& db, const CStatement<int32_t()>& last) {
+    return last.One(db).value_or(0) + 1;
 }
 
 // A small deterministic generator, so that two runs make the same demo.
@@ -160,22 +116,14 @@ struct Box {
 std::vector<Box> DemoBoxes(CODBCQuery& q) {
     static const char* const names[] = {"Sales", "Support", "Billing"};
     std::vector<Box> boxes{{1, "Inbox"}};
+    CODBCConn& db = *q.GetConnection();
     for (const char* name : names) {
-        int32_t id = 0;
-        SQLLEN ind = 0;
-        q.Initialize(1, 0);
-        q.BindCol(id, &ind);
-        q.BindParam(name);
-        q.Execute("SELECT TicketBoxID FROM TicketBoxes WHERE Name=?");
-        if (q.Fetch() == 0) {
-            boxes.push_back({id, name});
+        if (const std::optional<int32_t> id = kBoxNamed.One(db, name)) {
+            boxes.push_back({*id, name});
             continue;
         }
-        q.Initialize(1, 0);
-        q.Execute(
-            "INSERT INTO Objects (ActualID,ObjectTypeID,BuiltIn,UseDefaultRights) VALUES "
-            "(0,2,0,1)");
-        int objectId = q.GetLastInsertID();
+        kAddBoxObject.Run(db);
+        const int objectId = LastInsertId(db);
         TTicketBoxes box;
         std::snprintf(box.m_Name, sizeof box.m_Name, "%s", name);
         std::snprintf(box.m_Description, sizeof box.m_Description, "%s requests", name);
@@ -186,11 +134,7 @@ std::vector<Box> DemoBoxes(CODBCQuery& q) {
                       "%s Team", name);
         box.m_ObjectID = objectId;
         int boxId = box.Insert(q);
-        int32_t actual = boxId, object = objectId;
-        q.Initialize(1, 0);
-        q.BindParam(actual);
-        q.BindParam(object);
-        q.Execute("UPDATE Objects SET ActualID=? WHERE ObjectID=?");
+        kLinkObject.Run(db, boxId, objectId);
         TTicketBoxViews view;
         view.m_AgentID = 1;
         view.m_TicketBoxID = boxId;
@@ -209,48 +153,29 @@ DemoDataResult AddDemoData(CODBCQuery& q, int tickets) {
     auto start = std::chrono::steady_clock::now();
     DemoDataResult result;
     Rng rng;
+    CODBCConn& db = *q.GetConnection();
     std::vector<Box> boxes = DemoBoxes(q);
     const std::time_t now = std::time(nullptr);
     const int contacts = tickets / 10 + 1;
 
-    BatchInsert contactRows(q, "Contacts",
-                            {"ContactID", "Name", "CompanyName", "City", "Country", "DateCreated",
-                             "OwnerID", "DefaultEmailAddressID"});
-    BatchInsert addressRows(
-        q, "PersonalData",
-        {"PersonalDataID", "ContactID", "AgentID", "PersonalDataTypeID", "DataValue"});
-    BatchInsert ticketRows(
-        q, "Tickets",
-        {"TicketID", "TicketStateID", "TicketBoxID", "OwnerID", "Subject", "Contacts", "PriorityID",
-         "DateCreated", "OpenTimestamp", "OpenMins", "TicketCategoryID"});
-    BatchInsert inboundRows(
-        q, "InboundMessages",
-        {"InboundMessageID", "TicketID", "EmailFrom", "EmailFromName", "EmailPrimaryTo",
-         "EmailDateTime", "DateReceived", "Subject", "MediaType", "MediaSubType",
-         "VirusScanStateID", "Body", "EmailTo", "ContactID", "PriorityID", "OriginalTicketBoxID",
-         "OriginalOwnerID", "OriginalTicketCategoryID"});
-    BatchInsert outboundRows(
-        q, "OutboundMessages",
-        {"OutboundMessageID", "TicketID", "TicketCategoryID", "EmailFrom", "EmailPrimaryTo",
-         "EmailDateTime", "Subject", "MediaType", "MediaSubType", "AgentID", "ReplyToMsgID",
-         "ReplyToIDIsInbound", "OutboundMessageTypeID", "OutboundMessageStateID", "Body", "EmailTo",
-         "PriorityID", "OriginalTicketBoxID"});
-    BatchInsert linkRows(q, "TicketContacts", {"TicketID", "ContactID"});
-    BatchInsert historyRows(
-        q, "TicketHistory",
-        {"TicketID", "DateTime", "AgentID", "TicketActionID", "ID1", "ID2", "TicketStateID",
-         "TicketBoxID", "OwnerID", "PriorityID", "TicketCategoryID"});
+    BatchInsert contactRows(db, kContactRows);
+    BatchInsert addressRows(db, kAddressRows);
+    BatchInsert ticketRows(db, kTicketRows);
+    BatchInsert inboundRows(db, kInboundRows);
+    BatchInsert outboundRows(db, kOutboundRows);
+    BatchInsert linkRows(db, kContactLinkRows);
+    BatchInsert historyRows(db, kHistoryRows);
     std::vector<BatchInsert*> all = {&contactRows,  &addressRows, &ticketRows, &inboundRows,
                                      &outboundRows, &linkRows,    &historyRows};
     auto flushAll = [&] {
         for (BatchInsert* b : all) b->Flush();
     };
 
-    const int firstContact = NextId(q, "Contacts", "ContactID");
-    const int firstAddress = NextId(q, "PersonalData", "PersonalDataID");
-    const int firstTicket = NextId(q, "Tickets", "TicketID");
-    const int firstInbound = NextId(q, "InboundMessages", "InboundMessageID");
-    int nextOutbound = NextId(q, "OutboundMessages", "OutboundMessageID");
+    const int firstContact = NextId(db, kLastContact);
+    const int firstAddress = NextId(db, kLastAddress);
+    const int firstTicket = NextId(db, kLastTicket);
+    const int firstInbound = NextId(db, kLastInbound);
+    int nextOutbound = NextId(db, kLastOutbound);
 
     auto contactName = [](int n) {
         return std::string(kFirst[n % 16]) + " " + kLast[(n / 16) % 12];
@@ -300,7 +225,7 @@ DemoDataResult AddDemoData(CODBCQuery& q, int tickets) {
                             I(state == 1 ? 30 + rng.Below(5000) : 0), I(1)});
             inboundRows.Add({I(inbound), I(ticket), S(from), S(contactName(contact)), S(to),
                              T(created), T(created), S(subject), S("text"), S("plain"), I(2),
-                             L("Hello,\n\n" + subject +
+                             S("Hello,\n\n" + subject +
                                ". Could you please help me with this?\n\nThank you,\n" +
                                contactName(contact) + "\n"),
                              S(to), I(firstContact + contact), I(priority), I(box.id), I(owner),
@@ -313,7 +238,7 @@ DemoDataResult AddDemoData(CODBCQuery& q, int tickets) {
                 outboundRows.Add(
                     {I(nextOutbound++), I(ticket), I(1), S(to), S(from), T(created + 3600),
                      S("RE: " + subject), S("text"), S("plain"), I(1), I(inbound), I(1), I(3), I(2),
-                     L("Dear " + contactName(contact) + ",\n\nthank you for your message. " +
+                     S("Dear " + contactName(contact) + ",\n\nthank you for your message. " +
                        "We have looked into it and it is sorted now.\n\nKind regards,\n" +
                        box.name + " Team\n"),
                      S(from), I(priority), I(box.id)});

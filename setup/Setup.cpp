@@ -26,6 +26,7 @@
 #include "foundation/Registry.h"
 #include "pages/framework/AgentCategories.h"
 #include "setup/DemoData.h"
+#include "setup/Setup.sql.h"
 
 namespace fs = std::filesystem;
 
@@ -181,14 +182,10 @@ std::string ConfigureDatabase(const Options& o) {
 }
 
 // Agent 1 gets a password when it has none; an existing one is never replaced.
-void EnsureAdminPassword(CODBCQuery& q, const Options& o) {
-    char stored[256] = {};
-    SQLLEN ind = 0;
-    q.Initialize(1, 0);
-    q.BindCol(stored, sizeof stored, &ind);
-    q.Execute("SELECT Password FROM Agents WHERE AgentID=1");
-    if (q.Fetch() != 0) throw std::runtime_error("agent 1 is missing");
-    if (ind != SQL_NULL_DATA && stored[0]) return;
+void EnsureAdminPassword(CODBCConn& db, const Options& o) {
+    const std::optional<std::optional<std::string>> stored = kAdminPassword.One(db);
+    if (!stored) throw std::runtime_error("agent 1 is missing");
+    if (*stored && !(*stored)->empty()) return;
 
     std::string password = o.adminPassword;
     if (password.empty() && std::getenv("ORV_ADMIN_PASSWORD"))
@@ -203,9 +200,7 @@ void EnsureAdminPassword(CODBCQuery& q, const Options& o) {
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("out of memory while hashing the password");
-    q.Initialize(1, 0);
-    q.BindParam(hash);
-    q.Execute("UPDATE Agents SET Password=? WHERE AgentID=1");
+    kSetAdminPassword.Run(db, hash);
     if (generated)
         std::printf(
             "Administrator login: admin\nAdministrator password (shown once, keep it): %s\n",
@@ -235,30 +230,16 @@ void InstallPgFunctions(CODBCConn& db) {
     }
 }
 
-int32_t CountRows(CODBCQuery& q, const char* sql, const char* text = nullptr) {
-    int32_t count = 0;
-    q.Initialize(1, 0);
-    if (text) q.BindParam(text);
-    q.BindCol(count);
-    q.Execute(sql);
-    if (q.Fetch() != 0) count = 0;
-    q.Initialize(1, 0);
-    return count;
-}
-
 // A Servers row of its own for a front end on a database that others already use, named after
 // the machine (descriptions must differ from each other).
-int32_t AddServerRow(CODBCConn& db, CODBCQuery& q) {
+int32_t AddServerRow(CODBCConn& db) {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0 || !host[0]) std::snprintf(host, sizeof host, "?");
     const std::string base = "Front end " + std::string(host).substr(0, 30);
     std::string name = base;
-    for (int n = 2;
-         CountRows(q, "SELECT COUNT(*) FROM Servers WHERE Description=?", name.c_str()) > 0; ++n)
+    for (int n = 2; kServersNamed.One(db, name).value_or(0) > 0; ++n)
         name = base + " " + std::to_string(n);
-    q.Initialize(1, 0);
-    q.BindParam(name.c_str());
-    q.Execute("INSERT INTO Servers (Description,Status,ReloadConfig,WebStatus) VALUES (?,0,0,0)");
+    kAddServer.Run(db, name);
     return LastInsertId(db);
 }
 
@@ -266,20 +247,15 @@ int32_t AddServerRow(CODBCConn& db, CODBCQuery& q) {
 // front end on a database takes the row the database came with, and each further one gets a new
 // row, so that front ends sharing a database check in on rows of their own. A row is claimed by
 // its check-in time, which a later setup of another front end sees at once.
-void EnsureServerId(CODBCConn& db, CODBCQuery& q) {
+void EnsureServerId(CODBCConn& db) {
     DWORD current = 0;
     if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", current) == 0) return;
     int32_t id = 0;
-    if (CountRows(q, "SELECT COUNT(*) FROM Servers WHERE WebCheckIn IS NOT NULL") == 0)
-        id = CountRows(q, "SELECT MIN(ServerID) FROM Servers");
-    if (id <= 0) id = AddServerRow(db, q);
+    if (kCheckedIn.One(db).value_or(0) == 0) id = kFirstServer.One(db).value_or(0);
+    if (id <= 0) id = AddServerRow(db);
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    SQLLEN nowInd = sizeof now;
-    q.Initialize(1, 0);
-    q.BindParameter(SQL_C_TIMESTAMP, SQL_TYPE_TIMESTAMP, 19, 0, &now, 0, &nowInd);
-    q.BindParam(id);
-    q.Execute("UPDATE Servers SET WebStatus=0,WebCheckIn=? WHERE ServerID=?");
+    kCheckIn.Run(db, now, id);
     if (RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", DWORD(id)) != 0)
         throw std::runtime_error("cannot write the configuration value ServerID");
     std::printf("This front end checks in as server %d.\n", id);
@@ -289,15 +265,9 @@ void EnsureServerId(CODBCConn& db, CODBCQuery& q) {
 // bring that file, or every password it reads would be garbage.
 void CheckKeyFile(CODBCQuery& q) {
     const CipherKey key = ReadCipherKey();
-    char recorded[256] = {};
-    SQLLEN recordedInd = 0;
-    int32_t id = kKeyFingerprintParameter;
-    q.Initialize(1, 0);
-    q.BindParam(id);
-    q.BindCol(recorded, sizeof recorded, &recordedInd);
-    q.Execute("SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?");
-    const bool found = q.Fetch() == 0 && recordedInd != SQL_NULL_DATA && recorded[0];
-    q.Initialize(1, 0);
+    const std::string recorded =
+        kParameter.One(*q.GetConnection(), kKeyFingerprintParameter).value_or("");
+    const bool found = !recorded.empty();
     if (found && CipherKeyFingerprint(key) != recorded)
         throw std::runtime_error(
             "the secrets in this database were enciphered with another key file; copy the key "
@@ -320,12 +290,7 @@ void FillFolderParameters(CODBCQuery& q) {
     for (const auto& f : folders) {
         std::string value;
         if (RegReadString(HKEY_LOCAL_MACHINE, KeyPath(f.sub).c_str(), f.name, value) != 0) continue;
-        int32_t id = f.id;
-        q.Initialize(1, 0);
-        q.BindParam(value.c_str());
-        q.BindParam(id);
-        q.Execute(
-            "UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=? AND DataValue=''");
+        kFillParameter.Run(*q.GetConnection(), value, f.id);
     }
 }
 
@@ -370,8 +335,8 @@ int main(int argc, char** argv) {
         }
         int tables = CountSchemaTables(q);
         CheckKeyFile(q);
-        EnsureAdminPassword(q, o);
-        EnsureServerId(db, q);
+        EnsureAdminPassword(db, o);
+        EnsureServerId(db);
         FillFolderParameters(q);
         std::printf("Database ready: %d tables, %d built-in rows added. Configuration: %s\n",
                     tables, added, std::getenv("ORV_CONFIG"));

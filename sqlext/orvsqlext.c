@@ -345,6 +345,20 @@ static void AvgFinal(sqlite3_context* ctx) {
         sqlite3_result_int64(ctx, s->sum / s->count);
 }
 
+/* Stand-ins for PostgreSQL's transaction locks, so that one statement text prepares on both
+   databases. SQLite lets one writer in at a time, so there is nothing to lock. */
+static void NoLockFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    (void)argv;
+    sqlite3_result_null(ctx);
+}
+
+static void NoHashFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    (void)argv;
+    sqlite3_result_int(ctx, 0);
+}
+
 #ifdef _WIN32
 __declspec(dllexport)
 #endif
@@ -362,5 +376,7 @@ int sqlite3_extension_init(sqlite3* db, char** errorMessage, const sqlite3_api_r
     rc = rc ? rc : sqlite3_create_function(db, "charindex", 2, pure, 0, CharIndexFunc, 0, 0);
     rc = rc ? rc : sqlite3_create_function(db, "charindex", 3, pure, 0, CharIndexFunc, 0, 0);
     rc = rc ? rc : sqlite3_create_function(db, "orv_avg", 1, pure, 0, 0, AvgStep, AvgFinal);
+    rc = rc ? rc : sqlite3_create_function(db, "pg_advisory_xact_lock", 1, SQLITE_UTF8, 0, NoLockFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "hashtext", 1, pure, 0, NoHashFunc, 0, 0);
     return rc;
 }

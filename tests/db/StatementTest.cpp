@@ -220,6 +220,7 @@ TEST(SqlBuilder, CompletesSlotsAndLeavesEscapesAlone) {
     slots.Placeholders("ids", 3).Integer("top", 25).Column("sort", columns, 1);
     EXPECT_EQ(slots.Complete("SELECT TOP {top} {fn NOW()} WHERE X IN ({ids}) ORDER BY {sort}"),
               "SELECT TOP 25 {fn NOW()} WHERE X IN (?,?,?) ORDER BY B.Date");
+    EXPECT_EQ(CSqlBuilder().Rows("rows", 2, 3).Complete("VALUES {rows}"), "VALUES (?,?,?),(?,?,?)");
     EXPECT_STREQ(columns.Find("a.name"), "A.Name");
     EXPECT_EQ(columns.Find("A.Name "), nullptr);
 }

@@ -76,7 +76,8 @@ class StatementFileTest(unittest.TestCase):
             '-- kDrop[] "P.DropA": void(IdSpan)\n-- fill ids: ?\nDELETE FROM A WHERE X IN ({ids})\n'
             '-- kDrop[] "P.DropB": void(IdSpan)\nDELETE FROM B WHERE X=?\n'
             "-- A condition.\n-- piece kOwnerIs\nT.OwnerID = ?\n    AND T.X = 1\n"
-            '-- piece kOr: " OR "\n')
+            '-- piece kOr: " OR "\n'
+            '-- kAnd "P.And": int32_t()\n-- fill and: " AND B = 1"\nSELECT A FROM T WHERE C = 1{and}\n')
         self.assertEqual(code, 0, header)
         self.assertIn('kOf{"P.Of",\n    "SELECT A FROM T WHERE B IN ({ids}) ORDER BY {sort}", '
                       'CSqlBuilder().Text("ids", "?").Text("sort", "T.Name DESC")};', header)
@@ -86,6 +87,14 @@ class StatementFileTest(unittest.TestCase):
         self.assertIn('// A condition.\nconstexpr SqlText kOwnerIs{"T.OwnerID = ? AND T.X = 1"};',
                       header)
         self.assertIn('constexpr SqlText kOr{" OR "};', header)
+        self.assertIn('CSqlBuilder().Text("and", " AND B = 1")};', header)
+
+    def test_statements_of_another_database_stay_out_of_the_catalogue(self):
+        code, header, _ = generate('-- kPass "P.Pass": std::string(std::string) of another database\n'
+                                   'SELECT U_Password FROM Users WHERE U_Mailbox=?;\n')
+        self.assertEqual(code, 0)
+        self.assertIn('kPass{"P.Pass",\n    "SELECT U_Password FROM Users WHERE U_Mailbox=?", '
+                      'kForeignDatabase};', header)
 
     def test_forms_declare_their_table_and_maybe_their_struct(self):
         code, header, _ = generate(
@@ -145,6 +154,8 @@ class StatementFileTest(unittest.TestCase):
             ("-- fill x: 1\nSELECT 1;\n", "Owners.sql:1", "right under a statement"),
             ("-- piece kP\n\n", "Owners.sql:1", "has no text"),
             ("-- piece kP: unquoted\n", "Owners.sql:1", "cannot read"),
+            ('-- kA[] "P.A": int32_t() of another database\nSELECT 1;\n', "Owners.sql:1",
+             "one by one"),
         ]
         for text, where, why in cases:
             with self.subTest(text=text):
