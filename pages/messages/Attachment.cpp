@@ -129,7 +129,7 @@ void CAttachment::LocateFile(bool noteFolder) {
 
 void CAttachment::Query() {
     if (m_AttachmentID == 0) Fail(__LINE__, "An AttachmentID must be specified");
-    if (TAttachments::Query(*m_request->m_statement) != 0) {
+    if (TAttachments::Query(Db().StatementQuery()) != 0) {
         CORVString text;
         text.Format("Unable to query attachment (%d)", m_AttachmentID);
         Fail(__LINE__, text);
@@ -140,7 +140,7 @@ void CAttachment::Query() {
 
 void CAttachment::DeleteRowAndFile(bool noteFolder) {
     if (m_AttachmentID == 0) Fail(__LINE__, "An AttachmentID must be specified");
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     if (TAttachments::Query(q) != 0) return;
     TAttachments::Delete(q);
     const AttachKind kind = m_VirusScanStateID == kScanStateQuarantined

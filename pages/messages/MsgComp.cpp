@@ -16,6 +16,10 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/Statement.h"
+#include "domain/AttachmentLinks.h"
+#include "domain/ContactLock.h"
+#include "domain/PurgeFns.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
@@ -30,10 +34,6 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
-#include "domain/AttachmentLinks.h"
-#include "domain/ContactLock.h"
-#include "domain/PurgeFns.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
 
@@ -49,38 +49,6 @@ const CKeyMap<OpenKind> kOpenKinds{
     {"forwardmessage", {CMsgComp::kForward, false}}, {"sendagain", {CMsgComp::kSendAgain, false}},
     {"senddraft", {CMsgComp::kSendDraft, false}},
 };
-
-// The columns of a saved message, in the order the statement binds them.
-using MessageSignature = void(std::string, std::string, std::string, std::string, std::string,
-                              TIMESTAMP_STRUCT, unsigned char, int32_t, int32_t, unsigned char,
-                              int32_t, int32_t, std::string, std::string, std::string, std::string,
-                              std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                              int32_t, unsigned char, unsigned char, unsigned char, unsigned char,
-                              unsigned char, int32_t);
-const CStatement<MessageSignature> kUpdateMessage{
-    "MsgComp.UpdateMessage",
-    "UPDATE OutboundMessages SET EmailFrom=?,EmailPrimaryTo=?,Subject=?,MediaType=?,"
-    "MediaSubType=?,EmailDateTime=?,IsDeleted=?,AgentID=?,ReplyToMsgID=?,"
-    "ReplyToIDIsInbound=?,OutboundMessageTypeID=?,OutboundMessageStateID=?,Body=?,"
-    "EmailTo=?,EmailCc=?,EmailBcc=?,EmailReplyTo=?,TicketBoxHeaderID=?,"
-    "TicketBoxFooterID=?,PriorityID=?,SignatureID=?,OriginalTicketBoxID=?,TicketID=?,"
-    "TicketCategoryID=?,DraftCloseTicket=?,DraftRouteToMe=?,FooterLocation=?,"
-    "ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?"};
-// A new ticket's row: state, box, owner, subject, priority, created, opened, category, id.
-using TicketSignature = void(int32_t, int32_t, int32_t, std::string, int32_t, TIMESTAMP_STRUCT,
-                             TIMESTAMP_STRUCT, int32_t, int32_t);
-const CStatement<TicketSignature> kUpdateTicket{
-    "MsgComp.UpdateTicket",
-    "UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,OwnerID=?,Subject=?,"
-    "PriorityID=?,DateCreated=?,OpenTimestamp=?,TicketCategoryID=?,IsDeleted=0,"
-    "LockedBy=0 WHERE TicketID=?"};
-const CStatement<TicketSignature> kInsertTicket{
-    "MsgComp.InsertTicket",
-    "SET IDENTITY_INSERT Tickets ON "
-    "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,PriorityID,"
-    "DateCreated,OpenTimestamp,TicketCategoryID,IsDeleted,LockedBy,TicketID,Contacts) "
-    "VALUES (?,?,?,?,?,?,?,?,0,0,?,'') "
-    "SET IDENTITY_INSERT Tickets OFF "};
 
 std::string Cut(const std::string& text, size_t width) {
     return text.size() > width ? text.substr(0, width) : text;
@@ -108,10 +76,11 @@ std::string EscapeForPage(const std::string& text) {
 
 // The engine deletes nothing of an unsaved message, so it is purged with its dependent rows and
 // the attachment files nothing else references.
-void PurgeUnsavedMessage(CISAPIData* request, int messageId) {
+void PurgeUnsavedMessage(CODBCConn& db, int messageId) {
     CORVString ids;
     ids.Format("%d", messageId);
-    PurgeOutboundMessages(ids, *request->m_statement);
+    CODBCQuery query(db);
+    PurgeOutboundMessages(ids, query);
 }
 
 }  // namespace
@@ -192,14 +161,13 @@ void CMsgComp::Open() {
             m_outbound.m_OutboundMessageID = newId;
         if (m_action == kNew) m_outbound.m_PriorityID = 3;
     }
-    CODBCQuery& q = *r.m_statement;
     const int newId = m_sourceInbound && m_sourceId != 0 ? m_inbound.m_InboundMessageID
                                                          : m_outbound.m_OutboundMessageID;
     if (m_action == kForward || m_action == kSendAgain) {
         CopyAttachments();
     } else if (m_action == kReply) {
         const char* body = m_sourceInbound ? m_inbound.m_Body.c_str() : m_outbound.m_Body.c_str();
-        LinkCidAttachments(q, body ? body : "", m_sourceId, m_sourceInbound, newId, m_archiveId);
+        LinkCidAttachments(Db(), body ? body : "", m_sourceId, m_sourceInbound, newId, m_archiveId);
     }
     // Only a waiting message opened as the draft itself can leave the approval queue here; for
     // the other actions the outbound object already carries the fresh unsaved row.
@@ -220,7 +188,7 @@ void CMsgComp::LoadSource() {
         m_outbound.m_OutboundMessageID = m_sourceId;
     m_request->GetURLInt("ArchiveID", m_archiveId, true);
     if (m_archiveId != 0) {
-        LoadArchivedMessage(m_request, m_archiveId, m_sourceInbound, m_inbound, m_outbound,
+        LoadArchivedMessage(Db(), m_request, m_archiveId, m_sourceInbound, m_inbound, m_outbound,
                             m_ticket, "MsgComp");
     } else if (m_sourceInbound) {
         m_inbound.Query();
@@ -382,7 +350,7 @@ void CMsgComp::GetTicketBoxAddress(std::string& out) {
 }
 
 void CMsgComp::CopyAttachments() {
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery q(Db());
     std::list<CAttachment>& list =
         m_sourceInbound ? m_inbound.Attachments() : m_outbound.Attachments();
     const int32_t newId =
@@ -672,7 +640,7 @@ bool CMsgComp::CheckRefreshView() {
 }
 
 void CMsgComp::Save() {
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery q(Db());
     const int agent = SessionAgentID();
     m_approverId = kApprovalFrom.One(Db(), agent).value_or(0);
     m_approval = m_approverId != 0;
@@ -721,7 +689,7 @@ void CMsgComp::Save() {
 
 void CMsgComp::PrepareMessage() {
     CISAPIData& r = *m_request;
-    CODBCQuery& q = *r.m_statement;
+    CODBCQuery q(Db());
     COutboundMessage& m = m_outbound;
     const CORVString from(BareAddress(m.m_EmailFrom));
     if (!from.IsValidEmailAddress())
@@ -809,7 +777,7 @@ void CMsgComp::PrepareMessage() {
         if (!m_draft) body.RestoreCidLinks(m.m_OutboundMessageID);
         body.ConvertTempIdImages(false);
         body.RestoreTempCidLinks();
-        LinkCidAttachmentsByContentID(q, body.c_str(), m.m_OutboundMessageID);
+        LinkCidAttachmentsByContentID(Db(), body.c_str(), m.m_OutboundMessageID);
     } else {
         const std::string browser =
             r.m_browserSession ? r.m_browserSession->UserAgent : std::string();
@@ -831,7 +799,7 @@ void CMsgComp::PrepareMessage() {
 
 std::vector<int> CMsgComp::ResolveContacts(const EmailAddressList_t& list) {
     if (GetAccessLevel(3, 0) < 2) ThrowAccessDenied(3, 0, 2);
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery q(Db());
     std::vector<int> ids;
     CContactLock lock;
     for (const EmailAddress_t& entry : list) {
@@ -878,14 +846,7 @@ void CMsgComp::SaveOutboundMessage() {
         }
     }
     m.m_OriginalTicketBoxID = m_ticketBoxId;
-    const long written = kUpdateMessage.Run(
-        Db(), m.m_EmailFrom, m.m_EmailPrimaryTo, m.m_Subject, m.m_MediaType, m.m_MediaSubType, now,
-        m.m_IsDeleted, m.m_AgentID, m.m_ReplyToMsgID, m.m_ReplyToIDIsInbound,
-        m.m_OutboundMessageTypeID, m.m_OutboundMessageStateID, m.m_Body, m.m_EmailTo, m.m_EmailCc,
-        m.m_EmailBcc, m.m_EmailReplyTo, m.m_TicketBoxHeaderID, m.m_TicketBoxFooterID,
-        m.m_PriorityID, m.m_SignatureID, m.m_OriginalTicketBoxID, m.m_TicketID,
-        m.m_TicketCategoryID, m.m_DraftCloseTicket, m.m_DraftRouteToMe, m.m_FooterLocation,
-        m.m_ReadReceipt, m.m_DeliveryConfirmation, m.m_OutboundMessageID);
+    const long written = kSaveMessage.Run(Db(), m);
     if (written != 1) {
         CORVString text;
         text.FormatResource(245);
@@ -932,7 +893,7 @@ void CMsgComp::SaveNewTicket() {
     m_ticket.m_LockedBy = 0;
     SetTickler();
     SaveTicketFields();
-    AddTicketHistoryCreated(*m_request->m_statement, m_ticketId, SessionAgentID(), 0, state, box,
+    AddTicketHistoryCreated(Db().StatementQuery(), m_ticketId, SessionAgentID(), 0, state, box,
                             owner, priority, category);
     if (ActivityLogged(51))
         m_ticket.LogAgentActivity(SessionAgentID(), kActivityCreatedTicket, m_ticketId, box, 0);
@@ -1052,15 +1013,14 @@ void CMsgComp::ReleaseTicketLock() {
     const bool removeTicket = ticket && ticket->deleted == kTicketUnsaved;
     if (removeTicket) requireOwner(ticket->owner, "ticket");
 
-    if (purgeMessage) PurgeUnsavedMessage(m_request, messageId);
+    if (purgeMessage) PurgeUnsavedMessage(Db(), messageId);
     if (noteTicket) {
         CAttachment lister(m_request);
         std::list<CAttachment> attachments;
         lister.ListNoteAttachments(noteId, 1, attachments);
         kDeleteNoteLinks.Run(Db(), noteId);
         for (CAttachment& a : attachments)
-            if (GetAttachmentRefCount(*r.m_statement, a.m_AttachmentID) == 0)
-                a.DeleteNoteAttachment();
+            if (GetAttachmentRefCount(Db(), a.m_AttachmentID) == 0) a.DeleteNoteAttachment();
         for (const auto& statement : kNoteDeletes) statement.Run(Db(), noteId);
     }
     if (!ticket) return;

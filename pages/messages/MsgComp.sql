@@ -127,9 +127,6 @@ SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=15;
 -- kTicketCategory "MsgComp.TicketCategory": int32_t(int32_t)
 SELECT TicketCategoryID FROM Tickets WHERE TicketID=?;
 
--- kTicketExists "MsgComp.TicketExists": int32_t(int32_t)
-SELECT TicketID FROM Tickets WHERE TicketID=?;
-
 -- What closing the window may remove, and whose it is.
 -- row StateOwnerRow(int32_t deleted = 0, int32_t owner = 0)
 -- kUnsavedMessage "MsgComp.UnsavedMessage": StateOwnerRow(int32_t)
@@ -165,3 +162,28 @@ DELETE FROM TicketNotes WHERE TicketID=?;
 DELETE FROM Tickets WHERE TicketID=?;
 -- kTicketDeletes[] "MsgComp.DeleteTicketFields": void(int32_t)
 DELETE FROM TicketFieldsTicket WHERE TicketID=?;
+
+-- A composer's save writes everything an agent edits; the archive link stays as it is.
+-- kSaveMessage "MsgComp.SaveMessage": void(OutboundMessageRow by name)
+UPDATE OutboundMessages SET EmailFrom=?, EmailPrimaryTo=?, Subject=?, MediaType=?, MediaSubType=?,
+    EmailDateTime=?, IsDeleted=?, AgentID=?, ReplyToMsgID=?, ReplyToIDIsInbound=?,
+    OutboundMessageTypeID=?, OutboundMessageStateID=?, Body=?, EmailTo=?, EmailCc=?, EmailBcc=?,
+    EmailReplyTo=?, TicketBoxHeaderID=?, TicketBoxFooterID=?, PriorityID=?, SignatureID=?,
+    OriginalTicketBoxID=?, TicketID=?, TicketCategoryID=?, DraftCloseTicket=?, DraftRouteToMe=?,
+    FooterLocation=?, ReadReceipt=?, DeliveryConfirmation=?
+    WHERE OutboundMessageID=?;
+
+-- A new ticket's row; its id was taken when the window opened, and it may be gone since.
+-- kTicketExists "MsgComp.TicketExists": int32_t(int32_t)
+SELECT TicketID FROM Tickets WHERE TicketID=?;
+
+-- kUpdateTicket "MsgComp.UpdateTicket": void(int32_t, int32_t, int32_t, std::string, int32_t, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, int32_t)
+UPDATE Tickets SET TicketStateID=?, TicketBoxID=?, OwnerID=?, Subject=?, PriorityID=?,
+    DateCreated=?, OpenTimestamp=?, TicketCategoryID=?, IsDeleted=0, LockedBy=0 WHERE TicketID=?;
+
+-- kInsertTicket "MsgComp.InsertTicket": void(int32_t, int32_t, int32_t, std::string, int32_t, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, int32_t)
+SET IDENTITY_INSERT Tickets ON
+    INSERT INTO Tickets (TicketStateID, TicketBoxID, OwnerID, Subject, PriorityID, DateCreated,
+    OpenTimestamp, TicketCategoryID, IsDeleted, LockedBy, TicketID, Contacts)
+    VALUES (?,?,?,?,?,?,?,?,0,0,?,'')
+    SET IDENTITY_INSERT Tickets OFF;

@@ -24,7 +24,8 @@ enum : int {
     kOutboundAwaitingApproval = 7,
 };
 
-// The columns of OutboundMessages that the pages show, quote and write.
+// The columns of OutboundMessages that the pages show, quote and write. Each field is named after
+// its column: the statements read and write it by that name (OutboundMessage.sql).
 struct OutboundMessageRow {
     int32_t m_OutboundMessageID = 0, m_TicketID = 0, m_TicketCategoryID = 0;
     std::string m_EmailFrom, m_EmailPrimaryTo;
@@ -40,16 +41,6 @@ struct OutboundMessageRow {
     int32_t m_PriorityID = 3, m_ArchiveID = 0, m_SignatureID = 0, m_OriginalTicketBoxID = 0;
     unsigned char m_DraftCloseTicket = 0, m_DraftRouteToMe = 0, m_ReadReceipt = 0,
                   m_DeliveryConfirmation = 0;
-    auto Columns() {
-        return std::tie(m_OutboundMessageID, m_TicketID, m_TicketCategoryID, m_EmailFrom,
-                        m_EmailPrimaryTo, m_EmailDateTime, m_Subject, m_MediaType, m_MediaSubType,
-                        m_IsDeleted, m_AgentID, m_ReplyToMsgID, m_ReplyToIDIsInbound,
-                        m_OutboundMessageTypeID, m_OutboundMessageStateID, m_Body, m_EmailTo,
-                        m_EmailCc, m_EmailBcc, m_EmailReplyTo, m_TicketBoxHeaderID,
-                        m_TicketBoxFooterID, m_FooterLocation, m_PriorityID, m_ArchiveID,
-                        m_SignatureID, m_OriginalTicketBoxID, m_DraftCloseTicket, m_DraftRouteToMe,
-                        m_ReadReceipt, m_DeliveryConfirmation);
-    }
 };
 
 class COutboundMessage : public CXMLDataClass, public OutboundMessageRow {

@@ -13,6 +13,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -29,7 +30,6 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/UploadProgress.h"
-#include "domain/AttachmentLinks.h"
 
 // Every list shows the same row; each statement fills the columns it has.
 struct CStdResponse::ListRow {
@@ -462,8 +462,7 @@ void CStdResponse::RemoveUnkeptAttachments() {
     for (CAttachment& attachment : current) {
         if (keep.count(attachment.m_AttachmentID)) continue;
         kUnlinkAttachment.Run(Db(), m_row.id, attachment.m_AttachmentID);
-        if (GetAttachmentRefCount(*m_request->m_statement, attachment.m_AttachmentID) == 0)
-            attachment.Delete();
+        if (GetAttachmentRefCount(Db(), attachment.m_AttachmentID) == 0) attachment.Delete();
     }
 }
 
