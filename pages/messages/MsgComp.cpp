@@ -114,11 +114,8 @@ int CMsgComp::Run(PageEntry_t&) {
         return 0;
     }
 
-    std::string action;
-    r.GetXMLFormString("ACTION", action, false);
-    m_draft = action == "save";
     ReadForm();
-    m_ticket.m_TicketID = m_ticketId;
+    m_ticket.m_TicketID = m_form.ticketId;
     m_ticket.Lock(true);
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
@@ -543,71 +540,54 @@ void CMsgComp::ListAgentContacts() {
 
 void CMsgComp::ReadForm() {
     CISAPIData& r = *m_request;
-    COutboundMessage& m = m_outbound;
-    r.GetXMLFormInt("TICKETID", m_ticketId, false);
-    r.GetXMLFormInt("FOLDERID", m_folderId, false);
-    r.GetXMLFormInt("MESSAGEID", m.m_OutboundMessageID, false);
-    r.GetXMLFormInt("TICKETBOX", m_ticketBoxId, false);
-    r.GetXMLFormInt("TICKETPRIORITY", m_ticketPriority, false);
-    r.GetXMLFormInt("MESSAGEPRIORITY", m.m_PriorityID, false);
-    r.GetXMLFormInt("SIGNATURE", m.m_SignatureID, false);
-    r.GetXMLFormByte("USEHTML", m_html, false);
-    r.GetXMLFormInt("TICKETSTATE", m_ticketState, true);
-    r.GetXMLFormByte("CLOSETICKET", m.m_DraftCloseTicket, true);
-    r.GetXMLFormInt("TICKETCATEGORY", m.m_TicketCategoryID, true);
-    m_categoryId = m.m_TicketCategoryID;
-    r.GetXMLFormInt("OWNER", m_ownerId, true);
-    r.GetXMLFormByte("ROUTETOINBOX", m.m_DraftRouteToMe, true);
-    r.GetXMLFormByte("READRECEIPT", m.m_ReadReceipt, true);
-    r.GetXMLFormByte("DELIVERYCONFIRMATION", m.m_DeliveryConfirmation, true);
-    r.GetXMLFormString("TO", m_to, false);
-    r.GetXMLFormString("CC", m_cc, false);
-    r.GetXMLFormString("BCC", m_bcc, false);
-    m.m_EmailTo = m_to;
-    m.m_EmailCc = m_cc;
-    m.m_EmailBcc = m_bcc;
-    std::string text;
-    r.GetXMLFormString("FROM", text, false);
-    m.m_EmailFrom = Cut(text, 255);
-    r.GetXMLFormString("SUBJECT", text, false);
-    m.m_Subject = Cut(text, 255);
-    r.GetXMLFormString("BODY", m.m_Body, false);
-    int tickler = 0;
-    r.GetXMLFormInt("chkUseTickler", tickler, true);
-
-    if (m_ownerId == 0) {
-        if (m.m_DraftRouteToMe == 1)
-            m_ownerId = SessionAgentID();
+    ComposedMessage& f = m_form;
+    f = kSaveForm.Read(r);
+    if (f.ownerId == 0) {
+        if (f.routeToMe == 1)
+            f.ownerId = SessionAgentID();
         else
-            m_folderId = 0;
+            f.folderId = 0;
     }
-    if (m_ticketState == 0) m_ticketState = m.m_DraftCloseTicket == 1 ? kTicketClosed : kTicketOpen;
-    if (tickler != 0) {
+    if (f.ticketState == 0) f.ticketState = f.closeTicket == 1 ? kTicketClosed : kTicketOpen;
+    if (f.useTickler != 0) {
         std::string date;
         if (!r.GetFormString("REOPEN_DATE", date, true))
             r.GetXMLFormString("REOPEN_DATE", date, true);
         CORVString parsed(date);
-        parsed.GetDate(m_reopenDate);
-        m_useTickler = true;
-        m_ticketState = kTicketClosed;
-        r.GetXMLFormInt("OWNERID", m_ownerId, true);
+        parsed.GetDate(f.reopenDate);
+        f.ticketState = kTicketClosed;
+        if (f.ticklerOwnerId != -1) f.ownerId = f.ticklerOwnerId;
     }
-    m_subject = m.m_Subject;
     int urlTicket = 0;
     m_newTicket = m_action == kNew && !r.GetURLInt("TICKETID", urlTicket, true);
 
-    for (int field : kBoxFieldIds.All(Db(), m_ticketBoxId)) {
+    // The box's custom fields are named by their ids.
+    for (int field : kBoxFieldIds.All(Db(), f.ticketBoxId)) {
         const std::string name = "input" + std::to_string(field);
+        std::string text;
         if (r.GetXMLFormString(name.c_str(), text, true))
-            m_fields.emplace_back(m_ticketId, field, Cut(text, 255));
+            f.fields.emplace_back(field, Cut(text, 255));
     }
+
+    COutboundMessage& m = m_outbound;
+    m.m_OutboundMessageID = f.messageId;
+    m.m_PriorityID = f.messagePriority;
+    m.m_SignatureID = f.signatureId;
+    m.m_DraftCloseTicket = f.closeTicket;
+    m.m_TicketCategoryID = f.categoryId;
+    m.m_DraftRouteToMe = f.routeToMe;
+    m.m_ReadReceipt = f.readReceipt;
+    m.m_DeliveryConfirmation = f.deliveryConfirmation;
+    m.m_EmailTo = f.to;
+    m.m_EmailCc = f.cc;
+    m.m_EmailBcc = f.bcc;
+    m.m_EmailFrom = f.from;
+    m.m_Subject = f.subject;
+    m.m_Body = f.body;
 }
 
 bool CMsgComp::CheckRefreshView() {
-    CISAPIData& r = *m_request;
-    int viewId = 0, parentId = 0;
-    r.GetXMLFormInt("TicketBoxView", viewId, true);
-    r.GetXMLFormInt("ParentTicketBoxView", parentId, true);
+    const int viewId = m_form.viewId, parentId = m_form.parentViewId;
     // Without a parent view the message counts as shown in a box view that shows everything.
     ViewRow view;
     if (parentId > 0) {
@@ -619,18 +599,19 @@ bool CMsgComp::CheckRefreshView() {
               box = view.box.value_or(0);
     const bool owned = view.owned.value_or(true), closed = view.closed.value_or(true);
     if (type == 4) return true;
-    if (type == 2 || type == 3) return !m_draft && agentBox == SessionAgentID();
+    if (type == 2 || type == 3) return !m_form.Draft() && agentBox == SessionAgentID();
     const bool stored = !m_newTicket;
     if (type == 1) {
         if (viewId == parentId && m_action != kNew) return true;
-        if (m_ownerId == agentBox && (m_ticketState != kTicketClosed || closed)) return true;
+        if (m_form.ownerId == agentBox && (m_form.ticketState != kTicketClosed || closed))
+            return true;
         return stored && m_ticket.m_OwnerID == agentBox &&
                (m_ticket.m_TicketStateID != kTicketClosed || closed);
     }
     if (type == 6) {
         if (viewId == parentId && m_action != kNew) return true;
-        if (m_ticketBoxId == box && (m_ticketState != kTicketClosed || closed) &&
-            (m_ownerId == 0 || owned))
+        if (m_form.ticketBoxId == box && (m_form.ticketState != kTicketClosed || closed) &&
+            (m_form.ownerId == 0 || owned))
             return true;
         return stored && m_ticket.m_TicketBoxID == box &&
                (m_ticket.m_TicketStateID != kTicketClosed || closed) &&
@@ -646,22 +627,22 @@ void CMsgComp::Save() {
     m_approval = m_approverId != 0;
     RequireOwnMessage();
     if (m_newTicket) {
-        RequireAccess(2, m_ticketBoxId, 3);
-        RequireAccess(6, m_categoryId, 3);
-        if (m_ownerId > 0) RequireAccess(1, m_ownerId, 1);
+        RequireAccess(2, m_form.ticketBoxId, 3);
+        RequireAccess(6, m_form.categoryId, 3);
+        if (m_form.ownerId > 0) RequireAccess(1, m_form.ownerId, 1);
     }
     PrepareMessage();
     if (m_newTicket) {
         SaveNewTicket();
     } else {
-        m_ticket.SetTicketBox(m_ticketBoxId);
-        m_ticket.SetTicketCategory(m_categoryId);
-        m_ticket.SetPriority(m_ticketPriority);
-        m_ticket.m_FolderID = m_folderId;
+        m_ticket.SetTicketBox(m_form.ticketBoxId);
+        m_ticket.SetTicketCategory(m_form.categoryId);
+        m_ticket.SetPriority(m_form.ticketPriority);
+        m_ticket.m_FolderID = m_form.folderId;
         m_ticket.SetFolder();
-        if (!m_draft) {
-            m_ticket.Reassign(m_ownerId);
-            m_ticket.SetState(m_ticketState);
+        if (!m_form.Draft()) {
+            m_ticket.Reassign(m_form.ownerId);
+            m_ticket.SetState(m_form.ticketState);
             SetTickler();
         }
         SaveTicketFields();
@@ -670,7 +651,7 @@ void CMsgComp::Save() {
     UpdateTicketContactsString(q, m_ticket.m_TicketID);
     const int messageId = m_outbound.m_OutboundMessageID;
     const bool activityOn = ActivityLogged(58);
-    if (m_draft) {
+    if (m_form.Draft()) {
         AddTicketHistoryMsgSaved(q, m_ticket.m_TicketID, agent, messageId);
         if (activityOn)
             m_ticket.LogAgentActivity(agent, kActivitySavedMessage, messageId, m_ticket.m_TicketID,
@@ -714,7 +695,8 @@ void CMsgComp::PrepareMessage() {
 
     m_recipients.clear();
     int total = 0;
-    for (auto [text, name] : {std::pair{&m_to, "to"}, {&m_cc, "cc"}, {&m_bcc, "bcc"}}) {
+    for (auto [text, name] :
+         {std::pair{&m_form.to, "to"}, {&m_form.cc, "cc"}, {&m_form.bcc, "bcc"}}) {
         std::string copy = *text;
         int added = 0;
         try {
@@ -722,27 +704,28 @@ void CMsgComp::PrepareMessage() {
         } catch (const CORVException& e) {
             Fail(__LINE__, kErrRequiredValue, CORVString(e.m_message), name);
         }
-        if (added < 0 && !m_draft) {
+        if (added < 0 && !m_form.Draft()) {
             CORVString message;
             message.FormatResource(12, name);
             Fail(__LINE__, kErrRequiredValue, message, name);
         }
         if (added > 0) total += added;
     }
-    if (!m_draft && total == 0)
+    if (!m_form.Draft() && total == 0)
         Fail(__LINE__, kErrRequiredValue,
              CORVString("The To, CC or BCC field must contain at least one valid email address"),
              "");
-    if (!m_recipients.empty() || m_draft) {
+    if (!m_recipients.empty() || m_form.Draft()) {
         EmailAddressList_t toOnly;
-        std::string copy = m_to;
-        if (m_draft || ParseAddressList(copy.data(), toOnly, false, false) > 0)
-            m.m_EmailPrimaryTo = Cut(m_to, 255);
+        std::string copy = m_form.to;
+        if (m_form.Draft() || ParseAddressList(copy.data(), toOnly, false, false) > 0)
+            m.m_EmailPrimaryTo = Cut(m_form.to, 255);
     }
-    m.m_MediaSubType = m_html ? "html" : "plain";
-    m.m_TicketID = m_ticketId;
-    m.m_OutboundMessageStateID =
-        m_draft ? kOutboundNotQueued : (m_approval ? kOutboundAwaitingApproval : kOutboundApproved);
+    m.m_MediaSubType = m_form.html ? "html" : "plain";
+    m.m_TicketID = m_form.ticketId;
+    m.m_OutboundMessageStateID = m_form.Draft()
+                                     ? kOutboundNotQueued
+                                     : (m_approval ? kOutboundAwaitingApproval : kOutboundApproved);
     if (m_action == kSendAgain) {
         m.GetSourceType(m_sourceId);
         m.GetSourceReplyLink(m_sourceId);
@@ -757,24 +740,24 @@ void CMsgComp::PrepareMessage() {
         m.m_ReplyToMsgID = m_sourceId;
         m.m_ReplyToIDIsInbound = m_sourceInbound;
     }
-    if (!m_draft) {
+    if (!m_form.Draft()) {
         ReadTicketBoxFooter();
         std::string tracking;
         GetServerParameter(90, tracking, "0");
         // The tagging works in place on a subject field of the table's width.
         std::array<char, 256> subject{};
         m.m_Subject.copy(subject.data(), subject.size() - 1);
-        AddTicketTagToSubject(m_ticketId, m.m_OutboundMessageID, subject.data(),
+        AddTicketTagToSubject(m_form.ticketId, m.m_OutboundMessageID, subject.data(),
                               std::atoi(tracking.c_str()) != 0);
         m.m_Subject = subject.data();
     }
     for (int contact : ResolveContacts(m_recipients)) {
-        AddTicketContact(q, contact, m_ticketId, false);
+        AddTicketContact(q, contact, m_form.ticketId, false);
         LinkContactToMessage(q, contact, m.m_OutboundMessageID, SessionAgentID());
     }
     CORVString body(m.m_Body);
-    if (m_html) {
-        if (!m_draft) body.RestoreCidLinks(m.m_OutboundMessageID);
+    if (m_form.html) {
+        if (!m_form.Draft()) body.RestoreCidLinks(m.m_OutboundMessageID);
         body.ConvertTempIdImages(false);
         body.RestoreTempCidLinks();
         LinkCidAttachmentsByContentID(Db(), body.c_str(), m.m_OutboundMessageID);
@@ -820,10 +803,10 @@ std::vector<int> CMsgComp::ResolveContacts(const EmailAddressList_t& list) {
 }
 
 void CMsgComp::ReadTicketBoxFooter() {
-    const std::optional<BoxFrameRow> frame = kBoxFrame.One(Db(), m_ticketBoxId);
+    const std::optional<BoxFrameRow> frame = kBoxFrame.One(Db(), m_form.ticketBoxId);
     if (!frame) {
         CORVString text;
-        text.Format("Invalid TicketBoxID %d", m_ticketBoxId);
+        text.Format("Invalid TicketBoxID %d", m_form.ticketBoxId);
         Fail(__LINE__, kErrInvalid, text, "");
     }
     m_outbound.m_TicketBoxHeaderID = frame->headerId;
@@ -845,7 +828,7 @@ void CMsgComp::SaveOutboundMessage() {
             m.m_ReplyToIDIsInbound = link->inbound;
         }
     }
-    m.m_OriginalTicketBoxID = m_ticketBoxId;
+    m.m_OriginalTicketBoxID = m_form.ticketBoxId;
     const long written = kSaveMessage.Run(Db(), m);
     if (written != 1) {
         CORVString text;
@@ -861,7 +844,7 @@ void CMsgComp::SaveOutboundMessage() {
 void CMsgComp::RequireOwnMessage() {
     const int id = m_outbound.m_OutboundMessageID;
     const std::optional<SavedMessageRow> row = kSavedMessage.One(Db(), id);
-    const bool own = row && row->ticket == m_ticketId &&
+    const bool own = row && row->ticket == m_form.ticketId &&
                      ((row->deleted == kTicketUnsaved && row->agent == SessionAgentID()) ||
                       (row->deleted == 0 && row->state == kOutboundNotQueued && row->queued == 0));
     if (own) return;
@@ -872,20 +855,20 @@ void CMsgComp::RequireOwnMessage() {
 }
 
 void CMsgComp::SaveNewTicket() {
-    const bool exists = kTicketExists.One(Db(), m_ticketId).has_value();
-    CopyTo(m_ticket.m_Subject, m_subject);
+    const bool exists = kTicketExists.One(Db(), m_form.ticketId).has_value();
+    CopyTo(m_ticket.m_Subject, m_form.subject);
     TIMESTAMP_STRUCT now = {};
     GetTimeStamp(&now);
-    const int32_t state = m_ticketState, box = m_ticketBoxId, owner = m_ownerId,
-                  priority = m_ticketPriority, category = m_categoryId;
+    const int32_t state = m_form.ticketState, box = m_form.ticketBoxId, owner = m_form.ownerId,
+                  priority = m_form.ticketPriority, category = m_form.categoryId;
     const long written = (exists ? kUpdateTicket : kInsertTicket)
                              .Run(Db(), state, box, owner, m_ticket.m_Subject, priority, now, now,
-                                  category, m_ticketId);
+                                  category, m_form.ticketId);
     if (exists && written != 1)
         Fail(__LINE__, kErrInvalid,
              CORVString("Unable to update ticket, the ticket no longer exsists in the database."),
              "");
-    m_ticket.m_TicketID = m_ticketId;
+    m_ticket.m_TicketID = m_form.ticketId;
     m_ticket.m_TicketStateID = state;
     m_ticket.m_TicketBoxID = box;
     m_ticket.m_OwnerID = owner;
@@ -893,23 +876,24 @@ void CMsgComp::SaveNewTicket() {
     m_ticket.m_LockedBy = 0;
     SetTickler();
     SaveTicketFields();
-    AddTicketHistoryCreated(Db().StatementQuery(), m_ticketId, SessionAgentID(), 0, state, box,
+    AddTicketHistoryCreated(Db().StatementQuery(), m_form.ticketId, SessionAgentID(), 0, state, box,
                             owner, priority, category);
     if (ActivityLogged(51))
-        m_ticket.LogAgentActivity(SessionAgentID(), kActivityCreatedTicket, m_ticketId, box, 0);
+        m_ticket.LogAgentActivity(SessionAgentID(), kActivityCreatedTicket, m_form.ticketId, box,
+                                  0);
 }
 
 // A ticket closed with a tickler reopens on the date the agent chose.
 void CMsgComp::SetTickler() {
-    if (!m_useTickler || m_ticketState != kTicketClosed) return;
+    if (!m_form.useTickler || m_form.ticketState != kTicketClosed) return;
     m_ticket.m_UseTickler = 1;
-    m_ticket.m_TicklerDateToReopen = m_reopenDate;
+    m_ticket.m_TicklerDateToReopen = m_form.reopenDate;
     m_ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
     m_ticket.SetTickler();
 }
 
 void CMsgComp::SaveTicketFields() {
-    for (const auto& [ticket, field, value] : m_fields) SaveTicketField(ticket, field, value);
+    for (const auto& [field, value] : m_form.fields) SaveTicketField(m_form.ticketId, field, value);
 }
 
 // The composer logs an activity when both the master switch (parameter 48) and the activity's

@@ -4,14 +4,14 @@
 #pragma once
 
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "domain/Composer.h"
+#include "domain/ContactFns.h"
 #include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
-#include "domain/ContactFns.h"
 
 class CMsgComp : public CXMLDataClass {
 public:
@@ -82,23 +82,8 @@ private:
     int m_sourceInboundId = 0;
 
     bool m_newTicket = false;
-    bool m_draft = false;
-    unsigned char m_html = 0;
     bool m_approval = false;
     int m_approverId = 0;
-    std::string m_subject;
-
-    // Form values of a save or send.
-    int m_ticketId = 0;
-    int m_folderId = 0;
-    int m_ticketBoxId = 0;
-    int m_ticketPriority = 0;
-    int m_ticketState = 0;
-    int m_ownerId = 0;
-    int m_categoryId = 0;
-    bool m_useTickler = false;
-    TIMESTAMP_STRUCT m_reopenDate = {};
-    std::string m_to, m_cc, m_bcc;
-    std::vector<std::tuple<int, int, std::string>> m_fields;  // ticket, field, value
+    ComposedMessage m_form;
     EmailAddressList_t m_recipients;
 };

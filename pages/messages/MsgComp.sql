@@ -187,3 +187,14 @@ SET IDENTITY_INSERT Tickets ON
     OpenTimestamp, TicketCategoryID, IsDeleted, LockedBy, TicketID, Contacts)
     VALUES (?,?,?,?,?,?,?,?,0,0,?,'')
     SET IDENTITY_INSERT Tickets OFF;
+
+-- What the window posts to save or send; the custom ticket fields ("input<id>") and the reopen
+-- date (from either form) are read apart.
+-- form kSaveForm: ComposedMessage(action @ACTION, ticketId @TICKETID, folderId @FOLDERID,
+--     messageId @MESSAGEID, ticketBoxId @TICKETBOX, ticketPriority @TICKETPRIORITY,
+--     messagePriority @MESSAGEPRIORITY, signatureId @SIGNATURE, html @USEHTML,
+--     ticketState @TICKETSTATE?, closeTicket @CLOSETICKET?, categoryId @TICKETCATEGORY?,
+--     ownerId @OWNER?, routeToMe @ROUTETOINBOX?, readReceipt @READRECEIPT?,
+--     deliveryConfirmation @DELIVERYCONFIRMATION?, to @TO, cc @CC, bcc @BCC, from @FROM cut 255,
+--     subject @SUBJECT cut 255, body @BODY, useTickler @chkUseTickler?,
+--     ticklerOwnerId @OWNERID?, viewId @TicketBoxView?, parentViewId @ParentTicketBoxView?)
