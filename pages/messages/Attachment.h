@@ -3,8 +3,11 @@
 // and removes a row with its file, leaving reference counting to the caller.
 #pragma once
 
+#include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/records/Attachments.h"
@@ -63,7 +66,18 @@ public:
     const std::string& FilePath() const { return m_filePath; }
 
     // One attachment as the list statements read it.
-    struct Row;
+    struct Row {
+        int32_t id = 0;
+        std::string location, mediaType, mediaSubType, disposition, fileName;
+        int32_t fileSize = 0;
+        std::optional<int32_t> scanState;
+        std::string virusName, contentId;
+        bool inbound = false;
+        auto Columns() {
+            return std::tie(id, location, mediaType, mediaSubType, disposition, fileName, fileSize,
+                            scanState, virusName, contentId, inbound);
+        }
+    };
 
 private:
     // Each row into this object's columns, its file looked for, and a copy onto list.
