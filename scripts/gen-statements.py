@@ -146,7 +146,7 @@ def form_lines(ident, struct, base, fields_text, where, form_structs):
     return out
 
 
-BY_NAME = re.compile(r"^(\w+) by name$")
+BY_NAME = re.compile(r"^([\w:]+) by name$")
 SQL_NAME = re.compile(r"^(?:\w+\.)?(\w+)$")
 SELECT_ITEM = re.compile(r"^(?:.*\s+AS\s+|(?:\w+\.)?)(\w+)$", re.IGNORECASE)
 

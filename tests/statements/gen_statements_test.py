@@ -104,7 +104,8 @@ class StatementFileTest(unittest.TestCase):
             '-- kAdd "P.Add": void(MsgRow by name)\n'
             'INSERT INTO M (Subject, Flag, Body) VALUES (?, 0, ?);\n\n'
             '-- kSave "P.Save": void(MsgRow by name)\n'
-            'UPDATE M SET Body=?, Flag=1, Subject = ? WHERE M.MsgID=?;\n')
+            'UPDATE M SET Body=?, Flag=1, Subject = ? WHERE M.MsgID=?;\n\n'
+            '-- kList "P.List": CPage::Row by name()\nSELECT Subject FROM M;\n')
         self.assertEqual(code, 0)
         self.assertIn("struct kLoadColumns : MsgRow {\n    auto Columns() { return "
                       "std::tie(m_MsgID, m_Subject, m_Total); }\n};\n"
@@ -115,6 +116,7 @@ class StatementFileTest(unittest.TestCase):
         self.assertIn("return kSaveStatement::Run(db, row.m_Body, row.m_Subject, row.m_MsgID);",
                       header)
         self.assertIn("const kSaveColumns kSave{", header)
+        self.assertIn("struct kListColumns : CPage::Row {", header)
 
     def test_refused_files_name_their_line(self):
         cases = [
