@@ -10,9 +10,9 @@
 
 #include "db/ODBCQuery.h"
 #include "db/records/Attachments.h"
+#include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/ORVString.h"
-#include "domain/AttachmentLinks.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "domain/TBVInfo.h"
 
 #include "db/ODBCQuery.h"
+#include "domain/TicketBoxViewFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "domain/TicketBoxViewFns.h"
 
 const char* const CTBVInfo::kShowNames[kShowCount] = {
     "ShowState",   "ShowPriority", "ShowNumNotes", "ShowTicketID", "ShowNumMsgs",  "ShowSubject",

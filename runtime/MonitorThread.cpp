@@ -7,6 +7,7 @@
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
+#include "domain/AccessLevels.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVEvent.h"
@@ -76,7 +77,7 @@ unsigned CMonitorThread::Run() {
 
 void CMonitorThread::OnReload() {
     m_app->cache.MarkAllStale();
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     m_app->sessions.SetRefreshPendingAll();
     TheDebugLog().Reload();
     if (m_extension) m_extension->WakeWorkers();

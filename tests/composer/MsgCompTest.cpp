@@ -1,5 +1,6 @@
 // The composer: opening new messages, replies, forwards and drafts on an unsaved message under
 // the ticket lock, then sending, saving drafts, approvals and closing the window unsaved.
+#include "domain/AccessLevels.h"
 #include "pages/messages/MsgComp.h"
 #include "runtime/PageMap.h"
 #include "tests/messages/MessageWorld.h"
@@ -48,7 +49,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         Grant(2, 107, 3);
         Sql("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)");
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
         Sql("UPDATE TicketBoxes SET DefaultEmailAddress='sales@desk.example' WHERE TicketBoxID=7");
         Sql("INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) "
             "VALUES (0,2,1,'dana@desk.example','')");
@@ -312,7 +313,7 @@ TEST_P(Composer, AddressRules) {
     Sql("INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
         "(0,-8,1,'billing@desk.example','')");
     Sql("UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=108");  // Dana: no rights on box 8
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     for (auto [from, expected] : {std::pair{"Sales &lt;sales@desk.example&gt;", ""},
                                   {"help@desk.example", ""},
                                   {"billing@desk.example", "1541"}}) {
