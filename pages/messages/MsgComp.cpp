@@ -5,8 +5,6 @@
 
 #include <strings.h>
 
-#include <array>
-#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <optional>
@@ -17,11 +15,9 @@
 #include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "domain/AttachmentLinks.h"
-#include "domain/ContactLock.h"
+#include "domain/Composer.h"
 #include "domain/PurgeFns.h"
-#include "domain/TicketHistoryFns.h"
 #include "foundation/AttachFns.h"
-#include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
@@ -58,15 +54,6 @@ void CopyTo(char (&target)[256], const std::string& text) {
     std::snprintf(target, sizeof target, "%s", Cut(text, 255).c_str());
 }
 
-// The bare address of a From value that may carry a display name.
-std::string BareAddress(const std::string& from) {
-    const size_t open = from.rfind('<');
-    const size_t close = from.rfind('>');
-    if (open != std::string::npos && close != std::string::npos && close > open)
-        return from.substr(open + 1, close - open - 1);
-    return from;
-}
-
 std::string EscapeForPage(const std::string& text) {
     CORVString s(text);
     s.EscapeJavaScript(false);
@@ -94,6 +81,72 @@ void CMsgComp::Fail(int line, int code, const CORVString& message, const char* e
     throw CORVException("MsgComp", line, code, message, 0, extra);
 }
 
+// The page's part of a save: the stored ticket's changes through its ticket object, names and
+// parameters from the caches, alerts and log lines through the engine.
+class CMsgComp::CFront : public CComposerFront {
+public:
+    explicit CFront(CMsgComp& page) : m_page(page) {}
+
+    void ChangeTicket(const ComposedMessage& m) override {
+        CTicket& ticket = m_page.m_ticket;
+        ticket.SetTicketBox(m.ticketBoxId);
+        ticket.SetTicketCategory(m.categoryId);
+        ticket.SetPriority(m.ticketPriority);
+        ticket.m_FolderID = m.folderId;
+        ticket.SetFolder();
+        if (!m.Draft()) {
+            ticket.Reassign(m.ownerId);
+            ticket.SetState(m.ticketState);
+            if (m.useTickler != 0 && m.ticketState == kTicketClosed) SetTickler();
+        }
+        ticket.Unlock(true);
+    }
+    void SetTickler(const ComposedMessage& m) override {
+        // The ticket object takes the new ticket's row as written.
+        CTicket& ticket = m_page.m_ticket;
+        CopyTo(ticket.m_Subject, m.subject);
+        ticket.m_TicketID = m.ticketId;
+        ticket.m_TicketStateID = m.ticketState;
+        ticket.m_TicketBoxID = m.ticketBoxId;
+        ticket.m_OwnerID = m.ownerId;
+        ticket.m_IsDeleted = 0;
+        ticket.m_LockedBy = 0;
+        SetTickler();
+    }
+    void LogActivity(int activityId, int id1, int id2, int id3) override {
+        m_page.m_ticket.LogAgentActivity(m_page.SessionAgentID(), activityId, id1, id2, id3);
+    }
+    std::string ServerParameter(int id, const char* fallback) override {
+        std::string value;
+        m_page.GetServerParameter(id, value, fallback);
+        return value;
+    }
+    std::string AgentName(int agentId) override {
+        std::string name;
+        m_page.GetAgentName(agentId, name);
+        return name;
+    }
+    std::string AgentUserName() override { return m_page.GetAgentUserName(); }
+    void RaiseApprovalRequestAlert(int alertId, const std::string& text) override {
+        m_page.RaiseApprovalRequestAlert(alertId, text.c_str());
+    }
+    void Log(const std::string& text) override {
+        m_page.m_request->m_engine.Log(kEngineInfoCode, text.c_str());
+    }
+
+private:
+    // A ticket closed with a tickler reopens on the date the agent chose.
+    void SetTickler() {
+        CTicket& ticket = m_page.m_ticket;
+        ticket.m_UseTickler = 1;
+        ticket.m_TicklerDateToReopen = m_page.m_form.reopenDate;
+        ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
+        ticket.SetTickler();
+    }
+
+    CMsgComp& m_page;
+};
+
 int CMsgComp::Run(PageEntry_t&) {
     CISAPIData& r = *m_request;
     std::string text;
@@ -120,11 +173,12 @@ int CMsgComp::Run(PageEntry_t&) {
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
     const bool refresh = CheckRefreshView();
-    {
-        CDbTransaction transaction(Db());
-        Save();
-        transaction.Commit();
-    }
+    CFront front(*this);
+    const CComposer::Saved saved =
+        CComposer(Actor(), &front)
+            .Save(m_form, {m_action, m_sourceId, m_sourceInbound}, m_newTicket);
+    // The composer tells the agent where the message went.
+    if (saved.queued) CXMLChild(PageDoc(), "Queued").Attr("Approval", saved.approval ? 1 : 0);
     if (refresh) CXMLChild(PageDoc(), "RefreshView");
     return 0;
 }
@@ -558,6 +612,10 @@ void CMsgComp::ReadForm() {
         f.ticketState = kTicketClosed;
         if (f.ticklerOwnerId != -1) f.ownerId = f.ticklerOwnerId;
     }
+    const std::string browser = r.m_browserSession ? r.m_browserSession->UserAgent : std::string();
+    f.bareLineFeeds =
+        browser == "Chrome" || browser == "Safari" || browser.find("iPad") != std::string::npos ||
+        browser.find("iPhone") != std::string::npos || browser.find("iPod") != std::string::npos;
     int urlTicket = 0;
     m_newTicket = m_action == kNew && !r.GetURLInt("TICKETID", urlTicket, true);
 
@@ -568,22 +626,6 @@ void CMsgComp::ReadForm() {
         if (r.GetXMLFormString(name.c_str(), text, true))
             f.fields.emplace_back(field, Cut(text, 255));
     }
-
-    COutboundMessage& m = m_outbound;
-    m.m_OutboundMessageID = f.messageId;
-    m.m_PriorityID = f.messagePriority;
-    m.m_SignatureID = f.signatureId;
-    m.m_DraftCloseTicket = f.closeTicket;
-    m.m_TicketCategoryID = f.categoryId;
-    m.m_DraftRouteToMe = f.routeToMe;
-    m.m_ReadReceipt = f.readReceipt;
-    m.m_DeliveryConfirmation = f.deliveryConfirmation;
-    m.m_EmailTo = f.to;
-    m.m_EmailCc = f.cc;
-    m.m_EmailBcc = f.bcc;
-    m.m_EmailFrom = f.from;
-    m.m_Subject = f.subject;
-    m.m_Body = f.body;
 }
 
 bool CMsgComp::CheckRefreshView() {
@@ -618,351 +660,6 @@ bool CMsgComp::CheckRefreshView() {
                (m_ticket.m_OwnerID == 0 || owned);
     }
     return false;
-}
-
-void CMsgComp::Save() {
-    CODBCQuery q(Db());
-    const int agent = SessionAgentID();
-    m_approverId = kApprovalFrom.One(Db(), agent).value_or(0);
-    m_approval = m_approverId != 0;
-    RequireOwnMessage();
-    if (m_newTicket) {
-        RequireAccess(2, m_form.ticketBoxId, 3);
-        RequireAccess(6, m_form.categoryId, 3);
-        if (m_form.ownerId > 0) RequireAccess(1, m_form.ownerId, 1);
-    }
-    PrepareMessage();
-    if (m_newTicket) {
-        SaveNewTicket();
-    } else {
-        m_ticket.SetTicketBox(m_form.ticketBoxId);
-        m_ticket.SetTicketCategory(m_form.categoryId);
-        m_ticket.SetPriority(m_form.ticketPriority);
-        m_ticket.m_FolderID = m_form.folderId;
-        m_ticket.SetFolder();
-        if (!m_form.Draft()) {
-            m_ticket.Reassign(m_form.ownerId);
-            m_ticket.SetState(m_form.ticketState);
-            SetTickler();
-        }
-        SaveTicketFields();
-        m_ticket.Unlock(true);
-    }
-    UpdateTicketContactsString(q, m_ticket.m_TicketID);
-    const int messageId = m_outbound.m_OutboundMessageID;
-    const bool activityOn = ActivityLogged(58);
-    if (m_form.Draft()) {
-        AddTicketHistoryMsgSaved(q, m_ticket.m_TicketID, agent, messageId);
-        if (activityOn)
-            m_ticket.LogAgentActivity(agent, kActivitySavedMessage, messageId, m_ticket.m_TicketID,
-                                      1);
-        CORVString text;
-        text.Format("[%s] Saved Outbound Message (%d) as draft", GetAgentUserName(), messageId);
-        m_request->m_engine.Log(kEngineInfoCode, text.c_str());
-    } else {
-        AddTicketHistoryOutboundMsgAdded(q, m_ticket.m_TicketID, agent, messageId);
-        if (activityOn)
-            m_ticket.LogAgentActivity(agent, kActivityAddedMessage, messageId, m_ticket.m_TicketID,
-                                      1);
-        Spool();
-    }
-}
-
-void CMsgComp::PrepareMessage() {
-    CISAPIData& r = *m_request;
-    CODBCQuery q(Db());
-    COutboundMessage& m = m_outbound;
-    const CORVString from(BareAddress(m.m_EmailFrom));
-    if (!from.IsValidEmailAddress())
-        Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"), "from");
-    // Only the addresses the system offers this agent may be sent as.
-    {
-        bool allowed = false;
-        for (const std::string& own : kOwnAddresses.All(Db(), SessionAgentID()))
-            allowed = allowed || strcasecmp(own.c_str(), from.c_str()) == 0;
-        if (!allowed) {
-            std::vector<int> boxes;
-            for (const auto& statement : kBoxAddresses)
-                for (const BoxAddressRow& row : statement.All(Db()))
-                    if (strcasecmp(row.address.c_str(), from.c_str()) == 0)
-                        boxes.push_back(row.boxId);
-            for (int id : boxes) allowed = allowed || GetAccessLevel(2, id) >= 3;
-        }
-        if (!allowed)
-            Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"),
-                 "from");
-    }
-
-    m_recipients.clear();
-    int total = 0;
-    for (auto [text, name] :
-         {std::pair{&m_form.to, "to"}, {&m_form.cc, "cc"}, {&m_form.bcc, "bcc"}}) {
-        std::string copy = *text;
-        int added = 0;
-        try {
-            added = ParseAddressList(copy.data(), m_recipients, true, false);
-        } catch (const CORVException& e) {
-            Fail(__LINE__, kErrRequiredValue, CORVString(e.m_message), name);
-        }
-        if (added < 0 && !m_form.Draft()) {
-            CORVString message;
-            message.FormatResource(12, name);
-            Fail(__LINE__, kErrRequiredValue, message, name);
-        }
-        if (added > 0) total += added;
-    }
-    if (!m_form.Draft() && total == 0)
-        Fail(__LINE__, kErrRequiredValue,
-             CORVString("The To, CC or BCC field must contain at least one valid email address"),
-             "");
-    if (!m_recipients.empty() || m_form.Draft()) {
-        EmailAddressList_t toOnly;
-        std::string copy = m_form.to;
-        if (m_form.Draft() || ParseAddressList(copy.data(), toOnly, false, false) > 0)
-            m.m_EmailPrimaryTo = Cut(m_form.to, 255);
-    }
-    m.m_MediaSubType = m_form.html ? "html" : "plain";
-    m.m_TicketID = m_form.ticketId;
-    m.m_OutboundMessageStateID = m_form.Draft()
-                                     ? kOutboundNotQueued
-                                     : (m_approval ? kOutboundAwaitingApproval : kOutboundApproved);
-    if (m_action == kSendAgain) {
-        m.GetSourceType(m_sourceId);
-        m.GetSourceReplyLink(m_sourceId);
-    } else if (m_action == kSendDraft) {
-        if (const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), m.m_OutboundMessageID)) {
-            m.m_OutboundMessageTypeID = link->type;
-            m.m_ReplyToMsgID = link->replyTo.value_or(0);
-            m.m_ReplyToIDIsInbound = link->inbound;
-        }
-    } else {
-        m.m_OutboundMessageTypeID = m_action;
-        m.m_ReplyToMsgID = m_sourceId;
-        m.m_ReplyToIDIsInbound = m_sourceInbound;
-    }
-    if (!m_form.Draft()) {
-        ReadTicketBoxFooter();
-        std::string tracking;
-        GetServerParameter(90, tracking, "0");
-        // The tagging works in place on a subject field of the table's width.
-        std::array<char, 256> subject{};
-        m.m_Subject.copy(subject.data(), subject.size() - 1);
-        AddTicketTagToSubject(m_form.ticketId, m.m_OutboundMessageID, subject.data(),
-                              std::atoi(tracking.c_str()) != 0);
-        m.m_Subject = subject.data();
-    }
-    for (int contact : ResolveContacts(m_recipients)) {
-        AddTicketContact(q, contact, m_form.ticketId, false);
-        LinkContactToMessage(q, contact, m.m_OutboundMessageID, SessionAgentID());
-    }
-    CORVString body(m.m_Body);
-    if (m_form.html) {
-        if (!m_form.Draft()) body.RestoreCidLinks(m.m_OutboundMessageID);
-        body.ConvertTempIdImages(false);
-        body.RestoreTempCidLinks();
-        LinkCidAttachmentsByContentID(Db(), body.c_str(), m.m_OutboundMessageID);
-    } else {
-        const std::string browser =
-            r.m_browserSession ? r.m_browserSession->UserAgent : std::string();
-        if (browser == "Chrome" || browser == "Safari" ||
-            browser.find("iPad") != std::string::npos ||
-            browser.find("iPhone") != std::string::npos ||
-            browser.find("iPod") != std::string::npos) {
-            std::string out;
-            for (char c : body.str()) {
-                if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
-                out += c;
-            }
-            body.str() = out;
-        }
-    }
-    m.m_Body = body.str();
-    SaveOutboundMessage();
-}
-
-std::vector<int> CMsgComp::ResolveContacts(const EmailAddressList_t& list) {
-    if (GetAccessLevel(3, 0) < 2) ThrowAccessDenied(3, 0, 2);
-    CODBCQuery q(Db());
-    std::vector<int> ids;
-    CContactLock lock;
-    for (const EmailAddress_t& entry : list) {
-        int id = FindContactByEmail(q, entry.m_address.c_str());
-        if (id == 0) {
-            if (GetAccessLevel(3, 0) < 3) ThrowAccessDenied(3, 0, 3);
-            id = CreateContact(q, entry.m_address.c_str(), entry.m_name.c_str());
-            if (id == 0) {
-                CORVString text;
-                text.FormatResource(241);
-                Fail(__LINE__, kErrContact, text, "");
-            }
-        }
-        ids.push_back(id);
-    }
-    lock.Release();
-    return ids;
-}
-
-void CMsgComp::ReadTicketBoxFooter() {
-    const std::optional<BoxFrameRow> frame = kBoxFrame.One(Db(), m_form.ticketBoxId);
-    if (!frame) {
-        CORVString text;
-        text.Format("Invalid TicketBoxID %d", m_form.ticketBoxId);
-        Fail(__LINE__, kErrInvalid, text, "");
-    }
-    m_outbound.m_TicketBoxHeaderID = frame->headerId;
-    m_outbound.m_TicketBoxFooterID = frame->footerId;
-    m_outbound.m_FooterLocation = frame->footerLocation;
-}
-
-void CMsgComp::SaveOutboundMessage() {
-    COutboundMessage& m = m_outbound;
-    m.m_IsDeleted = 0;
-    m.m_AgentID = SessionAgentID();
-    TIMESTAMP_STRUCT now;
-    GetTimeStamp(&now);
-    m.m_EmailDateTime = now;
-    if (m.m_ReplyToMsgID == 0 && m.m_ReplyToIDIsInbound == 0) {
-        const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), m.m_OutboundMessageID);
-        if (link && link->replyTo) {
-            m.m_ReplyToMsgID = *link->replyTo;
-            m.m_ReplyToIDIsInbound = link->inbound;
-        }
-    }
-    m.m_OriginalTicketBoxID = m_form.ticketBoxId;
-    const long written = kSaveMessage.Run(Db(), m);
-    if (written != 1) {
-        CORVString text;
-        text.FormatResource(245);
-        Fail(__LINE__, kErrInvalid, text, "");
-    }
-}
-
-// The message id comes from the posted form, so it is trusted only for the row this window can
-// own: the unsaved message the agent's composer opened for this ticket, or a draft of the ticket
-// that is not queued. Anything else (a sent or waiting message, another ticket's, another
-// agent's window, an id that does not exist) would be overwritten or pulled into this ticket.
-void CMsgComp::RequireOwnMessage() {
-    const int id = m_outbound.m_OutboundMessageID;
-    const std::optional<SavedMessageRow> row = kSavedMessage.One(Db(), id);
-    const bool own = row && row->ticket == m_form.ticketId &&
-                     ((row->deleted == kTicketUnsaved && row->agent == SessionAgentID()) ||
-                      (row->deleted == 0 && row->state == kOutboundNotQueued && row->queued == 0));
-    if (own) return;
-    CORVString text;
-    text.Format(
-        "Message %d is not open in this window: close the window and open the composer again.", id);
-    Fail(__LINE__, kErrInvalid, text, "");
-}
-
-void CMsgComp::SaveNewTicket() {
-    const bool exists = kTicketExists.One(Db(), m_form.ticketId).has_value();
-    CopyTo(m_ticket.m_Subject, m_form.subject);
-    TIMESTAMP_STRUCT now = {};
-    GetTimeStamp(&now);
-    const int32_t state = m_form.ticketState, box = m_form.ticketBoxId, owner = m_form.ownerId,
-                  priority = m_form.ticketPriority, category = m_form.categoryId;
-    const long written = (exists ? kUpdateTicket : kInsertTicket)
-                             .Run(Db(), state, box, owner, m_ticket.m_Subject, priority, now, now,
-                                  category, m_form.ticketId);
-    if (exists && written != 1)
-        Fail(__LINE__, kErrInvalid,
-             CORVString("Unable to update ticket, the ticket no longer exsists in the database."),
-             "");
-    m_ticket.m_TicketID = m_form.ticketId;
-    m_ticket.m_TicketStateID = state;
-    m_ticket.m_TicketBoxID = box;
-    m_ticket.m_OwnerID = owner;
-    m_ticket.m_IsDeleted = 0;
-    m_ticket.m_LockedBy = 0;
-    SetTickler();
-    SaveTicketFields();
-    AddTicketHistoryCreated(Db().StatementQuery(), m_form.ticketId, SessionAgentID(), 0, state, box,
-                            owner, priority, category);
-    if (ActivityLogged(51))
-        m_ticket.LogAgentActivity(SessionAgentID(), kActivityCreatedTicket, m_form.ticketId, box,
-                                  0);
-}
-
-// A ticket closed with a tickler reopens on the date the agent chose.
-void CMsgComp::SetTickler() {
-    if (!m_form.useTickler || m_form.ticketState != kTicketClosed) return;
-    m_ticket.m_UseTickler = 1;
-    m_ticket.m_TicklerDateToReopen = m_form.reopenDate;
-    m_ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
-    m_ticket.SetTickler();
-}
-
-void CMsgComp::SaveTicketFields() {
-    for (const auto& [field, value] : m_form.fields) SaveTicketField(m_form.ticketId, field, value);
-}
-
-// The composer logs an activity when both the master switch (parameter 48) and the activity's
-// own switch read exactly "1".
-bool CMsgComp::ActivityLogged(int switchParameter) {
-    std::string master, own;
-    GetServerParameter(48, master, "0");
-    GetServerParameter(switchParameter, own, "0");
-    return master == "1" && own == "1";
-}
-
-void CMsgComp::SaveTicketField(int ticketId, int fieldId, const std::string& value) {
-    try {
-        const size_t rows = kFieldRows.All(Db(), ticketId, fieldId).size();
-        if (rows == 1) {
-            kUpdateField.Run(Db(), value, ticketId, fieldId);
-            return;
-        }
-        if (rows > 1) kDeleteField.Run(Db(), ticketId, fieldId);
-        kInsertField.Run(Db(), ticketId, fieldId, value);
-    } catch (const ODBCError_t&) {
-        Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"), "");
-    } catch (const CORVException&) {
-        Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"), "");
-    }
-}
-
-void CMsgComp::Spool() {
-    const int32_t id = m_outbound.m_OutboundMessageID;
-    TIMESTAMP_STRUCT now = {};
-    GetTimeStamp(&now);
-    kSpool.Run(Db(), id, now, !m_approval);
-    if (m_approval) {
-        // A positive approver is an agent, a negative one a group.
-        kRequestApproval.Run(Db(), SessionAgentID(), m_approverId > 0 ? m_approverId : 0,
-                             m_approverId > 0 ? 0 : -m_approverId, id);
-        SendApprovalRequestAlerts();
-    }
-    // The composer tells the agent where the message went.
-    CXMLChild(PageDoc(), "Queued").Attr("Approval", m_approval ? 1 : 0);
-    CORVString text;
-    text.Format("[%s] added OutboundMessage (%d) to the OutboundMessageQueue", GetAgentUserName(),
-                id);
-    m_request->m_engine.Log(kEngineInfoCode, text.c_str());
-}
-
-void CMsgComp::SendApprovalRequestAlerts() {
-    const int agent = SessionAgentID();
-    const int from = kApprovalFrom.One(Db(), agent).value_or(0);
-    std::vector<int32_t> approvers;
-    if (from > 0)
-        approvers.push_back(from);
-    else if (from < 0)
-        approvers = kGroupMembers.All(Db(), -from);
-    std::string name;
-    GetAgentName(agent, name);
-    const std::string subject =
-        !m_outbound.m_Subject.empty() ? m_outbound.m_Subject : "[No Subject]";
-    const int messageId = m_outbound.m_OutboundMessageID;
-    for (int approver : approvers) {
-        for (int alert : kApprovalAlerts.All(Db(), approver)) {
-            CORVString text;
-            text.Format(
-                "Outbound Message %d from Agent %s requires approval|||An Outbound message "
-                "from Agent %s requires approval.\n\nOutbound Message #%d %s\r\n",
-                messageId, name.c_str(), name.c_str(), messageId, subject.c_str());
-            RaiseApprovalRequestAlert(alert, text.c_str());
-        }
-    }
 }
 
 void CMsgComp::ReleaseTicketLock() {

@@ -43,18 +43,6 @@ public:
     // Saving, sending and closing.
     void ReadForm();
     bool CheckRefreshView();
-    void Save();
-    void PrepareMessage();
-    std::vector<int> ResolveContacts(const EmailAddressList_t& list);
-    void SaveOutboundMessage();
-    void SaveNewTicket();
-    void SaveTicketField(int ticketId, int fieldId, const std::string& value);
-    void SaveTicketFields();
-    void SetTickler();
-    bool ActivityLogged(int switchParameter);
-    void ReadTicketBoxFooter();
-    void Spool();
-    void SendApprovalRequestAlerts();
     void ReleaseTicketLock();
 
     // The reply's header and body in the form the composer edits (always HTML).
@@ -66,8 +54,8 @@ public:
     static std::string PrefixSubject(const std::string& subject, bool forward);
 
 private:
-    void LockTicket();
-    void RequireOwnMessage();
+    class CFront;
+
     [[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra);
 
     CTicket m_ticket;
@@ -82,8 +70,5 @@ private:
     int m_sourceInboundId = 0;
 
     bool m_newTicket = false;
-    bool m_approval = false;
-    int m_approverId = 0;
     ComposedMessage m_form;
-    EmailAddressList_t m_recipients;
 };

@@ -10,16 +10,6 @@ SELECT TicketBoxes.DefaultEmailAddress FROM TicketBoxes
     INNER JOIN InboundMessages ON Tickets.TicketID = InboundMessages.TicketID
     WHERE (InboundMessages.TicketID = ?) AND (InboundMessages.InboundMessageID = ?);
 
--- kOwnAddresses "MsgComp.OwnAddresses": std::string(int32_t)
-SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND ContactID=0 AND AgentID=?;
-
--- row BoxAddressRow(int32_t boxId = 0, std::string address)
--- Further addresses of a box are rows under its negated id.
--- kBoxAddresses[] "MsgComp.BoxDefaultAddresses": BoxAddressRow()
-SELECT TicketBoxID,DefaultEmailAddress FROM TicketBoxes;
--- kBoxAddresses[] "MsgComp.BoxMoreAddresses": BoxAddressRow()
-SELECT -AgentID, DataValue FROM PersonalData WHERE AgentID < 0;
-
 -- row NamedAddress(std::string name, std::string address)
 -- kContactAddress "MsgComp.ContactAddress": NamedAddress(int32_t)
 SELECT Name, (SELECT DataValue FROM PersonalData
@@ -76,53 +66,8 @@ SELECT TOP 25 SRKeywordResults.StandardResponseID, SRKeywordResults.Score, Stand
 SELECT TicketBoxViewTypeID,AgentBoxID,TicketBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews
     WHERE TicketBoxViewID=?;
 
--- row ReplyLinkRow(int32_t type = 0, std::optional<int32_t> replyTo, unsigned char inbound = 0)
--- kDraftLink "MsgComp.DraftLink": ReplyLinkRow(int32_t)
-SELECT OutboundMessageTypeID, ReplyToMsgID, ReplyToIDIsInbound FROM OutboundMessages
-    WHERE OutboundMessageID=?;
-
--- What a save may write to: the window's own unsaved message or a draft of the ticket.
--- row SavedMessageRow(int32_t deleted = 0, int32_t agent = 0, int32_t ticket = 0, int32_t state = 0, int32_t queued = 0)
--- kSavedMessage "MsgComp.SavedMessage": SavedMessageRow(int32_t)
-SELECT IsDeleted, AgentID, TicketID, OutboundMessageStateID,
-    (SELECT COUNT(*) FROM OutboundMessageQueue WHERE OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID)
-    FROM OutboundMessages WHERE OutboundMessageID=?;
-
--- row BoxFrameRow(int32_t headerId = 0, int32_t footerId = 0, unsigned char footerLocation = 0)
--- kBoxFrame "MsgComp.BoxFrame": BoxFrameRow(int32_t)
-SELECT HeaderID, FooterID, FooterLocation FROM TicketBoxes WHERE TicketBoxID = ?;
-
--- kRequestApproval "MsgComp.RequestApproval": void(int32_t, int32_t, int32_t, int32_t)
-INSERT INTO Approvals (RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID)
-    VALUES (?,?,?,1,?);
-
 -- kLinkAttachment "MsgComp.LinkAttachment": void(int32_t, int32_t)
 INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?);
-
--- kFieldRows "MsgComp.FieldRows": int32_t(int32_t, int32_t)
-SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?;
-
--- kInsertField "MsgComp.InsertField": void(int32_t, int32_t, std::string)
-INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (?,?,?);
-
--- kUpdateField "MsgComp.UpdateField": void(std::string, int32_t, int32_t)
-UPDATE TicketFieldsTicket SET DataValue=? WHERE TicketID=? AND TicketFieldID=?;
-
--- kDeleteField "MsgComp.DeleteField": void(int32_t, int32_t)
-DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?;
-
--- kSpool "MsgComp.Spool": void(int32_t, TIMESTAMP_STRUCT, bool)
-INSERT INTO OutboundMessageQueue (OutboundMessageID, DateSpooled, IsApproved) VALUES (?,?,?);
-
--- kApprovalFrom "MsgComp.ApprovalFrom": int32_t(int32_t)
-SELECT OutboundApprovalFromID FROM Agents WHERE AgentID=?;
-
--- kGroupMembers "MsgComp.GroupMembers": int32_t(int32_t)
-SELECT AgentGroupings.AgentID FROM AgentGroupings
-    INNER JOIN Groups ON AgentGroupings.GroupID = Groups.GroupID WHERE AgentGroupings.GroupID=?;
-
--- kApprovalAlerts "MsgComp.ApprovalAlerts": int32_t(int32_t)
-SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=15;
 
 -- kTicketCategory "MsgComp.TicketCategory": int32_t(int32_t)
 SELECT TicketCategoryID FROM Tickets WHERE TicketID=?;
@@ -162,31 +107,6 @@ DELETE FROM TicketNotes WHERE TicketID=?;
 DELETE FROM Tickets WHERE TicketID=?;
 -- kTicketDeletes[] "MsgComp.DeleteTicketFields": void(int32_t)
 DELETE FROM TicketFieldsTicket WHERE TicketID=?;
-
--- A composer's save writes everything an agent edits; the archive link stays as it is.
--- kSaveMessage "MsgComp.SaveMessage": void(OutboundMessageRow by name)
-UPDATE OutboundMessages SET EmailFrom=?, EmailPrimaryTo=?, Subject=?, MediaType=?, MediaSubType=?,
-    EmailDateTime=?, IsDeleted=?, AgentID=?, ReplyToMsgID=?, ReplyToIDIsInbound=?,
-    OutboundMessageTypeID=?, OutboundMessageStateID=?, Body=?, EmailTo=?, EmailCc=?, EmailBcc=?,
-    EmailReplyTo=?, TicketBoxHeaderID=?, TicketBoxFooterID=?, PriorityID=?, SignatureID=?,
-    OriginalTicketBoxID=?, TicketID=?, TicketCategoryID=?, DraftCloseTicket=?, DraftRouteToMe=?,
-    FooterLocation=?, ReadReceipt=?, DeliveryConfirmation=?
-    WHERE OutboundMessageID=?;
-
--- A new ticket's row; its id was taken when the window opened, and it may be gone since.
--- kTicketExists "MsgComp.TicketExists": int32_t(int32_t)
-SELECT TicketID FROM Tickets WHERE TicketID=?;
-
--- kUpdateTicket "MsgComp.UpdateTicket": void(int32_t, int32_t, int32_t, std::string, int32_t, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, int32_t)
-UPDATE Tickets SET TicketStateID=?, TicketBoxID=?, OwnerID=?, Subject=?, PriorityID=?,
-    DateCreated=?, OpenTimestamp=?, TicketCategoryID=?, IsDeleted=0, LockedBy=0 WHERE TicketID=?;
-
--- kInsertTicket "MsgComp.InsertTicket": void(int32_t, int32_t, int32_t, std::string, int32_t, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, int32_t)
-SET IDENTITY_INSERT Tickets ON
-    INSERT INTO Tickets (TicketStateID, TicketBoxID, OwnerID, Subject, PriorityID, DateCreated,
-    OpenTimestamp, TicketCategoryID, IsDeleted, LockedBy, TicketID, Contacts)
-    VALUES (?,?,?,?,?,?,?,?,0,0,?,'')
-    SET IDENTITY_INSERT Tickets OFF;
 
 -- What the window posts to save or send; the custom ticket fields ("input<id>") and the reopen
 -- date (from either form) are read apart.
