@@ -17,6 +17,7 @@
 #include "domain/AttachmentLinks.h"
 #include "domain/Composer.h"
 #include "domain/PurgeFns.h"
+#include "domain/ReplyText.h"
 #include "foundation/AttachFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -252,10 +253,7 @@ void CMsgComp::LoadSource() {
         QuoteOutbound();
     AddSubjectPrefix();
     if (m_replyToAll) {
-        if (m_sourceInbound)
-            ReplyToAllInbound();
-        else
-            ReplyToAllOutbound();
+        ReplyToAll();
     } else if (m_action == kForward || m_action == kReply) {
         m_inbound.m_EmailCc.clear();
         if (!m_sourceInbound) {
@@ -271,53 +269,12 @@ void CMsgComp::LoadSource() {
     m_ticket.Query();
 }
 
-std::string CMsgComp::QuoteBody(const std::string& from, const std::string& sent,
-                                const std::string& to, const std::string& cc,
-                                const std::string& subject, const std::string& body, bool html,
-                                bool withHeader) {
-    CORVString out;
-    if (withHeader) {
-        if (!html) {
-            if (cc.empty())
-                out.Format(
-                    "-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nSubject: "
-                    "%s\r\n\r\n",
-                    from.c_str(), "Sent", sent.c_str(), to.c_str(), subject.c_str());
-            else
-                out.Format(
-                    "-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nCc: "
-                    "%s\r\nSubject: %s\r\n\r\n",
-                    from.c_str(), "Sent", sent.c_str(), to.c_str(), cc.c_str(), subject.c_str());
-        } else {
-            auto esc = [](const std::string& s) {
-                CORVString e(s);
-                e.EscapeAngleBrackets();
-                return e.str();
-            };
-            if (cc.empty())
-                out.Format(
-                    "-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
-                    "%s<br/>Subject: %s<br/><br/>",
-                    esc(from).c_str(), "Sent", sent.c_str(), esc(to).c_str(), esc(subject).c_str());
-            else
-                out.Format(
-                    "-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
-                    "%s<br/>Cc: %s<br/>Subject: %s<br/><br/>",
-                    esc(from).c_str(), "Sent", sent.c_str(), esc(to).c_str(), esc(cc).c_str(),
-                    esc(subject).c_str());
-        }
-    }
-    out.str() += body;
-    if (!html) out.TextToHtml();
-    return out.str();
-}
-
 namespace {
 template <class Msg>
 void QuoteInto(Msg& m, bool withHeader) {
     const std::string sent = withHeader ? message_detail::DateText(m.m_EmailDateTime) : "";
-    m.m_Body = CMsgComp::QuoteBody(m.m_EmailFrom, sent, m.m_EmailTo, m.m_EmailCc, m.m_Subject,
-                                   m.m_Body, m.IsHtml(), withHeader);
+    m.m_Body = QuoteBody(m.m_EmailFrom, sent, m.m_EmailTo, m.m_EmailCc, m.m_Subject, m.m_Body,
+                         m.IsHtml(), withHeader);
 }
 }  // namespace
 
@@ -329,75 +286,31 @@ void CMsgComp::QuoteOutbound() {
     QuoteInto(m_outbound, m_action == kForward || m_action == kReply);
 }
 
-std::string CMsgComp::PrefixSubject(const std::string& subject, bool forward) {
-    const char* prefix = forward ? "FW: " : "RE: ";
-    std::string out = subject;
-    if (strncasecmp(subject.c_str(), prefix, 4) != 0) out = prefix + subject;
-    if (out.size() > 255) out = out.substr(0, 252) + "...";
-    return out;
-}
-
 void CMsgComp::AddSubjectPrefix() {
     if (m_action != kForward && m_action != kReply) return;
     std::string& subject = m_sourceInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
     subject = PrefixSubject(subject, m_action == kForward);
 }
 
-namespace {
-void ParseLoose(const std::string& text, EmailAddressList_t& list) {
-    std::string copy = text;
-    if (copy.empty()) return;
-    ParseAddressList(copy.data(), list, false, true);
+// The reply-to-all rules work on the source's addresses.
+template <class Msg>
+ReplyAddresses AddressesOf(const Msg& m) {
+    return {m.m_EmailReplyTo, m.m_EmailFrom, m.m_EmailTo, m.m_EmailCc, m.m_EmailPrimaryTo};
 }
 
-// The list as one header, in the form AddressListToBuffer writes.
-std::string AddressHeader(const EmailAddressList_t& list) {
-    LongText_t text;
-    AddressListToBuffer(list, text);
-    return RecText(text);
-}
-}  // namespace
-
-void CMsgComp::ReplyToAllInbound() {
-    EmailAddressList_t list;
-    ParseLoose(!m_inbound.m_EmailReplyTo.empty() ? m_inbound.m_EmailReplyTo : m_inbound.m_EmailFrom,
-               list);
-    ParseLoose(m_inbound.m_EmailTo, list);
-    std::string agent, box;
-    GetAgentAddress(agent);
-    GetTicketBoxAddress(box);
-    const std::string primary = m_inbound.m_EmailPrimaryTo;
-    auto unwanted = [&](const EmailAddress_t& e) {
-        const std::string& a = e.m_address.str();
-        return a == primary || (!agent.empty() && a == agent) || (!box.empty() && a == box);
-    };
-    const size_t before = list.size();
-    list.remove_if(unwanted);
-    m_inbound.m_EmailReplyTo = AddressHeader(list);
-    if (list.size() == before) {
-        EmailAddressList_t cc;
-        ParseLoose(m_inbound.m_EmailCc, cc);
-        const size_t ccBefore = cc.size();
-        cc.remove_if(unwanted);
-        if (cc.size() != ccBefore) m_inbound.m_EmailCc = AddressHeader(cc);
+void CMsgComp::ReplyToAll() {
+    if (m_sourceInbound) {
+        ReplyAddresses addresses = AddressesOf(m_inbound);
+        ReplyToAllInbound(
+            addresses, kAgentAddress.One(Db(), SessionAgentID()).value_or(""),
+            kSourceBoxAddress.One(Db(), m_inbound.m_TicketID, m_sourceId).value_or(""));
+        m_inbound.m_EmailReplyTo = addresses.replyTo;
+        m_inbound.m_EmailCc = addresses.cc;
+    } else {
+        ReplyAddresses addresses = AddressesOf(m_outbound);
+        ReplyToAllOutbound(addresses);
+        m_outbound.m_EmailReplyTo = addresses.replyTo;
     }
-}
-
-void CMsgComp::ReplyToAllOutbound() {
-    EmailAddressList_t list;
-    ParseLoose(
-        !m_outbound.m_EmailReplyTo.empty() ? m_outbound.m_EmailReplyTo : m_outbound.m_EmailFrom,
-        list);
-    ParseLoose(m_outbound.m_EmailTo, list);
-    m_outbound.m_EmailReplyTo = AddressHeader(list);
-}
-
-void CMsgComp::GetAgentAddress(std::string& out) {
-    out = kAgentAddress.One(Db(), SessionAgentID()).value_or("");
-}
-
-void CMsgComp::GetTicketBoxAddress(std::string& out) {
-    out = kSourceBoxAddress.One(Db(), m_inbound.m_TicketID, m_sourceId).value_or("");
 }
 
 void CMsgComp::CopyAttachments() {

@@ -28,30 +28,19 @@ public:
     void QuoteInbound();
     void QuoteOutbound();
     void AddSubjectPrefix();
-    void ReplyToAllInbound();
-    void ReplyToAllOutbound();
+    void ReplyToAll();
     void CopyAttachments();
     void GenerateXML();
     void ListStdResponses();
     void WriteContactTo(int contactId);
     void WriteTicketContactsTo();
     void ListAgentContacts();
-    void GetAgentAddress(std::string& out);
-    void GetTicketBoxAddress(std::string& out);
     void WriteMessageAction(int element);
 
     // Saving, sending and closing.
     void ReadForm();
     bool CheckRefreshView();
     void ReleaseTicketLock();
-
-    // The reply's header and body in the form the composer edits (always HTML).
-    static std::string QuoteBody(const std::string& from, const std::string& sent,
-                                 const std::string& to, const std::string& cc,
-                                 const std::string& subject, const std::string& body, bool html,
-                                 bool withHeader);
-    // The subject with "RE: " or "FW: " in front unless already there, cut to 255 characters.
-    static std::string PrefixSubject(const std::string& subject, bool forward);
 
 private:
     class CFront;
