@@ -85,7 +85,6 @@ private:
     bool ActivityLogged(int switchParameter);
     void LogActivity(int activityId, int id1, int id2, int id3);
     void Log(const std::string& text);
-    std::string UserName();
     std::string AgentName(int agentId);
 
     void RequireOwnMessage();
@@ -145,7 +144,8 @@ CComposer::Saved CComposer::CSave::Run() {
         AddTicketHistoryMsgSaved(q, m.ticketId, agent, messageId);
         if (activityOn) LogActivity(kActivitySavedMessage, messageId, m.ticketId, 1);
         CORVString text;
-        text.Format("[%s] Saved Outbound Message (%d) as draft", UserName().c_str(), messageId);
+        text.Format("[%s] Saved Outbound Message (%d) as draft",
+                    AgentName(m_actor.AgentId()).c_str(), messageId);
         Log(text.str());
     } else {
         AddTicketHistoryOutboundMsgAdded(q, m.ticketId, agent, messageId);
@@ -157,7 +157,6 @@ CComposer::Saved CComposer::CSave::Run() {
 }
 
 std::string CComposer::CSave::Parameter(int id, const char* fallback) {
-    if (m_front) return m_front->ServerParameter(id, fallback);
     return kParameter.One(Db(), id).value_or(fallback);
 }
 
@@ -175,13 +174,7 @@ void CComposer::CSave::Log(const std::string& text) {
     if (m_front) m_front->Log(text);
 }
 
-std::string CComposer::CSave::UserName() {
-    if (m_front) return m_front->AgentUserName();
-    return kUserName.One(Db(), m_actor.AgentId()).value_or("");
-}
-
 std::string CComposer::CSave::AgentName(int agentId) {
-    if (m_front) return m_front->AgentName(agentId);
     return kAgentName.One(Db(), agentId).value_or("");
 }
 
@@ -448,8 +441,8 @@ void CComposer::CSave::Spool() {
         SendApprovalRequestAlerts();
     }
     CORVString text;
-    text.Format("[%s] added OutboundMessage (%d) to the OutboundMessageQueue", UserName().c_str(),
-                id);
+    text.Format("[%s] added OutboundMessage (%d) to the OutboundMessageQueue",
+                AgentName(m_actor.AgentId()).c_str(), id);
     Log(text.str());
 }
 

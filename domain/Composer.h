@@ -52,8 +52,7 @@ struct ComposeSource {
 
 // What the front end the agent works through adds to a save. Until the ticket is a class of this
 // layer, the changes of a stored ticket go through it too. Without a front the stored ticket is
-// left as it is, parameters are read from the table, names from the agents' rows, and nothing is
-// logged or raised.
+// left as it is and nothing is logged or raised.
 class CComposerFront {
 public:
     virtual ~CComposerFront() = default;
@@ -63,9 +62,6 @@ public:
     // The new ticket, closed with a tickler, reopens on the date chosen.
     virtual void SetTickler(const ComposedMessage& message) = 0;
     virtual void LogActivity(int activityId, int id1, int id2, int id3) = 0;
-    virtual std::string ServerParameter(int id, const char* fallback) = 0;
-    virtual std::string AgentName(int agentId) = 0;
-    virtual std::string AgentUserName() = 0;
     virtual void RaiseApprovalRequestAlert(int alertId, const std::string& text) = 0;
     virtual void Log(const std::string& text) = 0;
 };

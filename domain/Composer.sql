@@ -92,8 +92,5 @@ SELECT ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages WHERE OutboundMessa
 -- kParameter "Composer.Parameter": std::string(int32_t)
 SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?;
 
--- kUserName "Composer.UserName": std::string(int32_t)
-SELECT LoginName FROM Agents WHERE AgentID=?;
-
 -- kAgentName "Composer.AgentName": std::string(int32_t)
 SELECT Name FROM Agents WHERE AgentID=?;

@@ -26,6 +26,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/messages/MsgComp.sql.h"
+#include "pages/messages/MsgCompFront.h"
 #include "pages/messages/StdResponse.h"
 #include "pages/messages/ViewMsg.h"
 #include "runtime/ISAPIData.h"
@@ -33,8 +34,6 @@
 #include "runtime/UploadProgress.h"
 
 namespace {
-
-constexpr unsigned kEngineInfoCode = 0x13010000;
 
 struct OpenKind {
     int action;
@@ -49,10 +48,6 @@ const CKeyMap<OpenKind> kOpenKinds{
 
 std::string Cut(const std::string& text, size_t width) {
     return text.size() > width ? text.substr(0, width) : text;
-}
-
-void CopyTo(char (&target)[256], const std::string& text) {
-    std::snprintf(target, sizeof target, "%s", Cut(text, 255).c_str());
 }
 
 std::string EscapeForPage(const std::string& text) {
@@ -82,72 +77,6 @@ void CMsgComp::Fail(int line, int code, const CORVString& message, const char* e
     throw CORVException("MsgComp", line, code, message, 0, extra);
 }
 
-// The page's part of a save: the stored ticket's changes through its ticket object, names and
-// parameters from the caches, alerts and log lines through the engine.
-class CMsgComp::CFront : public CComposerFront {
-public:
-    explicit CFront(CMsgComp& page) : m_page(page) {}
-
-    void ChangeTicket(const ComposedMessage& m) override {
-        CTicket& ticket = m_page.m_ticket;
-        ticket.SetTicketBox(m.ticketBoxId);
-        ticket.SetTicketCategory(m.categoryId);
-        ticket.SetPriority(m.ticketPriority);
-        ticket.m_FolderID = m.folderId;
-        ticket.SetFolder();
-        if (!m.Draft()) {
-            ticket.Reassign(m.ownerId);
-            ticket.SetState(m.ticketState);
-            if (m.useTickler != 0 && m.ticketState == kTicketClosed) SetTickler();
-        }
-        ticket.Unlock(true);
-    }
-    void SetTickler(const ComposedMessage& m) override {
-        // The ticket object takes the new ticket's row as written.
-        CTicket& ticket = m_page.m_ticket;
-        CopyTo(ticket.m_Subject, m.subject);
-        ticket.m_TicketID = m.ticketId;
-        ticket.m_TicketStateID = m.ticketState;
-        ticket.m_TicketBoxID = m.ticketBoxId;
-        ticket.m_OwnerID = m.ownerId;
-        ticket.m_IsDeleted = 0;
-        ticket.m_LockedBy = 0;
-        SetTickler();
-    }
-    void LogActivity(int activityId, int id1, int id2, int id3) override {
-        m_page.m_ticket.LogAgentActivity(m_page.SessionAgentID(), activityId, id1, id2, id3);
-    }
-    std::string ServerParameter(int id, const char* fallback) override {
-        std::string value;
-        m_page.GetServerParameter(id, value, fallback);
-        return value;
-    }
-    std::string AgentName(int agentId) override {
-        std::string name;
-        m_page.GetAgentName(agentId, name);
-        return name;
-    }
-    std::string AgentUserName() override { return m_page.GetAgentUserName(); }
-    void RaiseApprovalRequestAlert(int alertId, const std::string& text) override {
-        m_page.RaiseApprovalRequestAlert(alertId, text.c_str());
-    }
-    void Log(const std::string& text) override {
-        m_page.m_request->m_engine.Log(kEngineInfoCode, text.c_str());
-    }
-
-private:
-    // A ticket closed with a tickler reopens on the date the agent chose.
-    void SetTickler() {
-        CTicket& ticket = m_page.m_ticket;
-        ticket.m_UseTickler = 1;
-        ticket.m_TicklerDateToReopen = m_page.m_form.reopenDate;
-        ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
-        ticket.SetTickler();
-    }
-
-    CMsgComp& m_page;
-};
-
 int CMsgComp::Run(PageEntry_t&) {
     CISAPIData& r = *m_request;
     std::string text;
@@ -174,7 +103,7 @@ int CMsgComp::Run(PageEntry_t&) {
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
     const bool refresh = CheckRefreshView();
-    CFront front(*this);
+    CMsgCompFront front(*this, *m_request, m_ticket, SessionAgentID());
     const CComposer::Saved saved =
         CComposer(Actor(), &front)
             .Save(m_form, {m_action, m_sourceId, m_sourceInbound}, m_newTicket);

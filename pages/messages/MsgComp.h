@@ -43,8 +43,6 @@ public:
     void ReleaseTicketLock();
 
 private:
-    class CFront;
-
     [[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra);
 
     CTicket m_ticket;
