@@ -16,10 +16,12 @@
 #include "db/Statement.h"
 #include "domain/Access.h"
 #include "domain/Actor.h"
+#include "domain/Attachment.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/ContactFns.h"
 #include "domain/ContactLock.h"
 #include "domain/OutboundMessage.h"
+#include "domain/PurgeFns.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
@@ -116,6 +118,53 @@ CComposer::CComposer(CActor& actor, CComposerFront* front) : m_actor(actor), m_f
 CComposer::Saved CComposer::Save(const ComposedMessage& message, const ComposeSource& source,
                                  bool newTicket) {
     return CSave(m_actor, m_front, message, source, newTicket).Run();
+}
+
+void CComposer::Close(int ticketId, int messageId, int noteId) {
+    CODBCConn& db = m_actor.Db();
+    auto requireOwner = [&](int owner, const char* what) {
+        if (owner == m_actor.AgentId() || m_actor.IsAdmin()) return;
+        CORVString text;
+        text.Format("Access denied: the unsaved %s belongs to another agent.", what);
+        Fail(__LINE__, kErrAccessDenied, text);
+    };
+    bool purgeMessage = false;
+    if (messageId != 0) {
+        const std::optional<StateOwnerRow> message = kUnsavedMessage.One(db, messageId);
+        purgeMessage = message && message->deleted == kTicketUnsaved;
+        if (purgeMessage) requireOwner(message->owner, "message");
+    }
+    std::optional<int32_t> noteTicket;
+    if (noteId != 0) {
+        noteTicket = kNoteTicket.One(db, noteId);
+        if (noteTicket && !m_front) m_actor.Refuse(kObjectTicketBox, 0, kAccessChange);
+        if (noteTicket) m_front->RequireTicketEdit(*noteTicket);
+    }
+    const std::optional<StateOwnerRow> ticket = kUnsavedTicket.One(db, ticketId);
+    const bool removeTicket = ticket && ticket->deleted == kTicketUnsaved;
+    if (removeTicket) requireOwner(ticket->owner, "ticket");
+
+    // The engine deletes nothing of an unsaved message, so it is purged with its dependent rows
+    // and the attachment files nothing else references.
+    if (purgeMessage) {
+        CORVString ids;
+        ids.Format("%d", messageId);
+        CODBCQuery query(db);
+        PurgeOutboundMessages(ids, query);
+    }
+    if (noteTicket) {
+        const std::vector<int32_t> files = kNoteFiles.All(db, noteId);
+        kDeleteNoteLinks.Run(db, noteId);
+        for (int32_t file : files)
+            if (GetAttachmentRefCount(db, file) == 0) DeleteAttachment(db, file, true);
+        for (const auto& statement : kNoteDeletes) statement.Run(db, noteId);
+    }
+    if (!ticket) return;
+    if (!removeTicket) {
+        if (m_front) m_front->UnlockTicket(ticketId);
+        return;
+    }
+    for (const auto& statement : kTicketDeletes) statement.Run(db, ticketId);
 }
 
 CComposer::Saved CComposer::CSave::Run() {

@@ -64,6 +64,10 @@ public:
     virtual void LogActivity(int activityId, int id1, int id2, int id3) = 0;
     virtual void RaiseApprovalRequestAlert(int alertId, const std::string& text) = 0;
     virtual void Log(const std::string& text) = 0;
+    // Throws unless the agent may edit the ticket.
+    virtual void RequireTicketEdit(int ticketId) = 0;
+    // Releases the agent's own edit lock on the ticket.
+    virtual void UnlockTicket(int ticketId) = 0;
 };
 
 class CComposer {
@@ -80,6 +84,13 @@ public:
     // the changes to its stored ticket, in one transaction. The message must be the unsaved one
     // the agent's composer opened for the ticket, or a draft of the ticket not yet queued.
     Saved Save(const ComposedMessage& message, const ComposeSource& source, bool newTicket);
+
+    // The window closes without saving: the unsaved message (messageId) and unsaved new ticket
+    // it opened go, which only their agent or an administrator may remove; a note it started
+    // (noteId) goes with its files when the agent may edit the note's ticket; a stored ticket's
+    // edit lock is released. Everything named is checked before anything is removed. A note
+    // needs the front to check the ticket: without one it is refused.
+    void Close(int ticketId, int messageId, int noteId);
 
 private:
     class CSave;

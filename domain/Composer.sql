@@ -94,3 +94,42 @@ SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?;
 
 -- kAgentName "Composer.AgentName": std::string(int32_t)
 SELECT Name FROM Agents WHERE AgentID=?;
+
+-- What closing the window may remove, and whose it is.
+-- row StateOwnerRow(int32_t deleted = 0, int32_t owner = 0)
+-- kUnsavedMessage "Composer.UnsavedMessage": StateOwnerRow(int32_t)
+SELECT IsDeleted,AgentID FROM OutboundMessages WHERE OutboundMessageID=?;
+
+-- kUnsavedTicket "Composer.UnsavedTicket": StateOwnerRow(int32_t)
+SELECT IsDeleted,OwnerID FROM Tickets WHERE TicketID=?;
+
+-- kNoteTicket "Composer.NoteTicket": int32_t(int32_t)
+SELECT TicketID FROM TicketNotes WHERE TicketNoteID=?;
+
+-- kDeleteNoteLinks "Composer.DeleteNoteLinks": void(int32_t)
+DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=1;
+
+-- After the note's own attachment files are gone.
+-- kNoteDeletes[] "Composer.DeleteNoteReads": void(int32_t)
+DELETE FROM TicketNotesRead WHERE TicketNoteID=?;
+-- kNoteDeletes[] "Composer.DeleteNote": void(int32_t)
+DELETE FROM TicketNotes WHERE TicketNoteID=?;
+
+-- kTicketDeletes[] "Composer.DeleteTicketNoteFiles": void(int32_t)
+DELETE FROM Attachments WHERE AttachmentID IN (SELECT AttachmentID FROM NoteAttachments
+    WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM TicketNotes WHERE TicketID=?));
+-- kTicketDeletes[] "Composer.DeleteTicketNoteLinks": void(int32_t)
+DELETE FROM NoteAttachments WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM TicketNotes
+    WHERE TicketID=?);
+-- kTicketDeletes[] "Composer.DeleteTicketNoteReads": void(int32_t)
+DELETE FROM TicketNotesRead WHERE TicketNoteID IN (SELECT TicketNoteID FROM TicketNotes
+    WHERE TicketID=?);
+-- kTicketDeletes[] "Composer.DeleteTicketNotes": void(int32_t)
+DELETE FROM TicketNotes WHERE TicketID=?;
+-- kTicketDeletes[] "Composer.DeleteTicket": void(int32_t)
+DELETE FROM Tickets WHERE TicketID=?;
+-- kTicketDeletes[] "Composer.DeleteTicketFields": void(int32_t)
+DELETE FROM TicketFieldsTicket WHERE TicketID=?;
+
+-- kNoteFiles "Composer.NoteFiles": int32_t(int32_t)
+SELECT AttachmentID FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=1;

@@ -2,8 +2,6 @@
 // of a row with its file, and the "Attachment" element of the message and note pages.
 #include "pages/messages/Attachment.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -12,6 +10,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
@@ -97,14 +96,7 @@ void CAttachment::Query() {
 
 void CAttachment::DeleteRowAndFile(bool noteFolder) {
     if (m_AttachmentID == 0) Fail(__LINE__, "An AttachmentID must be specified");
-    CODBCQuery& q = Db().StatementQuery();
-    if (TAttachments::Query(q) != 0) return;
-    TAttachments::Delete(q);
-    const AttachKind kind = m_VirusScanStateID == kScanStateQuarantined
-                                ? AttachKind::Quarantine
-                                : AttachKindOf(m_IsInbound != 0, noteFolder);
-    const std::string path = PathIn(kind, m_AttachmentLocation);
-    if (!path.empty()) ::unlink(path.c_str());
+    DeleteAttachment(Db(), m_AttachmentID, noteFolder);
     m_fileExists = false;
 }
 

@@ -11,18 +11,11 @@
 #include <vector>
 
 #include "db/records/Attachments.h"
+#include "domain/Attachment.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CODBCConn;
 class CODBCQuery;
-
-// Attachments.VirusScanStateID values that the attachment lists treat specially.
-enum : int {
-    kScanStateNotScanned = 1,
-    kScanStateDeleted = 3,
-    kScanStateQuarantined = 4,
-    kScanStateInfected = 6,
-};
 
 // An upload to be stored as an Attachments row; texts longer than their columns are cut.
 struct NewAttachment {

@@ -12,11 +12,9 @@
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
-#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/Composer.h"
-#include "domain/PurgeFns.h"
 #include "domain/ReplyText.h"
 #include "foundation/AttachFns.h"
 #include "foundation/ErrorCodes.h"
@@ -55,15 +53,6 @@ std::string EscapeForPage(const std::string& text) {
     s.EscapeJavaScript(false);
     s.EscapeAngleBrackets();
     return s.str();
-}
-
-// The engine deletes nothing of an unsaved message, so it is purged with its dependent rows and
-// the attachment files nothing else references.
-void PurgeUnsavedMessage(CODBCConn& db, int messageId) {
-    CORVString ids;
-    ids.Format("%d", messageId);
-    CODBCQuery query(db);
-    PurgeOutboundMessages(ids, query);
 }
 
 }  // namespace
@@ -510,49 +499,6 @@ void CMsgComp::ReleaseTicketLock() {
     r.GetURLInt("ReleaseTicketLock", ticketId, true);
     r.GetURLInt("Message", messageId, true);
     r.GetURLInt("Note", noteId, true);
-
-    // Everything named is checked before anything is removed: what a composer left unsaved
-    // belongs to the agent who opened it, and a note is removed only by an agent who may edit
-    // its ticket.
-    const int agent = SessionAgentID();
-    auto requireOwner = [&](int owner, const char* what) {
-        if (owner == agent || SessionIsAdmin()) return;
-        CORVString text;
-        text.Format("Access denied: the unsaved %s belongs to another agent.", what);
-        Fail(__LINE__, kErrAccessDenied, text, "");
-    };
-    bool purgeMessage = false;
-    if (messageId != 0) {
-        const std::optional<StateOwnerRow> message = kUnsavedMessage.One(Db(), messageId);
-        purgeMessage = message && message->deleted == kTicketUnsaved;
-        if (purgeMessage) requireOwner(message->owner, "message");
-    }
-    std::optional<int32_t> noteTicket;
-    if (noteId != 0) {
-        noteTicket = kNoteTicket.One(Db(), noteId);
-        if (noteTicket) CTicket(m_request, *noteTicket).RequireEdit(true);
-    }
-    const std::optional<StateOwnerRow> ticket = kUnsavedTicket.One(Db(), ticketId);
-    const bool removeTicket = ticket && ticket->deleted == kTicketUnsaved;
-    if (removeTicket) requireOwner(ticket->owner, "ticket");
-
-    if (purgeMessage) PurgeUnsavedMessage(Db(), messageId);
-    if (noteTicket) {
-        CAttachment lister(m_request);
-        std::list<CAttachment> attachments;
-        lister.ListNoteAttachments(noteId, 1, attachments);
-        kDeleteNoteLinks.Run(Db(), noteId);
-        for (CAttachment& a : attachments)
-            if (GetAttachmentRefCount(Db(), a.m_AttachmentID) == 0) a.DeleteNoteAttachment();
-        for (const auto& statement : kNoteDeletes) statement.Run(Db(), noteId);
-    }
-    if (!ticket) return;
-    if (!removeTicket) {
-        // Unlock releases only the agent's own lock.
-        m_ticket.m_TicketID = ticketId;
-        m_ticket.SetKeepLock(false);
-        m_ticket.Unlock(true);
-        return;
-    }
-    for (const auto& statement : kTicketDeletes) statement.Run(Db(), ticketId);
+    CMsgCompFront front(*this, r, m_ticket, SessionAgentID());
+    CComposer(Actor(), &front).Close(ticketId, messageId, noteId);
 }

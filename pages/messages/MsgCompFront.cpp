@@ -58,3 +58,14 @@ void CMsgCompFront::RaiseApprovalRequestAlert(int alertId, const std::string& te
 void CMsgCompFront::Log(const std::string& text) {
     m_request.m_engine.Log(kEngineInfoCode, text.c_str());
 }
+
+void CMsgCompFront::RequireTicketEdit(int ticketId) {
+    CTicket(&m_request, ticketId).RequireEdit(true);
+}
+
+void CMsgCompFront::UnlockTicket(int ticketId) {
+    // Unlock releases only the agent's own lock.
+    m_ticket.m_TicketID = ticketId;
+    m_ticket.SetKeepLock(false);
+    m_ticket.Unlock(true);
+}

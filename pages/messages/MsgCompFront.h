@@ -21,6 +21,8 @@ public:
     void LogActivity(int activityId, int id1, int id2, int id3) override;
     void RaiseApprovalRequestAlert(int alertId, const std::string& text) override;
     void Log(const std::string& text) override;
+    void RequireTicketEdit(int ticketId) override;
+    void UnlockTicket(int ticketId) override;
 
 private:
     // A ticket closed with a tickler reopens on the date the agent chose.
