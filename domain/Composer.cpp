@@ -120,6 +120,39 @@ CComposer::Saved CComposer::Save(const ComposedMessage& message, const ComposeSo
     return CSave(m_actor, m_front, message, source, newTicket).Run();
 }
 
+bool CComposer::RefreshesView(const ComposedMessage& m, const ComposeSource& source, bool newTicket,
+                              const StoredTicket& before) {
+    // Without a parent view the message counts as shown in a box view that shows everything.
+    ViewRow view;
+    if (m.parentViewId > 0) {
+        std::optional<ViewRow> row = kParentView.One(m_actor.Db(), m.parentViewId);
+        if (!row) return false;
+        view = *row;
+    }
+    const int type = view.type.value_or(6), agentBox = view.agentBox.value_or(0),
+              box = view.box.value_or(0);
+    const bool owned = view.owned.value_or(true), closed = view.closed.value_or(true);
+    const bool sameView = m.viewId == m.parentViewId && source.action != ComposeSource::kNew;
+    auto listed = [&](int state) { return state != kTicketClosed || closed; };
+    switch (type) {
+        case 4:
+            return true;
+        case 2:
+        case 3:  // the agent's own inbox and outbox
+            return !m.Draft() && agentBox == m_actor.AgentId();
+        case 1:  // an agent's box
+            return sameView || (m.ownerId == agentBox && listed(m.ticketState)) ||
+                   (!newTicket && before.ownerId == agentBox && listed(before.stateId));
+        case 6:  // a ticket box
+            return sameView ||
+                   (m.ticketBoxId == box && listed(m.ticketState) && (m.ownerId == 0 || owned)) ||
+                   (!newTicket && before.boxId == box && listed(before.stateId) &&
+                    (before.ownerId == 0 || owned));
+        default:
+            return false;
+    }
+}
+
 void CComposer::Close(int ticketId, int messageId, int noteId) {
     CODBCConn& db = m_actor.Db();
     auto requireOwner = [&](int owner, const char* what) {

@@ -85,6 +85,18 @@ public:
     // the agent's composer opened for the ticket, or a draft of the ticket not yet queued.
     Saved Save(const ComposedMessage& message, const ComposeSource& source, bool newTicket);
 
+    // The ticket as stored before a save.
+    struct StoredTicket {
+        int ownerId = 0;
+        int stateId = 0;
+        int boxId = 0;
+    };
+    // Whether the list the window was opened from (the message's view and its parent view)
+    // shows the message or its ticket after the save, before or after the ticket's changes, so
+    // that it must be shown again.
+    bool RefreshesView(const ComposedMessage& message, const ComposeSource& source, bool newTicket,
+                       const StoredTicket& before);
+
     // The window closes without saving: the unsaved message (messageId) and unsaved new ticket
     // it opened go, which only their agent or an administrator may remove; a note it started
     // (noteId) goes with its files when the agent may edit the note's ticket; a stored ticket's

@@ -133,3 +133,9 @@ DELETE FROM TicketFieldsTicket WHERE TicketID=?;
 
 -- kNoteFiles "Composer.NoteFiles": int32_t(int32_t)
 SELECT AttachmentID FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=1;
+
+-- The list a composer window was opened from.
+-- row ViewRow(std::optional<int32_t> type, std::optional<int32_t> agentBox, std::optional<int32_t> box, std::optional<bool> owned, std::optional<bool> closed)
+-- kParentView "Composer.ParentView": ViewRow(int32_t)
+SELECT TicketBoxViewTypeID,AgentBoxID,TicketBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews
+    WHERE TicketBoxViewID=?;

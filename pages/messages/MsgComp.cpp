@@ -91,11 +91,13 @@ int CMsgComp::Run(PageEntry_t&) {
     m_ticket.Lock(true);
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
-    const bool refresh = CheckRefreshView();
     CMsgCompFront front(*this, *m_request, m_ticket, SessionAgentID());
-    const CComposer::Saved saved =
-        CComposer(Actor(), &front)
-            .Save(m_form, {m_action, m_sourceId, m_sourceInbound}, m_newTicket);
+    CComposer composer(Actor(), &front);
+    const ComposeSource source{m_action, m_sourceId, m_sourceInbound};
+    const bool refresh = composer.RefreshesView(
+        m_form, source, m_newTicket,
+        {m_ticket.m_OwnerID, m_ticket.m_TicketStateID, m_ticket.m_TicketBoxID});
+    const CComposer::Saved saved = composer.Save(m_form, source, m_newTicket);
     // The composer tells the agent where the message went.
     if (saved.queued) CXMLChild(PageDoc(), "Queued").Attr("Approval", saved.approval ? 1 : 0);
     if (refresh) CXMLChild(PageDoc(), "RefreshView");
@@ -457,40 +459,6 @@ void CMsgComp::ReadForm() {
         if (r.GetXMLFormString(name.c_str(), text, true))
             f.fields.emplace_back(field, Cut(text, 255));
     }
-}
-
-bool CMsgComp::CheckRefreshView() {
-    const int viewId = m_form.viewId, parentId = m_form.parentViewId;
-    // Without a parent view the message counts as shown in a box view that shows everything.
-    ViewRow view;
-    if (parentId > 0) {
-        std::optional<ViewRow> row = kParentView.One(Db(), parentId);
-        if (!row) return false;
-        view = *row;
-    }
-    const int type = view.type.value_or(6), agentBox = view.agentBox.value_or(0),
-              box = view.box.value_or(0);
-    const bool owned = view.owned.value_or(true), closed = view.closed.value_or(true);
-    if (type == 4) return true;
-    if (type == 2 || type == 3) return !m_form.Draft() && agentBox == SessionAgentID();
-    const bool stored = !m_newTicket;
-    if (type == 1) {
-        if (viewId == parentId && m_action != kNew) return true;
-        if (m_form.ownerId == agentBox && (m_form.ticketState != kTicketClosed || closed))
-            return true;
-        return stored && m_ticket.m_OwnerID == agentBox &&
-               (m_ticket.m_TicketStateID != kTicketClosed || closed);
-    }
-    if (type == 6) {
-        if (viewId == parentId && m_action != kNew) return true;
-        if (m_form.ticketBoxId == box && (m_form.ticketState != kTicketClosed || closed) &&
-            (m_form.ownerId == 0 || owned))
-            return true;
-        return stored && m_ticket.m_TicketBoxID == box &&
-               (m_ticket.m_TicketStateID != kTicketClosed || closed) &&
-               (m_ticket.m_OwnerID == 0 || owned);
-    }
-    return false;
 }
 
 void CMsgComp::ReleaseTicketLock() {

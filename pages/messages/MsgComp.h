@@ -39,7 +39,6 @@ public:
 
     // Saving, sending and closing.
     void ReadForm();
-    bool CheckRefreshView();
     void ReleaseTicketLock();
 
 private:

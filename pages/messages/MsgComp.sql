@@ -61,11 +61,6 @@ SELECT TOP 25 SRKeywordResults.StandardResponseID, SRKeywordResults.Score, Stand
     WHERE (SRKeywordResults.InboundMessageID = ?) AND StandardResponses.IsDeleted = 0
     ORDER BY SRKeywordResults.Score DESC;
 
--- row ViewRow(std::optional<int32_t> type, std::optional<int32_t> agentBox, std::optional<int32_t> box, std::optional<bool> owned, std::optional<bool> closed)
--- kParentView "MsgComp.ParentView": ViewRow(int32_t)
-SELECT TicketBoxViewTypeID,AgentBoxID,TicketBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews
-    WHERE TicketBoxViewID=?;
-
 -- kLinkAttachment "MsgComp.LinkAttachment": void(int32_t, int32_t)
 INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?);
 
