@@ -3,10 +3,13 @@
 #include "domain/AttachmentLinks.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "domain/AttachmentLinks.sql.h"
 #include "foundation/Exceptions.h"
 
 namespace {
@@ -48,141 +51,61 @@ void ForEachCid(const char* html, Handler handle) {
     }
 }
 
-// The attachment with that content id linked to the outbound message, 0 when none is.
-int FindOutboundCid(CODBCQuery& query, int outboundMessageID, const std::string& contentID) {
-    int32_t attachmentID = 0;
-    query.Initialize(1, 0);
-    query.BindParam(outboundMessageID);
-    query.BindParam(contentID.c_str());
-    query.BindCol(attachmentID);
-    query.Execute(
-        "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
-        "OutboundMessageAttachments ON Attachments.AttachmentID = "
-        "OutboundMessageAttachments.AttachmentID WHERE OutboundMessageID=? AND ContentID=? ");
-    return query.Fetch() == 0 ? attachmentID : 0;
-}
-
-int FindInboundCid(CODBCQuery& query, int inboundMessageID, const std::string& contentID) {
-    int32_t attachmentID = 0;
-    query.Initialize(1, 0);
-    query.BindParam(inboundMessageID);
-    query.BindParam(contentID.c_str());
-    query.BindCol(attachmentID);
-    query.Execute(
-        "SELECT TOP 1 Attachments.AttachmentID FROM Attachments INNER JOIN "
-        "InboundMessageAttachments ON Attachments.AttachmentID = "
-        "InboundMessageAttachments.AttachmentID WHERE InboundMessageID=? AND ContentID=? ");
-    return query.Fetch() == 0 ? attachmentID : 0;
-}
-
-void LinkToOutbound(CODBCQuery& query, int attachmentID, int outboundMessageID) {
-    query.Initialize(1, 0);
-    query.BindParam(attachmentID);
-    query.BindParam(outboundMessageID);
-    query.Execute(
-        "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)");
-}
-
-// The message a composition belongs to, and what its author could see there.
-struct Composition {
-    int32_t ticketID = 0;
-    int32_t replyToID = 0;
-    unsigned char replyToInbound = 0;
-};
-
-bool LoadComposition(CODBCQuery& query, int outboundMessageID, Composition* out) {
-    query.Initialize(1, 0);
-    query.BindParam(outboundMessageID);
-    query.BindCol(out->ticketID);
-    query.BindCol(out->replyToID);
-    query.BindColBit(out->replyToInbound);
-    query.Execute(
-        "SELECT TicketID, ReplyToMsgID, ReplyToIDIsInbound FROM OutboundMessages "
-        "WHERE OutboundMessageID=?");
-    return query.Fetch() == 0;
-}
-
-// An attachment with the content id that the composition's author may see: one of a message
-// of the same ticket, of the message answered, or an upload that no message, note or standard
-// response owns yet (the inline images of signatures).
-int FindVisibleCid(CODBCQuery& query, const Composition& c, const std::string& contentID) {
-    const int32_t ticketID = c.ticketID > 0 ? c.ticketID : -1;
-    const int32_t sourceInbound = c.replyToID > 0 && c.replyToInbound ? c.replyToID : -1;
-    const int32_t sourceOutbound = c.replyToID > 0 && !c.replyToInbound ? c.replyToID : -1;
-    int32_t attachmentID = 0;
-    query.Initialize(1, 0);
-    query.BindParam(contentID.c_str());
-    query.BindParam(ticketID);
-    query.BindParam(ticketID);
-    query.BindParam(sourceInbound);
-    query.BindParam(sourceOutbound);
-    query.BindCol(attachmentID);
-    query.Execute(
-        "SELECT TOP 1 Attachments.AttachmentID FROM Attachments WHERE ContentID=? AND ("
-        "Attachments.AttachmentID IN (SELECT InboundMessageAttachments.AttachmentID FROM "
-        "InboundMessageAttachments INNER JOIN InboundMessages ON "
-        "InboundMessageAttachments.InboundMessageID = InboundMessages.InboundMessageID WHERE "
-        "InboundMessages.TicketID=?) "
-        "OR Attachments.AttachmentID IN (SELECT OutboundMessageAttachments.AttachmentID FROM "
-        "OutboundMessageAttachments INNER JOIN OutboundMessages ON "
-        "OutboundMessageAttachments.OutboundMessageID = OutboundMessages.OutboundMessageID WHERE "
-        "OutboundMessages.TicketID=?) "
-        "OR Attachments.AttachmentID IN (SELECT AttachmentID FROM InboundMessageAttachments "
-        "WHERE InboundMessageID=?) "
-        "OR Attachments.AttachmentID IN (SELECT AttachmentID FROM OutboundMessageAttachments "
-        "WHERE OutboundMessageID=?) "
-        "OR (NOT EXISTS (SELECT 1 FROM InboundMessageAttachments WHERE "
-        "InboundMessageAttachments.AttachmentID = Attachments.AttachmentID) "
-        "AND NOT EXISTS (SELECT 1 FROM OutboundMessageAttachments WHERE "
-        "OutboundMessageAttachments.AttachmentID = Attachments.AttachmentID) "
-        "AND NOT EXISTS (SELECT 1 FROM NoteAttachments WHERE "
-        "NoteAttachments.AttachmentID = Attachments.AttachmentID) "
-        "AND NOT EXISTS (SELECT 1 FROM StdResponseAttachments WHERE "
-        "StdResponseAttachments.AttachmentID = Attachments.AttachmentID))) "
-        "ORDER BY Attachments.AttachmentID");
-    return query.Fetch() == 0 ? attachmentID : 0;
-}
 }  // namespace
 
+int GetAttachmentRefCount(CODBCConn& db, int attachmentID) {
+    const int32_t id = attachmentID;
+    return kRefCount.One(db, id, id, id, id).value_or(0);
+}
+
 int GetAttachmentRefCount(CODBCQuery& query, int attachmentID) {
-    int32_t count = 0;
-    query.Initialize(1, 0);
-    for (int i = 0; i < 4; ++i) query.BindParam(attachmentID);
-    query.BindCol(count);
-    query.Execute(
-        "SELECT((SELECT COUNT(*) FROM InboundMessageAttachments WHERE AttachmentID=?) + "
-        "(SELECT COUNT(*) FROM OutboundMessageAttachments WHERE AttachmentID=?) + "
-        "(SELECT COUNT(*) FROM NoteAttachments WHERE AttachmentID=?) + "
-        "(SELECT COUNT(*) FROM StdResponseAttachments WHERE AttachmentID=?))");
-    return query.Fetch() == 0 ? count : 0;
+    return GetAttachmentRefCount(*query.GetConnection(), attachmentID);
+}
+
+void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bool sourceIsInbound,
+                        int outboundMessageID, int archiveID) {
+    ForEachCid(html, [&](const std::string& contentID) {
+        // A body may show one image several times; the message gets it once.
+        if (kOutboundCid.One(db, outboundMessageID, contentID)) return;
+        int attachmentID = 0;
+        if (archiveID == 0) {
+            attachmentID = (sourceIsInbound ? kInboundCid : kOutboundCid)
+                               .One(db, sourceMessageID, contentID)
+                               .value_or(0);
+        } else {
+            // The archive reader works on a statement of its own.
+            CODBCQuery query(db);
+            if (RestoreArchivedAttachment(query, archiveID, 1, &attachmentID, &contentID) != 0)
+                attachmentID = 0;  // the image stays unlinked; the archive's reason is not needed
+        }
+        if (attachmentID != 0) kLinkToOutbound.Run(db, attachmentID, outboundMessageID);
+    });
 }
 
 void LinkCidAttachments(CODBCQuery& query, const char* html, int sourceMessageID,
                         bool sourceIsInbound, int outboundMessageID, int archiveID) {
+    LinkCidAttachments(*query.GetConnection(), html, sourceMessageID, sourceIsInbound,
+                       outboundMessageID, archiveID);
+}
+
+void LinkCidAttachmentsByContentID(CODBCConn& db, const char* html, int outboundMessageID) {
+    std::optional<Composition> composition;
     ForEachCid(html, [&](const std::string& contentID) {
-        // A body may show one image several times; the message gets it once.
-        if (FindOutboundCid(query, outboundMessageID, contentID) != 0) return;
-        int attachmentID = 0;
-        if (archiveID == 0) {
-            attachmentID = sourceIsInbound ? FindInboundCid(query, sourceMessageID, contentID)
-                                           : FindOutboundCid(query, sourceMessageID, contentID);
-        } else if (RestoreArchivedAttachment(query, archiveID, 1, &attachmentID, &contentID) != 0) {
-            attachmentID = 0;  // the image stays unlinked; the archive's reason is not needed
+        if (kOutboundCid.One(db, outboundMessageID, contentID)) return;
+        if (!composition) {
+            composition = kComposition.One(db, outboundMessageID);
+            if (!composition) return;
         }
-        if (attachmentID != 0) LinkToOutbound(query, attachmentID, outboundMessageID);
+        const Composition& c = *composition;
+        const int32_t ticketID = c.ticketID > 0 ? c.ticketID : -1;
+        const int32_t inbound = c.replyToID > 0 && c.replyToInbound ? c.replyToID : -1;
+        const int32_t outbound = c.replyToID > 0 && !c.replyToInbound ? c.replyToID : -1;
+        const int32_t attachmentID =
+            kVisibleCid.One(db, contentID, ticketID, ticketID, inbound, outbound).value_or(0);
+        if (attachmentID != 0) kLinkToOutbound.Run(db, attachmentID, outboundMessageID);
     });
 }
 
 void LinkCidAttachmentsByContentID(CODBCQuery& query, const char* html, int outboundMessageID) {
-    Composition composition;
-    bool loaded = false;
-    ForEachCid(html, [&](const std::string& contentID) {
-        if (FindOutboundCid(query, outboundMessageID, contentID) != 0) return;
-        if (!loaded) {
-            if (!LoadComposition(query, outboundMessageID, &composition)) return;
-            loaded = true;
-        }
-        const int attachmentID = FindVisibleCid(query, composition, contentID);
-        if (attachmentID != 0) LinkToOutbound(query, attachmentID, outboundMessageID);
-    });
+    LinkCidAttachmentsByContentID(*query.GetConnection(), html, outboundMessageID);
 }

@@ -2,18 +2,25 @@
 // inline ("cid:") images to a new outbound message.
 #pragma once
 
+class CODBCConn;
 class CODBCQuery;
 
 // Number of link rows (inbound, outbound, note and standard-response links) naming the
 // attachment; 0 means the row and its file may go.
-int GetAttachmentRefCount(CODBCQuery& query, int attachmentID);
+int GetAttachmentRefCount(CODBCConn& db, int attachmentID);
 
 // Links to the new outbound message the source message's attachments that the body's "cid:"
 // images name; an archived source (archiveID not 0) has them restored from its archive. An image
 // the new message has already is not linked twice.
-void LinkCidAttachments(CODBCQuery& query, const char* html, int sourceMessageID,
-                        bool sourceIsInbound, int outboundMessageID, int archiveID);
+void LinkCidAttachments(CODBCConn& db, const char* html, int sourceMessageID, bool sourceIsInbound,
+                        int outboundMessageID, int archiveID);
 // Links each "cid:" image of the body that the outbound message lacks, taken only from what
 // its author may see: the messages of its own ticket, the message it answers, and uploads that
 // belong to no message yet (signature images).
+void LinkCidAttachmentsByContentID(CODBCConn& db, const char* html, int outboundMessageID);
+
+// The same on the connection of a query, for callers that still hold one.
+int GetAttachmentRefCount(CODBCQuery& query, int attachmentID);
+void LinkCidAttachments(CODBCQuery& query, const char* html, int sourceMessageID,
+                        bool sourceIsInbound, int outboundMessageID, int archiveID);
 void LinkCidAttachmentsByContentID(CODBCQuery& query, const char* html, int outboundMessageID);

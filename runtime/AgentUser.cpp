@@ -2,6 +2,7 @@
 #include "runtime/AgentUser.h"
 
 #include "db/ODBCQuery.h"
+#include "domain/AccessLevels.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/SessionManager.h"
@@ -45,7 +46,8 @@ std::string BuildUserXML(const AgentUserRow_t& row, CODBCQuery* query) {
     for (const UserAccessItem_t& item : kUserAccessItems) {
         int level = 4;
         if (!row.IsAdmin)
-            level = CAccessCache::Instance().GetAccessLevel(query, row.AgentID, item.objectType, 0);
+            level = CAccessLevels::Instance().Level(*query->GetConnection(), row.AgentID,
+                                                    item.objectType, 0);
         doc.AddElement(item.name, level);
     }
     return doc.Text();

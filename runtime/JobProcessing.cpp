@@ -11,6 +11,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AccessLevels.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
@@ -380,7 +381,8 @@ void CWorkerThread::RedirectToStartPage(bool hasLoggedIn) {
     else
         std::snprintf(url, sizeof url, "apreferences.orv?selectid=%d", agentId);
     if (!hasLoggedIn) {
-        const unsigned char level = CAccessCache::Instance().GetAccessLevel(&query, agentId, 12, 0);
+        const unsigned char level =
+            CAccessLevels::Instance().Level(*query.GetConnection(), agentId, 12, 0);
         // Without a My Tickets view the preferences are the only start page there is.
         if (level != 4 && haveView)
             std::snprintf(url, sizeof url, "mytickets.orv?TicketBoxView=%d", viewId);

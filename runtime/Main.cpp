@@ -61,9 +61,8 @@ int CMain::Run(PageEntry_t&) {
             CXMLDocument boxes;
             boxes.SetDocument("<root/>");
             boxes.FindElement();
-            if (CAccessCache::Instance().ListTicketBoxNames(m_request->m_statement, boxes,
-                                                            m_request->m_cache, SessionAgentID(),
-                                                            kAccessView, 0) == 0)
+            if (CAccessCache::Instance().ListTicketBoxNames(Db(), boxes, m_request->m_cache,
+                                                            SessionAgentID(), kAccessView, 0) == 0)
                 doc.AddElement("NoTicketBoxes", nullptr, false, true);
         }
     } else if (page == "tidewell") {

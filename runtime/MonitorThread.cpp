@@ -8,6 +8,7 @@
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AccessLevels.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
@@ -79,7 +80,7 @@ unsigned CMonitorThread::Run() {
 
 void CMonitorThread::OnReload() {
     m_app->cache.MarkAllStale();
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     m_app->sessions.SetRefreshPendingAll();
     TheDebugLog().Reload();
     if (m_extension) m_extension->WakeWorkers();

@@ -28,6 +28,19 @@ struct declared before, a row of this file or one of the page's own header:
     -- form kStateForm: StateForm(int oldState @oldStateID, int newState = 1 @newStateID?)
     -- form kNameForm: BoxRow(name @Name cut 50, description @Description cut 255)
 
+A row named "by name" is a C++ struct whose fields are named m_<Column> after the table's columns
+(as the page's header declares it): a statement reads it, or writes it, by the column names its
+SQL gives, so no list of columns is kept in order by hand beside the SQL:
+
+    -- kLoad "Message.Load": MessageRow by name(int32_t)
+    SELECT MessageID, Subject, Body FROM Messages WHERE MessageID=?;
+    -- kSave "Message.Save": void(MessageRow by name)
+    UPDATE Messages SET Subject=?, Body=? WHERE MessageID=?;
+
+A select reads each column of its list into the field of that name; an insert binds each "?" of
+its VALUES to the field of its column, an update each "Column=?"; a written row is the one
+parameter, so every "?" of the text must name a column.
+
 A "-- row" or "-- form" line whose parentheses are still open goes on over the "--" lines below it.
 
 A statement completed at run time (db/SqlBuilder.h: sort columns, id lists, conditions put
@@ -167,6 +180,81 @@ def sample_arg(fills):
     return ", CSqlBuilder()" + "".join(f".Text({cpp_string(slot)}, {cpp_string(text)})"
                                        for slot, text in fills)
 
+BY_NAME = re.compile(r"^([\w:]+) by name$")
+SQL_NAME = re.compile(r"^(?:\w+\.)?(\w+)$")
+SELECT_ITEM = re.compile(r"^(?:.*\s+AS\s+|(?:\w+\.)?)(\w+)$", re.IGNORECASE)
+
+
+def select_names(sql, where):
+    m = re.match(r"^SELECT\s+(?:TOP\s+\d+\s+)?(.*?)\s+FROM\s", sql, re.IGNORECASE | re.DOTALL)
+    if not m:
+        raise Failure(f"{where}: a row read by name needs SELECT <columns> FROM")
+    names = []
+    for item in split_top(m.group(1)):
+        n = SELECT_ITEM.match(item.strip())
+        if not n:
+            raise Failure(f"{where}: name the column of {item!r} (... AS Column)")
+        names.append(n.group(1))
+    return names
+
+
+def placeholder_names(sql, where):
+    """The column each "?" of an INSERT or UPDATE stands for, in the order of the text."""
+    m = re.match(r"^INSERT\s+INTO\s+\w+\s*\((.*?)\)\s*VALUES\s*\((.*)\)$", sql,
+                 re.IGNORECASE | re.DOTALL)
+    if m:
+        columns, values = split_top(m.group(1)), split_top(m.group(2))
+        if len(columns) != len(values):
+            raise Failure(f"{where}: {len(columns)} columns but {len(values)} values")
+        names = [c for c, v in zip(columns, values) if v == "?"]
+        if sum(v.count("?") for v in values) != len(names):
+            raise Failure(f"{where}: a value written by name is a lone '?'")
+        return names
+    if not re.match(r"^UPDATE\s", sql, re.IGNORECASE):
+        raise Failure(f"{where}: a row is written by name with INSERT ... VALUES or UPDATE")
+    names = re.findall(r"(?:\w+\.)?(\w+)\s*=\s*\?", sql)
+    if len(names) != sql.count("?"):
+        raise Failure(f"{where}: every '?' of a row written by name follows 'Column='")
+    return names
+
+
+def by_name_lines(ident, name, signature, sql, where):
+    """The declarations of a statement that reads or writes a row by its column names, or None
+    when it names no such row."""
+    m = re.match(r"^(.+?)\((.*)\)$", signature)
+    result, params = m.group(1).strip(), split_top(m.group(2))
+    read = BY_NAME.match(result)
+    written = [BY_NAME.match(p) for p in params]
+    if not read and not any(written):
+        return None
+    if read and any(written):
+        raise Failure(f"{where}: {ident} reads and writes a row by name")
+    if read:
+        row = read.group(1)
+        fields = ", ".join(f"m_{column}" for column in select_names(sql, where))
+        view = f"{ident}Columns"
+        return [f"struct {view} : {row} {{",
+                f"    auto Columns() {{ return std::tie({fields}); }}",
+                "};",
+                f"const CStatement<{view}({', '.join(params)})> {ident}{{{cpp_string(name)},",
+                f"    {cpp_string(sql)}}};"]
+    if len(params) != 1:
+        raise Failure(f"{where}: a row written by name is the statement's one parameter")
+    row = written[0].group(1)
+    columns = placeholder_names(sql, where)
+    types = ", ".join(f"decltype({row}::m_{c})" for c in columns)
+    values = ", ".join(f"row.m_{c}" for c in columns)
+    base = f"{ident}Statement"
+    return [f"using {base} = CStatement<void({types})>;",
+            f"struct {ident}Columns : {base} {{",
+            f"    using {base}::{base};",
+            f"    long Run(CODBCConn& db, const {row}& row) const {{",
+            f"        return {base}::Run(db, {values});",
+            "    }",
+            "};",
+            f"const {ident}Columns {ident}{{{cpp_string(name)},",
+            f"    {cpp_string(sql)}}};"]
+
 
 def declarations(lines):
     """The file's lines with each "-- row"/"-- form" declaration joined into one, numbered by
@@ -230,6 +318,8 @@ def generate(source, lines):
         if is_array and foreign:
             raise Failure(f"{where}: {ident}[]: statements of another database go one by one")
         if is_array:
+            if " by name" in signature:
+                raise Failure(f"{where}: {ident}[] cannot read or write a row by name")
             if array is not None and array[0] == ident:
                 if array[1] != signature:
                     raise Failure(f"{where}: {ident}[] holds statements of one type only")
@@ -245,6 +335,13 @@ def generate(source, lines):
         if ident in seen:
             raise Failure(f"{where}: {ident} is declared twice")
         seen.add(ident)
+        by_name = by_name_lines(ident, name, signature, sql, where)
+        if by_name is not None:
+            if fills or foreign:
+                raise Failure(f"{where}: {ident}: a row read or written by name has no slots "
+                              f"and runs on this database")
+            out.extend(by_name)
+            return
         out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
         other = ", kForeignDatabase" if foreign else ""
         out.append(f"    {cpp_string(sql)}{sample_arg(fills)}{other}}};")

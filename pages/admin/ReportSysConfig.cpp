@@ -13,6 +13,7 @@
 #include "OrvVersion.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AccessLevels.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/CsvText.h"
 #include "foundation/Exceptions.h"
@@ -313,8 +314,7 @@ void CReportSysConfig::ComputeEffectiveRights() {
     const ObjectKind& kind = kObjectKinds[m_ObjectID];
     const int actualId = kind.actualId ? this->*kind.actualId : 0;
     if (m_AgentGroup == 0)
-        m_Level = CAccessCache::Instance().GetAccessLevel(&Db().StatementQuery(), m_AgentID,
-                                                          kind.objectType, actualId);
+        m_Level = CAccessLevels::Instance().Level(Db(), m_AgentID, kind.objectType, actualId);
     else
         m_Level = GroupAccessLevel(Db(), m_GroupID, kind.objectType, actualId);
     if (m_Level < 0 || m_Level > 5)

@@ -12,6 +12,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AccessLevels.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
@@ -271,7 +272,7 @@ void CACLPage::UpdateObjectRights() {
     RefreshAgentTicketCategories(Db().StatementQuery());
     transaction.Commit();
 
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     m_request->m_cache->NoteSharedChange();
     if (m_request->m_sessions) {
         m_request->m_sessions->SetRefreshPendingAll();

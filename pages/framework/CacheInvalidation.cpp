@@ -2,6 +2,7 @@
 // lists are reloaded at once on the page's worker or marked stale for the next job.
 #include <initializer_list>
 
+#include "domain/AccessLevels.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/XMLDataClass.h"
@@ -37,7 +38,7 @@ void CXMLDataClass::InvalidateAgents(bool now) {
 
 void CXMLDataClass::InvalidateGroups(bool now) {
     // Membership and group rights feed every cached access level.
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     CListCache& c = *m_request->m_cache;
     Refresh(*m_request, now, {&c.m_GroupNames, &c.m_NonAdminGroupNames, &c.m_AgentSignatures});
 }

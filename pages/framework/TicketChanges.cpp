@@ -8,6 +8,8 @@
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
+#include "domain/AccessLevels.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Registry.h"
@@ -17,7 +19,6 @@
 #include "pages/framework/TicketInternal.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
 
@@ -154,9 +155,8 @@ void CTicket::Reassign(int newOwnerId) {
                           requireAgentEdit ? kAccessChange : kAccessAssign);
             RequireAccess(kObjectTicketCategory, row.m_TicketCategoryID, kAccessChange);
             // The new owner must be able to work in the ticket's category.
-            if (CAccessCache::Instance().GetAccessLevel(m_request->m_statement, newOwnerId,
-                                                        kObjectTicketCategory,
-                                                        row.m_TicketCategoryID) < kAccessView)
+            if (CAccessLevels::Instance().Level(Db(), newOwnerId, kObjectTicketCategory,
+                                                row.m_TicketCategoryID) < kAccessView)
                 TICKET_FAIL(kTicketFailure,
                             CORVString("The Agent you are assigning this ticket to does not have "
                                        "Edit rights to the Ticket Category!"));

@@ -10,6 +10,9 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Actor.h"
+#include "domain/TicketReadRule.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
@@ -18,11 +21,8 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
-
-constexpr int kAccessDenied = 1283;
 
 // What a refusal calls each kind of object: the object types' descriptions are table names.
 const char* const kObjectNouns[] = {
@@ -53,7 +53,34 @@ const char* const kObjectNouns[] = {
     "delivery confirmations",
 };
 
+// The page's agent refuses in the page's words, logged through the worker's engine.
+class CPageFront : public CActorFront {
+public:
+    explicit CPageFront(CXMLDataClass& page) : m_page(page) {}
+    [[noreturn]] void Refuse(int objectTypeId, int actualId, unsigned char requiredLevel) override {
+        m_page.ThrowAccessDenied(objectTypeId, actualId, requiredLevel);
+    }
+
+private:
+    CXMLDataClass& m_page;
+};
+
 }  // namespace
+
+CXMLDataClass::CXMLDataClass(CISAPIData* request) : m_request(request) {}
+
+CXMLDataClass::~CXMLDataClass() = default;
+
+CActor& CXMLDataClass::Actor() {
+    // Built at first use: a page that logs its agent in has him only then.
+    const int agent = SessionAgentID();
+    const bool admin = SessionIsAdmin();
+    if (!m_actor || m_actor->AgentId() != agent || m_actor->IsAdmin() != admin) {
+        if (!m_front) m_front = std::make_unique<CPageFront>(*this);
+        m_actor = std::make_unique<CActor>(Db(), agent, admin, m_front.get());
+    }
+    return *m_actor;
+}
 
 CXMLDocument& CXMLDataClass::PageDoc() {
     CXMLDocument& doc = m_request->m_outputDoc;
@@ -88,48 +115,20 @@ const char* CXMLDataClass::GetAgentUserName() {
 }
 
 unsigned char CXMLDataClass::GetAccessLevel(int objectTypeId, int actualId) {
-    if (SessionIsAdmin()) return kAccessDelete;
-    return CAccessCache::Instance().GetAccessLevel(m_request->m_statement, SessionAgentID(),
-                                                   objectTypeId, actualId);
+    return Actor().Level(objectTypeId, actualId);
 }
 
 unsigned char CXMLDataClass::RequireAccess(int objectTypeId, int actualId,
                                            unsigned char requiredLevel) {
-    const unsigned char level = GetAccessLevel(objectTypeId, actualId);
-    if (level < requiredLevel) ThrowAccessDenied(objectTypeId, actualId, requiredLevel);
-    return level;
+    return Actor().Require(objectTypeId, actualId, requiredLevel);
 }
 
 void CXMLDataClass::RequireAlertDelete(int ownerId) {
     if (ownerId != SessionAgentID()) RequireAccess(kObjectAgent, ownerId, kAccessDelete);
 }
 
-namespace {
-
-const CStatement<int32_t(int32_t)> kCategoriesNotOwn{
-    "XMLDataClass.CategoriesNotOwn",
-    "SELECT COUNT(*) FROM TicketCategories WHERE TicketCategoryID NOT IN (SELECT "
-    "TicketCategoryID FROM AgentTicketCategories WHERE AgentID = ?)"};
-const CStatement<int32_t()> kBoxIds{"XMLDataClass.BoxIds", "SELECT TicketBoxID FROM TicketBoxes"};
-
-}  // namespace
-
 const TicketReader& CXMLDataClass::SessionReader() {
-    if (m_reader) return *m_reader;
-    auto reader = std::make_shared<TicketReader>();
-    if (!SessionIsAdmin()) {
-        reader->agentId = SessionAgentID();
-        reader->allCategories = kCategoriesNotOwn.One(Db(), reader->agentId).value_or(0) == 0;
-        // Levels from the rights cache, as every other check of a box takes them.
-        for (const int32_t box : kBoxIds.All(Db())) {
-            if (GetAccessLevel(kObjectTicketBox, box) >= kAccessView)
-                reader->boxes.push_back(box);
-            else
-                reader->allBoxes = false;
-        }
-    }
-    m_reader = std::move(reader);
-    return *m_reader;
+    return Actor().Reader();
 }
 
 unsigned char CXMLDataClass::RequirePersonalViews(int agentId) {
@@ -169,14 +168,14 @@ void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned c
                 objectText.c_str());
     CORVString message;
     message.FormatResource(107, levelName.str().c_str(), noun.c_str());
-    throw CORVException("XMLDataClass", 115, kAccessDenied, message, 0, "");
+    throw CORVException("XMLDataClass", 115, kErrAccessDenied, message, 0, "");
 }
 
 void CXMLDataClass::RequireAdmin() {
     if (SessionIsAdmin()) return;
     LogResource(&m_request->m_engine, 0x33070503, 219, GetAgentUserName(),
                 m_request->PageName().c_str());
-    throw CORVException("XMLDataClass", 130, kAccessDenied, CORVString(267u), 0, "");
+    throw CORVException("XMLDataClass", 130, kErrAccessDenied, CORVString(267u), 0, "");
 }
 
 int CXMLDataClass::ReadMaxLines(bool optional, int fallback) {

@@ -12,6 +12,8 @@
 struct PageEntry_t;
 struct TAttachments;
 struct TicketReader;
+class CActor;
+class CActorFront;
 class CISAPIData;
 class CXMLDocument;
 class CORVString;
@@ -19,8 +21,8 @@ class CODBCConn;
 
 class CXMLDataClass {
 public:
-    explicit CXMLDataClass(CISAPIData* request) : m_request(request) {}
-    virtual ~CXMLDataClass() = default;
+    explicit CXMLDataClass(CISAPIData* request);
+    virtual ~CXMLDataClass();
     CXMLDataClass(const CXMLDataClass&) = delete;
     CXMLDataClass& operator=(const CXMLDataClass&) = delete;
 
@@ -30,7 +32,11 @@ public:
     // How the worker calls a page: the row's access rule first (access denied, 1283), then Run.
     int Serve(PageEntry_t& entry);
 
-    // Access checks. Administrators hold level 4 on everything, without a database look-up.
+    // The logged-in agent as the domain takes him (domain/Actor.h), over the page's connection.
+    CActor& Actor();
+
+    // Access checks (the actor's). Administrators hold level 4 on everything, without a database
+    // look-up.
     unsigned char GetAccessLevel(int objectTypeId, int actualId);
     // The agent's level; throws access denied (1283) when it is below the required one.
     unsigned char RequireAccess(int objectTypeId, int actualId, unsigned char requiredLevel);
@@ -197,5 +203,6 @@ protected:
 private:
     void RaiseAlert(int eventId, int objectId, const char* text);
 
-    std::shared_ptr<const TicketReader> m_reader;
+    std::unique_ptr<CActorFront> m_front;
+    std::unique_ptr<CActor> m_actor;
 };

@@ -416,8 +416,8 @@ void CXMLDataClass::ListAccessibleAgentNames(unsigned char minLevel, int selecte
         ListAllAgentNames();
         return;
     }
-    CAccessCache::Instance().ListAgentNames(m_request->m_statement, PageDoc(), m_request->m_cache,
-                                            SessionAgentID(), minLevel, selectedId);
+    CAccessCache::Instance().ListAgentNames(Db(), PageDoc(), m_request->m_cache, SessionAgentID(),
+                                            minLevel, selectedId);
 }
 
 void CXMLDataClass::ListAccessibleTicketBoxNames(unsigned char minLevel, CXMLDocument& doc,
@@ -432,8 +432,8 @@ void CXMLDataClass::ListAgentAccessibleTicketBoxNames(int agentId, unsigned char
         ListTicketBoxNames(doc);
         return;
     }
-    CAccessCache::Instance().ListTicketBoxNames(m_request->m_statement, Ready(doc),
-                                                m_request->m_cache, agentId, minLevel, selectedId);
+    CAccessCache::Instance().ListTicketBoxNames(Db(), Ready(doc), m_request->m_cache, agentId,
+                                                minLevel, selectedId);
 }
 
 void CXMLDataClass::ListAccessibleDefaultEmailAddressNames(unsigned char minLevel,
@@ -442,9 +442,8 @@ void CXMLDataClass::ListAccessibleDefaultEmailAddressNames(unsigned char minLeve
         ListDefaultEmailAddressNames(doc);
         return;
     }
-    CAccessCache::Instance().ListDefaultEmailAddressNames(m_request->m_statement, Ready(doc),
-                                                          m_request->m_cache, SessionAgentID(),
-                                                          minLevel, selectedId);
+    CAccessCache::Instance().ListDefaultEmailAddressNames(Db(), Ready(doc), m_request->m_cache,
+                                                          SessionAgentID(), minLevel, selectedId);
 }
 
 void CXMLDataClass::ListSignatures(int agentId, CXMLDocument& doc, bool escape, bool withText,

@@ -2,8 +2,6 @@
 // of a row with its file, and the "Attachment" element of the message and note pages.
 #include "pages/messages/Attachment.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -12,6 +10,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
@@ -27,10 +26,6 @@ constexpr int kAttachmentFailure = 771;
     throw CORVException("Attachment", line, kAttachmentFailure, text, 1, "");
 }
 
-#define ATTACHMENT_COLUMNS                                                                  \
-    "A.AttachmentID,AttachmentLocation,MediaType,MediaSubType,ContentDisposition,FileName," \
-    "FileSize,VirusScanStateID,VirusName,ContentID,IsInbound "
-
 // A stored location that would leave its folder yields no path: such a file is reported missing
 // and is never opened or removed.
 std::string PathIn(AttachKind kind, const char* location) {
@@ -43,45 +38,6 @@ void CopyText(char (&target)[N], SQLLEN& length, const std::string& text) {
     std::snprintf(target, N, "%s", text.c_str());
     length = static_cast<SQLLEN>(std::strlen(target));
 }
-
-}  // namespace
-
-struct CAttachment::Row {
-    int32_t id = 0;
-    std::string location, mediaType, mediaSubType, disposition, fileName;
-    int32_t fileSize = 0;
-    std::optional<int32_t> scanState;
-    std::string virusName, contentId;
-    bool inbound = false;
-    auto Columns() {
-        return std::tie(id, location, mediaType, mediaSubType, disposition, fileName, fileSize,
-                        scanState, virusName, contentId, inbound);
-    }
-};
-
-namespace {
-
-using Row = CAttachment::Row;
-const CStatement<Row(int32_t)> kInboundList{
-    "Attachment.InboundList",
-    "SELECT " ATTACHMENT_COLUMNS
-    "FROM Attachments as A INNER JOIN InboundMessageAttachments as I on A.AttachmentID = "
-    "I.AttachmentID WHERE InboundMessageID=? ORDER BY FileName"};
-const CStatement<Row(int32_t)> kOutboundList{
-    "Attachment.OutboundList",
-    "SELECT " ATTACHMENT_COLUMNS
-    "FROM Attachments as A INNER JOIN OutboundMessageAttachments as O on A.AttachmentID = "
-    "O.AttachmentID WHERE OutboundMessageID=? ORDER BY FileName"};
-const CStatement<Row(int32_t)> kStdResponseList{
-    "Attachment.StdResponseList",
-    "SELECT " ATTACHMENT_COLUMNS
-    "FROM Attachments as A INNER JOIN StdResponseAttachments as S on A.AttachmentID = "
-    "S.AttachmentID WHERE StandardResponseID=? ORDER BY FileName"};
-const CStatement<Row(int32_t, int32_t)> kNoteList{
-    "Attachment.NoteList",
-    "SELECT " ATTACHMENT_COLUMNS
-    "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
-    "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
 
 }  // namespace
 
@@ -129,7 +85,7 @@ void CAttachment::LocateFile(bool noteFolder) {
 
 void CAttachment::Query() {
     if (m_AttachmentID == 0) Fail(__LINE__, "An AttachmentID must be specified");
-    if (TAttachments::Query(*m_request->m_statement) != 0) {
+    if (TAttachments::Query(Db().StatementQuery()) != 0) {
         CORVString text;
         text.Format("Unable to query attachment (%d)", m_AttachmentID);
         Fail(__LINE__, text);
@@ -140,14 +96,7 @@ void CAttachment::Query() {
 
 void CAttachment::DeleteRowAndFile(bool noteFolder) {
     if (m_AttachmentID == 0) Fail(__LINE__, "An AttachmentID must be specified");
-    CODBCQuery& q = *m_request->m_statement;
-    if (TAttachments::Query(q) != 0) return;
-    TAttachments::Delete(q);
-    const AttachKind kind = m_VirusScanStateID == kScanStateQuarantined
-                                ? AttachKind::Quarantine
-                                : AttachKindOf(m_IsInbound != 0, noteFolder);
-    const std::string path = PathIn(kind, m_AttachmentLocation);
-    if (!path.empty()) ::unlink(path.c_str());
+    DeleteAttachment(Db(), m_AttachmentID, noteFolder);
     m_fileExists = false;
 }
 

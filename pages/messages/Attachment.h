@@ -3,23 +3,19 @@
 // and removes a row with its file, leaving reference counting to the caller.
 #pragma once
 
+#include <cstdint>
 #include <list>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/records/Attachments.h"
+#include "domain/Attachment.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CODBCConn;
 class CODBCQuery;
-
-// Attachments.VirusScanStateID values that the attachment lists treat specially.
-enum : int {
-    kScanStateNotScanned = 1,
-    kScanStateDeleted = 3,
-    kScanStateQuarantined = 4,
-    kScanStateInfected = 6,
-};
 
 // An upload to be stored as an Attachments row; texts longer than their columns are cut.
 struct NewAttachment {
@@ -63,7 +59,18 @@ public:
     const std::string& FilePath() const { return m_filePath; }
 
     // One attachment as the list statements read it.
-    struct Row;
+    struct Row {
+        int32_t id = 0;
+        std::string location, mediaType, mediaSubType, disposition, fileName;
+        int32_t fileSize = 0;
+        std::optional<int32_t> scanState;
+        std::string virusName, contentId;
+        bool inbound = false;
+        auto Columns() {
+            return std::tie(id, location, mediaType, mediaSubType, disposition, fileName, fileSize,
+                            scanState, virusName, contentId, inbound);
+        }
+    };
 
 private:
     // Each row into this object's columns, its file looked for, and a copy onto list.

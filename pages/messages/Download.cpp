@@ -108,7 +108,7 @@ int CDownload::FindInboundByLocation(const std::string& location) {
 }
 
 void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFolder) {
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     TAttachments row;
     row.m_AttachmentID = attachmentId;
     if (row.Query(q) != 0) {
@@ -174,9 +174,10 @@ void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
         m_request->GetURLInt("ID", attachmentId, false);
 
     std::string path, contentType, archivePath;
+    CODBCQuery query(Db());
     const int result =
-        ExtractArchivedAttachment(*m_request->m_statement, archiveId, mode, attachmentId, inbound,
-                                  &contentId, &path, &fileName, &contentType, &archivePath);
+        ExtractArchivedAttachment(query, archiveId, mode, attachmentId, inbound, &contentId, &path,
+                                  &fileName, &contentType, &archivePath);
     // An archive that cannot give the file answers "not found" rather than an empty success.
     if (result != 0) {
         Fail(__LINE__, 1034,

@@ -15,6 +15,8 @@
 #include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "db/records/InboundMessages.h"
+#include "domain/ContactFns.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
@@ -24,8 +26,6 @@
 #include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
-#include "domain/ContactFns.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
 
@@ -40,13 +40,6 @@ constexpr int kMessageFailure = 771;
     text.Format(format, id);
     Fail(line, text);
 }
-
-const CStatement<InboundMessageRow(int32_t)> kLoad{
-    "InboundMessage.Load",
-    "SELECT InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,"
-    "DateReceived,Subject,MediaSubType,IsDeleted,VirusScanStateID,VirusName,Body,PopHeaders,"
-    "EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID FROM InboundMessages WHERE "
-    "InboundMessageID=?"};
 
 bool ReadParameter(CODBCConn& db, int id, std::string& out) {
     const std::optional<std::string> value = kParameter.One(db, id);
@@ -130,26 +123,26 @@ bool CInboundMessage::IsHtml() const {
 
 void CInboundMessage::Assign(const TInboundMessages& a) {
     InboundMessageRow& row = *this;
-    row = {a.m_InboundMessageID,
-           a.m_TicketID,
-           a.m_EmailFrom,
-           a.m_EmailFromName,
-           a.m_EmailPrimaryTo,
-           Nullable(a.m_EmailDateTime, a.m_EmailDateTimeLen),
-           Nullable(a.m_DateReceived, a.m_DateReceivedLen),
-           a.m_Subject,
-           a.m_MediaSubType,
-           a.m_IsDeleted,
-           a.m_VirusScanStateID,
-           a.m_VirusName,
-           RecText(a.m_Body),
-           RecText(a.m_PopHeaders),
-           RecText(a.m_EmailTo),
-           RecText(a.m_EmailCc),
-           RecText(a.m_EmailReplyTo),
-           a.m_ContactID,
-           a.m_PriorityID,
-           a.m_ArchiveID};
+    row = {.m_InboundMessageID = a.m_InboundMessageID,
+           .m_TicketID = a.m_TicketID,
+           .m_EmailFrom = a.m_EmailFrom,
+           .m_EmailFromName = a.m_EmailFromName,
+           .m_EmailPrimaryTo = a.m_EmailPrimaryTo,
+           .m_EmailDateTime = Nullable(a.m_EmailDateTime, a.m_EmailDateTimeLen),
+           .m_DateReceived = Nullable(a.m_DateReceived, a.m_DateReceivedLen),
+           .m_Subject = a.m_Subject,
+           .m_MediaSubType = a.m_MediaSubType,
+           .m_IsDeleted = a.m_IsDeleted,
+           .m_VirusScanStateID = a.m_VirusScanStateID,
+           .m_VirusName = a.m_VirusName,
+           .m_Body = RecText(a.m_Body),
+           .m_PopHeaders = RecText(a.m_PopHeaders),
+           .m_EmailTo = RecText(a.m_EmailTo),
+           .m_EmailCc = RecText(a.m_EmailCc),
+           .m_EmailReplyTo = RecText(a.m_EmailReplyTo),
+           .m_ContactID = a.m_ContactID,
+           .m_PriorityID = a.m_PriorityID,
+           .m_ArchiveID = a.m_ArchiveID};
 }
 
 void CInboundMessage::LoadRow() {
@@ -343,7 +336,7 @@ void CInboundMessage::Delete() {
     } else {
         const int32_t agent = SessionAgentID();
         kSoftDeleteBy.Run(Db(), now, agent, id);
-        AddTicketHistoryInboundMsgRemoved(*m_request->m_statement, ticketId, agent, id);
+        AddTicketHistoryInboundMsgRemoved(Db().StatementQuery(), ticketId, agent, id);
         if (ticket.IsActivityEnabled(kActivityDeletedMessage))
             ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, ticketId, 0);
     }
@@ -360,7 +353,7 @@ void CInboundMessage::UpdateReadFlag(int messageId, int beenRead) {
     else
         return;
     if (m_TicketID > 0)
-        AddTicketHistoryMessageRead(*m_request->m_statement, agent, m_TicketID, beenRead ? 1 : 0,
+        AddTicketHistoryMessageRead(Db().StatementQuery(), agent, m_TicketID, beenRead ? 1 : 0,
                                     messageId);
 }
 

@@ -18,7 +18,8 @@ class CODBCConn;
 class CXMLDocument;
 struct TInboundMessages;
 
-// The columns of InboundMessages that the pages show and quote.
+// The columns of InboundMessages that the pages show and quote, each named after its column: the
+// statements read it by those names (InboundMessage.sql).
 struct InboundMessageRow {
     int32_t m_InboundMessageID = 0, m_TicketID = 0;
     std::string m_EmailFrom, m_EmailFromName, m_EmailPrimaryTo;
@@ -28,13 +29,6 @@ struct InboundMessageRow {
     int32_t m_VirusScanStateID = 1;
     std::string m_VirusName, m_Body, m_PopHeaders, m_EmailTo, m_EmailCc, m_EmailReplyTo;
     int32_t m_ContactID = 0, m_PriorityID = 3, m_ArchiveID = 0;
-    auto Columns() {
-        return std::tie(m_InboundMessageID, m_TicketID, m_EmailFrom, m_EmailFromName,
-                        m_EmailPrimaryTo, m_EmailDateTime, m_DateReceived, m_Subject,
-                        m_MediaSubType, m_IsDeleted, m_VirusScanStateID, m_VirusName, m_Body,
-                        m_PopHeaders, m_EmailTo, m_EmailCc, m_EmailReplyTo, m_ContactID,
-                        m_PriorityID, m_ArchiveID);
-    }
 };
 
 class CInboundMessage : public CXMLDataClass, public InboundMessageRow {

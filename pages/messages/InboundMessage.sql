@@ -1,3 +1,9 @@
+-- kLoad "InboundMessage.Load": InboundMessageRow by name(int32_t)
+SELECT InboundMessageID, TicketID, EmailFrom, EmailFromName, EmailPrimaryTo, EmailDateTime,
+    DateReceived, Subject, MediaSubType, IsDeleted, VirusScanStateID, VirusName, Body, PopHeaders,
+    EmailTo, EmailCc, EmailReplyTo, ContactID, PriorityID, ArchiveID
+    FROM InboundMessages WHERE InboundMessageID=?;
+
 -- The DataValue of a server parameter straight from the table, as the cut-off needs it even
 -- before the cached parameters are loaded.
 -- kParameter "InboundMessage.Parameter": std::string(int32_t)

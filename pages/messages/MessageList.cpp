@@ -13,6 +13,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/TicketBoxViewFns.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
@@ -26,8 +28,6 @@
 #include "pages/messages/OutboundMessage.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "domain/TicketBoxViewFns.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ int CMessageList::Run(PageEntry_t&) {
         m_tbv.m_TicketBoxViewID = m_handedView;
     else
         m_request->GetURLInt("TicketBoxView", m_tbv.m_TicketBoxViewID, false);
-    m_tbv.Query(*m_request->m_statement);
+    m_tbv.Query(Db().StatementQuery());
     switch (m_tbv.m_TicketBoxViewTypeID) {
         case kViewOutbox:
         case kViewSentItems:
@@ -322,7 +322,7 @@ const char* CMessageList::NormaliseSort(int& sortField, unsigned char& ascending
 
 void CMessageList::ListView() {
     const auto start = Clock::now();
-    SetItemCount(m_tbv.GetCount(*m_request->m_statement, 0, SessionReader()));
+    SetItemCount(m_tbv.GetCount(Db().StatementQuery(), 0, SessionReader()));
     WritePageInfo();
 
     int field = m_tbv.m_SortField;

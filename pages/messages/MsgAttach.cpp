@@ -13,6 +13,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -23,7 +24,6 @@
 #include "pages/messages/MsgAttach.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
-#include "domain/AttachmentLinks.h"
 
 namespace {
 
@@ -169,7 +169,7 @@ void CUploadFrame::DeleteAttachment() {
     // Only a file of this owner goes; one linked elsewhere keeps its row and file.
     const bool unlinked = DeleteLink(attachmentId);
     if (!unlinked && !MayDeleteUnlinked()) return;
-    if (GetAttachmentRefCount(*m_request->m_statement, attachmentId) != 0) return;
+    if (GetAttachmentRefCount(Db(), attachmentId) != 0) return;
     if (IsNoteFolder())
         attachment.DeleteNoteAttachment();
     else

@@ -5,8 +5,6 @@
 
 #include <strings.h>
 
-#include <array>
-#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <optional>
@@ -14,10 +12,11 @@
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
-#include "db/RecordValue.h"
 #include "db/Statement.h"
+#include "domain/AttachmentLinks.h"
+#include "domain/Composer.h"
+#include "domain/ReplyText.h"
 #include "foundation/AttachFns.h"
-#include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
@@ -25,19 +24,14 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/messages/MsgComp.sql.h"
+#include "pages/messages/MsgCompFront.h"
 #include "pages/messages/StdResponse.h"
 #include "pages/messages/ViewMsg.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
-#include "domain/AttachmentLinks.h"
-#include "domain/ContactLock.h"
-#include "domain/PurgeFns.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
-
-constexpr unsigned kEngineInfoCode = 0x13010000;
 
 struct OpenKind {
     int action;
@@ -50,53 +44,8 @@ const CKeyMap<OpenKind> kOpenKinds{
     {"senddraft", {CMsgComp::kSendDraft, false}},
 };
 
-// The columns of a saved message, in the order the statement binds them.
-using MessageSignature = void(std::string, std::string, std::string, std::string, std::string,
-                              TIMESTAMP_STRUCT, unsigned char, int32_t, int32_t, unsigned char,
-                              int32_t, int32_t, std::string, std::string, std::string, std::string,
-                              std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                              int32_t, unsigned char, unsigned char, unsigned char, unsigned char,
-                              unsigned char, int32_t);
-const CStatement<MessageSignature> kUpdateMessage{
-    "MsgComp.UpdateMessage",
-    "UPDATE OutboundMessages SET EmailFrom=?,EmailPrimaryTo=?,Subject=?,MediaType=?,"
-    "MediaSubType=?,EmailDateTime=?,IsDeleted=?,AgentID=?,ReplyToMsgID=?,"
-    "ReplyToIDIsInbound=?,OutboundMessageTypeID=?,OutboundMessageStateID=?,Body=?,"
-    "EmailTo=?,EmailCc=?,EmailBcc=?,EmailReplyTo=?,TicketBoxHeaderID=?,"
-    "TicketBoxFooterID=?,PriorityID=?,SignatureID=?,OriginalTicketBoxID=?,TicketID=?,"
-    "TicketCategoryID=?,DraftCloseTicket=?,DraftRouteToMe=?,FooterLocation=?,"
-    "ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?"};
-// A new ticket's row: state, box, owner, subject, priority, created, opened, category, id.
-using TicketSignature = void(int32_t, int32_t, int32_t, std::string, int32_t, TIMESTAMP_STRUCT,
-                             TIMESTAMP_STRUCT, int32_t, int32_t);
-const CStatement<TicketSignature> kUpdateTicket{
-    "MsgComp.UpdateTicket",
-    "UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,OwnerID=?,Subject=?,"
-    "PriorityID=?,DateCreated=?,OpenTimestamp=?,TicketCategoryID=?,IsDeleted=0,"
-    "LockedBy=0 WHERE TicketID=?"};
-const CStatement<TicketSignature> kInsertTicket{
-    "MsgComp.InsertTicket",
-    "SET IDENTITY_INSERT Tickets ON "
-    "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,PriorityID,"
-    "DateCreated,OpenTimestamp,TicketCategoryID,IsDeleted,LockedBy,TicketID,Contacts) "
-    "VALUES (?,?,?,?,?,?,?,?,0,0,?,'') "
-    "SET IDENTITY_INSERT Tickets OFF "};
-
 std::string Cut(const std::string& text, size_t width) {
     return text.size() > width ? text.substr(0, width) : text;
-}
-
-void CopyTo(char (&target)[256], const std::string& text) {
-    std::snprintf(target, sizeof target, "%s", Cut(text, 255).c_str());
-}
-
-// The bare address of a From value that may carry a display name.
-std::string BareAddress(const std::string& from) {
-    const size_t open = from.rfind('<');
-    const size_t close = from.rfind('>');
-    if (open != std::string::npos && close != std::string::npos && close > open)
-        return from.substr(open + 1, close - open - 1);
-    return from;
 }
 
 std::string EscapeForPage(const std::string& text) {
@@ -104,14 +53,6 @@ std::string EscapeForPage(const std::string& text) {
     s.EscapeJavaScript(false);
     s.EscapeAngleBrackets();
     return s.str();
-}
-
-// The engine deletes nothing of an unsaved message, so it is purged with its dependent rows and
-// the attachment files nothing else references.
-void PurgeUnsavedMessage(CISAPIData* request, int messageId) {
-    CORVString ids;
-    ids.Format("%d", messageId);
-    PurgeOutboundMessages(ids, *request->m_statement);
 }
 
 }  // namespace
@@ -145,20 +86,20 @@ int CMsgComp::Run(PageEntry_t&) {
         return 0;
     }
 
-    std::string action;
-    r.GetXMLFormString("ACTION", action, false);
-    m_draft = action == "save";
     ReadForm();
-    m_ticket.m_TicketID = m_ticketId;
+    m_ticket.m_TicketID = m_form.ticketId;
     m_ticket.Lock(true);
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
-    const bool refresh = CheckRefreshView();
-    {
-        CDbTransaction transaction(Db());
-        Save();
-        transaction.Commit();
-    }
+    CMsgCompFront front(*this, *m_request, m_ticket, SessionAgentID());
+    CComposer composer(Actor(), &front);
+    const ComposeSource source{m_action, m_sourceId, m_sourceInbound};
+    const bool refresh = composer.RefreshesView(
+        m_form, source, m_newTicket,
+        {m_ticket.m_OwnerID, m_ticket.m_TicketStateID, m_ticket.m_TicketBoxID});
+    const CComposer::Saved saved = composer.Save(m_form, source, m_newTicket);
+    // The composer tells the agent where the message went.
+    if (saved.queued) CXMLChild(PageDoc(), "Queued").Attr("Approval", saved.approval ? 1 : 0);
     if (refresh) CXMLChild(PageDoc(), "RefreshView");
     return 0;
 }
@@ -192,14 +133,13 @@ void CMsgComp::Open() {
             m_outbound.m_OutboundMessageID = newId;
         if (m_action == kNew) m_outbound.m_PriorityID = 3;
     }
-    CODBCQuery& q = *r.m_statement;
     const int newId = m_sourceInbound && m_sourceId != 0 ? m_inbound.m_InboundMessageID
                                                          : m_outbound.m_OutboundMessageID;
     if (m_action == kForward || m_action == kSendAgain) {
         CopyAttachments();
     } else if (m_action == kReply) {
         const char* body = m_sourceInbound ? m_inbound.m_Body.c_str() : m_outbound.m_Body.c_str();
-        LinkCidAttachments(q, body ? body : "", m_sourceId, m_sourceInbound, newId, m_archiveId);
+        LinkCidAttachments(Db(), body ? body : "", m_sourceId, m_sourceInbound, newId, m_archiveId);
     }
     // Only a waiting message opened as the draft itself can leave the approval queue here; for
     // the other actions the outbound object already carries the fresh unsaved row.
@@ -220,7 +160,7 @@ void CMsgComp::LoadSource() {
         m_outbound.m_OutboundMessageID = m_sourceId;
     m_request->GetURLInt("ArchiveID", m_archiveId, true);
     if (m_archiveId != 0) {
-        LoadArchivedMessage(m_request, m_archiveId, m_sourceInbound, m_inbound, m_outbound,
+        LoadArchivedMessage(Db(), m_request, m_archiveId, m_sourceInbound, m_inbound, m_outbound,
                             m_ticket, "MsgComp");
     } else if (m_sourceInbound) {
         m_inbound.Query();
@@ -233,10 +173,7 @@ void CMsgComp::LoadSource() {
         QuoteOutbound();
     AddSubjectPrefix();
     if (m_replyToAll) {
-        if (m_sourceInbound)
-            ReplyToAllInbound();
-        else
-            ReplyToAllOutbound();
+        ReplyToAll();
     } else if (m_action == kForward || m_action == kReply) {
         m_inbound.m_EmailCc.clear();
         if (!m_sourceInbound) {
@@ -252,53 +189,12 @@ void CMsgComp::LoadSource() {
     m_ticket.Query();
 }
 
-std::string CMsgComp::QuoteBody(const std::string& from, const std::string& sent,
-                                const std::string& to, const std::string& cc,
-                                const std::string& subject, const std::string& body, bool html,
-                                bool withHeader) {
-    CORVString out;
-    if (withHeader) {
-        if (!html) {
-            if (cc.empty())
-                out.Format(
-                    "-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nSubject: "
-                    "%s\r\n\r\n",
-                    from.c_str(), "Sent", sent.c_str(), to.c_str(), subject.c_str());
-            else
-                out.Format(
-                    "-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nCc: "
-                    "%s\r\nSubject: %s\r\n\r\n",
-                    from.c_str(), "Sent", sent.c_str(), to.c_str(), cc.c_str(), subject.c_str());
-        } else {
-            auto esc = [](const std::string& s) {
-                CORVString e(s);
-                e.EscapeAngleBrackets();
-                return e.str();
-            };
-            if (cc.empty())
-                out.Format(
-                    "-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
-                    "%s<br/>Subject: %s<br/><br/>",
-                    esc(from).c_str(), "Sent", sent.c_str(), esc(to).c_str(), esc(subject).c_str());
-            else
-                out.Format(
-                    "-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
-                    "%s<br/>Cc: %s<br/>Subject: %s<br/><br/>",
-                    esc(from).c_str(), "Sent", sent.c_str(), esc(to).c_str(), esc(cc).c_str(),
-                    esc(subject).c_str());
-        }
-    }
-    out.str() += body;
-    if (!html) out.TextToHtml();
-    return out.str();
-}
-
 namespace {
 template <class Msg>
 void QuoteInto(Msg& m, bool withHeader) {
     const std::string sent = withHeader ? message_detail::DateText(m.m_EmailDateTime) : "";
-    m.m_Body = CMsgComp::QuoteBody(m.m_EmailFrom, sent, m.m_EmailTo, m.m_EmailCc, m.m_Subject,
-                                   m.m_Body, m.IsHtml(), withHeader);
+    m.m_Body = QuoteBody(m.m_EmailFrom, sent, m.m_EmailTo, m.m_EmailCc, m.m_Subject, m.m_Body,
+                         m.IsHtml(), withHeader);
 }
 }  // namespace
 
@@ -310,79 +206,35 @@ void CMsgComp::QuoteOutbound() {
     QuoteInto(m_outbound, m_action == kForward || m_action == kReply);
 }
 
-std::string CMsgComp::PrefixSubject(const std::string& subject, bool forward) {
-    const char* prefix = forward ? "FW: " : "RE: ";
-    std::string out = subject;
-    if (strncasecmp(subject.c_str(), prefix, 4) != 0) out = prefix + subject;
-    if (out.size() > 255) out = out.substr(0, 252) + "...";
-    return out;
-}
-
 void CMsgComp::AddSubjectPrefix() {
     if (m_action != kForward && m_action != kReply) return;
     std::string& subject = m_sourceInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
     subject = PrefixSubject(subject, m_action == kForward);
 }
 
-namespace {
-void ParseLoose(const std::string& text, EmailAddressList_t& list) {
-    std::string copy = text;
-    if (copy.empty()) return;
-    ParseAddressList(copy.data(), list, false, true);
+// The reply-to-all rules work on the source's addresses.
+template <class Msg>
+ReplyAddresses AddressesOf(const Msg& m) {
+    return {m.m_EmailReplyTo, m.m_EmailFrom, m.m_EmailTo, m.m_EmailCc, m.m_EmailPrimaryTo};
 }
 
-// The list as one header, in the form AddressListToBuffer writes.
-std::string AddressHeader(const EmailAddressList_t& list) {
-    LongText_t text;
-    AddressListToBuffer(list, text);
-    return RecText(text);
-}
-}  // namespace
-
-void CMsgComp::ReplyToAllInbound() {
-    EmailAddressList_t list;
-    ParseLoose(!m_inbound.m_EmailReplyTo.empty() ? m_inbound.m_EmailReplyTo : m_inbound.m_EmailFrom,
-               list);
-    ParseLoose(m_inbound.m_EmailTo, list);
-    std::string agent, box;
-    GetAgentAddress(agent);
-    GetTicketBoxAddress(box);
-    const std::string primary = m_inbound.m_EmailPrimaryTo;
-    auto unwanted = [&](const EmailAddress_t& e) {
-        const std::string& a = e.m_address.str();
-        return a == primary || (!agent.empty() && a == agent) || (!box.empty() && a == box);
-    };
-    const size_t before = list.size();
-    list.remove_if(unwanted);
-    m_inbound.m_EmailReplyTo = AddressHeader(list);
-    if (list.size() == before) {
-        EmailAddressList_t cc;
-        ParseLoose(m_inbound.m_EmailCc, cc);
-        const size_t ccBefore = cc.size();
-        cc.remove_if(unwanted);
-        if (cc.size() != ccBefore) m_inbound.m_EmailCc = AddressHeader(cc);
+void CMsgComp::ReplyToAll() {
+    if (m_sourceInbound) {
+        ReplyAddresses addresses = AddressesOf(m_inbound);
+        ReplyToAllInbound(
+            addresses, kAgentAddress.One(Db(), SessionAgentID()).value_or(""),
+            kSourceBoxAddress.One(Db(), m_inbound.m_TicketID, m_sourceId).value_or(""));
+        m_inbound.m_EmailReplyTo = addresses.replyTo;
+        m_inbound.m_EmailCc = addresses.cc;
+    } else {
+        ReplyAddresses addresses = AddressesOf(m_outbound);
+        ReplyToAllOutbound(addresses);
+        m_outbound.m_EmailReplyTo = addresses.replyTo;
     }
 }
 
-void CMsgComp::ReplyToAllOutbound() {
-    EmailAddressList_t list;
-    ParseLoose(
-        !m_outbound.m_EmailReplyTo.empty() ? m_outbound.m_EmailReplyTo : m_outbound.m_EmailFrom,
-        list);
-    ParseLoose(m_outbound.m_EmailTo, list);
-    m_outbound.m_EmailReplyTo = AddressHeader(list);
-}
-
-void CMsgComp::GetAgentAddress(std::string& out) {
-    out = kAgentAddress.One(Db(), SessionAgentID()).value_or("");
-}
-
-void CMsgComp::GetTicketBoxAddress(std::string& out) {
-    out = kSourceBoxAddress.One(Db(), m_inbound.m_TicketID, m_sourceId).value_or("");
-}
-
 void CMsgComp::CopyAttachments() {
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery q(Db());
     std::list<CAttachment>& list =
         m_sourceInbound ? m_inbound.Attachments() : m_outbound.Attachments();
     const int32_t newId =
@@ -575,448 +427,37 @@ void CMsgComp::ListAgentContacts() {
 
 void CMsgComp::ReadForm() {
     CISAPIData& r = *m_request;
-    COutboundMessage& m = m_outbound;
-    r.GetXMLFormInt("TICKETID", m_ticketId, false);
-    r.GetXMLFormInt("FOLDERID", m_folderId, false);
-    r.GetXMLFormInt("MESSAGEID", m.m_OutboundMessageID, false);
-    r.GetXMLFormInt("TICKETBOX", m_ticketBoxId, false);
-    r.GetXMLFormInt("TICKETPRIORITY", m_ticketPriority, false);
-    r.GetXMLFormInt("MESSAGEPRIORITY", m.m_PriorityID, false);
-    r.GetXMLFormInt("SIGNATURE", m.m_SignatureID, false);
-    r.GetXMLFormByte("USEHTML", m_html, false);
-    r.GetXMLFormInt("TICKETSTATE", m_ticketState, true);
-    r.GetXMLFormByte("CLOSETICKET", m.m_DraftCloseTicket, true);
-    r.GetXMLFormInt("TICKETCATEGORY", m.m_TicketCategoryID, true);
-    m_categoryId = m.m_TicketCategoryID;
-    r.GetXMLFormInt("OWNER", m_ownerId, true);
-    r.GetXMLFormByte("ROUTETOINBOX", m.m_DraftRouteToMe, true);
-    r.GetXMLFormByte("READRECEIPT", m.m_ReadReceipt, true);
-    r.GetXMLFormByte("DELIVERYCONFIRMATION", m.m_DeliveryConfirmation, true);
-    r.GetXMLFormString("TO", m_to, false);
-    r.GetXMLFormString("CC", m_cc, false);
-    r.GetXMLFormString("BCC", m_bcc, false);
-    m.m_EmailTo = m_to;
-    m.m_EmailCc = m_cc;
-    m.m_EmailBcc = m_bcc;
-    std::string text;
-    r.GetXMLFormString("FROM", text, false);
-    m.m_EmailFrom = Cut(text, 255);
-    r.GetXMLFormString("SUBJECT", text, false);
-    m.m_Subject = Cut(text, 255);
-    r.GetXMLFormString("BODY", m.m_Body, false);
-    int tickler = 0;
-    r.GetXMLFormInt("chkUseTickler", tickler, true);
-
-    if (m_ownerId == 0) {
-        if (m.m_DraftRouteToMe == 1)
-            m_ownerId = SessionAgentID();
+    ComposedMessage& f = m_form;
+    f = kSaveForm.Read(r);
+    if (f.ownerId == 0) {
+        if (f.routeToMe == 1)
+            f.ownerId = SessionAgentID();
         else
-            m_folderId = 0;
+            f.folderId = 0;
     }
-    if (m_ticketState == 0) m_ticketState = m.m_DraftCloseTicket == 1 ? kTicketClosed : kTicketOpen;
-    if (tickler != 0) {
+    if (f.ticketState == 0) f.ticketState = f.closeTicket == 1 ? kTicketClosed : kTicketOpen;
+    if (f.useTickler != 0) {
         std::string date;
         if (!r.GetFormString("REOPEN_DATE", date, true))
             r.GetXMLFormString("REOPEN_DATE", date, true);
         CORVString parsed(date);
-        parsed.GetDate(m_reopenDate);
-        m_useTickler = true;
-        m_ticketState = kTicketClosed;
-        r.GetXMLFormInt("OWNERID", m_ownerId, true);
+        parsed.GetDate(f.reopenDate);
+        f.ticketState = kTicketClosed;
+        if (f.ticklerOwnerId != -1) f.ownerId = f.ticklerOwnerId;
     }
-    m_subject = m.m_Subject;
+    const std::string browser = r.m_browserSession ? r.m_browserSession->UserAgent : std::string();
+    f.bareLineFeeds =
+        browser == "Chrome" || browser == "Safari" || browser.find("iPad") != std::string::npos ||
+        browser.find("iPhone") != std::string::npos || browser.find("iPod") != std::string::npos;
     int urlTicket = 0;
     m_newTicket = m_action == kNew && !r.GetURLInt("TICKETID", urlTicket, true);
 
-    for (int field : kBoxFieldIds.All(Db(), m_ticketBoxId)) {
+    // The box's custom fields are named by their ids.
+    for (int field : kBoxFieldIds.All(Db(), f.ticketBoxId)) {
         const std::string name = "input" + std::to_string(field);
+        std::string text;
         if (r.GetXMLFormString(name.c_str(), text, true))
-            m_fields.emplace_back(m_ticketId, field, Cut(text, 255));
-    }
-}
-
-bool CMsgComp::CheckRefreshView() {
-    CISAPIData& r = *m_request;
-    int viewId = 0, parentId = 0;
-    r.GetXMLFormInt("TicketBoxView", viewId, true);
-    r.GetXMLFormInt("ParentTicketBoxView", parentId, true);
-    // Without a parent view the message counts as shown in a box view that shows everything.
-    ViewRow view;
-    if (parentId > 0) {
-        std::optional<ViewRow> row = kParentView.One(Db(), parentId);
-        if (!row) return false;
-        view = *row;
-    }
-    const int type = view.type.value_or(6), agentBox = view.agentBox.value_or(0),
-              box = view.box.value_or(0);
-    const bool owned = view.owned.value_or(true), closed = view.closed.value_or(true);
-    if (type == 4) return true;
-    if (type == 2 || type == 3) return !m_draft && agentBox == SessionAgentID();
-    const bool stored = !m_newTicket;
-    if (type == 1) {
-        if (viewId == parentId && m_action != kNew) return true;
-        if (m_ownerId == agentBox && (m_ticketState != kTicketClosed || closed)) return true;
-        return stored && m_ticket.m_OwnerID == agentBox &&
-               (m_ticket.m_TicketStateID != kTicketClosed || closed);
-    }
-    if (type == 6) {
-        if (viewId == parentId && m_action != kNew) return true;
-        if (m_ticketBoxId == box && (m_ticketState != kTicketClosed || closed) &&
-            (m_ownerId == 0 || owned))
-            return true;
-        return stored && m_ticket.m_TicketBoxID == box &&
-               (m_ticket.m_TicketStateID != kTicketClosed || closed) &&
-               (m_ticket.m_OwnerID == 0 || owned);
-    }
-    return false;
-}
-
-void CMsgComp::Save() {
-    CODBCQuery& q = *m_request->m_statement;
-    const int agent = SessionAgentID();
-    m_approverId = kApprovalFrom.One(Db(), agent).value_or(0);
-    m_approval = m_approverId != 0;
-    RequireOwnMessage();
-    if (m_newTicket) {
-        RequireAccess(2, m_ticketBoxId, 3);
-        RequireAccess(6, m_categoryId, 3);
-        if (m_ownerId > 0) RequireAccess(1, m_ownerId, 1);
-    }
-    PrepareMessage();
-    if (m_newTicket) {
-        SaveNewTicket();
-    } else {
-        m_ticket.SetTicketBox(m_ticketBoxId);
-        m_ticket.SetTicketCategory(m_categoryId);
-        m_ticket.SetPriority(m_ticketPriority);
-        m_ticket.m_FolderID = m_folderId;
-        m_ticket.SetFolder();
-        if (!m_draft) {
-            m_ticket.Reassign(m_ownerId);
-            m_ticket.SetState(m_ticketState);
-            SetTickler();
-        }
-        SaveTicketFields();
-        m_ticket.Unlock(true);
-    }
-    UpdateTicketContactsString(q, m_ticket.m_TicketID);
-    const int messageId = m_outbound.m_OutboundMessageID;
-    const bool activityOn = ActivityLogged(58);
-    if (m_draft) {
-        AddTicketHistoryMsgSaved(q, m_ticket.m_TicketID, agent, messageId);
-        if (activityOn)
-            m_ticket.LogAgentActivity(agent, kActivitySavedMessage, messageId, m_ticket.m_TicketID,
-                                      1);
-        CORVString text;
-        text.Format("[%s] Saved Outbound Message (%d) as draft", GetAgentUserName(), messageId);
-        m_request->m_engine.Log(kEngineInfoCode, text.c_str());
-    } else {
-        AddTicketHistoryOutboundMsgAdded(q, m_ticket.m_TicketID, agent, messageId);
-        if (activityOn)
-            m_ticket.LogAgentActivity(agent, kActivityAddedMessage, messageId, m_ticket.m_TicketID,
-                                      1);
-        Spool();
-    }
-}
-
-void CMsgComp::PrepareMessage() {
-    CISAPIData& r = *m_request;
-    CODBCQuery& q = *r.m_statement;
-    COutboundMessage& m = m_outbound;
-    const CORVString from(BareAddress(m.m_EmailFrom));
-    if (!from.IsValidEmailAddress())
-        Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"), "from");
-    // Only the addresses the system offers this agent may be sent as.
-    {
-        bool allowed = false;
-        for (const std::string& own : kOwnAddresses.All(Db(), SessionAgentID()))
-            allowed = allowed || strcasecmp(own.c_str(), from.c_str()) == 0;
-        if (!allowed) {
-            std::vector<int> boxes;
-            for (const auto& statement : kBoxAddresses)
-                for (const BoxAddressRow& row : statement.All(Db()))
-                    if (strcasecmp(row.address.c_str(), from.c_str()) == 0)
-                        boxes.push_back(row.boxId);
-            for (int id : boxes) allowed = allowed || GetAccessLevel(2, id) >= 3;
-        }
-        if (!allowed)
-            Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"),
-                 "from");
-    }
-
-    m_recipients.clear();
-    int total = 0;
-    for (auto [text, name] : {std::pair{&m_to, "to"}, {&m_cc, "cc"}, {&m_bcc, "bcc"}}) {
-        std::string copy = *text;
-        int added = 0;
-        try {
-            added = ParseAddressList(copy.data(), m_recipients, true, false);
-        } catch (const CORVException& e) {
-            Fail(__LINE__, kErrRequiredValue, CORVString(e.m_message), name);
-        }
-        if (added < 0 && !m_draft) {
-            CORVString message;
-            message.FormatResource(12, name);
-            Fail(__LINE__, kErrRequiredValue, message, name);
-        }
-        if (added > 0) total += added;
-    }
-    if (!m_draft && total == 0)
-        Fail(__LINE__, kErrRequiredValue,
-             CORVString("The To, CC or BCC field must contain at least one valid email address"),
-             "");
-    if (!m_recipients.empty() || m_draft) {
-        EmailAddressList_t toOnly;
-        std::string copy = m_to;
-        if (m_draft || ParseAddressList(copy.data(), toOnly, false, false) > 0)
-            m.m_EmailPrimaryTo = Cut(m_to, 255);
-    }
-    m.m_MediaSubType = m_html ? "html" : "plain";
-    m.m_TicketID = m_ticketId;
-    m.m_OutboundMessageStateID =
-        m_draft ? kOutboundNotQueued : (m_approval ? kOutboundAwaitingApproval : kOutboundApproved);
-    if (m_action == kSendAgain) {
-        m.GetSourceType(m_sourceId);
-        m.GetSourceReplyLink(m_sourceId);
-    } else if (m_action == kSendDraft) {
-        if (const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), m.m_OutboundMessageID)) {
-            m.m_OutboundMessageTypeID = link->type;
-            m.m_ReplyToMsgID = link->replyTo.value_or(0);
-            m.m_ReplyToIDIsInbound = link->inbound;
-        }
-    } else {
-        m.m_OutboundMessageTypeID = m_action;
-        m.m_ReplyToMsgID = m_sourceId;
-        m.m_ReplyToIDIsInbound = m_sourceInbound;
-    }
-    if (!m_draft) {
-        ReadTicketBoxFooter();
-        std::string tracking;
-        GetServerParameter(90, tracking, "0");
-        // The tagging works in place on a subject field of the table's width.
-        std::array<char, 256> subject{};
-        m.m_Subject.copy(subject.data(), subject.size() - 1);
-        AddTicketTagToSubject(m_ticketId, m.m_OutboundMessageID, subject.data(),
-                              std::atoi(tracking.c_str()) != 0);
-        m.m_Subject = subject.data();
-    }
-    for (int contact : ResolveContacts(m_recipients)) {
-        AddTicketContact(q, contact, m_ticketId, false);
-        LinkContactToMessage(q, contact, m.m_OutboundMessageID, SessionAgentID());
-    }
-    CORVString body(m.m_Body);
-    if (m_html) {
-        if (!m_draft) body.RestoreCidLinks(m.m_OutboundMessageID);
-        body.ConvertTempIdImages(false);
-        body.RestoreTempCidLinks();
-        LinkCidAttachmentsByContentID(q, body.c_str(), m.m_OutboundMessageID);
-    } else {
-        const std::string browser =
-            r.m_browserSession ? r.m_browserSession->UserAgent : std::string();
-        if (browser == "Chrome" || browser == "Safari" ||
-            browser.find("iPad") != std::string::npos ||
-            browser.find("iPhone") != std::string::npos ||
-            browser.find("iPod") != std::string::npos) {
-            std::string out;
-            for (char c : body.str()) {
-                if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
-                out += c;
-            }
-            body.str() = out;
-        }
-    }
-    m.m_Body = body.str();
-    SaveOutboundMessage();
-}
-
-std::vector<int> CMsgComp::ResolveContacts(const EmailAddressList_t& list) {
-    if (GetAccessLevel(3, 0) < 2) ThrowAccessDenied(3, 0, 2);
-    CODBCQuery& q = *m_request->m_statement;
-    std::vector<int> ids;
-    CContactLock lock;
-    for (const EmailAddress_t& entry : list) {
-        int id = FindContactByEmail(q, entry.m_address.c_str());
-        if (id == 0) {
-            if (GetAccessLevel(3, 0) < 3) ThrowAccessDenied(3, 0, 3);
-            id = CreateContact(q, entry.m_address.c_str(), entry.m_name.c_str());
-            if (id == 0) {
-                CORVString text;
-                text.FormatResource(241);
-                Fail(__LINE__, kErrContact, text, "");
-            }
-        }
-        ids.push_back(id);
-    }
-    lock.Release();
-    return ids;
-}
-
-void CMsgComp::ReadTicketBoxFooter() {
-    const std::optional<BoxFrameRow> frame = kBoxFrame.One(Db(), m_ticketBoxId);
-    if (!frame) {
-        CORVString text;
-        text.Format("Invalid TicketBoxID %d", m_ticketBoxId);
-        Fail(__LINE__, kErrInvalid, text, "");
-    }
-    m_outbound.m_TicketBoxHeaderID = frame->headerId;
-    m_outbound.m_TicketBoxFooterID = frame->footerId;
-    m_outbound.m_FooterLocation = frame->footerLocation;
-}
-
-void CMsgComp::SaveOutboundMessage() {
-    COutboundMessage& m = m_outbound;
-    m.m_IsDeleted = 0;
-    m.m_AgentID = SessionAgentID();
-    TIMESTAMP_STRUCT now;
-    GetTimeStamp(&now);
-    m.m_EmailDateTime = now;
-    if (m.m_ReplyToMsgID == 0 && m.m_ReplyToIDIsInbound == 0) {
-        const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), m.m_OutboundMessageID);
-        if (link && link->replyTo) {
-            m.m_ReplyToMsgID = *link->replyTo;
-            m.m_ReplyToIDIsInbound = link->inbound;
-        }
-    }
-    m.m_OriginalTicketBoxID = m_ticketBoxId;
-    const long written = kUpdateMessage.Run(
-        Db(), m.m_EmailFrom, m.m_EmailPrimaryTo, m.m_Subject, m.m_MediaType, m.m_MediaSubType, now,
-        m.m_IsDeleted, m.m_AgentID, m.m_ReplyToMsgID, m.m_ReplyToIDIsInbound,
-        m.m_OutboundMessageTypeID, m.m_OutboundMessageStateID, m.m_Body, m.m_EmailTo, m.m_EmailCc,
-        m.m_EmailBcc, m.m_EmailReplyTo, m.m_TicketBoxHeaderID, m.m_TicketBoxFooterID,
-        m.m_PriorityID, m.m_SignatureID, m.m_OriginalTicketBoxID, m.m_TicketID,
-        m.m_TicketCategoryID, m.m_DraftCloseTicket, m.m_DraftRouteToMe, m.m_FooterLocation,
-        m.m_ReadReceipt, m.m_DeliveryConfirmation, m.m_OutboundMessageID);
-    if (written != 1) {
-        CORVString text;
-        text.FormatResource(245);
-        Fail(__LINE__, kErrInvalid, text, "");
-    }
-}
-
-// The message id comes from the posted form, so it is trusted only for the row this window can
-// own: the unsaved message the agent's composer opened for this ticket, or a draft of the ticket
-// that is not queued. Anything else (a sent or waiting message, another ticket's, another
-// agent's window, an id that does not exist) would be overwritten or pulled into this ticket.
-void CMsgComp::RequireOwnMessage() {
-    const int id = m_outbound.m_OutboundMessageID;
-    const std::optional<SavedMessageRow> row = kSavedMessage.One(Db(), id);
-    const bool own = row && row->ticket == m_ticketId &&
-                     ((row->deleted == kTicketUnsaved && row->agent == SessionAgentID()) ||
-                      (row->deleted == 0 && row->state == kOutboundNotQueued && row->queued == 0));
-    if (own) return;
-    CORVString text;
-    text.Format(
-        "Message %d is not open in this window: close the window and open the composer again.", id);
-    Fail(__LINE__, kErrInvalid, text, "");
-}
-
-void CMsgComp::SaveNewTicket() {
-    const bool exists = kTicketExists.One(Db(), m_ticketId).has_value();
-    CopyTo(m_ticket.m_Subject, m_subject);
-    TIMESTAMP_STRUCT now = {};
-    GetTimeStamp(&now);
-    const int32_t state = m_ticketState, box = m_ticketBoxId, owner = m_ownerId,
-                  priority = m_ticketPriority, category = m_categoryId;
-    const long written = (exists ? kUpdateTicket : kInsertTicket)
-                             .Run(Db(), state, box, owner, m_ticket.m_Subject, priority, now, now,
-                                  category, m_ticketId);
-    if (exists && written != 1)
-        Fail(__LINE__, kErrInvalid,
-             CORVString("Unable to update ticket, the ticket no longer exsists in the database."),
-             "");
-    m_ticket.m_TicketID = m_ticketId;
-    m_ticket.m_TicketStateID = state;
-    m_ticket.m_TicketBoxID = box;
-    m_ticket.m_OwnerID = owner;
-    m_ticket.m_IsDeleted = 0;
-    m_ticket.m_LockedBy = 0;
-    SetTickler();
-    SaveTicketFields();
-    AddTicketHistoryCreated(*m_request->m_statement, m_ticketId, SessionAgentID(), 0, state, box,
-                            owner, priority, category);
-    if (ActivityLogged(51))
-        m_ticket.LogAgentActivity(SessionAgentID(), kActivityCreatedTicket, m_ticketId, box, 0);
-}
-
-// A ticket closed with a tickler reopens on the date the agent chose.
-void CMsgComp::SetTickler() {
-    if (!m_useTickler || m_ticketState != kTicketClosed) return;
-    m_ticket.m_UseTickler = 1;
-    m_ticket.m_TicklerDateToReopen = m_reopenDate;
-    m_ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
-    m_ticket.SetTickler();
-}
-
-void CMsgComp::SaveTicketFields() {
-    for (const auto& [ticket, field, value] : m_fields) SaveTicketField(ticket, field, value);
-}
-
-// The composer logs an activity when both the master switch (parameter 48) and the activity's
-// own switch read exactly "1".
-bool CMsgComp::ActivityLogged(int switchParameter) {
-    std::string master, own;
-    GetServerParameter(48, master, "0");
-    GetServerParameter(switchParameter, own, "0");
-    return master == "1" && own == "1";
-}
-
-void CMsgComp::SaveTicketField(int ticketId, int fieldId, const std::string& value) {
-    try {
-        const size_t rows = kFieldRows.All(Db(), ticketId, fieldId).size();
-        if (rows == 1) {
-            kUpdateField.Run(Db(), value, ticketId, fieldId);
-            return;
-        }
-        if (rows > 1) kDeleteField.Run(Db(), ticketId, fieldId);
-        kInsertField.Run(Db(), ticketId, fieldId, value);
-    } catch (const ODBCError_t&) {
-        Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"), "");
-    } catch (const CORVException&) {
-        Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"), "");
-    }
-}
-
-void CMsgComp::Spool() {
-    const int32_t id = m_outbound.m_OutboundMessageID;
-    TIMESTAMP_STRUCT now = {};
-    GetTimeStamp(&now);
-    kSpool.Run(Db(), id, now, !m_approval);
-    if (m_approval) {
-        // A positive approver is an agent, a negative one a group.
-        kRequestApproval.Run(Db(), SessionAgentID(), m_approverId > 0 ? m_approverId : 0,
-                             m_approverId > 0 ? 0 : -m_approverId, id);
-        SendApprovalRequestAlerts();
-    }
-    // The composer tells the agent where the message went.
-    CXMLChild(PageDoc(), "Queued").Attr("Approval", m_approval ? 1 : 0);
-    CORVString text;
-    text.Format("[%s] added OutboundMessage (%d) to the OutboundMessageQueue", GetAgentUserName(),
-                id);
-    m_request->m_engine.Log(kEngineInfoCode, text.c_str());
-}
-
-void CMsgComp::SendApprovalRequestAlerts() {
-    const int agent = SessionAgentID();
-    const int from = kApprovalFrom.One(Db(), agent).value_or(0);
-    std::vector<int32_t> approvers;
-    if (from > 0)
-        approvers.push_back(from);
-    else if (from < 0)
-        approvers = kGroupMembers.All(Db(), -from);
-    std::string name;
-    GetAgentName(agent, name);
-    const std::string subject =
-        !m_outbound.m_Subject.empty() ? m_outbound.m_Subject : "[No Subject]";
-    const int messageId = m_outbound.m_OutboundMessageID;
-    for (int approver : approvers) {
-        for (int alert : kApprovalAlerts.All(Db(), approver)) {
-            CORVString text;
-            text.Format(
-                "Outbound Message %d from Agent %s requires approval|||An Outbound message "
-                "from Agent %s requires approval.\n\nOutbound Message #%d %s\r\n",
-                messageId, name.c_str(), name.c_str(), messageId, subject.c_str());
-            RaiseApprovalRequestAlert(alert, text.c_str());
-        }
+            f.fields.emplace_back(field, Cut(text, 255));
     }
 }
 
@@ -1026,50 +467,6 @@ void CMsgComp::ReleaseTicketLock() {
     r.GetURLInt("ReleaseTicketLock", ticketId, true);
     r.GetURLInt("Message", messageId, true);
     r.GetURLInt("Note", noteId, true);
-
-    // Everything named is checked before anything is removed: what a composer left unsaved
-    // belongs to the agent who opened it, and a note is removed only by an agent who may edit
-    // its ticket.
-    const int agent = SessionAgentID();
-    auto requireOwner = [&](int owner, const char* what) {
-        if (owner == agent || SessionIsAdmin()) return;
-        CORVString text;
-        text.Format("Access denied: the unsaved %s belongs to another agent.", what);
-        Fail(__LINE__, kErrAccessDenied, text, "");
-    };
-    bool purgeMessage = false;
-    if (messageId != 0) {
-        const std::optional<StateOwnerRow> message = kUnsavedMessage.One(Db(), messageId);
-        purgeMessage = message && message->deleted == kTicketUnsaved;
-        if (purgeMessage) requireOwner(message->owner, "message");
-    }
-    std::optional<int32_t> noteTicket;
-    if (noteId != 0) {
-        noteTicket = kNoteTicket.One(Db(), noteId);
-        if (noteTicket) CTicket(m_request, *noteTicket).RequireEdit(true);
-    }
-    const std::optional<StateOwnerRow> ticket = kUnsavedTicket.One(Db(), ticketId);
-    const bool removeTicket = ticket && ticket->deleted == kTicketUnsaved;
-    if (removeTicket) requireOwner(ticket->owner, "ticket");
-
-    if (purgeMessage) PurgeUnsavedMessage(m_request, messageId);
-    if (noteTicket) {
-        CAttachment lister(m_request);
-        std::list<CAttachment> attachments;
-        lister.ListNoteAttachments(noteId, 1, attachments);
-        kDeleteNoteLinks.Run(Db(), noteId);
-        for (CAttachment& a : attachments)
-            if (GetAttachmentRefCount(*r.m_statement, a.m_AttachmentID) == 0)
-                a.DeleteNoteAttachment();
-        for (const auto& statement : kNoteDeletes) statement.Run(Db(), noteId);
-    }
-    if (!ticket) return;
-    if (!removeTicket) {
-        // Unlock releases only the agent's own lock.
-        m_ticket.m_TicketID = ticketId;
-        m_ticket.SetKeepLock(false);
-        m_ticket.Unlock(true);
-        return;
-    }
-    for (const auto& statement : kTicketDeletes) statement.Run(Db(), ticketId);
+    CMsgCompFront front(*this, r, m_ticket, SessionAgentID());
+    CComposer(Actor(), &front).Close(ticketId, messageId, noteId);
 }

@@ -4,14 +4,14 @@
 #pragma once
 
 #include <string>
-#include <tuple>
 #include <vector>
 
+#include "domain/Composer.h"
+#include "domain/ContactFns.h"
 #include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
-#include "domain/ContactFns.h"
 
 class CMsgComp : public CXMLDataClass {
 public:
@@ -28,46 +28,20 @@ public:
     void QuoteInbound();
     void QuoteOutbound();
     void AddSubjectPrefix();
-    void ReplyToAllInbound();
-    void ReplyToAllOutbound();
+    void ReplyToAll();
     void CopyAttachments();
     void GenerateXML();
     void ListStdResponses();
     void WriteContactTo(int contactId);
     void WriteTicketContactsTo();
     void ListAgentContacts();
-    void GetAgentAddress(std::string& out);
-    void GetTicketBoxAddress(std::string& out);
     void WriteMessageAction(int element);
 
     // Saving, sending and closing.
     void ReadForm();
-    bool CheckRefreshView();
-    void Save();
-    void PrepareMessage();
-    std::vector<int> ResolveContacts(const EmailAddressList_t& list);
-    void SaveOutboundMessage();
-    void SaveNewTicket();
-    void SaveTicketField(int ticketId, int fieldId, const std::string& value);
-    void SaveTicketFields();
-    void SetTickler();
-    bool ActivityLogged(int switchParameter);
-    void ReadTicketBoxFooter();
-    void Spool();
-    void SendApprovalRequestAlerts();
     void ReleaseTicketLock();
 
-    // The reply's header and body in the form the composer edits (always HTML).
-    static std::string QuoteBody(const std::string& from, const std::string& sent,
-                                 const std::string& to, const std::string& cc,
-                                 const std::string& subject, const std::string& body, bool html,
-                                 bool withHeader);
-    // The subject with "RE: " or "FW: " in front unless already there, cut to 255 characters.
-    static std::string PrefixSubject(const std::string& subject, bool forward);
-
 private:
-    void LockTicket();
-    void RequireOwnMessage();
     [[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra);
 
     CTicket m_ticket;
@@ -82,23 +56,5 @@ private:
     int m_sourceInboundId = 0;
 
     bool m_newTicket = false;
-    bool m_draft = false;
-    unsigned char m_html = 0;
-    bool m_approval = false;
-    int m_approverId = 0;
-    std::string m_subject;
-
-    // Form values of a save or send.
-    int m_ticketId = 0;
-    int m_folderId = 0;
-    int m_ticketBoxId = 0;
-    int m_ticketPriority = 0;
-    int m_ticketState = 0;
-    int m_ownerId = 0;
-    int m_categoryId = 0;
-    bool m_useTickler = false;
-    TIMESTAMP_STRUCT m_reopenDate = {};
-    std::string m_to, m_cc, m_bcc;
-    std::vector<std::tuple<int, int, std::string>> m_fields;  // ticket, field, value
-    EmailAddressList_t m_recipients;
+    ComposedMessage m_form;
 };

@@ -10,16 +10,6 @@ SELECT TicketBoxes.DefaultEmailAddress FROM TicketBoxes
     INNER JOIN InboundMessages ON Tickets.TicketID = InboundMessages.TicketID
     WHERE (InboundMessages.TicketID = ?) AND (InboundMessages.InboundMessageID = ?);
 
--- kOwnAddresses "MsgComp.OwnAddresses": std::string(int32_t)
-SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND ContactID=0 AND AgentID=?;
-
--- row BoxAddressRow(int32_t boxId = 0, std::string address)
--- Further addresses of a box are rows under its negated id.
--- kBoxAddresses[] "MsgComp.BoxDefaultAddresses": BoxAddressRow()
-SELECT TicketBoxID,DefaultEmailAddress FROM TicketBoxes;
--- kBoxAddresses[] "MsgComp.BoxMoreAddresses": BoxAddressRow()
-SELECT -AgentID, DataValue FROM PersonalData WHERE AgentID < 0;
-
 -- row NamedAddress(std::string name, std::string address)
 -- kContactAddress "MsgComp.ContactAddress": NamedAddress(int32_t)
 SELECT Name, (SELECT DataValue FROM PersonalData
@@ -71,97 +61,19 @@ SELECT TOP 25 SRKeywordResults.StandardResponseID, SRKeywordResults.Score, Stand
     WHERE (SRKeywordResults.InboundMessageID = ?) AND StandardResponses.IsDeleted = 0
     ORDER BY SRKeywordResults.Score DESC;
 
--- row ViewRow(std::optional<int32_t> type, std::optional<int32_t> agentBox, std::optional<int32_t> box, std::optional<bool> owned, std::optional<bool> closed)
--- kParentView "MsgComp.ParentView": ViewRow(int32_t)
-SELECT TicketBoxViewTypeID,AgentBoxID,TicketBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews
-    WHERE TicketBoxViewID=?;
-
--- row ReplyLinkRow(int32_t type = 0, std::optional<int32_t> replyTo, unsigned char inbound = 0)
--- kDraftLink "MsgComp.DraftLink": ReplyLinkRow(int32_t)
-SELECT OutboundMessageTypeID, ReplyToMsgID, ReplyToIDIsInbound FROM OutboundMessages
-    WHERE OutboundMessageID=?;
-
--- What a save may write to: the window's own unsaved message or a draft of the ticket.
--- row SavedMessageRow(int32_t deleted = 0, int32_t agent = 0, int32_t ticket = 0, int32_t state = 0, int32_t queued = 0)
--- kSavedMessage "MsgComp.SavedMessage": SavedMessageRow(int32_t)
-SELECT IsDeleted, AgentID, TicketID, OutboundMessageStateID,
-    (SELECT COUNT(*) FROM OutboundMessageQueue WHERE OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID)
-    FROM OutboundMessages WHERE OutboundMessageID=?;
-
--- row BoxFrameRow(int32_t headerId = 0, int32_t footerId = 0, unsigned char footerLocation = 0)
--- kBoxFrame "MsgComp.BoxFrame": BoxFrameRow(int32_t)
-SELECT HeaderID, FooterID, FooterLocation FROM TicketBoxes WHERE TicketBoxID = ?;
-
--- kRequestApproval "MsgComp.RequestApproval": void(int32_t, int32_t, int32_t, int32_t)
-INSERT INTO Approvals (RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID)
-    VALUES (?,?,?,1,?);
-
 -- kLinkAttachment "MsgComp.LinkAttachment": void(int32_t, int32_t)
 INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?);
-
--- kFieldRows "MsgComp.FieldRows": int32_t(int32_t, int32_t)
-SELECT TicketFieldsTicketID FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?;
-
--- kInsertField "MsgComp.InsertField": void(int32_t, int32_t, std::string)
-INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (?,?,?);
-
--- kUpdateField "MsgComp.UpdateField": void(std::string, int32_t, int32_t)
-UPDATE TicketFieldsTicket SET DataValue=? WHERE TicketID=? AND TicketFieldID=?;
-
--- kDeleteField "MsgComp.DeleteField": void(int32_t, int32_t)
-DELETE FROM TicketFieldsTicket WHERE TicketID=? AND TicketFieldID=?;
-
--- kSpool "MsgComp.Spool": void(int32_t, TIMESTAMP_STRUCT, bool)
-INSERT INTO OutboundMessageQueue (OutboundMessageID, DateSpooled, IsApproved) VALUES (?,?,?);
-
--- kApprovalFrom "MsgComp.ApprovalFrom": int32_t(int32_t)
-SELECT OutboundApprovalFromID FROM Agents WHERE AgentID=?;
-
--- kGroupMembers "MsgComp.GroupMembers": int32_t(int32_t)
-SELECT AgentGroupings.AgentID FROM AgentGroupings
-    INNER JOIN Groups ON AgentGroupings.GroupID = Groups.GroupID WHERE AgentGroupings.GroupID=?;
-
--- kApprovalAlerts "MsgComp.ApprovalAlerts": int32_t(int32_t)
-SELECT AlertID FROM Alerts WHERE AgentID=? AND AlertEventID=15;
 
 -- kTicketCategory "MsgComp.TicketCategory": int32_t(int32_t)
 SELECT TicketCategoryID FROM Tickets WHERE TicketID=?;
 
--- kTicketExists "MsgComp.TicketExists": int32_t(int32_t)
-SELECT TicketID FROM Tickets WHERE TicketID=?;
-
--- What closing the window may remove, and whose it is.
--- row StateOwnerRow(int32_t deleted = 0, int32_t owner = 0)
--- kUnsavedMessage "MsgComp.UnsavedMessage": StateOwnerRow(int32_t)
-SELECT IsDeleted,AgentID FROM OutboundMessages WHERE OutboundMessageID=?;
-
--- kUnsavedTicket "MsgComp.UnsavedTicket": StateOwnerRow(int32_t)
-SELECT IsDeleted,OwnerID FROM Tickets WHERE TicketID=?;
-
--- kNoteTicket "MsgComp.NoteTicket": int32_t(int32_t)
-SELECT TicketID FROM TicketNotes WHERE TicketNoteID=?;
-
--- kDeleteNoteLinks "MsgComp.DeleteNoteLinks": void(int32_t)
-DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=1;
-
--- After the note's own attachment files are gone.
--- kNoteDeletes[] "MsgComp.DeleteNoteReads": void(int32_t)
-DELETE FROM TicketNotesRead WHERE TicketNoteID=?;
--- kNoteDeletes[] "MsgComp.DeleteNote": void(int32_t)
-DELETE FROM TicketNotes WHERE TicketNoteID=?;
-
--- kTicketDeletes[] "MsgComp.DeleteTicketNoteFiles": void(int32_t)
-DELETE FROM Attachments WHERE AttachmentID IN (SELECT AttachmentID FROM NoteAttachments
-    WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM TicketNotes WHERE TicketID=?));
--- kTicketDeletes[] "MsgComp.DeleteTicketNoteLinks": void(int32_t)
-DELETE FROM NoteAttachments WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM TicketNotes
-    WHERE TicketID=?);
--- kTicketDeletes[] "MsgComp.DeleteTicketNoteReads": void(int32_t)
-DELETE FROM TicketNotesRead WHERE TicketNoteID IN (SELECT TicketNoteID FROM TicketNotes
-    WHERE TicketID=?);
--- kTicketDeletes[] "MsgComp.DeleteTicketNotes": void(int32_t)
-DELETE FROM TicketNotes WHERE TicketID=?;
--- kTicketDeletes[] "MsgComp.DeleteTicket": void(int32_t)
-DELETE FROM Tickets WHERE TicketID=?;
--- kTicketDeletes[] "MsgComp.DeleteTicketFields": void(int32_t)
-DELETE FROM TicketFieldsTicket WHERE TicketID=?;
+-- What the window posts to save or send; the custom ticket fields ("input<id>") and the reopen
+-- date (from either form) are read apart.
+-- form kSaveForm: ComposedMessage(action @ACTION, ticketId @TICKETID, folderId @FOLDERID,
+--     messageId @MESSAGEID, ticketBoxId @TICKETBOX, ticketPriority @TICKETPRIORITY,
+--     messagePriority @MESSAGEPRIORITY, signatureId @SIGNATURE, html @USEHTML,
+--     ticketState @TICKETSTATE?, closeTicket @CLOSETICKET?, categoryId @TICKETCATEGORY?,
+--     ownerId @OWNER?, routeToMe @ROUTETOINBOX?, readReceipt @READRECEIPT?,
+--     deliveryConfirmation @DELIVERYCONFIRMATION?, to @TO, cc @CC, bcc @BCC, from @FROM cut 255,
+--     subject @SUBJECT cut 255, body @BODY, useTickler @chkUseTickler?,
+--     ticklerOwnerId @OWNERID?, viewId @TicketBoxView?, parentViewId @ParentTicketBoxView?)

@@ -15,6 +15,7 @@
 #include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "db/records/OutboundMessages.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
@@ -24,7 +25,6 @@
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
-#include "domain/TicketHistoryFns.h"
 
 using namespace message_detail;
 
@@ -43,17 +43,6 @@ constexpr int kAccessDenied = 1283;
     text.Format(format, id);
     Fail(line, kMessageFailure, text);
 }
-
-#define OUTBOUND_COLUMNS                                                                          \
-    "OutboundMessageID,TicketID,TicketCategoryID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject," \
-    "MediaType,MediaSubType,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,"                   \
-    "OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,"    \
-    "TicketBoxHeaderID,TicketBoxFooterID,FooterLocation,PriorityID,ArchiveID,SignatureID,"        \
-    "OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,ReadReceipt,DeliveryConfirmation"
-
-const CStatement<OutboundMessageRow(int32_t)> kLoad{
-    "OutboundMessage.Load",
-    "SELECT " OUTBOUND_COLUMNS " FROM OutboundMessages WHERE OutboundMessageID=?"};
 
 // The states of a message the engine has taken (sent, or sent as a copy).
 enum : int {
@@ -104,37 +93,37 @@ bool COutboundMessage::IsHtml() const {
 
 void COutboundMessage::Assign(const TOutboundMessages& a) {
     OutboundMessageRow& row = *this;
-    row = {a.m_OutboundMessageID,
-           a.m_TicketID,
-           a.m_TicketCategoryID,
-           a.m_EmailFrom,
-           a.m_EmailPrimaryTo,
-           Nullable(a.m_EmailDateTime, a.m_EmailDateTimeLen),
-           a.m_Subject,
-           a.m_MediaType,
-           a.m_MediaSubType,
-           a.m_IsDeleted,
-           a.m_AgentID,
-           a.m_ReplyToMsgID,
-           a.m_ReplyToIDIsInbound != 0,
-           a.m_OutboundMessageTypeID,
-           a.m_OutboundMessageStateID,
-           RecText(a.m_Body),
-           RecText(a.m_EmailTo),
-           RecText(a.m_EmailCc),
-           RecText(a.m_EmailBcc),
-           RecText(a.m_EmailReplyTo),
-           a.m_TicketBoxHeaderID,
-           a.m_TicketBoxFooterID,
-           a.m_FooterLocation,
-           a.m_PriorityID,
-           a.m_ArchiveID,
-           a.m_SignatureID,
-           a.m_OriginalTicketBoxID,
-           a.m_DraftCloseTicket,
-           a.m_DraftRouteToMe,
-           a.m_ReadReceipt,
-           a.m_DeliveryConfirmation};
+    row = {.m_OutboundMessageID = a.m_OutboundMessageID,
+           .m_TicketID = a.m_TicketID,
+           .m_TicketCategoryID = a.m_TicketCategoryID,
+           .m_EmailFrom = a.m_EmailFrom,
+           .m_EmailPrimaryTo = a.m_EmailPrimaryTo,
+           .m_EmailDateTime = Nullable(a.m_EmailDateTime, a.m_EmailDateTimeLen),
+           .m_Subject = a.m_Subject,
+           .m_MediaType = a.m_MediaType,
+           .m_MediaSubType = a.m_MediaSubType,
+           .m_IsDeleted = a.m_IsDeleted,
+           .m_AgentID = a.m_AgentID,
+           .m_ReplyToMsgID = a.m_ReplyToMsgID,
+           .m_ReplyToIDIsInbound = a.m_ReplyToIDIsInbound != 0,
+           .m_OutboundMessageTypeID = a.m_OutboundMessageTypeID,
+           .m_OutboundMessageStateID = a.m_OutboundMessageStateID,
+           .m_Body = RecText(a.m_Body),
+           .m_EmailTo = RecText(a.m_EmailTo),
+           .m_EmailCc = RecText(a.m_EmailCc),
+           .m_EmailBcc = RecText(a.m_EmailBcc),
+           .m_EmailReplyTo = RecText(a.m_EmailReplyTo),
+           .m_TicketBoxHeaderID = a.m_TicketBoxHeaderID,
+           .m_TicketBoxFooterID = a.m_TicketBoxFooterID,
+           .m_FooterLocation = a.m_FooterLocation,
+           .m_PriorityID = a.m_PriorityID,
+           .m_ArchiveID = a.m_ArchiveID,
+           .m_SignatureID = a.m_SignatureID,
+           .m_OriginalTicketBoxID = a.m_OriginalTicketBoxID,
+           .m_DraftCloseTicket = a.m_DraftCloseTicket,
+           .m_DraftRouteToMe = a.m_DraftRouteToMe,
+           .m_ReadReceipt = a.m_ReadReceipt,
+           .m_DeliveryConfirmation = a.m_DeliveryConfirmation};
 }
 
 void COutboundMessage::Query() {
@@ -259,7 +248,7 @@ void COutboundMessage::Delete() {
             const int32_t id = m_OutboundMessageID;
             kSoftDelete.Run(Db(), now, id);
             RemoveQueueRows();
-            AddTicketHistoryOutboundMsgRemoved(*m_request->m_statement, head.ticketId, agent, id);
+            AddTicketHistoryOutboundMsgRemoved(Db().StatementQuery(), head.ticketId, agent, id);
             if (ticket.IsActivityEnabled(kActivityDeletedMessage))
                 ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, head.ticketId, 1);
             transaction.Commit();
@@ -303,7 +292,7 @@ void COutboundMessage::Revoke() {
         CDbTransaction transaction(Db());
         kSetState.Run(Db(), kOutboundNotQueued, m_OutboundMessageID);
         RemoveQueueRows();
-        AddTicketHistoryMsgRevoked(*m_request->m_statement, head.ticketId, agent,
+        AddTicketHistoryMsgRevoked(Db().StatementQuery(), head.ticketId, agent,
                                    m_OutboundMessageID);
         CTicket ticket(m_request, head.ticketId);
         if (ticket.IsActivityEnabled(kActivityRevokedMessage))
@@ -338,7 +327,7 @@ void COutboundMessage::AddDecisionNote(int ticketId) {
     GetTimeStamp(&now);
     kAddNote.Run(Db(), ticketId, agent, note, now);
     const int noteId = LastInsertId(Db());
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     AddTicketHistoryNoteAdded(q, ticketId, agent, noteId);
     AddTicketHistoryNoteRead(q, agent, ticketId, 1, noteId);
 }
@@ -363,7 +352,7 @@ void COutboundMessage::DecideOrThrow(bool release) {
 
     const int agent = SessionAgentID();
     const int id = m_OutboundMessageID;
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     CDbTransaction transaction(Db());
     if (release)
         kApproveQueued.Run(Db(), id);
@@ -435,13 +424,7 @@ void COutboundMessage::GetSourceReplyLink(int sourceMessageId) {
 int COutboundMessage::InsertUnsaved(int ticketId) {
     m_TicketID = ticketId;
     m_IsDeleted = 3;
-    kInsert.Run(Db(), m_TicketID, m_TicketCategoryID, m_EmailFrom, m_EmailPrimaryTo,
-                m_EmailDateTime, m_Subject, m_MediaType, m_MediaSubType, m_IsDeleted, m_AgentID,
-                m_ReplyToMsgID, m_ReplyToIDIsInbound, m_OutboundMessageTypeID,
-                m_OutboundMessageStateID, m_Body, m_EmailTo, m_EmailCc, m_EmailBcc, m_EmailReplyTo,
-                m_TicketBoxHeaderID, m_TicketBoxFooterID, m_FooterLocation, m_PriorityID,
-                m_ArchiveID, m_SignatureID, m_OriginalTicketBoxID, m_DraftCloseTicket,
-                m_DraftRouteToMe, m_ReadReceipt, m_DeliveryConfirmation);
+    kInsert.Run(Db(), *this);
     m_OutboundMessageID = LastInsertId(Db());
     return m_OutboundMessageID;
 }

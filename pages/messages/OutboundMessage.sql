@@ -1,5 +1,19 @@
--- kInsert "OutboundMessage.Insert": void(int32_t, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, std::string, unsigned char, int32_t, int32_t, bool, int32_t, int32_t, std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, unsigned char, int32_t, int32_t, int32_t, int32_t, unsigned char, unsigned char, unsigned char, unsigned char)
-INSERT INTO OutboundMessages (TicketID,TicketCategoryID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,FooterLocation,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,ReadReceipt,DeliveryConfirmation,DeletedBy,DeletedTime)
+-- The whole message, read and written by its column names (OutboundMessageRow).
+-- kLoad "OutboundMessage.Load": OutboundMessageRow by name(int32_t)
+SELECT OutboundMessageID, TicketID, TicketCategoryID, EmailFrom, EmailPrimaryTo, EmailDateTime,
+    Subject, MediaType, MediaSubType, IsDeleted, AgentID, ReplyToMsgID, ReplyToIDIsInbound,
+    OutboundMessageTypeID, OutboundMessageStateID, Body, EmailTo, EmailCc, EmailBcc, EmailReplyTo,
+    TicketBoxHeaderID, TicketBoxFooterID, FooterLocation, PriorityID, ArchiveID, SignatureID,
+    OriginalTicketBoxID, DraftCloseTicket, DraftRouteToMe, ReadReceipt, DeliveryConfirmation
+    FROM OutboundMessages WHERE OutboundMessageID=?;
+
+-- kInsert "OutboundMessage.Insert": void(OutboundMessageRow by name)
+INSERT INTO OutboundMessages (TicketID, TicketCategoryID, EmailFrom, EmailPrimaryTo, EmailDateTime,
+    Subject, MediaType, MediaSubType, IsDeleted, AgentID, ReplyToMsgID, ReplyToIDIsInbound,
+    OutboundMessageTypeID, OutboundMessageStateID, Body, EmailTo, EmailCc, EmailBcc, EmailReplyTo,
+    TicketBoxHeaderID, TicketBoxFooterID, FooterLocation, PriorityID, ArchiveID, SignatureID,
+    OriginalTicketBoxID, DraftCloseTicket, DraftRouteToMe, ReadReceipt, DeliveryConfirmation,
+    DeletedBy, DeletedTime)
     VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,NULL);
 
 -- row HeadRow(int32_t ticketId = 0, int32_t stateOrType = 0, int32_t agentId = 0)

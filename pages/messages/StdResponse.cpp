@@ -13,6 +13,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -29,17 +30,6 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/UploadProgress.h"
-#include "domain/AttachmentLinks.h"
-
-// Every list shows the same row; each statement fills the columns it has.
-struct CStdResponse::ListRow {
-    int32_t count = 0;
-    int32_t id = 0;
-    std::string category;
-    std::string subject;
-    std::optional<TIMESTAMP_STRUCT> date;
-    std::string body;
-};
 
 namespace {
 
@@ -50,70 +40,6 @@ constexpr int kMostUsed = -1;
 constexpr int kEngineConfigRoutingRules = 0;
 
 using ListRow = CStdResponse::ListRow;
-struct SubjectRow : ListRow {
-    auto Columns() { return std::tie(id, subject, date); }
-};
-struct BodyRow : ListRow {
-    auto Columns() { return std::tie(id, subject, date, body); }
-};
-struct MostUsedRow : ListRow {
-    auto Columns() { return std::tie(count, id, subject, date, body); }
-};
-struct FoundRow : ListRow {
-    auto Columns() { return std::tie(id, category, subject, date); }
-};
-
-const CStatement<BodyRow(int32_t)> kFavoritesList{
-    "StdResponse.Favorites",
-    "SELECT StandardResponses.StandardResponseID, Subject, DateModified, StandardResponse FROM "
-    "StdResponseFavorites INNER JOIN StandardResponses ON StdResponseFavorites.StandardResponseID "
-    "= StandardResponses.StandardResponseID WHERE StdResponseFavorites.AgentID = ? AND "
-    "StandardResponses.IsDeleted = 0 ORDER BY Subject"};
-
-const CStatement<MostUsedRow(int32_t)> kMostUsedList{
-    "StdResponse.MostUsed",
-    "SELECT TOP 25 COUNT(*), StandardResponses.StandardResponseID, Subject, DateModified, "
-    "CAST(StandardResponses.StandardResponse as varchar(4000)) AS Body FROM StandardResponseUsage "
-    "INNER JOIN StandardResponses on StandardResponseUsage.StandardResponseID = "
-    "StandardResponses.StandardResponseID WHERE StandardResponseUsage.AgentID = ? AND "
-    "StandardResponses.IsDeleted = 0 GROUP BY StandardResponses.StandardResponseID, "
-    "StandardResponses.Subject, StandardResponses.DateModified, "
-    "CAST(StandardResponses.StandardResponse as varchar(4000)) ORDER BY 1 DESC"};
-
-const CStatement<BodyRow(std::string)> kByCategoryNameList{
-    "StdResponse.ByCategoryName",
-    "SELECT StandardResponses.StandardResponseID, Subject, DateModified, StandardResponse FROM "
-    "StandardResponses INNER JOIN StdResponseCategories ON StandardResponses.StdResponseCatID = "
-    "StdResponseCategories.StdResponseCatID WHERE StdResponseCategories.CategoryName = ? AND "
-    "StandardResponses.IsDeleted = 0 ORDER BY Subject"};
-
-const CStatement<SubjectRow(int32_t)> kCategoryList{
-    "StdResponse.Category",
-    "SELECT StandardResponseID, Subject, DateModified FROM StandardResponses WHERE "
-    "StdResponseCatID = ? AND IsDeleted = 0 ORDER BY Subject"};
-
-// Each search condition comes with a flag: a condition whose flag is 0 holds for every row, so
-// only the fields the agent filled in narrow the search. The built-in categories
-// "Uncategorized" (0) and "Drafts" (1) have no row of their own: an inner join would never find
-// their responses.
-const CStatement<FoundRow(std::string, int32_t, std::string, int32_t, std::string, int32_t, int32_t,
-                          int32_t)>
-    kSearch{"StdResponse.Search",
-            "SELECT StandardResponses.StandardResponseID, "
-            "COALESCE(StdResponseCategories.CategoryName, CASE StandardResponses.StdResponseCatID "
-            "WHEN 0 THEN 'Uncategorized' WHEN 1 THEN 'Drafts' ELSE '' END), Subject, DateCreated "
-            "FROM StandardResponses LEFT JOIN StdResponseCategories ON "
-            "StandardResponses.StdResponseCatID = StdResponseCategories.StdResponseCatID WHERE "
-            "(Subject LIKE ? OR ? = 0) AND (StandardResponse LIKE ? OR ? = 0) AND "
-            "(Note LIKE ? OR ? = 0) AND (StandardResponses.StdResponseCatID <> 1 OR "
-            "StandardResponses.AgentID = ? OR ? = 0)"};
-
-using Response = CStdResponse::Response;
-const CStatement<Response(int32_t)> kLoad{
-    "StdResponse.Load",
-    "SELECT StandardResponseID,Subject,StdResponseCatID,StandardResponse,AgentID,DateCreated,"
-    "IsDeleted,Note,DateModified,ModifiedBy,UseKeywords,Keywords FROM StandardResponses WHERE "
-    "StandardResponseID=?"};
 
 template <class Row>
 std::vector<ListRow> AsList(const std::vector<Row>& rows) {
@@ -263,15 +189,15 @@ void CStdResponse::WriteRows(const std::vector<ListRow>& rows, RowKind kind) {
     CXMLDocument& doc = PageDoc();
     int rowIndex = 0;
     for (const ListRow& row : rows) {
-        m_usageCount = kind == kMostUsedRows ? row.count : 0;
+        m_usageCount = kind == kMostUsedRows ? row.m_Uses : 0;
         CXMLScope item(doc, "StdResponse");
         item.Attr("rowIndex", rowIndex++)
-            .Attr("ID", row.id)
-            .Attr("Subject", Escaped(row.subject.c_str(), withBody))
-            .Attr("LastModified", DateText(row.date))
+            .Attr("ID", row.m_StandardResponseID)
+            .Attr("Subject", Escaped(row.m_Subject.c_str(), withBody))
+            .Attr("LastModified", DateText(row.m_Changed))
             .Attr("UsageCount", m_usageCount);
-        if (kind == kSearchRows) item.Attr("CategoryName", row.category);
-        if (withBody) doc.AddElement("SRBody", Escaped(row.body.c_str(), true), false, true);
+        if (kind == kSearchRows) item.Attr("CategoryName", row.m_CategoryName);
+        if (withBody) doc.AddElement("SRBody", Escaped(row.m_Body.c_str(), true), false, true);
     }
 }
 
@@ -462,8 +388,7 @@ void CStdResponse::RemoveUnkeptAttachments() {
     for (CAttachment& attachment : current) {
         if (keep.count(attachment.m_AttachmentID)) continue;
         kUnlinkAttachment.Run(Db(), m_row.id, attachment.m_AttachmentID);
-        if (GetAttachmentRefCount(*m_request->m_statement, attachment.m_AttachmentID) == 0)
-            attachment.Delete();
+        if (GetAttachmentRefCount(Db(), attachment.m_AttachmentID) == 0) attachment.Delete();
     }
 }
 

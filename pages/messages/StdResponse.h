@@ -38,8 +38,15 @@ public:
     void AddFavorite();
     void RemoveFavorite();
 
-    // One row of a response list, as each list statement reads it.
-    struct ListRow;
+    // One row of a response list; each list statement reads the columns it has, by name.
+    struct ListRow {
+        int32_t m_Uses = 0;
+        int32_t m_StandardResponseID = 0;
+        std::string m_CategoryName;
+        std::string m_Subject;
+        std::optional<TIMESTAMP_STRUCT> m_Changed;
+        std::string m_Body;
+    };
     // The response shown or saved.
     struct Response {
         int32_t id = 0;

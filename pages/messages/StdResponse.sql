@@ -62,3 +62,47 @@ SELECT TOP 1 StandardResponseID FROM StandardResponses WHERE StdResponseCatID = 
 -- form kResponseForm: ResponseForm(int category = 0 @form:CATEGORYID,
 --     std::string subject @form:SUBJECT atmost 100, std::string body @form:BODY,
 --     std::string note @form:NOTES, std::string keywords @form:keywords? atmost 255)
+
+-- The response lists.
+-- kFavoritesList "StdResponse.Favorites": CStdResponse::ListRow by name(int32_t)
+SELECT StandardResponses.StandardResponseID, Subject, DateModified AS Changed, StandardResponse AS Body
+    FROM StdResponseFavorites
+    INNER JOIN StandardResponses ON StdResponseFavorites.StandardResponseID = StandardResponses.StandardResponseID
+    WHERE StdResponseFavorites.AgentID = ? AND StandardResponses.IsDeleted = 0 ORDER BY Subject;
+
+-- kMostUsedList "StdResponse.MostUsed": CStdResponse::ListRow by name(int32_t)
+SELECT TOP 25 COUNT(*) AS Uses, StandardResponses.StandardResponseID, Subject, DateModified AS Changed,
+    CAST(StandardResponses.StandardResponse as varchar(4000)) AS Body
+    FROM StandardResponseUsage
+    INNER JOIN StandardResponses on StandardResponseUsage.StandardResponseID = StandardResponses.StandardResponseID
+    WHERE StandardResponseUsage.AgentID = ? AND StandardResponses.IsDeleted = 0
+    GROUP BY StandardResponses.StandardResponseID, StandardResponses.Subject, StandardResponses.DateModified,
+    CAST(StandardResponses.StandardResponse as varchar(4000)) ORDER BY 1 DESC;
+
+-- kByCategoryNameList "StdResponse.ByCategoryName": CStdResponse::ListRow by name(std::string)
+SELECT StandardResponses.StandardResponseID, Subject, DateModified AS Changed, StandardResponse AS Body
+    FROM StandardResponses
+    INNER JOIN StdResponseCategories ON StandardResponses.StdResponseCatID = StdResponseCategories.StdResponseCatID
+    WHERE StdResponseCategories.CategoryName = ? AND StandardResponses.IsDeleted = 0 ORDER BY Subject;
+
+-- kCategoryList "StdResponse.Category": CStdResponse::ListRow by name(int32_t)
+SELECT StandardResponseID, Subject, DateModified AS Changed FROM StandardResponses
+    WHERE StdResponseCatID = ? AND IsDeleted = 0 ORDER BY Subject;
+
+-- Each search condition comes with a flag: a condition whose flag is 0 holds for every row, so
+-- only the fields the agent filled in narrow the search. The built-in categories
+-- "Uncategorized" (0) and "Drafts" (1) have no row of their own: an inner join would never find
+-- their responses.
+-- kSearch "StdResponse.Search": CStdResponse::ListRow by name(std::string, int32_t, std::string, int32_t, std::string, int32_t, int32_t, int32_t)
+SELECT StandardResponses.StandardResponseID,
+    COALESCE(StdResponseCategories.CategoryName, CASE StandardResponses.StdResponseCatID
+        WHEN 0 THEN 'Uncategorized' WHEN 1 THEN 'Drafts' ELSE '' END) AS CategoryName,
+    Subject, DateCreated AS Changed
+    FROM StandardResponses
+    LEFT JOIN StdResponseCategories ON StandardResponses.StdResponseCatID = StdResponseCategories.StdResponseCatID
+    WHERE (Subject LIKE ? OR ? = 0) AND (StandardResponse LIKE ? OR ? = 0) AND (Note LIKE ? OR ? = 0)
+    AND (StandardResponses.StdResponseCatID <> 1 OR StandardResponses.AgentID = ? OR ? = 0);
+
+-- kLoad "StdResponse.Load": CStdResponse::Response(int32_t)
+SELECT StandardResponseID,Subject,StdResponseCatID,StandardResponse,AgentID,DateCreated,IsDeleted,
+    Note,DateModified,ModifiedBy,UseKeywords,Keywords FROM StandardResponses WHERE StandardResponseID=?;

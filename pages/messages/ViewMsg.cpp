@@ -31,10 +31,11 @@ const CActionMap<CViewMsg> kActions{
 
 }  // namespace
 
-void LoadArchivedMessage(CISAPIData* request, int archiveId, bool inbound,
+void LoadArchivedMessage(CODBCConn& db, CISAPIData* request, int archiveId, bool inbound,
                          CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
                          CTicket& ticket, const char* source) {
-    CODBCQuery& q = *request->m_statement;
+    // The archive reader works on a statement of its own.
+    CODBCQuery q(db);
     std::list<TAttachments> rows;
     std::string archivePath;
     // The archive holds whole records: the one asked for is read and taken over.
@@ -139,8 +140,8 @@ int CViewMsg::Run(PageEntry_t&) {
 
 void CViewMsg::ViewMsg() {
     if (m_archiveId != 0) {
-        LoadArchivedMessage(m_request, m_archiveId, m_isInbound, m_inbound, m_outbound, m_ticket,
-                            "ViewMsg");
+        LoadArchivedMessage(Db(), m_request, m_archiveId, m_isInbound, m_inbound, m_outbound,
+                            m_ticket, "ViewMsg");
         m_ticket.RequireRead(false);
     } else {
         long long begin = TickCount();

@@ -11,6 +11,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AccessLevels.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
@@ -181,7 +182,7 @@ void CGroups::Delete() {
 
 void CGroups::Refresh() {
     InvalidateGroups(false);
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     if (!m_request->m_sessions) return;
     if (m_request->m_agentSession)
         m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,

@@ -8,14 +8,15 @@
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
+#include "domain/AccessLevels.h"
+#include "domain/TBVInfo.h"
+#include "domain/TicketBoxViewFns.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/PreferenceAgents.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "domain/TBVInfo.h"
-#include "domain/TicketBoxViewFns.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ std::vector<CSubscriptionPage::Offer> CSubscriptionPage::Offered() {
     std::vector<Offer> offered;
     for (Offer& offer : m_kind.candidates(Db(), m_agentID))
         if (admin || offer.subscribed ||
-            CAccessCache::Instance().GetAccessLevel(&Db().StatementQuery(), m_agentID, objectType,
-                                                    offer.id) >= 2)
+            CAccessLevels::Instance().Level(Db(), m_agentID, objectType, offer.id) >= 2)
             offered.push_back(std::move(offer));
     return offered;
 }

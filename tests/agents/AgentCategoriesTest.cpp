@@ -3,6 +3,7 @@
 // categories or agents rewrites them in its own transaction.
 #include <set>
 
+#include "domain/AccessLevels.h"
 #include "pages/framework/ACLPage.h"
 #include "pages/framework/AgentCategories.h"
 #include "pages/people/Agents.h"
@@ -83,8 +84,8 @@ TEST_P(AgentCategories, RowsFollowTheAccessRule) {
     for (int agent : {2, 3})
         for (int category : {1, 5, 6, 7, 8}) {
             const bool visible =
-                CAccessCache::Instance().GetAccessLevel(&w.db.Query(), agent, kObjectTicketCategory,
-                                                        category) >= kAccessView;
+                CAccessLevels::Instance().Level(*w.db.Query().GetConnection(), agent,
+                                                kObjectTicketCategory, category) >= kAccessView;
             EXPECT_EQ(Rows(agent).count(category) == 1, visible)
                 << "agent " << agent << ", category " << category;
         }

@@ -2,6 +2,7 @@
 // one by the next job of any worker.
 #include <thread>
 
+#include "domain/AccessLevels.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/ISAPIData.h"
@@ -108,10 +109,10 @@ TEST_P(InvalidationTest, OnDemandListsLoadOnlyOnAnImmediateCall) {
 
 TEST_P(InvalidationTest, GroupChangeForgetsCachedAccessLevels) {
     Worker w(*m_db, m_cache);
-    CAccessCache::Instance().GetAccessLevel(&w.query, 2, 2, 1);
-    EXPECT_GT(CAccessCache::Instance().Size(), 0u);
+    CAccessLevels::Instance().Level(*w.query.GetConnection(), 2, 2, 1);
+    EXPECT_GT(CAccessLevels::Instance().Size(), 0u);
     w.page.InvalidateGroups(false);
-    EXPECT_EQ(CAccessCache::Instance().Size(), 0u);
+    EXPECT_EQ(CAccessLevels::Instance().Size(), 0u);
 }
 
 TEST_P(InvalidationTest, FailedImmediateRefreshIsRetriedByTheNextJob) {

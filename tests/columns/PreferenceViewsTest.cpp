@@ -1,8 +1,9 @@
 // Subscriptions to agent boxes and ticket boxes: what is offered, and saving the posted set as
 // view rows.
+#include "domain/AccessLevels.h"
+#include "domain/TicketBoxViewFns.h"
 #include "pages/tickets/PreferenceAgents.h"
 #include "pages/tickets/PreferenceTicketboxes.h"
-#include "domain/TicketBoxViewFns.h"
 #include "tests/tickets/TicketWorld.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST_P(Subscriptions, TicketBoxesOfferedByRightsAndSavedAsOneView) {
 
     // A watched box stays offered after the rights are gone.
     w->db.Exec("DELETE FROM AccessControl WHERE ObjectID=107");
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     ASSERT_EQ(Boxes(), "");
     EXPECT_NE(w->Xml().find("IsSubscribed=\"1\""), std::string::npos);
 

@@ -1,5 +1,7 @@
 // The composer: opening new messages, replies, forwards and drafts on an unsaved message under
 // the ticket lock, then sending, saving drafts, approvals and closing the window unsaved.
+#include "domain/AccessLevels.h"
+#include "domain/ReplyText.h"
 #include "pages/messages/MsgComp.h"
 #include "runtime/PageMap.h"
 #include "tests/messages/MessageWorld.h"
@@ -7,20 +9,19 @@
 namespace {
 
 TEST(MsgCompText, QuotedBodyIsHtml) {
-    const std::string body =
-        CMsgComp::QuoteBody("ann@example.com", "3/5/2024 9:00 AM", "desk@example.com", "", "Help",
-                            "a<b\rline", false, true);
+    const std::string body = QuoteBody("ann@example.com", "3/5/2024 9:00 AM", "desk@example.com",
+                                       "", "Help", "a<b\rline", false, true);
     EXPECT_EQ(body.rfind("-----Original Message-----<br/>", 0), 0u) << body;
     EXPECT_NE(body.find("Subject: Help<br/>"), std::string::npos) << body;
     EXPECT_EQ(body.find("Cc:"), std::string::npos);
     EXPECT_NE(body.find("a&lt;b<br/>line"), std::string::npos) << body;
     // An HTML source keeps its body and escapes the header's addresses.
-    const std::string html = CMsgComp::QuoteBody("\"Ann\" <ann@example.com>", "x", "d@e.com",
-                                                 "c@e.com", "S", "<p>hi</p>", true, true);
+    const std::string html = QuoteBody("\"Ann\" <ann@example.com>", "x", "d@e.com", "c@e.com", "S",
+                                       "<p>hi</p>", true, true);
     EXPECT_NE(html.find("From: \"Ann\" &lt;ann@example.com&gt;<br/>"), std::string::npos) << html;
     EXPECT_NE(html.find("Cc: c@e.com<br/>"), std::string::npos);
     EXPECT_NE(html.find("<br/><br/><p>hi</p>"), std::string::npos);
-    EXPECT_EQ(CMsgComp::QuoteBody("", "", "", "", "", "<p>x</p>", true, false), "<p>x</p>");
+    EXPECT_EQ(QuoteBody("", "", "", "", "", "<p>x</p>", true, false), "<p>x</p>");
 }
 
 TEST(MsgCompText, SubjectPrefix) {
@@ -37,8 +38,7 @@ TEST(MsgCompText, SubjectPrefix) {
         {"Fw: x", true, "Fw: x"},
         {longSubject, false, "RE: " + std::string(248, 'x') + "..."},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CMsgComp::PrefixSubject(c.subject, c.forward), c.expected);
+    for (const Case& c : cases) EXPECT_EQ(PrefixSubject(c.subject, c.forward), c.expected);
 }
 
 class Composer : public MessageTest {
@@ -48,7 +48,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         Grant(2, 107, 3);
         Sql("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)");
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
         Sql("UPDATE TicketBoxes SET DefaultEmailAddress='sales@desk.example' WHERE TicketBoxID=7");
         Sql("INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) "
             "VALUES (0,2,1,'dana@desk.example','')");
@@ -312,7 +312,7 @@ TEST_P(Composer, AddressRules) {
     Sql("INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
         "(0,-8,1,'billing@desk.example','')");
     Sql("UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=108");  // Dana: no rights on box 8
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     for (auto [from, expected] : {std::pair{"Sales &lt;sales@desk.example&gt;", ""},
                                   {"help@desk.example", ""},
                                   {"billing@desk.example", "1541"}}) {

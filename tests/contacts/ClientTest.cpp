@@ -1,6 +1,7 @@
 // The desktop client's and the telephony plug-in's endpoints: alerts with their polling mark and
 // deletion, the contact of a calling number, contact details, the ticket-search redirect and the
 // plug-in version.
+#include "domain/AccessLevels.h"
 #include "pages/people/Client.h"
 #include "pages/people/ClientSoft.h"
 #include "runtime/UploadProgress.h"
@@ -53,7 +54,8 @@ TEST_P(ClientEndpoint, AlertsAboveTheLastMarkWithTheirEventNames) {
 // An agent's alerts are his own to delete with the rights a new agent gets; another agent's are
 // never touched from here.
 TEST_P(ClientEndpoint, AnAgentDeletesHisOwnAlertsOnly) {
-    ASSERT_LT(CAccessCache::Instance().GetAccessLevel(w.request.m_statement, 2, kObjectAgent, 2),
+    ASSERT_LT(CAccessLevels::Instance().Level(*w.request.m_statement->GetConnection(), 2,
+                                              kObjectAgent, 2),
               kAccessDelete);
     ASSERT_EQ(RunForm<CClient>("/client.orv", "Action=alerts_delete", "selectId=1,4"), "");
     EXPECT_EQ(Alerts(2), 2);
@@ -94,7 +96,7 @@ TEST_P(ClientEndpoint, ACallingNumberFindsItsContactFromItsLastDigitsReversed) {
     EXPECT_TRUE(Has("<Contact ContactID=\"14\"/>"));
 
     w.Exec({"UPDATE AccessControl SET AccessLevel=1 WHERE ObjectID=3"});
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     ASSERT_EQ(Client("Action=contact_search&phone=7654321"), "");
     EXPECT_TRUE(Has("<Contact ContactID=\"-1\"/>"));
     EXPECT_EQ(Client("Action=contact_details&contact=11").substr(0, 8), "ORV 1283");

@@ -1,6 +1,7 @@
 // The contact history: paging, the row shape (closed tickets with a tickler, locks, unread
 // counts), the box rights of agents who are not administrators, finding the contact by address,
 // and the ticket actions taken from the list.
+#include "domain/AccessLevels.h"
 #include "pages/people/ContactHistory.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/support/Golden.h"
@@ -44,7 +45,7 @@ TEST_P(ContactHistory, AgentsSeeOnlyTicketsOfBoxesTheyMayView) {
     EXPECT_TRUE(Has("LockedBy=\"0\"")) << w.Xml();
 
     w.Exec({"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (3,0,2,107)"});
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     ASSERT_EQ(Run<CContactHistory>("/contacthistory.orv", "ContactID=10"), "");
     EXPECT_TRUE(Has("<Item ID=\"50\"")) << w.Xml();
     EXPECT_TRUE(Has("OpenItems=\"2\"")) << w.Xml();

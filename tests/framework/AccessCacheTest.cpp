@@ -1,5 +1,6 @@
 // Access levels from AccessControl rows: own and group rights, default objects, the type loads and
 // the rights-filtered ticket-box list, on SQLite and PostgreSQL.
+#include "domain/AccessLevels.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "tests/framework/FrameworkFixture.h"
@@ -19,7 +20,7 @@ protected:
         }
     }
     unsigned Level(int agent, int type, int actual) {
-        return CAccessCache::Instance().GetAccessLevel(&w->db.Query(), agent, type, actual);
+        return CAccessLevels::Instance().Level(*w->db.Query().GetConnection(), agent, type, actual);
     }
     std::unique_ptr<PageWorld> w;
 };
@@ -56,9 +57,9 @@ TEST_P(AccessLevels, RuleOverOwnGroupAndDefaultRights) {
     };
     for (const Case& c : cases) EXPECT_EQ(Level(c.agent, c.type, c.actual), c.level) << c.what;
     // A group id without object is asked again each time: nothing is stored for it.
-    const size_t before = CAccessCache::Instance().Size();
+    const size_t before = CAccessLevels::Instance().Size();
     Level(2, 4, 99);
-    EXPECT_EQ(CAccessCache::Instance().Size(), before);
+    EXPECT_EQ(CAccessLevels::Instance().Size(), before);
 }
 
 TEST_P(AccessLevels, ChangesAreSeenAfterClearAndNewItemsAtOnce) {
@@ -76,7 +77,7 @@ TEST_P(AccessLevels, ChangesAreSeenAfterClearAndNewItemsAtOnce) {
              "(3,0,3,109)"});
     EXPECT_EQ(Level(3, 2, 7), 2u) << "cached until cleared";
     EXPECT_EQ(Level(3, 2, 9), 3u) << "a new box is loaded at its first check";
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     EXPECT_EQ(Level(3, 2, 7), 4u);
 }
 
@@ -91,8 +92,8 @@ TEST_P(AccessLevels, TicketBoxListFiltersByLevelAndPutsBoxOneFirst) {
         CXMLDocument doc;
         doc.SetDocument("<root/>");
         doc.FindElement();
-        count = CAccessCache::Instance().ListTicketBoxNames(&w->db.Query(), doc, &w->cache, 3, min,
-                                                            selected);
+        count = CAccessCache::Instance().ListTicketBoxNames(*w->db.Query().GetConnection(), doc,
+                                                            &w->cache, 3, min, selected);
         return doc.Text();
     };
     int count = 0;
@@ -111,12 +112,13 @@ TEST_P(AccessLevels, TicketBoxListFiltersByLevelAndPutsBoxOneFirst) {
     EXPECT_EQ(count, 1);
     EXPECT_NE(selectedOnly.find("ID=\"8\""), std::string::npos);
 
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     int none = 0;
     CXMLDocument doc;
     doc.SetDocument("<root/>");
     doc.FindElement();
-    none = CAccessCache::Instance().ListTicketBoxNames(&w->db.Query(), doc, &w->cache, 2, 4, 0);
+    none = CAccessCache::Instance().ListTicketBoxNames(*w->db.Query().GetConnection(), doc,
+                                                       &w->cache, 2, 4, 0);
     EXPECT_EQ(none, 0);
     EXPECT_NE(doc.Text().find("<TicketBoxNames/>"), std::string::npos) << doc.Text();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/records/Schema.h"
+#include "domain/AccessLevels.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
@@ -102,11 +103,11 @@ public:
         RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ResourceDLL",
                        ORV_SOURCE_DIR "/platform/texts.txt");
         CreateSchema(db.Query());
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
         Begin("/page.orv", "");
     }
     ~PageWorld() {
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
         SetEngineProvider(std::make_shared<COfflineEngineProvider>());
     }
 

@@ -1,5 +1,6 @@
 // The page base: access checks and denials, server parameters, the unread cut-off date, cached
 // names with their fall-backs and the rights-filtered name lists.
+#include "domain/AccessLevels.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/XMLDataClass.h"
 #include "tests/framework/FrameworkFixture.h"
@@ -45,7 +46,7 @@ TEST_F(PageBase, AdministratorsHoldLevelFourWithoutTheCache) {
     EXPECT_EQ(page.GetAccessLevel(2, 12345), 4);
     EXPECT_EQ(page.RequireAccess(17, 0, 4), 4);
     page.RequireAdmin();
-    EXPECT_EQ(CAccessCache::Instance().Size(), 0u) << "administrators never fill the cache";
+    EXPECT_EQ(CAccessLevels::Instance().Size(), 0u) << "administrators never fill the cache";
 
     // Above 4 nobody passes, and the level has no name.
     int code = 0;

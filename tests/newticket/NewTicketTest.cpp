@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "domain/AccessLevels.h"
 #include "pages/tickets/NewTicket.h"
 #include "runtime/PageMap.h"
 #include "runtime/XSLTranslator.h"
@@ -295,7 +296,7 @@ TEST_P(NewTicket, ATicketFromAMessageTakesItsThreadOrACopy) {
 
 TEST_P(NewTicket, ContactListNeedsTheRightToSeeContacts) {
     w->Exec({"UPDATE AccessControl SET AccessLevel=1 WHERE ObjectID=3"});
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     EXPECT_EQ(Run("/selectcontact.orv", "Name=Bo").substr(0, 5), "1283:");
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "domain/AccessLevels.h"
 #include "pages/reports/Reports.h"
 #include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
@@ -42,7 +43,7 @@ protected:
         } catch (...) {
             FAIL() << DescribeCurrentException();
         }
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
         m_tempDir = w->db.Folder() + "/downloads";
         std::filesystem::create_directories(m_tempDir);
         const char* old = std::getenv("TMPDIR");

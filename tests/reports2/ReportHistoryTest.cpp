@@ -1,6 +1,7 @@
 // The history page on both databases: inbound and outbound messages in date order for agents,
 // ticket boxes, categories and contacts, what agents who are not administrators may see, the
 // line limit and the CSV and XML forms of a row.
+#include "domain/AccessLevels.h"
 #include "pages/reports/ReportHistory.h"
 #include "runtime/XSLTranslator.h"
 #include "tests/reports/ReportsFixture.h"
@@ -47,7 +48,7 @@ protected:
         w->Exec({"INSERT INTO OutboundMessageContacts (OutboundMessageID,ContactID) VALUES (72,5)",
                  "INSERT INTO OutboundMessageContacts (OutboundMessageID,ContactID) VALUES "
                  "(70,6)"});
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
     }
 
     void In(const char* subject, const char* at, int ticket, int owner, int contact, int category,
@@ -150,7 +151,7 @@ TEST_P(HistoryPage, AccessRules) {
     }
     // With the level on boxes in general, boxes on default rights show too.
     w->Exec({"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (2,0,2,2)"});
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     ASSERT_EQ(Run<CReportHistory>("type=0&AGENT=2&MSG_FILTER=0" + kRange), "");
     EXPECT_EQ(Texts("Subject"), (Strings{"In Sales", "No ticket", "Out Billing"}));
     // Without the ticket's category, Billing is closed again.

@@ -1,5 +1,6 @@
 // The standard-response distribution page on both databases: which responses count by category
 // and by author, the unassigned and zero rows, hidden authors, rights, and the CSV form.
+#include "domain/AccessLevels.h"
 #include "pages/reports/ReportStdResp.h"
 #include "tests/reports/ReportsFixture.h"
 
@@ -31,7 +32,7 @@ protected:
         Response(1, 2, 1, 0);
         Response(0, 1, 1, 0);
         Response(3, 77, 1, 0);  // author no longer an agent
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
     }
 
     void Response(int category, int agent, int approved, int deleted) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "domain/AccessLevels.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/reports/ScheduleReport.h"
@@ -282,7 +283,7 @@ TEST_P(SchedulePages, OnlyOwnerOrAdministratorChangesASchedule) {
 
     // Agents without change rights get nothing at all.
     w->Exec({"UPDATE AccessControl SET AccessLevel=2 WHERE AgentID=3 AND ObjectID=8"});
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     w->As(3, false, "eli");
     EXPECT_NE(Run("/scheduledreports.orv", "").find("1283"), std::string::npos);
 

@@ -6,6 +6,7 @@
 
 #include "db/Statement.h"
 #include "db/records/Schema.h"
+#include "domain/AccessLevels.h"
 #include "foundation/ORVString.h"
 #include "pages/tickets/TicketSearch.h"
 #include "pages/tickets/UnlockTicket.h"
@@ -429,7 +430,7 @@ TEST_P(SearchPages, AgentSeesOnlyViewableBoxes) {
     ASSERT_EQ(Search("TICKETBOXID=7"), "");
     EXPECT_TRUE(ItemIds().empty());
     w.Exec({"INSERT INTO AccessControl (ObjectID,AgentID,GroupID,AccessLevel) VALUES (107,3,0,2)"});
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     ASSERT_EQ(Search("TICKETBOXID=7"), "");
     EXPECT_EQ(ItemIds(), std::vector<int>{64});
 }

@@ -1,5 +1,6 @@
 // The custom dictionary page on both databases: who may list and change which dictionary, the
 // one-word-per-dictionary rule, and batched deletes that never reach another dictionary.
+#include "domain/AccessLevels.h"
 #include "pages/messages/CustomDictionary.h"
 #include "tests/spell/SpellWorld.h"
 #include "tests/support/Golden.h"
@@ -44,7 +45,7 @@ TEST_P(CustomDictionaryPage, ListsTheDictionaryWithTheLevel) {
     s->w.Exec(
         {"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
          "(2,0,2,103)"});
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     ASSERT_EQ(Run("AgentID=3"), "");
     ExpectGolden(s->w.Xml(), "spell/customdictionary-list", {"ID"});
 }
@@ -53,7 +54,7 @@ TEST_P(CustomDictionaryPage, AccessByDictionaryAndAction) {
     s->w.Exec(
         {"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
          "(2,0,2,103)"});
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     s->w.As(2, false, "Dana");
     struct Case {
         const char* query;

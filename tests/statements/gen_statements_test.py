@@ -124,6 +124,27 @@ class StatementFileTest(unittest.TestCase):
         self.assertIn("struct R {", header)
         self.assertNotIn("FormReader", generate(GOOD)[1])
 
+    def test_rows_by_name_bind_each_column_to_its_field(self):
+        code, header, _ = generate(
+            '-- kLoad "P.Load": MsgRow by name(int32_t)\n'
+            'SELECT TOP 1 M.MsgID, Subject, COUNT(*) AS Total FROM M WHERE MsgID=?;\n\n'
+            '-- kAdd "P.Add": void(MsgRow by name)\n'
+            'INSERT INTO M (Subject, Flag, Body) VALUES (?, 0, ?);\n\n'
+            '-- kSave "P.Save": void(MsgRow by name)\n'
+            'UPDATE M SET Body=?, Flag=1, Subject = ? WHERE M.MsgID=?;\n\n'
+            '-- kList "P.List": CPage::Row by name()\nSELECT Subject FROM M;\n')
+        self.assertEqual(code, 0)
+        self.assertIn("struct kLoadColumns : MsgRow {\n    auto Columns() { return "
+                      "std::tie(m_MsgID, m_Subject, m_Total); }\n};\n"
+                      "const CStatement<kLoadColumns(int32_t)> kLoad{", header)
+        self.assertIn("using kAddStatement = CStatement<void(decltype(MsgRow::m_Subject), "
+                      "decltype(MsgRow::m_Body))>;", header)
+        self.assertIn("return kAddStatement::Run(db, row.m_Subject, row.m_Body);", header)
+        self.assertIn("return kSaveStatement::Run(db, row.m_Body, row.m_Subject, row.m_MsgID);",
+                      header)
+        self.assertIn("const kSaveColumns kSave{", header)
+        self.assertIn("struct kListColumns : CPage::Row {", header)
+
     def test_refused_files_name_their_line(self):
         cases = [
             ("SELECT 1;\n", "Owners.sql:1", "no '-- kName"),
@@ -156,6 +177,14 @@ class StatementFileTest(unittest.TestCase):
             ("-- piece kP: unquoted\n", "Owners.sql:1", "cannot read"),
             ('-- kA[] "P.A": int32_t() of another database\nSELECT 1;\n', "Owners.sql:1",
              "one by one"),
+            ('-- kA "P.A": R by name()\nSELECT A+1 FROM T;\n', "Owners.sql:1", "name the column"),
+            ('-- kA "P.A": void(R by name)\nINSERT INTO T (A, B) VALUES (?);\n', "Owners.sql:1",
+             "2 columns but 1 values"),
+            ('-- kA "P.A": void(R by name)\nUPDATE T SET A=? WHERE B IN (?);\n', "Owners.sql:1",
+             "follows 'Column='"),
+            ('-- kA "P.A": void(R by name, int32_t)\nUPDATE T SET A=? WHERE B=?;\n',
+             "Owners.sql:1", "one parameter"),
+            ('-- kA[] "P.A": void(R by name)\nUPDATE T SET A=?;\n', "Owners.sql:1", "by name"),
         ]
         for text, where, why in cases:
             with self.subTest(text=text):

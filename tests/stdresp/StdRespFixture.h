@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/AccessLevels.h"
 #include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/Golden.h"
@@ -53,7 +54,7 @@ protected:
         } catch (...) {
             FAIL() << DescribeCurrentException();
         }
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
         w->As(1, true, "Administrator");
         char root[] = "/tmp/orv-stdresp-XXXXXX";
         ASSERT_NE(mkdtemp(root), nullptr);

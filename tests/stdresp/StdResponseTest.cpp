@@ -2,6 +2,7 @@
 // deletion with the automatic replies that use a response, and the lists.
 #include <algorithm>
 
+#include "domain/AccessLevels.h"
 #include "pages/messages/StdResponse.h"
 #include "tests/stdresp/StdRespFixture.h"
 
@@ -286,7 +287,7 @@ TEST_P(StdResponseTest, ComposerListsCarryTheBodies) {
     page.ListByTicketBox(7);  // "Sales"
     EXPECT_TRUE(Has("<SRBody>Nine to five</SRBody>")) << w->Xml();
     w->As(9, false, "Nobody");
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     EXPECT_THROW(page.ListFavorites(), CORVException);
 }
 

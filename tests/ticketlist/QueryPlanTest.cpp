@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "domain/AccessLevels.h"
 #include "pages/messages/MessageList.h"
 #include "pages/tickets/TicketList.h"
 #include "pages/tickets/TicketSearch.h"
@@ -248,7 +249,7 @@ TEST_P(QueryPlans, TicketListsReadOnePageFromAnIndex) {
         for (int reader = 0; reader < 3; ++reader) {
             if (reader == 1) {
                 w.Exec({"DELETE FROM AccessControl WHERE ObjectID=107"});
-                CAccessCache::Instance().Clear();
+                CAccessLevels::Instance().Clear();
             }
             if (reader == 2) w.As(1, true, "Administrator");
             for (const char* query :

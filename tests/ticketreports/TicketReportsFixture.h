@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/AccessLevels.h"
 #include "tests/reports/ReportsFixture.h"
 
 // Element text as the document holds it, with the entities of the XML escapes resolved.
@@ -50,7 +51,7 @@ protected:
         } catch (...) {
             FAIL() << DescribeCurrentException();
         }
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
     }
 
     void Ticket(int id, int box, int state, int owner, int category, const char* created,

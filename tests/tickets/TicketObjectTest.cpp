@@ -1,5 +1,6 @@
 // The ticket object itself: loading, the rights rules over box and owner, the Ticket element and
 // the agent-activity switches.
+#include "domain/AccessLevels.h"
 #include "tests/tickets/TicketWorld.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST_P(TicketObject, ReadingComesFromTheBoxChangingAlsoFromTheOwner) {
         w->db.Exec(("UPDATE Tickets SET OwnerID=" + std::to_string(c.owner)).c_str());
         if (c.boxLevel) Grant(2, 107, c.boxLevel);
         if (c.ownerLevel) Grant(2, 103, c.ownerLevel);
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
         CTicket ticket(&w->request, 50);
         auto level = [](auto check) {
             try {
@@ -70,7 +71,7 @@ TEST_P(TicketObject, ReadingComesFromTheBoxChangingAlsoFromTheOwner) {
     }
     // Administrators need no rows at all.
     w->db.Exec("DELETE FROM AccessControl");
-    CAccessCache::Instance().Clear();
+    CAccessLevels::Instance().Clear();
     w->As(1, true, "Administrator");
     CTicket ticket(&w->request, 50);
     EXPECT_EQ(ticket.RequireDelete(true), 4);

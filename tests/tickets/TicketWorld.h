@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "domain/AccessLevels.h"
 #include "foundation/DateFns.h"
 #include "pages/framework/Ticket.h"
 #include "tests/framework/FrameworkFixture.h"
@@ -53,7 +54,7 @@ protected:
                   std::to_string(agent) + ",0," + std::to_string(level) + "," +
                   std::to_string(objectId) + ")")
                      .c_str()});
-        CAccessCache::Instance().Clear();
+        CAccessLevels::Instance().Clear();
     }
     void SetParameter(int id, const char* value) {
         w->Exec({("UPDATE ServerParameters SET DataValue='" + std::string(value) +

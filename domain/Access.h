@@ -1,0 +1,37 @@
+// The named access levels and object types of the rights tables (AccessControl, Objects), shared
+// by every check of what an agent may do, in the domain and in the pages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+class CODBCConn;
+
+// Access levels, each including those below it.
+enum : unsigned char {
+    kAccessNone = 0,
+    kAccessAssign = 1,  // may be made owner of a ticket
+    kAccessView = 2,
+    kAccessChange = 3,  // change, and create within
+    kAccessDelete = 4,  // administrators hold this on everything
+};
+
+// Object types that have item objects of their own; every other type has its default only.
+enum : int {
+    kObjectAgent = 1,
+    kObjectTicketBox = 2,
+    kObjectContacts = 3,
+    kObjectGroup = 4,
+    kObjectStdResponses = 5,
+    kObjectTicketCategory = 6,
+    kObjectTypeLast = 24,
+};
+
+// The Objects row of an object: the rights rows hang on its ObjectID, unless it takes the
+// rights of its type's default object.
+struct AccessObject_t {
+    int32_t objectId = 0;
+    bool useDefault = false;
+};
+// The object of (type, actual id); none when it has no Objects row.
+std::optional<AccessObject_t> FindAccessObject(CODBCConn& db, int objectTypeId, int actualId);

@@ -1,0 +1,54 @@
+// The acting agent: levels from the shared cache, refusals through his front end.
+#include "domain/Actor.h"
+
+#include "db/Statement.h"
+#include "domain/AccessLevels.h"
+#include "domain/Actor.sql.h"
+#include "domain/TicketReadRule.h"
+#include "foundation/ErrorCodes.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+
+CActor::CActor(CODBCConn& db, int agentId, bool isAdmin, CActorFront* front)
+    : m_db(db), m_agentId(agentId), m_isAdmin(isAdmin), m_front(front) {}
+
+CActor::~CActor() = default;
+
+unsigned char CActor::Level(int objectTypeId, int actualId) const {
+    if (m_isAdmin) return kAccessDelete;
+    return CAccessLevels::Instance().Level(m_db, m_agentId, objectTypeId, actualId);
+}
+
+unsigned char CActor::Require(int objectTypeId, int actualId, unsigned char requiredLevel) const {
+    const unsigned char level = Level(objectTypeId, actualId);
+    if (level < requiredLevel) Refuse(objectTypeId, actualId, requiredLevel);
+    return level;
+}
+
+void CActor::Refuse(int objectTypeId, int actualId, unsigned char requiredLevel) const {
+    if (m_front) m_front->Refuse(objectTypeId, actualId, requiredLevel);
+    CORVString levelName;
+    if (requiredLevel >= kAccessAssign && requiredLevel <= kAccessDelete)
+        levelName.LoadString(215 + requiredLevel - kAccessAssign);
+    CORVString message;
+    message.FormatResource(107, levelName.str().c_str(), "this item");
+    throw CORVException("Actor", __LINE__, kErrAccessDenied, message, 0, "");
+}
+
+const TicketReader& CActor::Reader() {
+    if (m_reader) return *m_reader;
+    auto reader = std::make_unique<TicketReader>();
+    if (!m_isAdmin) {
+        reader->agentId = m_agentId;
+        reader->allCategories = kCategoriesNotOwn.One(m_db, m_agentId).value_or(0) == 0;
+        // Levels from the rights cache, as every other check of a box takes them.
+        for (const int32_t box : kBoxIds.All(m_db)) {
+            if (Level(kObjectTicketBox, box) >= kAccessView)
+                reader->boxes.push_back(box);
+            else
+                reader->allBoxes = false;
+        }
+    }
+    m_reader = std::move(reader);
+    return *m_reader;
+}

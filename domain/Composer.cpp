@@ -1,0 +1,551 @@
+// Saving and sending a composed message. The message row is checked to be the composer's own,
+// filled from what was composed and written whole; recipients become contacts of the ticket;
+// a send goes to the engine's queue, waiting for an approver when the agent's messages need one.
+#include "domain/Composer.h"
+
+#include <strings.h>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/ODBCQuery.h"
+#include "db/Statement.h"
+#include "domain/Access.h"
+#include "domain/Actor.h"
+#include "domain/Attachment.h"
+#include "domain/AttachmentLinks.h"
+#include "domain/ContactFns.h"
+#include "domain/ContactLock.h"
+#include "domain/OutboundMessage.h"
+#include "domain/PurgeFns.h"
+#include "domain/TicketHistoryFns.h"
+#include "foundation/DateFns.h"
+#include "foundation/ErrorCodes.h"
+#include "foundation/Exceptions.h"
+#include "foundation/StringFns.h"
+
+// After the message row its statements read and write.
+#include "domain/Composer.sql.h"
+
+namespace {
+
+// The values of Tickets.TicketStateID/IsDeleted and of the agent activities that a save writes.
+constexpr int kTicketClosed = 1;
+constexpr int kTicketUnsaved = 3;
+constexpr int kActivityCreatedTicket = 4;
+constexpr int kActivityAddedMessage = 11;
+constexpr int kActivitySavedMessage = 25;
+
+// Server parameters: the master switch of the activity log, the switches of a created ticket
+// and of a saved or added message, and the one that leaves the ticket tag off subjects.
+constexpr int kParamActivityLog = 48;
+constexpr int kParamLogTicketCreated = 51;
+constexpr int kParamLogMessage = 58;
+constexpr int kParamNoTicketTag = 90;
+
+// Failures keep the page's name: the composer window reports them as its own.
+[[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra = "") {
+    throw CORVException("MsgComp", line, code, message, 0, extra);
+}
+
+std::string Cut(const std::string& text, size_t width) {
+    return text.size() > width ? text.substr(0, width) : text;
+}
+
+// The bare address of a From value that may carry a display name.
+std::string BareAddress(const std::string& from) {
+    const size_t open = from.rfind('<');
+    const size_t close = from.rfind('>');
+    if (open != std::string::npos && close != std::string::npos && close > open)
+        return from.substr(open + 1, close - open - 1);
+    return from;
+}
+
+}  // namespace
+
+class CComposer::CSave {
+public:
+    CSave(CActor& actor, CComposerFront* front, const ComposedMessage& message,
+          const ComposeSource& source, bool newTicket)
+        : m_actor(actor),
+          m_front(front),
+          m_message(message),
+          m_source(source),
+          m_newTicket(newTicket),
+          m_draft(message.Draft()),
+          m_approverId(kApprovalFrom.One(actor.Db(), actor.AgentId()).value_or(0)) {}
+
+    Saved Run();
+
+private:
+    CODBCConn& Db() { return m_actor.Db(); }
+    std::string Parameter(int id, const char* fallback);
+    bool ActivityLogged(int switchParameter);
+    void LogActivity(int activityId, int id1, int id2, int id3);
+    void Log(const std::string& text);
+    std::string AgentName(int agentId);
+
+    void RequireOwnMessage();
+    void RequireFromAddress(const std::string& from);
+    EmailAddressList_t ReadRecipients();
+    void LinkReply();
+    void PrepareMessage();
+    std::vector<int> ResolveContacts(const EmailAddressList_t& list);
+    void WriteMessage();
+    void CreateTicket();
+    void SaveFields();
+    void Spool();
+    void SendApprovalRequestAlerts();
+
+    CActor& m_actor;
+    CComposerFront* m_front;
+    const ComposedMessage& m_message;
+    const ComposeSource m_source;
+    const bool m_newTicket;
+    const bool m_draft;
+    // A positive approver is an agent, a negative one a group; 0: the agent's messages go out
+    // without approval.
+    const int m_approverId;
+    OutboundMessageRow m_row;
+};
+
+CComposer::CComposer(CActor& actor, CComposerFront* front) : m_actor(actor), m_front(front) {}
+
+CComposer::Saved CComposer::Save(const ComposedMessage& message, const ComposeSource& source,
+                                 bool newTicket) {
+    return CSave(m_actor, m_front, message, source, newTicket).Run();
+}
+
+bool CComposer::RefreshesView(const ComposedMessage& m, const ComposeSource& source, bool newTicket,
+                              const StoredTicket& before) {
+    // Without a parent view the message counts as shown in a box view that shows everything.
+    ViewRow view;
+    if (m.parentViewId > 0) {
+        std::optional<ViewRow> row = kParentView.One(m_actor.Db(), m.parentViewId);
+        if (!row) return false;
+        view = *row;
+    }
+    const int type = view.type.value_or(6), agentBox = view.agentBox.value_or(0),
+              box = view.box.value_or(0);
+    const bool owned = view.owned.value_or(true), closed = view.closed.value_or(true);
+    const bool sameView = m.viewId == m.parentViewId && source.action != ComposeSource::kNew;
+    auto listed = [&](int state) { return state != kTicketClosed || closed; };
+    switch (type) {
+        case 4:
+            return true;
+        case 2:
+        case 3:  // the agent's own inbox and outbox
+            return !m.Draft() && agentBox == m_actor.AgentId();
+        case 1:  // an agent's box
+            return sameView || (m.ownerId == agentBox && listed(m.ticketState)) ||
+                   (!newTicket && before.ownerId == agentBox && listed(before.stateId));
+        case 6:  // a ticket box
+            return sameView ||
+                   (m.ticketBoxId == box && listed(m.ticketState) && (m.ownerId == 0 || owned)) ||
+                   (!newTicket && before.boxId == box && listed(before.stateId) &&
+                    (before.ownerId == 0 || owned));
+        default:
+            return false;
+    }
+}
+
+void CComposer::Close(int ticketId, int messageId, int noteId) {
+    CODBCConn& db = m_actor.Db();
+    auto requireOwner = [&](int owner, const char* what) {
+        if (owner == m_actor.AgentId() || m_actor.IsAdmin()) return;
+        CORVString text;
+        text.Format("Access denied: the unsaved %s belongs to another agent.", what);
+        Fail(__LINE__, kErrAccessDenied, text);
+    };
+    bool purgeMessage = false;
+    if (messageId != 0) {
+        const std::optional<StateOwnerRow> message = kUnsavedMessage.One(db, messageId);
+        purgeMessage = message && message->deleted == kTicketUnsaved;
+        if (purgeMessage) requireOwner(message->owner, "message");
+    }
+    std::optional<int32_t> noteTicket;
+    if (noteId != 0) {
+        noteTicket = kNoteTicket.One(db, noteId);
+        if (noteTicket && !m_front) m_actor.Refuse(kObjectTicketBox, 0, kAccessChange);
+        if (noteTicket) m_front->RequireTicketEdit(*noteTicket);
+    }
+    const std::optional<StateOwnerRow> ticket = kUnsavedTicket.One(db, ticketId);
+    const bool removeTicket = ticket && ticket->deleted == kTicketUnsaved;
+    if (removeTicket) requireOwner(ticket->owner, "ticket");
+
+    // The engine deletes nothing of an unsaved message, so it is purged with its dependent rows
+    // and the attachment files nothing else references.
+    if (purgeMessage) {
+        CORVString ids;
+        ids.Format("%d", messageId);
+        CODBCQuery query(db);
+        PurgeOutboundMessages(ids, query);
+    }
+    if (noteTicket) {
+        const std::vector<int32_t> files = kNoteFiles.All(db, noteId);
+        kDeleteNoteLinks.Run(db, noteId);
+        for (int32_t file : files)
+            if (GetAttachmentRefCount(db, file) == 0) DeleteAttachment(db, file, true);
+        for (const auto& statement : kNoteDeletes) statement.Run(db, noteId);
+    }
+    if (!ticket) return;
+    if (!removeTicket) {
+        if (m_front) m_front->UnlockTicket(ticketId);
+        return;
+    }
+    for (const auto& statement : kTicketDeletes) statement.Run(db, ticketId);
+}
+
+CComposer::Saved CComposer::CSave::Run() {
+    const ComposedMessage& m = m_message;
+    const int agent = m_actor.AgentId();
+    CDbTransaction transaction(Db());
+    RequireOwnMessage();
+    if (m_newTicket) {
+        m_actor.Require(kObjectTicketBox, m.ticketBoxId, kAccessChange);
+        m_actor.Require(kObjectTicketCategory, m.categoryId, kAccessChange);
+        if (m.ownerId > 0) m_actor.Require(kObjectAgent, m.ownerId, kAccessAssign);
+    }
+    PrepareMessage();
+    if (m_newTicket) {
+        CreateTicket();
+    } else {
+        if (m_front) m_front->ChangeTicket(m);
+        SaveFields();
+    }
+    CODBCQuery q(Db());
+    UpdateTicketContactsString(q, m.ticketId);
+    const int messageId = m_row.m_OutboundMessageID;
+    const bool activityOn = ActivityLogged(kParamLogMessage);
+    Saved saved{messageId, !m_draft, !m_draft && m_approverId != 0};
+    if (m_draft) {
+        AddTicketHistoryMsgSaved(q, m.ticketId, agent, messageId);
+        if (activityOn) LogActivity(kActivitySavedMessage, messageId, m.ticketId, 1);
+        CORVString text;
+        text.Format("[%s] Saved Outbound Message (%d) as draft",
+                    AgentName(m_actor.AgentId()).c_str(), messageId);
+        Log(text.str());
+    } else {
+        AddTicketHistoryOutboundMsgAdded(q, m.ticketId, agent, messageId);
+        if (activityOn) LogActivity(kActivityAddedMessage, messageId, m.ticketId, 1);
+        Spool();
+    }
+    transaction.Commit();
+    return saved;
+}
+
+std::string CComposer::CSave::Parameter(int id, const char* fallback) {
+    return kParameter.One(Db(), id).value_or(fallback);
+}
+
+// An activity is logged when both the master switch and the activity's own switch read
+// exactly "1".
+bool CComposer::CSave::ActivityLogged(int switchParameter) {
+    return Parameter(kParamActivityLog, "0") == "1" && Parameter(switchParameter, "0") == "1";
+}
+
+void CComposer::CSave::LogActivity(int activityId, int id1, int id2, int id3) {
+    if (m_front) m_front->LogActivity(activityId, id1, id2, id3);
+}
+
+void CComposer::CSave::Log(const std::string& text) {
+    if (m_front) m_front->Log(text);
+}
+
+std::string CComposer::CSave::AgentName(int agentId) {
+    return kAgentName.One(Db(), agentId).value_or("");
+}
+
+// The message id comes from the posted form, so it is trusted only for the row this window can
+// own: the unsaved message the agent's composer opened for this ticket, or a draft of the ticket
+// that is not queued. Anything else (a sent or waiting message, another ticket's, another
+// agent's window, an id that does not exist) would be overwritten or pulled into this ticket.
+void CComposer::CSave::RequireOwnMessage() {
+    const int id = m_message.messageId;
+    const std::optional<SavedMessageRow> row = kSavedMessage.One(Db(), id);
+    const bool own = row && row->ticket == m_message.ticketId &&
+                     ((row->deleted == kTicketUnsaved && row->agent == m_actor.AgentId()) ||
+                      (row->deleted == 0 && row->state == kOutboundNotQueued && row->queued == 0));
+    if (own) return;
+    CORVString text;
+    text.Format(
+        "Message %d is not open in this window: close the window and open the composer again.", id);
+    Fail(__LINE__, kErrInvalid, text);
+}
+
+// Only the addresses the system offers this agent may be sent as: his own, and those of the
+// boxes he may change.
+void CComposer::CSave::RequireFromAddress(const std::string& from) {
+    for (const std::string& own : kOwnAddresses.All(Db(), m_actor.AgentId()))
+        if (strcasecmp(own.c_str(), from.c_str()) == 0) return;
+    std::vector<int> boxes;
+    for (const auto& statement : kBoxAddresses)
+        for (const BoxAddressRow& row : statement.All(Db()))
+            if (strcasecmp(row.address.c_str(), from.c_str()) == 0) boxes.push_back(row.boxId);
+    for (int id : boxes)
+        if (m_actor.May(kAccessChange, kObjectTicketBox, id)) return;
+    Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"), "from");
+}
+
+// Every address of To, Cc and Bcc; a draft may hold unfinished ones, a message sent needs at
+// least one and no damaged one.
+EmailAddressList_t CComposer::CSave::ReadRecipients() {
+    const ComposedMessage& m = m_message;
+    EmailAddressList_t recipients;
+    int total = 0;
+    for (auto [text, name] : {std::pair{&m.to, "to"}, {&m.cc, "cc"}, {&m.bcc, "bcc"}}) {
+        std::string copy = *text;
+        int added = 0;
+        try {
+            added = ParseAddressList(copy.data(), recipients, true, false);
+        } catch (const CORVException& e) {
+            Fail(__LINE__, kErrRequiredValue, CORVString(e.m_message), name);
+        }
+        if (added < 0 && !m_draft) {
+            CORVString message;
+            message.FormatResource(12, name);
+            Fail(__LINE__, kErrRequiredValue, message, name);
+        }
+        if (added > 0) total += added;
+    }
+    if (!m_draft && total == 0)
+        Fail(__LINE__, kErrRequiredValue,
+             CORVString("The To, CC or BCC field must contain at least one valid email address"));
+    if (!recipients.empty() || m_draft) {
+        EmailAddressList_t toOnly;
+        std::string copy = m.to;
+        if (m_draft || ParseAddressList(copy.data(), toOnly, false, false) > 0)
+            m_row.m_EmailPrimaryTo = Cut(m.to, 255);
+    }
+    return recipients;
+}
+
+// The message's type and the message it answers: a message sent again takes its source's, a
+// draft keeps its own, anything else is of its action's type and answers its source.
+void CComposer::CSave::LinkReply() {
+    OutboundMessageRow& r = m_row;
+    if (m_source.action == ComposeSource::kSendAgain) {
+        const std::optional<int32_t> type = kSourceType.One(Db(), m_source.messageId);
+        const std::optional<SourceLinkRow> link = kSourceLink.One(Db(), m_source.messageId);
+        if (!type || !link) {
+            CORVString text;
+            text.Format("The source outbound message (%d) does not exist in the database",
+                        r.m_OutboundMessageID);
+            throw CORVException("OutboundMessage", __LINE__, 771, text, 1, "");
+        }
+        r.m_OutboundMessageTypeID = *type;
+        r.m_ReplyToMsgID = link->replyTo;
+        r.m_ReplyToIDIsInbound = link->inbound;
+    } else if (m_source.action == ComposeSource::kSendDraft) {
+        if (const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), r.m_OutboundMessageID)) {
+            r.m_OutboundMessageTypeID = link->type;
+            r.m_ReplyToMsgID = link->replyTo.value_or(0);
+            r.m_ReplyToIDIsInbound = link->inbound;
+        }
+    } else {
+        r.m_OutboundMessageTypeID = m_source.action;
+        r.m_ReplyToMsgID = m_source.messageId;
+        r.m_ReplyToIDIsInbound = m_source.inbound;
+    }
+}
+
+void CComposer::CSave::PrepareMessage() {
+    const ComposedMessage& m = m_message;
+    OutboundMessageRow& r = m_row;
+    r.m_OutboundMessageID = m.messageId;
+    r.m_TicketID = m.ticketId;
+    r.m_TicketCategoryID = m.categoryId;
+    r.m_EmailFrom = m.from;
+    r.m_Subject = m.subject;
+    r.m_MediaType = "text";
+    r.m_MediaSubType = m.html ? "html" : "plain";
+    r.m_EmailTo = m.to;
+    r.m_EmailCc = m.cc;
+    r.m_EmailBcc = m.bcc;
+    r.m_PriorityID = m.messagePriority;
+    r.m_SignatureID = m.signatureId;
+    r.m_DraftCloseTicket = m.closeTicket;
+    r.m_DraftRouteToMe = m.routeToMe;
+    r.m_ReadReceipt = m.readReceipt;
+    r.m_DeliveryConfirmation = m.deliveryConfirmation;
+    r.m_OutboundMessageStateID =
+        m_draft ? kOutboundNotQueued
+                : (m_approverId != 0 ? kOutboundAwaitingApproval : kOutboundApproved);
+
+    const CORVString from(BareAddress(m.from));
+    if (!from.IsValidEmailAddress())
+        Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"), "from");
+    RequireFromAddress(from.str());
+    const EmailAddressList_t recipients = ReadRecipients();
+    LinkReply();
+    if (!m_draft) {
+        const std::optional<BoxFrameRow> frame = kBoxFrame.One(Db(), m.ticketBoxId);
+        if (!frame) {
+            CORVString text;
+            text.Format("Invalid TicketBoxID %d", m.ticketBoxId);
+            Fail(__LINE__, kErrInvalid, text);
+        }
+        r.m_TicketBoxHeaderID = frame->headerId;
+        r.m_TicketBoxFooterID = frame->footerId;
+        r.m_FooterLocation = frame->footerLocation;
+        // The tagging works in place on a subject field of the table's width.
+        std::array<char, 256> subject{};
+        r.m_Subject.copy(subject.data(), subject.size() - 1);
+        AddTicketTagToSubject(m.ticketId, r.m_OutboundMessageID, subject.data(),
+                              std::atoi(Parameter(kParamNoTicketTag, "0").c_str()) != 0);
+        r.m_Subject = subject.data();
+    }
+    CODBCQuery q(Db());
+    for (int contact : ResolveContacts(recipients)) {
+        AddTicketContact(q, contact, m.ticketId, false);
+        LinkContactToMessage(q, contact, r.m_OutboundMessageID, m_actor.AgentId());
+    }
+    CORVString body(m.body);
+    if (m.html) {
+        if (!m_draft) body.RestoreCidLinks(r.m_OutboundMessageID);
+        body.ConvertTempIdImages(false);
+        body.RestoreTempCidLinks();
+        LinkCidAttachmentsByContentID(Db(), body.c_str(), r.m_OutboundMessageID);
+    } else if (m.bareLineFeeds) {
+        std::string out;
+        for (char c : body.str()) {
+            if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
+            out += c;
+        }
+        body.str() = out;
+    }
+    r.m_Body = body.str();
+    WriteMessage();
+}
+
+// Recipients the address book lacks are added to it when the agent may change contacts.
+std::vector<int> CComposer::CSave::ResolveContacts(const EmailAddressList_t& list) {
+    m_actor.Require(kObjectContacts, 0, kAccessView);
+    CODBCQuery q(Db());
+    std::vector<int> ids;
+    CContactLock lock;
+    for (const EmailAddress_t& entry : list) {
+        int id = FindContactByEmail(q, entry.m_address.c_str());
+        if (id == 0) {
+            m_actor.Require(kObjectContacts, 0, kAccessChange);
+            id = CreateContact(q, entry.m_address.c_str(), entry.m_name.c_str());
+            if (id == 0) {
+                CORVString text;
+                text.FormatResource(241);
+                Fail(__LINE__, kErrContact, text);
+            }
+        }
+        ids.push_back(id);
+    }
+    lock.Release();
+    return ids;
+}
+
+void CComposer::CSave::WriteMessage() {
+    OutboundMessageRow& r = m_row;
+    r.m_IsDeleted = 0;
+    r.m_AgentID = m_actor.AgentId();
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    r.m_EmailDateTime = now;
+    if (r.m_ReplyToMsgID == 0 && !r.m_ReplyToIDIsInbound) {
+        const std::optional<ReplyLinkRow> link = kDraftLink.One(Db(), r.m_OutboundMessageID);
+        if (link && link->replyTo) {
+            r.m_ReplyToMsgID = *link->replyTo;
+            r.m_ReplyToIDIsInbound = link->inbound;
+        }
+    }
+    r.m_OriginalTicketBoxID = m_message.ticketBoxId;
+    if (kSaveMessage.Run(Db(), r) != 1) {
+        CORVString text;
+        text.FormatResource(245);
+        Fail(__LINE__, kErrInvalid, text);
+    }
+}
+
+// The new ticket's id was taken when the window opened; its row is written now, or written
+// again when it is still there.
+void CComposer::CSave::CreateTicket() {
+    const ComposedMessage& m = m_message;
+    const bool exists = kTicketExists.One(Db(), m.ticketId).has_value();
+    TIMESTAMP_STRUCT now = {};
+    GetTimeStamp(&now);
+    const int32_t state = m.ticketState, box = m.ticketBoxId, owner = m.ownerId,
+                  priority = m.ticketPriority, category = m.categoryId, id = m.ticketId;
+    const long written =
+        (exists ? kUpdateTicket : kInsertTicket)
+            .Run(Db(), state, box, owner, Cut(m.subject, 255), priority, now, now, category, id);
+    if (exists && written != 1)
+        Fail(__LINE__, kErrInvalid,
+             CORVString("Unable to update ticket, the ticket no longer exsists in the database."));
+    if (m.useTickler != 0 && m.ticketState == kTicketClosed && m_front) m_front->SetTickler(m);
+    SaveFields();
+    CODBCQuery q(Db());
+    AddTicketHistoryCreated(q, m.ticketId, m_actor.AgentId(), 0, state, box, owner, priority,
+                            category);
+    if (ActivityLogged(kParamLogTicketCreated))
+        LogActivity(kActivityCreatedTicket, m.ticketId, box, 0);
+}
+
+void CComposer::CSave::SaveFields() {
+    const int32_t ticketId = m_message.ticketId;
+    for (const auto& [field, value] : m_message.fields) {
+        const int32_t fieldId = field;
+        try {
+            const size_t rows = kFieldRows.All(Db(), ticketId, fieldId).size();
+            if (rows == 1) {
+                kUpdateField.Run(Db(), value, ticketId, fieldId);
+                continue;
+            }
+            if (rows > 1) kDeleteField.Run(Db(), ticketId, fieldId);
+            kInsertField.Run(Db(), ticketId, fieldId, value);
+        } catch (const ODBCError_t&) {
+            Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"));
+        } catch (const CORVException&) {
+            Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"));
+        }
+    }
+}
+
+void CComposer::CSave::Spool() {
+    const int32_t id = m_row.m_OutboundMessageID;
+    const bool approval = m_approverId != 0;
+    TIMESTAMP_STRUCT now = {};
+    GetTimeStamp(&now);
+    kSpool.Run(Db(), id, now, !approval);
+    if (approval) {
+        kRequestApproval.Run(Db(), m_actor.AgentId(), m_approverId > 0 ? m_approverId : 0,
+                             m_approverId > 0 ? 0 : -m_approverId, id);
+        SendApprovalRequestAlerts();
+    }
+    CORVString text;
+    text.Format("[%s] added OutboundMessage (%d) to the OutboundMessageQueue",
+                AgentName(m_actor.AgentId()).c_str(), id);
+    Log(text.str());
+}
+
+void CComposer::CSave::SendApprovalRequestAlerts() {
+    const int agent = m_actor.AgentId();
+    std::vector<int32_t> approvers;
+    if (m_approverId > 0)
+        approvers.push_back(m_approverId);
+    else if (m_approverId < 0)
+        approvers = kGroupMembers.All(Db(), -m_approverId);
+    const std::string name = AgentName(agent);
+    const std::string subject = !m_row.m_Subject.empty() ? m_row.m_Subject : "[No Subject]";
+    const int messageId = m_row.m_OutboundMessageID;
+    for (int approver : approvers) {
+        for (int alert : kApprovalAlerts.All(Db(), approver)) {
+            CORVString text;
+            text.Format(
+                "Outbound Message %d from Agent %s requires approval|||An Outbound message "
+                "from Agent %s requires approval.\n\nOutbound Message #%d %s\r\n",
+                messageId, name.c_str(), name.c_str(), messageId, subject.c_str());
+            if (m_front) m_front->RaiseApprovalRequestAlert(alert, text.str());
+        }
+    }
+}

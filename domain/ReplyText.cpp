@@ -1,0 +1,102 @@
+// Quoting, subject prefixes and reply-to-all addresses of the composer's answers.
+#include "domain/ReplyText.h"
+
+#include <strings.h>
+
+#include "db/RecordValue.h"
+#include "domain/ContactFns.h"
+#include "foundation/ORVString.h"
+
+namespace {
+
+void ParseLoose(const std::string& text, EmailAddressList_t& list) {
+    std::string copy = text;
+    if (copy.empty()) return;
+    ParseAddressList(copy.data(), list, false, true);
+}
+
+// The list as one header, in the form AddressListToBuffer writes.
+std::string AddressHeader(const EmailAddressList_t& list) {
+    LongText_t text;
+    AddressListToBuffer(list, text);
+    return RecText(text);
+}
+
+}  // namespace
+
+std::string QuoteBody(const std::string& from, const std::string& sent, const std::string& to,
+                      const std::string& cc, const std::string& subject, const std::string& body,
+                      bool html, bool withHeader) {
+    CORVString out;
+    if (withHeader) {
+        if (!html) {
+            if (cc.empty())
+                out.Format(
+                    "-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nSubject: "
+                    "%s\r\n\r\n",
+                    from.c_str(), "Sent", sent.c_str(), to.c_str(), subject.c_str());
+            else
+                out.Format(
+                    "-----Original Message-----\r\nFrom: %s\r\n%s: %s\r\nTo: %s\r\nCc: "
+                    "%s\r\nSubject: %s\r\n\r\n",
+                    from.c_str(), "Sent", sent.c_str(), to.c_str(), cc.c_str(), subject.c_str());
+        } else {
+            auto esc = [](const std::string& s) {
+                CORVString e(s);
+                e.EscapeAngleBrackets();
+                return e.str();
+            };
+            if (cc.empty())
+                out.Format(
+                    "-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
+                    "%s<br/>Subject: %s<br/><br/>",
+                    esc(from).c_str(), "Sent", sent.c_str(), esc(to).c_str(), esc(subject).c_str());
+            else
+                out.Format(
+                    "-----Original Message-----<br/>From: %s<br/>%s: %s<br/>To: "
+                    "%s<br/>Cc: %s<br/>Subject: %s<br/><br/>",
+                    esc(from).c_str(), "Sent", sent.c_str(), esc(to).c_str(), esc(cc).c_str(),
+                    esc(subject).c_str());
+        }
+    }
+    out.str() += body;
+    if (!html) out.TextToHtml();
+    return out.str();
+}
+
+std::string PrefixSubject(const std::string& subject, bool forward) {
+    const char* prefix = forward ? "FW: " : "RE: ";
+    std::string out = subject;
+    if (strncasecmp(subject.c_str(), prefix, 4) != 0) out = prefix + subject;
+    if (out.size() > 255) out = out.substr(0, 252) + "...";
+    return out;
+}
+
+void ReplyToAllInbound(ReplyAddresses& m, const std::string& agentAddress,
+                       const std::string& boxAddress) {
+    EmailAddressList_t list;
+    ParseLoose(!m.replyTo.empty() ? m.replyTo : m.from, list);
+    ParseLoose(m.to, list);
+    auto unwanted = [&](const EmailAddress_t& e) {
+        const std::string& a = e.m_address.str();
+        return a == m.primaryTo || (!agentAddress.empty() && a == agentAddress) ||
+               (!boxAddress.empty() && a == boxAddress);
+    };
+    const size_t before = list.size();
+    list.remove_if(unwanted);
+    m.replyTo = AddressHeader(list);
+    if (list.size() == before) {
+        EmailAddressList_t cc;
+        ParseLoose(m.cc, cc);
+        const size_t ccBefore = cc.size();
+        cc.remove_if(unwanted);
+        if (cc.size() != ccBefore) m.cc = AddressHeader(cc);
+    }
+}
+
+void ReplyToAllOutbound(ReplyAddresses& m) {
+    EmailAddressList_t list;
+    ParseLoose(!m.replyTo.empty() ? m.replyTo : m.from, list);
+    ParseLoose(m.to, list);
+    m.replyTo = AddressHeader(list);
+}
