@@ -107,7 +107,6 @@ const CStatement<void(int32_t, int32_t)> kSetAgentSetting{
 }  // namespace
 
 int CCustomSettings::Run(PageEntry_t&) {
-    RequireAdmin();
     std::string action;
     m_request->GetXMLFormString("action", action, true);
     static const CActionMap<CCustomSettings> kActions{

@@ -198,7 +198,6 @@ const CActionMap<CDBMaintenance, PageEntry_t&> kPages{
 }  // namespace
 
 int CDBMaintenance::Run(PageEntry_t& entry) {
-    RequireAdmin();
     m_action = "list";
     if (m_request->IsXMLRequest()) m_request->GetXMLFormString("Action", m_action, true);
     const auto serve = kPages.Find(m_request->PageName());

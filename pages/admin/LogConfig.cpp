@@ -68,7 +68,6 @@ struct FileGuard {
 }  // namespace
 
 int CLogConfig::Run(PageEntry_t& entry) {
-    RequireAdmin();
     if (!m_request->GetURLString("Action", m_action, true) &&
         !m_request->GetFormString("Action", m_action, true))
         m_action = "list";

@@ -75,9 +75,7 @@ int GroupAccessLevel(CODBCConn& db, int groupId, int objectType, int actualId) {
 
 }  // namespace
 
-CReportSysConfig::CReportSysConfig(CISAPIData* request) : CXMLDataClass(request) {
-    RequireAdmin();
-}
+CReportSysConfig::CReportSysConfig(CISAPIData* request) : CXMLDataClass(request) {}
 
 CReportSysConfig::~CReportSysConfig() {
     if (m_tempFile >= 0) ::close(m_tempFile);

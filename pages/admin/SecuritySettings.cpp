@@ -11,7 +11,6 @@
 #include "runtime/ISAPIData.h"
 
 int CSecuritySettings::Run(PageEntry_t&) {
-    RequireAdmin();
     bool save = false;
     m_request->HasFormField("Action", save);
     if (save) {

@@ -98,7 +98,6 @@ const CActionMap<CServers, PageEntry_t&> kPages{
 };
 
 int CServers::Run(PageEntry_t& entry) {
-    RequireAdmin();
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_id = target.id;
     m_action = target.action;

@@ -74,7 +74,6 @@ struct Entry {
 }  // namespace
 
 int CACLPage::Run(PageEntry_t&) {
-    RequireAdmin();
     const std::string& page = m_request->PageName();
     if (page == "accessrights" || page == "objectrights") {
         if (!kActions.Run(*this, kShowForm.Read(*m_request).action)) ShowObjectRights();

@@ -10,6 +10,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/TicketBoxViewFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -26,7 +27,6 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "domain/TicketBoxViewFns.h"
 
 namespace {
 
@@ -92,7 +92,6 @@ int CAgents::Run(PageEntry_t& entry) {
 
     const char* page = m_request->PageName().c_str();
     if (strcasecmp(page, "editagent") == 0) {
-        RequireAdmin();
         if (m_action == "update")
             Save();
         else
@@ -102,10 +101,8 @@ int CAgents::Run(PageEntry_t& entry) {
                strcasecmp(page, "preferencesignatures") == 0) {
         Preferences(entry, m_action);
     } else if (strcasecmp(page, "ntagents") == 0) {
-        RequireAdmin();
         ListDomainUsers();
     } else {
-        RequireAdmin();
         if (m_action == "delete") Delete();
         List();
     }

@@ -59,7 +59,6 @@ void AddRange(CXMLDocument& doc, const RangeRow& range) {
 }  // namespace
 
 int CIPRanges::Run(PageEntry_t&) {
-    RequireAdmin();
     std::string action;
     m_request->GetXMLFormString("action", action, true);
     // Only the key as the menu writes it shows and saves; other spellings reach the lists.

@@ -23,7 +23,6 @@ const CActionMap<CVoipConfig> kActions{
 }  // namespace
 
 int CVoipConfig::Run(PageEntry_t&) {
-    RequireAdmin();
     kActions.Run(*this, kActionField.Read(*m_request).action);
     CXMLDocument& doc = PageDoc();
     CXMLScope settings(doc, "customsettings");

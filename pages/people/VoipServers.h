@@ -59,8 +59,9 @@ public:
     int Run(PageEntry_t& entry) final;
 
 protected:
-    // Who may open the page, checked before anything is read or written.
-    virtual void RequireRights() = 0;
+    // Rights that depend on the row's scope, checked before anything is read or written; the
+    // administrators' tables need none here, their page-table rows say so.
+    virtual void RequireRights() {}
     virtual void List() = 0;
     virtual void Show() = 0;
     virtual void Save(bool update) = 0;
@@ -94,7 +95,6 @@ public:
     explicit CVoipServers(CISAPIData* request);
 
 private:
-    void RequireRights() override { RequireAdmin(); }
     void List() override;
     void Show() override;
     void Save(bool update) override;

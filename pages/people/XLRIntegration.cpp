@@ -72,7 +72,6 @@ const CStatement<UserRow()> kUsers{"XLRIntegration.Users",
 }  // namespace
 
 int CXLRIntegration::Run(PageEntry_t&) {
-    RequireAdmin();
     kPages.Run(*this, m_request->PageName());
     return 0;
 }

@@ -39,7 +39,6 @@ int SelectedId(const CISAPIData& request) {
 }  // namespace
 
 int CAlertConfig::Run(PageEntry_t&) {
-    RequireAdmin();
     static const CActionMap<CAlertConfig> kPages{{"alertconfiglist", &CAlertConfig::ListPage}};
     if (kPages.Run(*this, m_request->PageName())) return 0;
     if (m_request->IsXMLRequest())

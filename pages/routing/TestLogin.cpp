@@ -97,7 +97,6 @@ unsigned CTestLoginThread::Run() {
 }
 
 int CTestLogin::Run(PageEntry_t&) {
-    RequireAdmin();
     static const CActionMap<CTestLogin> kPages{{"testlogin", &CTestLogin::StartTest}};
     if (!kPages.Run(*this, m_request->PageName())) WriteResults();
     return 0;

@@ -46,7 +46,6 @@ bool IsDirectory(const std::string& path) {
 }  // namespace
 
 int CVirusConfig::Run(PageEntry_t&) {
-    RequireAdmin();
     static const CActionMap<CVirusConfig> kPages{{"virusconfig", &CVirusConfig::Configure}};
     kPages.Run(*this, m_request->PageName());
     return 0;
