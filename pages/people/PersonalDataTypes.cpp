@@ -8,19 +8,9 @@
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/ListEditSteps.h"
 #include "pages/people/PersonalDataTypes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-
-int CPersonalDataTypes::Run(PageEntry_t& entry) {
-    RequireAdmin();
-    static const CListEditSteps<CPersonalDataTypes> kSteps{
-        &CPersonalDataTypes::List, &CPersonalDataTypes::Delete, &CPersonalDataTypes::Edit,
-        &CPersonalDataTypes::Save};
-    kSteps.Run(*this, "editpersonaldatatype", *m_request, entry);
-    return 0;
-}
 
 void CPersonalDataTypes::List() {
     CXMLDocument& doc = PageDoc();
@@ -29,17 +19,17 @@ void CPersonalDataTypes::List() {
         if (!row.builtIn) CXMLChild(doc, "PersonalDataType").Attrs(row);
 }
 
-void CPersonalDataTypes::Edit(PageEntry_t& entry) {
+void CPersonalDataTypes::Show() {
     const int id = kIdField.Read(*m_request).id;
     std::string name;
     if (id == 0)
-        entry.title = "New Property";
+        m_entry->title = "New Property";
     else if (const std::optional<TypeRow> row = kType.One(Db(), id))
         name = row->name;
     CXMLChild(PageDoc(), "PersonalDataType").Attr("Description", name);
 }
 
-void CPersonalDataTypes::Save() {
+void CPersonalDataTypes::Update() {
     const TypeForm form = kTypeForm.Read(*m_request);
     if (kOtherNamed.One(Db(), form.id, form.name))
         ORV_THROW(1540, "The property description must be unique.", 1, "");
@@ -52,7 +42,8 @@ void CPersonalDataTypes::Save() {
     InvalidatePersonalDataTypes(false);
 }
 
-void CPersonalDataTypes::Delete() {
+bool CPersonalDataTypes::RunListAction(std::string_view action) {
+    if (action != "delete") return false;
     const Selection selection = kSelection.Read(*m_request);
     // The cache is marked stale however the loop ends: ids before a failing one are gone.
     struct Invalidate {
@@ -65,4 +56,5 @@ void CPersonalDataTypes::Delete() {
         if (!row || row->builtIn) continue;
         for (const auto& statement : kDeleteType) statement.Run(Db(), id);
     }
+    return true;
 }

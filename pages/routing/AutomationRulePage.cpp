@@ -14,10 +14,10 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/ListEditSteps.h"
 #include "pages/routing/AutomationRulePage.sql.h"
 #include "pages/routing/RuleFns.h"
 #include "runtime/ISAPIData.h"
@@ -149,18 +149,22 @@ const ColumnValue_t kSendDefaults[] = {{"IsEnabled", 1},        {"SendToPercent"
 
 }  // namespace
 
-int CAutomationRulePage::Run(PageEntry_t& entry) {
-    RequireAdmin();
+AdminTarget_t CAutomationRulePage::ReadTarget() {
     const AdminTarget_t target = ReadAdminTarget(*m_request);
-    if (m_request->PageName() == m_kind.editKey && target.action == "resetHitCount") {
-        Reset(target.id);
-        return 0;
-    }
-    static const CListEditSteps<CAutomationRulePage> kSteps{
-        &CAutomationRulePage::List, &CAutomationRulePage::DeleteSelected,
-        &CAutomationRulePage::Edit, &CAutomationRulePage::Save};
-    kSteps.Run(*this, m_kind.editKey, *m_request, entry);
-    return 0;
+    if (OnEditPage() && target.action == "resetHitCount") return target;
+    return PostedTarget(target.id);
+}
+
+bool CAutomationRulePage::RunEditAction(std::string_view action) {
+    static const CActionMap<CAutomationRulePage> kActions{
+        {"resetHitCount", &CAutomationRulePage::Reset}};
+    return kActions.Run(*this, action) || CListEditPage::RunEditAction(action);
+}
+
+bool CAutomationRulePage::RunListAction(std::string_view action) {
+    static const CActionMap<CAutomationRulePage> kActions{
+        {"delete", &CAutomationRulePage::DeleteSelected}};
+    return kActions.Run(*this, action);
 }
 
 void CAutomationRulePage::List() {
@@ -202,7 +206,7 @@ void CAutomationRulePage::WriteColumnAttribute(int element, const char* name) {
     }
 }
 
-void CAutomationRulePage::Edit(PageEntry_t& entry) {
+void CAutomationRulePage::Show() {
     const RecTable_t& table = m_kind.table();
     int id = 0;
     m_request->GetURLInt("ID", id, false);
@@ -212,7 +216,7 @@ void CAutomationRulePage::Edit(PageEntry_t& entry) {
         // A rule deleted meanwhile shows as an empty row.
         if (RecQuery(Db().StatementQuery(), m_row, table) != 0) ClearRow();
     } else {
-        entry.title = m_kind.newTitle;
+        m_entry->title = m_kind.newTitle;
         const bool alert = m_kind.family == RuleFamily::Alert;
         for (const ColumnValue_t* defaults :
              {alert ? kAlertDefaults : kSendDefaults, m_kind.defaults})
@@ -317,7 +321,7 @@ void CAutomationRulePage::ReadFields(std::span<const FormField_t> fields) {
     }
 }
 
-void CAutomationRulePage::Save() {
+void CAutomationRulePage::Update() {
     const RecTable_t& table = m_kind.table();
     int id = 0;
     m_request->GetURLInt("ID", id, false);
@@ -347,8 +351,8 @@ void CAutomationRulePage::Save() {
     (this->*m_kind.invalidate)(false);
 }
 
-void CAutomationRulePage::Reset(int id) {
-    if (m_kind.reset.Run(Db(), id) != 1)
+void CAutomationRulePage::Reset() {
+    if (m_kind.reset.Run(Db(), m_id) != 1)
         Fail(kSaveFailure, "Unable to reset the %s counts.", m_kind, 1);
     (this->*m_kind.invalidate)(false);
 }

@@ -76,13 +76,14 @@ void CMessageDestinations::FailuresPage() {
     ListFailures();
 }
 
-void CMessageDestinations::RunListAction(std::string_view action) {
+bool CMessageDestinations::RunListAction(std::string_view action) {
     static const CActionMap<CMessageDestinations> kActions{
         {"delete", &CMessageDestinations::Delete},
         {"makedefault", &CMessageDestinations::MakeDefault},
         {"sendMail", &CMessageDestinations::SendMail},
     };
     kActions.Run(*this, action);
+    return false;
 }
 
 void CMessageDestinations::SendMail() {

@@ -57,12 +57,13 @@ auto SettingsOf(const SourceForm& f) {
 
 CMessageSources::CMessageSources(CISAPIData* request) : CListEditPage(request, "messagesource") {}
 
-void CMessageSources::RunListAction(std::string_view action) {
+bool CMessageSources::RunListAction(std::string_view action) {
     static const CActionMap<CMessageSources> kActions{
         {"delete", &CMessageSources::Delete},
         {"checkMail", &CMessageSources::CheckMail},
     };
     kActions.Run(*this, action);
+    return false;
 }
 
 void CMessageSources::CheckMail() {

@@ -13,7 +13,6 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/ListEditSteps.h"
 #include "pages/routing/AlertFns.h"
 #include "pages/routing/MyAlerts.sql.h"
 #include "runtime/ISAPIData.h"
@@ -37,13 +36,22 @@ int UrlInt(const CISAPIData& request, const char* name) {
 
 }  // namespace
 
-int CMyAlerts::Run(PageEntry_t& entry) {
+AdminTarget_t CMyAlerts::ReadTarget() {
     m_agentId = UrlInt(*m_request, "agentid");
-    RequireAccess(kObjectAgent, m_agentId, 3);
-    static const CListEditSteps<CMyAlerts> kSteps{&CMyAlerts::List, &CMyAlerts::DeleteSelected,
-                                                  &CMyAlerts::Edit, &CMyAlerts::Save};
-    kSteps.Run(*this, "editmyalert", *m_request, entry);
-    return 0;
+    RequireAccess(kObjectAgent, m_agentId, kAccessChange);
+    return PostedTarget();
+}
+
+bool CMyAlerts::RunListAction(std::string_view action) {
+    if (action != "delete") return false;
+    std::vector<int> selected;
+    form::ReadField(*m_request, FormSource::Xml, "SELECTID", kRequired, {}, &selected);
+    for (int id : selected) {
+        if (id <= 0) Fail(__LINE__, kErrInvalid, "Invalid ID selected for deletion!");
+        if (kDelete.Run(Db(), id, m_agentId) != 1)
+            Fail(__LINE__, kErrConflict, "Unable to delete the alert.");
+    }
+    return true;
 }
 
 void CMyAlerts::List() {
@@ -57,11 +65,11 @@ void CMyAlerts::List() {
     ListAlertMethods();
 }
 
-void CMyAlerts::Edit(PageEntry_t& entry) {
+void CMyAlerts::Show() {
     const int id = UrlInt(*m_request, "ID");
     EditedAlert row;
     if (id == 0) {
-        entry.title = "New Alert";
+        m_entry->title = "New Alert";
     } else {
         const std::optional<EditedAlert> stored = kOne.One(Db(), id, m_agentId);
         if (!stored) {
@@ -70,14 +78,14 @@ void CMyAlerts::Edit(PageEntry_t& entry) {
             Fail(__LINE__, kErrInvalid, text);
         }
         row = *stored;
-        entry.title = "Edit Alert";
+        m_entry->title = "Edit Alert";
     }
     CXMLChild(PageDoc(), "MyAlert").Attrs(row);
     ListAlertMethods();
     ListAlertEvents();
 }
 
-void CMyAlerts::Save() {
+void CMyAlerts::Update() {
     const int id = UrlInt(*m_request, "ID");
     const SaveForm form = kSaveForm.Read(*m_request);
     std::string address;
@@ -93,14 +101,4 @@ void CMyAlerts::Save() {
     }
     if (kUpdate.Run(Db(), form.eventId, form.methodId, m_agentId, address, id, m_agentId) != 1)
         Fail(__LINE__, kErrConflict, "Unable to edit the alert, it may no longer exist.");
-}
-
-void CMyAlerts::DeleteSelected() {
-    std::vector<int> selected;
-    form::ReadField(*m_request, FormSource::Xml, "SELECTID", kRequired, {}, &selected);
-    for (int id : selected) {
-        if (id <= 0) Fail(__LINE__, kErrInvalid, "Invalid ID selected for deletion!");
-        if (kDelete.Run(Db(), id, m_agentId) != 1)
-            Fail(__LINE__, kErrConflict, "Unable to delete the alert.");
-    }
 }

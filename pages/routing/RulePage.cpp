@@ -10,16 +10,17 @@ AdminTarget_t CRulePage::ReadTarget() {
 
 bool CRulePage::RunEditAction(std::string_view action) {
     static const CActionMap<CRulePage> kActions{{"resetHitCount", &CRulePage::ResetHitCount}};
-    return kActions.Run(*this, action);
+    return kActions.Run(*this, action) || CListEditPage::RunEditAction(action);
 }
 
-void CRulePage::RunListAction(std::string_view action) {
+bool CRulePage::RunListAction(std::string_view action) {
     static const CActionMap<CRulePage> kActions{
         {"delete", &CRulePage::Delete},
         {"reorder", &CRulePage::Reorder},
         {"sort", &CRulePage::Sort},
     };
     kActions.Run(*this, action);
+    return false;
 }
 
 void CRulePage::ResetHitCount() {
