@@ -242,7 +242,7 @@ void CCustomSettings::ApplyAgentSetting(const char* valueField, const char* suff
     std::string kind;
     m_request->GetXMLFormString(kindField.c_str(), kind, false);
     if (kind != "Agent" && kind != "Group")
-        ORV_THROW(1541, "Please choose an agent or a group.", 0, kindField.c_str());
+        ORV_THROW(kErrRequiredValue, "Please choose an agent or a group.", 0, kindField.c_str());
     int id = 0;
     m_request->GetXMLFormInt((kind + suffix).c_str(), id, false);
 

@@ -41,10 +41,6 @@ namespace {
 
 constexpr int kArcFilePathWidth = 255;
 
-[[noreturn]] void Fail(int line, int code, const CORVString& message) {
-    throw CORVException("DBMaintenance", line, code, message, 1, "");
-}
-
 struct FoundFile {
     std::string name;
     int64_t when = 0;  // last write, seconds since the epoch
@@ -329,12 +325,12 @@ void CDBMaintenance::ReadForm() {
 }
 
 void CDBMaintenance::CheckFolder(const std::string& folder) {
-    if (folder.empty()) Fail(__LINE__, kErrSystem, "Please provide a valid directory.");
+    if (folder.empty()) ORV_THROW(kErrSystem, "Please provide a valid directory.", 1, "");
     if (TestFolder(folder) != 0) {
         CORVString text;
         text.Format("%s is not a valid directory or the permissions are incorrect.",
                     folder.c_str());
-        Fail(__LINE__, kErrSystem, text);
+        ORV_THROW(kErrSystem, text, 1, "");
     }
 }
 
@@ -381,7 +377,7 @@ void CDBMaintenance::Update() {
         CORVString text;
         text.Format("CDBMaintenance::Update - %s", WideToString(e.m_text).c_str());
         TheDebugLog().Write(text.c_str());
-        Fail(__LINE__, kErrInvalid, WideToString(e.m_text).c_str());
+        ORV_THROW(kErrInvalid, WideToString(e.m_text).c_str(), 1, "");
     }
 }
 
@@ -490,7 +486,7 @@ void CDBMaintenance::DeleteArchive() {
     const std::string folder = RegistryFolder("ArchivePath");
     for (const int id : ParseFormIdList(list, "SELECTID")) {
         const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
-        if (!row) Fail(__LINE__, kErrInvalid, CORVString(5u));
+        if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         for (const auto& drop : kDropArchive) drop.Run(Db(), id);
         // The recorded path is only a row's text: a file outside the archive folder stays.
         if (!InsideFolder(row->path.c_str(), folder))
@@ -504,17 +500,16 @@ void CDBMaintenance::EditArchive(PageEntry_t& entry) {
     std::string selected;
     m_request->GetURLString("SELECTID", selected, true);
     int id = 0;
-    if (!ParseFormId(selected, id)) Fail(__LINE__, kErrInvalid, "An archiveID must be specified");
+    if (!ParseFormId(selected, id)) ORV_THROW(kErrInvalid, "An archiveID must be specified", 1, "");
     const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
-    if (!row) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 
     std::string path;
     if (m_request->GetFormString("ArchivePath", path, true)) {
         if (kOtherWithPath.One(Db(), row->id, path))
-            Fail(__LINE__, kErrConflict, "Archive paths must be unique");
+            ORV_THROW(kErrConflict, "Archive paths must be unique", 1, "");
         if (path.size() > size_t(kArcFilePathWidth))
-            throw CORVException("DBMaintenance", __LINE__, 1541, "The path is too long", 0,
-                                "ArchivePath");
+            ORV_THROW(kErrRequiredValue, "The path is too long", 0, "ArchivePath");
         kSetPath.Run(Db(), path, row->id);
         entry.SetRedirect("dbarchives.orv");
         return;

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kPageFailure = 771;
-
 const CActionMap<CACLPage> kActions{
     {"update", &CACLPage::UpdateObjectRights},
 };
@@ -58,10 +56,6 @@ const char* const kTypeNames[] = {nullptr,
                                   "Close Ticket After Send",
                                   "Request Read Receipt",
                                   "Request Delivery Confirmation"};
-
-[[noreturn]] void Fail(int line, const CORVString& message) {
-    throw CORVException("ACLPage", line, kPageFailure, message, 1, "");
-}
 
 // One posted entry of the rights form.
 struct Entry {
@@ -100,7 +94,8 @@ void CACLPage::AddObjectName(int objectTypeId, int& actualId) {
                 break;
         }
     }
-    if (objectTypeId < 1 || objectTypeId > kObjectTypeLast) Fail(727, CORVString(5u));
+    if (objectTypeId < 1 || objectTypeId > kObjectTypeLast)
+        ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     PageDoc().SetAttribute(PageDoc().GetCurrent(), "Name", kTypeNames[objectTypeId]);
     actualId = 0;
 }
@@ -159,7 +154,7 @@ void CACLPage::ShowObjectRights() {
         AddObjectName(form.type, id);
 
         const std::optional<AccessObject_t> object = FindAccessObject(Db(), form.type, id);
-        if (!object) Fail(284, CORVString(5u));
+        if (!object) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         list.Attr("ID", id)
             .Attr("ObjectID", object->objectId)
             .Attr("UseDefaultRights", object->useDefault ? 1 : 0)
@@ -240,7 +235,7 @@ void CACLPage::UpdateObjectRights() {
     int32_t objectId = form.objectId;
     if (objectId == 0) {
         const std::optional<int32_t> found = kObjectId.One(Db(), form.type, form.id);
-        if (!found) Fail(97, "Unable to obtain ObjectID");
+        if (!found) ORV_THROW(kErrInvalid, "Unable to obtain ObjectID", 1, "");
         objectId = *found;
     }
     // Agents whom the new rights let read a ticket box see it in their menu from now on.
@@ -248,7 +243,7 @@ void CACLPage::UpdateObjectRights() {
     const std::vector<int> readersBefore =
         box != 0 ? BoxReaders(Db().StatementQuery(), box) : std::vector<int>{};
     if (kSetUseDefault.Run(Db(), form.useDefault != 0 ? 1 : 0, objectId) == 0)
-        Fail(114, "Unable to query object");
+        ORV_THROW(kErrInvalid, "Unable to query object", 1, "");
 
     if (form.useDefault != 0) {
         kDeleteRights.Run(Db(), objectId);

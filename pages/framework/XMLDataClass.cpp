@@ -10,6 +10,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
@@ -18,11 +19,8 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
-
-constexpr int kAccessDenied = 1283;
 
 // What a refusal calls each kind of object: the object types' descriptions are table names.
 const char* const kObjectNouns[] = {
@@ -169,14 +167,14 @@ void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned c
                 objectText.c_str());
     CORVString message;
     message.FormatResource(107, levelName.str().c_str(), noun.c_str());
-    throw CORVException("XMLDataClass", 115, kAccessDenied, message, 0, "");
+    ORV_THROW(kErrAccessDenied, message, 0, "");
 }
 
 void CXMLDataClass::RequireAdmin() {
     if (SessionIsAdmin()) return;
     LogResource(&m_request->m_engine, 0x33070503, 219, GetAgentUserName(),
                 m_request->PageName().c_str());
-    throw CORVException("XMLDataClass", 130, kAccessDenied, CORVString(267u), 0, "");
+    ORV_THROW(kErrAccessDenied, CORVString(267u), 0, "");
 }
 
 int CXMLDataClass::ReadMaxLines(bool optional, int fallback) {
@@ -199,9 +197,9 @@ void CXMLDataClass::SetServerParameter(int id, std::string value) {
 
 bool CXMLDataClass::GetUnreadCutoffDate(TIMESTAMP_STRUCT& out) {
     std::string value;
-    GetServerParameter(41, value, "0");
+    GetServerParameter(SP_USE_CUTOFF_READ_DATE, value, "0");
     if (std::atoi(value.c_str()) == 0) return false;
-    GetServerParameter(42, value, "");
+    GetServerParameter(SP_CUTOFF_READ_DATE, value, "");
     if (value.empty()) return false;
 
     const size_t first = value.find('/');

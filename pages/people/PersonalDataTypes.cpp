@@ -32,10 +32,11 @@ void CPersonalDataTypes::Show() {
 void CPersonalDataTypes::Update() {
     const TypeForm form = kTypeForm.Read(*m_request);
     if (kOtherNamed.One(Db(), form.id, form.name))
-        ORV_THROW(1540, "The property description must be unique.", 1, "");
+        ORV_THROW(kErrConflict, "The property description must be unique.", 1, "");
     if (form.id != 0) {
         if (kRename.Run(Db(), form.name, form.id) != 1)
-            ORV_THROW(1540, "Unable to edit property, the property may no longer exist.", 1, "");
+            ORV_THROW(kErrConflict, "Unable to edit property, the property may no longer exist.", 1,
+                      "");
     } else {
         kAdd.Run(Db(), form.name);
     }
@@ -51,7 +52,7 @@ bool CPersonalDataTypes::RunListAction(std::string_view action) {
         ~Invalidate() { page->InvalidatePersonalDataTypes(false); }
     } invalidate{this};
     for (int id : selection.ids) {
-        if (id <= 0) ORV_THROW(771, "A property ID must be specified", 1, "");
+        if (id <= 0) ORV_THROW(kErrInvalid, "A property ID must be specified", 1, "");
         const std::optional<TypeRow> row = kType.One(Db(), id);
         if (!row || row->builtIn) continue;
         for (const auto& statement : kDeleteType) statement.Run(Db(), id);

@@ -86,8 +86,10 @@ void CVoipServers::Save(bool update) {
     // The description is checked before the url: the old order of the form's errors.
     const ServerForm form = kServerForm.Read(*m_request);
     if (form.description.empty())
-        ORV_THROW(1541, "Please specify a description for the voip server", 0, "Description");
-    if (form.url.empty()) ORV_THROW(1541, "Please specify a Url for the voip server", 0, "Url");
+        ORV_THROW(kErrRequiredValue, "Please specify a description for the voip server", 0,
+                  "Description");
+    if (form.url.empty())
+        ORV_THROW(kErrRequiredValue, "Please specify a Url for the voip server", 0, "Url");
     const bool isDefault = ApplySaveRules(update, form.description, form.isDefault, kRules);
     if (update)
         kUpdate.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,

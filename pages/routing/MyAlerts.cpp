@@ -23,10 +23,6 @@ namespace {
 constexpr int kMethodToAddress = 2;
 constexpr size_t kAddressBytes = 255;
 
-[[noreturn]] void Fail(int line, int code, const CORVString& text) {
-    throw CORVException("MyAlerts", line, code, text, 1, "");
-}
-
 // A required integer of the query string.
 int UrlInt(const CISAPIData& request, const char* name) {
     int value = 0;
@@ -47,9 +43,9 @@ bool CMyAlerts::RunListAction(std::string_view action) {
     std::vector<int> selected;
     form::ReadField(*m_request, FormSource::Xml, "SELECTID", kRequired, {}, &selected);
     for (int id : selected) {
-        if (id <= 0) Fail(__LINE__, kErrInvalid, "Invalid ID selected for deletion!");
+        if (id <= 0) ORV_THROW(kErrInvalid, "Invalid ID selected for deletion!", 1, "");
         if (kDelete.Run(Db(), id, m_agentId) != 1)
-            Fail(__LINE__, kErrConflict, "Unable to delete the alert.");
+            ORV_THROW(kErrConflict, "Unable to delete the alert.", 1, "");
     }
     return true;
 }
@@ -75,7 +71,7 @@ void CMyAlerts::Show() {
         if (!stored) {
             CORVString text;
             text.Format("The specified alert (%d) no longer exists in the database", id);
-            Fail(__LINE__, kErrInvalid, text);
+            ORV_THROW(kErrInvalid, text, 1, "");
         }
         row = *stored;
         m_entry->title = "Edit Alert";
@@ -92,13 +88,12 @@ void CMyAlerts::Update() {
     if (form.methodId == kMethodToAddress)
         ReadAddressField(*m_request, "EmailAddress", address, kAddressBytes, false);
 
-    if (kSame.One(Db(), id, m_agentId, form.eventId, form.methodId, address))
-        ThrowDuplicateAlert("MyAlerts", __LINE__);
+    if (kSame.One(Db(), id, m_agentId, form.eventId, form.methodId, address)) ThrowDuplicateAlert();
     if (id == 0) {
         if (kInsert.Run(Db(), form.eventId, form.methodId, m_agentId, address) == 0)
-            Fail(__LINE__, kErrConflict, "Unable to insert the alert.");
+            ORV_THROW(kErrConflict, "Unable to insert the alert.", 1, "");
         return;
     }
     if (kUpdate.Run(Db(), form.eventId, form.methodId, m_agentId, address, id, m_agentId) != 1)
-        Fail(__LINE__, kErrConflict, "Unable to edit the alert, it may no longer exist.");
+        ORV_THROW(kErrConflict, "Unable to edit the alert, it may no longer exist.", 1, "");
 }
