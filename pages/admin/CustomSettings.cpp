@@ -124,7 +124,7 @@ void CCustomSettings::GenerateXML() {
     ListAgentNames(0, 0);
     ListGroupNames();
     CXMLScope settings(doc, "customsettings");
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     for (const Setting& s : kSettings) {
         const ServerParameterInfo_t* info = FindServerParameterInfo(s.id);
         std::string value = info && info->settingsDefault ? info->settingsDefault : "";
@@ -190,7 +190,7 @@ void CCustomSettings::SaveSettings() {
             m_request->GetXMLFormInt((std::string(kDays[day]) + kHourFields[i]).c_str(),
                                      week[day].values[i], false);
 
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     CDbTransaction transaction(query);
     for (int id : kSaveOrder) {
         auto it = std::find_if(values.begin(), values.end(),

@@ -123,7 +123,7 @@ void CServers::ServerPage(PageEntry_t& entry) {
 }
 
 void CServers::ListServers() {
-    m_masterId = MasterServerId(*m_request->m_statement);
+    m_masterId = MasterServerId(Db().StatementQuery());
     CXMLDocument& doc = PageDoc();
     CXMLScope servers(doc, "Servers");
     servers.Attr("MasterServerID", m_masterId);
@@ -138,7 +138,7 @@ void CServers::ListServers() {
 }
 
 void CServers::ShowServer() {
-    m_masterId = MasterServerId(*m_request->m_statement);
+    m_masterId = MasterServerId(Db().StatementQuery());
     CXMLDocument& doc = PageDoc();
     CXMLChild server(doc, "Server");
     server.Attr("MasterServerID", m_masterId);
@@ -233,7 +233,7 @@ void CServers::InsertServer() {
 }
 
 void CServers::UpdateServer() {
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     LoadServer();
     ReadForm();
     RefuseDuplicate();
@@ -302,7 +302,7 @@ void CServers::UpdateServerTasks() {
 }
 
 void CServers::DeleteServer() {
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     const int32_t id = m_id;
     if (id == 0) return;
     // Mail sources and destinations name the server that serves them; removing it under them

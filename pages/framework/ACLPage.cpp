@@ -271,6 +271,6 @@ void CACLPage::UpdateObjectRights() {
         m_request->m_sessions->SetRefreshPendingAll();
         if (m_request->m_agentSession)
             m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                       m_request->m_statement);
+                                                       &Db().StatementQuery());
     }
 }

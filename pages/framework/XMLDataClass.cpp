@@ -87,7 +87,7 @@ const char* CXMLDataClass::GetAgentUserName() {
 
 unsigned char CXMLDataClass::GetAccessLevel(int objectTypeId, int actualId) {
     if (SessionIsAdmin()) return kAccessDelete;
-    return CAccessCache::Instance().GetAccessLevel(m_request->m_statement, SessionAgentID(),
+    return CAccessCache::Instance().GetAccessLevel(&Db().StatementQuery(), SessionAgentID(),
                                                    objectTypeId, actualId);
 }
 
@@ -192,7 +192,7 @@ void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* def
 }
 
 void CXMLDataClass::SetServerParameter(int id, std::string value) {
-    ::SetServerParameter(*m_request->m_statement, *m_request->m_cache, id, value);
+    ::SetServerParameter(Db().StatementQuery(), *m_request->m_cache, id, value);
 }
 
 bool CXMLDataClass::GetUnreadCutoffDate(TIMESTAMP_STRUCT& out) {

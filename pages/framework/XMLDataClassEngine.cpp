@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "db/ODBCConn.h"
 #include "db/records/Attachments.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
@@ -184,7 +185,7 @@ void CXMLDataClass::ScanAttachment(TAttachments attachment, int reject) {
         std::strncpy(attachment.m_VirusName, virusName.c_str(), sizeof(attachment.m_VirusName) - 1);
         attachment.m_VirusName[sizeof(attachment.m_VirusName) - 1] = '\0';
         attachment.m_VirusNameLen = SQL_NTS;
-        attachment.Update(*m_request->m_statement);
+        attachment.Update(Db().StatementQuery());
     }
     if (reject != 0 && (state == 3 || state == 4 || state == 6)) {
         CORVString message;

@@ -3,6 +3,7 @@
 #include <list>
 #include <utility>
 
+#include "db/ODBCConn.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
@@ -416,7 +417,7 @@ void CXMLDataClass::ListAccessibleAgentNames(unsigned char minLevel, int selecte
         ListAllAgentNames();
         return;
     }
-    CAccessCache::Instance().ListAgentNames(m_request->m_statement, PageDoc(), m_request->m_cache,
+    CAccessCache::Instance().ListAgentNames(&Db().StatementQuery(), PageDoc(), m_request->m_cache,
                                             SessionAgentID(), minLevel, selectedId);
 }
 
@@ -432,7 +433,7 @@ void CXMLDataClass::ListAgentAccessibleTicketBoxNames(int agentId, unsigned char
         ListTicketBoxNames(doc);
         return;
     }
-    CAccessCache::Instance().ListTicketBoxNames(m_request->m_statement, Ready(doc),
+    CAccessCache::Instance().ListTicketBoxNames(&Db().StatementQuery(), Ready(doc),
                                                 m_request->m_cache, agentId, minLevel, selectedId);
 }
 
@@ -442,7 +443,7 @@ void CXMLDataClass::ListAccessibleDefaultEmailAddressNames(unsigned char minLeve
         ListDefaultEmailAddressNames(doc);
         return;
     }
-    CAccessCache::Instance().ListDefaultEmailAddressNames(m_request->m_statement, Ready(doc),
+    CAccessCache::Instance().ListDefaultEmailAddressNames(&Db().StatementQuery(), Ready(doc),
                                                           m_request->m_cache, SessionAgentID(),
                                                           minLevel, selectedId);
 }

@@ -331,7 +331,7 @@ void CAgents::Save() {
         m_request->m_sessions->SetRefreshPendingAll();
         if (m_request->m_agentSession && a.id == SessionAgentID())
             m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                       m_request->m_statement);
+                                                       &Db().StatementQuery());
     }
 }
 

@@ -240,7 +240,7 @@ void CAgents::SavePreferences() {
             m_request->m_sessions->SetRefreshPending(agentId);
             if (m_request->m_agentSession && agentId == SessionAgentID())
                 m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                           m_request->m_statement);
+                                                           &Db().StatementQuery());
         }
         return;
     }

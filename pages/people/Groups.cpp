@@ -169,6 +169,6 @@ void CGroups::Refresh() {
     if (!m_request->m_sessions) return;
     if (m_request->m_agentSession)
         m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                   m_request->m_statement);
+                                                   &Db().StatementQuery());
     m_request->m_sessions->SetRefreshPendingAll();
 }
