@@ -16,6 +16,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
+#include "pages/framework/XMLDataClass.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -101,16 +102,6 @@ unsigned char CXMLDataClass::RequireAccess(int objectTypeId, int actualId,
 void CXMLDataClass::RequireAlertDelete(int ownerId) {
     if (ownerId != SessionAgentID()) RequireAccess(kObjectAgent, ownerId, kAccessDelete);
 }
-
-namespace {
-
-const CStatement<int32_t(int32_t)> kCategoriesNotOwn{
-    "XMLDataClass.CategoriesNotOwn",
-    "SELECT COUNT(*) FROM TicketCategories WHERE TicketCategoryID NOT IN (SELECT "
-    "TicketCategoryID FROM AgentTicketCategories WHERE AgentID = ?)"};
-const CStatement<int32_t()> kBoxIds{"XMLDataClass.BoxIds", "SELECT TicketBoxID FROM TicketBoxes"};
-
-}  // namespace
 
 const TicketReader& CXMLDataClass::SessionReader() {
     if (m_reader) return *m_reader;

@@ -66,12 +66,6 @@ const CStatement<NoteAttachment(int32_t, int32_t)> kAttachments{
     "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
     "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
 
-const CStatement<ContactNote(int32_t)> kNote{
-    "ContactNotes.Note",
-    "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE NoteAttachments.NoteID="
-    "ContactNotes.ContactNoteID AND NoteAttachments.NoteTypeID=2),ContactID,AgentID,DateCreated,"
-    "IsVoipNote,StartTime,StopTime,ElapsedTime,Subject,Note FROM ContactNotes WHERE "
-    "ContactNoteID=?"};
 using OptionalTime = std::optional<TIMESTAMP_STRUCT>;
 const CStatement<void(int32_t, int32_t, OptionalTime, std::string, bool, OptionalTime, OptionalTime,
                       std::string, std::string)>
