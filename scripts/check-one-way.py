@@ -76,8 +76,6 @@ RULES = [
         "folders": ["pages"],
         "except": [],
         "still": [
-            "pages/admin/CustomSettings.cpp",
-            "pages/admin/Servers.cpp",
             "pages/framework/ListCache.h",
             "pages/framework/Ticket.h",
             "pages/framework/XMLDataClassEngine.cpp",

@@ -10,7 +10,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/OfficeHours.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
@@ -198,24 +197,11 @@ void CCustomSettings::SaveSettings() {
         UpdateServerParameter(query, id, it->second);
     }
     for (int day = 1; day <= 7; ++day) {
-        TOfficeHours row;
-        const std::optional<DayHours> existing = kDay.One(Db(), day);
-        const bool found = existing.has_value();
-        if (existing) row.m_OfficeHourID = existing->id;
-        row.m_TypeID = 0;
-        row.m_ActualID = 0;
-        row.m_DayID = day;
-        const DayHours& hours = week[day - 1];
-        row.m_StartHr = hours.values[0];
-        row.m_StartMin = hours.values[1];
-        row.m_StartAmPm = hours.values[2];
-        row.m_EndHr = hours.values[3];
-        row.m_EndMin = hours.values[4];
-        row.m_EndAmPm = hours.values[5];
-        if (found)
-            row.Update(query);
+        const std::array<int32_t, 6>& v = week[day - 1].values;
+        if (const std::optional<DayHours> existing = kDay.One(Db(), day))
+            kChangeDay.Run(Db(), v[0], v[1], v[2], v[3], v[4], v[5], day, existing->id);
         else
-            row.Insert(query);
+            kAddDay.Run(Db(), v[0], v[1], v[2], v[3], v[4], v[5], day);
     }
     transaction.Commit();
 

@@ -9,7 +9,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/ServerTasks.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -210,7 +209,7 @@ void CServers::ReadForm() {
 void CServers::RefuseDuplicate() {
     if (kOtherNamed.One(Db(), m_storedDescription, m_id))
         ORV_THROW(
-            1540,
+            kErrConflict,
             "A server with that description already exists, please enter a unique description.", 0,
             "Description");
 }
@@ -286,7 +285,7 @@ void CServers::UpdateServerTasks() {
                           0, "");
             if (type == kMsgSnd && ServerInUse(Db(), kDestinationsOfServer, self))
                 ORV_THROW(
-                    1540,
+                    kErrConflict,
                     "There are Messages Destinations utilzing this Server, message sending can "
                     "not be disabled!",
                     0, "");
