@@ -170,6 +170,10 @@ if(Python3_FOUND)
                                  ${CMAKE_SOURCE_DIR} domain runtime platform setup)
   add_test(NAME hand_sql_check COMMAND ${Python3_EXECUTABLE}
                                        ${CMAKE_SOURCE_DIR}/tests/statements/hand_sql_test.py)
+  # Fails on the older ways of throwing, running SQL and reading rows (the files that still do
+  # are listed in the script, and the lists only shrink).
+  add_test(NAME one_way COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-one-way.py
+                                ${CMAKE_SOURCE_DIR})
 endif()
 # Fails when a C++ file is not as clang-format leaves it.
 add_test(NAME format COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-format.sh)

@@ -91,7 +91,7 @@ long LoadCatalogueFile(const std::string& path,
 
 [[noreturn]] void ThrowLoadFailure(std::string& text, int code, const CORVString& message) {
     text = "Unable to load string";
-    throw CORVException(__FILE__, __LINE__, code, message, 1, "");
+    ORV_THROW(code, message, 1, "");
 }
 
 size_t DecodeUtf8(const unsigned char* s, size_t n, char32_t& cp) {
@@ -248,7 +248,7 @@ void CORVString::FormatV(const char* format, va_list args) {
     }
     if (n < 0) {
         m_text = "Unable to format string";
-        ORV_THROW(773, "Unable to format string", 1, "");
+        ORV_THROW(kErrFormat, "Unable to format string", 1, "");
     }
     m_text.swap(result);
 }
@@ -334,16 +334,18 @@ void CORVString::GetDate(TIMESTAMP_STRUCT& out) {
     // Only dates that exist pass: month 1-12, a day of that month, year 1-9999.
     m_listPos = 0;
     int month = 0, day = 0, year = 0;
-    if (!GetNextInt(month) || month < 1 || month > 12) ORV_THROW(770, "Invalid Date String", 1, "");
+    if (!GetNextInt(month) || month < 1 || month > 12)
+        ORV_THROW(kErrBadDate, "Invalid Date String", 1, "");
     out.month = SQLUSMALLINT(month);
-    if (!GetNextInt(day) || day < 1 || day > 31) ORV_THROW(770, "Invalid Date String", 1, "");
+    if (!GetNextInt(day) || day < 1 || day > 31)
+        ORV_THROW(kErrBadDate, "Invalid Date String", 1, "");
     out.day = SQLUSMALLINT(day);
     if (!GetNextInt(year) || year < 1 || year > 9999 || size_t(m_listPos) < m_text.size())
-        ORV_THROW(770, "Invalid Date String", 1, "");
+        ORV_THROW(kErrBadDate, "Invalid Date String", 1, "");
     out.year = SQLSMALLINT(year);
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     int last = kDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
-    if (day > last) ORV_THROW(770, "Invalid Date String", 1, "");
+    if (day > last) ORV_THROW(kErrBadDate, "Invalid Date String", 1, "");
 }
 
 bool CORVString::IsValidEmailAddress() const {

@@ -7,7 +7,6 @@
 #include "runtime/SessionManager.h"
 
 int CSessionInfo::Run(PageEntry_t&) {
-    RequireAdmin();
     std::string clear;
     if (m_request->GetURLString("ClearSession", clear, true))
         m_request->m_sessions->KillSession(clear);

@@ -10,7 +10,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/OfficeHours.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
@@ -107,7 +106,6 @@ const CStatement<void(int32_t, int32_t)> kSetAgentSetting{
 }  // namespace
 
 int CCustomSettings::Run(PageEntry_t&) {
-    RequireAdmin();
     std::string action;
     m_request->GetXMLFormString("action", action, true);
     static const CActionMap<CCustomSettings> kActions{
@@ -125,7 +123,7 @@ void CCustomSettings::GenerateXML() {
     ListAgentNames(0, 0);
     ListGroupNames();
     CXMLScope settings(doc, "customsettings");
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     for (const Setting& s : kSettings) {
         const ServerParameterInfo_t* info = FindServerParameterInfo(s.id);
         std::string value = info && info->settingsDefault ? info->settingsDefault : "";
@@ -191,7 +189,7 @@ void CCustomSettings::SaveSettings() {
             m_request->GetXMLFormInt((std::string(kDays[day]) + kHourFields[i]).c_str(),
                                      week[day].values[i], false);
 
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     CDbTransaction transaction(query);
     for (int id : kSaveOrder) {
         auto it = std::find_if(values.begin(), values.end(),
@@ -199,24 +197,11 @@ void CCustomSettings::SaveSettings() {
         UpdateServerParameter(query, id, it->second);
     }
     for (int day = 1; day <= 7; ++day) {
-        TOfficeHours row;
-        const std::optional<DayHours> existing = kDay.One(Db(), day);
-        const bool found = existing.has_value();
-        if (existing) row.m_OfficeHourID = existing->id;
-        row.m_TypeID = 0;
-        row.m_ActualID = 0;
-        row.m_DayID = day;
-        const DayHours& hours = week[day - 1];
-        row.m_StartHr = hours.values[0];
-        row.m_StartMin = hours.values[1];
-        row.m_StartAmPm = hours.values[2];
-        row.m_EndHr = hours.values[3];
-        row.m_EndMin = hours.values[4];
-        row.m_EndAmPm = hours.values[5];
-        if (found)
-            row.Update(query);
+        const std::array<int32_t, 6>& v = week[day - 1].values;
+        if (const std::optional<DayHours> existing = kDay.One(Db(), day))
+            kChangeDay.Run(Db(), v[0], v[1], v[2], v[3], v[4], v[5], day, existing->id);
         else
-            row.Insert(query);
+            kAddDay.Run(Db(), v[0], v[1], v[2], v[3], v[4], v[5], day);
     }
     transaction.Commit();
 
@@ -243,7 +228,7 @@ void CCustomSettings::ApplyAgentSetting(const char* valueField, const char* suff
     std::string kind;
     m_request->GetXMLFormString(kindField.c_str(), kind, false);
     if (kind != "Agent" && kind != "Group")
-        ORV_THROW(1541, "Please choose an agent or a group.", 0, kindField.c_str());
+        ORV_THROW(kErrRequiredValue, "Please choose an agent or a group.", 0, kindField.c_str());
     int id = 0;
     m_request->GetXMLFormInt((kind + suffix).c_str(), id, false);
 

@@ -1,2 +1,11 @@
 -- kGroupAgents "CustomSettings.GroupAgents": int32_t(int32_t)
 SELECT AgentID FROM AgentGroupings WHERE GroupID=?;
+
+-- The system-wide hours of a day (TypeID 0, ActualID 0): the stored row changed, or a new one.
+-- kChangeDay "CustomSettings.ChangeDay": void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+UPDATE OfficeHours SET TypeID=0,ActualID=0,StartHr=?,StartMin=?,StartAmPm=?,EndHr=?,EndMin=?,
+    EndAmPm=?,DayID=? WHERE OfficeHourID=?;
+
+-- kAddDay "CustomSettings.AddDay": void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+INSERT INTO OfficeHours (TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID)
+    VALUES (0,0,?,?,?,?,?,?,?);

@@ -4,15 +4,12 @@
 #include "pages/admin/DBMaintenance.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "db/ODBCQuery.h"
@@ -35,83 +32,13 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int kArcFilePathWidth = 255;
-
-[[noreturn]] void Fail(int line, int code, const CORVString& message) {
-    throw CORVException("DBMaintenance", line, code, message, 1, "");
-}
-
-struct FoundFile {
-    std::string name;
-    int64_t when = 0;  // last write, seconds since the epoch
-    uintmax_t size = 0;
-};
-
 constexpr const char* kBackupExtension = ".BAK";
-
-// A name longer than the extension that ends in it, in any letter case.
-bool HasExtension(const std::string& name, const char* extension) {
-    const size_t n = std::strlen(extension);
-    return name.size() > n && strcasecmp(name.c_str() + name.size() - n, extension) == 0;
-}
-
-// Files of the folder whose names end in the extension (any letter case), in listing order.
-std::vector<FoundFile> FindFiles(const std::string& folder, const char* extension) {
-    std::vector<FoundFile> files;
-    std::error_code error;
-    for (const auto& item : fs::directory_iterator(folder, error)) {
-        const std::string name = item.path().filename().string();
-        std::error_code ignored;
-        if (!HasExtension(name, extension) || !item.is_regular_file(ignored)) continue;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::file_clock::to_sys(item.last_write_time(ignored)).time_since_epoch());
-        files.push_back({name, seconds.count(), item.file_size(ignored)});
-    }
-    return files;
-}
-
-std::string FileDate(int64_t when) {
-    TIMESTAMP_STRUCT stamp{};
-    TimeToTimeStamp(when, &stamp);
-    CORVString text;
-    GetDateTimeString(&stamp, sizeof stamp, &text, true, true);
-    return text.str();
-}
-
-std::string SizeText(uintmax_t bytes) {
-    CORVString text;
-    text.FormatSize(static_cast<int64_t>(bytes));
-    return text.str();
-}
-
-// A file's real place lies inside the folder's: a recorded path never leads a delete elsewhere.
-bool InsideFolder(const std::string& path, const std::string& folder) {
-    std::error_code e1, e2;
-    const fs::path file = fs::weakly_canonical(path, e1);
-    const fs::path dir = fs::weakly_canonical(folder, e2);
-    if (e1 || e2 || dir.empty()) return false;
-    const std::string f = file.string(), d = dir.string() + "/";
-    return f.compare(0, d.size(), d) == 0;
-}
-
-// The size of an archive's file. A recorded path is only a row's text: a file outside the
-// archive folder is not looked at, so the page cannot tell what lies elsewhere on the machine.
-std::string SizeOfArchive(const std::string& path, const std::string& folder) {
-    struct stat st {};
-    if (!InsideFolder(path, folder) || ::access(path.c_str(), R_OK) != 0 ||
-        ::stat(path.c_str(), &st) != 0)
-        return "file not found";
-    return SizeText(uintmax_t(st.st_size));
-}
-
-std::string JoinFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
-    return folder + "/" + name;
-}
+// The purge switches, one bit each in the order of the list.
+const char* const kPurgeNames[] = {"PurgeTickets", "PurgeTrash", "PurgeStdRspUsage", "PurgeAlerts",
+                                   "PurgeContacts"};
 
 std::string RegistryFolder(const char* name) {
     std::string value;
@@ -198,7 +125,6 @@ const CActionMap<CDBMaintenance, PageEntry_t&> kPages{
 }  // namespace
 
 int CDBMaintenance::Run(PageEntry_t& entry) {
-    RequireAdmin();
     m_action = "list";
     if (m_request->IsXMLRequest()) m_request->GetXMLFormString("Action", m_action, true);
     const auto serve = kPages.Find(m_request->PageName());
@@ -268,9 +194,7 @@ void CDBMaintenance::GenerateXML() {
     daily.Attr("Enabled", m_enabled ? 1 : 0)
         .Attr("DoBackup", m_doBackup ? 1 : 0)
         .Attr("DoArchive", m_doArchive ? 1 : 0);
-    const char* const purgeNames[] = {"PurgeTickets", "PurgeTrash", "PurgeStdRspUsage",
-                                      "PurgeAlerts", "PurgeContacts"};
-    for (int bit = 0; bit < 5; ++bit) daily.Attr(purgeNames[bit], (m_purgeFlags >> bit) & 1);
+    for (int bit = 0; bit < 5; ++bit) daily.Attr(kPurgeNames[bit], (m_purgeFlags >> bit) & 1);
     daily.Attr("Time", m_time);
     CXMLChild(doc, "PurgeOptions")
         .Attr("CutoffDays", m_purgeCutoffDays)
@@ -294,10 +218,8 @@ void CDBMaintenance::ReadForm() {
     r.GetXMLFormByte("DoArchive", flag, false);
     m_doArchive = flag != 0;
     m_purgeFlags = 0;
-    const char* const purgeNames[] = {"PurgeTickets", "PurgeTrash", "PurgeStdRspUsage",
-                                      "PurgeAlerts", "PurgeContacts"};
     for (int bit = 0; bit < 5; ++bit) {
-        r.GetXMLFormByte(purgeNames[bit], flag, false);
+        r.GetXMLFormByte(kPurgeNames[bit], flag, false);
         m_purgeFlags += (flag != 0 ? 1 : 0) << bit;
     }
     r.GetXMLFormByte("DoBackup", flag, false);
@@ -330,12 +252,12 @@ void CDBMaintenance::ReadForm() {
 }
 
 void CDBMaintenance::CheckFolder(const std::string& folder) {
-    if (folder.empty()) Fail(__LINE__, kErrSystem, "Please provide a valid directory.");
+    if (folder.empty()) ORV_THROW(kErrSystem, "Please provide a valid directory.", 1, "");
     if (TestFolder(folder) != 0) {
         CORVString text;
         text.Format("%s is not a valid directory or the permissions are incorrect.",
                     folder.c_str());
-        Fail(__LINE__, kErrSystem, text);
+        ORV_THROW(kErrSystem, text, 1, "");
     }
 }
 
@@ -382,7 +304,7 @@ void CDBMaintenance::Update() {
         CORVString text;
         text.Format("CDBMaintenance::Update - %s", WideToString(e.m_text).c_str());
         TheDebugLog().Write(text.c_str());
-        Fail(__LINE__, kErrInvalid, WideToString(e.m_text).c_str());
+        ORV_THROW(kErrInvalid, WideToString(e.m_text).c_str(), 1, "");
     }
 }
 
@@ -491,7 +413,7 @@ void CDBMaintenance::DeleteArchive() {
     const std::string folder = RegistryFolder("ArchivePath");
     for (const int id : ParseFormIdList(list, "SELECTID")) {
         const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
-        if (!row) Fail(__LINE__, kErrInvalid, CORVString(5u));
+        if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         for (const auto& drop : kDropArchive) drop.Run(Db(), id);
         // The recorded path is only a row's text: a file outside the archive folder stays.
         if (!InsideFolder(row->path.c_str(), folder))
@@ -505,17 +427,16 @@ void CDBMaintenance::EditArchive(PageEntry_t& entry) {
     std::string selected;
     m_request->GetURLString("SELECTID", selected, true);
     int id = 0;
-    if (!ParseFormId(selected, id)) Fail(__LINE__, kErrInvalid, "An archiveID must be specified");
+    if (!ParseFormId(selected, id)) ORV_THROW(kErrInvalid, "An archiveID must be specified", 1, "");
     const std::optional<ArchiveRow> row = kArchive.One(Db(), id);
-    if (!row) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 
     std::string path;
     if (m_request->GetFormString("ArchivePath", path, true)) {
         if (kOtherWithPath.One(Db(), row->id, path))
-            Fail(__LINE__, kErrConflict, "Archive paths must be unique");
+            ORV_THROW(kErrConflict, "Archive paths must be unique", 1, "");
         if (path.size() > size_t(kArcFilePathWidth))
-            throw CORVException("DBMaintenance", __LINE__, 1541, "The path is too long", 0,
-                                "ArchivePath");
+            ORV_THROW(kErrRequiredValue, "The path is too long", 0, "ArchivePath");
         kSetPath.Run(Db(), path, row->id);
         entry.SetRedirect("dbarchives.orv");
         return;

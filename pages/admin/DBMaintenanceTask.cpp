@@ -116,10 +116,10 @@ void CDBMaintenance::ImportArchive() {
 // one's.
 void CDBMaintenance::RefuseWhileAnotherRuns() {
     if (!MaintenanceOperationRunning()) return;
-    throw CORVException("DBMaintenance", __LINE__, kErrConflict,
-                        "Another database maintenance operation is running. Start this one when "
-                        "it has finished.",
-                        1, "");
+    ORV_THROW(kErrConflict,
+              "Another database maintenance operation is running. Start this one when "
+              "it has finished.",
+              1, "");
 }
 
 void CDBMaintenance::StartTask(int kind, const std::string& backupFile, int archiveID) {

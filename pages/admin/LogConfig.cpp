@@ -44,10 +44,6 @@ const char* const kComponents[] = {"All", "Routing Engine", "Messaging Component
 const char* const kDebugSwitches[] = {"DebugLogEngine", "DebugLogMail", "DebugLogWeb",
                                       "DebugLogLib"};
 
-[[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra = "") {
-    throw CORVException("LogConfig", line, code, message, 1, extra);
-}
-
 // The parameter column's width.
 constexpr size_t kParameterBytes = 255;
 
@@ -68,7 +64,6 @@ struct FileGuard {
 }  // namespace
 
 int CLogConfig::Run(PageEntry_t& entry) {
-    RequireAdmin();
     if (!m_request->GetURLString("Action", m_action, true) &&
         !m_request->GetFormString("Action", m_action, true))
         m_action = "list";
@@ -188,12 +183,12 @@ void CLogConfig::SaveOptions() {
 }
 
 void CLogConfig::CheckFolder(const std::string& folder) {
-    if (folder.empty()) Fail(__LINE__, 769, "Please provide a valid directory.");
+    if (folder.empty()) ORV_THROW(kErrSystem, "Please provide a valid directory.", 1, "");
     if (const int error = TestFolder(folder)) {
         CORVString text;
         text.Format("%s is not a valid directory or the permissions are incorrect. Error: %d",
                     folder.c_str(), error);
-        Fail(__LINE__, 769, text);
+        ORV_THROW(kErrSystem, text, 1, "");
     }
 }
 
@@ -248,7 +243,8 @@ void CLogConfig::DeleteLogFile(const std::string& name) {
     const std::string path = GetLogFolder() + name;
     if (!IsBareFileName(name) || ::unlink(path.c_str()) != 0) {
         const int error = IsBareFileName(name) ? errno : ENOENT;
-        Fail(__LINE__, 769, std::string("Error deleting log file:") + std::strerror(error));
+        ORV_THROW(kErrSystem, std::string("Error deleting log file:") + std::strerror(error), 1,
+                  "");
     }
 }
 

@@ -27,10 +27,6 @@ namespace {
 
 constexpr size_t kLineMax = 511;
 
-[[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra = "") {
-    throw CORVException("LogConfig", line, code, message, 1, extra);
-}
-
 // "MM/DD/YYYY" only.
 bool ParseDay(const std::string& day, TIMESTAMP_STRUCT& out) {
     if (day.size() != 10 || day[2] != '/' || day[5] != '/') return false;
@@ -149,20 +145,21 @@ void CLogConfig::ReadTimeRange() {
         if (!m_request->GetURLString(f.name, value, true) || value.empty()) continue;
         if (f.max < 0) {
             if (strcasecmp(value.c_str(), "AM") != 0 && strcasecmp(value.c_str(), "PM") != 0)
-                Fail(__LINE__, 1541, "Please choose AM or PM", f.name);
+                ORV_THROW(kErrRequiredValue, "Please choose AM or PM", 1, f.name);
             *f.target = value;
             continue;
         }
         const int number = std::atoi(value.c_str());
         if (number < 0 || number > f.max || !std::isdigit(static_cast<unsigned char>(value[0])))
-            Fail(__LINE__, 1541, f.message, f.extra);
+            ORV_THROW(kErrRequiredValue, f.message, 1, f.extra);
         *f.target = value.size() == 1 ? "0" + value : value;
     }
 }
 
 void CLogConfig::ShowDbLog(PageEntry_t& entry) {
     TIMESTAMP_STRUCT day{};
-    if (!ParseDay(m_logDate, day)) Fail(__LINE__, 1541, "Please choose a valid day", "LogDate");
+    if (!ParseDay(m_logDate, day))
+        ORV_THROW(kErrRequiredValue, "Please choose a valid day", 1, "LogDate");
     const std::optional<std::string> server = kServerName.One(Db(), m_serverId);
     if (server) {
         CORVString title;
@@ -236,13 +233,15 @@ void CLogConfig::ShowDbLog(PageEntry_t& entry) {
 
 void CLogConfig::DeleteDbLogDay() {
     TIMESTAMP_STRUCT day{};
-    if (!ParseDay(m_logDate, day)) Fail(__LINE__, 1541, "Please choose a valid day", "LogDate");
+    if (!ParseDay(m_logDate, day))
+        ORV_THROW(kErrRequiredValue, "Please choose a valid day", 1, "LogDate");
     kDeleteDay.Run(Db(), At(day, "0", "0", 0, "AM"), At(day, "23", "59", 59, "PM"), m_serverId);
 }
 
 void CLogConfig::ExportDbLogDay() {
     TIMESTAMP_STRUCT day{};
-    if (!ParseDay(m_logDate, day)) Fail(__LINE__, 1541, "Please choose a valid day", "LogDate");
+    if (!ParseDay(m_logDate, day))
+        ORV_THROW(kErrRequiredValue, "Please choose a valid day", 1, "LogDate");
     const std::string folder = GetLogFolder();
     std::string server = kServerName.One(Db(), m_serverId).value_or("");
     // The description becomes part of a file name: only plain characters stay.
@@ -255,7 +254,7 @@ void CLogConfig::ExportDbLogDay() {
     if (fd < 0) {
         CORVString text;
         text.Format("Cold not create log file. Error: %d", errno);
-        Fail(__LINE__, 769, text);
+        ORV_THROW(kErrSystem, text, 1, "");
     }
     struct Closer {
         int fd;
@@ -285,7 +284,7 @@ void CLogConfig::ExportDbLogDay() {
         if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
             CORVString text;
             text.Format("Cold not open log file. Error: %d", errno);
-            Fail(__LINE__, 769, text);
+            ORV_THROW(kErrSystem, text, 1, "");
         }
     }
 }

@@ -76,9 +76,7 @@ int GroupAccessLevel(CODBCConn& db, int groupId, int objectType, int actualId) {
 
 }  // namespace
 
-CReportSysConfig::CReportSysConfig(CISAPIData* request) : CXMLDataClass(request) {
-    RequireAdmin();
-}
+CReportSysConfig::CReportSysConfig(CISAPIData* request) : CXMLDataClass(request) {}
 
 CReportSysConfig::~CReportSysConfig() {
     if (m_tempFile >= 0) ::close(m_tempFile);
@@ -95,9 +93,7 @@ int CReportSysConfig::Run(PageEntry_t& entry) {
             if (folder.empty()) folder = "/tmp";
             std::string pattern = folder + "/orvXXXXXX";
             m_tempFile = ::mkstemp(pattern.data());
-            if (m_tempFile < 0)
-                throw CORVException("ReportSysConfig", __LINE__, 769, "Error creating temp file", 1,
-                                    "");
+            if (m_tempFile < 0) ORV_THROW(kErrSystem, "Error creating temp file", 1, "");
             m_tempPath = pattern;
             entry.SetTempFileDownload(m_tempPath.c_str(), "Report.csv");
             m_CsvMode = true;
@@ -222,14 +218,12 @@ void CReportSysConfig::WriteCsv(const Lines& lines) {
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(m_tempFile, text.data() + done, text.size() - done);
-        if (n <= 0)
-            throw CORVException("ReportSysConfig", __LINE__, 769, "Error writing temp file", 1, "");
+        if (n <= 0) ORV_THROW(kErrSystem, "Error writing temp file", 1, "");
         done += static_cast<size_t>(n);
     }
     const int fd = m_tempFile;
     m_tempFile = -1;
-    if (::close(fd) != 0)
-        throw CORVException("ReportSysConfig", __LINE__, 769, "Error writing temp file", 1, "");
+    if (::close(fd) != 0) ORV_THROW(kErrSystem, "Error writing temp file", 1, "");
 }
 
 void CReportSysConfig::DropTempFile() {
@@ -309,8 +303,7 @@ void CReportSysConfig::GetComponentVersion(Component part, std::string& out) con
 
 void CReportSysConfig::ComputeEffectiveRights() {
     if (m_ObjectID < 0 || m_ObjectID > 7)
-        throw CORVException("ReportSysConfig", __LINE__, 1541, "Please choose a valid object.", 0,
-                            "ObjectID");
+        ORV_THROW(kErrRequiredValue, "Please choose a valid object.", 0, "ObjectID");
     const ObjectKind& kind = kObjectKinds[m_ObjectID];
     const int actualId = kind.actualId ? this->*kind.actualId : 0;
     if (m_AgentGroup == 0)
@@ -318,8 +311,7 @@ void CReportSysConfig::ComputeEffectiveRights() {
     else
         m_Level = GroupAccessLevel(Db(), m_GroupID, kind.objectType, actualId);
     if (m_Level < 0 || m_Level > 5)
-        throw CORVException("ReportSysConfig", __LINE__, 771,
-                            "Process failed to return valid right level!", 1, "");
+        ORV_THROW(kErrInvalid, "Process failed to return valid right level!", 1, "");
 }
 
 void CReportSysConfig::WriteEffectiveRights() {

@@ -11,7 +11,6 @@
 #include "runtime/ISAPIData.h"
 
 int CSecuritySettings::Run(PageEntry_t&) {
-    RequireAdmin();
     bool save = false;
     m_request->HasFormField("Action", save);
     if (save) {
@@ -23,7 +22,7 @@ int CSecuritySettings::Run(PageEntry_t&) {
         std::string current;
         GetServerParameter(SP_FORCE_HTTPS, current, "");
         if (https && std::atoi(current.c_str()) == 0 && !m_request->IsSecure())
-            ORV_THROW(1541,
+            ORV_THROW(kErrRequiredValue,
                       "HTTPS only can be switched on only over an HTTPS connection: open this "
                       "page through https:// and save again.",
                       0, "forcehttps");

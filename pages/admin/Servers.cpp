@@ -9,7 +9,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/ServerTasks.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -27,8 +26,6 @@
 #include "runtime/PageMap.h"
 
 namespace {
-
-constexpr int kPageFailure = 771;
 
 struct TaskInfo {
     int type;
@@ -64,10 +61,6 @@ const FolderInfo kFolders[] = {
     {"ArchiveFolder", SP_ARCHIVE_FOLDER, ORV_PRODUCT_KEY, "ArchivePath"},
 };
 
-[[noreturn]] void Fail(int line, int code, const CORVString& message, int log, const char* extra) {
-    throw CORVException("Servers", line, code, message, log, extra);
-}
-
 bool ServerInUse(CODBCConn& db, const CStatement<int32_t(int32_t)>& users, int serverId) {
     return users.One(db, serverId).has_value();
 }
@@ -98,7 +91,6 @@ const CActionMap<CServers, PageEntry_t&> kPages{
 };
 
 int CServers::Run(PageEntry_t& entry) {
-    RequireAdmin();
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_id = target.id;
     m_action = target.action;
@@ -108,7 +100,7 @@ int CServers::Run(PageEntry_t& entry) {
 
 void CServers::ServersPage(PageEntry_t& entry) {
     if (m_action == "delete") {
-        if (m_id == 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+        if (m_id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         DeleteServer();
     }
     entry.title = "Servers";
@@ -121,7 +113,7 @@ void CServers::ServerPage(PageEntry_t& entry) {
         m_inserting = true;
         InsertServer();
     } else if (m_action == "update") {
-        if (m_id == 0) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+        if (m_id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         UpdateServer();
     } else {
         if (m_id > 0) LoadServer();
@@ -130,7 +122,7 @@ void CServers::ServerPage(PageEntry_t& entry) {
 }
 
 void CServers::ListServers() {
-    m_masterId = MasterServerId(*m_request->m_statement);
+    m_masterId = MasterServerId(Db().StatementQuery());
     CXMLDocument& doc = PageDoc();
     CXMLScope servers(doc, "Servers");
     servers.Attr("MasterServerID", m_masterId);
@@ -145,7 +137,7 @@ void CServers::ListServers() {
 }
 
 void CServers::ShowServer() {
-    m_masterId = MasterServerId(*m_request->m_statement);
+    m_masterId = MasterServerId(Db().StatementQuery());
     CXMLDocument& doc = PageDoc();
     CXMLChild server(doc, "Server");
     server.Attr("MasterServerID", m_masterId);
@@ -167,18 +159,19 @@ void CServers::ShowServer() {
 }
 
 void CServers::CheckFolder(const std::string& folder) {
-    if (folder.empty()) Fail(__LINE__, 769, "Please provide a valid directory.", 1, "");
+    if (folder.empty()) ORV_THROW(kErrSystem, "Please provide a valid directory.", 1, "");
     if (TestFolder(folder) != 0) {
         CORVString text;
         text.Format("%s is not a valid directory or the permissions are incorrect.",
                     folder.c_str());
-        Fail(__LINE__, 769, text, 1, "");
+        ORV_THROW(kErrSystem, text, 1, "");
     }
 }
 
 void CServers::ReadForm() {
     if (!m_request->GetXMLFormString("Description", m_description, true) || m_description.empty())
-        Fail(__LINE__, 1541, "Please specify a description for the server", 0, "Description");
+        ORV_THROW(kErrRequiredValue, "Please specify a description for the server", 0,
+                  "Description");
     m_storedDescription = Utf8Prefix(m_description, kDescriptionBytes);
     m_request->GetXMLFormInt("ServerType", m_serverType, false);
 
@@ -215,14 +208,15 @@ void CServers::ReadForm() {
 
 void CServers::RefuseDuplicate() {
     if (kOtherNamed.One(Db(), m_storedDescription, m_id))
-        Fail(__LINE__, 1540,
-             "A server with that description already exists, please enter a unique description.", 0,
-             "Description");
+        ORV_THROW(
+            kErrConflict,
+            "A server with that description already exists, please enter a unique description.", 0,
+            "Description");
 }
 
 void CServers::LoadServer() {
     const std::optional<StoredServer> stored = kServer.One(Db(), m_id);
-    if (!stored) Fail(__LINE__, kPageFailure, CORVString(5u), 1, "");
+    if (!stored) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     m_storedDescription = stored->description;
     m_spoolFolder = stored->spoolFolder;
     m_tempFolder = stored->tempFolder;
@@ -238,7 +232,7 @@ void CServers::InsertServer() {
 }
 
 void CServers::UpdateServer() {
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     LoadServer();
     ReadForm();
     RefuseDuplicate();
@@ -285,15 +279,16 @@ void CServers::UpdateServerTasks() {
             m_wanted[type] = kSettled;
         } else if (m_wanted[type] == kNotWanted && !exclusive(type)) {
             if (type == kMsgCol && ServerInUse(Db(), kSourcesOfServer, self))
-                Fail(__LINE__, 1540,
-                     "There are Messages Sources utilzing this Server, message collection can "
-                     "not be disabled!",
-                     0, "");
+                ORV_THROW(kErrConflict,
+                          "There are Messages Sources utilzing this Server, message collection can "
+                          "not be disabled!",
+                          0, "");
             if (type == kMsgSnd && ServerInUse(Db(), kDestinationsOfServer, self))
-                Fail(__LINE__, 1540,
-                     "There are Messages Destinations utilzing this Server, message sending can "
-                     "not be disabled!",
-                     0, "");
+                ORV_THROW(
+                    kErrConflict,
+                    "There are Messages Destinations utilzing this Server, message sending can "
+                    "not be disabled!",
+                    0, "");
             kDropTask.Run(Db(), task.id);
             m_wanted[type] = kSettled;
         }
@@ -306,16 +301,16 @@ void CServers::UpdateServerTasks() {
 }
 
 void CServers::DeleteServer() {
-    CODBCQuery& query = *m_request->m_statement;
+    CODBCQuery& query = Db().StatementQuery();
     const int32_t id = m_id;
     if (id == 0) return;
     // Mail sources and destinations name the server that serves them; removing it under them
     // would leave them served by no machine.
     if (ServerInUse(Db(), kSourcesOfServer, id) || ServerInUse(Db(), kDestinationsOfServer, id))
-        Fail(__LINE__, 1540,
-             "There are Messages Sources or Destinations utilzing this Server, it can not be "
-             "deleted!",
-             0, "");
+        ORV_THROW(kErrConflict,
+                  "There are Messages Sources or Destinations utilzing this Server, it can not be "
+                  "deleted!",
+                  0, "");
     CDbTransaction transaction(query);
     kDropTasksOf.Run(Db(), id);
     kDeleteServer.Run(Db(), id);

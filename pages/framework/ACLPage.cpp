@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kPageFailure = 771;
-
 const CActionMap<CACLPage> kActions{
     {"update", &CACLPage::UpdateObjectRights},
 };
@@ -60,10 +58,6 @@ const char* const kTypeNames[] = {nullptr,
                                   "Request Read Receipt",
                                   "Request Delivery Confirmation"};
 
-[[noreturn]] void Fail(int line, const CORVString& message) {
-    throw CORVException("ACLPage", line, kPageFailure, message, 1, "");
-}
-
 // One posted entry of the rights form.
 struct Entry {
     int32_t id = 0;
@@ -75,7 +69,6 @@ struct Entry {
 }  // namespace
 
 int CACLPage::Run(PageEntry_t&) {
-    RequireAdmin();
     const std::string& page = m_request->PageName();
     if (page == "accessrights" || page == "objectrights") {
         if (!kActions.Run(*this, kShowForm.Read(*m_request).action)) ShowObjectRights();
@@ -102,7 +95,8 @@ void CACLPage::AddObjectName(int objectTypeId, int& actualId) {
                 break;
         }
     }
-    if (objectTypeId < 1 || objectTypeId > kObjectTypeLast) Fail(727, CORVString(5u));
+    if (objectTypeId < 1 || objectTypeId > kObjectTypeLast)
+        ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     PageDoc().SetAttribute(PageDoc().GetCurrent(), "Name", kTypeNames[objectTypeId]);
     actualId = 0;
 }
@@ -161,7 +155,7 @@ void CACLPage::ShowObjectRights() {
         AddObjectName(form.type, id);
 
         const std::optional<AccessObject_t> object = FindAccessObject(Db(), form.type, id);
-        if (!object) Fail(284, CORVString(5u));
+        if (!object) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         list.Attr("ID", id)
             .Attr("ObjectID", object->objectId)
             .Attr("UseDefaultRights", object->useDefault ? 1 : 0)
@@ -242,7 +236,7 @@ void CACLPage::UpdateObjectRights() {
     int32_t objectId = form.objectId;
     if (objectId == 0) {
         const std::optional<int32_t> found = kObjectId.One(Db(), form.type, form.id);
-        if (!found) Fail(97, "Unable to obtain ObjectID");
+        if (!found) ORV_THROW(kErrInvalid, "Unable to obtain ObjectID", 1, "");
         objectId = *found;
     }
     // Agents whom the new rights let read a ticket box see it in their menu from now on.
@@ -250,7 +244,7 @@ void CACLPage::UpdateObjectRights() {
     const std::vector<int> readersBefore =
         box != 0 ? BoxReaders(Db().StatementQuery(), box) : std::vector<int>{};
     if (kSetUseDefault.Run(Db(), form.useDefault != 0 ? 1 : 0, objectId) == 0)
-        Fail(114, "Unable to query object");
+        ORV_THROW(kErrInvalid, "Unable to query object", 1, "");
 
     if (form.useDefault != 0) {
         kDeleteRights.Run(Db(), objectId);
@@ -278,6 +272,6 @@ void CACLPage::UpdateObjectRights() {
         m_request->m_sessions->SetRefreshPendingAll();
         if (m_request->m_agentSession)
             m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                       m_request->m_statement);
+                                                       &Db().StatementQuery());
     }
 }

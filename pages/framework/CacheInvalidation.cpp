@@ -2,6 +2,7 @@
 // lists are reloaded at once on the page's worker or marked stale for the next job.
 #include <initializer_list>
 
+#include "db/ODBCConn.h"
 #include "domain/AccessLevels.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
@@ -10,15 +11,15 @@
 
 namespace {
 
-void Refresh(CISAPIData& request, bool now, std::initializer_list<CCachedList*> lists) {
-    CListCache& cache = *request.m_cache;
+void Refresh(CListCache& cache, CODBCConn& db, bool now,
+             std::initializer_list<CCachedList*> lists) {
     cache.NoteSharedChange();
     if (!now) {
         for (CCachedList* list : lists) cache.MarkStale(*list);
         return;
     }
     try {
-        for (CCachedList* list : lists) list->Reload(*request.m_statement);
+        for (CCachedList* list : lists) list->Reload(db.StatementQuery());
     } catch (...) {
         // The failed list is left stale; the dirty flag lets the next job's pass retry it
         // rather than leaving its rows half loaded until some unrelated change.
@@ -31,7 +32,7 @@ void Refresh(CISAPIData& request, bool now, std::initializer_list<CCachedList*> 
 
 void CXMLDataClass::InvalidateAgents(bool now) {
     CListCache& c = *m_request->m_cache;
-    Refresh(*m_request, now,
+    Refresh(*m_request->m_cache, Db(), now,
             {&c.m_AgentEmailAddresses, &c.m_AgentNames, &c.m_ActiveAgentNames, &c.m_AgentIDs,
              &c.m_EnabledAgentIDs, &c.m_AgentSignatures});
 }
@@ -40,78 +41,79 @@ void CXMLDataClass::InvalidateGroups(bool now) {
     // Membership and group rights feed every cached access level.
     CAccessLevels::Instance().Clear();
     CListCache& c = *m_request->m_cache;
-    Refresh(*m_request, now, {&c.m_GroupNames, &c.m_NonAdminGroupNames, &c.m_AgentSignatures});
+    Refresh(*m_request->m_cache, Db(), now,
+            {&c.m_GroupNames, &c.m_NonAdminGroupNames, &c.m_AgentSignatures});
 }
 
 void CXMLDataClass::InvalidateTicketBoxes(bool now) {
     CListCache& c = *m_request->m_cache;
-    Refresh(*m_request, now,
+    Refresh(*m_request->m_cache, Db(), now,
             {&c.m_TicketBoxAddrs, &c.m_TicketBoxNames, &c.m_TicketBoxIDs,
              &c.m_DefaultEmailAddressNames});
 }
 
 void CXMLDataClass::InvalidateAgentEmailAddresses(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_AgentEmailAddresses});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_AgentEmailAddresses});
 }
 
 void CXMLDataClass::InvalidateMessageDestinations(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_MessageDestinations});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_MessageDestinations});
 }
 
 void CXMLDataClass::InvalidateMessageSources(bool now) {
     CListCache& c = *m_request->m_cache;
-    Refresh(*m_request, now, {&c.m_MessageSourceChoices, &c.m_MessageSources});
+    Refresh(*m_request->m_cache, Db(), now, {&c.m_MessageSourceChoices, &c.m_MessageSources});
 }
 
 void CXMLDataClass::InvalidateRoutingRules(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_RoutingRules});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_RoutingRules});
 }
 
 void CXMLDataClass::InvalidateProcessingRules(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_ProcessingRules});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_ProcessingRules});
 }
 
 void CXMLDataClass::InvalidateSignatures(bool now) {
     CListCache& c = *m_request->m_cache;
-    Refresh(*m_request, now, {&c.m_Signatures, &c.m_AgentSignatures});
+    Refresh(*m_request->m_cache, Db(), now, {&c.m_Signatures, &c.m_AgentSignatures});
 }
 
 void CXMLDataClass::InvalidateStdResponseCategories(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_StdResponseCategories});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_StdResponseCategories});
 }
 
 void CXMLDataClass::InvalidateServerParameters(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_ServerParameters});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_ServerParameters});
 }
 
 void CXMLDataClass::InvalidatePersonalDataTypes(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_PersonalDataTypes});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_PersonalDataTypes});
 }
 
 void CXMLDataClass::InvalidateTicketCategories(bool now) {
     // The names and ids of the categories come from the same table: refreshing only the full
     // rows would leave a renamed or new category unnamed in pages and missing from reports.
     CListCache& c = *m_request->m_cache;
-    Refresh(*m_request, now,
+    Refresh(*m_request->m_cache, Db(), now,
             {&c.m_TicketCategories, &c.m_TicketCategoryNames, &c.m_TicketCategoryIDs});
 }
 
 void CXMLDataClass::InvalidateTicketBoxOwners(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_TicketBoxOwners});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_TicketBoxOwners});
 }
 
 void CXMLDataClass::InvalidateAutoMessages(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_AutoMessages});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_AutoMessages});
 }
 
 void CXMLDataClass::InvalidateAutoResponses(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_AutoResponses});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_AutoResponses});
 }
 
 void CXMLDataClass::InvalidateAgeAlerts(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_AgeAlerts});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_AgeAlerts});
 }
 
 void CXMLDataClass::InvalidateWaterMarkAlerts(bool now) {
-    Refresh(*m_request, now, {&m_request->m_cache->m_WaterMarkAlerts});
+    Refresh(*m_request->m_cache, Db(), now, {&m_request->m_cache->m_WaterMarkAlerts});
 }

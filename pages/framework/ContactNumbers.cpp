@@ -4,17 +4,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ContactNumbers.sql.h"
 
-namespace {
-
-const CStatement<ContactWithAddress(int32_t)> kTicketContacts{
-    "ContactNumbers.OfTicket",
-    "SELECT DISTINCT TicketContacts.ContactID, Contacts.Name, DataValue FROM TicketContacts "
-    "INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID INNER JOIN "
-    "PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID WHERE "
-    "TicketContacts.TicketID = ? AND Contacts.IsDeleted=0 ORDER BY 1,2 "};
-
-}  // namespace
-
 std::vector<ContactWithAddress> ReadTicketContacts(CODBCConn& db, int ticketId) {
     return kTicketContacts.All(db, ticketId);
 }

@@ -41,7 +41,7 @@ std::vector<int> ParseFormIdList(const std::string& text, const char* fieldName)
         if (!ParseFormId(std::string_view(text).substr(begin, end - begin), id)) {
             CORVString message;
             message.Format("The list %s is not valid.", fieldName);
-            ORV_THROW(771, message, 0, fieldName);
+            ORV_THROW(kErrInvalid, message, 0, fieldName);
         }
         ids.push_back(id);
         begin = end + 1;

@@ -1,6 +1,7 @@
-// The pair of administrators' pages over one table: a list page that answers its actions and then
-// lists, and an edit page that inserts, updates (and answers any more actions of its own) or
-// shows one row. Both read their row and action from the request the same way, once, here.
+// The pair of pages over one table that most administration pages are: a list page that answers
+// its actions and then lists, and an edit page that saves (or answers an action of its own) or
+// shows one row. Every such page derives from CListEditPage; each reads its row and action once,
+// in ReadTarget, and says what its actions do in action maps of its own.
 #pragma once
 
 #include <cstdint>
@@ -18,23 +19,30 @@ public:
     int Run(PageEntry_t& entry) override;
 
 protected:
-    // editKey: the page name of the edit page; any other name is the list page, unless
-    // RunOtherPage takes it.
+    // editKey: the page name of the edit page (any letter case); any other name is the list
+    // page, unless RunOtherPage takes it.
     CListEditPage(CISAPIData* request, const char* editKey)
         : CXMLDataClass(request), m_editKey(editKey) {}
 
+    // The row and the action; by default as every administration form names them.
     virtual AdminTarget_t ReadTarget();
+    // For forms that post without an action: a posted edit page saves ("update") and a posted
+    // list page deletes its selection ("delete"); anything else shows.
+    AdminTarget_t PostedTarget(int id = 0) const;
     // Pages beyond the list and the edit page; false: not one of them.
     virtual bool RunOtherPage(std::string_view page);
 
-    virtual void Insert() = 0;
-    virtual void Update() = 0;
-    // Edit-page actions beyond insert and update; false: not one of them.
+    // The edit page: "insert" and "update" save; a page with more actions answers them first
+    // and falls back on this. false: no action, the row is shown.
     virtual bool RunEditAction(std::string_view action);
+    // A page whose Update stores a new row for id 0 needs no Insert of its own.
+    virtual void Insert() { Update(); }
+    virtual void Update() = 0;
     virtual void Show() = 0;
 
-    // The list page's actions, each answered before the list is written.
-    virtual void RunListAction(std::string_view action) = 0;
+    // The list page's actions; true when the action was the whole answer, false when the list
+    // follows.
+    virtual bool RunListAction(std::string_view action) = 0;
     virtual void List() = 0;
 
     // The edit page's row: the stored one (nullopt when it is gone), or for id 0 a new row of
@@ -50,9 +58,8 @@ protected:
     std::string m_action;
     PageEntry_t* m_entry = nullptr;
 
-private:
-    void EditPage();
-    void ListPage();
+    bool OnEditPage() const;
 
+private:
     const char* m_editKey;
 };

@@ -6,10 +6,8 @@
 
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/ListEditSteps.h"
 #include "pages/framework/LookupTablePage.sql.h"
 #include "runtime/ISAPIData.h"
-#include "runtime/PageMap.h"
 
 namespace {
 
@@ -19,14 +17,6 @@ struct EditForm {
 };
 
 }  // namespace
-
-int CLookupTablePage::Run(PageEntry_t& entry) {
-    static const CListEditSteps<CLookupTablePage> kSteps{
-        &CLookupTablePage::List, &CLookupTablePage::Delete, &CLookupTablePage::Show,
-        &CLookupTablePage::Save};
-    kSteps.Run(*this, m_table.editPage, *m_request, entry);
-    return 0;
-}
 
 void CLookupTablePage::Fail(int code, const char* text) const {
     ORV_THROW(code, text, 0, m_table.source);
@@ -44,12 +34,12 @@ void CLookupTablePage::List() {
         CXMLChild(doc, m_table.rowElement).Attr("ID", row.id).Attr("Description", row.description);
 }
 
-void CLookupTablePage::Show(PageEntry_t& entry) {
+void CLookupTablePage::Show() {
     int id = 0;
     m_request->GetURLInt("ID", id, false);
     std::string description;
     if (id == 0)
-        entry.title = m_table.newTitle;
+        m_entry->title = m_table.newTitle;
     else
         description = m_table.description.One(Db(), id).value_or("");
     CXMLChild row(PageDoc(), m_table.rowElement);
@@ -58,7 +48,7 @@ void CLookupTablePage::Show(PageEntry_t& entry) {
     ShowMore(id);
 }
 
-void CLookupTablePage::Save() {
+void CLookupTablePage::Update() {
     const CFormFields<EditForm> fields{
         {"ID", FormSource::Url, &EditForm::id, kRequired},
         {"Description", FormSource::Xml, &EditForm::description, kRequired,
@@ -80,7 +70,9 @@ void CLookupTablePage::Save() {
     Changed();
 }
 
-void CLookupTablePage::Delete() {
+bool CLookupTablePage::RunListAction(std::string_view action) {
+    if (action != "delete") return false;
     for (int id : kDeleteForm.Read(*m_request).ids) DeleteOne(id);
     Changed();
+    return true;
 }

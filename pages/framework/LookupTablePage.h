@@ -16,12 +16,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "db/Statement.h"
 #include "foundation/ErrorCodes.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
 struct LookupRow {
     int32_t id = 0;
@@ -50,12 +51,10 @@ struct LookupTable {
     const CStatement<void(std::string)>* add = nullptr;
 };
 
-class CLookupTablePage : public CXMLDataClass {
+class CLookupTablePage : public CListEditPage {
 public:
     CLookupTablePage(CISAPIData* request, const LookupTable& table)
-        : CXMLDataClass(request), m_table(table) {}
-
-    int Run(PageEntry_t& entry) final;
+        : CListEditPage(request, table.editPage), m_table(table) {}
 
 protected:
     // A new row of that name; returns its id.
@@ -73,10 +72,13 @@ protected:
     [[noreturn]] void Fail(int code, const char* text) const;
 
 private:
-    void List();
-    void Show(PageEntry_t& entry);
-    void Save();
-    void Delete();
+    // The forms post without an action.
+    AdminTarget_t ReadTarget() final { return PostedTarget(); }
+    bool RunListAction(std::string_view action) final;
+    void List() final;
+    void Show() final;
+    // Saves the posted name: a new row for ID 0.
+    void Update() final;
 
     const LookupTable& m_table;
 };

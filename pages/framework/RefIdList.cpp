@@ -7,7 +7,7 @@ void CRefIdList::Reload(CODBCQuery& query) {
     CListWriteLock lock(m_Lock);
     const unsigned marks = BeginLoad();
     m_IDs.clear();
-    for (const std::optional<int32_t>& id : m_statement.All(*query.GetConnection()))
+    for (const std::optional<int32_t>& id : m_ids.All(*query.GetConnection()))
         if (id) m_IDs.push_back(*id);
     EndLoad(marks);
 }

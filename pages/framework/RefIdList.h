@@ -12,7 +12,7 @@ class CRefIdList : public CCachedList {
 public:
     // The statement selects one integer column; rows whose id is NULL are left out.
     using IdStatement = CStatement<std::optional<int32_t>()>;
-    explicit CRefIdList(const IdStatement& statement) : m_statement(statement) {}
+    explicit CRefIdList(const IdStatement& statement) : m_ids(statement) {}
 
     void Reload(CODBCQuery& query) override;
 
@@ -23,5 +23,5 @@ public:
     std::vector<int32_t> m_IDs;
 
 private:
-    const IdStatement& m_statement;
+    const IdStatement& m_ids;
 };

@@ -18,6 +18,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
+#include "pages/framework/XMLDataClass.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
@@ -168,14 +169,14 @@ void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned c
                 objectText.c_str());
     CORVString message;
     message.FormatResource(107, levelName.str().c_str(), noun.c_str());
-    throw CORVException("XMLDataClass", 115, kErrAccessDenied, message, 0, "");
+    ORV_THROW(kErrAccessDenied, message, 0, "");
 }
 
 void CXMLDataClass::RequireAdmin() {
     if (SessionIsAdmin()) return;
     LogResource(&m_request->m_engine, 0x33070503, 219, GetAgentUserName(),
                 m_request->PageName().c_str());
-    throw CORVException("XMLDataClass", 130, kErrAccessDenied, CORVString(267u), 0, "");
+    ORV_THROW(kErrAccessDenied, CORVString(267u), 0, "");
 }
 
 int CXMLDataClass::ReadMaxLines(bool optional, int fallback) {
@@ -193,14 +194,14 @@ void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* def
 }
 
 void CXMLDataClass::SetServerParameter(int id, std::string value) {
-    ::SetServerParameter(*m_request->m_statement, *m_request->m_cache, id, value);
+    ::SetServerParameter(Db().StatementQuery(), *m_request->m_cache, id, value);
 }
 
 bool CXMLDataClass::GetUnreadCutoffDate(TIMESTAMP_STRUCT& out) {
     std::string value;
-    GetServerParameter(41, value, "0");
+    GetServerParameter(SP_USE_CUTOFF_READ_DATE, value, "0");
     if (std::atoi(value.c_str()) == 0) return false;
-    GetServerParameter(42, value, "");
+    GetServerParameter(SP_CUTOFF_READ_DATE, value, "");
     if (value.empty()) return false;
 
     const size_t first = value.find('/');

@@ -4,10 +4,12 @@
 
 #include <cstring>
 
+#include "db/ODBCConn.h"
 #include "db/records/Attachments.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/ISAPIData.h"
 
@@ -72,7 +74,7 @@ void CXMLDataClass::RaiseMessageReturnedAlert(int alertId, const char* text) {
 
 int CXMLDataClass::ScanFile(const char* path, std::string& virusName) {
     std::string switchValue;
-    GetServerParameter(12, switchValue, "");
+    GetServerParameter(SP_VIRUS_SCAN_ENABLED, switchValue, "");
     if (switchValue == "0") return 1;
 
     CRoutingEngine* engine = &m_request->m_engine;
@@ -123,13 +125,13 @@ int CXMLDataClass::ScanFile(const char* path, std::string& virusName) {
             result);
     CORVString message;
     message.Format("Unable to initialize virus scanning component, error code=%d", result);
-    throw CORVException("XMLDataClass", 1440, 1031, message, 0, "");
+    ORV_THROW(kErrVirusScan, message, 0, "");
 }
 
 int CXMLDataClass::ScanMessageBody(const char* body, CORVString* virusName,
                                    std::string* cleanedBody) {
     std::string switchValue;
-    GetServerParameter(12, switchValue, "");
+    GetServerParameter(SP_VIRUS_SCAN_ENABLED, switchValue, "");
     if (switchValue == "0") return 0;
 
     CRoutingEngine* engine = &m_request->m_engine;
@@ -165,7 +167,7 @@ int CXMLDataClass::ScanMessageBody(const char* body, CORVString* virusName,
     LogText(engine, 0x330a0407, "Unable to initialize scanning component, error code=%d", result);
     CORVString message;
     message.Format("Unable to initialize virus scanning component, error code=%d", result);
-    throw CORVException("XMLDataClass", 1507, 1031, message, 0, "");
+    ORV_THROW(kErrVirusScan, message, 0, "");
 }
 
 void CXMLDataClass::ScanAttachment(TAttachments attachment, int reject) {
@@ -183,11 +185,11 @@ void CXMLDataClass::ScanAttachment(TAttachments attachment, int reject) {
         std::strncpy(attachment.m_VirusName, virusName.c_str(), sizeof(attachment.m_VirusName) - 1);
         attachment.m_VirusName[sizeof(attachment.m_VirusName) - 1] = '\0';
         attachment.m_VirusNameLen = SQL_NTS;
-        attachment.Update(*m_request->m_statement);
+        attachment.Update(Db().StatementQuery());
     }
     if (reject != 0 && (state == 3 || state == 4 || state == 6)) {
         CORVString message;
         message.FormatResource(256, path.c_str(), virusName.c_str());
-        throw CORVException("XMLDataClass", 1554, 1030, message, 0, "");
+        ORV_THROW(kErrVirusFound, message, 0, "");
     }
 }

@@ -3,6 +3,7 @@
 #include <list>
 #include <utility>
 
+#include "db/ODBCConn.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"

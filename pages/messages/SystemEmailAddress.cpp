@@ -16,7 +16,6 @@ constexpr int kEngineConfigServerParameters = 2;
 }  // namespace
 
 int CSystemEmailAddress::Run(PageEntry_t&) {
-    RequireAdmin();
     std::string address;
     if (m_request->IsXMLRequest()) {
         m_request->GetXMLFormString("SystemEmail", address, false);

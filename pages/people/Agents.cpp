@@ -10,6 +10,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/TicketBoxViewFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -21,12 +22,12 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
 #include "pages/framework/RowList.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/people/Agents.sql.h"
 #include "platform/AccountDirectory.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "domain/TicketBoxViewFns.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ constexpr const char* kSource = "pages/people/Agents.cpp";
 constexpr const char* kPasswordPlaceholder = "********";
 // The login reads at most this many bytes of a password.
 constexpr size_t kMaxPasswordLength = 50;
-
-[[noreturn]] void Fail(int line, int code, const CORVString& message, int log = 1,
-                       const char* extra = "") {
-    throw CORVException(kSource, line, code, message, log, extra);
-}
 
 using Agent = CAgents::Agent;
 
@@ -65,13 +61,6 @@ void ReadChosen(const CISAPIData& request, const char* field, T& value, TextLimi
     form::ReadField(request, FormSource::Xml, field, kRequired, limit, &value);
 }
 
-// Server parameters 94 and 95 hold "0", "1" or anything else for 2.
-unsigned char ThreeWaySetting(const std::string& value) {
-    if (value == "0") return 0;
-    if (value == "1") return 1;
-    return 2;
-}
-
 }  // namespace
 
 int CAgents::Run(PageEntry_t& entry) {
@@ -92,7 +81,6 @@ int CAgents::Run(PageEntry_t& entry) {
 
     const char* page = m_request->PageName().c_str();
     if (strcasecmp(page, "editagent") == 0) {
-        RequireAdmin();
         if (m_action == "update")
             Save();
         else
@@ -102,10 +90,8 @@ int CAgents::Run(PageEntry_t& entry) {
                strcasecmp(page, "preferencesignatures") == 0) {
         Preferences(entry, m_action);
     } else if (strcasecmp(page, "ntagents") == 0) {
-        RequireAdmin();
         ListDomainUsers();
     } else {
-        RequireAdmin();
         if (m_action == "delete") Delete();
         List();
     }
@@ -123,20 +109,20 @@ void CAgents::List() {
 
 void CAgents::Delete() {
     const int32_t agentId = m_agent.id;
-    if (agentId <= 1) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (agentId <= 1) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     const std::optional<int32_t> objectId = kObjectOf.One(Db(), agentId);
-    if (!objectId) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (!objectId) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     m_refreshLeftPane = true;
 
     std::string unmatchedAgent;
-    GetServerParameter(37, unmatchedAgent, "0");
+    GetServerParameter(SP_ASSIGN_TO_AGENT, unmatchedAgent, "0");
     const bool wasUnmatchedAgent = std::atoi(unmatchedAgent.c_str()) == agentId;
 
     CDbTransaction transaction(Db());
     for (const auto& statement : kDetach) statement.Run(Db(), agentId);
     DeleteAgentTicketBoxViews(Db().StatementQuery(), agentId);
-    if (wasUnmatchedAgent) SetServerParameter(37, "0");
-    if (kMarkDeleted.Run(Db(), agentId) == 0) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (wasUnmatchedAgent) SetServerParameter(SP_ASSIGN_TO_AGENT, "0");
+    if (kMarkDeleted.Run(Db(), agentId) == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     for (const auto& statement : kReleaseObject) statement.Run(Db(), *objectId);
     RefreshAgentTicketCategories(Db().StatementQuery(), agentId);
     transaction.Commit();
@@ -162,7 +148,7 @@ void CAgents::Query(PageEntry_t& entry) {
     }
 
     const std::optional<AgentRow> row = kAgent.One(Db(), agentId);
-    if (!row) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     m_agent = *row;
     m_agent.id = agentId;
     for (int32_t groupId : kGroupsOf.All(Db(), agentId)) m_groups.insert(groupId);
@@ -184,7 +170,7 @@ void CAgents::GenerateXML() {
     const Agent& a = m_agent;
 
     std::string xlr;
-    GetServerParameter(26, xlr, "");
+    GetServerParameter(SP_XLR_ENABLED, xlr, "");
     CXMLChild(doc, "XLRIntegration").Attr("Enabled", xlr);
     {
         CXMLScope e(doc, "Agent");
@@ -240,7 +226,8 @@ void CAgents::ReadForm() {
     if (form.userType == 0) {
         ReadChosen(r, "Password", form.password);
         if (Utf8Length(form.password) > kMaxPasswordLength)
-            Fail(__LINE__, 1541, "The password may be at most 50 characters long.", 0, "Password");
+            ORV_THROW(kErrRequiredValue, "The password may be at most 50 characters long.", 0,
+                      "Password");
     }
     kAccount.ReadInto(r, form);
     m_personalData.clear();
@@ -271,7 +258,7 @@ void CAgents::ReadForm() {
         if (CORVString(text).IsValidEmailAddress()) return;
         CORVString message;
         message.Format("The email address specified [%s] is invalid", text.c_str());
-        Fail(__LINE__, 1541, message, 0, field.c_str());
+        ORV_THROW(kErrRequiredValue, message, 0, field.c_str());
     };
     if (!m_defaultEmail.empty()) check(m_defaultEmail, "DefaultEmail");
     for (const PersonalDataRow& item : m_personalData)
@@ -283,7 +270,7 @@ int CAgents::GetDefaultAddressID() {
     if (!addressId) {
         CORVString message;
         message.Format("Error - Invalid AgentID %d\n", m_agent.id);
-        Fail(__LINE__, kErrInvalid, message);
+        ORV_THROW(kErrInvalid, message, 1, "");
     }
     return *addressId;
 }
@@ -295,7 +282,7 @@ std::string CAgents::EncryptPassword(const std::string& password) {
     if (!ready || crypto_pwhash_str(hash, password.data(), password.size(),
                                     crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                     crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        Fail(__LINE__, kErrInvalid, "The password could not be stored.");
+        ORV_THROW(kErrInvalid, "The password could not be stored.", 1, "");
     return hash;
 }
 
@@ -308,7 +295,7 @@ void CAgents::Save() {
 
     CDbTransaction transaction(Db());
     if (kNameTaken.One(Db(), a.id, a.loginName, a.name))
-        Fail(__LINE__, 1540, "Agent names must be unique");
+        ORV_THROW(kErrConflict, "Agent names must be unique", 1, "");
 
     const bool isNew = a.id == 0;
     // A new password, login name or way of logging in, or a disabled agent: who held a session
@@ -344,7 +331,7 @@ void CAgents::Save() {
         m_request->m_sessions->SetRefreshPendingAll();
         if (m_request->m_agentSession && a.id == SessionAgentID())
             m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                       m_request->m_statement);
+                                                       &Db().StatementQuery());
     }
 }
 
@@ -375,7 +362,7 @@ void CAgents::SaveExisting() {
         changed =
             kUpdate.Run(Db(), a.loginName, a.name, a.isEnabled, a.isNTUser, a.escalateToAgentId,
                         a.outboundApprovalFromId, a.requireGetOldest, a.id);
-    if (changed == 0) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (changed == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 
     const std::vector<int32_t> current = kGroupsOf.All(Db(), a.id);
     const std::set<int> memberships(current.begin(), current.end());
@@ -411,10 +398,10 @@ void CAgents::SaveNew() {
     a.objectId = LastInsertId(Db());
 
     std::string value;
-    GetServerParameter(94, value, "");
-    a.closeTicket = ThreeWaySetting(value);
-    GetServerParameter(95, value, "");
-    a.routeToInbox = ThreeWaySetting(value);
+    GetServerParameter(SP_CLOSE_TICKET_AFTER_SEND, value, "");
+    a.closeTicket = static_cast<unsigned char>(ThreeWaySetting(value));
+    GetServerParameter(SP_AUTO_ROUTE_TO_INBOX, value, "");
+    a.routeToInbox = static_cast<unsigned char>(ThreeWaySetting(value));
     kAddAgent.Run(Db(), a.loginName, a.password, a.name, a.isEnabled, a.objectId, a.ntDomain,
                   a.isNTUser, a.escalateToAgentId, a.outboundApprovalFromId, a.requireGetOldest,
                   a.closeTicket, a.routeToInbox);

@@ -24,10 +24,6 @@ namespace {
 
 constexpr const char* kSource = "pages/people/Agents.cpp";
 
-[[noreturn]] void Fail(int line, const CORVString& message) {
-    throw CORVException(kSource, line, kErrInvalid, message, 1, "");
-}
-
 bool IsPage(const CISAPIData& request, const char* key) {
     return strcasecmp(request.PageName().c_str(), key) == 0;
 }
@@ -107,13 +103,13 @@ const char* const CAgents::kViewColumns[kViewColumnCount] = {
 void CAgents::RequireSignatureAccess(const std::string& action) {
     // The id posted as "selectId" names the signature here.
     const std::optional<SignatureOwner> owner = kSignatureOwner.One(Db(), std::abs(m_agent.id));
-    if (!owner) Fail(__LINE__, CORVString(5u));
+    if (!owner) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     if (owner->groupId != 0)
         RequireAccess(kObjectGroup, owner->groupId, action == "makedefault" ? 3 : 4);
     else if (owner->agentId != 0)
-        RequireAccess(kObjectAgent, owner->agentId, 3);
+        RequireAccess(kObjectAgent, owner->agentId, kAccessChange);
     else
-        RequireAccess(kObjectAgent, m_agent.id, 3);
+        RequireAccess(kObjectAgent, m_agent.id, kAccessChange);
 }
 
 void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
@@ -121,7 +117,7 @@ void CAgents::Preferences(PageEntry_t& entry, const std::string& action) {
         (action == "makedefault" || action == "delete"))
         RequireSignatureAccess(action);
     else
-        RequireAccess(kObjectAgent, m_agent.id, 3);
+        RequireAccess(kObjectAgent, m_agent.id, kAccessChange);
 
     if (m_request->IsXMLRequest()) {
         ReadPreferencesForm();
@@ -137,14 +133,14 @@ void CAgents::QueryPreferences() {
     const int32_t agentId = m_agent.id;
     if (IsPage(*m_request, "apreferences")) {
         const std::optional<std::string> name = kName.One(Db(), agentId);
-        if (!name) Fail(__LINE__, CORVString(5u));
+        if (!name) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         m_agent.name = *name;
         return;
     }
     if (!IsPage(*m_request, "preferencegeneral")) return;
 
     const std::optional<PreferencesRow> row = kPreferencesOf.One(Db(), agentId);
-    if (!row) Fail(__LINE__, CORVString(5u));
+    if (!row) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     m_agent = *row;
     m_agent.id = agentId;
 
@@ -223,10 +219,10 @@ void CAgents::SavePreferences() {
         CDbTransaction transaction(Db());
         const long viewChanged = std::apply(
             [&](auto... show) { return kSaveView.Run(Db(), show..., agentId); }, m_viewColumns);
-        if (viewChanged == 0) Fail(__LINE__, "Invalid TicketBoxView ID");
+        if (viewChanged == 0) ORV_THROW(kErrInvalid, "Invalid TicketBoxView ID", 1, "");
 
         const std::optional<int32_t> storedStyle = kStyleSheetOf.One(Db(), agentId);
-        if (!storedStyle) Fail(__LINE__, CORVString(5u));
+        if (!storedStyle) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         if (*storedStyle != a.styleSheetId && agentId == SessionAgentID())
             CXMLChild(PageDoc(), "Refresh");
 
@@ -237,36 +233,37 @@ void CAgents::SavePreferences() {
                                  a.markAsReadSeconds, a.useAutoFill, a.defaultTicketBoxId,
                                  a.defaultTicketDblClick, a.readReceipt, a.deliveryConfirmation,
                                  agentId) == 0)
-            Fail(__LINE__, CORVString(5u));
+            ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         transaction.Commit();
 
         if (m_request->m_sessions) {
             m_request->m_sessions->SetRefreshPending(agentId);
             if (m_request->m_agentSession && agentId == SessionAgentID())
                 m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                           m_request->m_statement);
+                                                           &Db().StatementQuery());
         }
         return;
     }
     if (!IsPage(*m_request, "preferencesignatures")) return;
 
     if (m_action == "makedefault") {
-        RequireAccess(kObjectAgent, agentId, 3);
+        RequireAccess(kObjectAgent, agentId, kAccessChange);
         const std::optional<std::optional<int32_t>> stored = kDefaultSignatureOf.One(Db(), agentId);
-        if (!stored) Fail(__LINE__, CORVString(5u));
+        if (!stored) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         // Choosing the default again clears it.
         const int32_t chosen = *stored == m_signatureId ? 0 : m_signatureId;
-        if (kSetDefaultSignature.Run(Db(), chosen, agentId) == 0) Fail(__LINE__, CORVString(5u));
+        if (kSetDefaultSignature.Run(Db(), chosen, agentId) == 0)
+            ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         InvalidateSignatures(true);
     } else if (m_action == "delete") {
         if (m_signatureId <= 0) return;
         TSignatures signature;
         if (!m_request->m_cache->m_Signatures.Find(m_signatureId, signature))
-            Fail(__LINE__, CORVString(5u));
+            ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         if (signature.m_AgentID != 0)
-            RequireAccess(kObjectAgent, signature.m_AgentID, 3);
+            RequireAccess(kObjectAgent, signature.m_AgentID, kAccessChange);
         else
-            RequireAccess(kObjectGroup, 0, 3);
+            RequireAccess(kObjectGroup, 0, kAccessChange);
         kDeleteSignature.Run(Db(), m_signatureId);
         InvalidateSignatures(true);
     }

@@ -4,12 +4,11 @@
 
 #include "foundation/DebugLog.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/UploadProgress.h"
 
-namespace {
-constexpr int kPlugInVersion = 87;
-}
+namespace {}
 
 CClientSoft::CClientSoft(CISAPIData* request) : CXMLDataClass(request) {
     // The plug-in reads failures from the page's own answer, not from an HTML error page.
@@ -32,7 +31,7 @@ int CClientSoft::Run(PageEntry_t&) {
         TheDebugLog().Write("CClientSoft::Run - Before DeleteSoft\n");
 
     std::string version;
-    GetServerParameter(kPlugInVersion, version, "");
+    GetServerParameter(SP_PLUGIN_VERSION, version, "");
     CXMLDocument& doc = PageDoc();
     doc.AddElement("PlugIn3cx", nullptr, false, true);
     doc.SetAttribute(doc.GetChild(), "Version", version);

@@ -10,6 +10,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/ContactFns.h"
+#include "domain/ContactLock.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -22,18 +24,11 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "domain/ContactFns.h"
-#include "domain/ContactLock.h"
 
 namespace {
 
 constexpr int32_t kEmailType = 1;
 
-const CStatement<ContactRecord(int32_t)> kContact{
-    "ContactDetails.Contact",
-    "SELECT Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,"
-    "ZipCode,Country,DateCreated,IsDeleted,OwnerID,DefaultEmailAddressID FROM Contacts WHERE "
-    "ContactID=?"};
 using OptionalTime = std::optional<TIMESTAMP_STRUCT>;
 using S = std::string;
 const CStatement<void(S, S, S, S, S, S, S, S, S, S, OptionalTime, unsigned char, OptionalTime,
@@ -44,25 +39,8 @@ const CStatement<void(S, S, S, S, S, S, S, S, S, S, OptionalTime, unsigned char,
                    "DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
                    "?)"};
 // A saved contact is live again.
-const CStatement<void(S, S, S, S, S, S, S, S, S, S, int32_t, int32_t, int32_t)> kUpdateContact{
-    "ContactDetails.UpdateContact",
-    "UPDATE Contacts SET Name=?,CompanyName=?,Title=?,WebPageAddress=?,StreetAddress1=?,"
-    "StreetAddress2=?,City=?,State=?,ZipCode=?,Country=?,IsDeleted=0,DeletedTime=NULL,"
-    "DeletedBy=0,OwnerID=?,DefaultEmailAddressID=? WHERE ContactID=?"};
 
-const CStatement<PersonalDataRow(int32_t, int32_t)> kStoredRows{
-    "ContactDetails.StoredRows",
-    "SELECT PersonalDataID, PersonalDataTypeID, DataValue, Note FROM PersonalData WHERE AgentID = "
-    "? AND ContactID = ? ORDER BY PersonalDataTypeID"};
 // The contact's rows are its own, never an agent's (AgentID 0).
-const CStatement<void(int32_t, int32_t, S, S)> kInsertRow{
-    "ContactDetails.InsertRow",
-    "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES "
-    "(?,0,?,?,?)"};
-const CStatement<void(int32_t, int32_t, S, S, int32_t)> kUpdateRow{
-    "ContactDetails.UpdateRow",
-    "UPDATE PersonalData SET ContactID=?,AgentID=0,PersonalDataTypeID=?,DataValue=?,Note=? WHERE "
-    "PersonalDataID=?"};
 
 CORVString Text(const char* format, const char* value) {
     CORVString text;

@@ -51,3 +51,25 @@ Update Contacts SET IsDeleted=1,DeletedBy=?,DeletedTime=? WHERE ContactID = ?;
 
 -- The address a link opens the contact page with.
 -- form kAddressForm: AddressForm(std::string email @form:email? atmost 255)
+
+-- kContact "ContactDetails.Contact": ContactRecord(int32_t)
+SELECT Name, CompanyName, Title, WebPageAddress, StreetAddress1, StreetAddress2, City, State,
+    ZipCode, Country, DateCreated, IsDeleted, OwnerID, DefaultEmailAddressID FROM Contacts WHERE
+    ContactID=?;
+
+-- kUpdateContact "ContactDetails.UpdateContact": void(std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, int32_t)
+UPDATE Contacts SET Name=?, CompanyName=?, Title=?, WebPageAddress=?, StreetAddress1=?,
+    StreetAddress2=?, City=?, State=?, ZipCode=?, Country=?, IsDeleted=0, DeletedTime=NULL, DeletedBy=0,
+    OwnerID=?, DefaultEmailAddressID=? WHERE ContactID=?;
+
+-- kStoredRows "ContactDetails.StoredRows": PersonalDataRow(int32_t, int32_t)
+SELECT PersonalDataID, PersonalDataTypeID, DataValue, Note FROM PersonalData WHERE AgentID = ? AND
+    ContactID = ? ORDER BY PersonalDataTypeID;
+
+-- kInsertRow "ContactDetails.InsertRow": void(int32_t, int32_t, std::string, std::string)
+INSERT INTO PersonalData (ContactID, AgentID, PersonalDataTypeID, DataValue, Note) VALUES (?, 0, ?,
+    ?, ?);
+
+-- kUpdateRow "ContactDetails.UpdateRow": void(int32_t, int32_t, std::string, std::string, int32_t)
+UPDATE PersonalData SET ContactID=?, AgentID=0, PersonalDataTypeID=?, DataValue=?, Note=? WHERE
+    PersonalDataID=?;

@@ -10,6 +10,8 @@
 #include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
+#include "domain/ContactFns.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -22,8 +24,6 @@
 #include "pages/people/ContactHistory.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "domain/ContactFns.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ int CContactHistory::Run(PageEntry_t&) {
     std::string email;
     if (m_request->GetURLString("Email", email, true) && !email.empty()) {
         const int contactId = FindContactByEmail(Db().StatementQuery(), email.c_str());
-        if (contactId == 0) ORV_THROW(1283, "Unable to find contact record!", 1, "");
+        if (contactId == 0) ORV_THROW(kErrAccessDenied, "Unable to find contact record!", 1, "");
         ListTickets(contactId);
         return 0;
     }

@@ -12,6 +12,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
@@ -25,7 +26,6 @@
 #include "pages/people/ContactNotes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "domain/AttachmentLinks.h"
 
 namespace {
 
@@ -66,12 +66,6 @@ const CStatement<NoteAttachment(int32_t, int32_t)> kAttachments{
     "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
     "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
 
-const CStatement<ContactNote(int32_t)> kNote{
-    "ContactNotes.Note",
-    "SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE NoteAttachments.NoteID="
-    "ContactNotes.ContactNoteID AND NoteAttachments.NoteTypeID=2),ContactID,AgentID,DateCreated,"
-    "IsVoipNote,StartTime,StopTime,ElapsedTime,Subject,Note FROM ContactNotes WHERE "
-    "ContactNoteID=?"};
 using OptionalTime = std::optional<TIMESTAMP_STRUCT>;
 const CStatement<void(int32_t, int32_t, OptionalTime, std::string, bool, OptionalTime, OptionalTime,
                       std::string, std::string)>
@@ -295,7 +289,7 @@ std::optional<TIMESTAMP_STRUCT> CContactNotes::ParseNoteTime(const std::string& 
         day > 31 || hour > 12 || minute > 59 || second > 59) {
         CORVString message;
         message.Format("The time specified [%s] is invalid", text.c_str());
-        ORV_THROW(1541, message, 1, field);
+        ORV_THROW(kErrRequiredValue, message, 1, field);
     }
     year = std::atoi(text.substr(6, 4).c_str());
     if (half == "PM" && hour != 12) hour += 12;
@@ -352,7 +346,7 @@ void CContactNotes::ReadNote(bool fromUpdate) {
     }
     // A note without text says nothing: the agent is asked for it instead of it being stored.
     if (body.find_first_not_of(" \t\r\n") == std::string::npos)
-        ORV_THROW(1541, "Type the text of the note", 0, "NOTE");
+        ORV_THROW(kErrRequiredValue, "Type the text of the note", 0, "NOTE");
     m_note.subject = Utf8Prefix(subject, kSubjectBytes);
     m_note.note = body;
     m_note.contactId = m_contactId;

@@ -21,3 +21,8 @@ SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=Contact
 SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=ContactNoteID AND NoteTypeID=2),
     IsVoipNote, Subject, AgentID, DateCreated FROM ContactNotes WHERE ContactID = 0 AND AgentID = ?
     ORDER BY DateCreated;
+
+-- kNote "ContactNotes.Note": ContactNote(int32_t)
+SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE NoteAttachments.NoteID=ContactNotes.ContactNoteID
+    AND NoteAttachments.NoteTypeID=2), ContactID, AgentID, DateCreated, IsVoipNote, StartTime, StopTime,
+    ElapsedTime, Subject, Note FROM ContactNotes WHERE ContactNoteID=?;

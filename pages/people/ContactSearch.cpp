@@ -9,6 +9,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/ContactFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -19,7 +20,6 @@
 #include "pages/people/ContactSearch.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "domain/ContactFns.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ void CContactSearch::Delete() {
         if (kDeleteContact.Run(Db(), agent, now, contactId) != 1) {
             CORVString text;
             text.Format("Unable to delete contact (%d). The contact does not exist.", contactId);
-            ORV_THROW(1793, text, 1, "");
+            ORV_THROW(kErrRowCount, text, 1, "");
         }
         kDeleteAgentContacts.Run(Db(), contactId);
         if (!refreshed) {

@@ -2,8 +2,6 @@
 // deleted, the members of group 1 are never changed here and agent 1 never leaves group 2.
 #include "pages/people/Groups.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <map>
 #include <set>
@@ -20,44 +18,30 @@
 #include "pages/framework/AgentCategories.h"
 #include "pages/people/Groups.sql.h"
 #include "runtime/ISAPIData.h"
-#include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 
 namespace {
 
-constexpr const char* kSource = "pages/people/Groups.cpp";
-
-[[noreturn]] void Fail(int line, int code, const CORVString& message) {
-    throw CORVException(kSource, line, code, message, 1, "");
-}
-
 using Group = CGroups::Group;
-
-const CActionMap<CGroups> kEditActions{
-    {"update", &CGroups::Update},
-    {"insert", &CGroups::Insert},
-};
-const CActionMap<CGroups> kListActions{
-    {"delete", &CGroups::Delete},
-};
 
 }  // namespace
 
-int CGroups::Run(PageEntry_t& entry) {
+AdminTarget_t CGroups::ReadTarget() {
     const Request request = kRequestForm.Read(*m_request);
     m_group.id = request.id;
+    return {request.id, request.action};
+}
 
-    if (strcasecmp(m_request->PageName().c_str(), "editgroup") == 0) {
-        if (!kEditActions.Run(*this, request.action)) {
-            Query();
-            GenerateXML();
-            if (m_group.id == 0) entry.title = "New Group";
-        }
-        return 0;
-    }
-    kListActions.Run(*this, request.action);
-    List();
-    return 0;
+bool CGroups::RunListAction(std::string_view action) {
+    static const CActionMap<CGroups> kActions{{"delete", &CGroups::Delete}};
+    kActions.Run(*this, action);
+    return false;
+}
+
+void CGroups::Show() {
+    Query();
+    GenerateXML();
+    if (m_id == 0) m_entry->title = "New Group";
 }
 
 void CGroups::List() {
@@ -78,7 +62,7 @@ void CGroups::List() {
 void CGroups::Query() {
     if (m_group.id == 0) return;
     const std::optional<GroupDetails> g = kGroup.One(Db(), m_group.id);
-    if (!g) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (!g) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     m_group.name = g->name;
     m_group.isEscalation = g->isEscalation;
     m_group.useEscTicketBox = g->useEscTicketBox;
@@ -125,7 +109,7 @@ void CGroups::Insert() {
     GetTimeStamp(&now);
 
     CDbTransaction transaction(Db());
-    if (kNamed.One(Db(), g.name)) Fail(__LINE__, kErrConflict, "Group name must be unique");
+    if (kNamed.One(Db(), g.name)) ORV_THROW(kErrConflict, "Group name must be unique", 1, "");
     kAddObject.Run(Db(), kObjectGroup);
     const int32_t objectId = LastInsertId(Db());
     kAdd.Run(Db(), g.name, objectId, g.isEscalation, g.useEscTicketBox, g.assignToTicketBoxId);
@@ -144,10 +128,10 @@ void CGroups::Update() {
 
     CDbTransaction transaction(Db());
     if (kOtherNamed.One(Db(), g.id, g.name))
-        Fail(__LINE__, kErrConflict, "Group name must be unique");
+        ORV_THROW(kErrConflict, "Group name must be unique", 1, "");
     if (kChange.Run(Db(), g.name, g.useEscTicketBox, g.isEscalation, g.assignToTicketBoxId, g.id) ==
         0)
-        Fail(__LINE__, kErrInvalid, CORVString(5u));
+        ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 
     if (g.id != 1) {
         const std::vector<int32_t> current = kMembers.All(Db(), g.id);
@@ -168,9 +152,9 @@ void CGroups::Delete() {
     int id = m_group.id;
     m_request->GetXMLFormInt("SelectID", id, true);
     const int32_t groupId = id;
-    if (groupId <= 2) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (groupId <= 2) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     const std::optional<int32_t> objectId = kObjectOf.One(Db(), groupId);
-    if (!objectId) Fail(__LINE__, kErrInvalid, CORVString(5u));
+    if (!objectId) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 
     CDbTransaction transaction(Db());
     for (const auto& statement : kDeleteByGroup) statement.Run(Db(), groupId);
@@ -186,6 +170,6 @@ void CGroups::Refresh() {
     if (!m_request->m_sessions) return;
     if (m_request->m_agentSession)
         m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,
-                                                   m_request->m_statement);
+                                                   &Db().StatementQuery());
     m_request->m_sessions->SetRefreshPendingAll();
 }

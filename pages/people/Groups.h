@@ -5,22 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
-class CGroups : public CXMLDataClass {
+class CGroups : public CListEditPage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
-
-    void List();
-    void Query();
-    void GenerateXML();
-    void ReadForm();
-    // Insert and Update save the posted form (they read it first).
-    void Insert();
-    void Update();
-    void Delete();
+    explicit CGroups(CISAPIData* request) : CListEditPage(request, "editgroup") {}
 
     // The group as shown and saved.
     struct Group {
@@ -33,6 +22,18 @@ public:
     };
 
 private:
+    AdminTarget_t ReadTarget() override;
+    bool RunListAction(std::string_view action) override;
+    void List() override;
+    void Show() override;
+    // Insert and Update save the posted form (they read it first).
+    void Insert() override;
+    void Update() override;
+    void Delete();
+
+    void Query();
+    void GenerateXML();
+    void ReadForm();
     // Group and access-rights caches, and every agent session, after a membership change.
     void Refresh();
 

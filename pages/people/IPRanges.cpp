@@ -34,8 +34,8 @@ const CActionMap<CIPRanges> kListPages{
     {"group_ipaccess", &CIPRanges::ListByGroup},
 };
 
-[[noreturn]] void Fail(int line) {
-    throw CORVException(kSource, line, kErrInvalid, CORVString(5u), 1, "");
+[[noreturn]] void Fail() {
+    ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 }
 
 std::string Dotted(int32_t address) {
@@ -59,7 +59,6 @@ void AddRange(CXMLDocument& doc, const RangeRow& range) {
 }  // namespace
 
 int CIPRanges::Run(PageEntry_t&) {
-    RequireAdmin();
     std::string action;
     m_request->GetXMLFormString("action", action, true);
     // Only the key as the menu writes it shows and saves; other spellings reach the lists.
@@ -147,9 +146,9 @@ void CIPRanges::SaveRanges() {
         maxId = typed.maxId;
         owner.agentId = typed.type == "Agent" ? typed.id : 0;
         owner.groupId = typed.type == "Group" ? typed.id : 0;
-        if (typed.type != "Agent" && typed.type != "Group") Fail(__LINE__);
+        if (typed.type != "Agent" && typed.type != "Group") Fail();
     }
-    if (owner.agentId <= 0 && owner.groupId <= 0) Fail(__LINE__);
+    if (owner.agentId <= 0 && owner.groupId <= 0) Fail();
 
     kRowsForm.ReadInto(*m_request, owner);
     std::vector<RangeRow> rows;

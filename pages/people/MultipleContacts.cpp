@@ -42,7 +42,8 @@ int CMultipleContacts::Run(PageEntry_t&) {
     else if (FirstInt(*m_request, "OutboundMsgID", id))
         ListMessageContacts(id);
     else
-        ORV_THROW(771, "Error - A TicketID or OutboundMsgID URL parameter is required\n", 1, "");
+        ORV_THROW(kErrInvalid, "Error - A TicketID or OutboundMsgID URL parameter is required\n", 1,
+                  "");
     GenerateXML();
     return 0;
 }

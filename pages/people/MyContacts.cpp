@@ -35,12 +35,12 @@ void CMyContacts::Add() {
     if (form.email.empty()) return;
     const std::optional<int32_t> contact = kContactOfAddress.One(Db(), form.email);
     if (!contact)
-        ORV_THROW(1541,
+        ORV_THROW(kErrRequiredValue,
                   "The email address you are attempting to add does not exist in the Contacts "
                   "database!",
                   1, "Email Address");
     if (kEntryOf.One(Db(), m_agentId, *contact))
-        ORV_THROW(1541,
+        ORV_THROW(kErrRequiredValue,
                   "The email address you are attempting to add already exists in your MyContacts!",
                   1, "Email Address");
     kAdd.Run(Db(), m_agentId, *contact);

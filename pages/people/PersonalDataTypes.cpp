@@ -8,19 +8,9 @@
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/ListEditSteps.h"
 #include "pages/people/PersonalDataTypes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-
-int CPersonalDataTypes::Run(PageEntry_t& entry) {
-    RequireAdmin();
-    static const CListEditSteps<CPersonalDataTypes> kSteps{
-        &CPersonalDataTypes::List, &CPersonalDataTypes::Delete, &CPersonalDataTypes::Edit,
-        &CPersonalDataTypes::Save};
-    kSteps.Run(*this, "editpersonaldatatype", *m_request, entry);
-    return 0;
-}
 
 void CPersonalDataTypes::List() {
     CXMLDocument& doc = PageDoc();
@@ -29,30 +19,32 @@ void CPersonalDataTypes::List() {
         if (!row.builtIn) CXMLChild(doc, "PersonalDataType").Attrs(row);
 }
 
-void CPersonalDataTypes::Edit(PageEntry_t& entry) {
+void CPersonalDataTypes::Show() {
     const int id = kIdField.Read(*m_request).id;
     std::string name;
     if (id == 0)
-        entry.title = "New Property";
+        m_entry->title = "New Property";
     else if (const std::optional<TypeRow> row = kType.One(Db(), id))
         name = row->name;
     CXMLChild(PageDoc(), "PersonalDataType").Attr("Description", name);
 }
 
-void CPersonalDataTypes::Save() {
+void CPersonalDataTypes::Update() {
     const TypeForm form = kTypeForm.Read(*m_request);
     if (kOtherNamed.One(Db(), form.id, form.name))
-        ORV_THROW(1540, "The property description must be unique.", 1, "");
+        ORV_THROW(kErrConflict, "The property description must be unique.", 1, "");
     if (form.id != 0) {
         if (kRename.Run(Db(), form.name, form.id) != 1)
-            ORV_THROW(1540, "Unable to edit property, the property may no longer exist.", 1, "");
+            ORV_THROW(kErrConflict, "Unable to edit property, the property may no longer exist.", 1,
+                      "");
     } else {
         kAdd.Run(Db(), form.name);
     }
     InvalidatePersonalDataTypes(false);
 }
 
-void CPersonalDataTypes::Delete() {
+bool CPersonalDataTypes::RunListAction(std::string_view action) {
+    if (action != "delete") return false;
     const Selection selection = kSelection.Read(*m_request);
     // The cache is marked stale however the loop ends: ids before a failing one are gone.
     struct Invalidate {
@@ -60,9 +52,10 @@ void CPersonalDataTypes::Delete() {
         ~Invalidate() { page->InvalidatePersonalDataTypes(false); }
     } invalidate{this};
     for (int id : selection.ids) {
-        if (id <= 0) ORV_THROW(771, "A property ID must be specified", 1, "");
+        if (id <= 0) ORV_THROW(kErrInvalid, "A property ID must be specified", 1, "");
         const std::optional<TypeRow> row = kType.One(Db(), id);
         if (!row || row->builtIn) continue;
         for (const auto& statement : kDeleteType) statement.Run(Db(), id);
     }
+    return true;
 }

@@ -3,16 +3,18 @@
 // contacts can carry. Built-in types are never listed, renamed or deleted here.
 #pragma once
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
-class CPersonalDataTypes : public CXMLDataClass {
+class CPersonalDataTypes : public CListEditPage {
 public:
-    using CXMLDataClass::CXMLDataClass;
+    explicit CPersonalDataTypes(CISAPIData* request)
+        : CListEditPage(request, "editpersonaldatatype") {}
 
-    int Run(PageEntry_t& entry) override;
-
-    void List();
-    void Edit(PageEntry_t& entry);
-    void Save();
-    void Delete();
+private:
+    AdminTarget_t ReadTarget() override { return PostedTarget(); }
+    bool RunListAction(std::string_view action) override;
+    void List() override;
+    void Show() override;
+    // Saves the posted type: a new one for ID 0.
+    void Update() override;
 };

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kInvalidField = 1541;
-
 // The PIN and dialing code are settings typed by people: anything but plain characters is
 // percent-encoded so that no value can end the request line or add a header.
 std::string EncodeQueryValue(const std::string& value) {
@@ -88,7 +86,7 @@ int CVoipCall::Run(PageEntry_t& entry) {
     m_agentId = SessionAgentID();
     m_isTicket = m_request->GetURLInt("ticket", m_ticketId, true);
     if (!m_isTicket && !m_request->GetURLInt("contact", m_contactId, true))
-        ORV_THROW(771, "An ID must be specified", 0, "");
+        ORV_THROW(kErrInvalid, "An ID must be specified", 0, "");
     std::string action;
     if (!m_request->GetFormString("Action", action, true) &&
         !m_request->GetXMLFormString("Action", action, true))
@@ -128,14 +126,14 @@ void CVoipCall::ShowDialForm() {
 void CVoipCall::ReadDialForm() {
     m_dial = kDialForm.Read(*m_request);
     if (m_dial.extensionId <= 0)
-        ORV_THROW(kInvalidField, "An invalid Extension was specified", 0, "Extension");
+        ORV_THROW(kErrRequiredValue, "An invalid Extension was specified", 0, "Extension");
 }
 
 void CVoipCall::Dial() {
     ReadDialForm();
     const std::optional<CallExtension> extension = kCallExtension.One(Db(), m_dial.extensionId);
     if (!extension || extension->agentId != m_agentId)
-        ORV_THROW(kInvalidField, "An invalid Extension was specified", 0, "Extension");
+        ORV_THROW(kErrRequiredValue, "An invalid Extension was specified", 0, "Extension");
     const std::string pin = DecipherPassword(extension->pin.c_str());
 
     const CallServer server = kCallServer.One(Db(), extension->serverId).value_or(CallServer{});
@@ -145,7 +143,8 @@ void CVoipCall::Dial() {
     std::string digits;
     for (unsigned char c : m_dial.numToDial)
         if (c >= '0' && c <= '9') digits += static_cast<char>(c);
-    if (digits.empty()) ORV_THROW(kInvalidField, "An invalid Number was specified", 0, "Number");
+    if (digits.empty())
+        ORV_THROW(kErrRequiredValue, "An invalid Number was specified", 0, "Number");
 
     const std::string line =
         "GET /PbxAPI.aspx?func=make_call&from=" + std::to_string(extension->extension) +
@@ -161,7 +160,7 @@ void CVoipCall::Dial() {
             "Unable to complete VOIP call. Could not connect\n\nto VOIP Server: %s on "
             "Port: %d",
             server.url.c_str(), server.port);
-        ORV_THROW(kInvalidField, text.c_str(), 0, "Voip Call Failed");
+        ORV_THROW(kErrRequiredValue, text.c_str(), 0, "Voip Call Failed");
     }
     StoreNumber(Db(), m_dial);
 }

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kUseVoip = 68;
-
 const CActionMap<CVoipConfig> kActions{
     {"update", &CVoipConfig::Update},
 };
@@ -23,18 +21,18 @@ const CActionMap<CVoipConfig> kActions{
 }  // namespace
 
 int CVoipConfig::Run(PageEntry_t&) {
-    RequireAdmin();
     kActions.Run(*this, kActionField.Read(*m_request).action);
     CXMLDocument& doc = PageDoc();
     CXMLScope settings(doc, "customsettings");
     std::string value = "0";
-    QueryServerParameter(Db().StatementQuery(), kUseVoip, value);
+    QueryServerParameter(Db().StatementQuery(), SP_VOIP_INTEGRATION, value);
     CXMLChild(doc, "voipintegration").Text(value);
     return 0;
 }
 
 void CVoipConfig::Update() {
     const SwitchForm form = kSwitchField.Read(*m_request);
-    UpdateServerParameter(Db().StatementQuery(), kUseVoip, form.enable == "off" ? "0" : "1");
+    UpdateServerParameter(Db().StatementQuery(), SP_VOIP_INTEGRATION,
+                          form.enable == "off" ? "0" : "1");
     InvalidateServerParameters(true);
 }

@@ -35,7 +35,8 @@ int CVoipDialingCodes::RequireServerId() {
 void CVoipDialingCodes::Save(bool update) {
     const CodeForm form = ReadVoipRowForm(*m_request, kCodeTail);
     if (form.description.empty())
-        ORV_THROW(1541, "Please specify a description for the dialing code", 0, "Description");
+        ORV_THROW(kErrRequiredValue, "Please specify a description for the dialing code", 0,
+                  "Description");
     const bool isDefault =
         ApplySaveRules(update, form.description, form.isDefault, kRules, int32_t{form.serverId});
     if (update)

@@ -9,7 +9,6 @@ public:
     explicit CVoipDialingCodes(CISAPIData* request);
 
 private:
-    void RequireRights() override { RequireAdmin(); }
     int RequireServerId();
     void List() override;
     void Show() override;

@@ -9,6 +9,7 @@
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/AccessCache.h"
 #include "pages/framework/RowList.h"
 #include "pages/people/VoipExtensions.sql.h"
 #include "pages/routing/MailServerForm.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr const char* kNoId = "An ID must be specified";
-constexpr int kAgentObjectType = 1;
 constexpr size_t kPinColumn = 129;  // the stored (enciphered) PIN and its terminator
 
 constexpr VoipPageTexts kTexts{
@@ -34,7 +34,7 @@ void CVoipExtensions::RequireRights() {
     m_request->GetURLInt("AgentID", m_agentId, false);
     // The PIN is a secret of the agent: another agent needs edit rights on that agent.
     if (m_agentId != SessionAgentID() && !SessionIsAdmin())
-        RequireAccess(kAgentObjectType, m_agentId, 3);
+        RequireAccess(kObjectAgent, m_agentId, kAccessChange);
 }
 
 void CVoipExtensions::Save(bool update) {
@@ -47,9 +47,11 @@ void CVoipExtensions::Save(bool update) {
     }
     const ExtensionForm form = ReadVoipRowForm(*m_request, kExtensionTail);
     if (form.description.empty())
-        ORV_THROW(1541, "Please specify a description for the voip Extension", 0, "Description");
+        ORV_THROW(kErrRequiredValue, "Please specify a description for the voip Extension", 0,
+                  "Description");
     if (form.extension <= 0)
-        ORV_THROW(1541, "Please specify an Extension for the voip extension", 0, "Extension");
+        ORV_THROW(kErrRequiredValue, "Please specify an Extension for the voip extension", 0,
+                  "Extension");
     std::string pin = form.pin;
     pin.resize(kPinColumn, '\0');
     StorePostedPassword(pin.data(), pin.size(), storedPin, "Pin");

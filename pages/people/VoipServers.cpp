@@ -42,28 +42,29 @@ void ReadVoipRowHead(const CISAPIData& request, VoipRowForm& form) {
     kVoipRowHead.ReadInto(request, form);
 }
 
-int CVoipTablePage::Run(PageEntry_t& entry) {
+AdminTarget_t CVoipTablePage::ReadTarget() {
     RequireRights();
-    m_id = VoipRowId(*m_request);
-    const std::string action = VoipAction(*m_request);
-    if (m_request->PageName() != m_texts.editPage) {
-        if (action == "delete") {
-            if (m_id == 0) ORV_THROW(kErrInvalid, kNoId, 0, "");
-            Delete();
-        }
-        entry.title = m_texts.listTitle;
-        List();
-        return 0;
+    return {VoipRowId(*m_request), VoipAction(*m_request)};
+}
+
+bool CVoipTablePage::RunListAction(std::string_view action) {
+    if (action == "delete") {
+        if (m_id == 0) ORV_THROW(kErrInvalid, kNoId, 0, "");
+        Delete();
     }
-    if (action == "insert" || action == "update") {
-        const bool update = action == "update";
-        if (update && m_id == 0) ORV_THROW(kErrInvalid, kNoId, 0, "");
-        Save(update);
-        return 0;
-    }
-    entry.title = m_id != 0 ? m_texts.editTitle : m_texts.newTitle;
-    Show();
-    return 0;
+    m_entry->title = m_texts.listTitle;
+    return false;
+}
+
+bool CVoipTablePage::RunEditAction(std::string_view action) {
+    if (CListEditPage::RunEditAction(action)) return true;
+    m_entry->title = m_id != 0 ? m_texts.editTitle : m_texts.newTitle;
+    return false;
+}
+
+void CVoipTablePage::Update() {
+    if (m_id == 0) ORV_THROW(kErrInvalid, kNoId, 0, "");
+    Save(true);
 }
 
 void CVoipTablePage::RefuseTakenDescription() const {
@@ -85,8 +86,10 @@ void CVoipServers::Save(bool update) {
     // The description is checked before the url: the old order of the form's errors.
     const ServerForm form = kServerForm.Read(*m_request);
     if (form.description.empty())
-        ORV_THROW(1541, "Please specify a description for the voip server", 0, "Description");
-    if (form.url.empty()) ORV_THROW(1541, "Please specify a Url for the voip server", 0, "Url");
+        ORV_THROW(kErrRequiredValue, "Please specify a description for the voip server", 0,
+                  "Description");
+    if (form.url.empty())
+        ORV_THROW(kErrRequiredValue, "Please specify a Url for the voip server", 0, "Url");
     const bool isDefault = ApplySaveRules(update, form.description, form.isDefault, kRules);
     if (update)
         kUpdate.Run(Db(), form.typeId, form.description, form.url, form.port, form.enabled,

@@ -8,7 +8,7 @@
 
 #include "db/Statement.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
 // Shared by the VoIP pages: the row id ("ID" of the URL, of the XML form, or the first of
 // "selectId") and the action ("list" when absent).
@@ -51,18 +51,15 @@ struct VoipSaveRules {
 
 // The list page deletes the posted row ("delete") and lists; the edit page saves ("insert",
 // "update") or shows the row of "ID" (0: a new one). Delete and update need an id (771).
-class CVoipTablePage : public CXMLDataClass {
+class CVoipTablePage : public CListEditPage {
 public:
     CVoipTablePage(CISAPIData* request, const VoipPageTexts& texts)
-        : CXMLDataClass(request), m_texts(texts) {}
-
-    int Run(PageEntry_t& entry) final;
+        : CListEditPage(request, texts.editPage), m_texts(texts) {}
 
 protected:
-    // Who may open the page, checked before anything is read or written.
-    virtual void RequireRights() = 0;
-    virtual void List() = 0;
-    virtual void Show() = 0;
+    // Rights that depend on the row's scope, checked before anything is read or written; the
+    // administrators' tables need none here, their page-table rows say so.
+    virtual void RequireRights() {}
     virtual void Save(bool update) = 0;
     virtual void Delete() = 0;
 
@@ -81,9 +78,12 @@ protected:
         return !rules.otherDefault.One(Db(), id, scope...).has_value();
     }
 
-    int m_id = 0;
-
 private:
+    AdminTarget_t ReadTarget() final;
+    bool RunListAction(std::string_view action) final;
+    bool RunEditAction(std::string_view action) final;
+    void Insert() final { Save(false); }
+    void Update() final;
     [[noreturn]] void RefuseTakenDescription() const;
 
     const VoipPageTexts& m_texts;
@@ -94,7 +94,6 @@ public:
     explicit CVoipServers(CISAPIData* request);
 
 private:
-    void RequireRights() override { RequireAdmin(); }
     void List() override;
     void Show() override;
     void Save(bool update) override;

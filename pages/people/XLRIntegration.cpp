@@ -17,15 +17,13 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/people/XLRIntegration.sql.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 
-constexpr int kSwitch = 26;
-constexpr int kConnection = 28;
-constexpr int kInvalidField = 1541;
 // A server parameter holds this many bytes: a longer connection string would be stored cut.
 constexpr size_t kParameterBytes = 255;
 
@@ -72,7 +70,6 @@ const CStatement<UserRow()> kUsers{"XLRIntegration.Users",
 }  // namespace
 
 int CXLRIntegration::Run(PageEntry_t&) {
-    RequireAdmin();
     kPages.Run(*this, m_request->PageName());
     return 0;
 }
@@ -104,7 +101,8 @@ std::string CXLRIntegration::DriverConnectionString(const std::string& stored) {
     const std::string clear = DecipherPassword(kept.c_str());
     // Stored before passwords were checked for them: refused rather than let it add settings.
     if (clear.find_first_of(kConnectionMarks) != std::string::npos)
-        ORV_THROW(kInvalidField, "The stored password may not contain ';', '{' or '}'.", 0, "PWD");
+        ORV_THROW(kErrRequiredValue, "The stored password may not contain ';', '{' or '}'.", 0,
+                  "PWD");
     std::string out = stored;
     if (!clear.empty()) out.replace(begin, end - begin, clear);
     return out;
@@ -112,8 +110,8 @@ std::string CXLRIntegration::DriverConnectionString(const std::string& stored) {
 
 void CXLRIntegration::ShowSettings() {
     std::string enabled, stored;
-    GetServerParameter(kSwitch, enabled, "");
-    GetServerParameter(kConnection, stored, "");
+    GetServerParameter(SP_XLR_ENABLED, enabled, "");
+    GetServerParameter(SP_XLR_CONNECTION, stored, "");
     CXMLDocument& doc = PageDoc();
     CXMLScope parameters(doc, "XLRParameters");
     doc.AddElement("Enabled", enabled, false, true);
@@ -127,7 +125,7 @@ void CXLRIntegration::ShowSettings() {
 
 void CXLRIntegration::SaveSettings() {
     const int enabled = kSwitchForm.Read(*m_request).enabled;
-    SetServerParameter(kSwitch, enabled != 0 ? "1" : "0");
+    SetServerParameter(SP_XLR_ENABLED, enabled != 0 ? "1" : "0");
     if (enabled != 0) {
         SettingsForm values;
         for (const Setting& setting : kSettings)
@@ -136,19 +134,19 @@ void CXLRIntegration::SaveSettings() {
         for (const Setting& setting : kSettings) {
             const char* field = setting.field;
             const std::string& value = values.*setting.value;
-            if (value.empty()) ORV_THROW(kInvalidField, setting.missing, 0, field);
+            if (value.empty()) ORV_THROW(kErrRequiredValue, setting.missing, 0, field);
             // A ';' or a brace would add settings of the poster's choosing, the password's
             // too: it goes into the driver's string in the clear once deciphered.
             if (value.find_first_of(kConnectionMarks) != std::string::npos) {
                 CORVString text;
                 text.Format("The setting %s may not contain ';', '{' or '}'.", field);
-                ORV_THROW(kInvalidField, text, 0, field);
+                ORV_THROW(kErrRequiredValue, text, 0, field);
             }
         }
         std::string password = values.pwd;
         if (password == kPasswordPlaceholder) {
             std::string stored;
-            GetServerParameter(kConnection, stored, "");
+            GetServerParameter(SP_XLR_CONNECTION, stored, "");
             password = StoredSetting(stored, "PWD");
         } else {
             password = EncipherPassword(password);
@@ -157,16 +155,16 @@ void CXLRIntegration::SaveSettings() {
                                        ";UID=" + values.uid + ";PWD=" + password +
                                        ";DATABASE=" + values.database;
         if (connection.size() > kParameterBytes)
-            ORV_THROW(kInvalidField, "The connection settings are too long to be stored.", 0,
+            ORV_THROW(kErrRequiredValue, "The connection settings are too long to be stored.", 0,
                       "DATABASE");
-        SetServerParameter(kConnection, connection);
+        SetServerParameter(SP_XLR_CONNECTION, connection);
     }
     InvalidateServerParameters(true);
 }
 
 void CXLRIntegration::ListUsers() {
     std::string stored;
-    GetServerParameter(kConnection, stored, "");
+    GetServerParameter(SP_XLR_CONNECTION, stored, "");
     CXMLDocument& doc = PageDoc();
     auto writeError = [&](int code, const char* description, int native) {
         CXMLChild(doc, "Error")

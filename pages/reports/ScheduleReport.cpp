@@ -112,7 +112,6 @@ int CScheduleReport::Run(PageEntry_t& entry) {
         return 0;
     }
     const bool all = page == "scheduledadminreports";
-    if (all) RequireAdmin();
     if (action == "delete") {
         if (id == 0) throw CORVException(__FILE__, __LINE__, kErrInvalid, CORVString(5u), 1, "");
         DeleteSchedule(id);
@@ -480,7 +479,6 @@ void CScheduleReport::ListOwnSchedules() {
 }
 
 void CScheduleReport::ListAllSchedules() {
-    RequireAdmin();
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope list(doc, "ScheduledReports");

@@ -16,11 +16,7 @@
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 
-namespace {
-
-constexpr int kPageFailure = 771;
-
-}  // namespace
+namespace {}  // namespace
 
 int CAlert::Run(PageEntry_t& entry) {
     (void)entry;
@@ -37,7 +33,7 @@ int CAlert::Run(PageEntry_t& entry) {
     AlertMessage row;
     if (!hasAction || action == "delete") {
         const std::optional<AlertMessage> stored = kMessage.One(Db(), m_id);
-        if (!stored) ThrowInvalid(__LINE__);
+        if (!stored) ThrowInvalid();
         row = *stored;
         if (hasAction)
             Delete(row.agentId);
@@ -55,20 +51,20 @@ int CAlert::Run(PageEntry_t& entry) {
     return 0;
 }
 
-void CAlert::ThrowInvalid(int line) const {
+void CAlert::ThrowInvalid() const {
     CORVString text;
     text.Format("The AlertID (%d) is invalid", m_id);
-    throw CORVException("Alert", line, kPageFailure, text, 1, "");
+    ORV_THROW(kErrInvalid, text, 1, "");
 }
 
 void CAlert::View(int ownerId) {
-    RequireAccess(kObjectAgent, ownerId, 2);
+    RequireAccess(kObjectAgent, ownerId, kAccessView);
     if (ownerId != SessionAgentID()) return;
-    if (kMarkRead.Run(Db(), m_id) != 1) ThrowInvalid(__LINE__);
+    if (kMarkRead.Run(Db(), m_id) != 1) ThrowInvalid();
 }
 
 void CAlert::Delete(int ownerId) {
     RequireAlertDelete(ownerId);
-    if (kDelete.Run(Db(), m_id) != 1) ThrowInvalid(__LINE__);
+    if (kDelete.Run(Db(), m_id) != 1) ThrowInvalid();
     m_required = true;
 }

@@ -14,7 +14,7 @@ private:
     // Both take the agent who owns the alert.
     void View(int ownerId);
     void Delete(int ownerId);
-    [[noreturn]] void ThrowInvalid(int line) const;
+    [[noreturn]] void ThrowInvalid() const;
 
     int m_id = 0;
     bool m_required = false;

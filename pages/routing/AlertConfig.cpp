@@ -11,15 +11,13 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/routing/AlertConfig.sql.h"
 #include "pages/routing/AlertFns.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
 namespace {
-
-constexpr int kPageFailure = 771;
-constexpr int kSystemEmailAddressParam = 34;
 
 // Events about one agent's own tickets and messages: a ticket box means nothing to them.
 bool IsBoxlessEvent(int eventId) {
@@ -39,7 +37,6 @@ int SelectedId(const CISAPIData& request) {
 }  // namespace
 
 int CAlertConfig::Run(PageEntry_t&) {
-    RequireAdmin();
     static const CActionMap<CAlertConfig> kPages{{"alertconfiglist", &CAlertConfig::ListPage}};
     if (kPages.Run(*this, m_request->PageName())) return 0;
     if (m_request->IsXMLRequest())
@@ -99,7 +96,7 @@ void CAlertConfig::Edit() {
         if (!stored) {
             CORVString text;
             text.Format("The specified alert (%d) no longer exists in the database", id);
-            throw CORVException("AlertConfig", __LINE__, kPageFailure, text, 1, "");
+            ORV_THROW(kErrInvalid, text, 1, "");
         }
         row = *stored;
     }
@@ -118,7 +115,7 @@ void CAlertConfig::Edit() {
     AppendTicketBoxNamesWithAny(*m_request->m_cache, PageDoc());
 
     std::string address;
-    GetServerParameter(kSystemEmailAddressParam, address, "");
+    GetServerParameter(SP_SYSTEM_EMAIL, address, "");
     CXMLChild(doc, "SystemEmailAddress").Text(address, true);
 }
 
@@ -141,7 +138,7 @@ void CAlertConfig::Save() {
 
     if (kSame.One(Db(), id, row.agentId, row.eventId, row.methodId, row.emailAddress,
                   row.ticketBoxId, row.groupId))
-        ThrowDuplicateAlert("AlertConfig", __LINE__);
+        ThrowDuplicateAlert();
     if (id == 0) {
         kInsert.Run(Db(), row.eventId, row.methodId, row.agentId, row.groupId, row.ticketBoxId,
                     row.emailAddress, row.fromEmailAddress);
@@ -149,5 +146,5 @@ void CAlertConfig::Save() {
     }
     if (kUpdate.Run(Db(), row.eventId, row.methodId, row.agentId, row.groupId, row.ticketBoxId,
                     row.emailAddress, row.fromEmailAddress, id) != 1)
-        throw CORVException("AlertConfig", __LINE__, kPageFailure, "Unable to save alert", 1, "");
+        ORV_THROW(kErrInvalid, "Unable to save alert", 1, "");
 }

@@ -10,8 +10,6 @@
 #include "runtime/ISAPIData.h"
 
 namespace {
-constexpr int kDuplicate = 1540;
-constexpr int kFieldTooLong = 1541;
 constexpr const char* kAnyBox = "<TicketBox ID=\"0\" Name=\"Any TicketBox\"/>";
 }  // namespace
 
@@ -44,7 +42,7 @@ bool ReadAddressField(const CISAPIData& request, const char* name, std::string& 
         CORVString text;
         text.Format("The address in %s is longer than %d characters", name,
                     static_cast<int>(maxBytes));
-        throw CORVException("AlertFns", __LINE__, kFieldTooLong, text, 0, name);
+        ORV_THROW(kErrRequiredValue, text, 0, name);
     }
     out = std::move(value);
     return true;
@@ -58,9 +56,8 @@ bool ReadAddressField(const CISAPIData& request, const char* name, char* field, 
     return true;
 }
 
-void ThrowDuplicateAlert(const char* file, int line) {
-    throw CORVException(file, line, kDuplicate,
-                        "This alert already exists and cannot be duplicated!", 0, "");
+void ThrowDuplicateAlert() {
+    ORV_THROW(kErrConflict, "This alert already exists and cannot be duplicated!", 0, "");
 }
 
 namespace {

@@ -20,7 +20,7 @@ bool ReadAddressField(const CISAPIData& request, const char* name, char* field, 
 // The same into a text of at most maxBytes bytes.
 bool ReadAddressField(const CISAPIData& request, const char* name, std::string& out,
                       size_t maxBytes, bool optional);
-[[noreturn]] void ThrowDuplicateAlert(const char* file, int line);
+[[noreturn]] void ThrowDuplicateAlert();
 
 // The body of an alert as the alert view shows it: ticket lines of the ticket events become
 // links to the ticket's history, a report alert gets a link to its results, and text that came

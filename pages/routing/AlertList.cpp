@@ -7,6 +7,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -21,11 +22,8 @@
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
-
-constexpr int kPageFailure = 771;
 
 // Events whose writers put the whole notice into the subject.
 bool HasOwnSubject(int eventId) {
@@ -52,8 +50,7 @@ int CAlertList::Run(PageEntry_t& entry) {
                     &m_view.m_TicketBoxViewID);
     m_view.Query(Db().StatementQuery());
     if (m_view.m_TicketBoxViewTypeID != kViewAlerts)
-        throw CORVException("AlertList", __LINE__, kPageFailure,
-                            "The specified TicketBoxView cannot use the alert display", 1, "");
+        ORV_THROW(kErrInvalid, "The specified TicketBoxView cannot use the alert display", 1, "");
 
     if (ListedAgent() == SessionAgentID()) {
         entry.title = "Alerts";
@@ -104,7 +101,7 @@ void CAlertList::DeleteSelected(const std::string& ids) {
 }
 
 void CAlertList::List() {
-    m_accessLevel = RequireAccess(kObjectAgent, ListedAgent(), 2);
+    m_accessLevel = RequireAccess(kObjectAgent, ListedAgent(), kAccessView);
     SetItemCount(m_view.GetCount(Db().StatementQuery(), 0, SessionReader()));
     const bool own = ListedAgent() == SessionAgentID();
     if (own) m_unread = kUnread.One(Db(), ListedAgent()).value_or(m_unread);

@@ -14,10 +14,10 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/ListEditSteps.h"
 #include "pages/routing/AutomationRulePage.sql.h"
 #include "pages/routing/RuleFns.h"
 #include "runtime/ISAPIData.h"
@@ -27,9 +27,6 @@ using namespace automation;
 
 namespace {
 
-constexpr int kSaveFailure = 1540;
-constexpr int kBadValue = 1541;
-constexpr int kDefaultRule = 771;
 // The subject as the edit page always showed it: cut to the width of the old column.
 constexpr size_t kSubjectBytes = 100;
 
@@ -38,7 +35,7 @@ const RecColumn_t& Column(const RecTable_t& table, const char* name) {
         if (std::strcmp(table.columns[i].name, name) == 0) return table.columns[i];
     CORVString text;
     text.Format("No column %s in %s", name, table.name);
-    throw CORVException(__FILE__, __LINE__, kDefaultRule, text, 1, "");
+    ORV_THROW(kErrInvalid, text, 1, "");
 }
 
 template <typename T>
@@ -131,36 +128,40 @@ const ColumnValue_t kSendDefaults[] = {{"IsEnabled", 1},        {"SendToPercent"
                                        {"TotalCount", 0},       {nullptr, 0}};
 
 [[noreturn]] void Fail(int code, const char* text, int log) {
-    throw CORVException(__FILE__, __LINE__, code, text, log, "");
+    ORV_THROW(code, text, log, "");
 }
 
 // A failure text with the rule kind's noun in place of %s.
 [[noreturn]] void Fail(int code, const char* format, const RuleKind_t& kind, int log) {
     CORVString text;
     text.Format(format, kind.noun);
-    throw CORVException(__FILE__, __LINE__, code, text, log, "");
+    ORV_THROW(code, text, log, "");
 }
 
 [[noreturn]] void BadField(const char* field) {
     CORVString text;
     text.Format("The value of the field %s is not valid.", field);
-    throw CORVException(__FILE__, __LINE__, kBadValue, text, 1, "");
+    ORV_THROW(kErrRequiredValue, text, 1, "");
 }
 
 }  // namespace
 
-int CAutomationRulePage::Run(PageEntry_t& entry) {
-    RequireAdmin();
+AdminTarget_t CAutomationRulePage::ReadTarget() {
     const AdminTarget_t target = ReadAdminTarget(*m_request);
-    if (m_request->PageName() == m_kind.editKey && target.action == "resetHitCount") {
-        Reset(target.id);
-        return 0;
-    }
-    static const CListEditSteps<CAutomationRulePage> kSteps{
-        &CAutomationRulePage::List, &CAutomationRulePage::DeleteSelected,
-        &CAutomationRulePage::Edit, &CAutomationRulePage::Save};
-    kSteps.Run(*this, m_kind.editKey, *m_request, entry);
-    return 0;
+    if (OnEditPage() && target.action == "resetHitCount") return target;
+    return PostedTarget(target.id);
+}
+
+bool CAutomationRulePage::RunEditAction(std::string_view action) {
+    static const CActionMap<CAutomationRulePage> kActions{
+        {"resetHitCount", &CAutomationRulePage::Reset}};
+    return kActions.Run(*this, action) || CListEditPage::RunEditAction(action);
+}
+
+bool CAutomationRulePage::RunListAction(std::string_view action) {
+    static const CActionMap<CAutomationRulePage> kActions{
+        {"delete", &CAutomationRulePage::DeleteSelected}};
+    return kActions.Run(*this, action);
 }
 
 void CAutomationRulePage::List() {
@@ -202,7 +203,7 @@ void CAutomationRulePage::WriteColumnAttribute(int element, const char* name) {
     }
 }
 
-void CAutomationRulePage::Edit(PageEntry_t& entry) {
+void CAutomationRulePage::Show() {
     const RecTable_t& table = m_kind.table();
     int id = 0;
     m_request->GetURLInt("ID", id, false);
@@ -212,7 +213,7 @@ void CAutomationRulePage::Edit(PageEntry_t& entry) {
         // A rule deleted meanwhile shows as an empty row.
         if (RecQuery(Db().StatementQuery(), m_row, table) != 0) ClearRow();
     } else {
-        entry.title = m_kind.newTitle;
+        m_entry->title = m_kind.newTitle;
         const bool alert = m_kind.family == RuleFamily::Alert;
         for (const ColumnValue_t* defaults :
              {alert ? kAlertDefaults : kSendDefaults, m_kind.defaults})
@@ -317,7 +318,7 @@ void CAutomationRulePage::ReadFields(std::span<const FormField_t> fields) {
     }
 }
 
-void CAutomationRulePage::Save() {
+void CAutomationRulePage::Update() {
     const RecTable_t& table = m_kind.table();
     int id = 0;
     m_request->GetURLInt("ID", id, false);
@@ -326,8 +327,8 @@ void CAutomationRulePage::Save() {
 
     const std::string description = &At<char>(m_row, Column(table, "Description").offset);
     if (m_kind.duplicate.One(Db(), id, description)) {
-        if (m_kind.duplicateText) Fail(kSaveFailure, m_kind.duplicateText, 0);
-        Fail(kSaveFailure, "That %s already exists!", m_kind, 0);
+        if (m_kind.duplicateText) Fail(kErrConflict, m_kind.duplicateText, 0);
+        Fail(kErrConflict, "That %s already exists!", m_kind, 0);
     }
     CODBCQuery& query = Db().StatementQuery();
     const int agent = SessionAgentID();
@@ -338,18 +339,18 @@ void CAutomationRulePage::Save() {
         GetTimeStamp(&At<TIMESTAMP_STRUCT>(m_row, edited.offset));
         At<SQLLEN>(m_row, edited.indicator) = sizeof(TIMESTAMP_STRUCT);
         if (RecUpdate(query, m_row, table) != 1)
-            Fail(kSaveFailure, "Unable to edit the %s, it may no longer exist.", m_kind, 1);
+            Fail(kErrConflict, "Unable to edit the %s, it may no longer exist.", m_kind, 1);
     } else {
         SetInt(m_row, Column(table, "CreatedByID"), agent);
         if (RecInsert(query, m_row, table) == 0)
-            Fail(kSaveFailure, "Unable to insert the %s.", m_kind, 1);
+            Fail(kErrConflict, "Unable to insert the %s.", m_kind, 1);
     }
     (this->*m_kind.invalidate)(false);
 }
 
-void CAutomationRulePage::Reset(int id) {
-    if (m_kind.reset.Run(Db(), id) != 1)
-        Fail(kSaveFailure, "Unable to reset the %s counts.", m_kind, 1);
+void CAutomationRulePage::Reset() {
+    if (m_kind.reset.Run(Db(), m_id) != 1)
+        Fail(kErrConflict, "Unable to reset the %s counts.", m_kind, 1);
     (this->*m_kind.invalidate)(false);
 }
 
@@ -358,14 +359,14 @@ void CAutomationRulePage::DeleteSelected() {
     std::string text;
     m_request->GetXMLFormString("SELECTID", text, false);
     for (const int id : ParseFormIdList(text, "SELECTID")) {
-        if (id <= 0) Fail(kDefaultRule, "This is the default %s and can't be deleted!", m_kind, 1);
+        if (id <= 0) Fail(kErrInvalid, "This is the default %s and can't be deleted!", m_kind, 1);
         // A rule and its sent rows go together; rules deleted before a failing one stay deleted.
         CDbTransaction transaction(Db());
         if (m_kind.deleteSent) m_kind.deleteSent->Run(Db(), id);
         ClearRow();
         SetInt(m_row, table.columns[0], id);
         if (RecDelete(Db().StatementQuery(), m_row, table) != 1)
-            Fail(kSaveFailure, "Unable to delete the %s.", m_kind, 1);
+            Fail(kErrConflict, "Unable to delete the %s.", m_kind, 1);
         transaction.Commit();
     }
     (this->*m_kind.invalidate)(false);

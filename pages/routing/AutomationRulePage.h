@@ -8,7 +8,7 @@
 #include <string>
 
 #include "db/Statement.h"
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
 struct RecTable_t;
 
@@ -86,21 +86,23 @@ struct RuleKind_t {
 }  // namespace automation
 
 // The work of every rule page; the derived page owns its zeroed record and hands it in.
-class CAutomationRulePage : public CXMLDataClass {
-public:
-    int Run(PageEntry_t& entry) override;
-
+class CAutomationRulePage : public CListEditPage {
 protected:
     CAutomationRulePage(CISAPIData* request, const automation::RuleKind_t& kind, void* row)
-        : CXMLDataClass(request), m_kind(kind), m_row(row) {}
+        : CListEditPage(request, kind.editKey), m_kind(kind), m_row(row) {}
     // Back to the zeroed record.
     virtual void ClearRow() = 0;
 
 private:
-    void List();
-    void Edit(PageEntry_t& entry);
-    void Save();
-    void Reset(int id);
+    // The forms post without an action; only resetting the hit counts names one.
+    AdminTarget_t ReadTarget() override;
+    bool RunEditAction(std::string_view action) override;
+    bool RunListAction(std::string_view action) override;
+    void List() override;
+    void Show() override;
+    // Saves the posted rule: a new one for ID 0.
+    void Update() override;
+    void Reset();
     void DeleteSelected();
     void ReadForm();
     void ReadFields(std::span<const automation::FormField_t> fields);

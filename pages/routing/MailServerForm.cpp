@@ -20,11 +20,7 @@
 #include "pages/routing/MailServerForm.sql.h"
 #include "runtime/ISAPIData.h"
 
-namespace {
-
-constexpr int kInvalidField = 1541;
-
-}  // namespace
+namespace {}  // namespace
 
 const char* PasswordForDisplay(const char* stored) {
     return stored && *stored ? kPasswordPlaceholder : "";
@@ -36,7 +32,7 @@ std::string PasswordToStore(const std::string& posted, size_t bytes, const std::
     std::string text = EncipherPassword(posted);
     // A cut enciphered value could never be deciphered again: refuse it instead.
     if (text.size() > bytes)
-        ORV_THROW(kInvalidField, "The password is too long to be stored.", 0, formField);
+        ORV_THROW(kErrRequiredValue, "The password is too long to be stored.", 0, formField);
     return text;
 }
 

@@ -19,6 +19,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/routing/MailServerForm.h"
 #include "pages/routing/MessageDestinations.sql.h"
 #include "runtime/ISAPIData.h"
@@ -26,14 +27,11 @@
 
 namespace {
 
-constexpr int kPageFailure = 771;
-constexpr int kNotUnique = 1540;
 constexpr int kDestinationsChanged = 2;  // engine notice kind
 constexpr int kSendingTask = 6;          // servers that send mail
-constexpr int kDefaultDestinationParam = 10;
 
-[[noreturn]] void Fail(int line) {
-    throw CORVException("MessageDestinations", line, kPageFailure, CORVString(5u), 1, "");
+[[noreturn]] void Fail() {
+    ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 }
 
 // The settings both pages show first, in their order.
@@ -67,7 +65,7 @@ bool CMessageDestinations::RunOtherPage(std::string_view page) {
 }
 
 void CMessageDestinations::FailuresPage() {
-    if (m_id == 0) Fail(__LINE__);
+    if (m_id == 0) Fail();
     static const CActionMap<CMessageDestinations> kActions{
         {"respool_selected", &CMessageDestinations::RespoolSelected},
         {"respool_olderthan", &CMessageDestinations::RespoolOlderThan},
@@ -76,13 +74,14 @@ void CMessageDestinations::FailuresPage() {
     ListFailures();
 }
 
-void CMessageDestinations::RunListAction(std::string_view action) {
+bool CMessageDestinations::RunListAction(std::string_view action) {
     static const CActionMap<CMessageDestinations> kActions{
         {"delete", &CMessageDestinations::Delete},
         {"makedefault", &CMessageDestinations::MakeDefault},
         {"sendMail", &CMessageDestinations::SendMail},
     };
     kActions.Run(*this, action);
+    return false;
 }
 
 void CMessageDestinations::SendMail() {
@@ -96,7 +95,7 @@ void CMessageDestinations::ReadForm() {
 void CMessageDestinations::List() {
     if (!m_defaultSet) {
         std::string value;
-        GetServerParameter(kDefaultDestinationParam, value, "0");
+        GetServerParameter(SP_DEFAULT_DESTINATION, value, "0");
         m_defaultId = std::atoi(value.c_str());
     }
     std::map<int32_t, int32_t> queued;
@@ -123,7 +122,7 @@ void CMessageDestinations::List() {
 
 void CMessageDestinations::Show() {
     const std::optional<DestinationRow> row = StoredOrNew(kOne, "New Message Destination");
-    if (!row) Fail(__LINE__);
+    if (!row) Fail();
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope element(doc, "MessageDestination");
@@ -148,15 +147,14 @@ void CMessageDestinations::Show() {
 }
 
 void CMessageDestinations::SetDefault(int id) {
-    SetServerParameter(kDefaultDestinationParam, std::to_string(id));
+    SetServerParameter(SP_DEFAULT_DESTINATION, std::to_string(id));
     m_defaultId = id;
     m_defaultSet = true;
 }
 
 void CMessageDestinations::CheckUnique() {
     if (kOtherSame.One(Db(), m_id, m_form.serverAddress, m_form.smtpPort, m_form.authUser))
-        throw CORVException("MessageDestinations", __LINE__, kNotUnique,
-                            "Message destinations must be unique", 0, "");
+        ORV_THROW(kErrConflict, "Message destinations must be unique", 0, "");
 }
 
 void CMessageDestinations::Insert() {
@@ -185,33 +183,33 @@ void CMessageDestinations::Insert() {
 
 void CMessageDestinations::Update() {
     ReadForm();
-    if (m_id == 0) Fail(__LINE__);
+    if (m_id == 0) Fail();
     CheckUnique();
     m_form.authPass = PasswordToStore(m_form.authPass, kPasswordBytes,
                                       StoredMailPassword(Db(), true, m_id), "AuthPass");
     const long changed =
         std::apply([&](const auto&... values) { return kUpdate.Run(Db(), values..., m_id); },
                    SettingsOf(m_form));
-    if (changed == 0) Fail(__LINE__);
+    if (changed == 0) Fail();
     InvalidateMessageDestinations(false);
     m_request->m_engine.NotifyConfigChange(kDestinationsChanged);
 }
 
 void CMessageDestinations::Delete() {
-    if (m_id == 0) Fail(__LINE__);
+    if (m_id == 0) Fail();
     if (kSourcesUsing.One(Db(), m_id))
-        throw CORVException("MessageDestinations", __LINE__, kPageFailure,
-                            "Message Destination cannot be deleted as it is\nin use by one or more "
-                            "Message Source(s)",
-                            1, "");
+        ORV_THROW(kErrInvalid,
+                  "Message Destination cannot be deleted as it is\nin use by one or more "
+                  "Message Source(s)",
+                  1, "");
 
     std::string value;
-    GetServerParameter(kDefaultDestinationParam, value, "0");
+    GetServerParameter(SP_DEFAULT_DESTINATION, value, "0");
     bool newDefault = false;
     {
         // Row, queue fallback and default change together or not at all.
         CDbTransaction transaction(Db());
-        if (kDelete.Run(Db(), m_id) == 0) Fail(__LINE__);
+        if (kDelete.Run(Db(), m_id) == 0) Fail();
         kToDefault.Run(Db(), m_id);
         if (std::atoi(value.c_str()) == m_id) {
             SetDefault(kFirst.One(Db()).value_or(0));
@@ -225,7 +223,7 @@ void CMessageDestinations::Delete() {
 }
 
 void CMessageDestinations::MakeDefault() {
-    if (m_id == 0) Fail(__LINE__);
+    if (m_id == 0) Fail();
     SetDefault(m_id);
     InvalidateServerParameters(true);
     m_request->m_engine.NotifyConfigChange(kDestinationsChanged);
@@ -245,7 +243,7 @@ void CMessageDestinations::RespoolOlderThan() {
 
 void CMessageDestinations::ListFailures() {
     const std::optional<std::string> host = kHost.One(Db(), m_id);
-    if (!host) Fail(__LINE__);
+    if (!host) Fail();
 
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "FailedMessages");

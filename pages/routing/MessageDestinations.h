@@ -36,7 +36,7 @@ public:
 
 private:
     bool RunOtherPage(std::string_view page) override;
-    void RunListAction(std::string_view action) override;
+    bool RunListAction(std::string_view action) override;
     void List() override;
     void Show() override;
     void Insert() override;

@@ -20,13 +20,11 @@
 
 namespace {
 
-constexpr int kPageFailure = 771;
-constexpr int kNotUnique = 1540;
 constexpr int kSourcesChanged = 1;  // engine notice kind
 constexpr int kCollectionTask = 4;  // servers that collect mail
 
-[[noreturn]] void Fail(int line) {
-    throw CORVException("MessageSources", line, kPageFailure, CORVString(5u), 1, "");
+[[noreturn]] void Fail() {
+    ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 }
 
 // The settings both pages show first, in their order.
@@ -57,12 +55,13 @@ auto SettingsOf(const SourceForm& f) {
 
 CMessageSources::CMessageSources(CISAPIData* request) : CListEditPage(request, "messagesource") {}
 
-void CMessageSources::RunListAction(std::string_view action) {
+bool CMessageSources::RunListAction(std::string_view action) {
     static const CActionMap<CMessageSources> kActions{
         {"delete", &CMessageSources::Delete},
         {"checkMail", &CMessageSources::CheckMail},
     };
     kActions.Run(*this, action);
+    return false;
 }
 
 void CMessageSources::CheckMail() {
@@ -89,7 +88,7 @@ void CMessageSources::List() {
 
 void CMessageSources::Show() {
     const std::optional<SourceRow> row = StoredOrNew(kOne, "New Message Source");
-    if (!row) Fail(__LINE__);
+    if (!row) Fail();
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope element(doc, "MessageSource");
@@ -113,8 +112,7 @@ void CMessageSources::Show() {
 void CMessageSources::Save(int id) {
     SourceForm form = kSourceForm.Read(*m_request);
     if (kOtherSame.One(Db(), id, form.remoteAddress, form.remotePort, form.authUserName))
-        throw CORVException("MessageSources", __LINE__, kNotUnique,
-                            "Message sources must be unique", 0, "");
+        ORV_THROW(kErrConflict, "Message sources must be unique", 0, "");
     const std::string stored = id == 0 ? "" : StoredMailPassword(Db(), false, id);
     form.authPassword = PasswordToStore(form.authPassword, kPasswordBytes, stored, "AuthPassword");
     const long changed = std::apply(
@@ -122,7 +120,7 @@ void CMessageSources::Save(int id) {
             return id == 0 ? kInsert.Run(Db(), values...) : kUpdate.Run(Db(), values..., id);
         },
         SettingsOf(form));
-    if (id != 0 && changed == 0) Fail(__LINE__);
+    if (id != 0 && changed == 0) Fail();
     m_request->m_engine.NotifyConfigChange(kSourcesChanged);
     InvalidateMessageSources(false);
 }
@@ -135,17 +133,17 @@ void CMessageSources::Update() {
     if (m_id == 0) {
         // A missing field is reported before the missing source.
         kSourceForm.Read(*m_request);
-        Fail(__LINE__);
+        Fail();
     }
     Save(m_id);
 }
 
 void CMessageSources::Delete() {
-    if (m_id == 0) Fail(__LINE__);
+    if (m_id == 0) Fail();
     {
         CDbTransaction transaction(Db());
         kDeletes[0].Run(Db(), m_id);
-        if (kDeletes[1].Run(Db(), m_id) == 0) Fail(__LINE__);
+        if (kDeletes[1].Run(Db(), m_id) == 0) Fail();
         transaction.Commit();
     }
     m_request->m_engine.NotifyConfigChange(kSourcesChanged);

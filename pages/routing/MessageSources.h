@@ -12,7 +12,7 @@ public:
     explicit CMessageSources(CISAPIData* request);
 
 private:
-    void RunListAction(std::string_view action) override;
+    bool RunListAction(std::string_view action) override;
     void List() override;
     void Show() override;
     void Insert() override;

@@ -13,7 +13,6 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/ListEditSteps.h"
 #include "pages/routing/AlertFns.h"
 #include "pages/routing/MyAlerts.sql.h"
 #include "runtime/ISAPIData.h"
@@ -24,10 +23,6 @@ namespace {
 constexpr int kMethodToAddress = 2;
 constexpr size_t kAddressBytes = 255;
 
-[[noreturn]] void Fail(int line, int code, const CORVString& text) {
-    throw CORVException("MyAlerts", line, code, text, 1, "");
-}
-
 // A required integer of the query string.
 int UrlInt(const CISAPIData& request, const char* name) {
     int value = 0;
@@ -37,13 +32,22 @@ int UrlInt(const CISAPIData& request, const char* name) {
 
 }  // namespace
 
-int CMyAlerts::Run(PageEntry_t& entry) {
+AdminTarget_t CMyAlerts::ReadTarget() {
     m_agentId = UrlInt(*m_request, "agentid");
-    RequireAccess(kObjectAgent, m_agentId, 3);
-    static const CListEditSteps<CMyAlerts> kSteps{&CMyAlerts::List, &CMyAlerts::DeleteSelected,
-                                                  &CMyAlerts::Edit, &CMyAlerts::Save};
-    kSteps.Run(*this, "editmyalert", *m_request, entry);
-    return 0;
+    RequireAccess(kObjectAgent, m_agentId, kAccessChange);
+    return PostedTarget();
+}
+
+bool CMyAlerts::RunListAction(std::string_view action) {
+    if (action != "delete") return false;
+    std::vector<int> selected;
+    form::ReadField(*m_request, FormSource::Xml, "SELECTID", kRequired, {}, &selected);
+    for (int id : selected) {
+        if (id <= 0) ORV_THROW(kErrInvalid, "Invalid ID selected for deletion!", 1, "");
+        if (kDelete.Run(Db(), id, m_agentId) != 1)
+            ORV_THROW(kErrConflict, "Unable to delete the alert.", 1, "");
+    }
+    return true;
 }
 
 void CMyAlerts::List() {
@@ -57,50 +61,39 @@ void CMyAlerts::List() {
     ListAlertMethods();
 }
 
-void CMyAlerts::Edit(PageEntry_t& entry) {
+void CMyAlerts::Show() {
     const int id = UrlInt(*m_request, "ID");
     EditedAlert row;
     if (id == 0) {
-        entry.title = "New Alert";
+        m_entry->title = "New Alert";
     } else {
         const std::optional<EditedAlert> stored = kOne.One(Db(), id, m_agentId);
         if (!stored) {
             CORVString text;
             text.Format("The specified alert (%d) no longer exists in the database", id);
-            Fail(__LINE__, kErrInvalid, text);
+            ORV_THROW(kErrInvalid, text, 1, "");
         }
         row = *stored;
-        entry.title = "Edit Alert";
+        m_entry->title = "Edit Alert";
     }
     CXMLChild(PageDoc(), "MyAlert").Attrs(row);
     ListAlertMethods();
     ListAlertEvents();
 }
 
-void CMyAlerts::Save() {
+void CMyAlerts::Update() {
     const int id = UrlInt(*m_request, "ID");
     const SaveForm form = kSaveForm.Read(*m_request);
     std::string address;
     if (form.methodId == kMethodToAddress)
         ReadAddressField(*m_request, "EmailAddress", address, kAddressBytes, false);
 
-    if (kSame.One(Db(), id, m_agentId, form.eventId, form.methodId, address))
-        ThrowDuplicateAlert("MyAlerts", __LINE__);
+    if (kSame.One(Db(), id, m_agentId, form.eventId, form.methodId, address)) ThrowDuplicateAlert();
     if (id == 0) {
         if (kInsert.Run(Db(), form.eventId, form.methodId, m_agentId, address) == 0)
-            Fail(__LINE__, kErrConflict, "Unable to insert the alert.");
+            ORV_THROW(kErrConflict, "Unable to insert the alert.", 1, "");
         return;
     }
     if (kUpdate.Run(Db(), form.eventId, form.methodId, m_agentId, address, id, m_agentId) != 1)
-        Fail(__LINE__, kErrConflict, "Unable to edit the alert, it may no longer exist.");
-}
-
-void CMyAlerts::DeleteSelected() {
-    std::vector<int> selected;
-    form::ReadField(*m_request, FormSource::Xml, "SELECTID", kRequired, {}, &selected);
-    for (int id : selected) {
-        if (id <= 0) Fail(__LINE__, kErrInvalid, "Invalid ID selected for deletion!");
-        if (kDelete.Run(Db(), id, m_agentId) != 1)
-            Fail(__LINE__, kErrConflict, "Unable to delete the alert.");
-    }
+        ORV_THROW(kErrConflict, "Unable to edit the alert, it may no longer exist.", 1, "");
 }

@@ -3,19 +3,21 @@
 // agent itself.
 #pragma once
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
-class CMyAlerts : public CXMLDataClass {
+class CMyAlerts : public CListEditPage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
+    explicit CMyAlerts(CISAPIData* request) : CListEditPage(request, "editmyalert") {}
 
 private:
-    void List();
-    void Edit(PageEntry_t& entry);
-    void Save();
-    void DeleteSelected();
+    // The agent whose alerts these are, with the right to change them; the forms post without
+    // an action.
+    AdminTarget_t ReadTarget() override;
+    bool RunListAction(std::string_view action) override;
+    void List() override;
+    void Show() override;
+    // Saves the posted alert: a new one for ID 0.
+    void Update() override;
 
     int m_agentId = 0;
 };

@@ -39,7 +39,8 @@ EditedRule ReadPosted(const CISAPIData& request) {
     std::string description;
     form::ReadField(request, FormSource::Xml, "RuleDescrip", kRequired, CutTo(125), &description);
     if (description.empty())
-        ORV_THROW(1541, "Please specify a description for the processing rule", 0, "RuleDescrip");
+        ORV_THROW(kErrRequiredValue, "Please specify a description for the processing rule", 0,
+                  "RuleDescrip");
     const RuleForm form = kRuleForm.Read(request);
     EditedRule posted;
     posted.rule.description = std::move(description);
@@ -69,7 +70,7 @@ void CProcessingRules::Show() {
         m_entry->title = "New Processing Rule";
     } else {
         const std::optional<Rule> stored = kRule.One(Db(), m_id);
-        if (!stored) rules::FailGeneric(__FILE__, __LINE__);
+        if (!stored) rules::FailGeneric();
         shown.rule = *stored;
         shown.matchTexts =
             rules::LoadMatchTexts(Db(), rules::MatchTable::Processing, m_id, shown.matchTextMaxId);
@@ -104,14 +105,14 @@ void CProcessingRules::Insert() {
 }
 
 void CProcessingRules::Update() {
-    if (m_id == 0) rules::FailGeneric(__FILE__, __LINE__);
+    if (m_id == 0) rules::FailGeneric();
     const EditedRule posted = ReadPosted(*m_request);
     const Rule& rule = posted.rule;
     // A save is all or nothing: a failure part way leaves the stored rule as it was.
     CDbTransaction transaction(Db());
     if (kUpdate.Run(Db(), rule.description, rule.isEnabled, rule.prePost, rule.actionType,
                     rule.actionId, m_id) == 0)
-        rules::FailGeneric(__FILE__, __LINE__);
+        rules::FailGeneric();
     rules::SaveMatchTexts(Db(), rules::MatchTable::Processing, m_id, posted.matchTexts,
                           posted.dbMatchTextMaxId);
     transaction.Commit();

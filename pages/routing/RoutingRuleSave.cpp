@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kValidationFailure = 1541;
 constexpr size_t kAddressBytes = 255;
 constexpr unsigned short kAlertTextBytes = 254;
 
@@ -46,7 +45,7 @@ std::vector<Address> ReadAddresses(const CISAPIData& request, const char* field)
     while (list.GetNextItems(1, item)) {
         // Cutting would store, and then match, a different address than the one posted.
         if (item.size() > kAddressBytes)
-            ORV_THROW(kValidationFailure, "An email address is longer than 255 characters", 0,
+            ORV_THROW(kErrRequiredValue, "An email address is longer than 255 characters", 0,
                       field);
         rows.push_back({0, item});
     }
@@ -113,7 +112,7 @@ void CRoutingRules::ReadForm() {
     std::string text;
     form.GetXMLFormString("RuleDescrip", text, false);
     if (text.empty())
-        ORV_THROW(kValidationFailure, "Please specify a description for the routing rule", 0,
+        ORV_THROW(kErrRequiredValue, "Please specify a description for the routing rule", 0,
                   "RuleDescrip");
     CopyUtf8(r.m_RuleDescrip, sizeof r.m_RuleDescrip, text);
 
@@ -198,7 +197,7 @@ void CRoutingRules::ReadForm() {
     if (r.m_AutoReplyEnable && !CORVString(r.m_AutoReplyFrom).IsValidEmailAddress()) {
         CORVString message;
         message.Format("The email address specified [%s] is invalid", r.m_AutoReplyFrom);
-        ORV_THROW(kValidationFailure, message, 0, "AutoReplyEmailAddress");
+        ORV_THROW(kErrRequiredValue, message, 0, "AutoReplyEmailAddress");
     }
 }
 
@@ -223,7 +222,7 @@ void CRoutingRules::Insert() {
 }
 
 void CRoutingRules::Update() {
-    if (m_id == 0) rules::FailGeneric(__FILE__, __LINE__);
+    if (m_id == 0) rules::FailGeneric();
     ReadForm();
     CODBCConn& db = Db();
     // A save is all or nothing: a failure part way leaves the stored rule as it was.
@@ -242,14 +241,14 @@ void CRoutingRules::Update() {
                         lastOwner, r.m_MatchMethod, r.m_ForwardFromEmail, r.m_ForwardFromName,
                         r.m_ForwardInTicket != 0, r.m_AutoReplyInTicket != 0,
                         r.m_AllowRemoteReply != 0, id) == 0)
-        rules::FailGeneric(__FILE__, __LINE__);
+        rules::FailGeneric();
     if (r.m_DeleteImmediatelyEnable && kUpdateDelete.Run(db, r.m_DeleteImmediately, id) == 0)
-        rules::FailGeneric(__FILE__, __LINE__);
+        rules::FailGeneric();
     if (r.m_AutoReplyEnable &&
         kUpdateAutoReply.Run(db, r.m_AutoReplyWithStdResponse, r.m_AutoReplyQuoteMsg != 0,
                              r.m_AutoReplyCloseTicket != 0, r.m_AutoReplyFrom,
                              r.m_AutoReplyInTicket != 0, r.m_AllowRemoteReply != 0, id) == 0)
-        rules::FailGeneric(__FILE__, __LINE__);
+        rules::FailGeneric();
 
     SaveAddresses(db, kMatchTo, m_id, m_matchTo);
     for (const auto& clear : kClearRouting) clear.Run(db, id);
@@ -259,7 +258,7 @@ void CRoutingRules::Update() {
     if (r.m_ForwardEnable) {
         if (kUpdateForward.Run(db, r.m_ForwardFromAgent, r.m_ForwardFromContact != 0,
                                r.m_ForwardInTicket != 0, id) == 0)
-            rules::FailGeneric(__FILE__, __LINE__);
+            rules::FailGeneric();
         SaveAddresses(db, kForwardTo, m_id, m_forwardTo);
         SaveAddresses(db, kForwardCc, m_id, m_forwardCc);
     }

@@ -11,6 +11,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/framework/ServerParameters.h"
 #include "pages/routing/RoutingRules.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -97,7 +98,7 @@ void CRoutingRules::Show() {
 void CRoutingRules::LoadRule() {
     CODBCConn& db = Db();
     m_rule.m_RoutingRuleID = m_id;
-    if (m_rule.Query(db.StatementQuery()) != 0) rules::FailGeneric(__FILE__, __LINE__);
+    if (m_rule.Query(db.StatementQuery()) != 0) rules::FailGeneric();
 
     m_matchTo = kMatchTo.select.All(db, m_id);
     m_agents.clear();
@@ -208,8 +209,8 @@ void CRoutingRules::List() {
     }
 
     std::string ticketBoxMethod, ownerMethod;
-    GetServerParameter(33, ticketBoxMethod, "");
-    GetServerParameter(32, ownerMethod, "");
+    GetServerParameter(SP_ASSIGN_TICKET_BOX, ticketBoxMethod, "");
+    GetServerParameter(SP_ASSIGN_OWNERSHIP, ownerMethod, "");
     CXMLChild(doc, "Options")
         .Attr("UseMatchTicketBox", ticketBoxMethod)
         .Attr("UseMatchAgentAddress", ownerMethod);

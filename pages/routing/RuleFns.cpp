@@ -20,7 +20,6 @@ namespace rules {
 
 namespace {
 
-constexpr int kGenericFailure = 771;
 constexpr unsigned kGenericFailureText = 5;
 
 // The match-text statements of one rule table.
@@ -72,8 +71,8 @@ void WriteRow(CODBCConn& db, const MatchStatements& s, int ruleId, const MatchTe
 
 }  // namespace
 
-void FailGeneric(const char* file, int line) {
-    throw CORVException(file, line, kGenericFailure, CORVString(kGenericFailureText), 1, "");
+void FailGeneric() {
+    ORV_THROW(kErrInvalid, CORVString(kGenericFailureText), 1, "");
 }
 
 AdminTarget_t ReadRuleTarget(const CISAPIData& request) {

@@ -69,6 +69,6 @@ inline unsigned char Bit(unsigned char value) {
 }
 
 // The generic failure (771) of a rule that is missing or was not changed.
-[[noreturn]] void FailGeneric(const char* file, int line);
+[[noreturn]] void FailGeneric();
 
 }  // namespace rules

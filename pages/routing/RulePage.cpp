@@ -10,29 +10,30 @@ AdminTarget_t CRulePage::ReadTarget() {
 
 bool CRulePage::RunEditAction(std::string_view action) {
     static const CActionMap<CRulePage> kActions{{"resetHitCount", &CRulePage::ResetHitCount}};
-    return kActions.Run(*this, action);
+    return kActions.Run(*this, action) || CListEditPage::RunEditAction(action);
 }
 
-void CRulePage::RunListAction(std::string_view action) {
+bool CRulePage::RunListAction(std::string_view action) {
     static const CActionMap<CRulePage> kActions{
         {"delete", &CRulePage::Delete},
         {"reorder", &CRulePage::Reorder},
         {"sort", &CRulePage::Sort},
     };
     kActions.Run(*this, action);
+    return false;
 }
 
 void CRulePage::ResetHitCount() {
-    if (m_rules.resetHits.Run(Db(), m_id) == 0) rules::FailGeneric(__FILE__, __LINE__);
+    if (m_rules.resetHits.Run(Db(), m_id) == 0) rules::FailGeneric();
     Show();
 }
 
 void CRulePage::Delete() {
-    if (m_id == 0) rules::FailGeneric(__FILE__, __LINE__);
+    if (m_id == 0) rules::FailGeneric();
     // The rule, the rows that name it and the renumbering go together or not at all.
     CDbTransaction transaction(Db());
     for (const auto& remove : m_rules.children) remove.Run(Db(), m_id);
-    if (m_rules.remove.Run(Db(), m_id) == 0) rules::FailGeneric(__FILE__, __LINE__);
+    if (m_rules.remove.Run(Db(), m_id) == 0) rules::FailGeneric();
     rules::Renumber(Db(), m_rules.order);
     transaction.Commit();
     NotifyAndInvalidate();

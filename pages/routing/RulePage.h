@@ -31,7 +31,7 @@ protected:
 
     AdminTarget_t ReadTarget() override;
     bool RunEditAction(std::string_view action) override;
-    void RunListAction(std::string_view action) override;
+    bool RunListAction(std::string_view action) override;
 
     // Tells the engine and the caches of the request that the rules changed.
     virtual void NotifyAndInvalidate() = 0;

@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kBadRequest = 1538;
-
 // The test states of the agent's session, by code: the text of the results page and the engine
 // result that ends a test in the state. A result not listed ends it in the last state.
 struct LoginTestState {
@@ -97,7 +95,6 @@ unsigned CTestLoginThread::Run() {
 }
 
 int CTestLogin::Run(PageEntry_t&) {
-    RequireAdmin();
     static const CActionMap<CTestLogin> kPages{{"testlogin", &CTestLogin::StartTest}};
     if (!kPages.Run(*this, m_request->PageName())) WriteResults();
     return 0;
@@ -137,7 +134,7 @@ void CTestLogin::StartTest() {
     } else if (kind == "md") {
         task->m_smtp = true;
     } else {
-        throw CORVException("TestLogin", __LINE__, kBadRequest, "qu contains invalid type", 1, "");
+        ORV_THROW(kErrBadRequest, "qu contains invalid type", 1, "");
     }
     if (task->m_password == kPasswordPlaceholder)
         task->m_password = StoredPassword(*m_request, Db(), task->m_smtp);

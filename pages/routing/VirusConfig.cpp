@@ -46,7 +46,6 @@ bool IsDirectory(const std::string& path) {
 }  // namespace
 
 int CVirusConfig::Run(PageEntry_t&) {
-    RequireAdmin();
     static const CActionMap<CVirusConfig> kPages{{"virusconfig", &CVirusConfig::Configure}};
     kPages.Run(*this, m_request->PageName());
     return 0;
@@ -86,14 +85,14 @@ void CVirusConfig::SaveSettings() {
     // The folder is checked before anything is written: a refused save changes nothing, so the
     // stored settings and what the engine was last told never disagree.
     if (m_enabled != 0 && m_virusAction == 2 && !IsDirectory(m_quarantineFolder))
-        ORV_THROW(769, "Quarantine folder does not exist. Please provide a valid folder path.", 0,
-                  "");
+        ORV_THROW(kErrSystem,
+                  "Quarantine folder does not exist. Please provide a valid folder path.", 0, "");
     SetServerParameter(SP_VIRUS_SCAN_ENABLED, std::to_string(m_enabled));
     if (m_enabled != 0) {
         SetServerParameter(SP_VIRUS_ACTION, std::to_string(m_virusAction));
         if (RegWriteString(HKEY_LOCAL_MACHINE, kScannerKey, kFolderValue,
                            m_quarantineFolder.c_str()) != 0)
-            ORV_THROW(769, "The quarantine folder could not be saved.", 1, "");
+            ORV_THROW(kErrSystem, "The quarantine folder could not be saved.", 1, "");
         SetServerParameter(SP_UNSCANNABLE_ACTION, std::to_string(m_unscannableAction));
         SetServerParameter(SP_SUSPICIOUS_ACTION, std::to_string(m_suspiciousAction));
     }

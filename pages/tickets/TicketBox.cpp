@@ -74,7 +74,6 @@ CTicketBox::CTicketBox(CISAPIData* request)
 CTicketBox::~CTicketBox() = default;
 
 int CTicketBox::Run(PageEntry_t& entry) {
-    RequireAdmin();
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     m_box->id = target.id;
     if (m_request->PageName() != "editticketbox") {

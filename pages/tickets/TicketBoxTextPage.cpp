@@ -56,7 +56,6 @@ CSqlBuilder CTicketBoxTextPage::Slots() const {
 }
 
 int CTicketBoxTextPage::Run(PageEntry_t& entry) {
-    RequireAdmin();
     // The URL's single id wins over the form's list, of which the first id is the one meant.
     int id = 0;
     if (!m_request->GetURLInt("selectId", id, true)) {

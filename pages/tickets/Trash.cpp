@@ -9,6 +9,9 @@
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/ContactFns.h"
+#include "domain/PurgeFns.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
@@ -18,9 +21,6 @@
 #include "pages/framework/Ticket.h"
 #include "pages/tickets/Trash.sql.h"
 #include "runtime/ISAPIData.h"
-#include "domain/ContactFns.h"
-#include "domain/PurgeFns.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
 
@@ -143,7 +143,6 @@ void DestroyAll(CODBCConn& db, int kind, int agentFilter) {
 }  // namespace
 
 int CTrash::Run(PageEntry_t&) {
-    RequireAdmin();
     m_request->GetURLInt("VIEW", m_kind, true);
     m_request->GetFormInt("VIEW", m_kind, true);
     m_request->GetFormInt("AGENTFILTER", m_agentFilter, true);

@@ -10,7 +10,6 @@
 #include "runtime/ISAPIData.h"
 
 int CUnlockTicket::Run(PageEntry_t&) {
-    RequireAdmin();
     std::string action;
     m_request->GetFormString("action", action, true);
     if (strcasecmp(action.c_str(), "unlock") != 0) return 0;

@@ -1,8 +1,15 @@
 // The page base: access checks and denials, server parameters, the unread cut-off date, cached
 // names with their fall-backs and the rights-filtered name lists.
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <set>
+#include <string>
+
 #include "domain/AccessLevels.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/XMLDataClass.h"
+#include "runtime/PageMap.h"
 #include "tests/framework/FrameworkFixture.h"
 
 namespace {
@@ -83,6 +90,46 @@ TEST_F(PageBase, DenialsNameTheObjectAndAreLogged) {
     log = w.engine->LogWith(0x33070503);
     EXPECT_NE(log.find("Dana"), std::string::npos);
     EXPECT_NE(log.find("accessrights"), std::string::npos) << log;
+}
+
+// The page table is the one place that says which pages are administrators' own: the worker
+// refuses everyone else before the page reads or writes anything, with a request that would
+// change something if it got through.
+TEST_F(PageBase, AdministratorsPagesRefuseOthersBeforeTheyRun) {
+    CPageMap pages;
+    pages.Init();
+    std::set<std::string> adminKeys;
+    pages.ForEach([&](const std::string& key, const PageEntry_t& row) {
+        if (row.access == PageAccess::Admin && row.factory) adminKeys.insert(key);
+    });
+    // One page of each kind that needs an administrator throughout, and pages whose rights hang
+    // on the object shown (or on an action) left to the page.
+    for (const char* key : {"DBMAINTENANCE", "SERVERS", "SESSIONINFO", "AGENTS", "EDITAGENT",
+                            "SCHEDULEDADMINREPORTS", "VOIPSERVERS", "ROUTINGRULES", "AUTOMESSAGES",
+                            "TICKETBOXES", "DELETEDITEMS", "ACCESSRIGHTS", "REPORTSYSCONFIG"})
+        EXPECT_TRUE(adminKeys.count(key)) << key;
+    for (const char* key : {"AGENTPREFERENCES", "SCHEDULEDREPORTS", "VOIPEXTENSIONS", "SIGNATURES",
+                            "TICKETSEARCH", "MYALERTS"})
+        EXPECT_FALSE(adminKeys.count(key)) << key;
+
+    w.As(2, false, "Dana");
+    for (const std::string& key : adminKeys) {
+        std::string path = "/" + key + ".orv";
+        std::transform(path.begin(), path.end(), path.begin(), ::tolower);
+        w.Begin(path, "ID=3&Action=delete&SELECTID=3", "<Action>delete</Action><ID>3</ID>");
+        const std::string before = w.Xml();
+        PageEntry_t entry;
+        pages.Find(path, entry);
+        CXMLDataClass* made = nullptr;
+        entry.factory(made, &w.request);
+        std::unique_ptr<CXMLDataClass> page(made);
+        int code = 0;
+        Thrown([&] { page->Serve(entry); }, &code);
+        EXPECT_EQ(code, 1283) << key;
+        EXPECT_EQ(w.Xml(), before) << key;
+    }
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Groups WHERE GroupID=3"), 1);
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Agents WHERE AgentID=3 AND IsDeleted=0"), 1);
 }
 
 TEST_F(PageBase, ServerParametersAreCutAndSeenFromTheNextRequest) {

@@ -33,7 +33,7 @@ protected:
         }
     }
 
-    // Posts a url-encoded form to the unlock page.
+    // Posts a url-encoded form to the unlock page, served as the worker serves it.
     std::string Unlock(const std::string& body) {
         w.Begin("/unlockticket.orv", "");
         w.http->method = "POST";
@@ -41,9 +41,10 @@ protected:
         w.http->vars["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
         w.request.Init(w.http->Prepare());
         w.request.m_agentSession = &w.agent;
+        entry.access = PageTableAccess(w.request);
         CUnlockTicket page(&w.request);
         try {
-            page.Run(entry);
+            page.Serve(entry);
         } catch (const CORVException& e) {
             return "ORV " + std::to_string(e.m_code);
         }

@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""Fails on the older ways of doing what the system now does one way: a throw that spells out
+CORVException's source position instead of ORV_THROW, a page that runs SQL on the request's
+shared statement instead of Db() and its statements, and a page that reads generated records
+instead of typed rows.
+
+Each rule names the files that still do it the old way. The lists can only shrink: a listed file
+that no longer does it fails too, until it is taken off the list.
+
+Usage: check-one-way.py [source folder]"""
+import os
+import re
+import sys
+
+RULES = [
+    {
+        "what": "throws without ORV_THROW",
+        "pattern": re.compile(r"\bthrow\s+CORVException\s*\("),
+        "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
+                    "platform", "runtime", "setup"],
+        "except": ["foundation/Exceptions.h"],
+        "still": [
+            "domain/TBVInfo.cpp",
+            "pages/framework/TicketInternal.h",
+            "pages/messages/Attachment.cpp",
+            "pages/messages/CustomDictionary.cpp",
+            "pages/messages/Download.cpp",
+            "pages/messages/InboundMessage.cpp",
+            "pages/messages/MsgAttach.cpp",
+            "pages/messages/MsgComp.cpp",
+            "pages/messages/OutboundMessage.cpp",
+            "pages/messages/Signatures.cpp",
+            "pages/messages/SpellCheck.cpp",
+            "pages/messages/StdRespCategories.cpp",
+            "pages/messages/StdResponse.cpp",
+            "pages/messages/SystemEmailAddress.cpp",
+            "pages/messages/ViewMsg.cpp",
+            "pages/reports/ReportOpenTicketAge.cpp",
+            "pages/reports/Reports.cpp",
+            "pages/reports/ScheduleReport.cpp",
+            "pages/tickets/Columns.cpp",
+            "pages/tickets/CustomTicketBoxViews.cpp",
+            "pages/tickets/NewTicket.cpp",
+            "pages/tickets/TicketBox.cpp",
+            "pages/tickets/TicketList.cpp",
+            "pages/tickets/Trash.cpp",
+            "runtime/ISAPIData.cpp",
+            "runtime/LoginAuth.cpp",
+            "runtime/URLDecoder.cpp",
+        ],
+    },
+    {
+        "what": "uses the request's shared statement (m_statement)",
+        "pattern": re.compile(r"\bm_statement\b"),
+        "folders": ["pages"],
+        "except": [],
+        "still": [
+            "pages/framework/TicketChanges.cpp",
+            # Db() itself: the page base reaches the worker's connection through the request.
+            "pages/framework/XMLDataClass.cpp",
+            "pages/messages/Attachment.cpp",
+            "pages/messages/Download.cpp",
+            "pages/messages/InboundMessage.cpp",
+            "pages/messages/MessageList.cpp",
+            "pages/messages/MsgAttach.cpp",
+            "pages/messages/MsgComp.cpp",
+            "pages/messages/OutboundMessage.cpp",
+            "pages/messages/StdResponse.cpp",
+            "pages/messages/ViewMsg.cpp",
+            "pages/tickets/TicketActions.cpp",
+        ],
+    },
+    {
+        "what": "uses the generated records (db/records/)",
+        "pattern": re.compile(r'#\s*include\s*"db/records/'),
+        "folders": ["pages"],
+        "except": [],
+        "still": [
+            "pages/framework/ListCache.h",
+            "pages/framework/Ticket.h",
+            "pages/framework/XMLDataClassEngine.cpp",
+            "pages/messages/Attachment.h",
+            "pages/messages/Download.cpp",
+            "pages/messages/InboundMessage.cpp",
+            "pages/messages/OutboundMessage.cpp",
+            "pages/messages/Signatures.cpp",
+            "pages/messages/ViewMsg.cpp",
+            "pages/people/AgentsPreferences.cpp",
+            "pages/routing/AgeAlerts.h",
+            "pages/routing/AutoMessages.h",
+            "pages/routing/AutoResponses.h",
+            "pages/routing/AutomationRulePage.cpp",
+            "pages/routing/RoutingRules.h",
+            "pages/routing/RuleFns.cpp",
+            "pages/routing/WmAlerts.h",
+            "pages/tickets/ChangeTicket.cpp",
+            "pages/tickets/TicketNotes.h",
+        ],
+    },
+]
+
+SOURCE = re.compile(r"\.(cpp|h)$")
+
+
+def offenders(root, rule):
+    found = set()
+    for folder in rule["folders"]:
+        for base, _, names in os.walk(os.path.join(root, folder)):
+            for name in names:
+                if not SOURCE.search(name):
+                    continue
+                path = os.path.join(base, name)
+                relative = os.path.relpath(path, root).replace(os.sep, "/")
+                if relative in rule["except"]:
+                    continue
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    if rule["pattern"].search(f.read()):
+                        found.add(relative)
+    return found
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    failed = False
+    for rule in RULES:
+        found = offenders(root, rule)
+        still = set(rule["still"])
+        for path in sorted(found - still):
+            print(f"{path}: {rule['what']}")
+            failed = True
+        for path in sorted(still - found):
+            print(f"{path}: no longer {rule['what']}; take it off the list in {argv[0]}")
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
