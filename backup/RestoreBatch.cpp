@@ -9,6 +9,7 @@
 #include "archive/ArchiveFile.h"
 #include "backup/BackupTables.h"
 #include "backup/QuietScope.h"
+#include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/records/RecordCatalogue.h"
 
@@ -16,7 +17,10 @@ namespace {
 
 // Up to this many rows or placeholders per statement, and about this many bytes of values held:
 // past a few hundred rows a statement gains no more, while its text and bindings keep growing.
+// SQLite takes 32,766 placeholders; the PostgreSQL driver loses its connection somewhere past
+// 6,000 in one statement.
 constexpr int kMostRows = 500;
+constexpr int kMostParametersSQLite = 10000;
 constexpr int kMostParameters = 2000;
 constexpr size_t kMostBytes = size_t(8) << 20;
 
@@ -76,8 +80,11 @@ void CRestoreBatch::Add(const BackupLayout_t& layout, const RecStatement_t& inse
         m_layout = &layout;
         m_insert = &insert;
         SplitInsert(insert.sql, &m_head, &m_row);
+        const int parameters = m_query.GetConnection()->GetDialect() == SqlDialect::SQLite
+                                   ? kMostParametersSQLite
+                                   : kMostParameters;
         m_rowsPerStatement =
-            std::max(1, std::min(kMostRows, kMostParameters / std::max<int>(1, insert.paramCount)));
+            std::max(1, std::min(kMostRows, parameters / std::max<int>(1, insert.paramCount)));
     }
     const RecTable_t& t = layout.record->table();
     if (m_count == int(m_records.size())) {
