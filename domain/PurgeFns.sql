@@ -2,109 +2,147 @@
 -- per id of the batch.
 
 -- Inbound messages.
--- kInboundLinks "Purge.InboundLinks": int32_t(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kInboundLinks "Purge.InboundLinks": int32_t(IdSpan)
+-- fill ids: ?
 SELECT AttachmentID FROM InboundMessageAttachments WHERE InboundMessageID IN ({ids});
 
--- kInboundUnlink "Purge.InboundUnlink": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kInboundUnlink "Purge.InboundUnlink": void(IdSpan)
+-- fill ids: ?
 DELETE FROM InboundMessageAttachments WHERE InboundMessageID IN ({ids});
 
--- kInboundRest[] "Purge.InboundRead": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kInboundRest[] "Purge.InboundRead": void(IdSpan)
+-- fill ids: ?
 DELETE FROM InboundMessageRead WHERE InboundMessageID IN ({ids});
--- kInboundRest[] "Purge.InboundKeywords": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kInboundRest[] "Purge.InboundKeywords": void(IdSpan)
+-- fill ids: ?
 DELETE FROM SRKeywordResults WHERE InboundMessageID IN ({ids});
--- kInboundRest[] "Purge.Inbound": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kInboundRest[] "Purge.Inbound": void(IdSpan)
+-- fill ids: ?
 DELETE FROM InboundMessages WHERE InboundMessageID IN ({ids});
 
 -- Outbound messages.
--- kOutboundFirst[] "Purge.OutboundQueue": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kOutboundFirst[] "Purge.OutboundQueue": void(IdSpan)
+-- fill ids: ?
 DELETE FROM OutboundMessageQueue WHERE OutboundMessageID IN ({ids});
--- kOutboundFirst[] "Purge.OutboundContacts": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kOutboundFirst[] "Purge.OutboundContacts": void(IdSpan)
+-- fill ids: ?
 DELETE FROM OutboundMessageContacts WHERE OutboundMessageID IN ({ids});
 
--- kOutboundLinks "Purge.OutboundLinks": int32_t(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kOutboundLinks "Purge.OutboundLinks": int32_t(IdSpan)
+-- fill ids: ?
 SELECT AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID IN ({ids});
 
--- kOutboundUnlink "Purge.OutboundUnlink": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kOutboundUnlink "Purge.OutboundUnlink": void(IdSpan)
+-- fill ids: ?
 DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID IN ({ids});
 
--- kOutboundLast[] "Purge.Outbound": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kOutboundLast[] "Purge.Outbound": void(IdSpan)
+-- fill ids: ?
 DELETE FROM OutboundMessages WHERE OutboundMessageID IN ({ids});
 
 -- Standard responses.
--- kResponseFirst[] "Purge.ResponseUsage": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kResponseFirst[] "Purge.ResponseUsage": void(IdSpan)
+-- fill ids: ?
 DELETE FROM StandardResponseUsage WHERE StandardResponseID IN ({ids});
--- kResponseFirst[] "Purge.ResponseFavorites": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kResponseFirst[] "Purge.ResponseFavorites": void(IdSpan)
+-- fill ids: ?
 DELETE FROM StdResponseFavorites WHERE StandardResponseID IN ({ids});
 
--- kResponseLinks "Purge.ResponseLinks": int32_t(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kResponseLinks "Purge.ResponseLinks": int32_t(IdSpan)
+-- fill ids: ?
 SELECT AttachmentID FROM StdResponseAttachments WHERE StandardResponseID IN ({ids});
 
--- kResponseUnlink "Purge.ResponseUnlink": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kResponseUnlink "Purge.ResponseUnlink": void(IdSpan)
+-- fill ids: ?
 DELETE FROM StdResponseAttachments WHERE StandardResponseID IN ({ids});
 
--- kResponseLast[] "Purge.Response": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kResponseLast[] "Purge.Response": void(IdSpan)
+-- fill ids: ?
 DELETE FROM StandardResponses WHERE StandardResponseID IN ({ids});
 
 -- Contacts, each batch in one transaction.
--- kContact[] "Purge.ContactMessages": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kContact[] "Purge.ContactMessages": void(IdSpan)
+-- fill ids: ?
 DELETE FROM OutboundMessageContacts WHERE ContactID IN ({ids});
--- kContact[] "Purge.ContactTickets": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kContact[] "Purge.ContactTickets": void(IdSpan)
+-- fill ids: ?
 DELETE FROM TicketContacts WHERE ContactID IN ({ids});
--- kContact[] "Purge.ContactNotes": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kContact[] "Purge.ContactNotes": void(IdSpan)
+-- fill ids: ?
 DELETE FROM ContactNotes WHERE ContactID IN ({ids});
--- kContact[] "Purge.ContactData": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kContact[] "Purge.ContactData": void(IdSpan)
+-- fill ids: ?
 DELETE FROM PersonalData WHERE ContactID IN ({ids});
--- kContact[] "Purge.Contact": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kContact[] "Purge.Contact": void(IdSpan)
+-- fill ids: ?
 DELETE FROM Contacts WHERE ContactID IN ({ids});
 
 -- Tickets: the attachments of their messages and notes first, then what depends on them.
--- kTicketInboundLinks "Purge.TicketInboundLinks": int32_t(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketInboundLinks "Purge.TicketInboundLinks": int32_t(IdSpan)
+-- fill ids: ?
 SELECT AttachmentID FROM InboundMessageAttachments
     WHERE InboundMessageID IN (SELECT InboundMessageID FROM InboundMessages WHERE TicketID IN ({ids}));
 
--- kTicketOutboundLinks "Purge.TicketOutboundLinks": int32_t(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketOutboundLinks "Purge.TicketOutboundLinks": int32_t(IdSpan)
+-- fill ids: ?
 SELECT AttachmentID FROM OutboundMessageAttachments
     WHERE OutboundMessageID IN (SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID IN ({ids}));
 
--- kTicketNoteLinks "Purge.TicketNoteLinks": int32_t(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketNoteLinks "Purge.TicketNoteLinks": int32_t(IdSpan)
+-- fill ids: ?
 SELECT AttachmentID FROM NoteAttachments
     WHERE NoteTypeID=1 AND NoteID IN (SELECT TicketNoteID FROM TicketNotes WHERE TicketID IN ({ids}));
 
--- kTicketUnlink[] "Purge.TicketOutboundUnlink": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketUnlink[] "Purge.TicketOutboundUnlink": void(IdSpan)
+-- fill ids: ?
 DELETE FROM OutboundMessageAttachments
     WHERE OutboundMessageID IN (SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID IN ({ids}));
--- kTicketUnlink[] "Purge.TicketInboundUnlink": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketUnlink[] "Purge.TicketInboundUnlink": void(IdSpan)
+-- fill ids: ?
 DELETE FROM InboundMessageAttachments
     WHERE InboundMessageID IN (SELECT InboundMessageID FROM InboundMessages WHERE TicketID IN ({ids}));
--- kTicketUnlink[] "Purge.TicketNoteUnlink": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketUnlink[] "Purge.TicketNoteUnlink": void(IdSpan)
+-- fill ids: ?
 DELETE FROM NoteAttachments WHERE NoteTypeID=1
     AND NoteID IN (SELECT TicketNoteID FROM TicketNotes WHERE TicketID IN ({ids}));
 
--- kTicketRest[] "Purge.TicketInboundRead": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketInboundRead": void(IdSpan)
+-- fill ids: ?
 DELETE FROM InboundMessageRead
     WHERE InboundMessageID IN (SELECT InboundMessageID FROM InboundMessages WHERE TicketID IN ({ids}));
--- kTicketRest[] "Purge.TicketInboundKeywords": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketInboundKeywords": void(IdSpan)
+-- fill ids: ?
 DELETE FROM SRKeywordResults
     WHERE InboundMessageID IN (SELECT InboundMessageID FROM InboundMessages WHERE TicketID IN ({ids}));
--- kTicketRest[] "Purge.TicketNotesRead": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketNotesRead": void(IdSpan)
+-- fill ids: ?
 DELETE FROM TicketNotesRead WHERE TicketNoteID IN (SELECT TicketNoteID FROM TicketNotes WHERE TicketID IN ({ids}));
--- kTicketRest[] "Purge.TicketInbound": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketInbound": void(IdSpan)
+-- fill ids: ?
 DELETE FROM InboundMessages WHERE TicketID IN ({ids});
--- kTicketRest[] "Purge.TicketOutboundContacts": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketOutboundContacts": void(IdSpan)
+-- fill ids: ?
 DELETE FROM OutboundMessageContacts
     WHERE OutboundMessageID IN (SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID IN ({ids}));
--- kTicketRest[] "Purge.TicketOutboundQueue": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketOutboundQueue": void(IdSpan)
+-- fill ids: ?
 DELETE FROM OutboundMessageQueue
     WHERE OutboundMessageID IN (SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID IN ({ids}));
--- kTicketRest[] "Purge.TicketOutbound": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketOutbound": void(IdSpan)
+-- fill ids: ?
 DELETE FROM OutboundMessages WHERE TicketID IN ({ids});
--- kTicketRest[] "Purge.TicketNotes": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketNotes": void(IdSpan)
+-- fill ids: ?
 DELETE FROM TicketNotes WHERE TicketID IN ({ids});
--- kTicketRest[] "Purge.TicketFields": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketFields": void(IdSpan)
+-- fill ids: ?
 DELETE FROM TicketFieldsTicket WHERE TicketID IN ({ids});
--- kTicketRest[] "Purge.TicketContacts": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketContacts": void(IdSpan)
+-- fill ids: ?
 DELETE FROM TicketContacts WHERE TicketID IN ({ids});
--- kTicketRest[] "Purge.TicketHistory": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.TicketHistory": void(IdSpan)
+-- fill ids: ?
 DELETE FROM TicketHistory WHERE TicketID IN ({ids});
--- kTicketRest[] "Purge.Ticket": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
+-- kTicketRest[] "Purge.Ticket": void(IdSpan)
+-- fill ids: ?
 DELETE FROM Tickets WHERE TicketID IN ({ids});

@@ -17,22 +17,7 @@ attributes, in the order of the fields. "-- kName "Page.What":
 Row(Params)" declares the statement kName (db/Statement.h) with that catalogue name; its text is
 the lines below it up to a blank line or the next "--" line, joined by single blanks, without the
 closing ";". Statements declared one after another as "-- kName[] ..." with one type make the
-array kName, in their order.
-
-A statement completed at run time says so: its declaration ends in "built with" and the sample
-fill the statement test prepares it with, and its text names the slots the caller fills from the
-statement builder (db/SqlBuilder.h: integers, listed columns, constant texts):
-
-    -- kDrop "Purge.Drop": void(IdSpan) built with CSqlBuilder().Placeholders("ids", 1)
-    DELETE FROM Notes WHERE NoteID IN ({ids});
-
-A text with slots and no "built with", or the other way round, is refused.
-
-A statement that runs on another schema's database (an integration's) ends its declaration in
-"of another database": it stays out of the catalogue, since the statement test has no such
-database.
-
-"-- form kName: Form(fields)" declares the form table kName (pages/framework/FormReader.h) over
+array kName, in their order. "-- form kName: Form(fields)" declares the form table kName (pages/framework/FormReader.h) over
 the struct Form. Each field names the request value it is read from after "@": "@Name" a required
 value of the posted XML form, "@Name?" an optional one, "@url:Name" / "@form:Name" one of the query
 string or of a url-encoded form; "cut N" (cut to N characters) or "atmost N" (longer is refused) limit a
@@ -44,6 +29,29 @@ struct declared before, a row of this file or one of the page's own header:
     -- form kNameForm: BoxRow(name @Name cut 50, description @Description cut 255)
 
 A "-- row" or "-- form" line whose parentheses are still open goes on over the "--" lines below it.
+
+A statement completed at run time (db/SqlBuilder.h: sort columns, id lists, conditions put
+together from pieces) says so with a "-- fill" line per slot, right under its name, giving the
+sample the statement test prepares it with (blanks around it do not count; it may be empty):
+
+    -- kOpenOf "Tickets.OpenOf": int32_t(int32_t, IdSpan)
+    -- fill ids: ?
+    -- fill sort: T.DateCreated
+    SELECT TicketID FROM Tickets WHERE OwnerID=? AND TicketID IN ({ids}) ORDER BY {sort};
+
+A piece of SQL such a statement is put together from is declared as "-- piece kName" with its
+text below (lines joined by single blanks, up to a blank line or the next "--" line), or on one
+line as "-- piece kName: "text"" where the blanks around the text count; it becomes the SqlText
+constant kName:
+
+    -- piece kOwnerIs
+    T.OwnerID = ?
+    -- piece kOr: " OR "
+
+A statement that runs on another schema's database (an integration's) ends its declaration in
+"of another database": it stays out of the catalogue, since the statement test has no such
+database.
+
 Any other "--" line is a comment and goes into the header above what follows it.
 
 The header declares the rows and statements in an unnamed namespace: it belongs to the one page
@@ -55,12 +63,12 @@ import re
 import sys
 
 ROW = re.compile(r"^-- row (\w+)\((.*)\)\s*$")
-FOREIGN = re.compile(r"^(.*\S)\s+of another database\s*$")
-BUILT = re.compile(r"^(.*\S)\s+built with\s+(.+?)\s*$")
-SLOT = re.compile(r"\{[A-Za-z_]\w*\}")
 STATEMENT = re.compile(r'^-- (k\w+)(\[\])? "([\w.]+)": (.+\(.*\))\s*$')
 FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+?))?(\s+@(\w+))?$")
 FORM = re.compile(r"^-- form (k\w+): ([\w:]+)(?: : ([\w:]+))?\((.*)\)\s*$")
+FOREIGN = re.compile(r"^(.*\))\s+of another database\s*$")
+FILL = re.compile(r"^-- fill (\w+):(.*)$")
+PIECE = re.compile(r'^-- piece (k\w+)(?:: "(.*)")?\s*$')
 FORM_FIELD = re.compile(r"^(?:(?P<type>[^=@]+?)\s+)?(?P<name>[A-Za-z_]\w*)(?:\s*=\s*(?P<value>.+?))?"
                         r"(?:\s+@(?:(?P<source>url|form):)?(?P<key>\w+)(?P<optional>\?)?"
                         r"(?:\s+(?P<limit>cut|atmost)\s+(?P<bytes>\d+))?)?$")
@@ -151,6 +159,14 @@ def form_lines(ident, struct, base, fields_text, where, form_structs):
     return out
 
 
+def sample_arg(fills):
+    """The statement's sample fill as a constructor argument ("" when it has no slots)."""
+    if not fills:
+        return ""
+    return ", CSqlBuilder()" + "".join(f".Text({cpp_string(slot)}, {cpp_string(text)})"
+                                       for slot, text in fills)
+
+
 def declarations(lines):
     """The file's lines with each "-- row"/"-- form" declaration joined into one, numbered by
     their first line."""
@@ -176,6 +192,7 @@ def declarations(lines):
 
 def generate(source, lines):
     out, comments, pending = [], [], None
+    foreign = set()  # statements of another database
     seen, form_structs = set(), set()
     array = None  # (name, type, entries) of the array being declared
 
@@ -185,8 +202,8 @@ def generate(source, lines):
             return
         ident, signature, entries = array
         out.append(f"const CStatement<{signature}> {ident}[] = {{")
-        out.extend(f"    {{{cpp_string(name)}, {cpp_string(sql)}" + (f", {sample}" if sample else "") +
-                   "}," for name, sql, sample in entries)
+        out.extend(f"    {{{cpp_string(name)}, {cpp_string(sql)}{sample_arg(fills)}}},"
+                   for name, sql, fills in entries)
         out.append("};")
         array = None
 
@@ -194,44 +211,51 @@ def generate(source, lines):
         nonlocal pending, array
         if pending is None:
             return
-        ident, is_array, name, signature, text, where, sample, foreign = pending
+        ident, is_array, name, signature, text, where, fills = pending
         pending = None
         sql = " ".join(part.strip() for part in text).strip()
         if sql.endswith(";"):
             sql = sql[:-1].rstrip()
+        if signature is None:  # a piece
+            if not sql:
+                raise Failure(f"{where}: piece {ident} has no text")
+            out.append(f"constexpr SqlText {ident}{{{cpp_string(sql)}}};")
+            return
         if not sql:
             raise Failure(f"{where}: statement {ident} has no text")
-        if SLOT.search(sql) and not sample:
-            raise Failure(f"{where}: statement {ident} has slots: end its declaration in "
-                          f"'built with' and a sample fill")
-        if sample and not SLOT.search(sql):
-            raise Failure(f"{where}: statement {ident} is built with a fill but has no slot")
-        if is_array and foreign:
-            raise Failure(f"{where}: {ident}[]: statements of another database go one by one")
+        slots = set(re.findall(r"\{(\w+)\}", sql))
+        if slots != {slot for slot, _ in fills}:
+            raise Failure(f"{where}: statement {ident} needs a '-- fill' line for each of its "
+                          f"slots and no other: {', '.join(sorted(slots)) or 'none'}")
         if is_array:
             if array is not None and array[0] == ident:
                 if array[1] != signature:
                     raise Failure(f"{where}: {ident}[] holds statements of one type only")
-                array[2].append((name, sql, sample))
+                array[2].append((name, sql, fills))
                 return
             close_array()
             if ident in seen:
                 raise Failure(f"{where}: {ident} is declared twice")
             seen.add(ident)
-            array = (ident, signature, [(name, sql, sample)])
+            array = (ident, signature, [(name, sql, fills)])
             return
         close_array()
         if ident in seen:
             raise Failure(f"{where}: {ident} is declared twice")
         seen.add(ident)
         out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
-        if sample:
-            out.append(f"    {cpp_string(sql)},")
-            out.append(f"    {sample}}};")
-        elif foreign:
-            out.append(f"    {cpp_string(sql)}, kForeignDatabase}};")
-        else:
-            out.append(f"    {cpp_string(sql)}}};")
+        tail = ", kForeignDatabase" if ident in foreign else sample_arg(fills)
+        out.append(f"    {cpp_string(sql)}{tail}}};")
+
+    def begin_declaration(ident, where):
+        """Closes what came before and writes the comments above a form or piece."""
+        nonlocal comments
+        close_array()
+        out.extend(f"// {c}" if c else "//" for c in comments)
+        comments = []
+        if ident in seen:
+            raise Failure(f"{where}: {ident} is declared twice")
+        seen.add(ident)
 
     try:
         numbered = declarations(lines)
@@ -243,6 +267,14 @@ def generate(source, lines):
         stripped = line.strip()
         if pending is not None and stripped and not stripped.startswith("--"):
             pending[4].append(stripped)
+            continue
+        m = FILL.match(stripped)
+        if m:
+            if pending is None or pending[3] is None or pending[4]:
+                raise Failure(f"{where}: a '-- fill' line belongs right under a statement's name")
+            if any(slot == m.group(1) for slot, _ in pending[6]):
+                raise Failure(f"{where}: slot {m.group(1)} is filled twice")
+            pending[6].append((m.group(1), m.group(2).strip()))
             continue
         finish()
         if not stripped:
@@ -258,28 +290,33 @@ def generate(source, lines):
             continue
         m = FORM.match(stripped)
         if m:
-            close_array()
-            out.extend(f"// {c}" if c else "//" for c in comments)
-            comments = []
-            if m.group(1) in seen:
-                raise Failure(f"{where}: {m.group(1)} is declared twice")
-            seen.add(m.group(1))
+            begin_declaration(m.group(1), where)
             out.extend(form_lines(m.group(1), m.group(2), m.group(3), m.group(4), where,
                                   form_structs))
             continue
-        foreign = FOREIGN.match(stripped)
-        declared = foreign.group(1) if foreign else stripped
-        built = BUILT.match(declared)
-        m = STATEMENT.match(built.group(1) if built else declared)
+        other = FOREIGN.match(stripped)
+        m = STATEMENT.match(other.group(1) if other else stripped)
+        if m and other:
+            if m.group(2):
+                raise Failure(f"{where}: {m.group(1)}[]: statements of another database go one "
+                              "by one")
+            foreign.add(m.group(1))
         if m:
             if not (m.group(2) and array is not None and array[0] == m.group(1)):
                 close_array()
                 out.extend(f"// {c}" if c else "//" for c in comments)
                 comments = []
-            pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where,
-                       built.group(2) if built else None, bool(foreign))
+            pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where, [])
             continue
-        if stripped.startswith(("-- row", "-- form")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
+        m = PIECE.match(stripped)
+        if m:
+            begin_declaration(m.group(1), where)
+            if m.group(2) is not None:
+                out.append(f"constexpr SqlText {m.group(1)}{{{cpp_string(m.group(2))}}};")
+            else:
+                pending = (m.group(1), False, None, None, [], where, [])
+            continue
+        if stripped.startswith(("-- row", "-- form", "-- fill ", "-- piece ")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
             raise Failure(f"{where}: cannot read this declaration: {stripped!r}")
         close_array()
         comments.append(stripped[2:].strip())

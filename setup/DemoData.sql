@@ -27,38 +27,45 @@ SELECT MAX(OutboundMessageID) FROM OutboundMessages;
 
 -- Rows go in many at a time: {rows} holds a group of placeholders per row, in the order of the
 -- columns.
--- kContactRows "DemoData.ContactRows": void(SqlValues) built with CSqlBuilder().Rows("rows", 1, 8)
+-- kContactRows "DemoData.ContactRows": void(SqlValues)
+-- fill rows: (?,?,?,?,?,?,?,?)
 INSERT INTO Contacts (ContactID,Name,CompanyName,City,Country,DateCreated,OwnerID,
     DefaultEmailAddressID)
     VALUES {rows};
 
--- kAddressRows "DemoData.AddressRows": void(SqlValues) built with CSqlBuilder().Rows("rows", 1, 5)
+-- kAddressRows "DemoData.AddressRows": void(SqlValues)
+-- fill rows: (?,?,?,?,?)
 INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue)
     VALUES {rows};
 
--- kTicketRows "DemoData.TicketRows": void(SqlValues) built with CSqlBuilder().Rows("rows", 1, 11)
+-- kTicketRows "DemoData.TicketRows": void(SqlValues)
+-- fill rows: (?,?,?,?,?,?,?,?,?,?,?)
 INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,
     DateCreated,OpenTimestamp,OpenMins,TicketCategoryID)
     VALUES {rows};
 
--- kInboundRows "DemoData.InboundRows": void(SqlValues) built with CSqlBuilder().Rows("rows", 1, 18)
+-- kInboundRows "DemoData.InboundRows": void(SqlValues)
+-- fill rows: (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)
 INSERT INTO InboundMessages (InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,
     EmailDateTime,DateReceived,Subject,MediaType,MediaSubType,VirusScanStateID,Body,EmailTo,
     ContactID,PriorityID,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID)
     VALUES {rows};
 
--- kOutboundRows "DemoData.OutboundRows": void(SqlValues) built with CSqlBuilder().Rows("rows", 1, 18)
+-- kOutboundRows "DemoData.OutboundRows": void(SqlValues)
+-- fill rows: (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)
 INSERT INTO OutboundMessages (OutboundMessageID,TicketID,TicketCategoryID,EmailFrom,
     EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,AgentID,ReplyToMsgID,
     ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,PriorityID,
     OriginalTicketBoxID)
     VALUES {rows};
 
--- kContactLinkRows "DemoData.ContactLinkRows": void(SqlValues) built with CSqlBuilder().Rows("rows", 1, 2)
+-- kContactLinkRows "DemoData.ContactLinkRows": void(SqlValues)
+-- fill rows: (?,?)
 INSERT INTO TicketContacts (TicketID,ContactID)
     VALUES {rows};
 
--- kHistoryRows "DemoData.HistoryRows": void(SqlValues) built with CSqlBuilder().Rows("rows", 1, 11)
+-- kHistoryRows "DemoData.HistoryRows": void(SqlValues)
+-- fill rows: (?,?,?,?,?,?,?,?,?,?,?)
 INSERT INTO TicketHistory (TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,
     TicketBoxID,OwnerID,PriorityID,TicketCategoryID)
     VALUES {rows};
