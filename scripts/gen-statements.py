@@ -48,14 +48,14 @@ constant kName:
     T.OwnerID = ?
     -- piece kOr: " OR "
 
-A statement that runs on another schema's database (an integration's) ends its declaration in
-"of another database": it stays out of the catalogue, since the statement test has no such
-database.
-
 Any other "--" line is a comment and goes into the header above what follows it.
 
 The header declares the rows and statements in an unnamed namespace: it belongs to the one page
 that includes it.
+
+A statement that runs on another schema's database (an integration's) ends its declaration in
+"of another database": it stays out of the catalogue, since the statement test has no such
+database.
 
 Usage: gen-statements.py <Page.sql> <Page.sql.h>"""
 import os
@@ -66,7 +66,6 @@ ROW = re.compile(r"^-- row (\w+)\((.*)\)\s*$")
 STATEMENT = re.compile(r'^-- (k\w+)(\[\])? "([\w.]+)": (.+\(.*\))\s*$')
 FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+?))?(\s+@(\w+))?$")
 FORM = re.compile(r"^-- form (k\w+): ([\w:]+)(?: : ([\w:]+))?\((.*)\)\s*$")
-FOREIGN = re.compile(r"^(.*\))\s+of another database\s*$")
 FILL = re.compile(r"^-- fill (\w+):(.*)$")
 PIECE = re.compile(r'^-- piece (k\w+)(?:: "(.*)")?\s*$')
 FORM_FIELD = re.compile(r"^(?:(?P<type>[^=@]+?)\s+)?(?P<name>[A-Za-z_]\w*)(?:\s*=\s*(?P<value>.+?))?"
@@ -74,6 +73,7 @@ FORM_FIELD = re.compile(r"^(?:(?P<type>[^=@]+?)\s+)?(?P<name>[A-Za-z_]\w*)(?:\s*
                         r"(?:\s+(?P<limit>cut|atmost)\s+(?P<bytes>\d+))?)?$")
 SOURCES = {None: "FormSource::Xml", "url": "FormSource::Url", "form": "FormSource::Form"}
 LIMITS = {"cut": "CutTo", "atmost": "AtMost"}
+FOREIGN = re.compile(r'^(-- (k\w+)(\[\])? "[\w.]+": .+\))\s+of another database\s*$')
 
 
 class Failure(Exception):
@@ -192,7 +192,6 @@ def declarations(lines):
 
 def generate(source, lines):
     out, comments, pending = [], [], None
-    foreign = set()  # statements of another database
     seen, form_structs = set(), set()
     array = None  # (name, type, entries) of the array being declared
 
@@ -244,8 +243,7 @@ def generate(source, lines):
             raise Failure(f"{where}: {ident} is declared twice")
         seen.add(ident)
         out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
-        tail = ", kForeignDatabase" if ident in foreign else sample_arg(fills)
-        out.append(f"    {cpp_string(sql)}{tail}}};")
+        out.append(f"    {cpp_string(sql)}{sample_arg(fills)}}};")
 
     def begin_declaration(ident, where):
         """Closes what came before and writes the comments above a form or piece."""
@@ -294,13 +292,7 @@ def generate(source, lines):
             out.extend(form_lines(m.group(1), m.group(2), m.group(3), m.group(4), where,
                                   form_structs))
             continue
-        other = FOREIGN.match(stripped)
-        m = STATEMENT.match(other.group(1) if other else stripped)
-        if m and other:
-            if m.group(2):
-                raise Failure(f"{where}: {m.group(1)}[]: statements of another database go one "
-                              "by one")
-            foreign.add(m.group(1))
+        m = STATEMENT.match(stripped)
         if m:
             if not (m.group(2) and array is not None and array[0] == m.group(1)):
                 close_array()
@@ -325,6 +317,32 @@ def generate(source, lines):
     return out
 
 
+def without_foreign_marks(source, lines):
+    """The lines with the marks of statements of another database taken off, and the names of
+    those statements."""
+    kept, foreign = [], set()
+    for number, line in enumerate(lines, 1):
+        m = FOREIGN.match(line.strip())
+        if m and m.group(3):
+            raise Failure(f"{source}:{number}: {m.group(2)}[]: statements of another database go "
+                          "one by one")
+        if m:
+            foreign.add(m.group(2))
+            line = m.group(1) + "\n"
+        kept.append(line)
+    return kept, foreign
+
+
+def keep_out_of_catalogue(body, foreign):
+    """Declares the statements of another database with the mark that keeps them out of the
+    catalogue."""
+    for i, line in enumerate(body):
+        m = re.match(r"^const CStatement<.*> (k\w+)\{", line)
+        if m and m.group(1) in foreign:
+            body[i + 1] = body[i + 1][:-len("};")] + ", kForeignDatabase};"
+    return body
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__.rsplit("Usage: ", 1)[1].strip(), file=sys.stderr)
@@ -332,7 +350,8 @@ def main(argv):
     source, target = argv[1], argv[2]
     try:
         with open(source, encoding="utf-8") as f:
-            body = generate(source, f.readlines())
+            lines, foreign = without_foreign_marks(source, f.readlines())
+            body = keep_out_of_catalogue(generate(source, lines), foreign)
     except (Failure, OSError) as e:
         print(f"error: {e}", file=sys.stderr)
         return 1
