@@ -87,13 +87,6 @@ class StatementFileTest(unittest.TestCase):
                       header)
         self.assertIn('constexpr SqlText kOr{" OR "};', header)
 
-    def test_statements_of_another_database_stay_out_of_the_catalogue(self):
-        code, header, _ = generate('-- kPass "P.Pass": std::string(std::string) of another database\n'
-                                   'SELECT U_Password FROM Users WHERE U_Mailbox=?;\n')
-        self.assertEqual(code, 0)
-        self.assertIn('kPass{"P.Pass",\n    "SELECT U_Password FROM Users WHERE U_Mailbox=?", '
-                      'kForeignDatabase};', header)
-
     def test_forms_declare_their_table_and_maybe_their_struct(self):
         code, header, _ = generate(
             "-- form kEdit: EditForm(int id @url:ID?, std::string name @GroupName cut 50,\n"
@@ -144,8 +137,6 @@ class StatementFileTest(unittest.TestCase):
              "declares F again"),
             ("-- form kF: F(int a @A,\n--   int b @B\n\n", "Owners.sql:1", "not closed"),
             ("-- form kF F(int a @A)\n", "Owners.sql:1", "cannot read"),
-            ('-- kA[] "P.A": void() of another database\nDELETE FROM A;\n', "Owners.sql:1",
-             "one by one"),
             ('-- kA "P.A": int32_t()\nSELECT {x} FROM T;\n', "Owners.sql:1", "'-- fill' line"),
             ('-- kA "P.A": int32_t()\n-- fill y: 1\nSELECT {x} FROM T;\n', "Owners.sql:1",
              "'-- fill' line"),
@@ -163,6 +154,16 @@ class StatementFileTest(unittest.TestCase):
                 self.assertIn(where, error)
                 self.assertIn(why, error)
 
+
+    def test_statements_of_another_database_stay_out_of_the_catalogue(self):
+        code, header, _ = generate('-- kPass "P.Pass": std::string(std::string) of another database\n'
+                                   'SELECT U_Password FROM Users WHERE U_Mailbox=?;\n')
+        self.assertEqual(code, 0)
+        self.assertIn('kPass{"P.Pass",\n    "SELECT U_Password FROM Users WHERE U_Mailbox=?", '
+                      'kForeignDatabase};', header)
+        code, _, error = generate('-- kA[] "P.A": void() of another database\nDELETE FROM A;\n')
+        self.assertEqual(code, 1)
+        self.assertIn("Owners.sql:1: kA[]: statements of another database go one by one", error)
 
 if __name__ == "__main__":
     unittest.main()
