@@ -142,11 +142,11 @@ int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int o
     }
     const CSqlFragment boxes = ReadableTickets(reader, {"TicketBoxID", "TicketCategoryID"});
     CSqlBuilder slots;
-    slots.Text("closed", includeClosed ? SqlText("") : SqlText(" AND TicketStateID > 1"))
+    slots.Text("closed", includeClosed ? SqlText("") : SqlText("AND TicketStateID > 1"))
         .Fragment("boxes", boxes);
     CODBCConn& db = *query.GetConnection();
     if (viewTypeID == 1)
         return kFolderSum.One(db, slots, folderID, ownerID, boxes.Values()).value_or(0);
-    slots.Text("unowned", showOwned ? SqlText("") : SqlText(" AND OwnerID = 0"));
+    slots.Text("unowned", showOwned ? SqlText("") : SqlText("AND OwnerID = 0"));
     return kBoxSum.One(db, slots, ticketBoxID, boxes.Values()).value_or(0);
 }

@@ -46,18 +46,18 @@ SELECT COUNT(*) FROM ContactNotes WHERE AgentID=? AND ContactID=0;
 -- TicketCounts holds the tickets not deleted per box, owner, folder and state, kept by the
 -- database in each ticket's own transaction: a sum over a few rows instead of a count over the
 -- view. The values go in as parameters, so that every view of one shape runs one prepared text.
--- {closed} leaves out closed tickets or nothing; {boxes} is the read rule of an agent limited
+-- {closed} leaves out closed tickets or is empty; {boxes} is the read rule of an agent limited
 -- to some boxes.
 -- kFolderSum "TicketBoxViewFns.FolderSum": int32_t(int32_t, int32_t, SqlValues)
--- fill closed: " AND TicketStateID > 1"
--- fill boxes: " AND TicketBoxID IN ("
+-- fill closed: AND TicketStateID > 1
+-- fill boxes: AND TicketBoxID IN (1,2)
 SELECT CAST(COALESCE(SUM(ItemCount), 0) AS INT) FROM TicketCounts
-    WHERE FolderID = ? AND OwnerID = ?{closed}{boxes};
+    WHERE FolderID = ? AND OwnerID = ? {closed} {boxes};
 
--- {unowned} leaves out owned tickets or nothing.
+-- {unowned} leaves out owned tickets or is empty.
 -- kBoxSum "TicketBoxViewFns.BoxSum": int32_t(int32_t, SqlValues)
--- fill unowned: " AND OwnerID = 0"
--- fill closed: " AND TicketStateID > 1"
--- fill boxes: " AND TicketBoxID IN ("
+-- fill unowned: AND OwnerID = 0
+-- fill closed: AND TicketStateID > 1
+-- fill boxes: AND TicketBoxID IN (1,2)
 SELECT CAST(COALESCE(SUM(ItemCount), 0) AS INT) FROM TicketCounts
-    WHERE TicketBoxID = ?{unowned}{closed}{boxes};
+    WHERE TicketBoxID = ? {unowned} {closed} {boxes};

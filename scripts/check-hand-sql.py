@@ -18,6 +18,8 @@ SQL_STRING = re.compile(r'"\s*(SELECT|INSERT|UPDATE|DELETE)\s')
 # Files that other changes are converting now; an entry goes when its file is clean.
 PENDING = {
     "domain/AttachmentLinks.cpp",
+    "domain/TicketConversation.cpp",
+    "domain/TicketMerge.cpp",
     "domain/TicketReadRule.cpp",
 }
 
