@@ -23,6 +23,7 @@
 #include "domain/OutboundMessage.h"
 #include "domain/PurgeFns.h"
 #include "domain/TicketHistoryFns.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -50,10 +51,6 @@ constexpr int kParamNoTicketTag = 90;
 // Failures keep the page's name: the composer window reports them as its own.
 [[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra = "") {
     throw CORVException("MsgComp", line, code, message, 0, extra);
-}
-
-std::string Cut(const std::string& text, size_t width) {
-    return text.size() > width ? text.substr(0, width) : text;
 }
 
 // The bare address of a From value that may carry a display name.
@@ -319,7 +316,7 @@ EmailAddressList_t CComposer::CSave::ReadRecipients() {
         EmailAddressList_t toOnly;
         std::string copy = m.to;
         if (m_draft || ParseAddressList(copy.data(), toOnly, false, false) > 0)
-            m_row.m_EmailPrimaryTo = Cut(m.to, 255);
+            m_row.m_EmailPrimaryTo = Utf8Prefix(m.to, 255);
     }
     return recipients;
 }
@@ -394,7 +391,7 @@ void CComposer::CSave::PrepareMessage() {
         r.m_FooterLocation = frame->footerLocation;
         // The tagging works in place on a subject field of the table's width.
         std::array<char, 256> subject{};
-        r.m_Subject.copy(subject.data(), subject.size() - 1);
+        CopyUtf8(subject.data(), subject.size(), r.m_Subject);
         AddTicketTagToSubject(m.ticketId, r.m_OutboundMessageID, subject.data(),
                               std::atoi(Parameter(kParamNoTicketTag, "0").c_str()) != 0);
         r.m_Subject = subject.data();
@@ -476,9 +473,9 @@ void CComposer::CSave::CreateTicket() {
     GetTimeStamp(&now);
     const int32_t state = m.ticketState, box = m.ticketBoxId, owner = m.ownerId,
                   priority = m.ticketPriority, category = m.categoryId, id = m.ticketId;
-    const long written =
-        (exists ? kUpdateTicket : kInsertTicket)
-            .Run(Db(), state, box, owner, Cut(m.subject, 255), priority, now, now, category, id);
+    const long written = (exists ? kUpdateTicket : kInsertTicket)
+                             .Run(Db(), state, box, owner, Utf8Prefix(m.subject, 255), priority,
+                                  now, now, category, id);
     if (exists && written != 1)
         Fail(__LINE__, kErrInvalid,
              CORVString("Unable to update ticket, the ticket no longer exsists in the database."));

@@ -17,6 +17,7 @@
 #include "domain/Composer.h"
 #include "domain/ReplyText.h"
 #include "foundation/AttachFns.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
@@ -43,10 +44,6 @@ const CKeyMap<OpenKind> kOpenKinds{
     {"forwardmessage", {CMsgComp::kForward, false}}, {"sendagain", {CMsgComp::kSendAgain, false}},
     {"senddraft", {CMsgComp::kSendDraft, false}},
 };
-
-std::string Cut(const std::string& text, size_t width) {
-    return text.size() > width ? text.substr(0, width) : text;
-}
 
 }  // namespace
 
@@ -360,7 +357,7 @@ void CMsgComp::ReadForm() {
         const std::string name = "input" + std::to_string(field);
         std::string text;
         if (r.GetXMLFormString(name.c_str(), text, true))
-            f.fields.emplace_back(field, Cut(text, 255));
+            f.fields.emplace_back(field, Utf8Prefix(text, 255));
     }
 }
 

@@ -1,8 +1,7 @@
 // The composer page's part of a save.
 #include "pages/messages/MsgCompFront.h"
 
-#include <cstdio>
-
+#include "foundation/BaseUtils.h"
 #include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
 
@@ -29,8 +28,7 @@ void CMsgCompFront::ChangeTicket(const ComposedMessage& m) {
 
 void CMsgCompFront::SetTickler(const ComposedMessage& m) {
     // The ticket object takes the new ticket's row as written.
-    std::snprintf(m_ticket.m_Subject, sizeof m_ticket.m_Subject, "%s",
-                  m.subject.substr(0, 255).c_str());
+    CopyUtf8(m_ticket.m_Subject, sizeof m_ticket.m_Subject, m.subject);
     m_ticket.m_TicketID = m.ticketId;
     m_ticket.m_TicketStateID = m.ticketState;
     m_ticket.m_TicketBoxID = m.ticketBoxId;

@@ -7,6 +7,7 @@
 
 #include "db/Statement.h"
 #include "domain/Access.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
@@ -15,10 +16,6 @@
 #include "runtime/ISAPIData.h"
 
 namespace {
-
-std::string Cut(const std::string& text, size_t width) {
-    return text.size() > width ? text.substr(0, width) : text;
-}
 
 std::string EscapeForPage(const std::string& text) {
     CORVString s(text);
@@ -77,7 +74,7 @@ void CMsgCompLists::WriteStdResponses(int boxId, int categoryId, int ticketId,
         CXMLScope item(doc, "StdResponse");
         item.Attr("rowIndex", index++)
             .Attr("ID", row.id)
-            .Attr("Subject", EscapeForPage(Cut(row.subject, 100)))
+            .Attr("Subject", EscapeForPage(Utf8Prefix(row.subject, 100)))
             .Attr("Score", row.score);
         doc.AddElement("SRBody", EscapeForPage(row.body), false, true);
     }
@@ -117,7 +114,7 @@ void CMsgCompLists::WriteScriptData(int signatureId, bool storedTicket, int tick
     {
         CXMLScope list(second, "TicketFieldTicketBoxes");
         for (BoxFieldRow row : kBoxFields.All(Db())) {
-            row.name = Cut(row.name, 49);
+            row.name = Utf8Prefix(row.name, 49);
             CXMLChild(second, "TicketFieldTicketBox").Attrs(row);
         }
     }
