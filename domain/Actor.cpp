@@ -35,6 +35,35 @@ void CActor::Refuse(int objectTypeId, int actualId, unsigned char requiredLevel)
     throw CORVException("Actor", __LINE__, kErrAccessDenied, message, 0, "");
 }
 
+void CActor::Become(int agentId, bool isAdmin) {
+    m_agentId = agentId;
+    m_isAdmin = isAdmin;
+    m_reader.reset();
+}
+
+bool CActor::AgentName(int agentId, std::string& out) const {
+    if (m_front) return m_front->AgentName(agentId, out);
+    const std::optional<std::string> name = kAgentName.One(m_db, agentId);
+    if (name) out = *name;
+    return name.has_value();
+}
+
+bool CActor::GroupName(int groupId, std::string& out) const {
+    if (m_front) return m_front->GroupName(groupId, out);
+    const std::optional<std::string> name = kGroupName.One(m_db, groupId);
+    if (name) out = *name;
+    return name.has_value();
+}
+
+std::string CActor::ServerParameter(int id, const char* defaultValue) const {
+    if (m_front) return m_front->ServerParameter(id, defaultValue);
+    return kServerParameter.One(m_db, id).value_or(defaultValue ? defaultValue : "");
+}
+
+void CActor::RaiseTicketAssignedAlert(int alertId, const char* text) const {
+    if (m_front) m_front->RaiseTicketAssignedAlert(alertId, text);
+}
+
 const TicketReader& CActor::Reader() {
     if (m_reader) return *m_reader;
     auto reader = std::make_unique<TicketReader>();

@@ -22,6 +22,12 @@ public:
     // Throws access denied (kErrAccessDenied).
     [[noreturn]] virtual void Refuse(int objectTypeId, int actualId,
                                      unsigned char requiredLevel) = 0;
+    // False when the id is not known.
+    virtual bool AgentName(int agentId, std::string& out) = 0;
+    virtual bool GroupName(int groupId, std::string& out) = 0;
+    // The value as the running system holds it, defaultValue when it holds none.
+    virtual std::string ServerParameter(int id, const char* defaultValue) = 0;
+    virtual void RaiseTicketAssignedAlert(int alertId, const char* text) = 0;
 };
 
 class CActor {
@@ -46,14 +52,29 @@ public:
     unsigned char Require(int objectTypeId, int actualId, unsigned char requiredLevel) const;
     [[noreturn]] void Refuse(int objectTypeId, int actualId, unsigned char requiredLevel) const;
 
+    // Names, server parameters and alerts through the front end; without one, names and
+    // parameters come from the database and alerts are not raised.
+    bool AgentName(int agentId, std::string& out) const;
+    bool GroupName(int groupId, std::string& out) const;
+    std::string ServerParameter(int id, const char* defaultValue) const;
+    void RaiseTicketAssignedAlert(int alertId, const char* text) const;
+
+    // Where the agent escalates to: an agent, a group as its negative id, 0 for nobody.
+    int EscalateTo() const { return m_escalateTo; }
+    void SetEscalateTo(int target) { m_escalateTo = target; }
+    // The same actor for another agent (a page whose request logs him in): the reader is found
+    // again.
+    void Become(int agentId, bool isAdmin);
+
     // The agent as the reader that lists and counts of tickets are limited to
     // (domain/TicketReadRule.h): his boxes and categories, found at the first call.
     const TicketReader& Reader();
 
 private:
     CODBCConn& m_db;
-    const int m_agentId;
-    const bool m_isAdmin;
+    int m_agentId;
+    bool m_isAdmin;
+    int m_escalateTo = 0;
     CActorFront* m_front;
     std::unique_ptr<const TicketReader> m_reader;
 };

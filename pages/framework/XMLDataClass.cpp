@@ -60,6 +60,20 @@ public:
     [[noreturn]] void Refuse(int objectTypeId, int actualId, unsigned char requiredLevel) override {
         m_page.ThrowAccessDenied(objectTypeId, actualId, requiredLevel);
     }
+    bool AgentName(int agentId, std::string& out) override {
+        return m_page.GetAgentName(agentId, out);
+    }
+    bool GroupName(int groupId, std::string& out) override {
+        return m_page.GetGroupName(groupId, out);
+    }
+    std::string ServerParameter(int id, const char* defaultValue) override {
+        std::string value;
+        m_page.GetServerParameter(id, value, defaultValue);
+        return value;
+    }
+    void RaiseTicketAssignedAlert(int alertId, const char* text) override {
+        m_page.RaiseTicketAssignedAlert(alertId, text);
+    }
 
 private:
     CXMLDataClass& m_page;
@@ -75,10 +89,14 @@ CActor& CXMLDataClass::Actor() {
     // Built at first use: a page that logs its agent in has him only then.
     const int agent = SessionAgentID();
     const bool admin = SessionIsAdmin();
-    if (!m_actor || m_actor->AgentId() != agent || m_actor->IsAdmin() != admin) {
-        if (!m_front) m_front = std::make_unique<CPageFront>(*this);
+    if (!m_actor) {
+        m_front = std::make_unique<CPageFront>(*this);
         m_actor = std::make_unique<CActor>(Db(), agent, admin, m_front.get());
+    } else if (m_actor->AgentId() != agent || m_actor->IsAdmin() != admin) {
+        m_actor->Become(agent, admin);
     }
+    m_actor->SetEscalateTo(m_request->m_agentSession ? m_request->m_agentSession->EscalateToAgentID
+                                                     : 0);
     return *m_actor;
 }
 

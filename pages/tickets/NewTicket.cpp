@@ -10,6 +10,9 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/Statement.h"
+#include "domain/ContactFns.h"
+#include "domain/ContactLock.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -22,9 +25,6 @@
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "domain/ContactFns.h"
-#include "domain/ContactLock.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
 
@@ -184,8 +184,8 @@ void CNewTicket::ReadForm(bool fromMessage) {
 }
 
 void CNewTicket::RequireOwnUnsavedTicket() {
-    TTickets row;
-    if (!ReadRow(row) || row.m_IsDeleted != kTicketUnsaved || row.m_OwnerID != SessionAgentID())
+    const std::optional<domain::TicketRow> row = ReadRow();
+    if (!row || row->deleted != kTicketUnsaved || row->owner != SessionAgentID())
         ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
 }
 

@@ -1,17 +1,18 @@
-// Changes of a ticket as a whole: merging it into another ticket and moving it to the trash,
+// Changes of a ticket as a whole: merging it into another ticket, moving it to the trash and back,
 // each in one transaction, and inserting the unsaved row of a ticket still being written.
 #include <string>
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/DateFns.h"
-#include "pages/framework/AccessCache.h"
-#include "pages/framework/Ticket.h"
-#include "pages/framework/TicketInternal.h"
-#include "pages/framework/TicketMerge.sql.h"
-#include "runtime/ISAPIData.h"
+#include "domain/Actor.h"
+#include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
+#include "domain/TicketInternal.h"
+#include "domain/TicketMerge.sql.h"
+#include "foundation/DateFns.h"
+
+namespace domain {
 
 namespace {
 
@@ -51,19 +52,18 @@ private:
     bool m_committed = false;
 };
 
-void MarkTrashed(TTickets& ticket, const TIMESTAMP_STRUCT& now, int agent) {
-    ticket.m_DeletedTime = now;
-    ticket.m_DeletedTimeLen = sizeof(now);
-    ticket.m_IsDeleted = kTicketInTrash;
-    ticket.m_DeletedBy = agent;
-    ticket.m_LockedBy = 0;
+void MarkTrashed(TicketRow& ticket, const TIMESTAMP_STRUCT& now, int agent) {
+    ticket.deletedTime = now;
+    ticket.deleted = kTicketInTrash;
+    ticket.deletedBy = agent;
+    ticket.lockedBy = 0;
 }
 
 }  // namespace
 
 void CTicket::MoveToTrash(const char* failText, bool byId,
                           const std::function<void(int32_t agent, TIMESTAMP_STRUCT& now)>& move) {
-    const int32_t agent = SessionAgentID();
+    const int32_t agent = AgentId();
     TIMESTAMP_STRUCT now;
     CTrashLockCount lockCount(m_lockCount);
     try {
@@ -74,7 +74,7 @@ void CTicket::MoveToTrash(const char* failText, bool byId,
         Rethrow(e, failText, byId);
     }
     lockCount.Committed();
-    MarkTrashed(*this, now, agent);
+    MarkTrashed(m_row, now, agent);
 }
 
 bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
@@ -86,22 +86,20 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
     MoveToTrash("Unable to merge ticket (%s):\n\nError: %s", true,
                 [&](int32_t agent, TIMESTAMP_STRUCT& now) {
                     if (requireEdit) RequireEdit(true);
-                    TTickets row;
-                    if (!ReadRow(row))
-                        TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
+                    const std::optional<TicketRow> read = ReadRow();
+                    if (!read) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_id);
+                    const TicketRow& row = *read;
                     GetTimeStamp(&now);
                     Lock(false);
 
-                    for (const auto& move : kMergeMoves)
-                        move.Run(Db(), destinationTicketId, m_TicketID);
-                    kTrashMerged.Run(Db(), now, agent, m_TicketID);
+                    for (const auto& move : kMergeMoves) move.Run(Db(), destinationTicketId, m_id);
+                    kTrashMerged.Run(Db(), now, agent, m_id);
                     CODBCQuery& q = Db().StatementQuery();
-                    AddTicketHistoryDeleted(q, m_TicketID, agent, row.m_TicketStateID,
-                                            row.m_TicketBoxID, row.m_OwnerID, row.m_PriorityID,
-                                            row.m_TicketCategoryID);
-                    AddTicketHistoryMerged(q, destinationTicketId, agent, m_TicketID);
+                    AddTicketHistoryDeleted(q, m_id, agent, row.state, row.box, row.owner,
+                                            row.priority, row.category);
+                    AddTicketHistoryMerged(q, destinationTicketId, agent, m_id);
                     if (IsActivityEnabled(kActivityMergedTicket))
-                        LogAgentActivity(agent, kActivityMergedTicket, m_TicketID, 0, 0);
+                        LogAgentActivity(agent, kActivityMergedTicket, m_id, 0, 0);
                 });
     return true;
 }
@@ -109,37 +107,68 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
 void CTicket::Delete(bool checkRights) {
     MoveToTrash("Unable to delete ticket (%s):\n\nError: %s", false,
                 [&](int32_t agent, TIMESTAMP_STRUCT& now) {
-                    if (checkRights && !SessionIsAdmin()) {
+                    if (checkRights && !m_actor.IsAdmin()) {
                         int box = 0, owner = 0;
                         QueryBoxAndOwner(box, owner);
-                        RequireAccess(kObjectTicketBox, box, kAccessDelete);
+                        m_actor.Require(kObjectTicketBox, box, kAccessDelete);
                     }
-                    TTickets row;
-                    if (!ReadRow(row))
-                        TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
+                    const std::optional<TicketRow> read = ReadRow();
+                    if (!read) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_id);
+                    const TicketRow& row = *read;
                     Lock(false);
                     GetTimeStamp(&now);
 
-                    for (const auto& trash : kTrashMessages)
-                        trash.Run(Db(), now, agent, m_TicketID);
-                    for (const auto& forget : kForgetOutgoing) forget.Run(Db(), m_TicketID);
-                    kTrashTicket.Run(Db(), now, agent, m_TicketID);
-                    AddTicketHistoryDeleted(Db().StatementQuery(), m_TicketID, agent,
-                                            row.m_TicketStateID, row.m_TicketBoxID, row.m_OwnerID,
-                                            row.m_PriorityID, row.m_TicketCategoryID);
+                    for (const auto& trash : kTrashMessages) trash.Run(Db(), now, agent, m_id);
+                    for (const auto& forget : kForgetOutgoing) forget.Run(Db(), m_id);
+                    kTrashTicket.Run(Db(), now, agent, m_id);
+                    AddTicketHistoryDeleted(Db().StatementQuery(), m_id, agent, row.state, row.box,
+                                            row.owner, row.priority, row.category);
                     if (IsActivityEnabled(kActivityDeletedTicket))
-                        LogAgentActivity(agent, kActivityDeletedTicket, m_TicketID, 0, 0);
+                        LogAgentActivity(agent, kActivityDeletedTicket, m_id, 0, 0);
                 });
-    m_TicketStateID = kTicketDeleted;
+    m_row.state = kTicketDeleted;
+}
+
+bool CTicket::Restore() {
+    Query();
+    if (m_row.deleted != kTicketInTrash) return false;
+    RequireDelete(false);
+    {
+        CDbTransaction transaction(Db());
+        for (const auto& restore : kRestore) restore.Run(Db(), m_id);
+        AddRestoredHistory();
+        transaction.Commit();
+    }
+    if (IsActivityEnabled(kActivityRestoredTicket))
+        LogAgentActivity(AgentId(), kActivityRestoredTicket, m_id, 0, 0);
+    return true;
+}
+
+void CTicket::LogRestored() {
+    AddRestoredHistory();
+    if (IsActivityEnabled(kActivityRestoredTicket))
+        LogAgentActivity(AgentId(), kActivityRestoredTicket, m_id, 0, 0);
+}
+
+void CTicket::AddRestoredHistory() {
+    AddTicketHistoryRestored(Db().StatementQuery(), m_id, AgentId(), m_row.state, m_row.box,
+                             m_row.owner, m_row.priority, m_row.category);
 }
 
 int CTicket::Insert() {
-    m_LockedBy = SessionAgentID();
-    m_OwnerID = SessionAgentID();
-    m_IsDeleted = kTicketUnsaved;
-    m_TicketCategoryID = 1;
-    TTickets::Insert(Db().StatementQuery());
+    m_row.lockedBy = AgentId();
+    m_row.owner = AgentId();
+    m_row.deleted = kTicketUnsaved;
+    m_row.category = 1;
+    const TicketRow& r = m_row;
+    kInsert.Run(Db(), r.state, r.box, r.owner, r.subject, r.contacts, r.priority, r.created,
+                r.opened, r.openMins, r.autoReplied, r.ageAlerted, r.deleted, r.deletedTime,
+                r.deletedBy, r.lockedTime, r.lockedBy, r.category, r.useTickler, r.reopen,
+                r.folder);
+    m_id = LastInsertId(Db());
     // The row is already ours: this only counts the lock.
     Lock(false);
-    return m_TicketID;
+    return m_id;
 }
+
+}  // namespace domain

@@ -5,8 +5,8 @@
 #include <cstdarg>
 
 #include "db/RecordValue.h"
+#include "domain/Ticket.h"
 #include "foundation/Exceptions.h"
-#include "pages/framework/Ticket.h"
 
 namespace ticket_detail {
 

@@ -6,32 +6,35 @@
 #include <tuple>
 
 #include "db/Statement.h"
+#include "domain/Actor.h"
+#include "domain/Ticket.h"
+#include "domain/TicketInternal.h"
+#include "domain/TicketLock.sql.h"
 #include "foundation/DateFns.h"
-#include "pages/framework/Ticket.h"
-#include "pages/framework/TicketInternal.h"
-#include "pages/framework/TicketLock.sql.h"
-#include "runtime/ISAPIData.h"
+
+namespace domain {
 
 void CTicket::Lock(bool requireEdit) {
-    GetTimeStamp(&m_LockedTime);
-    m_LockedTimeLen = sizeof(TIMESTAMP_STRUCT);
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    m_row.lockedTime = now;
     if (m_lockCount > 0) {
         ++m_lockCount;
         return;
     }
     if (requireEdit) RequireEdit(true);
 
-    const int agent = SessionAgentID();
-    if (kTake.Run(Db(), m_LockedTime, agent, m_TicketID, agent) == 1) {
-        m_LockedBy = agent;
+    const int agent = AgentId();
+    if (kTake.Run(Db(), now, agent, m_id, agent) == 1) {
+        m_row.lockedBy = agent;
         ++m_lockCount;
         return;
     }
 
-    const std::optional<HolderRow> held = kHolder.One(Db(), m_TicketID);
+    const std::optional<HolderRow> held = kHolder.One(Db(), m_id);
     if (!held) TICKET_FAIL(kTicketFailure, CORVString("The ticket no longer exists"));
     std::string holderName;
-    if (!GetAgentName(held->holder, holderName)) holderName = "Unknown";
+    if (!m_actor.AgentName(held->holder, holderName)) holderName = "Unknown";
     CORVString text;
     text.Format(
         "An agent [%s] is currently modifying ticket [%s]. To prevent potential data loss, you are "
@@ -47,17 +50,19 @@ void CTicket::Unlock(bool force) {
         return;
     }
     // A composer still holds an unsaved message of the ticket: its lock must outlive us.
-    if (kUnsaved.One(Db(), m_TicketID).value_or(0) > 0) return;
+    if (kUnsaved.One(Db(), m_id).value_or(0) > 0) return;
 
-    if (kRelease.Run(Db(), m_TicketID, SessionAgentID()) == 1) {
+    if (kRelease.Run(Db(), m_id, AgentId()) == 1) {
         m_lockCount = 0;
-        m_LockedBy = 0;
+        m_row.lockedBy = 0;
     }
 }
 
 int CTicket::ForceUnlock() {
-    if (kForceRelease.Run(Db(), m_TicketID) != 1) return 1;
+    if (kForceRelease.Run(Db(), m_id) != 1) return 1;
     m_lockCount = 0;
-    m_LockedBy = 0;
+    m_row.lockedBy = 0;
     return 0;
 }
+
+}  // namespace domain

@@ -9,16 +9,16 @@
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "domain/AccessLevels.h"
+#include "domain/Actor.h"
+#include "domain/Ticket.h"
+#include "domain/TicketChanges.sql.h"
 #include "domain/TicketHistoryFns.h"
+#include "domain/TicketInternal.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Registry.h"
-#include "pages/framework/AccessCache.h"
-#include "pages/framework/Ticket.h"
-#include "pages/framework/TicketChanges.sql.h"
-#include "pages/framework/TicketInternal.h"
-#include "runtime/ISAPIData.h"
-#include "runtime/SessionManager.h"
+
+namespace domain {
 
 namespace {
 
@@ -38,10 +38,10 @@ int CTicket::OpenPeriodMinutes(long long seconds) {
 }
 
 void CTicket::AddOpenPeriod() {
-    if (!Nullable(m_OpenTimestamp, m_OpenTimestampLen)) return;
+    if (!m_row.opened) return;
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    m_OpenMins += OpenPeriodMinutes(SecondsBetween(&m_OpenTimestamp, &now));
+    m_row.openMins += OpenPeriodMinutes(SecondsBetween(&*m_row.opened, &now));
 }
 
 // Property changes ---------------------------------------------------------------------------
@@ -50,7 +50,7 @@ void CTicket::AddOpenPeriod() {
 // unchanged value, check the setter's own rights, lock, update, then history and activity. The
 // table holds what differs in data; the rules that differ stay in each setter.
 struct CTicket::PropertyChange {
-    int32_t TTickets::*member;
+    int32_t TicketRow::*member;
     const CStatement<void(int32_t, int32_t)>& update;
     bool requireEdit;      // of the lock: moving needs rights of its own, checked before
     const char* goneText;  // the row went between reading and writing
@@ -60,36 +60,36 @@ struct CTicket::PropertyChange {
 namespace {
 
 const CTicket::PropertyChange kPriorityChange{
-    &TTickets::m_PriorityID, kSetPriority, true, "Ticket (%d) no longer exists",
+    &TicketRow::priority, kSetPriority, true, "Ticket (%d) no longer exists",
     "Unable to change the priority of ticket (%s):\n\nError: %s"};
 const CTicket::PropertyChange kCategoryChange{
-    &TTickets::m_TicketCategoryID, kSetCategory, true, "Ticket (%d) no longer exists",
+    &TicketRow::category, kSetCategory, true, "Ticket (%d) no longer exists",
     "Unable to change the category of ticket (%s):\n\nError: %s"};
-const CTicket::PropertyChange kBoxChange{&TTickets::m_TicketBoxID, kSetBox, false,
+const CTicket::PropertyChange kBoxChange{&TicketRow::box, kSetBox, false,
                                          "The Ticket (%d) no longer exists",
                                          "Unable to move ticket (%s):\n\nError: %s"};
-const CTicket::PropertyChange kOwnerChange{&TTickets::m_OwnerID, kSetOwner, true,
+const CTicket::PropertyChange kOwnerChange{&TicketRow::owner, kSetOwner, true,
                                            "Ticket (%d) no longer exists",
                                            "Unable to reassign ticket (%s):\n\nError: %s"};
 
 }  // namespace
 
 void CTicket::ChangeProperty(const PropertyChange& change, int value,
-                             const std::function<void(const TTickets&)>& check,
-                             const std::function<void(const TTickets&)>& record) {
+                             const std::function<void(const TicketRow&)>& check,
+                             const std::function<void(const TicketRow&)>& record) {
     try {
-        if (m_TicketID <= 0)
-            TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
-        TTickets row;
-        if (!ReadRow(row)) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_TicketID);
-        this->*change.member = row.*change.member;
+        if (m_id <= 0) TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
+        const std::optional<TicketRow> read = ReadRow();
+        if (!read) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_id);
+        const TicketRow& row = *read;
+        m_row.*change.member = row.*change.member;
         if (row.*change.member == value) return;
         check(row);
         Lock(change.requireEdit);
-        if (change.update.Run(Db(), value, m_TicketID) != 1)
-            TICKET_FAIL(kTicketFailure, change.goneText, m_TicketID);
+        if (change.update.Run(Db(), value, m_id) != 1)
+            TICKET_FAIL(kTicketFailure, change.goneText, m_id);
         record(row);
-        this->*change.member = value;
+        m_row.*change.member = value;
         ReleaseLock();
     } catch (const CORVException& e) {
         Rethrow(e, change.failText, false);
@@ -98,26 +98,24 @@ void CTicket::ChangeProperty(const PropertyChange& change, int value,
 
 void CTicket::SetPriority(int priorityId) {
     ChangeProperty(
-        kPriorityChange, priorityId, [](const TTickets&) {},
-        [&](const TTickets& row) {
-            AddTicketHistoryPriorityChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(),
-                                            row.m_PriorityID, row.m_TicketStateID,
-                                            row.m_TicketBoxID, row.m_OwnerID, priorityId,
-                                            row.m_TicketCategoryID);
+        kPriorityChange, priorityId, [](const TicketRow&) {},
+        [&](const TicketRow& row) {
+            AddTicketHistoryPriorityChanged(Db().StatementQuery(), m_id, AgentId(), row.priority,
+                                            row.state, row.box, row.owner, priorityId,
+                                            row.category);
         });
 }
 
 void CTicket::SetTicketCategory(int categoryId) {
     ChangeProperty(
         kCategoryChange, categoryId,
-        [&](const TTickets& row) {
-            RequireAccess(kObjectTicketCategory, row.m_TicketCategoryID, kAccessChange);
-            RequireAccess(kObjectTicketCategory, categoryId, kAccessChange);
+        [&](const TicketRow& row) {
+            m_actor.Require(kObjectTicketCategory, row.category, kAccessChange);
+            m_actor.Require(kObjectTicketCategory, categoryId, kAccessChange);
         },
-        [&](const TTickets& row) {
-            AddTicketHistoryCategoryChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(),
-                                            row.m_TicketCategoryID, row.m_TicketStateID,
-                                            row.m_TicketBoxID, row.m_OwnerID, row.m_PriorityID,
+        [&](const TicketRow& row) {
+            AddTicketHistoryCategoryChanged(Db().StatementQuery(), m_id, AgentId(), row.category,
+                                            row.state, row.box, row.owner, row.priority,
                                             categoryId);
         });
 }
@@ -125,54 +123,49 @@ void CTicket::SetTicketCategory(int categoryId) {
 void CTicket::SetTicketBox(int ticketBoxId) {
     ChangeProperty(
         kBoxChange, ticketBoxId,
-        [&](const TTickets& row) {
+        [&](const TicketRow& row) {
             // Moving must not be a way into a box where the agent could do more than where the
             // ticket came from.
-            const unsigned char from =
-                RequireAccess(kObjectTicketBox, row.m_TicketBoxID, kAccessChange);
-            const unsigned char to = RequireAccess(kObjectTicketBox, ticketBoxId, kAccessAssign);
+            const unsigned char from = m_actor.Require(kObjectTicketBox, row.box, kAccessChange);
+            const unsigned char to = m_actor.Require(kObjectTicketBox, ticketBoxId, kAccessAssign);
             if (to > from)
                 TICKET_FAIL(kTicketFailure, CORVString("Insufficient rights to the source or "
                                                        "destination TicketBox!"));
         },
-        [&](const TTickets& row) {
-            AddTicketHistoryMoved(Db().StatementQuery(), m_TicketID, SessionAgentID(),
-                                  row.m_TicketBoxID, row.m_TicketStateID, ticketBoxId,
-                                  row.m_OwnerID, row.m_PriorityID, row.m_TicketCategoryID);
+        [&](const TicketRow& row) {
+            AddTicketHistoryMoved(Db().StatementQuery(), m_id, AgentId(), row.box, row.state,
+                                  ticketBoxId, row.owner, row.priority, row.category);
             if (IsActivityEnabled(kActivityMovedTicket))
-                LogAgentActivity(SessionAgentID(), kActivityMovedTicket, m_TicketID,
-                                 row.m_TicketBoxID, ticketBoxId);
+                LogAgentActivity(AgentId(), kActivityMovedTicket, m_id, row.box, ticketBoxId);
         });
 }
 
 void CTicket::Reassign(int newOwnerId) {
     ChangeProperty(
         kOwnerChange, newOwnerId,
-        [&](const TTickets& row) {
+        [&](const TicketRow& row) {
             DWORD requireAgentEdit = 0;
             RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RequireAgentEdit", requireAgentEdit);
-            RequireAccess(kObjectAgent, newOwnerId,
-                          requireAgentEdit ? kAccessChange : kAccessAssign);
-            RequireAccess(kObjectTicketCategory, row.m_TicketCategoryID, kAccessChange);
+            m_actor.Require(kObjectAgent, newOwnerId,
+                            requireAgentEdit ? kAccessChange : kAccessAssign);
+            m_actor.Require(kObjectTicketCategory, row.category, kAccessChange);
             // The new owner must be able to work in the ticket's category.
             if (CAccessLevels::Instance().Level(Db(), newOwnerId, kObjectTicketCategory,
-                                                row.m_TicketCategoryID) < kAccessView)
+                                                row.category) < kAccessView)
                 TICKET_FAIL(kTicketFailure,
                             CORVString("The Agent you are assigning this ticket to does not have "
                                        "Edit rights to the Ticket Category!"));
         },
-        [&](const TTickets& row) {
-            const int agent = SessionAgentID();
-            AddTicketHistoryOwnerChanged(Db().StatementQuery(), m_TicketID, agent, row.m_OwnerID,
-                                         row.m_TicketStateID, row.m_TicketBoxID, newOwnerId,
-                                         row.m_PriorityID, row.m_TicketCategoryID);
+        [&](const TicketRow& row) {
+            const int agent = AgentId();
+            AddTicketHistoryOwnerChanged(Db().StatementQuery(), m_id, agent, row.owner, row.state,
+                                         row.box, newOwnerId, row.priority, row.category);
             if (IsActivityEnabled(kActivityReassignedTicket))
-                LogAgentActivity(agent, kActivityReassignedTicket, m_TicketID, row.m_OwnerID,
-                                 newOwnerId);
+                LogAgentActivity(agent, kActivityReassignedTicket, m_id, row.owner, newOwnerId);
             if (agent != newOwnerId)
-                SendAssignAlert(agent, newOwnerId, row.m_Subject,
-                                static_cast<int>(std::char_traits<char>::length(row.m_Subject)));
-            m_FolderID = 0;
+                SendAssignAlert(agent, newOwnerId, row.subject.c_str(),
+                                static_cast<int>(row.subject.size()));
+            m_row.folder = 0;
         });
 }
 
@@ -184,13 +177,13 @@ void CTicket::SendAssignAlert(int actingAgentId, int newOwnerId, const char* sub
     const std::string shown =
         subjectLength > 0 && subject ? std::string(subject, subjectLength) : "[No Subject]";
     std::string actor;
-    GetAgentName(actingAgentId, actor);
+    m_actor.AgentName(actingAgentId, actor);
     CORVString text;
     text.Format(
         "Ticket %d has been assigned to you by Agent %s|||A Ticket has been assigned to you by "
         "Agent %s.\n\nTicket #%d %s\r\n",
-        m_TicketID, actor.c_str(), actor.c_str(), m_TicketID, shown.c_str());
-    for (int id : alerts) RaiseTicketAssignedAlert(id, text.c_str());
+        m_id, actor.c_str(), actor.c_str(), m_id, shown.c_str());
+    for (int id : alerts) m_actor.RaiseTicketAssignedAlert(id, text.c_str());
 }
 
 // Tickler and folder: written from the members every time ----------------------------------------
@@ -198,10 +191,9 @@ void CTicket::SendAssignAlert(int actingAgentId, int newOwnerId, const char* sub
 void CTicket::WriteMembers(bool requireEdit, const char* failText,
                            const std::function<long()>& update) {
     try {
-        if (m_TicketID <= 0)
-            TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
+        if (m_id <= 0) TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
         Lock(requireEdit);
-        if (update() != 1) TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_TicketID);
+        if (update() != 1) TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_id);
         ReleaseLock();
     } catch (const CORVException& e) {
         Rethrow(e, failText, false);
@@ -210,20 +202,18 @@ void CTicket::WriteMembers(bool requireEdit, const char* failText,
 
 void CTicket::SetTickler() {
     WriteMembers(true, "Unable to set date to reopen for ticket (%s):\n\nError: %s", [this] {
-        return kSetTickler.Run(Db(), m_UseTickler != 0,
-                               Nullable(m_TicklerDateToReopen, m_TicklerDateToReopenLen),
-                               m_TicketID);
+        return kSetTickler.Run(Db(), m_row.useTickler != 0, m_row.reopen, m_id);
     });
 }
 
 void CTicket::ClearTickler() {
     WriteMembers(true, "Unable to set date to reopen for ticket (%s):\n\nError: %s",
-                 [this] { return kClearTickler.Run(Db(), m_TicketID); });
+                 [this] { return kClearTickler.Run(Db(), m_id); });
 }
 
 void CTicket::SetFolder() {
     WriteMembers(false, "Unable to change the folder of ticket (%s):\n\nError: %s",
-                 [this] { return kSetFolder.Run(Db(), m_FolderID, m_TicketID); });
+                 [this] { return kSetFolder.Run(Db(), m_row.folder, m_id); });
 }
 
 // States -----------------------------------------------------------------------------------------
@@ -252,32 +242,31 @@ void CTicket::SetState(int stateId) {
 
 void CTicket::Open(bool writeHistory) {
     try {
-        const std::optional<StateBoxRow> read = kStateBox.One(Db(), m_TicketID);
-        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-        m_TicketBoxID = read->box;
+        const std::optional<StateBoxRow> read = kStateBox.One(Db(), m_id);
+        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+        m_row.box = read->box;
         const int previous = read->state;
         if (previous == kTicketOpen) return;
 
         Lock(true);
-        m_TicketStateID = kTicketOpen;
+        m_row.state = kTicketOpen;
         long rows;
         if (previous == kTicketEscalated) {
             // Escalation does not end the open period.
-            rows = kSetState.Run(Db(), kTicketOpen, m_TicketID);
+            rows = kSetState.Run(Db(), kTicketOpen, m_id);
         } else {
             TIMESTAMP_STRUCT now;
             GetTimeStamp(&now);
-            rows = kSetStateOpened.Run(Db(), kTicketOpen, now, m_TicketID);
-            m_OpenTimestamp = now;
-            m_OpenTimestampLen = sizeof(now);
+            rows = kSetStateOpened.Run(Db(), kTicketOpen, now, m_id);
+            m_row.opened = now;
         }
-        if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
+        if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
         if (writeHistory)
-            AddTicketHistoryStateChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(),
-                                         previous, kTicketOpen, read->box, m_OwnerID, m_PriorityID,
-                                         m_TicketCategoryID);
+            AddTicketHistoryStateChanged(Db().StatementQuery(), m_id, AgentId(), previous,
+                                         kTicketOpen, read->box, m_row.owner, m_row.priority,
+                                         m_row.category);
         if (IsActivityEnabled(kActivityOpenedTicket))
-            LogAgentActivity(SessionAgentID(), kActivityOpenedTicket, m_TicketID, previous, 0);
+            LogAgentActivity(AgentId(), kActivityOpenedTicket, m_id, previous, 0);
         ReleaseLock();
     } catch (const CORVException& e) {
         Rethrow(e, "Unable to open ticket [%s]:\n\nError: %s", false);
@@ -304,29 +293,28 @@ void CTicket::OnHold7() {
 // has one running: a closed or held ticket's period was counted when it left the open state.
 void CTicket::HoldOrClose(int target, const char* failText) {
     try {
-        const std::optional<PeriodRow> read = kPeriod.One(Db(), m_TicketID);
-        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
+        const std::optional<PeriodRow> read = kPeriod.One(Db(), m_id);
+        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
         const int previous = read->state;
-        m_TicketStateID = read->state;
-        m_OpenMins = read->minutes;
-        Store(read->opened, m_OpenTimestamp, m_OpenTimestampLen);
-        m_TicketBoxID = read->box;
+        m_row.state = read->state;
+        m_row.openMins = read->minutes;
+        m_row.opened = read->opened;
+        m_row.box = read->box;
         if (previous == target) return;
 
         const bool closing = target == kTicketClosed;
         if (!closing && IsOpenLike(previous)) AddOpenPeriod();
         Lock(true);
         if (closing && IsOpenLike(previous)) AddOpenPeriod();
-        m_TicketStateID = target;
-        if (closing) kForgetAgeAlerts.Run(Db(), m_TicketID);
-        const long rows = (closing ? kClose : kHold).Run(Db(), target, m_OpenMins, m_TicketID);
-        if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-        if (closing) m_AgeAlerted = 0;
-        AddTicketHistoryStateChanged(Db().StatementQuery(), m_TicketID, SessionAgentID(), previous,
-                                     target, read->box, m_OwnerID, m_PriorityID,
-                                     m_TicketCategoryID);
+        m_row.state = target;
+        if (closing) kForgetAgeAlerts.Run(Db(), m_id);
+        const long rows = (closing ? kClose : kHold).Run(Db(), target, m_row.openMins, m_id);
+        if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+        if (closing) m_row.ageAlerted = 0;
+        AddTicketHistoryStateChanged(Db().StatementQuery(), m_id, AgentId(), previous, target,
+                                     read->box, m_row.owner, m_row.priority, m_row.category);
         if (closing && IsActivityEnabled(kActivityClosedTicket))
-            LogAgentActivity(SessionAgentID(), kActivityClosedTicket, m_TicketID, previous, 0);
+            LogAgentActivity(AgentId(), kActivityClosedTicket, m_id, previous, 0);
         ReleaseLock();
     } catch (const CORVException& e) {
         Rethrow(e, failText, false);
@@ -336,18 +324,18 @@ void CTicket::HoldOrClose(int target, const char* failText) {
 void CTicket::Escalate() {
     // Without a target nothing is tried, so the agent reads why and not the failure of an
     // attempt; pages offer escalating only to agents who have a target.
-    const int target = m_request->m_agentSession ? m_request->m_agentSession->EscalateToAgentID : 0;
+    const int target = m_actor.EscalateTo();
     if (target == 0)
         TICKET_FAIL(kTicketFailure,
                     CORVString("There is no agent specified to esclate this ticket to"), 0);
     try {
         std::string actor;
-        GetAgentName(SessionAgentID(), actor);
+        m_actor.AgentName(AgentId(), actor);
 
-        const std::optional<EscalationRow> read = kEscalationRead.One(Db(), m_TicketID);
-        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
+        const std::optional<EscalationRow> read = kEscalationRead.One(Db(), m_id);
+        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
         const int previousState = read->state, previousOwner = read->owner, readBox = read->box;
-        m_TicketBoxID = readBox;
+        m_row.box = readBox;
         if (target > 0 && previousOwner == target) return;
 
         Lock(true);
@@ -362,10 +350,9 @@ void CTicket::Escalate() {
         if (target > 0) {
             notified.push_back(target);
             newOwner = target;
-            noticeSubject.Format("Ticket [ %d ] Escalated by %s :: %s", m_TicketID, actor.c_str(),
+            noticeSubject.Format("Ticket [ %d ] Escalated by %s :: %s", m_id, actor.c_str(),
                                  subject.c_str());
-            noticeBody.Format("Ticket Escalated\n\nTicket #%d :: %s\r\n", m_TicketID,
-                              subject.c_str());
+            noticeBody.Format("Ticket Escalated\n\nTicket #%d :: %s\r\n", m_id, subject.c_str());
         } else {
             const int group = -target;
             std::string name;
@@ -380,34 +367,35 @@ void CTicket::Escalate() {
             }
             // A group without members still escalates; its name then comes from the cache and
             // the ticket stays in its box.
-            if (notified.empty()) GetGroupName(group, name);
+            if (notified.empty()) m_actor.GroupName(group, name);
             if (moveBox) newBox = boxOfGroup;
-            noticeSubject.Format("Ticket [ %d ] Escalated by %s to Group [%s] :: %s", m_TicketID,
+            noticeSubject.Format("Ticket [ %d ] Escalated by %s to Group [%s] :: %s", m_id,
                                  actor.c_str(), name.c_str(), subject.c_str());
             noticeBody.Format("Ticket Escalated to Group [%s]\n\nTicket #%d :: %s\r\n",
-                              name.c_str(), m_TicketID, subject.c_str());
+                              name.c_str(), m_id, subject.c_str());
         }
 
-        m_TicketStateID = kTicketEscalated;
-        m_OwnerID = newOwner;
+        m_row.state = kTicketEscalated;
+        m_row.owner = newOwner;
         // The folder belongs to the previous owner; it goes when the owner changes.
-        if (kEscalate.Run(Db(), kTicketEscalated, newOwner, newBox, newOwner, m_TicketID) != 1)
-            TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_TicketID);
-        m_TicketBoxID = newBox;
-        if (newOwner != previousOwner) m_FolderID = 0;
+        if (kEscalate.Run(Db(), kTicketEscalated, newOwner, newBox, newOwner, m_id) != 1)
+            TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+        m_row.box = newBox;
+        if (newOwner != previousOwner) m_row.folder = 0;
 
         const std::string subjectText = Utf8Prefix(noticeSubject.str(), kNoticeBytes);
         const std::string bodyText = Utf8Prefix(noticeBody.str(), kNoticeBytes);
         for (int agent : notified)
-            kEscalationNotice.Run(Db(), kAlertEventEscalation, agent, subjectText, bodyText,
-                                  m_TicketID);
-        AddTicketHistoryEscalated(Db().StatementQuery(), m_TicketID, SessionAgentID(),
-                                  previousOwner, previousState, kTicketEscalated, readBox, newOwner,
-                                  m_PriorityID, m_TicketCategoryID);
+            kEscalationNotice.Run(Db(), kAlertEventEscalation, agent, subjectText, bodyText, m_id);
+        AddTicketHistoryEscalated(Db().StatementQuery(), m_id, AgentId(), previousOwner,
+                                  previousState, kTicketEscalated, readBox, newOwner,
+                                  m_row.priority, m_row.category);
         if (IsActivityEnabled(kActivityEscalatedTicket))
-            LogAgentActivity(SessionAgentID(), kActivityEscalatedTicket, m_TicketID, 0, 0);
+            LogAgentActivity(AgentId(), kActivityEscalatedTicket, m_id, 0, 0);
         ReleaseLock();
     } catch (const CORVException& e) {
         Rethrow(e, "Unable to escalate ticket [%s]:\n\nError: %s", false);
     }
 }
+
+}  // namespace domain

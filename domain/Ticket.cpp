@@ -1,0 +1,212 @@
+// The ticket's row, loading, access checks and agent-activity rows. State and property changes
+// live in TicketChanges.cpp, the edit lock in TicketLock.cpp, merge, delete and creation in
+// TicketMerge.cpp.
+#include "domain/Ticket.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "db/Statement.h"
+#include "domain/Actor.h"
+#include "domain/Ticket.sql.h"
+#include "domain/TicketInternal.h"
+#include "domain/TicketReadRule.h"
+#include "foundation/BaseUtils.h"
+#include "foundation/DateFns.h"
+#include "foundation/DebugLog.h"
+
+namespace {
+
+// AgentActivityLog.Data1 and Data2 hold 50 bytes.
+constexpr size_t kActivityDataBytes = 50;
+
+}  // namespace
+
+namespace domain {
+
+const int CTicket::kSwitchParameter[kSwitchCount] = {48, 50, 51, 52, 53, 54, 55,
+                                                     56, 57, 58, 59, 84, 85, 86};
+
+CTicket::CTicket(CActor& actor, int ticketId) : m_actor(actor), m_id(ticketId) {
+    m_row.state = kTicketOpen;
+    m_row.box = 1;
+    m_row.priority = 3;
+    m_row.deleted = kTicketNotStored;
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    m_row.created = now;
+    m_row.opened = now;
+    for (int i = 0; i < kSwitchCount; ++i)
+        m_switches[i] = m_actor.ServerParameter(kSwitchParameter[i], "");
+}
+
+CTicket::~CTicket() {
+    if (m_keepLock || m_lockCount <= 0 || m_id <= 0) return;
+    try {
+        Unlock(true);
+    } catch (const CORVException& e) {
+        TheDebugLog().Write(
+            (std::string("CTicket::~CTicket unlock failed: ") + e.GetMessageText()).c_str());
+    } catch (const ODBCError_t& e) {
+        TheDebugLog().Write(
+            (std::string("CTicket::~CTicket unlock failed: ") + e.m_message).c_str());
+    } catch (...) {
+        TheDebugLog().Write("CTicket::~CTicket unlock failed");
+    }
+}
+
+CODBCConn& CTicket::Db() const {
+    return m_actor.Db();
+}
+
+int CTicket::AgentId() const {
+    return m_actor.AgentId();
+}
+
+std::optional<TicketRow> CTicket::ReadRow() {
+    return kRow.One(Db(), m_id);
+}
+
+unsigned char CTicket::Query() {
+    if (m_id <= 0) TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
+    std::optional<TicketRow> row = ReadRow();
+    if (!row) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_id);
+    m_row = std::move(*row);
+    m_accessLevel = RequireRead(false);
+    return m_accessLevel;
+}
+
+void CTicket::QueryBoxAndOwner(int& ticketBoxId, int& ownerId) {
+    const Placement placement = BoxAndOwner(true);
+    ticketBoxId = placement.box;
+    ownerId = placement.owner;
+}
+
+CTicket::Placement CTicket::BoxAndOwner(bool reRead) {
+    if (!reRead) return {m_row.box, m_row.owner, m_row.category};
+    if (m_id <= 0) TICKET_FAIL(kTicketFailure, CORVString("A valid Ticket ID must be specified"));
+    const std::optional<BoxOwnerRow> row = kBoxAndOwner.One(Db(), m_id);
+    if (!row) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+    return {row->box, row->owner, row->category};
+}
+
+// Reading follows the one read rule of tickets (box and category), whoever owns the ticket.
+// Beyond reading, rights on the owning agent count as well: who may change an agent's work may
+// change that agent's tickets.
+unsigned char CTicket::RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded) {
+    if (m_actor.IsAdmin()) return kAccessDelete;
+    const auto [box, owner, category] = BoxAndOwner(reRead);
+    if (!MayReadTicket(Db(), m_actor.Reader(), box, category))
+        m_actor.Refuse(kObjectTicketBox, box, kAccessView);
+    if (owner <= 0) return m_actor.Require(kObjectTicketBox, box, needed);
+    const unsigned char boxLevel = m_actor.Level(kObjectTicketBox, box);
+    if (boxLevel >= kAccessDelete) return boxLevel;
+    const unsigned char level = std::max(boxLevel, m_actor.Level(kObjectAgent, owner));
+    if (level < needed) m_actor.Refuse(kObjectTicketBox, box, needed);
+    return answerNeeded ? needed : level;
+}
+
+unsigned char CTicket::RequireRead(bool reRead) {
+    return RequireOwnedLevel(reRead, kAccessView, false);
+}
+
+unsigned char CTicket::RequireEdit(bool reRead) {
+    return RequireOwnedLevel(reRead, kAccessChange, true);
+}
+
+unsigned char CTicket::RequireDelete(bool reRead) {
+    if (m_actor.IsAdmin()) return kAccessDelete;
+    return m_actor.Require(kObjectTicketBox, BoxAndOwner(reRead).box, kAccessDelete);
+}
+
+bool CTicket::IsSwitchOn(Switch which) const {
+    return std::atoi(m_switches[which].c_str()) > 0;
+}
+
+namespace {
+
+// The switch that gates each kind of activity row.
+struct ActivityGate {
+    int activityId;
+    CTicket::Switch gate;
+};
+constexpr ActivityGate kActivityGates[] = {
+    {kActivityDeletedTicket, CTicket::kSwitchTicketDelete},
+    {kActivityMergedTicket, CTicket::kSwitchTicketDelete},
+    {kActivityCreatedTicket, CTicket::kSwitchTicketCreate},
+    {kActivityMovedTicket, CTicket::kSwitchTicketMove},
+    {kActivityEscalatedTicket, CTicket::kSwitchTicketEscalate},
+    {kActivityReassignedTicket, CTicket::kSwitchTicketReassign},
+    {kActivityRestoredTicket, CTicket::kSwitchTicketRestore},
+    {kActivityOpenedTicket, CTicket::kSwitchTicketOpen},
+    {kActivityClosedTicket, CTicket::kSwitchTicketClose},
+    {kActivityAddedMessage, CTicket::kSwitchMessageAdd},
+    {kActivityCopiedMessage, CTicket::kSwitchMessageAdd},
+    {kActivitySavedMessage, CTicket::kSwitchMessageAdd},
+    {kActivityDeletedMessage, CTicket::kSwitchMessageDelete},
+    {kActivityRevokedMessage, CTicket::kSwitchMessageRevoke},
+    {kActivityReleasedMessage, CTicket::kSwitchMessageRelease},
+    {kActivityReturnedMessage, CTicket::kSwitchMessageReturn},
+};
+
+}  // namespace
+
+bool CTicket::IsActivityEnabled(int activityId) const {
+    const auto* found =
+        std::find_if(std::begin(kActivityGates), std::end(kActivityGates),
+                     [&](const ActivityGate& g) { return g.activityId == activityId; });
+    // No switch of the ticket gates the others.
+    if (found == std::end(kActivityGates)) return false;
+    return IsSwitchOn(kSwitchAgentActivity) && IsSwitchOn(found->gate);
+}
+
+void CTicket::LogAgentActivity(int agentId, int activityId, int id1, int id2, int id3,
+                               const char* data1, const char* data2) {
+    kLogActivity.Run(Db(), agentId, activityId, id1, id2, id3,
+                     Utf8Prefix(data1 ? data1 : "", kActivityDataBytes),
+                     Utf8Prefix(data2 ? data2 : "", kActivityDataBytes));
+}
+
+void CTicket::GetSubject(std::string& out) {
+    try {
+        const std::optional<std::string> subject = kSubject.One(Db(), m_id);
+        if (!subject) return;
+        out = subject->empty() ? "[No Subject]" : *subject;
+    } catch (...) {
+        // The subject only decorates a failure text; a failing read must not hide that failure.
+    }
+}
+
+void CTicket::GetTicketLabel(const CORVException& caught, std::string& out) {
+    out.clear();
+    if (caught.m_code == kTicketFailure) {
+        out = std::to_string(m_id);
+        return;
+    }
+    GetSubject(out);
+}
+
+void CTicket::Rethrow(const CORVException& caught, const char* format, bool byId) {
+    std::string label;
+    if (byId)
+        label = std::to_string(m_id);
+    else
+        GetTicketLabel(caught, label);
+    CORVString text;
+    text.Format(format, label.c_str(), caught.GetMessageText());
+    TICKET_FAIL(caught.m_code, text);
+}
+
+int CTicket::GetMessageCount(bool requireRead) {
+    if (requireRead) RequireRead(true);
+    const std::optional<int32_t> count = kMessageCount.One(Db(), m_id);
+    if (!count) TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_id);
+    return *count;
+}
+
+int CTicket::GetNoteCount() {
+    return kNoteCount.One(Db(), m_id).value_or(0);
+}
+
+}  // namespace domain

@@ -1,0 +1,288 @@
+// domain::CTicket: the ticket as the product's rules see it, over a connection and the acting
+// agent: its row, the access checks, the state and property changes, the edit lock, merge and
+// delete, each writing its history and agent-activity rows. It holds the edit lock it has taken;
+// every changing operation re-reads what it compares, locks, updates, writes history and releases.
+#pragma once
+
+#include <sqltypes.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+
+class CActor;
+class CODBCConn;
+class CORVException;
+
+// Tickets.TicketStateID.
+enum : int {
+    kTicketClosed = 1,
+    kTicketOpen = 2,
+    kTicketOnHold = 3,
+    kTicketEscalated = 4,
+    kTicketDeleted = 5,
+    kTicketReopened = 6,  // open-like; shown as open
+    kTicketWaiting = 7,   // a second on-hold state
+};
+
+// Tickets.IsDeleted.
+enum : unsigned char {
+    kTicketLive = 0,
+    kTicketInTrash = 1,
+    kTicketNotStored = 2,  // the constructor's value; never written
+    kTicketUnsaved = 3,
+};
+
+// TicketHistory.TicketActionID. Action 2 names the changed property in ID1 (kPropertyBox ...)
+// and its previous value in ID2.
+enum : int {
+    kHistoryCreated = 1,
+    kHistoryPropertyChanged = 2,
+    kHistoryAgeAlertPriority = 3,
+    kHistoryEscalated = 4,
+    kHistoryMessageAdded = 5,
+    kHistoryMessageRemoved = 6,
+    kHistoryDeleted = 7,
+    kHistoryMessageArchived = 8,
+    kHistoryMessageRead = 9,
+    kHistoryNoteAdded = 10,
+    kHistoryNoteRemoved = 11,
+    kHistoryNoteRead = 12,
+    kHistoryRestored = 13,
+    kHistoryEngineOnly = 14,  // never shown
+    kHistoryMessageRevoked = 15,
+    kHistoryMessageReleased = 16,
+    kHistoryMessageReturned = 17,
+    kHistoryMerged = 18,
+    kHistoryMessageSaved = 19,
+};
+enum : int {
+    kPropertyBox = 1,
+    kPropertyOwner = 2,
+    kPropertyState = 3,
+    kPropertyPriority = 4,
+    kPropertyCategory = 5,
+};
+
+// AgentActivityLog.ActivityID.
+enum : int {
+    kActivityLoggedIn = 1,
+    kActivityLoggedOut = 2,
+    kActivityDeletedTicket = 3,
+    kActivityCreatedTicket = 4,
+    kActivityMovedTicket = 5,
+    kActivityEscalatedTicket = 6,
+    kActivityReassignedTicket = 7,
+    kActivityRestoredTicket = 8,
+    kActivityOpenedTicket = 9,
+    kActivityClosedTicket = 10,
+    kActivityAddedMessage = 11,
+    kActivityDeletedMessage = 12,
+    kActivityRevokedMessage = 20,
+    kActivityReleasedMessage = 21,
+    kActivityReturnedMessage = 22,
+    kActivityCopiedMessage = 23,
+    kActivityMergedTicket = 24,
+    kActivitySavedMessage = 25,
+};
+
+// Failure codes of the ticket object beside the framework's 1283 (access denied).
+enum : int {
+    kTicketFailure = 771,
+    kTicketLocked = 1795,
+};
+
+namespace domain {
+
+// The stored row of a ticket, its id apart. A NULL number reads as 0, a NULL text as empty.
+struct TicketRow {
+    int32_t state = 0, box = 0, owner = 0;
+    std::string subject, contacts;
+    int32_t priority = 0;
+    std::optional<TIMESTAMP_STRUCT> created, opened;
+    int32_t openMins = 0;
+    bool autoReplied = false, ageAlerted = false;
+    unsigned char deleted = 0;
+    std::optional<TIMESTAMP_STRUCT> deletedTime;
+    int32_t deletedBy = 0;
+    std::optional<TIMESTAMP_STRUCT> lockedTime;
+    int32_t lockedBy = 0, category = 0;
+    bool useTickler = false;
+    std::optional<TIMESTAMP_STRUCT> reopen;
+    int32_t folder = 0;
+    auto Columns() {
+        return std::tie(state, box, owner, subject, contacts, priority, created, opened, openMins,
+                        autoReplied, ageAlerted, deleted, deletedTime, deletedBy, lockedTime,
+                        lockedBy, category, useTickler, reopen, folder);
+    }
+};
+
+class CTicket {
+public:
+    // The fourteen activity switches, each a server parameter.
+    enum Switch : int {
+        kSwitchAgentActivity,  // the master switch
+        kSwitchTicketDelete,
+        kSwitchTicketCreate,
+        kSwitchTicketMove,
+        kSwitchTicketEscalate,
+        kSwitchTicketReassign,
+        kSwitchTicketRestore,
+        kSwitchTicketOpen,
+        kSwitchTicketClose,
+        kSwitchMessageAdd,
+        kSwitchMessageDelete,
+        kSwitchMessageRevoke,
+        kSwitchMessageRelease,
+        kSwitchMessageReturn,
+        kSwitchCount
+    };
+    static const int kSwitchParameter[kSwitchCount];
+
+    // ticketId 0 stands for a ticket still to be created (Insert): the row then holds the values
+    // of a new ticket. Reads the switches. The actor outlives the ticket.
+    CTicket(CActor& actor, int ticketId);
+    // Releases a lock still held unless keep-lock is set; never throws.
+    ~CTicket();
+    CTicket(const CTicket&) = delete;
+    CTicket& operator=(const CTicket&) = delete;
+
+    int Id() const { return m_id; }
+    void SetId(int ticketId) { m_id = ticketId; }
+    // What the ticket knows of its row: what Query read, as the operations since left it.
+    TicketRow& Row() { return m_row; }
+    const TicketRow& Row() const { return m_row; }
+    CActor& Actor() const { return m_actor; }
+    // The row as stored now, read without access checks and without changing Row(); none when
+    // there is none.
+    std::optional<TicketRow> ReadRow();
+
+    // Loading and rights. Query loads the row (deleted and unsaved tickets too), requires read
+    // access and returns the level it found. The Require* checks answer the level or refuse
+    // (access denied); reRead takes box and owner from the database instead of the row.
+    unsigned char Query();
+    void QueryBoxAndOwner(int& ticketBoxId, int& ownerId);
+    unsigned char RequireRead(bool reRead);
+    unsigned char RequireEdit(bool reRead);
+    unsigned char RequireDelete(bool reRead);
+    unsigned char AccessLevel() const { return m_accessLevel; }
+
+    // Switches: a switch is on when its text reads as an integer above 0.
+    bool IsSwitchOn(Switch which) const;
+    // True when the master switch and the switch that gates activityId are both on.
+    bool IsActivityEnabled(int activityId) const;
+    // Inserts one AgentActivityLog row; tests no switch (callers do).
+    void LogAgentActivity(int agentId, int activityId, int id1, int id2, int id3,
+                          const char* data1 = "", const char* data2 = "");
+
+    // The ticket's name in failure texts: the id for a 771 failure, else its subject.
+    void GetTicketLabel(const CORVException& caught, std::string& out);
+    // The stored subject, "[No Subject]" when empty; out unchanged when the row is gone.
+    void GetSubject(std::string& out);
+
+    // The edit lock, held per agent in the row. Lock nests within this object; a conflict
+    // throws 1795 naming the holder. Unlock(false) releases the outermost level only; with
+    // force it releases whatever the count, but never while unsaved messages exist.
+    void Lock(bool requireEdit);
+    void Unlock(bool force);
+    // Frees the ticket whoever holds it: 0 released, 1 no row changed.
+    int ForceUnlock();
+    int LockCount() const { return m_lockCount; }
+    // The composer keeps its lock across requests: operations and the destructor then do not
+    // release it.
+    void SetKeepLock(bool keep) { m_keepLock = keep; }
+    bool KeepLock() const { return m_keepLock; }
+
+    // State changes. Each re-reads the ticket, does nothing when the state is unchanged and
+    // otherwise locks, updates and writes history.
+    void Open(bool writeHistory);
+    void Close();
+    void OnHold();
+    void OnHold7();
+    // To the actor's escalation target (an agent, or a group as its negative id).
+    void Escalate();
+    // 1 close, 2 open (with history), 3 and 7 hold, 4 escalate; anything else does nothing.
+    void SetState(int stateId);
+
+    // Property changes that take the new value.
+    void SetPriority(int priorityId);
+    void SetTicketBox(int ticketBoxId);
+    void SetTicketCategory(int categoryId);
+    void Reassign(int newOwnerId);
+    void SendAssignAlert(int actingAgentId, int newOwnerId, const char* subject, int subjectLength);
+    // Property changes that write what the holder set in the row: useTickler and reopen, or
+    // folder.
+    void SetTickler();
+    void ClearTickler();
+    void SetFolder();
+
+    // Whole-ticket changes, each in one transaction.
+    bool Merge(int destinationTicketId, bool requireEdit);
+    void Delete(bool checkRights);
+    // Brings the ticket back out of the trash with its trashed messages, which undoes a delete:
+    // it needs the delete level. False, and nothing done, for a ticket not in the trash (a live
+    // one would lose its edit lock, an unsaved one turn live behind its author's composer).
+    bool Restore();
+    // The history and activity rows of a ticket brought back from the trash, from the row as
+    // Query read it.
+    void LogRestored();
+    // Inserts the row as an unsaved ticket (IsDeleted 3) owned and locked by the agent.
+    int Insert();
+    int GetMessageCount(bool requireRead);
+    int GetNoteCount();
+
+    // Whole minutes of an open period, rounded to the nearest minute (30 s round up).
+    static int OpenPeriodMinutes(long long seconds);
+
+    // What differs in data between the setters that take a new value (TicketChanges.cpp).
+    struct PropertyChange;
+
+private:
+    struct Placement {
+        int box = 0, owner = 0, category = 0;
+    };
+    CODBCConn& Db() const;
+    int AgentId() const;
+    // The end-of-operation release: the same as Unlock(false).
+    void ReleaseLock() { Unlock(false); }
+    // Adds the open period since the open timestamp to the open minutes.
+    void AddOpenPeriod();
+    // Raises a caught failure again under an operation's text: format gets the ticket's label
+    // (its id when byId) and the caught message; the code is kept and the log flag set.
+    [[noreturn]] void Rethrow(const CORVException& caught, const char* format, bool byId);
+    // Read from the database with reRead, else from the row.
+    Placement BoxAndOwner(bool reRead);
+    // Nothing of a ticket the read rule keeps from the agent is shown or changed: refused for
+    // view on the box. Beyond reading, the box and the owning agent grant together; below needed
+    // is refused. Where the agent's rights decide, answerNeeded answers needed instead of the
+    // level found.
+    unsigned char RequireOwnedLevel(bool reRead, unsigned char needed, bool answerNeeded);
+    // A failure is raised again under failText.
+    void HoldOrClose(int targetState, const char* failText);
+    // The course merge and delete share: move runs in one transaction (it reads, locks and
+    // trashes the ticket and sets now); afterwards the row shows the ticket trashed by the
+    // agent, and a failure is raised again under failText with the lock count as before.
+    void MoveToTrash(const char* failText, bool byId,
+                     const std::function<void(int32_t agent, TIMESTAMP_STRUCT& now)>& move);
+    void AddRestoredHistory();
+    // The course of the setters that write the row: lock (requireEdit as Lock takes it), run the
+    // update, which must change the one row, release; a failure is raised again under failText.
+    void WriteMembers(bool requireEdit, const char* failText, const std::function<long()>& update);
+    // The course the value setters share: check runs on the stored row before locking, record
+    // after the update.
+    void ChangeProperty(const PropertyChange& change, int value,
+                        const std::function<void(const TicketRow&)>& check,
+                        const std::function<void(const TicketRow&)>& record);
+
+    CActor& m_actor;
+    int m_id = 0;
+    TicketRow m_row;
+    int m_lockCount = 0;
+    bool m_keepLock = false;
+    unsigned char m_accessLevel = 0;
+    std::string m_switches[kSwitchCount];
+};
+
+}  // namespace domain

@@ -1,0 +1,198 @@
+// The domain ticket with a connection and an acting agent only: who may read and change it, what
+// a change writes, the edit lock between agents, and merging.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "domain/Ticket.h"
+#include "tests/domain/DomainWorld.h"
+
+namespace {
+
+using domain::CTicket;
+
+class DomainTicket : public DomainTest {};
+
+TEST_P(DomainTicket, ReadingFollowsTheBoxCategoryAndOwnerRights) {
+    struct Case {
+        const char* what;
+        bool admin;
+        std::vector<std::pair<int, int>> grants;  // Dana's levels on objects
+        bool ownCategory;                         // category 1 is one of Dana's
+        int owner;                                // of the ticket
+        bool edit;                                // RequireEdit instead of Query
+        std::string expected;                     // the level answered, or the failure's code
+    };
+    const Case cases[] = {
+        {"view on the box reads", false, {{107, 2}}, true, 0, false, "2"},
+        {"no right on the box is refused", false, {}, true, 0, false, "1283"},
+        {"view alone does not edit", false, {{107, 2}}, true, 0, true, "1283"},
+        {"a category not his is refused", false, {{107, 3}}, false, 0, false, "1283"},
+        {"change on the owner edits his ticket", false, {{107, 2}, {103, 3}}, true, 3, true, "3"},
+        {"an administrator needs no rights", true, {}, false, 0, true, "4"},
+    };
+    int id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddTicket(++id);
+        Exec("UPDATE Tickets SET OwnerID=" + std::to_string(c.owner) +
+             " WHERE TicketID=" + std::to_string(id));
+        Exec("DELETE FROM AccessControl");
+        Exec("DELETE FROM AgentTicketCategories WHERE AgentID=2");
+        if (c.ownCategory)
+            Exec("INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (2,1)");
+        for (auto [object, level] : c.grants) Grant(2, object, level);
+        CAccessLevels::Instance().Clear();
+
+        CActor dana = Actor(2, c.admin);
+        CTicket ticket(dana, id);
+        std::string outcome;
+        try {
+            outcome = std::to_string(c.edit ? ticket.RequireEdit(true) : ticket.Query());
+        } catch (const CORVException& e) {
+            outcome = std::to_string(e.m_code);
+        }
+        EXPECT_EQ(outcome, c.expected);
+    }
+}
+
+TEST_P(DomainTicket, AChangeWritesHistoryAndActivityAndReleasesItsLock) {
+    Grant(2, 107, 3);
+    Grant(2, 2, 3);                                     // Billing follows the default rights
+    SetParameter(48, "1");                              // activity log on
+    for (int gate : {52, 57}) SetParameter(gate, "1");  // moves and closes
+    struct Case {
+        const char* what;
+        void (*change)(CTicket&);
+        int property;  // ID1 of the history row
+        int previous;  // ID2
+        int activity;  // the activity row written, 0 for none
+        const char* column;
+        int value;
+    };
+    const Case cases[] = {
+        {"priority", [](CTicket& t) { t.SetPriority(1); }, kPropertyPriority, 3, 0, "PriorityID",
+         1},
+        {"box", [](CTicket& t) { t.SetTicketBox(8); }, kPropertyBox, 7, kActivityMovedTicket,
+         "TicketBoxID", 8},
+        {"close", [](CTicket& t) { t.Close(); }, kPropertyState, kTicketOpen, kActivityClosedTicket,
+         "TicketStateID", kTicketClosed},
+    };
+    int id = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddTicket(++id);
+        CActor dana = Actor(2);
+        CTicket ticket(dana, id);
+        c.change(ticket);
+        const std::string ticketId = std::to_string(id);
+        EXPECT_EQ(
+            Count("SELECT " + std::string(c.column) + " FROM Tickets WHERE TicketID=" + ticketId),
+            c.value);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=" + ticketId +
+                        " AND TicketActionID=2 AND AgentID=2 AND ID1=" +
+                        std::to_string(c.property) + " AND ID2=" + std::to_string(c.previous)),
+                  1);
+        EXPECT_EQ(
+            Count("SELECT COUNT(*) FROM AgentActivityLog WHERE AgentID=2 AND ID1=" + ticketId),
+            c.activity ? 1 : 0);
+        if (c.activity)
+            EXPECT_EQ(Count("SELECT ActivityID FROM AgentActivityLog WHERE ID1=" + ticketId),
+                      c.activity);
+        EXPECT_EQ(Count("SELECT LockedBy FROM Tickets WHERE TicketID=" + ticketId), 0);
+        EXPECT_EQ(ticket.LockCount(), 0);
+    }
+}
+
+TEST_P(DomainTicket, ALockHeldByAnotherAgentRefusesTheChange) {
+    Grant(2, 107, 3);
+    AddTicket(40);
+    Exec("UPDATE Tickets SET LockedBy=3 WHERE TicketID=40");
+    CActor dana = Actor(2);
+    CTicket ticket(dana, 40);
+    EXPECT_EQ(Failure([&] { ticket.SetPriority(1); }),
+              "1795: Unable to change the priority of ticket (Printer on fire):\n\nError: An agent "
+              "[Eli] is currently modifying ticket [Printer on fire]. To prevent potential data "
+              "loss, you are being prevented from modifying this ticket until the agent is "
+              "finished.");
+    EXPECT_EQ(Count("SELECT PriorityID FROM Tickets WHERE TicketID=40"), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=40"), 0);
+
+    // Once Eli lets go, Dana's lock nests and holds until its outermost release.
+    Exec("UPDATE Tickets SET LockedBy=0 WHERE TicketID=40");
+    ticket.Lock(true);
+    ticket.Lock(true);
+    ticket.Unlock(false);
+    EXPECT_EQ(Count("SELECT LockedBy FROM Tickets WHERE TicketID=40"), 2);
+    ticket.Unlock(false);
+    EXPECT_EQ(Count("SELECT LockedBy FROM Tickets WHERE TicketID=40"), 0);
+}
+
+TEST_P(DomainTicket, MergingMovesEverythingAndTrashesTheMergedTicket) {
+    Grant(2, 107, 3);
+    SetParameter(48, "1");
+    SetParameter(50, "1");  // deletes and merges
+    AddTicket(50);
+    AddTicket(51);
+    Exec("INSERT INTO InboundMessages (TicketID,IsDeleted) VALUES (50,0)");
+    Exec("INSERT INTO TicketNotes (TicketID,AgentID,Note) VALUES (50,2,'n')");
+    CActor dana = Actor(2);
+    CTicket merged(dana, 50);
+    EXPECT_TRUE(merged.Merge(51, true));
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE TicketID=51"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketNotes WHERE TicketID=51"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=50 AND IsDeleted=1 AND "
+                    "DeletedBy=2 AND LockedBy=0"),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=51 AND TicketActionID=" +
+                    std::to_string(kHistoryMerged) + " AND ID1=50"),
+              1);
+    EXPECT_EQ(Count("SELECT ActivityID FROM AgentActivityLog WHERE AgentID=2 AND ID1=50"),
+              kActivityMergedTicket);
+    EXPECT_EQ(merged.Row().deleted, kTicketInTrash);
+    EXPECT_EQ(merged.LockCount(), 0);
+
+    // A missing destination changes nothing.
+    AddTicket(52);
+    CTicket other(dana, 52);
+    EXPECT_EQ(Failure([&] { other.Merge(404, true); }), "771: Unable to query ticket (404)");
+    EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=52"), 0);
+}
+
+TEST_P(DomainTicket, RestoringUndoesADeleteAndNeedsTheDeleteLevel) {
+    SetParameter(48, "1");
+    SetParameter(55, "1");  // restores
+    AddTicket(60);
+    Exec("INSERT INTO InboundMessages (TicketID,IsDeleted) VALUES (60,0)");
+    CActor admin = Actor(1, true);
+    CTicket(admin, 60).Delete(true);
+    ASSERT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), kTicketInTrash);
+
+    Grant(2, 107, 3);
+    CActor dana = Actor(2);
+    CTicket ticket(dana, 60);
+    EXPECT_EQ(Failure([&] { ticket.Restore(); }).substr(0, 5), "1283:");
+    EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), kTicketInTrash);
+
+    Grant(2, 107, 4);
+    EXPECT_TRUE(ticket.Restore());
+    EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), kTicketLive);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE TicketID=60 AND IsDeleted=0"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=60 AND AgentID=2 AND "
+                    "TicketActionID=" +
+                    std::to_string(kHistoryRestored)),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentActivityLog WHERE AgentID=2 AND ActivityID=" +
+                    std::to_string(kActivityRestoredTicket)),
+              1);
+    // A live ticket has nothing to bring back.
+    EXPECT_FALSE(ticket.Restore());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=60 AND TicketActionID=" +
+                    std::to_string(kHistoryRestored)),
+              1);
+}
+
+DOMAIN_TEST_DATABASES(DomainTicket);
+
+}  // namespace
