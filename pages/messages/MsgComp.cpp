@@ -81,7 +81,7 @@ int CMsgComp::Run(PageEntry_t&) {
     m_ticket.Lock(true);
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
-    CMsgCompFront front(*this, *m_request, m_ticket, SessionAgentID());
+    CMsgCompFront front(*this, *m_request);
     CComposer composer(Actor(), &front);
     const ComposeSource source{m_action, m_sourceId, m_sourceInbound};
     const bool refresh = composer.RefreshesView(
@@ -367,6 +367,6 @@ void CMsgComp::ReleaseTicketLock() {
     r.GetURLInt("ReleaseTicketLock", ticketId, true);
     r.GetURLInt("Message", messageId, true);
     r.GetURLInt("Note", noteId, true);
-    CMsgCompFront front(*this, r, m_ticket, SessionAgentID());
+    CMsgCompFront front(*this, r);
     CComposer(Actor(), &front).Close(ticketId, messageId, noteId);
 }
