@@ -22,7 +22,9 @@
 #include "domain/ContactLock.h"
 #include "domain/OutboundMessage.h"
 #include "domain/PurgeFns.h"
+#include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -32,13 +34,6 @@
 #include "domain/Composer.sql.h"
 
 namespace {
-
-// The values of Tickets.TicketStateID/IsDeleted and of the agent activities that a save writes.
-constexpr int kTicketClosed = 1;
-constexpr int kTicketUnsaved = 3;
-constexpr int kActivityCreatedTicket = 4;
-constexpr int kActivityAddedMessage = 11;
-constexpr int kActivitySavedMessage = 25;
 
 // Server parameters: the master switch of the activity log, the switches of a created ticket
 // and of a saved or added message, and the one that leaves the ticket tag off subjects.
@@ -50,10 +45,6 @@ constexpr int kParamNoTicketTag = 90;
 // Failures keep the page's name: the composer window reports them as its own.
 [[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra = "") {
     throw CORVException("MsgComp", line, code, message, 0, extra);
-}
-
-std::string Cut(const std::string& text, size_t width) {
-    return text.size() > width ? text.substr(0, width) : text;
 }
 
 // The bare address of a From value that may carry a display name.
@@ -77,7 +68,10 @@ public:
           m_source(source),
           m_newTicket(newTicket),
           m_draft(message.Draft()),
-          m_approverId(kApprovalFrom.One(actor.Db(), actor.AgentId()).value_or(0)) {}
+          m_approverId(kApprovalFrom.One(actor.Db(), actor.AgentId()).value_or(0)),
+          m_ticket(actor, message.ticketId) {
+        m_ticket.SetKeepLock(true);
+    }
 
     Saved Run();
 
@@ -86,6 +80,8 @@ private:
     std::string Parameter(int id, const char* fallback);
     bool ActivityLogged(int switchParameter);
     void LogActivity(int activityId, int id1, int id2, int id3);
+    void ChangeTicket();
+    void SetTickler();
     void Log(const std::string& text);
     std::string AgentName(int agentId);
 
@@ -111,6 +107,8 @@ private:
     // without approval.
     const int m_approverId;
     OutboundMessageRow m_row;
+    // The ticket keeps the edit lock the composer window took until the save releases it.
+    domain::CTicket m_ticket;
 };
 
 CComposer::CComposer(CActor& actor, CComposerFront* front) : m_actor(actor), m_front(front) {}
@@ -170,8 +168,7 @@ void CComposer::Close(int ticketId, int messageId, int noteId) {
     std::optional<int32_t> noteTicket;
     if (noteId != 0) {
         noteTicket = kNoteTicket.One(db, noteId);
-        if (noteTicket && !m_front) m_actor.Refuse(kObjectTicketBox, 0, kAccessChange);
-        if (noteTicket) m_front->RequireTicketEdit(*noteTicket);
+        if (noteTicket) domain::CTicket(m_actor, *noteTicket).RequireEdit(true);
     }
     const std::optional<StateOwnerRow> ticket = kUnsavedTicket.One(db, ticketId);
     const bool removeTicket = ticket && ticket->deleted == kTicketUnsaved;
@@ -194,7 +191,8 @@ void CComposer::Close(int ticketId, int messageId, int noteId) {
     }
     if (!ticket) return;
     if (!removeTicket) {
-        if (m_front) m_front->UnlockTicket(ticketId);
+        // Unlock releases only the agent's own lock.
+        domain::CTicket(m_actor, ticketId).Unlock(true);
         return;
     }
     for (const auto& statement : kTicketDeletes) statement.Run(db, ticketId);
@@ -214,8 +212,9 @@ CComposer::Saved CComposer::CSave::Run() {
     if (m_newTicket) {
         CreateTicket();
     } else {
-        if (m_front) m_front->ChangeTicket(m);
+        ChangeTicket();
         SaveFields();
+        m_ticket.Unlock(true);
     }
     CODBCQuery q(Db());
     UpdateTicketContactsString(q, m.ticketId);
@@ -238,8 +237,31 @@ CComposer::Saved CComposer::CSave::Run() {
     return saved;
 }
 
+// The stored ticket's own changes that go with the message; a send also hands it on and closes
+// or reopens it.
+void CComposer::CSave::ChangeTicket() {
+    const ComposedMessage& m = m_message;
+    m_ticket.SetTicketBox(m.ticketBoxId);
+    m_ticket.SetTicketCategory(m.categoryId);
+    m_ticket.SetPriority(m.ticketPriority);
+    m_ticket.Row().folder = m.folderId;
+    m_ticket.SetFolder();
+    if (m_draft) return;
+    m_ticket.Reassign(m.ownerId);
+    m_ticket.SetState(m.ticketState);
+    SetTickler();
+}
+
+// A ticket closed with a tickler reopens on the date the agent chose.
+void CComposer::CSave::SetTickler() {
+    if (m_message.useTickler == 0 || m_message.ticketState != kTicketClosed) return;
+    m_ticket.Row().useTickler = true;
+    m_ticket.Row().reopen = m_message.reopenDate;
+    m_ticket.SetTickler();
+}
+
 std::string CComposer::CSave::Parameter(int id, const char* fallback) {
-    return kParameter.One(Db(), id).value_or(fallback);
+    return m_actor.ServerParameter(id, fallback);
 }
 
 // An activity is logged when both the master switch and the activity's own switch read
@@ -249,7 +271,7 @@ bool CComposer::CSave::ActivityLogged(int switchParameter) {
 }
 
 void CComposer::CSave::LogActivity(int activityId, int id1, int id2, int id3) {
-    if (m_front) m_front->LogActivity(activityId, id1, id2, id3);
+    m_ticket.LogAgentActivity(m_actor.AgentId(), activityId, id1, id2, id3);
 }
 
 void CComposer::CSave::Log(const std::string& text) {
@@ -257,7 +279,9 @@ void CComposer::CSave::Log(const std::string& text) {
 }
 
 std::string CComposer::CSave::AgentName(int agentId) {
-    return kAgentName.One(Db(), agentId).value_or("");
+    std::string name;
+    m_actor.AgentName(agentId, name);
+    return name;
 }
 
 // The message id comes from the posted form, so it is trusted only for the row this window can
@@ -319,7 +343,7 @@ EmailAddressList_t CComposer::CSave::ReadRecipients() {
         EmailAddressList_t toOnly;
         std::string copy = m.to;
         if (m_draft || ParseAddressList(copy.data(), toOnly, false, false) > 0)
-            m_row.m_EmailPrimaryTo = Cut(m.to, 255);
+            m_row.m_EmailPrimaryTo = Utf8Prefix(m.to, 255);
     }
     return recipients;
 }
@@ -394,7 +418,7 @@ void CComposer::CSave::PrepareMessage() {
         r.m_FooterLocation = frame->footerLocation;
         // The tagging works in place on a subject field of the table's width.
         std::array<char, 256> subject{};
-        r.m_Subject.copy(subject.data(), subject.size() - 1);
+        CopyUtf8(subject.data(), subject.size(), r.m_Subject);
         AddTicketTagToSubject(m.ticketId, r.m_OutboundMessageID, subject.data(),
                               std::atoi(Parameter(kParamNoTicketTag, "0").c_str()) != 0);
         r.m_Subject = subject.data();
@@ -476,13 +500,13 @@ void CComposer::CSave::CreateTicket() {
     GetTimeStamp(&now);
     const int32_t state = m.ticketState, box = m.ticketBoxId, owner = m.ownerId,
                   priority = m.ticketPriority, category = m.categoryId, id = m.ticketId;
-    const long written =
-        (exists ? kUpdateTicket : kInsertTicket)
-            .Run(Db(), state, box, owner, Cut(m.subject, 255), priority, now, now, category, id);
+    const long written = (exists ? kUpdateTicket : kInsertTicket)
+                             .Run(Db(), state, box, owner, Utf8Prefix(m.subject, 255), priority,
+                                  now, now, category, id);
     if (exists && written != 1)
         Fail(__LINE__, kErrInvalid,
              CORVString("Unable to update ticket, the ticket no longer exsists in the database."));
-    if (m.useTickler != 0 && m.ticketState == kTicketClosed && m_front) m_front->SetTickler(m);
+    SetTickler();
     SaveFields();
     CODBCQuery q(Db());
     AddTicketHistoryCreated(q, m.ticketId, m_actor.AgentId(), 0, state, box, owner, priority,

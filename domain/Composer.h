@@ -50,24 +50,13 @@ struct ComposeSource {
     bool inbound = false;
 };
 
-// What the front end the agent works through adds to a save. Until the ticket is a class of this
-// layer, the changes of a stored ticket go through it too. Without a front the stored ticket is
-// left as it is and nothing is logged or raised.
+// What the front end the agent works through adds to a save: the approval alerts raised and the
+// log lines written through its engine. Without a front neither is.
 class CComposerFront {
 public:
     virtual ~CComposerFront() = default;
-    // Box, category, priority, folder and, when sending, owner, state and tickler of the stored
-    // ticket; then its edit lock goes.
-    virtual void ChangeTicket(const ComposedMessage& message) = 0;
-    // The new ticket, closed with a tickler, reopens on the date chosen.
-    virtual void SetTickler(const ComposedMessage& message) = 0;
-    virtual void LogActivity(int activityId, int id1, int id2, int id3) = 0;
     virtual void RaiseApprovalRequestAlert(int alertId, const std::string& text) = 0;
     virtual void Log(const std::string& text) = 0;
-    // Throws unless the agent may edit the ticket.
-    virtual void RequireTicketEdit(int ticketId) = 0;
-    // Releases the agent's own edit lock on the ticket.
-    virtual void UnlockTicket(int ticketId) = 0;
 };
 
 class CComposer {
@@ -100,8 +89,7 @@ public:
     // The window closes without saving: the unsaved message (messageId) and unsaved new ticket
     // it opened go, which only their agent or an administrator may remove; a note it started
     // (noteId) goes with its files when the agent may edit the note's ticket; a stored ticket's
-    // edit lock is released. Everything named is checked before anything is removed. A note
-    // needs the front to check the ticket: without one it is refused.
+    // edit lock is released. Everything named is checked before anything is removed.
     void Close(int ticketId, int messageId, int noteId);
 
 private:

@@ -89,12 +89,6 @@ SELECT OutboundMessageTypeID FROM OutboundMessages WHERE OutboundMessageID=?;
 -- kSourceLink "Composer.SourceLink": SourceLinkRow(int32_t)
 SELECT ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages WHERE OutboundMessageID=?;
 
--- kParameter "Composer.Parameter": std::string(int32_t)
-SELECT DataValue FROM ServerParameters WHERE ServerParameterID=?;
-
--- kAgentName "Composer.AgentName": std::string(int32_t)
-SELECT Name FROM Agents WHERE AgentID=?;
-
 -- What closing the window may remove, and whose it is.
 -- row StateOwnerRow(int32_t deleted = 0, int32_t owner = 0)
 -- kUnsavedMessage "Composer.UnsavedMessage": StateOwnerRow(int32_t)

@@ -221,6 +221,13 @@ public:
     // Whole-ticket changes, each in one transaction.
     bool Merge(int destinationTicketId, bool requireEdit);
     void Delete(bool checkRights);
+    // Brings the ticket back out of the trash with its trashed messages, which undoes a delete:
+    // it needs the delete level. False, and nothing done, for a ticket not in the trash (a live
+    // one would lose its edit lock, an unsaved one turn live behind its author's composer).
+    bool Restore();
+    // The history and activity rows of a ticket brought back from the trash, from the row as
+    // Query read it.
+    void LogRestored();
     // Inserts the row as an unsaved ticket (IsDeleted 3) owned and locked by the agent.
     int Insert();
     int GetMessageCount(bool requireRead);
@@ -259,6 +266,7 @@ private:
     // agent, and a failure is raised again under failText with the lock count as before.
     void MoveToTrash(const char* failText, bool byId,
                      const std::function<void(int32_t agent, TIMESTAMP_STRUCT& now)>& move);
+    void AddRestoredHistory();
     // The course of the setters that write the row: lock (requireEdit as Lock takes it), run the
     // update, which must change the one row, release; a failure is raised again under failText.
     void WriteMembers(bool requireEdit, const char* failText, const std::function<long()>& update);

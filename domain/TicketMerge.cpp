@@ -1,4 +1,4 @@
-// Changes of a ticket as a whole: merging it into another ticket and moving it to the trash,
+// Changes of a ticket as a whole: merging it into another ticket, moving it to the trash and back,
 // each in one transaction, and inserting the unsaved row of a ticket still being written.
 #include <string>
 
@@ -127,6 +127,32 @@ void CTicket::Delete(bool checkRights) {
                         LogAgentActivity(agent, kActivityDeletedTicket, m_id, 0, 0);
                 });
     m_row.state = kTicketDeleted;
+}
+
+bool CTicket::Restore() {
+    Query();
+    if (m_row.deleted != kTicketInTrash) return false;
+    RequireDelete(false);
+    {
+        CDbTransaction transaction(Db());
+        for (const auto& restore : kRestore) restore.Run(Db(), m_id);
+        AddRestoredHistory();
+        transaction.Commit();
+    }
+    if (IsActivityEnabled(kActivityRestoredTicket))
+        LogAgentActivity(AgentId(), kActivityRestoredTicket, m_id, 0, 0);
+    return true;
+}
+
+void CTicket::LogRestored() {
+    AddRestoredHistory();
+    if (IsActivityEnabled(kActivityRestoredTicket))
+        LogAgentActivity(AgentId(), kActivityRestoredTicket, m_id, 0, 0);
+}
+
+void CTicket::AddRestoredHistory() {
+    AddTicketHistoryRestored(Db().StatementQuery(), m_id, AgentId(), m_row.state, m_row.box,
+                             m_row.owner, m_row.priority, m_row.category);
 }
 
 int CTicket::Insert() {

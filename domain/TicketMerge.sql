@@ -21,6 +21,14 @@ DELETE FROM Approvals WHERE ApprovalObjectTypeID=1 AND ActualID IN (SELECT Outbo
 -- kTrashTicket "TicketDelete.Ticket": void(TIMESTAMP_STRUCT, int32_t, int32_t)
 UPDATE Tickets SET TicketStateID=5,IsDeleted=1,LockedBy=0,DeletedTime=?,DeletedBy=? WHERE TicketID=?;
 
+-- Out of the trash: the ticket, and those of its messages that are in the trash.
+-- kRestore[] "Ticket.Restore": void(int32_t)
+UPDATE Tickets SET IsDeleted=0,LockedBy=0 WHERE TicketID=? AND IsDeleted=1;
+-- kRestore[] "Ticket.RestoreInbound": void(int32_t)
+UPDATE InboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1;
+-- kRestore[] "Ticket.RestoreOutbound": void(int32_t)
+UPDATE OutboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1;
+
 -- A ticket still being written: its identity is read back after the insert.
 -- kInsert "Ticket.Insert": void(int32_t, int32_t, int32_t, std::string, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, bool, bool, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, std::optional<TIMESTAMP_STRUCT>, int32_t)
 INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,

@@ -217,6 +217,14 @@ void CTicket::Delete(bool checkRights) {
     Synced([&] { m_ticket.Delete(checkRights); });
 }
 
+bool CTicket::Restore() {
+    return Synced([&] { return m_ticket.Restore(); });
+}
+
+void CTicket::LogRestored() {
+    Synced([&] { m_ticket.LogRestored(); });
+}
+
 int CTicket::Insert() {
     return Synced([&] { return m_ticket.Insert(); });
 }

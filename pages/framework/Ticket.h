@@ -72,6 +72,8 @@ public:
 
     bool Merge(int destinationTicketId, bool requireEdit);
     void Delete(bool checkRights);
+    bool Restore();
+    void LogRestored();
     int Insert();
     int GetMessageCount(bool requireRead);
     int GetNoteCount();

@@ -17,6 +17,7 @@
 #include "domain/Composer.h"
 #include "domain/ReplyText.h"
 #include "foundation/AttachFns.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
@@ -25,7 +26,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/messages/MsgComp.sql.h"
 #include "pages/messages/MsgCompFront.h"
-#include "pages/messages/StdResponse.h"
+#include "pages/messages/MsgCompLists.h"
 #include "pages/messages/ViewMsg.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
@@ -43,17 +44,6 @@ const CKeyMap<OpenKind> kOpenKinds{
     {"forwardmessage", {CMsgComp::kForward, false}}, {"sendagain", {CMsgComp::kSendAgain, false}},
     {"senddraft", {CMsgComp::kSendDraft, false}},
 };
-
-std::string Cut(const std::string& text, size_t width) {
-    return text.size() > width ? text.substr(0, width) : text;
-}
-
-std::string EscapeForPage(const std::string& text) {
-    CORVString s(text);
-    s.EscapeJavaScript(false);
-    s.EscapeAngleBrackets();
-    return s.str();
-}
 
 }  // namespace
 
@@ -91,7 +81,7 @@ int CMsgComp::Run(PageEntry_t&) {
     m_ticket.Lock(true);
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
-    CMsgCompFront front(*this, *m_request, m_ticket, SessionAgentID());
+    CMsgCompFront front(*this, *m_request);
     CComposer composer(Actor(), &front);
     const ComposeSource source{m_action, m_sourceId, m_sourceInbound};
     const bool refresh = composer.RefreshesView(
@@ -312,23 +302,14 @@ void CMsgComp::GenerateXML() {
     if (box < 2 && r.GetURLInt("TicketBoxID", urlValue, true) && urlValue != 0) box = urlValue;
     if (category == 0 && r.GetURLInt("TicketCategoryID", urlValue, true)) category = urlValue;
 
-    int signature = 0;
-    if (m_action == kSendAgain || m_action == kSendDraft) {
-        signature = m_outbound.m_SignatureID;
-    } else {
-        const int agent = SessionAgentID();
-        auto last = [&](int objectType, int actual) {
-            const std::vector<int32_t> ids =
-                kSignatures.All(Db(), agent, agent, objectType, actual);
-            return ids.empty() ? 0 : ids.back();
-        };
-        if (box >= 2) signature = last(2, box);
-        if (signature == 0 && category > 1) signature = last(6, category);
-    }
+    CMsgCompLists lists(m_request);
+    const int signature = m_action == kSendAgain || m_action == kSendDraft
+                              ? m_outbound.m_SignatureID
+                              : lists.DefaultSignature(box, category);
     m_ticket.m_TicketBoxID = box;
     m_ticket.m_TicketCategoryID = category;
 
-    ListStdResponses();
+    lists.WriteStdResponses(box, category, m_ticket.m_TicketID, m_sourceInbound ? m_sourceId : 0);
     ListTicketPriorities();
     ListSignatures(SessionAgentID(), doc, true, false, signature);
     ListAccessibleTicketBoxNames(3, doc, box);
@@ -336,90 +317,9 @@ void CMsgComp::GenerateXML() {
     ListAllAgentNames();
     ListSettableTicketStates(m_ticket.m_TicketStateID);
     CXMLChild(doc, "Upload").Attr("ID", CUploadProgress::Instance().NewUploadID());
-
-    // The second document is one "DATA" element: a document holds one root, so lists written
-    // beside each other at its top would be refused after the first.
-    CXMLDocument& second = r.m_scriptDoc;
-    second.ResetPosition();
-    second.AddElement("DATA");
-    ListSignatures(SessionAgentID(), second, false, true, signature);
-    ListAgentEmailAddresses(SessionAgentID(), second);
-    ListAccessibleDefaultEmailAddressNames(3, second, 0);
-    ListTicketBoxAddrs(second);
-    {
-        CXMLScope list(second, "TicketBoxesFromFormat");
-        for (const FromFormatRow& row : kFromFormats.All(Db()))
-            CXMLChild(second, "TicketBoxFromFormat").Attrs(row);
-    }
-    {
-        CXMLScope list(second, "TicketFieldTicketBoxes");
-        for (BoxFieldRow row : kBoxFields.All(Db())) {
-            row.name = Cut(row.name, 49);
-            CXMLChild(second, "TicketFieldTicketBox").Attrs(row);
-        }
-    }
-    if (!m_newTicket) {
-        CXMLScope list(second, "TicketFields");
-        for (const FieldValueRow& row : kTicketFieldValues.All(Db(), m_ticket.m_TicketID))
-            CXMLChild(second, "Field").Attrs(row);
-    }
-
+    lists.WriteScriptData(signature, !m_newTicket, m_ticket.m_TicketID);
     ListAllTicketCategories(doc);
-    if (r.m_agentSession && r.m_agentSession->UseAutoFill) ListAgentContacts();
-}
-
-void CMsgComp::ListStdResponses() {
-    CXMLDocument& doc = PageDoc();
-    const bool allowed = GetAccessLevel(5, 0) >= 2;
-    CStdResponse responses(m_request);
-    // Each list goes into its own container, filled only for agents who may view responses.
-    auto container = [&](const char* name, auto fill) {
-        if (!allowed) {
-            CXMLChild(doc, name);
-            return;
-        }
-        CXMLScope scope(doc, name);
-        fill();
-    };
-    container("MostUsedStdResponses", [&] { responses.ListMostUsed(); });
-    container("FavoriteStdResponses", [&] { responses.ListFavorites(); });
-    if (m_ticket.m_TicketBoxID > 0)
-        container("ByTicketBox", [&] { responses.ListByTicketBox(m_ticket.m_TicketBoxID); });
-    container("ByTicketCategory", [&] {
-        int category = m_ticket.m_TicketCategoryID;
-        if (category == 1) category = kTicketCategory.One(Db(), m_ticket.m_TicketID).value_or(0);
-        responses.ListByTicketCategory(category);
-    });
-    if (!allowed || !m_sourceInbound || m_sourceId == 0) {
-        CXMLChild(doc, "KeywordSearchResults");
-        return;
-    }
-    CXMLScope results(doc, "KeywordSearchResults");
-    int index = 0;
-    for (const KeywordRow& row : kKeywordResults.All(Db(), m_sourceId)) {
-        CXMLScope item(doc, "StdResponse");
-        item.Attr("rowIndex", index++)
-            .Attr("ID", row.id)
-            .Attr("Subject", EscapeForPage(Cut(row.subject, 100)))
-            .Attr("Score", row.score);
-        doc.AddElement("SRBody", EscapeForPage(row.body), false, true);
-    }
-}
-
-void CMsgComp::ListAgentContacts() {
-    CXMLScope list(PageDoc(), "Contacts");
-    int index = 0;
-    for (const NamedAddress& row : kAgentContacts.All(Db(), SessionAgentID())) {
-        CORVString name(row.name);
-        if (!name.HasOnlyNameChars()) name.str().clear();
-        name.EscapeJavaScript(false);
-        CORVString address(row.address);
-        address.EscapeJavaScript(false);
-        CXMLChild(PageDoc(), "Contact")
-            .Attr("Index", index++)
-            .Attr("Name", name.str())
-            .Attr("Email", address.str());
-    }
+    if (r.m_agentSession && r.m_agentSession->UseAutoFill) lists.WriteContacts();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,7 +357,7 @@ void CMsgComp::ReadForm() {
         const std::string name = "input" + std::to_string(field);
         std::string text;
         if (r.GetXMLFormString(name.c_str(), text, true))
-            f.fields.emplace_back(field, Cut(text, 255));
+            f.fields.emplace_back(field, Utf8Prefix(text, 255));
     }
 }
 
@@ -467,6 +367,6 @@ void CMsgComp::ReleaseTicketLock() {
     r.GetURLInt("ReleaseTicketLock", ticketId, true);
     r.GetURLInt("Message", messageId, true);
     r.GetURLInt("Note", noteId, true);
-    CMsgCompFront front(*this, r, m_ticket, SessionAgentID());
+    CMsgCompFront front(*this, r);
     CComposer(Actor(), &front).Close(ticketId, messageId, noteId);
 }

@@ -31,10 +31,8 @@ public:
     void ReplyToAll();
     void CopyAttachments();
     void GenerateXML();
-    void ListStdResponses();
     void WriteContactTo(int contactId);
     void WriteTicketContactsTo();
-    void ListAgentContacts();
     void WriteMessageAction(int element);
 
     // Saving, sending and closing.

@@ -56,19 +56,6 @@ void RequireUnsent(int state) {
         Fail(__LINE__, kAlreadyDecided, "The message has already been sent");
 }
 
-// What a message sent again takes over from its source; 771 without an id of its own or when the
-// source is gone.
-template <class Row>
-Row ReadSource(CODBCConn& db, const CStatement<Row(int32_t)>& statement, int messageId,
-               int sourceId) {
-    if (messageId == 0) Fail(__LINE__, kMessageFailure, "An Outbound Message ID must be specified");
-    const std::optional<Row> row = statement.One(db, sourceId);
-    if (!row)
-        FailId(__LINE__, "The source outbound message (%d) does not exist in the database",
-               messageId);
-    return *row;
-}
-
 }  // namespace
 
 COutboundMessage::COutboundMessage(CISAPIData* request) : CXMLDataClass(request) {
@@ -409,16 +396,6 @@ void COutboundMessage::SendApprovalAlerts(int authorId, int alertEventId) {
         else
             RaiseMessageReturnedAlert(id, text.c_str());
     }
-}
-
-void COutboundMessage::GetSourceType(int sourceMessageId) {
-    m_OutboundMessageTypeID = ReadSource(Db(), kTypeOf, m_OutboundMessageID, sourceMessageId);
-}
-
-void COutboundMessage::GetSourceReplyLink(int sourceMessageId) {
-    const ReplyLinkRow link = ReadSource(Db(), kReplyLinkOf, m_OutboundMessageID, sourceMessageId);
-    m_ReplyToMsgID = link.replyTo;
-    m_ReplyToIDIsInbound = link.inbound ? 1 : 0;
 }
 
 int COutboundMessage::InsertUnsaved(int ticketId) {

@@ -45,9 +45,6 @@ public:
     void Return();
     void SendApprovalAlerts(int authorId, int alertEventId);
 
-    // Copy the source message's type, or its reply link, into this object (send again).
-    void GetSourceType(int sourceMessageId);
-    void GetSourceReplyLink(int sourceMessageId);
     // Inserts this row as the unsaved message of a composer and answers the new id.
     int InsertUnsaved(int ticketId);
 

@@ -29,13 +29,6 @@ SELECT Subject FROM OutboundMessages WHERE OutboundMessageID = ?;
 -- kTicketOf "OutboundMessage.TicketOf": int32_t(int32_t)
 SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?;
 
--- kTypeOf "OutboundMessage.TypeOf": int32_t(int32_t)
-SELECT OutboundMessageTypeID FROM OutboundMessages WHERE OutboundMessageID=?;
-
--- row ReplyLinkRow(int32_t replyTo = 0, bool inbound = false)
--- kReplyLinkOf "OutboundMessage.ReplyLinkOf": ReplyLinkRow(int32_t)
-SELECT ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages WHERE OutboundMessageID=?;
-
 -- kSoftDelete "OutboundMessage.SoftDelete": void(TIMESTAMP_STRUCT, int32_t)
 UPDATE OutboundMessages SET IsDeleted=1, DeletedTime=? WHERE OutboundMessageID=?;
 

@@ -1,6 +1,7 @@
 // The composer's save as a domain operation: built from a connection and the acting agent only,
 // it stores a reply with its ticket, state, queue row and history, keeps drafts out of the
-// queue until they are sent, and refuses what the agent may not do in the box.
+// queue until they are sent, changes the ticket with the send, and refuses what the agent may
+// not do in the box.
 #include <string>
 
 #include "domain/Actor.h"
@@ -117,6 +118,12 @@ TEST_P(ComposerSave, DraftSavedThenSent) {
     // Sent later from the draft's own window: the draft keeps the message it answers.
     ComposedMessage send = Reply(id, "send");
     send.subject = "RE: Help (final)";
+    send.ticketState = 1;  // closes the ticket
+    // A draft leaves the ticket's state alone; the send closes it.
+    ComposedMessage draftClosing = Reply(id, "save");
+    draftClosing.ticketState = 1;
+    Save(draftClosing, {ComposeSource::kSendDraft, id, false});
+    EXPECT_EQ(Column(40, "TicketStateID"), 2);
     const CComposer::Saved saved = Save(send, {ComposeSource::kSendDraft, id, false});
     EXPECT_TRUE(saved.queued);
     EXPECT_EQ(Message(id, "OutboundMessageStateID"), 3);
@@ -125,8 +132,11 @@ TEST_P(ComposerSave, DraftSavedThenSent) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessageQueue WHERE OutboundMessageID=" +
                     std::to_string(id)),
               1);
-    EXPECT_EQ(History(40, "TicketActionID=19"), 1);
+    EXPECT_EQ(History(40, "TicketActionID=19"), 2);
     EXPECT_EQ(History(40, "TicketActionID=5"), 1);
+    EXPECT_EQ(Column(40, "TicketStateID"), 1);
+    EXPECT_EQ(History(40, "TicketActionID=2 AND ID1=3"), 1);  // the state change
+    EXPECT_EQ(Column(40, "LockedBy"), 0);
     // A sent message is no longer the window's to save again.
     EXPECT_EQ(Failure([&] {
                   Save(send, {ComposeSource::kSendDraft, id, false});

@@ -160,6 +160,39 @@ TEST_P(DomainTicket, MergingMovesEverythingAndTrashesTheMergedTicket) {
     EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=52"), 0);
 }
 
+TEST_P(DomainTicket, RestoringUndoesADeleteAndNeedsTheDeleteLevel) {
+    SetParameter(48, "1");
+    SetParameter(55, "1");  // restores
+    AddTicket(60);
+    Exec("INSERT INTO InboundMessages (TicketID,IsDeleted) VALUES (60,0)");
+    CActor admin = Actor(1, true);
+    CTicket(admin, 60).Delete(true);
+    ASSERT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), kTicketInTrash);
+
+    Grant(2, 107, 3);
+    CActor dana = Actor(2);
+    CTicket ticket(dana, 60);
+    EXPECT_EQ(Failure([&] { ticket.Restore(); }).substr(0, 5), "1283:");
+    EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), kTicketInTrash);
+
+    Grant(2, 107, 4);
+    EXPECT_TRUE(ticket.Restore());
+    EXPECT_EQ(Count("SELECT IsDeleted FROM Tickets WHERE TicketID=60"), kTicketLive);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE TicketID=60 AND IsDeleted=0"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=60 AND AgentID=2 AND "
+                    "TicketActionID=" +
+                    std::to_string(kHistoryRestored)),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentActivityLog WHERE AgentID=2 AND ActivityID=" +
+                    std::to_string(kActivityRestoredTicket)),
+              1);
+    // A live ticket has nothing to bring back.
+    EXPECT_FALSE(ticket.Restore());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=60 AND TicketActionID=" +
+                    std::to_string(kHistoryRestored)),
+              1);
+}
+
 DOMAIN_TEST_DATABASES(DomainTicket);
 
 }  // namespace
