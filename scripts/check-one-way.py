@@ -87,7 +87,6 @@ RULES = [
             "pages/messages/OutboundMessage.cpp",
             "pages/messages/Signatures.cpp",
             "pages/messages/ViewMsg.cpp",
-            "pages/people/AgentsPreferences.cpp",
             "pages/routing/AgeAlerts.h",
             "pages/routing/AutoMessages.h",
             "pages/routing/AutoResponses.h",
