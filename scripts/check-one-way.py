@@ -4,8 +4,10 @@ CORVException's source position instead of ORV_THROW, a page that runs SQL on th
 shared statement instead of Db() and its statements, and a page that reads generated records
 instead of typed rows.
 
-Each rule names the files that still do it the old way. The lists can only shrink: a listed file
-that no longer does it fails too, until it is taken off the list.
+Each rule names the files that still do it the old way, and the lists can only shrink: a file
+that is not listed fails. A listed file that no longer does it is named as a reminder to take it
+off the list, without failing, so that converting a file never breaks the build of a branch that
+has not seen the list change.
 
 Usage: check-one-way.py [source folder]"""
 import os
@@ -85,7 +87,6 @@ RULES = [
             "pages/messages/OutboundMessage.cpp",
             "pages/messages/Signatures.cpp",
             "pages/messages/ViewMsg.cpp",
-            "pages/people/AgentsPreferences.cpp",
             "pages/routing/AgeAlerts.h",
             "pages/routing/AutoMessages.h",
             "pages/routing/AutoResponses.h",
@@ -129,8 +130,7 @@ def main(argv):
             print(f"{path}: {rule['what']}")
             failed = True
         for path in sorted(still - found):
-            print(f"{path}: no longer {rule['what']}; take it off the list in {argv[0]}")
-            failed = True
+            print(f"note: {path} no longer {rule['what']}; take it off the list in {argv[0]}")
     return 1 if failed else 0
 
 

@@ -18,7 +18,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
 #include "pages/admin/Servers.sql.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ServerParameters.h"
@@ -84,41 +83,33 @@ int MasterServerId(CODBCQuery& query) {
 
 }  // namespace
 
-// Any other key answers with an empty page.
-const CActionMap<CServers, PageEntry_t&> kPages{
-    {"servers", &CServers::ServersPage},
-    {"server", &CServers::ServerPage},
-};
-
-int CServers::Run(PageEntry_t& entry) {
-    const AdminTarget_t target = ReadAdminTarget(*m_request);
-    m_id = target.id;
-    m_action = target.action;
-    kPages.Run(*this, m_request->PageName(), entry);
-    return 0;
-}
-
-void CServers::ServersPage(PageEntry_t& entry) {
-    if (m_action == "delete") {
+bool CServers::RunListAction(std::string_view action) {
+    if (action == "delete") {
         if (m_id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         DeleteServer();
     }
-    entry.title = "Servers";
-    ListServers();
+    m_entry->title = "Servers";
+    return false;
 }
 
-void CServers::ServerPage(PageEntry_t& entry) {
-    entry.title = m_id != 0 ? "Edit Server" : "New Server";
-    if (m_action == "insert") {
-        m_inserting = true;
-        InsertServer();
-    } else if (m_action == "update") {
-        if (m_id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-        UpdateServer();
-    } else {
-        if (m_id > 0) LoadServer();
-        ShowServer();
-    }
+bool CServers::RunEditAction(std::string_view action) {
+    m_entry->title = m_id != 0 ? "Edit Server" : "New Server";
+    return CListEditPage::RunEditAction(action);
+}
+
+void CServers::Insert() {
+    m_inserting = true;
+    InsertServer();
+}
+
+void CServers::Update() {
+    if (m_id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
+    UpdateServer();
+}
+
+void CServers::Show() {
+    if (m_id > 0) LoadServer();
+    ShowServer();
 }
 
 void CServers::ListServers() {

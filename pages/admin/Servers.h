@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
-class CServers : public CXMLDataClass {
+class CServers : public CListEditPage {
 public:
     // Engine task types; the exclusive ones run on one server at a time.
     enum TaskType : int {
@@ -21,13 +21,15 @@ public:
     };
     enum WantState : int { kNotWanted = 0, kWanted = 1, kSettled = 2 };
 
-    using CXMLDataClass::CXMLDataClass;
+    explicit CServers(CISAPIData* request) : CListEditPage(request, "server") {}
 
-    int Run(PageEntry_t& entry) override;
-
-    // The list page (deletes, then lists) and the edit page (inserts, updates or shows).
-    void ServersPage(PageEntry_t& entry);
-    void ServerPage(PageEntry_t& entry);
+    // The list page deletes, then lists; the edit page inserts, updates or shows.
+    bool RunListAction(std::string_view action) override;
+    bool RunEditAction(std::string_view action) override;
+    void List() override { ListServers(); }
+    void Show() override;
+    void Insert() override;
+    void Update() override;
 
     void ListServers();
     void ShowServer();
@@ -39,10 +41,7 @@ public:
     void UpdateServerTasks();
     void DeleteServer();
 
-    std::string m_action;  // as posted: "delete", "insert", "update", or none to show
-
-    // The server shown or saved: 0 for a new one. Texts as stored (cut to the columns).
-    int m_id = 0;
+    // The server shown or saved (m_id, 0 for a new one). Texts as stored (cut to the columns).
     std::string m_storedDescription;
     std::string m_spoolFolder;
     std::string m_tempFolder;

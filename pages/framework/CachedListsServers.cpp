@@ -16,32 +16,13 @@
 
 namespace {
 
-// One row of the delivery-server and mail-source queries; NULL texts read as empty.
-struct ServerRow {
-    std::optional<int32_t> id;
-    std::string address;
-    int32_t port = 0;
-    std::string user;
-    std::string description;
-    auto Columns() { return std::tie(id, address, port, user, description); }
-
-    // "address, USER=user, PORT=n"; the user part only when there is a user.
-    CORVString PlainText() const {
-        CORVString text;
-        text.Format("%s%s%s, PORT=%d", address.c_str(), user.empty() ? "" : ", USER=", user.c_str(),
-                    port);
-        return text;
-    }
-};
-
-const CStatement<ServerRow()> kDestinations{
-    "CachedLists.MessageDestinations",
-    "SELECT MessageDestinationID, ServerAddress, SMTPPort, AuthUser, Description "
-    "FROM MessageDestinations ORDER BY Description, ServerAddress, AuthUser"};
-const CStatement<ServerRow()> kSources{
-    "CachedLists.MessageSources",
-    "SELECT MessageSourceID, RemoteAddress, RemotePort, AuthUserName, Description "
-    "FROM MessageSources ORDER BY Description, RemoteAddress, AuthUserName"};
+// "address, USER=user, PORT=n"; the user part only when there is a user.
+CORVString PlainText(const ServerRow& row) {
+    CORVString text;
+    text.Format("%s%s%s, PORT=%d", row.address.c_str(),
+                row.user.empty() ? "" : ", USER=", row.user.c_str(), row.port);
+    return text;
+}
 
 void StoreServerRow(std::map<int32_t, IdTextRow_t<256>>& rows, CFragment& f, const char* element,
                     const char* attribute, int32_t id, std::string_view text) {
@@ -92,7 +73,7 @@ std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t
         if (!r.id) continue;
         CORVString text;
         if (r.description.empty()) {
-            text = r.PlainText();
+            text = PlainText(r);
         } else {
             text = r.description.c_str();
             text.EscapeAngleBrackets();
@@ -106,7 +87,7 @@ std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>
     CFragment f("MessageSources");
     for (const ServerRow& r : kSources.All(*q.GetConnection())) {
         if (!r.id) continue;
-        const std::string text = r.description.empty() ? r.PlainText().str() : r.description;
+        const std::string text = r.description.empty() ? PlainText(r).str() : r.description;
         StoreServerRow(rows, f, "MessageSource", "Address", *r.id, text);
     }
     return f.Text();

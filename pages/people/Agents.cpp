@@ -3,7 +3,6 @@
 #include "pages/people/Agents.h"
 
 #include <sodium.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/ActionMap.h"
 #include "pages/framework/AgentCategories.h"
 #include "pages/framework/BoxViews.h"
 #include "pages/framework/FormIdList.h"
@@ -63,39 +63,44 @@ void ReadChosen(const CISAPIData& request, const char* field, T& value, TextLimi
 
 }  // namespace
 
-int CAgents::Run(PageEntry_t& entry) {
-    if (!m_request->GetXMLFormString("Action", m_action, true))
-        m_request->GetFormString("Action", m_action, true);
-
-    int id = 0;
-    if (!m_request->GetXMLFormInt("selectId", id, true) &&
-        !m_request->GetURLInt("selectId", id, true)) {
+AdminTarget_t CAgents::ReadTarget() {
+    AdminTarget_t target;
+    if (!m_request->GetXMLFormString("Action", target.action, true))
+        m_request->GetFormString("Action", target.action, true);
+    if (!m_request->GetXMLFormInt("selectId", target.id, true) &&
+        !m_request->GetURLInt("selectId", target.id, true)) {
         std::string list;
         // The first of the chosen agents counts; a damaged list is refused whole.
         if (m_request->GetFormString("selectId", list, true)) {
             const std::vector<int> ids = ParseFormIdList(list, "selectId");
-            id = ids.empty() ? 0 : ids.front();
+            target.id = ids.empty() ? 0 : ids.front();
         }
     }
-    m_agent.id = id;
+    m_agent.id = target.id;
+    return target;
+}
 
-    const char* page = m_request->PageName().c_str();
-    if (strcasecmp(page, "editagent") == 0) {
-        if (m_action == "update")
-            Save();
-        else
-            Query(entry);
-    } else if (strcasecmp(page, "agentpreferences") == 0 || strcasecmp(page, "apreferences") == 0 ||
-               strcasecmp(page, "preferencegeneral") == 0 ||
-               strcasecmp(page, "preferencesignatures") == 0) {
-        Preferences(entry, m_action);
-    } else if (strcasecmp(page, "ntagents") == 0) {
-        ListDomainUsers();
-    } else {
-        if (m_action == "delete") Delete();
-        List();
-    }
-    return 0;
+bool CAgents::RunOtherPage(std::string_view page) {
+    static const CActionMap<CAgents> kPages{
+        {"agentpreferences", &CAgents::PreferencesPage},
+        {"apreferences", &CAgents::PreferencesPage},
+        {"preferencegeneral", &CAgents::PreferencesPage},
+        {"preferencesignatures", &CAgents::PreferencesPage},
+        {"ntagents", &CAgents::ListDomainUsers},
+    };
+    return kPages.Run(*this, page);
+}
+
+// Only "update" saves; any other action shows the agent.
+bool CAgents::RunEditAction(std::string_view action) {
+    if (action != "update") return false;
+    Save();
+    return true;
+}
+
+bool CAgents::RunListAction(std::string_view action) {
+    if (action == "delete") Delete();
+    return false;
 }
 
 void CAgents::List() {

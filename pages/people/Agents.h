@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 #include "pages/people/PersonalDataRow.h"
 
-class CAgents : public CXMLDataClass {
+class CAgents : public CListEditPage {
 public:
-    using CXMLDataClass::CXMLDataClass;
+    explicit CAgents(CISAPIData* request) : CListEditPage(request, "editagent") {}
 
-    int Run(PageEntry_t& entry) override;
-
-    void List();
+    void List() override;
     void Delete();
     void Query(PageEntry_t& entry);
     void GenerateXML();
@@ -80,6 +78,16 @@ public:
     };
 
 private:
+    // The agent chosen ("selectId": the XML form, the URL, else the first of a form's list) and
+    // the action (XML form, else form).
+    AdminTarget_t ReadTarget() override;
+    bool RunOtherPage(std::string_view page) override;
+    bool RunListAction(std::string_view action) override;
+    bool RunEditAction(std::string_view action) override;
+    void Show() override { Query(*m_entry); }
+    void Update() override { Save(); }
+    void PreferencesPage() { Preferences(*m_entry, m_action); }
+
     void ApplyApprover();
     void SaveExisting();
     void SaveNew();
@@ -97,5 +105,4 @@ private:
     bool m_refreshLeftPane = false;
     int m_signatureId = 0;
     std::string m_password;  // as posted; "********" keeps the stored one
-    std::string m_action;
 };

@@ -8,7 +8,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Signatures.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
@@ -105,7 +104,8 @@ void CAgents::RequireSignatureAccess(const std::string& action) {
     const std::optional<SignatureOwner> owner = kSignatureOwner.One(Db(), std::abs(m_agent.id));
     if (!owner) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     if (owner->groupId != 0)
-        RequireAccess(kObjectGroup, owner->groupId, action == "makedefault" ? 3 : 4);
+        RequireAccess(kObjectGroup, owner->groupId,
+                      action == "makedefault" ? kAccessChange : kAccessDelete);
     else if (owner->agentId != 0)
         RequireAccess(kObjectAgent, owner->agentId, kAccessChange);
     else
@@ -257,11 +257,10 @@ void CAgents::SavePreferences() {
         InvalidateSignatures(true);
     } else if (m_action == "delete") {
         if (m_signatureId <= 0) return;
-        TSignatures signature;
-        if (!m_request->m_cache->m_Signatures.Find(m_signatureId, signature))
-            ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
-        if (signature.m_AgentID != 0)
-            RequireAccess(kObjectAgent, signature.m_AgentID, kAccessChange);
+        const std::optional<SignatureOwner> owner = kSignatureOwner.One(Db(), m_signatureId);
+        if (!owner) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
+        if (owner->agentId != 0)
+            RequireAccess(kObjectAgent, owner->agentId, kAccessChange);
         else
             RequireAccess(kObjectGroup, 0, kAccessChange);
         kDeleteSignature.Run(Db(), m_signatureId);

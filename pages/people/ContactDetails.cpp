@@ -29,19 +29,6 @@ namespace {
 
 constexpr int32_t kEmailType = 1;
 
-using OptionalTime = std::optional<TIMESTAMP_STRUCT>;
-using S = std::string;
-const CStatement<void(S, S, S, S, S, S, S, S, S, S, OptionalTime, unsigned char, OptionalTime,
-                      int32_t, int32_t, int32_t)>
-    kInsertContact{"ContactDetails.InsertContact",
-                   "INSERT INTO Contacts (Name,CompanyName,Title,WebPageAddress,StreetAddress1,"
-                   "StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,"
-                   "DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
-                   "?)"};
-// A saved contact is live again.
-
-// The contact's rows are its own, never an agent's (AgentID 0).
-
 CORVString Text(const char* format, const char* value) {
     CORVString text;
     text.Format(format, value);

@@ -57,6 +57,7 @@ SELECT Name, CompanyName, Title, WebPageAddress, StreetAddress1, StreetAddress2,
     ZipCode, Country, DateCreated, IsDeleted, OwnerID, DefaultEmailAddressID FROM Contacts WHERE
     ContactID=?;
 
+-- A saved contact is live again.
 -- kUpdateContact "ContactDetails.UpdateContact": void(std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, int32_t)
 UPDATE Contacts SET Name=?, CompanyName=?, Title=?, WebPageAddress=?, StreetAddress1=?,
     StreetAddress2=?, City=?, State=?, ZipCode=?, Country=?, IsDeleted=0, DeletedTime=NULL, DeletedBy=0,
@@ -66,6 +67,7 @@ UPDATE Contacts SET Name=?, CompanyName=?, Title=?, WebPageAddress=?, StreetAddr
 SELECT PersonalDataID, PersonalDataTypeID, DataValue, Note FROM PersonalData WHERE AgentID = ? AND
     ContactID = ? ORDER BY PersonalDataTypeID;
 
+-- The contact's rows are its own, never an agent's (AgentID 0).
 -- kInsertRow "ContactDetails.InsertRow": void(int32_t, int32_t, std::string, std::string)
 INSERT INTO PersonalData (ContactID, AgentID, PersonalDataTypeID, DataValue, Note) VALUES (?, 0, ?,
     ?, ?);
@@ -73,3 +75,8 @@ INSERT INTO PersonalData (ContactID, AgentID, PersonalDataTypeID, DataValue, Not
 -- kUpdateRow "ContactDetails.UpdateRow": void(int32_t, int32_t, std::string, std::string, int32_t)
 UPDATE PersonalData SET ContactID=?, AgentID=0, PersonalDataTypeID=?, DataValue=?, Note=? WHERE
     PersonalDataID=?;
+
+-- kInsertContact "ContactDetails.InsertContact": void(std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t)
+INSERT INTO Contacts (Name, CompanyName, Title, WebPageAddress, StreetAddress1, StreetAddress2,
+    City, State, ZipCode, Country, DateCreated, IsDeleted, DeletedTime, DeletedBy, OwnerID,
+    DefaultEmailAddressID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);

@@ -66,19 +66,6 @@ const CStatement<NoteAttachment(int32_t, int32_t)> kAttachments{
     "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
     "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
 
-using OptionalTime = std::optional<TIMESTAMP_STRUCT>;
-const CStatement<void(int32_t, int32_t, OptionalTime, std::string, bool, OptionalTime, OptionalTime,
-                      std::string, std::string)>
-    kInsert{"ContactNotes.Insert",
-            "INSERT INTO ContactNotes (ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,"
-            "StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?)"};
-// A save stamps its time and its duration too.
-const CStatement<void(int32_t, int32_t, std::string, bool, OptionalTime, OptionalTime, std::string,
-                      std::string, OptionalTime, int32_t)>
-    kUpdate{"ContactNotes.Update",
-            "UPDATE ContactNotes SET ContactID=?,AgentID=?,Note=?,IsVoipNote=?,StartTime=?,"
-            "StopTime=?,ElapsedTime=?,Subject=?,DateCreated=? WHERE ContactNoteID=?"};
-
 std::optional<TIMESTAMP_STRUCT> Now() {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);

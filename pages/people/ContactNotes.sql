@@ -26,3 +26,12 @@ SELECT ContactNoteID, (SELECT COUNT(1) FROM NoteAttachments WHERE NoteID=Contact
 SELECT (SELECT COUNT(*) FROM NoteAttachments WHERE NoteAttachments.NoteID=ContactNotes.ContactNoteID
     AND NoteAttachments.NoteTypeID=2), ContactID, AgentID, DateCreated, IsVoipNote, StartTime, StopTime,
     ElapsedTime, Subject, Note FROM ContactNotes WHERE ContactNoteID=?;
+
+-- kInsert "ContactNotes.Insert": void(int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, std::string, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, std::string)
+INSERT INTO ContactNotes (ContactID, AgentID, DateCreated, Note, IsVoipNote, StartTime, StopTime,
+    ElapsedTime, Subject) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?);
+
+-- A save stamps its time and its duration too.
+-- kUpdate "ContactNotes.Update": void(int32_t, int32_t, std::string, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, int32_t)
+UPDATE ContactNotes SET ContactID=?, AgentID=?, Note=?, IsVoipNote=?, StartTime=?, StopTime=?,
+    ElapsedTime=?, Subject=?, DateCreated=? WHERE ContactNoteID=?;

@@ -9,18 +9,10 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/people/MultipleContacts.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
-
-using Contact = CMultipleContacts::Contact;
-const CStatement<Contact(int32_t)> kMessageContacts{
-    "MultipleContacts.OfMessage",
-    "SELECT DISTINCT OutboundMessageContacts.ContactID, Contacts.Name, DataValue FROM "
-    "OutboundMessageContacts INNER JOIN Contacts ON OutboundMessageContacts.ContactID = "
-    "Contacts.ContactID INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = "
-    "PersonalData.PersonalDataID WHERE OutboundMessageContacts.OutboundMessageID = ? AND "
-    "Contacts.IsDeleted=0 ORDER BY 1,2 "};
 
 // The first id of a list parameter (0 for an empty list); false when the parameter is absent.
 bool FirstInt(CISAPIData& request, const char* name, int& out) {

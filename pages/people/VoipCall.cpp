@@ -39,12 +39,6 @@ std::string EncodeQueryValue(const std::string& value) {
     return out;
 }
 
-const CStatement<ContactWithAddress(int32_t)> kContact{
-    "VoipCall.Contact",
-    "SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue FROM Contacts  "
-    "INNER JOIN PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID "
-    "WHERE Contacts.ContactID = ? AND Contacts.IsDeleted=0 "};
-
 // The dialled number is kept: a negative number id makes a new row of the contact (-2 and -3
 // of types 2 and 3, any other of type 4), any other id is the row it overwrites.
 void StoreNumber(CODBCConn& db, const VoipDialRequest& dial) {

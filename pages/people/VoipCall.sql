@@ -35,3 +35,8 @@ UPDATE PersonalData SET DataValue=?
 
 -- form kDialForm: VoipDialRequest(extensionId @Extension, numberId @Number,
 --     dialingCodeId @DialingCode, contactId @Contact, numToDial @numToDial? cut 254)
+
+-- kContact "VoipCall.Contact": ContactWithAddress(int32_t)
+SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue FROM Contacts INNER JOIN
+    PersonalData ON Contacts.DefaultEmailAddressID = PersonalData.PersonalDataID WHERE
+    Contacts.ContactID = ? AND Contacts.IsDeleted=0;

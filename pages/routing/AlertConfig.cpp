@@ -8,7 +8,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
@@ -36,21 +35,12 @@ int SelectedId(const CISAPIData& request) {
 
 }  // namespace
 
-int CAlertConfig::Run(PageEntry_t&) {
-    static const CActionMap<CAlertConfig> kPages{{"alertconfiglist", &CAlertConfig::ListPage}};
-    if (kPages.Run(*this, m_request->PageName())) return 0;
-    if (m_request->IsXMLRequest())
-        Save();
-    else
-        Edit();
-    return 0;
-}
-
-void CAlertConfig::ListPage() {
-    if (!m_request->IsXMLRequest()) return List();
+bool CAlertConfig::RunListAction(std::string_view action) {
+    if (action != "delete") return false;
     std::string text;
     m_request->GetXMLFormString("SelectID", text, false);
     for (int id : ParseFormIdList(text, "SelectID")) kDelete.Run(Db(), id);
+    return true;
 }
 
 void CAlertConfig::List() {
@@ -88,7 +78,7 @@ void CAlertConfig::List() {
     }
 }
 
-void CAlertConfig::Edit() {
+void CAlertConfig::Show() {
     Alert row;
     const int id = SelectedId(*m_request);
     if (id != 0) {
@@ -119,7 +109,7 @@ void CAlertConfig::Edit() {
     CXMLChild(doc, "SystemEmailAddress").Text(address, true);
 }
 
-void CAlertConfig::Save() {
+void CAlertConfig::Update() {
     const CISAPIData& r = *m_request;
     Alert row;
     r.GetXMLFormInt("ALERTMETHOD", row.methodId, false);

@@ -2,18 +2,19 @@
 // subscription and deletes selected ones, "alertconfig" shows one for editing and saves it.
 #pragma once
 
-#include "pages/framework/XMLDataClass.h"
+#include "pages/framework/ListEditPage.h"
 
-class CAlertConfig : public CXMLDataClass {
+class CAlertConfig : public CListEditPage {
 public:
-    using CXMLDataClass::CXMLDataClass;
-
-    int Run(PageEntry_t& entry) override;
+    explicit CAlertConfig(CISAPIData* request) : CListEditPage(request, "alertconfig") {}
 
 private:
-    // Deletes what is posted, else lists.
-    void ListPage();
-    void List();
-    void Edit();
-    void Save();
+    // The forms post without an action.
+    AdminTarget_t ReadTarget() override { return PostedTarget(); }
+    // Deletes what is posted.
+    bool RunListAction(std::string_view action) override;
+    void List() override;
+    void Show() override;
+    // Saves the posted subscription: a new one for ID 0.
+    void Update() override;
 };
