@@ -1,6 +1,6 @@
-// The thread view of a ticket: one query fetches every message, the reply structure is built in
-// memory and written in one pass with replies nested inside the message they answer; the notes
-// follow, newest first.
+// The thread view of a ticket: the threads of its conversation (domain/TicketConversation.h)
+// written in one pass with replies nested inside the message they answer; the notes follow,
+// newest first.
 #include "pages/tickets/TicketHistory.h"
 
 #include <cstdlib>
@@ -26,12 +26,6 @@
 namespace {
 
 constexpr int kOutboundDraft = 1;
-
-using MsgRow = CTicketHistory::MsgRow;
-
-// The date of an inbound message: the received one unless the server is set to the sender's
-// (parameter 67 = 2).
-const CColumnList kInboundDates{"DateReceived", "EmailDateTime"};
 
 }  // namespace
 
@@ -70,38 +64,23 @@ void CTicketHistory::GenerateXML(int ticketId) {
     // The messages go into the ticket's element, whichever wrote it.
     doc.EnterElement();
 
-    m_messages.clear();
-    m_replies.clear();
-    m_dates.clear();
-    CSqlBuilder slots;
-    slots.Column("inboundDate", kInboundDates, m_dateMode == 2 ? 1 : 0)
-        .Integer("deleted", IsDeleted != 0 ? 1 : 0);
-    for (MsgRow r : kMessages.All(Db(), slots, ticketId, ticketId)) {
-        if (!Threaded && r.inbound) {
-            r.replyToMsgId = 0;
-            r.replyToIsInbound = false;
-        }
-        const MsgKey key{r.id, r.inbound ? 1 : 0};
-        m_dates.push_back(key);
-        if (Threaded || !r.inbound)
-            m_replies.emplace(MsgKey{r.replyToMsgId, r.replyToIsInbound ? 1 : 0}, key);
-        m_messages[key] = std::move(r);
-    }
-
+    CTicketConversation::Options options;
+    options.threaded = Threaded != 0;
+    options.deleted = IsDeleted != 0;
+    options.senderDates = m_dateMode == 2;
+    const CTicketConversation conversation(Actor(), ticketId, options);
     int threads = 0;
-    for (const MsgKey& key : m_dates) {
-        const MsgRow& r = m_messages[key];
-        if (m_messages.count(MsgKey{r.replyToMsgId, r.replyToIsInbound ? 1 : 0}) != 0) continue;
+    for (const Message* thread : conversation.Threads()) {
         if (MaxMsgThreads != 0 && threads >= MaxMsgThreads) {
             CXMLChild(doc, "More").Attr("Description", "Max thread limit reached");
             break;
         }
-        GenerateMessageXML(r);
+        GenerateMessageXML(conversation, *thread);
         ++threads;
     }
     doc.LeaveElement();
     if (ShowTicketDetails) ListHeaderChoices(ticket);
-    ListNotes(ticketId);
+    ListNotes(conversation, ticketId);
 }
 
 // The page's header changes state, priority, category and owner through the properties page's
@@ -113,19 +92,8 @@ void CTicketHistory::ListHeaderChoices(const CTicket& ticket) {
     ListAgentNames(kAccessAssign, ticket.m_OwnerID);
 }
 
-// The replies to a message, each followed by its own replies, under the current element.
-void CTicketHistory::ListMessageChildren(const MsgKey& key) {
-    auto [from, to] = m_replies.equal_range(key);
-    for (auto it = from; it != to; ++it) {
-        auto found = m_messages.find(it->second);
-        // A message listed as its own reply would never end.
-        if (found == m_messages.end() || it->second == key) continue;
-        GenerateMessageXML(found->second);
-    }
-}
-
-// The message with its replies nested inside it.
-void CTicketHistory::GenerateMessageXML(const MsgRow& row) {
+void CTicketHistory::GenerateMessageXML(const CTicketConversation& conversation,
+                                        const Message& row) {
     CXMLDocument& doc = PageDoc();
     CXMLScope message(doc, "Message");
     message.Attr("ID", row.id).Attr("Inbound", row.inbound ? 1 : 0);
@@ -155,12 +123,12 @@ void CTicketHistory::GenerateMessageXML(const MsgRow& row) {
         .Attr("IsDraft", !row.inbound && row.outboundStateId == kOutboundDraft ? 1 : 0)
         .Attr("OutboundType", row.outboundTypeId);
     if (ShowBodies) WriteMessageContent(row);
-    ListMessageChildren(MsgKey{row.id, row.inbound ? 1 : 0});
+    for (const Message* reply : conversation.Replies(row)) GenerateMessageXML(conversation, *reply);
 }
 
 // The message objects load the body with the same read check, virus check and replacement
 // texts as the message view, and prepare it through the same sanitiser.
-void CTicketHistory::WriteMessageContent(const MsgRow& row) {
+void CTicketHistory::WriteMessageContent(const Message& row) {
     CXMLScope content(PageDoc(), "Content");
     if (row.inbound) {
         CInboundMessage message(m_request);
@@ -175,26 +143,13 @@ void CTicketHistory::WriteMessageContent(const MsgRow& row) {
     }
 }
 
-void CTicketHistory::GetNoteCounts(int ticketId, int& total, int& unread) {
+void CTicketHistory::ListNotes(const CTicketConversation& conversation, int ticketId) {
     TIMESTAMP_STRUCT cutoff{};
-    const int agent = SessionAgentID();
-    const std::optional<NoteCounts> counts =
-        GetUnreadCutoffDate(cutoff)
-            ? kNoteCountsAfter.One(Db(), agent, ticketId, cutoff, ticketId, cutoff)
-            : kNoteCounts.One(Db(), agent, ticketId, ticketId);
-    total = unread = 0;
-    if (counts) {
-        total = counts->all;
-        unread = counts->all - counts->read;
-    }
-}
-
-void CTicketHistory::ListNotes(int ticketId) {
-    int total = 0, unread = 0;
-    GetNoteCounts(ticketId, total, unread);
+    const CTicketConversation::NoteCounts counts =
+        conversation.Notes(GetUnreadCutoffDate(cutoff) ? std::optional(cutoff) : std::nullopt);
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "TicketNotes");
-    list.Attr("unreadnotecount", unread).Attr("notecount", total);
+    list.Attr("unreadnotecount", counts.unread).Attr("notecount", counts.total);
     int written = 0;
     for (const CTicketNotes::ListedNote_t& note : CTicketNotes::NotesOf(Db(), ticketId)) {
         if (MaxNoteThreads != 0 && written >= MaxNoteThreads) {

@@ -4,57 +4,26 @@
 // (prepared body, addresses, attachments) and every note its whole text. It only reads.
 #pragma once
 
-#include <sqltypes.h>
-
-#include <map>
-#include <optional>
-#include <string>
-#include <tuple>
-#include <utility>
-#include <vector>
-
+#include "domain/TicketConversation.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CTicket;
 
 class CTicketHistory : public CXMLDataClass {
 public:
-    // (message id, inbound flag)
-    using MsgKey = std::pair<int, unsigned char>;
-
-    struct MsgRow {
-        int32_t id = 0;
-        unsigned char inbound = 0;
-        std::string subject;
-        std::string emailFrom;
-        int32_t priorityId = 0;
-        int32_t agentId = 0;
-        int32_t replyToMsgId = 0;
-        bool replyToIsInbound = false;
-        int32_t contactId = 0;
-        int32_t outboundTypeId = 0;
-        int32_t outboundStateId = 0;
-        std::optional<TIMESTAMP_STRUCT> date;
-        int32_t attachCount = 0;
-        auto Columns() {
-            return std::tie(id, inbound, subject, emailFrom, priorityId, agentId, replyToMsgId,
-                            replyToIsInbound, contactId, outboundTypeId, outboundStateId, date,
-                            attachCount);
-        }
-    };
+    using Message = CTicketConversation::Message;
 
     explicit CTicketHistory(CISAPIData* request);
 
     int Run(PageEntry_t& entry) override;
 
     void GenerateXML(int ticketId);
-    void ListMessageChildren(const MsgKey& key);
-    void GenerateMessageXML(const MsgRow& row);
-    void ListNotes(int ticketId);
+    // The message with its replies nested inside it.
+    void GenerateMessageXML(const CTicketConversation& conversation, const Message& message);
+    void ListNotes(const CTicketConversation& conversation, int ticketId);
     void ListHeaderChoices(const CTicket& ticket);
-    void GetNoteCounts(int ticketId, int& total, int& unread);
     // The message's content under the current element, as the message view prepares it.
-    void WriteMessageContent(const MsgRow& row);
+    void WriteMessageContent(const Message& message);
 
     int MaxMsgThreads = 0;
     int MaxNoteThreads = 0;
@@ -65,7 +34,4 @@ public:
 
 private:
     int m_dateMode = 0;
-    std::map<MsgKey, MsgRow> m_messages;
-    std::multimap<MsgKey, MsgKey> m_replies;
-    std::vector<MsgKey> m_dates;
 };
