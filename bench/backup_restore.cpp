@@ -34,21 +34,30 @@ void Report(benchmark::State& state, const MaintReport_t& r) {
     state.counters["rows_per_second"] = r.seconds > 0 ? double(r.rows) / r.seconds : 0;
 }
 
+// A database that cannot be reached is a run without a figure that says why, not an abort.
 void BM_Backup(benchmark::State& state) {
-    setenv("ORV_CONFIG", Env("ORV_BENCH_SOURCE").c_str(), 1);
-    CODBCConn connection;
-    connection.Connect();
-    MaintReport_t r;
-    for (auto _ : state) r = WriteBackup(connection, BackupFile(), nullptr);
-    Report(state, r);
+    try {
+        setenv("ORV_CONFIG", Env("ORV_BENCH_SOURCE").c_str(), 1);
+        CODBCConn connection;
+        connection.Connect();
+        MaintReport_t r;
+        for (auto _ : state) r = WriteBackup(connection, BackupFile(), nullptr);
+        Report(state, r);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
 }
 
 void BM_Restore(benchmark::State& state) {
-    setenv("ORV_CONFIG", Env("ORV_BENCH_TARGET").c_str(), 1);
-    CODBCQuery query;
-    MaintReport_t r;
-    for (auto _ : state) r = RestoreBackupFile(query, BackupFile(), false, nullptr);
-    Report(state, r);
+    try {
+        setenv("ORV_CONFIG", Env("ORV_BENCH_TARGET").c_str(), 1);
+        CODBCQuery query;
+        MaintReport_t r;
+        for (auto _ : state) r = RestoreBackupFile(query, BackupFile(), false, nullptr);
+        Report(state, r);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
 }
 
 }  // namespace
