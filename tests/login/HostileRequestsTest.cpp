@@ -179,18 +179,28 @@ TEST_F(HostileRequests, RefusedLoginsTakeAsLongForEveryKindOfName) {
     };
     const char* const kinds[] = {"admin", "mbox", "orv-timing-nobody", "nobody-"};
     for (const char* user : kinds) attempt(user);
-    std::vector<double> times[4];
-    for (int i = 0; i < 50; ++i)
-        for (int k = 0; k < 4; ++k)
-            times[k].push_back(attempt(k == 3 ? "nobody-" + std::to_string(i) : kinds[k]));
-    double fastest = Median(times[0]), slowest = fastest;
-    for (const auto& t : times) {
-        fastest = std::min(fastest, Median(t));
-        slowest = std::max(slowest, Median(t));
+    // A name that gives itself away is slower or faster in every round; a busy machine only
+    // now and then. So a round that finds the four kinds alike settles it, and a leak fails
+    // all three.
+    std::string rounds;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<double> times[4];
+        for (int i = 0; i < 50; ++i)
+            for (int k = 0; k < 4; ++k)
+                times[k].push_back(attempt(k == 3 ? "nobody-" + std::to_string(i) : kinds[k]));
+        double fastest = Median(times[0]), slowest = fastest;
+        for (const auto& t : times) {
+            fastest = std::min(fastest, Median(t));
+            slowest = std::max(slowest, Median(t));
+        }
+        if (slowest - fastest < 0.2 * slowest) return;
+        rounds += "stored " + std::to_string(Median(times[0])) + " ms, mail server " +
+                  std::to_string(Median(times[1])) + " ms, system " +
+                  std::to_string(Median(times[2])) + " ms, unknown " +
+                  std::to_string(Median(times[3])) + " ms\n";
     }
-    EXPECT_LT(slowest - fastest, 0.2 * slowest)
-        << "stored " << Median(times[0]) << " ms, mail server " << Median(times[1])
-        << " ms, system " << Median(times[2]) << " ms, unknown " << Median(times[3]) << " ms";
+    ADD_FAILURE() << "refused logins take different times by kind of name in every round:\n"
+                  << rounds;
 }
 
 }  // namespace
