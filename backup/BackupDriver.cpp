@@ -27,12 +27,12 @@
 #include "db/records/Attachments.h"
 #include "db/records/RecordCatalogue.h"
 #include "db/records/Schema.h"
+#include "domain/PurgeFns.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Cipher.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
-#include "domain/PurgeFns.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
 

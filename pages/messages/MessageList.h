@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pages/framework/PagedList.h"
 #include "domain/TBVInfo.h"
+#include "pages/framework/PagedList.h"
 
 class COutboundMessage;
 

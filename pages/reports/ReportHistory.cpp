@@ -10,6 +10,8 @@
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
+#include "domain/ContactFns.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
@@ -17,8 +19,6 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "runtime/ISAPIData.h"
-#include "domain/ContactFns.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <tuple>
 
 #include "db/Statement.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/reports/ReportOpenTicketAge.sql.h"
 #include "runtime/ISAPIData.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <tuple>
 
 #include "db/Statement.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "runtime/ISAPIData.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 

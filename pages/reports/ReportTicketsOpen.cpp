@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "db/Statement.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
@@ -15,7 +16,6 @@
 #include "pages/framework/DateText.h"
 #include "pages/reports/ReportTicketsOpen.sql.h"
 #include "runtime/ISAPIData.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <tuple>
 
 #include "db/Statement.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIData.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 

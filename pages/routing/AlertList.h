@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pages/framework/PagedList.h"
 #include "domain/TBVInfo.h"
+#include "pages/framework/PagedList.h"
 
 class CAlertList : public CPagedList {
 public:

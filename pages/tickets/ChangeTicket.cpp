@@ -12,12 +12,12 @@
 #include "db/Statement.h"
 #include "db/records/InboundMessages.h"
 #include "db/records/OutboundMessages.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/ChangeTicket.sql.h"
 #include "runtime/ISAPIData.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "pages/framework/XMLDataClass.h"
 #include "domain/TBVInfo.h"
+#include "pages/framework/XMLDataClass.h"
 
 class CColumns : public CXMLDataClass {
 public:

@@ -2,10 +2,10 @@
 #include "pages/tickets/PreferenceTicketboxes.h"
 
 #include "db/Statement.h"
+#include "domain/TBVInfo.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/tickets/PreferenceTicketboxes.sql.h"
 #include "runtime/PageMap.h"
-#include "domain/TBVInfo.h"
 
 namespace {
 

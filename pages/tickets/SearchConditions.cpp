@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "db/ODBCConn.h"
+#include "domain/TextColumn.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
 #include "pages/tickets/SearchConditions.sql.h"
-#include "domain/TextColumn.h"
 
 namespace {
 

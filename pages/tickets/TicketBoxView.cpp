@@ -10,6 +10,9 @@
 #include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
+#include "domain/TBVInfo.h"
+#include "domain/TicketBoxViewFns.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
@@ -18,9 +21,6 @@
 #include "pages/tickets/TicketBoxView.sql.h"
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
-#include "domain/TBVInfo.h"
-#include "domain/TicketBoxViewFns.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "db/ODBCConn.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
+#include "domain/TicketBoxViewFns.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -31,8 +33,6 @@
 #include "runtime/ISAPIThread.h"
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
-#include "domain/TicketBoxViewFns.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "db/SqlFragment.h"
+#include "domain/TBVInfo.h"
 #include "pages/framework/PagedList.h"
 #include "pages/tickets/UnreadCounts.h"
-#include "domain/TBVInfo.h"
 
 class CTicketList : public CPagedList {
 public:

@@ -9,6 +9,9 @@
 #include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
+#include "domain/TicketBoxViewFns.h"
+#include "domain/TicketHistoryFns.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -19,9 +22,6 @@
 #include "pages/tickets/TicketList.h"
 #include "pages/tickets/TicketListActions.sql.h"
 #include "runtime/ISAPIData.h"
-#include "domain/TicketBoxViewFns.h"
-#include "domain/TicketHistoryFns.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 

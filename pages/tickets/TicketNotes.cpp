@@ -14,6 +14,7 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/Statement.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -30,7 +31,6 @@
 #include "pages/tickets/TicketNotes.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/Statement.h"
+#include "domain/TicketHistoryFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -22,7 +23,6 @@
 #include "pages/tickets/TicketProperties.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
-#include "domain/TicketHistoryFns.h"
 
 namespace {
 

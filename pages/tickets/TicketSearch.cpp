@@ -11,6 +11,8 @@
 #include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
+#include "domain/TicketHistoryFns.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
@@ -24,8 +26,6 @@
 #include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
-#include "domain/TicketHistoryFns.h"
-#include "domain/TicketReadRule.h"
 
 namespace {
 

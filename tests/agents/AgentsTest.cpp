@@ -1,9 +1,9 @@
 // The agents administration: who may open it, the list and edit documents, saving new and
 // existing agents (defaults, built-in rules, passwords, groups, personal data, approvals) and
 // the delete with everything it detaches.
+#include "domain/TicketBoxViewFns.h"
 #include "pages/people/Agents.h"
 #include "runtime/LoginAuth.h"
-#include "domain/TicketBoxViewFns.h"
 #include "tests/agents/PeopleFixture.h"
 
 namespace {

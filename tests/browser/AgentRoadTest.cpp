@@ -16,8 +16,8 @@
 #include "AgentRoad.h"
 #include "BrowserSupport.h"
 #include "db/ODBCQuery.h"
-#include "pages/framework/AgentCategories.h"
 #include "domain/TicketBoxViewFns.h"
+#include "pages/framework/AgentCategories.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "db/records/RecordIO.h"
-#include "foundation/Exceptions.h"
 #include "domain/ContactFns.h"
+#include "foundation/Exceptions.h"
 
 namespace {
 

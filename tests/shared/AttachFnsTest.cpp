@@ -15,10 +15,10 @@
 #include "SharedDb.h"
 #include "archive/ArchiveFile.h"
 #include "db/records/Archives.h"
+#include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
-#include "domain/AttachmentLinks.h"
 #include "tests/foundation/TempConfig.h"
 
 using namespace shared_test;

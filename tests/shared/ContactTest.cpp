@@ -8,9 +8,9 @@
 
 #include "SharedDb.h"
 #include "db/ODBCQuery.h"
+#include "domain/ContactFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVMutex.h"
-#include "domain/ContactFns.h"
 
 using namespace shared_test;
 

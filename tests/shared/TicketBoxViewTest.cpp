@@ -8,8 +8,8 @@
 
 #include "SharedDb.h"
 #include "db/ODBCQuery.h"
-#include "foundation/Exceptions.h"
 #include "domain/TicketBoxViewFns.h"
+#include "foundation/Exceptions.h"
 
 using namespace shared_test;
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "ConfigFixture.h"
+#include "domain/AgentFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
-#include "domain/AgentFns.h"
 #include "tests/support/TestDb.h"
 
 TEST(IPText, Conversions) {

@@ -5,9 +5,9 @@
 #include <tuple>
 
 #include "db/records/Schema.h"
-#include "pages/tickets/TicketList.h"
 #include "domain/PurgeFns.h"
 #include "domain/TicketBoxViewFns.h"
+#include "pages/tickets/TicketList.h"
 #include "tests/ticketlist/TicketListFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Permanent deletion: dependent rows of every kind, attachments released only when their last
 // link goes (from the right folder), batches of 25 and the contacts' transaction.
-#include "foundation/ORVString.h"
 #include "domain/PurgeFns.h"
+#include "foundation/ORVString.h"
 #include "tests/trash/TrashFixture.h"
 
 namespace {
