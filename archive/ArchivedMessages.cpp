@@ -10,10 +10,7 @@
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveRows.h"
 #include "db/ODBCQuery.h"
-#include "db/records/Attachments.h"
-#include "db/records/InboundMessages.h"
-#include "db/records/OutboundMessages.h"
-#include "db/records/Tickets.h"
+#include "db/records/Records.h"
 #include "foundation/AttachFns.h"
 
 int CArchiveFile::FindRow(int tableNumber, int rowID) {

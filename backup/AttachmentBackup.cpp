@@ -8,8 +8,8 @@
 #include "backup/BackupRows.h"
 #include "backup/BackupTables.h"
 #include "db/ODBCQuery.h"
-#include "db/records/Attachments.h"
 #include "db/records/RecordCatalogue.h"
+#include "db/records/Records.h"
 #include "foundation/AttachFns.h"
 #include "platform/EngineService.h"
 

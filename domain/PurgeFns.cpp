@@ -11,7 +11,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Attachments.h"
+#include "db/records/Records.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/PurgeFns.sql.h"
 #include "foundation/AttachFns.h"

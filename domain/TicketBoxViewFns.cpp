@@ -5,7 +5,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/TicketBoxViews.h"
+#include "db/records/Records.h"
 #include "domain/TicketBoxViewFns.sql.h"
 #include "foundation/Exceptions.h"
 

@@ -1,7 +1,7 @@
 // Writers of TicketHistory rows: each fills one record from its arguments and constants.
 #include "domain/TicketHistoryFns.h"
 
-#include "db/records/TicketHistory.h"
+#include "db/records/Records.h"
 #include "foundation/DateFns.h"
 
 namespace {

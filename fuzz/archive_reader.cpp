@@ -12,10 +12,7 @@
 
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveRows.h"
-#include "db/records/Attachments.h"
-#include "db/records/InboundMessages.h"
-#include "db/records/OutboundMessages.h"
-#include "db/records/Tickets.h"
+#include "db/records/Records.h"
 #include "tests/archive/ArchiveRowWriters.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Attachments.h"
+#include "db/records/Records.h"
 #include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"

@@ -355,11 +355,18 @@ def row_statement_types(t):
 
 
 def gen_row_struct(t):
-    fields = ''.join('    %s %s%s;\n' % (ROW_TYPE[c.kind], c.name, ROW_INIT.get(c.kind, ''))
-                     for c in [Column(t.key, 'int', 0, '', False)] + t.columns)
+    # Neighbouring columns of one type share a declaration, as a reader lists them.
+    groups = []
+    for c in [Column(t.key, 'int', 0, '', False)] + t.columns:
+        if groups and groups[-1][0] == c.kind:
+            groups[-1][1].append(c.name)
+        else:
+            groups.append((c.kind, [c.name]))
+    fields = ''.join('    %s %s;\n' % (ROW_TYPE[kind], ', '.join(n + ROW_INIT.get(kind, '') for n in names))
+                     for kind, names in groups)
     names = ', '.join([t.key] + [c.name for c in t.columns])
     R = row_name(t)
-    return ('struct %s : CTableRow<%s> {\n%s    auto Columns() {\n        return std::tie(%s);\n    }\n};\n'
+    return ('struct %s : CTableRow<%s> {\n%s    auto Columns() { return std::tie(%s); }\n};\n'
             'template <> std::optional<%s> CTableRow<%s>::ById(CODBCConn& db, int32_t id);\n'
             'template <> int32_t CTableRow<%s>::Insert(CODBCConn& db, const %s& row);\n'
             'template <> long CTableRow<%s>::Update(CODBCConn& db, const %s& row);\n'
@@ -435,9 +442,14 @@ def gen_header(t):
     for f in fields:
         f.default = t.ctor.get(f.name, '0')
     body = ''.join(cpp_field(f) for f in fields)
-    return ('// %s\n// Record of the table %s: one row, each value followed by its ODBC length/NULL indicator.\n'
-            '#pragma once\n\n#include <cstdint>\n\n#include "db/records/RecordIO.h"\n\n'
-            'struct T%s {\n%s\n%s};\n') % (CPP_BANNER, t.name, t.name, body, method_decls(t, stmts))
+    return '// The table %s.\nstruct T%s {\n%s\n%s};\n' % (t.name, t.name, body, method_decls(t, stmts))
+
+
+def gen_records_header(tables):
+    return ('// %s\n// The record of every table: one row, each value followed by its ODBC length/NULL\n'
+            '// indicator, for code that copies whole tables (backups) or has not moved to db/rows/Rows.h.\n'
+            '#pragma once\n\n#include <cstdint>\n\n#include "db/records/RecordIO.h"\n\n%s') % (
+        CPP_BANNER, '\n'.join(gen_header(t) for t in tables))
 
 
 KIND_ENUM = {'int': 'RK_INT', 'bit': 'RK_BIT', 'tinyint': 'RK_TINYINT', 'char': 'RK_CHAR',
@@ -513,7 +525,7 @@ def gen_methods(t):
 
 
 def gen_group_source(group, tables):
-    inc = ''.join('#include "db/records/%s.h"\n' % t.name for t in tables)
+    inc = '#include "db/records/Records.h"\n'
     # offsetof on records with LongText_t members is well defined (they stay standard-layout).
     code = ''.join(gen_table_code(t) + '\n' for t in tables)
     methods = ''.join(gen_methods(t) + '\n' for t in tables)
@@ -542,7 +554,7 @@ def gen_catalogue_header(tables):
 
 
 def gen_catalogue_source(tables):
-    inc = ''.join('#include "db/records/%s.h"\n' % t.name for t in tables)
+    inc = '#include "db/records/Records.h"\n'
     rows = []
     for t in tables:
         T = 'T' + t.name
@@ -982,11 +994,11 @@ def outputs():
     files = {}
     groups = []
     for t in tables:
-        files[os.path.join(RECORDS_DIR, t.name + '.h')] = gen_header(t)
         if t.group not in groups:
             groups.append(t.group)
     for g in groups:
         files[os.path.join(RECORDS_DIR, 'Records%s.cpp' % g)] = gen_group_source(g, [t for t in tables if t.group == g])
+    files[os.path.join(RECORDS_DIR, 'Records.h')] = gen_records_header(tables)
     files[os.path.join(ROWS_DIR, 'Rows.h')] = gen_rows_header(tables)
     files[os.path.join(ROWS_DIR, 'Rows.cpp')] = gen_rows_source(tables)
     files[os.path.join(RECORDS_DIR, 'RecordCatalogue.h')] = gen_catalogue_header(tables)

@@ -17,9 +17,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "db/records/Records.h"
 #include "db/records/Schema.h"
-#include "db/records/TicketBoxViews.h"
-#include "db/records/TicketBoxes.h"
 #include "setup/DemoData.sql.h"
 
 namespace {

@@ -3,16 +3,7 @@
 // Statements and field descriptors of the agents records.
 #include <cstddef>
 
-#include "db/records/Agents.h"
-#include "db/records/Groups.h"
-#include "db/records/AgentGroupings.h"
-#include "db/records/AccessControl.h"
-#include "db/records/Objects.h"
-#include "db/records/ObjectTypes.h"
-#include "db/records/IPRanges.h"
-#include "db/records/StyleSheets.h"
-#include "db/records/AgentActivityLog.h"
-#include "db/records/AgentActivities.h"
+#include "db/records/Records.h"
 
 namespace {
 

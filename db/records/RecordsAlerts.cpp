@@ -3,20 +3,7 @@
 // Statements and field descriptors of the alerts records.
 #include <cstddef>
 
-#include "db/records/Alerts.h"
-#include "db/records/AlertEvents.h"
-#include "db/records/AlertMethods.h"
-#include "db/records/AlertMsgs.h"
-#include "db/records/AgeAlerts.h"
-#include "db/records/AgeAlertsSent.h"
-#include "db/records/WaterMarkAlerts.h"
-#include "db/records/AutoMessages.h"
-#include "db/records/AutoMessagesSent.h"
-#include "db/records/AutoResponses.h"
-#include "db/records/AutoResponsesSent.h"
-#include "db/records/AutoActions.h"
-#include "db/records/AutoActionTypes.h"
-#include "db/records/AutoActionEvents.h"
+#include "db/records/Records.h"
 
 namespace {
 

@@ -3,11 +3,7 @@
 // Statements and field descriptors of the attachments records.
 #include <cstddef>
 
-#include "db/records/Attachments.h"
-#include "db/records/InboundMessageAttachments.h"
-#include "db/records/OutboundMessageAttachments.h"
-#include "db/records/NoteAttachments.h"
-#include "db/records/StdResponseAttachments.h"
+#include "db/records/Records.h"
 
 namespace {
 

@@ -3,11 +3,7 @@
 // Statements and field descriptors of the contacts records.
 #include <cstddef>
 
-#include "db/records/Contacts.h"
-#include "db/records/ContactNotes.h"
-#include "db/records/PersonalData.h"
-#include "db/records/PersonalDataTypes.h"
-#include "db/records/AgentContacts.h"
+#include "db/records/Records.h"
 
 namespace {
 

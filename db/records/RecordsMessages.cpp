@@ -3,16 +3,7 @@
 // Statements and field descriptors of the messages records.
 #include <cstddef>
 
-#include "db/records/InboundMessages.h"
-#include "db/records/InboundMessageQueue.h"
-#include "db/records/InboundMessageRead.h"
-#include "db/records/OutboundMessages.h"
-#include "db/records/OutboundMessageQueue.h"
-#include "db/records/OutboundMessageStates.h"
-#include "db/records/OutboundMessageTypes.h"
-#include "db/records/OutboundMessageContacts.h"
-#include "db/records/Approvals.h"
-#include "db/records/ApprovalObjectTypes.h"
+#include "db/records/Records.h"
 
 namespace {
 

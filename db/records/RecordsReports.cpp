@@ -3,17 +3,7 @@
 // Statements and field descriptors of the reports records.
 #include <cstddef>
 
-#include "db/records/ReportTypes.h"
-#include "db/records/ReportObjects.h"
-#include "db/records/ReportStandard.h"
-#include "db/records/ReportCustom.h"
-#include "db/records/ReportScheduled.h"
-#include "db/records/ReportResults.h"
-#include "db/records/ReportResultRows.h"
-#include "db/records/Log.h"
-#include "db/records/LogEntryTypes.h"
-#include "db/records/LogSeverity.h"
-#include "db/records/Archives.h"
+#include "db/records/Records.h"
 
 namespace {
 

@@ -3,13 +3,7 @@
 // Statements and field descriptors of the responses records.
 #include <cstddef>
 
-#include "db/records/StandardResponses.h"
-#include "db/records/StdResponseCategories.h"
-#include "db/records/StdResponseFavorites.h"
-#include "db/records/StandardResponseUsage.h"
-#include "db/records/SRKeywordResults.h"
-#include "db/records/Signatures.h"
-#include "db/records/CustomDictionary.h"
+#include "db/records/Records.h"
 
 namespace {
 

@@ -3,18 +3,7 @@
 // Statements and field descriptors of the routing records.
 #include <cstddef>
 
-#include "db/records/RoutingRules.h"
-#include "db/records/ProcessingRules.h"
-#include "db/records/MatchFromAddresses.h"
-#include "db/records/MatchFromAddressP.h"
-#include "db/records/MatchToAddresses.h"
-#include "db/records/MatchToAddressP.h"
-#include "db/records/MatchText.h"
-#include "db/records/MatchTextP.h"
-#include "db/records/ForwardToAddresses.h"
-#include "db/records/ForwardCCAddresses.h"
-#include "db/records/TicketBoxRouting.h"
-#include "db/records/AgentRouting.h"
+#include "db/records/Records.h"
 
 namespace {
 

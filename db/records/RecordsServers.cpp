@@ -3,16 +3,7 @@
 // Statements and field descriptors of the servers records.
 #include <cstddef>
 
-#include "db/records/MessageSources.h"
-#include "db/records/MessageSourceTypes.h"
-#include "db/records/UIDLData.h"
-#include "db/records/MessageDestinations.h"
-#include "db/records/Servers.h"
-#include "db/records/ServerTasks.h"
-#include "db/records/ServerTaskTypes.h"
-#include "db/records/ServerParameters.h"
-#include "db/records/OfficeHours.h"
-#include "db/records/VirusScanStates.h"
+#include "db/records/Records.h"
 
 namespace {
 

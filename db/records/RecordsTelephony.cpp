@@ -3,10 +3,7 @@
 // Statements and field descriptors of the telephony records.
 #include <cstddef>
 
-#include "db/records/VoipServers.h"
-#include "db/records/VoipServerTypes.h"
-#include "db/records/VoipExtensions.h"
-#include "db/records/VoipDialingCodes.h"
+#include "db/records/Records.h"
 
 namespace {
 

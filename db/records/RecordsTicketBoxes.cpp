@@ -3,17 +3,7 @@
 // Statements and field descriptors of the ticketboxes records.
 #include <cstddef>
 
-#include "db/records/TicketBoxes.h"
-#include "db/records/TicketBoxOwners.h"
-#include "db/records/TicketBoxTicketBoxOwners.h"
-#include "db/records/TicketBoxHeaders.h"
-#include "db/records/TicketBoxFooters.h"
-#include "db/records/TicketBoxViews.h"
-#include "db/records/TicketBoxViewTypes.h"
-#include "db/records/TicketFields.h"
-#include "db/records/TicketFieldsTicket.h"
-#include "db/records/TicketFieldsTicketBox.h"
-#include "db/records/TicketFieldViews.h"
+#include "db/records/Records.h"
 
 namespace {
 

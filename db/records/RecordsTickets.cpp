@@ -3,17 +3,7 @@
 // Statements and field descriptors of the tickets records.
 #include <cstddef>
 
-#include "db/records/Tickets.h"
-#include "db/records/TicketStates.h"
-#include "db/records/TicketActions.h"
-#include "db/records/TicketHistory.h"
-#include "db/records/TicketNotes.h"
-#include "db/records/TicketNotesRead.h"
-#include "db/records/TicketContacts.h"
-#include "db/records/TicketCategories.h"
-#include "db/records/AgentTicketCategories.h"
-#include "db/records/Folders.h"
-#include "db/records/Priorities.h"
+#include "db/records/Records.h"
 
 namespace {
 

@@ -12,30 +12,21 @@
 #include "db/TableRow.h"
 
 struct TicketsRow : CTableRow<TicketsRow> {
-    int32_t TicketID = 0;
-    int32_t TicketStateID = 0;
-    int32_t TicketBoxID = 0;
-    int32_t OwnerID = 0;
-    std::string Subject;
-    std::string Contacts;
+    int32_t TicketID = 0, TicketStateID = 0, TicketBoxID = 0, OwnerID = 0;
+    std::string Subject, Contacts;
     int32_t PriorityID = 0;
-    std::optional<TIMESTAMP_STRUCT> DateCreated;
-    std::optional<TIMESTAMP_STRUCT> OpenTimestamp;
+    std::optional<TIMESTAMP_STRUCT> DateCreated, OpenTimestamp;
     int32_t OpenMins = 0;
-    bool AutoReplied = false;
-    bool AgeAlerted = false;
+    bool AutoReplied = false, AgeAlerted = false;
     unsigned char IsDeleted = 0;
     std::optional<TIMESTAMP_STRUCT> DeletedTime;
     int32_t DeletedBy = 0;
     std::optional<TIMESTAMP_STRUCT> LockedTime;
-    int32_t LockedBy = 0;
-    int32_t TicketCategoryID = 0;
+    int32_t LockedBy = 0, TicketCategoryID = 0;
     bool UseTickler = false;
     std::optional<TIMESTAMP_STRUCT> TicklerDateToReopen;
     int32_t FolderID = 0;
-    auto Columns() {
-        return std::tie(TicketID, TicketStateID, TicketBoxID, OwnerID, Subject, Contacts, PriorityID, DateCreated, OpenTimestamp, OpenMins, AutoReplied, AgeAlerted, IsDeleted, DeletedTime, DeletedBy, LockedTime, LockedBy, TicketCategoryID, UseTickler, TicklerDateToReopen, FolderID);
-    }
+    auto Columns() { return std::tie(TicketID, TicketStateID, TicketBoxID, OwnerID, Subject, Contacts, PriorityID, DateCreated, OpenTimestamp, OpenMins, AutoReplied, AgeAlerted, IsDeleted, DeletedTime, DeletedBy, LockedTime, LockedBy, TicketCategoryID, UseTickler, TicklerDateToReopen, FolderID); }
 };
 template <> std::optional<TicketsRow> CTableRow<TicketsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketsRow>::Insert(CODBCConn& db, const TicketsRow& row);
@@ -43,11 +34,8 @@ template <> long CTableRow<TicketsRow>::Update(CODBCConn& db, const TicketsRow& 
 
 struct TicketStatesRow : CTableRow<TicketStatesRow> {
     int32_t TicketStateID = 0;
-    std::string Description;
-    std::string HTMLColorName;
-    auto Columns() {
-        return std::tie(TicketStateID, Description, HTMLColorName);
-    }
+    std::string Description, HTMLColorName;
+    auto Columns() { return std::tie(TicketStateID, Description, HTMLColorName); }
 };
 template <> std::optional<TicketStatesRow> CTableRow<TicketStatesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketStatesRow>::Insert(CODBCConn& db, const TicketStatesRow& row);
@@ -56,73 +44,47 @@ template <> long CTableRow<TicketStatesRow>::Update(CODBCConn& db, const TicketS
 struct TicketActionsRow : CTableRow<TicketActionsRow> {
     int32_t TicketActionID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(TicketActionID, Description);
-    }
+    auto Columns() { return std::tie(TicketActionID, Description); }
 };
 template <> std::optional<TicketActionsRow> CTableRow<TicketActionsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketActionsRow>::Insert(CODBCConn& db, const TicketActionsRow& row);
 template <> long CTableRow<TicketActionsRow>::Update(CODBCConn& db, const TicketActionsRow& row);
 
 struct TicketHistoryRow : CTableRow<TicketHistoryRow> {
-    int32_t TicketHistoryID = 0;
-    int32_t TicketID = 0;
+    int32_t TicketHistoryID = 0, TicketID = 0;
     std::optional<TIMESTAMP_STRUCT> DateTime;
-    int32_t AgentID = 0;
-    int32_t TicketActionID = 0;
-    int32_t ID1 = 0;
-    int32_t ID2 = 0;
-    int32_t TicketStateID = 0;
-    int32_t TicketBoxID = 0;
-    int32_t OwnerID = 0;
-    int32_t PriorityID = 0;
-    int32_t TicketCategoryID = 0;
-    auto Columns() {
-        return std::tie(TicketHistoryID, TicketID, DateTime, AgentID, TicketActionID, ID1, ID2, TicketStateID, TicketBoxID, OwnerID, PriorityID, TicketCategoryID);
-    }
+    int32_t AgentID = 0, TicketActionID = 0, ID1 = 0, ID2 = 0, TicketStateID = 0, TicketBoxID = 0, OwnerID = 0, PriorityID = 0, TicketCategoryID = 0;
+    auto Columns() { return std::tie(TicketHistoryID, TicketID, DateTime, AgentID, TicketActionID, ID1, ID2, TicketStateID, TicketBoxID, OwnerID, PriorityID, TicketCategoryID); }
 };
 template <> std::optional<TicketHistoryRow> CTableRow<TicketHistoryRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketHistoryRow>::Insert(CODBCConn& db, const TicketHistoryRow& row);
 template <> long CTableRow<TicketHistoryRow>::Update(CODBCConn& db, const TicketHistoryRow& row);
 
 struct TicketNotesRow : CTableRow<TicketNotesRow> {
-    int32_t TicketNoteID = 0;
-    int32_t TicketID = 0;
-    int32_t AgentID = 0;
+    int32_t TicketNoteID = 0, TicketID = 0, AgentID = 0;
     std::string Note;
     std::optional<TIMESTAMP_STRUCT> DateCreated;
     bool IsVoipNote = false;
-    std::optional<TIMESTAMP_STRUCT> StartTime;
-    std::optional<TIMESTAMP_STRUCT> StopTime;
+    std::optional<TIMESTAMP_STRUCT> StartTime, StopTime;
     std::string ElapsedTime;
     int32_t ContactID = 0;
-    auto Columns() {
-        return std::tie(TicketNoteID, TicketID, AgentID, Note, DateCreated, IsVoipNote, StartTime, StopTime, ElapsedTime, ContactID);
-    }
+    auto Columns() { return std::tie(TicketNoteID, TicketID, AgentID, Note, DateCreated, IsVoipNote, StartTime, StopTime, ElapsedTime, ContactID); }
 };
 template <> std::optional<TicketNotesRow> CTableRow<TicketNotesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketNotesRow>::Insert(CODBCConn& db, const TicketNotesRow& row);
 template <> long CTableRow<TicketNotesRow>::Update(CODBCConn& db, const TicketNotesRow& row);
 
 struct TicketNotesReadRow : CTableRow<TicketNotesReadRow> {
-    int32_t TicketNotesReadID = 0;
-    int32_t TicketNoteID = 0;
-    int32_t AgentID = 0;
-    auto Columns() {
-        return std::tie(TicketNotesReadID, TicketNoteID, AgentID);
-    }
+    int32_t TicketNotesReadID = 0, TicketNoteID = 0, AgentID = 0;
+    auto Columns() { return std::tie(TicketNotesReadID, TicketNoteID, AgentID); }
 };
 template <> std::optional<TicketNotesReadRow> CTableRow<TicketNotesReadRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketNotesReadRow>::Insert(CODBCConn& db, const TicketNotesReadRow& row);
 template <> long CTableRow<TicketNotesReadRow>::Update(CODBCConn& db, const TicketNotesReadRow& row);
 
 struct TicketContactsRow : CTableRow<TicketContactsRow> {
-    int32_t TicketContactID = 0;
-    int32_t TicketID = 0;
-    int32_t ContactID = 0;
-    auto Columns() {
-        return std::tie(TicketContactID, TicketID, ContactID);
-    }
+    int32_t TicketContactID = 0, TicketID = 0, ContactID = 0;
+    auto Columns() { return std::tie(TicketContactID, TicketID, ContactID); }
 };
 template <> std::optional<TicketContactsRow> CTableRow<TicketContactsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketContactsRow>::Insert(CODBCConn& db, const TicketContactsRow& row);
@@ -133,21 +95,15 @@ struct TicketCategoriesRow : CTableRow<TicketCategoriesRow> {
     std::string Description;
     int32_t ObjectID = 0;
     bool BuiltIn = false;
-    auto Columns() {
-        return std::tie(TicketCategoryID, Description, ObjectID, BuiltIn);
-    }
+    auto Columns() { return std::tie(TicketCategoryID, Description, ObjectID, BuiltIn); }
 };
 template <> std::optional<TicketCategoriesRow> CTableRow<TicketCategoriesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketCategoriesRow>::Insert(CODBCConn& db, const TicketCategoriesRow& row);
 template <> long CTableRow<TicketCategoriesRow>::Update(CODBCConn& db, const TicketCategoriesRow& row);
 
 struct AgentTicketCategoriesRow : CTableRow<AgentTicketCategoriesRow> {
-    int32_t AgentTicketCategoryID = 0;
-    int32_t AgentID = 0;
-    int32_t TicketCategoryID = 0;
-    auto Columns() {
-        return std::tie(AgentTicketCategoryID, AgentID, TicketCategoryID);
-    }
+    int32_t AgentTicketCategoryID = 0, AgentID = 0, TicketCategoryID = 0;
+    auto Columns() { return std::tie(AgentTicketCategoryID, AgentID, TicketCategoryID); }
 };
 template <> std::optional<AgentTicketCategoriesRow> CTableRow<AgentTicketCategoriesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentTicketCategoriesRow>::Insert(CODBCConn& db, const AgentTicketCategoriesRow& row);
@@ -156,11 +112,8 @@ template <> long CTableRow<AgentTicketCategoriesRow>::Update(CODBCConn& db, cons
 struct FoldersRow : CTableRow<FoldersRow> {
     int32_t FolderID = 0;
     std::string Name;
-    int32_t AgentID = 0;
-    int32_t ParentID = 0;
-    auto Columns() {
-        return std::tie(FolderID, Name, AgentID, ParentID);
-    }
+    int32_t AgentID = 0, ParentID = 0;
+    auto Columns() { return std::tie(FolderID, Name, AgentID, ParentID); }
 };
 template <> std::optional<FoldersRow> CTableRow<FoldersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<FoldersRow>::Insert(CODBCConn& db, const FoldersRow& row);
@@ -170,9 +123,7 @@ struct PrioritiesRow : CTableRow<PrioritiesRow> {
     int32_t PriorityID = 0;
     std::string Name;
     int32_t SortIndex = 0;
-    auto Columns() {
-        return std::tie(PriorityID, Name, SortIndex);
-    }
+    auto Columns() { return std::tie(PriorityID, Name, SortIndex); }
 };
 template <> std::optional<PrioritiesRow> CTableRow<PrioritiesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<PrioritiesRow>::Insert(CODBCConn& db, const PrioritiesRow& row);
@@ -180,34 +131,22 @@ template <> long CTableRow<PrioritiesRow>::Update(CODBCConn& db, const Prioritie
 
 struct TicketBoxesRow : CTableRow<TicketBoxesRow> {
     int32_t TicketBoxID = 0;
-    std::string Name;
-    std::string Description;
+    std::string Name, Description;
     bool AgeAlertingEnabled = false;
-    int32_t AgeAlertingThresholdMins = 0;
-    int32_t ObjectID = 0;
-    int32_t MaxRecordsSize = 0;
+    int32_t AgeAlertingThresholdMins = 0, ObjectID = 0, MaxRecordsSize = 0;
     bool RequireGetOldest = false;
-    int32_t LowWaterMark = 0;
-    int32_t HighWaterMark = 0;
+    int32_t LowWaterMark = 0, HighWaterMark = 0;
     bool AutoReplyEnable = false;
-    int32_t AutoReplyWithStdResponse = 0;
-    int32_t AutoReplyThreshHoldMins = 0;
-    bool AutoReplyQuoteMsg = false;
-    bool AutoReplyCloseTicket = false;
-    int32_t HeaderID = 0;
-    int32_t FooterID = 0;
-    int32_t OwnerID = 0;
+    int32_t AutoReplyWithStdResponse = 0, AutoReplyThreshHoldMins = 0;
+    bool AutoReplyQuoteMsg = false, AutoReplyCloseTicket = false;
+    int32_t HeaderID = 0, FooterID = 0, OwnerID = 0;
     std::string DefaultEmailAddress;
     unsigned char WaterMarkStatus = 0;
     std::string DefaultEmailAddressName;
     unsigned char FooterLocation = 0;
     bool AutoReplyInTicket = false;
-    int32_t MessageDestinationID = 0;
-    int32_t UnreadMode = 0;
-    int32_t FromFormat = 0;
-    auto Columns() {
-        return std::tie(TicketBoxID, Name, Description, AgeAlertingEnabled, AgeAlertingThresholdMins, ObjectID, MaxRecordsSize, RequireGetOldest, LowWaterMark, HighWaterMark, AutoReplyEnable, AutoReplyWithStdResponse, AutoReplyThreshHoldMins, AutoReplyQuoteMsg, AutoReplyCloseTicket, HeaderID, FooterID, OwnerID, DefaultEmailAddress, WaterMarkStatus, DefaultEmailAddressName, FooterLocation, AutoReplyInTicket, MessageDestinationID, UnreadMode, FromFormat);
-    }
+    int32_t MessageDestinationID = 0, UnreadMode = 0, FromFormat = 0;
+    auto Columns() { return std::tie(TicketBoxID, Name, Description, AgeAlertingEnabled, AgeAlertingThresholdMins, ObjectID, MaxRecordsSize, RequireGetOldest, LowWaterMark, HighWaterMark, AutoReplyEnable, AutoReplyWithStdResponse, AutoReplyThreshHoldMins, AutoReplyQuoteMsg, AutoReplyCloseTicket, HeaderID, FooterID, OwnerID, DefaultEmailAddress, WaterMarkStatus, DefaultEmailAddressName, FooterLocation, AutoReplyInTicket, MessageDestinationID, UnreadMode, FromFormat); }
 };
 template <> std::optional<TicketBoxesRow> CTableRow<TicketBoxesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxesRow>::Insert(CODBCConn& db, const TicketBoxesRow& row);
@@ -217,21 +156,15 @@ struct TicketBoxOwnersRow : CTableRow<TicketBoxOwnersRow> {
     int32_t TicketBoxOwnerID = 0;
     std::string Description;
     bool BuiltIn = false;
-    auto Columns() {
-        return std::tie(TicketBoxOwnerID, Description, BuiltIn);
-    }
+    auto Columns() { return std::tie(TicketBoxOwnerID, Description, BuiltIn); }
 };
 template <> std::optional<TicketBoxOwnersRow> CTableRow<TicketBoxOwnersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxOwnersRow>::Insert(CODBCConn& db, const TicketBoxOwnersRow& row);
 template <> long CTableRow<TicketBoxOwnersRow>::Update(CODBCConn& db, const TicketBoxOwnersRow& row);
 
 struct TicketBoxTicketBoxOwnersRow : CTableRow<TicketBoxTicketBoxOwnersRow> {
-    int32_t TicketBoxTicketBoxOwnerID = 0;
-    int32_t TicketBoxID = 0;
-    int32_t TicketBoxOwnerID = 0;
-    auto Columns() {
-        return std::tie(TicketBoxTicketBoxOwnerID, TicketBoxID, TicketBoxOwnerID);
-    }
+    int32_t TicketBoxTicketBoxOwnerID = 0, TicketBoxID = 0, TicketBoxOwnerID = 0;
+    auto Columns() { return std::tie(TicketBoxTicketBoxOwnerID, TicketBoxID, TicketBoxOwnerID); }
 };
 template <> std::optional<TicketBoxTicketBoxOwnersRow> CTableRow<TicketBoxTicketBoxOwnersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxTicketBoxOwnersRow>::Insert(CODBCConn& db, const TicketBoxTicketBoxOwnersRow& row);
@@ -242,9 +175,7 @@ struct TicketBoxHeadersRow : CTableRow<TicketBoxHeadersRow> {
     std::string Description;
     std::string Header;
     unsigned char IsDeleted = 0;
-    auto Columns() {
-        return std::tie(HeaderID, Description, Header, IsDeleted);
-    }
+    auto Columns() { return std::tie(HeaderID, Description, Header, IsDeleted); }
 };
 template <> std::optional<TicketBoxHeadersRow> CTableRow<TicketBoxHeadersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxHeadersRow>::Insert(CODBCConn& db, const TicketBoxHeadersRow& row);
@@ -255,39 +186,18 @@ struct TicketBoxFootersRow : CTableRow<TicketBoxFootersRow> {
     std::string Description;
     std::string Footer;
     unsigned char IsDeleted = 0;
-    auto Columns() {
-        return std::tie(FooterID, Description, Footer, IsDeleted);
-    }
+    auto Columns() { return std::tie(FooterID, Description, Footer, IsDeleted); }
 };
 template <> std::optional<TicketBoxFootersRow> CTableRow<TicketBoxFootersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxFootersRow>::Insert(CODBCConn& db, const TicketBoxFootersRow& row);
 template <> long CTableRow<TicketBoxFootersRow>::Update(CODBCConn& db, const TicketBoxFootersRow& row);
 
 struct TicketBoxViewsRow : CTableRow<TicketBoxViewsRow> {
-    int32_t TicketBoxViewID = 0;
-    int32_t AgentID = 0;
-    int32_t TicketBoxID = 0;
-    int32_t AgentBoxID = 0;
-    bool ShowOwnedItems = false;
-    bool ShowClosedItems = false;
-    bool SortAscending = false;
-    int32_t SortField = 0;
-    int32_t TicketBoxViewTypeID = 0;
-    bool ShowState = false;
-    bool ShowPriority = false;
-    bool ShowNumNotes = false;
-    bool ShowTicketID = false;
-    bool ShowNumMsgs = false;
-    bool ShowSubject = false;
-    bool ShowContact = false;
-    bool ShowDate = false;
-    bool ShowCategory = false;
-    bool ShowOwner = false;
-    bool ShowTicketBox = false;
-    bool UseDefault = false;
-    auto Columns() {
-        return std::tie(TicketBoxViewID, AgentID, TicketBoxID, AgentBoxID, ShowOwnedItems, ShowClosedItems, SortAscending, SortField, TicketBoxViewTypeID, ShowState, ShowPriority, ShowNumNotes, ShowTicketID, ShowNumMsgs, ShowSubject, ShowContact, ShowDate, ShowCategory, ShowOwner, ShowTicketBox, UseDefault);
-    }
+    int32_t TicketBoxViewID = 0, AgentID = 0, TicketBoxID = 0, AgentBoxID = 0;
+    bool ShowOwnedItems = false, ShowClosedItems = false, SortAscending = false;
+    int32_t SortField = 0, TicketBoxViewTypeID = 0;
+    bool ShowState = false, ShowPriority = false, ShowNumNotes = false, ShowTicketID = false, ShowNumMsgs = false, ShowSubject = false, ShowContact = false, ShowDate = false, ShowCategory = false, ShowOwner = false, ShowTicketBox = false, UseDefault = false;
+    auto Columns() { return std::tie(TicketBoxViewID, AgentID, TicketBoxID, AgentBoxID, ShowOwnedItems, ShowClosedItems, SortAscending, SortField, TicketBoxViewTypeID, ShowState, ShowPriority, ShowNumNotes, ShowTicketID, ShowNumMsgs, ShowSubject, ShowContact, ShowDate, ShowCategory, ShowOwner, ShowTicketBox, UseDefault); }
 };
 template <> std::optional<TicketBoxViewsRow> CTableRow<TicketBoxViewsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxViewsRow>::Insert(CODBCConn& db, const TicketBoxViewsRow& row);
@@ -296,9 +206,7 @@ template <> long CTableRow<TicketBoxViewsRow>::Update(CODBCConn& db, const Ticke
 struct TicketBoxViewTypesRow : CTableRow<TicketBoxViewTypesRow> {
     int32_t TicketBoxViewTypeID = 0;
     std::string Name;
-    auto Columns() {
-        return std::tie(TicketBoxViewTypeID, Name);
-    }
+    auto Columns() { return std::tie(TicketBoxViewTypeID, Name); }
 };
 template <> std::optional<TicketBoxViewTypesRow> CTableRow<TicketBoxViewTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxViewTypesRow>::Insert(CODBCConn& db, const TicketBoxViewTypesRow& row);
@@ -307,173 +215,104 @@ template <> long CTableRow<TicketBoxViewTypesRow>::Update(CODBCConn& db, const T
 struct TicketFieldsRow : CTableRow<TicketFieldsRow> {
     int32_t TicketFieldID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(TicketFieldID, Description);
-    }
+    auto Columns() { return std::tie(TicketFieldID, Description); }
 };
 template <> std::optional<TicketFieldsRow> CTableRow<TicketFieldsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketFieldsRow>::Insert(CODBCConn& db, const TicketFieldsRow& row);
 template <> long CTableRow<TicketFieldsRow>::Update(CODBCConn& db, const TicketFieldsRow& row);
 
 struct TicketFieldsTicketRow : CTableRow<TicketFieldsTicketRow> {
-    int32_t TicketFieldsTicketID = 0;
-    int32_t TicketID = 0;
-    int32_t TicketFieldID = 0;
+    int32_t TicketFieldsTicketID = 0, TicketID = 0, TicketFieldID = 0;
     std::string DataValue;
-    auto Columns() {
-        return std::tie(TicketFieldsTicketID, TicketID, TicketFieldID, DataValue);
-    }
+    auto Columns() { return std::tie(TicketFieldsTicketID, TicketID, TicketFieldID, DataValue); }
 };
 template <> std::optional<TicketFieldsTicketRow> CTableRow<TicketFieldsTicketRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketFieldsTicketRow>::Insert(CODBCConn& db, const TicketFieldsTicketRow& row);
 template <> long CTableRow<TicketFieldsTicketRow>::Update(CODBCConn& db, const TicketFieldsTicketRow& row);
 
 struct TicketFieldsTicketBoxRow : CTableRow<TicketFieldsTicketBoxRow> {
-    int32_t TicketFieldsTicketBoxID = 0;
-    int32_t TicketBoxID = 0;
-    int32_t TicketFieldID = 0;
-    bool IsRequired = false;
-    bool IsViewed = false;
-    bool SetDefault = false;
+    int32_t TicketFieldsTicketBoxID = 0, TicketBoxID = 0, TicketFieldID = 0;
+    bool IsRequired = false, IsViewed = false, SetDefault = false;
     std::string DefaultValue;
-    auto Columns() {
-        return std::tie(TicketFieldsTicketBoxID, TicketBoxID, TicketFieldID, IsRequired, IsViewed, SetDefault, DefaultValue);
-    }
+    auto Columns() { return std::tie(TicketFieldsTicketBoxID, TicketBoxID, TicketFieldID, IsRequired, IsViewed, SetDefault, DefaultValue); }
 };
 template <> std::optional<TicketFieldsTicketBoxRow> CTableRow<TicketFieldsTicketBoxRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketFieldsTicketBoxRow>::Insert(CODBCConn& db, const TicketFieldsTicketBoxRow& row);
 template <> long CTableRow<TicketFieldsTicketBoxRow>::Update(CODBCConn& db, const TicketFieldsTicketBoxRow& row);
 
 struct TicketFieldViewsRow : CTableRow<TicketFieldViewsRow> {
-    int32_t TicketFieldViewID = 0;
-    int32_t TicketBoxViewID = 0;
-    int32_t TicketFieldID = 0;
+    int32_t TicketFieldViewID = 0, TicketBoxViewID = 0, TicketFieldID = 0;
     bool ShowField = false;
-    auto Columns() {
-        return std::tie(TicketFieldViewID, TicketBoxViewID, TicketFieldID, ShowField);
-    }
+    auto Columns() { return std::tie(TicketFieldViewID, TicketBoxViewID, TicketFieldID, ShowField); }
 };
 template <> std::optional<TicketFieldViewsRow> CTableRow<TicketFieldViewsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketFieldViewsRow>::Insert(CODBCConn& db, const TicketFieldViewsRow& row);
 template <> long CTableRow<TicketFieldViewsRow>::Update(CODBCConn& db, const TicketFieldViewsRow& row);
 
 struct InboundMessagesRow : CTableRow<InboundMessagesRow> {
-    int32_t InboundMessageID = 0;
-    int32_t TicketID = 0;
-    std::string EmailFrom;
-    std::string EmailFromName;
-    std::string EmailPrimaryTo;
-    std::optional<TIMESTAMP_STRUCT> EmailDateTime;
-    std::optional<TIMESTAMP_STRUCT> DateReceived;
-    std::string Subject;
-    std::string MediaType;
-    std::string MediaSubType;
+    int32_t InboundMessageID = 0, TicketID = 0;
+    std::string EmailFrom, EmailFromName, EmailPrimaryTo;
+    std::optional<TIMESTAMP_STRUCT> EmailDateTime, DateReceived;
+    std::string Subject, MediaType, MediaSubType;
     unsigned char IsDeleted = 0;
     int32_t DeletedBy = 0;
     std::optional<TIMESTAMP_STRUCT> DeletedTime;
-    int32_t RoutingRuleID = 0;
-    int32_t MessageSourceID = 0;
-    int32_t VirusScanStateID = 0;
-    int32_t ReplyToMsgID = 0;
+    int32_t RoutingRuleID = 0, MessageSourceID = 0, VirusScanStateID = 0, ReplyToMsgID = 0;
     bool ReplyToIDIsInbound = false;
     std::string VirusName;
-    std::string Body;
-    std::string PopHeaders;
-    std::string EmailTo;
-    std::string EmailCc;
-    std::string EmailReplyTo;
-    int32_t ContactID = 0;
-    int32_t PriorityID = 0;
-    int32_t ArchiveID = 0;
-    int32_t OriginalTicketBoxID = 0;
-    int32_t OriginalOwnerID = 0;
-    int32_t OriginalTicketCategoryID = 0;
+    std::string Body, PopHeaders, EmailTo, EmailCc, EmailReplyTo;
+    int32_t ContactID = 0, PriorityID = 0, ArchiveID = 0, OriginalTicketBoxID = 0, OriginalOwnerID = 0, OriginalTicketCategoryID = 0;
     unsigned char ReadReceipt = 0;
     std::string ReadReceiptTo;
-    auto Columns() {
-        return std::tie(InboundMessageID, TicketID, EmailFrom, EmailFromName, EmailPrimaryTo, EmailDateTime, DateReceived, Subject, MediaType, MediaSubType, IsDeleted, DeletedBy, DeletedTime, RoutingRuleID, MessageSourceID, VirusScanStateID, ReplyToMsgID, ReplyToIDIsInbound, VirusName, Body, PopHeaders, EmailTo, EmailCc, EmailReplyTo, ContactID, PriorityID, ArchiveID, OriginalTicketBoxID, OriginalOwnerID, OriginalTicketCategoryID, ReadReceipt, ReadReceiptTo);
-    }
+    auto Columns() { return std::tie(InboundMessageID, TicketID, EmailFrom, EmailFromName, EmailPrimaryTo, EmailDateTime, DateReceived, Subject, MediaType, MediaSubType, IsDeleted, DeletedBy, DeletedTime, RoutingRuleID, MessageSourceID, VirusScanStateID, ReplyToMsgID, ReplyToIDIsInbound, VirusName, Body, PopHeaders, EmailTo, EmailCc, EmailReplyTo, ContactID, PriorityID, ArchiveID, OriginalTicketBoxID, OriginalOwnerID, OriginalTicketCategoryID, ReadReceipt, ReadReceiptTo); }
 };
 template <> std::optional<InboundMessagesRow> CTableRow<InboundMessagesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<InboundMessagesRow>::Insert(CODBCConn& db, const InboundMessagesRow& row);
 template <> long CTableRow<InboundMessagesRow>::Update(CODBCConn& db, const InboundMessagesRow& row);
 
 struct InboundMessageQueueRow : CTableRow<InboundMessageQueueRow> {
-    int32_t InboundMessageQueueID = 0;
-    int32_t InboundMessageID = 0;
-    auto Columns() {
-        return std::tie(InboundMessageQueueID, InboundMessageID);
-    }
+    int32_t InboundMessageQueueID = 0, InboundMessageID = 0;
+    auto Columns() { return std::tie(InboundMessageQueueID, InboundMessageID); }
 };
 template <> std::optional<InboundMessageQueueRow> CTableRow<InboundMessageQueueRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<InboundMessageQueueRow>::Insert(CODBCConn& db, const InboundMessageQueueRow& row);
 template <> long CTableRow<InboundMessageQueueRow>::Update(CODBCConn& db, const InboundMessageQueueRow& row);
 
 struct InboundMessageReadRow : CTableRow<InboundMessageReadRow> {
-    int32_t InboundMessageReadID = 0;
-    int32_t InboundMessageID = 0;
-    int32_t AgentID = 0;
-    auto Columns() {
-        return std::tie(InboundMessageReadID, InboundMessageID, AgentID);
-    }
+    int32_t InboundMessageReadID = 0, InboundMessageID = 0, AgentID = 0;
+    auto Columns() { return std::tie(InboundMessageReadID, InboundMessageID, AgentID); }
 };
 template <> std::optional<InboundMessageReadRow> CTableRow<InboundMessageReadRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<InboundMessageReadRow>::Insert(CODBCConn& db, const InboundMessageReadRow& row);
 template <> long CTableRow<InboundMessageReadRow>::Update(CODBCConn& db, const InboundMessageReadRow& row);
 
 struct OutboundMessagesRow : CTableRow<OutboundMessagesRow> {
-    int32_t OutboundMessageID = 0;
-    int32_t TicketID = 0;
-    int32_t TicketCategoryID = 0;
-    std::string EmailFrom;
-    std::string EmailPrimaryTo;
+    int32_t OutboundMessageID = 0, TicketID = 0, TicketCategoryID = 0;
+    std::string EmailFrom, EmailPrimaryTo;
     std::optional<TIMESTAMP_STRUCT> EmailDateTime;
-    std::string Subject;
-    std::string MediaType;
-    std::string MediaSubType;
+    std::string Subject, MediaType, MediaSubType;
     int32_t DeletedBy = 0;
     std::optional<TIMESTAMP_STRUCT> DeletedTime;
     unsigned char IsDeleted = 0;
-    int32_t AgentID = 0;
-    int32_t ReplyToMsgID = 0;
+    int32_t AgentID = 0, ReplyToMsgID = 0;
     bool ReplyToIDIsInbound = false;
-    int32_t OutboundMessageTypeID = 0;
-    int32_t OutboundMessageStateID = 0;
-    std::string Body;
-    std::string EmailTo;
-    std::string EmailCc;
-    std::string EmailBcc;
-    std::string EmailReplyTo;
-    int32_t TicketBoxHeaderID = 0;
-    int32_t TicketBoxFooterID = 0;
+    int32_t OutboundMessageTypeID = 0, OutboundMessageStateID = 0;
+    std::string Body, EmailTo, EmailCc, EmailBcc, EmailReplyTo;
+    int32_t TicketBoxHeaderID = 0, TicketBoxFooterID = 0;
     unsigned char FooterLocation = 0;
-    int32_t PriorityID = 0;
-    int32_t ArchiveID = 0;
-    int32_t SignatureID = 0;
-    int32_t OriginalTicketBoxID = 0;
-    unsigned char DraftCloseTicket = 0;
-    unsigned char DraftRouteToMe = 0;
-    unsigned char ReadReceipt = 0;
-    unsigned char DeliveryConfirmation = 0;
-    auto Columns() {
-        return std::tie(OutboundMessageID, TicketID, TicketCategoryID, EmailFrom, EmailPrimaryTo, EmailDateTime, Subject, MediaType, MediaSubType, DeletedBy, DeletedTime, IsDeleted, AgentID, ReplyToMsgID, ReplyToIDIsInbound, OutboundMessageTypeID, OutboundMessageStateID, Body, EmailTo, EmailCc, EmailBcc, EmailReplyTo, TicketBoxHeaderID, TicketBoxFooterID, FooterLocation, PriorityID, ArchiveID, SignatureID, OriginalTicketBoxID, DraftCloseTicket, DraftRouteToMe, ReadReceipt, DeliveryConfirmation);
-    }
+    int32_t PriorityID = 0, ArchiveID = 0, SignatureID = 0, OriginalTicketBoxID = 0;
+    unsigned char DraftCloseTicket = 0, DraftRouteToMe = 0, ReadReceipt = 0, DeliveryConfirmation = 0;
+    auto Columns() { return std::tie(OutboundMessageID, TicketID, TicketCategoryID, EmailFrom, EmailPrimaryTo, EmailDateTime, Subject, MediaType, MediaSubType, DeletedBy, DeletedTime, IsDeleted, AgentID, ReplyToMsgID, ReplyToIDIsInbound, OutboundMessageTypeID, OutboundMessageStateID, Body, EmailTo, EmailCc, EmailBcc, EmailReplyTo, TicketBoxHeaderID, TicketBoxFooterID, FooterLocation, PriorityID, ArchiveID, SignatureID, OriginalTicketBoxID, DraftCloseTicket, DraftRouteToMe, ReadReceipt, DeliveryConfirmation); }
 };
 template <> std::optional<OutboundMessagesRow> CTableRow<OutboundMessagesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessagesRow>::Insert(CODBCConn& db, const OutboundMessagesRow& row);
 template <> long CTableRow<OutboundMessagesRow>::Update(CODBCConn& db, const OutboundMessagesRow& row);
 
 struct OutboundMessageQueueRow : CTableRow<OutboundMessageQueueRow> {
-    int32_t OutBoundMessageQueueID = 0;
-    int32_t OutboundMessageID = 0;
-    int32_t MessageDestinationID = 0;
-    bool SpoolFileGenerated = false;
-    bool IsApproved = false;
-    std::optional<TIMESTAMP_STRUCT> DateSpooled;
-    std::optional<TIMESTAMP_STRUCT> LastAttemptedDelivery;
-    auto Columns() {
-        return std::tie(OutBoundMessageQueueID, OutboundMessageID, MessageDestinationID, SpoolFileGenerated, IsApproved, DateSpooled, LastAttemptedDelivery);
-    }
+    int32_t OutBoundMessageQueueID = 0, OutboundMessageID = 0, MessageDestinationID = 0;
+    bool SpoolFileGenerated = false, IsApproved = false;
+    std::optional<TIMESTAMP_STRUCT> DateSpooled, LastAttemptedDelivery;
+    auto Columns() { return std::tie(OutBoundMessageQueueID, OutboundMessageID, MessageDestinationID, SpoolFileGenerated, IsApproved, DateSpooled, LastAttemptedDelivery); }
 };
 template <> std::optional<OutboundMessageQueueRow> CTableRow<OutboundMessageQueueRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageQueueRow>::Insert(CODBCConn& db, const OutboundMessageQueueRow& row);
@@ -482,9 +321,7 @@ template <> long CTableRow<OutboundMessageQueueRow>::Update(CODBCConn& db, const
 struct OutboundMessageStatesRow : CTableRow<OutboundMessageStatesRow> {
     int32_t OutboundMsgStateID = 0;
     std::string MessageStateName;
-    auto Columns() {
-        return std::tie(OutboundMsgStateID, MessageStateName);
-    }
+    auto Columns() { return std::tie(OutboundMsgStateID, MessageStateName); }
 };
 template <> std::optional<OutboundMessageStatesRow> CTableRow<OutboundMessageStatesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageStatesRow>::Insert(CODBCConn& db, const OutboundMessageStatesRow& row);
@@ -493,36 +330,23 @@ template <> long CTableRow<OutboundMessageStatesRow>::Update(CODBCConn& db, cons
 struct OutboundMessageTypesRow : CTableRow<OutboundMessageTypesRow> {
     int32_t OutboundMessageTypeID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(OutboundMessageTypeID, Description);
-    }
+    auto Columns() { return std::tie(OutboundMessageTypeID, Description); }
 };
 template <> std::optional<OutboundMessageTypesRow> CTableRow<OutboundMessageTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageTypesRow>::Insert(CODBCConn& db, const OutboundMessageTypesRow& row);
 template <> long CTableRow<OutboundMessageTypesRow>::Update(CODBCConn& db, const OutboundMessageTypesRow& row);
 
 struct OutboundMessageContactsRow : CTableRow<OutboundMessageContactsRow> {
-    int32_t OutboundMessageContactID = 0;
-    int32_t OutboundMessageID = 0;
-    int32_t ContactID = 0;
-    auto Columns() {
-        return std::tie(OutboundMessageContactID, OutboundMessageID, ContactID);
-    }
+    int32_t OutboundMessageContactID = 0, OutboundMessageID = 0, ContactID = 0;
+    auto Columns() { return std::tie(OutboundMessageContactID, OutboundMessageID, ContactID); }
 };
 template <> std::optional<OutboundMessageContactsRow> CTableRow<OutboundMessageContactsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageContactsRow>::Insert(CODBCConn& db, const OutboundMessageContactsRow& row);
 template <> long CTableRow<OutboundMessageContactsRow>::Update(CODBCConn& db, const OutboundMessageContactsRow& row);
 
 struct ApprovalsRow : CTableRow<ApprovalsRow> {
-    int32_t ApprovalID = 0;
-    int32_t RequestAgentID = 0;
-    int32_t ApproverAgentID = 0;
-    int32_t ApproverGroupID = 0;
-    int32_t ApprovalObjectTypeID = 0;
-    int32_t ActualID = 0;
-    auto Columns() {
-        return std::tie(ApprovalID, RequestAgentID, ApproverAgentID, ApproverGroupID, ApprovalObjectTypeID, ActualID);
-    }
+    int32_t ApprovalID = 0, RequestAgentID = 0, ApproverAgentID = 0, ApproverGroupID = 0, ApprovalObjectTypeID = 0, ActualID = 0;
+    auto Columns() { return std::tie(ApprovalID, RequestAgentID, ApproverAgentID, ApproverGroupID, ApprovalObjectTypeID, ActualID); }
 };
 template <> std::optional<ApprovalsRow> CTableRow<ApprovalsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ApprovalsRow>::Insert(CODBCConn& db, const ApprovalsRow& row);
@@ -531,9 +355,7 @@ template <> long CTableRow<ApprovalsRow>::Update(CODBCConn& db, const ApprovalsR
 struct ApprovalObjectTypesRow : CTableRow<ApprovalObjectTypesRow> {
     int32_t ApprovalObjectTypeID = 0;
     std::string Name;
-    auto Columns() {
-        return std::tie(ApprovalObjectTypeID, Name);
-    }
+    auto Columns() { return std::tie(ApprovalObjectTypeID, Name); }
 };
 template <> std::optional<ApprovalObjectTypesRow> CTableRow<ApprovalObjectTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ApprovalObjectTypesRow>::Insert(CODBCConn& db, const ApprovalObjectTypesRow& row);
@@ -541,68 +363,43 @@ template <> long CTableRow<ApprovalObjectTypesRow>::Update(CODBCConn& db, const 
 
 struct AttachmentsRow : CTableRow<AttachmentsRow> {
     int32_t AttachmentID = 0;
-    std::string AttachmentLocation;
-    std::string MediaType;
-    std::string MediaSubType;
-    std::string ContentDisposition;
-    std::string FileName;
-    int32_t FileSize = 0;
-    int32_t VirusScanStateID = 0;
-    std::string VirusName;
-    std::string ContentID;
+    std::string AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName;
+    int32_t FileSize = 0, VirusScanStateID = 0;
+    std::string VirusName, ContentID;
     bool IsInbound = false;
-    auto Columns() {
-        return std::tie(AttachmentID, AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName, FileSize, VirusScanStateID, VirusName, ContentID, IsInbound);
-    }
+    auto Columns() { return std::tie(AttachmentID, AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName, FileSize, VirusScanStateID, VirusName, ContentID, IsInbound); }
 };
 template <> std::optional<AttachmentsRow> CTableRow<AttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AttachmentsRow>::Insert(CODBCConn& db, const AttachmentsRow& row);
 template <> long CTableRow<AttachmentsRow>::Update(CODBCConn& db, const AttachmentsRow& row);
 
 struct InboundMessageAttachmentsRow : CTableRow<InboundMessageAttachmentsRow> {
-    int32_t InboundMessageAttachmentID = 0;
-    int32_t AttachmentID = 0;
-    int32_t InboundMessageID = 0;
-    auto Columns() {
-        return std::tie(InboundMessageAttachmentID, AttachmentID, InboundMessageID);
-    }
+    int32_t InboundMessageAttachmentID = 0, AttachmentID = 0, InboundMessageID = 0;
+    auto Columns() { return std::tie(InboundMessageAttachmentID, AttachmentID, InboundMessageID); }
 };
 template <> std::optional<InboundMessageAttachmentsRow> CTableRow<InboundMessageAttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<InboundMessageAttachmentsRow>::Insert(CODBCConn& db, const InboundMessageAttachmentsRow& row);
 template <> long CTableRow<InboundMessageAttachmentsRow>::Update(CODBCConn& db, const InboundMessageAttachmentsRow& row);
 
 struct OutboundMessageAttachmentsRow : CTableRow<OutboundMessageAttachmentsRow> {
-    int32_t OutboundMessageAttachmentID = 0;
-    int32_t AttachmentID = 0;
-    int32_t OutboundMessageID = 0;
-    auto Columns() {
-        return std::tie(OutboundMessageAttachmentID, AttachmentID, OutboundMessageID);
-    }
+    int32_t OutboundMessageAttachmentID = 0, AttachmentID = 0, OutboundMessageID = 0;
+    auto Columns() { return std::tie(OutboundMessageAttachmentID, AttachmentID, OutboundMessageID); }
 };
 template <> std::optional<OutboundMessageAttachmentsRow> CTableRow<OutboundMessageAttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageAttachmentsRow>::Insert(CODBCConn& db, const OutboundMessageAttachmentsRow& row);
 template <> long CTableRow<OutboundMessageAttachmentsRow>::Update(CODBCConn& db, const OutboundMessageAttachmentsRow& row);
 
 struct NoteAttachmentsRow : CTableRow<NoteAttachmentsRow> {
-    int32_t NoteAttachmentID = 0;
-    int32_t AttachmentID = 0;
-    int32_t NoteID = 0;
-    int32_t NoteTypeID = 0;
-    auto Columns() {
-        return std::tie(NoteAttachmentID, AttachmentID, NoteID, NoteTypeID);
-    }
+    int32_t NoteAttachmentID = 0, AttachmentID = 0, NoteID = 0, NoteTypeID = 0;
+    auto Columns() { return std::tie(NoteAttachmentID, AttachmentID, NoteID, NoteTypeID); }
 };
 template <> std::optional<NoteAttachmentsRow> CTableRow<NoteAttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<NoteAttachmentsRow>::Insert(CODBCConn& db, const NoteAttachmentsRow& row);
 template <> long CTableRow<NoteAttachmentsRow>::Update(CODBCConn& db, const NoteAttachmentsRow& row);
 
 struct StdResponseAttachmentsRow : CTableRow<StdResponseAttachmentsRow> {
-    int32_t StdResponseAttachID = 0;
-    int32_t StandardResponseID = 0;
-    int32_t AttachmentID = 0;
-    auto Columns() {
-        return std::tie(StdResponseAttachID, StandardResponseID, AttachmentID);
-    }
+    int32_t StdResponseAttachID = 0, StandardResponseID = 0, AttachmentID = 0;
+    auto Columns() { return std::tie(StdResponseAttachID, StandardResponseID, AttachmentID); }
 };
 template <> std::optional<StdResponseAttachmentsRow> CTableRow<StdResponseAttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StdResponseAttachmentsRow>::Insert(CODBCConn& db, const StdResponseAttachmentsRow& row);
@@ -624,9 +421,7 @@ struct StandardResponsesRow : CTableRow<StandardResponsesRow> {
     int32_t ModifiedBy = 0;
     bool UseKeywords = false;
     std::string Keywords;
-    auto Columns() {
-        return std::tie(StandardResponseID, Subject, StdResponseCatID, StandardResponse, IsApproved, AgentID, DateCreated, IsDeleted, DeletedTime, DeletedBy, Note, DateModified, ModifiedBy, UseKeywords, Keywords);
-    }
+    auto Columns() { return std::tie(StandardResponseID, Subject, StdResponseCatID, StandardResponse, IsApproved, AgentID, DateCreated, IsDeleted, DeletedTime, DeletedBy, Note, DateModified, ModifiedBy, UseKeywords, Keywords); }
 };
 template <> std::optional<StandardResponsesRow> CTableRow<StandardResponsesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StandardResponsesRow>::Insert(CODBCConn& db, const StandardResponsesRow& row);
@@ -635,75 +430,51 @@ template <> long CTableRow<StandardResponsesRow>::Update(CODBCConn& db, const St
 struct StdResponseCategoriesRow : CTableRow<StdResponseCategoriesRow> {
     int32_t StdResponseCatID = 0;
     std::string CategoryName;
-    auto Columns() {
-        return std::tie(StdResponseCatID, CategoryName);
-    }
+    auto Columns() { return std::tie(StdResponseCatID, CategoryName); }
 };
 template <> std::optional<StdResponseCategoriesRow> CTableRow<StdResponseCategoriesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StdResponseCategoriesRow>::Insert(CODBCConn& db, const StdResponseCategoriesRow& row);
 template <> long CTableRow<StdResponseCategoriesRow>::Update(CODBCConn& db, const StdResponseCategoriesRow& row);
 
 struct StdResponseFavoritesRow : CTableRow<StdResponseFavoritesRow> {
-    int32_t StdResponseFavoritesID = 0;
-    int32_t StandardResponseID = 0;
-    int32_t AgentID = 0;
-    auto Columns() {
-        return std::tie(StdResponseFavoritesID, StandardResponseID, AgentID);
-    }
+    int32_t StdResponseFavoritesID = 0, StandardResponseID = 0, AgentID = 0;
+    auto Columns() { return std::tie(StdResponseFavoritesID, StandardResponseID, AgentID); }
 };
 template <> std::optional<StdResponseFavoritesRow> CTableRow<StdResponseFavoritesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StdResponseFavoritesRow>::Insert(CODBCConn& db, const StdResponseFavoritesRow& row);
 template <> long CTableRow<StdResponseFavoritesRow>::Update(CODBCConn& db, const StdResponseFavoritesRow& row);
 
 struct StandardResponseUsageRow : CTableRow<StandardResponseUsageRow> {
-    int32_t StdResponseUsageID = 0;
-    int32_t StandardResponseID = 0;
-    int32_t AgentID = 0;
+    int32_t StdResponseUsageID = 0, StandardResponseID = 0, AgentID = 0;
     std::optional<TIMESTAMP_STRUCT> DateUsed;
-    auto Columns() {
-        return std::tie(StdResponseUsageID, StandardResponseID, AgentID, DateUsed);
-    }
+    auto Columns() { return std::tie(StdResponseUsageID, StandardResponseID, AgentID, DateUsed); }
 };
 template <> std::optional<StandardResponseUsageRow> CTableRow<StandardResponseUsageRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StandardResponseUsageRow>::Insert(CODBCConn& db, const StandardResponseUsageRow& row);
 template <> long CTableRow<StandardResponseUsageRow>::Update(CODBCConn& db, const StandardResponseUsageRow& row);
 
 struct SRKeywordResultsRow : CTableRow<SRKeywordResultsRow> {
-    int32_t SRKeywordResultsID = 0;
-    int32_t InboundMessageID = 0;
-    int32_t StandardResponseID = 0;
-    int32_t Score = 0;
-    auto Columns() {
-        return std::tie(SRKeywordResultsID, InboundMessageID, StandardResponseID, Score);
-    }
+    int32_t SRKeywordResultsID = 0, InboundMessageID = 0, StandardResponseID = 0, Score = 0;
+    auto Columns() { return std::tie(SRKeywordResultsID, InboundMessageID, StandardResponseID, Score); }
 };
 template <> std::optional<SRKeywordResultsRow> CTableRow<SRKeywordResultsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<SRKeywordResultsRow>::Insert(CODBCConn& db, const SRKeywordResultsRow& row);
 template <> long CTableRow<SRKeywordResultsRow>::Update(CODBCConn& db, const SRKeywordResultsRow& row);
 
 struct SignaturesRow : CTableRow<SignaturesRow> {
-    int32_t SignatureID = 0;
-    int32_t GroupID = 0;
-    int32_t AgentID = 0;
-    int32_t ObjectTypeID = 0;
-    int32_t ActualID = 0;
+    int32_t SignatureID = 0, GroupID = 0, AgentID = 0, ObjectTypeID = 0, ActualID = 0;
     std::string Name;
     std::string Signature;
-    auto Columns() {
-        return std::tie(SignatureID, GroupID, AgentID, ObjectTypeID, ActualID, Name, Signature);
-    }
+    auto Columns() { return std::tie(SignatureID, GroupID, AgentID, ObjectTypeID, ActualID, Name, Signature); }
 };
 template <> std::optional<SignaturesRow> CTableRow<SignaturesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<SignaturesRow>::Insert(CODBCConn& db, const SignaturesRow& row);
 template <> long CTableRow<SignaturesRow>::Update(CODBCConn& db, const SignaturesRow& row);
 
 struct CustomDictionaryRow : CTableRow<CustomDictionaryRow> {
-    int32_t CustomDictionaryID = 0;
-    int32_t AgentID = 0;
+    int32_t CustomDictionaryID = 0, AgentID = 0;
     std::string Word;
-    auto Columns() {
-        return std::tie(CustomDictionaryID, AgentID, Word);
-    }
+    auto Columns() { return std::tie(CustomDictionaryID, AgentID, Word); }
 };
 template <> std::optional<CustomDictionaryRow> CTableRow<CustomDictionaryRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<CustomDictionaryRow>::Insert(CODBCConn& db, const CustomDictionaryRow& row);
@@ -711,45 +482,22 @@ template <> long CTableRow<CustomDictionaryRow>::Update(CODBCConn& db, const Cus
 
 struct AgentsRow : CTableRow<AgentsRow> {
     int32_t AgentID = 0;
-    std::string LoginName;
-    std::string Password;
-    std::string Name;
+    std::string LoginName, Password, Name;
     bool IsEnabled = false;
-    int32_t ObjectID = 0;
-    int32_t DefaultAgentAddressID = 0;
-    int32_t MaxReportRowsPerPage = 0;
-    bool StdResponseApprovalsRequired = false;
-    bool MessageApprovalsRequired = false;
-    bool QuoteMsgInReply = false;
-    std::string ReplyQuotedPrefix;
-    std::string NTDomain;
-    int32_t IsNTUser = 0;
-    int32_t StyleSheetID = 0;
-    bool IsDeleted = false;
-    bool UseIM = false;
-    bool NewMessageFormat = false;
-    bool UseAutoFill = false;
-    int32_t EscalateToAgentID = 0;
-    int32_t OutboundApprovalFromID = 0;
-    bool RequireGetOldest = false;
-    bool HasLoggedIn = false;
-    int32_t DefaultSignatureID = 0;
-    int32_t DefaultTicketBoxID = 0;
-    int32_t ReadReceipt = 0;
-    int32_t DeliveryConfirmation = 0;
-    int32_t DefaultTicketDblClick = 0;
-    bool ForceSpellCheck = false;
-    bool SignatureTopReply = false;
-    bool ShowMessagesInbound = false;
-    bool UsePreviewPane = false;
-    unsigned char CloseTicket = 0;
-    unsigned char RouteToInbox = 0;
+    int32_t ObjectID = 0, DefaultAgentAddressID = 0, MaxReportRowsPerPage = 0;
+    bool StdResponseApprovalsRequired = false, MessageApprovalsRequired = false, QuoteMsgInReply = false;
+    std::string ReplyQuotedPrefix, NTDomain;
+    int32_t IsNTUser = 0, StyleSheetID = 0;
+    bool IsDeleted = false, UseIM = false, NewMessageFormat = false, UseAutoFill = false;
+    int32_t EscalateToAgentID = 0, OutboundApprovalFromID = 0;
+    bool RequireGetOldest = false, HasLoggedIn = false;
+    int32_t DefaultSignatureID = 0, DefaultTicketBoxID = 0, ReadReceipt = 0, DeliveryConfirmation = 0, DefaultTicketDblClick = 0;
+    bool ForceSpellCheck = false, SignatureTopReply = false, ShowMessagesInbound = false, UsePreviewPane = false;
+    unsigned char CloseTicket = 0, RouteToInbox = 0;
     int32_t OutboxHoldTime = 0;
     bool UseMarkAsRead = false;
     int32_t MarkAsReadSeconds = 0;
-    auto Columns() {
-        return std::tie(AgentID, LoginName, Password, Name, IsEnabled, ObjectID, DefaultAgentAddressID, MaxReportRowsPerPage, StdResponseApprovalsRequired, MessageApprovalsRequired, QuoteMsgInReply, ReplyQuotedPrefix, NTDomain, IsNTUser, StyleSheetID, IsDeleted, UseIM, NewMessageFormat, UseAutoFill, EscalateToAgentID, OutboundApprovalFromID, RequireGetOldest, HasLoggedIn, DefaultSignatureID, DefaultTicketBoxID, ReadReceipt, DeliveryConfirmation, DefaultTicketDblClick, ForceSpellCheck, SignatureTopReply, ShowMessagesInbound, UsePreviewPane, CloseTicket, RouteToInbox, OutboxHoldTime, UseMarkAsRead, MarkAsReadSeconds);
-    }
+    auto Columns() { return std::tie(AgentID, LoginName, Password, Name, IsEnabled, ObjectID, DefaultAgentAddressID, MaxReportRowsPerPage, StdResponseApprovalsRequired, MessageApprovalsRequired, QuoteMsgInReply, ReplyQuotedPrefix, NTDomain, IsNTUser, StyleSheetID, IsDeleted, UseIM, NewMessageFormat, UseAutoFill, EscalateToAgentID, OutboundApprovalFromID, RequireGetOldest, HasLoggedIn, DefaultSignatureID, DefaultTicketBoxID, ReadReceipt, DeliveryConfirmation, DefaultTicketDblClick, ForceSpellCheck, SignatureTopReply, ShowMessagesInbound, UsePreviewPane, CloseTicket, RouteToInbox, OutboxHoldTime, UseMarkAsRead, MarkAsReadSeconds); }
 };
 template <> std::optional<AgentsRow> CTableRow<AgentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentsRow>::Insert(CODBCConn& db, const AgentsRow& row);
@@ -759,54 +507,38 @@ struct GroupsRow : CTableRow<GroupsRow> {
     int32_t GroupID = 0;
     std::string GroupName;
     int32_t ObjectID = 0;
-    bool IsDeleted = false;
-    bool IsEscalationGroup = false;
-    bool UseEscTicketBox = false;
+    bool IsDeleted = false, IsEscalationGroup = false, UseEscTicketBox = false;
     int32_t AssignToTicketBoxID = 0;
-    auto Columns() {
-        return std::tie(GroupID, GroupName, ObjectID, IsDeleted, IsEscalationGroup, UseEscTicketBox, AssignToTicketBoxID);
-    }
+    auto Columns() { return std::tie(GroupID, GroupName, ObjectID, IsDeleted, IsEscalationGroup, UseEscTicketBox, AssignToTicketBoxID); }
 };
 template <> std::optional<GroupsRow> CTableRow<GroupsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<GroupsRow>::Insert(CODBCConn& db, const GroupsRow& row);
 template <> long CTableRow<GroupsRow>::Update(CODBCConn& db, const GroupsRow& row);
 
 struct AgentGroupingsRow : CTableRow<AgentGroupingsRow> {
-    int32_t AgentGroupingID = 0;
-    int32_t AgentID = 0;
-    int32_t GroupID = 0;
-    auto Columns() {
-        return std::tie(AgentGroupingID, AgentID, GroupID);
-    }
+    int32_t AgentGroupingID = 0, AgentID = 0, GroupID = 0;
+    auto Columns() { return std::tie(AgentGroupingID, AgentID, GroupID); }
 };
 template <> std::optional<AgentGroupingsRow> CTableRow<AgentGroupingsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentGroupingsRow>::Insert(CODBCConn& db, const AgentGroupingsRow& row);
 template <> long CTableRow<AgentGroupingsRow>::Update(CODBCConn& db, const AgentGroupingsRow& row);
 
 struct AccessControlRow : CTableRow<AccessControlRow> {
-    int32_t AccessControlID = 0;
-    int32_t AgentID = 0;
-    int32_t GroupID = 0;
+    int32_t AccessControlID = 0, AgentID = 0, GroupID = 0;
     unsigned char AccessLevel = 0;
     int32_t ObjectID = 0;
-    auto Columns() {
-        return std::tie(AccessControlID, AgentID, GroupID, AccessLevel, ObjectID);
-    }
+    auto Columns() { return std::tie(AccessControlID, AgentID, GroupID, AccessLevel, ObjectID); }
 };
 template <> std::optional<AccessControlRow> CTableRow<AccessControlRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AccessControlRow>::Insert(CODBCConn& db, const AccessControlRow& row);
 template <> long CTableRow<AccessControlRow>::Update(CODBCConn& db, const AccessControlRow& row);
 
 struct ObjectsRow : CTableRow<ObjectsRow> {
-    int32_t ObjectID = 0;
-    int32_t ActualID = 0;
-    int32_t ObjectTypeID = 0;
+    int32_t ObjectID = 0, ActualID = 0, ObjectTypeID = 0;
     bool BuiltIn = false;
     unsigned char UseDefaultRights = 0;
     std::optional<TIMESTAMP_STRUCT> DateCreated;
-    auto Columns() {
-        return std::tie(ObjectID, ActualID, ObjectTypeID, BuiltIn, UseDefaultRights, DateCreated);
-    }
+    auto Columns() { return std::tie(ObjectID, ActualID, ObjectTypeID, BuiltIn, UseDefaultRights, DateCreated); }
 };
 template <> std::optional<ObjectsRow> CTableRow<ObjectsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ObjectsRow>::Insert(CODBCConn& db, const ObjectsRow& row);
@@ -815,23 +547,15 @@ template <> long CTableRow<ObjectsRow>::Update(CODBCConn& db, const ObjectsRow& 
 struct ObjectTypesRow : CTableRow<ObjectTypesRow> {
     int32_t ObjectTypeID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(ObjectTypeID, Description);
-    }
+    auto Columns() { return std::tie(ObjectTypeID, Description); }
 };
 template <> std::optional<ObjectTypesRow> CTableRow<ObjectTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ObjectTypesRow>::Insert(CODBCConn& db, const ObjectTypesRow& row);
 template <> long CTableRow<ObjectTypesRow>::Update(CODBCConn& db, const ObjectTypesRow& row);
 
 struct IPRangesRow : CTableRow<IPRangesRow> {
-    int32_t IPRangeID = 0;
-    int32_t AgentID = 0;
-    int32_t GroupID = 0;
-    int32_t LowerRange = 0;
-    int32_t UpperRange = 0;
-    auto Columns() {
-        return std::tie(IPRangeID, AgentID, GroupID, LowerRange, UpperRange);
-    }
+    int32_t IPRangeID = 0, AgentID = 0, GroupID = 0, LowerRange = 0, UpperRange = 0;
+    auto Columns() { return std::tie(IPRangeID, AgentID, GroupID, LowerRange, UpperRange); }
 };
 template <> std::optional<IPRangesRow> CTableRow<IPRangesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<IPRangesRow>::Insert(CODBCConn& db, const IPRangesRow& row);
@@ -839,29 +563,19 @@ template <> long CTableRow<IPRangesRow>::Update(CODBCConn& db, const IPRangesRow
 
 struct StyleSheetsRow : CTableRow<StyleSheetsRow> {
     int32_t StyleSheetID = 0;
-    std::string Name;
-    std::string Filename;
-    auto Columns() {
-        return std::tie(StyleSheetID, Name, Filename);
-    }
+    std::string Name, Filename;
+    auto Columns() { return std::tie(StyleSheetID, Name, Filename); }
 };
 template <> std::optional<StyleSheetsRow> CTableRow<StyleSheetsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StyleSheetsRow>::Insert(CODBCConn& db, const StyleSheetsRow& row);
 template <> long CTableRow<StyleSheetsRow>::Update(CODBCConn& db, const StyleSheetsRow& row);
 
 struct AgentActivityLogRow : CTableRow<AgentActivityLogRow> {
-    int32_t AgentActivityID = 0;
-    int32_t AgentID = 0;
-    int32_t ActivityID = 0;
+    int32_t AgentActivityID = 0, AgentID = 0, ActivityID = 0;
     std::optional<TIMESTAMP_STRUCT> ActivityDate;
-    int32_t ID1 = 0;
-    int32_t ID2 = 0;
-    int32_t ID3 = 0;
-    std::string Data1;
-    std::string Data2;
-    auto Columns() {
-        return std::tie(AgentActivityID, AgentID, ActivityID, ActivityDate, ID1, ID2, ID3, Data1, Data2);
-    }
+    int32_t ID1 = 0, ID2 = 0, ID3 = 0;
+    std::string Data1, Data2;
+    auto Columns() { return std::tie(AgentActivityID, AgentID, ActivityID, ActivityDate, ID1, ID2, ID3, Data1, Data2); }
 };
 template <> std::optional<AgentActivityLogRow> CTableRow<AgentActivityLogRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentActivityLogRow>::Insert(CODBCConn& db, const AgentActivityLogRow& row);
@@ -870,9 +584,7 @@ template <> long CTableRow<AgentActivityLogRow>::Update(CODBCConn& db, const Age
 struct AgentActivitiesRow : CTableRow<AgentActivitiesRow> {
     int32_t AgentActivityID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(AgentActivityID, Description);
-    }
+    auto Columns() { return std::tie(AgentActivityID, Description); }
 };
 template <> std::optional<AgentActivitiesRow> CTableRow<AgentActivitiesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentActivitiesRow>::Insert(CODBCConn& db, const AgentActivitiesRow& row);
@@ -880,59 +592,34 @@ template <> long CTableRow<AgentActivitiesRow>::Update(CODBCConn& db, const Agen
 
 struct ContactsRow : CTableRow<ContactsRow> {
     int32_t ContactID = 0;
-    std::string Name;
-    std::string CompanyName;
-    std::string Title;
-    std::string WebPageAddress;
-    std::string StreetAddress1;
-    std::string StreetAddress2;
-    std::string City;
-    std::string State;
-    std::string ZipCode;
-    std::string Country;
+    std::string Name, CompanyName, Title, WebPageAddress, StreetAddress1, StreetAddress2, City, State, ZipCode, Country;
     std::optional<TIMESTAMP_STRUCT> DateCreated;
     unsigned char IsDeleted = 0;
     std::optional<TIMESTAMP_STRUCT> DeletedTime;
-    int32_t DeletedBy = 0;
-    int32_t OwnerID = 0;
-    int32_t DefaultEmailAddressID = 0;
-    auto Columns() {
-        return std::tie(ContactID, Name, CompanyName, Title, WebPageAddress, StreetAddress1, StreetAddress2, City, State, ZipCode, Country, DateCreated, IsDeleted, DeletedTime, DeletedBy, OwnerID, DefaultEmailAddressID);
-    }
+    int32_t DeletedBy = 0, OwnerID = 0, DefaultEmailAddressID = 0;
+    auto Columns() { return std::tie(ContactID, Name, CompanyName, Title, WebPageAddress, StreetAddress1, StreetAddress2, City, State, ZipCode, Country, DateCreated, IsDeleted, DeletedTime, DeletedBy, OwnerID, DefaultEmailAddressID); }
 };
 template <> std::optional<ContactsRow> CTableRow<ContactsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ContactsRow>::Insert(CODBCConn& db, const ContactsRow& row);
 template <> long CTableRow<ContactsRow>::Update(CODBCConn& db, const ContactsRow& row);
 
 struct ContactNotesRow : CTableRow<ContactNotesRow> {
-    int32_t ContactNoteID = 0;
-    int32_t ContactID = 0;
-    int32_t AgentID = 0;
+    int32_t ContactNoteID = 0, ContactID = 0, AgentID = 0;
     std::optional<TIMESTAMP_STRUCT> DateCreated;
     std::string Note;
     bool IsVoipNote = false;
-    std::optional<TIMESTAMP_STRUCT> StartTime;
-    std::optional<TIMESTAMP_STRUCT> StopTime;
-    std::string ElapsedTime;
-    std::string Subject;
-    auto Columns() {
-        return std::tie(ContactNoteID, ContactID, AgentID, DateCreated, Note, IsVoipNote, StartTime, StopTime, ElapsedTime, Subject);
-    }
+    std::optional<TIMESTAMP_STRUCT> StartTime, StopTime;
+    std::string ElapsedTime, Subject;
+    auto Columns() { return std::tie(ContactNoteID, ContactID, AgentID, DateCreated, Note, IsVoipNote, StartTime, StopTime, ElapsedTime, Subject); }
 };
 template <> std::optional<ContactNotesRow> CTableRow<ContactNotesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ContactNotesRow>::Insert(CODBCConn& db, const ContactNotesRow& row);
 template <> long CTableRow<ContactNotesRow>::Update(CODBCConn& db, const ContactNotesRow& row);
 
 struct PersonalDataRow : CTableRow<PersonalDataRow> {
-    int32_t PersonalDataID = 0;
-    int32_t ContactID = 0;
-    int32_t AgentID = 0;
-    int32_t PersonalDataTypeID = 0;
-    std::string DataValue;
-    std::string Note;
-    auto Columns() {
-        return std::tie(PersonalDataID, ContactID, AgentID, PersonalDataTypeID, DataValue, Note);
-    }
+    int32_t PersonalDataID = 0, ContactID = 0, AgentID = 0, PersonalDataTypeID = 0;
+    std::string DataValue, Note;
+    auto Columns() { return std::tie(PersonalDataID, ContactID, AgentID, PersonalDataTypeID, DataValue, Note); }
 };
 template <> std::optional<PersonalDataRow> CTableRow<PersonalDataRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<PersonalDataRow>::Insert(CODBCConn& db, const PersonalDataRow& row);
@@ -942,21 +629,15 @@ struct PersonalDataTypesRow : CTableRow<PersonalDataTypesRow> {
     int32_t PersonalDataTypeID = 0;
     std::string TypeName;
     bool BuiltIn = false;
-    auto Columns() {
-        return std::tie(PersonalDataTypeID, TypeName, BuiltIn);
-    }
+    auto Columns() { return std::tie(PersonalDataTypeID, TypeName, BuiltIn); }
 };
 template <> std::optional<PersonalDataTypesRow> CTableRow<PersonalDataTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<PersonalDataTypesRow>::Insert(CODBCConn& db, const PersonalDataTypesRow& row);
 template <> long CTableRow<PersonalDataTypesRow>::Update(CODBCConn& db, const PersonalDataTypesRow& row);
 
 struct AgentContactsRow : CTableRow<AgentContactsRow> {
-    int32_t AgentContactID = 0;
-    int32_t AgentID = 0;
-    int32_t ContactID = 0;
-    auto Columns() {
-        return std::tie(AgentContactID, AgentID, ContactID);
-    }
+    int32_t AgentContactID = 0, AgentID = 0, ContactID = 0;
+    auto Columns() { return std::tie(AgentContactID, AgentID, ContactID); }
 };
 template <> std::optional<AgentContactsRow> CTableRow<AgentContactsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentContactsRow>::Insert(CODBCConn& db, const AgentContactsRow& row);
@@ -969,41 +650,25 @@ struct RoutingRulesRow : CTableRow<RoutingRulesRow> {
     int32_t OrderIndex = 0;
     bool AutoReplyEnable = false;
     int32_t AutoReplyWithStdResponse = 0;
-    bool AutoReplyQuoteMsg = false;
-    bool AutoReplyCloseTicket = false;
-    bool ForwardEnable = false;
+    bool AutoReplyQuoteMsg = false, AutoReplyCloseTicket = false, ForwardEnable = false;
     int32_t ForwardFromAgent = 0;
     bool ForwardFromContact = false;
-    int32_t AssignToTicketBox = 0;
-    int32_t AssignToTicketCategory = 0;
-    bool AssignToAgentEnable = false;
-    bool AlertEnable = false;
-    bool AlertIncludeSubject = false;
+    int32_t AssignToTicketBox = 0, AssignToTicketCategory = 0;
+    bool AssignToAgentEnable = false, AlertEnable = false, AlertIncludeSubject = false;
     int32_t AlertToAgentID = 0;
     std::string AlertText;
     bool ToOrFrom = false;
     int32_t AssignToAgent = 0;
     bool DeleteImmediatelyEnable = false;
     unsigned char DeleteImmediately = 0;
-    int32_t HitCount = 0;
-    int32_t PriorityID = 0;
-    int32_t MessageSourceTypeID = 0;
+    int32_t HitCount = 0, PriorityID = 0, MessageSourceTypeID = 0;
     std::string AutoReplyFrom;
-    int32_t AssignToAgentAlg = 0;
-    int32_t AssignToTicketBoxAlg = 0;
-    bool ConsiderAllOwned = false;
-    bool AssignUniqueTicketID = false;
-    bool DoProcessingRules = false;
-    int32_t LastOwnerID = 0;
-    int32_t MatchMethod = 0;
-    std::string ForwardFromEmail;
-    std::string ForwardFromName;
-    bool ForwardInTicket = false;
-    bool AutoReplyInTicket = false;
-    bool AllowRemoteReply = false;
-    auto Columns() {
-        return std::tie(RoutingRuleID, RuleDescrip, IsEnabled, OrderIndex, AutoReplyEnable, AutoReplyWithStdResponse, AutoReplyQuoteMsg, AutoReplyCloseTicket, ForwardEnable, ForwardFromAgent, ForwardFromContact, AssignToTicketBox, AssignToTicketCategory, AssignToAgentEnable, AlertEnable, AlertIncludeSubject, AlertToAgentID, AlertText, ToOrFrom, AssignToAgent, DeleteImmediatelyEnable, DeleteImmediately, HitCount, PriorityID, MessageSourceTypeID, AutoReplyFrom, AssignToAgentAlg, AssignToTicketBoxAlg, ConsiderAllOwned, AssignUniqueTicketID, DoProcessingRules, LastOwnerID, MatchMethod, ForwardFromEmail, ForwardFromName, ForwardInTicket, AutoReplyInTicket, AllowRemoteReply);
-    }
+    int32_t AssignToAgentAlg = 0, AssignToTicketBoxAlg = 0;
+    bool ConsiderAllOwned = false, AssignUniqueTicketID = false, DoProcessingRules = false;
+    int32_t LastOwnerID = 0, MatchMethod = 0;
+    std::string ForwardFromEmail, ForwardFromName;
+    bool ForwardInTicket = false, AutoReplyInTicket = false, AllowRemoteReply = false;
+    auto Columns() { return std::tie(RoutingRuleID, RuleDescrip, IsEnabled, OrderIndex, AutoReplyEnable, AutoReplyWithStdResponse, AutoReplyQuoteMsg, AutoReplyCloseTicket, ForwardEnable, ForwardFromAgent, ForwardFromContact, AssignToTicketBox, AssignToTicketCategory, AssignToAgentEnable, AlertEnable, AlertIncludeSubject, AlertToAgentID, AlertText, ToOrFrom, AssignToAgent, DeleteImmediatelyEnable, DeleteImmediately, HitCount, PriorityID, MessageSourceTypeID, AutoReplyFrom, AssignToAgentAlg, AssignToTicketBoxAlg, ConsiderAllOwned, AssignUniqueTicketID, DoProcessingRules, LastOwnerID, MatchMethod, ForwardFromEmail, ForwardFromName, ForwardInTicket, AutoReplyInTicket, AllowRemoteReply); }
 };
 template <> std::optional<RoutingRulesRow> CTableRow<RoutingRulesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<RoutingRulesRow>::Insert(CODBCConn& db, const RoutingRulesRow& row);
@@ -1012,15 +677,9 @@ template <> long CTableRow<RoutingRulesRow>::Update(CODBCConn& db, const Routing
 struct ProcessingRulesRow : CTableRow<ProcessingRulesRow> {
     int32_t ProcessingRuleID = 0;
     std::string RuleDescrip;
-    bool IsEnabled = false;
-    bool PrePost = false;
-    int32_t ActionType = 0;
-    int32_t ActionID = 0;
-    int32_t OrderIndex = 0;
-    int32_t HitCount = 0;
-    auto Columns() {
-        return std::tie(ProcessingRuleID, RuleDescrip, IsEnabled, PrePost, ActionType, ActionID, OrderIndex, HitCount);
-    }
+    bool IsEnabled = false, PrePost = false;
+    int32_t ActionType = 0, ActionID = 0, OrderIndex = 0, HitCount = 0;
+    auto Columns() { return std::tie(ProcessingRuleID, RuleDescrip, IsEnabled, PrePost, ActionType, ActionID, OrderIndex, HitCount); }
 };
 template <> std::optional<ProcessingRulesRow> CTableRow<ProcessingRulesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ProcessingRulesRow>::Insert(CODBCConn& db, const ProcessingRulesRow& row);
@@ -1030,9 +689,7 @@ struct MatchFromAddressesRow : CTableRow<MatchFromAddressesRow> {
     int32_t MatchID = 0;
     std::string EmailAddress;
     int32_t RoutingRuleID = 0;
-    auto Columns() {
-        return std::tie(MatchID, EmailAddress, RoutingRuleID);
-    }
+    auto Columns() { return std::tie(MatchID, EmailAddress, RoutingRuleID); }
 };
 template <> std::optional<MatchFromAddressesRow> CTableRow<MatchFromAddressesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchFromAddressesRow>::Insert(CODBCConn& db, const MatchFromAddressesRow& row);
@@ -1042,9 +699,7 @@ struct MatchFromAddressPRow : CTableRow<MatchFromAddressPRow> {
     int32_t MatchID = 0;
     std::string EmailAddress;
     int32_t ProcessingRuleID = 0;
-    auto Columns() {
-        return std::tie(MatchID, EmailAddress, ProcessingRuleID);
-    }
+    auto Columns() { return std::tie(MatchID, EmailAddress, ProcessingRuleID); }
 };
 template <> std::optional<MatchFromAddressPRow> CTableRow<MatchFromAddressPRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchFromAddressPRow>::Insert(CODBCConn& db, const MatchFromAddressPRow& row);
@@ -1054,9 +709,7 @@ struct MatchToAddressesRow : CTableRow<MatchToAddressesRow> {
     int32_t MatchID = 0;
     std::string EmailAddress;
     int32_t RoutingRuleID = 0;
-    auto Columns() {
-        return std::tie(MatchID, EmailAddress, RoutingRuleID);
-    }
+    auto Columns() { return std::tie(MatchID, EmailAddress, RoutingRuleID); }
 };
 template <> std::optional<MatchToAddressesRow> CTableRow<MatchToAddressesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchToAddressesRow>::Insert(CODBCConn& db, const MatchToAddressesRow& row);
@@ -1066,9 +719,7 @@ struct MatchToAddressPRow : CTableRow<MatchToAddressPRow> {
     int32_t MatchID = 0;
     std::string EmailAddress;
     int32_t ProcessingRuleID = 0;
-    auto Columns() {
-        return std::tie(MatchID, EmailAddress, ProcessingRuleID);
-    }
+    auto Columns() { return std::tie(MatchID, EmailAddress, ProcessingRuleID); }
 };
 template <> std::optional<MatchToAddressPRow> CTableRow<MatchToAddressPRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchToAddressPRow>::Insert(CODBCConn& db, const MatchToAddressPRow& row);
@@ -1080,9 +731,7 @@ struct MatchTextRow : CTableRow<MatchTextRow> {
     unsigned char MatchLocation = 0;
     int32_t RoutingRuleID = 0;
     bool IsRegEx = false;
-    auto Columns() {
-        return std::tie(MatchID, MatchText, MatchLocation, RoutingRuleID, IsRegEx);
-    }
+    auto Columns() { return std::tie(MatchID, MatchText, MatchLocation, RoutingRuleID, IsRegEx); }
 };
 template <> std::optional<MatchTextRow> CTableRow<MatchTextRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchTextRow>::Insert(CODBCConn& db, const MatchTextRow& row);
@@ -1094,9 +743,7 @@ struct MatchTextPRow : CTableRow<MatchTextPRow> {
     unsigned char MatchLocation = 0;
     int32_t ProcessingRuleID = 0;
     bool IsRegEx = false;
-    auto Columns() {
-        return std::tie(MatchID, MatchText, MatchLocation, ProcessingRuleID, IsRegEx);
-    }
+    auto Columns() { return std::tie(MatchID, MatchText, MatchLocation, ProcessingRuleID, IsRegEx); }
 };
 template <> std::optional<MatchTextPRow> CTableRow<MatchTextPRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchTextPRow>::Insert(CODBCConn& db, const MatchTextPRow& row);
@@ -1106,9 +753,7 @@ struct ForwardToAddressesRow : CTableRow<ForwardToAddressesRow> {
     int32_t AddressID = 0;
     std::string EmailAddress;
     int32_t RoutingRuleID = 0;
-    auto Columns() {
-        return std::tie(AddressID, EmailAddress, RoutingRuleID);
-    }
+    auto Columns() { return std::tie(AddressID, EmailAddress, RoutingRuleID); }
 };
 template <> std::optional<ForwardToAddressesRow> CTableRow<ForwardToAddressesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ForwardToAddressesRow>::Insert(CODBCConn& db, const ForwardToAddressesRow& row);
@@ -1118,34 +763,23 @@ struct ForwardCCAddressesRow : CTableRow<ForwardCCAddressesRow> {
     int32_t AddressID = 0;
     std::string EmailAddress;
     int32_t RoutingRuleID = 0;
-    auto Columns() {
-        return std::tie(AddressID, EmailAddress, RoutingRuleID);
-    }
+    auto Columns() { return std::tie(AddressID, EmailAddress, RoutingRuleID); }
 };
 template <> std::optional<ForwardCCAddressesRow> CTableRow<ForwardCCAddressesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ForwardCCAddressesRow>::Insert(CODBCConn& db, const ForwardCCAddressesRow& row);
 template <> long CTableRow<ForwardCCAddressesRow>::Update(CODBCConn& db, const ForwardCCAddressesRow& row);
 
 struct TicketBoxRoutingRow : CTableRow<TicketBoxRoutingRow> {
-    int32_t TicketBoxRoutingID = 0;
-    int32_t TicketBoxID = 0;
-    int32_t RoutingRuleID = 0;
-    int32_t Percentage = 0;
-    auto Columns() {
-        return std::tie(TicketBoxRoutingID, TicketBoxID, RoutingRuleID, Percentage);
-    }
+    int32_t TicketBoxRoutingID = 0, TicketBoxID = 0, RoutingRuleID = 0, Percentage = 0;
+    auto Columns() { return std::tie(TicketBoxRoutingID, TicketBoxID, RoutingRuleID, Percentage); }
 };
 template <> std::optional<TicketBoxRoutingRow> CTableRow<TicketBoxRoutingRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxRoutingRow>::Insert(CODBCConn& db, const TicketBoxRoutingRow& row);
 template <> long CTableRow<TicketBoxRoutingRow>::Update(CODBCConn& db, const TicketBoxRoutingRow& row);
 
 struct AgentRoutingRow : CTableRow<AgentRoutingRow> {
-    int32_t AgentRoutingID = 0;
-    int32_t AgentID = 0;
-    int32_t RoutingRuleID = 0;
-    auto Columns() {
-        return std::tie(AgentRoutingID, AgentID, RoutingRuleID);
-    }
+    int32_t AgentRoutingID = 0, AgentID = 0, RoutingRuleID = 0;
+    auto Columns() { return std::tie(AgentRoutingID, AgentID, RoutingRuleID); }
 };
 template <> std::optional<AgentRoutingRow> CTableRow<AgentRoutingRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentRoutingRow>::Insert(CODBCConn& db, const AgentRoutingRow& row);
@@ -1155,25 +789,17 @@ struct MessageSourcesRow : CTableRow<MessageSourcesRow> {
     int32_t MessageSourceID = 0;
     std::string RemoteAddress;
     int32_t RemotePort = 0;
-    std::string AuthUserName;
-    std::string AuthPassword;
-    bool IsAPOP = false;
-    bool LeaveCopiesOnServer = false;
-    bool IsActive = false;
-    int32_t CheckFreqMins = 0;
-    int32_t MaxInboundMsgSize = 0;
-    int32_t ConnTimeoutSecs = 0;
+    std::string AuthUserName, AuthPassword;
+    bool IsAPOP = false, LeaveCopiesOnServer = false, IsActive = false;
+    int32_t CheckFreqMins = 0, MaxInboundMsgSize = 0, ConnTimeoutSecs = 0;
     std::optional<TIMESTAMP_STRUCT> LastChecked;
-    int32_t MessageDestinationID = 0;
-    int32_t MessageSourceTypeID = 0;
+    int32_t MessageDestinationID = 0, MessageSourceTypeID = 0;
     std::string Description;
     bool UseReplyTo = false;
     int32_t ServerID = 0;
     bool IsSSL = false;
     int32_t OfficeHours = 0;
-    auto Columns() {
-        return std::tie(MessageSourceID, RemoteAddress, RemotePort, AuthUserName, AuthPassword, IsAPOP, LeaveCopiesOnServer, IsActive, CheckFreqMins, MaxInboundMsgSize, ConnTimeoutSecs, LastChecked, MessageDestinationID, MessageSourceTypeID, Description, UseReplyTo, ServerID, IsSSL, OfficeHours);
-    }
+    auto Columns() { return std::tie(MessageSourceID, RemoteAddress, RemotePort, AuthUserName, AuthPassword, IsAPOP, LeaveCopiesOnServer, IsActive, CheckFreqMins, MaxInboundMsgSize, ConnTimeoutSecs, LastChecked, MessageDestinationID, MessageSourceTypeID, Description, UseReplyTo, ServerID, IsSSL, OfficeHours); }
 };
 template <> std::optional<MessageSourcesRow> CTableRow<MessageSourcesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MessageSourcesRow>::Insert(CODBCConn& db, const MessageSourcesRow& row);
@@ -1182,22 +808,17 @@ template <> long CTableRow<MessageSourcesRow>::Update(CODBCConn& db, const Messa
 struct MessageSourceTypesRow : CTableRow<MessageSourceTypesRow> {
     int32_t MessageSourceTypeID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(MessageSourceTypeID, Description);
-    }
+    auto Columns() { return std::tie(MessageSourceTypeID, Description); }
 };
 template <> std::optional<MessageSourceTypesRow> CTableRow<MessageSourceTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MessageSourceTypesRow>::Insert(CODBCConn& db, const MessageSourceTypesRow& row);
 template <> long CTableRow<MessageSourceTypesRow>::Update(CODBCConn& db, const MessageSourceTypesRow& row);
 
 struct UIDLDataRow : CTableRow<UIDLDataRow> {
-    int32_t UIDLID = 0;
-    int32_t MessageSourceID = 0;
+    int32_t UIDLID = 0, MessageSourceID = 0;
     std::string Identifier;
     bool IsPartial = false;
-    auto Columns() {
-        return std::tie(UIDLID, MessageSourceID, Identifier, IsPartial);
-    }
+    auto Columns() { return std::tie(UIDLID, MessageSourceID, Identifier, IsPartial); }
 };
 template <> std::optional<UIDLDataRow> CTableRow<UIDLDataRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<UIDLDataRow>::Insert(CODBCConn& db, const UIDLDataRow& row);
@@ -1207,23 +828,17 @@ struct MessageDestinationsRow : CTableRow<MessageDestinationsRow> {
     int32_t MessageDestinationID = 0;
     std::string ServerAddress;
     bool UseSMTPAuth = false;
-    std::string AuthUser;
-    std::string AuthPass;
+    std::string AuthUser, AuthPass;
     int32_t SMTPPort = 0;
     bool IsActive = false;
-    int32_t ConnTimeoutSecs = 0;
-    int32_t MaxOutboundMsgSize = 0;
-    int32_t MaxSendRetryHours = 0;
+    int32_t ConnTimeoutSecs = 0, MaxOutboundMsgSize = 0, MaxSendRetryHours = 0;
     std::optional<TIMESTAMP_STRUCT> LastProcessInterval;
     int32_t ProcessFreqMins = 0;
     std::string Description;
     int32_t ServerID = 0;
     bool IsSSL = false;
-    int32_t SSLMode = 0;
-    int32_t OfficeHours = 0;
-    auto Columns() {
-        return std::tie(MessageDestinationID, ServerAddress, UseSMTPAuth, AuthUser, AuthPass, SMTPPort, IsActive, ConnTimeoutSecs, MaxOutboundMsgSize, MaxSendRetryHours, LastProcessInterval, ProcessFreqMins, Description, ServerID, IsSSL, SSLMode, OfficeHours);
-    }
+    int32_t SSLMode = 0, OfficeHours = 0;
+    auto Columns() { return std::tie(MessageDestinationID, ServerAddress, UseSMTPAuth, AuthUser, AuthPass, SMTPPort, IsActive, ConnTimeoutSecs, MaxOutboundMsgSize, MaxSendRetryHours, LastProcessInterval, ProcessFreqMins, Description, ServerID, IsSSL, SSLMode, OfficeHours); }
 };
 template <> std::optional<MessageDestinationsRow> CTableRow<MessageDestinationsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MessageDestinationsRow>::Insert(CODBCConn& db, const MessageDestinationsRow& row);
@@ -1232,28 +847,20 @@ template <> long CTableRow<MessageDestinationsRow>::Update(CODBCConn& db, const 
 struct ServersRow : CTableRow<ServersRow> {
     int32_t ServerID = 0;
     std::string Description;
-    int32_t Status = 0;
-    int32_t ReloadConfig = 0;
+    int32_t Status = 0, ReloadConfig = 0;
     std::optional<TIMESTAMP_STRUCT> CheckIn;
-    std::string SpoolFolder;
-    std::string TempFolder;
+    std::string SpoolFolder, TempFolder;
     int32_t WebStatus = 0;
     std::optional<TIMESTAMP_STRUCT> WebCheckIn;
-    auto Columns() {
-        return std::tie(ServerID, Description, Status, ReloadConfig, CheckIn, SpoolFolder, TempFolder, WebStatus, WebCheckIn);
-    }
+    auto Columns() { return std::tie(ServerID, Description, Status, ReloadConfig, CheckIn, SpoolFolder, TempFolder, WebStatus, WebCheckIn); }
 };
 template <> std::optional<ServersRow> CTableRow<ServersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ServersRow>::Insert(CODBCConn& db, const ServersRow& row);
 template <> long CTableRow<ServersRow>::Update(CODBCConn& db, const ServersRow& row);
 
 struct ServerTasksRow : CTableRow<ServerTasksRow> {
-    int32_t ServerTaskID = 0;
-    int32_t ServerTaskTypeID = 0;
-    int32_t ServerID = 0;
-    auto Columns() {
-        return std::tie(ServerTaskID, ServerTaskTypeID, ServerID);
-    }
+    int32_t ServerTaskID = 0, ServerTaskTypeID = 0, ServerID = 0;
+    auto Columns() { return std::tie(ServerTaskID, ServerTaskTypeID, ServerID); }
 };
 template <> std::optional<ServerTasksRow> CTableRow<ServerTasksRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ServerTasksRow>::Insert(CODBCConn& db, const ServerTasksRow& row);
@@ -1262,9 +869,7 @@ template <> long CTableRow<ServerTasksRow>::Update(CODBCConn& db, const ServerTa
 struct ServerTaskTypesRow : CTableRow<ServerTaskTypesRow> {
     int32_t ServerTaskTypeID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(ServerTaskTypeID, Description);
-    }
+    auto Columns() { return std::tie(ServerTaskTypeID, Description); }
 };
 template <> std::optional<ServerTaskTypesRow> CTableRow<ServerTaskTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ServerTaskTypesRow>::Insert(CODBCConn& db, const ServerTaskTypesRow& row);
@@ -1272,30 +877,16 @@ template <> long CTableRow<ServerTaskTypesRow>::Update(CODBCConn& db, const Serv
 
 struct ServerParametersRow : CTableRow<ServerParametersRow> {
     int32_t ServerParameterID = 0;
-    std::string Description;
-    std::string DataValue;
-    auto Columns() {
-        return std::tie(ServerParameterID, Description, DataValue);
-    }
+    std::string Description, DataValue;
+    auto Columns() { return std::tie(ServerParameterID, Description, DataValue); }
 };
 template <> std::optional<ServerParametersRow> CTableRow<ServerParametersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ServerParametersRow>::Insert(CODBCConn& db, const ServerParametersRow& row);
 template <> long CTableRow<ServerParametersRow>::Update(CODBCConn& db, const ServerParametersRow& row);
 
 struct OfficeHoursRow : CTableRow<OfficeHoursRow> {
-    int32_t OfficeHourID = 0;
-    int32_t TypeID = 0;
-    int32_t ActualID = 0;
-    int32_t StartHr = 0;
-    int32_t StartMin = 0;
-    int32_t StartAmPm = 0;
-    int32_t EndHr = 0;
-    int32_t EndMin = 0;
-    int32_t EndAmPm = 0;
-    int32_t DayID = 0;
-    auto Columns() {
-        return std::tie(OfficeHourID, TypeID, ActualID, StartHr, StartMin, StartAmPm, EndHr, EndMin, EndAmPm, DayID);
-    }
+    int32_t OfficeHourID = 0, TypeID = 0, ActualID = 0, StartHr = 0, StartMin = 0, StartAmPm = 0, EndHr = 0, EndMin = 0, EndAmPm = 0, DayID = 0;
+    auto Columns() { return std::tie(OfficeHourID, TypeID, ActualID, StartHr, StartMin, StartAmPm, EndHr, EndMin, EndAmPm, DayID); }
 };
 template <> std::optional<OfficeHoursRow> CTableRow<OfficeHoursRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OfficeHoursRow>::Insert(CODBCConn& db, const OfficeHoursRow& row);
@@ -1304,26 +895,16 @@ template <> long CTableRow<OfficeHoursRow>::Update(CODBCConn& db, const OfficeHo
 struct VirusScanStatesRow : CTableRow<VirusScanStatesRow> {
     int32_t VirusScanStateID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(VirusScanStateID, Description);
-    }
+    auto Columns() { return std::tie(VirusScanStateID, Description); }
 };
 template <> std::optional<VirusScanStatesRow> CTableRow<VirusScanStatesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VirusScanStatesRow>::Insert(CODBCConn& db, const VirusScanStatesRow& row);
 template <> long CTableRow<VirusScanStatesRow>::Update(CODBCConn& db, const VirusScanStatesRow& row);
 
 struct AlertsRow : CTableRow<AlertsRow> {
-    int32_t AlertID = 0;
-    int32_t AlertEventID = 0;
-    int32_t AlertMethodID = 0;
-    int32_t AgentID = 0;
-    int32_t GroupID = 0;
-    int32_t TicketBoxID = 0;
-    std::string EmailAddress;
-    std::string FromEmailAddress;
-    auto Columns() {
-        return std::tie(AlertID, AlertEventID, AlertMethodID, AgentID, GroupID, TicketBoxID, EmailAddress, FromEmailAddress);
-    }
+    int32_t AlertID = 0, AlertEventID = 0, AlertMethodID = 0, AgentID = 0, GroupID = 0, TicketBoxID = 0;
+    std::string EmailAddress, FromEmailAddress;
+    auto Columns() { return std::tie(AlertID, AlertEventID, AlertMethodID, AgentID, GroupID, TicketBoxID, EmailAddress, FromEmailAddress); }
 };
 template <> std::optional<AlertsRow> CTableRow<AlertsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AlertsRow>::Insert(CODBCConn& db, const AlertsRow& row);
@@ -1333,9 +914,7 @@ struct AlertEventsRow : CTableRow<AlertEventsRow> {
     int32_t AlertEventID = 0;
     std::string Description;
     bool NeedTicketBoxID = false;
-    auto Columns() {
-        return std::tie(AlertEventID, Description, NeedTicketBoxID);
-    }
+    auto Columns() { return std::tie(AlertEventID, Description, NeedTicketBoxID); }
 };
 template <> std::optional<AlertEventsRow> CTableRow<AlertEventsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AlertEventsRow>::Insert(CODBCConn& db, const AlertEventsRow& row);
@@ -1344,26 +923,19 @@ template <> long CTableRow<AlertEventsRow>::Update(CODBCConn& db, const AlertEve
 struct AlertMethodsRow : CTableRow<AlertMethodsRow> {
     int32_t AlertMethodID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(AlertMethodID, Description);
-    }
+    auto Columns() { return std::tie(AlertMethodID, Description); }
 };
 template <> std::optional<AlertMethodsRow> CTableRow<AlertMethodsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AlertMethodsRow>::Insert(CODBCConn& db, const AlertMethodsRow& row);
 template <> long CTableRow<AlertMethodsRow>::Update(CODBCConn& db, const AlertMethodsRow& row);
 
 struct AlertMsgsRow : CTableRow<AlertMsgsRow> {
-    int32_t AlertMsgID = 0;
-    int32_t AlertEventID = 0;
-    int32_t TicketID = 0;
-    int32_t AgentID = 0;
+    int32_t AlertMsgID = 0, AlertEventID = 0, TicketID = 0, AgentID = 0;
     unsigned char Viewed = 0;
     std::string Subject;
     std::optional<TIMESTAMP_STRUCT> DateCreated;
     std::string Body;
-    auto Columns() {
-        return std::tie(AlertMsgID, AlertEventID, TicketID, AgentID, Viewed, Subject, DateCreated, Body);
-    }
+    auto Columns() { return std::tie(AlertMsgID, AlertEventID, TicketID, AgentID, Viewed, Subject, DateCreated, Body); }
 };
 template <> std::optional<AlertMsgsRow> CTableRow<AlertMsgsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AlertMsgsRow>::Insert(CODBCConn& db, const AlertMsgsRow& row);
@@ -1372,37 +944,21 @@ template <> long CTableRow<AlertMsgsRow>::Update(CODBCConn& db, const AlertMsgsR
 struct AgeAlertsRow : CTableRow<AgeAlertsRow> {
     int32_t AgeAlertID = 0;
     std::string Description;
-    int32_t HitCount = 0;
-    int32_t ThresholdMins = 0;
-    int32_t ThresholdFreq = 0;
-    bool IsEnabled = false;
-    bool NoAlertIfRepliedTo = false;
-    int32_t AlertOnTypeID = 0;
-    int32_t AlertOnID = 0;
-    int32_t AlertToTypeID = 0;
-    int32_t AlertToID = 0;
-    int32_t AlertMethodID = 0;
-    std::string EmailAddress;
-    std::string FromEmailAddress;
-    std::optional<TIMESTAMP_STRUCT> DateCreated;
-    std::optional<TIMESTAMP_STRUCT> DateEdited;
-    int32_t CreatedByID = 0;
-    int32_t EditedByID = 0;
-    auto Columns() {
-        return std::tie(AgeAlertID, Description, HitCount, ThresholdMins, ThresholdFreq, IsEnabled, NoAlertIfRepliedTo, AlertOnTypeID, AlertOnID, AlertToTypeID, AlertToID, AlertMethodID, EmailAddress, FromEmailAddress, DateCreated, DateEdited, CreatedByID, EditedByID);
-    }
+    int32_t HitCount = 0, ThresholdMins = 0, ThresholdFreq = 0;
+    bool IsEnabled = false, NoAlertIfRepliedTo = false;
+    int32_t AlertOnTypeID = 0, AlertOnID = 0, AlertToTypeID = 0, AlertToID = 0, AlertMethodID = 0;
+    std::string EmailAddress, FromEmailAddress;
+    std::optional<TIMESTAMP_STRUCT> DateCreated, DateEdited;
+    int32_t CreatedByID = 0, EditedByID = 0;
+    auto Columns() { return std::tie(AgeAlertID, Description, HitCount, ThresholdMins, ThresholdFreq, IsEnabled, NoAlertIfRepliedTo, AlertOnTypeID, AlertOnID, AlertToTypeID, AlertToID, AlertMethodID, EmailAddress, FromEmailAddress, DateCreated, DateEdited, CreatedByID, EditedByID); }
 };
 template <> std::optional<AgeAlertsRow> CTableRow<AgeAlertsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgeAlertsRow>::Insert(CODBCConn& db, const AgeAlertsRow& row);
 template <> long CTableRow<AgeAlertsRow>::Update(CODBCConn& db, const AgeAlertsRow& row);
 
 struct AgeAlertsSentRow : CTableRow<AgeAlertsSentRow> {
-    int32_t AgeAlertSentID = 0;
-    int32_t AgeAlertID = 0;
-    int32_t TicketID = 0;
-    auto Columns() {
-        return std::tie(AgeAlertSentID, AgeAlertID, TicketID);
-    }
+    int32_t AgeAlertSentID = 0, AgeAlertID = 0, TicketID = 0;
+    auto Columns() { return std::tie(AgeAlertSentID, AgeAlertID, TicketID); }
 };
 template <> std::optional<AgeAlertsSentRow> CTableRow<AgeAlertsSentRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgeAlertsSentRow>::Insert(CODBCConn& db, const AgeAlertsSentRow& row);
@@ -1411,26 +967,14 @@ template <> long CTableRow<AgeAlertsSentRow>::Update(CODBCConn& db, const AgeAle
 struct WaterMarkAlertsRow : CTableRow<WaterMarkAlertsRow> {
     int32_t WaterMarkAlertID = 0;
     std::string Description;
-    int32_t HitCount = 0;
-    int32_t LowWaterMark = 0;
-    int32_t HighWaterMark = 0;
-    bool IsEnabled = false;
-    bool SendLowAlert = false;
-    int32_t AlertOnTypeID = 0;
-    int32_t AlertOnID = 0;
-    int32_t AlertToTypeID = 0;
-    int32_t AlertToID = 0;
-    int32_t AlertMethodID = 0;
-    std::string EmailAddress;
-    std::string FromEmailAddress;
-    std::optional<TIMESTAMP_STRUCT> DateCreated;
-    std::optional<TIMESTAMP_STRUCT> DateEdited;
-    int32_t CreatedByID = 0;
-    int32_t EditedByID = 0;
+    int32_t HitCount = 0, LowWaterMark = 0, HighWaterMark = 0;
+    bool IsEnabled = false, SendLowAlert = false;
+    int32_t AlertOnTypeID = 0, AlertOnID = 0, AlertToTypeID = 0, AlertToID = 0, AlertMethodID = 0;
+    std::string EmailAddress, FromEmailAddress;
+    std::optional<TIMESTAMP_STRUCT> DateCreated, DateEdited;
+    int32_t CreatedByID = 0, EditedByID = 0;
     unsigned char WaterMarkStatus = 0;
-    auto Columns() {
-        return std::tie(WaterMarkAlertID, Description, HitCount, LowWaterMark, HighWaterMark, IsEnabled, SendLowAlert, AlertOnTypeID, AlertOnID, AlertToTypeID, AlertToID, AlertMethodID, EmailAddress, FromEmailAddress, DateCreated, DateEdited, CreatedByID, EditedByID, WaterMarkStatus);
-    }
+    auto Columns() { return std::tie(WaterMarkAlertID, Description, HitCount, LowWaterMark, HighWaterMark, IsEnabled, SendLowAlert, AlertOnTypeID, AlertOnID, AlertToTypeID, AlertToID, AlertMethodID, EmailAddress, FromEmailAddress, DateCreated, DateEdited, CreatedByID, EditedByID, WaterMarkStatus); }
 };
 template <> std::optional<WaterMarkAlertsRow> CTableRow<WaterMarkAlertsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<WaterMarkAlertsRow>::Insert(CODBCConn& db, const WaterMarkAlertsRow& row);
@@ -1439,44 +983,23 @@ template <> long CTableRow<WaterMarkAlertsRow>::Update(CODBCConn& db, const Wate
 struct AutoMessagesRow : CTableRow<AutoMessagesRow> {
     int32_t AutoMessageID = 0;
     std::string Description;
-    int32_t SendToTypeID = 0;
-    int32_t SendToID = 0;
+    int32_t SendToTypeID = 0, SendToID = 0;
     bool IsEnabled = false;
-    int32_t WhenToSendVal = 0;
-    int32_t WhenToSendFreq = 0;
-    int32_t WhenToSendTypeID = 0;
-    int32_t SrToSendID = 0;
-    int32_t SendFromTypeID = 0;
+    int32_t WhenToSendVal = 0, WhenToSendFreq = 0, WhenToSendTypeID = 0, SrToSendID = 0, SendFromTypeID = 0;
     bool CreateNewTicket = false;
-    std::string ReplyToAddress;
-    std::string ReplyToName;
-    int32_t OwnerID = 0;
-    int32_t TicketBoxID = 0;
-    int32_t TicketCategoryID = 0;
-    std::optional<TIMESTAMP_STRUCT> DateCreated;
-    std::optional<TIMESTAMP_STRUCT> DateEdited;
-    int32_t CreatedByID = 0;
-    int32_t EditedByID = 0;
-    int32_t SendToPercent = 0;
-    int32_t HitCount = 0;
-    int32_t FailCount = 0;
-    int32_t TotalCount = 0;
-    auto Columns() {
-        return std::tie(AutoMessageID, Description, SendToTypeID, SendToID, IsEnabled, WhenToSendVal, WhenToSendFreq, WhenToSendTypeID, SrToSendID, SendFromTypeID, CreateNewTicket, ReplyToAddress, ReplyToName, OwnerID, TicketBoxID, TicketCategoryID, DateCreated, DateEdited, CreatedByID, EditedByID, SendToPercent, HitCount, FailCount, TotalCount);
-    }
+    std::string ReplyToAddress, ReplyToName;
+    int32_t OwnerID = 0, TicketBoxID = 0, TicketCategoryID = 0;
+    std::optional<TIMESTAMP_STRUCT> DateCreated, DateEdited;
+    int32_t CreatedByID = 0, EditedByID = 0, SendToPercent = 0, HitCount = 0, FailCount = 0, TotalCount = 0;
+    auto Columns() { return std::tie(AutoMessageID, Description, SendToTypeID, SendToID, IsEnabled, WhenToSendVal, WhenToSendFreq, WhenToSendTypeID, SrToSendID, SendFromTypeID, CreateNewTicket, ReplyToAddress, ReplyToName, OwnerID, TicketBoxID, TicketCategoryID, DateCreated, DateEdited, CreatedByID, EditedByID, SendToPercent, HitCount, FailCount, TotalCount); }
 };
 template <> std::optional<AutoMessagesRow> CTableRow<AutoMessagesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoMessagesRow>::Insert(CODBCConn& db, const AutoMessagesRow& row);
 template <> long CTableRow<AutoMessagesRow>::Update(CODBCConn& db, const AutoMessagesRow& row);
 
 struct AutoMessagesSentRow : CTableRow<AutoMessagesSentRow> {
-    int32_t AutoMessageSentID = 0;
-    int32_t AutoMessageID = 0;
-    int32_t TicketID = 0;
-    int32_t ResultCode = 0;
-    auto Columns() {
-        return std::tie(AutoMessageSentID, AutoMessageID, TicketID, ResultCode);
-    }
+    int32_t AutoMessageSentID = 0, AutoMessageID = 0, TicketID = 0, ResultCode = 0;
+    auto Columns() { return std::tie(AutoMessageSentID, AutoMessageID, TicketID, ResultCode); }
 };
 template <> std::optional<AutoMessagesSentRow> CTableRow<AutoMessagesSentRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoMessagesSentRow>::Insert(CODBCConn& db, const AutoMessagesSentRow& row);
@@ -1485,63 +1008,35 @@ template <> long CTableRow<AutoMessagesSentRow>::Update(CODBCConn& db, const Aut
 struct AutoResponsesRow : CTableRow<AutoResponsesRow> {
     int32_t AutoResponseID = 0;
     std::string Description;
-    int32_t HitCount = 0;
-    int32_t FailCount = 0;
-    int32_t TotalCount = 0;
-    int32_t SendToTypeID = 0;
-    int32_t SendToID = 0;
+    int32_t HitCount = 0, FailCount = 0, TotalCount = 0, SendToTypeID = 0, SendToID = 0;
     bool IsEnabled = false;
-    int32_t WhenToSendVal = 0;
-    int32_t WhenToSendFreq = 0;
-    int32_t WhenToSendTypeID = 0;
-    int32_t SrToSendID = 0;
-    bool AutoReplyQuoteMsg = false;
-    bool AutoReplyCloseTicket = false;
-    bool AutoReplyInTicket = false;
-    int32_t HeaderID = 0;
-    int32_t FooterID = 0;
+    int32_t WhenToSendVal = 0, WhenToSendFreq = 0, WhenToSendTypeID = 0, SrToSendID = 0;
+    bool AutoReplyQuoteMsg = false, AutoReplyCloseTicket = false, AutoReplyInTicket = false;
+    int32_t HeaderID = 0, FooterID = 0;
     unsigned char FooterLocation = 0;
     int32_t SendFromTypeID = 0;
-    std::string ReplyToAddress;
-    std::string ReplyToName;
-    std::optional<TIMESTAMP_STRUCT> DateCreated;
-    std::optional<TIMESTAMP_STRUCT> DateEdited;
-    int32_t CreatedByID = 0;
-    int32_t EditedByID = 0;
-    int32_t SendToPercent = 0;
-    auto Columns() {
-        return std::tie(AutoResponseID, Description, HitCount, FailCount, TotalCount, SendToTypeID, SendToID, IsEnabled, WhenToSendVal, WhenToSendFreq, WhenToSendTypeID, SrToSendID, AutoReplyQuoteMsg, AutoReplyCloseTicket, AutoReplyInTicket, HeaderID, FooterID, FooterLocation, SendFromTypeID, ReplyToAddress, ReplyToName, DateCreated, DateEdited, CreatedByID, EditedByID, SendToPercent);
-    }
+    std::string ReplyToAddress, ReplyToName;
+    std::optional<TIMESTAMP_STRUCT> DateCreated, DateEdited;
+    int32_t CreatedByID = 0, EditedByID = 0, SendToPercent = 0;
+    auto Columns() { return std::tie(AutoResponseID, Description, HitCount, FailCount, TotalCount, SendToTypeID, SendToID, IsEnabled, WhenToSendVal, WhenToSendFreq, WhenToSendTypeID, SrToSendID, AutoReplyQuoteMsg, AutoReplyCloseTicket, AutoReplyInTicket, HeaderID, FooterID, FooterLocation, SendFromTypeID, ReplyToAddress, ReplyToName, DateCreated, DateEdited, CreatedByID, EditedByID, SendToPercent); }
 };
 template <> std::optional<AutoResponsesRow> CTableRow<AutoResponsesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoResponsesRow>::Insert(CODBCConn& db, const AutoResponsesRow& row);
 template <> long CTableRow<AutoResponsesRow>::Update(CODBCConn& db, const AutoResponsesRow& row);
 
 struct AutoResponsesSentRow : CTableRow<AutoResponsesSentRow> {
-    int32_t AutoResponseSentID = 0;
-    int32_t AutoResponseID = 0;
-    int32_t TicketID = 0;
-    int32_t ResultCode = 0;
-    auto Columns() {
-        return std::tie(AutoResponseSentID, AutoResponseID, TicketID, ResultCode);
-    }
+    int32_t AutoResponseSentID = 0, AutoResponseID = 0, TicketID = 0, ResultCode = 0;
+    auto Columns() { return std::tie(AutoResponseSentID, AutoResponseID, TicketID, ResultCode); }
 };
 template <> std::optional<AutoResponsesSentRow> CTableRow<AutoResponsesSentRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoResponsesSentRow>::Insert(CODBCConn& db, const AutoResponsesSentRow& row);
 template <> long CTableRow<AutoResponsesSentRow>::Update(CODBCConn& db, const AutoResponsesSentRow& row);
 
 struct AutoActionsRow : CTableRow<AutoActionsRow> {
-    int32_t AutoActionID = 0;
-    int32_t TicketBoxID = 0;
+    int32_t AutoActionID = 0, TicketBoxID = 0;
     std::optional<TIMESTAMP_STRUCT> DateCreated;
-    int32_t AutoActionVal = 0;
-    int32_t AutoActionFreq = 0;
-    int32_t AutoActionEventID = 0;
-    int32_t AutoActionTypeID = 0;
-    int32_t AutoActionTargetID = 0;
-    auto Columns() {
-        return std::tie(AutoActionID, TicketBoxID, DateCreated, AutoActionVal, AutoActionFreq, AutoActionEventID, AutoActionTypeID, AutoActionTargetID);
-    }
+    int32_t AutoActionVal = 0, AutoActionFreq = 0, AutoActionEventID = 0, AutoActionTypeID = 0, AutoActionTargetID = 0;
+    auto Columns() { return std::tie(AutoActionID, TicketBoxID, DateCreated, AutoActionVal, AutoActionFreq, AutoActionEventID, AutoActionTypeID, AutoActionTargetID); }
 };
 template <> std::optional<AutoActionsRow> CTableRow<AutoActionsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoActionsRow>::Insert(CODBCConn& db, const AutoActionsRow& row);
@@ -1551,9 +1046,7 @@ struct AutoActionTypesRow : CTableRow<AutoActionTypesRow> {
     int32_t AutoActionTypeID = 0;
     std::string TypeName;
     bool BuiltIn = false;
-    auto Columns() {
-        return std::tie(AutoActionTypeID, TypeName, BuiltIn);
-    }
+    auto Columns() { return std::tie(AutoActionTypeID, TypeName, BuiltIn); }
 };
 template <> std::optional<AutoActionTypesRow> CTableRow<AutoActionTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoActionTypesRow>::Insert(CODBCConn& db, const AutoActionTypesRow& row);
@@ -1563,9 +1056,7 @@ struct AutoActionEventsRow : CTableRow<AutoActionEventsRow> {
     int32_t AutoActionEventID = 0;
     std::string EventName;
     bool BuiltIn = false;
-    auto Columns() {
-        return std::tie(AutoActionEventID, EventName, BuiltIn);
-    }
+    auto Columns() { return std::tie(AutoActionEventID, EventName, BuiltIn); }
 };
 template <> std::optional<AutoActionEventsRow> CTableRow<AutoActionEventsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoActionEventsRow>::Insert(CODBCConn& db, const AutoActionEventsRow& row);
@@ -1574,11 +1065,8 @@ template <> long CTableRow<AutoActionEventsRow>::Update(CODBCConn& db, const Aut
 struct ReportTypesRow : CTableRow<ReportTypesRow> {
     int32_t ReportTypeID = 0;
     std::string Description;
-    bool IsEnabled = false;
-    bool AllowCustom = false;
-    auto Columns() {
-        return std::tie(ReportTypeID, Description, IsEnabled, AllowCustom);
-    }
+    bool IsEnabled = false, AllowCustom = false;
+    auto Columns() { return std::tie(ReportTypeID, Description, IsEnabled, AllowCustom); }
 };
 template <> std::optional<ReportTypesRow> CTableRow<ReportTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportTypesRow>::Insert(CODBCConn& db, const ReportTypesRow& row);
@@ -1587,11 +1075,8 @@ template <> long CTableRow<ReportTypesRow>::Update(CODBCConn& db, const ReportTy
 struct ReportObjectsRow : CTableRow<ReportObjectsRow> {
     int32_t ReportObjectID = 0;
     std::string Description;
-    bool IsEnabled = false;
-    bool AllowCustom = false;
-    auto Columns() {
-        return std::tie(ReportObjectID, Description, IsEnabled, AllowCustom);
-    }
+    bool IsEnabled = false, AllowCustom = false;
+    auto Columns() { return std::tie(ReportObjectID, Description, IsEnabled, AllowCustom); }
 };
 template <> std::optional<ReportObjectsRow> CTableRow<ReportObjectsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportObjectsRow>::Insert(CODBCConn& db, const ReportObjectsRow& row);
@@ -1600,13 +1085,9 @@ template <> long CTableRow<ReportObjectsRow>::Update(CODBCConn& db, const Report
 struct ReportStandardRow : CTableRow<ReportStandardRow> {
     int32_t StandardReportID = 0;
     std::string Description;
-    bool IsEnabled = false;
-    bool CanSchedule = false;
-    int32_t ReportTypeID = 0;
-    int32_t ReportObjectID = 0;
-    auto Columns() {
-        return std::tie(StandardReportID, Description, IsEnabled, CanSchedule, ReportTypeID, ReportObjectID);
-    }
+    bool IsEnabled = false, CanSchedule = false;
+    int32_t ReportTypeID = 0, ReportObjectID = 0;
+    auto Columns() { return std::tie(StandardReportID, Description, IsEnabled, CanSchedule, ReportTypeID, ReportObjectID); }
 };
 template <> std::optional<ReportStandardRow> CTableRow<ReportStandardRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportStandardRow>::Insert(CODBCConn& db, const ReportStandardRow& row);
@@ -1616,17 +1097,12 @@ struct ReportCustomRow : CTableRow<ReportCustomRow> {
     int32_t CustomReportID = 0;
     std::string Description;
     bool IsEnabled = false;
-    int32_t ReportTypeID = 0;
-    int32_t ReportObjectID = 0;
+    int32_t ReportTypeID = 0, ReportObjectID = 0;
     bool BuiltIn = false;
-    std::optional<TIMESTAMP_STRUCT> DateCreated;
-    std::optional<TIMESTAMP_STRUCT> DateEdited;
-    int32_t CreatedBy = 0;
-    int32_t EditedBy = 0;
+    std::optional<TIMESTAMP_STRUCT> DateCreated, DateEdited;
+    int32_t CreatedBy = 0, EditedBy = 0;
     std::string Query;
-    auto Columns() {
-        return std::tie(CustomReportID, Description, IsEnabled, ReportTypeID, ReportObjectID, BuiltIn, DateCreated, DateEdited, CreatedBy, EditedBy, Query);
-    }
+    auto Columns() { return std::tie(CustomReportID, Description, IsEnabled, ReportTypeID, ReportObjectID, BuiltIn, DateCreated, DateEdited, CreatedBy, EditedBy, Query); }
 };
 template <> std::optional<ReportCustomRow> CTableRow<ReportCustomRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportCustomRow>::Insert(CODBCConn& db, const ReportCustomRow& row);
@@ -1636,83 +1112,45 @@ struct ReportScheduledRow : CTableRow<ReportScheduledRow> {
     int32_t ScheduledReportID = 0;
     std::string Description;
     int32_t ReportID = 0;
-    bool IsCustom = false;
-    bool IsEnabled = false;
+    bool IsCustom = false, IsEnabled = false;
     int32_t OwnerID = 0;
-    std::optional<TIMESTAMP_STRUCT> DateCreated;
-    std::optional<TIMESTAMP_STRUCT> DateEdited;
-    int32_t CreatedBy = 0;
-    int32_t EditedBy = 0;
+    std::optional<TIMESTAMP_STRUCT> DateCreated, DateEdited;
+    int32_t CreatedBy = 0, EditedBy = 0;
     std::optional<TIMESTAMP_STRUCT> LastRunTime;
     int32_t LastResultCode = 0;
     std::optional<TIMESTAMP_STRUCT> NextRunTime;
-    int32_t RunFreq = 0;
-    int32_t RunOn = 0;
-    bool RunSun = false;
-    bool RunMon = false;
-    bool RunTue = false;
-    bool RunWed = false;
-    bool RunThur = false;
-    bool RunFri = false;
-    bool RunSat = false;
-    int32_t RunAtHour = 0;
-    int32_t RunAtMin = 0;
-    int32_t SumPeriod = 0;
-    int32_t MaxResults = 0;
-    bool SendAlertToOwner = false;
-    bool SendResultToEmail = false;
+    int32_t RunFreq = 0, RunOn = 0;
+    bool RunSun = false, RunMon = false, RunTue = false, RunWed = false, RunThur = false, RunFri = false, RunSat = false;
+    int32_t RunAtHour = 0, RunAtMin = 0, SumPeriod = 0, MaxResults = 0;
+    bool SendAlertToOwner = false, SendResultToEmail = false;
     std::string ResultEmailTo;
-    bool IncludeResultFile = false;
-    bool SaveResultToFile = false;
+    bool IncludeResultFile = false, SaveResultToFile = false;
     int32_t KeepNumResultFile = 0;
     bool AllowConsolidation = false;
     int32_t TargetID = 0;
-    bool Flag1 = false;
-    bool Flag2 = false;
+    bool Flag1 = false, Flag2 = false;
     int32_t TicketStateID = 0;
-    auto Columns() {
-        return std::tie(ScheduledReportID, Description, ReportID, IsCustom, IsEnabled, OwnerID, DateCreated, DateEdited, CreatedBy, EditedBy, LastRunTime, LastResultCode, NextRunTime, RunFreq, RunOn, RunSun, RunMon, RunTue, RunWed, RunThur, RunFri, RunSat, RunAtHour, RunAtMin, SumPeriod, MaxResults, SendAlertToOwner, SendResultToEmail, ResultEmailTo, IncludeResultFile, SaveResultToFile, KeepNumResultFile, AllowConsolidation, TargetID, Flag1, Flag2, TicketStateID);
-    }
+    auto Columns() { return std::tie(ScheduledReportID, Description, ReportID, IsCustom, IsEnabled, OwnerID, DateCreated, DateEdited, CreatedBy, EditedBy, LastRunTime, LastResultCode, NextRunTime, RunFreq, RunOn, RunSun, RunMon, RunTue, RunWed, RunThur, RunFri, RunSat, RunAtHour, RunAtMin, SumPeriod, MaxResults, SendAlertToOwner, SendResultToEmail, ResultEmailTo, IncludeResultFile, SaveResultToFile, KeepNumResultFile, AllowConsolidation, TargetID, Flag1, Flag2, TicketStateID); }
 };
 template <> std::optional<ReportScheduledRow> CTableRow<ReportScheduledRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportScheduledRow>::Insert(CODBCConn& db, const ReportScheduledRow& row);
 template <> long CTableRow<ReportScheduledRow>::Update(CODBCConn& db, const ReportScheduledRow& row);
 
 struct ReportResultsRow : CTableRow<ReportResultsRow> {
-    int32_t ReportResultID = 0;
-    int32_t ScheduledReportID = 0;
-    int32_t ResultCode = 0;
+    int32_t ReportResultID = 0, ScheduledReportID = 0, ResultCode = 0;
     std::string ResultFile;
-    std::optional<TIMESTAMP_STRUCT> DateRan;
-    std::optional<TIMESTAMP_STRUCT> DateFrom;
-    std::optional<TIMESTAMP_STRUCT> DateTo;
-    auto Columns() {
-        return std::tie(ReportResultID, ScheduledReportID, ResultCode, ResultFile, DateRan, DateFrom, DateTo);
-    }
+    std::optional<TIMESTAMP_STRUCT> DateRan, DateFrom, DateTo;
+    auto Columns() { return std::tie(ReportResultID, ScheduledReportID, ResultCode, ResultFile, DateRan, DateFrom, DateTo); }
 };
 template <> std::optional<ReportResultsRow> CTableRow<ReportResultsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportResultsRow>::Insert(CODBCConn& db, const ReportResultsRow& row);
 template <> long CTableRow<ReportResultsRow>::Update(CODBCConn& db, const ReportResultsRow& row);
 
 struct ReportResultRowsRow : CTableRow<ReportResultRowsRow> {
-    int32_t ReportResultRowsID = 0;
-    int32_t ReportResultID = 0;
-    std::string Col1;
-    std::string Col2;
-    int32_t Col3 = 0;
-    int32_t Col4 = 0;
-    int32_t Col5 = 0;
-    int32_t Col6 = 0;
-    int32_t Col7 = 0;
-    int32_t Col8 = 0;
-    int32_t Col9 = 0;
-    int32_t Col10 = 0;
-    int32_t Col11 = 0;
-    int32_t Col12 = 0;
-    int32_t Col13 = 0;
-    auto Columns() {
-        return std::tie(ReportResultRowsID, ReportResultID, Col1, Col2, Col3, Col4, Col5, Col6, Col7, Col8, Col9, Col10, Col11, Col12, Col13);
-    }
+    int32_t ReportResultRowsID = 0, ReportResultID = 0;
+    std::string Col1, Col2;
+    int32_t Col3 = 0, Col4 = 0, Col5 = 0, Col6 = 0, Col7 = 0, Col8 = 0, Col9 = 0, Col10 = 0, Col11 = 0, Col12 = 0, Col13 = 0;
+    auto Columns() { return std::tie(ReportResultRowsID, ReportResultID, Col1, Col2, Col3, Col4, Col5, Col6, Col7, Col8, Col9, Col10, Col11, Col12, Col13); }
 };
 template <> std::optional<ReportResultRowsRow> CTableRow<ReportResultRowsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportResultRowsRow>::Insert(CODBCConn& db, const ReportResultRowsRow& row);
@@ -1721,14 +1159,9 @@ template <> long CTableRow<ReportResultRowsRow>::Update(CODBCConn& db, const Rep
 struct LogRow : CTableRow<LogRow> {
     int32_t LogID = 0;
     std::optional<TIMESTAMP_STRUCT> LogTime;
-    int32_t ServerID = 0;
-    int32_t ErrorCode = 0;
-    int32_t LogSeverityID = 0;
-    int32_t LogEntryTypeID = 0;
+    int32_t ServerID = 0, ErrorCode = 0, LogSeverityID = 0, LogEntryTypeID = 0;
     std::string LogText;
-    auto Columns() {
-        return std::tie(LogID, LogTime, ServerID, ErrorCode, LogSeverityID, LogEntryTypeID, LogText);
-    }
+    auto Columns() { return std::tie(LogID, LogTime, ServerID, ErrorCode, LogSeverityID, LogEntryTypeID, LogText); }
 };
 template <> std::optional<LogRow> CTableRow<LogRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<LogRow>::Insert(CODBCConn& db, const LogRow& row);
@@ -1738,9 +1171,7 @@ struct LogEntryTypesRow : CTableRow<LogEntryTypesRow> {
     int32_t LogEntryTypeID = 0;
     std::string TypeDescrip;
     int32_t SeverityLevels = 0;
-    auto Columns() {
-        return std::tie(LogEntryTypeID, TypeDescrip, SeverityLevels);
-    }
+    auto Columns() { return std::tie(LogEntryTypeID, TypeDescrip, SeverityLevels); }
 };
 template <> std::optional<LogEntryTypesRow> CTableRow<LogEntryTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<LogEntryTypesRow>::Insert(CODBCConn& db, const LogEntryTypesRow& row);
@@ -1749,9 +1180,7 @@ template <> long CTableRow<LogEntryTypesRow>::Update(CODBCConn& db, const LogEnt
 struct LogSeverityRow : CTableRow<LogSeverityRow> {
     int32_t LogSeverityID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(LogSeverityID, Description);
-    }
+    auto Columns() { return std::tie(LogSeverityID, Description); }
 };
 template <> std::optional<LogSeverityRow> CTableRow<LogSeverityRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<LogSeverityRow>::Insert(CODBCConn& db, const LogSeverityRow& row);
@@ -1762,30 +1191,19 @@ struct ArchivesRow : CTableRow<ArchivesRow> {
     std::optional<TIMESTAMP_STRUCT> DateCreated;
     unsigned char Purged = 0;
     std::string ArcFilePath;
-    int32_t InMsgRecords = 0;
-    int32_t InAttRecords = 0;
-    int32_t OutMsgRecords = 0;
-    int32_t OutAttRecords = 0;
-    int32_t NoteAttRecords = 0;
-    auto Columns() {
-        return std::tie(ArchiveID, DateCreated, Purged, ArcFilePath, InMsgRecords, InAttRecords, OutMsgRecords, OutAttRecords, NoteAttRecords);
-    }
+    int32_t InMsgRecords = 0, InAttRecords = 0, OutMsgRecords = 0, OutAttRecords = 0, NoteAttRecords = 0;
+    auto Columns() { return std::tie(ArchiveID, DateCreated, Purged, ArcFilePath, InMsgRecords, InAttRecords, OutMsgRecords, OutAttRecords, NoteAttRecords); }
 };
 template <> std::optional<ArchivesRow> CTableRow<ArchivesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ArchivesRow>::Insert(CODBCConn& db, const ArchivesRow& row);
 template <> long CTableRow<ArchivesRow>::Update(CODBCConn& db, const ArchivesRow& row);
 
 struct VoipServersRow : CTableRow<VoipServersRow> {
-    int32_t VoipServerID = 0;
-    int32_t VoipServerTypeID = 0;
-    std::string Description;
-    std::string Url;
+    int32_t VoipServerID = 0, VoipServerTypeID = 0;
+    std::string Description, Url;
     int32_t Port = 0;
-    bool IsEnabled = false;
-    bool IsDefault = false;
-    auto Columns() {
-        return std::tie(VoipServerID, VoipServerTypeID, Description, Url, Port, IsEnabled, IsDefault);
-    }
+    bool IsEnabled = false, IsDefault = false;
+    auto Columns() { return std::tie(VoipServerID, VoipServerTypeID, Description, Url, Port, IsEnabled, IsDefault); }
 };
 template <> std::optional<VoipServersRow> CTableRow<VoipServersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VoipServersRow>::Insert(CODBCConn& db, const VoipServersRow& row);
@@ -1794,41 +1212,29 @@ template <> long CTableRow<VoipServersRow>::Update(CODBCConn& db, const VoipServ
 struct VoipServerTypesRow : CTableRow<VoipServerTypesRow> {
     int32_t VoipServerTypeID = 0;
     std::string Description;
-    auto Columns() {
-        return std::tie(VoipServerTypeID, Description);
-    }
+    auto Columns() { return std::tie(VoipServerTypeID, Description); }
 };
 template <> std::optional<VoipServerTypesRow> CTableRow<VoipServerTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VoipServerTypesRow>::Insert(CODBCConn& db, const VoipServerTypesRow& row);
 template <> long CTableRow<VoipServerTypesRow>::Update(CODBCConn& db, const VoipServerTypesRow& row);
 
 struct VoipExtensionsRow : CTableRow<VoipExtensionsRow> {
-    int32_t VoipExtensionID = 0;
-    int32_t VoipServerID = 0;
-    int32_t AgentID = 0;
+    int32_t VoipExtensionID = 0, VoipServerID = 0, AgentID = 0;
     std::string Description;
     int32_t Extension = 0;
     std::string Pin;
-    bool IsEnabled = false;
-    bool IsDefault = false;
-    auto Columns() {
-        return std::tie(VoipExtensionID, VoipServerID, AgentID, Description, Extension, Pin, IsEnabled, IsDefault);
-    }
+    bool IsEnabled = false, IsDefault = false;
+    auto Columns() { return std::tie(VoipExtensionID, VoipServerID, AgentID, Description, Extension, Pin, IsEnabled, IsDefault); }
 };
 template <> std::optional<VoipExtensionsRow> CTableRow<VoipExtensionsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VoipExtensionsRow>::Insert(CODBCConn& db, const VoipExtensionsRow& row);
 template <> long CTableRow<VoipExtensionsRow>::Update(CODBCConn& db, const VoipExtensionsRow& row);
 
 struct VoipDialingCodesRow : CTableRow<VoipDialingCodesRow> {
-    int32_t VoipDialingCodeID = 0;
-    int32_t VoipServerID = 0;
-    std::string Description;
-    std::string DialingCode;
-    bool IsEnabled = false;
-    bool IsDefault = false;
-    auto Columns() {
-        return std::tie(VoipDialingCodeID, VoipServerID, Description, DialingCode, IsEnabled, IsDefault);
-    }
+    int32_t VoipDialingCodeID = 0, VoipServerID = 0;
+    std::string Description, DialingCode;
+    bool IsEnabled = false, IsDefault = false;
+    auto Columns() { return std::tie(VoipDialingCodeID, VoipServerID, Description, DialingCode, IsEnabled, IsDefault); }
 };
 template <> std::optional<VoipDialingCodesRow> CTableRow<VoipDialingCodesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VoipDialingCodesRow>::Insert(CODBCConn& db, const VoipDialingCodesRow& row);

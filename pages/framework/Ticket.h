@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "db/records/Tickets.h"
+#include "db/records/Records.h"
 #include "domain/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "db/ODBCConn.h"
-#include "db/records/Attachments.h"
+#include "db/records/Records.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "db/records/Attachments.h"
+#include "db/records/Records.h"
 #include "domain/Attachment.h"
 #include "pages/framework/XMLDataClass.h"
 

@@ -14,7 +14,7 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/Statement.h"
-#include "db/records/InboundMessages.h"
+#include "db/records/Records.h"
 #include "domain/ContactFns.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"

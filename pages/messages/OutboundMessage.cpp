@@ -14,7 +14,7 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/Statement.h"
-#include "db/records/OutboundMessages.h"
+#include "db/records/Records.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"

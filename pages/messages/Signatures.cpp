@@ -13,7 +13,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Signatures.h"
+#include "db/records/Records.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"

@@ -8,8 +8,7 @@
 
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
-#include "db/records/InboundMessages.h"
-#include "db/records/OutboundMessages.h"
+#include "db/records/Records.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"

@@ -2,7 +2,7 @@
 // resets one; an age alert fires when a ticket stays open beyond its threshold.
 #pragma once
 
-#include "db/records/AgeAlerts.h"
+#include "db/records/Records.h"
 #include "pages/routing/AutomationRulePage.h"
 
 class CAgeAlerts : public CAutomationRule<TAgeAlerts> {

@@ -2,7 +2,7 @@
 // edits, saves and resets one; the engine sends their standard response at the set time.
 #pragma once
 
-#include "db/records/AutoMessages.h"
+#include "db/records/Records.h"
 #include "pages/routing/AutomationRulePage.h"
 
 class CAutoMessages : public CAutomationRule<TAutoMessages> {

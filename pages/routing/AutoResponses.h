@@ -2,7 +2,7 @@
 // edits, saves and resets one; the engine replies to tickets with their standard response.
 #pragma once
 
-#include "db/records/AutoResponses.h"
+#include "db/records/Records.h"
 #include "pages/routing/AutomationRulePage.h"
 
 class CAutoResponses : public CAutomationRule<TAutoResponses> {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "db/Statement.h"
-#include "db/records/RoutingRules.h"
+#include "db/records/Records.h"
 #include "pages/routing/RuleFns.h"
 #include "pages/routing/RulePage.h"
 

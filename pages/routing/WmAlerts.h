@@ -2,7 +2,7 @@
 // resets one; a watermark alert fires when the open tickets of a box or category pass a mark.
 #pragma once
 
-#include "db/records/WaterMarkAlerts.h"
+#include "db/records/Records.h"
 #include "pages/routing/AutomationRulePage.h"
 
 class CWmAlerts : public CAutomationRule<TWaterMarkAlerts> {

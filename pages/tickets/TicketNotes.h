@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "db/records/TicketNotes.h"
+#include "db/records/Records.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/people/ContactNotes.h"
 

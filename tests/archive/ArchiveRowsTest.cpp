@@ -5,10 +5,7 @@
 #include "ArchiveFixture.h"
 #include "ArchiveRowWriters.h"
 #include "archive/ArchiveRows.h"
-#include "db/records/Attachments.h"
-#include "db/records/InboundMessages.h"
-#include "db/records/OutboundMessages.h"
-#include "db/records/Tickets.h"
+#include "db/records/Records.h"
 
 using namespace archive_test;
 

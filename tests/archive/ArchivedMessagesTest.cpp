@@ -8,11 +8,7 @@
 #include "ArchiveFixture.h"
 #include "ArchiveRowWriters.h"
 #include "archive/ArchivedMessages.h"
-#include "db/records/Archives.h"
-#include "db/records/Attachments.h"
-#include "db/records/InboundMessages.h"
-#include "db/records/OutboundMessages.h"
-#include "db/records/Tickets.h"
+#include "db/records/Records.h"
 #include "tests/support/TestDb.h"
 
 using namespace archive_test;

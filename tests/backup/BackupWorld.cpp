@@ -9,8 +9,7 @@
 #include <deque>
 #include <set>
 
-#include "db/records/Agents.h"
-#include "db/records/Attachments.h"
+#include "db/records/Records.h"
 #include "db/records/Schema.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Registry.h"

@@ -10,7 +10,7 @@
 #include "archive/ArchiveFile.h"
 #include "backup/BackupDriver.h"
 #include "backup/BackupTables.h"
-#include "db/records/Contacts.h"
+#include "db/records/Records.h"
 #include "foundation/Registry.h"
 #include "setup/DemoData.h"
 #include "tests/backup/BackupWorld.h"

@@ -1,7 +1,7 @@
 // Virus scans and alerts of the page base against a scripted engine: the scanner results and
 // their states, log lines and failures, the attachment row update and the refusal of infected
 // downloads.
-#include "db/records/Attachments.h"
+#include "db/records/Records.h"
 #include "pages/framework/XMLDataClass.h"
 #include "tests/framework/FrameworkFixture.h"
 

@@ -7,15 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db/records/Agents.h"
-#include "db/records/ContactNotes.h"
-#include "db/records/InboundMessages.h"
-#include "db/records/ReportScheduled.h"
-#include "db/records/Signatures.h"
-#include "db/records/TicketBoxOwners.h"
-#include "db/records/TicketFields.h"
-#include "db/records/TicketNotes.h"
-#include "db/records/VoipServers.h"
+#include "db/records/Records.h"
 #include "tests/records/RecordDb.h"
 
 namespace {

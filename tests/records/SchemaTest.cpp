@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "db/records/RecordCatalogue.h"
-#include "db/records/StdResponseCategories.h"
+#include "db/records/Records.h"
 #include "tests/records/RecordDb.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "OrvVersion.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
-#include "db/records/Agents.h"
+#include "db/records/Records.h"
 #include "db/records/Schema.h"
 #include "foundation/Registry.h"
 #include "tests/records/RecordDb.h"

@@ -14,7 +14,7 @@
 
 #include "SharedDb.h"
 #include "archive/ArchiveFile.h"
-#include "db/records/Archives.h"
+#include "db/records/Records.h"
 #include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "db/records/VoipExtensions.h"
+#include "db/records/Records.h"
 #include "pages/people/VoipConfig.h"
 #include "pages/people/VoipDialingCodes.h"
 #include "pages/people/VoipExtensions.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "db/records/VoipExtensions.h"
+#include "db/records/Records.h"
 #include "pages/people/VoipCall.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/PageMap.h"
