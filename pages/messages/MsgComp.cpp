@@ -362,11 +362,7 @@ void CMsgComp::ReadForm() {
 }
 
 void CMsgComp::ReleaseTicketLock() {
-    CISAPIData& r = *m_request;
-    int ticketId = 0, messageId = 0, noteId = 0;
-    r.GetURLInt("ReleaseTicketLock", ticketId, true);
-    r.GetURLInt("Message", messageId, true);
-    r.GetURLInt("Note", noteId, true);
-    CMsgCompFront front(*this, r);
-    CComposer(Actor(), &front).Close(ticketId, messageId, noteId);
+    const CloseForm form = kCloseForm.Read(*m_request);
+    CMsgCompFront front(*this, *m_request);
+    CComposer(Actor(), &front).Close(form.ticketId, form.messageId, form.noteId);
 }

@@ -38,3 +38,7 @@ INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (
 --     deliveryConfirmation @DELIVERYCONFIRMATION?, to @TO, cc @CC, bcc @BCC, from @FROM cut 255,
 --     subject @SUBJECT cut 255, body @BODY, useTickler @chkUseTickler?,
 --     ticklerOwnerId @OWNERID?, viewId @TicketBoxView?, parentViewId @ParentTicketBoxView?)
+
+-- What the window names when it closes without saving.
+-- form kCloseForm: CloseForm(int ticketId @url:ReleaseTicketLock?, int messageId @url:Message?,
+--     int noteId @url:Note?)

@@ -173,6 +173,41 @@ TEST_P(ComposerSave, AgentWithoutChangeOnTheBoxIsRefused) {
     }
 }
 
+TEST_P(ComposerSave, ClosingRemovesOnlyWhatItsAgentLeftUnsaved) {
+    Grant(2, 107, 3);
+    Grant(3, 107, 3);
+    // Dana's window left message 70 unsaved on ticket 40, which she holds locked.
+    struct Case {
+        const char* name;
+        int agent;
+        bool admin;
+        bool removed;
+    } cases[] = {
+        {"another agent", 3, false, false},
+        {"an administrator", 3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindow(70);
+        Sql("UPDATE Tickets SET LockedBy=2 WHERE TicketID=40");
+        CActor actor(w->db.Conn(), c.agent, c.admin);
+        const std::string failure = Failure([&] { CComposer(actor).Close(40, 70, 0); });
+        EXPECT_EQ(failure.empty(), c.removed) << failure;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageID=70"),
+                  c.removed ? 0 : 1);
+        // Dana's lock stays: only its holder releases it.
+        EXPECT_EQ(Column(40, "LockedBy"), 2);
+        Sql("DELETE FROM OutboundMessages WHERE OutboundMessageID=70");
+    }
+    // Her own close removes the message and releases her lock.
+    OpenWindow(70);
+    CActor dana(w->db.Conn(), 2, false);
+    CComposer(dana).Close(40, 70, 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM OutboundMessages WHERE OutboundMessageID=70"), 0);
+    EXPECT_EQ(Column(40, "LockedBy"), 0);
+    EXPECT_EQ(Column(40, "IsDeleted"), 0);  // a stored ticket stays
+}
+
 TICKET_TEST_DATABASES(ComposerSave);
 
 }  // namespace
