@@ -12,6 +12,8 @@
 #include <string>
 #include <tuple>
 
+#include "domain/TicketHistoryFns.h"
+
 class CActor;
 class CODBCConn;
 class CORVException;
@@ -33,37 +35,6 @@ enum : unsigned char {
     kTicketInTrash = 1,
     kTicketNotStored = 2,  // the constructor's value; never written
     kTicketUnsaved = 3,
-};
-
-// TicketHistory.TicketActionID. Action 2 names the changed property in ID1 (kPropertyBox ...)
-// and its previous value in ID2.
-enum : int {
-    kHistoryCreated = 1,
-    kHistoryPropertyChanged = 2,
-    kHistoryAgeAlertPriority = 3,
-    kHistoryEscalated = 4,
-    kHistoryMessageAdded = 5,
-    kHistoryMessageRemoved = 6,
-    kHistoryDeleted = 7,
-    kHistoryMessageArchived = 8,
-    kHistoryMessageRead = 9,
-    kHistoryNoteAdded = 10,
-    kHistoryNoteRemoved = 11,
-    kHistoryNoteRead = 12,
-    kHistoryRestored = 13,
-    kHistoryEngineOnly = 14,  // never shown
-    kHistoryMessageRevoked = 15,
-    kHistoryMessageReleased = 16,
-    kHistoryMessageReturned = 17,
-    kHistoryMerged = 18,
-    kHistoryMessageSaved = 19,
-};
-enum : int {
-    kPropertyBox = 1,
-    kPropertyOwner = 2,
-    kPropertyState = 3,
-    kPropertyPriority = 4,
-    kPropertyCategory = 5,
 };
 
 // AgentActivityLog.ActivityID.
