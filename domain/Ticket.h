@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "domain/TicketHistoryFns.h"
+#include "foundation/ErrorCodes.h"
 
 class CActor;
 class CODBCConn;
@@ -59,10 +60,10 @@ enum : int {
     kActivitySavedMessage = 25,
 };
 
-// Failure codes of the ticket object beside the framework's 1283 (access denied).
+// Failure codes of the ticket object beside access denied.
 enum : int {
-    kTicketFailure = 771,
-    kTicketLocked = 1795,
+    kTicketFailure = kErrInvalid,
+    kTicketLocked = 1795,  // another agent holds the edit lock
 };
 
 namespace domain {
