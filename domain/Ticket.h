@@ -12,6 +12,9 @@
 #include <string>
 #include <tuple>
 
+#include "domain/TicketHistoryFns.h"
+#include "foundation/ErrorCodes.h"
+
 class CActor;
 class CODBCConn;
 class CORVException;
@@ -33,37 +36,6 @@ enum : unsigned char {
     kTicketInTrash = 1,
     kTicketNotStored = 2,  // the constructor's value; never written
     kTicketUnsaved = 3,
-};
-
-// TicketHistory.TicketActionID. Action 2 names the changed property in ID1 (kPropertyBox ...)
-// and its previous value in ID2.
-enum : int {
-    kHistoryCreated = 1,
-    kHistoryPropertyChanged = 2,
-    kHistoryAgeAlertPriority = 3,
-    kHistoryEscalated = 4,
-    kHistoryMessageAdded = 5,
-    kHistoryMessageRemoved = 6,
-    kHistoryDeleted = 7,
-    kHistoryMessageArchived = 8,
-    kHistoryMessageRead = 9,
-    kHistoryNoteAdded = 10,
-    kHistoryNoteRemoved = 11,
-    kHistoryNoteRead = 12,
-    kHistoryRestored = 13,
-    kHistoryEngineOnly = 14,  // never shown
-    kHistoryMessageRevoked = 15,
-    kHistoryMessageReleased = 16,
-    kHistoryMessageReturned = 17,
-    kHistoryMerged = 18,
-    kHistoryMessageSaved = 19,
-};
-enum : int {
-    kPropertyBox = 1,
-    kPropertyOwner = 2,
-    kPropertyState = 3,
-    kPropertyPriority = 4,
-    kPropertyCategory = 5,
 };
 
 // AgentActivityLog.ActivityID.
@@ -88,10 +60,10 @@ enum : int {
     kActivitySavedMessage = 25,
 };
 
-// Failure codes of the ticket object beside the framework's 1283 (access denied).
+// Failure codes of the ticket object beside access denied.
 enum : int {
-    kTicketFailure = 771,
-    kTicketLocked = 1795,
+    kTicketFailure = kErrInvalid,
+    kTicketLocked = 1795,  // another agent holds the edit lock
 };
 
 namespace domain {

@@ -1,9 +1,40 @@
 // Writers of TicketHistory rows: one function per kind of ticket change. Each inserts one row
-// stamped with the local time on the caller's statement (inside the caller's transaction, if
-// any); database errors propagate as ODBCError_t.
+// stamped with the local time on the connection of the caller's statement (inside the caller's
+// transaction, if any); database errors propagate as ODBCError_t.
 #pragma once
 
 class CODBCQuery;
+
+// TicketHistory.TicketActionID. Action 2 names the changed property in ID1 (kPropertyBox ...)
+// and its previous value in ID2.
+enum : int {
+    kHistoryCreated = 1,
+    kHistoryPropertyChanged = 2,
+    kHistoryAgeAlertPriority = 3,
+    kHistoryEscalated = 4,
+    kHistoryMessageAdded = 5,
+    kHistoryMessageRemoved = 6,
+    kHistoryDeleted = 7,
+    kHistoryMessageArchived = 8,
+    kHistoryMessageRead = 9,
+    kHistoryNoteAdded = 10,
+    kHistoryNoteRemoved = 11,
+    kHistoryNoteRead = 12,
+    kHistoryRestored = 13,
+    kHistoryEngineOnly = 14,  // never shown
+    kHistoryMessageRevoked = 15,
+    kHistoryMessageReleased = 16,
+    kHistoryMessageReturned = 17,
+    kHistoryMerged = 18,
+    kHistoryMessageSaved = 19,
+};
+enum : int {
+    kPropertyBox = 1,
+    kPropertyOwner = 2,
+    kPropertyState = 3,
+    kPropertyPriority = 4,
+    kPropertyCategory = 5,
+};
 
 // The five trailing arguments of the ticket writers are the ticket's state, box, owner,
 // priority and category after the change.
