@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Time of the two heaviest report pages over the 1,000,000-ticket demo database on SQLite: the
-# open tickets report and the ticket box details, over every ticket box, for the last 30 days and
-# for all dates, rendered by the host as a browser would get them. Target: each under 2 s.
+# Time of the two heaviest report pages over the 1,000,000-ticket demo database: the open tickets
+# report and the ticket box details, over every ticket box, for the last 30 days and for all
+# dates, rendered by the host as a browser would get them. Target: each under 1 s, the slowest
+# request counting. Fails when a page misses it or when nothing was measured.
 # Usage: bench/report_pages.sh [build-dir] [seconds per page]
 #   ORV_BENCH_RUN=DIR reuses a run folder made by `orvsetup --run DIR --demo-tickets 1000000`
-#   whose administrator password is ORV_ADMIN_PASSWORD (setup is run on it again, which adds any
-#   new index); without it a temporary one is made.
+#   (SQLite, or PostgreSQL with --pgsql) whose administrator password is ORV_ADMIN_PASSWORD
+#   (setup is run on it again, which adds any new index: give it a copy of shared data); without
+#   it a temporary SQLite one is made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source bench/common.sh
@@ -27,6 +29,7 @@ cookie=$(admin_session "$SITE" "$PASSWORD")
 day() { date -d "$1" +%-m,%-d,%Y; }
 LAST30="START_DATE=$(day '29 days ago')&END_DATE=$(day today)"
 ALL="START_DATE=1,1,1900&END_DATE=12,31,9999"
+TARGET=1
 failed=0
 seconds() {  # a wrk time ("850.12ms", "1.20s") in seconds
   awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e6; else if (v ~ /ms$/) print v / 1e3;
@@ -41,14 +44,17 @@ measure() {  # name, page and query
   # A page slower than the run finishes no request: no figure, and a failure.
   if ! out=$(wrk_checked -t1 -c1 -d"${SECONDS_RUN}s" --timeout 30s -H "User-Agent: $UA" \
     -H "Cookie: ORVSessionID=$cookie" "$url"); then
-    echo "$name: FAILED, no request finished in ${SECONDS_RUN} s (target < 2 s)"
+    echo "$name: FAILED, no request finished in ${SECONDS_RUN} s (target < $TARGET s)"
     failed=1
     return
   fi
   read -r mean worst < <(awk '/^ +Latency +[0-9]/ {print $2, $4; exit}' <<<"$out")
   local verdict=ok
-  if awk -v t="$(seconds "$worst")" 'BEGIN {exit !(t >= 2)}'; then verdict=SLOW; failed=1; fi
-  echo "$name: mean $mean, slowest $worst ($verdict, target < 2 s)"
+  if awk -v t="$(seconds "$worst")" -v target="$TARGET" 'BEGIN {exit !(t >= target)}'; then
+    verdict=SLOW
+    failed=1
+  fi
+  echo "$name: mean $mean, slowest $worst ($verdict, target < $TARGET s)"
 }
 measure "open tickets, all boxes, last 30 days" \
   "reportticketsopen.orv?type=ticketbox&IDCollection=-1&MAX_LINES=250&DATE_RANGE_SEL=0&$LAST30"

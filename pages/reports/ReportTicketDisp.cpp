@@ -10,6 +10,7 @@
 #include "foundation/ORVString.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
+#include "pages/reports/ReportTicketDisp.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -18,39 +19,6 @@ constexpr const char* kTitle = "Ticket Activity by TicketBox";
 constexpr const char* kHeads[] = {"TicketBox",  "New",       "Moved To", "Opened",
                                   "Restored",   "Total In",  "Closed",   "Deleted",
                                   "Moved From", "Total Out", "Total"};
-
-// History rows of the box in the range: created, moved in (the row carries the new box),
-// state changed from closed to an open state, restored to an open state, closed, deleted; then
-// moved out, whose row names the box it left in ID2. The statement has no table of its own, so
-// it always yields its one row, also over an empty history.
-struct Counts {
-    int32_t created = 0, movedIn = 0, reopened = 0, restored = 0, closed = 0, deleted = 0,
-            movedOut = 0;
-    auto Columns() {
-        return std::tie(created, movedIn, reopened, restored, closed, deleted, movedOut);
-    }
-};
-using Stamp = TIMESTAMP_STRUCT;
-const CStatement<Counts(int32_t, Stamp, Stamp, int32_t, Stamp, Stamp, int32_t, Stamp, Stamp,
-                        int32_t, Stamp, Stamp, int32_t, Stamp, Stamp, int32_t, Stamp, Stamp, Stamp,
-                        Stamp, int32_t)>
-    kCounts{
-        "ReportTicketDisp.Counts",
-        "SELECT "
-        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-        "TicketActionID=1), "
-        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-        "TicketActionID=2 AND ID1=1), "
-        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-        "TicketActionID=2 AND ID1=3 AND ID2=1 AND TicketStateID IN (2,3,6)), "
-        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-        "TicketActionID=13 AND TicketStateID IN (2,3,6)), "
-        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-        "TicketActionID=2 AND ID1=3 AND TicketStateID=1), "
-        "(SELECT COUNT(*) FROM TicketHistory WHERE TicketBoxID=? AND DateTime BETWEEN ? AND ? AND "
-        "TicketActionID=7), "
-        "(SELECT COUNT(*) FROM TicketHistory WHERE DateTime BETWEEN ? AND ? AND TicketActionID=2 "
-        "AND ID1=1 AND ID2=?)"};
 
 }  // namespace
 

@@ -24,8 +24,11 @@ struct Grouping {
     const char* title;
     SqlText groupColumn;
     SqlText idColumn;
-    SqlText idFilter;   // " AND " idColumn " IN ("
-    SqlText groupJoin;  // the counted groups ("x") joined to their names
+    SqlText idFilter;  // " AND " idColumn " IN ("
+    // The counted groups ("x") joined to their names, kept when the name's row is gone: such
+    // tickets count in the grand total only, unless `matched` says the group stands without it.
+    SqlText groupJoin;
+    SqlText matched;
     const char* all;
     const char* multiple;
     const char* csvHeader;
@@ -35,20 +38,21 @@ struct Grouping {
 // By grouping: ticket box, ticket category, owner.
 const Grouping kGroupings[] = {
     {"Open Tickets by TicketBox", "tb.Name", "t.TicketBoxID", " AND t.TicketBoxID IN (",
-     "INNER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ", "All TicketBoxes",
-     "Multiple TicketBoxes",
+     "LEFT OUTER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ", "tb.TicketBoxID",
+     "All TicketBoxes", "Multiple TicketBoxes",
      "TicketBox,ID,Subject,Created,State,Notes,Updated,Category,Owner,Days Created,Days "
      "Updated",
      "TicketBox"},
     {"Open Tickets by Ticket Category", "tc.Description", "t.TicketCategoryID",
      " AND t.TicketCategoryID IN (",
-     "INNER JOIN TicketCategories tc ON x.GroupID=tc.TicketCategoryID ", "All Ticket Categories",
-     "Multiple Ticket Categories",
+     "LEFT OUTER JOIN TicketCategories tc ON x.GroupID=tc.TicketCategoryID ", "tc.TicketCategoryID",
+     "All Ticket Categories", "Multiple Ticket Categories",
      "Category,ID,Subject,Created,State,Notes,Updated,TicketBox,Owner,Days Created,Days "
      "Updated",
      "Category"},
+    // Tickets of an owner who is no agent are the group "None".
     {"Open Tickets by Owner", "a.Name", "t.OwnerID", " AND t.OwnerID IN (",
-     "LEFT OUTER JOIN Agents a ON x.GroupID = a.AgentID ", "All Owners", "Multiple Owners",
+     "LEFT OUTER JOIN Agents a ON x.GroupID = a.AgentID ", "1", "All Owners", "Multiple Owners",
      "Owner,ID,Subject,Created,State,Notes,Updated,TicketBox,Category,Days Created,Days "
      "Updated",
      "Owner"}};
@@ -57,9 +61,8 @@ const Grouping& Of(TicketGrouping grouping) {
     return ForGrouping(kGroupings, grouping);
 }
 
-// The conditions every statement shares: the open tickets created in the range, of the listed
-// groups ({filter}{list}{close}, empty for all), and that the agent may read ({readable},
-// domain/TicketReadRule.h).
+// The conditions every statement shares: the open tickets created in the range and that the
+// agent may read ({readable}, domain/TicketReadRule.h).
 #define OPEN_CONDITIONS                                                                       \
     "WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0 AND t.TicketStateID > 1{filter}" \
     "{list}{close}{readable} "
@@ -71,7 +74,8 @@ CSqlBuilder SlotSample() {
     return CSqlBuilder()
         .Text("groupColumn", "tb.Name")
         .Text("idColumn", "t.TicketBoxID")
-        .Text("groupJoin", "INNER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ")
+        .Text("groupJoin", "LEFT OUTER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ")
+        .Text("matched", "tb.TicketBoxID")
         .Text("filter", " AND t.TicketBoxID IN (")
         .Placeholders("list", 2)
         .Text("close", ")")
@@ -81,17 +85,22 @@ CSqlBuilder SlotSample() {
         .Integer("top", 251);
 }
 
-// Counted per id first (one index holds what that needs), then summed per name: two boxes of
-// the same name are one group.
-const CStatement<GroupSum(Stamp, Stamp, IdSpan, SqlValues)> kGroupCounts{
-    "ReportTicketsOpen.GroupCounts",
-    "SELECT {groupColumn}, SUM(x.TicketCount) FROM (SELECT {idColumn} AS GroupID, COUNT(1) AS "
-    "TicketCount FROM Tickets t " OPEN_CONDITIONS
-    "GROUP BY {idColumn}) x {groupJoin}GROUP "
-    "BY {groupColumn} ORDER BY {groupColumn}",
-    SlotSample()};
-const CStatement<int32_t(Stamp, Stamp, IdSpan, SqlValues)> kGrandTotal{
-    "ReportTicketsOpen.GrandTotal", "SELECT COUNT(1) FROM Tickets t " OPEN_CONDITIONS,
+// The open tickets per group id, in the order of the groups' names; ids whose names the
+// database holds equal share a rank. One pass over an index gives the group totals, the grand
+// total and which groups hold the tickets the listing needs.
+struct GroupIdCount {
+    int32_t id = 0;
+    std::optional<int32_t> matched;
+    std::optional<std::string> name;
+    int32_t rank = 0;
+    int32_t count = 0;
+    auto Columns() { return std::tie(id, matched, name, rank, count); }
+};
+const CStatement<GroupIdCount(Stamp, Stamp, IdSpan, SqlValues)> kGroupIds{
+    "ReportTicketsOpen.GroupIds",
+    "SELECT x.GroupID, {matched}, {groupColumn}, DENSE_RANK() OVER (ORDER BY {groupColumn}), "
+    "x.TicketCount FROM (SELECT {idColumn} AS GroupID, COUNT(1) AS TicketCount FROM Tickets "
+    "t " OPEN_CONDITIONS "GROUP BY {idColumn}) x {groupJoin}ORDER BY {groupColumn}",
     SlotSample()};
 
 struct DetailRow {
@@ -112,7 +121,8 @@ struct DetailRow {
     }
 };
 // The tickets of the listing are chosen first from the narrow columns alone (an index holds
-// them), then read whole; the order is the same both times.
+// them), then read whole; the order is the same both times. {list} holds the ids of the first
+// groups only, as many as hold the rows wanted, so that no statement sorts every open ticket.
 #define LAST_UPDATE                                                                             \
     "(SELECT TOP 1 (DateTime) FROM TicketHistory WHERE TicketID=t.TicketID AND TicketActionID " \
     "<> 9 AND TicketActionID <> 12 ORDER BY DateTime DESC)"
@@ -179,16 +189,17 @@ void CReportTicketsOpen::WriteHeader() {
     AddTextElement("Results", "");
 }
 
-CSqlBuilder CReportTicketsOpen::Slots() {
+CSqlBuilder CReportTicketsOpen::Slots(size_t listed, int top) {
     const Grouping& g = Of(m_grouping);
     CSqlBuilder slots;
     slots.Text("groupColumn", g.groupColumn)
         .Text("idColumn", g.idColumn)
         .Text("groupJoin", g.groupJoin)
-        .Integer("top", TopCount())
+        .Text("matched", g.matched)
+        .Integer("top", top)
         .Fragment("readable", ReadableFragment());
-    if (m_scope != -1 && !m_ids.empty())
-        slots.Text("filter", g.idFilter).Placeholders("list", m_ids.size()).Text("close", ")");
+    if (listed > 0)
+        slots.Text("filter", g.idFilter).Placeholders("list", listed).Text("close", ")");
     else
         slots.Text("filter", "").Text("list", "").Text("close", "");
     return slots;
@@ -204,10 +215,6 @@ SqlValues CReportTicketsOpen::Readable() {
     return ReadableFragment().Values();
 }
 
-IdSpan CReportTicketsOpen::ListedIds() const {
-    return m_scope != -1 ? IdSpan(m_ids) : IdSpan();
-}
-
 void CReportTicketsOpen::WriteRows() {
     if (IsCSV()) WriteFile(std::string(Of(m_grouping).csvHeader) + "\r\n");
     if (m_scope == -1) {
@@ -215,35 +222,57 @@ void CReportTicketsOpen::WriteRows() {
     } else {
         for (int32_t id : m_ids) RequireAccess(GroupingObjectType(m_grouping), id, kAccessView);
     }
-    for (const GroupSum& group :
-         kGroupCounts.All(Db(), Slots(), m_start, m_end, ListedIds(), Readable())) {
-        const bool noOwner = !group.name && m_grouping == TicketGrouping::kOwner;
-        m_groups.push_back({noOwner ? std::string("None") : group.name.value_or(""), group.count});
+    const IdSpan listed = m_scope != -1 ? IdSpan(m_ids) : IdSpan();
+    // The ids of each group, in group order.
+    std::vector<std::vector<int32_t>> groupIds;
+    int total = 0;
+    int rank = 0;
+    for (const GroupIdCount& counted :
+         kGroupIds.All(Db(), Slots(listed.size(), 0), m_start, m_end, listed, Readable())) {
+        total += counted.count;
+        if (!counted.matched) continue;
+        if (groupIds.empty() || counted.rank != rank) {
+            const bool noOwner = !counted.name && m_grouping == TicketGrouping::kOwner;
+            m_groups.push_back({noOwner ? std::string("None") : counted.name.value_or(""), 0});
+            groupIds.emplace_back();
+            rank = counted.rank;
+        }
+        m_groups.back().count += counted.count;
+        groupIds.back().push_back(counted.id);
     }
 
+    // One row beyond the limit tells that it is reached. The counts tell which groups hold the
+    // rows wanted; a ticket whose state or category row is gone counts without being listed, so
+    // a short answer goes on with the groups after.
+    const size_t wanted = static_cast<size_t>(TopCount());
     std::vector<Detail> rows;
-    bool limited = false;
-    for (const DetailRow& found :
-         kDetails.All(Db(), Slots(), m_start, m_end, ListedIds(), Readable())) {
-        if (static_cast<int>(rows.size()) == m_maxLines) {
-            limited = true;
-            break;
+    for (size_t next = 0; next < groupIds.size() && rows.size() < wanted;) {
+        std::vector<int32_t> ids;
+        for (size_t held = 0; next < groupIds.size() && rows.size() + held < wanted; ++next) {
+            ids.insert(ids.end(), groupIds[next].begin(), groupIds[next].end());
+            held += static_cast<size_t>(m_groups[next].count);
         }
-        Detail row;
-        row.box = found.box.value_or("");
-        row.ticketId = found.ticketId;
-        row.subject = found.subject.value_or("");
-        row.created = DateTimeText(found.created);
-        row.state = found.state.value_or("");
-        row.notes = found.notes >= 1 ? "Yes" : "No";
-        row.updated = DateTimeText(found.updated);
-        row.category = found.category.value_or("");
-        row.owner = found.owner.value_or("None");
-        // A ticket without any update has no days since its last one.
-        row.daysCreated = found.daysCreated ? std::to_string(*found.daysCreated) : "";
-        row.daysUpdated = found.daysUpdated ? std::to_string(*found.daysUpdated) : "";
-        rows.push_back(std::move(row));
+        for (const DetailRow& found :
+             kDetails.All(Db(), Slots(ids.size(), static_cast<int>(wanted - rows.size())), m_start,
+                          m_end, ids, Readable())) {
+            Detail row;
+            row.box = found.box.value_or("");
+            row.ticketId = found.ticketId;
+            row.subject = found.subject.value_or("");
+            row.created = DateTimeText(found.created);
+            row.state = found.state.value_or("");
+            row.notes = found.notes >= 1 ? "Yes" : "No";
+            row.updated = DateTimeText(found.updated);
+            row.category = found.category.value_or("");
+            row.owner = found.owner.value_or("None");
+            // A ticket without any update has no days since its last one.
+            row.daysCreated = found.daysCreated ? std::to_string(*found.daysCreated) : "";
+            row.daysUpdated = found.daysUpdated ? std::to_string(*found.daysUpdated) : "";
+            rows.push_back(std::move(row));
+        }
     }
+    const bool limited = rows.size() > static_cast<size_t>(m_maxLines);
+    if (limited) rows.resize(m_maxLines);
 
     std::string previous;
     for (const Detail& row : rows) {
@@ -255,9 +284,7 @@ void CReportTicketsOpen::WriteRows() {
     if (limited) WriteLimitNotice("Max row limit reached", "Max line limit reached");
     if (!rows.empty()) {
         WriteGroupTotal(previous);
-        const std::optional<int32_t> total =
-            kGrandTotal.One(Db(), Slots(), m_start, m_end, ListedIds(), Readable());
-        if (total) WriteGrandTotal(*total);
+        WriteGrandTotal(total);
     } else if (IsCSV() && !limited) {
         WriteFile("No results returned\r\n");
     }

@@ -36,13 +36,11 @@ private:
 
     void WriteHeader();
     void WriteRows();
-    // The slots of the statements: the grouping's columns, the listed ids, and the read rule of
-    // the agent, whose values Readable gives.
-    CSqlBuilder Slots();
+    // The slots of the statements: the grouping's columns, `listed` placeholders of ids (none:
+    // every group), the TOP count and the read rule of the agent, whose values Readable gives.
+    CSqlBuilder Slots(size_t listed, int top);
     const CSqlFragment& ReadableFragment();
     SqlValues Readable();
-    // The listed ids, none for every group.
-    IdSpan ListedIds() const;
     void WriteDetail(const Detail& row);
     void WriteGroupTotal(const std::string& group);
     void WriteGrandTotal(int count);

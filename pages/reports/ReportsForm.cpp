@@ -10,6 +10,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
 #include "pages/reports/Reports.h"
+#include "pages/reports/ReportsForm.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -80,27 +81,6 @@ std::string Escaped(const char* text) {
     escaped.EscapeAngleBrackets();
     return escaped.str();
 }
-
-const CStatement<ReportChoice()> kChoices[] = {
-    {"ReportChoices.TicketCategories",
-     "SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description"},
-    {"ReportChoices.RoutingRules",
-     "SELECT RoutingRuleID,RuleDescrip FROM RoutingRules ORDER BY RuleDescrip"},
-    {"ReportChoices.StdResponseCategories",
-     "SELECT StdResponseCatID,CategoryName FROM StdResponseCategories WHERE StdResponseCatID>1 "
-     "ORDER BY CategoryName"},
-};
-
-struct SourceRow {
-    int32_t id = 0;
-    std::string description, address, user;
-    int32_t port = 0;
-    auto Columns() { return std::tie(id, description, address, user, port); }
-};
-const CStatement<SourceRow()> kSources{
-    "ReportChoices.MessageSources",
-    "SELECT MessageSourceID,Description,RemoteAddress,AuthUserName,RemotePort FROM "
-    "MessageSources ORDER BY Description,RemoteAddress,AuthUserName"};
 
 // Options of a choice list, texts escaped like every name taken from the database.
 void AddChoiceOptions(CXMLDocument& doc, CODBCConn& db, ReportChoices list, int selected) {

@@ -2,9 +2,6 @@
 // lists of own and of all schedules, and delete with the stored results and their files.
 #include "pages/reports/ScheduleReport.h"
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -17,7 +14,6 @@
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
-#include "foundation/Registry.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
@@ -43,15 +39,6 @@ void AddEntry(CXMLDocument& doc, const char* element, const std::string& text, i
     doc.SetAttribute(doc.GetChild(), "ID", id);
 }
 
-const CStatement<CScheduleReport::Schedule_t(int32_t)> kSchedule{
-    "ScheduleReport.Schedule",
-    "SELECT ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,DateCreated,"
-    "DateEdited,CreatedBy,EditedBy,LastRunTime,LastResultCode,NextRunTime,RunFreq,RunOn,RunSun,"
-    "RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,"
-    "SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,"
-    "KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID FROM ReportScheduled "
-    "WHERE ScheduledReportID=?"};
-
 using Schedule = CScheduleReport::Schedule_t;
 
 // One schedule of a list.
@@ -70,86 +57,24 @@ void WriteListRow(CXMLDocument& doc, const ScheduleListRow& r, bool withOwner) {
     if (withOwner) row.Attr("OwnerID", r.ownerId);
 }
 
-// Entries of a choice list, escaped.
-void AddChoiceEntries(CXMLDocument& doc, CODBCConn& db, const char* element, ReportChoices list) {
-    for (const ReportChoice& choice : ReadReportChoices(db, list))
-        AddEntry(doc, element, Escaped(choice.text.c_str()), choice.id);
-}
-
-// The list `listName` of a choice list, "-- ALL --" first for administrators; response
-// categories start with the two that have no row.
-void ListChoices(CXMLDocument& doc, CODBCConn& db, bool admin, const char* listName,
-                 const char* entryName, ReportChoices choices) {
-    CXMLScope list(doc, listName);
-    if (admin) AddEntry(doc, entryName, "-- ALL --", -1);
-    if (choices == ReportChoices::kStdResponseCategories) {
-        AddEntry(doc, entryName, "Uncategorized", 0);
-        AddEntry(doc, entryName, "Drafts", 1);
-    }
-    AddChoiceEntries(doc, db, entryName, choices);
-}
-
-// The list `listName` of the viewable ticket boxes or agents, "-- ALL --" first for
-// administrators.
-void ListViewable(CXMLDocument& doc, CXMLDataClass& page, CListCache& cache, bool admin,
-                  const char* listName, const char* entryName, ViewableList list) {
-    CXMLScope scope(doc, listName);
-    if (admin) AddEntry(doc, entryName, "-- ALL --", -1);
-    for (const ReportChoice& choice : ReadViewableChoices(page, cache, list))
-        AddEntry(doc, entryName, Escaped(choice.text.c_str()), choice.id);
-}
+// The pick lists of the form, in their order: the ticket boxes and agents the agent may view,
+// or a choice list; "-- ALL --" first for administrators.
+struct PickList {
+    const char* list;
+    const char* entry;
+    std::optional<ViewableList> viewable;
+    ReportChoices choices = ReportChoices::kTicketCategories;
+};
+const PickList kPickLists[] = {
+    {"Agents", "Agent", ViewableList::kAgents},
+    {"TicketBoxes", "TicketBox", ViewableList::kTicketBoxes},
+    {"RoutingRules", "RoutingRule", std::nullopt, ReportChoices::kRoutingRules},
+    {"ResponseCategories", "Category", std::nullopt, ReportChoices::kStdResponseCategories},
+    {"MessageSources", "MessageSource", std::nullopt, ReportChoices::kMessageSources},
+    {"TicketCategories", "TicketCategory", std::nullopt, ReportChoices::kTicketCategories},
+};
 
 }  // namespace
-
-const CStatement<void(int32_t)> kDeleteResultRows{
-    "ScheduleReport.DeleteResultRows", "DELETE FROM ReportResultRows WHERE ReportResultID=?"};
-const CStatement<std::string(int32_t)> kResultFile{
-    "ScheduleReport.ResultFile", "SELECT ResultFile FROM ReportResults WHERE ReportResultID=?"};
-
-std::string ReportFolder() {
-    std::string path;
-    RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ReportPath", path);
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    if (path.empty())
-        ORV_THROW(kErrInvalid, "The report folder (ReportPath) is not configured.", 1, "");
-    return path;
-}
-
-void DeleteResultRowsAndFile(CODBCConn& db, const std::string& folder, int resultId) {
-    kDeleteResultRows.Run(db, resultId);
-    const std::string name = kResultFile.One(db, resultId).value_or("");
-    // Result files are plain names inside the folder; anything with a separator is refused.
-    if (name.empty() || name.find('/') != std::string::npos ||
-        name.find('\\') != std::string::npos || name == "." || name == "..")
-        return;
-    // Folders may be configured with '\\' separators; this host uses '/'.
-    std::string path = folder + "/" + name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    ::unlink(path.c_str());
-}
-
-std::string ScheduleDateText(const std::optional<TIMESTAMP_STRUCT>& when, bool time) {
-    CORVString text;
-    GetDateTimeString(when, &text, true, time);
-    return text.str();
-}
-
-std::string ReportDateOrUnknown(const std::optional<TIMESTAMP_STRUCT>& when) {
-    return when ? ScheduleDateText(when) : std::string("Unknown");
-}
-
-const char* ResultName(int code) {
-    switch (code) {
-        case 0:
-            return "Unknown";
-        case 1:
-            return "Success";
-        case 2:
-            return "Fail";
-        default:
-            return "";
-    }
-}
 
 int CScheduleReport::Run(PageEntry_t& entry) {
     RequireAccess(kObjectScheduledReports, 0, kAccessChange);
@@ -290,54 +215,34 @@ void CScheduleReport::WriteForm() {
                 .Attr("ReportObjectID", report.object);
     }
     ListAgentNames(0, 0);
-    ListTicketStates();
-    ListAgents();
-    ListTicketBoxes();
-    ListRoutingRules();
-    ListResponseCategories();
-    ListMessageSources();
-    ListTicketCategories();
+    ListPickLists();
 }
 
 // Pick lists --------------------------------------------------------------------------------------
 
-void CScheduleReport::ListTicketStates() {
+void CScheduleReport::ListPickLists() {
     CXMLDocument& doc = PageDoc();
-    CXMLScope list(doc, "TicketStates");
-    AddEntry(doc, "TicketState", "-- ALL --", -1);
-    CRefTable<TTicketStates>::RowMap states;
-    m_request->m_cache->m_TicketStates.CopyTo(states);
-    for (const auto& [id, row] : states) AddEntry(doc, "TicketState", row.m_Description, id);
-}
-
-void CScheduleReport::ListAgents() {
-    ListViewable(PageDoc(), *this, *m_request->m_cache, SessionIsAdmin(), "Agents", "Agent",
-                 ViewableList::kAgents);
-}
-
-void CScheduleReport::ListTicketBoxes() {
-    ListViewable(PageDoc(), *this, *m_request->m_cache, SessionIsAdmin(), "TicketBoxes",
-                 "TicketBox", ViewableList::kTicketBoxes);
-}
-
-void CScheduleReport::ListRoutingRules() {
-    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "RoutingRules", "RoutingRule",
-                ReportChoices::kRoutingRules);
-}
-
-void CScheduleReport::ListResponseCategories() {
-    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "ResponseCategories", "Category",
-                ReportChoices::kStdResponseCategories);
-}
-
-void CScheduleReport::ListMessageSources() {
-    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "MessageSources", "MessageSource",
-                ReportChoices::kMessageSources);
-}
-
-void CScheduleReport::ListTicketCategories() {
-    ListChoices(PageDoc(), Db(), SessionIsAdmin(), "TicketCategories", "TicketCategory",
-                ReportChoices::kTicketCategories);
+    {
+        CXMLScope list(doc, "TicketStates");
+        AddEntry(doc, "TicketState", "-- ALL --", -1);
+        CRefTable<TTicketStates>::RowMap states;
+        m_request->m_cache->m_TicketStates.CopyTo(states);
+        for (const auto& [id, row] : states) AddEntry(doc, "TicketState", row.m_Description, id);
+    }
+    for (const PickList& pick : kPickLists) {
+        CXMLScope list(doc, pick.list);
+        if (SessionIsAdmin()) AddEntry(doc, pick.entry, "-- ALL --", -1);
+        // Response categories start with the two that have no row.
+        if (!pick.viewable && pick.choices == ReportChoices::kStdResponseCategories) {
+            AddEntry(doc, pick.entry, "Uncategorized", 0);
+            AddEntry(doc, pick.entry, "Drafts", 1);
+        }
+        const std::vector<ReportChoice> choices =
+            pick.viewable ? ReadViewableChoices(*this, *m_request->m_cache, *pick.viewable)
+                          : ReadReportChoices(Db(), pick.choices);
+        for (const ReportChoice& choice : choices)
+            AddEntry(doc, pick.entry, Escaped(choice.text.c_str()), choice.id);
+    }
 }
 
 // Saving ------------------------------------------------------------------------------------------
@@ -347,13 +252,35 @@ namespace {
 const std::pair<const char*, int> kViewedTargets[] = {{"TbTargetID", kObjectTicketBox},
                                                       {"AgentsTargetID", kObjectAgent},
                                                       {"TcTargetID", kObjectTicketCategory}};
+// The target field of each object kind of a report (1 ticket box ... 5 message source).
+const char* const kObjectFields[] = {nullptr,      "TbTargetID", "AgentsTargetID",
+                                     "TcTargetID", "RrTargetID", "MsTargetID"};
+
+// What the form reads of each report type: its target, from the field of the report's object
+// kind (objects 1 to lastObject) or from a field of its own (for fieldObject alone, 0 any), into
+// the ticket state where intoState; Flag1; Flag2 for the objects named (-1 any, 0 none).
+struct TargetFields {
+    int type;
+    int lastObject;
+    const char* field;
+    int fieldObject;
+    bool intoState;
+    bool flag1;
+    int flag2Object, flag2OtherObject;
+};
+const TargetFields kTargetFields[] = {
+    {1, 5, nullptr, 0, false, false, 0, 0},       {2, 3, nullptr, 0, false, true, 0, 0},
+    {3, 3, nullptr, 0, false, false, 0, 0},       {4, 0, "TsTargetID", 0, true, true, 3, 6},
+    {5, 0, "SrTargetID", 7, false, true, -1, -1}, {6, 3, nullptr, 0, false, true, 0, 0},
+    {7, 3, nullptr, 0, false, true, 0, 0},        {8, 0, "TbTargetID", 0, false, false, 0, 0},
+    {10, 0, "TbTargetID", 0, false, true, 0, 0},
+};
 
 }  // namespace
 
 void CScheduleReport::ReadTargetFields() {
     const std::optional<ReportKind> kind = kReportKind.One(Db(), m_row.reportId);
     if (!kind) return;
-    const int type = kind->type;
     const int object = kind->object;
     // A chosen ticket box, agent or category must be one the agent may view, as the report
     // pages require when they run; "all" (-1) is narrowed to what he may view when it runs.
@@ -368,40 +295,17 @@ void CScheduleReport::ReadTargetFields() {
         int v = 0;
         if (m_request->GetXMLFormInt(field, v, true) && v == 1) into = true;
     };
-    static const char* const kFields[] = {nullptr,      "TbTargetID", "AgentsTargetID",
-                                          "TcTargetID", "RrTargetID", "MsTargetID"};
-    switch (type) {
-        case 1:
-            if (object >= 1 && object <= 5) target(kFields[object], m_row.targetId);
-            break;
-        case 2:
-        case 6:
-        case 7:
-            if (object >= 1 && object <= 3) target(kFields[object], m_row.targetId);
-            flag("Flag1", m_row.flag1);
-            break;
-        case 3:
-            if (object >= 1 && object <= 3) target(kFields[object], m_row.targetId);
-            break;
-        case 4:
-            target("TsTargetID", m_row.ticketStateId);
-            flag("Flag1", m_row.flag1);
-            if (object == 3 || object == 6) flag("Flag2", m_row.flag2);
-            break;
-        case 5:
-            if (object == 7) target("SrTargetID", m_row.targetId);
-            flag("Flag1", m_row.flag1);
+    for (const TargetFields& fields : kTargetFields) {
+        if (fields.type != kind->type) continue;
+        int32_t& into = fields.intoState ? m_row.ticketStateId : m_row.targetId;
+        if (object >= 1 && object <= fields.lastObject)
+            target(kObjectFields[object], into);
+        else if (fields.field && (fields.fieldObject == 0 || fields.fieldObject == object))
+            target(fields.field, into);
+        if (fields.flag1) flag("Flag1", m_row.flag1);
+        if (fields.flag2Object == -1 ||
+            (object != 0 && (fields.flag2Object == object || fields.flag2OtherObject == object)))
             flag("Flag2", m_row.flag2);
-            break;
-        case 8:
-            target("TbTargetID", m_row.targetId);
-            break;
-        case 10:
-            target("TbTargetID", m_row.targetId);
-            flag("Flag1", m_row.flag1);
-            break;
-        default:
-            break;
     }
 }
 
@@ -441,25 +345,8 @@ int CScheduleReport::GetDayOfWeek(int month, int day, int year) {
 }
 
 int CScheduleReport::GetDaysInMonth(int month) {
-    switch (month) {
-        case 2:
-            return 28;
-        case 4:
-        case 6:
-        case 9:
-        case 11:
-            return 30;
-        case 1:
-        case 3:
-        case 5:
-        case 7:
-        case 8:
-        case 10:
-        case 12:
-            return 31;
-        default:
-            return 30;
-    }
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month >= 1 && month <= 12 ? kDays[month - 1] : 30;
 }
 
 void CScheduleReport::ComputeNextRun(const TIMESTAMP_STRUCT& now) {

@@ -14,23 +14,10 @@
 class CODBCConn;
 
 #include "pages/framework/XMLDataClass.h"
+#include "pages/reports/ReportResults.h"
 
 // Object type of the access checks of the schedule pages.
 constexpr int kObjectScheduledReports = 8;
-
-// The outcome of a scheduled run as the result lists name it: "Unknown", "Success" or "Fail".
-const char* ResultName(int code);
-// A date of the schedule and result pages, with its time unless time is false; a NULL date gives
-// the text for "none" (text 9).
-std::string ScheduleDateText(const std::optional<TIMESTAMP_STRUCT>& when, bool time = true);
-// A date of the schedule and result lists: a NULL date reads "Unknown".
-std::string ReportDateOrUnknown(const std::optional<TIMESTAMP_STRUCT>& when);
-// The report folder without trailing backslashes; throws 771 when it is not configured, so that
-// nothing is deleted while the result files could not be found.
-std::string ReportFolder();
-// Deletes one stored result's rows and file (a missing file is ignored); the result's own row
-// stays for the caller.
-void DeleteResultRowsAndFile(CODBCConn& db, const std::string& folder, int resultId);
 
 class CScheduleReport : public CXMLDataClass {
 public:
@@ -108,13 +95,9 @@ public:
     // February always 28; out-of-range months 30.
     static int GetDaysInMonth(int month);
 
-    void ListTicketStates();
-    void ListAgents();
-    void ListTicketBoxes();
-    void ListRoutingRules();
-    void ListResponseCategories();
-    void ListMessageSources();
-    void ListTicketCategories();
+    // The form's pick lists: ticket states, then the agents, ticket boxes, routing rules,
+    // response categories, message sources and ticket categories the agent may choose.
+    void ListPickLists();
 
     Schedule_t m_row;
     bool m_adminView = false;

@@ -1,3 +1,7 @@
+-- kSchedule "ScheduleReport.Schedule": CScheduleReport::Schedule_t(int32_t)
+SELECT ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,DateCreated,DateEdited,CreatedBy,EditedBy,LastRunTime,LastResultCode,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID
+    FROM ReportScheduled WHERE ScheduledReportID=?;
+
 -- row StandardReport(int32_t id = 0, std::string description, int32_t type = 0, int32_t object = 0)
 -- kSchedulable "ScheduleReport.Schedulable": StandardReport()
 SELECT StandardReportID,Description,ReportTypeID,ReportObjectID FROM ReportStandard

@@ -49,6 +49,13 @@ const CStatement<Sums(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, IdSpan)> kCounts{
 
 }  // namespace
 
+void TicketCountRow::Add(int moreOpen, int moreClosed, int moreTotal) {
+    open += moreOpen;
+    closed += moreClosed;
+    total += moreTotal;
+    percentClosed = closed > 0 && total > 0 ? closed * 100 / total : 0;
+}
+
 void CTicketCountReport::ReadCountOptions(const char* listName) {
     m_request->GetURLInt("TICKETBOX", m_selected, true);
     ReadIdCollection(listName, m_ids, m_selected);
@@ -72,26 +79,30 @@ void CTicketCountReport::RequireCountAccess(int objectType) {
     for (int32_t id : m_ids) RequireAccess(objectType, id, kAccessView);
 }
 
+IdSpan CTicketCountReport::AddCountSlots(CSqlBuilder& slots, SqlText filter) {
+    const bool listed = m_selected != -1 && !m_ids.empty();
+    if (listed)
+        slots.Text("filter", filter).Placeholders("list", m_ids.size()).Text("close", ")");
+    else
+        slots.Text("filter", "").Text("list", "").Text("close", "");
+    // The agent goes into the text as a number: the statement takes no values of its own.
+    slots.Fragment("readable",
+                   ReadableTickets(SessionReader(), {"t.TicketBoxID", "t.TicketCategoryID"}, true));
+    return listed ? IdSpan(m_ids) : IdSpan();
+}
+
 std::vector<TicketCountRow> CTicketCountReport::FetchCounts(const TicketCountShape& shape) {
     CSqlBuilder slots;
     if (shape.top)
         slots.Text("top", "TOP ").Integer("topCount", TopCount());
     else
         slots.Text("top", "").Text("topCount", "");
-    const bool listed = m_selected != -1 && !m_ids.empty();
-    if (listed)
-        slots.Text("filter", shape.filter).Placeholders("list", m_ids.size()).Text("close", ")");
-    else
-        slots.Text("filter", "").Text("list", "").Text("close", "");
-    // The agent goes into the text as a number: the statement takes no values of its own.
-    slots.Fragment("readable",
-                   ReadableTickets(SessionReader(), {"t.TicketBoxID", "t.TicketCategoryID"}, true));
+    const IdSpan ids = AddCountSlots(slots, shape.filter);
     slots.Text("columns", shape.columns)
         .Text("ids", shape.ids)
         .Text("groupBy", shape.groupBy)
         .Text("joins", shape.joins)
         .Text("rest", shape.rest);
-    const IdSpan ids = listed ? IdSpan(m_ids) : IdSpan();
 
     std::vector<TicketCountRow> rows;
     for (const Sums& sums : kCounts.All(Db(), slots, m_start, m_end, ids)) {
@@ -100,10 +111,7 @@ std::vector<TicketCountRow> CTicketCountReport::FetchCounts(const TicketCountSha
         row.ownerIsNull = !sums.owner;
         row.name = sums.name.value_or("");
         row.owner = sums.owner.value_or("");
-        row.open = sums.open;
-        row.closed = sums.closed;
-        row.total = sums.total;
-        row.percentClosed = row.closed > 0 && row.total > 0 ? row.closed * 100 / row.total : 0;
+        row.Add(sums.open, sums.closed, sums.total);
         rows.push_back(std::move(row));
     }
     return rows;

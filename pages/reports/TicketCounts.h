@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/SqlBuilder.h"
+#include "db/Statement.h"
 #include "pages/reports/Reports.h"
 
 // The run-time pieces of the counting statement (see FetchCounts).
@@ -30,6 +31,9 @@ struct TicketCountRow {
     int closed = 0;
     int total = 0;
     int percentClosed = 0;  // truncated; 0 when nothing is closed
+
+    // Adds to the counts and works out the share closed again.
+    void Add(int moreOpen, int moreClosed, int moreTotal);
 };
 
 class CTicketCountReport : public CReport {
@@ -51,6 +55,10 @@ protected:
     // names the counted rows) and summed per its two text columns; its rest groups and orders.
     // Counting by ids first reads one index alone.
     std::vector<TicketCountRow> FetchCounts(const TicketCountShape& shape);
+    // The slots every counting statement shares: {filter}{list}{close}, the listed ids'
+    // condition (filter names their column, as TicketCountShape::filter) or all three empty, and
+    // {readable}. Returns the ids to bind to {list}.
+    IdSpan AddCountSlots(CSqlBuilder& slots, SqlText filter);
 
     // One line: in CSV the quoted texts, then the four numbers; else a Row with the texts as
     // elements of the given names, the four numbers and IsTBTotal (0 a group, 1 a group's

@@ -2,7 +2,9 @@
 #include "pages/reports/ViewResults.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
@@ -24,6 +26,151 @@ namespace {
 using Result = CViewResults::Result;
 using Schedule = CViewResults::Schedule;
 using Line = CViewResults::Line;
+
+// What follows a stored result's title: the target with the date range, the target alone, the
+// ticket state, the response category with the range, the ticket box with the range, the
+// activity report's box (or its unknown object) with the range, or nothing.
+enum class SubTitle { kTargetRange, kTarget, kState, kCategoryRange, kBoxRange, kActivity, kNone };
+// The head of the download: the headings as they read (a line of its own), as a CSV line, the title
+// and then the headings, or the activity report's title, sub-title and headings.
+enum class CsvHead { kLine, kHeadings, kTitleHeadings, kActivity };
+// The value cells of a stored line: its count (Col3) alone, followed by Col2, or by Col4 (the
+// percentage the engine stores as a number); Col2 as hours; the ten activity counts.
+enum class Cells { kCount, kCountCol2, kCountCol4, kHours, kActivity };
+
+// The kinds of stored results: a report type, the objects it covers (1 to 5 name the object kinds
+// of kObjectKinds; 0, 0 any object), and how its page and download read. A result of a type
+// whose object no kind covers shows its rows alone.
+struct ResultKind {
+    int type;
+    int firstObject, lastObject;
+    const char* title;
+    bool byObject;  // the object kind's name follows the title
+    bool sumPeriod;
+    SubTitle subTitle;
+    const char* helpPath;
+    bool helpAfterColumns;
+    const char* headings;  // separated by ", "; "*" stands for the object kind's name
+    CsvHead csvHead;
+    Cells cells;
+};
+const char* const kObjectKinds[] = {
+    "", "TicketBox", "Agent", "Ticket Category", "Routing Rule", "Message Source"};
+const char* const kAllObjects[] = {"",
+                                   "All TicketBoxes",
+                                   "All Agents",
+                                   "All Ticket Categories",
+                                   "All Routing Rules",
+                                   "All Message Sources"};
+const ResultKind kResultKinds[] = {
+    {1, 1, 5, "Inbound Messages by ", true, true, SubTitle::kTargetRange,
+     "Reporting/Inbound_Message.htm", false, "Date, Number of Messages", CsvHead::kLine,
+     Cells::kCount},
+    {2, 1, 3, "Outbound Messages by ", true, true, SubTitle::kTargetRange,
+     "Reporting/Outbound_Message.htm", false, "Date, Number of Messages", CsvHead::kLine,
+     Cells::kCount},
+    {3, 1, 3, "Open Ticket Age", false, false, SubTitle::kTarget, nullptr, false,
+     "Ticket Age, Number of Tickets", CsvHead::kLine, Cells::kCount},
+    {4, 1, 3, "Ticket Distribution by ", true, false, SubTitle::kState,
+     "Reporting/Ticket_Distribution.htm", true, "*, Tickets, Percentage", CsvHead::kHeadings,
+     Cells::kCountCol2},
+    {5, 7, 7, "Standard Response Usage", false, false, SubTitle::kCategoryRange,
+     "Reporting/std_distribution.htm", true, "Standard Response, Times Used, Percentage",
+     CsvHead::kHeadings, Cells::kCountCol4},
+    {5, 8, 8, "Standard Response Distribution by Category", false, false, SubTitle::kNone,
+     "Reporting/std_distribution.htm", true, "Category, Responses, Percentage", CsvHead::kHeadings,
+     Cells::kCountCol4},
+    {5, 0, 0, "Standard Response Distribution by Author", false, false, SubTitle::kNone,
+     "Reporting/std_distribution.htm", true, "Author, Responses, Percentage", CsvHead::kHeadings,
+     Cells::kCountCol4},
+    {6, 1, 3, "Average Response Time (Hours)", false, false, SubTitle::kTargetRange,
+     "Reporting/Avg_Response_Time.htm", false, "Date, Response Time (Hours)", CsvHead::kLine,
+     Cells::kHours},
+    {7, 1, 3, "Average Time to Resolve Ticket (Hours)", false, false, SubTitle::kTargetRange,
+     "Reporting/Avg_Time_to_Resolve.htm", false, "Date, Time to Resolve (Hours)", CsvHead::kLine,
+     Cells::kHours},
+    {8, 10, 10, "Busiest Hour of the Day", false, false, SubTitle::kBoxRange,
+     "Reporting/Busiest_Time.htm", false, "Hour, Messages Received, Percentage",
+     CsvHead::kTitleHeadings, Cells::kCountCol2},
+    {8, 0, 0, "Busiest Day of the Week", false, false, SubTitle::kBoxRange,
+     "Reporting/Busiest_Time.htm", false, "Day, Messages Received, Percentage",
+     CsvHead::kTitleHeadings, Cells::kCountCol2},
+    {10, 0, 0, "Ticket Activity by TicketBox", false, false, SubTitle::kActivity,
+     "Reporting/Ticket_Activity.htm", false,
+     "TicketBox, New, Moved To, Opened, Restored, Total In, Closed, Deleted, Moved From, Total "
+     "Out, Total",
+     CsvHead::kActivity, Cells::kActivity},
+};
+
+// The kind of a type and object; with any object, the first kind of the type.
+const ResultKind* KindOf(int type, std::optional<int> object) {
+    for (const ResultKind& kind : kResultKinds)
+        if (kind.type == type && (!object || kind.firstObject == 0 ||
+                                  (*object >= kind.firstObject && *object <= kind.lastObject)))
+            return &kind;
+    return nullptr;
+}
+
+// The target of a result as its sub-title names it: "All ..." or the kind and the object's name.
+std::string TargetText(CViewResults& page, int objectKind) {
+    const int target = page.m_schedule.targetId;
+    if (target == -1) return kAllObjects[objectKind];
+    std::string name;
+    bool found = false;
+    switch (objectKind) {
+        case 1:
+            found = page.GetTicketBoxName(target, name);
+            break;
+        case 2:
+            found = target == 0 ? (name = "Routing Engine", true) : page.GetAgentName(target, name);
+            break;
+        case 3:
+            found = page.GetTicketCategoryName(target, name) || !name.empty();
+            break;
+        case 4:
+            found = page.GetRoutingRuleName(target, name);
+            break;
+        case 5:
+            found = page.GetMessageSourceName(target, name);
+            break;
+    }
+    return std::string(kObjectKinds[objectKind]) + " - " + (found ? name : "");
+}
+
+std::string SubTitleText(CViewResults& page, const ResultKind& kind) {
+    const int object = page.m_reportObject;
+    const std::string range = " [" + ScheduleDateText(page.m_result.from, false) + " - " +
+                              ScheduleDateText(page.m_result.to, false) + "]";
+    switch (kind.subTitle) {
+        case SubTitle::kTargetRange:
+            return TargetText(page, object) + range;
+        case SubTitle::kTarget:
+            return TargetText(page, object);
+        case SubTitle::kState: {
+            std::string state;
+            if (!page.GetTicketStateName(page.m_schedule.ticketStateId, state)) state = "All";
+            return state + " Tickets";
+        }
+        case SubTitle::kCategoryRange: {
+            std::string category = "All Categories";
+            if (page.m_schedule.targetId != -1) {
+                category.clear();
+                page.GetStdResponseCategoryName(page.m_schedule.targetId, category);
+            }
+            return category + range;
+        }
+        case SubTitle::kBoxRange:
+            return TargetText(page, 1) + range;
+        case SubTitle::kActivity:
+            if (object == 1) return TargetText(page, 1) + range;
+            return (object >= 2 && object <= 5 ? std::string("Unknown ") + kObjectKinds[object]
+                                               : std::string()) +
+                   range;
+        case SubTitle::kNone:
+            break;
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -121,196 +268,84 @@ void CViewResults::ShowDetails(PageEntry_t& entry) {
 void CViewResults::WriteHeader() {
     CXMLDocument& doc = PageDoc();
     doc.AddElement("RRID", std::to_string(m_resultId), false, true);
-    const int type = m_reportType;
-    const int object = m_reportObject;
-    const int target = m_schedule.targetId;
-
-    static const char* const kKinds[] = {
-        "", "TicketBox", "Agent", "Ticket Category", "Routing Rule", "Message Source"};
-    static const char* const kAll[] = {"",
-                                       "All TicketBoxes",
-                                       "All Agents",
-                                       "All Ticket Categories",
-                                       "All Routing Rules",
-                                       "All Message Sources"};
-    auto targetText = [&](int kind) -> std::string {
-        if (target == -1) return kAll[kind];
-        std::string text = std::string(kKinds[kind]) + " - ";
-        std::string name;
-        bool found = false;
-        switch (kind) {
-            case 1:
-                found = GetTicketBoxName(target, name);
-                break;
-            case 2:
-                if (target == 0) {
-                    name = "Routing Engine";
-                    found = true;
-                } else {
-                    found = GetAgentName(target, name);
-                }
-                break;
-            case 3:
-                found = GetTicketCategoryName(target, name) || !name.empty();
-                break;
-            case 4:
-                found = GetRoutingRuleName(target, name);
-                break;
-            case 5:
-                found = GetMessageSourceName(target, name);
-                break;
-        }
-        if (found) text += name;
-        return text;
-    };
-    const bool knownKind = object >= 1 && object <= 5;
-    std::string subTitle = knownKind ? std::string("Unknown ") + kKinds[object] : std::string();
-    if (object == 1) subTitle = "Unknown TicketBox";
-    const std::string range = " [" + ScheduleDateText(m_result.from, false) + " - " +
-                              ScheduleDateText(m_result.to, false) + "]";
-    static const char* const kPeriods[] = {"Hour", "Day", "Week", "Month", "Year"};
-    const int period = m_schedule.sumPeriod;
-    const char* periodName = period >= 0 && period <= 4 ? kPeriods[period] : "";
-
+    const ResultKind* kind = KindOf(m_reportType, m_reportObject);
+    if (!kind) return;
     auto element = [&](const char* name, const std::string& text) {
         if (!m_csvMode) doc.AddElement(name, text, false, true);
     };
-    auto sub = [&](std::string text) {
-        CORVString s(text.c_str());
-        s.EscapeAngleBrackets();
-        element("SubTitle", s.c_str());
-        return std::string(s.c_str());
-    };
-    // The column headings, the help path where it follows them and the empty Results; the
-    // download gets csvHead instead.
-    auto heads = [&](const std::vector<std::string>& headings, const char* helpPath,
-                     const std::string& csvHead) {
-        for (const std::string& heading : headings) element("Column", heading);
-        if (helpPath) element("HelpPath", helpPath);
-        element("Results", "");
-        WriteFile(csvHead);
-    };
 
-    switch (type) {
-        case 1:
-        case 2: {
-            if (!(type == 1 ? knownKind : object >= 1 && object <= 3)) return;
-            element("Title",
-                    std::string(type == 1 ? "Inbound Messages by " : "Outbound Messages by ") +
-                        (object == 1 ? "TicketBox" : kKinds[object]));
-            element("SumPeriod", periodName);
-            sub(targetText(object) + range);
-            element("HelpPath",
-                    type == 1 ? "Reporting/Inbound_Message.htm" : "Reporting/Outbound_Message.htm");
-            heads({"Date", "Number of Messages"}, nullptr, "Date, Number of Messages\r\n");
+    const std::string title =
+        std::string(kind->title) + (kind->byObject ? kObjectKinds[m_reportObject] : "");
+    element("Title", title);
+    if (kind->sumPeriod) {
+        static const char* const kPeriods[] = {"Hour", "Day", "Week", "Month", "Year"};
+        const int period = m_schedule.sumPeriod;
+        element("SumPeriod", period >= 0 && period <= 4 ? kPeriods[period] : "");
+    }
+    std::string subTitle;
+    if (kind->subTitle != SubTitle::kNone) {
+        CORVString escaped(SubTitleText(*this, *kind).c_str());
+        escaped.EscapeAngleBrackets();
+        subTitle = escaped.c_str();
+        element("SubTitle", subTitle);
+    }
+    if (kind->helpPath && !kind->helpAfterColumns) element("HelpPath", kind->helpPath);
+    std::vector<std::string> headings;
+    const std::string listed = kind->headings;
+    for (size_t at = 0; at != std::string::npos;) {
+        const size_t end = listed.find(", ", at);
+        const std::string heading = listed.substr(at, end - at);
+        headings.push_back(heading == "*" ? kObjectKinds[m_reportObject] : heading);
+        at = end == std::string::npos ? end : end + 2;
+    }
+    // All categories' usage names each response's category too.
+    if (kind->subTitle == SubTitle::kCategoryRange && m_schedule.targetId == -1)
+        headings.push_back("Category");
+    for (const std::string& heading : headings) element("Column", heading);
+    if (kind->helpPath && kind->helpAfterColumns) element("HelpPath", kind->helpPath);
+    element("Results", "");
+    switch (kind->csvHead) {
+        case CsvHead::kLine:
+            WriteFile(listed + "\r\n");
             break;
-        }
-        case 3:
-            if (object < 1 || object > 3) return;
-            element("Title", "Open Ticket Age");
-            sub(targetText(object));
-            heads({"Ticket Age", "Number of Tickets"}, nullptr,
-                  "Ticket Age, Number of Tickets\r\n");
+        case CsvHead::kHeadings:
+            WriteFile(CReport::CsvLine(headings));
             break;
-        case 4: {
-            if (object < 1 || object > 3) return;
-            element("Title", std::string("Ticket Distribution by ") + kKinds[object]);
-            std::string state;
-            if (!GetTicketStateName(m_schedule.ticketStateId, state)) state = "All";
-            sub(state + " Tickets");
-            const std::vector<std::string> headings = {kKinds[object], "Tickets", "Percentage"};
-            heads(headings, "Reporting/Ticket_Distribution.htm", CReport::CsvLine(headings));
+        case CsvHead::kTitleHeadings:
+            WriteFile(title + "\r\n" + CReport::CsvLine(headings));
             break;
-        }
-        case 5: {
-            std::vector<std::string> headings;
-            if (object == 7) {
-                element("Title", "Standard Response Usage");
-                std::string cat = "All Categories";
-                if (target != -1) {
-                    cat.clear();
-                    GetStdResponseCategoryName(target, cat);
-                }
-                sub(cat + range);
-                headings = {"Standard Response", "Times Used", "Percentage"};
-                if (target == -1) headings.push_back("Category");
-            } else {
-                element("Title", object == 8 ? "Standard Response Distribution by Category"
-                                             : "Standard Response Distribution by Author");
-                headings = {object == 8 ? "Category" : "Author", "Responses", "Percentage"};
-            }
-            heads(headings, "Reporting/std_distribution.htm", CReport::CsvLine(headings));
-            break;
-        }
-        case 6:
-        case 7: {
-            if (object < 1 || object > 3) return;
-            const bool resp = type == 6;
-            element("Title", resp ? "Average Response Time (Hours)"
-                                  : "Average Time to Resolve Ticket (Hours)");
-            sub(targetText(object) + range);
-            element("HelpPath",
-                    resp ? "Reporting/Avg_Response_Time.htm" : "Reporting/Avg_Time_to_Resolve.htm");
-            heads({"Date", resp ? "Response Time (Hours)" : "Time to Resolve (Hours)"}, nullptr,
-                  resp ? "Date, Response Time (Hours)\r\n" : "Date, Time to Resolve (Hours)\r\n");
-            break;
-        }
-        case 8: {
-            const bool hour = object == 10;
-            const char* title = hour ? "Busiest Hour of the Day" : "Busiest Day of the Week";
-            element("Title", title);
-            sub(targetText(1) + range);
-            element("HelpPath", "Reporting/Busiest_Time.htm");
-            const std::vector<std::string> headings = {hour ? "Hour" : "Day", "Messages Received",
-                                                       "Percentage"};
-            heads(headings, nullptr, std::string(title) + "\r\n" + CReport::CsvLine(headings));
-            break;
-        }
-        case 10: {
-            element("Title", "Ticket Activity by TicketBox");
-            const std::string escaped = sub((object == 1 ? targetText(1) : subTitle) + range);
-            element("HelpPath", "Reporting/Ticket_Activity.htm");
-            const std::vector<std::string> headings = {
-                "TicketBox", "New",     "Moved To",   "Opened",    "Restored", "Total In",
-                "Closed",    "Deleted", "Moved From", "Total Out", "Total"};
-            heads(headings, nullptr,
-                  "Ticket Activity by TicketBox\r\n\"" + escaped + "\"\r\n\r\n" +
-                      CReport::CsvLine(headings));
-            break;
-        }
-        default:
+        case CsvHead::kActivity:
+            WriteFile(title + "\r\n\"" + subTitle + "\"\r\n\r\n" + CReport::CsvLine(headings));
             break;
     }
 }
 
 void CViewResults::WriteRows() {
-    const int type = m_reportType;
-    const int object = m_reportObject;
-    if (type < 1 || type > 10 || type == 9) return;
+    const ResultKind* kind = KindOf(m_reportType, std::nullopt);
+    if (!kind) return;
     int i = 0;
     for (const Line& row : m_rows) {
-        const std::string& label = row.col1;
-        const std::string& col2 = row.col2;
         std::vector<std::string> cells;
-        if (type == 6 || type == 7) {
-            FormatString(cells.emplace_back(), "%.2f", std::strtod(col2.c_str(), nullptr));
-        } else if (type == 10) {
+        if (kind->cells == Cells::kHours) {
+            FormatString(cells.emplace_back(), "%.2f", std::strtod(row.col2.c_str(), nullptr));
+        } else if (kind->cells == Cells::kActivity) {
             for (int v : {row.col3, row.col5, row.col6, row.col7, row.col8, row.col9, row.col10,
                           row.col11, row.col12, row.col13})
                 cells.push_back(std::to_string(v));
         } else {
             cells.push_back(std::to_string(row.col3));
-            if (type == 4 || type == 8) cells.push_back(col2);
-            // The engine stores a response row's percentage as a number in Col4.
-            if (type == 5) cells.push_back(std::to_string(row.col4));
+            if (kind->cells == Cells::kCountCol2) cells.push_back(row.col2);
+            if (kind->cells == Cells::kCountCol4) cells.push_back(std::to_string(row.col4));
         }
         if (!m_csvMode) {
-            AddChartRow(PageDoc(), i, label, cells, false);
+            AddChartRow(PageDoc(), i, row.col1, cells, false);
         } else {
             // Any label may hold a quote (a ticket box's name does), so every one is escaped.
-            std::string line = CsvCell(label);
+            std::string line = CsvCell(row.col1);
             for (const std::string& c : cells) line += ",\"" + c + "\"";
-            if (type == 5 && object == 7 && m_schedule.targetId == -1) line += ",\"\"";
+            // The usage of all categories leaves the category column empty.
+            if (m_reportType == 5 && m_reportObject == 7 && m_schedule.targetId == -1)
+                line += ",\"\"";
             WriteFile(line + "\r\n");
         }
         ++i;

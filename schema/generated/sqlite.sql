@@ -26,6 +26,8 @@ CREATE INDEX IF NOT EXISTS IX_Tickets_TicketBoxID_TicketStateID ON Tickets (Tick
 CREATE INDEX IF NOT EXISTS IX_Tickets_OwnerID ON Tickets (OwnerID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_LockedBy ON Tickets (LockedBy);
 CREATE INDEX IF NOT EXISTS IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID,OpenTimestamp);
+CREATE INDEX IF NOT EXISTS IX_Tickets_ReportsDate ON Tickets (IsDeleted,DateCreated,TicketBoxID,OwnerID,TicketStateID,TicketCategoryID,TicketID);
+CREATE INDEX IF NOT EXISTS IX_Tickets_ReportsOpen ON Tickets (TicketBoxID,IsDeleted,DateCreated,TicketCategoryID,TicketStateID,OwnerID,TicketID) WHERE IsDeleted = 0 AND TicketStateID > 1;
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,OpenTimestamp,TicketID,TicketCategoryID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListBox ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_ListOwner ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID,TicketBoxID);

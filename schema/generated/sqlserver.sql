@@ -26,6 +26,8 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_TicketBoxID_Tick
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_OwnerID') CREATE INDEX IX_Tickets_OwnerID ON Tickets (OwnerID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_LockedBy') CREATE INDEX IX_Tickets_LockedBy ON Tickets (LockedBy);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_Reports') CREATE INDEX IX_Tickets_Reports ON Tickets (TicketBoxID,OwnerID,IsDeleted,DateCreated,TicketStateID,TicketCategoryID,OpenTimestamp);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ReportsDate') CREATE INDEX IX_Tickets_ReportsDate ON Tickets (IsDeleted,DateCreated,TicketBoxID,OwnerID,TicketStateID,TicketCategoryID,TicketID);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ReportsOpen') CREATE INDEX IX_Tickets_ReportsOpen ON Tickets (TicketBoxID,IsDeleted,DateCreated,TicketCategoryID,TicketStateID,OwnerID,TicketID) WHERE IsDeleted = 0 AND TicketStateID > 1;
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListBoxUnowned') CREATE INDEX IX_Tickets_ListBoxUnowned ON Tickets (TicketBoxID,IsDeleted,OwnerID,OpenTimestamp,TicketID,TicketCategoryID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListBox') CREATE INDEX IX_Tickets_ListBox ON Tickets (TicketBoxID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_ListOwner') CREATE INDEX IX_Tickets_ListOwner ON Tickets (OwnerID,FolderID,IsDeleted,OpenTimestamp,TicketID,TicketCategoryID,TicketBoxID);

@@ -61,6 +61,25 @@ TEST_P(TicketCounts, BoxDetails) {
     ExpectGolden(w->Xml(), "ticketreports/boxdetails-two-boxes");
 }
 
+// One pass over the tickets gives the lines, the box totals and the grand total: a box whose
+// id is not in name order, an owner who is no agent ("None", first in the box), and the ticket
+// of a box that is gone, which only the grand total counts.
+TEST_P(TicketCounts, BoxDetailsFromOnePass) {
+    w->Exec(
+        {"INSERT INTO TicketBoxes (TicketBoxID,Name,Description,ObjectID,OwnerID) VALUES "
+         "(12,'Accounts','',0,0)"});
+    // id, box, state, owner, category, created, deleted, subject
+    Ticket(112, 12, 3, 1, 1, "2013-03-15 10:00:00", 0, "First by name");
+    Ticket(115, 99, 2, 2, 1, "2013-03-18 10:00:00", 0, "Box gone");
+    Ticket(117, 12, 1, 77, 1, "2013-03-20 10:00:00", 0, "Owner gone");
+    ASSERT_EQ(Run<CReportTicketBoxDetails>(Details("-1", 3)), "");
+    EXPECT_EQ(DetailRows(),
+              (Strings{"<VIP>|Administrator|1|0|1|0|0", "<VIP> Total||1|0|1|0|1",
+                       "Accounts|None|0|1|1|100|0", "Accounts|Administrator|1|0|1|0|0",
+                       "Accounts Total||1|1|2|50|1", "Grand Total||8|3|11|27|2"}));
+    EXPECT_EQ(Texts("Information").size(), 1u);
+}
+
 TEST_P(TicketCounts, BoxDetailsRightsAndRequiredType) {
     Dana();
     ASSERT_EQ(Run<CReportTicketBoxDetails>(Details("7")), "");
