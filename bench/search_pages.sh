@@ -4,11 +4,21 @@
 # line per figure with its target:
 #   by a contact's whole e-mail address      p99 < 100 ms
 #   by a part of an e-mail address           p99 < 100 ms
+#   by a part every address holds            p99 < 100 ms
+#   by a contact's name                      p99 < 100 ms
 #   by a word many subjects hold             p99 < 100 ms
 #   by a word no subject holds               p99 < 100 ms
+#   by a whole subject many tickets have     p99 < 100 ms
+#   by a whole subject no ticket has         p99 < 100 ms
 #   by a word of the message text            p99 < 200 ms
 #   by a word no message holds               p99 < 200 ms
 #   search box, a word no ticket holds       p99 < 200 ms
+#   search box, a word every address holds   p99 < 200 ms
+#   every state, newest first                p99 < 100 ms
+#   every state, a word many subjects hold   p99 < 100 ms
+#   every state, by a contact's address      p99 < 100 ms
+# It fails when a search answers no list or a figure measured nothing; a figure over its target
+# reads MISSED, and the last line counts them.
 # Usage: bench/search_pages.sh [build-dir] [seconds per figure]
 #   ORV_BENCH_RUN=DIR reuses a run folder made by `orvsetup --run DIR --demo-tickets 1000000`
 #   (SQLite, or PostgreSQL with --pgsql) whose administrator password is ORV_ADMIN_PASSWORD;
@@ -38,6 +48,15 @@ ADDRESS=$(sql "SELECT DataValue FROM PersonalData WHERE PersonalDataTypeID=1 AND
   ORDER BY TicketID LIMIT 1) LIMIT 1")
 [ -n "$ADDRESS" ] || { echo "the demo database has no contact addresses"; exit 1; }
 PART=${ADDRESS%%@*}
+DOMAIN=${ADDRESS#*@}
+NAME=$(sql "SELECT Name FROM Contacts WHERE ContactID IN (SELECT ContactID FROM PersonalData \
+  WHERE DataValue = '$ADDRESS')")
+SURNAME=${NAME##* }
+# The subject most tickets have.
+SUBJECT=$(sql "SELECT Subject FROM Tickets WHERE TicketID > (SELECT MAX(TicketID) - 1000 FROM \
+  Tickets) GROUP BY Subject ORDER BY COUNT(*) DESC LIMIT 1")
+[ -n "$SUBJECT" ] && [ -n "$SURNAME" ] || { echo "the demo database has no subjects or names"; exit 1; }
+urlencode() { python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$1"; }
 
 host_port=$(start_server "$RUN/host.log" "$BUILD/host/orvhost" --port 0 --threads 4 \
   --extension "$BUILD/liborvisapi.so" --web "$PWD/web")
@@ -48,7 +67,8 @@ SITE="http://127.0.0.1:$host_port"
 cookie=$(admin_session "$SITE" "$PASSWORD")
 [ -n "$cookie" ] || { echo "login failed"; exit 1; }
 # Open tickets, newest first: the search box's and the form's usual choice.
-SEARCH="$SITE/ticketsearchresults.orv?ACTION=search&SORTBY=1&SORTASCENDING=0&STATEID=${ORV_BENCH_STATE:-2}"
+SEARCH="$SITE/ticketsearchresults.orv?ACTION=search&SORTBY=1&SORTASCENDING=0"
+STATE=${ORV_BENCH_STATE:-2}
 
 ms() {  # a wrk time ("850.12us", "1.20ms", "2.1s") in milliseconds
   awk -v v="$1" 'BEGIN { if (v ~ /us$/) print v / 1e3; else if (v ~ /ms$/) print v + 0;
@@ -59,6 +79,7 @@ verdict() { awk "BEGIN {print ($1) ? \"ok\" : \"MISSED\"}"; }
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-42s %-34s %-18s %s\n' figure measured target verdict
+missed=0
 # figure, criteria, target p99 in ms: the search is checked to answer a list first.
 figure() {
   local url="$SEARCH&$2" out p50 p99
@@ -70,13 +91,26 @@ figure() {
     -H "Cookie: ORVSessionID=$cookie" "$url")
   p50=$(ms "$(percentile 50% <<<"$out")")
   p99=$(ms "$(percentile 99% <<<"$out")")
-  printf '%-42s %-34s %-18s %s\n' "$1" "median $p50 ms, p99 $p99 ms" "p99 < $3 ms" \
-    "$(verdict "$p99 < $3")"
+  local result
+  result=$(verdict "$p99 < $3")
+  [ "$result" = ok ] || missed=$((missed + 1))
+  printf '%-42s %-34s %-18s %s\n' "$1" "median $p50 ms, p99 $p99 ms" "p99 < $3 ms" "$result"
 }
-figure "by a contact's whole e-mail address" "CONTACT_EMAIL=$ADDRESS&CONTACT_EMAIL_EXACT=1" 100
-figure "by a part of an e-mail address" "CONTACT_EMAIL=$PART" 100
-figure "by a word many subjects hold" "SUBJECT=refund" 100
-figure "by a word no subject holds" "SUBJECT=quetzal" 100
-figure "by a word of the message text" "MESSAGE_BODY=sorted" 200
-figure "by a word no message holds" "MESSAGE_BODY=quetzal" 200
-figure "search box, a word no ticket holds" "QUICK=quetzal" 200
+figure "by a contact's whole e-mail address" "STATEID=$STATE&CONTACT_EMAIL=$ADDRESS&CONTACT_EMAIL_EXACT=1" 100
+figure "by a part of an e-mail address" "STATEID=$STATE&CONTACT_EMAIL=$PART" 100
+figure "by a part every address holds" "STATEID=$STATE&CONTACT_EMAIL=$DOMAIN" 100
+figure "by a contact's name" "STATEID=$STATE&CONTACT_NAME=$(urlencode "$SURNAME")" 100
+figure "by a word many subjects hold" "STATEID=$STATE&SUBJECT=refund" 100
+figure "by a word no subject holds" "STATEID=$STATE&SUBJECT=quetzal" 100
+figure "by a whole subject many tickets have" \
+  "STATEID=$STATE&SUBJECT_EXACT=1&SUBJECT=$(urlencode "$SUBJECT")" 100
+figure "by a whole subject no ticket has" "STATEID=$STATE&SUBJECT_EXACT=1&SUBJECT=quetzal%20paper" 100
+figure "by a word of the message text" "STATEID=$STATE&MESSAGE_BODY=sorted" 200
+figure "by a word no message holds" "STATEID=$STATE&MESSAGE_BODY=quetzal" 200
+figure "search box, a word no ticket holds" "STATEID=$STATE&QUICK=quetzal" 200
+figure "search box, a word every address holds" "STATEID=$STATE&QUICK=$DOMAIN" 200
+figure "every state, newest first" "STATEID=0" 100
+figure "every state, a word many subjects hold" "STATEID=0&SUBJECT=refund" 100
+figure "every state, by a contact's address" "STATEID=0&CONTACT_EMAIL=$ADDRESS&CONTACT_EMAIL_EXACT=1" 100
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$missed figure(s) over their target"

@@ -2,6 +2,7 @@
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
+#include "foundation/ORVString.h"
 
 namespace {
 
@@ -52,12 +53,31 @@ bool CTextColumn::Indexed(const std::string& term) {
 
 bool CTextColumn::FindsFew(CODBCConn& db, const std::string& term) const {
     if (!Indexed(term)) return false;
-    if (db.GetDialect() != SqlDialect::SQLite) return true;
     CSqlFragment rows;
-    rows.Add(m_table)
-        .Add("Text WHERE ")
-        .Add(m_table)
-        .Add("Text MATCH ?", Phrase(m_column.c_str(), term));
+    rows.Add(m_table);
+    if (db.GetDialect() == SqlDialect::PostgreSQL) {
+        // The planner cannot tell how many rows hold a word from its trigrams, and would read
+        // every one of a common word's rows to sort them: the index is asked, as on SQLite.
+        CORVString pattern(term);
+        pattern.EscapeLikePattern();
+        rows.Add(" WHERE CAST(").Add(m_column).Add(" AS text) ILIKE ?", "%" + pattern.str() + "%");
+    } else if (db.GetDialect() == SqlDialect::SQLite) {
+        rows.Add("Text WHERE ").Add(m_table).Add("Text MATCH ?", Phrase(m_column.c_str(), term));
+    } else {
+        return true;
+    }
+    return Few(db, rows);
+}
+
+bool CTextColumn::HoldsFew(CODBCConn& db, const std::string& whole) const {
+    if (db.GetDialect() != SqlDialect::SQLite && db.GetDialect() != SqlDialect::PostgreSQL)
+        return true;
+    CSqlFragment rows;
+    rows.Add(m_table).Add(" WHERE ").Add(m_column).Add(" = ?", whole);
+    return Few(db, rows);
+}
+
+bool CTextColumn::Few(CODBCConn& db, const CSqlFragment& rows) {
     CSqlBuilder slots;
     slots.Integer("limit", kFewRows + 1).Fragment("rows", rows);
     return kFirstRows.All(db, slots, rows.Values()).size() <= static_cast<size_t>(kFewRows);
@@ -66,7 +86,7 @@ bool CTextColumn::FindsFew(CODBCConn& db, const std::string& term) const {
 CSqlFragment CTextColumn::Contains(SqlDialect dialect, SqlText alias, const std::string& term,
                                    const std::string& pattern, bool throughIndex) const {
     CSqlFragment out;
-    if (dialect == SqlDialect::PostgreSQL)
+    if (dialect == SqlDialect::PostgreSQL && throughIndex)
         // LIKE on a case-insensitive column is ILIKE on its text, and only the text form is
         // served by the trigram index.
         return out.Add("CAST(").Add(alias).Add(m_column).Add(" AS text) ILIKE ?", pattern);

@@ -23,17 +23,25 @@ public:
     static bool Indexed(const std::string& term);
 
     // Whether few rows hold term, so that they are best read through the index. A word most
-    // rows hold is found sooner by reading rows newest first until a page is full: on SQLite the
-    // index is asked how many (up to a bound); PostgreSQL's planner weighs that itself.
+    // rows hold is found sooner by reading rows newest first until a page is full: the index is
+    // asked how many (up to a bound).
     bool FindsFew(CODBCConn& db, const std::string& term) const;
+    // Whether few rows hold exactly whole, asked of the column's own index: SQLite would
+    // rather read every row of a common value through that index than walk the rows in the
+    // order asked.
+    bool HoldsFew(CODBCConn& db, const std::string& whole) const;
 
     // The condition that the column of a row holds term. alias names the row's table in the
     // statement ("T." or ""); pattern is term as a LIKE pattern, "%" + escaped term + "%".
-    // throughIndex false gives the plain LIKE, for a word FindsFew says many rows hold.
+    // throughIndex false gives the plain LIKE, for a word FindsFew says many rows hold, which
+    // no index serves.
     CSqlFragment Contains(SqlDialect dialect, SqlText alias, const std::string& term,
                           const std::string& pattern, bool throughIndex = true) const;
 
 private:
+    // Whether the rows (a table and its condition) are few.
+    static bool Few(CODBCConn& db, const CSqlFragment& rows);
+
     SqlText m_table;
     SqlText m_key;
     SqlText m_column;

@@ -29,6 +29,25 @@ struct declared before, a row of this file or one of the page's own header:
     -- form kNameForm: BoxRow(name @Name cut 50, description @Description cut 255)
 
 A "-- row" or "-- form" line whose parentheses are still open goes on over the "--" lines below it.
+
+A statement completed at run time (db/SqlBuilder.h: sort columns, id lists, conditions put
+together from pieces) says so with a "-- fill" line per slot, right under its name, giving the
+sample the statement test prepares it with (blanks around it do not count; it may be empty):
+
+    -- kOpenOf "Tickets.OpenOf": int32_t(int32_t, IdSpan)
+    -- fill ids: ?
+    -- fill sort: T.DateCreated
+    SELECT TicketID FROM Tickets WHERE OwnerID=? AND TicketID IN ({ids}) ORDER BY {sort};
+
+A piece of SQL such a statement is put together from is declared as "-- piece kName" with its
+text below (lines joined by single blanks, up to a blank line or the next "--" line), or on one
+line as "-- piece kName: "text"" where the blanks around the text count; it becomes the SqlText
+constant kName:
+
+    -- piece kOwnerIs
+    T.OwnerID = ?
+    -- piece kOr: " OR "
+
 Any other "--" line is a comment and goes into the header above what follows it.
 
 The header declares the rows and statements in an unnamed namespace: it belongs to the one page
@@ -43,6 +62,8 @@ ROW = re.compile(r"^-- row (\w+)\((.*)\)\s*$")
 STATEMENT = re.compile(r'^-- (k\w+)(\[\])? "([\w.]+)": (.+\(.*\))\s*$')
 FIELD = re.compile(r"^(.+?)\s+(\w+)(\s*=\s*(.+?))?(\s+@(\w+))?$")
 FORM = re.compile(r"^-- form (k\w+): ([\w:]+)(?: : ([\w:]+))?\((.*)\)\s*$")
+FILL = re.compile(r"^-- fill (\w+):(.*)$")
+PIECE = re.compile(r'^-- piece (k\w+)(?:: "(.*)")?\s*$')
 FORM_FIELD = re.compile(r"^(?:(?P<type>[^=@]+?)\s+)?(?P<name>[A-Za-z_]\w*)(?:\s*=\s*(?P<value>.+?))?"
                         r"(?:\s+@(?:(?P<source>url|form):)?(?P<key>\w+)(?P<optional>\?)?"
                         r"(?:\s+(?P<limit>cut|atmost)\s+(?P<bytes>\d+))?)?$")
@@ -133,6 +154,14 @@ def form_lines(ident, struct, base, fields_text, where, form_structs):
     return out
 
 
+def sample_arg(fills):
+    """The statement's sample fill as a constructor argument ("" when it has no slots)."""
+    if not fills:
+        return ""
+    return ", CSqlBuilder()" + "".join(f".Text({cpp_string(slot)}, {cpp_string(text)})"
+                                       for slot, text in fills)
+
+
 def declarations(lines):
     """The file's lines with each "-- row"/"-- form" declaration joined into one, numbered by
     their first line."""
@@ -167,7 +196,8 @@ def generate(source, lines):
             return
         ident, signature, entries = array
         out.append(f"const CStatement<{signature}> {ident}[] = {{")
-        out.extend(f"    {{{cpp_string(name)}, {cpp_string(sql)}}}," for name, sql in entries)
+        out.extend(f"    {{{cpp_string(name)}, {cpp_string(sql)}{sample_arg(fills)}}},"
+                   for name, sql, fills in entries)
         out.append("};")
         array = None
 
@@ -175,31 +205,50 @@ def generate(source, lines):
         nonlocal pending, array
         if pending is None:
             return
-        ident, is_array, name, signature, text, where = pending
+        ident, is_array, name, signature, text, where, fills = pending
         pending = None
         sql = " ".join(part.strip() for part in text).strip()
         if sql.endswith(";"):
             sql = sql[:-1].rstrip()
+        if signature is None:  # a piece
+            if not sql:
+                raise Failure(f"{where}: piece {ident} has no text")
+            out.append(f"constexpr SqlText {ident}{{{cpp_string(sql)}}};")
+            return
         if not sql:
             raise Failure(f"{where}: statement {ident} has no text")
+        slots = set(re.findall(r"\{(\w+)\}", sql))
+        if slots != {slot for slot, _ in fills}:
+            raise Failure(f"{where}: statement {ident} needs a '-- fill' line for each of its "
+                          f"slots and no other: {', '.join(sorted(slots)) or 'none'}")
         if is_array:
             if array is not None and array[0] == ident:
                 if array[1] != signature:
                     raise Failure(f"{where}: {ident}[] holds statements of one type only")
-                array[2].append((name, sql))
+                array[2].append((name, sql, fills))
                 return
             close_array()
             if ident in seen:
                 raise Failure(f"{where}: {ident} is declared twice")
             seen.add(ident)
-            array = (ident, signature, [(name, sql)])
+            array = (ident, signature, [(name, sql, fills)])
             return
         close_array()
         if ident in seen:
             raise Failure(f"{where}: {ident} is declared twice")
         seen.add(ident)
         out.append(f"const CStatement<{signature}> {ident}{{{cpp_string(name)},")
-        out.append(f"    {cpp_string(sql)}}};")
+        out.append(f"    {cpp_string(sql)}{sample_arg(fills)}}};")
+
+    def begin_declaration(ident, where):
+        """Closes what came before and writes the comments above a form or piece."""
+        nonlocal comments
+        close_array()
+        out.extend(f"// {c}" if c else "//" for c in comments)
+        comments = []
+        if ident in seen:
+            raise Failure(f"{where}: {ident} is declared twice")
+        seen.add(ident)
 
     try:
         numbered = declarations(lines)
@@ -211,6 +260,14 @@ def generate(source, lines):
         stripped = line.strip()
         if pending is not None and stripped and not stripped.startswith("--"):
             pending[4].append(stripped)
+            continue
+        m = FILL.match(stripped)
+        if m:
+            if pending is None or pending[3] is None or pending[4]:
+                raise Failure(f"{where}: a '-- fill' line belongs right under a statement's name")
+            if any(slot == m.group(1) for slot, _ in pending[6]):
+                raise Failure(f"{where}: slot {m.group(1)} is filled twice")
+            pending[6].append((m.group(1), m.group(2).strip()))
             continue
         finish()
         if not stripped:
@@ -226,12 +283,7 @@ def generate(source, lines):
             continue
         m = FORM.match(stripped)
         if m:
-            close_array()
-            out.extend(f"// {c}" if c else "//" for c in comments)
-            comments = []
-            if m.group(1) in seen:
-                raise Failure(f"{where}: {m.group(1)} is declared twice")
-            seen.add(m.group(1))
+            begin_declaration(m.group(1), where)
             out.extend(form_lines(m.group(1), m.group(2), m.group(3), m.group(4), where,
                                   form_structs))
             continue
@@ -241,9 +293,17 @@ def generate(source, lines):
                 close_array()
                 out.extend(f"// {c}" if c else "//" for c in comments)
                 comments = []
-            pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where)
+            pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where, [])
             continue
-        if stripped.startswith(("-- row", "-- form")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
+        m = PIECE.match(stripped)
+        if m:
+            begin_declaration(m.group(1), where)
+            if m.group(2) is not None:
+                out.append(f"constexpr SqlText {m.group(1)}{{{cpp_string(m.group(2))}}};")
+            else:
+                pending = (m.group(1), False, None, None, [], where, [])
+            continue
+        if stripped.startswith(("-- row", "-- form", "-- fill", "-- piece")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
             raise Failure(f"{where}: cannot read this declaration: {stripped!r}")
         close_array()
         comments.append(stripped[2:].strip())

@@ -22,6 +22,9 @@ const char* const g_DdlSQLite[] = {
     "CREATE INDEX IF NOT EXISTS IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID,TicketCategoryID,TicketBoxID)",
     "CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAll ON Tickets (IsDeleted,DateCreated)",
     "CREATE INDEX IF NOT EXISTS IX_Tickets_SearchBox ON Tickets (TicketBoxID,IsDeleted,DateCreated)",
+    "CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAny ON Tickets (DateCreated)",
+    "CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAnyBox ON Tickets (TicketBoxID,DateCreated)",
+    "CREATE INDEX IF NOT EXISTS IX_Tickets_Subject ON Tickets (Subject)",
     "CREATE TABLE IF NOT EXISTS TicketStates (\n  TicketStateID INTEGER PRIMARY KEY AUTOINCREMENT,\n  Description VARCHAR(25) COLLATE NOCASE DEFAULT '',\n  HTMLColorName VARCHAR(25) COLLATE NOCASE DEFAULT ''\n)",
     "CREATE TABLE IF NOT EXISTS TicketActions (\n  TicketActionID INTEGER PRIMARY KEY AUTOINCREMENT,\n  Description VARCHAR(255) COLLATE NOCASE DEFAULT ''\n)",
     "CREATE TABLE IF NOT EXISTS TicketHistory (\n  TicketHistoryID INTEGER PRIMARY KEY AUTOINCREMENT,\n  TicketID INTEGER NOT NULL DEFAULT 0,\n  DateTime TIMESTAMP,\n  AgentID INTEGER NOT NULL DEFAULT 0,\n  TicketActionID INTEGER NOT NULL DEFAULT 0,\n  ID1 INTEGER NOT NULL DEFAULT 0,\n  ID2 INTEGER NOT NULL DEFAULT 0,\n  TicketStateID INTEGER NOT NULL DEFAULT 0,\n  TicketBoxID INTEGER NOT NULL DEFAULT 0,\n  OwnerID INTEGER NOT NULL DEFAULT 0,\n  PriorityID INTEGER NOT NULL DEFAULT 0,\n  TicketCategoryID INTEGER NOT NULL DEFAULT 0\n)",
@@ -196,6 +199,16 @@ const char* const g_DdlRawSQLite[] = {
     "CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Delete AFTER DELETE ON OutboundMessages\nBEGIN\n  INSERT INTO OutboundMessagesText (OutboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.OutboundMessageID,OLD.Subject,OLD.Body);\nEND",
     "CREATE TRIGGER IF NOT EXISTS TR_OutboundMessages_Text_Update AFTER UPDATE OF Subject,Body ON OutboundMessages\nBEGIN\n  INSERT INTO OutboundMessagesText (OutboundMessagesText,rowid,Subject,Body) VALUES ('delete',OLD.OutboundMessageID,OLD.Subject,OLD.Body);\n  INSERT INTO OutboundMessagesText (rowid,Subject,Body) VALUES (NEW.OutboundMessageID,NEW.Subject,NEW.Body);\nEND",
     "INSERT INTO OutboundMessagesText (OutboundMessagesText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM OutboundMessagesText_docsize) AND EXISTS (SELECT 1 FROM OutboundMessages)",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS ContactsText USING fts5(Name, content='Contacts', content_rowid='ContactID', tokenize='trigram')",
+    "CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Insert AFTER INSERT ON Contacts\nBEGIN\n  INSERT INTO ContactsText (rowid,Name) VALUES (NEW.ContactID,NEW.Name);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Delete AFTER DELETE ON Contacts\nBEGIN\n  INSERT INTO ContactsText (ContactsText,rowid,Name) VALUES ('delete',OLD.ContactID,OLD.Name);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Update AFTER UPDATE OF Name ON Contacts\nBEGIN\n  INSERT INTO ContactsText (ContactsText,rowid,Name) VALUES ('delete',OLD.ContactID,OLD.Name);\n  INSERT INTO ContactsText (rowid,Name) VALUES (NEW.ContactID,NEW.Name);\nEND",
+    "INSERT INTO ContactsText (ContactsText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM ContactsText_docsize) AND EXISTS (SELECT 1 FROM Contacts)",
+    "CREATE VIRTUAL TABLE IF NOT EXISTS PersonalDataText USING fts5(DataValue, content='PersonalData', content_rowid='PersonalDataID', tokenize='trigram')",
+    "CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Insert AFTER INSERT ON PersonalData\nBEGIN\n  INSERT INTO PersonalDataText (rowid,DataValue) VALUES (NEW.PersonalDataID,NEW.DataValue);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Delete AFTER DELETE ON PersonalData\nBEGIN\n  INSERT INTO PersonalDataText (PersonalDataText,rowid,DataValue) VALUES ('delete',OLD.PersonalDataID,OLD.DataValue);\nEND",
+    "CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Update AFTER UPDATE OF DataValue ON PersonalData\nBEGIN\n  INSERT INTO PersonalDataText (PersonalDataText,rowid,DataValue) VALUES ('delete',OLD.PersonalDataID,OLD.DataValue);\n  INSERT INTO PersonalDataText (rowid,DataValue) VALUES (NEW.PersonalDataID,NEW.DataValue);\nEND",
+    "INSERT INTO PersonalDataText (PersonalDataText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM PersonalDataText_docsize) AND EXISTS (SELECT 1 FROM PersonalData)",
     nullptr};
 
 const char* const g_DdlPostgreSQL[] = {
@@ -219,6 +232,9 @@ const char* const g_DdlPostgreSQL[] = {
     "CREATE INDEX IF NOT EXISTS IX_Tickets_CountOwner ON Tickets (OwnerID NULLS FIRST,FolderID NULLS FIRST,IsDeleted NULLS FIRST,TicketStateID NULLS FIRST,TicketCategoryID NULLS FIRST,TicketBoxID NULLS FIRST)",
     "CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAll ON Tickets (IsDeleted NULLS FIRST,DateCreated NULLS FIRST)",
     "CREATE INDEX IF NOT EXISTS IX_Tickets_SearchBox ON Tickets (TicketBoxID NULLS FIRST,IsDeleted NULLS FIRST,DateCreated NULLS FIRST)",
+    "CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAny ON Tickets (DateCreated NULLS FIRST)",
+    "CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAnyBox ON Tickets (TicketBoxID NULLS FIRST,DateCreated NULLS FIRST)",
+    "CREATE INDEX IF NOT EXISTS IX_Tickets_Subject ON Tickets (Subject NULLS FIRST)",
     "CREATE TABLE IF NOT EXISTS TicketStates (\n  TicketStateID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,\n  Description citext DEFAULT '',\n  HTMLColorName citext DEFAULT ''\n)",
     "CREATE TABLE IF NOT EXISTS TicketActions (\n  TicketActionID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,\n  Description citext DEFAULT ''\n)",
     "CREATE TABLE IF NOT EXISTS TicketHistory (\n  TicketHistoryID integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,\n  TicketID integer NOT NULL DEFAULT 0,\n  DateTime timestamp(3),\n  AgentID integer NOT NULL DEFAULT 0,\n  TicketActionID integer NOT NULL DEFAULT 0,\n  ID1 integer NOT NULL DEFAULT 0,\n  ID2 integer NOT NULL DEFAULT 0,\n  TicketStateID integer NOT NULL DEFAULT 0,\n  TicketBoxID integer NOT NULL DEFAULT 0,\n  OwnerID integer NOT NULL DEFAULT 0,\n  PriorityID integer NOT NULL DEFAULT 0,\n  TicketCategoryID integer NOT NULL DEFAULT 0\n)",
@@ -383,6 +399,8 @@ const char* const g_DdlRawPostgreSQL[] = {
     "CREATE INDEX IF NOT EXISTS IX_InboundMessages_Body_Text ON InboundMessages USING gin (Body gin_trgm_ops)",
     "CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Subject_Text ON OutboundMessages USING gin (Subject gin_trgm_ops)",
     "CREATE INDEX IF NOT EXISTS IX_OutboundMessages_Body_Text ON OutboundMessages USING gin (Body gin_trgm_ops)",
+    "CREATE INDEX IF NOT EXISTS IX_Contacts_Name_Text ON Contacts USING gin (Name gin_trgm_ops)",
+    "CREATE INDEX IF NOT EXISTS IX_PersonalData_DataValue_Text ON PersonalData USING gin (DataValue gin_trgm_ops)",
     nullptr};
 
 const char* const g_DdlSQLServer[] = {
@@ -404,6 +422,9 @@ const char* const g_DdlSQLServer[] = {
     "IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountOwner') CREATE INDEX IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID,TicketCategoryID,TicketBoxID)",
     "IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchAll') CREATE INDEX IX_Tickets_SearchAll ON Tickets (IsDeleted,DateCreated)",
     "IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchBox') CREATE INDEX IX_Tickets_SearchBox ON Tickets (TicketBoxID,IsDeleted,DateCreated)",
+    "IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchAny') CREATE INDEX IX_Tickets_SearchAny ON Tickets (DateCreated)",
+    "IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchAnyBox') CREATE INDEX IX_Tickets_SearchAnyBox ON Tickets (TicketBoxID,DateCreated)",
+    "IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_Subject') CREATE INDEX IX_Tickets_Subject ON Tickets (Subject)",
     "IF OBJECT_ID(N'TicketStates', N'U') IS NULL CREATE TABLE TicketStates (\n  TicketStateID int IDENTITY(1,1) NOT NULL PRIMARY KEY,\n  Description varchar(25) NULL DEFAULT '',\n  HTMLColorName varchar(25) NULL DEFAULT ''\n)",
     "IF OBJECT_ID(N'TicketActions', N'U') IS NULL CREATE TABLE TicketActions (\n  TicketActionID int IDENTITY(1,1) NOT NULL PRIMARY KEY,\n  Description varchar(255) NULL DEFAULT ''\n)",
     "IF OBJECT_ID(N'TicketHistory', N'U') IS NULL CREATE TABLE TicketHistory (\n  TicketHistoryID int IDENTITY(1,1) NOT NULL PRIMARY KEY,\n  TicketID int NOT NULL DEFAULT 0,\n  DateTime datetime NULL,\n  AgentID int NOT NULL DEFAULT 0,\n  TicketActionID int NOT NULL DEFAULT 0,\n  ID1 int NOT NULL DEFAULT 0,\n  ID2 int NOT NULL DEFAULT 0,\n  TicketStateID int NOT NULL DEFAULT 0,\n  TicketBoxID int NOT NULL DEFAULT 0,\n  OwnerID int NOT NULL DEFAULT 0,\n  PriorityID int NOT NULL DEFAULT 0,\n  TicketCategoryID int NOT NULL DEFAULT 0\n)",

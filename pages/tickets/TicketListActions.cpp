@@ -25,54 +25,17 @@
 
 namespace {
 
-// The oldest waiting tickets of a box that the agent may read ({readable}).
-const CStatement<int32_t(int32_t, SqlValues)> kOldest{
-    "TicketListActions.Oldest",
-    "SELECT TOP {top} TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0 AND "
-    "TicketStateID > 1 AND OwnerID=0 AND LockedBy=0{readable} ORDER BY OpenTimeStamp",
-    CSqlBuilder().Integer("top", 1).Text("readable", "")};
-
-// Read marks of one kind of item (inbound messages, notes): the ticket's items, those after a
-// cut-off, one agent's mark of an item, and setting or clearing it.
+// Read marks of one kind of item (inbound messages, notes).
 struct MarkStatements {
-    CStatement<int32_t(int32_t)> items;
-    CStatement<int32_t(int32_t, TIMESTAMP_STRUCT)> itemsSince;
-    CStatement<int32_t(int32_t, int32_t)> mark;
-    CStatement<void(int32_t, int32_t)> add;
-    CStatement<void(int32_t, int32_t)> remove;
+    const CStatement<int32_t(int32_t)>& items;
+    const CStatement<int32_t(int32_t, TIMESTAMP_STRUCT)>& itemsSince;
+    const CStatement<int32_t(int32_t, int32_t)>& mark;
+    const CStatement<void(int32_t, int32_t)>& add;
+    const CStatement<void(int32_t, int32_t)>& remove;
 };
-const MarkStatements kMessageMarks{
-    {"TicketListActions.Messages",
-     "SELECT InboundMessages.InboundMessageID FROM InboundMessages INNER JOIN Tickets ON "
-     "InboundMessages.TicketID = Tickets.TicketID WHERE (InboundMessages.IsDeleted = 0) AND "
-     "(Tickets.TicketID = ?)"},
-    {"TicketListActions.MessagesSince",
-     "SELECT InboundMessages.InboundMessageID FROM InboundMessages INNER JOIN Tickets ON "
-     "InboundMessages.TicketID = Tickets.TicketID WHERE (InboundMessages.IsDeleted = 0) AND "
-     "(Tickets.TicketID = ?) AND (InboundMessages.DateReceived > ?)"},
-    {"TicketListActions.MessageMark",
-     "SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND "
-     "AgentID = ?"},
-    {"TicketListActions.AddMessageMark",
-     "INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?)"},
-    {"TicketListActions.RemoveMessageMark",
-     "DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?"},
-};
-const MarkStatements kNoteMarks{
-    {"TicketListActions.Notes",
-     "SELECT TicketNotes.TicketNoteID FROM TicketNotes INNER JOIN Tickets ON "
-     "TicketNotes.TicketID = Tickets.TicketID WHERE (Tickets.TicketID = ?)"},
-    {"TicketListActions.NotesSince",
-     "SELECT TicketNotes.TicketNoteID FROM TicketNotes INNER JOIN Tickets ON "
-     "TicketNotes.TicketID = Tickets.TicketID WHERE (Tickets.TicketID = ?) AND "
-     "(TicketNotes.DateCreated > ?)"},
-    {"TicketListActions.NoteMark",
-     "SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?"},
-    {"TicketListActions.AddNoteMark",
-     "INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?)"},
-    {"TicketListActions.RemoveNoteMark",
-     "DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?"},
-};
+const MarkStatements kMessageMarks{kMessages, kMessagesSince, kMessageMark, kAddMessageMark,
+                                   kRemoveMessageMark};
+const MarkStatements kNoteMarks{kNotes, kNotesSince, kNoteMark, kAddNoteMark, kRemoveNoteMark};
 
 // Sets or clears the agent's mark on the items of the ticket (after the cut-off, when given)
 // whose mark differs; changed(item) follows each change.

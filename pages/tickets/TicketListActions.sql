@@ -3,3 +3,50 @@ UPDATE TicketBoxViews SET SortField = ?, SortAscending = ? WHERE TicketBoxViewID
 
 -- kMessageTicket "TicketListActions.MessageTicket": int32_t(int32_t)
 SELECT TicketID FROM InboundMessages WHERE (InboundMessageID = ?);
+
+-- The oldest waiting tickets of a box that the agent may read ({readable}).
+-- kOldest "TicketListActions.Oldest": int32_t(int32_t, SqlValues)
+-- fill top: 1
+-- fill readable:
+SELECT TOP {top} TicketID FROM Tickets WHERE TicketBoxID=? AND IsDeleted=0 AND TicketStateID > 1
+    AND OwnerID=0 AND LockedBy=0{readable} ORDER BY OpenTimeStamp;
+
+-- Read marks of inbound messages and of notes: the ticket's items, those after a cut-off, one
+-- agent's mark of an item, and setting or clearing it.
+-- kMessages "TicketListActions.Messages": int32_t(int32_t)
+SELECT InboundMessages.InboundMessageID FROM InboundMessages
+    INNER JOIN Tickets ON InboundMessages.TicketID = Tickets.TicketID
+    WHERE (InboundMessages.IsDeleted = 0) AND (Tickets.TicketID = ?);
+
+-- kMessagesSince "TicketListActions.MessagesSince": int32_t(int32_t, TIMESTAMP_STRUCT)
+SELECT InboundMessages.InboundMessageID FROM InboundMessages
+    INNER JOIN Tickets ON InboundMessages.TicketID = Tickets.TicketID
+    WHERE (InboundMessages.IsDeleted = 0) AND (Tickets.TicketID = ?)
+    AND (InboundMessages.DateReceived > ?);
+
+-- kMessageMark "TicketListActions.MessageMark": int32_t(int32_t, int32_t)
+SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?;
+
+-- kAddMessageMark "TicketListActions.AddMessageMark": void(int32_t, int32_t)
+INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?);
+
+-- kRemoveMessageMark "TicketListActions.RemoveMessageMark": void(int32_t, int32_t)
+DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?;
+
+-- kNotes "TicketListActions.Notes": int32_t(int32_t)
+SELECT TicketNotes.TicketNoteID FROM TicketNotes
+    INNER JOIN Tickets ON TicketNotes.TicketID = Tickets.TicketID WHERE (Tickets.TicketID = ?);
+
+-- kNotesSince "TicketListActions.NotesSince": int32_t(int32_t, TIMESTAMP_STRUCT)
+SELECT TicketNotes.TicketNoteID FROM TicketNotes
+    INNER JOIN Tickets ON TicketNotes.TicketID = Tickets.TicketID
+    WHERE (Tickets.TicketID = ?) AND (TicketNotes.DateCreated > ?);
+
+-- kNoteMark "TicketListActions.NoteMark": int32_t(int32_t, int32_t)
+SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?;
+
+-- kAddNoteMark "TicketListActions.AddNoteMark": void(int32_t, int32_t)
+INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?);
+
+-- kRemoveNoteMark "TicketListActions.RemoveNoteMark": void(int32_t, int32_t)
+DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?;

@@ -49,6 +49,8 @@ constexpr CTextColumn kMessageText[2][2] = {{{"InboundMessages", "InboundMessage
                                              {"InboundMessages", "InboundMessageID", "Body"}},
                                             {{"OutboundMessages", "OutboundMessageID", "Subject"},
                                              {"OutboundMessages", "OutboundMessageID", "Body"}}};
+constexpr CTextColumn kContactName{"Contacts", "ContactID", "Name"};
+constexpr CTextColumn kAddress{"PersonalData", "PersonalDataID", "DataValue"};
 
 // The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 SqlText ListDateColumn(int mode) {
@@ -199,37 +201,35 @@ std::string CTicketSearch::Contains(const std::string& term) {
 
 CSqlFragment CTicketSearch::MessageCondition(int column, bool exact, const std::string& term,
                                              bool throughIndex) {
+    // A word many messages hold: the messages of each ticket read newest first. Otherwise one
+    // list of the tickets of the messages found: PostgreSQL would answer an OR of two lists by
+    // testing every ticket.
+    const bool each = !exact && !throughIndex;
     CSqlFragment out;
     for (int table = 0; table < 2; ++table) {
         if (m_messageType != 0 && m_messageType != table + 1) continue;
-        if (!exact && !throughIndex) {
-            // A word many messages hold: the messages of each ticket read newest first.
-            out.Join(" OR ")
-                .Add("EXISTS (SELECT 1 FROM ")
-                .Column(kMessageTables, table)
-                .Add(" WHERE TicketID=T.TicketID AND ")
-                .Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
-                                                          Contains(term), false));
-            if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
-            out.Add(")");
-            continue;
-        }
-        out.Join(" OR ")
-            .Add("T.TicketID IN (SELECT TicketID FROM ")
+        (each ? out.Join(" OR ").Add("EXISTS (SELECT 1 FROM ")
+              : out.Join(" UNION ALL ").Add("SELECT TicketID FROM "))
             .Column(kMessageTables, table)
-            .Add(" WHERE ");
+            .Add(each ? SqlText(" WHERE TicketID=T.TicketID AND ") : SqlText(" WHERE "));
         if (exact)
             out.Add(column == kMessageSubject ? SqlText("Subject=?") : SqlText("Body=?"),
                     Clip(term));
         else
             out.Add(kMessageText[table][column].Contains(Db().GetDialect(), "", Clip(term),
-                                                         Contains(term)));
+                                                         Contains(term), throughIndex));
         if (LiveMessagesOnly()) out.Add(" AND IsDeleted=0");
-        out.Add(")");
+        if (each) out.Add(EachTicket()).Add(")");
     }
     // A message type outside 0-2 looks at no messages.
     if (out.Empty()) return CSqlFragment().Add("1=0");
-    return CSqlFragment().Add("(").Add(out).Add(")");
+    return CSqlFragment().Add(each ? SqlText("(") : SqlText("T.TicketID IN (")).Add(out).Add(")");
+}
+
+SqlText CTicketSearch::EachTicket() {
+    // PostgreSQL would answer a sub-select per ticket by hashing every row it could find, a
+    // whole table for a common word; OFFSET 0 keeps it a look-up per ticket.
+    return Db().GetDialect() == SqlDialect::PostgreSQL ? SqlText(" OFFSET 0") : SqlText("");
 }
 
 // The search box's one text: a ticket number, or words of the subject, of a contact's name or
@@ -239,13 +239,14 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
     const SqlDialect dialect = Db().GetDialect();
     // The ways besides the subject and the messages, each a list of the tickets it finds
     // through its own index.
-    std::vector<CSqlFragment> ways(1);
-    ways.back().Add(
-        "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
-        "Contacts.ContactID = TicketContacts.ContactID WHERE Contacts.Name LIKE ? OR EXISTS "
-        "(SELECT PersonalDataID FROM PersonalData WHERE PersonalData.ContactID = "
-        "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?)",
-        like, like);
+    std::vector<CSqlFragment> ways;
+    if (few.quickContacts) {
+        // A list for names and one for addresses: one list of the contacts either finds would
+        // be sorted to drop doubles, an OR of the two tests every contact.
+        const std::string none;
+        ways.push_back(ContactTickets(ContactTests({m_quick, false, true}, {none}, true)));
+        ways.push_back(ContactTickets(ContactTests({none}, {m_quick, false, true}, true)));
+    }
     std::vector<CSqlFragment> messages(2);
     for (int table = 0; table < 2; ++table)
         messages[table]
@@ -262,15 +263,19 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
                                 std::stoi(digits));
 
     CSqlFragment out;
-    if (!few.quick || !few.quickMessages) {
+    if (!few.quick || !few.quickMessages || !few.quickContacts) {
         // A word many subjects or messages hold: the newest tickets are read first and tested
         // each, the messages of each ticket by its own index unless few messages hold the word.
         out.Add("(").Add(kTicketSubject.Contains(dialect, "T.", Clip(m_quick), like, few.quick));
         for (const CSqlFragment& message : messages)
             out.Add(few.quickMessages ? SqlText(" OR T.TicketID IN (") : SqlText(" OR EXISTS ("))
                 .Add(message)
-                .Add(")");
+                .Add(few.quickMessages ? SqlText(")") : EachTicket())
+                .Add(few.quickMessages ? SqlText("") : SqlText(")"));
         for (const CSqlFragment& way : ways) out.Add(" OR T.TicketID IN (").Add(way).Add(")");
+        if (!few.quickContacts)
+            out.Add(" OR ").Add(
+                ContactCondition({m_quick, false, false}, {m_quick, false, false}, true, false));
         return out.Add(")");
     }
     // One list of the tickets every way finds: PostgreSQL would answer an OR of the ways by
@@ -280,6 +285,62 @@ CSqlFragment CTicketSearch::QuickCondition(const FewWords& few) {
     for (const CSqlFragment& message : messages) out.Add(" UNION ALL ").Add(message);
     for (const CSqlFragment& way : ways) out.Add(" UNION ALL ").Add(way);
     return out.Add(")");
+}
+
+CSqlFragment CTicketSearch::ContactTests(const ContactWord& name, const ContactWord& address,
+                                         bool either) {
+    const SqlDialect dialect = Db().GetDialect();
+    CSqlFragment tests;
+    if (!name.text.empty()) {
+        if (name.exact)
+            tests.Add("Contacts.Name = ?", Clip(name.text));
+        else
+            tests.Add(kContactName.Contains(dialect, "Contacts.", Clip(name.text),
+                                            Contains(name.text), name.few));
+    }
+    if (address.text.empty()) return tests;
+    tests.Join(either ? SqlText(" OR ") : SqlText(" AND "));
+    if (!address.exact && !address.few)
+        // Many contacts hold it: only the contact at hand is looked at.
+        return tests
+            .Add(
+                "EXISTS (SELECT 1 FROM PersonalData WHERE PersonalData.ContactID = "
+                "Contacts.ContactID AND PersonalDataTypeID=1 AND DataValue LIKE ?",
+                Contains(address.text))
+            .Add(EachTicket())
+            .Add(")");
+    // Uncorrelated: the matching addresses are found once, not once per ticket contact.
+    tests.Add(
+        "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE PersonalDataTypeID=1 "
+        "AND ");
+    if (address.exact)
+        tests.Add("DataValue = ?", Clip(address.text));
+    else
+        tests.Add(kAddress.Contains(dialect, "", Clip(address.text), Contains(address.text)));
+    return tests.Add(")");
+}
+
+CSqlFragment CTicketSearch::ContactTickets(const CSqlFragment& tests) {
+    return CSqlFragment()
+        .Add(
+            "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
+            "Contacts.ContactID = TicketContacts.ContactID WHERE ")
+        .Add(tests);
+}
+
+CSqlFragment CTicketSearch::ContactCondition(const ContactWord& name, const ContactWord& address,
+                                             bool either, bool few) {
+    const CSqlFragment tests = ContactTests(name, address, either);
+    if (few) return CSqlFragment().Add("T.TicketID IN (").Add(ContactTickets(tests)).Add(")");
+    // Words many contacts hold: the contacts of each ticket are tested, the newest ticket first.
+    return CSqlFragment()
+        .Add(
+            "EXISTS (SELECT 1 FROM TicketContacts INNER JOIN Contacts ON Contacts.ContactID = "
+            "TicketContacts.ContactID WHERE TicketContacts.TicketID = T.TicketID AND (")
+        .Add(tests)
+        .Add(")")
+        .Add(EachTicket())
+        .Add(")");
 }
 
 bool CTicketSearch::FewMessages(int column, const std::string& term) {
@@ -292,7 +353,9 @@ bool CTicketSearch::FewMessages(int column, const std::string& term) {
 
 CTicketSearch::FewWords CTicketSearch::WeighWords() {
     FewWords few;
-    few.subject = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject);
+    few.subject =
+        !m_subject.empty() && (m_subjectExact ? kTicketSubject.HoldsFew(Db(), Clip(m_subject))
+                                              : kTicketSubject.FindsFew(Db(), m_subject));
     few.subject2 = !m_subjectExact && kTicketSubject.FindsFew(Db(), m_subject2);
     few.quick = kTicketSubject.FindsFew(Db(), m_quick);
     few.quickMessages = CTextColumn::Indexed(m_quick) &&
@@ -302,14 +365,23 @@ CTicketSearch::FewWords CTicketSearch::WeighWords() {
                          FewMessages(kMessageSubject, m_msgSubject);
     few.messageBody =
         CTextColumn::Indexed(m_messageBody) && FewMessages(kMessageBody, m_messageBody);
+    if (!m_quick.empty())
+        few.quickContacts =
+            kContactName.FindsFew(Db(), m_quick) && kAddress.FindsFew(Db(), m_quick);
+    few.contactName = !m_contactName.empty() &&
+                      (m_contactNameExact || kContactName.FindsFew(Db(), m_contactName));
+    few.contactEmail =
+        !m_contactEmail.empty() && (m_contactEmailExact || kAddress.FindsFew(Db(), m_contactEmail));
+    few.contacts = few.contactName || few.contactEmail;
     return few;
 }
 
 bool CTicketSearch::FindsFewTickets(const FewWords& few) const {
-    const bool subject = few.subject && (m_subject2.empty() || !m_andOr || few.subject2);
+    const bool subject =
+        few.subject && (m_subjectExact || m_subject2.empty() || !m_andOr || few.subject2);
     const bool ids = !m_ticketIDs.empty() && m_ticketIDMatch != 1 && m_ticketIDMatch != 2;
-    return (few.quick && few.quickMessages) || subject || few.messageSubject || few.messageBody ||
-           !m_contactName.empty() || !m_contactEmail.empty() || ids ||
+    return (few.quick && few.quickMessages && few.quickContacts) || subject || few.messageSubject ||
+           few.messageBody || few.contacts || ids ||
            (m_messageID >= 1 && (m_messageType == 1 || m_messageType == 2));
 }
 
@@ -350,7 +422,13 @@ CSqlFragment CTicketSearch::BuildWhere() {
 
     if (!m_subject.empty()) {
         if (m_subjectExact) {
-            term().Add("T.Subject = ?", Clip(m_subject));
+            // A subject many tickets have is looked for in the newest tickets first: "+" keeps
+            // SQLite from reading them all through the subject's index (PostgreSQL's planner
+            // knows the common subjects).
+            term().Add(words.subject || Db().GetDialect() != SqlDialect::SQLite
+                           ? SqlText("T.Subject = ?")
+                           : SqlText("+T.Subject = ?"),
+                       Clip(m_subject));
         } else {
             // A subject that contains the term matches whatever surrounds it, so one pattern
             // finds what word-boundary patterns would find as well.
@@ -392,29 +470,10 @@ CSqlFragment CTicketSearch::BuildWhere() {
             "EmailDateTime BETWEEN ? AND ?)",
             m_emailed.start, m_emailed.end);
 
-    if (!m_contactName.empty() || !m_contactEmail.empty()) {
-        term().Add(
-            "T.TicketID IN (SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts "
-            "ON Contacts.ContactID = TicketContacts.ContactID WHERE ");
-        if (!m_contactName.empty()) {
-            if (m_contactNameExact)
-                where.Add("Contacts.Name = ?", Clip(m_contactName));
-            else
-                where.Add("Contacts.Name LIKE ?", Contains(m_contactName));
-        }
-        if (!m_contactEmail.empty()) {
-            if (!m_contactName.empty()) where.Add(" AND ");
-            // Uncorrelated: the matching addresses are found once, not once per ticket contact.
-            where.Add(
-                "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE "
-                "PersonalDataTypeID=1 AND DataValue");
-            if (m_contactEmailExact)
-                where.Add(" = ?)", Clip(m_contactEmail));
-            else
-                where.Add(" LIKE ?)", Contains(m_contactEmail));
-        }
-        where.Add(")");
-    }
+    if (!m_contactName.empty() || !m_contactEmail.empty())
+        term().Add(ContactCondition({m_contactName, m_contactNameExact, words.contactName},
+                                    {m_contactEmail, m_contactEmailExact, words.contactEmail},
+                                    false, words.contacts));
 
     if (!m_msgSubject.empty())
         term().Add(MessageCondition(kMessageSubject, m_msgSubjectExact, m_msgSubject,

@@ -43,7 +43,26 @@ private:
     struct FewWords {
         bool subject = false, subject2 = false, quick = false, quickMessages = false;
         bool messageSubject = false, messageBody = false;
+        // The search box's text in contacts' names and addresses; the contact criteria, each
+        // and together.
+        bool quickContacts = false, contactName = false, contactEmail = false, contacts = false;
     };
+    // A word looked for in contacts' names or addresses: whole or anywhere in them, and whether
+    // few contacts hold it (then it is looked up in the index).
+    struct ContactWord {
+        const std::string& text;
+        bool exact = false;
+        bool few = false;
+    };
+    // The conditions on a contact (Contacts) that its name and its address hold the words (or
+    // either, for the search box); an empty word is no condition.
+    CSqlFragment ContactTests(const ContactWord& name, const ContactWord& address, bool either);
+    // The tickets of the contacts that pass tests.
+    static CSqlFragment ContactTickets(const CSqlFragment& tests);
+    // The condition on a ticket (T) that one of its contacts has the name and address asked;
+    // few: whether the contacts found are few, so that their tickets are listed.
+    CSqlFragment ContactCondition(const ContactWord& name, const ContactWord& address, bool either,
+                                  bool few);
     FewWords WeighWords();
     // Whether few messages of the searched message types hold term in column.
     bool FewMessages(int column, const std::string& term);
@@ -60,6 +79,8 @@ private:
     static std::string Contains(const std::string& term);
     bool LiveMessagesOnly() const { return (m_stateID != 0 || !m_quick.empty()) && m_stateID != 5; }
     CSqlFragment QuickCondition(const FewWords& few);
+    // What closes a sub-select run once per ticket, so that it stays one.
+    SqlText EachTicket();
     CSqlFragment MessageCondition(int column, bool exact, const std::string& term,
                                   bool throughIndex);
 

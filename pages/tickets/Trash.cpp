@@ -55,95 +55,9 @@ CSqlBuilder KindSlots(int kind, IdSpan ids) {
     slots.Placeholders("ids", ids.size());
     return slots;
 }
-CSqlBuilder KindSample() {
-    return KindSlots(kTickets).Placeholders("ids", 1);
-}
-CSqlBuilder IdsSample() {
-    return CSqlBuilder().Placeholders("ids", 1);
-}
 CSqlBuilder IdSlots(IdSpan ids) {
     return CSqlBuilder().Placeholders("ids", ids.size());
 }
-
-// The agent filter is a pair of parameters, (filter, filter): -1 lets every row through.
-#define BY_FILTER "(?=-1 OR DeletedBy=?)"
-
-const CStatement<int32_t(IdSpan)> kTrashedOf{
-    "Trash.TrashedOf",
-    "SELECT {id} FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id}", KindSample()};
-const CStatement<MessageRow(IdSpan)> kTrashedMessagesOf{
-    "Trash.TrashedMessagesOf",
-    "SELECT {id},TicketID FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id}",
-    KindSample()};
-
-// Unsaved composer rows (IsDeleted 3) stay unsaved: only trashed messages come back.
-const CStatement<void(IdSpan)> kRestoreTickets[] = {
-    {"Trash.RestoreTickets", "UPDATE Tickets SET IsDeleted=0, LockedBy=0 WHERE TicketID IN ({ids})",
-     IdsSample()},
-    {"Trash.RestoreTicketInbound",
-     "UPDATE InboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids})",
-     IdsSample()},
-    {"Trash.RestoreTicketOutbound",
-     "UPDATE OutboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids})",
-     IdsSample()},
-};
-const CStatement<void(IdSpan)> kRestoreOfKind{
-    "Trash.RestoreOfKind", "UPDATE {table} SET IsDeleted=0 WHERE {id} IN ({ids})", KindSample()};
-const CStatement<void(IdSpan)> kReviveTickets{
-    "Trash.ReviveTickets",
-    "UPDATE Tickets SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids})", IdsSample()};
-const CStatement<void(int32_t, IdSpan, IdSpan)> kDropRemovals{
-    "Trash.DropRemovals",
-    "DELETE FROM TicketHistory WHERE TicketActionID=6 AND ID1=? AND ID2 IN ({ids}) AND TicketID "
-    "IN ({tickets})",
-    CSqlBuilder().Placeholders("ids", 1).Placeholders("tickets", 1)};
-const CStatement<void(IdSpan)> kRestoreContacts[] = {
-    {"Trash.RestoreContacts", "UPDATE Contacts SET IsDeleted=0 WHERE ContactID IN ({ids})",
-     IdsSample()},
-    {"Trash.ForgetAgentContacts", "DELETE FROM AgentContacts WHERE ContactID IN ({ids})",
-     IdsSample()},
-};
-const CStatement<int32_t(IdSpan)> kTicketsOfContacts{
-    "Trash.TicketsOfContacts",
-    "SELECT DISTINCT TicketID FROM TicketContacts WHERE ContactID IN ({ids})", IdsSample()};
-
-const CStatement<int32_t(int32_t, int32_t)> kAllTrashed{
-    "Trash.AllTrashed", "SELECT {id} FROM {table} WHERE IsDeleted=1 AND " BY_FILTER,
-    KindSlots(kTickets)};
-const CStatement<void(int32_t, int32_t)> kDestroyContacts[] = {
-    {"Trash.DestroyMessageContacts",
-     "DELETE FROM OutboundMessageContacts WHERE ContactID IN (SELECT ContactID FROM Contacts "
-     "WHERE IsDeleted=1 AND " BY_FILTER ")"},
-    {"Trash.DestroyTicketContacts",
-     "DELETE FROM TicketContacts WHERE ContactID IN (SELECT ContactID FROM Contacts WHERE "
-     "IsDeleted=1 AND " BY_FILTER ")"},
-    {"Trash.DestroyContactNotes",
-     "DELETE FROM ContactNotes WHERE ContactID IN (SELECT ContactID FROM Contacts WHERE "
-     "IsDeleted=1 AND " BY_FILTER ")"},
-    {"Trash.DestroyPersonalData",
-     "DELETE FROM PersonalData WHERE ContactID IN (SELECT ContactID FROM Contacts WHERE "
-     "IsDeleted=1 AND " BY_FILTER ")"},
-    {"Trash.DestroyContacts", "DELETE FROM Contacts WHERE IsDeleted=1 AND " BY_FILTER},
-};
-
-const CStatement<int32_t()> kCountOfKind{
-    "Trash.CountOfKind", "SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1", KindSlots(kTickets)};
-const CStatement<AgentCount()> kCountsByAgent{
-    "Trash.CountsByAgent",
-    "SELECT COUNT(*), DeletedBy FROM {table} WHERE IsDeleted = 1 GROUP BY DeletedBy",
-    KindSlots(kTickets)};
-
-const CStatement<int32_t(int32_t, int32_t)> kListCount{
-    "Trash.ListCount", "SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1 AND " BY_FILTER,
-    KindSlots(kTickets)};
-// The id breaks ties of equal times so that pages neither repeat nor skip rows.
-const CStatement<TrashRow(int32_t, int32_t)> kList{
-    "Trash.List",
-    "SELECT {id}, {text}, DeletedBy, DeletedTime FROM {table} WHERE IsDeleted = 1 AND " BY_FILTER
-    " ORDER BY DeletedTime DESC, {id} DESC LIMIT {count} OFFSET {first}",
-    KindSlots(kTickets).Integer("first", 0).Integer("count", 25)};
-
-#undef BY_FILTER
 
 // Ids of the batch that are in the trash of the kind. With tickets, also the ticket of each.
 std::vector<int> TrashedOf(CODBCConn& db, int kind, const std::vector<int>& batch,

@@ -1,3 +1,98 @@
 -- row MessageRow(int32_t id = 0, int32_t ticket = 0)
 -- row AgentCount(int32_t count = 0, int32_t agent = 0)
 -- row TrashRow(int32_t id = 0, std::string text, int32_t deletedBy = 0, std::optional<TIMESTAMP_STRUCT> deletedTime)
+
+-- The rows of a kind ({table}, its key {id} and its text {text}) that are in the trash.
+-- kTrashedOf "Trash.TrashedOf": int32_t(IdSpan)
+-- fill id: TicketID
+-- fill table: Tickets
+-- fill ids: ?
+SELECT {id} FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id};
+
+-- kTrashedMessagesOf "Trash.TrashedMessagesOf": MessageRow(IdSpan)
+-- fill id: InboundMessageID
+-- fill table: InboundMessages
+-- fill ids: ?
+SELECT {id},TicketID FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id};
+
+-- Unsaved composer rows (IsDeleted 3) stay unsaved: only trashed messages come back.
+-- kRestoreTickets[] "Trash.RestoreTickets": void(IdSpan)
+-- fill ids: ?
+UPDATE Tickets SET IsDeleted=0, LockedBy=0 WHERE TicketID IN ({ids});
+-- kRestoreTickets[] "Trash.RestoreTicketInbound": void(IdSpan)
+-- fill ids: ?
+UPDATE InboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids});
+-- kRestoreTickets[] "Trash.RestoreTicketOutbound": void(IdSpan)
+-- fill ids: ?
+UPDATE OutboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids});
+
+-- kRestoreOfKind "Trash.RestoreOfKind": void(IdSpan)
+-- fill table: Tickets
+-- fill id: TicketID
+-- fill ids: ?
+UPDATE {table} SET IsDeleted=0 WHERE {id} IN ({ids});
+
+-- kReviveTickets "Trash.ReviveTickets": void(IdSpan)
+-- fill ids: ?
+UPDATE Tickets SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids});
+
+-- kDropRemovals "Trash.DropRemovals": void(int32_t, IdSpan, IdSpan)
+-- fill ids: ?
+-- fill tickets: ?
+DELETE FROM TicketHistory WHERE TicketActionID=6 AND ID1=? AND ID2 IN ({ids})
+    AND TicketID IN ({tickets});
+
+-- kRestoreContacts[] "Trash.RestoreContacts": void(IdSpan)
+-- fill ids: ?
+UPDATE Contacts SET IsDeleted=0 WHERE ContactID IN ({ids});
+-- kRestoreContacts[] "Trash.ForgetAgentContacts": void(IdSpan)
+-- fill ids: ?
+DELETE FROM AgentContacts WHERE ContactID IN ({ids});
+
+-- kTicketsOfContacts "Trash.TicketsOfContacts": int32_t(IdSpan)
+-- fill ids: ?
+SELECT DISTINCT TicketID FROM TicketContacts WHERE ContactID IN ({ids});
+
+-- The agent filter is a pair of parameters, (filter, filter): -1 lets every row through.
+-- kAllTrashed "Trash.AllTrashed": int32_t(int32_t, int32_t)
+-- fill id: TicketID
+-- fill table: Tickets
+SELECT {id} FROM {table} WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?);
+
+-- kDestroyContacts[] "Trash.DestroyMessageContacts": void(int32_t, int32_t)
+DELETE FROM OutboundMessageContacts WHERE ContactID IN
+    (SELECT ContactID FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?));
+-- kDestroyContacts[] "Trash.DestroyTicketContacts": void(int32_t, int32_t)
+DELETE FROM TicketContacts WHERE ContactID IN
+    (SELECT ContactID FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?));
+-- kDestroyContacts[] "Trash.DestroyContactNotes": void(int32_t, int32_t)
+DELETE FROM ContactNotes WHERE ContactID IN
+    (SELECT ContactID FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?));
+-- kDestroyContacts[] "Trash.DestroyPersonalData": void(int32_t, int32_t)
+DELETE FROM PersonalData WHERE ContactID IN
+    (SELECT ContactID FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?));
+-- kDestroyContacts[] "Trash.DestroyContacts": void(int32_t, int32_t)
+DELETE FROM Contacts WHERE IsDeleted=1 AND (?=-1 OR DeletedBy=?);
+
+-- kCountOfKind "Trash.CountOfKind": int32_t()
+-- fill table: Tickets
+SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1;
+
+-- kCountsByAgent "Trash.CountsByAgent": AgentCount()
+-- fill table: Tickets
+SELECT COUNT(*), DeletedBy FROM {table} WHERE IsDeleted = 1 GROUP BY DeletedBy;
+
+-- kListCount "Trash.ListCount": int32_t(int32_t, int32_t)
+-- fill table: Tickets
+SELECT COUNT(*) FROM {table} WHERE IsDeleted = 1 AND (?=-1 OR DeletedBy=?);
+
+-- The id breaks ties of equal times so that pages neither repeat nor skip rows.
+-- kList "Trash.List": TrashRow(int32_t, int32_t)
+-- fill id: TicketID
+-- fill text: Subject
+-- fill table: Tickets
+-- fill count: 25
+-- fill first: 0
+SELECT {id}, {text}, DeletedBy, DeletedTime FROM {table}
+    WHERE IsDeleted = 1 AND (?=-1 OR DeletedBy=?)
+    ORDER BY DeletedTime DESC, {id} DESC LIMIT {count} OFFSET {first};

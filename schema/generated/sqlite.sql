@@ -39,6 +39,9 @@ CREATE INDEX IF NOT EXISTS IX_Tickets_CountBox ON Tickets (TicketBoxID,IsDeleted
 CREATE INDEX IF NOT EXISTS IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID,TicketCategoryID,TicketBoxID);
 CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAll ON Tickets (IsDeleted,DateCreated);
 CREATE INDEX IF NOT EXISTS IX_Tickets_SearchBox ON Tickets (TicketBoxID,IsDeleted,DateCreated);
+CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAny ON Tickets (DateCreated);
+CREATE INDEX IF NOT EXISTS IX_Tickets_SearchAnyBox ON Tickets (TicketBoxID,DateCreated);
+CREATE INDEX IF NOT EXISTS IX_Tickets_Subject ON Tickets (Subject);
 CREATE TABLE IF NOT EXISTS TicketStates (
   TicketStateID INTEGER PRIMARY KEY AUTOINCREMENT,
   Description VARCHAR(25) COLLATE NOCASE DEFAULT '',
@@ -1527,3 +1530,33 @@ BEGIN
   INSERT INTO OutboundMessagesText (rowid,Subject,Body) VALUES (NEW.OutboundMessageID,NEW.Subject,NEW.Body);
 END;
 INSERT INTO OutboundMessagesText (OutboundMessagesText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM OutboundMessagesText_docsize) AND EXISTS (SELECT 1 FROM OutboundMessages);
+CREATE VIRTUAL TABLE IF NOT EXISTS ContactsText USING fts5(Name, content='Contacts', content_rowid='ContactID', tokenize='trigram');
+CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Insert AFTER INSERT ON Contacts
+BEGIN
+  INSERT INTO ContactsText (rowid,Name) VALUES (NEW.ContactID,NEW.Name);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Delete AFTER DELETE ON Contacts
+BEGIN
+  INSERT INTO ContactsText (ContactsText,rowid,Name) VALUES ('delete',OLD.ContactID,OLD.Name);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_Contacts_Text_Update AFTER UPDATE OF Name ON Contacts
+BEGIN
+  INSERT INTO ContactsText (ContactsText,rowid,Name) VALUES ('delete',OLD.ContactID,OLD.Name);
+  INSERT INTO ContactsText (rowid,Name) VALUES (NEW.ContactID,NEW.Name);
+END;
+INSERT INTO ContactsText (ContactsText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM ContactsText_docsize) AND EXISTS (SELECT 1 FROM Contacts);
+CREATE VIRTUAL TABLE IF NOT EXISTS PersonalDataText USING fts5(DataValue, content='PersonalData', content_rowid='PersonalDataID', tokenize='trigram');
+CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Insert AFTER INSERT ON PersonalData
+BEGIN
+  INSERT INTO PersonalDataText (rowid,DataValue) VALUES (NEW.PersonalDataID,NEW.DataValue);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Delete AFTER DELETE ON PersonalData
+BEGIN
+  INSERT INTO PersonalDataText (PersonalDataText,rowid,DataValue) VALUES ('delete',OLD.PersonalDataID,OLD.DataValue);
+END;
+CREATE TRIGGER IF NOT EXISTS TR_PersonalData_Text_Update AFTER UPDATE OF DataValue ON PersonalData
+BEGIN
+  INSERT INTO PersonalDataText (PersonalDataText,rowid,DataValue) VALUES ('delete',OLD.PersonalDataID,OLD.DataValue);
+  INSERT INTO PersonalDataText (rowid,DataValue) VALUES (NEW.PersonalDataID,NEW.DataValue);
+END;
+INSERT INTO PersonalDataText (PersonalDataText) SELECT 'rebuild' WHERE NOT EXISTS (SELECT 1 FROM PersonalDataText_docsize) AND EXISTS (SELECT 1 FROM PersonalData);

@@ -39,6 +39,9 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountBox') CREAT
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_CountOwner') CREATE INDEX IX_Tickets_CountOwner ON Tickets (OwnerID,FolderID,IsDeleted,TicketStateID,TicketCategoryID,TicketBoxID);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchAll') CREATE INDEX IX_Tickets_SearchAll ON Tickets (IsDeleted,DateCreated);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchBox') CREATE INDEX IX_Tickets_SearchBox ON Tickets (TicketBoxID,IsDeleted,DateCreated);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchAny') CREATE INDEX IX_Tickets_SearchAny ON Tickets (DateCreated);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_SearchAnyBox') CREATE INDEX IX_Tickets_SearchAnyBox ON Tickets (TicketBoxID,DateCreated);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_Tickets_Subject') CREATE INDEX IX_Tickets_Subject ON Tickets (Subject);
 IF OBJECT_ID(N'TicketStates', N'U') IS NULL CREATE TABLE TicketStates (
   TicketStateID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
   Description varchar(25) NULL DEFAULT '',

@@ -21,6 +21,17 @@ protected:
                                   "ACTION=search&SORTBY=5&SORTASCENDING=1&" + criteria);
     }
 
+    // Searches the open tickets by each case's criteria and expects the tickets the plain
+    // statement found, in its order.
+    void ExpectAsPlain(const std::string& term,
+                       std::initializer_list<std::pair<std::string, std::vector<int32_t>>> cases) {
+        for (const auto& [criteria, plain] : cases) {
+            SCOPED_TRACE(criteria + " (" + term + ")");
+            ASSERT_EQ(Search(criteria + "&STATEID=2"), "");
+            EXPECT_EQ(ItemIds(), std::vector<int>(plain.begin(), plain.end()));
+        }
+    }
+
     // Posts a url-encoded form to the unlock page.
     std::string Unlock(const std::string& body) {
         w.Begin("/unlockticket.orv", "");
@@ -150,12 +161,24 @@ const CStatement<int32_t(std::string, std::string)> kPlainBody{
     "SELECT TicketID FROM Tickets WHERE IsDeleted=0 AND TicketStateID>1 AND (TicketID IN (SELECT "
     "TicketID FROM InboundMessages WHERE Body LIKE ?) OR TicketID IN (SELECT TicketID FROM "
     "OutboundMessages WHERE Body LIKE ?)) ORDER BY TicketID"};
-const CStatement<int32_t(std::string, std::string, std::string)> kPlainQuick{
-    "SearchTest.PlainQuick",
-    "SELECT TicketID FROM Tickets WHERE IsDeleted=0 AND TicketStateID>1 AND (Subject LIKE ? OR "
-    "TicketID IN (SELECT TicketID FROM InboundMessages WHERE IsDeleted=0 AND Body LIKE ?) OR "
-    "TicketID IN (SELECT TicketID FROM OutboundMessages WHERE IsDeleted=0 AND Body LIKE ?)) "
-    "ORDER BY TicketID"};
+const CStatement<int32_t(std::string, std::string, std::string, std::string, std::string)>
+    kPlainQuick{
+        "SearchTest.PlainQuick",
+        "SELECT TicketID FROM Tickets WHERE IsDeleted=0 AND TicketStateID>1 AND (Subject "
+        "LIKE ? OR TicketID IN (SELECT TicketID FROM InboundMessages WHERE IsDeleted=0 AND "
+        "Body LIKE ?) OR TicketID IN (SELECT TicketID FROM OutboundMessages WHERE "
+        "IsDeleted=0 AND Body LIKE ?) OR TicketID IN (SELECT TicketContacts.TicketID FROM "
+        "TicketContacts INNER JOIN Contacts ON Contacts.ContactID=TicketContacts.ContactID "
+        "WHERE Contacts.Name LIKE ? OR Contacts.ContactID IN (SELECT ContactID FROM "
+        "PersonalData WHERE PersonalDataTypeID=1 AND DataValue LIKE ?))) ORDER BY TicketID"};
+// Name and address patterns: "%" for either leaves that part out.
+const CStatement<int32_t(std::string, std::string, std::string)> kPlainContact{
+    "SearchTest.PlainContact",
+    "SELECT TicketID FROM Tickets WHERE IsDeleted=0 AND TicketStateID>1 AND TicketID IN (SELECT "
+    "TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON "
+    "Contacts.ContactID=TicketContacts.ContactID WHERE Contacts.Name LIKE ? AND (? = '%' OR "
+    "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE PersonalDataTypeID=1 AND "
+    "DataValue LIKE ?))) ORDER BY TicketID"};
 
 std::string UrlEncoded(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -170,6 +193,17 @@ std::string UrlEncoded(const std::string& text) {
         }
     }
     return out;
+}
+
+// A term as the plain statements and the URL take it: escaped for LIKE, as a pattern that
+// finds it anywhere, and encoded.
+struct TermPatterns {
+    std::string escaped, like, url;
+};
+TermPatterns Patterns(const char* term) {
+    CORVString escaped(term);
+    escaped.EscapeLikePattern();
+    return {escaped.str(), "%" + escaped.str() + "%", UrlEncoded(term)};
 }
 
 TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
@@ -191,7 +225,10 @@ TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
             // The index follows every change in the same transaction.
             "UPDATE Tickets SET Subject='refund of 5 € (EUR)' WHERE TicketID=64",
             "UPDATE OutboundMessages SET Body='Refund sent' WHERE OutboundMessageID=701",
-            "DELETE FROM InboundMessages WHERE InboundMessageID=902"});
+            "DELETE FROM InboundMessages WHERE InboundMessageID=902",
+            "INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
+            "TicketCategoryID,FolderID,DateCreated) VALUES (67,2,8,0,'Refund',0,1,0,"
+            "'2024-01-07 09:00:00')"});
     if (w.db.GetKind() == CTestDb::Kind::SQLite)
         // Words in more subjects and messages than the index is asked for are looked for in
         // the newest tickets first: deleted tickets hold them here, so that the found ones stay
@@ -200,6 +237,12 @@ TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
             "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
             "TicketCategoryID,FolderID) SELECT 2,8,0,'refund ' || i,1,1,0 FROM n");
+    if (w.db.GetKind() == CTestDb::Kind::SQLite)
+        // And so many have the whole subject that they are looked for newest first too.
+        w.db.ExecRaw(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2100) "
+            "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
+            "TicketCategoryID,FolderID) SELECT 2,8,0,'REFUND',1,1,0 FROM n");
     if (w.db.GetKind() == CTestDb::Kind::SQLite)
         for (const char* table : {"InboundMessages", "OutboundMessages"})
             w.db.ExecRaw(std::string("INSERT INTO ") + table +
@@ -210,26 +253,93 @@ TEST_P(SearchPages, WordSearchesFindWhatLikeFinds) {
                                  "fund",     "re",   "\"urgent\"", "50%_",    "printer",
                                  "replaced", "jams", "sent",       "in full", "нет такого"};
     for (const char* term : terms) {
-        CORVString escaped(term);
-        escaped.EscapeLikePattern();
-        const std::string like = "%" + escaped.str() + "%";
-        const std::string url = UrlEncoded(term);
-        const std::pair<std::string, std::vector<int32_t>> cases[] = {
-            {"SUBJECT=" + url, kPlainSubject.All(w.db.Conn(), like)},
-            {"MSGSUBJECT=" + url, kPlainMessageSubject.All(w.db.Conn(), like, like)},
-            {"MESSAGE_BODY=" + url, kPlainBody.All(w.db.Conn(), like, like)},
-            {"QUICK=" + url, kPlainQuick.All(w.db.Conn(), like, like, like)},
-        };
-        for (const auto& [criteria, plain] : cases) {
-            SCOPED_TRACE(criteria + " (" + term + ")");
-            ASSERT_EQ(Search(criteria + "&STATEID=2"), "");
-            EXPECT_EQ(ItemIds(), std::vector<int>(plain.begin(), plain.end()));
-        }
+        const auto [escaped, like, url] = Patterns(term);
+        ExpectAsPlain(
+            term, {
+                      {"SUBJECT=" + url, kPlainSubject.All(w.db.Conn(), like)},
+                      {"SUBJECT_EXACT=1&SUBJECT=" + url, kPlainSubject.All(w.db.Conn(), escaped)},
+                      {"MSGSUBJECT=" + url, kPlainMessageSubject.All(w.db.Conn(), like, like)},
+                      {"MESSAGE_BODY=" + url, kPlainBody.All(w.db.Conn(), like, like)},
+                      {"QUICK=" + url, kPlainQuick.All(w.db.Conn(), like, like, like, like, like)},
+                  });
     }
     // The seeded set finds something in each way, so that the equality above is not empty.
     EXPECT_FALSE(kPlainSubject.All(w.db.Conn(), std::string("%Счёт%")).empty());
     EXPECT_FALSE(kPlainBody.All(w.db.Conn(), std::string("%printer%"), "%printer%").empty());
     EXPECT_TRUE(kPlainBody.All(w.db.Conn(), std::string("%replaced%"), "%replaced%").empty());
+    EXPECT_EQ(kPlainSubject.All(w.db.Conn(), std::string("REFUND")), std::vector<int32_t>{67});
+}
+
+// Contacts are found by words of their names and addresses through the same indexes: what the
+// plain LIKE finds, whole addresses and names too, and when so many contacts hold a word that
+// each ticket's contacts are tested instead.
+TEST_P(SearchPages, ContactSearchesFindWhatLikeFinds) {
+    w.As(1, true, "admin");
+    w.Exec(
+        {"INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(700,'Quincy Reed',0,0)",
+         "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(701,'Фёдор Ёлкин',0,0)",
+         "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+         "(702,'Ann_50%',0,0)",
+         "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
+         "(700,0,1,'q.reed@shop.example')",
+         "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
+         "(700,0,1,'Quincy@Home.example')",
+         "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
+         "(701,0,1,'фёдор@почта.example')",
+         // A telephone number and an address of no contact find nothing.
+         "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
+         "(702,0,2,'shop.example 555')",
+         "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
+         "(799,0,1,'ann_50@shop.example')",
+         "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (62,700)",
+         "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (64,700)",
+         "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (60,701)",
+         "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (63,702)",
+         "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (65,700)",
+         "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (60,799)",
+         // The index follows changes.
+         "UPDATE Contacts SET Name='Quincy Reede' WHERE ContactID=700",
+         "UPDATE PersonalData SET DataValue='q.reede@shop.example' WHERE "
+         "DataValue='q.reed@shop.example'"});
+    if (w.db.GetKind() == CTestDb::Kind::SQLite)
+        // More contacts hold "example" than the index is asked for.
+        w.db.ExecRaw(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+            "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) SELECT "
+            "10000 + i,0,1,'bulk' || i || '@example.org' FROM n");
+    const char* const terms[] = {"quincy",
+                                 "QUINCY",
+                                 "reede",
+                                 "Ёлкин",
+                                 "фёдор@",
+                                 "ann_50",
+                                 "50%",
+                                 "shop.example",
+                                 "home",
+                                 "example",
+                                 "qu",
+                                 "@",
+                                 "q.reede@shop.example",
+                                 "нет такого"};
+    for (const char* term : terms) {
+        const auto [escaped, like, url] = Patterns(term);
+        ExpectAsPlain(
+            term, {
+                      {"CONTACT_NAME=" + url, kPlainContact.All(w.db.Conn(), like, "%", "%")},
+                      {"CONTACT_EMAIL=" + url, kPlainContact.All(w.db.Conn(), "%", like, like)},
+                      {"CONTACT_NAME=qu&CONTACT_EMAIL=" + url,
+                       kPlainContact.All(w.db.Conn(), "%qu%", like, like)},
+                      {"CONTACT_EMAIL_EXACT=1&CONTACT_EMAIL=" + url,
+                       kPlainContact.All(w.db.Conn(), "%", escaped, escaped)},
+                      {"CONTACT_NAME_EXACT=1&CONTACT_NAME=" + url,
+                       kPlainContact.All(w.db.Conn(), escaped, "%", "%")},
+                      {"QUICK=" + url, kPlainQuick.All(w.db.Conn(), like, like, like, like, like)},
+                  });
+    }
+    EXPECT_EQ(kPlainContact.All(w.db.Conn(), "%", "%shop.example%", "%shop.example%"),
+              (std::vector<int32_t>{62, 64}));
 }
 
 const CStatement<int32_t()> kTextIndexes{
@@ -260,7 +370,7 @@ TEST_P(SearchPages, ADatabaseMadeBeforeTheTextIndexesGetsThemFilled) {
         ASSERT_EQ(Search(std::string(criteria) + "&STATEID=2"), "");
         EXPECT_EQ(ItemIds(), ids);
     }
-    if (w.db.GetKind() == CTestDb::Kind::PostgreSQL) EXPECT_EQ(kTextIndexes.One(w.db.Conn()), 5);
+    if (w.db.GetKind() == CTestDb::Kind::PostgreSQL) EXPECT_EQ(kTextIndexes.One(w.db.Conn()), 7);
 }
 
 TEST_P(SearchPages, MoreOnlyWhenRowsExceedMaxLines) {

@@ -69,6 +69,24 @@ class StatementFileTest(unittest.TestCase):
                       '    {"P.DropA", "DELETE FROM A WHERE X=?"},\n'
                       '    {"P.DropB", "DELETE FROM B WHERE X=?"},\n};', header)
 
+    def test_statements_built_at_run_time_carry_their_sample_and_pieces(self):
+        code, header, _ = generate(
+            '-- kOf "P.Of": int32_t(IdSpan)\n-- fill ids: ?\n-- fill sort:  T.Name DESC \n'
+            "SELECT A FROM T WHERE B IN ({ids})\n    ORDER BY {sort};\n"
+            '-- kDrop[] "P.DropA": void(IdSpan)\n-- fill ids: ?\nDELETE FROM A WHERE X IN ({ids})\n'
+            '-- kDrop[] "P.DropB": void(IdSpan)\nDELETE FROM B WHERE X=?\n'
+            "-- A condition.\n-- piece kOwnerIs\nT.OwnerID = ?\n    AND T.X = 1\n"
+            '-- piece kOr: " OR "\n')
+        self.assertEqual(code, 0, header)
+        self.assertIn('kOf{"P.Of",\n    "SELECT A FROM T WHERE B IN ({ids}) ORDER BY {sort}", '
+                      'CSqlBuilder().Text("ids", "?").Text("sort", "T.Name DESC")};', header)
+        self.assertIn('    {"P.DropA", "DELETE FROM A WHERE X IN ({ids})", '
+                      'CSqlBuilder().Text("ids", "?")},\n'
+                      '    {"P.DropB", "DELETE FROM B WHERE X=?"},\n', header)
+        self.assertIn('// A condition.\nconstexpr SqlText kOwnerIs{"T.OwnerID = ? AND T.X = 1"};',
+                      header)
+        self.assertIn('constexpr SqlText kOr{" OR "};', header)
+
     def test_forms_declare_their_table_and_maybe_their_struct(self):
         code, header, _ = generate(
             "-- form kEdit: EditForm(int id @url:ID?, std::string name @GroupName cut 50,\n"
@@ -119,6 +137,14 @@ class StatementFileTest(unittest.TestCase):
              "declares F again"),
             ("-- form kF: F(int a @A,\n--   int b @B\n\n", "Owners.sql:1", "not closed"),
             ("-- form kF F(int a @A)\n", "Owners.sql:1", "cannot read"),
+            ('-- kA "P.A": int32_t()\nSELECT {x} FROM T;\n', "Owners.sql:1", "'-- fill' line"),
+            ('-- kA "P.A": int32_t()\n-- fill y: 1\nSELECT {x} FROM T;\n', "Owners.sql:1",
+             "'-- fill' line"),
+            ('-- kA "P.A": int32_t()\n-- fill x: 1\n-- fill x: 2\nSELECT {x} FROM T;\n',
+             "Owners.sql:3", "filled twice"),
+            ("-- fill x: 1\nSELECT 1;\n", "Owners.sql:1", "right under a statement"),
+            ("-- piece kP\n\n", "Owners.sql:1", "has no text"),
+            ("-- piece kP: unquoted\n", "Owners.sql:1", "cannot read"),
         ]
         for text, where, why in cases:
             with self.subTest(text=text):

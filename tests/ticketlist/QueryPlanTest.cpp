@@ -17,8 +17,8 @@
 namespace {
 
 // The big tables: a statement may reach their rows only through an index range.
-const char* const kBigTables[] = {"Tickets", "OutboundMessages", "InboundMessages", "TicketNotes",
-                                  "TicketHistory"};
+const char* const kBigTables[] = {"Tickets",     "OutboundMessages", "InboundMessages",
+                                  "TicketNotes", "TicketHistory",    "TicketContacts"};
 
 class QueryPlans : public TicketListPages {
 protected:
@@ -118,8 +118,14 @@ protected:
     }
 
     // The first fault of a plan: a scan of a whole big table (or of an index of it from end to
-    // end) or a sort of its rows.
-    std::string Fault(const std::string& plan) {
+    // end) or a sort of its rows. A search of tickets of every state walks the date index made
+    // for it, newest first, until its page is full: every ticket but the few unsaved ones
+    // passes, so the walk reads about as many as it lists.
+    std::string Fault(std::string plan) {
+        static const std::regex kNewestOfAnyState(
+            "SCAN T USING INDEX IX_Tickets_SearchAny\\b|Index Scan Backward using "
+            "ix_tickets_searchany on tickets t\\b");
+        plan = std::regex_replace(plan, kNewestOfAnyState, "walk of the newest");
         if (w.db.GetKind() == CTestDb::Kind::SQLite) {
             // "SCAN" reads a whole table or index; "SEARCH" reads a range of an index.
             for (const char* table : kBigTables)
@@ -161,10 +167,13 @@ protected:
     // Runs the pages and checks the plan of every statement they prepared that reads a big
     // table. A search that finds few tickets (by words, numbers or contacts) may sort what it
     // found; then the plan is also handed to check.
+    // Statements run once are read from the server's log on PostgreSQL (runOnce, as
+    // sortsFound is).
     void ExpectIndexedPlans(
         const std::function<void()>& pages, bool sortsFound = false,
-        const std::function<void(const std::string&, const std::string&)>& check = {}) {
-        const bool logged = sortsFound && w.db.GetKind() == CTestDb::Kind::PostgreSQL;
+        const std::function<void(const std::string&, const std::string&)>& check = {},
+        bool runOnce = false) {
+        const bool logged = (sortsFound || runOnce) && w.db.GetKind() == CTestDb::Kind::PostgreSQL;
         if (logged) Rows("SET log_min_duration_statement = 0");
         const std::map<std::string, std::string> before = Prepared(logged);
         pages();
@@ -193,15 +202,20 @@ protected:
             const bool readsPage = sortsFound || std::regex_search(sql, kReadsPage);
             static const std::regex kPostgreSqlTop("(->  )?(Limit|Result|Sort) .*");
             std::string plan;
-            bool top = true;  // PostgreSQL: the plan's first nodes, up to its first sort
+            bool top = true;      // PostgreSQL: the plan's first nodes, up to its first sort
+            bool unique = false;  // the node above drops doubles
             for (const std::string& row : Plan(explain)) {
                 const std::string node = row.substr(row.find_first_not_of(' '));
                 top = top && std::regex_match(node, kPostgreSqlTop);
+                // What a search found may also be sorted to drop doubles.
+                const bool foundSort =
+                    sortsFound && unique && node.find("Sort ") != std::string::npos;
+                unique = node.find("Unique ") != std::string::npos;
                 const bool pageSort =
                     readsPage && (std::regex_match(row, kSqliteTopSort) ||
                                   (top && node.find("Sort ") != std::string::npos));
                 if (pageSort) top = false;
-                if (!pageSort) plan += row + "\n";
+                if (!pageSort && !foundSort) plan += row + "\n";
             }
             std::string fault = Fault(plan);
             // A page of open tickets deep in a box skips open tickets only, not every closed
@@ -247,18 +261,33 @@ TEST_P(QueryPlans, TicketListsReadOnePageFromAnIndex) {
     });
 }
 
+// Each search on its own: a connection keeps the last of them prepared only, and the
+// administrator's are told apart by their line limit (PostgreSQL's log holds every text run).
 TEST_P(QueryPlans, SearchesByStateAndBoxReadTheNewestFromAnIndex) {
-    ExpectIndexedPlans([&] {
-        for (bool admin : {false, true}) {
-            if (admin) w.As(1, true, "Administrator");
-            for (const char* criteria : {"STATEID=2", "STATEID=0", "TICKETBOXID=8&STATEID=2"})
-                ASSERT_EQ(Run<CTicketSearch>(
-                              "/ticketsearchresults.orv",
-                              std::string("ACTION=search&SORTBY=1&SORTASCENDING=0&") + criteria),
-                          "")
-                    << criteria;
+    if (w.db.GetKind() == CTestDb::Kind::PostgreSQL && !std::getenv("ORV_PG_DIR"))
+        GTEST_SKIP() << "the search statements are read from the log of scripts/pg-temp.sh";
+    for (bool admin : {false, true}) {
+        if (admin) w.As(1, true, "Administrator");
+        for (const char* criteria :
+             {"STATEID=2", "STATEID=0", "TICKETBOXID=8&STATEID=2", "TICKETBOXID=8&STATEID=0"}) {
+            SCOPED_TRACE(criteria);
+            int statements = 0;
+            ExpectIndexedPlans(
+                [&] {
+                    ASSERT_EQ(Run<CTicketSearch>("/ticketsearchresults.orv",
+                                                 std::string("ACTION=search&SORTBY=1&"
+                                                             "SORTASCENDING=0&MAXLINES=") +
+                                                     (admin ? "30&" : "25&") + criteria),
+                              "");
+                },
+                false,
+                [&](const std::string& sql, const std::string&) {
+                    statements += sql.find("FROM Tickets as T") != std::string::npos;
+                },
+                true);
+            EXPECT_EQ(statements, 1);
         }
-    });
+    }
 }
 
 // Every way the search finds tickets reaches them through an index, at a million tickets as
@@ -295,15 +324,16 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
         const char* criteria;
         int words;  // trigram lookups the statement makes
     } cases[] = {
-        {"QUICK=printer", 3},
-        {"QUICK=164", 3},
+        {"QUICK=printer", 5},
+        {"QUICK=164", 5},
         {"SUBJECT=printer", 1},
         {"SUBJECT=printer&SUBJECT2=paper&ANDOR=1", 2},
         {"MESSAGE_BODY=printer", 2},
         {"MSGSUBJECT=printer&MESSAGETYPE=2", 1},
-        {"CONTACT_NAME=quincy", 0},
-        {"CONTACT_EMAIL=shop.example", 0},
+        {"CONTACT_NAME=quincy", 1},
+        {"CONTACT_EMAIL=shop.example", 1},
         {"CONTACT_EMAIL=q.reed@shop.example&CONTACT_EMAIL_EXACT=1", 0},
+        {"SUBJECT=Beta&SUBJECT_EXACT=1", 0},
         {"TICKETID=60,63", 0},
     };
     for (const Case& c : cases) {
@@ -329,7 +359,9 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
                 if (sqlite) {
                     EXPECT_EQ(count(plan, unindexed), 0) << sql << "\n" << plan;
                     // Nor a walk of every live ticket newest first, testing each.
-                    EXPECT_NE(plan.find("SEARCH T USING INTEGER PRIMARY KEY"), std::string::npos)
+                    EXPECT_TRUE(
+                        plan.find("SEARCH T USING INTEGER PRIMARY KEY") != std::string::npos ||
+                        plan.find("SEARCH T USING INDEX IX_Tickets_Subject ") != std::string::npos)
                         << sql << "\n"
                         << plan;
                 }
