@@ -47,8 +47,7 @@ void CReportTicketBoxDetails::WriteReport() {
         if (details.empty() || sums.ownerRank != ownerRank) {
             details.push_back({});
             details.back().name = totals.back().name;
-            details.back().owner = sums.owner.value_or("");
-            details.back().ownerIsNull = !sums.owner;
+            details.back().owner = sums.owner;
             ownerRank = sums.ownerRank;
         }
         totals.back().Add(sums.open, sums.closed, sums.total);
@@ -57,9 +56,10 @@ void CReportTicketBoxDetails::WriteReport() {
 
     std::string previous;
     const int written = WriteLimitedRows(details, [&](const TicketCountRow& row) {
-        if (!previous.empty() && previous != row.name) WriteBoxTotal(previous, totals);
-        WriteLine(row.name, row.ownerIsNull ? "None" : row.owner, row, 0);
-        previous = row.name;
+        const std::string& box = *row.name;
+        if (!previous.empty() && previous != box) WriteBoxTotal(previous, totals);
+        WriteLine(box, row.owner.value_or("None"), row, 0);
+        previous = box;
     });
     if (written > 0) {
         WriteBoxTotal(previous, totals);
@@ -70,7 +70,7 @@ void CReportTicketBoxDetails::WriteReport() {
 void CReportTicketBoxDetails::WriteBoxTotal(const std::string& box,
                                             const std::vector<TicketCountRow>& totals) {
     for (const TicketCountRow& row : totals)
-        if (row.name == box) WriteLine(box + " Total", "", row, 1);
+        if (*row.name == box) WriteLine(box + " Total", "", row, 1);
 }
 
 void CReportTicketBoxDetails::WriteLine(const std::string& box, const std::string& owner,

@@ -69,7 +69,7 @@ void CReportTicketCountSum::WriteReport() {
 
     const int written = WriteLimitedRows(groups, [&](const TicketCountRow& row) {
         // Tickets without an owner have no agent's name.
-        WriteCountLine({{"Name", row.nameIsNull ? "None" : row.name}}, row, 0);
+        WriteCountLine({{"Name", row.name.value_or("None")}}, row, 0);
     });
     if (written > 0)
         for (const TicketCountRow& row : grand) WriteCountLine({{"Name", "Grand Total"}}, row, 2);

@@ -69,10 +69,8 @@ std::vector<TicketCountRow> CTicketCountReport::FetchCounts(const TicketCountSha
     std::vector<TicketCountRow> rows;
     for (const Sums& sums : kCounts.All(Db(), slots, m_start, m_end, ids)) {
         TicketCountRow row;
-        row.nameIsNull = !sums.name;
-        row.ownerIsNull = !sums.owner;
-        row.name = sums.name.value_or("");
-        row.owner = sums.owner.value_or("");
+        row.name = sums.name;
+        row.owner = sums.owner;
         row.Add(sums.open, sums.closed, sums.total);
         rows.push_back(std::move(row));
     }
