@@ -3,7 +3,6 @@
 #include "pages/reports/AgentAudit.h"
 
 #include <optional>
-#include <tuple>
 
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
@@ -13,6 +12,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/reports/AgentAudit.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -54,43 +54,7 @@ const std::pair<int, const char*> kTitleSuffixes[] = {
     {15, " - Message Revoke"}, {16, " - Message Release"}, {17, " - Message Return"},
 };
 
-struct LogRow {
-    int32_t activityLogId = 0;
-    int32_t agentId = 0;
-    int32_t activityId = 0;
-    std::optional<TIMESTAMP_STRUCT> date;
-    int32_t id1 = 0;  // NULL integers and texts read as 0 and ""
-    int32_t id2 = 0;
-    int32_t id3 = 0;
-    std::string data1;
-    std::string data2;
-    auto Columns() {
-        return std::tie(activityLogId, agentId, activityId, date, id1, id2, id3, data1, data2);
-    }
-};
-
-// Sorted by SORT_BY: 0 date, 1 agent, 2 activity.
-const CColumnList kSortColumns{"aal.ActivityDate", "ag.Name", "aa.Description"};
-
-// {agents}{agentList}{agentsEnd} and {actions}{actionList}{actionsEnd}: the list conditions,
-// each followed by " AND ", or empty; a list without ids matches nothing.
-const CStatement<LogRow(IdSpan, IdSpan, TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)> kLog{
-    "AgentAudit.Log",
-    "SET ROWCOUNT {top} SELECT aal.AgentActivityID,aal.AgentID,aal.ActivityID,aal.ActivityDate,"
-    "aal.ID1,aal.ID2,aal.ID3,aal.Data1,aal.Data2 FROM AgentActivityLog aal INNER JOIN "
-    "AgentActivities aa ON aal.ActivityID=aa.AgentActivityID INNER JOIN Agents ag ON "
-    "aal.AgentID=ag.AgentID WHERE {agents}{agentList}{agentsEnd}{actions}{actionList}{actionsEnd}"
-    "aal.ActivityDate BETWEEN ? AND ? ORDER BY {order} {dir}",
-    CSqlBuilder()
-        .Integer("top", 251)
-        .Text("agents", "aal.AgentID IN (")
-        .Placeholders("agentList", 2)
-        .Text("agentsEnd", ") AND ")
-        .Text("actions", "aal.ActivityID IN (")
-        .Placeholders("actionList", 1)
-        .Text("actionsEnd", ") AND ")
-        .Column("order", kSortColumns, 0)
-        .Text("dir", "ASC")};
+const CColumnList kSortColumns{kByDate, kByAgent, kByActivity};
 
 std::string Formatted(const char* format, auto... args) {
     std::string out;
@@ -104,9 +68,9 @@ void ListCondition(CSqlBuilder& slots, bool filtered, const char* names[3], SqlT
     if (!filtered)
         slots.Text(names[0], "").Text(names[1], "").Text(names[2], "");
     else if (count == 0)
-        slots.Text(names[0], "1=0 AND ").Text(names[1], "").Text(names[2], "");
+        slots.Text(names[0], kNoRow).Text(names[1], "").Text(names[2], "");
     else
-        slots.Text(names[0], open).Placeholders(names[1], count).Text(names[2], ") AND ");
+        slots.Text(names[0], open).Placeholders(names[1], count).Text(names[2], kListEnd);
 }
 
 }  // namespace
@@ -212,11 +176,11 @@ void CAgentAudit::WriteRows() {
     CSqlBuilder slots;
     const char* agentSlots[3] = {"agents", "agentList", "agentsEnd"};
     const char* actionSlots[3] = {"actions", "actionList", "actionsEnd"};
-    ListCondition(slots, agentFilter, agentSlots, "aal.AgentID IN (", m_agents.size());
-    ListCondition(slots, actionFilter, actionSlots, "aal.ActivityID IN (", m_actions.size());
+    ListCondition(slots, agentFilter, agentSlots, kAgentsIn, m_agents.size());
+    ListCondition(slots, actionFilter, actionSlots, kActivitiesIn, m_actions.size());
     slots.Integer("top", TopCount())
         .Column("order", kSortColumns, m_sortBy == 1 || m_sortBy == 2 ? m_sortBy : 0)
-        .Text("dir", m_sortDirection == 1 ? SqlText("DESC") : SqlText("ASC"));
+        .Text("dir", m_sortDirection == 1 ? kDescending : kAscending);
     const std::vector<LogRow> rows =
         AllUnderRowCount(kLog, slots, agentFilter ? IdSpan(m_agents) : IdSpan(),
                          actionFilter ? IdSpan(m_actions) : IdSpan(), m_start, m_end);

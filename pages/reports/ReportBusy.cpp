@@ -13,25 +13,6 @@
 #include "pages/reports/ReportBusy.sql.h"
 #include "runtime/ISAPIData.h"
 
-namespace {
-
-// Week days count from Sunday = 1 on every connection here, so these texts need no DATEFIRST of
-// their own. {part} is "hour" or "dw".
-const CStatement<Bucket(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)> kAllBoxes{
-    "ReportBusy.AllBoxes",
-    "SELECT DATEPART({part},I.DateReceived), COUNT(*) FROM InboundMessages as I WHERE "
-    "DateReceived BETWEEN ? AND ? GROUP BY DATEPART({part},I.DateReceived) ORDER BY "
-    "DATEPART({part},I.DateReceived)",
-    CSqlBuilder().Text("part", "hour")};
-const CStatement<Bucket(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t)> kOneBox{
-    "ReportBusy.OneBox",
-    "SELECT DATEPART({part},I.DateReceived), COUNT(*) FROM InboundMessages as I WHERE "
-    "DateReceived BETWEEN ? AND ? AND I.OriginalTicketBoxID=? GROUP BY "
-    "DATEPART({part},I.DateReceived) ORDER BY DATEPART({part},I.DateReceived)",
-    CSqlBuilder().Text("part", "dw")};
-
-}  // namespace
-
 void CReportBusy::ParseOptions() {
     m_hourMode = ReportType() == "hour";
     if (m_request->GetURLInt("TICKETBOX", m_ticketBoxId, true)) {
@@ -81,7 +62,7 @@ void CReportBusy::WriteHeader() {
 
 void CReportBusy::RunQuery() {
     CSqlBuilder slots;
-    slots.Text("part", m_hourMode ? SqlText("hour") : SqlText("dw"));
+    slots.Text("part", m_hourMode ? kHour : kWeekday);
     std::vector<Bucket> buckets;
     if (m_ticketBoxId <= 0) {
         RequireAdmin();

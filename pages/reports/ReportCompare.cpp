@@ -4,7 +4,6 @@
 
 #include <map>
 #include <optional>
-#include <tuple>
 
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
@@ -13,24 +12,8 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
+#include "pages/reports/ReportCompare.sql.h"
 #include "runtime/ISAPIData.h"
-
-namespace {
-
-struct SentCount {
-    std::optional<int32_t> id;  // NULL: sent by no ticket box or agent, never listed
-    int32_t count = 0;
-    auto Columns() { return std::tie(id, count); }
-};
-
-const CColumnList kCountedBy{"OriginalTicketBoxID", "AgentID"};
-const CStatement<SentCount(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)> kSent{
-    "ReportCompare.Sent",
-    "SELECT {by}, COUNT(*) FROM OutboundMessages WHERE IsDeleted=0 AND "
-    "OutboundMessageStateID>1 AND EmailDateTime BETWEEN ? AND ? GROUP BY {by}",
-    CSqlBuilder().Column("by", kCountedBy, 0)};
-
-}  // namespace
 
 void CReportCompare::ParseOptions() {
     m_ticketBoxMode = ReportType() == "ticketbox";
@@ -70,7 +53,7 @@ void CReportCompare::WriteReport() {
         CRefIdList& ids = m_ticketBoxMode ? cache.m_TicketBoxIDs : cache.m_AgentIDs;
         CListReadLock idsLock(ids.m_Lock);
         CSqlBuilder slots;
-        slots.Column("by", kCountedBy, m_ticketBoxMode ? 0 : 1);
+        slots.Text("by", m_ticketBoxMode ? kByTicketBox : kByAgent);
         std::map<int, int> counts;
         for (const SentCount& row : kSent.All(Db(), slots, m_start, m_end))
             if (row.id) counts[*row.id] = row.count;

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <tuple>
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
@@ -18,72 +17,12 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
+#include "pages/reports/ReportHistory.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
 
 enum : int { kHistoryAgent = 0, kHistoryTicketBox = 1, kHistoryContact = 2, kHistoryCategory = 3 };
-
-using Stamp = TIMESTAMP_STRUCT;
-
-struct HistoryRow {
-    int32_t msgId = 0;
-    int32_t ticketId = 0;  // NULL integers and texts read as 0 and ""
-    std::string subject;
-    std::optional<TIMESTAMP_STRUCT> date;
-    std::string from;
-    int32_t contactId = 0;
-    int32_t inbound = 0;
-    std::string to;
-    auto Columns() {
-        return std::tie(msgId, ticketId, subject, date, from, contactId, inbound, to);
-    }
-};
-
-// The inbound and outbound parts. {outJoin}: the join the category filter needs;
-// {inContact}{inLive}: a contact's live messages; {inFilter}{inId}, {outFilter}{outId}{outEnd}:
-// the chosen object's condition; {readable}: the messages of tickets the agent may read
-// (domain/TicketReadRule.h, the agent written as a number). Unused: empty.
-#define HISTORY_INBOUND                                                                        \
-    "SELECT M.InboundMessageID,M.TicketID,M.Subject,M.DateReceived,M.EmailFrom,M.ContactID,1," \
-    "M.EmailTo FROM InboundMessages as M {inContact}WHERE M.IsDeleted=0{inLive} AND "          \
-    "M.DateReceived BETWEEN ? AND ?{inFilter}{inId}{readable}"
-#define HISTORY_OUTBOUND                                                                         \
-    "SELECT M.OutboundMessageID,M.TicketID,M.Subject,M.EmailDateTime,M.EmailFrom,0,0,M.EmailTo " \
-    "FROM OutboundMessages as M {outJoin}WHERE M.IsDeleted=0 AND M.OutboundMessageStateID > 1 "  \
-    "AND M.EmailDateTime BETWEEN ? AND ?{outFilter}{outId}{outEnd}{readable}"
-
-CSqlBuilder HistorySample() {
-    return CSqlBuilder()
-        .Integer("top", 251)
-        .Text("outJoin", "INNER JOIN Tickets as T ON M.TicketID = T.TicketID ")
-        .Text("inContact", "INNER JOIN Contacts C ON M.ContactID = C.ContactID ")
-        .Text("inLive", " AND C.IsDeleted=0")
-        .Text("inFilter", " AND M.ContactID=")
-        .Integer("inId", 1)
-        .Text("outFilter",
-              " AND M.OutboundMessageID IN (SELECT OutboundMessageID FROM "
-              "OutboundMessageContacts OC INNER JOIN Contacts C on OC.ContactID = C.ContactID "
-              "WHERE C.IsDeleted=0 AND OC.ContactID=")
-        .Integer("outId", 1)
-        .Text("outEnd", ") ")
-        .Text("readable",
-              " AND (M.TicketID <= 0 OR EXISTS (SELECT 1 FROM Tickets WHERE Tickets.TicketID = "
-              "M.TicketID AND Tickets.TicketBoxID IN (1,2)))");
-}
-
-// MSG_FILTER 0: both parts; 1: inbound; 2: outbound.
-const CStatement<HistoryRow(Stamp, Stamp, Stamp, Stamp)> kBoth{
-    "ReportHistory.Both",
-    "SET ROWCOUNT {top} " HISTORY_INBOUND " UNION ALL " HISTORY_OUTBOUND " ORDER BY 4",
-    HistorySample()};
-const CStatement<HistoryRow(Stamp, Stamp)> kParts[] = {
-    {"ReportHistory.Inbound", "SET ROWCOUNT {top} " HISTORY_INBOUND " ORDER BY 4", HistorySample()},
-    {"ReportHistory.Outbound", "SET ROWCOUNT {top} " HISTORY_OUTBOUND " ORDER BY 4",
-     HistorySample()},
-};
-#undef HISTORY_INBOUND
-#undef HISTORY_OUTBOUND
 
 // The page always showed at most this much of a subject or sender.
 constexpr size_t kShownTextBytes = 255;
@@ -99,12 +38,12 @@ struct HistoryKind {
     SqlText outFilter;
 };
 const HistoryKind kKinds[] = {
-    {kHistoryAgent, TicketGrouping::kOwner, "Agent History", "All Agents",
-     " AND M.OriginalOwnerID=", " AND M.AgentID = "},
+    {kHistoryAgent, TicketGrouping::kOwner, "Agent History", "All Agents", kInboundOfAgent,
+     kOutboundOfAgent},
     {kHistoryTicketBox, TicketGrouping::kTicketBox, "TicketBox History", "All TicketBoxes",
-     " AND M.OriginalTicketBoxID=", " AND M.OriginalTicketBoxID="},
+     kOfTicketBox, kOfTicketBox},
     {kHistoryCategory, TicketGrouping::kTicketCategory, "Ticket Category History",
-     "All Ticket Categories", " AND M.OriginalTicketCategoryID=", " AND T.TicketCategoryID="},
+     "All Ticket Categories", kInboundOfCategory, kOutboundOfCategory},
 };
 
 // Null for a contact's history and for any type the page does not know.
@@ -191,19 +130,16 @@ CSqlBuilder CReportHistory::Slots(int contactId) {
     CSqlBuilder slots;
     slots.Integer("top", TopCount())
         .Text("outJoin", "")
-        .Fragment("readable", ReadableOfTicket(SessionReader(), "M.TicketID", true));
+        .Fragment("readable", ReadableOfTicket(SessionReader(), kTicketColumn, true));
 
     if (m_historyType == kHistoryContact) {
-        slots.Text("inContact", "INNER JOIN Contacts C ON M.ContactID = C.ContactID ")
-            .Text("inLive", " AND C.IsDeleted=0")
-            .Text("inFilter", " AND M.ContactID=")
+        slots.Text("inContact", kContactJoin)
+            .Text("inLive", kContactLive)
+            .Text("inFilter", kInboundOfContact)
             .Integer("inId", contactId)
-            .Text("outFilter",
-                  " AND M.OutboundMessageID IN (SELECT OutboundMessageID FROM "
-                  "OutboundMessageContacts OC INNER JOIN Contacts C on OC.ContactID = "
-                  "C.ContactID WHERE C.IsDeleted=0 AND OC.ContactID=")
+            .Text("outFilter", kOutboundOfContact)
             .Integer("outId", contactId)
-            .Text("outEnd", ") ");
+            .Text("outEnd", kOutboundOfContactEnd);
         return slots;
     }
     slots.Text("inContact", "").Text("inLive", "");
@@ -218,8 +154,7 @@ CSqlBuilder CReportHistory::Slots(int contactId) {
     slots.Integer("inId", m_objectId).Integer("outId", m_objectId).Text("outEnd", "");
     slots.Text("inFilter", kind.inFilter).Text("outFilter", kind.outFilter);
     // The category's condition is on the ticket.
-    if (kind.type == kHistoryCategory)
-        slots.Text("outJoin", "INNER JOIN Tickets as T ON M.TicketID = T.TicketID ");
+    if (kind.type == kHistoryCategory) slots.Text("outJoin", kTicketJoin);
     return slots;
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/BaseUtils.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/reports/ReportInboundMsgs.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -21,29 +22,22 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"Inbound Messages by TicketBox", 1, "AND I.OriginalTicketBoxID=", kObjectTicketBox,
-     "All TicketBoxes", "TicketBox - ", &CReport::AddTicketBoxField, &CReport::GetTicketBoxName},
-    {"Inbound Messages by Agent", 2, "AND I.OriginalOwnerID=", kObjectAgent, "All Agents",
-     "Agent - ", &CReport::AddAgentField, &CReport::GetAgentName},
-    {"Inbound Messages by Routing Rule", 4, "AND I.RoutingRuleID=", 0, "All Routing Rules",
-     "Routing Rule - ", &CReport::AddRoutingRuleField, &CReport::GetRoutingRuleName},
-    {"Inbound Messages by Message Source", 5, "AND I.MessageSourceID=", 0, "All Message Sources",
+    {"Inbound Messages by TicketBox", 1, kBoxIs, kObjectTicketBox, "All TicketBoxes",
+     "TicketBox - ", &CReport::AddTicketBoxField, &CReport::GetTicketBoxName},
+    {"Inbound Messages by Agent", 2, kOwnerIs, kObjectAgent, "All Agents", "Agent - ",
+     &CReport::AddAgentField, &CReport::GetAgentName},
+    {"Inbound Messages by Routing Rule", 4, kRuleIs, 0, "All Routing Rules", "Routing Rule - ",
+     &CReport::AddRoutingRuleField, &CReport::GetRoutingRuleName},
+    {"Inbound Messages by Message Source", 5, kSourceIs, 0, "All Message Sources",
      "Message Source - ", &CReport::AddMessageSourceField, &CReport::GetMessageSourceName},
-    {"Inbound Messages by Ticket Category", 3,
-     "AND I.OriginalTicketCategoryID=", kObjectTicketCategory, "All Ticket Categories",
-     "Ticket Category - ", &CReport::AddTicketCategoryField, &CReport::GetTicketCategoryName},
+    {"Inbound Messages by Ticket Category", 3, kCategoryIs, kObjectTicketCategory,
+     "All Ticket Categories", "Ticket Category - ", &CReport::AddTicketCategoryField,
+     &CReport::GetTicketCategoryName},
 };
 
 const Kind* FindKind(int kind) {
     return kind >= 0 && kind < 5 ? &kKinds[kind] : nullptr;
 }
-
-const PeriodStatement kCounts{
-    "ReportInboundMsgs.Counts",
-    "SELECT TOP {top} " REPORT_PERIOD_PARTS("I.DateReceived") ", COUNT(*) FROM InboundMessages "
-    "as I WHERE I.IsDeleted=0 AND I.DateReceived BETWEEN ? AND ? {filter}{id} GROUP BY "
-    REPORT_PERIOD_PARTS("I.DateReceived") " ORDER BY " REPORT_PERIOD_PARTS("I.DateReceived"),
-    PeriodSample().Integer("top", 251).Text("filter", "AND I.RoutingRuleID=").Integer("id", 1)};
 
 std::string CountText(int value) {
     return std::to_string(value);

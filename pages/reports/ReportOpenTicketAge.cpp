@@ -2,8 +2,6 @@
 // youngest first; agents other than administrators count only tickets of their own categories.
 #include "pages/reports/ReportOpenTicketAge.h"
 
-#include <tuple>
-
 #include "db/Statement.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
@@ -24,11 +22,11 @@ struct AgeUnit {
 };
 
 const AgeUnit kUnits[] = {
-    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 60", "less than an hour", "1 hour", "%d hours"},
-    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 1440", "less than a day", "1 day", "%d days"},
-    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 10080", "less than a week", "1 week", "%d weeks"},
-    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 43200", "less than a month", "1 month", "%d months"},
-    {"DATEDIFF(mi,OpenTimeStamp,getdate()) / 525600", "less than a year", "1 year", "%d years"},
+    {kAgeHours, "less than an hour", "1 hour", "%d hours"},
+    {kAgeDays, "less than a day", "1 day", "%d days"},
+    {kAgeWeeks, "less than a week", "1 week", "%d weeks"},
+    {kAgeMonths, "less than a month", "1 month", "%d months"},
+    {kAgeYears, "less than a year", "1 year", "%d years"},
 };
 
 // Texts of a grouping: the sub-title's start, its "all" text and its suffix.
@@ -41,29 +39,13 @@ struct GroupingTexts {
 
 // By grouping: ticket box, ticket category, owner.
 const GroupingTexts kGroupings[] = {
-    {"Unknown TicketBox", "All TicketBoxes", " - TicketBox", "AND T.TicketBoxID="},
-    {"Unknown Ticket Category", "All Ticket Categories", " - Ticket Category",
-     "AND T.TicketCategoryID="},
-    {"Unknown Agent", "All Agents", " - Agent", "AND T.OwnerID="}};
+    {"Unknown TicketBox", "All TicketBoxes", " - TicketBox", kBoxIs},
+    {"Unknown Ticket Category", "All Ticket Categories", " - Ticket Category", kCategoryIs},
+    {"Unknown Agent", "All Agents", " - Agent", kOwnerIs}};
 
 const GroupingTexts& Texts(TicketGrouping grouping) {
     return ForGrouping(kGroupings, grouping);
 }
-
-// {filter}{id} narrows to one object; both are empty for all of them.
-CSqlBuilder AgeSample() {
-    return CSqlBuilder()
-        .Integer("top", 251)
-        .Text("age", "DATEDIFF(mi,OpenTimeStamp,getdate()) / 60")
-        .Text("filter", "AND T.TicketBoxID=")
-        .Integer("id", 7);
-}
-// Only the tickets the agent may read count ({readable}).
-const CStatement<AgeCount(SqlValues)> kAges{
-    "ReportOpenTicketAge.Ages",
-    "SELECT TOP {top} COUNT(*),{age} FROM Tickets as T WHERE OpenTimeStamp < getdate() "
-    "AND TicketStateID>1 AND IsDeleted=0{readable} {filter}{id} GROUP BY {age} ORDER BY {age} ",
-    AgeSample().Text("readable", "")};
 
 }  // namespace
 
@@ -131,8 +113,7 @@ void CReportOpenTicketAge::WriteRows() {
     const AgeUnit& unit = kUnits[m_summaryPeriod];
     slots.Integer("top", TopCount()).Text("age", unit.age);
 
-    const CSqlFragment readable =
-        ReadableTickets(SessionReader(), {"T.TicketBoxID", "T.TicketCategoryID"});
+    const CSqlFragment readable = ReadableTickets(SessionReader(), {kBoxColumn, kCategoryColumn});
     slots.Fragment("readable", readable);
     const std::vector<AgeCount> rows = kAges.All(Db(), slots, readable.Values());
     WriteLimitedChartLines(

@@ -3,6 +3,7 @@
 #include "pages/reports/ReportOutboundMsgs.h"
 
 #include "foundation/BaseUtils.h"
+#include "pages/reports/ReportOutboundMsgs.sql.h"
 
 namespace {
 
@@ -14,20 +15,7 @@ const CKindPeriodReport::Texts kTexts = {
     "Number of Messages",
 };
 
-const SqlText kFilters[] = {
-    "AND O.OriginalTicketBoxID=", "AND O.TicketCategoryID=", "AND O.AgentID="};
-
-// {auto}: the condition that leaves out automatic responses, or empty.
-const PeriodStatement kCounts{
-    "ReportOutboundMsgs.Counts",
-    "SELECT TOP {top} " REPORT_PERIOD_PARTS("O.EmailDateTime") ", COUNT(*) FROM OutboundMessages "
-    "as O WHERE O.IsDeleted=0 AND O.EmailDateTime BETWEEN ? AND ? {filter}{id}{auto} GROUP BY "
-    REPORT_PERIOD_PARTS("O.EmailDateTime") " ORDER BY " REPORT_PERIOD_PARTS("O.EmailDateTime"),
-    PeriodSample()
-        .Integer("top", 251)
-        .Text("filter", "AND O.OriginalTicketBoxID=")
-        .Integer("id", 1)
-        .Text("auto", " AND O.AgentID>0")};
+const SqlText kFilters[] = {kBoxIs, kCategoryIs, kAgentIs};
 
 std::string CountText(int value) {
     return std::to_string(value);
@@ -46,7 +34,7 @@ void CReportOutboundMsgs::WriteReport() {
     CSqlBuilder slots;
     KindFilter(slots, kFilters, false);
     // Messages of agent 0 are the engine's own automatic responses.
-    slots.Text("auto", m_includeAuto ? SqlText("") : SqlText(" AND O.AgentID>0"));
+    slots.Text("auto", m_includeAuto ? SqlText("") : kNoAutomatic);
     slots.Integer("top", TopCount());
     WritePeriodRows(kCounts, slots, CountText);
 }

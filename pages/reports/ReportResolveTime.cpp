@@ -2,6 +2,8 @@
 // open, shown in hours per period of the tickets' creation.
 #include "pages/reports/ReportResolveTime.h"
 
+#include "pages/reports/ReportResolveTime.sql.h"
+
 namespace {
 
 const CKindPeriodReport::Texts kTexts = {
@@ -12,16 +14,7 @@ const CKindPeriodReport::Texts kTexts = {
     "Time to Resolve (Hours)",
 };
 
-const SqlText kFilters[] = {"AND T.TicketBoxID=", "AND T.TicketCategoryID=", "AND T.OwnerID="};
-
-const PeriodStatement kAverages{
-    "ReportResolveTime.Averages",
-    "SELECT " REPORT_PERIOD_PARTS("T.DateCreated") ", AVG(OpenMins) FROM Tickets as T WHERE "
-    "T.IsDeleted=0 AND TicketStateID=1 AND T.DateCreated BETWEEN ? AND ? {filter}{id} AND "
-    "EXISTS (SELECT InboundMessageID FROM InboundMessages as I WHERE IsDeleted=0 AND I.TicketID "
-    "= T.TicketID)GROUP BY " REPORT_PERIOD_PARTS("T.DateCreated") " ORDER BY "
-    REPORT_PERIOD_PARTS("T.DateCreated"),
-    PeriodSample().Text("filter", "AND T.TicketBoxID=").Integer("id", 1)};
+const SqlText kFilters[] = {kBoxIs, kCategoryIs, kOwnerIs};
 
 constexpr int kMinutesPerHour = 60;  // the averages are in minutes
 

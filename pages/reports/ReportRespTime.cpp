@@ -2,6 +2,8 @@
 // message's receipt and each live reply sent after it, shown in hours per period of receipt.
 #include "pages/reports/ReportRespTime.h"
 
+#include "pages/reports/ReportRespTime.sql.h"
+
 namespace {
 
 const CKindPeriodReport::Texts kTexts = {
@@ -12,23 +14,7 @@ const CKindPeriodReport::Texts kTexts = {
     "Response Time (Hours)",
 };
 
-const SqlText kFilters[] = {
-    "AND I.OriginalTicketBoxID=", "AND I.OriginalTicketCategoryID=", "AND O.AgentID="};
-
-// {auto}: the condition that leaves out automatic replies, or empty.
-const PeriodStatement kAverages{
-    "ReportRespTime.Averages",
-    "SELECT " REPORT_PERIOD_PARTS("I.DateReceived") ", AVG(DATEDIFF(second,I.DateReceived, "
-    "O.EmailDateTime)) FROM InboundMessages as I INNER JOIN OutboundMessages as O ON "
-    "I.InboundMessageID = O.ReplyToMsgID WHERE I.IsDeleted=0 AND O.IsDeleted=0 AND "
-    "O.ReplyToIDIsInbound=1 AND I.DateReceived BETWEEN ? AND ? {filter}{id} {auto} AND "
-    "OutboundMessageStateID!=1 AND OutboundMessageTypeID=3 AND O.EmailDateTime>I.DateReceived "
-    "GROUP BY " REPORT_PERIOD_PARTS("I.DateReceived") " ORDER BY "
-    REPORT_PERIOD_PARTS("I.DateReceived"),
-    PeriodSample()
-        .Text("filter", "AND I.OriginalTicketBoxID=")
-        .Integer("id", 1)
-        .Text("auto", "AND O.AgentID!=0")};
+const SqlText kFilters[] = {kBoxIs, kCategoryIs, kAgentIs};
 
 constexpr int kSecondsPerHour = 3600;  // the averages are in seconds
 
@@ -39,6 +25,6 @@ CReportRespTime::CReportRespTime(CISAPIData* request) : CKindPeriodReport(reques
 void CReportRespTime::WriteReport() {
     CSqlBuilder slots;
     // Replies of agent 0 are the engine's own automatic responses.
-    slots.Text("auto", m_includeAuto ? SqlText("") : SqlText("AND O.AgentID!=0"));
+    slots.Text("auto", m_includeAuto ? SqlText("") : kNoAutomatic);
     WriteAverages(kAverages, kFilters, slots, kSecondsPerHour);
 }

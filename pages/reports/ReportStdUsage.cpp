@@ -2,8 +2,6 @@
 // conditions as their total, so that the shares add up to 100.
 #include "pages/reports/ReportStdUsage.h"
 
-#include <tuple>
-
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
@@ -14,42 +12,6 @@
 namespace {
 
 constexpr const char* kTitle = "Standard Response Usage";
-
-using Stamp = TIMESTAMP_STRUCT;
-
-// {cat}{catId}: the category condition and its id, or two empty fills for every category.
-// {auto}: the condition that leaves out automatic replies, or empty.
-CSqlBuilder FilterSample() {
-    return CSqlBuilder()
-        .Text("cat", "AND S.StdResponseCatID=")
-        .Integer("catId", 1)
-        .Text("auto", " AND U.AgentID != 0");
-}
-
-const CStatement<int32_t(Stamp, Stamp)> kTotal{
-    "ReportStdUsage.Total",
-    "SELECT COUNT(*) FROM StandardResponseUsage as U INNER JOIN StandardResponses as S on "
-    "S.StandardResponseID = U.StandardResponseID WHERE U.DateUsed BETWEEN ? AND ? "
-    "{cat}{catId}{auto}",
-    FilterSample()};
-
-// Every response of the category, used or not; {where}{catId} picks the category.
-const CStatement<Usage(Stamp, Stamp)> kAllResponses{
-    "ReportStdUsage.AllResponses",
-    "SELECT Subject,StdResponseCatID, (SELECT Count(*) FROM StandardResponseUsage as U WHERE "
-    "StandardResponseID = S.StandardResponseID AND DateUsed BETWEEN ? AND ? {auto}) FROM "
-    "StandardResponses as S {where}{catId} ORDER BY 3 DESC, S.StandardResponseID",
-    CSqlBuilder()
-        .Text("auto", "AND U.AgentID != 0")
-        .Text("where", "WHERE S.StdResponseCatID=")
-        .Integer("catId", 1)};
-const CStatement<Usage(Stamp, Stamp)> kUsed{
-    "ReportStdUsage.Used",
-    "SELECT S.Subject, StdResponseCatID, COUNT(*) FROM StandardResponseUsage as U INNER JOIN "
-    "StandardResponses as S on S.StandardResponseID = U.StandardResponseID WHERE U.DateUsed "
-    "BETWEEN ? AND ? {cat}{catId}{auto} GROUP BY U.StandardResponseID, S.Subject, "
-    "StdResponseCatID ORDER BY COUNT(*) DESC, U.StandardResponseID",
-    FilterSample()};
 
 }  // namespace
 
@@ -113,9 +75,9 @@ void CReportStdUsage::WriteRows() {
     // Uses recorded for agent 0 are the engine's automatic replies.
     CSqlBuilder slots;
     const bool oneCategory = m_category >= 0;
-    slots.Text("auto", m_includeAuto ? SqlText("") : SqlText(" AND U.AgentID != 0"));
+    slots.Text("auto", m_includeAuto ? SqlText("") : kNoAutomatic);
     if (oneCategory)
-        slots.Text("cat", "AND S.StdResponseCatID=").Integer("catId", m_category);
+        slots.Text("cat", kCategoryIs).Integer("catId", m_category);
     else
         slots.Text("cat", "").Text("catId", "");
     const int total = kTotal.One(Db(), slots, m_start, m_end).value_or(0);
@@ -123,9 +85,9 @@ void CReportStdUsage::WriteRows() {
     std::vector<Usage> rows;
     if (m_allResponses) {
         CSqlBuilder all;
-        all.Text("auto", m_includeAuto ? SqlText("") : SqlText("AND U.AgentID != 0"));
+        all.Text("auto", m_includeAuto ? SqlText("") : kNoAutomatic);
         if (oneCategory)
-            all.Text("where", "WHERE S.StdResponseCatID=").Integer("catId", m_category);
+            all.Text("where", kWhereCategoryIs).Integer("catId", m_category);
         else
             all.Text("where", "").Text("catId", "");
         rows = kAllResponses.All(Db(), all, m_start, m_end);

@@ -3,50 +3,13 @@
 #include "pages/reports/ReportTicketBoxDetails.h"
 
 #include <optional>
-#include <tuple>
 
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/reports/ReportTicketBoxDetails.sql.h"
 #include "runtime/ISAPIData.h"
-
-namespace {
-
-// The counts per box and owner id, in the order of the names. One pass over an index gives the
-// detail lines, the box totals and the grand total: ids whose names the database holds equal
-// share a rank (boxRank by box name, ownerRank by box and owner name) and are summed into one
-// line. The tickets of a box that is gone count in the grand total only.
-struct BoxOwnerSums {
-    std::optional<int32_t> box;
-    std::optional<std::string> name;
-    std::optional<std::string> owner;
-    int32_t boxRank = 0;
-    int32_t ownerRank = 0;
-    int32_t open = 0;
-    int32_t closed = 0;
-    int32_t total = 0;
-    auto Columns() { return std::tie(box, name, owner, boxRank, ownerRank, open, closed, total); }
-};
-// {filter}{list}{close}: the listed boxes, or all three empty; {readable}: the tickets the
-// agent may read.
-const CStatement<BoxOwnerSums(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, IdSpan)> kSums{
-    "ReportTicketBoxDetails.Sums",
-    "SELECT tb.TicketBoxID, tb.Name, a.Name, DENSE_RANK() OVER (ORDER BY tb.Name), DENSE_RANK() "
-    "OVER (ORDER BY tb.Name, a.Name), x.OpenCount, x.ClosedCount, x.AllCount FROM (SELECT "
-    "t.TicketBoxID, t.OwnerID, SUM(CASE WHEN t.TicketStateID > 1 THEN 1 ELSE 0 END) AS "
-    "OpenCount, SUM(CASE WHEN t.TicketStateID = 1 THEN 1 ELSE 0 END) AS ClosedCount, COUNT(*) AS "
-    "AllCount FROM Tickets t WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = "
-    "0{filter}{list}{close}{readable} GROUP BY t.TicketBoxID, t.OwnerID) x LEFT OUTER JOIN "
-    "TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID LEFT OUTER JOIN Agents a ON x.OwnerID = "
-    "a.AgentID ORDER BY tb.Name, a.Name",
-    CSqlBuilder()
-        .Text("filter", " AND t.TicketBoxID IN (")
-        .Placeholders("list", 2)
-        .Text("close", ")")
-        .Text("readable", " AND t.TicketBoxID IN (1,2)")};
-
-}  // namespace
 
 void CReportTicketBoxDetails::ParseOptions() {
     m_request->GetURLInt("type", m_type, false);
@@ -66,7 +29,7 @@ void CReportTicketBoxDetails::WriteReport() {
     if (IsCSV()) WriteFile("TicketBox,Owner,Open,Closed,Total,Percent Closed\r\n");
     RequireCountAccess(kObjectTicketBox);
     CSqlBuilder slots;
-    const IdSpan listed = AddCountSlots(slots, " AND t.TicketBoxID IN (");
+    const IdSpan listed = AddCountSlots(slots, kBoxesIn);
     std::vector<TicketCountRow> details;
     std::vector<TicketCountRow> totals;
     TicketCountRow grand;
@@ -84,8 +47,7 @@ void CReportTicketBoxDetails::WriteReport() {
         if (details.empty() || sums.ownerRank != ownerRank) {
             details.push_back({});
             details.back().name = totals.back().name;
-            details.back().owner = sums.owner.value_or("");
-            details.back().ownerIsNull = !sums.owner;
+            details.back().owner = sums.owner;
             ownerRank = sums.ownerRank;
         }
         totals.back().Add(sums.open, sums.closed, sums.total);
@@ -94,9 +56,10 @@ void CReportTicketBoxDetails::WriteReport() {
 
     std::string previous;
     const int written = WriteLimitedRows(details, [&](const TicketCountRow& row) {
-        if (!previous.empty() && previous != row.name) WriteBoxTotal(previous, totals);
-        WriteLine(row.name, row.ownerIsNull ? "None" : row.owner, row, 0);
-        previous = row.name;
+        const std::string& box = *row.name;
+        if (!previous.empty() && previous != box) WriteBoxTotal(previous, totals);
+        WriteLine(box, row.owner.value_or("None"), row, 0);
+        previous = box;
     });
     if (written > 0) {
         WriteBoxTotal(previous, totals);
@@ -107,7 +70,7 @@ void CReportTicketBoxDetails::WriteReport() {
 void CReportTicketBoxDetails::WriteBoxTotal(const std::string& box,
                                             const std::vector<TicketCountRow>& totals) {
     for (const TicketCountRow& row : totals)
-        if (row.name == box) WriteLine(box + " Total", "", row, 1);
+        if (*row.name == box) WriteLine(box + " Total", "", row, 1);
 }
 
 void CReportTicketBoxDetails::WriteLine(const std::string& box, const std::string& owner,

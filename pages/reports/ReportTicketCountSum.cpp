@@ -4,6 +4,7 @@
 
 #include "foundation/BaseUtils.h"
 #include "foundation/XMLDocument.h"
+#include "pages/reports/ReportTicketCountSum.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -20,26 +21,21 @@ struct Grouping {
 // By grouping: ticket box, ticket category, owner.
 const Grouping kGroupings[] = {
     {"Ticket Count Summary by TicketBox",
-     {false, " tb.Name, '',", "t.TicketBoxID, ", " GROUP BY t.TicketBoxID",
-      " AND t.TicketBoxID IN (", "INNER JOIN TicketBoxes tb ON x.TicketBoxID=tb.TicketBoxID",
-      "GROUP BY tb.Name ORDER BY tb.Name"},
-     {false, " 'Grand Total', ' ',", "", "", " AND t.TicketBoxID IN (", "", ""},
+     {false, kBoxColumns, kBoxIds, kBoxGroupBy, kBoxFilter, kBoxJoins, kBoxRest},
+     {false, kGrandTotalColumns, "", "", kBoxFilter, "", ""},
      "All TicketBoxes",
      "Multiple TicketBoxes",
      "TicketBox,Open,Closed,Total,Percent Closed\r\n"},
     {"Ticket Count Summary by Ticket Category",
-     {false, " tc.Description, '',", "t.TicketCategoryID, ", " GROUP BY t.TicketCategoryID",
-      " AND t.TicketCategoryID IN (",
-      "INNER JOIN TicketCategories tc ON x.TicketCategoryID=tc.TicketCategoryID",
-      "GROUP BY tc.Description ORDER BY tc.Description"},
-     {false, " 'Grand Total', ' ',", "", "", " AND t.TicketCategoryID IN (", "", ""},
+     {false, kCategoryColumns, kCategoryIds, kCategoryGroupBy, kCategoryFilter, kCategoryJoins,
+      kCategoryRest},
+     {false, kGrandTotalColumns, "", "", kCategoryFilter, "", ""},
      "All Ticket Categories",
      "Multiple Ticket Categories",
      "Ticket Category,Open,Closed,Total,Percent Closed\r\n"},
     {"Ticket Count Summary by Owner",
-     {false, " a.Name, '',", "t.OwnerID, ", " GROUP BY t.OwnerID", " AND t.OwnerID IN (",
-      "LEFT OUTER JOIN Agents a ON x.OwnerID=a.AgentID", "GROUP BY a.Name ORDER BY a.Name"},
-     {false, " 'Grand Total', ' ',", "", "", " AND t.OwnerID IN (", "", ""},
+     {false, kOwnerColumns, kOwnerIds, kOwnerGroupBy, kOwnerFilter, kOwnerJoins, kOwnerRest},
+     {false, kGrandTotalColumns, "", "", kOwnerFilter, "", ""},
      "All Owners",
      "Multiple Owners",
      "Owner,Open,Closed,Total,Percent Closed\r\n"}};
@@ -73,7 +69,7 @@ void CReportTicketCountSum::WriteReport() {
 
     const int written = WriteLimitedRows(groups, [&](const TicketCountRow& row) {
         // Tickets without an owner have no agent's name.
-        WriteCountLine({{"Name", row.nameIsNull ? "None" : row.name}}, row, 0);
+        WriteCountLine({{"Name", row.name.value_or("None")}}, row, 0);
     });
     if (written > 0)
         for (const TicketCountRow& row : grand) WriteCountLine({{"Name", "Grand Total"}}, row, 2);

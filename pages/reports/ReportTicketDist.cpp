@@ -3,7 +3,6 @@
 #include "pages/reports/ReportTicketDist.h"
 
 #include <optional>
-#include <tuple>
 
 #include "db/Statement.h"
 #include "domain/TicketReadRule.h"
@@ -11,6 +10,7 @@
 #include "foundation/ORVString.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
+#include "pages/reports/ReportTicketDist.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -32,28 +32,7 @@ const Grouping& Of(TicketGrouping grouping) {
     return ForGrouping(kGroupings, grouping);
 }
 
-// The grouping's column, in the order of TicketGrouping.
-const CColumnList kGroupColumns{"Tickets.TicketBoxID", "Tickets.TicketCategoryID",
-                                "Tickets.OwnerID"};
-
-struct GroupCount {
-    std::optional<int32_t> id;  // NULL: no group, never listed
-    int32_t count = 0;
-    auto Columns() { return std::tie(id, count); }
-};
-
-// {state}{stateId}: the state's condition, and for a single state its id.
-CSqlBuilder CountSample() {
-    return CSqlBuilder()
-        .Column("by", kGroupColumns, 0)
-        .Text("state", " AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=")
-        .Integer("stateId", 3);
-}
-// Only the tickets the agent may read count ({readable}).
-const CStatement<GroupCount(SqlValues)> kCount{
-    "ReportTicketDist.Count",
-    "SELECT {by}, COUNT(*) FROM Tickets WHERE 1=1{readable}{state}{stateId} GROUP BY {by}",
-    CountSample().Text("readable", "")};
+const CColumnList kGroupColumns{kByTicketBox, kByCategory, kByOwner};
 
 }  // namespace
 
@@ -92,23 +71,16 @@ std::map<int, int> CReportTicketDist::CountTickets() {
     switch (m_ticketState) {
         case -1:
             // Every ticket, in the trash or not; unsaved new tickets are no tickets yet.
-            slots.Text("stateId", "").Text("state", " AND Tickets.IsDeleted IN (0,1)");
+            slots.Text("stateId", "").Text("state", kEveryTicket);
             break;
         case 2:
-            slots.Text("stateId", "")
-                .Text("state", byOwner ? SqlText(" AND Tickets.IsDeleted=0 AND "
-                                                 "Tickets.TicketStateID=2")
-                                       : SqlText(" AND Tickets.IsDeleted=0 AND "
-                                                 "((Tickets.TicketStateID > 1 AND "
-                                                 "Tickets.TicketStateID < 5) OR "
-                                                 "Tickets.TicketStateID = 6) "));
+            slots.Text("stateId", "").Text("state", byOwner ? kOwnedOpen : kOpen);
             break;
         case 5:
-            slots.Text("stateId", "").Text("state", " AND Tickets.IsDeleted=1");
+            slots.Text("stateId", "").Text("state", kTrashed);
             break;
         default:
-            slots.Text("state", " AND Tickets.IsDeleted=0 AND Tickets.TicketStateID=")
-                .Integer("stateId", m_ticketState);
+            slots.Text("state", kStateIs).Integer("stateId", m_ticketState);
             break;
     }
     const CSqlFragment readable = ReadableTickets(SessionReader());

@@ -4,7 +4,6 @@
 #include "pages/reports/ReportTicketsOpen.h"
 
 #include <optional>
-#include <tuple>
 
 #include "db/Statement.h"
 #include "domain/TicketReadRule.h"
@@ -19,14 +18,12 @@
 
 namespace {
 
-// What differs between the three groupings.
+// What differs between the three groupings (the pieces are those of the statement file).
 struct Grouping {
     const char* title;
     SqlText groupColumn;
     SqlText idColumn;
-    SqlText idFilter;  // " AND " idColumn " IN ("
-    // The counted groups ("x") joined to their names, kept when the name's row is gone: such
-    // tickets count in the grand total only, unless `matched` says the group stands without it.
+    SqlText idFilter;
     SqlText groupJoin;
     SqlText matched;
     const char* all;
@@ -37,22 +34,18 @@ struct Grouping {
 
 // By grouping: ticket box, ticket category, owner.
 const Grouping kGroupings[] = {
-    {"Open Tickets by TicketBox", "tb.Name", "t.TicketBoxID", " AND t.TicketBoxID IN (",
-     "LEFT OUTER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ", "tb.TicketBoxID",
+    {"Open Tickets by TicketBox", kBoxName, kBoxId, kBoxFilter, kBoxJoin, kBoxMatched,
      "All TicketBoxes", "Multiple TicketBoxes",
      "TicketBox,ID,Subject,Created,State,Notes,Updated,Category,Owner,Days Created,Days "
      "Updated",
      "TicketBox"},
-    {"Open Tickets by Ticket Category", "tc.Description", "t.TicketCategoryID",
-     " AND t.TicketCategoryID IN (",
-     "LEFT OUTER JOIN TicketCategories tc ON x.GroupID=tc.TicketCategoryID ", "tc.TicketCategoryID",
-     "All Ticket Categories", "Multiple Ticket Categories",
+    {"Open Tickets by Ticket Category", kCategoryName, kCategoryId, kCategoryFilter, kCategoryJoin,
+     kCategoryMatched, "All Ticket Categories", "Multiple Ticket Categories",
      "Category,ID,Subject,Created,State,Notes,Updated,TicketBox,Owner,Days Created,Days "
      "Updated",
      "Category"},
-    // Tickets of an owner who is no agent are the group "None".
-    {"Open Tickets by Owner", "a.Name", "t.OwnerID", " AND t.OwnerID IN (",
-     "LEFT OUTER JOIN Agents a ON x.GroupID = a.AgentID ", "1", "All Owners", "Multiple Owners",
+    {"Open Tickets by Owner", kOwnerName, kOwnerId, kOwnerFilter, kOwnerJoin, kOwnerMatched,
+     "All Owners", "Multiple Owners",
      "Owner,ID,Subject,Created,State,Notes,Updated,TicketBox,Category,Days Created,Days "
      "Updated",
      "Owner"}};
@@ -60,91 +53,6 @@ const Grouping kGroupings[] = {
 const Grouping& Of(TicketGrouping grouping) {
     return ForGrouping(kGroupings, grouping);
 }
-
-// The conditions every statement shares: the open tickets created in the range and that the
-// agent may read ({readable}, domain/TicketReadRule.h).
-#define OPEN_CONDITIONS                                                                       \
-    "WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0 AND t.TicketStateID > 1{filter}" \
-    "{list}{close}{readable} "
-
-using Stamp = TIMESTAMP_STRUCT;
-
-// A sample of every slot of the statements below.
-CSqlBuilder SlotSample() {
-    return CSqlBuilder()
-        .Text("groupColumn", "tb.Name")
-        .Text("idColumn", "t.TicketBoxID")
-        .Text("groupJoin", "LEFT OUTER JOIN TicketBoxes tb ON x.GroupID=tb.TicketBoxID ")
-        .Text("matched", "tb.TicketBoxID")
-        .Text("filter", " AND t.TicketBoxID IN (")
-        .Placeholders("list", 2)
-        .Text("close", ")")
-        .Text("readable",
-              " AND t.TicketCategoryID IN (SELECT TicketCategoryID FROM "
-              "AgentTicketCategories WHERE AgentID = ?)")
-        .Integer("top", 251);
-}
-
-// The open tickets per group id, in the order of the groups' names; ids whose names the
-// database holds equal share a rank. One pass over an index gives the group totals, the grand
-// total and which groups hold the tickets the listing needs.
-struct GroupIdCount {
-    int32_t id = 0;
-    std::optional<int32_t> matched;
-    std::optional<std::string> name;
-    int32_t rank = 0;
-    int32_t count = 0;
-    auto Columns() { return std::tie(id, matched, name, rank, count); }
-};
-const CStatement<GroupIdCount(Stamp, Stamp, IdSpan, SqlValues)> kGroupIds{
-    "ReportTicketsOpen.GroupIds",
-    "SELECT x.GroupID, {matched}, {groupColumn}, DENSE_RANK() OVER (ORDER BY {groupColumn}), "
-    "x.TicketCount FROM (SELECT {idColumn} AS GroupID, COUNT(1) AS TicketCount FROM Tickets "
-    "t " OPEN_CONDITIONS "GROUP BY {idColumn}) x {groupJoin}ORDER BY {groupColumn}",
-    SlotSample()};
-
-struct DetailRow {
-    std::optional<std::string> box;
-    int32_t ticketId = 0;
-    std::optional<std::string> subject;
-    std::optional<TIMESTAMP_STRUCT> created;
-    std::optional<std::string> state;
-    int32_t notes = 0;
-    std::optional<TIMESTAMP_STRUCT> updated;  // a read mark is no update of the ticket
-    std::optional<std::string> category;
-    std::optional<std::string> owner;
-    std::optional<int32_t> daysCreated;
-    std::optional<int32_t> daysUpdated;
-    auto Columns() {
-        return std::tie(box, ticketId, subject, created, state, notes, updated, category, owner,
-                        daysCreated, daysUpdated);
-    }
-};
-// The tickets of the listing are chosen first from the narrow columns alone (an index holds
-// them), then read whole; the order is the same both times. {list} holds the ids of the first
-// groups only, as many as hold the rows wanted, so that no statement sorts every open ticket.
-#define LAST_UPDATE                                                                             \
-    "(SELECT TOP 1 (DateTime) FROM TicketHistory WHERE TicketID=t.TicketID AND TicketActionID " \
-    "<> 9 AND TicketActionID <> 12 ORDER BY DateTime DESC)"
-#define DETAIL_JOINS                                                                           \
-    "INNER JOIN TicketBoxes tb ON t.TicketBoxID=tb.TicketBoxID INNER JOIN TicketStates ts ON " \
-    "t.TicketStateID=ts.TicketStateID INNER JOIN TicketCategories tc ON "                      \
-    "t.TicketCategoryID=tc.TicketCategoryID LEFT OUTER JOIN Agents a ON t.OwnerID = "          \
-    "a.AgentID "
-const CStatement<DetailRow(Stamp, Stamp, IdSpan, SqlValues)> kDetails{
-    "ReportTicketsOpen.Details",
-    "SELECT tb.Name, t.TicketID, t.Subject, t.DateCreated, ts.Description, (SELECT COUNT(1) FROM "
-    "TicketNotes WHERE TicketID=t.TicketID), " LAST_UPDATE
-    ", tc.Description, a.Name, "
-    "DATEDIFF(day, t.DateCreated, getdate()), DATEDIFF(day, " LAST_UPDATE
-    ", getdate()) FROM "
-    "Tickets t INNER JOIN (SELECT TOP {top} t.TicketID FROM Tickets t " DETAIL_JOINS OPEN_CONDITIONS
-    "ORDER BY {groupColumn}, t.TicketID) chosen ON t.TicketID=chosen.TicketID " DETAIL_JOINS
-    "ORDER BY {groupColumn}, t.TicketID",
-    SlotSample()};
-#undef DETAIL_JOINS
-#undef LAST_UPDATE
-#undef OPEN_CONDITIONS
 
 std::string DateTimeText(const std::optional<TIMESTAMP_STRUCT>& when) {
     CORVString text;
@@ -199,7 +107,7 @@ CSqlBuilder CReportTicketsOpen::Slots(size_t listed, int top) {
         .Integer("top", top)
         .Fragment("readable", ReadableFragment());
     if (listed > 0)
-        slots.Text("filter", g.idFilter).Placeholders("list", listed).Text("close", ")");
+        slots.Text("filter", g.idFilter).Placeholders("list", listed).Text("close", kClose);
     else
         slots.Text("filter", "").Text("list", "").Text("close", "");
     return slots;
@@ -207,7 +115,7 @@ CSqlBuilder CReportTicketsOpen::Slots(size_t listed, int top) {
 
 const CSqlFragment& CReportTicketsOpen::ReadableFragment() {
     if (!m_readable)
-        m_readable = ReadableTickets(SessionReader(), {"t.TicketBoxID", "t.TicketCategoryID"});
+        m_readable = ReadableTickets(SessionReader(), {kReadBoxColumn, kReadCategoryColumn});
     return *m_readable;
 }
 

@@ -100,15 +100,6 @@ void CReport::CloseFile() {
 
 // Summary periods ---------------------------------------------------------------------------------
 
-CSqlBuilder PeriodSample() {
-    return CSqlBuilder()
-        .Integer("month", 1)
-        .Integer("week", 0)
-        .Integer("day", 1)
-        .Integer("hour", 0)
-        .Integer("dw", 1);
-}
-
 void CReport::AddPeriodSlots(CSqlBuilder& slots) const {
     // Flags of month, week, day, hour and weekday; the year is always a part.
     static const int kFlags[][5] = {

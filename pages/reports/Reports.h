@@ -54,8 +54,10 @@ void AddChartRow(CXMLDocument& doc, int index, const std::string& label,
                  const std::vector<std::string>& values, bool quotesEscaped);
 
 // The date parts of a summary period: a row of a per-period statement has them, then the value.
-// The parts a period does not use are multiplied by a zero flag ({month}, {week}, {day}, {hour},
-// {dw}), so they are 0 and group nothing apart; the column count stays the same for every period.
+// The statement selects DATEPART(year, ...) and the month, week, day, hour and weekday parts each
+// multiplied by its flag ({month}, {week}, {day}, {hour}, {dw}), and groups and orders by those
+// six columns (by position): the parts a period does not use are 0 and group nothing apart, and
+// the column count stays the same for every period.
 struct PeriodParts {
     int32_t year = 0, month = 0, week = 0, day = 0, hour = 0, weekday = 0;
 };
@@ -68,13 +70,6 @@ struct PeriodRow {
     }
 };
 using PeriodStatement = CStatement<PeriodRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)>;
-// The period's date parts over a column, for the select list, GROUP BY and ORDER BY alike.
-#define REPORT_PERIOD_PARTS(column)                                                                \
-    "DATEPART(year," column "),DATEPART(month," column ")*{month},DATEPART(week," column           \
-    ")*{week},DATEPART(day," column ")*{day},DATEPART(hour," column ")*{hour},DATEPART(dw," column \
-    ")*{dw}"
-// The period flags filled for the day period, for a statement's sample.
-CSqlBuilder PeriodSample();
 
 // The choices the report forms and the schedule form offer from the database, in display order,
 // texts as stored: a message source without a description is named by its address, user and
@@ -122,7 +117,7 @@ public:
     static std::string CsvLine(const std::vector<std::string>& fields);
     const std::string& TempPath() const { return m_csv.Path(); }
 
-    // Fills the period flags of REPORT_PERIOD_PARTS for the summary period; an unknown period
+    // Fills the period flags of a per-period statement for the summary period; an unknown period
     // throws 771.
     void AddPeriodSlots(CSqlBuilder& slots) const;
     // The label of the period m_period.
@@ -272,9 +267,9 @@ protected:
         } reset{Db()};
         return statement.All(Db(), slots, args...);
     }
-    // The rows of a per-period report: the statement (its period parts from
-    // REPORT_PERIOD_PARTS) runs over the date range with the given slots and the period's
-    // flags; valueText formats the value of a row.
+    // The rows of a per-period report: the statement (with the period parts of PeriodRow) runs
+    // over the date range with the given slots and the period's flags; valueText formats the
+    // value of a row.
     void WritePeriodRows(const PeriodStatement& statement, CSqlBuilder slots,
                          const std::function<std::string(int value)>& valueText);
 

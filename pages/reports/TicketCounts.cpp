@@ -2,52 +2,14 @@
 #include "pages/reports/TicketCounts.h"
 
 #include <optional>
-#include <tuple>
 
 #include "db/Statement.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/reports/TicketCounts.sql.h"
 #include "runtime/ISAPIData.h"
-
-namespace {
-
-struct Sums {
-    std::optional<std::string> name;
-    std::optional<std::string> owner;
-    int32_t open = 0;  // sums over no rows (the grand total of an empty range) are NULL: 0
-    int32_t closed = 0;
-    int32_t total = 0;
-    auto Columns() { return std::tie(name, owner, open, closed, total); }
-};
-
-// {top}{topCount}: "TOP " and the count, or both empty; {filter}{list}{close}: the listed ids'
-// condition, or all three empty; {readable}: the tickets the agent may read. The rest are the
-// shape's texts.
-const CStatement<Sums(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, IdSpan)> kCounts{
-    "TicketCounts.Sums",
-    "SELECT {top}{topCount}{columns} SUM(x.OpenCount), SUM(x.ClosedCount), SUM(x.AllCount) FROM "
-    "(SELECT {ids}SUM(CASE WHEN t.TicketStateID > 1 THEN 1 ELSE 0 END) AS OpenCount, SUM(CASE "
-    "WHEN t.TicketStateID = 1 THEN 1 ELSE 0 END) AS ClosedCount, COUNT(*) AS AllCount FROM "
-    "Tickets t WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0{filter}{list}{close}"
-    "{readable}{groupBy}) x {joins} {rest}",
-    CSqlBuilder()
-        .Text("top", "TOP ")
-        .Integer("topCount", 251)
-        .Text("columns", " tb.Name, a.Name,")
-        .Text("ids", "t.TicketBoxID, t.OwnerID, ")
-        .Text("filter", " AND t.TicketBoxID IN (")
-        .Placeholders("list", 2)
-        .Text("close", ")")
-        .Text("readable", " AND t.TicketBoxID IN (1,2)")
-        .Text("groupBy", " GROUP BY t.TicketBoxID, t.OwnerID")
-        .Text("joins",
-              "INNER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID LEFT OUTER JOIN "
-              "Agents a ON x.OwnerID = a.AgentID")
-        .Text("rest", "GROUP BY tb.Name, a.Name ORDER BY tb.Name, a.Name")};
-
-}  // namespace
 
 void TicketCountRow::Add(int moreOpen, int moreClosed, int moreTotal) {
     open += moreOpen;
@@ -82,19 +44,19 @@ void CTicketCountReport::RequireCountAccess(int objectType) {
 IdSpan CTicketCountReport::AddCountSlots(CSqlBuilder& slots, SqlText filter) {
     const bool listed = m_selected != -1 && !m_ids.empty();
     if (listed)
-        slots.Text("filter", filter).Placeholders("list", m_ids.size()).Text("close", ")");
+        slots.Text("filter", filter).Placeholders("list", m_ids.size()).Text("close", kClose);
     else
         slots.Text("filter", "").Text("list", "").Text("close", "");
     // The agent goes into the text as a number: the statement takes no values of its own.
     slots.Fragment("readable",
-                   ReadableTickets(SessionReader(), {"t.TicketBoxID", "t.TicketCategoryID"}, true));
+                   ReadableTickets(SessionReader(), {kBoxColumn, kCategoryColumn}, true));
     return listed ? IdSpan(m_ids) : IdSpan();
 }
 
 std::vector<TicketCountRow> CTicketCountReport::FetchCounts(const TicketCountShape& shape) {
     CSqlBuilder slots;
     if (shape.top)
-        slots.Text("top", "TOP ").Integer("topCount", TopCount());
+        slots.Text("top", kTop).Integer("topCount", TopCount());
     else
         slots.Text("top", "").Text("topCount", "");
     const IdSpan ids = AddCountSlots(slots, shape.filter);
@@ -107,10 +69,8 @@ std::vector<TicketCountRow> CTicketCountReport::FetchCounts(const TicketCountSha
     std::vector<TicketCountRow> rows;
     for (const Sums& sums : kCounts.All(Db(), slots, m_start, m_end, ids)) {
         TicketCountRow row;
-        row.nameIsNull = !sums.name;
-        row.ownerIsNull = !sums.owner;
-        row.name = sums.name.value_or("");
-        row.owner = sums.owner.value_or("");
+        row.name = sums.name;
+        row.owner = sums.owner;
         row.Add(sums.open, sums.closed, sums.total);
         rows.push_back(std::move(row));
     }

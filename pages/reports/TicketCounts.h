@@ -3,6 +3,7 @@
 // closed, per group and in total.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,10 +24,10 @@ struct TicketCountShape {
 };
 
 struct TicketCountRow {
-    std::string name;   // the group's name
-    std::string owner;  // the details report's second grouping column
-    bool nameIsNull = false;
-    bool ownerIsNull = false;
+    // The group's name and the details report's second grouping column; none where the
+    // group's row is gone (tickets of an owner who is no agent).
+    std::optional<std::string> name;
+    std::optional<std::string> owner;
     int open = 0;
     int closed = 0;
     int total = 0;

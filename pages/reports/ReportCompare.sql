@@ -1,0 +1,12 @@
+-- A count of sent messages; no id (NULL) means sent by no ticket box or agent, never listed.
+-- row SentCount(std::optional<int32_t> id, int32_t count = 0)
+
+-- The counted objects' column ({by}).
+-- piece kByTicketBox: "OriginalTicketBoxID"
+-- piece kByAgent: "AgentID"
+
+-- kSent "ReportCompare.Sent": SentCount(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT)
+-- fill by: OriginalTicketBoxID
+SELECT {by}, COUNT(*) FROM OutboundMessages
+    WHERE IsDeleted=0 AND OutboundMessageStateID>1 AND EmailDateTime BETWEEN ? AND ?
+    GROUP BY {by};

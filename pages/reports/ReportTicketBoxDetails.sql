@@ -1,0 +1,27 @@
+-- The counts per box and owner id, in the order of the names. One pass over an index gives the
+-- detail lines, the box totals and the grand total: ids whose names the database holds equal
+-- share a rank (boxRank by box name, ownerRank by box and owner name) and are summed into one
+-- line. The tickets of a box that is gone count in the grand total only.
+-- row BoxOwnerSums(std::optional<int32_t> box, std::optional<std::string> name,
+--     std::optional<std::string> owner, int32_t boxRank = 0, int32_t ownerRank = 0,
+--     int32_t open = 0, int32_t closed = 0, int32_t total = 0)
+
+-- The head of the listed boxes' condition ({filter}).
+-- piece kBoxesIn: " AND t.TicketBoxID IN ("
+
+-- {filter}{list}{close}: the listed boxes, or all three empty; {readable}: the tickets the
+-- agent may read.
+-- kSums "ReportTicketBoxDetails.Sums": BoxOwnerSums(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, IdSpan)
+-- fill filter: AND t.TicketBoxID IN (
+-- fill list: ?,?
+-- fill close: )
+-- fill readable: AND t.TicketBoxID IN (1,2)
+SELECT tb.TicketBoxID, tb.Name, a.Name, DENSE_RANK() OVER (ORDER BY tb.Name),
+    DENSE_RANK() OVER (ORDER BY tb.Name, a.Name), x.OpenCount, x.ClosedCount, x.AllCount
+    FROM (SELECT t.TicketBoxID, t.OwnerID,
+        SUM(CASE WHEN t.TicketStateID > 1 THEN 1 ELSE 0 END) AS OpenCount,
+        SUM(CASE WHEN t.TicketStateID = 1 THEN 1 ELSE 0 END) AS ClosedCount, COUNT(*) AS AllCount
+        FROM Tickets t WHERE t.DateCreated BETWEEN ? AND ? AND t.IsDeleted = 0
+        {filter}{list}{close} {readable} GROUP BY t.TicketBoxID, t.OwnerID) x
+    LEFT OUTER JOIN TicketBoxes tb ON x.TicketBoxID = tb.TicketBoxID
+    LEFT OUTER JOIN Agents a ON x.OwnerID = a.AgentID ORDER BY tb.Name, a.Name;
