@@ -41,7 +41,7 @@ void ExpectIndexFindsWhatLikeFinds(Installation& world, const IndexedColumn& c,
     EXPECT_EQ(world.Count(from + like + " AND " + indexed), byLike) << c.table << " " << word;
 }
 
-// Words the column holds: a four-character piece of a few of its values.
+// Words the column holds: four characters from each of a few of its values.
 std::vector<std::string> WordsOf(Installation& world, const IndexedColumn& c) {
     char value[512] = {};
     SQLLEN length = 0;
