@@ -590,8 +590,9 @@ private:
 class CArchiveFile::CPacker {
 public:
     explicit CPacker(CArchiveFile& owner) : m_owner(owner) {
+        // Compressing costs about twice the reading, so every core but the reader's takes a share.
         const unsigned cores = std::thread::hardware_concurrency();
-        const unsigned count = std::clamp(cores / 2, 1u, 3u);
+        const unsigned count = std::max(cores, 2u) - 1;
         for (unsigned i = 0; i < count; ++i) m_threads.emplace_back([this] { Run(); });
     }
     ~CPacker() {

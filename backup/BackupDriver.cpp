@@ -300,11 +300,15 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
     MaintReport_t report;
     try {
         CDbTransaction transaction(q);
-        // A whole restore rewrites every ticket: the counts are counted once at the end.
+        // A whole restore rewrites every ticket: the counts are counted once at the end, and the
+        // text indexes built once.
         const bool recount = archive.ClearedTarget() && SuspendCounts(q);
+        const std::vector<std::string> textTriggers =
+            archive.ClearedTarget() ? SuspendTextIndexes(q) : std::vector<std::string>{};
         report = work(q, archive, counter, argument);
         if (report.outcome == kMaintOk) {
             if (recount) RecountCounts(q);
+            RebuildTextIndexes(q, textTriggers);
             FollowObjects(q, archive);
             if (finish) finish(q);
             if (archive.DeferIdentity())

@@ -81,6 +81,33 @@ void CreateExtension(CODBCQuery& q, const char* sql) {
     }
 }
 
+// The names and definitions a catalogue query answers; argument fills its one parameter, if any.
+// A definition cut at the buffer's end would make another object: that one is left out.
+std::vector<std::pair<std::string, std::string>> Definitions(CODBCConn& conn, const char* sql,
+                                                             const char* argument) {
+    std::vector<std::pair<std::string, std::string>> found;
+    COdbcStmt stmt;
+    if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(515, "");
+    SQLLEN argumentLength = SQL_NTS;
+    if (argument)
+        SQLBindParameter(stmt.Get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 128, 0,
+                         const_cast<char*>(argument), 0, &argumentLength);
+    if (!SQL_SUCCEEDED(SQLExecDirect(stmt.Get(), (SQLCHAR*)sql, SQL_NTS))) {
+        ODBCError_t error;
+        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        throw error;
+    }
+    while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
+        char name[256] = {}, definition[4096] = {};
+        SQLLEN nameLength = 0, definitionLength = 0;
+        SQLGetData(stmt.Get(), 1, SQL_C_CHAR, name, sizeof name, &nameLength);
+        SQLGetData(stmt.Get(), 2, SQL_C_CHAR, definition, sizeof definition, &definitionLength);
+        if (definitionLength >= SQLLEN(sizeof definition) - 1) continue;
+        found.emplace_back(name, definition);
+    }
+    return found;
+}
+
 }  // namespace
 
 int CreateSchema(CODBCQuery& q) {
@@ -152,6 +179,36 @@ void RecountCounts(CODBCQuery& q) {
     }
 }
 
+std::vector<std::string> SuspendTextIndexes(CODBCQuery& q) {
+    if (q.GetConnection()->GetDialect() != SqlDialect::SQLite) return {};
+    // The triggers the catalogue makes for each text index are named TR_<table>_Text_<change>.
+    const auto found = Definitions(*q.GetConnection(),
+                                   "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' "
+                                   "AND name LIKE 'TR!_%!_Text!_%' ESCAPE '!'",
+                                   nullptr);
+    std::vector<std::string> statements;
+    for (const auto& [name, definition] : found) {
+        RunUnchanged(*q.GetConnection(), ("DROP TRIGGER \"" + name + "\"").c_str());
+        statements.push_back(definition);
+    }
+    return statements;
+}
+
+void RebuildTextIndexes(CODBCQuery& q, const std::vector<std::string>& triggers) {
+    if (triggers.empty()) return;
+    const auto indexes = Definitions(*q.GetConnection(),
+                                     "SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+                                     "AND sql LIKE 'CREATE VIRTUAL TABLE % USING fts5(%'",
+                                     nullptr);
+    for (const auto& index : indexes) {
+        const std::string& name = index.first;
+        RunUnchanged(
+            *q.GetConnection(),
+            ("INSERT INTO \"" + name + "\" (\"" + name + "\") VALUES ('rebuild')").c_str());
+    }
+    CreateIndexes(q, triggers);
+}
+
 std::vector<std::string> DropSecondaryIndexes(CODBCQuery& q, const char* table) {
     const SqlDialect dialect = q.GetConnection()->GetDialect();
     const char* sql = nullptr;
@@ -165,29 +222,7 @@ std::vector<std::string> DropSecondaryIndexes(CODBCQuery& q, const char* table) 
             "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
             "COLLATE NOCASE AND sql IS NOT NULL AND sql NOT LIKE 'CREATE UNIQUE%'";
     if (!sql) return {};
-    std::vector<std::pair<std::string, std::string>> found;
-    {
-        CODBCConn& conn = *q.GetConnection();
-        COdbcStmt stmt;
-        if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(515, "");
-        SQLLEN tableLength = SQL_NTS;
-        SQLBindParameter(stmt.Get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 128, 0,
-                         const_cast<char*>(table), 0, &tableLength);
-        if (!SQL_SUCCEEDED(SQLExecDirect(stmt.Get(), (SQLCHAR*)sql, SQL_NTS))) {
-            ODBCError_t error;
-            FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
-            throw error;
-        }
-        while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
-            char name[256] = {}, definition[4096] = {};
-            SQLLEN nameLength = 0, definitionLength = 0;
-            SQLGetData(stmt.Get(), 1, SQL_C_CHAR, name, sizeof name, &nameLength);
-            SQLGetData(stmt.Get(), 2, SQL_C_CHAR, definition, sizeof definition, &definitionLength);
-            // A definition cut at the buffer's end would make another index: leave that one be.
-            if (definitionLength >= SQLLEN(sizeof definition) - 1) continue;
-            found.emplace_back(name, definition);
-        }
-    }
+    const auto found = Definitions(*q.GetConnection(), sql, table);
     std::vector<std::string> statements;
     for (const auto& [name, definition] : found) {
         // PostgreSQL names the index quoted where it must be; SQLite gives the bare name.

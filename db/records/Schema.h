@@ -25,6 +25,14 @@ void SyncIdentity(CODBCQuery& query, const char* table, const char* key);
 bool SuspendCounts(CODBCQuery& query);
 void RecountCounts(CODBCQuery& query);
 
+// SQLite's text indexes are kept by triggers that flush the index at the end of every statement;
+// a transaction that writes whole tables (a restore) stops them and has each index built once
+// from its table at its end, with the same contents. SuspendTextIndexes answers the statements
+// that make the triggers again (none on PostgreSQL, whose indexes need no upkeep of ours);
+// RebuildTextIndexes fills the indexes and runs them. Both belong to the caller's transaction.
+std::vector<std::string> SuspendTextIndexes(CODBCQuery& query);
+void RebuildTextIndexes(CODBCQuery& query, const std::vector<std::string>& triggers);
+
 // The indexes of a table that a bulk load may build once at its end instead of row by row: those
 // that enforce no key and no uniqueness (so a duplicate row still fails alone). Dropped in the
 // caller's transaction, which gets them back if it rolls back; the answer holds the statements
