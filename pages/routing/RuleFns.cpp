@@ -7,7 +7,6 @@
 #include <cstring>
 #include <set>
 
-#include "db/records/RecordIO.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
