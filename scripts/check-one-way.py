@@ -84,7 +84,6 @@ RULES = [
             "pages/routing/AutoResponses.h",
             "pages/routing/AutomationRulePage.cpp",
             "pages/routing/RoutingRules.h",
-            "pages/routing/RuleFns.cpp",
             "pages/routing/WmAlerts.h",
             "pages/tickets/ChangeTicket.cpp",
             "pages/tickets/TicketNotes.h",

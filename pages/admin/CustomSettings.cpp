@@ -85,23 +85,7 @@ const char* const kHourAttributes[] = {"HrStart", "MinStart", "AmPmStart",
 const char* const kHourFields[] = {"HrStart", "MinStart", "AmPmStart",
                                    "HrEnd",   "MinEnd",   "AmPMEnd"};
 
-struct DayHours {
-    int32_t id = 0;
-    std::array<int32_t, 6> values{};
-    auto Columns() {
-        return std::tie(id, values[0], values[1], values[2], values[3], values[4], values[5]);
-    }
-};
-// The system-wide row of a day (TypeID 0, ActualID 0).
-const CStatement<DayHours(int32_t)> kDay{
-    "CustomSettings.Day",
-    "SELECT OfficeHourID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm FROM OfficeHours "
-    "WHERE TypeID=0 AND ActualID=0 AND DayID=?"};
-
 const CColumnList kAgentSettings{"CloseTicket", "RouteToInbox"};
-const CStatement<void(int32_t, int32_t)> kSetAgentSetting{
-    "CustomSettings.SetAgentSetting", "UPDATE Agents SET {column}=? WHERE AgentID=?",
-    CSqlBuilder().Column("column", kAgentSettings, 0)};
 
 }  // namespace
 

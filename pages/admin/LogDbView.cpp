@@ -63,39 +63,6 @@ std::vector<int> ComponentTypes(int component) {
     }
 }
 
-#define LOG_ROWS_SQL                                                                          \
-    "SELECT L.LogID, L.LogTime, L.ServerID, L.ErrorCode, L.LogSeverityID, L.LogEntryTypeID, " \
-    "S.Description, E.TypeDescrip, L.LogText FROM Log L INNER JOIN LogSeverity S ON "         \
-    "L.LogSeverityID=S.LogSeverityID INNER JOIN LogEntryTypes E ON "                          \
-    "L.LogEntryTypeID=E.LogEntryTypeID WHERE L.LogTime BETWEEN ? AND ? AND L.ServerID=?"
-
-// Paging by position needs one order on every database: time, then insertion.
-const CStatement<LogRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, IdSpan, IdSpan)> kRows{
-    "LogConfig.Rows",
-    LOG_ROWS_SQL
-    " AND L.LogSeverityID IN ({severities}) AND L.LogEntryTypeID IN ({types}) "
-    "ORDER BY L.LogTime, L.LogID",
-    CSqlBuilder().Placeholders("severities", 1).Placeholders("types", 1)};
-const CStatement<int32_t(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t, IdSpan, IdSpan)> kCount{
-    "LogConfig.Count",
-    "SELECT COUNT(*) FROM Log WHERE LogTime BETWEEN ? AND ? AND ServerID=? AND LogSeverityID IN "
-    "({severities}) AND LogEntryTypeID IN ({types})",
-    CSqlBuilder().Placeholders("severities", 1).Placeholders("types", 1)};
-const CStatement<LogRow(TIMESTAMP_STRUCT, TIMESTAMP_STRUCT, int32_t)> kDayRows{
-    "LogConfig.DayRows", LOG_ROWS_SQL " ORDER BY L.LogTime, L.LogID"};
-#undef LOG_ROWS_SQL
-
-#define LOG_DAYS_SQL(where)                                                                  \
-    "SELECT MONTH(l.LogTime) as Month, DAY(l.LogTime) as 'Day', YEAR(l.LogTime) as 'Year', " \
-    "s.Description, l.ServerID, COUNT(*) As 'NumRows' FROM Log l INNER JOIN Servers s ON "   \
-    "l.ServerID=s.ServerID " where                                                           \
-    "GROUP BY DAY(l.LogTime), MONTH(l.LogTime), YEAR(l.LogTime), s.Description, l.ServerID " \
-    "ORDER BY YEAR(l.LogTime) DESC, MONTH(l.LogTime) DESC, DAY(l.LogTime) DESC"
-const CStatement<DayRow()> kDays{"LogConfig.Days", LOG_DAYS_SQL("")};
-const CStatement<DayRow(int32_t)> kServerDays{"LogConfig.ServerDays",
-                                              LOG_DAYS_SQL("WHERE l.ServerID=? ")};
-#undef LOG_DAYS_SQL
-
 std::string TwoDigits(int number) {
     CORVString text;
     text.Format("%02d", number);

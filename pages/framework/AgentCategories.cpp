@@ -10,23 +10,11 @@
 #include "db/Statement.h"
 #include "pages/framework/AgentCategories.sql.h"
 
-namespace {
-
-// The lock of the rewrite, for PostgreSQL only; the key is any of our own, the same for every
-// front end.
-constexpr const char* kRefreshLockSql = "SELECT pg_advisory_xact_lock(1096041265)";
-
-}  // namespace
-
 void RefreshAgentTicketCategories(CODBCQuery& query, int agentId) {
     // Two front ends rewriting at once would each keep the rows the other inserted meanwhile;
     // on PostgreSQL the second waits here until the first has committed. SQLite has one writer.
-    // The lock's text is not declared: SQLite could not prepare it.
     CODBCConn& db = *query.GetConnection();
-    if (db.GetDialect() == SqlDialect::PostgreSQL) {
-        query.Initialize(1, 0);
-        query.Execute(kRefreshLockSql);
-    }
+    if (db.GetDialect() == SqlDialect::PostgreSQL) kRefreshLock.One(db);
     kClear.Run(db, agentId, agentId);
     kFill.Run(db, agentId, agentId);
 }

@@ -18,3 +18,8 @@ INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) SELECT A.AgentID, C
     FROM AccessControl AC INNER JOIN Objects D ON D.ObjectID=AC.ObjectID
     WHERE D.ObjectTypeID=6 AND D.ActualID=0 AND D.BuiltIn=1 AND AC.AccessLevel>=2 AND (AC.AgentID=A.AgentID OR AC.GroupID IN (SELECT GroupID
     FROM AgentGroupings WHERE AgentID=A.AgentID))))) AND (?=0 OR A.AgentID=?);
+
+-- The lock of the rewrite, held to the end of the transaction; the key is any of our own, the
+-- same for every front end.
+-- kRefreshLock "AgentCategories.RefreshLock": std::optional<std::string>()
+SELECT pg_advisory_xact_lock(1096041265);

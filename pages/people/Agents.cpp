@@ -38,23 +38,6 @@ constexpr size_t kMaxPasswordLength = 50;
 
 using Agent = CAgents::Agent;
 
-// The settings the edit page shows, read over a default agent.
-struct AgentRow : Agent {
-    auto Columns() {
-        return std::tie(loginName, name, isEnabled, maxReportRowsPerPage,
-                        stdResponseApprovalsRequired, messageApprovalsRequired, quoteMsgInReply,
-                        replyQuotedPrefix, ntDomain, isNTUser, useIM, newMessageFormat,
-                        escalateToAgentId, defaultAddressId, requireGetOldest,
-                        outboundApprovalFromId, useAutoFill);
-    }
-};
-const CStatement<AgentRow(int32_t)> kAgent{
-    "Agents.Agent",
-    "SELECT LoginName,Name,IsEnabled,MaxReportRowsPerPage,StdResponseApprovalsRequired,"
-    "MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,UseIM,"
-    "NewMessageFormat,EscalateToAgentID,DefaultAgentAddressID,RequireGetOldest,"
-    "OutboundApprovalFromID,UseAutoFill FROM Agents WHERE AgentID=? AND IsDeleted=0 "};
-
 // One required field of the posted form, read where an earlier choice asks for it.
 template <class T>
 void ReadChosen(const CISAPIData& request, const char* field, T& value, TextLimit limit = {}) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pages/framework/ListEditPage.h"
@@ -75,6 +76,35 @@ public:
         int outboxHoldTime = 0;
         bool useMarkAsRead = false;
         int markAsReadSeconds = 5;
+    };
+
+    // The rows the statement files read: the edit page's settings and the general preferences,
+    // each over a default agent, and the default view's column switches.
+    struct AgentRow : Agent {
+        auto Columns() {
+            return std::tie(loginName, name, isEnabled, maxReportRowsPerPage,
+                            stdResponseApprovalsRequired, messageApprovalsRequired, quoteMsgInReply,
+                            replyQuotedPrefix, ntDomain, isNTUser, useIM, newMessageFormat,
+                            escalateToAgentId, defaultAddressId, requireGetOldest,
+                            outboundApprovalFromId, useAutoFill);
+        }
+    };
+    struct PreferencesRow : Agent {
+        auto Columns() {
+            return std::tie(maxReportRowsPerPage, quoteMsgInReply, replyQuotedPrefix, useIM,
+                            newMessageFormat, styleSheetId, forceSpellCheck, signatureTopReply,
+                            usePreviewPane, showMessagesInbound, closeTicket, routeToInbox,
+                            outboxHoldTime, useMarkAsRead, markAsReadSeconds, useAutoFill,
+                            defaultTicketBoxId, defaultTicketDblClick, readReceipt,
+                            deliveryConfirmation);
+        }
+    };
+    struct ViewRow {
+        std::array<bool, kViewColumnCount> show = {};
+        auto Columns() {
+            auto& s = show;
+            return std::tie(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10]);
+        }
     };
 
 private:

@@ -160,3 +160,9 @@ UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateI
 
 -- form kAgentTail: AgentForm(defaultEmail @DefaultEmail cut 254,
 --     requireGetOldest @RequireGetOldest)
+
+-- kAgent "Agents.Agent": CAgents::AgentRow(int32_t)
+SELECT LoginName,Name,IsEnabled,MaxReportRowsPerPage,StdResponseApprovalsRequired,
+    MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,UseIM,
+    NewMessageFormat,EscalateToAgentID,DefaultAgentAddressID,RequireGetOldest,
+    OutboundApprovalFromID,UseAutoFill FROM Agents WHERE AgentID=? AND IsDeleted=0;

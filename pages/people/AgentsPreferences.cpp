@@ -59,40 +59,6 @@ const PreferenceField kPreferences[] = {
     {"DeliveryConfirmation", "DeliveryConfirmation", &Agent::deliveryConfirmation},
 };
 
-// The general preferences, read over a default agent.
-struct PreferencesRow : Agent {
-    auto Columns() {
-        return std::tie(maxReportRowsPerPage, quoteMsgInReply, replyQuotedPrefix, useIM,
-                        newMessageFormat, styleSheetId, forceSpellCheck, signatureTopReply,
-                        usePreviewPane, showMessagesInbound, closeTicket, routeToInbox,
-                        outboxHoldTime, useMarkAsRead, markAsReadSeconds, useAutoFill,
-                        defaultTicketBoxId, defaultTicketDblClick, readReceipt,
-                        deliveryConfirmation);
-    }
-};
-const CStatement<PreferencesRow(int32_t)> kPreferencesOf{
-    "AgentPreferences.Preferences",
-    "SELECT MaxReportRowsPerPage,QuoteMsgInReply,ReplyQuotedPrefix,UseIM,NewMessageFormat,"
-    "StyleSheetID,ForceSpellCheck,SignatureTopReply,UsePreviewPane,ShowMessagesInbound,"
-    "CloseTicket,RouteToInbox,OutboxHoldTime, UseMarkAsRead, MarkAsReadSeconds,UseAutoFill,"
-    "DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents "
-    "WHERE Agents.AgentID=? AND IsDeleted=0 "};
-
-// The agent's default view: its eleven column switches.
-using ViewColumns = std::array<bool, CAgents::kViewColumnCount>;
-struct ViewRow {
-    ViewColumns show = {};
-    auto Columns() {
-        auto& s = show;
-        return std::tie(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7], s[8], s[9], s[10]);
-    }
-};
-const CStatement<ViewRow(int32_t)> kView{
-    "AgentPreferences.View",
-    "SELECT ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs, ShowSubject,"
-    "ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox FROM TicketBoxViews WHERE "
-    "AgentID=? AND TicketBoxViewTypeID=9"};
-
 }  // namespace
 
 const char* const CAgents::kViewColumns[kViewColumnCount] = {

@@ -33,3 +33,16 @@ DELETE FROM Signatures WHERE SignatureID=?;
 
 -- form kSignatureForm: SignatureForm(std::string action @Action, int agentId = 0 @url:SelectID,
 --     int signatureId = 0 @SelectID)
+
+-- kPreferencesOf "AgentPreferences.Preferences": CAgents::PreferencesRow(int32_t)
+SELECT MaxReportRowsPerPage,QuoteMsgInReply,ReplyQuotedPrefix,UseIM,NewMessageFormat,
+    StyleSheetID,ForceSpellCheck,SignatureTopReply,UsePreviewPane,ShowMessagesInbound,
+    CloseTicket,RouteToInbox,OutboxHoldTime, UseMarkAsRead, MarkAsReadSeconds,UseAutoFill,
+    DefaultTicketBoxID,DefaultTicketDblClick,ReadReceipt,DeliveryConfirmation FROM Agents
+    WHERE Agents.AgentID=? AND IsDeleted=0;
+
+-- The agent's default view: its eleven column switches.
+-- kView "AgentPreferences.View": CAgents::ViewRow(int32_t)
+SELECT ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs, ShowSubject,
+    ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox FROM TicketBoxViews
+    WHERE AgentID=? AND TicketBoxViewTypeID=9;

@@ -32,18 +32,6 @@ std::string AlertText(int eventId, const std::string& event, const std::string& 
     return event + " :: " + subject;
 }
 
-const CStatement<void(int32_t, IdSpan)> kDeleteSome{
-    "Client.DeleteAlerts", "DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids})",
-    CSqlBuilder().Placeholders("ids", 1)};
-
-const CStatement<AlertRow(int32_t, int32_t)> kAlerts{
-    "Client.Alerts",
-    "SELECT TOP {top} AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketID, "
-    "AlertMsgs.DateCreated, AlertMsgs.Viewed, AlertMsgs.Subject, AlertEvents.Description FROM "
-    "AlertMsgs INNER JOIN AlertEvents ON AlertMsgs.AlertEventID=AlertEvents.AlertEventID WHERE "
-    "AgentID=? AND AlertMsgID>? ORDER BY DateCreated DESC",
-    CSqlBuilder().Integer("top", 1)};
-
 const CActionMap<CClient> kActions{
     {"alerts_delete", &CClient::DeleteAlerts},     {"alerts_delete_all", &CClient::DeleteAllAlerts},
     {"alerts_list", &CClient::ListAlerts},         {"contact_search", &CClient::FindContactByPhone},

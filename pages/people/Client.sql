@@ -20,3 +20,14 @@ SELECT Title,Name,CompanyName,StreetAddress1,StreetAddress2,City,State,ZipCode,C
 
 -- kContactAddress "Client.ContactAddress": std::string(int32_t, int32_t)
 SELECT DataValue FROM PersonalData WHERE AgentID = 0 AND ContactID = ? AND PersonalDataID = ?;
+
+-- kDeleteSome "Client.DeleteAlerts": void(int32_t, IdSpan)
+-- fill ids: ?
+DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids});
+
+-- kAlerts "Client.Alerts": AlertRow(int32_t, int32_t)
+-- fill top: 1
+SELECT TOP {top} AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketID,
+    AlertMsgs.DateCreated, AlertMsgs.Viewed, AlertMsgs.Subject, AlertEvents.Description
+    FROM AlertMsgs INNER JOIN AlertEvents ON AlertMsgs.AlertEventID=AlertEvents.AlertEventID
+    WHERE AgentID=? AND AlertMsgID>? ORDER BY DateCreated DESC;

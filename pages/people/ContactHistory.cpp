@@ -27,66 +27,6 @@
 
 namespace {
 
-// One listed ticket.
-struct TicketRow {
-    int32_t ticketId = 0, boxId = 0, ownerId = 0, lockedBy = 0, priorityId = 0, stateId = 0;
-    std::string subject, contacts;
-    std::optional<TIMESTAMP_STRUCT> opened;
-    bool useTickler = false;
-    int32_t msgCount = 0, noteCount = 0;
-    auto Columns() {
-        return std::tie(ticketId, boxId, ownerId, lockedBy, priorityId, stateId, subject, contacts,
-                        opened, useTickler, msgCount, noteCount);
-    }
-};
-
-// The contact's tickets that the agent may read ({readable}, domain/TicketReadRule.h), counted
-// and listed. The rows up to the page's last are read; the TOP clause bounds what is skipped.
-const CStatement<int32_t(int32_t, SqlValues)> kCount{
-    "ContactHistory.Count",
-    "SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0 AND TicketID IN (SELECT TicketID FROM "
-    "TicketContacts WHERE ContactID=?){readable}",
-    CSqlBuilder().Text("readable", "")};
-const CStatement<TicketRow(int32_t, SqlValues)> kRows{
-    "ContactHistory.Rows",
-    "SELECT TOP {top} Tickets.TicketID, Tickets.TicketBoxID, Tickets.OwnerID, Tickets.LockedBy, "
-    "Tickets.PriorityID, Tickets.TicketStateID, Tickets.Subject, Tickets.Contacts, "
-    "Tickets.OpenTimestamp, Tickets.UseTickler, (SELECT COUNT(*) FROM InboundMessages WHERE "
-    "Tickets.TicketID = InboundMessages.TicketID AND IsDeleted=0) + (SELECT COUNT(*) FROM "
-    "OutboundMessages WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as "
-    "MsgCount, (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = TicketNotes.TicketID) as "
-    "NoteCount FROM Tickets WHERE Tickets.IsDeleted=0 AND Tickets.TicketID IN (SELECT "
-    "TicketID FROM TicketContacts WHERE ContactID=?){readable} ORDER BY OpenTimeStamp DESC, "
-    "TicketID DESC",
-    CSqlBuilder().Integer("top", 1).Text("readable", "")};
-
-// Read and all messages and notes of a ticket; with a cutoff date only those after it ({msg}
-// and {note} hold the conditions, and each of the four counts binds the date).
-constexpr const char* kUnreadSql =
-    "SELECT (SELECT COUNT(*) FROM InboundMessageRead INNER JOIN InboundMessages ON "
-    "InboundMessageRead.InboundMessageID = InboundMessages.InboundMessageID INNER JOIN "
-    "Tickets ON InboundMessages.TicketID = Tickets.TicketID WHERE InboundMessageRead.AgentID=? "
-    "AND Tickets.TicketID=? AND InboundMessages.IsDeleted=0{msg}), (SELECT COUNT(*) FROM "
-    "InboundMessages WHERE InboundMessages.TicketID=? AND InboundMessages.IsDeleted=0{msg}), "
-    "(SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes ON "
-    "TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID INNER JOIN Tickets ON "
-    "TicketNotes.TicketID = Tickets.TicketID WHERE TicketNotesRead.AgentID=? AND "
-    "Tickets.TicketID=?{note}), (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID=?"
-    "{note})";
-constexpr SqlText kMsgCut = " AND InboundMessages.DateReceived > ?";
-constexpr SqlText kNoteCut = " AND TicketNotes.DateCreated > ?";
-
-struct UnreadRow {
-    int32_t readMessages = 0, messages = 0, readNotes = 0, notes = 0;
-    auto Columns() { return std::tie(readMessages, messages, readNotes, notes); }
-};
-const CStatement<UnreadRow(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kUnread{
-    "ContactHistory.Unread", kUnreadSql, CSqlBuilder().Text("msg", "").Text("note", "")};
-const CStatement<UnreadRow(int32_t, int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT, int32_t,
-                           int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT)>
-    kUnreadSince{"ContactHistory.UnreadSince", kUnreadSql,
-                 CSqlBuilder().Text("msg", kMsgCut).Text("note", kNoteCut)};
-
 const std::string& Either(const std::string& text, const std::string& empty) {
     return text.empty() ? empty : text;
 }

@@ -2,3 +2,62 @@
 -- kContact "ContactHistory.Contact": ContactRow(int32_t)
 SELECT Contacts.Name, (SELECT DataValue FROM PersonalData
     WHERE PersonalDataID = Contacts.DefaultEmailAddressID) FROM Contacts WHERE ContactID=?;
+
+-- The contact's tickets that the agent may read ({readable}, domain/TicketReadRule.h), counted
+-- and listed. The rows up to the page's last are read; the TOP clause bounds what is skipped.
+-- kCount "ContactHistory.Count": int32_t(int32_t, SqlValues)
+-- fill readable:
+SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0
+    AND TicketID IN (SELECT TicketID FROM TicketContacts WHERE ContactID=?){readable};
+
+-- row TicketRow(int32_t ticketId = 0, int32_t boxId = 0, int32_t ownerId = 0, int32_t lockedBy = 0, int32_t priorityId = 0, int32_t stateId = 0, std::string subject, std::string contacts, std::optional<TIMESTAMP_STRUCT> opened, bool useTickler = false, int32_t msgCount = 0, int32_t noteCount = 0)
+-- kRows "ContactHistory.Rows": TicketRow(int32_t, SqlValues)
+-- fill top: 1
+-- fill readable:
+SELECT TOP {top} Tickets.TicketID, Tickets.TicketBoxID, Tickets.OwnerID, Tickets.LockedBy,
+    Tickets.PriorityID, Tickets.TicketStateID, Tickets.Subject, Tickets.Contacts,
+    Tickets.OpenTimestamp, Tickets.UseTickler,
+    (SELECT COUNT(*) FROM InboundMessages
+        WHERE Tickets.TicketID = InboundMessages.TicketID AND IsDeleted=0)
+    + (SELECT COUNT(*) FROM OutboundMessages
+        WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as MsgCount,
+    (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = TicketNotes.TicketID) as NoteCount
+    FROM Tickets WHERE Tickets.IsDeleted=0
+    AND Tickets.TicketID IN (SELECT TicketID FROM TicketContacts WHERE ContactID=?){readable}
+    ORDER BY OpenTimeStamp DESC, TicketID DESC;
+
+-- Read and all messages and notes of a ticket; with a cutoff date only those after it ({msg}
+-- and {note} hold the conditions, and each of the four counts binds the date).
+-- row UnreadRow(int32_t readMessages = 0, int32_t messages = 0, int32_t readNotes = 0, int32_t notes = 0)
+-- kUnread "ContactHistory.Unread": UnreadRow(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
+-- fill msg:
+-- fill note:
+SELECT (SELECT COUNT(*) FROM InboundMessageRead INNER JOIN InboundMessages
+        ON InboundMessageRead.InboundMessageID = InboundMessages.InboundMessageID
+        INNER JOIN Tickets ON InboundMessages.TicketID = Tickets.TicketID
+        WHERE InboundMessageRead.AgentID=? AND Tickets.TicketID=? AND InboundMessages.IsDeleted=0{msg}),
+    (SELECT COUNT(*) FROM InboundMessages
+        WHERE InboundMessages.TicketID=? AND InboundMessages.IsDeleted=0{msg}),
+    (SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes
+        ON TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID
+        INNER JOIN Tickets ON TicketNotes.TicketID = Tickets.TicketID
+        WHERE TicketNotesRead.AgentID=? AND Tickets.TicketID=?{note}),
+    (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID=?{note});
+
+-- kUnreadSince "ContactHistory.UnreadSince": UnreadRow(int32_t, int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT, int32_t, int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT)
+-- fill msg: " AND InboundMessages.DateReceived > ?"
+-- fill note: " AND TicketNotes.DateCreated > ?"
+SELECT (SELECT COUNT(*) FROM InboundMessageRead INNER JOIN InboundMessages
+        ON InboundMessageRead.InboundMessageID = InboundMessages.InboundMessageID
+        INNER JOIN Tickets ON InboundMessages.TicketID = Tickets.TicketID
+        WHERE InboundMessageRead.AgentID=? AND Tickets.TicketID=? AND InboundMessages.IsDeleted=0{msg}),
+    (SELECT COUNT(*) FROM InboundMessages
+        WHERE InboundMessages.TicketID=? AND InboundMessages.IsDeleted=0{msg}),
+    (SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes
+        ON TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID
+        INNER JOIN Tickets ON TicketNotes.TicketID = Tickets.TicketID
+        WHERE TicketNotesRead.AgentID=? AND Tickets.TicketID=?{note}),
+    (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID=?{note});
+
+-- piece kMsgCut: " AND InboundMessages.DateReceived > ?"
+-- piece kNoteCut: " AND TicketNotes.DateCreated > ?"

@@ -52,20 +52,6 @@ bool ReadTwoDigits(const std::string& text, size_t at, int& out) {
     return true;
 }
 
-// One attachment of a note, as the attachment lists show it.
-struct NoteAttachment {
-    int32_t id = 0;
-    std::string location, fileName;
-    int32_t size = 0, state = 0;
-    std::string virusName;
-    auto Columns() { return std::tie(id, location, fileName, size, state, virusName); }
-};
-const CStatement<NoteAttachment(int32_t, int32_t)> kAttachments{
-    "ContactNotes.Attachments",
-    "SELECT A.AttachmentID,AttachmentLocation,FileName,FileSize,VirusScanStateID,VirusName "
-    "FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = "
-    "N.AttachmentID WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName"};
-
 std::optional<TIMESTAMP_STRUCT> Now() {
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);

@@ -35,3 +35,10 @@ INSERT INTO ContactNotes (ContactID, AgentID, DateCreated, Note, IsVoipNote, Sta
 -- kUpdate "ContactNotes.Update": void(int32_t, int32_t, std::string, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, int32_t)
 UPDATE ContactNotes SET ContactID=?, AgentID=?, Note=?, IsVoipNote=?, StartTime=?, StopTime=?,
     ElapsedTime=?, Subject=?, DateCreated=? WHERE ContactNoteID=?;
+
+-- One attachment of a note, as the attachment lists show it.
+-- row NoteAttachment(int32_t id = 0, std::string location, std::string fileName, int32_t size = 0, int32_t state = 0, std::string virusName)
+-- kAttachments "ContactNotes.Attachments": NoteAttachment(int32_t, int32_t)
+SELECT A.AttachmentID,AttachmentLocation,FileName,FileSize,VirusScanStateID,VirusName
+    FROM Attachments as A INNER JOIN NoteAttachments as N on A.AttachmentID = N.AttachmentID
+    WHERE NoteID=? AND NoteTypeID=? ORDER BY FileName;

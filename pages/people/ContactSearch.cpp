@@ -42,39 +42,9 @@ const CriterionDef kCriteria[CContactSearch::kCriterionCount] = {
     {"CONTACT_PERSONALDATA_VALUE", "CONTACT_PERSONALDATA_EXACT", "data"},
 };
 
-// Every condition stands in the text; each is switched on by its leading flag (1: applies), so
-// one statement serves any mix of criteria with every value bound.
+// A criterion's switch (1: applies) and its value, as the search statement binds them.
 using Flag = int32_t;
 using Value = std::string;
-const CStatement<ResultRow(Flag, int32_t, Flag, int32_t, Flag, Value, Flag, Value, Flag, Value,
-                           Flag, Value, Flag, Value, Value, Flag, Value, Flag, Value, Flag, Value,
-                           Flag, Value, Flag, Flag, int32_t, Value)>
-    kSearch{"ContactSearch.Search",
-            "SELECT TOP {top} Contacts.ContactID, Contacts.Name, (SELECT DataValue FROM "
-            "PersonalData WHERE PersonalDataID = Contacts.DefaultEmailAddressID ) as Email, "
-            "(SELECT COUNT(*) FROM ContactNotes WHERE ContactID = Contacts.ContactID) FROM "
-            "Contacts WHERE Contacts.IsDeleted = 0 AND (?=0 OR ContactID != ?) AND (?=0 OR "
-            "OwnerID = ?) AND (?=0 OR Name{name}?) AND (?=0 OR EXISTS (SELECT PersonalDataID "
-            "FROM PersonalData WHERE ContactID = Contacts.ContactID AND PersonalDataTypeID=1 AND "
-            "DataValue{email}?)) AND (?=0 OR CompanyName{company}?) AND (?=0 OR "
-            "WebPageAddress{website}?) AND (?=0 OR StreetAddress1{address}? OR "
-            "StreetAddress2{address}?) AND (?=0 OR City{city}?) AND (?=0 OR State{state}?) AND "
-            "(?=0 OR Country{country}?) AND (?=0 OR ZipCode{zip}?) AND (?=0 OR EXISTS (SELECT "
-            "PersonalDataID FROM PersonalData WHERE ContactID = Contacts.ContactID AND (?=0 OR "
-            "PersonalDataTypeID=?) AND PersonalData.DataValue{data}?)) ORDER BY Contacts.Name, "
-            "Email",
-            CSqlBuilder()
-                .Integer("top", 1)
-                .Text("name", " LIKE ")
-                .Text("email", " LIKE ")
-                .Text("company", " LIKE ")
-                .Text("website", " LIKE ")
-                .Text("address", " LIKE ")
-                .Text("city", " LIKE ")
-                .Text("state", " LIKE ")
-                .Text("country", " LIKE ")
-                .Text("zip", " LIKE ")
-                .Text("data", " LIKE ")};
 
 }  // namespace
 
@@ -131,7 +101,7 @@ void CContactSearch::Search() {
     Flag on[kCriterionCount] = {};
     Value value[kCriterionCount];
     for (int i = 0; i < kCriterionCount; ++i) {
-        slots.Text(kCriteria[i].slot, m_exact[i] ? SqlText("=") : SqlText(" LIKE "));
+        slots.Text(kCriteria[i].slot, m_exact[i] ? kEquals : kLike);
         if (m_text[i].empty()) continue;
         on[i] = 1;
         value[i] = m_text[i];

@@ -10,3 +10,35 @@ DELETE FROM AgentContacts WHERE ContactID=?;
 
 -- kTicketsOf "ContactSearch.TicketsOf": int32_t(int32_t)
 SELECT TicketID FROM TicketContacts WHERE ContactID=?;
+
+-- Every condition stands in the text; each is switched on by its leading flag (1: applies), so
+-- one statement serves any mix of criteria with every value bound. Each comparison is kEquals
+-- for an exact match, else kLike.
+-- kSearch "ContactSearch.Search": ResultRow(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, int32_t, std::string, int32_t, std::string, int32_t, std::string, int32_t, std::string, std::string, int32_t, std::string, int32_t, std::string, int32_t, std::string, int32_t, std::string, int32_t, int32_t, int32_t, std::string)
+-- fill top: 1
+-- fill name: " LIKE "
+-- fill email: " LIKE "
+-- fill company: " LIKE "
+-- fill website: " LIKE "
+-- fill address: " LIKE "
+-- fill city: " LIKE "
+-- fill state: " LIKE "
+-- fill country: " LIKE "
+-- fill zip: " LIKE "
+-- fill data: " LIKE "
+SELECT TOP {top} Contacts.ContactID, Contacts.Name,
+    (SELECT DataValue FROM PersonalData WHERE PersonalDataID = Contacts.DefaultEmailAddressID ) as Email,
+    (SELECT COUNT(*) FROM ContactNotes WHERE ContactID = Contacts.ContactID)
+    FROM Contacts WHERE Contacts.IsDeleted = 0
+    AND (?=0 OR ContactID != ?) AND (?=0 OR OwnerID = ?) AND (?=0 OR Name{name}?)
+    AND (?=0 OR EXISTS (SELECT PersonalDataID FROM PersonalData WHERE ContactID = Contacts.ContactID
+        AND PersonalDataTypeID=1 AND DataValue{email}?))
+    AND (?=0 OR CompanyName{company}?) AND (?=0 OR WebPageAddress{website}?)
+    AND (?=0 OR StreetAddress1{address}? OR StreetAddress2{address}?) AND (?=0 OR City{city}?)
+    AND (?=0 OR State{state}?) AND (?=0 OR Country{country}?) AND (?=0 OR ZipCode{zip}?)
+    AND (?=0 OR EXISTS (SELECT PersonalDataID FROM PersonalData WHERE ContactID = Contacts.ContactID
+        AND (?=0 OR PersonalDataTypeID=?) AND PersonalData.DataValue{data}?))
+    ORDER BY Contacts.Name, Email;
+
+-- piece kEquals: "="
+-- piece kLike: " LIKE "

@@ -15,15 +15,6 @@
 #include "pages/people/MyContacts.sql.h"
 #include "runtime/ISAPIData.h"
 
-namespace {
-
-const CStatement<void(int32_t, IdSpan)> kRemove{
-    "MyContacts.Remove",
-    "DELETE FROM AgentContacts WHERE AgentID = ? AND AgentContactID IN ({ids})",
-    CSqlBuilder().Placeholders("ids", 1)};
-
-}  // namespace
-
 int CMyContacts::Run(PageEntry_t&) {
     RunAgentListAction(*this, *m_request, m_agentId, &CMyContacts::Add, &CMyContacts::Remove,
                        [&](unsigned char) { List(); });

@@ -19,3 +19,7 @@ SELECT AgentContacts.AgentContactID,Contacts.Name,Contacts.ContactID,(SELECT Dat
 -- form kAddForm: AddForm(std::string email @txtEmail cut 254)
 
 -- form kRemoveForm: RemoveForm(std::vector<int> entries @selectID)
+
+-- kRemove "MyContacts.Remove": void(int32_t, IdSpan)
+-- fill ids: ?
+DELETE FROM AgentContacts WHERE AgentID = ? AND AgentContactID IN ({ids});

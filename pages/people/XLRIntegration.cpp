@@ -63,10 +63,6 @@ size_t ValueStart(const std::string& text, const std::string& keyWithMark) {
 // The marks that end or open a setting in a driver's connection string.
 constexpr const char* kConnectionMarks = ";{}";
 
-const CStatement<UserRow()> kUsers{"XLRIntegration.Users",
-                                   "SELECT U_Mailbox,U_Name,U_Password,U_Domain FROM Users",
-                                   kForeignDatabase};
-
 }  // namespace
 
 int CXLRIntegration::Run(PageEntry_t&) {

@@ -30,19 +30,6 @@ bool HasOwnSubject(int eventId) {
     return eventId == 9 || eventId == 10 || eventId == 12 || eventId == 13 || eventId == 14;
 }
 
-// The id breaks ties of equal dates so that pages neither repeat nor skip rows.
-const CStatement<AlertRow(int32_t)> kPage{
-    "AlertList.Page",
-    "SELECT AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketID, "
-    "AlertMsgs.DateCreated, AlertMsgs.Viewed, AlertMsgs.Subject, AlertEvents.Description "
-    "FROM AlertMsgs INNER JOIN AlertEvents ON AlertMsgs.AlertEventID=AlertEvents.AlertEventID "
-    "WHERE AgentID=? ORDER BY DateCreated DESC, AlertMsgs.AlertMsgID DESC "
-    "LIMIT {count} OFFSET {first}",
-    CPagedList::PageSample()};
-const CStatement<void(int32_t, IdSpan)> kDeleteSome{
-    "AlertList.DeleteSome", "DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids})",
-    CSqlBuilder().Placeholders("ids", 1)};
-
 }  // namespace
 
 int CAlertList::Run(PageEntry_t& entry) {

@@ -4,3 +4,17 @@ SELECT COUNT(*) FROM AlertMsgs WHERE AgentID=? AND Viewed=0;
 
 -- kDeleteAll "AlertList.DeleteAll": void(int32_t)
 DELETE FROM AlertMsgs WHERE AgentID=?;
+
+-- The id breaks ties of equal dates so that pages neither repeat nor skip rows.
+-- kPage "AlertList.Page": AlertRow(int32_t)
+-- fill count: 25
+-- fill first: 0
+SELECT AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketID,
+    AlertMsgs.DateCreated, AlertMsgs.Viewed, AlertMsgs.Subject, AlertEvents.Description
+    FROM AlertMsgs INNER JOIN AlertEvents ON AlertMsgs.AlertEventID=AlertEvents.AlertEventID
+    WHERE AgentID=? ORDER BY DateCreated DESC, AlertMsgs.AlertMsgID DESC
+    LIMIT {count} OFFSET {first};
+
+-- kDeleteSome "AlertList.DeleteSome": void(int32_t, IdSpan)
+-- fill ids: ?
+DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids});

@@ -18,11 +18,6 @@ namespace {
 constexpr int kProcessingRulesChanged = 7;
 
 const CColumnList kSortColumns{"OrderIndex", "RuleDescrip", "IsEnabled", "HitCount"};
-const CStatement<ListRow()> kList{
-    "ProcessingRules.List",
-    "SELECT ProcessingRuleID,HitCount,RuleDescrip,OrderIndex+1,IsEnabled,PrePost FROM "
-    "ProcessingRules ORDER BY {sort} {dir}",
-    rules::SortSample(kSortColumns)};
 
 const rules::RuleStatements kStatements{{kOrdered, kSetOrder}, kResetHits, kDeleteTexts, kDelete};
 

@@ -38,3 +38,9 @@ DELETE FROM ProcessingRules WHERE ProcessingRuleID=?;
 --     unsigned char prePost = 0 @PrePost, int actionType = 0 @ActionType,
 --     int actionId = 0 @ActionID, int dbMatchTextMaxId = 0 @DBMatchTextMaxID,
 --     int matchTextMaxId = 0 @MatchTextMaxID)
+
+-- kList "ProcessingRules.List": ListRow()
+-- fill sort: OrderIndex
+-- fill dir: ASC
+SELECT ProcessingRuleID,HitCount,RuleDescrip,OrderIndex+1,IsEnabled,PrePost FROM ProcessingRules
+    ORDER BY {sort} {dir};

@@ -55,13 +55,6 @@ bool MoveFile(const std::string& from, const std::string& to) {
     return true;
 }
 
-const CStatement<FileRow()> kFilePage{
-    "Quarantine.FilePage",
-    "SELECT AttachmentID,FileName,AttachmentLocation,FileSize,MediaType,MediaSubType,VirusName "
-    "FROM Attachments WHERE VirusScanStateID IN (4,7,8) ORDER BY FileName,AttachmentID "
-    "LIMIT {count} OFFSET {first}",
-    CPagedList::PageSample()};
-
 // The posted actions, on the file posted in "selectId" or on every file.
 class QuarantineActions {
 public:

@@ -24,3 +24,10 @@ UPDATE Attachments SET AttachmentLocation=?,VirusScanStateID=? WHERE AttachmentI
 -- form kActionForm: ActionForm(std::string action = "list" @Action?, int selectId = 0)
 
 -- form kSelectForm: ActionForm(selectId @selectId)
+
+-- kFilePage "Quarantine.FilePage": FileRow()
+-- fill count: 25
+-- fill first: 0
+SELECT AttachmentID,FileName,AttachmentLocation,FileSize,MediaType,MediaSubType,VirusName
+    FROM Attachments WHERE VirusScanStateID IN (4,7,8) ORDER BY FileName,AttachmentID
+    LIMIT {count} OFFSET {first};

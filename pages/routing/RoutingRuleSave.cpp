@@ -1,5 +1,8 @@
 // Saving a routing rule: the posted rule form, the insert of a new rule and the update of a
 // stored one with its address, agent, ticket-box and match-text lists.
+#include "pages/routing/RoutingRules.h"
+// The class comes first: the statement file reads its address rows.
+
 #include <algorithm>
 #include <variant>
 
@@ -10,7 +13,6 @@
 #include "foundation/ORVString.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/routing/RoutingRuleSave.sql.h"
-#include "pages/routing/RoutingRules.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
@@ -19,21 +21,6 @@ constexpr size_t kAddressBytes = 255;
 constexpr unsigned short kAlertTextBytes = 254;
 
 using Address = CRoutingRules::Address;
-
-#define ROUTING_ADDRESS_STATEMENTS(name, table, key)                                             \
-    const CStatement<Address(int32_t)> k##name##Select{"RoutingRules." #name "Select",           \
-                                                       "SELECT " key ",EmailAddress FROM " table \
-                                                       " WHERE RoutingRuleID=? ORDER BY " key};  \
-    const CStatement<void(int32_t)> k##name##Delete{"RoutingRules." #name "Delete",              \
-                                                    "DELETE FROM " table " WHERE " key "=?"};    \
-    const CStatement<void(std::string, int32_t)> k##name##Insert{                                \
-        "RoutingRules." #name "Insert",                                                          \
-        "INSERT INTO " table " (EmailAddress,RoutingRuleID) VALUES (?,?)"};
-ROUTING_ADDRESS_STATEMENTS(MatchTo, "MatchToAddresses", "MatchID")
-ROUTING_ADDRESS_STATEMENTS(MatchFrom, "MatchFromAddresses", "MatchID")
-ROUTING_ADDRESS_STATEMENTS(ForwardTo, "ForwardToAddresses", "AddressID")
-ROUTING_ADDRESS_STATEMENTS(ForwardCc, "ForwardCCAddresses", "AddressID")
-#undef ROUTING_ADDRESS_STATEMENTS
 
 // A comma list of addresses with every blank removed; reading stops at the first empty item.
 std::vector<Address> ReadAddresses(const CISAPIData& request, const char* field) {

@@ -30,3 +30,39 @@ UPDATE RoutingRules
 
 -- kUpdateForward "RoutingRules.UpdateForward": void(int32_t, bool, bool, int32_t)
 UPDATE RoutingRules SET ForwardFromAgent=?,ForwardFromContact=?,ForwardInTicket=? WHERE RoutingRuleID=?;
+
+-- kMatchToSelect "RoutingRules.MatchToSelect": CRoutingRules::Address(int32_t)
+SELECT MatchID,EmailAddress FROM MatchToAddresses WHERE RoutingRuleID=? ORDER BY MatchID;
+
+-- kMatchToDelete "RoutingRules.MatchToDelete": void(int32_t)
+DELETE FROM MatchToAddresses WHERE MatchID=?;
+
+-- kMatchToInsert "RoutingRules.MatchToInsert": void(std::string, int32_t)
+INSERT INTO MatchToAddresses (EmailAddress,RoutingRuleID) VALUES (?,?);
+
+-- kMatchFromSelect "RoutingRules.MatchFromSelect": CRoutingRules::Address(int32_t)
+SELECT MatchID,EmailAddress FROM MatchFromAddresses WHERE RoutingRuleID=? ORDER BY MatchID;
+
+-- kMatchFromDelete "RoutingRules.MatchFromDelete": void(int32_t)
+DELETE FROM MatchFromAddresses WHERE MatchID=?;
+
+-- kMatchFromInsert "RoutingRules.MatchFromInsert": void(std::string, int32_t)
+INSERT INTO MatchFromAddresses (EmailAddress,RoutingRuleID) VALUES (?,?);
+
+-- kForwardToSelect "RoutingRules.ForwardToSelect": CRoutingRules::Address(int32_t)
+SELECT AddressID,EmailAddress FROM ForwardToAddresses WHERE RoutingRuleID=? ORDER BY AddressID;
+
+-- kForwardToDelete "RoutingRules.ForwardToDelete": void(int32_t)
+DELETE FROM ForwardToAddresses WHERE AddressID=?;
+
+-- kForwardToInsert "RoutingRules.ForwardToInsert": void(std::string, int32_t)
+INSERT INTO ForwardToAddresses (EmailAddress,RoutingRuleID) VALUES (?,?);
+
+-- kForwardCcSelect "RoutingRules.ForwardCcSelect": CRoutingRules::Address(int32_t)
+SELECT AddressID,EmailAddress FROM ForwardCCAddresses WHERE RoutingRuleID=? ORDER BY AddressID;
+
+-- kForwardCcDelete "RoutingRules.ForwardCcDelete": void(int32_t)
+DELETE FROM ForwardCCAddresses WHERE AddressID=?;
+
+-- kForwardCcInsert "RoutingRules.ForwardCcInsert": void(std::string, int32_t)
+INSERT INTO ForwardCCAddresses (EmailAddress,RoutingRuleID) VALUES (?,?);

@@ -26,12 +26,6 @@ const CColumnList kSortColumns{"OrderIndex",
                                "AssignToAgent",
                                "AssignToTicketCategory",
                                "HitCount"};
-const CStatement<ListRow()> kList{
-    "RoutingRules.List",
-    "SELECT RoutingRuleID,HitCount,RuleDescrip,IsEnabled,OrderIndex,DeleteImmediately,"
-    "MessageSourceTypeID,AssignToTicketBox,PriorityID,AssignToTicketCategory,AssignToAgent "
-    "FROM RoutingRules ORDER BY {sort} {dir}",
-    rules::SortSample(kSortColumns)};
 
 const rules::RuleStatements kStatements{{kOrdered, kSetOrder}, kResetHits, kDeletes, kDeleteRule};
 

@@ -37,3 +37,10 @@ DELETE FROM MatchText WHERE RoutingRuleID = ?;
 
 -- kDeleteRule "RoutingRules.Delete": void(int32_t)
 DELETE FROM RoutingRules WHERE RoutingRuleID=?;
+
+-- kList "RoutingRules.List": ListRow()
+-- fill sort: OrderIndex
+-- fill dir: ASC
+SELECT RoutingRuleID,HitCount,RuleDescrip,IsEnabled,OrderIndex,DeleteImmediately,
+    MessageSourceTypeID,AssignToTicketBox,PriorityID,AssignToTicketCategory,AssignToAgent
+    FROM RoutingRules ORDER BY {sort} {dir};

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <set>
 
-#include "db/records/RecordIO.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -24,40 +23,20 @@ constexpr unsigned kGenericFailureText = 5;
 
 // The match-text statements of one rule table.
 struct MatchStatements {
-    CStatement<MatchRow(int32_t)> load;
-    CStatement<int32_t(int32_t)> ids;
-    CStatement<void(int32_t)> remove;
-    CStatement<void(std::string, unsigned char, int32_t, bool)> insert;
-    CStatement<void(std::string, unsigned char, int32_t, bool, int32_t)> update;
+    const CStatement<MatchRow(int32_t)>& load;
+    const CStatement<int32_t(int32_t)>& ids;
+    const CStatement<void(int32_t)>& remove;
+    const CStatement<void(std::string, unsigned char, int32_t, bool)>& insert;
+    const CStatement<void(std::string, unsigned char, int32_t, bool, int32_t)>& update;
 };
-const MatchStatements kRoutingTexts{
-    {"RuleFns.RoutingTexts",
-     "SELECT MatchID,MatchLocation,IsRegEx,MatchText FROM MatchText WHERE RoutingRuleID=? ORDER "
-     "BY MatchID"},
-    {"RuleFns.RoutingTextIds", "SELECT MatchID FROM MatchText WHERE RoutingRuleID=?"},
-    {"RuleFns.RoutingTextDelete", "DELETE FROM MatchText WHERE MatchID=?"},
-    {"RuleFns.RoutingTextInsert",
-     "INSERT INTO MatchText (MatchText,MatchLocation,RoutingRuleID,IsRegEx) VALUES (?,?,?,?)"},
-    {"RuleFns.RoutingTextUpdate",
-     "UPDATE MatchText SET MatchText=?,MatchLocation=?,RoutingRuleID=?,IsRegEx=? WHERE "
-     "MatchID=?"},
-};
-const MatchStatements kProcessingTexts{
-    {"RuleFns.ProcessingTexts",
-     "SELECT MatchID,MatchLocation,IsRegEx,MatchText FROM MatchTextP WHERE ProcessingRuleID=? "
-     "ORDER BY MatchID"},
-    {"RuleFns.ProcessingTextIds", "SELECT MatchID FROM MatchTextP WHERE ProcessingRuleID=?"},
-    {"RuleFns.ProcessingTextDelete", "DELETE FROM MatchTextP WHERE MatchID=?"},
-    {"RuleFns.ProcessingTextInsert",
-     "INSERT INTO MatchTextP (MatchText,MatchLocation,ProcessingRuleID,IsRegEx) VALUES "
-     "(?,?,?,?)"},
-    {"RuleFns.ProcessingTextUpdate",
-     "UPDATE MatchTextP SET MatchText=?,MatchLocation=?,ProcessingRuleID=?,IsRegEx=? WHERE "
-     "MatchID=?"},
-};
+const MatchStatements kRoutingStatements{kRoutingTexts, kRoutingTextIds, kRoutingTextDelete,
+                                         kRoutingTextInsert, kRoutingTextUpdate};
+const MatchStatements kProcessingStatements{kProcessingTexts, kProcessingTextIds,
+                                            kProcessingTextDelete, kProcessingTextInsert,
+                                            kProcessingTextUpdate};
 
 const MatchStatements& Statements(MatchTable table) {
-    return table == MatchTable::Routing ? kRoutingTexts : kProcessingTexts;
+    return table == MatchTable::Routing ? kRoutingStatements : kProcessingStatements;
 }
 
 // id 0 inserts, any other id updates that row.
@@ -88,7 +67,7 @@ CSqlBuilder SortSlots(const CColumnList& columns, int sortBy, int sortAscending)
     const bool listed = sortBy >= 0 && static_cast<size_t>(sortBy) < columns.Size();
     CSqlBuilder slots;
     slots.Column("sort", columns, listed ? sortBy : 0)
-        .Text("dir", !listed || sortAscending != 0 ? SqlText("ASC") : SqlText("DESC"));
+        .Text("dir", !listed || sortAscending != 0 ? kAscending : kDescending);
     return slots;
 }
 
