@@ -61,7 +61,6 @@ RULES = [
         "still": [
             # Db() itself: the page base reaches the worker's connection through the request.
             "pages/framework/XMLDataClass.cpp",
-            "pages/tickets/TicketActions.cpp",
         ],
     },
     {
