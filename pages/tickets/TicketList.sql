@@ -21,8 +21,6 @@ SELECT Folders.Name FROM Folders WHERE Folders.FolderID = ?;
 -- the count as well ({count}).
 -- row CountedId(int32_t id = 0, int32_t count = 0)
 -- row ListRow(int32_t id = 0, std::string subject, std::string contacts, std::optional<TIMESTAMP_STRUCT> listDate, int32_t priority = 0, int32_t state = 0, int32_t owner = 0, int32_t lockedBy = 0, int32_t box = 0, bool useTickler = false, int32_t category = 0, int32_t msgCount = 0, int32_t noteCount = 0, int32_t unreadMode = 0, int32_t unreadMessages = 0, int32_t unreadNotes = 0)
--- The custom fields of the whole page in one statement rather than one per row; by key within
--- a ticket, the order each ticket's own look-up gave.
 -- row FieldValueRow(int32_t ticket = 0, int32_t field = 0, std::string value)
 
 -- One of the view's switches ({show}) as the URL sets it.
