@@ -42,12 +42,6 @@ RULES = [
             "pages/reports/ReportOpenTicketAge.cpp",
             "pages/reports/Reports.cpp",
             "pages/reports/ScheduleReport.cpp",
-            "pages/tickets/Columns.cpp",
-            "pages/tickets/CustomTicketBoxViews.cpp",
-            "pages/tickets/NewTicket.cpp",
-            "pages/tickets/TicketBox.cpp",
-            "pages/tickets/TicketList.cpp",
-            "pages/tickets/Trash.cpp",
             "runtime/ISAPIData.cpp",
             "runtime/LoginAuth.cpp",
             "runtime/URLDecoder.cpp",
@@ -61,7 +55,6 @@ RULES = [
         "still": [
             # Db() itself: the page base reaches the worker's connection through the request.
             "pages/framework/XMLDataClass.cpp",
-            "pages/tickets/TicketActions.cpp",
         ],
     },
     {

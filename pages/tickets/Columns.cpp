@@ -26,10 +26,6 @@ const char* const kColumnLabels[CTBVInfo::kShowCount] = {
     "Messages",     "Subject",         "Contact",      "Date",
     "Category",     "Owner",           "TicketBox"};
 
-[[noreturn]] void Fail(int code, const char* text) {
-    throw CORVException("Columns", __LINE__, code, text, 0, "");
-}
-
 }  // namespace
 
 int CColumns::Run(PageEntry_t&) {
@@ -49,7 +45,7 @@ void CColumns::CheckViewOwner(int ownerID) {
 
 void CColumns::Show() {
     const int viewID = kShowForm.Read(*m_request).viewId;
-    if (viewID <= 0) Fail(kErrInvalid, "Unable to obtain TicketBoxView ID");
+    if (viewID <= 0) ORV_THROW(kErrInvalid, "Unable to obtain TicketBoxView ID", 0, "");
     CODBCQuery& query = Db().StatementQuery();
     m_view.m_TicketBoxViewID = viewID;
     m_view.Query(query);
@@ -94,7 +90,7 @@ void CColumns::ReadForm() {
     std::copy(std::begin(shown), std::end(shown), m_view.m_Show);
 
     const std::optional<ViewRow> view = kView.One(Db(), form.viewId);
-    if (!view) Fail(kErrInvalid, "Invalid TicketBoxView ID");
+    if (!view) ORV_THROW(kErrInvalid, "Invalid TicketBoxView ID", 0, "");
     m_view.m_TicketBoxViewTypeID = view->type;
     m_view.m_AgentID = view->owner;
 
@@ -115,7 +111,7 @@ void CColumns::Save() {
     const auto on = [this](int i) { return m_view.m_Show[i] != 0; };
     if (kSaveView.Run(Db(), on(0), on(1), on(2), on(3), on(4), on(5), on(6), on(7), on(8), on(9),
                       on(10), m_view.m_UseDefault != 0, m_view.m_TicketBoxViewID) < 1)
-        Fail(kErrInvalid, "Invalid TicketBoxView ID");
+        ORV_THROW(kErrInvalid, "Invalid TicketBoxView ID", 0, "");
 
     for (const FieldSetting_t& field : m_fields) {
         if (const std::optional<int32_t> id = kFieldView.One(Db(), field.viewID, field.fieldID))

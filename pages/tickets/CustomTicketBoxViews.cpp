@@ -50,8 +50,7 @@ void CCustomTicketBoxViews::AddFolder() {
     if (form.name.empty()) return;
     const int32_t parent = kMyTicketsView.One(Db(), m_agentID, m_agentID).value_or(0);
     if (kNamed.One(Db(), m_agentID, form.name))
-        throw CORVException("CustomTicketBoxViews", __LINE__, kErrRequiredValue,
-                            "The specified folder already exists", 0, "txtFolder");
+        ORV_THROW(kErrRequiredValue, "The specified folder already exists", 0, "txtFolder");
     kAdd.Run(Db(), form.name, m_agentID, parent);
 }
 

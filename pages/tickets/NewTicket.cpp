@@ -28,14 +28,12 @@
 
 namespace {
 
-constexpr int kContactFailure = 1792;
-
 [[noreturn]] void Invalid(unsigned int textId, const char* field) {
-    throw CORVException(__FILE__, __LINE__, kErrRequiredValue, CORVString(textId), 0, field);
+    ORV_THROW(kErrRequiredValue, CORVString(textId), 0, field);
 }
 
 [[noreturn]] void ContactFailed() {
-    throw CORVException(__FILE__, __LINE__, kContactFailure, CORVString(241u), 1, "");
+    ORV_THROW(kErrContact, CORVString(241u), 1, "");
 }
 
 // Characters, not bytes, count for the length limits of names and addresses.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/DateText.h"
@@ -76,7 +77,7 @@ int CTicketActions::Run(PageEntry_t&) {
 void CTicketActions::GenerateXML(int ticketId) {
     CTicket ticket(m_request, ticketId);
     TTickets& running = ticket;
-    if (ticketId <= 0 || running.TTickets::Query(*m_request->m_statement) != 0) return;
+    if (ticketId <= 0 || running.TTickets::Query(Db().StatementQuery()) != 0) return;
     // The history tells who did what to a ticket: only those who may read the ticket see it.
     ticket.RequireRead(false);
 

@@ -34,11 +34,9 @@ constexpr int32_t kObjectTypeTicketBox = 2;
 constexpr int32_t kViewTypeTicketBox = 6;
 constexpr int32_t kViewSortField = 2;
 
-[[noreturn]] void Fail(int line) {
-    throw CORVException("TicketBox", line, kErrInvalid, CORVString(5u), 1, "");
-}
-[[noreturn]] void Fail(int line, int code, const char* text) {
-    throw CORVException("TicketBox", line, code, CORVString(text), 1, "");
+// The box changed or went away under the request.
+[[noreturn]] void FailChanged() {
+    ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 }
 
 const CActionMap<CTicketBox> kListActions{
@@ -107,7 +105,7 @@ void CTicketBox::List() {
 
 void CTicketBox::Query() {
     const std::optional<Box> stored = kBox.One(Db(), m_box->id);
-    if (!stored) Fail(__LINE__);
+    if (!stored) FailChanged();
     m_box->row = *stored;
     if (m_box->row.autoReplyWithStdResponse != 0)
         m_box->stdResponseSubject =
@@ -192,8 +190,7 @@ void CTicketBox::ReadForm() {
         CORVString text;
         text.Format("The email address specified [%s] is invalid",
                     m_box->row.defaultEmailAddress.c_str());
-        throw CORVException("TicketBox", __LINE__, kErrRequiredValue, text, 0,
-                            "DefaultEmailAddress");
+        ORV_THROW(kErrRequiredValue, text, 0, "DefaultEmailAddress");
     }
 
     for (int id : kFieldListForm.Read(r).ids) {
@@ -223,7 +220,7 @@ bool CTicketBox::IsNameTaken() {
 void CTicketBox::Insert() {
     m_box->id = 0;
     ReadForm();
-    if (IsNameTaken()) Fail(__LINE__, kErrConflict, "Name must be unique");
+    if (IsNameTaken()) ORV_THROW(kErrConflict, "Name must be unique", 1, "");
     kAddObject.Run(Db(), kObjectTypeTicketBox);
     const int32_t objectId = LastInsertId(Db());
     m_box->row.waterMarkStatus = 0;
@@ -252,9 +249,9 @@ void CTicketBox::Insert() {
 void CTicketBox::Update() {
     ReadForm();
     if (m_box->id != kDefaultBox && IsNameTaken())
-        Fail(__LINE__, kErrConflict, "Name must be unique");
+        ORV_THROW(kErrConflict, "Name must be unique", 1, "");
     const std::optional<Box> found = kBox.One(Db(), m_box->id);
-    if (!found) Fail(__LINE__);
+    if (!found) FailChanged();
     const Box& stored = *found;
     if (m_box->id == kDefaultBox) {
         m_box->row.name = stored.name;
@@ -277,7 +274,7 @@ void CTicketBox::Update() {
     const long changed = std::apply(
         [this](const auto&... column) { return kUpdateBox.Run(Db(), column..., m_box->id); },
         m_box->row.Columns());
-    if (changed == 0) Fail(__LINE__);
+    if (changed == 0) FailChanged();
 
     SaveFieldSettings();
     SaveAutoActions();
@@ -340,16 +337,16 @@ void CTicketBox::SetCustomFieldValue(int ticketId, int fieldId, const std::strin
 }
 
 void CTicketBox::Delete() {
-    if (m_box->id < 2) Fail(__LINE__);
+    if (m_box->id < 2) FailChanged();
     const std::optional<std::optional<int32_t>> object = kObjectOf.One(Db(), m_box->id);
-    if (!object || !*object) Fail(__LINE__);
+    if (!object || !*object) FailChanged();
     const int32_t objectId = **object;
     const std::string opt = kDeleteForm.Read(*m_request).opt;
     if (kRoutingRules.One(Db(), m_box->id))
-        Fail(__LINE__, kErrInvalid, "TicketBox is in use by a Routing Rule");
+        ORV_THROW(kErrInvalid, "TicketBox is in use by a Routing Rule", 1, "");
 
     (opt == "delete" ? kDeleteToDefault : kMoveToDefault).Run(Db(), m_box->id);
-    if (kDeleteBox.Run(Db(), m_box->id) <= 0) Fail(__LINE__);
+    if (kDeleteBox.Run(Db(), m_box->id) <= 0) FailChanged();
     if (kOwnView.One(Db(), SessionAgentID(), m_box->id)) m_box->refreshLeftPane = true;
     for (const auto& hanging : kDeleteHanging) hanging.Run(Db(), m_box->id);
     for (const auto& objectRow : kDeleteObjectRows) objectRow.Run(Db(), objectId);
@@ -366,7 +363,7 @@ void CTicketBox::MoveAllTickets() {
 }
 
 void CTicketBox::DeleteAllTickets() {
-    if (m_box->id == 0) Fail(__LINE__);
+    if (m_box->id == 0) FailChanged();
     for (int ticket : kLiveTickets.All(Db(), m_box->id)) {
         m_ticket.m_TicketID = ticket;
         m_ticket.Delete(false);
@@ -374,7 +371,7 @@ void CTicketBox::DeleteAllTickets() {
 }
 
 void CTicketBox::ChangeStateOfAllTickets() {
-    if (m_box->id == 0) Fail(__LINE__);
+    if (m_box->id == 0) FailChanged();
     const StateForm form = kStateForm.Read(*m_request);
     const std::vector<int32_t> tickets =
         form.oldState != 0 ? kLiveTicketsInState.All(Db(), m_box->id, form.oldState)

@@ -19,6 +19,7 @@
 #include "domain/TicketBoxViewFns.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/DebugLog.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -36,21 +37,16 @@
 
 namespace {
 
-constexpr int kListFailure = 771;
 constexpr unsigned kTextChangedElsewhere = 5;
 
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void FailChanged() {
-    throw CORVException("TicketList", __LINE__, kListFailure, CORVString(kTextChangedElsewhere), 1,
-                        "");
+    ORV_THROW(kErrInvalid, CORVString(kTextChangedElsewhere), 1, "");
 }
 
 // The view's switches of the URL, by their column.
 const CColumnList kShowColumns{"ShowOwnedItems", "ShowClosedItems"};
-const CStatement<void(bool, int32_t)> kSetShow{
-    "TicketList.SetShow", "UPDATE TicketBoxViews SET {show}=? WHERE TicketBoxViewID=?",
-    CSqlBuilder().Column("show", kShowColumns, 0)};
 
 // The view's order by sort field; 10 orders by the ticket id alone.
 const CColumnList kOrderColumns{
@@ -60,133 +56,23 @@ const CColumnList kOrderColumns{
     "Tickets.TicketCategoryID"};
 constexpr int kSortById = 10;
 
-// The counts a view may be sorted by, computed per ticket next to its id.
-SqlText CountColumn(int sortField) {
-    if (sortField == 7)
-        return ",(SELECT COUNT(*) FROM InboundMessages WHERE Tickets.TicketID = "
-               "InboundMessages.TicketID AND IsDeleted=0) + (SELECT COUNT(*) FROM OutboundMessages "
-               "WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as MsgCount ";
-    return ",(SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = TicketNotes.TicketID) as "
-           "NoteCount ";
-}
-
-// What the statement test fills the view statements' slots with: the owner filter and an order
-// by open time, or by note count where the statement selects a count.
-CSqlBuilder ViewSample(bool byCount) {
-    CSqlBuilder sample;
-    sample.Text("count", byCount ? CountColumn(0) : SqlText(""))
-        .Text("filter", " AND OwnerID = ?")
-        .Text("order", byCount ? SqlText("NoteCount ASC, Tickets.TicketID ASC")
-                               : SqlText("OpenTimeStamp ASC, Tickets.TicketID ASC"));
-    return sample;
-}
-
-const CStatement<CountedId(SqlValues)> kViewIdsByCount{
-    "TicketList.ViewIdsByCount",
-    "SELECT Tickets.TicketID {count} FROM Tickets WHERE IsDeleted = 0{filter} ORDER BY {order}",
-    ViewSample(true)};
-
-// Where a ticket stands in its view: whether the view lists it and whether its sort key is
-// NULL ({key}), then the tickets before it ({counts}: a sum of counts).
-const CStatement<int32_t(int32_t, SqlValues)> kPositionListed{
-    "TicketList.PositionListed",
-    "SELECT {key} FROM Tickets WHERE Tickets.TicketID = ? AND IsDeleted = 0{filter}",
-    CSqlBuilder()
-        .Text("key", "CASE WHEN Tickets.Subject IS NULL THEN 1 ELSE 0 END")
-        .Text("filter", " AND OwnerID = ?")};
-const CStatement<int32_t(SqlValues)> kPositionBefore{
-    "TicketList.PositionBefore", "SELECT {counts}",
-    CSqlBuilder().Text("counts",
-                       "(SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0 AND OwnerID = ? AND "
-                       "Tickets.TicketID < ?)")};
-
 // The stored columns a sort field orders by, as the view's row and as the ticket's own row;
-// the counts and the ticket id alone have none.
+// the counts and the ticket id alone have none (-1).
 const CColumnList kKeyColumns{
     "Tickets.Subject", "Tickets.Contacts",    "Tickets.PriorityID",       "Tickets.TicketStateID",
     "Tickets.OwnerID", "Tickets.TicketBoxID", "Tickets.TicketCategoryID", "Tickets.OpenTimeStamp"};
 const CColumnList kOwnKeyColumns{"T.Subject",          "T.Contacts",     "T.PriorityID",
                                  "T.TicketStateID",    "T.OwnerID",      "T.TicketBoxID",
                                  "T.TicketCategoryID", "T.OpenTimeStamp"};
+constexpr int kSortKeys[] = {0, 1, 7, 2, 3, 7, 4, -1, 7, 5, -1, -1, 6};
 int SortKey(int sortField) {
-    switch (sortField) {
-        case 0:
-            return 0;
-        case 1:
-            return 1;
-        case 3:
-            return 2;
-        case 4:
-            return 3;
-        case 6:
-            return 4;
-        case 9:
-            return 5;
-        case 12:
-            return 6;
-        case 7:
-        case 10:
-        case 11:
-            return -1;
-        default:
-            return 7;
-    }
+    return sortField >= 0 && sortField <= 12 ? kSortKeys[sortField] : 7;
 }
 
-// The date a ticket is listed with (server parameter 67): opened, last reopened or received.
+// The date a ticket is listed with, by server parameter 67.
 SqlText ListDateColumn(int mode) {
-    switch (mode) {
-        case 1:
-            return "CASE WHEN (SELECT TOP 1 DateTime FROM TicketHistory WHERE "
-                   "TicketID=Tickets.TicketID AND (TicketActionID=5 OR (TicketActionID=10 AND "
-                   "ID1=0)) ORDER BY DateTime DESC) > OpenTimeStamp THEN (SELECT TOP 1 DateTime "
-                   "FROM TicketHistory WHERE TicketID=Tickets.TicketID AND (TicketActionID=5 OR "
-                   "(TicketActionID=10 AND ID1=0)) ORDER BY DateTime DESC) ELSE OpenTimeStamp END "
-                   "AS OpenTimeStamp";
-        case 2:
-            return "CASE WHEN (SELECT COUNT(*) FROM InboundMessages WHERE "
-                   "TicketID=Tickets.TicketID) = 1 THEN (SELECT TOP 1 EmailDateTime FROM "
-                   "InboundMessages WHERE TicketID=Tickets.TicketID) ELSE OpenTimeStamp END AS "
-                   "OpenTimeStamp";
-        default:
-            return "OpenTimeStamp";
-    }
+    return mode == 1 ? kReopenedDate : mode == 2 ? kReceivedDate : kOpenedDate;
 }
-
-// The page's rows: the view's window of ids is picked inside the statement, so only the
-// tickets of the page get their counts, and the unread counts come along under the read rule of
-// each ticket's box: the page costs one round trip where the ids, the rows and the unread counts
-// of each rule took one each. The window goes in as numbers rather than placeholders:
-// PostgreSQL plans a LIMIT or OFFSET placeholder as an unknown share of the view, so the
-// prepared statement would be planned anew on every run; with the numbers each text keeps one
-// plan.
-const CStatement<ListRow(SqlValues, SqlValues)> kPageRows{
-    "TicketList.PageRows",
-    "SELECT TicketID, Subject, Contacts, {date}, PriorityID, TicketStateID, OwnerID, LockedBy, "
-    "TicketBoxID, UseTickler, TicketCategoryID, (SELECT COUNT(*) FROM InboundMessages WHERE "
-    "Tickets.TicketID = InboundMessages.TicketID AND IsDeleted=0)+(SELECT COUNT(*) FROM "
-    "OutboundMessages WHERE Tickets.TicketID = OutboundMessages.TicketID AND IsDeleted=0) as "
-    "MsgCount, (SELECT COUNT(*) FROM TicketNotes WHERE Tickets.TicketID = "
-    "TicketNotes.TicketID) as NoteCount, (SELECT UnreadMode FROM TicketBoxes WHERE "
-    "Tickets.TicketBoxID = TicketBoxes.TicketBoxID) as UnreadMode, {unread} FROM Tickets WHERE "
-    "TicketID IN (SELECT ViewPage.TicketID FROM (SELECT Tickets.TicketID {count} FROM Tickets "
-    "WHERE IsDeleted = 0{filter} ORDER BY {order} OFFSET {first} ROWS FETCH NEXT {rows} ROWS "
-    "ONLY) ViewPage) ORDER BY {order} ",
-    ViewSample(false)
-        .Text("date", "OpenTimeStamp")
-        .Text("unread",
-              "(SELECT COUNT(*) FROM (SELECT 1 FROM TicketNotes UTN WHERE "
-              "UTN.TicketID=Tickets.TicketID AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR "
-              "WHERE UNR.TicketNoteID=UTN.TicketNoteID AND (UNR.AgentID=? OR (SELECT UnreadMode "
-              "FROM TicketBoxes UB WHERE UB.TicketBoxID=Tickets.TicketBoxID)<>0))) UN), 0")
-        .Integer("first", 0)
-        .Integer("rows", 25)};
-
-const CStatement<FieldValueRow(IdSpan)> kPageFields{
-    "TicketList.PageFields",
-    "SELECT TicketID, TicketFieldID, DataValue FROM TicketFieldsTicket WHERE TicketID IN "
-    "({ids}) ORDER BY TicketID, TicketFieldsTicketID",
-    CSqlBuilder().Placeholders("ids", 2)};
 
 }  // namespace
 
@@ -284,8 +170,7 @@ void CTicketList::SetShowFlags() {
         CSqlBuilder slots;
         slots.Column("show", kShowColumns, i);
         if (kSetShow.Run(Db(), slots, value, m_tbv.m_TicketBoxViewID) == 0)
-            throw CORVException("TicketList", __LINE__, kListFailure,
-                                CORVString("The TicketBox view no longer exists"), 1, "");
+            ORV_THROW(kErrInvalid, CORVString("The TicketBox view no longer exists"), 1, "");
     }
 }
 
@@ -310,12 +195,9 @@ CSqlFragment CTicketList::BuildOrderBy() const {
     const bool ascending = m_tbv.m_SortAscending != 0;
     const int field = m_tbv.m_SortField;
     CSqlFragment order;
-    if (field == kSortById)
-        return order.Add(ascending ? SqlText("Tickets.TicketID ASC")
-                                   : SqlText("Tickets.TicketID DESC"));
+    if (field == kSortById) return order.Add(ascending ? kByIdAscending : kByIdDescending);
     return order.Column(kOrderColumns, field >= 0 && field <= 12 ? field : 2)
-        .Add(ascending ? SqlText(" ASC, Tickets.TicketID ASC")
-                       : SqlText(" DESC, Tickets.TicketID DESC"));
+        .Add(ascending ? kThenIdAscending : kThenIdDescending);
 }
 
 CSqlFragment CTicketList::BuildFilter() {
@@ -325,12 +207,12 @@ CSqlFragment CTicketList::BuildFilter() {
     CSqlFragment filter =
         ReadableTickets(oneBox ? WithinBox(SessionReader(), m_tbv.m_TicketBoxID) : SessionReader());
     const bool myTickets = m_tbv.m_TicketBoxViewTypeID == kViewMyTickets;
-    if (myTickets) filter.Add(" AND FolderID = ?", m_folderID);
-    if (!m_tbv.m_ShowClosedItems) filter.Add(" AND TicketStateID > 1");
-    if (myTickets) filter.Add(" AND OwnerID = ?", m_tbv.m_AgentBoxID);
-    if (m_tbv.m_TicketBoxViewTypeID == kViewTicketBox) {
-        if (!m_tbv.m_ShowOwnedItems) filter.Add(" AND OwnerID = 0");
-        filter.Add(" AND Tickets.TicketBoxID = ?", m_tbv.m_TicketBoxID);
+    if (myTickets) filter.Add(kInFolder, m_folderID);
+    if (!m_tbv.m_ShowClosedItems) filter.Add(kOpenOnly);
+    if (myTickets) filter.Add(kOwnedBy, m_tbv.m_AgentBoxID);
+    if (oneBox) {
+        if (!m_tbv.m_ShowOwnedItems) filter.Add(kUnownedOnly);
+        filter.Add(kInBox, m_tbv.m_TicketBoxID);
     }
     return filter;
 }
@@ -339,7 +221,9 @@ CSqlBuilder CTicketList::PagingSlots(const CSqlFragment& filter) const {
     CSqlBuilder slots;
     slots.Fragment("filter", filter)
         .Fragment("order", m_orderBy)
-        .Text("count", SortsByCount() ? CountColumn(m_tbv.m_SortField) : SqlText(""));
+        .Text("count", !SortsByCount()          ? SqlText("")
+                       : m_tbv.m_SortField == 7 ? kMessageCountColumn
+                                                : kNoteCountColumn);
     return slots;
 }
 
@@ -359,11 +243,9 @@ int CTicketList::TicketPosition(int ticketID, const CSqlFragment& filter) {
     // Listed at all, and where NULL keys sort: first ascending, last descending.
     CSqlFragment keyIsNullColumn;
     if (key >= 0)
-        keyIsNullColumn.Add("CASE WHEN ")
-            .Column(kKeyColumns, key)
-            .Add(" IS NULL THEN 1 ELSE 0 END");
+        keyIsNullColumn.Add(kKeyIsNullStart).Column(kKeyColumns, key).Add(kKeyIsNullEnd);
     else
-        keyIsNullColumn.Add("0");
+        keyIsNullColumn.Add(kNoKey);
     CSqlBuilder listedSlots;
     listedSlots.Fragment("key", keyIsNullColumn).Fragment("filter", filter);
     const std::optional<int32_t> keyIsNull =
@@ -375,52 +257,36 @@ int CTicketList::TicketPosition(int ticketID, const CSqlFragment& filter) {
     // would read the whole view).
     CSqlFragment counts;
     auto range = [&](auto&& condition) {
-        counts.Join(" + ").Add("(SELECT COUNT(*) FROM Tickets WHERE IsDeleted = 0").Add(filter);
-        counts.Add(" AND ");
+        counts.Join(kPlus).Add(kCountBeforeStart).Add(filter).Add(kAnd);
         condition();
-        counts.Add(")");
+        counts.Add(kClose);
     };
-    auto byId = [&] {
-        counts.Add(ascending ? SqlText("Tickets.TicketID < ?") : SqlText("Tickets.TicketID > ?"),
-                   ticketID);
-    };
-    auto keyOf = [&] { counts.Column(kKeyColumns, key); };
+    auto byId = [&] { counts.Add(ascending ? kIdBelow : kIdAbove, ticketID); };
+    auto keyThen = [&](SqlText text) { counts.Column(kKeyColumns, key).Add(text); };
     auto ownKey = [&] {
-        counts.Add("(SELECT ")
-            .Column(kOwnKeyColumns, key)
-            .Add(" FROM Tickets T WHERE T.TicketID = ?)", ticketID);
+        counts.Add(kOwnKeyStart).Column(kOwnKeyColumns, key).Add(kOwnKeyEnd, ticketID);
     };
     if (key < 0) {
         range(byId);
     } else if (*keyIsNull) {
         range([&] {
-            keyOf();
-            counts.Add(" IS NULL AND ");
+            keyThen(kIsNull);
+            counts.Add(kAnd);
             byId();
         });
-        if (!ascending)
-            range([&] {
-                keyOf();
-                counts.Add(" IS NOT NULL");
-            });
+        if (!ascending) range([&] { keyThen(kIsNotNull); });
     } else {
         range([&] {
-            keyOf();
-            counts.Add(ascending ? SqlText(" < ") : SqlText(" > "));
+            keyThen(ascending ? kBelow : kAbove);
             ownKey();
         });
         range([&] {
-            keyOf();
-            counts.Add(" = ");
+            keyThen(kEquals);
             ownKey();
-            counts.Add(" AND ");
+            counts.Add(kAnd);
             byId();
         });
-        if (ascending)
-            range([&] {
-                keyOf();
-                counts.Add(" IS NULL");
-            });
+        if (ascending) range([&] { keyThen(kIsNull); });
     }
     CSqlBuilder countSlots;
     countSlots.Fragment("counts", counts);

@@ -12,6 +12,7 @@
 #include "domain/ContactFns.h"
 #include "domain/PurgeFns.h"
 #include "domain/TicketHistoryFns.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
@@ -23,8 +24,6 @@
 #include "runtime/ISAPIData.h"
 
 namespace {
-
-constexpr int kInvalidKind = 771;
 
 // Indexed by kind 1-5.
 const char* const kKindNames[] = {
@@ -150,7 +149,7 @@ int CTrash::Run(PageEntry_t&) {
     if (m_kind < 1 || m_kind > kKindLast) {
         CORVString text;
         text.Format("The ItemType (%d) is invalid", m_kind);
-        throw CORVException("Trash", __LINE__, kInvalidKind, text, 1, "");
+        ORV_THROW(kErrInvalid, text, 1, "");
     }
 
     std::string action;

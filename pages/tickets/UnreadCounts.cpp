@@ -3,7 +3,6 @@
 #include "pages/tickets/UnreadCounts.h"
 
 #include <algorithm>
-#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,21 +21,9 @@ struct UnreadItems {
     SqlText items, since, marks, own, ownByBox, alias;
 };
 const UnreadItems kUnreadItems[] = {
-    {"SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=Tickets.TicketID AND UIM.IsDeleted=0",
-     " AND UIM.DateReceived > ?",
-     " AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
-     "UIR.InboundMessageID=UIM.InboundMessageID",
-     " AND UIR.AgentID=?",
-     " AND (UIR.AgentID=? OR (SELECT UnreadMode FROM TicketBoxes UB WHERE "
-     "UB.TicketBoxID=Tickets.TicketBoxID)<>0)",
-     ")) UM)"},
-    {"SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID",
-     " AND UTN.DateCreated > ?",
-     " AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE UNR.TicketNoteID=UTN.TicketNoteID",
-     " AND UNR.AgentID=?",
-     " AND (UNR.AgentID=? OR (SELECT UnreadMode FROM TicketBoxes UB WHERE "
-     "UB.TicketBoxID=Tickets.TicketBoxID)<>0)",
-     ")) UN)"},
+    {kUnreadMessages, kMessagesSince, kMessageMarks, kOwnMessageMarks, kOwnMessageMarksByBox,
+     kMessagesEnd},
+    {kUnreadNotes, kNotesSince, kNoteMarks, kOwnNoteMarks, kOwnNoteMarksByBox, kNotesEnd},
 };
 
 // The unread items of one kind under the rule: the select of a condition or a count.
@@ -49,44 +36,6 @@ void AddUnreadItems(CSqlFragment& sql, const UnreadItems& items, const UnreadRul
     else if (!rule.shared)
         sql.Add(items.own, rule.agentID);
 }
-
-const CStatement<PageCounts(SqlValues, IdSpan)> kPageCounts{
-    "UnreadCounts.Page", "SELECT Tickets.TicketID, {counts} FROM Tickets WHERE TicketID IN ({ids})",
-    CSqlBuilder()
-        .Text("counts",
-              "(SELECT COUNT(*) FROM (SELECT 1 FROM TicketNotes UTN WHERE "
-              "UTN.TicketID=Tickets.TicketID) UM), (SELECT COUNT(*) FROM (SELECT 1 FROM "
-              "TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID AND UTN.DateCreated > ?) UN)")
-        .Placeholders("ids", 2)};
-
-// The counts of one ticket, one text for every rule: the slots add the cut-off and the agent's
-// own marks, each with its parameter, so the four forms differ in their parameters only.
-constexpr const char* kCountText =
-    "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM InboundMessages UIM WHERE UIM.TicketID=? AND "
-    "UIM.IsDeleted=0{messagesSince} AND NOT EXISTS (SELECT 1 FROM InboundMessageRead UIR WHERE "
-    "UIR.InboundMessageID=UIM.InboundMessageID{messagesOwn})) UM), (SELECT COUNT(*) FROM (SELECT "
-    "1 FROM TicketNotes UTN WHERE UTN.TicketID=?{notesSince} AND NOT EXISTS (SELECT 1 FROM "
-    "TicketNotesRead UNR WHERE UNR.TicketNoteID=UTN.TicketNoteID{notesOwn})) UN)";
-
-CSqlBuilder CountSlots(bool useCutoff, bool own) {
-    CSqlBuilder slots;
-    const UnreadItems& messages = kUnreadItems[0];
-    const UnreadItems& notes = kUnreadItems[1];
-    slots.Text("messagesSince", useCutoff ? messages.since : SqlText(""))
-        .Text("messagesOwn", own ? messages.own : SqlText(""))
-        .Text("notesSince", useCutoff ? notes.since : SqlText(""))
-        .Text("notesOwn", own ? notes.own : SqlText(""));
-    return slots;
-}
-
-const CStatement<Counts(int32_t, int32_t)> kCountShared{"UnreadCounts.Shared", kCountText,
-                                                        CountSlots(false, false)};
-const CStatement<Counts(int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT)> kCountSharedSince{
-    "UnreadCounts.SharedSince", kCountText, CountSlots(true, false)};
-const CStatement<Counts(int32_t, int32_t, int32_t, int32_t)> kCountOwn{
-    "UnreadCounts.Own", kCountText, CountSlots(false, true)};
-const CStatement<Counts(int32_t, TIMESTAMP_STRUCT, int32_t, int32_t, TIMESTAMP_STRUCT, int32_t)>
-    kCountOwnSince{"UnreadCounts.OwnSince", kCountText, CountSlots(true, true)};
 
 }  // namespace
 
@@ -107,18 +56,17 @@ UnreadRule CUnreadCutoff::Rule(CXMLDataClass& page, int agentID, bool shared) {
 CSqlFragment UnreadTicketCondition(const UnreadRule& rule) {
     CSqlFragment sql;
     for (const UnreadItems& items : kUnreadItems) {
-        sql.Add(sql.Empty() ? SqlText("(EXISTS (") : SqlText(" OR EXISTS ("));
+        sql.Add(sql.Empty() ? kFirstExists : kNextExists);
         AddUnreadItems(sql, items, rule);
-        sql.Add("))");
+        sql.Add(kExistsEnd);
     }
-    return sql.Add(")");
+    return sql.Add(kConditionEnd);
 }
 
 CSqlFragment UnreadCountColumns(const UnreadRule& rule) {
     CSqlFragment counts;
     for (const UnreadItems& items : kUnreadItems) {
-        counts.Add(counts.Empty() ? SqlText("(SELECT COUNT(*) FROM (")
-                                  : SqlText(", (SELECT COUNT(*) FROM ("));
+        counts.Add(counts.Empty() ? kFirstCount : kNextCount);
         AddUnreadItems(counts, items, rule);
         counts.Add(items.alias);
     }
@@ -143,17 +91,8 @@ std::unordered_map<int32_t, std::pair<int, int>> CountUnreadItems(
 
 void CountUnreadItems(CODBCConn& db, int ticketID, const UnreadRule& rule, int& messages,
                       int& notes) {
-    const CSqlBuilder slots = CountSlots(rule.useCutoff, !rule.shared);
-    const int32_t agent = rule.agentID;
-    std::optional<Counts> counts;
-    if (rule.shared)
-        counts = rule.useCutoff ? kCountSharedSince.One(db, slots, ticketID, rule.cutoff, ticketID,
-                                                        rule.cutoff)
-                                : kCountShared.One(db, slots, ticketID, ticketID);
-    else
-        counts = rule.useCutoff ? kCountOwnSince.One(db, slots, ticketID, rule.cutoff, agent,
-                                                     ticketID, rule.cutoff, agent)
-                                : kCountOwn.One(db, slots, ticketID, agent, ticketID, agent);
-    messages = counts ? counts->messages : 0;
-    notes = counts ? counts->notes : 0;
+    const auto counts = CountUnreadItems(db, std::vector<int32_t>{ticketID}, rule);
+    const auto it = counts.find(ticketID);
+    messages = it != counts.end() ? it->second.first : 0;
+    notes = it != counts.end() ? it->second.second : 0;
 }
