@@ -21,16 +21,6 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
-namespace {
-
-// The posted entries go in batches, and only those of the page's dictionary.
-const CStatement<void(int32_t, IdSpan)> kDeleteWords{
-    "CustomDictionary.DeleteWords",
-    "DELETE FROM CustomDictionary WHERE AgentID=? AND CustomDictionaryID IN ({ids})",
-    CSqlBuilder().Placeholders("ids", 1)};
-
-}  // namespace
-
 int CCustomDictionary::Run(PageEntry_t&) {
     RunAgentListAction(*this, *m_request, m_agentId, &CCustomDictionary::Insert,
                        &CCustomDictionary::Delete, [&](unsigned char level) { List(level); });

@@ -7,3 +7,8 @@ SELECT CustomDictionaryID FROM CustomDictionary WHERE AgentID=? AND Word=?;
 
 -- kAddWord "CustomDictionary.AddWord": void(int32_t, std::string)
 INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?);
+
+-- The posted entries go in batches, and only those of the page's dictionary.
+-- kDeleteWords "CustomDictionary.DeleteWords": void(int32_t, IdSpan)
+-- fill ids: ?
+DELETE FROM CustomDictionary WHERE AgentID=? AND CustomDictionaryID IN ({ids});

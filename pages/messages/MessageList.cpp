@@ -48,108 +48,17 @@ void Log(const char* format, long long a, long long b) {
     ORV_THROW(code, text.c_str(), 0, "MessageList");
 }
 
-}  // namespace
-
-struct CMessageList::Row {
-    int32_t state = 0, id = 0, ticketId = 0, priority = 0, attachCount = 0, agentId = 0,
-            ticketBoxId = 0, noteCount = 0;
-    std::optional<TIMESTAMP_STRUCT> date;
-    std::string subject, to, from;
-};
-
-namespace {
-
 using Row = CMessageList::Row;
+using QueueRow = CMessageList::QueueRow;
 
-// Every queue row yields id, subject, from, primary To, priority, date, outbound state and
-// ticket. The counts test what the row statements test, so that the page count matches the rows.
-struct QueueRow : Row {
-    auto Columns() { return std::tie(id, subject, from, to, priority, date, state, ticketId); }
-};
-const CStatement<QueueRow()> kQueueRows[] = {
-    {"MessageList.OutboundQueue",
-     "SELECT OutboundMessages.OutboundMessageID, OutboundMessages.Subject, "
-     "OutboundMessages.EmailFrom, OutboundMessages.EmailPrimaryTo, "
-     "OutboundMessages.PriorityID, OutboundMessages.EmailDateTime, "
-     "OutboundMessages.OutboundMessageStateID, OutboundMessages.TicketID FROM "
-     "OutboundMessageQueue INNER JOIN OutboundMessages ON "
-     "OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID "
-     "WHERE OutboundMessages.IsDeleted=0 ORDER BY OutboundMessages.EmailDateTime, "
-     "OutboundMessages.OutboundMessageID LIMIT {count} OFFSET {first}",
-     CPagedList::PageSample()},
-    {"MessageList.InboundQueue",
-     "SELECT InboundMessages.InboundMessageID, InboundMessages.Subject, "
-     "InboundMessages.EmailFrom, InboundMessages.EmailPrimaryTo, "
-     "InboundMessages.PriorityID, InboundMessages.DateReceived, 0, "
-     "InboundMessages.TicketID FROM InboundMessageQueue INNER JOIN InboundMessages "
-     "ON InboundMessageQueue.InboundMessageID = InboundMessages.InboundMessageID "
-     "WHERE InboundMessages.IsDeleted=0 ORDER BY InboundMessages.DateReceived, "
-     "InboundMessages.InboundMessageID LIMIT {count} OFFSET {first}",
-     CPagedList::PageSample()},
-    {"MessageList.UnassignedOutbound",
-     "SELECT OutboundMessageID, Subject, EmailFrom, EmailPrimaryTo, PriorityID, "
-     "EmailDateTime, OutboundMessageStateID, TicketID FROM OutboundMessages WHERE "
-     "TicketID=0 AND IsDeleted=0 ORDER BY EmailDateTime, OutboundMessageID "
-     "LIMIT {count} OFFSET {first}",
-     CPagedList::PageSample()},
-    {"MessageList.UnassignedInbound",
-     "SELECT InboundMessageID, Subject, EmailFrom, EmailPrimaryTo, PriorityID, "
-     "DateReceived, 0, TicketID FROM InboundMessages WHERE TicketID=0 AND "
-     "IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID FROM "
-     "InboundMessageQueue) ORDER BY DateReceived, InboundMessageID "
-     "LIMIT {count} OFFSET {first}",
-     CPagedList::PageSample()},
-};
 // The statements of queue 0 outbound, 1 inbound, 3 unassigned outbound, any other unassigned
 // inbound.
 size_t QueueIndex(int queue) {
     return queue == 0 ? 0 : queue == 1 ? 1 : queue == 3 ? 2 : 3;
 }
 
-// Every view selects the approvals columns too, so that the rows of all views carry the
-// author, box and note count.
-struct ViewRow : Row {
-    auto Columns() {
-        return std::tie(subject, to, date, state, priority, attachCount, id, ticketId, agentId,
-                        ticketBoxId, from, noteCount);
-    }
-};
-#define MESSAGE_LIST_VIEW_SELECT                                                                 \
-    "SELECT Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, "                    \
-    "PriorityID, (SELECT COUNT(*) FROM OutboundMessageAttachments WHERE "                        \
-    "OutboundMessageAttachments.OutboundMessageID = OutboundMessages.OutboundMessageID) AS "     \
-    "AttachCount, OutboundMessageID, TicketID, AgentID, (SELECT TicketBoxID FROM Tickets WHERE " \
-    "Tickets.TicketID = OutboundMessages.TicketID) AS TicketBoxID, EmailFrom, (SELECT COUNT(*) " \
-    "FROM TicketNotes WHERE TicketNotes.TicketID = OutboundMessages.TicketID) AS "               \
-    "TicketNoteCount FROM OutboundMessages WHERE "
-#define MESSAGE_LIST_VIEW_ORDER \
-    " ORDER BY {sort} {dir}, OutboundMessageID OFFSET {first} ROWS FETCH NEXT {count} ROWS ONLY"
 const CColumnList kSortColumns{"Subject",        "PriorityID",  "OutboundMessageStateID",
                                "EmailPrimaryTo", "AttachCount", "EmailDateTime"};
-CSqlBuilder ViewSample() {
-    return CPagedList::PageSample()
-        .Column("sort", kSortColumns, 0)
-        .Text("dir", "ASC")
-        .Text("state", "OutboundMessageStateID = 1")
-        .Text("readable", "");
-}
-// The agent goes in as a parameter, so each kind of view runs one prepared text.
-// {readable} leaves out the messages of tickets the agent may not read.
-const CStatement<ViewRow(int32_t, SqlValues)> kAgentView{
-    "MessageList.AgentView",
-    MESSAGE_LIST_VIEW_SELECT
-    "AgentID = ? AND IsDeleted = 0 AND {state}{readable}" MESSAGE_LIST_VIEW_ORDER,
-    ViewSample()};
-const CStatement<ViewRow(int32_t, int32_t, SqlValues)> kApprovalsView{
-    "MessageList.ApprovalsView",
-    MESSAGE_LIST_VIEW_SELECT
-    "OutboundMessageID IN (SELECT ActualID FROM Approvals WHERE "
-    "ApprovalObjectTypeID=1 AND (ApproverAgentID=? OR ApproverGroupID IN "
-    "(SELECT GroupID FROM AgentGroupings WHERE AgentID=?))) AND "
-    "OutboundMessageStateID = 7 AND IsDeleted = 0{readable}" MESSAGE_LIST_VIEW_ORDER,
-    ViewSample()};
-#undef MESSAGE_LIST_VIEW_SELECT
-#undef MESSAGE_LIST_VIEW_ORDER
 
 template <class From>
 std::vector<Row> AsRows(const std::vector<From>& rows) {

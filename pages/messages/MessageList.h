@@ -3,7 +3,10 @@
 // with the actions the browser starts on the selected messages.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "domain/TBVInfo.h"
@@ -32,8 +35,26 @@ public:
 
     CTBVInfo m_tbv;
 
-    // One message of a list, as every list statement reads it.
-    struct Row;
+    // One message of a list, as every list statement reads it: a queue's or a view's.
+    struct Row {
+        int32_t state = 0, id = 0, ticketId = 0, priority = 0, attachCount = 0, agentId = 0,
+                ticketBoxId = 0, noteCount = 0;
+        std::optional<TIMESTAMP_STRUCT> date;
+        std::string subject, to, from;
+    };
+    // Every queue row yields id, subject, from, primary To, priority, date, outbound state and
+    // ticket.
+    struct QueueRow : Row {
+        auto Columns() { return std::tie(id, subject, from, to, priority, date, state, ticketId); }
+    };
+    // Every view selects the approvals columns too, so that the rows of all views carry the
+    // author, box and note count.
+    struct ViewRow : Row {
+        auto Columns() {
+            return std::tie(subject, to, date, state, priority, attachCount, id, ticketId, agentId,
+                            ticketBoxId, from, noteCount);
+        }
+    };
 
 private:
     std::string ReadAction();

@@ -1,3 +1,42 @@
+-- The rows of each queue, a page at a time. The counts below test what these test, so that the
+-- page count matches the rows.
+-- kQueueRows[] "MessageList.OutboundQueue": CMessageList::QueueRow()
+-- fill first: 0
+-- fill count: 25
+SELECT OutboundMessages.OutboundMessageID, OutboundMessages.Subject,
+    OutboundMessages.EmailFrom, OutboundMessages.EmailPrimaryTo,
+    OutboundMessages.PriorityID, OutboundMessages.EmailDateTime,
+    OutboundMessages.OutboundMessageStateID, OutboundMessages.TicketID FROM
+    OutboundMessageQueue INNER JOIN OutboundMessages ON
+    OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID
+    WHERE OutboundMessages.IsDeleted=0 ORDER BY OutboundMessages.EmailDateTime,
+    OutboundMessages.OutboundMessageID LIMIT {count} OFFSET {first};
+-- kQueueRows[] "MessageList.InboundQueue": CMessageList::QueueRow()
+-- fill first: 0
+-- fill count: 25
+SELECT InboundMessages.InboundMessageID, InboundMessages.Subject,
+    InboundMessages.EmailFrom, InboundMessages.EmailPrimaryTo,
+    InboundMessages.PriorityID, InboundMessages.DateReceived, 0,
+    InboundMessages.TicketID FROM InboundMessageQueue INNER JOIN InboundMessages
+    ON InboundMessageQueue.InboundMessageID = InboundMessages.InboundMessageID
+    WHERE InboundMessages.IsDeleted=0 ORDER BY InboundMessages.DateReceived,
+    InboundMessages.InboundMessageID LIMIT {count} OFFSET {first};
+-- kQueueRows[] "MessageList.UnassignedOutbound": CMessageList::QueueRow()
+-- fill first: 0
+-- fill count: 25
+SELECT OutboundMessageID, Subject, EmailFrom, EmailPrimaryTo, PriorityID,
+    EmailDateTime, OutboundMessageStateID, TicketID FROM OutboundMessages WHERE
+    TicketID=0 AND IsDeleted=0 ORDER BY EmailDateTime, OutboundMessageID
+    LIMIT {count} OFFSET {first};
+-- kQueueRows[] "MessageList.UnassignedInbound": CMessageList::QueueRow()
+-- fill first: 0
+-- fill count: 25
+SELECT InboundMessageID, Subject, EmailFrom, EmailPrimaryTo, PriorityID,
+    DateReceived, 0, TicketID FROM InboundMessages WHERE TicketID=0 AND
+    IsDeleted=0 AND InboundMessageID NOT IN (SELECT InboundMessageID FROM
+    InboundMessageQueue) ORDER BY DateReceived, InboundMessageID
+    LIMIT {count} OFFSET {first};
+
 -- kQueueCounts[] "MessageList.OutboundQueueCount": int32_t()
 SELECT COUNT(*) FROM OutboundMessageQueue
     INNER JOIN OutboundMessages ON OutboundMessageQueue.OutboundMessageID = OutboundMessages.OutboundMessageID
@@ -31,3 +70,41 @@ SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID=0 AND IsDeleted=0;
 
 -- kSaveSort "MessageList.SaveSort": void(int32_t, bool, int32_t)
 UPDATE TicketBoxViews SET SortField = ?, SortAscending = ? WHERE TicketBoxViewID = ?;
+
+-- An agent's view and the approvals view. The agent goes in as a parameter, so each kind of view
+-- runs one prepared text; {state} picks the view's messages, {readable} leaves out the messages
+-- of tickets the agent may not read, {sort} {dir} is the chosen column (kSortColumns).
+-- kAgentView "MessageList.AgentView": CMessageList::ViewRow(int32_t, SqlValues)
+-- fill first: 0
+-- fill count: 25
+-- fill sort: Subject
+-- fill dir: ASC
+-- fill state: OutboundMessageStateID = 1
+-- fill readable:
+SELECT Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, PriorityID,
+    (SELECT COUNT(*) FROM OutboundMessageAttachments
+        WHERE OutboundMessageAttachments.OutboundMessageID = OutboundMessages.OutboundMessageID) AS AttachCount,
+    OutboundMessageID, TicketID, AgentID,
+    (SELECT TicketBoxID FROM Tickets WHERE Tickets.TicketID = OutboundMessages.TicketID) AS TicketBoxID,
+    EmailFrom,
+    (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID = OutboundMessages.TicketID) AS TicketNoteCount
+    FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND {state}{readable}
+    ORDER BY {sort} {dir}, OutboundMessageID OFFSET {first} ROWS FETCH NEXT {count} ROWS ONLY;
+-- kApprovalsView "MessageList.ApprovalsView": CMessageList::ViewRow(int32_t, int32_t, SqlValues)
+-- fill first: 0
+-- fill count: 25
+-- fill sort: Subject
+-- fill dir: ASC
+-- fill readable:
+SELECT Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, PriorityID,
+    (SELECT COUNT(*) FROM OutboundMessageAttachments
+        WHERE OutboundMessageAttachments.OutboundMessageID = OutboundMessages.OutboundMessageID) AS AttachCount,
+    OutboundMessageID, TicketID, AgentID,
+    (SELECT TicketBoxID FROM Tickets WHERE Tickets.TicketID = OutboundMessages.TicketID) AS TicketBoxID,
+    EmailFrom,
+    (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID = OutboundMessages.TicketID) AS TicketNoteCount
+    FROM OutboundMessages WHERE OutboundMessageID IN (SELECT ActualID FROM Approvals
+        WHERE ApprovalObjectTypeID=1 AND (ApproverAgentID=? OR ApproverGroupID IN
+        (SELECT GroupID FROM AgentGroupings WHERE AgentID=?)))
+    AND OutboundMessageStateID = 7 AND IsDeleted = 0{readable}
+    ORDER BY {sort} {dir}, OutboundMessageID OFFSET {first} ROWS FETCH NEXT {count} ROWS ONLY;
