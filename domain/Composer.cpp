@@ -22,6 +22,7 @@
 #include "domain/ContactLock.h"
 #include "domain/OutboundMessage.h"
 #include "domain/PurgeFns.h"
+#include "domain/ServerParameterIds.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/BaseUtils.h"
@@ -34,13 +35,6 @@
 #include "domain/Composer.sql.h"
 
 namespace {
-
-// Server parameters: the master switch of the activity log, the switches of a created ticket
-// and of a saved or added message, and the one that leaves the ticket tag off subjects.
-constexpr int kParamActivityLog = 48;
-constexpr int kParamLogTicketCreated = 51;
-constexpr int kParamLogMessage = 58;
-constexpr int kParamNoTicketTag = 90;
 
 // Failures keep the page's name: the composer window reports them as its own.
 [[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra = "") {
@@ -219,7 +213,7 @@ CComposer::Saved CComposer::CSave::Run() {
     CODBCQuery q(Db());
     UpdateTicketContactsString(q, m.ticketId);
     const int messageId = m_row.m_OutboundMessageID;
-    const bool activityOn = ActivityLogged(kParamLogMessage);
+    const bool activityOn = ActivityLogged(SP_ENABLE_TICKET_MESSAGE_ADD);
     Saved saved{messageId, !m_draft, !m_draft && m_approverId != 0};
     if (m_draft) {
         AddTicketHistoryMsgSaved(q, m.ticketId, agent, messageId);
@@ -267,7 +261,8 @@ std::string CComposer::CSave::Parameter(int id, const char* fallback) {
 // An activity is logged when both the master switch and the activity's own switch read
 // exactly "1".
 bool CComposer::CSave::ActivityLogged(int switchParameter) {
-    return Parameter(kParamActivityLog, "0") == "1" && Parameter(switchParameter, "0") == "1";
+    return Parameter(SP_ENABLE_AGENT_ACTIVITY, "0") == "1" &&
+           Parameter(switchParameter, "0") == "1";
 }
 
 void CComposer::CSave::LogActivity(int activityId, int id1, int id2, int id3) {
@@ -420,7 +415,7 @@ void CComposer::CSave::PrepareMessage() {
         std::array<char, 256> subject{};
         CopyUtf8(subject.data(), subject.size(), r.m_Subject);
         AddTicketTagToSubject(m.ticketId, r.m_OutboundMessageID, subject.data(),
-                              std::atoi(Parameter(kParamNoTicketTag, "0").c_str()) != 0);
+                              std::atoi(Parameter(SP_TICKET_TRACKING, "0").c_str()) != 0);
         r.m_Subject = subject.data();
     }
     CODBCQuery q(Db());
@@ -511,7 +506,7 @@ void CComposer::CSave::CreateTicket() {
     CODBCQuery q(Db());
     AddTicketHistoryCreated(q, m.ticketId, m_actor.AgentId(), 0, state, box, owner, priority,
                             category);
-    if (ActivityLogged(kParamLogTicketCreated))
+    if (ActivityLogged(SP_ENABLE_TICKET_CREATE))
         LogActivity(kActivityCreatedTicket, m.ticketId, box, 0);
 }
 
