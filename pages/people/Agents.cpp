@@ -37,6 +37,7 @@ constexpr const char* kPasswordPlaceholder = "********";
 constexpr size_t kMaxPasswordLength = 50;
 
 using Agent = CAgents::Agent;
+using domain::PersonalDataRow;
 
 // One required field of the posted form, read where an earlier choice asks for it.
 template <class T>

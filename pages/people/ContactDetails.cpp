@@ -1,18 +1,13 @@
-// The contact page: show a contact, the empty form for a new one, and insert, update and merge.
-// A new contact is stored as "being created" and made live by the last statement, so a failure
-// in between never leaves a half-made contact visible.
+// The contact page: show a contact, the empty form for a new one, and insert, update and merge
+// through the domain contact; the page reads the form and writes the answer.
 #include "pages/people/ContactDetails.h"
 
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/ContactFns.h"
-#include "domain/ContactLock.h"
-#include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -25,36 +20,7 @@
 #include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 
-namespace {
-
-constexpr int32_t kEmailType = 1;
-
-CORVString Text(const char* format, const char* value) {
-    CORVString text;
-    text.Format(format, value);
-    return text;
-}
-
-CORVString Text(const char* format, const std::string& value) {
-    return Text(format, value.c_str());
-}
-
-CORVString Text(const char* format, int value) {
-    CORVString text;
-    text.Format(format, value);
-    return text;
-}
-
-std::string RowField(int n) {
-    return "PersonalData" + std::to_string(n);
-}
-
-void InsertRow(CODBCConn& db, int contactId, PersonalDataRow& row) {
-    kInsertRow.Run(db, contactId, row.typeId, row.value, row.note);
-    row.id = LastInsertId(db);
-}
-
-}  // namespace
+using domain::CContact;
 
 int CContactDetails::Run(PageEntry_t& entry) {
     int contactId = 0;
@@ -90,7 +56,7 @@ int CContactDetails::Run(PageEntry_t& entry) {
         if (owner != 0) {
             ShowContact(owner);
         } else {
-            m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessChange);
+            m_accessLevel = CContact::Require(Actor(), kAccessChange);
             entry.title = "New Contact";
             ShowNewContact(email);
         }
@@ -98,62 +64,55 @@ int CContactDetails::Run(PageEntry_t& entry) {
         if (action == "insert")
             Insert();
         else
-            m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessChange);
+            m_accessLevel = CContact::Require(Actor(), kAccessChange);
         entry.title = "New Contact";
         ShowNewContact("");
     }
     return 0;
 }
 
+CContact& CContactDetails::Contact(int contactId) {
+    m_contact.emplace(Actor(), contactId);
+    return *m_contact;
+}
+
 void CContactDetails::ShowContact(int contactId) {
-    m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessView);
-    const std::optional<ContactRecord> stored = kContact.One(Db(), contactId);
-    if (!stored) ORV_THROW(kErrInvalid, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
-    m_contact = *stored;
-    m_contact.id = contactId;
-    m_rows.clear();
-    m_personalDataMaxID = 0;
-    for (const PersonalDataRow& row : kStoredRows.All(Db(), 0, contactId)) {
-        if (row.id == m_contact.defaultEmailId) {
-            m_defaultEmail = row;
-            continue;
-        }
-        m_rows[row.id] = row;
-        if (row.id + 1 > m_personalDataMaxID) m_personalDataMaxID = row.id + 1;
-    }
+    m_accessLevel = Contact(contactId).Query();
     GenerateXML();
 }
 
 void CContactDetails::GenerateXML() {
-    const int32_t noteCount = kNoteCount.One(Db(), m_contact.id).value_or(0);
+    const CContact& contact = *m_contact;
+    const domain::ContactRow& row = contact.Row();
+    const int32_t noteCount = contact.NoteCount();
     CORVString created;
-    GetDateTimeString(m_contact.created, &created, true, true);
+    GetDateTimeString(row.created, &created, true, true);
 
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope element(doc, "Contact");
         element.Attr("AccessLevel", m_accessLevel)
-            .Attr("ID", m_contact.id)
+            .Attr("ID", contact.Id())
             .Attr("DateCreated", created.c_str())
-            .Attr("IsDeleted", m_contact.isDeleted)
-            .Attr("Owner", m_contact.ownerId)
+            .Attr("IsDeleted", row.isDeleted)
+            .Attr("Owner", row.ownerId)
             .Attr("NoteCount", noteCount)
-            .Attr("PersonalDataMaxID", m_personalDataMaxID);
+            .Attr("PersonalDataMaxID", contact.DataMaxId());
         const std::pair<const char*, const std::string*> texts[] = {
-            {"Title", &m_contact.title},
-            {"Name", &m_contact.name},
-            {"Company", &m_contact.company},
-            {"StreetAddress1", &m_contact.street1},
-            {"StreetAddress2", &m_contact.street2},
-            {"City", &m_contact.city},
-            {"State", &m_contact.state},
-            {"Zip", &m_contact.zip},
-            {"Country", &m_contact.country},
-            {"Website", &m_contact.website},
-            {"DefaultEmailAddress", &m_defaultEmail.value},
+            {"Title", &row.title},
+            {"Name", &row.name},
+            {"Company", &row.company},
+            {"StreetAddress1", &row.street1},
+            {"StreetAddress2", &row.street2},
+            {"City", &row.city},
+            {"State", &row.state},
+            {"Zip", &row.zip},
+            {"Country", &row.country},
+            {"Website", &row.website},
+            {"DefaultEmailAddress", &contact.DefaultEmail().value},
         };
         for (const auto& [name, value] : texts) doc.AddElement(name, *value, false, true);
-        for (const auto& [id, row] : m_rows) CXMLChild(doc, "PersonalData").Attrs(row);
+        for (const auto& [id, data] : contact.Data()) CXMLChild(doc, "PersonalData").Attrs(data);
     }
     AppendPickers();
 }
@@ -174,181 +133,51 @@ void CContactDetails::AppendPickers() {
 }
 
 void CContactDetails::ReadForm() {
-    kContactFields.ReadInto(*m_request, m_contact);
+    CContact& contact = *m_contact;
+    kContactFields.ReadInto(*m_request, contact.Row());
     const FormTail tail = kFormTail.Read(*m_request);
-    m_defaultEmail.value = tail.defaultEmail;
-    m_defaultEmail.typeId = kEmailType;
-    m_personalDataMaxID = tail.maxId;
+    contact.SetDefaultAddress(tail.defaultEmail);
+    contact.SetDataMaxId(tail.maxId);
+    contact.CheckNameOrAddress();
 
-    const CORVString defaultAddress(DefaultAddress().c_str());
-    if (!defaultAddress.empty()) {
-        if (!defaultAddress.IsValidEmailAddress())
-            ORV_THROW(kErrRequiredValue,
-                      Text("The email address specified [%s] is invalid", defaultAddress.c_str()),
-                      1, "DefaultEmail");
-    } else if (m_contact.name.empty()) {
-        ORV_THROW(kErrRequiredValue, "The default email address or full name must be specified", 1,
-                  "DefaultEmail");
-    }
-
-    m_rows.clear();
+    contact.ClearRows();
     for (int n : kRowList.Read(*m_request).numbers) {
         const PostedRow posted = kPostedRow.Read(*m_request, n);
         if (n + 1 > m_seenMaxID) m_seenMaxID = n + 1;
-        if (posted.value.empty()) continue;  // a cleared value: the stored row goes
-        if (posted.type == kEmailType && !CORVString(posted.value.c_str()).IsValidEmailAddress())
-            ORV_THROW(kErrRequiredValue,
-                      Text("The email address specified [%s] is invalid", posted.value), 1,
-                      RowField(n).c_str());
-        m_rows[n] = PersonalDataRow{n, posted.type, posted.value, ""};
+        contact.AddRow(n, posted.type, posted.value);
     }
 }
 
-void CContactDetails::CheckEmailAddresses(int ownerId) {
-    const std::string defaultAddress = DefaultAddress();
-    for (const auto& [n, row] : m_rows)
-        if (defaultAddress == row.value)
-            ORV_THROW(kErrRequiredValue, Text("The email address %s is already in use", row.value),
-                      1, RowField(n).c_str());
-    for (auto a = m_rows.begin(); a != m_rows.end(); ++a) {
-        if (a->second.typeId != kEmailType) continue;
-        for (auto b = std::next(a); b != m_rows.end(); ++b)
-            if (b->second.typeId == kEmailType && a->second.value == b->second.value)
-                ORV_THROW(kErrRequiredValue,
-                          Text("The email address %s is already in use", a->second.value), 1,
-                          RowField(a->first).c_str());
-    }
-    CODBCQuery& query = Db().StatementQuery();
-    const int owner = FindContactByEmail(query, defaultAddress.c_str());
-    if (owner != 0 && owner != ownerId)
-        ORV_THROW(kErrRequiredValue,
-                  Text("The email address %s is already in use by another contact", defaultAddress),
-                  1, "DefaultEmail");
-    for (const auto& [n, row] : m_rows) {
-        if (row.typeId != kEmailType) continue;
-        const int rowOwner = FindContactByEmail(query, row.value.c_str());
-        if (rowOwner != 0 && rowOwner != ownerId)
-            ORV_THROW(kErrRequiredValue,
-                      Text("The email address %s is already in use by another contact", row.value),
-                      1, RowField(n).c_str());
-    }
-}
-
-void CContactDetails::WriteAfterFailure(int contactId) {
+void CContactDetails::WriteAfterFailure() {
     // The answer keeps what was posted; a second failure here must not hide the first.
     try {
-        m_contact.id = contactId;
-        m_personalDataMaxID = m_seenMaxID;
+        m_contact->SetDataMaxId(m_seenMaxID);
         GenerateXML();
     } catch (...) {
     }
 }
 
 void CContactDetails::Insert() {
+    CContact& contact = Contact(0);
     try {
-        m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessChange);
+        m_accessLevel = CContact::Require(Actor(), kAccessChange);
         ReadForm();
-        CContactLock lock;
-        CheckEmailAddresses(0);
-
-        TIMESTAMP_STRUCT now{};
-        GetTimeStamp(&now);
-        m_contact.created = now;
-        m_contact.isDeleted = 2;
-        m_contact.defaultEmailId = 0;
-        const ContactRecord& c = m_contact;
-        kInsertContact.Run(Db(), c.name, c.company, c.title, c.website, c.street1, c.street2,
-                           c.city, c.state, c.zip, c.country, c.created, c.isDeleted, std::nullopt,
-                           0, c.ownerId, 0);
-        const int contactId = LastInsertId(Db());
-        m_contact.id = contactId;
-
-        InsertRow(Db(), contactId, m_defaultEmail);
-        std::map<int, PersonalDataRow> saved;
-        for (auto& [n, row] : m_rows) {
-            row.note.clear();
-            InsertRow(Db(), contactId, row);
-            saved[row.id] = row;
-            if (row.id + 1 > m_personalDataMaxID) m_personalDataMaxID = row.id + 1;
-        }
-        m_rows.swap(saved);
-
-        if (SetContactDefaultEmail(Db().StatementQuery(), contactId, m_defaultEmail.id) != 1)
-            ORV_THROW(kErrContact, Text("Unable to commit contact %d", contactId), 1, "");
-        m_contact.isDeleted = 0;
-        m_contact.defaultEmailId = m_defaultEmail.id;
-        lock.Release();
+        contact.Insert();
         WriteNewContact();
     } catch (...) {
-        WriteAfterFailure(0);
+        WriteAfterFailure();
         throw;
     }
 }
 
 void CContactDetails::Update(int contactId) {
+    CContact& contact = Contact(contactId);
     try {
-        m_contact.id = contactId;
-        m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessChange);
+        m_accessLevel = CContact::Require(Actor(), kAccessChange);
         ReadForm();
-        CContactLock lock;
-        CheckEmailAddresses(contactId);
-
-        const std::optional<int32_t> storedDefault = kDefaultEmailId.One(Db(), contactId);
-        if (!storedDefault)
-            ORV_THROW(kErrInvalid, Text("Error - Invalid ContactID %d\n", contactId), 1, "");
-        const int32_t defaultId = *storedDefault;
-
-        // One transaction: a failure part-way leaves the contact as it was.
-        CDbTransaction transaction(Db());
-        m_contact.isDeleted = 0;
-        m_contact.defaultEmailId = defaultId;
-        const ContactRecord& c = m_contact;
-        if (kUpdateContact.Run(Db(), c.name, c.company, c.title, c.website, c.street1, c.street2,
-                               c.city, c.state, c.zip, c.country, c.ownerId, defaultId,
-                               contactId) != 1)
-            ORV_THROW(kErrRowCount, Text("Invalid ContactID %d\n", contactId), 1, "");
-
-        m_defaultEmail.id = defaultId;
-        if (kUpdateRow.Run(Db(), contactId, m_defaultEmail.typeId, m_defaultEmail.value,
-                           m_defaultEmail.note, defaultId) != 1)
-            ORV_THROW(kErrRowCount, Text("Unable to update default email address %d\n", defaultId),
-                      1, "");
-
-        std::set<int> storedIds;
-        for (const PersonalDataRow& stored : kStoredRows.All(Db(), 0, contactId)) {
-            if (stored.id == defaultId) continue;
-            storedIds.insert(stored.id);
-            if (m_rows.count(stored.id)) continue;
-            if (kDeleteRow.Run(Db(), stored.id) != 1)
-                ORV_THROW(kErrRowCount,
-                          Text("Unable to delete personal data record: %d\n", stored.id), 1, "");
-        }
-
-        const int postedMaxId = m_personalDataMaxID;
-        std::map<int, PersonalDataRow> saved;
-        for (auto& [n, row] : m_rows) {
-            if (n < postedMaxId && storedIds.count(n)) {
-                if (kUpdateRow.Run(Db(), contactId, row.typeId, row.value, row.note, n) != 1)
-                    ORV_THROW(kErrRowCount, Text("Unable to update personal data record: %d\n", n),
-                              1, "");
-            } else {
-                InsertRow(Db(), contactId, row);
-            }
-            saved[row.id] = row;
-            if (row.id + 1 > m_personalDataMaxID) m_personalDataMaxID = row.id + 1;
-        }
-        m_rows.swap(saved);
-
-        for (int32_t ticket : kLinkedTickets.All(Db(), contactId))
-            UpdateTicketContactsString(Db().StatementQuery(), ticket);
-        transaction.Commit();
-        lock.Release();
-
-        // The creation date is not posted: show the stored one.
-        if (const std::optional<ContactRecord> stored = kContact.One(Db(), contactId))
-            m_contact.created = stored->created;
+        contact.Update();
     } catch (...) {
-        WriteAfterFailure(contactId);
+        WriteAfterFailure();
         throw;
     }
     GenerateXML();
@@ -357,41 +186,20 @@ void CContactDetails::Update(int contactId) {
 
 void CContactDetails::WriteNewContact() {
     CXMLChild(PageDoc(), "NewContact")
-        .Attr("ID", m_contact.id)
-        .Attr("Name", m_contact.name)
-        .Attr("DefaultEmailAddress", m_defaultEmail.value);
+        .Attr("ID", m_contact->Id())
+        .Attr("Name", m_contact->Row().name)
+        .Attr("DefaultEmailAddress", m_contact->DefaultEmail().value);
 }
 
 void CContactDetails::Merge() {
-    RequireAccess(kObjectContacts, 0, kAccessChange);
+    CContact::Require(Actor(), kAccessChange);
     std::string list;
     m_request->GetFormString("SELECTID", list, true);
     const std::vector<int> ids = ParseFormIdList(list, "SELECTID");
     if (ids.empty()) ORV_THROW(kErrInvalid, "A Source ContactID must be specified", 1, "");
     if (ids.size() < 2) ORV_THROW(kErrInvalid, "A Destination ContactID must be specified", 1, "");
     const int source = ids[0], destination = ids[1];
-    if (source == destination)
-        ORV_THROW(kErrInvalid, "A contact cannot be merged into itself", 1, "");
-
-    // Both must exist: links moved to a missing contact would be lost.
-    for (int id : {source, destination})
-        if (!kContact.One(Db(), id))
-            ORV_THROW(kErrInvalid, Text("Error - Invalid ContactID %d\n", id), 1, "");
-
-    {
-        CDbTransaction transaction(Db());
-        const std::vector<int32_t> tickets = kLinkedTickets.All(Db(), source);
-        kMoveTicketLinks.Run(Db(), destination, source, destination);
-        kDropTicketLinks.Run(Db(), source);
-        kMoveMessageLinks.Run(Db(), destination, source, destination);
-        kDropMessageLinks.Run(Db(), source);
-        for (int32_t ticket : tickets) UpdateTicketContactsString(Db().StatementQuery(), ticket);
-        kMoveAddresses.Run(Db(), destination, source, kEmailType);
-        TIMESTAMP_STRUCT now{};
-        GetTimeStamp(&now);
-        kRetire.Run(Db(), SessionAgentID(), now, source);
-        transaction.Commit();
-    }
+    CContact(Actor(), source).MergeInto(destination);
 
     CXMLChild(PageDoc(), "MERGE").Attr("SOURCE", source).Attr("DESTINATION", destination);
     ShowContact(destination);

@@ -10,6 +10,7 @@
 #include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
+#include "domain/Contact.h"
 #include "domain/ContactFns.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
@@ -64,7 +65,7 @@ int CContactHistory::Run(PageEntry_t&) {
 }
 
 void CContactHistory::ShowContact(int contactId) {
-    m_accessLevel = RequireAccess(kObjectContacts, 0, kAccessView);
+    m_accessLevel = domain::CContact::Require(Actor(), kAccessView);
     const std::optional<ContactRow> contact = kContact.One(Db(), contactId);
     if (!contact) {
         CORVString text;

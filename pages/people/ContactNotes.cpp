@@ -13,6 +13,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AttachmentLinks.h"
+#include "domain/Contact.h"
 #include "foundation/AttachFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
@@ -115,12 +116,12 @@ int CContactNotes::Run(PageEntry_t&) {
 }
 
 void CContactNotes::RequireContactAccess(unsigned char level) {
-    if (m_contactId > 0) RequireAccess(kObjectContacts, 0, level);
+    if (m_contactId > 0) domain::CContact::Require(Actor(), level);
 }
 
 void CContactNotes::RequireNoteAccess(const ContactNote& note, unsigned char level) {
     if (note.contactId > 0)
-        RequireAccess(kObjectContacts, 0, level);
+        domain::CContact::Require(Actor(), level);
     else if (note.agentId != SessionAgentID())
         RequireAccess(kObjectAgent, note.agentId, level);
 }
@@ -141,7 +142,7 @@ int CContactNotes::FirstSelectedId() {
 
 void CContactNotes::List() {
     int access = 4;
-    if (m_contactId > 0) access = RequireAccess(kObjectContacts, 0, kAccessView);
+    if (m_contactId > 0) access = domain::CContact::Require(Actor(), kAccessView);
     const int32_t self = SessionAgentID();
     const bool viewCase = m_ticketBoxViewId != 0 && m_contactId <= 0;
     int32_t owner = self;
@@ -220,7 +221,7 @@ void CContactNotes::ViewNote() {
 
 void CContactNotes::GenerateXML() {
     CXMLDocument& doc = PageDoc();
-    doc.SetAttribute(doc.GetCurrent(), "Access", GetAccessLevel(kObjectContacts, 0));
+    doc.SetAttribute(doc.GetCurrent(), "Access", domain::CContact::Level(Actor()));
     CXMLChild(doc, "Contact")
         .Attr("ID", m_contactId)
         .Attr("Display", m_display)

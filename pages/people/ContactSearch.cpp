@@ -9,8 +9,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "domain/ContactFns.h"
-#include "foundation/DateFns.h"
+#include "domain/Contact.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -93,7 +92,7 @@ void CContactSearch::ReadCriteria() {
 }
 
 void CContactSearch::Search() {
-    RequireAccess(kObjectContacts, 0, kAccessView);
+    domain::CContact::Require(Actor(), kAccessView);
     ReadCriteria();
 
     CSqlBuilder slots;
@@ -143,26 +142,16 @@ void CContactSearch::Search() {
 }
 
 void CContactSearch::Delete() {
-    RequireAccess(kObjectContacts, 0, kAccessDelete);
+    domain::CContact::Require(Actor(), kAccessDelete);
     std::string selection;
     m_request->GetXMLFormString("SelectID", selection, false);
-    const int32_t agent = SessionAgentID();
     bool refreshed = false;
     // Every item is a contact id (the results page posts them so).
     for (int contactId : ParseFormIdList(selection, "SelectID")) {
-        TIMESTAMP_STRUCT now{};
-        GetTimeStamp(&now);
-        if (kDeleteContact.Run(Db(), agent, now, contactId) != 1) {
-            CORVString text;
-            text.Format("Unable to delete contact (%d). The contact does not exist.", contactId);
-            ORV_THROW(kErrRowCount, text, 1, "");
-        }
-        kDeleteAgentContacts.Run(Db(), contactId);
+        domain::CContact(Actor(), contactId).Delete();
         if (!refreshed) {
             CXMLChild(PageDoc(), "Refresh");
             refreshed = true;
         }
-        for (int32_t ticket : kTicketsOf.All(Db(), contactId))
-            UpdateTicketContactsString(Db().StatementQuery(), ticket);
     }
 }

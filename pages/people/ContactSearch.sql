@@ -2,15 +2,6 @@
 -- kContactName "ContactSearch.ContactName": std::string(int32_t)
 SELECT Name FROM Contacts WHERE ContactID=?;
 
--- kDeleteContact "ContactSearch.DeleteContact": void(int32_t, TIMESTAMP_STRUCT, int32_t)
-UPDATE Contacts SET IsDeleted=1, DeletedBy=?, DeletedTime=? WHERE ContactID=?;
-
--- kDeleteAgentContacts "ContactSearch.DeleteAgentContacts": void(int32_t)
-DELETE FROM AgentContacts WHERE ContactID=?;
-
--- kTicketsOf "ContactSearch.TicketsOf": int32_t(int32_t)
-SELECT TicketID FROM TicketContacts WHERE ContactID=?;
-
 -- Every condition stands in the text; each is switched on by its leading flag (1: applies), so
 -- one statement serves any mix of criteria with every value bound. Each comparison is kEquals
 -- for an exact match, else kLike.

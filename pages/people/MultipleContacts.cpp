@@ -5,6 +5,7 @@
 #include <string>
 
 #include "db/Statement.h"
+#include "domain/Contact.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
@@ -26,7 +27,7 @@ bool FirstInt(CISAPIData& request, const char* name, int& out) {
 }  // namespace
 
 int CMultipleContacts::Run(PageEntry_t&) {
-    RequireAccess(kObjectContacts, 0, kAccessView);
+    domain::CContact::Require(Actor(), kAccessView);
     m_hasTicketBoxView = m_request->GetURLInt("TicketBoxView", m_ticketBoxView, true);
     int id = 0;
     if (FirstInt(*m_request, "TicketID", id))

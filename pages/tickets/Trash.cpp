@@ -9,6 +9,7 @@
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Contact.h"
 #include "domain/ContactFns.h"
 #include "domain/PurgeFns.h"
 #include "domain/TicketHistoryFns.h"
@@ -95,15 +96,6 @@ void RestoreMessages(CODBCConn& db, int kind, const std::vector<int>& batch, boo
     for (int ticketId : tickets) SyncTicketContacts(query, ticketId);
 }
 
-void RestoreContacts(CODBCConn& db, int kind, const std::vector<int>& batch) {
-    const std::vector<int> trashed = TrashedOf(db, kind, batch, nullptr);
-    if (trashed.empty()) return;
-    for (const auto& restore : kRestoreContacts) restore.Run(db, IdSlots(trashed), trashed);
-    CODBCQuery& query = db.StatementQuery();
-    for (int ticketId : kTicketsOfContacts.All(db, IdSlots(trashed), trashed))
-        UpdateTicketContactsString(query, ticketId);
-}
-
 void DestroySelected(CODBCConn& db, int kind, const std::string& text) {
     CORVString ids(text.c_str());
     kPurges[kind](ids, db.StatementQuery());
@@ -188,7 +180,7 @@ void CTrash::RestoreSelected(const std::string& text) {
                 RestoreMessages(Db(), m_kind, batch, false);
                 break;
             case kContacts:
-                RestoreContacts(Db(), m_kind, batch);
+                for (int id : batch) domain::CContact(Actor(), id).Restore();
                 break;
             default: {
                 const std::vector<int> trashed = TrashedOf(Db(), m_kind, batch, nullptr);

@@ -42,17 +42,6 @@ UPDATE Tickets SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids});
 DELETE FROM TicketHistory WHERE TicketActionID=6 AND ID1=? AND ID2 IN ({ids})
     AND TicketID IN ({tickets});
 
--- kRestoreContacts[] "Trash.RestoreContacts": void(IdSpan)
--- fill ids: ?
-UPDATE Contacts SET IsDeleted=0 WHERE ContactID IN ({ids});
--- kRestoreContacts[] "Trash.ForgetAgentContacts": void(IdSpan)
--- fill ids: ?
-DELETE FROM AgentContacts WHERE ContactID IN ({ids});
-
--- kTicketsOfContacts "Trash.TicketsOfContacts": int32_t(IdSpan)
--- fill ids: ?
-SELECT DISTINCT TicketID FROM TicketContacts WHERE ContactID IN ({ids});
-
 -- The agent filter is a pair of parameters, (filter, filter): -1 lets every row through.
 -- kAllTrashed "Trash.AllTrashed": int32_t(int32_t, int32_t)
 -- fill id: TicketID

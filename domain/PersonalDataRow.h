@@ -8,6 +8,8 @@
 
 #include "foundation/XMLScope.h"
 
+namespace domain {
+
 struct PersonalDataRow {
     int32_t id = 0;
     int32_t typeId = 0;
@@ -19,3 +21,5 @@ struct PersonalDataRow {
         element.Attr("ID", id).Attr("TypeID", typeId).Attr("Value", value).Attr("Note", note);
     }
 };
+
+}  // namespace domain
