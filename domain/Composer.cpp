@@ -18,6 +18,7 @@
 #include "domain/Actor.h"
 #include "domain/Attachment.h"
 #include "domain/AttachmentLinks.h"
+#include "domain/Contact.h"
 #include "domain/ContactFns.h"
 #include "domain/ContactLock.h"
 #include "domain/OutboundMessage.h"
@@ -443,14 +444,14 @@ void CComposer::CSave::PrepareMessage() {
 
 // Recipients the address book lacks are added to it when the agent may change contacts.
 std::vector<int> CComposer::CSave::ResolveContacts(const EmailAddressList_t& list) {
-    m_actor.Require(kObjectContacts, 0, kAccessView);
+    domain::CContact::Require(m_actor, kAccessView);
     CODBCQuery q(Db());
     std::vector<int> ids;
     CContactLock lock;
     for (const EmailAddress_t& entry : list) {
         int id = FindContactByEmail(q, entry.m_address.c_str());
         if (id == 0) {
-            m_actor.Require(kObjectContacts, 0, kAccessChange);
+            domain::CContact::Require(m_actor, kAccessChange);
             id = CreateContact(q, entry.m_address.c_str(), entry.m_name.c_str());
             if (id == 0) {
                 CORVString text;

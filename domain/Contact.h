@@ -19,6 +19,8 @@
 class CActor;
 class CODBCConn;
 
+namespace domain {
+
 // Contacts.IsDeleted.
 enum : unsigned char {
     kContactLive = 0,
@@ -28,8 +30,6 @@ enum : unsigned char {
 
 // PersonalData.PersonalDataTypeID of an e-mail address.
 constexpr int32_t kPersonalDataEmail = 1;
-
-namespace domain {
 
 // The stored row of a contact, its id apart; Columns() is its select list.
 struct ContactRow {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/Statement.h"
+#include "domain/Contact.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
@@ -104,7 +105,7 @@ void CClient::ListAlerts() {
 
 void CClient::FindContactByPhone() {
     int contactId = -1;
-    if (GetAccessLevel(kObjectContacts, 0) >= kAccessView) {
+    if (domain::CContact::Level(Actor()) >= kAccessView) {
         contactId = 0;
         std::string phone;
         m_request->GetURLString("phone", phone, true);
@@ -122,7 +123,7 @@ void CClient::FindContactByPhone() {
 }
 
 void CClient::ContactDetails() {
-    RequireAccess(kObjectContacts, 0, kAccessView);
+    domain::CContact::Require(Actor(), kAccessView);
     int contactId = 0;
     m_request->GetURLInt("contact", contactId, true);
     const ContactRow contact = kContact.One(Db(), contactId).value_or(ContactRow{});

@@ -9,6 +9,7 @@
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
+#include "domain/Contact.h"
 #include "domain/ContactFns.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
@@ -119,7 +120,7 @@ void CReportHistory::WriteReport() {
 void CReportHistory::RequireHistoryAccess() {
     const HistoryKind* kind = FindKind(m_historyType);
     if (!kind)
-        RequireAccess(kObjectContacts, 0, kAccessView);
+        domain::CContact::Require(Actor(), kAccessView);
     else if (m_objectId <= 0)
         RequireAdmin();
     else

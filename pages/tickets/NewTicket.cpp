@@ -10,6 +10,7 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/Statement.h"
+#include "domain/Contact.h"
 #include "domain/ContactFns.h"
 #include "domain/ContactLock.h"
 #include "domain/TicketHistoryFns.h"
@@ -261,11 +262,11 @@ void CNewTicket::AddRefresh() {
 }
 
 bool CNewTicket::FindOrCreateContact() {
-    const unsigned char level = RequireAccess(kObjectContacts, 0, kAccessView);
+    const unsigned char level = domain::CContact::Require(Actor(), kAccessView);
     CContactLock lock;  // 1792 when another request keeps it
     CODBCQuery& q = Db().StatementQuery();
     auto create = [&](const char* address) {
-        if (level < kAccessChange) ThrowAccessDenied(kObjectContacts, 0, kAccessChange);
+        if (level < kAccessChange) domain::CContact::Require(Actor(), kAccessChange);
         m_contactId = CreateContact(q, address, m_name.c_str());
         if (m_contactId <= 0) ContactFailed();
     };
@@ -286,7 +287,7 @@ bool CNewTicket::FindOrCreateContact() {
 
 int CNewTicket::ListContactsByName(bool writeXml) {
     // The list shows contacts' addresses: the same right as reading contacts.
-    if (writeXml) RequireAccess(kObjectContacts, 0, kAccessView);
+    if (writeXml) domain::CContact::Require(Actor(), kAccessView);
     const std::vector<ContactRow> contacts = kContactsNamed.All(Db(), m_name);
     if (!writeXml) return static_cast<int>(contacts.size());
     CXMLDocument& doc = PageDoc();

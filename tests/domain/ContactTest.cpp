@@ -8,6 +8,9 @@
 namespace {
 
 using domain::CContact;
+using domain::kContactInTrash;
+using domain::kContactLive;
+using domain::kPersonalDataEmail;
 
 constexpr int kContactsObject = 3;  // the rights of every contact hang on it
 
