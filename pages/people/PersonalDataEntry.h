@@ -1,5 +1,6 @@
 // One personal data row (an address, a telephone number, ...) of a contact or an agent as the
-// edit pages read, show and save it.
+// edit pages read, show and save it (a projection of the table's row, db/rows/Rows.h
+// PersonalDataRow).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 #include "foundation/XMLScope.h"
 
-struct PersonalDataRow {
+struct PersonalDataEntry {
     int32_t id = 0;
     int32_t typeId = 0;
     std::string value;
