@@ -76,7 +76,6 @@ RULES = [
             "pages/routing/AutoMessages.h",
             "pages/routing/AutoResponses.h",
             "pages/routing/AutomationRulePage.cpp",
-            "pages/routing/RoutingRules.h",
             "pages/routing/WmAlerts.h",
             "pages/tickets/ChangeTicket.cpp",
             "pages/tickets/TicketNotes.h",
