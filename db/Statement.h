@@ -280,5 +280,17 @@ private:
     StatementInfo m_info;
 };
 
+// A statement that writes the fields of a row by their column names (a statement file's "by name"
+// or "by column" write): code that serves several tables takes each table's statement as this.
+template <class Row>
+class CRowWriter {
+public:
+    // The number of rows the statement changed.
+    virtual long Run(CODBCConn& db, const Row& row) const = 0;
+
+protected:
+    ~CRowWriter() = default;
+};
+
 // The identity of the last row inserted on the connection.
 int LastInsertId(CODBCConn& db);

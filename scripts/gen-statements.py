@@ -39,7 +39,14 @@ SQL gives, so no list of columns is kept in order by hand beside the SQL:
 
 A select reads each column of its list into the field of that name; an insert binds each "?" of
 its VALUES to the field of its column, an update each "Column=?"; a written row is the one
-parameter, so every "?" of the text must name a column.
+parameter, so every "?" of the text must name a column. A typed table row (db/rows/Rows.h), whose
+fields are the column names themselves, is read or written the same way "by column":
+
+    -- kInsert "AgeAlerts.Insert": void(AgeAlertsRow by column)
+    INSERT INTO AgeAlerts (Description, HitCount) VALUES (?, ?);
+
+A statement that writes a row is also a CRowWriter<Row> (db/Statement.h), so code that serves
+several tables can take the statement of each.
 
 A "-- row" or "-- form" line whose parentheses are still open goes on over the "--" lines below it.
 
@@ -180,7 +187,9 @@ def sample_arg(fills):
     return ", CSqlBuilder()" + "".join(f".Text({cpp_string(slot)}, {cpp_string(text)})"
                                        for slot, text in fills)
 
-BY_NAME = re.compile(r"^([\w:]+) by name$")
+BY_NAME = re.compile(r"^([\w:]+) by (name|column)$")
+# The prefix of a column's field: "by name" rows are declared m_<Column>, typed rows <Column>.
+FIELD_PREFIX = {"name": "m_", "column": ""}
 SQL_NAME = re.compile(r"^(?:\w+\.)?(\w+)$")
 SELECT_ITEM = re.compile(r"^(?:.*\s+AS\s+|(?:\w+\.)?)(\w+)$", re.IGNORECASE)
 
@@ -230,8 +239,8 @@ def by_name_lines(ident, name, signature, sql, where):
     if read and any(written):
         raise Failure(f"{where}: {ident} reads and writes a row by name")
     if read:
-        row = read.group(1)
-        fields = ", ".join(f"m_{column}" for column in select_names(sql, where))
+        row, prefix = read.group(1), FIELD_PREFIX[read.group(2)]
+        fields = ", ".join(f"{prefix}{column}" for column in select_names(sql, where))
         view = f"{ident}Columns"
         return [f"struct {view} : {row} {{",
                 f"    auto Columns() {{ return std::tie({fields}); }}",
@@ -240,15 +249,15 @@ def by_name_lines(ident, name, signature, sql, where):
                 f"    {cpp_string(sql)}}};"]
     if len(params) != 1:
         raise Failure(f"{where}: a row written by name is the statement's one parameter")
-    row = written[0].group(1)
+    row, prefix = written[0].group(1), FIELD_PREFIX[written[0].group(2)]
     columns = placeholder_names(sql, where)
-    types = ", ".join(f"decltype({row}::m_{c})" for c in columns)
-    values = ", ".join(f"row.m_{c}" for c in columns)
+    types = ", ".join(f"decltype({row}::{prefix}{c})" for c in columns)
+    values = ", ".join(f"row.{prefix}{c}" for c in columns)
     base = f"{ident}Statement"
     return [f"using {base} = CStatement<void({types})>;",
-            f"struct {ident}Columns : {base} {{",
+            f"struct {ident}Columns : {base}, CRowWriter<{row}> {{",
             f"    using {base}::{base};",
-            f"    long Run(CODBCConn& db, const {row}& row) const {{",
+            f"    long Run(CODBCConn& db, const {row}& row) const override {{",
             f"        return {base}::Run(db, {values});",
             "    }",
             "};",
@@ -318,7 +327,7 @@ def generate(source, lines):
         if is_array and foreign:
             raise Failure(f"{where}: {ident}[]: statements of another database go one by one")
         if is_array:
-            if " by name" in signature:
+            if re.search(r" by (name|column)\b", signature):
                 raise Failure(f"{where}: {ident}[] cannot read or write a row by name")
             if array is not None and array[0] == ident:
                 if array[1] != signature:
@@ -338,7 +347,7 @@ def generate(source, lines):
         by_name = by_name_lines(ident, name, signature, sql, where)
         if by_name is not None:
             if fills or foreign:
-                raise Failure(f"{where}: {ident}: a row read or written by name has no slots "
+                raise Failure(f"{where}: {ident}: a row read or written by its columns has no slots "
                               f"and runs on this database")
             out.extend(by_name)
             return

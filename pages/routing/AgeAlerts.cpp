@@ -1,38 +1,42 @@
-// The age alert kind: its form, texts and statements for the rule page template.
+// The age alert kind: its form, attributes, texts and statements for the rule page template.
 #include "pages/routing/AgeAlerts.h"
 
+#include "db/rows/Rows.h"
 #include "pages/routing/AgeAlerts.sql.h"
 
 using namespace automation;
 
 namespace {
 
-const FormField_t kForm[] = {
-    {"Description", "Description", FR_TEXT},
-    {"IsEnabled", "IsEnabled", FR_BYTE},
-    {"ThresholdFreq", "ThresholdFreq", FR_INT},
-    {"ThresholdMins", "ThresholdMins", FR_MINUTES},
-};
-const char* const kEditAttributes[] = {kFamilyHead, "ThresholdFreq", "ThresholdMins",
-                                       "IsEnabled", kFamilyTail,     nullptr};
-const ColumnValue_t kDefaults[] = {{"ThresholdMins", 5}, {"ThresholdFreq", 0}, {nullptr, 0}};
+using Row = AgeAlertsRow;
 
-const RuleKind_t kAgeAlertKind = {
-    &TAgeAlerts::Table,
+const FormField<Row> kForm[] = {
+    {"Description", &Row::Description},
+    {"IsEnabled", &Row::IsEnabled},
+    {"ThresholdFreq", &Row::ThresholdFreq},
+    {"ThresholdMins", &Row::ThresholdMins},
+};
+const Attribute<Row> kOwnAttributes[] = {
+    {"ThresholdFreq", &Row::ThresholdFreq},
+    {"ThresholdMins", &Row::ThresholdMins},
+    {"IsEnabled", &Row::IsEnabled},
+};
+const ColumnValue<Row> kDefaults[] = {{&Row::ThresholdMins, 5}, {&Row::ThresholdFreq, 0}};
+
+const RuleKind<Row> kAgeAlertKind = {
     "editagealert",
     "AgeAlerts",
     "AgeAlert",
     "New Age Alert",
+    &Row::AgeAlertID,
     kForm,
-    RuleFamily::Alert,
-    "ThresholdMins",
-    "ThresholdFreq",
-    kEditAttributes,
+    &Row::ThresholdMins,
+    &Row::ThresholdFreq,
+    kOwnAttributes,
+    {},
     RL_AGENTS | RL_GROUPS | RL_TICKETBOXES | RL_CATEGORIES | RL_ALERTMETHODS,
     kDefaults,
-    kDuplicate,
-    kResetCounts,
-    &kDeleteSent,
+    {kList, kInsert, kUpdate, kDelete, kDuplicate, kResetCounts, &kDeleteSent},
     "age alert",
     nullptr,
     &CXMLDataClass::InvalidateAgeAlerts,

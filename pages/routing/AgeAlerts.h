@@ -2,10 +2,9 @@
 // resets one; an age alert fires when a ticket stays open beyond its threshold.
 #pragma once
 
-#include "db/records/Records.h"
 #include "pages/routing/AutomationRulePage.h"
 
-class CAgeAlerts : public CAutomationRule<TAgeAlerts> {
+class CAgeAlerts : public CAutomationRule<AgeAlertsRow, automation::RuleFamily::Alert> {
 public:
     explicit CAgeAlerts(CISAPIData* request);
 };

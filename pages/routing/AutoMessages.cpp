@@ -1,42 +1,42 @@
-// The automatic message kind: its form, texts and statements for the rule page template.
+// The automatic message kind: its form, attributes, texts and statements for the rule page
+// template.
 #include "pages/routing/AutoMessages.h"
 
+#include "db/rows/Rows.h"
 #include "pages/routing/AutoMessages.sql.h"
 
 using namespace automation;
 
 namespace {
 
-const FormField_t kForm[] = {
-    {"CreateNewTicket", "CreateNewTicket", FR_BYTE},
-    {"ReplyToAddress", "ReplyToAddress", FR_TEXT},
-    {"ReplyToName", "ReplyToName", FR_TEXT},
-    {"OwnerID", "OwnerID", FR_INT},
-    {"TicketBoxID", "TicketBoxID", FR_INT},
-    {"TicketCategoryID", "TicketCategoryID", FR_INT},
-    {"SendToPercent", "SendToPercent", FR_INT},
-};
-const char* const kEditAttributes[] = {kFamilyHead,        "CreateNewTicket", "ReplyToAddress",
-                                       "ReplyToName",      "OwnerID",         "TicketBoxID",
-                                       "TicketCategoryID", kFamilyTail,       nullptr};
-const ColumnValue_t kDefaults[] = {{nullptr, 0}};
+using Row = AutoMessagesRow;
 
-const RuleKind_t kAutoMessageKind = {
-    &TAutoMessages::Table,
+const FormField<Row> kForm[] = {
+    {"CreateNewTicket", &Row::CreateNewTicket}, {"ReplyToAddress", &Row::ReplyToAddress},
+    {"ReplyToName", &Row::ReplyToName},         {"OwnerID", &Row::OwnerID},
+    {"TicketBoxID", &Row::TicketBoxID},         {"TicketCategoryID", &Row::TicketCategoryID},
+    {"SendToPercent", &Row::SendToPercent},
+};
+const Attribute<Row> kOwnAttributes[] = {
+    {"CreateNewTicket", &Row::CreateNewTicket}, {"ReplyToAddress", &Row::ReplyToAddress},
+    {"ReplyToName", &Row::ReplyToName},         {"OwnerID", &Row::OwnerID},
+    {"TicketBoxID", &Row::TicketBoxID},         {"TicketCategoryID", &Row::TicketCategoryID},
+};
+
+const RuleKind<Row> kAutoMessageKind = {
     "editautomessage",
     "AutoMessages",
     "AutoMessage",
     "New Auto Message",
+    &Row::AutoMessageID,
     kForm,
-    RuleFamily::Send,
-    "WhenToSendVal",
-    "WhenToSendFreq",
-    kEditAttributes,
+    &Row::WhenToSendVal,
+    &Row::WhenToSendFreq,
+    kOwnAttributes,
+    {},
     RL_AGENTS | RL_TICKETBOXES | RL_CATEGORIES,
-    kDefaults,
-    kDuplicate,
-    kResetCounts,
-    &kDeleteSent,
+    {},
+    {kList, kInsert, kUpdate, kDelete, kDuplicate, kResetCounts, &kDeleteSent},
     "auto message",
     "An auto message with that description already exists!",
     &CXMLDataClass::InvalidateAutoMessages,

@@ -2,10 +2,9 @@
 // edits, saves and resets one; the engine sends their standard response at the set time.
 #pragma once
 
-#include "db/records/Records.h"
 #include "pages/routing/AutomationRulePage.h"
 
-class CAutoMessages : public CAutomationRule<TAutoMessages> {
+class CAutoMessages : public CAutomationRule<AutoMessagesRow, automation::RuleFamily::Send> {
 public:
     explicit CAutoMessages(CISAPIData* request);
 };

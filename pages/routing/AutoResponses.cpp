@@ -1,56 +1,59 @@
-// The automatic response kind: its form, texts and statements for the rule page template.
+// The automatic response kind: its form, attributes, texts and statements for the rule page
+// template.
 #include "pages/routing/AutoResponses.h"
 
+#include "db/rows/Rows.h"
 #include "pages/routing/AutoResponses.sql.h"
 
 using namespace automation;
 
 namespace {
 
+using Row = AutoResponsesRow;
+
 // Only a reply sent from the set address (2) carries its own reply-to address and name.
 constexpr int kSendFromSetAddress = 2;
 
-const FormField_t kForm[] = {
-    {"ReplyToAddress", "ReplyToAddress", FR_TEXT, {{"SendFromTypeID", true, kSendFromSetAddress}}},
-    {"ReplyToName", "ReplyToName", FR_TEXT, {{"SendFromTypeID", true, kSendFromSetAddress}}},
-    {"SendToPercent", "SendToPercent", FR_INT},
-    {"AutoReplyQuoteMsg", "AutoReplyQuoteMsg", FR_BYTE},
-    {"AutoReplyCloseTicket", "AutoReplyCloseTicket", FR_BYTE},
-    {"AutoReplyInTicket", "AutoReplyInTicket", FR_BYTE},
-    {"HeaderID", "HeaderID", FR_INT},
-    {"FooterID", "FooterID", FR_INT},
-    {"FooterLocation", "FooterLocation", FR_BYTE},
+const FormField<Row> kForm[] = {
+    {"ReplyToAddress", &Row::ReplyToAddress, {{&Row::SendFromTypeID, true, kSendFromSetAddress}}},
+    {"ReplyToName", &Row::ReplyToName, {{&Row::SendFromTypeID, true, kSendFromSetAddress}}},
+    {"SendToPercent", &Row::SendToPercent},
+    {"AutoReplyQuoteMsg", &Row::AutoReplyQuoteMsg},
+    {"AutoReplyCloseTicket", &Row::AutoReplyCloseTicket},
+    {"AutoReplyInTicket", &Row::AutoReplyInTicket},
+    {"HeaderID", &Row::HeaderID},
+    {"FooterID", &Row::FooterID},
+    {"FooterLocation", &Row::FooterLocation},
 };
-const char* const kEditAttributes[] = {kFamilyHead,
-                                       "ReplyToAddress",
-                                       "ReplyToName",
-                                       kFamilyTail,
-                                       "AutoReplyQuoteMsg",
-                                       "AutoReplyCloseTicket",
-                                       "AutoReplyInTicket",
-                                       "HeaderID",
-                                       "FooterID",
-                                       "FooterLocation",
-                                       nullptr};
-const ColumnValue_t kDefaults[] = {
-    {"AutoReplyQuoteMsg", 1}, {"AutoReplyCloseTicket", 0}, {"AutoReplyInTicket", 1}, {nullptr, 0}};
+const Attribute<Row> kOwnAttributes[] = {
+    {"ReplyToAddress", &Row::ReplyToAddress},
+    {"ReplyToName", &Row::ReplyToName},
+};
+const Attribute<Row> kClosingAttributes[] = {
+    {"AutoReplyQuoteMsg", &Row::AutoReplyQuoteMsg},
+    {"AutoReplyCloseTicket", &Row::AutoReplyCloseTicket},
+    {"AutoReplyInTicket", &Row::AutoReplyInTicket},
+    {"HeaderID", &Row::HeaderID},
+    {"FooterID", &Row::FooterID},
+    {"FooterLocation", &Row::FooterLocation},
+};
+const ColumnValue<Row> kDefaults[] = {
+    {&Row::AutoReplyQuoteMsg, 1}, {&Row::AutoReplyCloseTicket, 0}, {&Row::AutoReplyInTicket, 1}};
 
-const RuleKind_t kAutoResponseKind = {
-    &TAutoResponses::Table,
+const RuleKind<Row> kAutoResponseKind = {
     "editautoresponse",
     "AutoResponses",
     "AutoResponse",
     "New Auto Response",
+    &Row::AutoResponseID,
     kForm,
-    RuleFamily::Send,
-    "WhenToSendVal",
-    "WhenToSendFreq",
-    kEditAttributes,
+    &Row::WhenToSendVal,
+    &Row::WhenToSendFreq,
+    kOwnAttributes,
+    kClosingAttributes,
     RL_AGENTS | RL_TICKETBOXES | RL_CATEGORIES | RL_HEADERS | RL_FOOTERS,
     kDefaults,
-    kDuplicate,
-    kResetCounts,
-    &kDeleteSent,
+    {kList, kInsert, kUpdate, kDelete, kDuplicate, kResetCounts, &kDeleteSent},
     "auto response",
     nullptr,
     &CXMLDataClass::InvalidateAutoResponses,

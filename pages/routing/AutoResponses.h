@@ -2,10 +2,9 @@
 // edits, saves and resets one; the engine replies to tickets with their standard response.
 #pragma once
 
-#include "db/records/Records.h"
 #include "pages/routing/AutomationRulePage.h"
 
-class CAutoResponses : public CAutomationRule<TAutoResponses> {
+class CAutoResponses : public CAutomationRule<AutoResponsesRow, automation::RuleFamily::Send> {
 public:
     explicit CAutoResponses(CISAPIData* request);
 };

@@ -1,13 +1,12 @@
 // The shared run of the automation rule pages: list, edit, save, counter reset and delete over
-// the record descriptor of the rule's table, so that each rule kind is only a table of names.
+// the typed row of the rule's table, so that each rule kind is only a table of names and members.
 #include "pages/routing/AutomationRulePage.h"
 
 #include <climits>
-#include <cstring>
 #include <string>
+#include <type_traits>
 
-#include "db/ODBCQuery.h"
-#include "db/records/RecordIO.h"
+#include "db/rows/Rows.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -17,9 +16,9 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
+#include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/routing/AutomationRulePage.sql.h"
-#include "pages/routing/RuleFns.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -29,112 +28,163 @@ namespace {
 
 // The subject as the edit page always showed it: cut to the width of the old column.
 constexpr size_t kSubjectBytes = 100;
-
-const RecColumn_t& Column(const RecTable_t& table, const char* name) {
-    for (unsigned i = 0; i < table.columnCount; ++i)
-        if (std::strcmp(table.columns[i].name, name) == 0) return table.columns[i];
-    CORVString text;
-    text.Format("No column %s in %s", name, table.name);
-    ORV_THROW(kErrInvalid, text, 1, "");
-}
-
-template <typename T>
-T& At(void* row, unsigned offset) {
-    return *reinterpret_cast<T*>(static_cast<char*>(row) + offset);
-}
-
-int IntOf(void* row, const RecColumn_t& c) {
-    if (c.kind == RK_BIT || c.kind == RK_TINYINT) return At<unsigned char>(row, c.offset);
-    return At<int32_t>(row, c.offset);
-}
-
-void SetInt(void* row, const RecColumn_t& c, int value) {
-    if (c.kind == RK_BIT || c.kind == RK_TINYINT)
-        At<unsigned char>(row, c.offset) = static_cast<unsigned char>(value);
-    else
-        At<int32_t>(row, c.offset) = value;
-}
+// Every text column of the rule tables is char(255).
+constexpr size_t kTextBytes = 255;
 
 // Minutes per unit: 0 minutes, 1 hours, 2 days; any other unit counts as minutes.
 int MinutesPerUnit(int unit) {
     return unit == 1 ? 60 : unit == 2 ? 1440 : 1;
 }
 
-bool Holds(const RecTable_t& table, void* row, const FieldWhen_t& when) {
-    if (when.column == nullptr) return true;
-    return (IntOf(row, Column(table, when.column)) == when.value) == when.equal;
+// A new rule's value into its column (a switch is set by any value but 0).
+template <class Row>
+void Set(Row& rule, const ColumnValue<Row>& value) {
+    std::visit(
+        [&](auto member) {
+            rule.*member =
+                static_cast<std::remove_reference_t<decltype(rule.*member)>>(value.value);
+        },
+        value.column);
 }
+
+template <class Row>
+bool Holds(const Row& rule, const FieldWhen<Row>& when) {
+    if (when.column == nullptr) return true;
+    return (rule.*when.column == when.value) == when.equal;
+}
+
+// What the kinds of a family share: the fields read with the kind's own (an alert after them, a
+// send before), the list element's attributes after ID, the head and tail of the edit element's
+// attributes and the values of a new rule.
+template <class Row, RuleFamily Family>
+struct FamilyTables;
 
 // What an alert watches (a ticket box or a category) and whom it tells: an address when the
 // method is 2 (e-mail), else an agent or a group.
 constexpr int kMethodEmail = 2;
-const FormField_t kAlertTargetFields[] = {
-    {"AlertOnTypeID", "AlertOnTypeID", FR_INT},
-    {"AlertOnID", "AlertOnTbID", FR_INT, {{"AlertOnTypeID", true, 0}}},
-    {"AlertOnID", "AlertOnTcID", FR_INT, {{"AlertOnTypeID", false, 0}}},
-    {"AlertMethodID", "AlertMethod", FR_INT},
-    {"EmailAddress", "EmailAddress", FR_TEXT, {{"AlertMethodID", true, kMethodEmail}}},
-    {"FromEmailAddress", "FromEmailAddress", FR_TEXT, {{"AlertMethodID", true, kMethodEmail}}},
-    {"AlertToTypeID", "AlertToTypeID", FR_INT, {{"AlertMethodID", false, kMethodEmail}}},
-    {"AlertToID",
-     "Agent",
-     FR_INT,
-     {{"AlertMethodID", false, kMethodEmail}, {"AlertToTypeID", true, 0}}},
-    {"AlertToID",
-     "Group",
-     FR_INT,
-     {{"AlertMethodID", false, kMethodEmail}, {"AlertToTypeID", false, 0}}},
+
+template <class Row>
+struct FamilyTables<Row, RuleFamily::Alert> {
+    static inline const FormField<Row> fields[] = {
+        {"AlertOnTypeID", &Row::AlertOnTypeID},
+        {"AlertOnTbID", &Row::AlertOnID, {{&Row::AlertOnTypeID, true, 0}}},
+        {"AlertOnTcID", &Row::AlertOnID, {{&Row::AlertOnTypeID, false, 0}}},
+        {"AlertMethod", &Row::AlertMethodID},
+        {"EmailAddress", &Row::EmailAddress, {{&Row::AlertMethodID, true, kMethodEmail}}},
+        {"FromEmailAddress", &Row::FromEmailAddress, {{&Row::AlertMethodID, true, kMethodEmail}}},
+        {"AlertToTypeID", &Row::AlertToTypeID, {{&Row::AlertMethodID, false, kMethodEmail}}},
+        {"Agent",
+         &Row::AlertToID,
+         {{&Row::AlertMethodID, false, kMethodEmail}, {&Row::AlertToTypeID, true, 0}}},
+        {"Group",
+         &Row::AlertToID,
+         {{&Row::AlertMethodID, false, kMethodEmail}, {&Row::AlertToTypeID, false, 0}}},
+    };
+    static inline const Attribute<Row> list[] = {
+        {"Description", &Row::Description}, {"HitCount", &Row::HitCount},
+        {"DateCreated", &Row::DateCreated}, {"DateEdited", &Row::DateEdited},
+        {"CreatedByID", &Row::CreatedByID}, {"EditedByID", &Row::EditedByID},
+        {"IsEnabled", &Row::IsEnabled},
+    };
+    static inline const Attribute<Row> head[] = {
+        {"Description", &Row::Description},
+        {"HitCount", &Row::HitCount},
+    };
+    static inline const Attribute<Row> tail[] = {
+        {"AlertOnTypeID", &Row::AlertOnTypeID},
+        {"AlertOnID", &Row::AlertOnID},
+        {"AlertToTypeID", &Row::AlertToTypeID},
+        {"AlertToID", &Row::AlertToID},
+        {"AlertMethodID", &Row::AlertMethodID},
+        {"EmailAddress", &Row::EmailAddress},
+        {"FromEmailAddress", &Row::FromEmailAddress},
+        {"DateCreated", &Row::DateCreated},
+        {"DateEdited", &Row::DateEdited},
+        {"CreatedByID", &Row::CreatedByID},
+        {"EditedByID", &Row::EditedByID},
+    };
+    static inline const ColumnValue<Row> defaults[] = {
+        {&Row::IsEnabled, 1},
+        {&Row::HitCount, 0},
+        {&Row::AlertMethodID, 1},
+        {&Row::AlertToTypeID, 0},
+    };
 };
 
-const FormField_t kSendFields[] = {
-    {"Description", "Description", FR_TEXT},
-    {"IsEnabled", "IsEnabled", FR_BYTE},
-    {"SendToTypeID", "SendToTypeID", FR_INT},
-    {"SendToID", "SendToTbID", FR_INT, {{"SendToTypeID", true, 0}}},
-    {"SendToID", "SendToTcID", FR_INT, {{"SendToTypeID", false, 0}}},
-    {"WhenToSendFreq", "WhenToSendFreq", FR_INT},
-    {"WhenToSendVal", "WhenToSendVal", FR_MINUTES},
-    {"WhenToSendTypeID", "WhenToSendTypeID", FR_INT},
-    {"SrToSendID", "SrToSendID", FR_INT},
-    {"SendFromTypeID", "SendFromTypeID", FR_INT},
+template <class Row>
+struct FamilyTables<Row, RuleFamily::Send> {
+    static inline const FormField<Row> fields[] = {
+        {"Description", &Row::Description},
+        {"IsEnabled", &Row::IsEnabled},
+        {"SendToTypeID", &Row::SendToTypeID},
+        {"SendToTbID", &Row::SendToID, {{&Row::SendToTypeID, true, 0}}},
+        {"SendToTcID", &Row::SendToID, {{&Row::SendToTypeID, false, 0}}},
+        {"WhenToSendFreq", &Row::WhenToSendFreq},
+        {"WhenToSendVal", &Row::WhenToSendVal},
+        {"WhenToSendTypeID", &Row::WhenToSendTypeID},
+        {"SrToSendID", &Row::SrToSendID},
+        {"SendFromTypeID", &Row::SendFromTypeID},
+    };
+    static inline const Attribute<Row> list[] = {
+        {"Description", &Row::Description}, {"HitCount", &Row::HitCount},
+        {"FailCount", &Row::FailCount},     {"TotalCount", &Row::TotalCount},
+        {"DateCreated", &Row::DateCreated}, {"DateEdited", &Row::DateEdited},
+        {"CreatedByID", &Row::CreatedByID}, {"EditedByID", &Row::EditedByID},
+        {"IsEnabled", &Row::IsEnabled},
+    };
+    static inline const Attribute<Row> head[] = {
+        {"Description", &Row::Description},
+        {"HitCount", &Row::HitCount},
+        {"FailCount", &Row::FailCount},
+        {"TotalCount", &Row::TotalCount},
+        {"SentPercent", {}, Computed::SentPercent},
+        {"SendToTypeID", &Row::SendToTypeID},
+        {"SendToID", &Row::SendToID},
+        {"IsEnabled", &Row::IsEnabled},
+        {"WhenToSendFreq", &Row::WhenToSendFreq},
+        {"WhenToSendVal", &Row::WhenToSendVal},
+        {"WhenToSendTypeID", &Row::WhenToSendTypeID},
+        {"SrToSend", {}, Computed::ResponseSubject},
+        {"SrToSendID", &Row::SrToSendID},
+        {"SendFromTypeID", &Row::SendFromTypeID},
+    };
+    static inline const Attribute<Row> tail[] = {
+        {"DateCreated", &Row::DateCreated},     {"DateEdited", &Row::DateEdited},
+        {"CreatedByID", &Row::CreatedByID},     {"EditedByID", &Row::EditedByID},
+        {"SendToPercent", &Row::SendToPercent},
+    };
+    static inline const ColumnValue<Row> defaults[] = {
+        {&Row::IsEnabled, 1},      {&Row::SendToPercent, 100},  {&Row::WhenToSendVal, 2},
+        {&Row::WhenToSendFreq, 2}, {&Row::WhenToSendTypeID, 1}, {&Row::SendFromTypeID, 0},
+        {&Row::HitCount, 0},       {&Row::FailCount, 0},        {&Row::TotalCount, 0},
+    };
 };
 
-// After ID, per family.
-const char* const kAlertListAttributes[] = {"Description", "HitCount",    "DateCreated",
-                                            "DateEdited",  "CreatedByID", "EditedByID",
-                                            "IsEnabled",   nullptr};
-const char* const kSendListAttributes[] = {"Description", "HitCount",   "FailCount",   "TotalCount",
-                                           "DateCreated", "DateEdited", "CreatedByID", "EditedByID",
-                                           "IsEnabled",   nullptr};
-
-const char* const kAlertEditHead[] = {"Description", "HitCount", nullptr};
-const char* const kAlertEditTail[] = {"AlertOnTypeID",    "AlertOnID",     "AlertToTypeID",
-                                      "AlertToID",        "AlertMethodID", "EmailAddress",
-                                      "FromEmailAddress", "DateCreated",   "DateEdited",
-                                      "CreatedByID",      "EditedByID",    nullptr};
-const char* const kSendEditHead[] = {
-    "Description",      "HitCount", "FailCount",  "TotalCount",     "SentPercent",
-    "SendToTypeID",     "SendToID", "IsEnabled",  "WhenToSendFreq", "WhenToSendVal",
-    "WhenToSendTypeID", "SrToSend", "SrToSendID", "SendFromTypeID", nullptr};
-const char* const kSendEditTail[] = {"DateCreated", "DateEdited",    "CreatedByID",
-                                     "EditedByID",  "SendToPercent", nullptr};
-
-const ColumnValue_t kAlertDefaults[] = {
-    {"IsEnabled", 1}, {"HitCount", 0}, {"AlertMethodID", 1}, {"AlertToTypeID", 0}, {nullptr, 0}};
-const ColumnValue_t kSendDefaults[] = {{"IsEnabled", 1},        {"SendToPercent", 100},
-                                       {"WhenToSendVal", 2},    {"WhenToSendFreq", 2},
-                                       {"WhenToSendTypeID", 1}, {"SendFromTypeID", 0},
-                                       {"HitCount", 0},         {"FailCount", 0},
-                                       {"TotalCount", 0},       {nullptr, 0}};
+// A column's value as an attribute: numbers and switches as integers, a time as its text.
+void WriteValue(CXMLChild& element, const char* name, int32_t value) {
+    element.Attr(name, value);
+}
+void WriteValue(CXMLChild& element, const char* name, bool value) {
+    element.Attr(name, value ? 1 : 0);
+}
+void WriteValue(CXMLChild& element, const char* name, unsigned char value) {
+    element.Attr(name, static_cast<int>(value));
+}
+void WriteValue(CXMLChild& element, const char* name, const std::string& value) {
+    element.Attr(name, value);
+}
+void WriteValue(CXMLChild& element, const char* name, const std::optional<TIMESTAMP_STRUCT>& at) {
+    element.Attr(name, DateAndTimeText(at));
+}
 
 [[noreturn]] void Fail(int code, const char* text, int log) {
     ORV_THROW(code, text, log, "");
 }
 
 // A failure text with the rule kind's noun in place of %s.
-[[noreturn]] void Fail(int code, const char* format, const RuleKind_t& kind, int log) {
+[[noreturn]] void Fail(int code, const char* format, const char* noun, int log) {
     CORVString text;
-    text.Format(format, kind.noun);
+    text.Format(format, noun);
     ORV_THROW(code, text, log, "");
 }
 
@@ -146,103 +196,69 @@ const ColumnValue_t kSendDefaults[] = {{"IsEnabled", 1},        {"SendToPercent"
 
 }  // namespace
 
-AdminTarget_t CAutomationRulePage::ReadTarget() {
+template <class Row, RuleFamily Family>
+AdminTarget_t CAutomationRule<Row, Family>::ReadTarget() {
     const AdminTarget_t target = ReadAdminTarget(*m_request);
     if (OnEditPage() && target.action == "resetHitCount") return target;
     return PostedTarget(target.id);
 }
 
-bool CAutomationRulePage::RunEditAction(std::string_view action) {
-    static const CActionMap<CAutomationRulePage> kActions{
-        {"resetHitCount", &CAutomationRulePage::Reset}};
+template <class Row, RuleFamily Family>
+bool CAutomationRule<Row, Family>::RunEditAction(std::string_view action) {
+    static const CActionMap<CAutomationRule> kActions{{"resetHitCount", &CAutomationRule::Reset}};
     return kActions.Run(*this, action) || CListEditPage::RunEditAction(action);
 }
 
-bool CAutomationRulePage::RunListAction(std::string_view action) {
-    static const CActionMap<CAutomationRulePage> kActions{
-        {"delete", &CAutomationRulePage::DeleteSelected}};
+template <class Row, RuleFamily Family>
+bool CAutomationRule<Row, Family>::RunListAction(std::string_view action) {
+    static const CActionMap<CAutomationRule> kActions{{"delete", &CAutomationRule::DeleteSelected}};
     return kActions.Run(*this, action);
 }
 
-void CAutomationRulePage::List() {
-    const RecTable_t& table = m_kind.table();
-    CODBCQuery& query = Db().StatementQuery();
+template <class Row, RuleFamily Family>
+void CAutomationRule<Row, Family>::List() {
     CXMLDocument& doc = PageDoc();
     {
         CXMLScope list(doc, m_kind.listElement);
-        ClearRow();
-        RecList(query, m_row, table, table.lists[0]);
-        const bool alert = m_kind.family == RuleFamily::Alert;
-        while (query.Fetch() == 0) {
-            CXMLChild row(doc, m_kind.rowElement);
-            row.Attr("ID", IntOf(m_row, table.columns[0]));
-            for (const char* const* name = alert ? kAlertListAttributes : kSendListAttributes;
-                 *name; ++name)
-                WriteColumnAttribute(row.Element(), *name);
+        for (const Row& rule : m_kind.statements.list.All(Db())) {
+            CXMLChild element(doc, m_kind.rowElement);
+            element.Attr("ID", rule.*m_kind.key);
+            WriteAttributes(element, rule, FamilyTables<Row, Family>::list);
         }
     }
     ListAgentNames(0, 0);
 }
 
-void CAutomationRulePage::WriteColumnAttribute(int element, const char* name) {
-    CXMLDocument& doc = PageDoc();
-    const RecColumn_t& c = Column(m_kind.table(), name);
-    switch (c.kind) {
-        case RK_CHAR:
-            doc.SetAttribute(element, name, &At<char>(m_row, c.offset));
-            break;
-        case RK_TIMESTAMP: {
-            CORVString text;
-            GetDateTimeString(&At<TIMESTAMP_STRUCT>(m_row, c.offset),
-                              At<SQLLEN>(m_row, c.indicator), &text, true, true);
-            doc.SetAttribute(element, name, text.c_str());
-            break;
-        }
-        default:
-            doc.SetAttribute(element, name, IntOf(m_row, c));
-    }
-}
-
-void CAutomationRulePage::Show() {
-    const RecTable_t& table = m_kind.table();
+template <class Row, RuleFamily Family>
+void CAutomationRule<Row, Family>::Show() {
+    using Tables = FamilyTables<Row, Family>;
     int id = 0;
     m_request->GetURLInt("ID", id, false);
-    ClearRow();
+    Row rule{};
     if (id != 0) {
-        SetInt(m_row, table.columns[0], id);
         // A rule deleted meanwhile shows as an empty row.
-        if (RecQuery(Db().StatementQuery(), m_row, table) != 0) ClearRow();
+        rule = Row::ById(Db(), id).value_or(Row{});
     } else {
         m_entry->title = m_kind.newTitle;
-        const bool alert = m_kind.family == RuleFamily::Alert;
-        for (const ColumnValue_t* defaults :
-             {alert ? kAlertDefaults : kSendDefaults, m_kind.defaults})
-            for (const ColumnValue_t* d = defaults; d->column; ++d)
-                SetInt(m_row, Column(table, d->column), d->value);
+        for (const ColumnValue<Row>& value : Tables::defaults) Set(rule, value);
+        for (const ColumnValue<Row>& value : m_kind.defaults) Set(rule, value);
         // Defaults are given as the form shows them; the row holds minutes like a stored rule,
         // or a new rule would offer "0 days" in place of two.
-        if (m_kind.minutesColumn) {
-            const RecColumn_t& minutes = Column(table, m_kind.minutesColumn);
-            const int unit = IntOf(m_row, Column(table, m_kind.unitColumn));
-            SetInt(m_row, minutes, IntOf(m_row, minutes) * MinutesPerUnit(unit));
-        }
+        if (m_kind.minutes) rule.*m_kind.minutes *= MinutesPerUnit(rule.*m_kind.unit);
     }
-    WriteEditXML();
+    WriteEditXML(rule);
 }
 
-void CAutomationRulePage::WriteEditXML() {
+template <class Row, RuleFamily Family>
+void CAutomationRule<Row, Family>::WriteEditXML(const Row& rule) {
+    using Tables = FamilyTables<Row, Family>;
     CXMLDocument& doc = PageDoc();
-    const int element = CXMLChild(doc, m_kind.rowElement).Element();
-    const bool alert = m_kind.family == RuleFamily::Alert;
-    for (const char* const* name = m_kind.editAttributes; *name; ++name) {
-        if (*name == kFamilyHead || *name == kFamilyTail) {
-            const char* const* part = *name == kFamilyHead
-                                          ? (alert ? kAlertEditHead : kSendEditHead)
-                                          : (alert ? kAlertEditTail : kSendEditTail);
-            for (; *part; ++part) WriteEditAttribute(element, *part);
-        } else {
-            WriteEditAttribute(element, *name);
-        }
+    {
+        CXMLChild element(doc, m_kind.rowElement);
+        WriteAttributes(element, rule, Tables::head);
+        WriteAttributes(element, rule, m_kind.ownAttributes);
+        WriteAttributes(element, rule, Tables::tail);
+        WriteAttributes(element, rule, m_kind.closingAttributes);
     }
     if (m_kind.lists & RL_AGENTS) ListAgentNames(0, 0);
     if (m_kind.lists & RL_GROUPS) ListGroupNames();
@@ -251,123 +267,135 @@ void CAutomationRulePage::WriteEditXML() {
     if (m_kind.lists & RL_ALERTMETHODS) ListAlertMethods();
     if (m_kind.lists & RL_HEADERS) ListTicketBoxHeaders();
     if (m_kind.lists & RL_FOOTERS) ListTicketBoxFooters();
-    if (!alert) ListStdResponseChoices();
+    if constexpr (Family == RuleFamily::Send) ListStdResponseChoices();
 }
 
-void CAutomationRulePage::WriteEditAttribute(int element, const char* name) {
-    const RecTable_t& table = m_kind.table();
-    CXMLDocument& doc = PageDoc();
-    if (std::strcmp(name, "SentPercent") == 0) {
-        const int hits = IntOf(m_row, Column(table, "HitCount"));
-        const int total = IntOf(m_row, Column(table, "TotalCount"));
-        doc.SetAttribute(element, name, total == 0 ? 0 : static_cast<int>(hits * 100LL / total));
-    } else if (std::strcmp(name, "SrToSend") == 0) {
-        const int32_t srId = IntOf(m_row, Column(table, "SrToSendID"));
-        std::string subject = " ";
-        // A response deleted meanwhile shows as an empty subject.
-        if (srId != 0)
-            subject = Utf8Prefix(kResponseSubject.One(Db(), srId).value_or(""), kSubjectBytes);
-        doc.SetAttribute(element, name, subject);
-    } else if (m_kind.minutesColumn && std::strcmp(name, m_kind.minutesColumn) == 0) {
-        const int unit = IntOf(m_row, Column(table, m_kind.unitColumn));
-        doc.SetAttribute(element, name, IntOf(m_row, Column(table, name)) / MinutesPerUnit(unit));
-    } else {
-        WriteColumnAttribute(element, name);
-    }
-}
-
-void CAutomationRulePage::ReadForm() {
-    if (m_kind.family == RuleFamily::Send) ReadFields(kSendFields);
-    ReadFields(m_kind.form);
-    if (m_kind.family == RuleFamily::Alert) ReadFields(kAlertTargetFields);
-}
-
-void CAutomationRulePage::ReadFields(std::span<const FormField_t> fields) {
-    const RecTable_t& table = m_kind.table();
-    const CISAPIData& r = *m_request;
-    for (const FormField_t& f : fields) {
-        if (!Holds(table, m_row, f.when[0]) || !Holds(table, m_row, f.when[1])) continue;
-        const RecColumn_t& c = Column(table, f.column);
-        switch (f.read) {
-            case FR_TEXT: {
-                std::string text;
-                r.GetXMLFormString(f.field, text, false);
-                if (text.size() > c.width) BadField(f.field);
-                std::memcpy(&At<char>(m_row, c.offset), text.c_str(), text.size() + 1);
-                break;
+template <class Row, RuleFamily Family>
+void CAutomationRule<Row, Family>::WriteAttributes(CXMLChild& element, const Row& rule,
+                                                   std::span<const Attribute<Row>> attributes) {
+    for (const Attribute<Row>& a : attributes) {
+        if constexpr (Family == RuleFamily::Send) {
+            if (a.computed == Computed::SentPercent) {
+                const int32_t total = rule.TotalCount;
+                element.Attr(a.name,
+                             total == 0 ? 0 : static_cast<int>(rule.HitCount * 100LL / total));
+                continue;
             }
-            case FR_BYTE: {
-                unsigned char value = 0;
-                r.GetXMLFormByte(f.field, value, false);
-                SetInt(m_row, c, value);
-                break;
-            }
-            case FR_INT:
-            case FR_MINUTES: {
-                int value = 0;
-                r.GetXMLFormInt(f.field, value, false);
-                if (f.read == FR_MINUTES) {
-                    const int per = MinutesPerUnit(IntOf(m_row, Column(table, m_kind.unitColumn)));
-                    if (value > INT_MAX / per || value < INT_MIN / per) BadField(f.field);
-                    value *= per;
-                }
-                SetInt(m_row, c, value);
-                break;
+            if (a.computed == Computed::ResponseSubject) {
+                std::string subject = " ";
+                // A response deleted meanwhile shows as an empty subject.
+                if (rule.SrToSendID != 0)
+                    subject = Utf8Prefix(kResponseSubject.One(Db(), rule.SrToSendID).value_or(""),
+                                         kSubjectBytes);
+                element.Attr(a.name, subject);
+                continue;
             }
         }
+        const auto* number = std::get_if<int32_t Row::*>(&a.column);
+        if (m_kind.minutes && number && *number == m_kind.minutes) {
+            element.Attr(a.name, rule.*m_kind.minutes / MinutesPerUnit(rule.*m_kind.unit));
+            continue;
+        }
+        std::visit([&](auto member) { WriteValue(element, a.name, rule.*member); }, a.column);
     }
 }
 
-void CAutomationRulePage::Update() {
-    const RecTable_t& table = m_kind.table();
+template <class Row, RuleFamily Family>
+void CAutomationRule<Row, Family>::ReadForm(Row& rule) const {
+    using Tables = FamilyTables<Row, Family>;
+    if constexpr (Family == RuleFamily::Send) ReadFields(rule, Tables::fields);
+    ReadFields(rule, m_kind.form);
+    if constexpr (Family == RuleFamily::Alert) ReadFields(rule, Tables::fields);
+}
+
+template <class Row, RuleFamily Family>
+void CAutomationRule<Row, Family>::ReadFields(Row& rule,
+                                              std::span<const FormField<Row>> fields) const {
+    const CISAPIData& r = *m_request;
+    for (const FormField<Row>& f : fields) {
+        if (!Holds(rule, f.when[0]) || !Holds(rule, f.when[1])) continue;
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_reference_t<decltype(rule.*member)>;
+                if constexpr (std::is_same_v<T, std::string>) {
+                    std::string text;
+                    r.GetXMLFormString(f.field, text, false);
+                    if (text.size() > kTextBytes) BadField(f.field);
+                    rule.*member = std::move(text);
+                } else if constexpr (std::is_same_v<T, int32_t>) {
+                    int value = 0;
+                    r.GetXMLFormInt(f.field, value, false);
+                    if (member == m_kind.minutes) {
+                        const int per = MinutesPerUnit(rule.*m_kind.unit);
+                        if (value > INT_MAX / per || value < INT_MIN / per) BadField(f.field);
+                        value *= per;
+                    }
+                    rule.*member = value;
+                } else {  // a bit or a byte
+                    unsigned char value = 0;
+                    r.GetXMLFormByte(f.field, value, false);
+                    rule.*member = static_cast<T>(value);
+                }
+            },
+            f.column);
+    }
+}
+
+template <class Row, RuleFamily Family>
+void CAutomationRule<Row, Family>::Update() {
+    const RuleStatements<Row>& statements = m_kind.statements;
     int id = 0;
     m_request->GetURLInt("ID", id, false);
-    ClearRow();
-    ReadForm();
+    Row rule{};
+    ReadForm(rule);
 
-    const std::string description = &At<char>(m_row, Column(table, "Description").offset);
-    if (m_kind.duplicate.One(Db(), id, description)) {
+    if (statements.duplicate.One(Db(), id, rule.Description)) {
         if (m_kind.duplicateText) Fail(kErrConflict, m_kind.duplicateText, 0);
-        Fail(kErrConflict, "That %s already exists!", m_kind, 0);
+        Fail(kErrConflict, "That %s already exists!", m_kind.noun, 0);
     }
-    CODBCQuery& query = Db().StatementQuery();
     const int agent = SessionAgentID();
-    SetInt(m_row, Column(table, "EditedByID"), agent);
+    rule.EditedByID = agent;
     if (id != 0) {
-        SetInt(m_row, table.columns[0], id);
-        const RecColumn_t& edited = Column(table, "DateEdited");
-        GetTimeStamp(&At<TIMESTAMP_STRUCT>(m_row, edited.offset));
-        At<SQLLEN>(m_row, edited.indicator) = sizeof(TIMESTAMP_STRUCT);
-        if (RecUpdate(query, m_row, table) != 1)
-            Fail(kErrConflict, "Unable to edit the %s, it may no longer exist.", m_kind, 1);
+        rule.*m_kind.key = id;
+        TIMESTAMP_STRUCT now{};
+        GetTimeStamp(&now);
+        rule.DateEdited = now;
+        if (statements.update.Run(Db(), rule) != 1)
+            Fail(kErrConflict, "Unable to edit the %s, it may no longer exist.", m_kind.noun, 1);
     } else {
-        SetInt(m_row, Column(table, "CreatedByID"), agent);
-        if (RecInsert(query, m_row, table) == 0)
-            Fail(kErrConflict, "Unable to insert the %s.", m_kind, 1);
+        rule.CreatedByID = agent;
+        if (statements.insert.Run(Db(), rule) == 0)
+            Fail(kErrConflict, "Unable to insert the %s.", m_kind.noun, 1);
     }
     (this->*m_kind.invalidate)(false);
 }
 
-void CAutomationRulePage::Reset() {
-    if (m_kind.reset.Run(Db(), m_id) != 1)
-        Fail(kErrConflict, "Unable to reset the %s counts.", m_kind, 1);
+template <class Row, RuleFamily Family>
+void CAutomationRule<Row, Family>::Reset() {
+    if (m_kind.statements.reset.Run(Db(), m_id) != 1)
+        Fail(kErrConflict, "Unable to reset the %s counts.", m_kind.noun, 1);
     (this->*m_kind.invalidate)(false);
 }
 
-void CAutomationRulePage::DeleteSelected() {
-    const RecTable_t& table = m_kind.table();
+template <class Row, RuleFamily Family>
+void CAutomationRule<Row, Family>::DeleteSelected() {
+    const RuleStatements<Row>& statements = m_kind.statements;
     std::string text;
     m_request->GetXMLFormString("SELECTID", text, false);
     for (const int id : ParseFormIdList(text, "SELECTID")) {
-        if (id <= 0) Fail(kErrInvalid, "This is the default %s and can't be deleted!", m_kind, 1);
+        if (id <= 0)
+            Fail(kErrInvalid, "This is the default %s and can't be deleted!", m_kind.noun, 1);
         // A rule and its sent rows go together; rules deleted before a failing one stay deleted.
         CDbTransaction transaction(Db());
-        if (m_kind.deleteSent) m_kind.deleteSent->Run(Db(), id);
-        ClearRow();
-        SetInt(m_row, table.columns[0], id);
-        if (RecDelete(Db().StatementQuery(), m_row, table) != 1)
-            Fail(kErrConflict, "Unable to delete the %s.", m_kind, 1);
+        if (statements.deleteSent) statements.deleteSent->Run(Db(), id);
+        if (statements.remove.Run(Db(), id) != 1)
+            Fail(kErrConflict, "Unable to delete the %s.", m_kind.noun, 1);
         transaction.Commit();
     }
     (this->*m_kind.invalidate)(false);
 }
+
+template class CAutomationRule<AgeAlertsRow, RuleFamily::Alert>;
+template class CAutomationRule<WaterMarkAlertsRow, RuleFamily::Alert>;
+template class CAutomationRule<AutoMessagesRow, RuleFamily::Send>;
+template class CAutomationRule<AutoResponsesRow, RuleFamily::Send>;

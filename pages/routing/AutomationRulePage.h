@@ -1,54 +1,75 @@
 // The page template behind the administrators' automation rules (age and watermark alerts,
 // automatic messages and responses): one list key and one edit key per rule kind, told apart by a
-// descriptor that names the table, the form fields, the texts and the statements of the kind.
+// descriptor that names the kind's row, its form fields, attributes, texts and statements.
 #pragma once
 
+#include <sqltypes.h>
+
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <variant>
 
 #include "db/Statement.h"
 #include "pages/framework/ListEditPage.h"
 
-struct RecTable_t;
+class CXMLChild;
+// The rows of the rule tables (db/rows/Rows.h, included where the template is defined).
+struct AgeAlertsRow;
+struct WaterMarkAlertsRow;
+struct AutoMessagesRow;
+struct AutoResponsesRow;
 
 namespace automation {
-
-enum FieldRead : unsigned char {
-    FR_INT,      // decimal integer
-    FR_BYTE,     // one byte (bits and flags)
-    FR_TEXT,     // text up to the column's width; longer is refused, not cut
-    FR_MINUTES,  // integer in the unit of the descriptor's unit column, stored in minutes
-};
-
-// A form field is read only when both conditions hold on the row read so far; a condition with
-// a null column always holds.
-struct FieldWhen_t {
-    const char* column = nullptr;
-    bool equal = true;
-    int value = 0;
-};
-
-struct FormField_t {
-    const char* column;
-    const char* field;
-    FieldRead read;
-    FieldWhen_t when[2] = {};
-};
-
-struct ColumnValue_t {
-    const char* column;
-    int value;
-};
 
 // What a kind shares with its family. Alerts (age, watermark) read what they watch and whom they
 // tell after their own fields; sends (automatic messages and responses) read whom, when and what
 // they send before theirs, and count failed and all sends besides hits.
 enum class RuleFamily : unsigned char { Alert, Send };
 
-// In a kind's edit attributes: where the attributes every kind of its family writes go.
-inline constexpr const char* kFamilyHead = "(family head)";
-inline constexpr const char* kFamilyTail = "(family tail)";
+// A column of the rule's row that a form field is read into; the member's type picks the reader:
+// an integer, a byte (bits and flags) or a text no longer than the column (longer is refused,
+// not cut).
+template <class Row>
+using FormColumn =
+    std::variant<int32_t Row::*, bool Row::*, unsigned char Row::*, std::string Row::*>;
+
+// A form field is read only when both conditions hold on the row read so far; a condition with
+// no column always holds.
+template <class Row>
+struct FieldWhen {
+    int32_t Row::*column = nullptr;
+    bool equal = true;
+    int value = 0;
+};
+
+template <class Row>
+struct FormField {
+    const char* field;
+    FormColumn<Row> column;
+    FieldWhen<Row> when[2] = {};
+};
+
+// An attribute of the edit or list element: a column's value, or a value worked out from the
+// row. The kind's minutes column is shown in the unit of its unit column.
+enum class Computed : unsigned char { None, SentPercent, ResponseSubject };
+
+template <class Row>
+struct Attribute {
+    const char* name;
+    std::variant<int32_t Row::*, bool Row::*, unsigned char Row::*, std::string Row::*,
+                 std::optional<TIMESTAMP_STRUCT> Row::*>
+        column;
+    Computed computed = Computed::None;
+};
+
+// A value of a new rule.
+template <class Row>
+struct ColumnValue {
+    std::variant<int32_t Row::*, bool Row::*> column;
+    int value;
+};
 
 // Reference lists written after the edit row, always in this order.
 enum RuleList : unsigned {
@@ -61,23 +82,34 @@ enum RuleList : unsigned {
     RL_FOOTERS = 64,
 };
 
-struct RuleKind_t {
-    const RecTable_t& (*table)();
+template <class Row>
+struct RuleStatements {
+    const CStatement<Row()>& list;  // every rule, by description
+    const CRowWriter<Row>& insert;
+    const CRowWriter<Row>& update;  // under the row's key
+    const CStatement<void(int32_t)>& remove;
+    const CStatement<int32_t(int32_t, std::string)>& duplicate;  // (own id, description)
+    const CStatement<void(int32_t)>& reset;
+    const CStatement<void(int32_t)>* deleteSent;  // null when the engine keeps no sent rows
+};
+
+template <class Row>
+struct RuleKind {
     const char* editKey;
     const char* listElement;
     const char* rowElement;
     const char* newTitle;
+    int32_t Row::*key;
     // The kind's own fields: a send kind reads them after its family's, an alert kind before.
-    std::span<const FormField_t> form;
-    RuleFamily family;
-    const char* minutesColumn;  // stored in minutes, shown in the unit of unitColumn
-    const char* unitColumn;
-    const char* const* editAttributes;  // null-terminated; with kFamilyHead and kFamilyTail
+    std::span<const FormField<Row>> form;
+    int32_t Row::*minutes;  // stored in minutes, shown in the unit of unit; null for none
+    int32_t Row::*unit;
+    // The edit element's attributes: the family's head, these, the family's tail, then closing.
+    std::span<const Attribute<Row>> ownAttributes;
+    std::span<const Attribute<Row>> closingAttributes;
     unsigned lists;
-    const ColumnValue_t* defaults;  // of a new rule beyond the family's; null-terminated by column
-    const CStatement<int32_t(int32_t, std::string)>& duplicate;  // (own id, description)
-    const CStatement<void(int32_t)>& reset;
-    const CStatement<void(int32_t)>* deleteSent;  // null when the engine keeps no sent rows
+    std::span<const ColumnValue<Row>> defaults;  // of a new rule beyond the family's
+    RuleStatements<Row> statements;
     const char* noun;           // "age alert": the failure texts name the rule with it
     const char* duplicateText;  // null: "That <noun> already exists!"
     void (CXMLDataClass::*invalidate)(bool now);
@@ -85,13 +117,13 @@ struct RuleKind_t {
 
 }  // namespace automation
 
-// The work of every rule page; the derived page owns its zeroed record and hands it in.
-class CAutomationRulePage : public CListEditPage {
+// The work of every rule page over the typed row of its table; each kind's page names only its
+// descriptor.
+template <class Row, automation::RuleFamily Family>
+class CAutomationRule : public CListEditPage {
 protected:
-    CAutomationRulePage(CISAPIData* request, const automation::RuleKind_t& kind, void* row)
-        : CListEditPage(request, kind.editKey), m_kind(kind), m_row(row) {}
-    // Back to the zeroed record.
-    virtual void ClearRow() = 0;
+    CAutomationRule(CISAPIData* request, const automation::RuleKind<Row>& kind)
+        : CListEditPage(request, kind.editKey), m_kind(kind) {}
 
 private:
     // The forms post without an action; only resetting the hit counts names one.
@@ -104,24 +136,16 @@ private:
     void Update() override;
     void Reset();
     void DeleteSelected();
-    void ReadForm();
-    void ReadFields(std::span<const automation::FormField_t> fields);
-    void WriteEditXML();
-    void WriteEditAttribute(int element, const char* name);
-    void WriteColumnAttribute(int element, const char* column);
+    void ReadForm(Row& rule) const;
+    void ReadFields(Row& rule, std::span<const automation::FormField<Row>> fields) const;
+    void WriteEditXML(const Row& rule);
+    void WriteAttributes(CXMLChild& element, const Row& rule,
+                         std::span<const automation::Attribute<Row>> attributes);
 
-    const automation::RuleKind_t& m_kind;
-    void* m_row;  // not owned
+    const automation::RuleKind<Row>& m_kind;
 };
 
-// A rule page over the zeroed record of its table; each kind's page names only its descriptor.
-template <typename Record>
-class CAutomationRule : public CAutomationRulePage {
-protected:
-    CAutomationRule(CISAPIData* request, const automation::RuleKind_t& kind)
-        : CAutomationRulePage(request, kind, &m_rule) {}
-    void ClearRow() override { m_rule = Record{}; }
-
-private:
-    Record m_rule;
-};
+extern template class CAutomationRule<AgeAlertsRow, automation::RuleFamily::Alert>;
+extern template class CAutomationRule<WaterMarkAlertsRow, automation::RuleFamily::Alert>;
+extern template class CAutomationRule<AutoMessagesRow, automation::RuleFamily::Send>;
+extern template class CAutomationRule<AutoResponsesRow, automation::RuleFamily::Send>;

@@ -17,8 +17,12 @@
 
 namespace {
 
+// The widths of the rule's text columns: a longer description, sender or alert text is cut at a
+// character boundary; an address (char(255)) is refused below rather than matched cut.
+constexpr size_t kDescriptionBytes = 125;
+constexpr size_t kForwardFromBytes = 125;
 constexpr size_t kAddressBytes = 255;
-constexpr unsigned short kAlertTextBytes = 254;
+constexpr size_t kAlertTextBytes = 254;
 
 using Address = CRoutingRules::Address;
 
@@ -75,15 +79,15 @@ const CRoutingRules::AddressTable CRoutingRules::kForwardCc{kForwardCcSelect, kF
 
 void CRoutingRules::ReadSettings(std::initializer_list<Setting> settings) {
     for (const auto& [field, member] : settings) {
-        if (const auto* flag = std::get_if<unsigned char TRoutingRules::*>(&member)) {
+        if (const auto* flag = std::get_if<bool RoutingRulesRow::*>(&member)) {
             unsigned char byte = 0;
             m_request->GetXMLFormByte(field, byte, false);
-            m_rule.** flag = rules::Bit(byte);
+            m_rule.** flag = byte != 0;
             continue;
         }
         int value = 0;
         m_request->GetXMLFormInt(field, value, false);
-        if (const auto* number = std::get_if<int32_t TRoutingRules::*>(&member))
+        if (const auto* number = std::get_if<int32_t RoutingRulesRow::*>(&member))
             m_rule.** number = value;
         else
             this->*std::get<int CRoutingRules::*>(member) = value;
@@ -93,65 +97,65 @@ void CRoutingRules::ReadSettings(std::initializer_list<Setting> settings) {
 void CRoutingRules::ReadForm() {
     const CISAPIData& form = *m_request;
     SetDefaults();
-    TRoutingRules& r = m_rule;
-    using R = TRoutingRules;
+    RoutingRulesRow& r = m_rule;
+    using R = RoutingRulesRow;
 
     std::string text;
     form.GetXMLFormString("RuleDescrip", text, false);
     if (text.empty())
         ORV_THROW(kErrRequiredValue, "Please specify a description for the routing rule", 0,
                   "RuleDescrip");
-    CopyUtf8(r.m_RuleDescrip, sizeof r.m_RuleDescrip, text);
+    r.RuleDescrip = Utf8Prefix(text, kDescriptionBytes);
 
-    ReadSettings({{"RuleEnabled", &R::m_IsEnabled}, {"AutoReplyEnabled", &R::m_AutoReplyEnable}});
-    if (r.m_AutoReplyEnable)
-        ReadSettings({{"AutoReplyStandardResponseId", &R::m_AutoReplyWithStdResponse}});
-    ReadSettings({{"ForwardCopyEnabled", &R::m_ForwardEnable}});
-    if (r.m_ForwardEnable) {
-        ReadSettings({{"ForwardFromId", &R::m_ForwardFromAgent},
-                      {"ForwardInTicket", &R::m_ForwardInTicket}});
-        if (r.m_ForwardFromAgent == -1) {
+    ReadSettings({{"RuleEnabled", &R::IsEnabled}, {"AutoReplyEnabled", &R::AutoReplyEnable}});
+    if (r.AutoReplyEnable)
+        ReadSettings({{"AutoReplyStandardResponseId", &R::AutoReplyWithStdResponse}});
+    ReadSettings({{"ForwardCopyEnabled", &R::ForwardEnable}});
+    if (r.ForwardEnable) {
+        ReadSettings(
+            {{"ForwardFromId", &R::ForwardFromAgent}, {"ForwardInTicket", &R::ForwardInTicket}});
+        if (r.ForwardFromAgent == -1) {
             text.clear();
             form.GetXMLFormString("ForwardFromEmail", text, true);
-            CopyUtf8(r.m_ForwardFromEmail, sizeof r.m_ForwardFromEmail, text);
+            r.ForwardFromEmail = Utf8Prefix(text, kForwardFromBytes);
             text.clear();
             form.GetXMLFormString("ForwardFromName", text, true);
-            CopyUtf8(r.m_ForwardFromName, sizeof r.m_ForwardFromName, text);
+            r.ForwardFromName = Utf8Prefix(text, kForwardFromBytes);
         }
     }
-    r.m_ForwardFromContact = r.m_ForwardFromAgent == 0 ? 1 : 0;
+    r.ForwardFromContact = r.ForwardFromAgent == 0;
 
-    ReadSettings({{"AssignOwnership", &R::m_AssignToAgentAlg},
-                  {"AssignToAgentId", &R::m_AssignToAgent},
-                  {"ShredEnabled", &R::m_DeleteImmediatelyEnable}});
+    ReadSettings({{"AssignOwnership", &R::AssignToAgentAlg},
+                  {"AssignToAgentId", &R::AssignToAgent},
+                  {"ShredEnabled", &R::DeleteImmediatelyEnable}});
     // The delete option is a choice, not a switch: stored as posted.
-    if (r.m_DeleteImmediatelyEnable)
-        form.GetXMLFormByte("DeleteOptionId", r.m_DeleteImmediately, false);
+    if (r.DeleteImmediatelyEnable)
+        form.GetXMLFormByte("DeleteOptionId", r.DeleteImmediately, false);
     int value = 1;
     form.GetXMLFormInt("AssignTicketBox", value, true);
-    r.m_AssignToTicketBoxAlg = value;
+    r.AssignToTicketBoxAlg = value;
     value = 0;
     form.GetXMLFormInt("AssignToTicketBoxId", value, true);
-    r.m_AssignToTicketBox = value;
+    r.AssignToTicketBox = value;
     text.clear();
     form.GetXMLFormString("AutoReplyEmailAddress", text, true);
-    CopyUtf8(r.m_AutoReplyFrom, sizeof r.m_AutoReplyFrom, text);
-    ReadSettings({{"MessageSourceTypeId", &R::m_MessageSourceTypeID},
-                  {"PriorityID", &R::m_PriorityID},
-                  {"AutoReplyQuoteMsg", &R::m_AutoReplyQuoteMsg},
-                  {"AutoReplyCloseTicket", &R::m_AutoReplyCloseTicket},
-                  {"AutoReplyInTicket", &R::m_AutoReplyInTicket},
-                  {"AllowRemoteReply", &R::m_AllowRemoteReply},
+    r.AutoReplyFrom = Utf8Prefix(text, kAddressBytes);
+    ReadSettings({{"MessageSourceTypeId", &R::MessageSourceTypeID},
+                  {"PriorityID", &R::PriorityID},
+                  {"AutoReplyQuoteMsg", &R::AutoReplyQuoteMsg},
+                  {"AutoReplyCloseTicket", &R::AutoReplyCloseTicket},
+                  {"AutoReplyInTicket", &R::AutoReplyInTicket},
+                  {"AllowRemoteReply", &R::AllowRemoteReply},
                   {"DBMatchTextMaxID", &CRoutingRules::m_dbMatchTextMaxId},
                   {"MatchTextMaxID", &CRoutingRules::m_matchTextMaxId},
-                  {"chkCreateNewTickets", &R::m_AssignUniqueTicketID},
-                  {"MatchMethod", &R::m_MatchMethod},
-                  {"AssignToTicketCategoryId", &R::m_AssignToTicketCategory},
-                  {"AlertEnable", &R::m_AlertEnable},
-                  {"AlertIncludeSubject", &R::m_AlertIncludeSubject},
-                  {"ToOrFrom", &R::m_ToOrFrom},
-                  {"ConsiderAllOwned", &R::m_ConsiderAllOwned},
-                  {"DoProcessingRules", &R::m_DoProcessingRules}});
+                  {"chkCreateNewTickets", &R::AssignUniqueTicketID},
+                  {"MatchMethod", &R::MatchMethod},
+                  {"AssignToTicketCategoryId", &R::AssignToTicketCategory},
+                  {"AlertEnable", &R::AlertEnable},
+                  {"AlertIncludeSubject", &R::AlertIncludeSubject},
+                  {"ToOrFrom", &R::ToOrFrom},
+                  {"ConsiderAllOwned", &R::ConsiderAllOwned},
+                  {"DoProcessingRules", &R::DoProcessingRules}});
 
     // Exactly "Agent" names an agent; anything else a group, stored as its negated id.
     std::string kind;
@@ -159,10 +163,10 @@ void CRoutingRules::ReadForm() {
     const bool agent = kind == "Agent";
     value = 0;
     form.GetXMLFormInt(agent ? "Agent" : "Group", value, false);
-    r.m_AlertToAgentID = agent ? value : -value;
+    r.AlertToAgentID = agent ? value : -value;
     text.clear();
     form.GetXMLFormString("AlertText", text, true);
-    CopyUtf8(r.m_AlertText, kAlertTextBytes + 1, text);
+    r.AlertText = Utf8Prefix(text, kAlertTextBytes);
 
     m_matchTo = ReadAddresses(form, "MatchToAddressCollection");
     m_matchFrom = ReadAddresses(form, "MatchFromAddressCollection");
@@ -181,9 +185,9 @@ void CRoutingRules::ReadForm() {
     m_forwardTo = ReadAddresses(form, "ForwardToAddressCollection");
     m_forwardCc = ReadAddresses(form, "ForwardCcAddressCollection");
 
-    if (r.m_AutoReplyEnable && !CORVString(r.m_AutoReplyFrom).IsValidEmailAddress()) {
+    if (r.AutoReplyEnable && !CORVString(r.AutoReplyFrom).IsValidEmailAddress()) {
         CORVString message;
-        message.Format("The email address specified [%s] is invalid", r.m_AutoReplyFrom);
+        message.Format("The email address specified [%s] is invalid", r.AutoReplyFrom.c_str());
         ORV_THROW(kErrRequiredValue, message, 0, "AutoReplyEmailAddress");
     }
 }
@@ -191,11 +195,11 @@ void CRoutingRules::ReadForm() {
 void CRoutingRules::Insert() {
     ReadForm();
     CDbTransaction transaction(Db());
-    m_rule.m_OrderIndex = kMaxOrder.One(Db()).value_or(0) + 1;
-    m_rule.m_HitCount = 0;
-    m_rule.m_LastOwnerID = 0;
-    m_rule.m_AssignToAgentEnable = 0;
-    m_id = m_rule.Insert(Db().StatementQuery());
+    m_rule.OrderIndex = kMaxOrder.One(Db()).value_or(0) + 1;
+    m_rule.HitCount = 0;
+    m_rule.LastOwnerID = 0;
+    m_rule.AssignToAgentEnable = false;
+    m_id = RoutingRulesRow::Insert(Db(), m_rule);
 
     for (auto [table, rows] : {std::pair{&kMatchTo, &m_matchTo},
                                {&kMatchFrom, &m_matchFrom},
@@ -214,27 +218,25 @@ void CRoutingRules::Update() {
     CODBCConn& db = Db();
     // A save is all or nothing: a failure part way leaves the stored rule as it was.
     CDbTransaction transaction(db);
-    const TRoutingRules& r = m_rule;
+    const RoutingRulesRow& r = m_rule;
     const int32_t id = m_id;
     const int32_t lastOwner = 0;
 
-    if (kUpdateRule.Run(db, r.m_RuleDescrip, r.m_IsEnabled != 0, r.m_AutoReplyEnable != 0,
-                        r.m_ForwardEnable != 0, r.m_AssignToTicketBoxAlg, r.m_AssignToAgentAlg,
-                        r.m_DeleteImmediatelyEnable != 0, r.m_PriorityID, r.m_MessageSourceTypeID,
-                        r.m_AssignToAgent, r.m_AssignToTicketBox, r.m_AssignUniqueTicketID != 0,
-                        r.m_AssignToTicketCategory, r.m_AlertEnable != 0,
-                        r.m_AlertIncludeSubject != 0, r.m_AlertToAgentID, r.m_AlertText,
-                        r.m_ToOrFrom != 0, r.m_ConsiderAllOwned != 0, r.m_DoProcessingRules != 0,
-                        lastOwner, r.m_MatchMethod, r.m_ForwardFromEmail, r.m_ForwardFromName,
-                        r.m_ForwardInTicket != 0, r.m_AutoReplyInTicket != 0,
-                        r.m_AllowRemoteReply != 0, id) == 0)
+    if (kUpdateRule.Run(db, r.RuleDescrip, r.IsEnabled, r.AutoReplyEnable, r.ForwardEnable,
+                        r.AssignToTicketBoxAlg, r.AssignToAgentAlg, r.DeleteImmediatelyEnable,
+                        r.PriorityID, r.MessageSourceTypeID, r.AssignToAgent, r.AssignToTicketBox,
+                        r.AssignUniqueTicketID, r.AssignToTicketCategory, r.AlertEnable,
+                        r.AlertIncludeSubject, r.AlertToAgentID, r.AlertText, r.ToOrFrom,
+                        r.ConsiderAllOwned, r.DoProcessingRules, lastOwner, r.MatchMethod,
+                        r.ForwardFromEmail, r.ForwardFromName, r.ForwardInTicket,
+                        r.AutoReplyInTicket, r.AllowRemoteReply, id) == 0)
         rules::FailGeneric();
-    if (r.m_DeleteImmediatelyEnable && kUpdateDelete.Run(db, r.m_DeleteImmediately, id) == 0)
+    if (r.DeleteImmediatelyEnable && kUpdateDelete.Run(db, r.DeleteImmediately, id) == 0)
         rules::FailGeneric();
-    if (r.m_AutoReplyEnable &&
-        kUpdateAutoReply.Run(db, r.m_AutoReplyWithStdResponse, r.m_AutoReplyQuoteMsg != 0,
-                             r.m_AutoReplyCloseTicket != 0, r.m_AutoReplyFrom,
-                             r.m_AutoReplyInTicket != 0, r.m_AllowRemoteReply != 0, id) == 0)
+    if (r.AutoReplyEnable &&
+        kUpdateAutoReply.Run(db, r.AutoReplyWithStdResponse, r.AutoReplyQuoteMsg,
+                             r.AutoReplyCloseTicket, r.AutoReplyFrom, r.AutoReplyInTicket,
+                             r.AllowRemoteReply, id) == 0)
         rules::FailGeneric();
 
     SaveAddresses(db, kMatchTo, m_id, m_matchTo);
@@ -242,9 +244,9 @@ void CRoutingRules::Update() {
     InsertRouting(db, m_id, m_agents, m_ticketBoxes);
     SaveAddresses(db, kMatchFrom, m_id, m_matchFrom);
 
-    if (r.m_ForwardEnable) {
-        if (kUpdateForward.Run(db, r.m_ForwardFromAgent, r.m_ForwardFromContact != 0,
-                               r.m_ForwardInTicket != 0, id) == 0)
+    if (r.ForwardEnable) {
+        if (kUpdateForward.Run(db, r.ForwardFromAgent, r.ForwardFromContact, r.ForwardInTicket,
+                               id) == 0)
             rules::FailGeneric();
         SaveAddresses(db, kForwardTo, m_id, m_forwardTo);
         SaveAddresses(db, kForwardCc, m_id, m_forwardCc);

@@ -65,14 +65,14 @@ bool CRoutingRules::RunOtherPage(std::string_view page) {
 }
 
 void CRoutingRules::SetDefaults() {
-    m_rule = TRoutingRules{};
-    m_rule.m_IsEnabled = 1;
-    m_rule.m_AutoReplyQuoteMsg = 1;
-    m_rule.m_ForwardFromContact = 1;
-    m_rule.m_AssignToAgentAlg = 4;
-    m_rule.m_AssignToTicketBoxAlg = 1;
-    m_rule.m_ForwardInTicket = 1;
-    m_rule.m_AutoReplyInTicket = 1;
+    m_rule = RoutingRulesRow{};
+    m_rule.IsEnabled = true;
+    m_rule.AutoReplyQuoteMsg = true;
+    m_rule.ForwardFromContact = true;
+    m_rule.AssignToAgentAlg = 4;
+    m_rule.AssignToTicketBoxAlg = 1;
+    m_rule.ForwardInTicket = true;
+    m_rule.AutoReplyInTicket = true;
 }
 
 void CRoutingRules::NotifyAndInvalidate() {
@@ -91,8 +91,9 @@ void CRoutingRules::Show() {
 
 void CRoutingRules::LoadRule() {
     CODBCConn& db = Db();
-    m_rule.m_RoutingRuleID = m_id;
-    if (m_rule.Query(db.StatementQuery()) != 0) rules::FailGeneric();
+    std::optional<RoutingRulesRow> stored = RoutingRulesRow::ById(db, m_id);
+    if (!stored) rules::FailGeneric();
+    m_rule = std::move(*stored);
 
     m_matchTo = kMatchTo.select.All(db, m_id);
     m_agents.clear();
@@ -105,9 +106,8 @@ void CRoutingRules::LoadRule() {
     m_forwardTo = kForwardTo.select.All(db, m_id);
     m_forwardCc = kForwardCc.select.All(db, m_id);
 
-    if (m_rule.m_AutoReplyWithStdResponse != 0)
-        m_stdResponseName =
-            kResponseSubject.One(db, m_rule.m_AutoReplyWithStdResponse).value_or("");
+    if (m_rule.AutoReplyWithStdResponse != 0)
+        m_stdResponseName = kResponseSubject.One(db, m_rule.AutoReplyWithStdResponse).value_or("");
 }
 
 void CRoutingRules::WriteRule() {
@@ -115,53 +115,53 @@ void CRoutingRules::WriteRule() {
     {
         CXMLScope rule(doc, "RoutingRule");
         const int e = rule.Element();
-        const TRoutingRules& r = m_rule;
+        const RoutingRulesRow& r = m_rule;
         doc.SetAttribute(e, "ID", m_id);
-        doc.SetAttribute(e, "RuleDescrip", r.m_RuleDescrip);
-        doc.SetAttribute(e, "IsEnabled", r.m_IsEnabled);
-        doc.SetAttribute(e, "AutoReplyEnable", r.m_AutoReplyEnable);
-        doc.SetAttribute(e, "AutoReplyWithStdResponseID", r.m_AutoReplyWithStdResponse);
-        doc.SetAttribute(e, "AlertEnable", r.m_AlertEnable);
-        doc.SetAttribute(e, "AlertIncludeSubject", r.m_AlertIncludeSubject);
+        doc.SetAttribute(e, "RuleDescrip", r.RuleDescrip);
+        doc.SetAttribute(e, "IsEnabled", r.IsEnabled);
+        doc.SetAttribute(e, "AutoReplyEnable", r.AutoReplyEnable);
+        doc.SetAttribute(e, "AutoReplyWithStdResponseID", r.AutoReplyWithStdResponse);
+        doc.SetAttribute(e, "AlertEnable", r.AlertEnable);
+        doc.SetAttribute(e, "AlertIncludeSubject", r.AlertIncludeSubject);
         // A negative recipient is the negated id of a group.
-        if (r.m_AlertToAgentID < 0)
-            doc.SetAttribute(e, "AlertToGroupID", -r.m_AlertToAgentID);
+        if (r.AlertToAgentID < 0)
+            doc.SetAttribute(e, "AlertToGroupID", -r.AlertToAgentID);
         else
-            doc.SetAttribute(e, "AlertToAgentID", r.m_AlertToAgentID);
-        doc.SetAttribute(e, "AlertText", r.m_AlertText);
-        doc.SetAttribute(e, "ForwardEnable", r.m_ForwardEnable);
-        doc.SetAttribute(e, "ForwardFromEmail", r.m_ForwardFromEmail);
-        doc.SetAttribute(e, "ForwardFromName", r.m_ForwardFromName);
-        doc.SetAttribute(e, "ForwardInTicket", r.m_ForwardInTicket);
-        doc.SetAttribute(e, "ForwardFromID", r.m_ForwardFromContact ? 0 : r.m_ForwardFromAgent);
-        doc.SetAttribute(e, "AssignToAgentID", r.m_AssignToAgent);
-        doc.SetAttribute(e, "DeleteImmediately", r.m_DeleteImmediately);
-        doc.SetAttribute(e, "DeleteImmediatelyEnable", r.m_DeleteImmediatelyEnable);
-        doc.SetAttribute(e, "AssignToTicketBoxID", r.m_AssignToTicketBox);
-        doc.SetAttribute(e, "AssignToTicketCategoryID", r.m_AssignToTicketCategory);
-        doc.SetAttribute(e, "MessageSourceTypeID", r.m_MessageSourceTypeID);
-        doc.SetAttribute(e, "PriorityID", r.m_PriorityID);
-        doc.SetAttribute(e, "AutoReplyQuoteMsg", r.m_AutoReplyQuoteMsg);
-        doc.SetAttribute(e, "AutoReplyInTicket", r.m_AutoReplyInTicket);
-        doc.SetAttribute(e, "AllowRemoteReply", r.m_AllowRemoteReply);
-        doc.SetAttribute(e, "AutoReplyCloseTicket", r.m_AutoReplyCloseTicket);
-        doc.SetAttribute(e, "HitCount", r.m_HitCount);
-        doc.SetAttribute(e, "OrderIndex", r.m_OrderIndex);
+            doc.SetAttribute(e, "AlertToAgentID", r.AlertToAgentID);
+        doc.SetAttribute(e, "AlertText", r.AlertText);
+        doc.SetAttribute(e, "ForwardEnable", r.ForwardEnable);
+        doc.SetAttribute(e, "ForwardFromEmail", r.ForwardFromEmail);
+        doc.SetAttribute(e, "ForwardFromName", r.ForwardFromName);
+        doc.SetAttribute(e, "ForwardInTicket", r.ForwardInTicket);
+        doc.SetAttribute(e, "ForwardFromID", r.ForwardFromContact ? 0 : r.ForwardFromAgent);
+        doc.SetAttribute(e, "AssignToAgentID", r.AssignToAgent);
+        doc.SetAttribute(e, "DeleteImmediately", r.DeleteImmediately);
+        doc.SetAttribute(e, "DeleteImmediatelyEnable", r.DeleteImmediatelyEnable);
+        doc.SetAttribute(e, "AssignToTicketBoxID", r.AssignToTicketBox);
+        doc.SetAttribute(e, "AssignToTicketCategoryID", r.AssignToTicketCategory);
+        doc.SetAttribute(e, "MessageSourceTypeID", r.MessageSourceTypeID);
+        doc.SetAttribute(e, "PriorityID", r.PriorityID);
+        doc.SetAttribute(e, "AutoReplyQuoteMsg", r.AutoReplyQuoteMsg);
+        doc.SetAttribute(e, "AutoReplyInTicket", r.AutoReplyInTicket);
+        doc.SetAttribute(e, "AllowRemoteReply", r.AllowRemoteReply);
+        doc.SetAttribute(e, "AutoReplyCloseTicket", r.AutoReplyCloseTicket);
+        doc.SetAttribute(e, "HitCount", r.HitCount);
+        doc.SetAttribute(e, "OrderIndex", r.OrderIndex);
         doc.SetAttribute(e, "DBMatchTextMaxID", m_dbMatchTextMaxId);
         doc.SetAttribute(e, "MatchTextMaxID", m_matchTextMaxId);
-        doc.SetAttribute(e, "AssignToTicketCategory", r.m_AssignToTicketCategory);
-        doc.SetAttribute(e, "ToOrFrom", r.m_ToOrFrom);
-        doc.SetAttribute(e, "ConsiderAllOwned", r.m_ConsiderAllOwned);
-        doc.SetAttribute(e, "DoProcessingRules", r.m_DoProcessingRules);
+        doc.SetAttribute(e, "AssignToTicketCategory", r.AssignToTicketCategory);
+        doc.SetAttribute(e, "ToOrFrom", r.ToOrFrom);
+        doc.SetAttribute(e, "ConsiderAllOwned", r.ConsiderAllOwned);
+        doc.SetAttribute(e, "DoProcessingRules", r.DoProcessingRules);
         CORVString responseName(m_stdResponseName);
         responseName.EscapeJavaScript(true);
         doc.SetAttribute(e, "AutoReplyStdResponseName", responseName.c_str());
-        doc.SetAttribute(e, "AutoReplyEmailAddress", r.m_AutoReplyFrom);
-        doc.SetAttribute(e, "AssignOwnership", r.m_AssignToAgentAlg);
-        doc.SetAttribute(e, "AssignTicketBox", r.m_AssignToTicketBoxAlg);
-        doc.SetAttribute(e, "assignuniqueticketid", r.m_AssignUniqueTicketID);
+        doc.SetAttribute(e, "AutoReplyEmailAddress", r.AutoReplyFrom);
+        doc.SetAttribute(e, "AssignOwnership", r.AssignToAgentAlg);
+        doc.SetAttribute(e, "AssignTicketBox", r.AssignToTicketBoxAlg);
+        doc.SetAttribute(e, "assignuniqueticketid", r.AssignUniqueTicketID);
         // A rule that always opens a new ticket matches no existing ticket, whatever is stored.
-        doc.SetAttribute(e, "MatchMethod", r.m_AssignUniqueTicketID ? 2 : r.m_MatchMethod);
+        doc.SetAttribute(e, "MatchMethod", r.AssignUniqueTicketID ? 2 : r.MatchMethod);
 
         WriteAddresses(doc, "MatchToAddress", m_matchTo);
         WriteAddresses(doc, "MatchFromAddress", m_matchFrom);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "db/Statement.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "pages/routing/RuleFns.h"
 #include "pages/routing/RulePage.h"
 
@@ -45,8 +45,8 @@ private:
     // Required fields read in the given order into the rule (a switch stored as a bit) or into
     // the page.
     using Setting =
-        std::pair<const char*, std::variant<int32_t TRoutingRules::*,
-                                            unsigned char TRoutingRules::*, int CRoutingRules::*>>;
+        std::pair<const char*, std::variant<int32_t RoutingRulesRow::*, bool RoutingRulesRow::*,
+                                            int CRoutingRules::*>>;
     void ReadSettings(std::initializer_list<Setting> settings);
     void Insert() override;
     void Update() override;
@@ -54,7 +54,7 @@ private:
     void Options();
     void NotifyAndInvalidate() override;
 
-    TRoutingRules m_rule;
+    RoutingRulesRow m_rule;
     std::vector<Address> m_matchTo, m_matchFrom, m_forwardTo, m_forwardCc;
     std::vector<rules::MatchTextRow> m_matchTexts;
     std::vector<int> m_agents;

@@ -63,11 +63,6 @@ void SaveMatchTexts(CODBCConn& db, MatchTable table, int ruleId,
 // One "MatchText" child of the current element per row, its text as CDATA where possible.
 void WriteMatchTexts(CXMLDocument& doc, const std::vector<MatchTextRow>& rows);
 
-// 1 for any non-zero value, as a bit column stores it.
-inline unsigned char Bit(unsigned char value) {
-    return value != 0 ? 1 : 0;
-}
-
 // The generic failure (771) of a rule that is missing or was not changed.
 [[noreturn]] void FailGeneric();
 

@@ -1,38 +1,44 @@
-// The watermark alert kind: its form, texts and statements for the rule page template.
+// The watermark alert kind: its form, attributes, texts and statements for the rule page
+// template.
 #include "pages/routing/WmAlerts.h"
 
+#include "db/rows/Rows.h"
 #include "pages/routing/WmAlerts.sql.h"
 
 using namespace automation;
 
 namespace {
 
-const FormField_t kForm[] = {
-    {"Description", "Description", FR_TEXT},   {"IsEnabled", "IsEnabled", FR_BYTE},
-    {"LowWaterMark", "LowWaterMark", FR_INT},  {"HighWaterMark", "HighWaterMark", FR_INT},
-    {"SendLowAlert", "SendLowAlert", FR_BYTE},
-};
-const char* const kEditAttributes[] = {kFamilyHead,    "LowWaterMark", "HighWaterMark", "IsEnabled",
-                                       "SendLowAlert", kFamilyTail,    nullptr};
-const ColumnValue_t kDefaults[] = {
-    {"LowWaterMark", 5}, {"HighWaterMark", 0}, {"SendLowAlert", 1}, {nullptr, 0}};
+using Row = WaterMarkAlertsRow;
 
-const RuleKind_t kWmAlertKind = {
-    &TWaterMarkAlerts::Table,
+const FormField<Row> kForm[] = {
+    {"Description", &Row::Description},   {"IsEnabled", &Row::IsEnabled},
+    {"LowWaterMark", &Row::LowWaterMark}, {"HighWaterMark", &Row::HighWaterMark},
+    {"SendLowAlert", &Row::SendLowAlert},
+};
+const Attribute<Row> kOwnAttributes[] = {
+    {"LowWaterMark", &Row::LowWaterMark},
+    {"HighWaterMark", &Row::HighWaterMark},
+    {"IsEnabled", &Row::IsEnabled},
+    {"SendLowAlert", &Row::SendLowAlert},
+};
+const ColumnValue<Row> kDefaults[] = {
+    {&Row::LowWaterMark, 5}, {&Row::HighWaterMark, 0}, {&Row::SendLowAlert, 1}};
+
+const RuleKind<Row> kWmAlertKind = {
     "editwmalert",
     "WaterMarkAlerts",
     "WaterMarkAlert",
     "New Watermark Alert",
+    &Row::WaterMarkAlertID,
     kForm,
-    RuleFamily::Alert,
     nullptr,
     nullptr,
-    kEditAttributes,
+    kOwnAttributes,
+    {},
     RL_AGENTS | RL_GROUPS | RL_TICKETBOXES | RL_CATEGORIES | RL_ALERTMETHODS,
     kDefaults,
-    kDuplicate,
-    kResetCounts,
-    nullptr,
+    {kList, kInsert, kUpdate, kDelete, kDuplicate, kResetCounts, nullptr},
     "watermark alert",
     nullptr,
     &CXMLDataClass::InvalidateWaterMarkAlerts,

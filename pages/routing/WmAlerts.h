@@ -2,10 +2,9 @@
 // resets one; a watermark alert fires when the open tickets of a box or category pass a mark.
 #pragma once
 
-#include "db/records/Records.h"
 #include "pages/routing/AutomationRulePage.h"
 
-class CWmAlerts : public CAutomationRule<TWaterMarkAlerts> {
+class CWmAlerts : public CAutomationRule<WaterMarkAlertsRow, automation::RuleFamily::Alert> {
 public:
     explicit CWmAlerts(CISAPIData* request);
 };

@@ -141,6 +141,28 @@ TEST_P(AutomationPages, DuplicateDescriptionRefusedButOwnNameKept) {
     EXPECT_EQ(2, w.Count("SELECT COUNT(*) FROM AgeAlerts"));
 }
 
+// Texts in any script come back exactly, on the edit page and in the list; the limit of a text
+// is its bytes.
+TEST_P(AutomationPages, TextsKeepEveryCharacter) {
+    w.As(1, true, "Administrator");
+    std::string full;
+    for (int i = 0; i < 127; ++i) full += "Ж";  // 254 bytes of 255
+    const std::string texts[] = {"Счёт €12 — “срочно”", "‘quoted’ «Служба»", full};
+    for (const std::string& text : texts) {
+        ASSERT_EQ("",
+                  Run<CAutoMessages>("/editautomessage.orv", Posted("ID=0"), MessageForm(text, 0)));
+        const int id = w.Count("SELECT MAX(AutoMessageID) FROM AutoMessages");
+        ASSERT_EQ("", Run<CAutoMessages>("/editautomessage.orv", "ID=" + std::to_string(id)));
+        EXPECT_EQ(text, EditAttr("Description"));
+    }
+    ASSERT_EQ("", Run<CAutoMessages>("/automessages.orv", ""));
+    for (const std::string& text : texts)
+        EXPECT_NE(w.Xml().find("Description=\"" + text + "\""), std::string::npos) << text;
+    EXPECT_EQ(0u,
+              Run<CAutoMessages>("/editautomessage.orv", Posted("ID=0"), MessageForm(full + "Ж", 0))
+                  .rfind("ORV 1541", 0));
+}
+
 TEST_P(AutomationPages, FormErrors) {
     w.As(1, true, "Administrator");
     struct Case {

@@ -334,6 +334,34 @@ TEST_P(RoutingRulePages, ShowingAStoredRule) {
     EXPECT_TRUE(Has(Show("ID=99"), "ORV 771")) << "no such rule";
 }
 
+// The rule's texts come back exactly as posted in any script; one too long for its column is
+// cut at a character boundary.
+TEST_P(RoutingRulePages, TextsKeepEveryCharacter) {
+    std::string long_, cut;
+    for (int i = 0; i < 70; ++i) long_ += "Ж";  // 140 bytes
+    for (int i = 0; i < 62; ++i) cut += "Ж";    // the 124 of them that fit 125
+    const struct {
+        const char* field;
+        std::string posted, shown;
+    } cases[] = {
+        {"RuleDescrip", "Счёт €12 — “срочно”", "Счёт €12 — “срочно”"},
+        {"AlertText", "Ответ ‘быстро’ €", "Ответ ‘быстро’ €"},
+        {"ForwardFromName", "Служба «поддержки»", "Служба «поддержки»"},
+        {"RuleDescrip", long_, cut},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Post(RuleForm()
+                           .Set("ForwardCopyEnabled", "1")
+                           .Set("ForwardFromId", "-1")
+                           .Set("ForwardInTicket", "1")
+                           .Set("ForwardFromEmail", "desk@x.com")
+                           .Set(c.field, c.posted)),
+                  "");
+        ASSERT_EQ(Show("ID=" + std::to_string(LastRule())), "");
+        EXPECT_TRUE(Has(Xml(), std::string(c.field) + "=\"" + c.shown + "\"")) << c.field;
+    }
+}
+
 TEST_P(RoutingRulePages, ListShowsNamesAndSortsForOneRequest) {
     SeedThreeRules();
     ASSERT_EQ(List(), "");

@@ -144,6 +144,19 @@ class StatementFileTest(unittest.TestCase):
                       header)
         self.assertIn("const kSaveColumns kSave{", header)
         self.assertIn("struct kListColumns : CPage::Row {", header)
+        self.assertIn("struct kSaveColumns : kSaveStatement, CRowWriter<MsgRow> {", header)
+
+    def test_typed_rows_by_column_use_the_column_names_as_fields(self):
+        code, header, _ = generate(
+            '-- kLoad "P.Load": MsgsRow by column(int32_t)\n'
+            'SELECT MsgID, Subject FROM M WHERE MsgID=?;\n\n'
+            '-- kSave "P.Save": void(MsgsRow by column)\n'
+            'UPDATE M SET Subject=? WHERE MsgID=?;\n')
+        self.assertEqual(code, 0)
+        self.assertIn("std::tie(MsgID, Subject)", header)
+        self.assertIn("CStatement<void(decltype(MsgsRow::Subject), decltype(MsgsRow::MsgID))>",
+                      header)
+        self.assertIn("return kSaveStatement::Run(db, row.Subject, row.MsgID);", header)
 
     def test_refused_files_name_their_line(self):
         cases = [
