@@ -70,8 +70,8 @@ OutboundMessageRow RowOf(const TOutboundMessages& a) {
             .m_DeliveryConfirmation = a.m_DeliveryConfirmation};
 }
 
-AttachmentsRow RowOf(const TAttachments& a) {
-    AttachmentsRow row;
+domain::AttachmentRow RowOf(const TAttachments& a) {
+    domain::AttachmentRow row;
     row.AttachmentID = a.m_AttachmentID;
     row.AttachmentLocation = a.m_AttachmentLocation;
     row.MediaType = a.m_MediaType;

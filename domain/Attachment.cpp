@@ -14,10 +14,11 @@
 
 namespace {
 
-std::vector<domain::CAttachment> Located(const std::vector<AttachmentsRow>& rows, bool noteFolder) {
+std::vector<domain::CAttachment> Located(const std::vector<domain::AttachmentRow>& rows,
+                                         bool noteFolder) {
     std::vector<domain::CAttachment> found;
     found.reserve(rows.size());
-    for (const AttachmentsRow& row : rows) found.emplace_back(row, noteFolder);
+    for (const domain::AttachmentRow& row : rows) found.emplace_back(row, noteFolder);
     return found;
 }
 
@@ -54,7 +55,7 @@ CAttachment::CAttachment() {
     m_row.VirusScanStateID = kScanStateNotScanned;
 }
 
-CAttachment::CAttachment(const AttachmentsRow& row, bool noteFolder) : m_row(row) {
+CAttachment::CAttachment(const AttachmentRow& row, bool noteFolder) : m_row(row) {
     std::string path;
     if (JoinAttachLocation(GetAttachFolder(AttachKindOf(m_row.IsInbound, noteFolder)),
                            m_row.AttachmentLocation, &path))
@@ -64,7 +65,7 @@ CAttachment::CAttachment(const AttachmentsRow& row, bool noteFolder) : m_row(row
 
 CAttachment CAttachment::Read(CODBCConn& db, int attachmentId) {
     RequireId(attachmentId);
-    const std::optional<AttachmentsRow> row = kRead.One(db, attachmentId);
+    const std::optional<AttachmentRow> row = FindAttachment(db, attachmentId);
     if (!row) {
         CORVString text;
         text.Format("Unable to query attachment (%d)", attachmentId);
@@ -92,6 +93,14 @@ std::vector<CAttachment> CAttachment::OfNote(CODBCConn& db, int noteId, int note
 void CAttachment::Remove(CODBCConn& db, int attachmentId, bool noteFolder) {
     RequireId(attachmentId);
     DeleteAttachment(db, attachmentId, noteFolder);
+}
+
+std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId) {
+    return kRead.One(db, attachmentId);
+}
+
+void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName) {
+    kStoreScan.Run(db, state, virusName.substr(0, 125), attachmentId);  // VirusName's width
 }
 
 bool CAttachment::IsInfected() const {

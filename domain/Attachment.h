@@ -3,10 +3,11 @@
 // removing a row with its file (the quarantine folder for a quarantined one).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
-
-#include "db/rows/Rows.h"
 
 class CODBCConn;
 
@@ -35,6 +36,25 @@ int InsertAttachment(CODBCConn& db, const NewAttachment& file);
 
 namespace domain {
 
+// The Attachments row, each column named after it.
+struct AttachmentRow {
+    int32_t AttachmentID = 0;
+    std::string AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName;
+    int32_t FileSize = 0, VirusScanStateID = 0;
+    std::string VirusName, ContentID;
+    bool IsInbound = false;
+    auto Columns() {
+        return std::tie(AttachmentID, AttachmentLocation, MediaType, MediaSubType,
+                        ContentDisposition, FileName, FileSize, VirusScanStateID, VirusName,
+                        ContentID, IsInbound);
+    }
+};
+
+// The row, if there is one.
+std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId);
+// Stores the outcome of a file's virus scan on its row; the name is cut to its column.
+void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName);
+
 // One attachment with where its file is. Messages, notes and standard responses list theirs
 // through it; reference counting is the caller's.
 class CAttachment {
@@ -43,9 +63,9 @@ public:
     CAttachment();
     // The row alone, its file not looked for (an archived attachment, whose file is in the
     // archive).
-    explicit CAttachment(const AttachmentsRow& row) : m_row(row) {}
+    explicit CAttachment(const AttachmentRow& row) : m_row(row) {}
     // The row, its file looked for in the folder of its kind (noteFolder: a note's attachment).
-    CAttachment(const AttachmentsRow& row, bool noteFolder);
+    CAttachment(const AttachmentRow& row, bool noteFolder);
 
     // The row with its file (771 without id or row). A quarantined file is looked for where it
     // was, not in the quarantine folder.
@@ -58,8 +78,8 @@ public:
     // DeleteAttachment for an id the caller was given: 771 without one; no row, nothing done.
     static void Remove(CODBCConn& db, int attachmentId, bool noteFolder);
 
-    const AttachmentsRow& Row() const { return m_row; }
-    AttachmentsRow& Row() { return m_row; }
+    const AttachmentRow& Row() const { return m_row; }
+    AttachmentRow& Row() { return m_row; }
     bool FileExists() const { return m_fileExists; }
     // The full path; empty when the stored location would leave its folder, and such a file is
     // reported missing and is never opened or removed.
@@ -67,7 +87,7 @@ public:
     bool IsInfected() const;
 
 private:
-    AttachmentsRow m_row;
+    AttachmentRow m_row;
     bool m_fileExists = false;
     std::string m_filePath;
 };

@@ -1,7 +1,7 @@
 // Engine calls of the page base: alerts handed to the engine service, and virus scans whose
 // outcome is logged and turned into the scan states that attachments and messages store.
 #include "db/ODBCConn.h"
-#include "db/rows/Rows.h"
+#include "domain/Attachment.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -166,7 +166,7 @@ int CXMLDataClass::ScanMessageBody(const char* body, CORVString* virusName,
     ORV_THROW(kErrVirusScan, message, 0, "");
 }
 
-void CXMLDataClass::ScanAttachment(AttachmentsRow attachment, int reject) {
+void CXMLDataClass::ScanAttachment(const domain::AttachmentRow& attachment, int reject) {
     if (attachment.VirusScanStateID == 9 || attachment.VirusScanStateID == 5) return;
     std::string path;
     if (attachment.IsInbound)
@@ -176,11 +176,8 @@ void CXMLDataClass::ScanAttachment(AttachmentsRow attachment, int reject) {
 
     std::string virusName;
     const int state = ScanFile(path.c_str(), virusName);
-    if (state != attachment.VirusScanStateID) {
-        attachment.VirusScanStateID = state;
-        attachment.VirusName = virusName.substr(0, 125);  // the width of VirusName
-        AttachmentsRow::Update(Db(), attachment);
-    }
+    if (state != attachment.VirusScanStateID)
+        domain::StoreScanState(Db(), attachment.AttachmentID, state, virusName);
     if (reject != 0 && (state == 3 || state == 4 || state == 6)) {
         CORVString message;
         message.FormatResource(256, path.c_str(), virusName.c_str());

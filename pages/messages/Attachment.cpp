@@ -40,7 +40,7 @@ void CAttachment::DeleteNoteAttachment() {
 
 void CAttachment::GenerateXML() {
     CXMLDocument& doc = PageDoc();
-    const AttachmentsRow& row = Row();
+    const domain::AttachmentRow& row = Row();
     CORVString size;
     size.FormatSize(row.FileSize);
     CXMLScope attachment(doc, "Attachment");

@@ -37,8 +37,8 @@ public:
     void ListStdResponseAttachments(int standardResponseId, std::list<CAttachment>& list);
     void ListNoteAttachments(int noteId, int noteTypeId, std::list<CAttachment>& list);
 
-    const AttachmentsRow& Row() const { return m_found.Row(); }
-    AttachmentsRow& Row() { return m_found.Row(); }
+    const domain::AttachmentRow& Row() const { return m_found.Row(); }
+    domain::AttachmentRow& Row() { return m_found.Row(); }
     bool FileExists() const { return m_found.FileExists(); }
     bool IsInfected() const { return m_found.IsInfected(); }
     const std::string& FilePath() const { return m_found.FilePath(); }

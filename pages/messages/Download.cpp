@@ -16,7 +16,6 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/rows/Rows.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -107,9 +106,9 @@ int CDownload::FindInboundByLocation(const std::string& location) {
 }
 
 void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFolder) {
-    const std::optional<AttachmentsRow> found = AttachmentsRow::ById(Db(), attachmentId);
+    const std::optional<domain::AttachmentRow> found = domain::FindAttachment(Db(), attachmentId);
     if (!found) Fail(kErrInvalid, "Error - Invalid AttachmentID " + std::to_string(attachmentId));
-    const AttachmentsRow& row = *found;
+    const domain::AttachmentRow& row = *found;
     RequireAttachmentRead(attachmentId);
 
     std::string path;

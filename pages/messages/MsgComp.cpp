@@ -226,7 +226,7 @@ void CMsgComp::CopyAttachments() {
     const int32_t newId =
         m_sourceInbound ? m_inbound.m_InboundMessageID : m_outbound.m_OutboundMessageID;
     for (CAttachment& a : list) {
-        AttachmentsRow& row = a.Row();
+        domain::AttachmentRow& row = a.Row();
         if (m_archiveId != 0) {
             int restored = row.AttachmentID;
             RestoreArchivedAttachment(q, m_archiveId, 0, &restored, nullptr);

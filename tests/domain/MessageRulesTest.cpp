@@ -35,8 +35,9 @@ TEST_P(MessageRules, InboundQueryKeepsToTheTicketReadRuleAndFindsWhatIsBesideIt)
     domain::CInboundMessage refused(dana, 12);
     EXPECT_EQ(Failure([&] { refused.Query(); }).substr(0, 4), "1283");
 
-    Grant(2, 107, 2);  // view on Sales
-    domain::CInboundMessage message(dana, 12);
+    Grant(2, 107, 2);  // view on Sales; the actor finds his boxes once
+    CActor viewer = Agent(2);
+    domain::CInboundMessage message(viewer, 12);
     message.Query();
     EXPECT_EQ(message.Row().m_TicketID, 40);
     EXPECT_TRUE(message.BeenRead());
@@ -53,7 +54,7 @@ TEST_P(MessageRules, InboundQueryKeepsToTheTicketReadRuleAndFindsWhatIsBesideIt)
     EXPECT_FALSE(deleted.BeenRead());
     EXPECT_EQ(deleted.Row().m_Body, "Message has been deleted");
 
-    domain::CInboundMessage none(dana, 99);
+    domain::CInboundMessage none(viewer, 99);
     EXPECT_EQ(Failure([&] { none.Query(); }),
               "771: Inbound Message (99) does not exist in the database");
 }

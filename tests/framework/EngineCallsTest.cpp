@@ -1,7 +1,7 @@
 // Virus scans and alerts of the page base against a scripted engine: the scanner results and
 // their states, log lines and failures, the attachment row update and the refusal of infected
 // downloads.
-#include "db/rows/Rows.h"
+#include "domain/Attachment.h"
 #include "pages/framework/XMLDataClass.h"
 #include "tests/framework/FrameworkFixture.h"
 
@@ -121,7 +121,7 @@ TEST_F(EngineCalls, InfectedAttachmentIsSavedThenRefused) {
          "VirusScanStateID) VALUES (5,'2024/1/2/a.exe','a.exe',1,1)",
          "INSERT INTO Attachments (AttachmentID,AttachmentLocation,FileName,IsInbound,"
          "VirusScanStateID) VALUES (6,'2024/1/2/b.exe','b.exe',1,5)"});
-    auto load = [&](int id) { return *AttachmentsRow::ById(w.db.Conn(), id); };
+    auto load = [&](int id) { return domain::CAttachment::Read(w.db.Conn(), id).Row(); };
     w.engine->scanResult = 3;  // quarantined
     w.engine->virus = std::string(200, 'V');
     int code = 0;
@@ -134,7 +134,7 @@ TEST_F(EngineCalls, InfectedAttachmentIsSavedThenRefused) {
     }
     EXPECT_EQ(code, 1030);
     EXPECT_NE(message.find("a.exe"), std::string::npos) << message;
-    const AttachmentsRow saved = load(5);
+    const domain::AttachmentRow saved = load(5);
     EXPECT_EQ(saved.VirusScanStateID, 4);
     EXPECT_EQ(saved.VirusName, std::string(125, 'V'));
 
