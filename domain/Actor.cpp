@@ -64,6 +64,16 @@ void CActor::RaiseTicketAssignedAlert(int alertId, const char* text) const {
     if (m_front) m_front->RaiseTicketAssignedAlert(alertId, text);
 }
 
+void CActor::RaiseMessageDecidedAlert(bool approved, int alertId, const char* text) const {
+    if (m_front) m_front->RaiseMessageDecidedAlert(approved, alertId, text);
+}
+
+std::optional<int> CActor::ScanMessageBody(const std::string& body, std::string& virusName,
+                                           std::string& cleanedBody) const {
+    if (!m_front) return std::nullopt;
+    return m_front->ScanMessageBody(body, virusName, cleanedBody);
+}
+
 const TicketReader& CActor::Reader() {
     if (m_reader) return *m_reader;
     auto reader = std::make_unique<TicketReader>();

@@ -28,6 +28,12 @@ public:
     // The value as the running system holds it, defaultValue when it holds none.
     virtual std::string ServerParameter(int id, const char* defaultValue) = 0;
     virtual void RaiseTicketAssignedAlert(int alertId, const char* text) = 0;
+    // The author's alert on a decision about his message: approved, or returned to him.
+    virtual void RaiseMessageDecidedAlert(bool approved, int alertId, const char* text) = 0;
+    // The engine's verdict on a mail body: 0 clean or scanning off, 1036 repaired (cleanedBody
+    // set), 1029 infected (virusName set), anything else not scanned.
+    virtual int ScanMessageBody(const std::string& body, std::string& virusName,
+                                std::string& cleanedBody) = 0;
 };
 
 class CActor {
@@ -58,6 +64,10 @@ public:
     bool GroupName(int groupId, std::string& out) const;
     std::string ServerParameter(int id, const char* defaultValue) const;
     void RaiseTicketAssignedAlert(int alertId, const char* text) const;
+    void RaiseMessageDecidedAlert(bool approved, int alertId, const char* text) const;
+    // As the front's; none without a front end, which has no engine to scan with.
+    std::optional<int> ScanMessageBody(const std::string& body, std::string& virusName,
+                                       std::string& cleanedBody) const;
 
     // Where the agent escalates to: an agent, a group as its negative id, 0 for nobody.
     int EscalateTo() const { return m_escalateTo; }

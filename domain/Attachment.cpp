@@ -1,4 +1,5 @@
-// Removal of an attachment's row and file.
+// Attachments with their files: reading and listing them with the place of their file, storing
+// an upload, removing a row with its file.
 #include "domain/Attachment.h"
 
 #include <unistd.h>
@@ -9,6 +10,23 @@
 #include "db/Statement.h"
 #include "domain/Attachment.sql.h"
 #include "foundation/AttachFns.h"
+#include "foundation/Exceptions.h"
+
+namespace {
+
+std::vector<domain::CAttachment> Located(const std::vector<domain::AttachmentRow>& rows,
+                                         bool noteFolder) {
+    std::vector<domain::CAttachment> found;
+    found.reserve(rows.size());
+    for (const domain::AttachmentRow& row : rows) found.emplace_back(row, noteFolder);
+    return found;
+}
+
+void RequireId(int attachmentId) {
+    if (attachmentId == 0) ORV_THROW(kErrInvalid, "An AttachmentID must be specified", 1, "");
+}
+
+}  // namespace
 
 bool DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder) {
     const std::optional<StoredFileRow> row = kStoredFile.One(db, attachmentId);
@@ -21,3 +39,74 @@ bool DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder) {
     if (JoinAttachLocation(GetAttachFolder(kind), row->location, &path)) ::unlink(path.c_str());
     return true;
 }
+
+int InsertAttachment(CODBCConn& db, const NewAttachment& file) {
+    // The widths of the Attachments columns.
+    auto cut = [](const std::string& text, size_t width) { return text.substr(0, width); };
+    kInsert.Run(db, cut(file.location, 255), cut(file.mediaType, 125), cut(file.mediaSubType, 125),
+                cut(file.disposition, 125), cut(file.fileName, 255), file.fileSize, file.scanState,
+                cut(file.virusName, 125), cut(file.contentId, 255));
+    return LastInsertId(db);
+}
+
+namespace domain {
+
+CAttachment::CAttachment() {
+    m_row.VirusScanStateID = kScanStateNotScanned;
+}
+
+CAttachment::CAttachment(const AttachmentRow& row, bool noteFolder) : m_row(row) {
+    std::string path;
+    if (JoinAttachLocation(GetAttachFolder(AttachKindOf(m_row.IsInbound, noteFolder)),
+                           m_row.AttachmentLocation, &path))
+        m_filePath = path;
+    m_fileExists = !m_filePath.empty() && ::FileExists(m_filePath.c_str());
+}
+
+CAttachment CAttachment::Read(CODBCConn& db, int attachmentId) {
+    RequireId(attachmentId);
+    const std::optional<AttachmentRow> row = FindAttachment(db, attachmentId);
+    if (!row) {
+        CORVString text;
+        text.Format("Unable to query attachment (%d)", attachmentId);
+        ORV_THROW(kErrInvalid, text, 1, "");
+    }
+    return CAttachment(*row, false);
+}
+
+std::vector<CAttachment> CAttachment::OfInbound(CODBCConn& db, int inboundMessageId) {
+    return Located(kInboundList.All(db, inboundMessageId), false);
+}
+
+std::vector<CAttachment> CAttachment::OfOutbound(CODBCConn& db, int outboundMessageId) {
+    return Located(kOutboundList.All(db, outboundMessageId), false);
+}
+
+std::vector<CAttachment> CAttachment::OfStdResponse(CODBCConn& db, int standardResponseId) {
+    return Located(kStdResponseList.All(db, standardResponseId), false);
+}
+
+std::vector<CAttachment> CAttachment::OfNote(CODBCConn& db, int noteId, int noteTypeId) {
+    return Located(kNoteList.All(db, noteId, noteTypeId), true);
+}
+
+void CAttachment::Remove(CODBCConn& db, int attachmentId, bool noteFolder) {
+    RequireId(attachmentId);
+    DeleteAttachment(db, attachmentId, noteFolder);
+}
+
+std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId) {
+    return kRead.One(db, attachmentId);
+}
+
+void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName) {
+    kStoreScan.Run(db, state, virusName.substr(0, 125), attachmentId);  // VirusName's width
+}
+
+bool CAttachment::IsInfected() const {
+    const int state = m_row.VirusScanStateID;
+    return state == kScanStateDeleted || state == kScanStateQuarantined ||
+           state == kScanStateInfected;
+}
+
+}  // namespace domain

@@ -1,6 +1,13 @@
-// An Attachments row with its file: removal of both, the file looked for in the folder of its
-// kind (the quarantine folder for a quarantined one).
+// An Attachments row with its file: reading it with the place of its file on disk (the folder of
+// its kind), listing an owner's attachments through the link tables, storing an upload, and
+// removing a row with its file (the quarantine folder for a quarantined one).
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 class CODBCConn;
 
@@ -16,3 +23,73 @@ enum : int {
 // whose stored location would leave its folder, is left behind quietly. noteFolder: the file of
 // a note's attachment.
 bool DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder);
+
+// An upload to be stored as an Attachments row; texts longer than their columns are cut.
+struct NewAttachment {
+    std::string location, mediaType, mediaSubType, disposition, fileName;
+    int fileSize = 0;
+    int scanState = 0;
+    std::string virusName, contentId;
+};
+// Inserts the row (not inbound) and answers its id.
+int InsertAttachment(CODBCConn& db, const NewAttachment& file);
+
+namespace domain {
+
+// The Attachments row, each column named after it.
+struct AttachmentRow {
+    int32_t AttachmentID = 0;
+    std::string AttachmentLocation, MediaType, MediaSubType, ContentDisposition, FileName;
+    int32_t FileSize = 0, VirusScanStateID = 0;
+    std::string VirusName, ContentID;
+    bool IsInbound = false;
+    auto Columns() {
+        return std::tie(AttachmentID, AttachmentLocation, MediaType, MediaSubType,
+                        ContentDisposition, FileName, FileSize, VirusScanStateID, VirusName,
+                        ContentID, IsInbound);
+    }
+};
+
+// The row, if there is one.
+std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId);
+// Stores the outcome of a file's virus scan on its row; the name is cut to its column.
+void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName);
+
+// One attachment with where its file is. Messages, notes and standard responses list theirs
+// through it; reference counting is the caller's.
+class CAttachment {
+public:
+    // No row yet: not scanned, no file.
+    CAttachment();
+    // The row alone, its file not looked for (an archived attachment, whose file is in the
+    // archive).
+    explicit CAttachment(const AttachmentRow& row) : m_row(row) {}
+    // The row, its file looked for in the folder of its kind (noteFolder: a note's attachment).
+    CAttachment(const AttachmentRow& row, bool noteFolder);
+
+    // The row with its file (771 without id or row). A quarantined file is looked for where it
+    // was, not in the quarantine folder.
+    static CAttachment Read(CODBCConn& db, int attachmentId);
+    // The owner's attachments, ordered by file name.
+    static std::vector<CAttachment> OfInbound(CODBCConn& db, int inboundMessageId);
+    static std::vector<CAttachment> OfOutbound(CODBCConn& db, int outboundMessageId);
+    static std::vector<CAttachment> OfStdResponse(CODBCConn& db, int standardResponseId);
+    static std::vector<CAttachment> OfNote(CODBCConn& db, int noteId, int noteTypeId);
+    // DeleteAttachment for an id the caller was given: 771 without one; no row, nothing done.
+    static void Remove(CODBCConn& db, int attachmentId, bool noteFolder);
+
+    const AttachmentRow& Row() const { return m_row; }
+    AttachmentRow& Row() { return m_row; }
+    bool FileExists() const { return m_fileExists; }
+    // The full path; empty when the stored location would leave its folder, and such a file is
+    // reported missing and is never opened or removed.
+    const std::string& FilePath() const { return m_filePath; }
+    bool IsInfected() const;
+
+private:
+    AttachmentRow m_row;
+    bool m_fileExists = false;
+    std::string m_filePath;
+};
+
+}  // namespace domain

@@ -1,5 +1,8 @@
 // The outbound message's row and the states this system gives it, for the composer and the
-// pages that show, quote and decide on messages.
+// pages that show, quote and decide on messages; and domain::COutboundMessage, its rules over the
+// acting agent: reading it under the ticket read rule, and the operations on a message that has
+// not gone out yet (delete, revoke, release and return) with their queue, approval and alert
+// rows, history, activity log, the approver's note and the alerts that tell its author.
 #pragma once
 
 #include <sqltypes.h>
@@ -7,6 +10,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "domain/Attachment.h"
+
+class CActor;
+class CODBCConn;
+class CORVException;
 
 // OutboundMessages.OutboundMessageStateID as this system sets and tests it.
 enum : int {
@@ -33,3 +43,66 @@ struct OutboundMessageRow {
     unsigned char m_DraftCloseTicket = 0, m_DraftRouteToMe = 0, m_ReadReceipt = 0,
                   m_DeliveryConfirmation = 0;
 };
+
+namespace domain {
+
+class COutboundMessage {
+public:
+    // The message with this id; nothing is read yet. The actor outlives the message.
+    COutboundMessage(CActor& actor, int messageId);
+    // A message whose row the caller holds.
+    COutboundMessage(CActor& actor, const OutboundMessageRow& row);
+
+    OutboundMessageRow& Row() { return m_row; }
+    const OutboundMessageRow& Row() const { return m_row; }
+
+    // Loads for display: row, read right, shown body, latest answer, attachments (771 without id
+    // or row).
+    void Query();
+
+    // From a ticket's context, with rights and the ticket lock; the ticket goes when this was
+    // its last live message.
+    void Delete();
+    // From the administrators' queue lists: no ticket checks.
+    void DeleteFromList();
+    // The author takes back a queued message.
+    void Revoke();
+    // An approver lets the message go, or sends it back to its author; a note that is not empty
+    // becomes a ticket note. The author's alerts go out once the decision is stored.
+    void Release(const std::string& note);
+    void Return(const std::string& note);
+    // Raises the author's alerts of event 16 (approved) or 17 (returned).
+    void SendApprovalAlerts(int authorId, int alertEventId);
+
+    // Inserts the row as the unsaved message of a composer on the ticket and answers the new id.
+    int InsertUnsaved(int ticketId);
+
+    const std::optional<TIMESTAMP_STRUCT>& RepliedTo() const { return m_repliedTo; }
+    const std::vector<CAttachment>& Attachments() const { return m_attachments; }
+
+private:
+    struct Head {
+        int ticketId = 0;
+        int stateOrType = 0;
+        int agentId = 0;
+    };
+    CODBCConn& Db() const;
+    // The message's ticket, state (or type, withType) and author; 771 when it is gone.
+    Head ReadHead(bool withType, const char* missingFormat);
+    void RequireApprover(int authorId);
+    void Decide(bool release, const std::string& note);
+    void DecideOrThrow(bool release, const std::string& note);
+    void RemoveQueueRows();
+    void AddDecisionNote(int ticketId, const std::string& note);
+    // Raises a caught failure again under an operation's text: the message's id for a 771
+    // failure, else its subject.
+    [[noreturn]] void Rethrow(const CORVException& caught, const char* byIdFormat,
+                              const char* bySubjectFormat);
+
+    CActor& m_actor;
+    OutboundMessageRow m_row;
+    std::optional<TIMESTAMP_STRUCT> m_repliedTo;
+    std::vector<CAttachment> m_attachments;
+};
+
+}  // namespace domain

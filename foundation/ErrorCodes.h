@@ -41,6 +41,10 @@ enum ErrCode : int {
     kErrNoFolder = 1033,      // a configured folder is missing
     kErrNoAttachment = 1034,  // an attachment's file cannot be found
 
+    // Messages.
+    kErrMessageDecided = 1041,  // the message was sent or returned already
+    kErrSpellCheck = 1796,      // the spelling engine failed
+
     // Requests and forms.
     kErrMissingUrlParameter = 1536,  // a required URL parameter is missing
     kErrMissingField = 1537,         // a required form field is missing
@@ -52,5 +56,5 @@ enum ErrCode : int {
     // Contacts and archives.
     kErrContact = 1792,   // a contact could not be found or stored
     kErrRowCount = 1793,  // a search found more rows than allowed
-    kErrArchive = 1797,   // an archived item could not be restored
+    kErrArchive = 1797,   // an archived item could not be read or restored
 };

@@ -75,6 +75,19 @@ public:
     void RaiseTicketAssignedAlert(int alertId, const char* text) override {
         m_page.RaiseTicketAssignedAlert(alertId, text);
     }
+    void RaiseMessageDecidedAlert(bool approved, int alertId, const char* text) override {
+        if (approved)
+            m_page.RaiseMessageApprovedAlert(alertId, text);
+        else
+            m_page.RaiseMessageReturnedAlert(alertId, text);
+    }
+    int ScanMessageBody(const std::string& body, std::string& virusName,
+                        std::string& cleanedBody) override {
+        CORVString virus;
+        const int result = m_page.ScanMessageBody(body.c_str(), &virus, &cleanedBody);
+        virusName = virus.str();
+        return result;
+    }
 
 private:
     CXMLDataClass& m_page;

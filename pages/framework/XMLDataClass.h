@@ -10,8 +10,10 @@
 #include <string>
 
 struct PageEntry_t;
-struct TAttachments;
 struct TicketReader;
+namespace domain {
+struct AttachmentRow;
+}
 class CActor;
 class CActorFront;
 class CISAPIData;
@@ -160,7 +162,7 @@ public:
     int ScanMessageBody(const char* body, CORVString* virusName, std::string* cleanedBody);
     // Scans the attachment's file and saves a changed state; with reject set an infected file
     // throws 1030 after the row is saved.
-    void ScanAttachment(TAttachments attachment, int reject);
+    void ScanAttachment(const domain::AttachmentRow& attachment, int reject);
 
     // Cache invalidation after a change to a table behind cached lists. now: reload the lists
     // at once on this worker (this request sees the change); otherwise mark them stale for the

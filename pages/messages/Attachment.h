@@ -1,36 +1,20 @@
-// CAttachment: one Attachments row with the place of its file on disk. Messages, notes and
-// standard responses list their attachments through it; it reads rows through the link tables
-// and removes a row with its file, leaving reference counting to the caller.
+// CAttachment: the "Attachment" element of the message, note and standard-response pages, over
+// the domain attachment (domain/Attachment.h), which holds the rules: reading, listing, file
+// location and removal.
 #pragma once
 
-#include <cstdint>
 #include <list>
-#include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "db/records/Records.h"
 #include "domain/Attachment.h"
 #include "pages/framework/XMLDataClass.h"
 
-class CODBCConn;
-class CODBCQuery;
-
-// An upload to be stored as an Attachments row; texts longer than their columns are cut.
-struct NewAttachment {
-    std::string location, mediaType, mediaSubType, disposition, fileName;
-    int fileSize = 0;
-    int scanState = 0;
-    std::string virusName, contentId;
-};
-// Inserts the row (not inbound) and answers its id.
-int InsertAttachment(CODBCConn& db, const NewAttachment& file);
-
-class CAttachment : public CXMLDataClass, public TAttachments {
+class CAttachment : public CXMLDataClass {
 public:
     explicit CAttachment(CISAPIData* request);
-    // Lists hold whole copies: the row, the request it belongs to and the file-exists flag.
+    CAttachment(CISAPIData* request, const domain::CAttachment& found);
+    // Lists hold whole copies: the attachment and the request it belongs to.
     CAttachment(const CAttachment& other);
     CAttachment& operator=(const CAttachment& other);
 
@@ -39,7 +23,8 @@ public:
 
     // Loads the row of m_AttachmentID and looks for its file (771 without id or row).
     void Query();
-    // Remove the row and its file; a file that cannot be removed is left behind quietly.
+    // Remove the row of m_AttachmentID and its file; a file that cannot be removed is left
+    // behind quietly.
     void Delete();
     void DeleteNoteAttachment();
 
@@ -52,32 +37,17 @@ public:
     void ListStdResponseAttachments(int standardResponseId, std::list<CAttachment>& list);
     void ListNoteAttachments(int noteId, int noteTypeId, std::list<CAttachment>& list);
 
-    bool FileExists() const { return m_fileExists; }
-    bool IsInfected() const;
-    // The full path found by Query or a list; empty when the stored location would leave its
-    // folder.
-    const std::string& FilePath() const { return m_filePath; }
+    const domain::AttachmentRow& Row() const { return m_found.Row(); }
+    domain::AttachmentRow& Row() { return m_found.Row(); }
+    bool FileExists() const { return m_found.FileExists(); }
+    bool IsInfected() const { return m_found.IsInfected(); }
+    const std::string& FilePath() const { return m_found.FilePath(); }
 
-    // One attachment as the list statements read it.
-    struct Row {
-        int32_t id = 0;
-        std::string location, mediaType, mediaSubType, disposition, fileName;
-        int32_t fileSize = 0;
-        std::optional<int32_t> scanState;
-        std::string virusName, contentId;
-        bool inbound = false;
-        auto Columns() {
-            return std::tie(id, location, mediaType, mediaSubType, disposition, fileName, fileSize,
-                            scanState, virusName, contentId, inbound);
-        }
-    };
+    // The row Query reads and Delete removes; a listed attachment's own id.
+    int m_AttachmentID = 0;
 
 private:
-    // Each row into this object's columns, its file looked for, and a copy onto list.
-    void Collect(const std::vector<Row>& rows, bool noteFolder, std::list<CAttachment>& list);
-    void LocateFile(bool noteFolder);
-    void DeleteRowAndFile(bool noteFolder);
+    void Append(const std::vector<domain::CAttachment>& found, std::list<CAttachment>& list);
 
-    bool m_fileExists = false;
-    std::string m_filePath;
+    domain::CAttachment m_found;
 };

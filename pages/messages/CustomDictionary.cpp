@@ -41,9 +41,8 @@ void CCustomDictionary::Insert() {
     std::string word;
     form::ReadField(*m_request, FormSource::Xml, "WORD", kRequired, CutTo(255), &word);
     if (kWordId.One(Db(), m_agentId, word))
-        throw CORVException("CustomDictionary", __LINE__, 1541,
-                            "The specified word already exists in the custom dictionary", 0,
-                            "WORD");
+        ORV_THROW(kErrRequiredValue, "The specified word already exists in the custom dictionary",
+                  0, "WORD");
     kAddWord.Run(Db(), m_agentId, word);
 }
 

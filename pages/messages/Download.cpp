@@ -16,7 +16,6 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -31,11 +30,10 @@
 
 namespace {
 
-constexpr const char* kSource = "Download";
 constexpr size_t kMaxBoundText = 256;
 
-[[noreturn]] void Fail(int line, int code, const std::string& text) {
-    throw CORVException(kSource, line, code, text.c_str(), 0, "");
+[[noreturn]] void Fail(int code, const std::string& text) {
+    ORV_THROW(code, text.c_str(), 0, "");
 }
 
 std::string Cut(const std::string& text) {
@@ -97,48 +95,45 @@ int CDownload::FindByContentID(const std::string& contentId, const int* messageI
                 kContentIdOf[inbound ? 0 : 1].One(Db(), *messageId, cid))
             return *id;
     const std::optional<int32_t> id = kContentId.One(Db(), cid);
-    if (!id) Fail(__LINE__, 771, "Error - Invalid Attachment ContentID (" + contentId + ")");
+    if (!id) Fail(kErrInvalid, "Error - Invalid Attachment ContentID (" + contentId + ")");
     return *id;
 }
 
 int CDownload::FindInboundByLocation(const std::string& location) {
     const std::optional<int32_t> id = kInboundLocation.One(Db(), Cut(location));
-    if (!id) Fail(__LINE__, 771, "Error - Invalid Inbound Attachment Filename (" + location + ")");
+    if (!id) Fail(kErrInvalid, "Error - Invalid Inbound Attachment Filename (" + location + ")");
     return *id;
 }
 
 void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFolder) {
-    CODBCQuery& q = Db().StatementQuery();
-    TAttachments row;
-    row.m_AttachmentID = attachmentId;
-    if (row.Query(q) != 0) {
-        Fail(__LINE__, 771, "Error - Invalid AttachmentID " + std::to_string(attachmentId));
-    }
+    const std::optional<domain::AttachmentRow> found = domain::FindAttachment(Db(), attachmentId);
+    if (!found) Fail(kErrInvalid, "Error - Invalid AttachmentID " + std::to_string(attachmentId));
+    const domain::AttachmentRow& row = *found;
     RequireAttachmentRead(attachmentId);
 
     std::string path;
-    const bool inside = noteFolder ? GetNoteAttachFilePath(row.m_AttachmentLocation, &path)
-                        : row.m_IsInbound
-                            ? GetInboundAttachFilePath(row.m_AttachmentLocation, &path)
-                            : GetOutboundAttachFilePath(row.m_AttachmentLocation, &path);
+    const char* location = row.AttachmentLocation.c_str();
+    const bool inside = noteFolder      ? GetNoteAttachFilePath(location, &path)
+                        : row.IsInbound ? GetInboundAttachFilePath(location, &path)
+                                        : GetOutboundAttachFilePath(location, &path);
     entry.path = path;
-    entry.fileName = row.m_FileName;
+    entry.fileName = row.FileName;
     // The row's title is the content type of a download; an attachment without a stored type
     // is plain bytes (the registry row's own title is no type).
-    entry.title =
-        row.m_MediaType[0] && IsTypeToken(row.m_MediaType) && IsTypeToken(row.m_MediaSubType)
-            ? std::string(row.m_MediaType) + "/" + row.m_MediaSubType
-            : "application/octet-stream";
+    entry.title = !row.MediaType.empty() && IsTypeToken(row.MediaType.c_str()) &&
+                          IsTypeToken(row.MediaSubType.c_str())
+                      ? row.MediaType + "/" + row.MediaSubType
+                      : "application/octet-stream";
 
-    const int state = row.m_VirusScanStateID;
+    const int state = row.VirusScanStateID;
     if (state == kScanStateDeleted || state == kScanStateQuarantined ||
         state == kScanStateInfected) {
         CORVString message;
-        message.FormatResource(256, path.c_str(), row.m_VirusName);
-        throw CORVException(kSource, __LINE__, 1030, message, 0, "");
+        message.FormatResource(256, path.c_str(), row.VirusName.c_str());
+        ORV_THROW(kErrVirusFound, message, 0, "");
     }
     if (!inside || !CanOpen(path))
-        Fail(__LINE__, 1034, "Error - Unable to find attachment " + path + "\n");
+        Fail(kErrNoAttachment, "Error - Unable to find attachment " + path + "\n");
     if (state != kScanStateNotScanned) return;
     if (!noteFolder) {
         ScanAttachment(row, 1);
@@ -154,7 +149,7 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
         scanned == kScanStateInfected) {
         CORVString message;
         message.FormatResource(256, path.c_str(), virusName.c_str());
-        throw CORVException(kSource, __LINE__, 1030, message, 0, "");
+        ORV_THROW(kErrVirusFound, message, 0, "");
     }
 }
 
@@ -180,9 +175,8 @@ void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
                                   &fileName, &contentType, &archivePath);
     // An archive that cannot give the file answers "not found" rather than an empty success.
     if (result != 0) {
-        Fail(__LINE__, 1034,
-             "Error - Unable to read attachment from archive " + std::to_string(archiveId) + " (" +
-                 std::to_string(result) + ")");
+        Fail(kErrNoAttachment, "Error - Unable to read attachment from archive " +
+                                   std::to_string(archiveId) + " (" + std::to_string(result) + ")");
     }
     entry.SetTempFileDownload(path.c_str(), fileName.c_str());
     const size_t slash = contentType.find('/');

@@ -1,22 +1,13 @@
-// The inbound message object: loading for display and for the composer, the "Message" element
-// with its sanitised body, soft deletion with the ticket's rules, the first virus scan of a body,
-// the read cut-off, and the read-flag page.
+// The inbound message of the pages: the "Message" element with its sanitised body, the domain
+// message's operations taken over into the page's row, and the read-flag page.
 #include "pages/messages/InboundMessage.h"
 
 #include <strings.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
-#include <tuple>
 
-#include "db/ODBCQuery.h"
-#include "db/RecordValue.h"
-#include "db/Statement.h"
-#include "db/records/Records.h"
-#include "domain/ContactFns.h"
-#include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
@@ -24,41 +15,9 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/Ticket.h"
-#include "pages/messages/InboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
 
-namespace {
-
-constexpr int kMessageFailure = 771;
-
-[[noreturn]] void Fail(int line, const CORVString& text) {
-    throw CORVException("InboundMessage", line, kMessageFailure, text, 1, "");
-}
-
-[[noreturn]] void FailId(int line, const char* format, int id) {
-    CORVString text;
-    text.Format(format, id);
-    Fail(line, text);
-}
-
-bool ReadParameter(CODBCConn& db, int id, std::string& out) {
-    const std::optional<std::string> value = kParameter.One(db, id);
-    if (!value) return false;
-    out = *value;
-    return true;
-}
-
-auto Ordered(const TIMESTAMP_STRUCT& t) {
-    return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
-}
-
-}  // namespace
-
 namespace message_detail {
-
-std::string ArchivePath(CODBCConn& db, int archiveId) {
-    return kArchivePath.One(db, archiveId).value_or("");
-}
 
 std::string DateText(const std::optional<TIMESTAMP_STRUCT>& ts) {
     CORVString out;
@@ -67,17 +26,6 @@ std::string DateText(const std::optional<TIMESTAMP_STRUCT>& ts) {
     else
         out.LoadString(9);  // what GetDateTimeString answers for a missing date
     return out.str();
-}
-
-void NormalizeAddresses(std::string& header) {
-    LongText_t text;
-    text.Set(header);
-    NormalizeAddressList(text);
-    header = RecText(text);
-}
-
-std::optional<TIMESTAMP_STRUCT> LatestAnswer(CODBCConn& db, int messageId, bool inbound) {
-    return kLatestAnswer[inbound ? 1 : 0].One(db, messageId).value_or(std::nullopt);
 }
 
 void WriteBody(CXMLDocument& doc, const std::string& body, std::list<CAttachment>& attachments,
@@ -121,123 +69,29 @@ bool CInboundMessage::IsHtml() const {
     return strcasecmp(m_MediaSubType.c_str(), "html") == 0;
 }
 
-void CInboundMessage::Assign(const TInboundMessages& a) {
-    InboundMessageRow& row = *this;
-    row = {.m_InboundMessageID = a.m_InboundMessageID,
-           .m_TicketID = a.m_TicketID,
-           .m_EmailFrom = a.m_EmailFrom,
-           .m_EmailFromName = a.m_EmailFromName,
-           .m_EmailPrimaryTo = a.m_EmailPrimaryTo,
-           .m_EmailDateTime = Nullable(a.m_EmailDateTime, a.m_EmailDateTimeLen),
-           .m_DateReceived = Nullable(a.m_DateReceived, a.m_DateReceivedLen),
-           .m_Subject = a.m_Subject,
-           .m_MediaSubType = a.m_MediaSubType,
-           .m_IsDeleted = a.m_IsDeleted,
-           .m_VirusScanStateID = a.m_VirusScanStateID,
-           .m_VirusName = a.m_VirusName,
-           .m_Body = RecText(a.m_Body),
-           .m_PopHeaders = RecText(a.m_PopHeaders),
-           .m_EmailTo = RecText(a.m_EmailTo),
-           .m_EmailCc = RecText(a.m_EmailCc),
-           .m_EmailReplyTo = RecText(a.m_EmailReplyTo),
-           .m_ContactID = a.m_ContactID,
-           .m_PriorityID = a.m_PriorityID,
-           .m_ArchiveID = a.m_ArchiveID};
+domain::CInboundMessage CInboundMessage::Rules() {
+    return domain::CInboundMessage(Actor(), *this);
 }
 
 void CInboundMessage::LoadRow() {
-    if (m_InboundMessageID == 0) Fail(__LINE__, "An InboundMessageID must be specified");
-    const std::optional<InboundMessageRow> row = kLoad.One(Db(), m_InboundMessageID);
-    if (!row)
-        FailId(__LINE__, "Inbound Message (%d) does not exist in the database", m_InboundMessageID);
-    static_cast<InboundMessageRow&>(*this) = *row;
+    domain::CInboundMessage message = Rules();
+    message.LoadRow();
+    static_cast<InboundMessageRow&>(*this) = message.Row();
 }
 
 void CInboundMessage::Query() {
-    LoadRow();
-    {
-        CTicket ticket(m_request, m_TicketID);
-        ticket.RequireRead(true);
-    }
-    CheckBodyVirus();
-
-    NormalizeAddresses(m_EmailTo);
-    NormalizeAddresses(m_EmailCc);
-    NormalizeAddresses(m_EmailReplyTo);
-    if (!m_EmailFromName.empty()) {
-        const std::string from = "\"" + m_EmailFromName + "\" <" + m_EmailFrom + ">";
-        if (from.size() < 255) m_EmailFrom = from;
-    }
-
-    if (m_IsDeleted == 1) {
-        m_Body = "Message has been deleted";
-    } else if (m_ArchiveID != 0) {
-        m_Body = "This message has been archived to: " + ArchivePath(Db(), m_ArchiveID);
-    } else if (m_VirusScanStateID == 6 || m_VirusScanStateID == 8) {
-        CORVString text;
-        text.FormatResource(220, m_VirusName.c_str());
-        m_Body = text.str();
-    }
-
-    m_repliedTo = LatestAnswer(Db(), m_InboundMessageID, true);
-
-    m_beenRead = m_useCutoff = false;
-    if (IsBeforeReadCutoff()) {
-        m_beenRead = m_useCutoff = true;
-    } else {
-        m_beenRead = kReadFlag.One(Db(), m_InboundMessageID, SessionAgentID()).has_value();
-    }
-
-    CAttachment lister(m_request);
-    lister.ListInboundAttachments(m_InboundMessageID, m_attachments);
-}
-
-void CInboundMessage::CheckBodyVirus() {
-    std::string scanning;
-    GetServerParameter(12, scanning, "");
-    if (scanning == "0" || m_VirusScanStateID != 1) return;
-
-    CORVString virus;
-    std::string repaired;
-    const int result = ScanMessageBody(m_Body.c_str(), &virus, &repaired);
-    if (result == 1029) {
-        m_VirusScanStateID = 6;
-        m_VirusName = virus.str().substr(0, 125);  // the width of VirusName
-        kMarkInfected.Run(Db(), m_VirusScanStateID, m_VirusName, m_InboundMessageID);
-    } else if (result == 1036) {
-        m_VirusScanStateID = 5;
-        m_Body = repaired;
-        kMarkRepaired.Run(Db(), m_VirusScanStateID, repaired, m_InboundMessageID);
-    } else {
-        m_VirusScanStateID = 2;
-        kMarkScanned.Run(Db(), m_VirusScanStateID, m_InboundMessageID);
-    }
+    domain::CInboundMessage message = Rules();
+    message.Query();
+    static_cast<InboundMessageRow&>(*this) = message.Row();
+    m_repliedTo = message.RepliedTo();
+    m_beenRead = message.BeenRead();
+    m_useCutoff = message.UseCutoff();
+    for (const domain::CAttachment& a : message.Attachments())
+        m_attachments.emplace_back(m_request, a);
 }
 
 bool CInboundMessage::IsBeforeReadCutoff() {
-    std::string value;
-    if (!ReadParameter(Db(), 41, value) || value != "1") return false;
-    if (!ReadParameter(Db(), 42, value) || value.empty()) return false;
-    if (!m_DateReceived) return false;
-
-    int parts[3] = {0, 0, 0};
-    size_t pos = 0;
-    for (int i = 0; i < 3 && pos <= value.size(); ++i) {
-        const size_t slash = i < 2 ? value.find('/', pos) : std::string::npos;
-        parts[i] = std::atoi(
-            value.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos)
-                .c_str());
-        if (slash == std::string::npos) break;
-        pos = slash + 1;
-    }
-    TIMESTAMP_STRUCT cutoff = {};
-    cutoff.month = static_cast<SQLUSMALLINT>(parts[0]);
-    cutoff.day = static_cast<SQLUSMALLINT>(parts[1]);
-    cutoff.year = static_cast<SQLSMALLINT>(parts[2]);
-    cutoff.hour = 23;
-    cutoff.minute = 59;
-    cutoff.second = 59;
-    return Ordered(cutoff) > Ordered(*m_DateReceived);
+    return domain::CInboundMessage::IsBeforeReadCutoff(Db(), m_DateReceived);
 }
 
 // Remote images of a mail load only when the agent asked for them on that message: the URL
@@ -312,49 +166,13 @@ int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompose
 }
 
 void CInboundMessage::Delete() {
-    if (m_InboundMessageID == 0) Fail(__LINE__, "An Inbound Message ID must be specified");
-    const int32_t id = m_InboundMessageID;
-    const std::optional<std::optional<int32_t>> stored = kTicketOf.One(Db(), id);
-    if (!stored)
-        FailId(__LINE__, "Unable to delete message: Inbound Message (%d) does not exist",
-               m_InboundMessageID);
-    const int ticketId = stored->value_or(0);
-
-    TIMESTAMP_STRUCT now;
-    GetTimeStamp(&now);
-    if (ticketId < 1) {
-        kSoftDelete.Run(Db(), now, id);
-        m_IsDeleted = 1;
-        return;
-    }
-
-    CTicket ticket(m_request, ticketId);
-    ticket.RequireDelete(true);
-    ticket.Lock(false);
-    if (ticket.GetMessageCount(false) <= 1) {
-        ticket.Delete(false);
-    } else {
-        const int32_t agent = SessionAgentID();
-        kSoftDeleteBy.Run(Db(), now, agent, id);
-        AddTicketHistoryInboundMsgRemoved(Db().StatementQuery(), ticketId, agent, id);
-        if (ticket.IsActivityEnabled(kActivityDeletedMessage))
-            ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, ticketId, 0);
-    }
-    m_IsDeleted = 1;
+    domain::CInboundMessage message = Rules();
+    message.Delete();
+    m_IsDeleted = message.Row().m_IsDeleted;
 }
 
 void CInboundMessage::UpdateReadFlag(int messageId, int beenRead) {
-    const int32_t agent = SessionAgentID();
-    const bool flagged = kReadFlag.One(Db(), messageId, agent).has_value();
-    if (beenRead != 0 && !flagged)
-        kAddReadFlag.Run(Db(), messageId, agent);
-    else if (beenRead == 0 && flagged)
-        kRemoveReadFlag.Run(Db(), messageId, agent);
-    else
-        return;
-    if (m_TicketID > 0)
-        AddTicketHistoryMessageRead(Db().StatementQuery(), agent, m_TicketID, beenRead ? 1 : 0,
-                                    messageId);
+    Rules().UpdateReadFlag(messageId, beenRead != 0);
 }
 
 int CInboundMessage::Run(PageEntry_t&) {

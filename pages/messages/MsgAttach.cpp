@@ -33,8 +33,8 @@ constexpr unsigned char kEdit = 3;
 
 }  // namespace
 
-CUploadFrame::CUploadFrame(CISAPIData* request, const char* source, FileFolder folder)
-    : CXMLDataClass(request), m_source(source), m_folder(folder) {
+CUploadFrame::CUploadFrame(CISAPIData* request, FileFolder folder)
+    : CXMLDataClass(request), m_folder(folder) {
     // A failure is shown inside the frame with the page's own stylesheet.
     m_request->m_useExceptionStylesheet = false;
 }
@@ -84,14 +84,14 @@ std::string CUploadFrame::Folder() const {
     return folder;
 }
 
-void CUploadFrame::ThrowNoOwner(int line) {
-    throw CORVException(m_source, line, 771, CORVString(5u), 0, "");
+void CUploadFrame::ThrowNoOwner() {
+    ORV_THROW(kErrInvalid, CORVString(5u), 0, "");
 }
 
 void CUploadFrame::RequireTicketLevel(TicketOf owner, int id, unsigned char level) {
     const std::optional<int32_t> ticketId =
         kTicketOf[static_cast<int>(owner)].One(Db(), id).value_or(std::nullopt);
-    if (!ticketId) ThrowNoOwner(__LINE__);
+    if (!ticketId) ThrowNoOwner();
     CTicket ticket(m_request, *ticketId);
     if (level >= kEdit)
         ticket.RequireEdit(true);
@@ -109,7 +109,7 @@ void CUploadFrame::AddAttachment() {
         RaiseDiskFullAlert(path.c_str());
         CORVString text;
         text.Format("Unable to save attachment (%s). The disk is full.", fileName.c_str());
-        throw CORVException(m_source, __LINE__, 1032, text, 0, "");
+        ORV_THROW(kErrUpload, text, 0, "");
     }
 
     NewAttachment file;
@@ -134,7 +134,7 @@ void CUploadFrame::AddAttachment() {
             state == kScanStateInfected) {
             CORVString message;
             message.FormatResource(256, fileName.c_str(), virusName.c_str());
-            throw CORVException(m_source, __LINE__, 1030, message, 0, "");
+            ORV_THROW(kErrVirusFound, message, 0, "");
         }
         file.fileName = fileName;
         file.mediaType = major;
@@ -176,8 +176,7 @@ void CUploadFrame::DeleteAttachment() {
         attachment.Delete();
 }
 
-CMsgAttach::CMsgAttach(CISAPIData* request)
-    : CUploadFrame(request, "MsgAttach", FileFolder::Outbound) {}
+CMsgAttach::CMsgAttach(CISAPIData* request) : CUploadFrame(request, FileFolder::Outbound) {}
 
 void CMsgAttach::ReadOwner() {
     m_request->GetURLInt("message", m_messageId, true);
@@ -189,7 +188,7 @@ void CMsgAttach::ReadOwner() {
 void CMsgAttach::CheckAccess(unsigned char level) {
     // Changes go to outbound messages only: a link to message 0 or to an inbound message would
     // tie the file to nothing and keep it for ever.
-    if (level >= kEdit && (m_messageId <= 0 || m_isInbound != 0)) ThrowNoOwner(__LINE__);
+    if (level >= kEdit && (m_messageId <= 0 || m_isInbound != 0)) ThrowNoOwner();
     if (m_messageId > 0) {
         RequireTicketLevel(m_isInbound != 0 ? TicketOf::Inbound : TicketOf::Outbound, m_messageId,
                            level);

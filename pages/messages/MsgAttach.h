@@ -16,7 +16,7 @@ public:
 protected:
     // Where the frame's files lie: message attachments or note attachments.
     enum class FileFolder { Outbound, Note };
-    CUploadFrame(CISAPIData* request, const char* source, FileFolder folder);
+    CUploadFrame(CISAPIData* request, FileFolder folder);
 
     // Reads the owner from the URL (page specific).
     virtual void ReadOwner() = 0;
@@ -38,12 +38,10 @@ protected:
     // The ticket of an outbound or inbound message or of a ticket note; 771 when there is none.
     enum class TicketOf { Outbound, Inbound, Note };
     void RequireTicketLevel(TicketOf owner, int id, unsigned char level);
-    [[noreturn]] void ThrowNoOwner(int line);
+    [[noreturn]] void ThrowNoOwner();
 
     std::string Folder() const;
     bool IsNoteFolder() const { return m_folder == FileFolder::Note; }
-
-    const char* m_source;
 
 private:
     void DeleteAttachment();

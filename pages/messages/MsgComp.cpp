@@ -52,10 +52,6 @@ CMsgComp::CMsgComp(CISAPIData* request)
     m_ticket.SetKeepLock(true);
 }
 
-void CMsgComp::Fail(int line, int code, const CORVString& message, const char* extra) {
-    throw CORVException("MsgComp", line, code, message, 0, extra);
-}
-
 int CMsgComp::Run(PageEntry_t&) {
     CISAPIData& r = *m_request;
     std::string text;
@@ -151,7 +147,7 @@ void CMsgComp::LoadSource() {
     m_request->GetURLInt("ArchiveID", m_archiveId, true);
     if (m_archiveId != 0) {
         LoadArchivedMessage(Db(), m_request, m_archiveId, m_sourceInbound, m_inbound, m_outbound,
-                            m_ticket, "MsgComp");
+                            m_ticket);
     } else if (m_sourceInbound) {
         m_inbound.Query();
     } else {
@@ -230,13 +226,14 @@ void CMsgComp::CopyAttachments() {
     const int32_t newId =
         m_sourceInbound ? m_inbound.m_InboundMessageID : m_outbound.m_OutboundMessageID;
     for (CAttachment& a : list) {
+        domain::AttachmentRow& row = a.Row();
         if (m_archiveId != 0) {
-            int restored = a.m_AttachmentID;
+            int restored = row.AttachmentID;
             RestoreArchivedAttachment(q, m_archiveId, 0, &restored, nullptr);
-            a.m_AttachmentID = restored;
+            row.AttachmentID = restored;
         }
-        if (a.m_VirusScanStateID == 1 && a.FileExists()) ScanAttachment(a, 1);
-        kLinkAttachment.Run(Db(), a.m_AttachmentID, newId);
+        if (row.VirusScanStateID == kScanStateNotScanned && a.FileExists()) ScanAttachment(row, 1);
+        kLinkAttachment.Run(Db(), row.AttachmentID, newId);
     }
 }
 

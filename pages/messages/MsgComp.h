@@ -40,8 +40,6 @@ public:
     void ReleaseTicketLock();
 
 private:
-    [[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra);
-
     CTicket m_ticket;
     CInboundMessage m_inbound;
     COutboundMessage m_outbound;

@@ -6,9 +6,7 @@
 #include "pages/messages/Attachment.h"
 #include "runtime/ISAPIData.h"
 
-CMsgCompAttach::CMsgCompAttach(CISAPIData* request) : CMsgAttach(request) {
-    m_source = "MsgCompAttach";
-}
+CMsgCompAttach::CMsgCompAttach(CISAPIData* request) : CMsgAttach(request) {}
 
 void CMsgCompAttach::ReadOwner() {
     m_request->GetURLInt("message", m_messageId, false);

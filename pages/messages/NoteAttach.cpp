@@ -17,13 +17,12 @@ constexpr int kContactNote = 2;
 
 }  // namespace
 
-CNoteAttach::CNoteAttach(CISAPIData* request)
-    : CUploadFrame(request, "NoteAttach", FileFolder::Note) {}
+CNoteAttach::CNoteAttach(CISAPIData* request) : CUploadFrame(request, FileFolder::Note) {}
 
 void CNoteAttach::ReadOwner() {
     m_request->GetURLInt("noteid", m_noteId, false);
     m_request->GetURLInt("notetype", m_noteType, false);
-    if (m_noteType != kTicketNote && m_noteType != kContactNote) ThrowNoOwner(__LINE__);
+    if (m_noteType != kTicketNote && m_noteType != kContactNote) ThrowNoOwner();
 }
 
 void CNoteAttach::CheckAccess(unsigned char level) {
@@ -31,7 +30,7 @@ void CNoteAttach::CheckAccess(unsigned char level) {
         RequireTicketLevel(TicketOf::Note, m_noteId, level);
         return;
     }
-    if (kContactNotes.One(Db(), m_noteId).value_or(0) == 0) ThrowNoOwner(__LINE__);
+    if (kContactNotes.One(Db(), m_noteId).value_or(0) == 0) ThrowNoOwner();
 }
 
 void CNoteAttach::InsertLink(int attachmentId) {

@@ -13,7 +13,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -31,12 +30,12 @@ namespace {
 
 constexpr int kObjectNone = 0;
 
-[[noreturn]] void FailMissing(int line) {
-    throw CORVException("Signatures", line, 771, CORVString(5u), 1, "");
+[[noreturn]] void FailMissing() {
+    ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 }
 
-[[noreturn]] void FailInvalid(int line, const char* message, const char* field) {
-    throw CORVException("Signatures", line, 1541, message, 0, field);
+[[noreturn]] void FailInvalid(const char* message, const char* field) {
+    ORV_THROW(kErrRequiredValue, message, 0, field);
 }
 
 }  // namespace
@@ -143,7 +142,7 @@ void CSignatures::Show() {
     SignatureRow row;
     if (m_id != 0) {
         const std::optional<SignatureRow> stored = kOne.One(Db(), m_id);
-        if (!stored) FailMissing(__LINE__);
+        if (!stored) FailMissing();
         row = *stored;
         RequireOwnerAccess(row.agentId, row.groupId, 3);
     } else {
@@ -200,7 +199,7 @@ void CSignatures::Save() {
     else if (type == "Agent")
         row.agentId = ownerId;
     else
-        FailMissing(__LINE__);
+        FailMissing();
     m_request->GetXMLFormInt("ID", row.id, false);
 
     std::string tbOrTc;
@@ -214,7 +213,7 @@ void CSignatures::Save() {
         row.objectTypeId = kObjectTicketCategory;
     }
     if (objectId == 1)
-        FailInvalid(__LINE__, "Default Signatures cannot be associated with Unassigned Objects",
+        FailInvalid("Default Signatures cannot be associated with Unassigned Objects",
                     "Unassigned Objects");
     if (objectId != 0) {
         row.actualId = objectId;
@@ -225,33 +224,33 @@ void CSignatures::Save() {
 
     const bool group = row.groupId != 0;
     if (kNameTaken[group ? 1 : 0].One(Db(), row.name, row.id, ownerId))
-        FailInvalid(__LINE__, "Signature names must be unique", "Name");
+        FailInvalid("Signature names must be unique", "Name");
     if (row.objectTypeId > 0 && row.actualId > 0 &&
         kDefaultTaken[group ? 1 : 0].One(Db(), row.id, row.objectTypeId, row.actualId, ownerId))
-        FailInvalid(__LINE__, "Duplicate default signature detected", "Object");
+        FailInvalid("Duplicate default signature detected", "Object");
 
     if (row.id == 0) {
-        if (ownerId == 0) FailMissing(__LINE__);
+        if (ownerId == 0) FailMissing();
         RequireOwnerAccess(row.agentId, row.groupId, 3);
         kInsert.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
                     row.signature);
     } else {
         const std::optional<SignatureRow> before = kOne.One(Db(), row.id);
-        if (!before) FailMissing(__LINE__);
+        if (!before) FailMissing();
         RequireOwnerAccess(before->agentId, before->groupId, 3);
-        if (ownerId == 0) FailMissing(__LINE__);
+        if (ownerId == 0) FailMissing();
         RequireOwnerAccess(row.agentId, row.groupId, 3);
         if (kUpdate.Run(Db(), row.groupId, row.agentId, row.objectTypeId, row.actualId, row.name,
                         row.signature, row.id) != 1)
-            FailMissing(__LINE__);
+            FailMissing();
     }
     InvalidateSignatures(false);
 }
 
 void CSignatures::Delete() {
-    TSignatures row;
-    if (!m_request->m_cache->m_Signatures.Find(m_id, row)) FailMissing(__LINE__);
-    RequireOwnerAccess(row.m_AgentID, row.m_GroupID, 3);
-    if (kDelete.Run(Db(), m_id) != 1) FailMissing(__LINE__);
+    const std::optional<SignatureRow> row = kOne.One(Db(), m_id);
+    if (!row) FailMissing();
+    RequireOwnerAccess(row->agentId, row->groupId, 3);
+    if (kDelete.Run(Db(), m_id) != 1) FailMissing();
     InvalidateSignatures(false);
 }

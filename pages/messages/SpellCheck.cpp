@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kEngineError = 1796;
 constexpr int16_t kMinScore = 75;
 constexpr int16_t kMaxSuggestions = 4;
 // The engine writes a problem word (and its other word) into 80 bytes, and its suggestions,
@@ -31,8 +30,8 @@ using SuggestionBuffer = std::array<char, 405>;
 // Options switched on for every check, in the engine's order.
 constexpr uint32_t kOptions[] = {0x40000, 0x4000, 0x8000, 0x2000, 0x100, 0x800};
 
-[[noreturn]] void Fail(int line, const std::string& message) {
-    throw CORVException("SpellCheck", line, kEngineError, message.c_str(), 1, "");
+[[noreturn]] void Fail(const std::string& message) {
+    ORV_THROW(kErrSpellCheck, message.c_str(), 1, "");
 }
 
 std::string Format(const char* format, int code, const std::string& text = "") {
@@ -70,27 +69,27 @@ CSpellCheck::~CSpellCheck() {
 
 void CSpellCheck::Open() {
     const int16_t session = m_engine->OpenSession();
-    if (session < 0) Fail(__LINE__, Format("Error (%d) opening spellcheck session", session));
+    if (session < 0) Fail(Format("Error (%d) opening spellcheck session", session));
     m_session = session;
 
     LoadUserLexicon();
 
     std::string folder;
     if (RegReadString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "InstallPath", folder) != 0)
-        Fail(__LINE__, "Error reading InstallPath key from registry");
+        Fail("Error reading InstallPath key from registry");
     if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
     folder += "bin/spellcheck/";
     for (const char* file : {"ssceam.tlx", "ssceam2.clx"}) {
         const std::string path = folder + file;
         const int16_t r = m_engine->OpenLex(m_session, path);
-        if (r < 0) Fail(__LINE__, Format("Error (%d) opening dictionary file %s", r, path));
+        if (r < 0) Fail(Format("Error (%d) opening dictionary file %s", r, path));
     }
     for (uint32_t option : kOptions) m_engine->SetOption(m_session, option, 1);
 }
 
 void CSpellCheck::LoadUserLexicon() {
     m_userLex = m_engine->CreateLex(m_session);
-    if (m_userLex < 0) Fail(__LINE__, "Unable to create user lexicon");
+    if (m_userLex < 0) Fail("Unable to create user lexicon");
 
     // Lower-cased here rather than in SQL, with the function the look-ups use.
     for (const std::optional<std::string>& word : kLexicon.All(Db(), SessionAgentID()))
@@ -108,7 +107,7 @@ const std::vector<std::string>& CSpellCheck::Suggestions(const std::string& word
     const int16_t r =
         m_engine->Suggest(m_session, word.c_str(), 50, buffer.data(),
                           static_cast<int16_t>(buffer.size()), scores.data(), kMaxSuggestions);
-    if (r < 0) Fail(__LINE__, Format("Error (%d) generating suggestions for %s", r, word));
+    if (r < 0) Fail(Format("Error (%d) generating suggestions for %s", r, word));
     std::vector<std::string> kept;
     const char* p = buffer.data();
     const char* const end = buffer.data() + buffer.size();
@@ -133,7 +132,7 @@ int CSpellCheck::Run(PageEntry_t&) {
         WordBuffer problem{}, other{};
         const int16_t r =
             m_engine->CheckString(m_session, text.c_str(), &cursor, problem.data(), other.data());
-        if (r < 0) Fail(__LINE__, Format("Error (%d) during spellcheck", r));
+        if (r < 0) Fail(Format("Error (%d) during spellcheck", r));
         if (r & spell::kEndOfText) {
             CXMLChild(doc, "Summary")
                 .Attr("WordCount", int(m_engine->CountStringWords(m_session, text.c_str())));
@@ -142,7 +141,7 @@ int CSpellCheck::Run(PageEntry_t&) {
         const std::string word = Word(problem.data(), problem.size());
         // An engine that reports an empty problem would never move on.
         if (word.empty() || size_t(cursor) >= text.size())
-            Fail(__LINE__, Format("Error (%d) during spellcheck", -1));
+            Fail(Format("Error (%d) during spellcheck", -1));
         if (r & spell::kMisspelled) {
             WordBuffer lexOther{};
             const std::string lower = spell::Lower(word);

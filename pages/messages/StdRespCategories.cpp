@@ -21,8 +21,8 @@
 
 namespace {
 
-[[noreturn]] void FailMissing(int line) {
-    throw CORVException("StdRespCategories", line, 771, CORVString(5u), 1, "");
+[[noreturn]] void FailMissing() {
+    ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ void CStdRespCategories::Show() {
     std::string name, raw;
     if (m_id != 0) {
         const std::optional<std::string> stored = kName.One(Db(), m_id);
-        if (!stored) FailMissing(__LINE__);
+        if (!stored) FailMissing();
         CORVString escaped(*stored), script(*stored);
         escaped.EscapeAngleBrackets();
         script.EscapeJavaScript(true);
@@ -104,15 +104,14 @@ void CStdRespCategories::Save() {
     RequireAccess(kObjectStdResponses, 0, 3);
 
     if (kOtherNamed.One(Db(), m_id, name))
-        throw CORVException("StdRespCategories", __LINE__, 1540,
-                            "The standard response category name must be unique.", 0, "");
+        ORV_THROW(kErrConflict, "The standard response category name must be unique.", 0, "");
 
     if (m_id == 0) {
         kInsert.Run(Db(), name);
     } else if (m_id == 1 || m_id < 0) {
-        FailMissing(__LINE__);
+        FailMissing();
     } else {
-        if (kRename.Run(Db(), name, m_id) != 1) FailMissing(__LINE__);
+        if (kRename.Run(Db(), name, m_id) != 1) FailMissing();
     }
     m_refresh = 1;
     InvalidateStdResponseCategories(true);
@@ -124,7 +123,7 @@ void CStdRespCategories::Delete() {
     std::string option;
     if (!m_request->GetFormString("opt", option, true))
         m_request->GetXMLFormString("opt", option, false);
-    if (m_id <= 1) FailMissing(__LINE__);
+    if (m_id <= 1) FailMissing();
 
     // The responses and the category change together: a failed delete leaves the responses
     // where they were.
@@ -136,7 +135,7 @@ void CStdRespCategories::Delete() {
     } else {
         kUncategorize.Run(Db(), m_id);
     }
-    if (kDelete.Run(Db(), m_id) != 1) FailMissing(__LINE__);
+    if (kDelete.Run(Db(), m_id) != 1) FailMissing();
     transaction.Commit();
     m_refresh = 1;
     InvalidateStdResponseCategories(true);

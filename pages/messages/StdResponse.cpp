@@ -69,10 +69,10 @@ const CActionMap<CStdResponse> kActions{
 
 }  // namespace
 
-[[noreturn]] void CStdResponse::FailInvalidID(int line) const {
+[[noreturn]] void CStdResponse::FailInvalidID() const {
     CORVString message;
     message.Format("Invalid StandardResponseID (%d)", m_row.id);
-    throw CORVException("StdResponse", line, 771, message, 1, "");
+    ORV_THROW(kErrInvalid, message, 1, "");
 }
 
 int CStdResponse::Run(PageEntry_t& entry) {
@@ -123,7 +123,7 @@ void CStdResponse::CheckAccess(unsigned char required, bool fromForm) {
     if (category != kDrafts || m_level >= 4) return;
     if (m_row.id != 0) {
         const std::optional<OwnerRow> owner = kOwner.One(Db(), m_row.id);
-        if (!owner) FailInvalidID(__LINE__);
+        if (!owner) FailInvalidID();
         // The draft rule covers the author's own drafts only: naming category 1 in the request
         // does not open a response filed elsewhere.
         if (owner->author != SessionAgentID() || owner->category != kDrafts) {
@@ -235,7 +235,7 @@ void CStdResponse::Show(bool edit) {
     if (m_request->GetURLInt("category", category, true)) m_row.category = category;
     if (m_row.id != 0) {
         const std::optional<Response> row = kLoad.One(Db(), m_row.id);
-        if (!row) FailInvalidID(__LINE__);
+        if (!row) FailInvalidID();
         m_row = *row;
         m_isFavorite = kFavorite.One(Db(), m_row.id, SessionAgentID()).has_value();
         if (!m_attachmentsLoaded) {
@@ -370,7 +370,7 @@ void CStdResponse::Update() {
             ? kUpdateWithKeywords.Run(Db(), m_row.subject, category, m_row.body, m_row.note, now,
                                       agentId, true, m_row.keywords, id)
             : kUpdate.Run(Db(), m_row.subject, category, m_row.body, m_row.note, now, agentId, id);
-    if (changed != 1) FailInvalidID(__LINE__);
+    if (changed != 1) FailInvalidID();
     RemoveUnkeptAttachments();
     SaveUploads();
     m_updateStdList = 1;
@@ -405,7 +405,7 @@ void CStdResponse::SaveUploads() {
             RaiseDiskFullAlert(fileName.c_str());
             CORVString message;
             message.Format("Unable to save attachment (%s). The disk is full.", fileName.c_str());
-            throw CORVException("StdResponse", __LINE__, 1032, message, 1, "");
+            ORV_THROW(kErrUpload, message, 1, "");
         }
         if (path.empty()) continue;
         if (folder.empty()) GetOutboundAttachFolder(&folder);
@@ -414,8 +414,7 @@ void CStdResponse::SaveUploads() {
         if (state == 3 || state == 4 || state == 6) {
             // The infected upload leaves no file behind (the scanner keeps its quarantined copy).
             std::remove(path.c_str());
-            throw CORVException("StdResponse", __LINE__, 1030, CORVString(256u), 1,
-                                fileName.c_str());
+            ORV_THROW(kErrVirusFound, CORVString(256u), 1, fileName.c_str());
         }
         NewAttachment file;
         file.location = path;
@@ -441,7 +440,7 @@ void CStdResponse::Delete() {
     bool rulesChanged = false;
     {
         CDbTransaction transaction(Db());
-        if (kDelete.Run(Db(), now, SessionAgentID(), id) != 1) FailInvalidID(__LINE__);
+        if (kDelete.Run(Db(), now, SessionAgentID(), id) != 1) FailInvalidID();
         rulesChanged = kStopRuleReplies.Run(Db(), id) > 0;
         kStopBoxReplies.Run(Db(), id);
         transaction.Commit();
@@ -449,7 +448,7 @@ void CStdResponse::Delete() {
     if (rulesChanged) m_request->m_engine.NotifyConfigChange(kEngineConfigRoutingRules);
 
     const std::optional<int32_t> category = kCategoryOf.One(Db(), id);
-    if (!category) FailInvalidID(__LINE__);
+    if (!category) FailInvalidID();
     m_row = Response();
     m_row.id = kFirstInCategory.One(Db(), *category).value_or(0);
     m_row.category = *category;
@@ -464,7 +463,7 @@ void CStdResponse::AddFavorite() {
 }
 
 void CStdResponse::RemoveFavorite() {
-    if (kRemoveFavorite.Run(Db(), m_row.id, SessionAgentID()) != 1) FailInvalidID(__LINE__);
+    if (kRemoveFavorite.Run(Db(), m_row.id, SessionAgentID()) != 1) FailInvalidID();
     m_favoriteMod = 1;
 }
 
@@ -475,7 +474,7 @@ void CStdResponse::RequireMessageEdit(int messageId) {
     if (!ticket) {
         CORVString message;
         message.Format("Invalid OutboundMessageID (%d)", messageId);
-        throw CORVException("StdResponse", __LINE__, 771, message, 1, "");
+        ORV_THROW(kErrInvalid, message, 1, "");
     }
     CTicket(m_request, ticket->value_or(0)).RequireEdit(true);
 }
@@ -485,7 +484,8 @@ void CStdResponse::InsertResponse(int messageId) {
     GetTimeStamp(&now);
     kAddUsage.Run(Db(), m_row.id, SessionAgentID(), now);
     for (CAttachment& attachment : m_attachments) {
-        if (attachment.m_VirusScanStateID == kScanStateNotScanned) ScanAttachment(attachment, 0);
+        if (attachment.Row().VirusScanStateID == kScanStateNotScanned)
+            ScanAttachment(attachment.Row(), 0);
         kLinkToMessage.Run(Db(), attachment.m_AttachmentID, messageId);
     }
 }

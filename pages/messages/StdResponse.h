@@ -81,7 +81,7 @@ private:
     void RemoveUnkeptAttachments();
     void SaveUploads();
     void ListByCategoryName(const std::string& name);
-    [[noreturn]] void FailInvalidID(int line) const;
+    [[noreturn]] void FailInvalidID() const;
 
     Response m_row;
     std::list<CAttachment> m_attachments;

@@ -22,7 +22,7 @@ int CSystemEmailAddress::Run(PageEntry_t&) {
         if (!CORVString(address).IsValidEmailAddress()) {
             CORVString message;
             message.Format("The email address specified [%s] is invalid", address.c_str());
-            throw CORVException("SystemEmailAddress", __LINE__, 1541, message, 0, "systememail");
+            ORV_THROW(kErrRequiredValue, message, 0, "systememail");
         }
         SetServerParameter(kSystemEmailParameter, address);
         InvalidateServerParameters(true);

@@ -6,10 +6,7 @@
 #include <list>
 #include <string>
 
-#include "archive/ArchivedMessages.h"
-#include "db/ODBCQuery.h"
-#include "db/records/Records.h"
-#include "foundation/Exceptions.h"
+#include "domain/ArchivedMessage.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
@@ -32,36 +29,18 @@ const CActionMap<CViewMsg> kActions{
 
 void LoadArchivedMessage(CODBCConn& db, CISAPIData* request, int archiveId, bool inbound,
                          CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
-                         CTicket& ticket, const char* source) {
-    // The archive reader works on a statement of its own.
-    CODBCQuery q(db);
-    std::list<TAttachments> rows;
-    std::string archivePath;
-    // The archive holds whole records: the one asked for is read and taken over.
-    TInboundMessages inboundRow;
-    TOutboundMessages outboundRow;
-    inboundRow.m_InboundMessageID = inboundMessage.m_InboundMessageID;
-    outboundRow.m_OutboundMessageID = outboundMessage.m_OutboundMessageID;
-    const int rc =
-        inbound
-            ? LoadArchivedInboundMessage(q, archiveId, &inboundRow, &ticket, &rows, &archivePath)
-            : LoadArchivedOutboundMessage(q, archiveId, &outboundRow, &ticket, &rows, &archivePath);
-    if (rc != 0) {
-        CORVString text;
-        text.Format("Error %d reading archive: %s", rc, archivePath.c_str());
-        throw CORVException(source, __LINE__, 1797, text, 0, "");
-    }
+                         CTicket& ticket) {
+    const int messageId =
+        inbound ? inboundMessage.m_InboundMessageID : outboundMessage.m_OutboundMessageID;
+    const domain::ArchivedMessage archived =
+        domain::ReadArchivedMessage(db, archiveId, inbound, messageId, &ticket);
     if (inbound)
-        inboundMessage.Assign(inboundRow);
+        static_cast<InboundMessageRow&>(inboundMessage) = archived.inbound;
     else
-        outboundMessage.Assign(outboundRow);
+        static_cast<OutboundMessageRow&>(outboundMessage) = archived.outbound;
     std::list<CAttachment>& list =
         inbound ? inboundMessage.Attachments() : outboundMessage.Attachments();
-    for (const TAttachments& row : rows) {
-        CAttachment a(request);
-        static_cast<TAttachments&>(a) = row;
-        list.push_back(a);
-    }
+    for (const domain::CAttachment& a : archived.attachments) list.emplace_back(request, a);
 }
 
 void CViewMsg::ReadParams() {
@@ -140,7 +119,7 @@ int CViewMsg::Run(PageEntry_t&) {
 void CViewMsg::ViewMsg() {
     if (m_archiveId != 0) {
         LoadArchivedMessage(Db(), m_request, m_archiveId, m_isInbound, m_inbound, m_outbound,
-                            m_ticket, "ViewMsg");
+                            m_ticket);
         m_ticket.RequireRead(false);
     } else {
         long long begin = TickCount();

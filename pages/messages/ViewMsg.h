@@ -39,7 +39,7 @@ private:
 };
 
 // Loads an archived message, its ticket and its attachments into the objects; 1797 when the
-// archive cannot be read (the error names source).
+// archive cannot be read.
 void LoadArchivedMessage(CODBCConn& db, CISAPIData* request, int archiveId, bool inbound,
                          CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
-                         CTicket& ticket, const char* source);
+                         CTicket& ticket);

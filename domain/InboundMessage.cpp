@@ -1,0 +1,206 @@
+// The inbound message's rules: reading for display under the ticket read rule, the first virus
+// scan of a body, the read cut-off and read flag, and soft deletion with the ticket's rules.
+#include "domain/InboundMessage.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "db/ODBCConn.h"
+#include "db/RecordValue.h"
+#include "db/Statement.h"
+#include "domain/Actor.h"
+#include "domain/ContactFns.h"
+#include "domain/InboundMessage.sql.h"
+#include "domain/Ticket.h"
+#include "domain/TicketHistoryFns.h"
+#include "foundation/DateFns.h"
+#include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
+
+namespace {
+
+[[noreturn]] void FailId(const char* format, int id) {
+    CORVString text;
+    text.Format(format, id);
+    ORV_THROW(kErrInvalid, text, 1, "");
+}
+
+bool ReadParameter(CODBCConn& db, int id, std::string& out) {
+    const std::optional<std::string> value = kParameter.One(db, id);
+    if (!value) return false;
+    out = *value;
+    return true;
+}
+
+auto Ordered(const TIMESTAMP_STRUCT& t) {
+    return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
+}
+
+// Rewrites an address header in the form the composer writes (see NormalizeAddressList).
+void NormalizeAddresses(std::string& header) {
+    LongText_t text;
+    text.Set(header);
+    NormalizeAddressList(text);
+    header = RecText(text);
+}
+
+}  // namespace
+
+namespace domain {
+
+CInboundMessage::CInboundMessage(CActor& actor, int messageId) : m_actor(actor) {
+    m_row.m_InboundMessageID = messageId;
+}
+
+CInboundMessage::CInboundMessage(CActor& actor, const InboundMessageRow& row)
+    : m_actor(actor), m_row(row) {}
+
+CODBCConn& CInboundMessage::Db() const {
+    return m_actor.Db();
+}
+
+std::string CInboundMessage::ArchivePath(CODBCConn& db, int archiveId) {
+    return kArchivePath.One(db, archiveId).value_or("");
+}
+
+std::optional<TIMESTAMP_STRUCT> CInboundMessage::LatestAnswer(CODBCConn& db, int messageId,
+                                                              bool inbound) {
+    return kLatestAnswer[inbound ? 1 : 0].One(db, messageId).value_or(std::nullopt);
+}
+
+void CInboundMessage::LoadRow() {
+    if (m_row.m_InboundMessageID == 0)
+        ORV_THROW(kErrInvalid, "An InboundMessageID must be specified", 1, "");
+    const std::optional<InboundMessageRow> row = kLoad.One(Db(), m_row.m_InboundMessageID);
+    if (!row)
+        FailId("Inbound Message (%d) does not exist in the database", m_row.m_InboundMessageID);
+    m_row = *row;
+}
+
+void CInboundMessage::Query() {
+    LoadRow();
+    CTicket(m_actor, m_row.m_TicketID).RequireRead(true);
+    CheckBodyVirus();
+
+    NormalizeAddresses(m_row.m_EmailTo);
+    NormalizeAddresses(m_row.m_EmailCc);
+    NormalizeAddresses(m_row.m_EmailReplyTo);
+    if (!m_row.m_EmailFromName.empty()) {
+        const std::string from = "\"" + m_row.m_EmailFromName + "\" <" + m_row.m_EmailFrom + ">";
+        if (from.size() < 255) m_row.m_EmailFrom = from;
+    }
+
+    if (m_row.m_IsDeleted == 1) {
+        m_row.m_Body = "Message has been deleted";
+    } else if (m_row.m_ArchiveID != 0) {
+        m_row.m_Body = "This message has been archived to: " + ArchivePath(Db(), m_row.m_ArchiveID);
+    } else if (m_row.m_VirusScanStateID == 6 || m_row.m_VirusScanStateID == 8) {
+        CORVString text;
+        text.FormatResource(220, m_row.m_VirusName.c_str());
+        m_row.m_Body = text.str();
+    }
+
+    m_repliedTo = LatestAnswer(Db(), m_row.m_InboundMessageID, true);
+
+    m_beenRead = m_useCutoff = IsBeforeReadCutoff(Db(), m_row.m_DateReceived);
+    if (!m_useCutoff)
+        m_beenRead = kReadFlag.One(Db(), m_row.m_InboundMessageID, m_actor.AgentId()).has_value();
+
+    m_attachments = CAttachment::OfInbound(Db(), m_row.m_InboundMessageID);
+}
+
+void CInboundMessage::CheckBodyVirus() {
+    if (m_actor.ServerParameter(12, "") == "0" || m_row.m_VirusScanStateID != 1) return;
+
+    std::string virus, repaired;
+    const std::optional<int> result = m_actor.ScanMessageBody(m_row.m_Body, virus, repaired);
+    if (!result) return;
+    const int32_t id = m_row.m_InboundMessageID;
+    if (*result == 1029) {
+        m_row.m_VirusScanStateID = 6;
+        m_row.m_VirusName = virus.substr(0, 125);  // the width of VirusName
+        kMarkInfected.Run(Db(), m_row.m_VirusScanStateID, m_row.m_VirusName, id);
+    } else if (*result == 1036) {
+        m_row.m_VirusScanStateID = 5;
+        m_row.m_Body = repaired;
+        kMarkRepaired.Run(Db(), m_row.m_VirusScanStateID, repaired, id);
+    } else {
+        m_row.m_VirusScanStateID = 2;
+        kMarkScanned.Run(Db(), m_row.m_VirusScanStateID, id);
+    }
+}
+
+bool CInboundMessage::IsBeforeReadCutoff(CODBCConn& db,
+                                         const std::optional<TIMESTAMP_STRUCT>& received) {
+    std::string value;
+    if (!ReadParameter(db, 41, value) || value != "1") return false;
+    if (!ReadParameter(db, 42, value) || value.empty()) return false;
+    if (!received) return false;
+
+    int parts[3] = {0, 0, 0};
+    size_t pos = 0;
+    for (int i = 0; i < 3 && pos <= value.size(); ++i) {
+        const size_t slash = i < 2 ? value.find('/', pos) : std::string::npos;
+        parts[i] = std::atoi(
+            value.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos)
+                .c_str());
+        if (slash == std::string::npos) break;
+        pos = slash + 1;
+    }
+    TIMESTAMP_STRUCT cutoff = {};
+    cutoff.month = static_cast<SQLUSMALLINT>(parts[0]);
+    cutoff.day = static_cast<SQLUSMALLINT>(parts[1]);
+    cutoff.year = static_cast<SQLSMALLINT>(parts[2]);
+    cutoff.hour = 23;
+    cutoff.minute = 59;
+    cutoff.second = 59;
+    return Ordered(cutoff) > Ordered(*received);
+}
+
+void CInboundMessage::Delete() {
+    const int32_t id = m_row.m_InboundMessageID;
+    if (id == 0) ORV_THROW(kErrInvalid, "An Inbound Message ID must be specified", 1, "");
+    const std::optional<std::optional<int32_t>> stored = kTicketOf.One(Db(), id);
+    if (!stored) FailId("Unable to delete message: Inbound Message (%d) does not exist", id);
+    const int ticketId = stored->value_or(0);
+
+    TIMESTAMP_STRUCT now;
+    GetTimeStamp(&now);
+    if (ticketId < 1) {
+        kSoftDelete.Run(Db(), now, id);
+        m_row.m_IsDeleted = 1;
+        return;
+    }
+
+    CTicket ticket(m_actor, ticketId);
+    ticket.RequireDelete(true);
+    ticket.Lock(false);
+    if (ticket.GetMessageCount(false) <= 1) {
+        ticket.Delete(false);
+    } else {
+        const int32_t agent = m_actor.AgentId();
+        kSoftDeleteBy.Run(Db(), now, agent, id);
+        AddTicketHistoryInboundMsgRemoved(Db().StatementQuery(), ticketId, agent, id);
+        if (ticket.IsActivityEnabled(kActivityDeletedMessage))
+            ticket.LogAgentActivity(agent, kActivityDeletedMessage, id, ticketId, 0);
+    }
+    m_row.m_IsDeleted = 1;
+}
+
+void CInboundMessage::UpdateReadFlag(int messageId, bool beenRead) {
+    const int32_t agent = m_actor.AgentId();
+    const bool flagged = kReadFlag.One(Db(), messageId, agent).has_value();
+    if (beenRead && !flagged)
+        kAddReadFlag.Run(Db(), messageId, agent);
+    else if (!beenRead && flagged)
+        kRemoveReadFlag.Run(Db(), messageId, agent);
+    else
+        return;
+    if (m_row.m_TicketID > 0)
+        AddTicketHistoryMessageRead(Db().StatementQuery(), agent, m_row.m_TicketID,
+                                    beenRead ? 1 : 0, messageId);
+}
+
+}  // namespace domain

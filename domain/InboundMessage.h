@@ -1,0 +1,83 @@
+// domain::CInboundMessage: one collected mail as the product's rules see it, over the acting
+// agent: reading it under the ticket read rule with what is shown beside it (the body as shown,
+// latest answer, read flag, attachments), its first virus scan, the read cut-off, the agent's
+// read flag, and soft deletion with the ticket's rules.
+#pragma once
+
+#include <sqltypes.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/Attachment.h"
+
+class CActor;
+class CODBCConn;
+
+// The columns of InboundMessages that the pages show and quote, each named after its column: the
+// statements read it by those names (InboundMessage.sql).
+struct InboundMessageRow {
+    int32_t m_InboundMessageID = 0, m_TicketID = 0;
+    std::string m_EmailFrom, m_EmailFromName, m_EmailPrimaryTo;
+    std::optional<TIMESTAMP_STRUCT> m_EmailDateTime, m_DateReceived;
+    std::string m_Subject, m_MediaSubType;
+    unsigned char m_IsDeleted = 0;
+    int32_t m_VirusScanStateID = 1;
+    std::string m_VirusName, m_Body, m_PopHeaders, m_EmailTo, m_EmailCc, m_EmailReplyTo;
+    int32_t m_ContactID = 0, m_PriorityID = 3, m_ArchiveID = 0;
+};
+
+namespace domain {
+
+class CInboundMessage {
+public:
+    // The message with this id; nothing is read yet. The actor outlives the message.
+    CInboundMessage(CActor& actor, int messageId);
+    // A message whose row the caller holds (read before, or taken from an archive).
+    CInboundMessage(CActor& actor, const InboundMessageRow& row);
+
+    InboundMessageRow& Row() { return m_row; }
+    const InboundMessageRow& Row() const { return m_row; }
+
+    // Reads the row (771 without id or row), without access checks.
+    void LoadRow();
+    // Loads for display: row, read right, first virus scan, the shown addresses and body, the
+    // latest answer, the read flag and the attachments.
+    void Query();
+    // The engine's first scan of a body not scanned yet, stored with its outcome; nothing when
+    // scanning is off or the actor has no engine.
+    void CheckBodyVirus();
+    // Soft-deletes the message, or the whole ticket when it holds no other live message.
+    void Delete();
+    // Sets or clears the agent's read flag on messageId, with its history row on the ticket of
+    // the row.
+    void UpdateReadFlag(int messageId, bool beenRead);
+
+    // Server parameters 41 (on) and 42 (month/day/year), read from the table: mail received
+    // before the end of that day counts as read by everybody.
+    static bool IsBeforeReadCutoff(CODBCConn& db, const std::optional<TIMESTAMP_STRUCT>& received);
+    // The ArcFilePath of an Archives row, "" when there is none.
+    static std::string ArchivePath(CODBCConn& db, int archiveId);
+    // The date of the latest answer to an inbound (or outbound) message.
+    static std::optional<TIMESTAMP_STRUCT> LatestAnswer(CODBCConn& db, int messageId, bool inbound);
+
+    // What Query found beside the row.
+    const std::optional<TIMESTAMP_STRUCT>& RepliedTo() const { return m_repliedTo; }
+    bool BeenRead() const { return m_beenRead; }
+    bool UseCutoff() const { return m_useCutoff; }
+    const std::vector<CAttachment>& Attachments() const { return m_attachments; }
+
+private:
+    CODBCConn& Db() const;
+
+    CActor& m_actor;
+    InboundMessageRow m_row;
+    std::optional<TIMESTAMP_STRUCT> m_repliedTo;
+    bool m_beenRead = false;
+    bool m_useCutoff = false;
+    std::vector<CAttachment> m_attachments;
+};
+
+}  // namespace domain
