@@ -64,7 +64,6 @@ RULES = [
         "except": [],
         "still": [
             "pages/framework/ListCache.h",
-            "pages/framework/Ticket.h",
             "pages/framework/XMLDataClassEngine.cpp",
             "pages/messages/Attachment.h",
             "pages/messages/Download.cpp",

@@ -16,6 +16,7 @@
 #include "db/Statement.h"
 #include "db/records/Records.h"
 #include "domain/ContactFns.h"
+#include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
@@ -23,7 +24,6 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -155,10 +155,7 @@ void CInboundMessage::LoadRow() {
 
 void CInboundMessage::Query() {
     LoadRow();
-    {
-        CTicket ticket(m_request, m_TicketID);
-        ticket.RequireRead(true);
-    }
+    domain::CTicket(Actor(), m_TicketID).RequireRead(true);
     CheckBodyVirus();
 
     NormalizeAddresses(m_EmailTo);
@@ -328,7 +325,7 @@ void CInboundMessage::Delete() {
         return;
     }
 
-    CTicket ticket(m_request, ticketId);
+    domain::CTicket ticket(Actor(), ticketId);
     ticket.RequireDelete(true);
     ticket.Lock(false);
     if (ticket.GetMessageCount(false) <= 1) {
@@ -368,8 +365,7 @@ int CInboundMessage::Run(PageEntry_t&) {
         m_InboundMessageID = messageId;
         LoadRow();
         if (m_TicketID > 0) {
-            CTicket ticket(m_request, m_TicketID);
-            ticket.RequireRead(true);
+            domain::CTicket(Actor(), m_TicketID).RequireRead(true);
         }
         if (!IsBeforeReadCutoff()) UpdateReadFlag(messageId, beenRead);
         complete = true;

@@ -15,13 +15,13 @@
 #include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "db/records/Records.h"
+#include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
-#include "pages/framework/Ticket.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.sql.h"
 #include "runtime/ISAPIData.h"
@@ -121,10 +121,7 @@ void COutboundMessage::Query() {
         FailId(__LINE__, "Outbound Message (%d) does not exist in the database",
                m_OutboundMessageID);
     static_cast<OutboundMessageRow&>(*this) = *row;
-    {
-        CTicket ticket(m_request, m_TicketID);
-        ticket.RequireRead(true);
-    }
+    { domain::CTicket(Actor(), m_TicketID).RequireRead(true); }
     if (m_IsDeleted == 1)
         m_Body = "Message Has Been Deleted";
     else if (m_ArchiveID != 0)
@@ -219,7 +216,7 @@ void COutboundMessage::Delete() {
     try {
         const Head head = ReadHead(false, "Outbound Message (%d) does not exist");
         const int agent = SessionAgentID();
-        CTicket ticket(m_request, head.ticketId);
+        domain::CTicket ticket(Actor(), head.ticketId);
         if (head.stateOrType == kOutboundNotQueued) {
             if (head.agentId != agent) RequireAccess(kObjectAgent, head.agentId, kAccessDelete);
         } else {
@@ -281,7 +278,7 @@ void COutboundMessage::Revoke() {
         RemoveQueueRows();
         AddTicketHistoryMsgRevoked(Db().StatementQuery(), head.ticketId, agent,
                                    m_OutboundMessageID);
-        CTicket ticket(m_request, head.ticketId);
+        domain::CTicket ticket(Actor(), head.ticketId);
         if (ticket.IsActivityEnabled(kActivityRevokedMessage))
             ticket.LogAgentActivity(agent, kActivityRevokedMessage, m_OutboundMessageID,
                                     head.ticketId, 1);
@@ -354,7 +351,7 @@ void COutboundMessage::DecideOrThrow(bool release) {
         AddTicketHistoryMsgReturned(q, head.ticketId, agent, id);
     const int activity = release ? kActivityReleasedMessage : kActivityReturnedMessage;
     {
-        CTicket ticket(m_request, head.ticketId);
+        domain::CTicket ticket(Actor(), head.ticketId);
         if (ticket.IsActivityEnabled(activity))
             ticket.LogAgentActivity(agent, activity, id, head.ticketId, 1);
     }

@@ -14,6 +14,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/TicketXML.h"
 #include "runtime/ISAPIData.h"
 
 using message_detail::LogTiming;
@@ -32,7 +33,7 @@ const CActionMap<CViewMsg> kActions{
 
 void LoadArchivedMessage(CODBCConn& db, CISAPIData* request, int archiveId, bool inbound,
                          CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
-                         CTicket& ticket, const char* source) {
+                         domain::CTicket& ticket, const char* source) {
     // The archive reader works on a statement of its own.
     CODBCQuery q(db);
     std::list<TAttachments> rows;
@@ -40,17 +41,19 @@ void LoadArchivedMessage(CODBCConn& db, CISAPIData* request, int archiveId, bool
     // The archive holds whole records: the one asked for is read and taken over.
     TInboundMessages inboundRow;
     TOutboundMessages outboundRow;
+    TTickets ticketRow;
     inboundRow.m_InboundMessageID = inboundMessage.m_InboundMessageID;
     outboundRow.m_OutboundMessageID = outboundMessage.m_OutboundMessageID;
-    const int rc =
-        inbound
-            ? LoadArchivedInboundMessage(q, archiveId, &inboundRow, &ticket, &rows, &archivePath)
-            : LoadArchivedOutboundMessage(q, archiveId, &outboundRow, &ticket, &rows, &archivePath);
+    const int rc = inbound ? LoadArchivedInboundMessage(q, archiveId, &inboundRow, &ticketRow,
+                                                        &rows, &archivePath)
+                           : LoadArchivedOutboundMessage(q, archiveId, &outboundRow, &ticketRow,
+                                                         &rows, &archivePath);
     if (rc != 0) {
         CORVString text;
         text.Format("Error %d reading archive: %s", rc, archivePath.c_str());
         throw CORVException(source, __LINE__, 1797, text, 0, "");
     }
+    ticket.SetFromArchive(ticketRow);
     if (inbound)
         inboundMessage.Assign(inboundRow);
     else
@@ -116,8 +119,7 @@ void CViewMsg::MarkRead() {
     if (m_beenRead != 0) {
         m_inbound.LoadRow();
         if (m_inbound.m_TicketID > 0) {
-            CTicket ticket(m_request, m_inbound.m_TicketID);
-            ticket.RequireRead(true);
+            domain::CTicket(Actor(), m_inbound.m_TicketID).RequireRead(true);
         }
         m_inbound.UpdateReadFlag(m_inbound.m_InboundMessageID, 1);
     }
@@ -150,8 +152,8 @@ void CViewMsg::ViewMsg() {
             m_outbound.Query();
         LogTiming("CViewMsg::ViewMsg - Query Message", begin);
         begin = TickCount();
-        m_ticket.m_TicketID = m_isInbound ? m_inbound.m_TicketID : m_outbound.m_TicketID;
-        if (m_ticket.m_TicketID > 0) m_ticket.Query();
+        m_ticket.SetId(m_isInbound ? m_inbound.m_TicketID : m_outbound.m_TicketID);
+        if (m_ticket.Id() > 0) m_ticket.Query();
         LogTiming("CViewMsg::ViewMsg - Query Ticket", begin);
     }
     std::string& subject = m_isInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
@@ -169,7 +171,7 @@ void CViewMsg::GenerateXML() {
     doc.SetAttribute(el, "tsresult", m_tsResult);
     LogTiming("CViewMsg::GenerateXML - Generate Message XML", begin);
     begin = TickCount();
-    m_ticket.GenerateXML();
+    AddTicketElement(*this, doc, m_ticket);
     LogTiming("CViewMsg::GenerateXML - Generate Ticket XML", begin);
     int view = 0;
     if (m_request->GetURLInt("TicketBoxView", view, true))

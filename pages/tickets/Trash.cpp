@@ -11,6 +11,7 @@
 #include "db/Statement.h"
 #include "domain/ContactFns.h"
 #include "domain/PurgeFns.h"
+#include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -19,7 +20,6 @@
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/Ticket.h"
 #include "pages/tickets/Trash.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -200,10 +200,11 @@ void CTrash::RestoreSelected(const std::string& text) {
     CODBCQuery& query = Db().StatementQuery();
     const int agent = SessionAgentID();
     for (int id : restoredTickets) {
-        CTicket ticket(m_request, id);
+        domain::CTicket ticket(Actor(), id);
         ticket.Query();
-        AddTicketHistoryRestored(query, id, agent, ticket.m_TicketStateID, ticket.m_TicketBoxID,
-                                 ticket.m_OwnerID, ticket.m_PriorityID, ticket.m_TicketCategoryID);
+        const domain::TicketRow& row = ticket.Row();
+        AddTicketHistoryRestored(query, id, agent, row.state, row.box, row.owner, row.priority,
+                                 row.category);
         if (ticket.IsActivityEnabled(kActivityRestoredTicket))
             ticket.LogAgentActivity(agent, kActivityRestoredTicket, id, 0, 0);
     }
