@@ -8,11 +8,9 @@
 #include <string>
 
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
 #include "domain/Ticket.h"
-#include "domain/TicketHistoryFns.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
@@ -226,26 +224,8 @@ void CTicketSearch::UnlockTickets() {
 void CTicketSearch::RestoreTickets() {
     std::string selected;
     m_request->GetXMLFormString("selectId", selected, false);
-    for (int id : ParseFormIdList(selected, "selectId")) {
-        domain::CTicket ticket(Actor(), id);
-        ticket.Query();
-        // Only the trash has anything to bring back: a live ticket would lose its edit lock and
-        // an unsaved one would turn live behind its author's composer.
-        if (ticket.Row().deleted != kTicketInTrash) continue;
-        // Bringing a ticket back out of the trash undoes a delete: it needs the delete level.
-        ticket.RequireDelete(false);
-        {
-            CDbTransaction transaction(Db());
-            for (const auto& restore : kRestore) restore.Run(Db(), id);
-            const domain::TicketRow& row = ticket.Row();
-            AddTicketHistoryRestored(Db().StatementQuery(), id, SessionAgentID(), row.state,
-                                     row.box, row.owner, row.priority, row.category);
-            transaction.Commit();
-        }
-        if (ticket.IsSwitchOn(domain::CTicket::kSwitchAgentActivity) &&
-            ticket.IsSwitchOn(domain::CTicket::kSwitchTicketRestore))
-            ticket.LogAgentActivity(SessionAgentID(), kActivityRestoredTicket, id, 0, 0);
-    }
+    // Only the trash has anything to bring back; the others are passed over.
+    for (int id : ParseFormIdList(selected, "selectId")) domain::CTicket(Actor(), id).Restore();
 }
 
 void CTicketSearch::ShowForm() {

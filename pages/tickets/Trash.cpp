@@ -12,7 +12,6 @@
 #include "domain/ContactFns.h"
 #include "domain/PurgeFns.h"
 #include "domain/Ticket.h"
-#include "domain/TicketHistoryFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -72,14 +71,6 @@ std::vector<int> TrashedOf(CODBCConn& db, int kind, const std::vector<int>& batc
         tickets->push_back(row.ticket);
     }
     return trashed;
-}
-
-void RestoreTickets(CODBCConn& db, int kind, const std::vector<int>& batch,
-                    std::vector<int>& restored) {
-    const std::vector<int> trashed = TrashedOf(db, kind, batch, nullptr);
-    if (trashed.empty()) return;
-    for (const auto& restore : kRestoreTickets) restore.Run(db, IdSlots(trashed), trashed);
-    restored.insert(restored.end(), trashed.begin(), trashed.end());
 }
 
 void RestoreMessages(CODBCConn& db, int kind, const std::vector<int>& batch, bool inbound) {
@@ -175,11 +166,14 @@ int CTrash::Run(PageEntry_t&) {
 
 void CTrash::RestoreSelected(const std::string& text) {
     CORVString ids(text.c_str());
-    std::vector<int> batch, restoredTickets;
+    std::vector<int> batch;
     while (NextIdBatch(ids, batch)) {
         switch (m_kind) {
             case kTickets:
-                RestoreTickets(Db(), m_kind, batch, restoredTickets);
+                // Each comes back with its trashed messages, and with its history and activity
+                // rows.
+                for (int id : TrashedOf(Db(), m_kind, batch, nullptr))
+                    domain::CTicket(Actor(), id).Restore();
                 break;
             case kInbound:
                 RestoreMessages(Db(), m_kind, batch, true);
@@ -195,18 +189,6 @@ void CTrash::RestoreSelected(const std::string& text) {
                 if (!trashed.empty()) kRestoreOfKind.Run(Db(), KindSlots(m_kind, trashed), trashed);
             }
         }
-    }
-    if (m_kind != kTickets) return;
-    CODBCQuery& query = Db().StatementQuery();
-    const int agent = SessionAgentID();
-    for (int id : restoredTickets) {
-        domain::CTicket ticket(Actor(), id);
-        ticket.Query();
-        const domain::TicketRow& row = ticket.Row();
-        AddTicketHistoryRestored(query, id, agent, row.state, row.box, row.owner, row.priority,
-                                 row.category);
-        if (ticket.IsActivityEnabled(kActivityRestoredTicket))
-            ticket.LogAgentActivity(agent, kActivityRestoredTicket, id, 0, 0);
     }
 }
 
