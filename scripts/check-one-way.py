@@ -77,8 +77,6 @@ RULES = [
             "pages/routing/AutomationRulePage.cpp",
             "pages/routing/RoutingRules.h",
             "pages/routing/WmAlerts.h",
-            "pages/tickets/ChangeTicket.cpp",
-            "pages/tickets/TicketNotes.h",
         ],
     },
 ]

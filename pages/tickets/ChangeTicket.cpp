@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
@@ -33,6 +34,15 @@ void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move,
         slots.Placeholders("ids", batch.size());
         move.Run(db, slots, ticket, batch);
     }
+}
+
+// The message row again, in the destination ticket; the copy's id.
+template <class MessageRow>
+int32_t CopyRow(CODBCConn& db, int32_t messageId, int32_t destinationTicketId) {
+    std::optional<MessageRow> message = MessageRow::ById(db, messageId);
+    if (!message) ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
+    message->TicketID = destinationTicketId;
+    return MessageRow::Insert(db, *message);
 }
 
 }  // namespace
@@ -169,23 +179,9 @@ void CChangeTicket::MoveThread() {
 void CChangeTicket::CopyMessage() {
     CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
-    // The message row again, in the destination ticket.
-    const auto copyRow = [&](auto& message) {
-        if (message.Query(q) != 0)
-            ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
-        message.m_TicketID = m_destTicketId;
-        return message.Insert(q);
-    };
-    int32_t copyId = 0;
-    if (m_inbound) {
-        TInboundMessages message;
-        message.m_InboundMessageID = m_messageId;
-        copyId = copyRow(message);
-    } else {
-        TOutboundMessages message;
-        message.m_OutboundMessageID = m_messageId;
-        copyId = copyRow(message);
-    }
+    const int32_t copyId = m_inbound
+                               ? CopyRow<InboundMessagesRow>(Db(), m_messageId, m_destTicketId)
+                               : CopyRow<OutboundMessagesRow>(Db(), m_messageId, m_destTicketId);
     // The copy shares the original's attachment rows and files.
     (m_inbound ? kShareInboundAttachments : kShareOutboundAttachments)
         .Run(Db(), copyId, m_messageId);

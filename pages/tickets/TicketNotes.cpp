@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
-#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
@@ -112,11 +111,6 @@ bool CTicketNotes::IsBeforeReadCutoff(CODBCConn& db,
     TIMESTAMP_STRUCT cutoff{};
     if (!created || !ParseCutoff(*date, cutoff)) return false;
     return Ordered(cutoff) > Ordered(*created);
-}
-
-bool CTicketNotes::IsBeforeReadCutoff(CODBCQuery& query, const TIMESTAMP_STRUCT& created,
-                                      SQLLEN createdLen) {
-    return IsBeforeReadCutoff(*query.GetConnection(), Nullable(created, createdLen));
 }
 
 bool CTicketNotes::IsBeforeReadCutoff() {
