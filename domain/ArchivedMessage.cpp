@@ -8,6 +8,7 @@
 #include "db/ODBCQuery.h"
 #include "db/RecordValue.h"
 #include "db/records/Records.h"
+#include "domain/Ticket.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 
@@ -91,23 +92,25 @@ domain::AttachmentRow RowOf(const TAttachments& a) {
 namespace domain {
 
 ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, int messageId,
-                                    TTickets* ticket) {
+                                    CTicket& ticket) {
     // The archive reader works on a statement of its own.
     CODBCQuery q(db);
     std::list<TAttachments> rows;
     std::string archivePath;
     TInboundMessages inboundRow;
     TOutboundMessages outboundRow;
+    TTickets ticketRow;
     inboundRow.m_InboundMessageID = outboundRow.m_OutboundMessageID = messageId;
-    const int rc =
-        inbound
-            ? LoadArchivedInboundMessage(q, archiveId, &inboundRow, ticket, &rows, &archivePath)
-            : LoadArchivedOutboundMessage(q, archiveId, &outboundRow, ticket, &rows, &archivePath);
+    const int rc = inbound ? LoadArchivedInboundMessage(q, archiveId, &inboundRow, &ticketRow,
+                                                        &rows, &archivePath)
+                           : LoadArchivedOutboundMessage(q, archiveId, &outboundRow, &ticketRow,
+                                                         &rows, &archivePath);
     if (rc != 0) {
         CORVString text;
         text.Format("Error %d reading archive: %s", rc, archivePath.c_str());
         ORV_THROW(kErrArchive, text, 0, "");
     }
+    ticket.SetFromArchive(ticketRow);
     ArchivedMessage found;
     if (inbound)
         found.inbound = RowOf(inboundRow);

@@ -9,9 +9,10 @@
 #include "domain/OutboundMessage.h"
 
 class CODBCConn;
-struct TTickets;
 
 namespace domain {
+
+class CTicket;
 
 struct ArchivedMessage {
     // The one asked for; the other stays as constructed.
@@ -22,8 +23,8 @@ struct ArchivedMessage {
 };
 
 // Reads the inbound (or outbound) message messageId out of archive archiveId, its ticket into
-// ticket; 1797 when the archive cannot be read.
+// ticket (which then holds the archived row); 1797 when the archive cannot be read.
 ArchivedMessage ReadArchivedMessage(CODBCConn& db, int archiveId, bool inbound, int messageId,
-                                    TTickets* ticket);
+                                    CTicket& ticket);
 
 }  // namespace domain

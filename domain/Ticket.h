@@ -18,6 +18,7 @@
 class CActor;
 class CODBCConn;
 class CORVException;
+struct TTickets;
 
 // Tickets.TicketStateID.
 enum : int {
@@ -127,6 +128,8 @@ public:
     TicketRow& Row() { return m_row; }
     const TicketRow& Row() const { return m_row; }
     CActor& Actor() const { return m_actor; }
+    // The ticket as an archive keeps it (the archive reader's record): its id and row.
+    void SetFromArchive(const TTickets& record);
     // The row as stored now, read without access checks and without changing Row(); none when
     // there is none.
     std::optional<TicketRow> ReadRow();

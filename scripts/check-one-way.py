@@ -51,9 +51,6 @@ RULES = [
         "except": [],
         "still": [
             "pages/framework/ListCache.h",
-            "pages/framework/Ticket.h",
-            "pages/tickets/ChangeTicket.cpp",
-            "pages/tickets/TicketNotes.h",
         ],
     },
 ]

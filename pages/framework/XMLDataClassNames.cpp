@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "db/ODBCConn.h"
+#include "domain/Ticket.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/framework/XMLDataClassNames.sql.h"
 #include "runtime/ISAPIData.h"

@@ -16,12 +16,12 @@
 #include "archive/ArchivedMessages.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Ticket.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "pages/messages/Download.sql.h"
 #include "runtime/ISAPIData.h"
@@ -194,8 +194,7 @@ void CDownload::RequireAnyTicketRead(const std::vector<int32_t>& tickets, bool a
         if (t <= 0) return;  // a message of no ticket is readable by every agent
     for (size_t i = 0; i < tickets.size(); ++i) {
         try {
-            CTicket owner(m_request, tickets[i]);
-            owner.RequireRead(true);
+            domain::CTicket(Actor(), tickets[i]).RequireRead(true);
             return;
         } catch (const CORVException&) {
             if (i + 1 == tickets.size()) throw;

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "domain/Ticket.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
 
 namespace message_detail {
@@ -186,8 +186,7 @@ int CInboundMessage::Run(PageEntry_t&) {
         m_InboundMessageID = messageId;
         LoadRow();
         if (m_TicketID > 0) {
-            CTicket ticket(m_request, m_TicketID);
-            ticket.RequireRead(true);
+            domain::CTicket(Actor(), m_TicketID).RequireRead(true);
         }
         if (!IsBeforeReadCutoff()) UpdateReadFlag(messageId, beenRead);
         complete = true;

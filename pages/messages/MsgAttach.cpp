@@ -14,12 +14,12 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AttachmentLinks.h"
+#include "domain/Ticket.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
-#include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "pages/messages/MsgAttach.sql.h"
 #include "runtime/ISAPIData.h"
@@ -92,7 +92,7 @@ void CUploadFrame::RequireTicketLevel(TicketOf owner, int id, unsigned char leve
     const std::optional<int32_t> ticketId =
         kTicketOf[static_cast<int>(owner)].One(Db(), id).value_or(std::nullopt);
     if (!ticketId) ThrowNoOwner();
-    CTicket ticket(m_request, *ticketId);
+    domain::CTicket ticket(Actor(), *ticketId);
     if (level >= kEdit)
         ticket.RequireEdit(true);
     else

@@ -24,6 +24,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/framework/TicketXML.h"
 #include "pages/messages/MsgComp.sql.h"
 #include "pages/messages/MsgCompFront.h"
 #include "pages/messages/MsgCompLists.h"
@@ -48,7 +49,7 @@ const CKeyMap<OpenKind> kOpenKinds{
 }  // namespace
 
 CMsgComp::CMsgComp(CISAPIData* request)
-    : CXMLDataClass(request), m_ticket(request, 0), m_inbound(request), m_outbound(request) {
+    : CXMLDataClass(request), m_ticket(Actor(), 0), m_inbound(request), m_outbound(request) {
     m_ticket.SetKeepLock(true);
 }
 
@@ -73,16 +74,16 @@ int CMsgComp::Run(PageEntry_t&) {
     }
 
     ReadForm();
-    m_ticket.m_TicketID = m_form.ticketId;
+    m_ticket.SetId(m_form.ticketId);
     m_ticket.Lock(true);
     // The refresh rule compares the choices with the ticket as stored before this save.
     if (!m_newTicket) m_ticket.Query();
     CMsgCompFront front(*this, *m_request);
     CComposer composer(Actor(), &front);
     const ComposeSource source{m_action, m_sourceId, m_sourceInbound};
-    const bool refresh = composer.RefreshesView(
-        m_form, source, m_newTicket,
-        {m_ticket.m_OwnerID, m_ticket.m_TicketStateID, m_ticket.m_TicketBoxID});
+    const bool refresh =
+        composer.RefreshesView(m_form, source, m_newTicket,
+                               {m_ticket.Row().owner, m_ticket.Row().state, m_ticket.Row().box});
     const CComposer::Saved saved = composer.Save(m_form, source, m_newTicket);
     // The composer tells the agent where the message went.
     if (saved.queued) CXMLChild(PageDoc(), "Queued").Attr("Approval", saved.approval ? 1 : 0);
@@ -101,7 +102,7 @@ void CMsgComp::Open() {
     } else {
         int ticketId = 0;
         if (r.GetURLInt("TICKETID", ticketId, true)) {
-            m_ticket.m_TicketID = ticketId;
+            m_ticket.SetId(ticketId);
             m_ticket.Query();
             m_ticket.Lock(true);
         } else {
@@ -111,7 +112,7 @@ void CMsgComp::Open() {
     }
     if (m_action != kSendDraft) {
         COutboundMessage fresh(m_request);
-        const int newId = fresh.InsertUnsaved(m_ticket.m_TicketID);
+        const int newId = fresh.InsertUnsaved(m_ticket.Id());
         m_sourceInboundId = m_inbound.m_InboundMessageID;
         if (m_sourceInbound && m_sourceId != 0)
             m_inbound.m_InboundMessageID = newId;
@@ -171,7 +172,7 @@ void CMsgComp::LoadSource() {
         m_inbound.m_PriorityID = 3;
         m_outbound.m_PriorityID = 3;
     }
-    m_ticket.m_TicketID = m_sourceInbound ? m_inbound.m_TicketID : m_outbound.m_TicketID;
+    m_ticket.SetId(m_sourceInbound ? m_inbound.m_TicketID : m_outbound.m_TicketID);
     m_ticket.Query();
 }
 
@@ -255,7 +256,7 @@ void CMsgComp::WriteContactTo(int contactId) {
 
 void CMsgComp::WriteTicketContactsTo() {
     std::string to;
-    for (const std::string& address : kTicketContactAddresses.All(Db(), m_ticket.m_TicketID)) {
+    for (const std::string& address : kTicketContactAddresses.All(Db(), m_ticket.Id())) {
         if (address.empty()) continue;
         const std::string piece = to.empty() ? address : "; " + address;
         if (to.size() + piece.size() > 254) break;
@@ -277,25 +278,25 @@ void CMsgComp::GenerateXML() {
                 if (r.GetURLInt("ContactID", contactId, true)) WriteContactTo(contactId);
             } else {
                 WriteTicketContactsTo();
-                CXMLChild(doc, "Subject").Text(m_ticket.m_Subject, true);
+                CXMLChild(doc, "Subject").Text(m_ticket.Row().subject, true);
             }
         }
         if (m_newTicket)
             CXMLChild(doc, "Ticket")
-                .Attr("ID", m_ticket.m_TicketID)
-                .Attr("TicketCategoryID", m_ticket.m_TicketCategoryID)
+                .Attr("ID", m_ticket.Id())
+                .Attr("TicketCategoryID", m_ticket.Row().category)
                 .Attr("PriorityID", 3)
                 .Attr("NewTicket", 1);
         else
-            m_ticket.GenerateXML();
+            AddTicketElement(*this, doc, m_ticket);
     } else {
         const int message = m_sourceInbound ? m_inbound.GenerateXML(true, 0, true)
                                             : m_outbound.GenerateXML(true, 0, true);
         WriteMessageAction(message);
-        m_ticket.GenerateXML();
+        AddTicketElement(*this, doc, m_ticket);
     }
 
-    int box = m_ticket.m_TicketBoxID, category = m_ticket.m_TicketCategoryID, urlValue = 0;
+    int box = m_ticket.Row().box, category = m_ticket.Row().category, urlValue = 0;
     if (box < 2 && r.GetURLInt("TicketBoxID", urlValue, true) && urlValue != 0) box = urlValue;
     if (category == 0 && r.GetURLInt("TicketCategoryID", urlValue, true)) category = urlValue;
 
@@ -303,18 +304,18 @@ void CMsgComp::GenerateXML() {
     const int signature = m_action == kSendAgain || m_action == kSendDraft
                               ? m_outbound.m_SignatureID
                               : lists.DefaultSignature(box, category);
-    m_ticket.m_TicketBoxID = box;
-    m_ticket.m_TicketCategoryID = category;
+    m_ticket.Row().box = box;
+    m_ticket.Row().category = category;
 
-    lists.WriteStdResponses(box, category, m_ticket.m_TicketID, m_sourceInbound ? m_sourceId : 0);
+    lists.WriteStdResponses(box, category, m_ticket.Id(), m_sourceInbound ? m_sourceId : 0);
     ListTicketPriorities();
     ListSignatures(SessionAgentID(), doc, true, false, signature);
     ListAccessibleTicketBoxNames(3, doc, box);
     ListAccessibleDefaultEmailAddressNames(3, doc, 0);
     ListAllAgentNames();
-    ListSettableTicketStates(m_ticket.m_TicketStateID);
+    ListSettableTicketStates(m_ticket.Row().state);
     CXMLChild(doc, "Upload").Attr("ID", CUploadProgress::Instance().NewUploadID());
-    lists.WriteScriptData(signature, !m_newTicket, m_ticket.m_TicketID);
+    lists.WriteScriptData(signature, !m_newTicket, m_ticket.Id());
     ListAllTicketCategories(doc);
     if (r.m_agentSession && r.m_agentSession->UseAutoFill) lists.WriteContacts();
 }

@@ -8,7 +8,7 @@
 
 #include "domain/Composer.h"
 #include "domain/ContactFns.h"
-#include "pages/framework/Ticket.h"
+#include "domain/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
@@ -40,7 +40,7 @@ public:
     void ReleaseTicketLock();
 
 private:
-    CTicket m_ticket;
+    domain::CTicket m_ticket;
     CInboundMessage m_inbound;
     COutboundMessage m_outbound;
 

@@ -14,6 +14,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AttachmentLinks.h"
+#include "domain/Ticket.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
@@ -24,7 +25,6 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/Ticket.h"
 #include "pages/messages/Signatures.h"
 #include "pages/messages/StdResponse.sql.h"
 #include "runtime/ISAPIData.h"
@@ -476,7 +476,7 @@ void CStdResponse::RequireMessageEdit(int messageId) {
         message.Format("Invalid OutboundMessageID (%d)", messageId);
         ORV_THROW(kErrInvalid, message, 1, "");
     }
-    CTicket(m_request, ticket->value_or(0)).RequireEdit(true);
+    domain::CTicket(Actor(), ticket->value_or(0)).RequireEdit(true);
 }
 
 void CStdResponse::InsertResponse(int messageId) {

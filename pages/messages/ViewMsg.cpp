@@ -11,6 +11,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/TicketXML.h"
 #include "runtime/ISAPIData.h"
 
 using message_detail::LogTiming;
@@ -29,11 +30,11 @@ const CActionMap<CViewMsg> kActions{
 
 void LoadArchivedMessage(CODBCConn& db, CISAPIData* request, int archiveId, bool inbound,
                          CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
-                         CTicket& ticket) {
+                         domain::CTicket& ticket) {
     const int messageId =
         inbound ? inboundMessage.m_InboundMessageID : outboundMessage.m_OutboundMessageID;
     const domain::ArchivedMessage archived =
-        domain::ReadArchivedMessage(db, archiveId, inbound, messageId, &ticket);
+        domain::ReadArchivedMessage(db, archiveId, inbound, messageId, ticket);
     if (inbound)
         static_cast<InboundMessageRow&>(inboundMessage) = archived.inbound;
     else
@@ -95,8 +96,7 @@ void CViewMsg::MarkRead() {
     if (m_beenRead != 0) {
         m_inbound.LoadRow();
         if (m_inbound.m_TicketID > 0) {
-            CTicket ticket(m_request, m_inbound.m_TicketID);
-            ticket.RequireRead(true);
+            domain::CTicket(Actor(), m_inbound.m_TicketID).RequireRead(true);
         }
         m_inbound.UpdateReadFlag(m_inbound.m_InboundMessageID, 1);
     }
@@ -129,8 +129,8 @@ void CViewMsg::ViewMsg() {
             m_outbound.Query();
         LogTiming("CViewMsg::ViewMsg - Query Message", begin);
         begin = TickCount();
-        m_ticket.m_TicketID = m_isInbound ? m_inbound.m_TicketID : m_outbound.m_TicketID;
-        if (m_ticket.m_TicketID > 0) m_ticket.Query();
+        m_ticket.SetId(m_isInbound ? m_inbound.m_TicketID : m_outbound.m_TicketID);
+        if (m_ticket.Id() > 0) m_ticket.Query();
         LogTiming("CViewMsg::ViewMsg - Query Ticket", begin);
     }
     std::string& subject = m_isInbound ? m_inbound.m_Subject : m_outbound.m_Subject;
@@ -148,7 +148,7 @@ void CViewMsg::GenerateXML() {
     doc.SetAttribute(el, "tsresult", m_tsResult);
     LogTiming("CViewMsg::GenerateXML - Generate Message XML", begin);
     begin = TickCount();
-    m_ticket.GenerateXML();
+    AddTicketElement(*this, doc, m_ticket);
     LogTiming("CViewMsg::GenerateXML - Generate Ticket XML", begin);
     int view = 0;
     if (m_request->GetURLInt("TicketBoxView", view, true))

@@ -3,7 +3,7 @@
 // reading it (delete, release, return, flag as read).
 #pragma once
 
-#include "pages/framework/Ticket.h"
+#include "domain/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
@@ -27,8 +27,8 @@ public:
 private:
     void WriteRefresh();
 
-    // The request is the base's, set before these are made.
-    CTicket m_ticket{m_request, 0};
+    // The request and the acting agent are the base's, set before these are made.
+    domain::CTicket m_ticket{Actor(), 0};
     CInboundMessage m_inbound{m_request};
     COutboundMessage m_outbound{m_request};
     bool m_isInbound = false;
@@ -42,4 +42,4 @@ private:
 // archive cannot be read.
 void LoadArchivedMessage(CODBCConn& db, CISAPIData* request, int archiveId, bool inbound,
                          CInboundMessage& inboundMessage, COutboundMessage& outboundMessage,
-                         CTicket& ticket);
+                         domain::CTicket& ticket);

@@ -12,6 +12,7 @@
 #include "db/Statement.h"
 #include "domain/Contact.h"
 #include "domain/ContactFns.h"
+#include "domain/Ticket.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
@@ -21,7 +22,6 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/Ticket.h"
 #include "pages/people/ContactHistory.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -150,14 +150,14 @@ void CContactHistory::CountUnread(int ticketId, int& unreadMessages, int& unread
 
 // The lists come from the ticket list's check boxes: a damaged one is refused whole.
 void CContactHistory::DeleteTickets(const std::string& ids) {
-    for (int id : ParseFormIdList(ids, "selectId")) CTicket(m_request, id).Delete(true);
+    for (int id : ParseFormIdList(ids, "selectId")) domain::CTicket(Actor(), id).Delete(true);
 }
 
 void CContactHistory::TakeOwnership(const std::string& ids) {
     for (int id : ParseFormIdList(ids, "selectId"))
-        CTicket(m_request, id).Reassign(SessionAgentID());
+        domain::CTicket(Actor(), id).Reassign(SessionAgentID());
 }
 
 void CContactHistory::EscalateTickets(const std::string& ids) {
-    for (int id : ParseFormIdList(ids, "selectId")) CTicket(m_request, id).Escalate();
+    for (int id : ParseFormIdList(ids, "selectId")) domain::CTicket(Actor(), id).Escalate();
 }

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
@@ -35,9 +36,18 @@ void MoveInBatches(CODBCConn& db, const CStatement<void(int32_t, IdSpan)>& move,
     }
 }
 
+// The message row again, in the destination ticket; the copy's id.
+template <class MessageRow>
+int32_t CopyRow(CODBCConn& db, int32_t messageId, int32_t destinationTicketId) {
+    std::optional<MessageRow> message = MessageRow::ById(db, messageId);
+    if (!message) ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
+    message->TicketID = destinationTicketId;
+    return MessageRow::Insert(db, *message);
+}
+
 }  // namespace
 
-CChangeTicket::CChangeTicket(CISAPIData* request) : CXMLDataClass(request), m_source(request, 0) {}
+CChangeTicket::CChangeTicket(CISAPIData* request) : CXMLDataClass(request), m_source(Actor(), 0) {}
 
 void CChangeTicket::SetMessage(int messageId, bool inbound) {
     m_messageId = messageId;
@@ -88,13 +98,13 @@ void CChangeTicket::ShowDialog() {
         // The subjects name the tickets in the dialog; tickets the agent may not read stay
         // numbers.
         for (int id : ParseFormIdList(tickets, "ticketID")) {
-            CTicket ticket(m_request, id);
+            domain::CTicket ticket(Actor(), id);
             try {
                 ticket.Query();
             } catch (const CORVException&) {
                 continue;
             }
-            CXMLChild(doc, "Ticket").Attr("ID", id).Attr("Subject", ticket.m_Subject);
+            CXMLChild(doc, "Ticket").Attr("ID", id).Attr("Subject", ticket.Row().subject);
         }
         return;
     }
@@ -104,7 +114,7 @@ void CChangeTicket::ShowDialog() {
     CollectThread();
     const int live = m_source.GetMessageCount(true);
     CXMLChild(doc, "Thread")
-        .Attr("TicketID", m_source.m_TicketID)
+        .Attr("TicketID", m_source.Id())
         .Attr("Count", static_cast<int>(m_thread.size()));
     // Moving every message would leave an empty ticket behind: no new ticket for it then.
     if (static_cast<int>(m_thread.size()) == live)
@@ -117,13 +127,13 @@ int CChangeTicket::FindSourceTicket() {
                                                 .One(Db(), m_messageId)
                                                 .value_or(std::nullopt);
     if (!ticketId) ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
-    m_source.m_TicketID = *ticketId;
+    m_source.SetId(*ticketId);
     return *ticketId;
 }
 
 void CChangeTicket::CollectThread() {
     std::multimap<MessageKey, MessageKey> replies;
-    for (const ThreadRow& r : kThread.All(Db(), m_source.m_TicketID, m_source.m_TicketID))
+    for (const ThreadRow& r : kThread.All(Db(), m_source.Id(), m_source.Id()))
         replies.emplace(MessageKey{r.replyTo, r.replyInbound != 0},
                         MessageKey{r.id, r.inbound != 0});
 
@@ -146,7 +156,7 @@ void CChangeTicket::CollectThread() {
 void CChangeTicket::MoveThread() {
     CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
-    const int source = m_source.m_TicketID;
+    const int source = m_source.Id();
     std::vector<int32_t> inbound, outbound;
     for (const MessageKey& key : m_thread) (key.inbound ? inbound : outbound).push_back(key.id);
 
@@ -169,23 +179,9 @@ void CChangeTicket::MoveThread() {
 void CChangeTicket::CopyMessage() {
     CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
-    // The message row again, in the destination ticket.
-    const auto copyRow = [&](auto& message) {
-        if (message.Query(q) != 0)
-            ORV_THROW(kTicketFailure, "The source message no longer exists", 1, "");
-        message.m_TicketID = m_destTicketId;
-        return message.Insert(q);
-    };
-    int32_t copyId = 0;
-    if (m_inbound) {
-        TInboundMessages message;
-        message.m_InboundMessageID = m_messageId;
-        copyId = copyRow(message);
-    } else {
-        TOutboundMessages message;
-        message.m_OutboundMessageID = m_messageId;
-        copyId = copyRow(message);
-    }
+    const int32_t copyId = m_inbound
+                               ? CopyRow<InboundMessagesRow>(Db(), m_messageId, m_destTicketId)
+                               : CopyRow<OutboundMessagesRow>(Db(), m_messageId, m_destTicketId);
     // The copy shares the original's attachment rows and files.
     (m_inbound ? kShareInboundAttachments : kShareOutboundAttachments)
         .Run(Db(), copyId, m_messageId);
@@ -195,9 +191,8 @@ void CChangeTicket::CopyMessage() {
         AddTicketHistoryOutboundMsgAdded(q, m_destTicketId, agent, copyId);
 
     if (m_source.IsActivityEnabled(kActivityCopiedMessage))
-        m_source.LogAgentActivity(agent, kActivityCopiedMessage, m_messageId, m_source.m_TicketID,
-                                  copyId, m_inbound ? "1" : "0",
-                                  std::to_string(m_destTicketId).c_str());
+        m_source.LogAgentActivity(agent, kActivityCopiedMessage, m_messageId, m_source.Id(), copyId,
+                                  m_inbound ? "1" : "0", std::to_string(m_destTicketId).c_str());
 }
 
 void CChangeTicket::Move() {
@@ -210,8 +205,7 @@ void CChangeTicket::Move() {
     FindSourceTicket();
     m_source.RequireDelete(true);
     m_source.Lock(false);
-    CTicket destination(m_request, m_destTicketId);
-    destination.RequireEdit(true);
+    domain::CTicket(Actor(), m_destTicketId).RequireEdit(true);
 
     CollectThread();
     MoveThread();
@@ -242,18 +236,16 @@ void CChangeTicket::Merge() {
     int view = 0;
     m_request->GetURLInt("ChangeTicketBoxView", view, false);
 
-    CTicket target(m_request, destination);
-    target.RequireEdit(true);
+    domain::CTicket(Actor(), destination).RequireEdit(true);
     // A merged ticket leaves the lists as a deleted one does: it takes the right to delete it.
     // Every right is checked before the first merge, so a refusal changes nothing.
     for (int id : ids) {
         if (id == destination) continue;
-        CTicket ticket(m_request, id);
-        ticket.RequireDelete(true);
+        domain::CTicket(Actor(), id).RequireDelete(true);
     }
     for (int id : ids) {
         if (id == destination) continue;
-        CTicket ticket(m_request, id);
+        domain::CTicket ticket(Actor(), id);
         if (!ticket.Merge(destination, true))
             ORV_THROW(kMergeFailure, "Ticket Merge operation failed with unknown error!", 1, "");
     }

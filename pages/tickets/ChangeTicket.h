@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "pages/framework/Ticket.h"
+#include "domain/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CChangeTicket : public CXMLDataClass {
@@ -48,7 +48,7 @@ private:
     std::string ReadText(const char* name);
     void ReadMessageParameters();
 
-    CTicket m_source;
+    domain::CTicket m_source;
     int m_messageId = 0;
     bool m_inbound = false;
     int m_destTicketId = 0;

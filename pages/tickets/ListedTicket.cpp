@@ -3,12 +3,13 @@
 #include <cstdarg>
 #include <vector>
 
+#include "domain/Actor.h"
+#include "domain/Ticket.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/ISAPIData.h"
 
@@ -61,17 +62,17 @@ void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes) {
     doc.SetAttribute(item, "unreadnotecount", notes);
 }
 
-void ChangeSelectedTickets(CISAPIData* request, SelectedChange change, int agentID) {
+void ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange change) {
     std::string text;
     request->GetXMLFormString("selectId", text, false);
     for (int id : ParseFormIdList(text, "selectId")) {
-        CTicket ticket(request, id);
+        domain::CTicket ticket(actor, id);
         switch (change) {
             case SelectedChange::Delete:
                 ticket.Delete(true);
                 break;
             case SelectedChange::TakeOwnership:
-                ticket.Reassign(agentID);
+                ticket.Reassign(actor.AgentId());
                 break;
             case SelectedChange::Escalate:
                 ticket.Escalate();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class CActor;
 class CISAPIData;
 class CXMLDataClass;
 class CXMLDocument;
@@ -27,10 +28,10 @@ void AddListedState(CXMLDataClass& page, CXMLDocument& doc, int item, int state,
 // The unread attributes of the current item.
 void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes);
 
-// The tickets selected in the posted form ("selectId", a strict id list), changed one by one;
-// agentID takes them over.
+// The tickets selected in the posted form ("selectId", a strict id list), changed one by one by
+// the actor; taking them over makes him their owner.
 enum class SelectedChange { Delete, TakeOwnership, Escalate, Unlock };
-void ChangeSelectedTickets(CISAPIData* request, SelectedChange change, int agentID);
+void ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange change);
 
 // The timing lines of the ticket pages in the debug log.
 void ListLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

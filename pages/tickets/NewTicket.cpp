@@ -8,7 +8,6 @@
 #include <tuple>
 
 #include "db/ODBCQuery.h"
-#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "domain/Contact.h"
 #include "domain/ContactFns.h"
@@ -37,18 +36,15 @@ namespace {
     ORV_THROW(kErrContact, CORVString(241u), 1, "");
 }
 
+// Tickets.Subject holds 255 bytes.
+constexpr size_t kSubjectBytes = 255;
+
 // Characters, not bytes, count for the length limits of names and addresses.
 size_t Utf8Length(const std::string& text) {
     size_t n = 0;
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
-}
-
-// A note's date nobody set is stored as NULL, not as a date out of range.
-std::optional<TIMESTAMP_STRUCT> NoteDate(const TIMESTAMP_STRUCT& at) {
-    if (at.year == 0 && at.month == 0 && at.day == 0) return std::nullopt;
-    return at;
 }
 
 }  // namespace
@@ -89,9 +85,9 @@ int CNewTicket::Run(PageEntry_t&) {
     ListTicketPriorities();
     ListCategories();
 
-    Insert();
+    m_ticket.Insert();
     doc.AddElement("Ticket", nullptr, false, true);
-    doc.SetAttribute(doc.GetChild(), "ID", m_TicketID);
+    doc.SetAttribute(doc.GetChild(), "ID", m_ticket.Id());
     doc.SetAttribute(doc.GetChild(), "IsPhone", m_phone);
     doc.SetAttribute(doc.GetChild(), "IsCopy", m_copy);
     return 0;
@@ -110,18 +106,18 @@ void CNewTicket::GenerateDefaults() {
             (type == "inbound" ? kInboundTicket : kOutboundTicket).One(Db(), messageId);
         if (!ticketId || !*ticketId)
             ORV_THROW(kTicketFailure, "The message no longer exists", 1, "");
-        m_TicketID = **ticketId;
-        Query();
+        m_ticket.SetId(**ticketId);
+        m_ticket.Query();
         {
             CXMLScope defaults(doc, "Default");
-            defaults.Attr("TicketBox", m_TicketBoxID)
-                .Attr("TicketCategory", m_TicketCategoryID)
-                .Attr("Owner", m_OwnerID)
-                .Attr("Priority", m_PriorityID);
-            doc.AddElement("Subject", m_Subject, false, true);
+            defaults.Attr("TicketBox", Row().box)
+                .Attr("TicketCategory", Row().category)
+                .Attr("Owner", Row().owner)
+                .Attr("Priority", Row().priority);
+            doc.AddElement("Subject", Row().subject.c_str(), false, true);
         }
         // Insert writes the object as the source ticket's copy: a new id, never the old one.
-        m_TicketID = 0;
+        m_ticket.SetId(0);
     } else {
         ViewRow view;
         int viewId = 0;
@@ -144,7 +140,7 @@ void CNewTicket::ListFieldSettings() {
 void CNewTicket::ReadForm(bool fromMessage) {
     CISAPIData& r = *m_request;
     const TicketForm form = kTicketForm.Read(r);
-    m_TicketID = form.ticketId;
+    m_ticket.SetId(form.ticketId);
     m_name = form.name;
     m_email = form.email;
     m_noteText = form.note;
@@ -157,41 +153,44 @@ void CNewTicket::ReadForm(bool fromMessage) {
         if (Utf8Length(m_email) > 255) Invalid(239, "email");
         if (!m_email.empty() && !CORVString(m_email).IsValidEmailAddress()) Invalid(240, "email");
     }
-    CopyUtf8(m_Subject, sizeof m_Subject, form.subject);
-    m_SubjectLen = SQL_NTS;
-    m_TicketBoxID = form.box;
-    m_TicketCategoryID = form.category;
-    m_OwnerID = form.owner;
-    m_PriorityID = form.priority;
+    char subject[kSubjectBytes + 1];
+    CopyUtf8(subject, sizeof subject, form.subject);
+    Row().subject = subject;
+    Row().box = form.box;
+    Row().category = form.category;
+    Row().owner = form.owner;
+    Row().priority = form.priority;
     m_contactId = form.contact > 0 ? form.contact : 0;
     if (form.phone == 1) m_phone = 1;
     if (form.copy == 1) m_copy = 1;
 
-    m_UseTickler = form.useTickler != 0 ? 1 : 0;
-    if (m_UseTickler) {
-        CORVString(kTicklerForm.Read(r).date).GetDate(m_TicklerDateToReopen);
-        m_TicklerDateToReopenLen = sizeof m_TicklerDateToReopen;
+    Row().useTickler = form.useTickler != 0;
+    if (Row().useTickler) {
+        // The date takes the day only: the time of a date the row already holds stays.
+        TIMESTAMP_STRUCT reopen = Row().reopen.value_or(TIMESTAMP_STRUCT{});
+        CORVString(kTicklerForm.Read(r).date).GetDate(reopen);
+        Row().reopen = reopen;
         // A ticket with a reopen date waits closed until then.
         m_closeTicket = 1;
     }
 
     m_fields.clear();
-    for (int32_t fieldId : kBoxFields.All(Db(), m_TicketBoxID)) {
+    for (int32_t fieldId : kBoxFields.All(Db(), Row().box)) {
         FieldValue_t& field = m_fields.emplace_back(kFieldForm.Read(r, fieldId));
         field.fieldId = fieldId;
     }
 }
 
 void CNewTicket::RequireOwnUnsavedTicket() {
-    const std::optional<domain::TicketRow> row = ReadRow();
+    const std::optional<domain::TicketRow> row = m_ticket.ReadRow();
     if (!row || row->deleted != kTicketUnsaved || row->owner != SessionAgentID())
         ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
 }
 
 void CNewTicket::RequireCreateRights() {
-    RequireAccess(kObjectTicketBox, m_TicketBoxID, kAccessChange);
-    RequireAccess(kObjectTicketCategory, m_TicketCategoryID, kAccessChange);
-    if (m_OwnerID > 0) RequireAccess(kObjectAgent, m_OwnerID, kAccessAssign);
+    RequireAccess(kObjectTicketBox, Row().box, kAccessChange);
+    RequireAccess(kObjectTicketCategory, Row().category, kAccessChange);
+    if (Row().owner > 0) RequireAccess(kObjectAgent, Row().owner, kAccessAssign);
 }
 
 void CNewTicket::CreateFromScratch() {
@@ -201,13 +200,13 @@ void CNewTicket::CreateFromScratch() {
     if (m_contactId == 0 && !FindOrCreateContact()) return;
 
     CODBCQuery& q = Db().StatementQuery();
-    if (AddTicketContact(q, m_contactId, m_TicketID, true) != 0) ContactFailed();
+    if (AddTicketContact(q, m_contactId, m_ticket.Id(), true) != 0) ContactFailed();
     SaveTicket();
     const int agent = SessionAgentID();
-    AddTicketHistoryCreated(q, m_TicketID, agent, 0, m_TicketStateID, m_TicketBoxID, m_OwnerID,
-                            m_PriorityID, m_TicketCategoryID);
-    if (IsActivityEnabled(kActivityCreatedTicket))
-        LogAgentActivity(agent, kActivityCreatedTicket, m_TicketID, m_TicketBoxID, 0);
+    AddTicketHistoryCreated(q, m_ticket.Id(), agent, 0, Row().state, Row().box, Row().owner,
+                            Row().priority, Row().category);
+    if (m_ticket.IsActivityEnabled(kActivityCreatedTicket))
+        m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().box, 0);
     WriteNote();
     AddRefresh();
 }
@@ -215,9 +214,9 @@ void CNewTicket::CreateFromScratch() {
 void CNewTicket::WriteNote() {
     if (!m_phone && m_noteText.empty()) return;
     CTicketNotes::Note_t note;
-    note.ticketId = m_TicketID;
+    note.ticketId = m_ticket.Id();
     note.agentId = SessionAgentID();
-    note.created = NoteDate(m_DateCreated);
+    note.created = Row().created;
     note.text = m_noteText;
     if (m_phone) {
         const CallForm call = kCallForm.Read(*m_request);
@@ -230,10 +229,10 @@ void CNewTicket::WriteNote() {
     const int noteId = CTicketNotes::AddNote(Db(), note);
     const int agent = SessionAgentID();
     CODBCQuery& q = Db().StatementQuery();
-    AddTicketHistoryNoteAdded(q, m_TicketID, agent, noteId);
+    AddTicketHistoryNoteAdded(q, m_ticket.Id(), agent, noteId);
     if (CTicketNotes::HasRead(Db(), noteId, agent)) return;
     CTicketNotes::MarkRead(Db(), noteId, agent, true);
-    AddTicketHistoryNoteRead(q, agent, m_TicketID, 1, noteId);
+    AddTicketHistoryNoteRead(q, agent, m_ticket.Id(), 1, noteId);
 }
 
 void CNewTicket::AddRefresh() {
@@ -255,8 +254,8 @@ void CNewTicket::AddRefresh() {
         view.showClosed = true;
     }
     bool shown = view.agentBoxId > 0
-                     ? m_OwnerID == view.agentBoxId
-                     : m_TicketBoxID == view.ticketBoxId && (view.showOwned || m_OwnerID == 0);
+                     ? Row().owner == view.agentBoxId
+                     : Row().box == view.ticketBoxId && (view.showOwned || Row().owner == 0);
     shown = shown && (view.showClosed || m_closeTicket == 0);
     if (shown) PageDoc().AddElement("Refresh", nullptr, false, true);
 }
@@ -314,25 +313,24 @@ void CNewTicket::CreateFromMessage() {
     CChangeTicket change(m_request);
     change.SetMessage(messageId, type == "inbound");
     const int sourceId = change.FindSourceTicket();
-    m_TicketID = sourceId;
-    Query();
+    m_ticket.SetId(sourceId);
+    m_ticket.Query();
 
     ReadForm(true);
     RequireCreateRights();
     RequireOwnUnsavedTicket();
     // Taking a message out of its ticket takes the right to delete from that ticket's box.
-    CTicket source(m_request, sourceId);
-    source.RequireDelete(true);
-    Lock(false);
+    domain::CTicket(Actor(), sourceId).RequireDelete(true);
+    m_ticket.Lock(false);
 
     CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
-    AddTicketHistoryCreated(q, m_TicketID, agent, 0, m_closeTicket ? kTicketClosed : kTicketOpen,
-                            m_TicketBoxID, m_OwnerID, m_PriorityID, m_TicketCategoryID);
-    if (IsActivityEnabled(kActivityCreatedTicket))
-        LogAgentActivity(agent, kActivityCreatedTicket, m_TicketID, m_TicketBoxID, 0);
+    AddTicketHistoryCreated(q, m_ticket.Id(), agent, 0, m_closeTicket ? kTicketClosed : kTicketOpen,
+                            Row().box, Row().owner, Row().priority, Row().category);
+    if (m_ticket.IsActivityEnabled(kActivityCreatedTicket))
+        m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().box, 0);
 
-    change.SetDestination(m_TicketID);
+    change.SetDestination(m_ticket.Id());
     if (m_copy) {
         change.CopyMessage();
     } else {
@@ -340,32 +338,31 @@ void CNewTicket::CreateFromMessage() {
         change.MoveThread();
     }
     SyncTicketContacts(q, sourceId);
-    SyncTicketContacts(q, m_TicketID);
+    SyncTicketContacts(q, m_ticket.Id());
     SaveTicket();
 
     if (!m_noteText.empty()) {
         CTicketNotes::Note_t note;
-        note.ticketId = m_TicketID;
+        note.ticketId = m_ticket.Id();
         note.agentId = agent;
-        note.created = NoteDate(m_DateCreated);
+        note.created = Row().created;
         note.text = m_noteText;
         CTicketNotes::AddNote(Db(), note);
     }
-    change.GenerateViewXML(m_TicketID, viewId, showDest == "true");
+    change.GenerateViewXML(m_ticket.Id(), viewId, showDest == "true");
 }
 
 void CNewTicket::SaveTicket() {
-    m_TicketStateID = m_closeTicket != 0 ? kTicketClosed : kTicketOpen;
-    m_IsDeleted = kTicketLive;
-    if (kSave.Run(Db(), m_TicketStateID, m_TicketBoxID, m_TicketCategoryID, m_OwnerID, m_Subject,
-                  m_PriorityID, Nullable(m_DateCreated, m_DateCreatedLen),
-                  Nullable(m_OpenTimestamp, m_OpenTimestampLen), m_IsDeleted, m_LockedBy,
-                  m_TicketID, kTicketUnsaved, SessionAgentID()) != 1)
+    Row().state = m_closeTicket != 0 ? kTicketClosed : kTicketOpen;
+    Row().deleted = kTicketLive;
+    if (kSave.Run(Db(), Row().state, Row().box, Row().category, Row().owner, Row().subject,
+                  Row().priority, Row().created, Row().opened, Row().deleted, Row().lockedBy,
+                  m_ticket.Id(), kTicketUnsaved, SessionAgentID()) != 1)
         ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
 
-    if (m_UseTickler && m_TicklerDateToReopen.year != 0) SetTickler();
+    if (Row().useTickler && Row().reopen) m_ticket.SetTickler();
     for (const FieldValue_t& field : m_fields)
-        SetCustomFieldValue(m_TicketID, field.fieldId, field.value);
+        SetCustomFieldValue(m_ticket.Id(), field.fieldId, field.value);
 }
 
 void CNewTicket::SetCustomFieldValue(int ticketId, int fieldId, const std::string& text) {

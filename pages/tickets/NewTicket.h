@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "pages/framework/Ticket.h"
+#include "domain/Ticket.h"
+#include "pages/framework/XMLDataClass.h"
 
-class CNewTicket : public CTicket {
+class CNewTicket : public CXMLDataClass {
 public:
-    explicit CNewTicket(CISAPIData* request) : CTicket(request, 0) {}
+    explicit CNewTicket(CISAPIData* request) : CXMLDataClass(request), m_ticket(Actor(), 0) {}
 
     int Run(PageEntry_t& entry) override;
 
@@ -35,6 +36,7 @@ public:
     };
 
 private:
+    domain::TicketRow& Row() { return m_ticket.Row(); }
     // The posted ticket must be an unsaved ticket this agent opened the form for (the form's
     // row is owned by its agent until saved).
     void RequireOwnUnsavedTicket();
@@ -44,6 +46,8 @@ private:
     void ListCategories();
     void ListFieldSettings();
 
+    // The new ticket; before the form is posted it holds the values the form starts from.
+    domain::CTicket m_ticket;
     std::string m_name;
     std::string m_email;
     std::string m_noteText;

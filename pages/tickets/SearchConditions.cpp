@@ -9,9 +9,9 @@
 
 #include "db/ODBCConn.h"
 #include "domain/TextColumn.h"
+#include "domain/Ticket.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/Ticket.h"
 #include "pages/tickets/SearchConditions.sql.h"
 
 namespace {

@@ -3,14 +3,15 @@
 // each line: every line can then name the value the change produced.
 #include "pages/tickets/TicketActions.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
+#include "domain/Ticket.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/DateText.h"
-#include "pages/framework/Ticket.h"
 #include "pages/tickets/TicketActions.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -22,17 +23,17 @@ struct NamedProperty {
     int property;
     const char* format;  // the actor, then the name
     bool (CXMLDataClass::*name)(int, std::string&);
-    int32_t TTickets::*field;
+    int32_t domain::TicketRow::*field;
 };
 const NamedProperty kNamedProperties[] = {
     {kPropertyBox, "%s moved ticket to TicketBox: %s", &CXMLDataClass::GetTicketBoxName,
-     &TTickets::m_TicketBoxID},
+     &domain::TicketRow::box},
     {kPropertyState, "%s changed state to: %s", &CXMLDataClass::GetTicketStateName,
-     &TTickets::m_TicketStateID},
+     &domain::TicketRow::state},
     {kPropertyPriority, "%s changed priority to: %s", &CXMLDataClass::GetTicketPriorityName,
-     &TTickets::m_PriorityID},
+     &domain::TicketRow::priority},
     {kPropertyCategory, "%s changed Ticket Category to: %s", &CXMLDataClass::GetTicketCategoryName,
-     &TTickets::m_TicketCategoryID},
+     &domain::TicketRow::category},
 };
 
 // The message lines: the actor, the direction and the message. Revoking, releasing and returning
@@ -75,11 +76,14 @@ int CTicketActions::Run(PageEntry_t&) {
 }
 
 void CTicketActions::GenerateXML(int ticketId) {
-    CTicket ticket(m_request, ticketId);
-    TTickets& running = ticket;
-    if (ticketId <= 0 || running.TTickets::Query(Db().StatementQuery()) != 0) return;
+    if (ticketId <= 0) return;
+    domain::CTicket ticket(Actor(), ticketId);
+    const std::optional<domain::TicketRow> stored = ticket.ReadRow();
+    if (!stored) return;
+    ticket.Row() = *stored;
     // The history tells who did what to a ticket: only those who may read the ticket see it.
     ticket.RequireRead(false);
+    domain::TicketRow running = *stored;
 
     std::vector<HistoryRow> rows;
     for (HistoryRow& r : kHistory.All(Db(), ticketId))
@@ -109,12 +113,12 @@ void CTicketActions::GenerateXML(int ticketId) {
     };
 
     size_t first = 0;
-    if (running.m_IsDeleted != kTicketLive) {
+    if (running.deleted != kTicketLive) {
         CORVString when;
-        GetDateTimeString(&running.m_DeletedTime, running.m_DeletedTimeLen, &when, true, true);
+        GetDateTimeString(running.deletedTime, &when, true, true);
         const int e = addAction(when, kHistoryDeleted);
         CORVString text;
-        text.Format("%s deleted ticket", agentName(running.m_DeletedBy).c_str());
+        text.Format("%s deleted ticket", agentName(running.deletedBy).c_str());
         doc.SetElementData(e, text.c_str(), true);
         if (!rows.empty() && rows[0].action == kHistoryDeleted) first = 1;
     }
@@ -143,12 +147,10 @@ void CTicketActions::GenerateXML(int ticketId) {
                 text.Format(
                     "%s created ticket, TicketBox: %s, Owner: %s, State: %s, Priority: %s",
                     creator.c_str(),
-                    lookup(&CXMLDataClass::GetTicketBoxName, this, running.m_TicketBoxID).c_str(),
-                    ownerName(running.m_OwnerID).c_str(),
-                    lookup(&CXMLDataClass::GetTicketStateName, this, running.m_TicketStateID)
-                        .c_str(),
-                    lookup(&CXMLDataClass::GetTicketPriorityName, this, running.m_PriorityID)
-                        .c_str());
+                    lookup(&CXMLDataClass::GetTicketBoxName, this, running.box).c_str(),
+                    ownerName(running.owner).c_str(),
+                    lookup(&CXMLDataClass::GetTicketStateName, this, running.state).c_str(),
+                    lookup(&CXMLDataClass::GetTicketPriorityName, this, running.priority).c_str());
                 break;
             }
             case kHistoryPropertyChanged:
@@ -161,22 +163,21 @@ void CTicketActions::GenerateXML(int ticketId) {
                 }
                 if (r.id1 == kPropertyOwner) {
                     text.Format("%s changed owner to: %s", actor.c_str(),
-                                ownerName(running.m_OwnerID).c_str());
-                    running.m_OwnerID = r.id2;
+                                ownerName(running.owner).c_str());
+                    running.owner = r.id2;
                 }
                 break;
             case kHistoryAgeAlertPriority:
                 text.Format(
                     "Routing engine age-alerted ticket, priority changed to: %s",
-                    lookup(&CXMLDataClass::GetTicketPriorityName, this, running.m_PriorityID)
-                        .c_str());
-                running.m_PriorityID = r.id1;
+                    lookup(&CXMLDataClass::GetTicketPriorityName, this, running.priority).c_str());
+                running.priority = r.id1;
                 break;
             case kHistoryEscalated:
                 text.Format("%s escalated ticket, owner changed to %s", actor.c_str(),
-                            ownerName(running.m_OwnerID).c_str());
-                running.m_TicketStateID = r.id1;
-                running.m_OwnerID = r.id2;
+                            ownerName(running.owner).c_str());
+                running.state = r.id1;
+                running.owner = r.id2;
                 break;
             case kHistoryMessageAdded:
             case kHistoryMessageRemoved:

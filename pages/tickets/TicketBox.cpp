@@ -67,7 +67,7 @@ struct CTicketBox::EditedBox {
 };
 
 CTicketBox::CTicketBox(CISAPIData* request)
-    : CXMLDataClass(request), m_box(std::make_unique<EditedBox>()), m_ticket(request, 0) {}
+    : CXMLDataClass(request), m_box(std::make_unique<EditedBox>()), m_ticket(Actor(), 0) {}
 
 CTicketBox::~CTicketBox() = default;
 
@@ -357,7 +357,7 @@ void CTicketBox::Delete() {
 void CTicketBox::MoveAllTickets() {
     const int newBox = kBulkForm.Read(*m_request).newBox;
     for (int ticket : kTickets.All(Db(), m_box->id)) {
-        m_ticket.m_TicketID = ticket;
+        m_ticket.SetId(ticket);
         m_ticket.SetTicketBox(newBox);
     }
 }
@@ -365,7 +365,7 @@ void CTicketBox::MoveAllTickets() {
 void CTicketBox::DeleteAllTickets() {
     if (m_box->id == 0) FailChanged();
     for (int ticket : kLiveTickets.All(Db(), m_box->id)) {
-        m_ticket.m_TicketID = ticket;
+        m_ticket.SetId(ticket);
         m_ticket.Delete(false);
     }
 }
@@ -377,7 +377,7 @@ void CTicketBox::ChangeStateOfAllTickets() {
         form.oldState != 0 ? kLiveTicketsInState.All(Db(), m_box->id, form.oldState)
                            : kLiveTickets.All(Db(), m_box->id);
     for (int ticket : tickets) {
-        m_ticket.m_TicketID = ticket;
+        m_ticket.SetId(ticket);
         switch (form.newState) {
             case kTicketClosed:
                 m_ticket.Close();

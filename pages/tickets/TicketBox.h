@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "pages/framework/Ticket.h"
+#include "domain/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CTicketBox : public CXMLDataClass {
@@ -40,5 +40,5 @@ private:
     // The box as loaded or posted, with its hanging rows (row types of the page's own).
     struct EditedBox;
     std::unique_ptr<EditedBox> m_box;
-    CTicket m_ticket;
+    domain::CTicket m_ticket;
 };

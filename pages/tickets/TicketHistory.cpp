@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/Statement.h"
+#include "domain/Ticket.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -15,7 +16,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
-#include "pages/framework/Ticket.h"
+#include "pages/framework/TicketXML.h"
 #include "pages/messages/InboundMessage.h"
 #include "pages/messages/OutboundMessage.h"
 #include "pages/tickets/TicketHistory.sql.h"
@@ -53,11 +54,11 @@ int CTicketHistory::Run(PageEntry_t&) {
 }
 
 void CTicketHistory::GenerateXML(int ticketId) {
-    CTicket ticket(m_request, ticketId);
+    domain::CTicket ticket(Actor(), ticketId);
     ticket.Query();
     CXMLDocument& doc = PageDoc();
     if (ShowTicketDetails) {
-        ticket.GenerateXML();
+        AddTicketElement(*this, doc, ticket);
     } else {
         CXMLChild(doc, "Ticket").Attr("ID", ticketId);
     }
@@ -79,17 +80,17 @@ void CTicketHistory::GenerateXML(int ticketId) {
         ++threads;
     }
     doc.LeaveElement();
-    if (ShowTicketDetails) ListHeaderChoices(ticket);
+    if (ShowTicketDetails) ListHeaderChoices(ticket.Row());
     ListNotes(conversation, ticketId);
 }
 
 // The page's header changes state, priority, category and owner through the properties page's
 // save, so it offers the same lists that page does.
-void CTicketHistory::ListHeaderChoices(const CTicket& ticket) {
-    ListSettableTicketStates(ticket.m_TicketStateID);
+void CTicketHistory::ListHeaderChoices(const domain::TicketRow& ticket) {
+    ListSettableTicketStates(ticket.state);
     ListTicketPriorities();
     ListAllTicketCategories(PageDoc());
-    ListAgentNames(kAccessAssign, ticket.m_OwnerID);
+    ListAgentNames(kAccessAssign, ticket.owner);
 }
 
 void CTicketHistory::GenerateMessageXML(const CTicketConversation& conversation,

@@ -7,7 +7,9 @@
 #include "domain/TicketConversation.h"
 #include "pages/framework/XMLDataClass.h"
 
-class CTicket;
+namespace domain {
+struct TicketRow;
+}
 
 class CTicketHistory : public CXMLDataClass {
 public:
@@ -21,7 +23,7 @@ public:
     // The message with its replies nested inside it.
     void GenerateMessageXML(const CTicketConversation& conversation, const Message& message);
     void ListNotes(const CTicketConversation& conversation, int ticketId);
-    void ListHeaderChoices(const CTicket& ticket);
+    void ListHeaderChoices(const domain::TicketRow& ticket);
     // The message's content under the current element, as the message view prepares it.
     void WriteMessageContent(const Message& message);
 

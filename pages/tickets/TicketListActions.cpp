@@ -9,6 +9,7 @@
 #include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
+#include "domain/Ticket.h"
 #include "domain/TicketBoxViewFns.h"
 #include "domain/TicketHistoryFns.h"
 #include "domain/TicketReadRule.h"
@@ -17,7 +18,6 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
-#include "pages/framework/Ticket.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/TicketList.h"
 #include "pages/tickets/TicketListActions.sql.h"
@@ -69,15 +69,15 @@ void CTicketList::RunAction(const std::string& action) {
 }
 
 void CTicketList::DeleteTickets() {
-    ChangeSelectedTickets(m_request, SelectedChange::Delete, SessionAgentID());
+    ChangeSelectedTickets(m_request, Actor(), SelectedChange::Delete);
 }
 
 void CTicketList::TakeOwnership() {
-    ChangeSelectedTickets(m_request, SelectedChange::TakeOwnership, SessionAgentID());
+    ChangeSelectedTickets(m_request, Actor(), SelectedChange::TakeOwnership);
 }
 
 void CTicketList::EscalateTickets() {
-    ChangeSelectedTickets(m_request, SelectedChange::Escalate, SessionAgentID());
+    ChangeSelectedTickets(m_request, Actor(), SelectedChange::Escalate);
 }
 
 void CTicketList::SetSort() {
@@ -120,10 +120,7 @@ void CTicketList::GetOldest() {
     slots.Integer("top", wanted).Fragment("readable", readable);
     // The ids are read whole before the first reassignment runs.
     const std::vector<int32_t> ids = kOldest.All(Db(), slots, box, readable.Values());
-    for (int ticketId : ids) {
-        CTicket ticket(m_request, ticketId);
-        ticket.Reassign(SessionAgentID());
-    }
+    for (int ticketId : ids) domain::CTicket(Actor(), ticketId).Reassign(SessionAgentID());
 }
 
 void CTicketList::ReadMarks(bool logIt) {
@@ -135,8 +132,7 @@ void CTicketList::ReadMarks(bool logIt) {
         ListLog("CTicketList::Run TicketRead TicketID [%d] Read/Unread [%d]", ticketId, read);
     if (ticketId == 0) return;
     // Marks are written only for tickets the agent may read.
-    CTicket ticket(m_request, ticketId);
-    ticket.Query();
+    domain::CTicket(Actor(), ticketId).Query();
     SetInboundMessagesAsRead(ticketId, read);
     SetTicketNotesAsRead(ticketId, read);
 }

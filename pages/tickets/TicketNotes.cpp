@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
-#include "db/RecordValue.h"
 #include "db/Statement.h"
+#include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
@@ -25,7 +25,6 @@
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/Ticket.h"
 #include "pages/messages/Attachment.h"
 #include "pages/people/ContactNotes.h"
 #include "pages/tickets/TicketNotes.sql.h"
@@ -112,11 +111,6 @@ bool CTicketNotes::IsBeforeReadCutoff(CODBCConn& db,
     TIMESTAMP_STRUCT cutoff{};
     if (!created || !ParseCutoff(*date, cutoff)) return false;
     return Ordered(cutoff) > Ordered(*created);
-}
-
-bool CTicketNotes::IsBeforeReadCutoff(CODBCQuery& query, const TIMESTAMP_STRUCT& created,
-                                      SQLLEN createdLen) {
-    return IsBeforeReadCutoff(*query.GetConnection(), Nullable(created, createdLen));
 }
 
 bool CTicketNotes::IsBeforeReadCutoff() {
@@ -214,8 +208,7 @@ void CTicketNotes::SetReadState() {
         if (m_noteId == 0) ORV_THROW(kErrInvalid, "A TicketNoteID must be specified", 1, "");
         LoadNote(m_noteId);
         // Marks follow the rights on the ticket the note belongs to.
-        CTicket ticket(m_request, m_note.ticketId);
-        ticket.RequireRead(true);
+        domain::CTicket(Actor(), m_note.ticketId).RequireRead(true);
     }
     if (IsBeforeReadCutoff()) return;
     const bool wanted = kReadForm.Read(*m_request).beenRead != 0;
@@ -258,8 +251,7 @@ void CTicketNotes::InsertNote() {
     if (m_ticketId == 0) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");
     m_note = Note_t();
     ReadPostedNote(false);
-    CTicket ticket(m_request, m_ticketId);
-    ticket.RequireEdit(true);
+    domain::CTicket(Actor(), m_ticketId).RequireEdit(true);
 
     m_note.ticketId = m_ticketId;
     m_note.agentId = SessionAgentID();
@@ -277,8 +269,7 @@ void CTicketNotes::UpdateNote() {
     if (m_note.agentId != SessionAgentID())
         RequireAccess(kObjectAgent, m_note.agentId, kAccessChange);
     // Changing a note changes its ticket.
-    CTicket ticket(m_request, m_note.ticketId);
-    ticket.RequireEdit(true);
+    domain::CTicket(Actor(), m_note.ticketId).RequireEdit(true);
     ReadPostedNote(true);
     m_note.agentId = SessionAgentID();
     const long changed =
@@ -298,8 +289,7 @@ void CTicketNotes::DeleteNotes() {
         if (!note) continue;  // gone already
         if (note->agentId != SessionAgentID())
             RequireAccess(kObjectAgent, note->agentId, kAccessDelete);
-        CTicket ticket(m_request, note->ticketId);
-        ticket.RequireEdit(true);
+        domain::CTicket(Actor(), note->ticketId).RequireEdit(true);
         kDeleteMarks.Run(Db(), noteId);
         kDelete.Run(Db(), noteId);
         AddTicketHistoryNoteRemoved(Db().StatementQuery(), note->ticketId, SessionAgentID(),
@@ -309,8 +299,7 @@ void CTicketNotes::DeleteNotes() {
 
 void CTicketNotes::CreateNote() {
     if (m_ticketId == 0) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");
-    CTicket ticket(m_request, m_ticketId);
-    ticket.RequireEdit(true);
+    domain::CTicket(Actor(), m_ticketId).RequireEdit(true);
     // The note is stored only once it has text ("insert"): a form opened and left leaves no
     // empty note in the ticket.
     m_note = Note_t();
@@ -327,8 +316,7 @@ void CTicketNotes::ViewNote() {
     m_display = edit != 0 ? "Edit" : "View";
     LoadNote(m_noteId);
     GetReadState();
-    CTicket ticket(m_request, m_note.ticketId);
-    ticket.RequireRead(true);
+    domain::CTicket(Actor(), m_note.ticketId).RequireRead(true);
     m_ticketId = m_note.ticketId;
     GenerateNoteXML();
 
@@ -348,8 +336,7 @@ void CTicketNotes::ListNotes() {
         if (!ticket) ORV_THROW(kErrInvalid, "A TicketID must be specified", 1, "");
         m_ticketId = *ticket;
     }
-    CTicket ticket(m_request, m_ticketId);
-    const int access = ticket.RequireRead(true);
+    const int access = domain::CTicket(Actor(), m_ticketId).RequireRead(true);
 
     CXMLDocument& doc = PageDoc();
     CXMLChild(doc, "Ticket").Attr("ID", m_ticketId).Attr("Display", "List").Attr("Access", access);

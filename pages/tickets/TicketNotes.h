@@ -10,12 +10,10 @@
 #include <tuple>
 #include <vector>
 
-#include "db/records/Records.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/people/ContactNotes.h"
 
 class CODBCConn;
-class CODBCQuery;
 
 class CTicketNotes : public CXMLDataClass {
 public:
@@ -73,9 +71,6 @@ public:
     // when the item created at `created` counts as read for everybody. A NULL date or a cut-off
     // date that is not month/day/year never counts.
     static bool IsBeforeReadCutoff(CODBCConn& db, const std::optional<TIMESTAMP_STRUCT>& created);
-    // The same for a date read with its indicator into a record (TTicketNotes).
-    static bool IsBeforeReadCutoff(CODBCQuery& query, const TIMESTAMP_STRUCT& created,
-                                   SQLLEN createdLen);
     // The note text shown in lists: whole up to `limit` characters, else cut to limit - 3
     // and "...".
     static std::string Preview(const std::string& text, size_t limit);

@@ -10,7 +10,6 @@
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
-#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/BaseUtils.h"
@@ -19,6 +18,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/TicketXML.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketProperties.sql.h"
 #include "runtime/ISAPIData.h"
@@ -37,10 +37,10 @@ bool HasReopenDate(const CTicketProperties::Requested& v) {
 }
 
 // The requested reopen date on the ticket, when one was asked for; false when none was.
-bool SetReopenDate(CTicket& ticket, const CTicketProperties::Requested& v) {
+bool SetReopenDate(domain::CTicket& ticket, const CTicketProperties::Requested& v) {
     if (!HasReopenDate(v)) return false;
-    ticket.m_UseTickler = static_cast<unsigned char>(v.useTickler);
-    Store(v.reopen, ticket.m_TicklerDateToReopen, ticket.m_TicklerDateToReopenLen);
+    ticket.Row().useTickler = v.useTickler != 0;
+    ticket.Row().reopen = v.reopen;
     ticket.SetTickler();
     return true;
 }
@@ -48,7 +48,7 @@ bool SetReopenDate(CTicket& ticket, const CTicketProperties::Requested& v) {
 }  // namespace
 
 CTicketProperties::CTicketProperties(CISAPIData* request)
-    : CXMLDataClass(request), m_ticket(request, 0) {}
+    : CXMLDataClass(request), m_ticket(Actor(), 0) {}
 
 int CTicketProperties::Run(PageEntry_t& entry) {
     std::string ids;
@@ -63,9 +63,9 @@ int CTicketProperties::Run(PageEntry_t& entry) {
         list.ResetListPos();
         int id = 0;
         list.GetNextInt(id);
-        m_ticket.m_TicketID = id;
+        m_ticket.SetId(id);
         m_ticket.Query();
-        m_loadedState = m_ticket.m_TicketStateID;
+        m_loadedState = m_ticket.Row().state;
     }
 
     if (m_request->IsXMLRequest()) {
@@ -89,13 +89,13 @@ void CTicketProperties::ReadForm() {
     Requested v;
     if (!m_multiple) {
         // One ticket: what the form leaves out stays as loaded.
-        v.ticketBoxId = m_ticket.m_TicketBoxID;
-        v.categoryId = m_ticket.m_TicketCategoryID;
-        v.ownerId = m_ticket.m_OwnerID;
-        v.stateId = m_ticket.m_TicketStateID;
-        v.priorityId = m_ticket.m_PriorityID;
-        v.folderId = m_ticket.m_FolderID;
-        v.reopen = Nullable(m_ticket.m_TicklerDateToReopen, m_ticket.m_TicklerDateToReopenLen);
+        v.ticketBoxId = m_ticket.Row().box;
+        v.categoryId = m_ticket.Row().category;
+        v.ownerId = m_ticket.Row().owner;
+        v.stateId = m_ticket.Row().state;
+        v.priorityId = m_ticket.Row().priority;
+        v.folderId = m_ticket.Row().folder;
+        v.reopen = m_ticket.Row().reopen;
     }
 
     std::string action;
@@ -182,7 +182,7 @@ void CTicketProperties::Save() {
     list.ResetListPos();
     int id = 0;
     while (list.GetNextInt(id)) {
-        m_ticket.m_TicketID = id;
+        m_ticket.SetId(id);
         // Refused before anything changes rather than after the rest of the form was saved.
         if (WantsTrash(method)) m_ticket.RequireDelete(true);
         if (m_values.clearTickler) m_ticket.ClearTickler();
@@ -242,7 +242,7 @@ bool CTicketProperties::SaveProperties() {
     }
     if (SetReopenDate(m_ticket, v)) changed = true;
     if (v.folderId != -1) {
-        m_ticket.m_FolderID = v.folderId;
+        m_ticket.Row().folder = v.folderId;
         m_ticket.SetFolder();
         changed = true;
     }
@@ -264,7 +264,7 @@ void CTicketProperties::RunQuickAction(const std::string& method) {
         if (v.ownerId == -1) return;
         m_ticket.Reassign(v.ownerId);
         if (v.ownerId != SessionAgentID()) {
-            m_ticket.m_FolderID = 0;
+            m_ticket.Row().folder = 0;
             m_ticket.SetFolder();
         }
     } else if (method == "state") {
@@ -276,7 +276,7 @@ void CTicketProperties::RunQuickAction(const std::string& method) {
     } else if (method == "ticketbox") {
         if (v.ticketBoxId == -1) return;
         m_ticket.SetTicketBox(v.ticketBoxId);
-        m_ticket.m_FolderID = 0;
+        m_ticket.Row().folder = 0;
         m_ticket.SetFolder();
     }
 }
@@ -291,7 +291,7 @@ bool CTicketProperties::WantsTrash(const std::string& method) const {
 void CTicketProperties::WriteSubject() {
     m_ticket.RequireEdit(true);
     const size_t count = m_subjectToMessages ? std::size(kSetSubject) : 1;
-    for (size_t i = 0; i < count; ++i) kSetSubject[i].Run(Db(), m_subject, m_ticket.m_TicketID);
+    for (size_t i = 0; i < count; ++i) kSetSubject[i].Run(Db(), m_subject, m_ticket.Id());
 }
 
 void CTicketProperties::AddNote(const std::string& text) {
@@ -299,27 +299,26 @@ void CTicketProperties::AddNote(const std::string& text) {
     const int agent = SessionAgentID();
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    kAddNote.Run(Db(), m_ticket.m_TicketID, agent, text, now, false, std::nullopt, std::nullopt, "",
-                 0);
+    kAddNote.Run(Db(), m_ticket.Id(), agent, text, now, false, std::nullopt, std::nullopt, "", 0);
     const int noteId = LastInsertId(Db());
     CODBCQuery& q = Db().StatementQuery();
-    AddTicketHistoryNoteAdded(q, m_ticket.m_TicketID, agent, noteId);
-    AddTicketHistoryNoteRead(q, agent, m_ticket.m_TicketID, 1, noteId);
+    AddTicketHistoryNoteAdded(q, m_ticket.Id(), agent, noteId);
+    AddTicketHistoryNoteRead(q, agent, m_ticket.Id(), 1, noteId);
 }
 
 // The form ---------------------------------------------------------------------------------------
 
 void CTicketProperties::GenerateXML() {
     CXMLDocument& doc = PageDoc();
-    if (!m_multiple) m_ticket.GenerateXML();
+    if (!m_multiple) AddTicketElement(*this, doc, m_ticket);
     ListTicketPriorities();
     ListAllTicketCategories(doc);
 
-    ListAccessibleTicketBoxNames(kAccessAssign, doc, m_ticket.m_TicketBoxID);
-    ListAgentNames(kAccessAssign, m_ticket.m_OwnerID);
+    ListAccessibleTicketBoxNames(kAccessAssign, doc, m_ticket.Row().box);
+    ListAgentNames(kAccessAssign, m_ticket.Row().owner);
     ListFolders();
-    CXMLChild(doc, "subject").Attr("text", m_multiple ? "" : m_ticket.m_Subject);
-    ListSettableTicketStates(m_ticket.m_TicketStateID);
+    CXMLChild(doc, "subject").Attr("text", m_multiple ? "" : m_ticket.Row().subject);
+    ListSettableTicketStates(m_ticket.Row().state);
     ListFieldSettings();
 }
 
@@ -340,7 +339,7 @@ void CTicketProperties::ListFieldSettings() {
     if (m_multiple) return;
 
     CXMLScope fields(data, "TicketFields");
-    for (const FieldRow& field : kTicketFields.All(Db(), m_ticket.m_TicketID))
+    for (const FieldRow& field : kTicketFields.All(Db(), m_ticket.Id()))
         CXMLChild(data, "Field")
             .Attr("TFID", field.id)
             .Attr("DataValue", field.value)

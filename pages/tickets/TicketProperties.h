@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/framework/Ticket.h"
+#include "domain/Ticket.h"
 #include "pages/framework/XMLDataClass.h"
 
 class CTicketProperties : public CXMLDataClass {
@@ -55,7 +55,7 @@ private:
     void ListFolders();
     void ListFieldSettings();
 
-    CTicket m_ticket;
+    domain::CTicket m_ticket;
     Requested m_values;
     bool m_multiple = false;
     bool m_escalate = false;

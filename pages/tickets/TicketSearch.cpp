@@ -8,10 +8,9 @@
 #include <string>
 
 #include "db/ODBCConn.h"
-#include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
-#include "domain/TicketHistoryFns.h"
+#include "domain/Ticket.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
@@ -19,7 +18,6 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/framework/Ticket.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/SearchConditions.h"
 #include "pages/tickets/TicketSearch.sql.h"
@@ -207,45 +205,27 @@ void CTicketSearch::GetUnreadCounts(int ticketID, int& unreadMessages, int& unre
 }
 
 void CTicketSearch::DeleteTickets() {
-    ChangeSelectedTickets(m_request, SelectedChange::Delete, SessionAgentID());
+    ChangeSelectedTickets(m_request, Actor(), SelectedChange::Delete);
 }
 
 void CTicketSearch::TakeOwnership() {
-    ChangeSelectedTickets(m_request, SelectedChange::TakeOwnership, SessionAgentID());
+    ChangeSelectedTickets(m_request, Actor(), SelectedChange::TakeOwnership);
 }
 
 void CTicketSearch::EscalateTickets() {
-    ChangeSelectedTickets(m_request, SelectedChange::Escalate, SessionAgentID());
+    ChangeSelectedTickets(m_request, Actor(), SelectedChange::Escalate);
 }
 
 void CTicketSearch::UnlockTickets() {
     RequireAdmin();
-    ChangeSelectedTickets(m_request, SelectedChange::Unlock, SessionAgentID());
+    ChangeSelectedTickets(m_request, Actor(), SelectedChange::Unlock);
 }
 
 void CTicketSearch::RestoreTickets() {
     std::string selected;
     m_request->GetXMLFormString("selectId", selected, false);
-    for (int id : ParseFormIdList(selected, "selectId")) {
-        CTicket ticket(m_request, id);
-        ticket.Query();
-        // Only the trash has anything to bring back: a live ticket would lose its edit lock and
-        // an unsaved one would turn live behind its author's composer.
-        if (ticket.m_IsDeleted != kTicketInTrash) continue;
-        // Bringing a ticket back out of the trash undoes a delete: it needs the delete level.
-        ticket.RequireDelete(false);
-        {
-            CDbTransaction transaction(Db());
-            for (const auto& restore : kRestore) restore.Run(Db(), id);
-            AddTicketHistoryRestored(Db().StatementQuery(), id, SessionAgentID(),
-                                     ticket.m_TicketStateID, ticket.m_TicketBoxID, ticket.m_OwnerID,
-                                     ticket.m_PriorityID, ticket.m_TicketCategoryID);
-            transaction.Commit();
-        }
-        if (ticket.IsSwitchOn(CTicket::kSwitchAgentActivity) &&
-            ticket.IsSwitchOn(CTicket::kSwitchTicketRestore))
-            ticket.LogAgentActivity(SessionAgentID(), kActivityRestoredTicket, id, 0, 0);
-    }
+    // Only the trash has anything to bring back; the others are passed over.
+    for (int id : ParseFormIdList(selected, "selectId")) domain::CTicket(Actor(), id).Restore();
 }
 
 void CTicketSearch::ShowForm() {

@@ -12,7 +12,7 @@
 #include "domain/Contact.h"
 #include "domain/ContactFns.h"
 #include "domain/PurgeFns.h"
-#include "domain/TicketHistoryFns.h"
+#include "domain/Ticket.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -20,7 +20,6 @@
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/framework/ListCache.h"
-#include "pages/framework/Ticket.h"
 #include "pages/tickets/Trash.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -73,14 +72,6 @@ std::vector<int> TrashedOf(CODBCConn& db, int kind, const std::vector<int>& batc
         tickets->push_back(row.ticket);
     }
     return trashed;
-}
-
-void RestoreTickets(CODBCConn& db, int kind, const std::vector<int>& batch,
-                    std::vector<int>& restored) {
-    const std::vector<int> trashed = TrashedOf(db, kind, batch, nullptr);
-    if (trashed.empty()) return;
-    for (const auto& restore : kRestoreTickets) restore.Run(db, IdSlots(trashed), trashed);
-    restored.insert(restored.end(), trashed.begin(), trashed.end());
 }
 
 void RestoreMessages(CODBCConn& db, int kind, const std::vector<int>& batch, bool inbound) {
@@ -167,11 +158,14 @@ int CTrash::Run(PageEntry_t&) {
 
 void CTrash::RestoreSelected(const std::string& text) {
     CORVString ids(text.c_str());
-    std::vector<int> batch, restoredTickets;
+    std::vector<int> batch;
     while (NextIdBatch(ids, batch)) {
         switch (m_kind) {
             case kTickets:
-                RestoreTickets(Db(), m_kind, batch, restoredTickets);
+                // Each comes back with its trashed messages, and with its history and activity
+                // rows.
+                for (int id : TrashedOf(Db(), m_kind, batch, nullptr))
+                    domain::CTicket(Actor(), id).Restore();
                 break;
             case kInbound:
                 RestoreMessages(Db(), m_kind, batch, true);
@@ -187,17 +181,6 @@ void CTrash::RestoreSelected(const std::string& text) {
                 if (!trashed.empty()) kRestoreOfKind.Run(Db(), KindSlots(m_kind, trashed), trashed);
             }
         }
-    }
-    if (m_kind != kTickets) return;
-    CODBCQuery& query = Db().StatementQuery();
-    const int agent = SessionAgentID();
-    for (int id : restoredTickets) {
-        CTicket ticket(m_request, id);
-        ticket.Query();
-        AddTicketHistoryRestored(query, id, agent, ticket.m_TicketStateID, ticket.m_TicketBoxID,
-                                 ticket.m_OwnerID, ticket.m_PriorityID, ticket.m_TicketCategoryID);
-        if (ticket.IsActivityEnabled(kActivityRestoredTicket))
-            ticket.LogAgentActivity(agent, kActivityRestoredTicket, id, 0, 0);
     }
 }
 

@@ -15,17 +15,6 @@ SELECT {id} FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id};
 -- fill ids: ?
 SELECT {id},TicketID FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id};
 
--- Unsaved composer rows (IsDeleted 3) stay unsaved: only trashed messages come back.
--- kRestoreTickets[] "Trash.RestoreTickets": void(IdSpan)
--- fill ids: ?
-UPDATE Tickets SET IsDeleted=0, LockedBy=0 WHERE TicketID IN ({ids});
--- kRestoreTickets[] "Trash.RestoreTicketInbound": void(IdSpan)
--- fill ids: ?
-UPDATE InboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids});
--- kRestoreTickets[] "Trash.RestoreTicketOutbound": void(IdSpan)
--- fill ids: ?
-UPDATE OutboundMessages SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids});
-
 -- kRestoreOfKind "Trash.RestoreOfKind": void(IdSpan)
 -- fill table: Tickets
 -- fill id: TicketID

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "domain/Ticket.h"
 #include "foundation/XMLDocument.h"
-#include "pages/framework/Ticket.h"
 #include "runtime/ISAPIData.h"
 
 int CUnlockTicket::Run(PageEntry_t&) {
@@ -16,8 +16,7 @@ int CUnlockTicket::Run(PageEntry_t&) {
 
     int ticketId = 0;
     m_request->GetFormInt("txtTicketID", ticketId, true);
-    CTicket ticket(m_request, ticketId);
-    const bool released = ticketId > 0 && ticket.ForceUnlock() == 0;
+    const bool released = ticketId > 0 && domain::CTicket(Actor(), ticketId).ForceUnlock() == 0;
 
     CXMLDocument& doc = PageDoc();
     doc.AddElement("unlockticket", nullptr, false, true);

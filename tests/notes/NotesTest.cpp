@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "db/RecordValue.h"
+#include "db/records/Records.h"
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/PageMap.h"
@@ -157,8 +159,8 @@ TEST_P(Notes, ReadMarksAndTheCutoff) {
         TTicketNotes row;
         row.m_TicketNoteID = 2;
         row.Query(w->db.Query());
-        EXPECT_FALSE(CTicketNotes::IsBeforeReadCutoff(w->db.Query(), row.m_DateCreated,
-                                                      row.m_DateCreatedLen))
+        EXPECT_FALSE(CTicketNotes::IsBeforeReadCutoff(
+            w->db.Conn(), Nullable(row.m_DateCreated, row.m_DateCreatedLen)))
             << on << " " << date;
     }
 }

@@ -11,7 +11,7 @@ TEST_P(TicketChanges, UnchangedValuesWriteNothingAndTakeNoLock) {
     AddTicket(20, "OwnerID,PriorityID,TicketCategoryID,TicketBoxID", "3,5,1,7");
     // Another agent's lock would make any real change fail.
     w->db.Exec("UPDATE Tickets SET LockedBy=3 WHERE TicketID=20");
-    CTicket ticket(&w->request, 20);
+    domain::CTicket ticket(Agent(), 20);
     EXPECT_EQ(Failure([&] {
                   ticket.SetPriority(5);
                   ticket.SetTicketCategory(1);
@@ -23,7 +23,7 @@ TEST_P(TicketChanges, UnchangedValuesWriteNothingAndTakeNoLock) {
               "");
     EXPECT_EQ(History(20), 0);
     EXPECT_EQ(ticket.LockCount(), 0);
-    EXPECT_EQ(ticket.m_PriorityID, 5) << "the member takes the stored value";
+    EXPECT_EQ(ticket.Row().priority, 5) << "the row takes the stored value";
 }
 
 TEST_P(TicketChanges, PriorityAndCategoryChangesWriteHistoryWithThePreviousValue) {
@@ -32,7 +32,7 @@ TEST_P(TicketChanges, PriorityAndCategoryChangesWriteHistoryWithThePreviousValue
     w->Exec(
         {"INSERT INTO TicketCategories (TicketCategoryID,Description,ObjectID,BuiltIn) VALUES "
          "(4,'Hardware',0,0)"});
-    CTicket ticket(&w->request, 21);
+    domain::CTicket ticket(Agent(), 21);
     ticket.SetPriority(1);
     EXPECT_EQ(Column(21, "PriorityID"), 1);
     EXPECT_EQ(History(21,
@@ -43,11 +43,11 @@ TEST_P(TicketChanges, PriorityAndCategoryChangesWriteHistoryWithThePreviousValue
 
     // Categories need change rights on both categories.
     EXPECT_EQ(Failure([&] { ticket.SetTicketCategory(4); }).substr(0, 5), "1283:");
-    w->As(1, true, "Administrator");
+    As(1, true, "Administrator");
     ticket.SetTicketCategory(4);
     EXPECT_EQ(History(21, "ID1=5 AND ID2=1 AND TicketCategoryID=4"), 1);
     // A missing row names the ticket by id.
-    CTicket gone(&w->request, 404);
+    domain::CTicket gone(Agent(), 404);
     EXPECT_EQ(Failure([&] { gone.SetPriority(1); }),
               "771: Unable to change the priority of ticket (404):\n\nError: Unable to query "
               "ticket (404)");
@@ -79,7 +79,7 @@ TEST_P(TicketChanges, MoveNeedsNoMoreRightsOnTheDestinationThanOnTheSource) {
         AddTicket(22);
         Grant(2, 107, c.from);
         if (c.to) Grant(2, 109, c.to);
-        CTicket ticket(&w->request, 22);
+        domain::CTicket ticket(Agent(), 22);
         const std::string failure = Failure([&] { ticket.SetTicketBox(9); });
         EXPECT_EQ(failure.substr(0, std::string(c.result).size()), c.result)
             << c.from << " -> " << c.to << ": " << failure;
@@ -119,7 +119,7 @@ TEST_P(TicketChanges, ReassignChecksTheNewOwnerAndAlertsIt) {
         Grant(2, 103, c.onEli);
         Grant(3, categoryObject, c.eliOnCategory);
         RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RequireAgentEdit", c.requireAgentEdit);
-        CTicket ticket(&w->request, 23);
+        domain::CTicket ticket(Agent(), 23);
         const std::string failure = Failure([&] { ticket.Reassign(3); });
         EXPECT_EQ(failure.substr(0, std::string(c.result).size()), c.result) << failure;
     }
@@ -135,8 +135,8 @@ TEST_P(TicketChanges, ReassignChecksTheNewOwnerAndAlertsIt) {
     w->db.Exec("UPDATE Tickets SET OwnerID=0 WHERE TicketID=23");
     Grant(3, 107, 3);
     Grant(3, categoryObject, 3);
-    w->As(3, false, "Eli");
-    CTicket ticket(&w->request, 23);
+    As(3, false, "Eli");
+    domain::CTicket ticket(Agent(), 23);
     ticket.Reassign(3);
     EXPECT_EQ(Column(23, "OwnerID"), 3);
     EXPECT_EQ(w->engine->alerts.size(), 1u);
@@ -147,7 +147,7 @@ TEST_P(TicketChanges, OpenMinutesRoundToTheNearestMinute) {
         long long seconds;
         int minutes;
     } cases[] = {{0, 0}, {29, 0}, {30, 1}, {89, 1}, {90, 2}, {-5, 0}};
-    for (const Case& c : cases) EXPECT_EQ(CTicket::OpenPeriodMinutes(c.seconds), c.minutes);
+    for (const Case& c : cases) EXPECT_EQ(domain::CTicket::OpenPeriodMinutes(c.seconds), c.minutes);
 }
 
 // Each ticket starts with 5 minutes and an open period begun 10 minutes ago.
@@ -161,7 +161,7 @@ TEST_P(TicketChanges, StateChangesCountOnlyTimeSpentOpen) {
         {2, 3, 15, false}, {1, 3, 5, false},  {3, 7, 5, false}, {6, 7, 15, false},
         {1, 2, 5, true},   {3, 2, 5, true},   {4, 2, 5, false},
     };
-    w->As(1, true, "Administrator");
+    As(1, true, "Administrator");
     SetParameter(48, "1");
     SetParameter(56, "1");
     SetParameter(57, "1");
@@ -171,7 +171,7 @@ TEST_P(TicketChanges, StateChangesCountOnlyTimeSpentOpen) {
         AddTicket(30, "TicketStateID,OpenMins,OpenTimestamp,AgeAlerted",
                   std::to_string(c.from) + ",5," + started + ",1");
         w->db.Exec("INSERT INTO AgeAlertsSent (AgeAlertID,TicketID) VALUES (1,30)");
-        CTicket ticket(&w->request, 30);
+        domain::CTicket ticket(Agent(), 30);
         ticket.SetState(c.to);
         const std::string what = std::to_string(c.from) + " -> " + std::to_string(c.to);
         EXPECT_EQ(Column(30, "TicketStateID"), c.to) << what;
@@ -191,18 +191,17 @@ TEST_P(TicketChanges, StateChangesCountOnlyTimeSpentOpen) {
     // Open and close write their activity with the previous state.
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentActivityLog WHERE ActivityID=10 AND ID2=4"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentActivityLog WHERE ActivityID=9 AND ID2=3"), 1);
-    CTicket gone(&w->request, 404);
+    domain::CTicket gone(Agent(), 404);
     EXPECT_EQ(Failure([&] { gone.Close(); }),
               "771: Unable to close ticket [404]:\n\nError: Invalid TicketID (404)");
 }
 
-TEST_P(TicketChanges, TicklerAndFolderAreWrittenFromTheMembers) {
+TEST_P(TicketChanges, TicklerAndFolderAreWrittenFromTheRow) {
     AddTicket(31);
     Grant(2, 107, 3);
-    CTicket ticket(&w->request, 31);
-    ticket.m_UseTickler = 1;
-    ticket.m_TicklerDateToReopen = {2024, 6, 1, 8, 0, 0, 0};
-    ticket.m_TicklerDateToReopenLen = sizeof(TIMESTAMP_STRUCT);
+    domain::CTicket ticket(Agent(), 31);
+    ticket.Row().useTickler = true;
+    ticket.Row().reopen = TIMESTAMP_STRUCT{2024, 6, 1, 8, 0, 0, 0};
     ticket.SetTickler();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE UseTickler=1 AND TicklerDateToReopen > "
                     "'2024-06-01 07:59:59' AND TicklerDateToReopen < '2024-06-01 08:00:01'"),
@@ -211,11 +210,11 @@ TEST_P(TicketChanges, TicklerAndFolderAreWrittenFromTheMembers) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE UseTickler=0 AND TicklerDateToReopen IS "
                     "NULL"),
               1);
-    EXPECT_EQ(ticket.m_UseTickler, 1) << "clearing leaves the members alone";
-    ticket.m_FolderID = 12;
+    EXPECT_TRUE(ticket.Row().useTickler) << "clearing leaves the row alone";
+    ticket.Row().folder = 12;
     ticket.SetFolder();
     EXPECT_EQ(Column(31, "FolderID"), 12);
-    CTicket gone(&w->request, 404);
+    domain::CTicket gone(Agent(), 404);
     EXPECT_EQ(Failure([&] { gone.SetFolder(); }),
               "771: Unable to change the folder of ticket (404):\n\nError: The ticket no longer "
               "exists");
@@ -227,12 +226,13 @@ TEST_P(TicketChanges, EscalationGoesToTheAgentsTarget) {
     SetParameter(48, "1");
     SetParameter(56, "1");
     SetParameter(53, "1");
-    CTicket ticket(&w->request, 40);
+    domain::CTicket ticket(Agent(), 40);
     // Without a target nothing is tried: the agent reads why, not a failed attempt.
     EXPECT_EQ(Failure([&] { ticket.Escalate(); }),
               "771: There is no agent specified to esclate this ticket to");
 
     w->agent.EscalateToAgentID = 3;
+    SessionChanged();
     ticket.Escalate();
     EXPECT_EQ(Column(40, "TicketStateID"), 4);
     EXPECT_EQ(Column(40, "OwnerID"), 3);
@@ -259,9 +259,9 @@ TEST_P(TicketChanges, EscalationToAGroupDropsTheOwnerAndMayMoveTheBox) {
     w->Exec({"UPDATE Groups SET AssignToTicketBoxID=8,UseEscTicketBox=1 WHERE GroupID=3",
              "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (3,3)"});
     AddTicket(41, "OwnerID", "2");
-    w->As(1, true, "Administrator");
+    As(1, true, "Administrator");
     w->agent.EscalateToAgentID = -3;
-    CTicket ticket(&w->request, 41);
+    domain::CTicket ticket(Agent(), 41);
     ticket.Escalate();
     EXPECT_EQ(Column(41, "OwnerID"), 0);
     EXPECT_EQ(Column(41, "TicketBoxID"), 8);

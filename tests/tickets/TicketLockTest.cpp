@@ -18,13 +18,13 @@ protected:
 
 TEST_P(TicketLock, SecondAgentIsRefusedWhileTheFirstHoldsIt) {
     {
-        CTicket mine(&w->request, 10);
+        domain::CTicket mine(Agent(), 10);
         mine.Lock(true);
         EXPECT_EQ(mine.LockCount(), 1);
         EXPECT_EQ(LockedBy(), 2);
 
-        w->As(3, false, "Eli");
-        CTicket theirs(&w->request, 10);
+        As(3, false, "Eli");
+        domain::CTicket theirs(Agent(), 10);
         EXPECT_EQ(Failure([&] { theirs.Lock(true); }),
                   "1795: An agent [Dana] is currently modifying ticket [Printer on fire]. To "
                   "prevent potential data loss, you are being prevented from modifying this ticket "
@@ -36,22 +36,22 @@ TEST_P(TicketLock, SecondAgentIsRefusedWhileTheFirstHoldsIt) {
         // Nor does the other agent's release or its destructor free it.
         theirs.Unlock(true);
         EXPECT_EQ(LockedBy(), 2);
-        w->As(2, false, "Dana");
+        As(2, false, "Dana");
     }
     EXPECT_EQ(LockedBy(), 0) << "the holder's destructor released it";
 
     // A holder the cache does not know is named "Unknown".
     w->db.Exec("UPDATE Tickets SET LockedBy=88 WHERE TicketID=10");
-    CTicket ticket(&w->request, 10);
+    domain::CTicket ticket(Agent(), 10);
     EXPECT_NE(Failure([&] { ticket.Lock(false); }).find("An agent [Unknown]"), std::string::npos);
     // A row that vanished.
-    CTicket gone(&w->request, 404);
+    domain::CTicket gone(Agent(), 404);
     EXPECT_EQ(Failure([&] { gone.Lock(false); }), "771: The ticket no longer exists");
 }
 
 TEST_P(TicketLock, SameAgentReclaimsItsLockWithAFreshTime) {
     w->db.Exec("UPDATE Tickets SET LockedBy=2,LockedTime='2020-01-01 00:00:00' WHERE TicketID=10");
-    CTicket ticket(&w->request, 10);
+    domain::CTicket ticket(Agent(), 10);
     ticket.Lock(false);
     EXPECT_EQ(ticket.LockCount(), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=10 AND LockedTime > "
@@ -60,7 +60,7 @@ TEST_P(TicketLock, SameAgentReclaimsItsLockWithAFreshTime) {
 }
 
 TEST_P(TicketLock, NestedLocksAreFreedByTheOutermostRelease) {
-    CTicket ticket(&w->request, 10);
+    domain::CTicket ticket(Agent(), 10);
     ticket.Lock(true);
     ticket.Lock(true);
     ticket.Unlock(false);
@@ -73,14 +73,14 @@ TEST_P(TicketLock, NestedLocksAreFreedByTheOutermostRelease) {
 
 TEST_P(TicketLock, KeptLockOutlivesOperationsAndTheObject) {
     {
-        CTicket composer(&w->request, 10);
+        domain::CTicket composer(Agent(), 10);
         composer.SetKeepLock(true);
         composer.Lock(true);
         composer.SetPriority(1);
         EXPECT_EQ(LockedBy(), 2);
     }
     EXPECT_EQ(LockedBy(), 2) << "kept across the end of the object";
-    CTicket later(&w->request, 10);
+    domain::CTicket later(Agent(), 10);
     later.Unlock(true);
     EXPECT_EQ(LockedBy(), 0);
 }
@@ -88,7 +88,7 @@ TEST_P(TicketLock, KeptLockOutlivesOperationsAndTheObject) {
 TEST_P(TicketLock, UnsavedMessageHoldsTheTicketUntilForced) {
     w->db.Exec("INSERT INTO OutboundMessages (TicketID,IsDeleted) VALUES (10,3)");
     {
-        CTicket ticket(&w->request, 10);
+        domain::CTicket ticket(Agent(), 10);
         ticket.SetPriority(5);
         EXPECT_EQ(LockedBy(), 2) << "the operation's release leaves it";
         ticket.Unlock(true);
@@ -96,10 +96,10 @@ TEST_P(TicketLock, UnsavedMessageHoldsTheTicketUntilForced) {
         EXPECT_EQ(ticket.LockCount(), 1);
     }
     EXPECT_EQ(LockedBy(), 2) << "and so does the destructor";
-    CTicket admin(&w->request, 10);
+    domain::CTicket admin(Agent(), 10);
     EXPECT_EQ(admin.ForceUnlock(), 0);
     EXPECT_EQ(LockedBy(), 0);
-    EXPECT_EQ(CTicket(&w->request, 404).ForceUnlock(), 1);
+    EXPECT_EQ(domain::CTicket(Agent(), 404).ForceUnlock(), 1);
 }
 
 TICKET_TEST_DATABASES(TicketLock);

@@ -38,10 +38,10 @@ protected:
 
 TEST_P(TicketWhole, MergeMovesEverythingAndLeavesOneDeletionRow) {
     AddTicketsToMerge();
-    w->As(1, true, "Administrator");
+    As(1, true, "Administrator");
     SetParameter(48, "1");
     SetParameter(50, "1");
-    CTicket ticket(&w->request, 1);
+    domain::CTicket ticket(Agent(), 1);
     EXPECT_EQ(Failure([&] { ticket.Merge(0, true); }), "771: Destination TicketID not defined!");
     EXPECT_EQ(Failure([&] { ticket.Merge(9, true); }), "771: Unable to query ticket (9)");
 
@@ -62,15 +62,15 @@ TEST_P(TicketWhole, MergeMovesEverythingAndLeavesOneDeletionRow) {
                     "TicketStateID=2 AND LockedBy=0 AND DeletedBy=1 AND DeletedTime IS NOT NULL"),
               1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentActivityLog WHERE ActivityID=24 AND ID1=1"), 1);
-    EXPECT_EQ(ticket.m_IsDeleted, 1);
+    EXPECT_EQ(ticket.Row().deleted, 1);
     EXPECT_EQ(ticket.LockCount(), 0);
 }
 
 TEST_P(TicketWhole, MergeOfALockedTicketRollsBack) {
     AddTicketsToMerge();
     w->db.Exec("UPDATE Tickets SET LockedBy=3 WHERE TicketID=1");
-    w->As(1, true, "Administrator");
-    CTicket ticket(&w->request, 1);
+    As(1, true, "Administrator");
+    domain::CTicket ticket(Agent(), 1);
     const std::string failure = Failure([&] { ticket.Merge(2, true); });
     EXPECT_EQ(failure.rfind("1795: Unable to merge ticket (1):\n\nError: An agent [Eli]", 0), 0u)
         << failure;
@@ -92,7 +92,7 @@ TEST_P(TicketWhole, DeleteTrashesTheTicketAndStopsItsMail) {
         ("INSERT INTO Approvals (ApprovalObjectTypeID,ActualID) VALUES (1," + id + ")").c_str());
     Grant(2, 107, 3);
 
-    CTicket ticket(&w->request, 5);
+    domain::CTicket ticket(Agent(), 5);
     EXPECT_EQ(Failure([&] { ticket.Delete(true); }).substr(0, 44),
               "1283: Unable to delete ticket (Printer on fi");
     EXPECT_EQ(Column(5, "IsDeleted"), 0);
@@ -111,10 +111,10 @@ TEST_P(TicketWhole, DeleteTrashesTheTicketAndStopsItsMail) {
 
 TEST_P(TicketWhole, InsertMakesAnUnsavedTicketHeldByTheAgent) {
     AddTicket(3);
-    CTicket ticket(&w->request, 0);
+    domain::CTicket ticket(Agent(), 0);
     const int id = ticket.Insert();
     EXPECT_GT(id, 3);
-    EXPECT_EQ(ticket.m_TicketID, id);
+    EXPECT_EQ(ticket.Id(), id);
     EXPECT_EQ(ticket.LockCount(), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE TicketID=" + std::to_string(id) +
                     " AND IsDeleted=3 AND OwnerID=2 AND LockedBy=2 AND TicketCategoryID=1 AND "

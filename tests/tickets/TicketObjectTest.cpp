@@ -1,6 +1,7 @@
 // The ticket object itself: loading, the rights rules over box and owner, the Ticket element and
 // the agent-activity switches.
 #include "domain/AccessLevels.h"
+#include "pages/framework/TicketXML.h"
 #include "tests/tickets/TicketWorld.h"
 
 namespace {
@@ -10,24 +11,24 @@ class TicketObject : public TicketTest {};
 TEST_P(TicketObject, LoadsLiveAndDeletedTicketsAndRefusesMissingOnes) {
     AddTicket(40);
     AddTicket(41, "IsDeleted,TicketStateID", "1,5");
-    w->As(1, true, "Administrator");
+    As(1, true, "Administrator");
     for (int id : {40, 41}) {
-        CTicket ticket(&w->request, id);
+        domain::CTicket ticket(Agent(), id);
         EXPECT_EQ(ticket.Query(), 4) << id;
-        EXPECT_STREQ(ticket.m_Subject, "Printer on fire");
+        EXPECT_EQ(ticket.Row().subject, "Printer on fire");
     }
-    CTicket deleted(&w->request, 41);
+    domain::CTicket deleted(Agent(), 41);
     deleted.Query();
-    EXPECT_EQ(deleted.m_IsDeleted, 1);
+    EXPECT_EQ(deleted.Row().deleted, 1);
 
-    EXPECT_EQ(Failure([&] { CTicket(&w->request, 0).Query(); }),
+    EXPECT_EQ(Failure([&] { domain::CTicket(Agent(), 0).Query(); }),
               "771: A Ticket ID must be specified");
-    EXPECT_EQ(Failure([&] { CTicket(&w->request, 99).Query(); }),
+    EXPECT_EQ(Failure([&] { domain::CTicket(Agent(), 99).Query(); }),
               "771: Unable to query ticket (99)");
     int box = 0, owner = 0;
-    EXPECT_EQ(Failure([&] { CTicket(&w->request, 99).QueryBoxAndOwner(box, owner); }),
+    EXPECT_EQ(Failure([&] { domain::CTicket(Agent(), 99).QueryBoxAndOwner(box, owner); }),
               "771: Invalid TicketID (99)");
-    EXPECT_EQ(Failure([&] { CTicket(&w->request, -1).QueryBoxAndOwner(box, owner); }),
+    EXPECT_EQ(Failure([&] { domain::CTicket(Agent(), -1).QueryBoxAndOwner(box, owner); }),
               "771: A valid Ticket ID must be specified");
 }
 
@@ -57,7 +58,7 @@ TEST_P(TicketObject, ReadingComesFromTheBoxChangingAlsoFromTheOwner) {
         if (c.boxLevel) Grant(2, 107, c.boxLevel);
         if (c.ownerLevel) Grant(2, 103, c.ownerLevel);
         CAccessLevels::Instance().Clear();
-        CTicket ticket(&w->request, 50);
+        domain::CTicket ticket(Agent(), 50);
         auto level = [](auto check) {
             try {
                 return static_cast<int>(check());
@@ -72,8 +73,8 @@ TEST_P(TicketObject, ReadingComesFromTheBoxChangingAlsoFromTheOwner) {
     // Administrators need no rows at all.
     w->db.Exec("DELETE FROM AccessControl");
     CAccessLevels::Instance().Clear();
-    w->As(1, true, "Administrator");
-    CTicket ticket(&w->request, 50);
+    As(1, true, "Administrator");
+    domain::CTicket ticket(Agent(), 50);
     EXPECT_EQ(ticket.RequireDelete(true), 4);
 }
 
@@ -87,15 +88,14 @@ TEST_P(TicketObject, TicketElementShowsNamesAndFallbacks) {
               "55,77,3,9,1,'2024-04-02 00:00:00','Ann <ann@example.com>'");
     Grant(2, 107, 4);
     for (int id : {60, 61}) {
-        CTicket ticket(&w->request, id);
-        if (id == 60) {
+        CTicketTestPage& page = NewPage();
+        domain::CTicket ticket(page.Actor(), id);
+        if (id == 60)
             ticket.Query();
-        } else {
-            ticket.m_TicketID = id;
-            static_cast<TTickets&>(ticket).TTickets::Query(w->db.Query());
-        }
-        ticket.GenerateXML();
-        if (id == 60) EXPECT_EQ(ticket.m_TicketStateID, 2) << "the member follows the shown state";
+        else
+            ticket.Row() = *ticket.ReadRow();
+        AddTicketElement(page, page.PageDoc(), ticket);
+        if (id == 60) EXPECT_EQ(ticket.Row().state, 2) << "the row follows the shown state";
     }
     ExpectGolden(w->Xml(), "tickets/ticket-element");
 }
@@ -112,7 +112,7 @@ TEST_P(TicketObject, ActivitySwitchesNeedTheMasterSwitchAndTheirOwn) {
     for (const Case& c : cases) {
         SetParameter(48, c.master);
         SetParameter(57, c.own);
-        CTicket ticket(&w->request, 1);
+        domain::CTicket ticket(Agent(), 1);
         EXPECT_EQ(ticket.IsActivityEnabled(kActivityClosedTicket), c.on)
             << "master '" << c.master << "' close '" << c.own << "'";
         EXPECT_FALSE(ticket.IsActivityEnabled(kActivityLoggedIn));
@@ -121,7 +121,7 @@ TEST_P(TicketObject, ActivitySwitchesNeedTheMasterSwitchAndTheirOwn) {
     SetParameter(48, "1");
     SetParameter(50, "1");
     SetParameter(58, "1");
-    CTicket ticket(&w->request, 1);
+    domain::CTicket ticket(Agent(), 1);
     EXPECT_TRUE(ticket.IsActivityEnabled(kActivityMergedTicket));
     EXPECT_TRUE(ticket.IsActivityEnabled(kActivityCopiedMessage));
     EXPECT_FALSE(ticket.IsActivityEnabled(kActivityMovedTicket));
@@ -143,15 +143,15 @@ TEST_P(TicketObject, CountsLiveMessagesOfLiveTicketsAndAllNotes) {
     w->db.Exec("INSERT INTO OutboundMessages (TicketID,IsDeleted) VALUES (70,3)");
     w->db.Exec("INSERT INTO TicketNotes (TicketID,AgentID,Note) VALUES (70,2,'n')");
     Grant(2, 107, 2);
-    CTicket live(&w->request, 70);
+    domain::CTicket live(Agent(), 70);
     EXPECT_EQ(live.GetMessageCount(true), 2);
     EXPECT_EQ(live.GetNoteCount(), 1);
-    CTicket deleted(&w->request, 71);
+    domain::CTicket deleted(Agent(), 71);
     EXPECT_EQ(deleted.GetNoteCount(), 0);
     EXPECT_EQ(Failure([&] { deleted.GetMessageCount(false); }),
               "771: Ticket (71) no longer exists");
     // Reading the count needs read rights.
-    w->As(3, false, "Eli");
+    As(3, false, "Eli");
     EXPECT_EQ(Failure([&] { live.GetMessageCount(true); }).substr(0, 5), "1283:");
 }
 

@@ -5,12 +5,24 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "domain/AccessLevels.h"
+#include "domain/Ticket.h"
 #include "foundation/DateFns.h"
-#include "pages/framework/Ticket.h"
+#include "pages/framework/XMLDataClass.h"
 #include "tests/framework/FrameworkFixture.h"
 #include "tests/support/Golden.h"
+
+// A page of the request begun, for what the ticket tests take from the page base: the agent as
+// pages hand him to the domain ticket, with the page's names, refusals and parameters, and the
+// page document.
+class CTicketTestPage : public CXMLDataClass {
+public:
+    using CXMLDataClass::CXMLDataClass;
+    using CXMLDataClass::PageDoc;
+    int Run(PageEntry_t&) override { return 0; }
+};
 
 class TicketTest : public ::testing::TestWithParam<CTestDb::Kind> {
 protected:
@@ -28,6 +40,22 @@ protected:
             FAIL() << DescribeCurrentException();
         }
         w->As(2, false, "Dana");
+    }
+
+    // A page of its own for each ticket, whose agent follows As.
+    CTicketTestPage& NewPage() {
+        m_pages.push_back(std::make_unique<CTicketTestPage>(&w->request));
+        return *m_pages.back();
+    }
+    CActor& Agent() { return NewPage().Actor(); }
+    // The request's agent from now on, also for the tickets made before: a ticket acts for the
+    // agent of the request it serves, as the session has him.
+    void As(int agentId, bool admin, const char* name) {
+        w->As(agentId, admin, name);
+        SessionChanged();
+    }
+    void SessionChanged() {
+        for (const auto& page : m_pages) page->Actor();
     }
 
     // A ticket row: values are SQL literals for the columns given beside the defaults (open,
@@ -103,6 +131,8 @@ protected:
     std::unique_ptr<PageWorld> w;
 
 private:
+    // After w, so that they go first.
+    std::vector<std::unique_ptr<CTicketTestPage>> m_pages;
     static constexpr std::pair<const char*, const char*> kDefaults[] = {
         {"TicketStateID", "2"},
         {"TicketBoxID", "7"},
