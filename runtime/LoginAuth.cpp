@@ -147,7 +147,7 @@ bool CAuthenticate::VerifyPassword() {
         case kSystemAccount:
             ok = Logon::CheckSystemAccount(m_loginName, m_ntDomain, m_givenPassword);
             if (m_request->m_stopEvent && m_request->m_stopEvent->IsSet())
-                throw CORVException(__FILE__, __LINE__, 775, CORVString(8u), 1, "");
+                ORV_THROW(kErrLogin, CORVString(8u), 1, "");
             break;
         case kMailServerAccount:
             ok = CheckMailServerAccount();

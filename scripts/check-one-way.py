@@ -22,10 +22,6 @@ RULES = [
                     "platform", "runtime", "setup"],
         "except": ["foundation/Exceptions.h"],
         "still": [
-            "domain/Actor.cpp",
-            "domain/Composer.cpp",
-            "domain/TBVInfo.cpp",
-            "domain/TicketInternal.h",
             "pages/messages/Attachment.cpp",
             "pages/messages/CustomDictionary.cpp",
             "pages/messages/Download.cpp",
@@ -39,12 +35,6 @@ RULES = [
             "pages/messages/StdResponse.cpp",
             "pages/messages/SystemEmailAddress.cpp",
             "pages/messages/ViewMsg.cpp",
-            "pages/reports/ReportOpenTicketAge.cpp",
-            "pages/reports/Reports.cpp",
-            "pages/reports/ScheduleReport.cpp",
-            "runtime/ISAPIData.cpp",
-            "runtime/LoginAuth.cpp",
-            "runtime/URLDecoder.cpp",
         ],
     },
     {
