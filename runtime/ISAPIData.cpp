@@ -71,8 +71,8 @@ void StopAtDocumentType(void* userData, const xmlChar*, const xmlChar*, const xm
 
 }  // namespace
 
-CISAPIData::CISAPIData(CODBCQuery* statement, CListCache* cache, CSessionManager* sessions)
-    : m_statement(statement), m_cache(cache), m_sessions(sessions) {}
+CISAPIData::CISAPIData(CODBCConn* db, CListCache* cache, CSessionManager* sessions)
+    : m_db(db), m_cache(cache), m_sessions(sessions) {}
 
 CISAPIData::~CISAPIData() {
     m_boundary.clear();

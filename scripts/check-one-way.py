@@ -42,10 +42,7 @@ RULES = [
         "pattern": re.compile(r"\bm_statement\b"),
         "folders": ["pages"],
         "except": [],
-        "still": [
-            # Db() itself: the page base reaches the worker's connection through the request.
-            "pages/framework/XMLDataClass.cpp",
-        ],
+        "still": [],
     },
     {
         "what": "uses the generated records (db/records/)",

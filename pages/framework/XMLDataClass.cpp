@@ -113,7 +113,7 @@ int CXMLDataClass::Serve(PageEntry_t& entry) {
 }
 
 CODBCConn& CXMLDataClass::Db() {
-    return *m_request->m_statement->GetConnection();
+    return *m_request->m_db;
 }
 
 int CXMLDataClass::SessionAgentID() const {
