@@ -50,9 +50,7 @@ RULES = [
         "folders": ["pages"],
         "except": [],
         "still": [
-            "pages/framework/ListCache.h",
             "pages/framework/Ticket.h",
-            "pages/framework/XMLDataClassEngine.cpp",
             "pages/messages/Attachment.h",
             "pages/messages/Download.cpp",
             "pages/messages/InboundMessage.cpp",

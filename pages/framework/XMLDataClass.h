@@ -10,7 +10,7 @@
 #include <string>
 
 struct PageEntry_t;
-struct TAttachments;
+struct AttachmentsRow;
 struct TicketReader;
 class CActor;
 class CActorFront;
@@ -160,7 +160,7 @@ public:
     int ScanMessageBody(const char* body, CORVString* virusName, std::string* cleanedBody);
     // Scans the attachment's file and saves a changed state; with reject set an infected file
     // throws 1030 after the row is saved.
-    void ScanAttachment(TAttachments attachment, int reject);
+    void ScanAttachment(AttachmentsRow attachment, int reject);
 
     // Cache invalidation after a change to a table behind cached lists. now: reload the lists
     // at once on this worker (this request sees the change); otherwise mark them stale for the

@@ -1,11 +1,7 @@
 // Engine calls of the page base: alerts handed to the engine service, and virus scans whose
 // outcome is logged and turned into the scan states that attachments and messages store.
-#include <sql.h>
-
-#include <cstring>
-
 #include "db/ODBCConn.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -170,22 +166,20 @@ int CXMLDataClass::ScanMessageBody(const char* body, CORVString* virusName,
     ORV_THROW(kErrVirusScan, message, 0, "");
 }
 
-void CXMLDataClass::ScanAttachment(TAttachments attachment, int reject) {
-    if (attachment.m_VirusScanStateID == 9 || attachment.m_VirusScanStateID == 5) return;
+void CXMLDataClass::ScanAttachment(AttachmentsRow attachment, int reject) {
+    if (attachment.VirusScanStateID == 9 || attachment.VirusScanStateID == 5) return;
     std::string path;
-    if (attachment.m_IsInbound)
-        GetInboundAttachFilePath(attachment.m_AttachmentLocation, &path);
+    if (attachment.IsInbound)
+        GetInboundAttachFilePath(attachment.AttachmentLocation.c_str(), &path);
     else
-        GetOutboundAttachFilePath(attachment.m_AttachmentLocation, &path);
+        GetOutboundAttachFilePath(attachment.AttachmentLocation.c_str(), &path);
 
     std::string virusName;
     const int state = ScanFile(path.c_str(), virusName);
-    if (state != attachment.m_VirusScanStateID) {
-        attachment.m_VirusScanStateID = state;
-        std::strncpy(attachment.m_VirusName, virusName.c_str(), sizeof(attachment.m_VirusName) - 1);
-        attachment.m_VirusName[sizeof(attachment.m_VirusName) - 1] = '\0';
-        attachment.m_VirusNameLen = SQL_NTS;
-        attachment.Update(Db().StatementQuery());
+    if (state != attachment.VirusScanStateID) {
+        attachment.VirusScanStateID = state;
+        attachment.VirusName = virusName.substr(0, 125);  // the width of VirusName
+        AttachmentsRow::Update(Db(), attachment);
     }
     if (reject != 0 && (state == 3 || state == 4 || state == 6)) {
         CORVString message;

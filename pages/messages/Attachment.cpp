@@ -50,6 +50,22 @@ int InsertAttachment(CODBCConn& db, const NewAttachment& file) {
     return LastInsertId(db);
 }
 
+AttachmentsRow AsRow(const TAttachments& record) {
+    AttachmentsRow row;
+    row.AttachmentID = record.m_AttachmentID;
+    row.AttachmentLocation = record.m_AttachmentLocation;
+    row.MediaType = record.m_MediaType;
+    row.MediaSubType = record.m_MediaSubType;
+    row.ContentDisposition = record.m_ContentDisposition;
+    row.FileName = record.m_FileName;
+    row.FileSize = record.m_FileSize;
+    row.VirusScanStateID = record.m_VirusScanStateID;
+    row.VirusName = record.m_VirusName;
+    row.ContentID = record.m_ContentID;
+    row.IsInbound = record.m_IsInbound != 0;
+    return row;
+}
+
 CAttachment::CAttachment(CISAPIData* request) : CXMLDataClass(request) {
     m_VirusScanStateID = kScanStateNotScanned;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "domain/Attachment.h"
 #include "pages/framework/XMLDataClass.h"
 
@@ -26,6 +27,8 @@ struct NewAttachment {
 };
 // Inserts the row (not inbound) and answers its id.
 int InsertAttachment(CODBCConn& db, const NewAttachment& file);
+// The record as the table's row, for the shared virus scan.
+AttachmentsRow AsRow(const TAttachments& record);
 
 class CAttachment : public CXMLDataClass, public TAttachments {
 public:

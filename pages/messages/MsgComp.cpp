@@ -235,7 +235,7 @@ void CMsgComp::CopyAttachments() {
             RestoreArchivedAttachment(q, m_archiveId, 0, &restored, nullptr);
             a.m_AttachmentID = restored;
         }
-        if (a.m_VirusScanStateID == 1 && a.FileExists()) ScanAttachment(a, 1);
+        if (a.m_VirusScanStateID == 1 && a.FileExists()) ScanAttachment(AsRow(a), 1);
         kLinkAttachment.Run(Db(), a.m_AttachmentID, newId);
     }
 }

@@ -249,9 +249,9 @@ void CSignatures::Save() {
 }
 
 void CSignatures::Delete() {
-    TSignatures row;
+    SignaturesRow row;
     if (!m_request->m_cache->m_Signatures.Find(m_id, row)) FailMissing(__LINE__);
-    RequireOwnerAccess(row.m_AgentID, row.m_GroupID, 3);
+    RequireOwnerAccess(row.AgentID, row.GroupID, 3);
     if (kDelete.Run(Db(), m_id) != 1) FailMissing(__LINE__);
     InvalidateSignatures(false);
 }

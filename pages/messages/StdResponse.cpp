@@ -485,7 +485,8 @@ void CStdResponse::InsertResponse(int messageId) {
     GetTimeStamp(&now);
     kAddUsage.Run(Db(), m_row.id, SessionAgentID(), now);
     for (CAttachment& attachment : m_attachments) {
-        if (attachment.m_VirusScanStateID == kScanStateNotScanned) ScanAttachment(attachment, 0);
+        if (attachment.m_VirusScanStateID == kScanStateNotScanned)
+            ScanAttachment(AsRow(attachment), 0);
         kLinkToMessage.Run(Db(), attachment.m_AttachmentID, messageId);
     }
 }

@@ -141,7 +141,7 @@ void CAgents::Query(PageEntry_t& entry) {
     m_agent.id = agentId;
     for (int32_t groupId : kGroupsOf.All(Db(), agentId)) m_groups.insert(groupId);
 
-    for (PersonalDataRow& item : kPersonalData.All(Db(), agentId)) {
+    for (PersonalDataItem& item : kPersonalData.All(Db(), agentId)) {
         if (item.id == m_agent.defaultAddressId) {
             m_defaultEmail = item.value;
             m_hasDefaultAddress = true;
@@ -193,7 +193,7 @@ void CAgents::GenerateXML() {
             GetGroupName(groupId, name);
             CXMLChild(doc, "Group").Attr("ID", groupId).Attr("GroupName", name);
         }
-        for (const PersonalDataRow& item : m_personalData)
+        for (const PersonalDataItem& item : m_personalData)
             CXMLChild(doc, "PersonalData").Attrs(item);
     }
     WriteRowList(doc, "EscGroups", "Group", kEscalationGroups.All(Db()));
@@ -220,7 +220,7 @@ void CAgents::ReadForm() {
     kAccount.ReadInto(r, form);
     m_personalData.clear();
     for (int n : form.personalIds) {
-        PersonalDataRow item = kPersonalForm.Read(r, n);
+        PersonalDataItem item = kPersonalForm.Read(r, n);
         item.id = n;
         m_personalData.push_back(std::move(item));
     }
@@ -249,7 +249,7 @@ void CAgents::ReadForm() {
         ORV_THROW(kErrRequiredValue, message, 0, field.c_str());
     };
     if (!m_defaultEmail.empty()) check(m_defaultEmail, "DefaultEmail");
-    for (const PersonalDataRow& item : m_personalData)
+    for (const PersonalDataItem& item : m_personalData)
         if (item.typeId == 1) check(item.value, "PersonalData" + std::to_string(item.id));
 }
 
@@ -368,7 +368,7 @@ void CAgents::SavePersonalData() {
         if (rowId != m_agent.defaultAddressId) stored.insert(rowId);
 
     std::set<int> kept;
-    for (const PersonalDataRow& item : m_personalData) {
+    for (const PersonalDataItem& item : m_personalData) {
         if (stored.count(item.id)) {
             kept.insert(item.id);
             kChangePersonal.Run(Db(), m_agent.id, item.typeId, item.value, item.note, item.id);
@@ -399,7 +399,7 @@ void CAgents::SaveNew() {
     GetTimeStamp(&now);
     kOwnObject.Run(Db(), a.id, now, a.objectId);
     for (int32_t id : m_groups) kJoin.Run(Db(), a.id, id);
-    for (const PersonalDataRow& item : m_personalData)
+    for (const PersonalDataItem& item : m_personalData)
         kAddPersonal.Run(Db(), a.id, item.typeId, item.value, item.note);
     kAddPersonal.Run(Db(), a.id, 1, m_defaultEmail, "");
     a.defaultAddressId = LastInsertId(Db());

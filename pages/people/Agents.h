@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pages/framework/ListEditPage.h"
-#include "pages/people/PersonalDataRow.h"
+#include "pages/people/PersonalDataItem.h"
 
 class CAgents : public CListEditPage {
 public:
@@ -130,7 +130,7 @@ private:
     std::string m_defaultEmail;
     bool m_hasDefaultAddress = false;
     std::set<int> m_groups;
-    std::vector<PersonalDataRow> m_personalData;
+    std::vector<PersonalDataItem> m_personalData;
     int m_maxPersonalDataID = 0;
     bool m_refreshLeftPane = false;
     int m_signatureId = 0;

@@ -8,8 +8,8 @@ SELECT Agents.AgentID,Name,IsEnabled,LoginName,IsNTUser,NTDomain,DataValue, (SEL
 -- kGroupsOf "Agents.GroupsOf": int32_t(int32_t)
 SELECT GroupID FROM AgentGroupings WHERE AgentID=?;
 
--- The agent's personal data rows (PersonalDataRow.h), its default address among them.
--- kPersonalData "Agents.PersonalData": PersonalDataRow(int32_t)
+-- The agent's personal data rows (PersonalDataItem.h), its default address among them.
+-- kPersonalData "Agents.PersonalData": PersonalDataItem(int32_t)
 SELECT PersonalDataID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE AgentID = ?;
 
 -- kPersonalIds "Agents.PersonalIds": int32_t(int32_t)
@@ -156,7 +156,7 @@ UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateI
 --     personalMaxId @PersonalDataMaxID, personalIds @PersonalDataIDCollection)
 
 -- One personal data row, numbered by its id: "PersonalDataType12", "PersonalData12".
--- form kPersonalForm: PersonalDataRow(typeId @PersonalDataType, value @PersonalData cut 254)
+-- form kPersonalForm: PersonalDataItem(typeId @PersonalDataType, value @PersonalData cut 254)
 
 -- form kAgentTail: AgentForm(defaultEmail @DefaultEmail cut 254,
 --     requireGetOldest @RequireGetOldest)

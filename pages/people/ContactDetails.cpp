@@ -49,7 +49,7 @@ std::string RowField(int n) {
     return "PersonalData" + std::to_string(n);
 }
 
-void InsertRow(CODBCConn& db, int contactId, PersonalDataRow& row) {
+void InsertRow(CODBCConn& db, int contactId, PersonalDataItem& row) {
     kInsertRow.Run(db, contactId, row.typeId, row.value, row.note);
     row.id = LastInsertId(db);
 }
@@ -113,7 +113,7 @@ void CContactDetails::ShowContact(int contactId) {
     m_contact.id = contactId;
     m_rows.clear();
     m_personalDataMaxID = 0;
-    for (const PersonalDataRow& row : kStoredRows.All(Db(), 0, contactId)) {
+    for (const PersonalDataItem& row : kStoredRows.All(Db(), 0, contactId)) {
         if (row.id == m_contact.defaultEmailId) {
             m_defaultEmail = row;
             continue;
@@ -200,7 +200,7 @@ void CContactDetails::ReadForm() {
             ORV_THROW(kErrRequiredValue,
                       Text("The email address specified [%s] is invalid", posted.value), 1,
                       RowField(n).c_str());
-        m_rows[n] = PersonalDataRow{n, posted.type, posted.value, ""};
+        m_rows[n] = PersonalDataItem{n, posted.type, posted.value, ""};
     }
 }
 
@@ -264,7 +264,7 @@ void CContactDetails::Insert() {
         m_contact.id = contactId;
 
         InsertRow(Db(), contactId, m_defaultEmail);
-        std::map<int, PersonalDataRow> saved;
+        std::map<int, PersonalDataItem> saved;
         for (auto& [n, row] : m_rows) {
             row.note.clear();
             InsertRow(Db(), contactId, row);
@@ -315,7 +315,7 @@ void CContactDetails::Update(int contactId) {
                       1, "");
 
         std::set<int> storedIds;
-        for (const PersonalDataRow& stored : kStoredRows.All(Db(), 0, contactId)) {
+        for (const PersonalDataItem& stored : kStoredRows.All(Db(), 0, contactId)) {
             if (stored.id == defaultId) continue;
             storedIds.insert(stored.id);
             if (m_rows.count(stored.id)) continue;
@@ -325,7 +325,7 @@ void CContactDetails::Update(int contactId) {
         }
 
         const int postedMaxId = m_personalDataMaxID;
-        std::map<int, PersonalDataRow> saved;
+        std::map<int, PersonalDataItem> saved;
         for (auto& [n, row] : m_rows) {
             if (n < postedMaxId && storedIds.count(n)) {
                 if (kUpdateRow.Run(Db(), contactId, row.typeId, row.value, row.note, n) != 1)

@@ -11,7 +11,7 @@
 
 #include "db/Statement.h"
 #include "pages/framework/XMLDataClass.h"
-#include "pages/people/PersonalDataRow.h"
+#include "pages/people/PersonalDataItem.h"
 
 // The contact as the page shows and saves it; Columns() is the stored row's select list.
 struct ContactRecord {
@@ -56,6 +56,6 @@ private:
     int m_personalDataMaxID = 0;
     int m_seenMaxID = 0;  // one more than the largest row number seen
     ContactRecord m_contact;
-    PersonalDataRow m_defaultEmail;
-    std::map<int, PersonalDataRow> m_rows;  // the other rows by id (or posted row number)
+    PersonalDataItem m_defaultEmail;
+    std::map<int, PersonalDataItem> m_rows;  // the other rows by id (or posted row number)
 };

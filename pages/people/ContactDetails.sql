@@ -63,7 +63,7 @@ UPDATE Contacts SET Name=?, CompanyName=?, Title=?, WebPageAddress=?, StreetAddr
     StreetAddress2=?, City=?, State=?, ZipCode=?, Country=?, IsDeleted=0, DeletedTime=NULL, DeletedBy=0,
     OwnerID=?, DefaultEmailAddressID=? WHERE ContactID=?;
 
--- kStoredRows "ContactDetails.StoredRows": PersonalDataRow(int32_t, int32_t)
+-- kStoredRows "ContactDetails.StoredRows": PersonalDataItem(int32_t, int32_t)
 SELECT PersonalDataID, PersonalDataTypeID, DataValue, Note FROM PersonalData WHERE AgentID = ? AND
     ContactID = ? ORDER BY PersonalDataTypeID;
 

@@ -223,9 +223,9 @@ void CScheduleReport::ListPickLists() {
     {
         CXMLScope list(doc, "TicketStates");
         AddEntry(doc, "TicketState", "-- ALL --", -1);
-        CRefTable<TTicketStates>::RowMap states;
+        CRefTable<TicketStatesRow>::RowMap states;
         m_request->m_cache->m_TicketStates.CopyTo(states);
-        for (const auto& [id, row] : states) AddEntry(doc, "TicketState", row.m_Description, id);
+        for (const auto& [id, row] : states) AddEntry(doc, "TicketState", row.Description, id);
     }
     for (const PickList& pick : kPickLists) {
         CXMLScope list(doc, pick.list);

@@ -1,7 +1,7 @@
 // Virus scans and alerts of the page base against a scripted engine: the scanner results and
 // their states, log lines and failures, the attachment row update and the refusal of infected
 // downloads.
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "pages/framework/XMLDataClass.h"
 #include "tests/framework/FrameworkFixture.h"
 
@@ -121,12 +121,7 @@ TEST_F(EngineCalls, InfectedAttachmentIsSavedThenRefused) {
          "VirusScanStateID) VALUES (5,'2024/1/2/a.exe','a.exe',1,1)",
          "INSERT INTO Attachments (AttachmentID,AttachmentLocation,FileName,IsInbound,"
          "VirusScanStateID) VALUES (6,'2024/1/2/b.exe','b.exe',1,5)"});
-    auto load = [&](int id) {
-        TAttachments row;
-        row.m_AttachmentID = id;
-        row.Query(w.db.Query());
-        return row;
-    };
+    auto load = [&](int id) { return *AttachmentsRow::ById(w.db.Conn(), id); };
     w.engine->scanResult = 3;  // quarantined
     w.engine->virus = std::string(200, 'V');
     int code = 0;
@@ -139,9 +134,9 @@ TEST_F(EngineCalls, InfectedAttachmentIsSavedThenRefused) {
     }
     EXPECT_EQ(code, 1030);
     EXPECT_NE(message.find("a.exe"), std::string::npos) << message;
-    TAttachments saved = load(5);
-    EXPECT_EQ(saved.m_VirusScanStateID, 4);
-    EXPECT_EQ(std::string(saved.m_VirusName), std::string(125, 'V'));
+    const AttachmentsRow saved = load(5);
+    EXPECT_EQ(saved.VirusScanStateID, 4);
+    EXPECT_EQ(saved.VirusName, std::string(125, 'V'));
 
     // Repaired files are not scanned again, whatever the caller asks.
     const int calls = w.engine->scanCalls;

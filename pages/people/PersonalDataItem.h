@@ -8,7 +8,7 @@
 
 #include "foundation/XMLScope.h"
 
-struct PersonalDataRow {
+struct PersonalDataItem {
     int32_t id = 0;
     int32_t typeId = 0;
     std::string value;
