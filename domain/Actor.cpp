@@ -32,7 +32,7 @@ void CActor::Refuse(int objectTypeId, int actualId, unsigned char requiredLevel)
         levelName.LoadString(215 + requiredLevel - kAccessAssign);
     CORVString message;
     message.FormatResource(107, levelName.str().c_str(), "this item");
-    throw CORVException("Actor", __LINE__, kErrAccessDenied, message, 0, "");
+    ORV_THROW(kErrAccessDenied, message, 0, "");
 }
 
 void CActor::Become(int agentId, bool isAdmin) {

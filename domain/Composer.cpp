@@ -37,11 +37,6 @@
 
 namespace {
 
-// Failures keep the page's name: the composer window reports them as its own.
-[[noreturn]] void Fail(int line, int code, const CORVString& message, const char* extra = "") {
-    throw CORVException("MsgComp", line, code, message, 0, extra);
-}
-
 // The bare address of a From value that may carry a display name.
 std::string BareAddress(const std::string& from) {
     const size_t open = from.rfind('<');
@@ -152,7 +147,7 @@ void CComposer::Close(int ticketId, int messageId, int noteId) {
         if (owner == m_actor.AgentId() || m_actor.IsAdmin()) return;
         CORVString text;
         text.Format("Access denied: the unsaved %s belongs to another agent.", what);
-        Fail(__LINE__, kErrAccessDenied, text);
+        ORV_THROW(kErrAccessDenied, text, 0, "");
     };
     bool purgeMessage = false;
     if (messageId != 0) {
@@ -294,7 +289,7 @@ void CComposer::CSave::RequireOwnMessage() {
     CORVString text;
     text.Format(
         "Message %d is not open in this window: close the window and open the composer again.", id);
-    Fail(__LINE__, kErrInvalid, text);
+    ORV_THROW(kErrInvalid, text, 0, "");
 }
 
 // Only the addresses the system offers this agent may be sent as: his own, and those of the
@@ -308,7 +303,7 @@ void CComposer::CSave::RequireFromAddress(const std::string& from) {
             if (strcasecmp(row.address.c_str(), from.c_str()) == 0) boxes.push_back(row.boxId);
     for (int id : boxes)
         if (m_actor.May(kAccessChange, kObjectTicketBox, id)) return;
-    Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"), "from");
+    ORV_THROW(kErrRequiredValue, "The from email address is invalid", 0, "from");
 }
 
 // Every address of To, Cc and Bcc; a draft may hold unfinished ones, a message sent needs at
@@ -323,18 +318,18 @@ EmailAddressList_t CComposer::CSave::ReadRecipients() {
         try {
             added = ParseAddressList(copy.data(), recipients, true, false);
         } catch (const CORVException& e) {
-            Fail(__LINE__, kErrRequiredValue, CORVString(e.m_message), name);
+            ORV_THROW(kErrRequiredValue, e.m_message, 0, name);
         }
         if (added < 0 && !m_draft) {
             CORVString message;
             message.FormatResource(12, name);
-            Fail(__LINE__, kErrRequiredValue, message, name);
+            ORV_THROW(kErrRequiredValue, message, 0, name);
         }
         if (added > 0) total += added;
     }
     if (!m_draft && total == 0)
-        Fail(__LINE__, kErrRequiredValue,
-             CORVString("The To, CC or BCC field must contain at least one valid email address"));
+        ORV_THROW(kErrRequiredValue,
+                  "The To, CC or BCC field must contain at least one valid email address", 0, "");
     if (!recipients.empty() || m_draft) {
         EmailAddressList_t toOnly;
         std::string copy = m.to;
@@ -355,7 +350,7 @@ void CComposer::CSave::LinkReply() {
             CORVString text;
             text.Format("The source outbound message (%d) does not exist in the database",
                         r.m_OutboundMessageID);
-            throw CORVException("OutboundMessage", __LINE__, 771, text, 1, "");
+            ORV_THROW(kErrInvalid, text, 1, "");
         }
         r.m_OutboundMessageTypeID = *type;
         r.m_ReplyToMsgID = link->replyTo;
@@ -398,7 +393,7 @@ void CComposer::CSave::PrepareMessage() {
 
     const CORVString from(BareAddress(m.from));
     if (!from.IsValidEmailAddress())
-        Fail(__LINE__, kErrRequiredValue, CORVString("The from email address is invalid"), "from");
+        ORV_THROW(kErrRequiredValue, "The from email address is invalid", 0, "from");
     RequireFromAddress(from.str());
     const EmailAddressList_t recipients = ReadRecipients();
     LinkReply();
@@ -407,7 +402,7 @@ void CComposer::CSave::PrepareMessage() {
         if (!frame) {
             CORVString text;
             text.Format("Invalid TicketBoxID %d", m.ticketBoxId);
-            Fail(__LINE__, kErrInvalid, text);
+            ORV_THROW(kErrInvalid, text, 0, "");
         }
         r.m_TicketBoxHeaderID = frame->headerId;
         r.m_TicketBoxFooterID = frame->footerId;
@@ -456,7 +451,7 @@ std::vector<int> CComposer::CSave::ResolveContacts(const EmailAddressList_t& lis
             if (id == 0) {
                 CORVString text;
                 text.FormatResource(241);
-                Fail(__LINE__, kErrContact, text);
+                ORV_THROW(kErrContact, text, 0, "");
             }
         }
         ids.push_back(id);
@@ -483,7 +478,7 @@ void CComposer::CSave::WriteMessage() {
     if (kSaveMessage.Run(Db(), r) != 1) {
         CORVString text;
         text.FormatResource(245);
-        Fail(__LINE__, kErrInvalid, text);
+        ORV_THROW(kErrInvalid, text, 0, "");
     }
 }
 
@@ -500,8 +495,8 @@ void CComposer::CSave::CreateTicket() {
                              .Run(Db(), state, box, owner, Utf8Prefix(m.subject, 255), priority,
                                   now, now, category, id);
     if (exists && written != 1)
-        Fail(__LINE__, kErrInvalid,
-             CORVString("Unable to update ticket, the ticket no longer exsists in the database."));
+        ORV_THROW(kErrInvalid,
+                  "Unable to update ticket, the ticket no longer exsists in the database.", 0, "");
     SetTickler();
     SaveFields();
     CODBCQuery q(Db());
@@ -524,9 +519,9 @@ void CComposer::CSave::SaveFields() {
             if (rows > 1) kDeleteField.Run(Db(), ticketId, fieldId);
             kInsertField.Run(Db(), ticketId, fieldId, value);
         } catch (const ODBCError_t&) {
-            Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"));
+            ORV_THROW(kErrInvalid, "Unable to update Custom Ticket Field(s)", 0, "");
         } catch (const CORVException&) {
-            Fail(__LINE__, kErrInvalid, CORVString("Unable to update Custom Ticket Field(s)"));
+            ORV_THROW(kErrInvalid, "Unable to update Custom Ticket Field(s)", 0, "");
         }
     }
 }

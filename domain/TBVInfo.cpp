@@ -33,7 +33,7 @@ void CTBVInfo::Query(CODBCQuery& query) {
     if (!row) {
         CORVString text;
         text.Format("The specified view (%d) does not exist", id);
-        throw CORVException("TBVInfo", __LINE__, 771, text, 1, "");
+        ORV_THROW(kErrInvalid, text, 1, "");
     }
     m_AgentID = row->agent;
     m_TicketBoxID = row->box;

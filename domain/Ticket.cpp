@@ -109,9 +109,9 @@ std::optional<TicketRow> CTicket::ReadRow() {
 }
 
 unsigned char CTicket::Query() {
-    if (m_id <= 0) TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
+    if (m_id <= 0) ORV_THROW(kErrInvalid, "A Ticket ID must be specified", 1, "");
     std::optional<TicketRow> row = ReadRow();
-    if (!row) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_id);
+    if (!row) ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
     m_row = std::move(*row);
     m_accessLevel = RequireRead(false);
     return m_accessLevel;
@@ -125,9 +125,9 @@ void CTicket::QueryBoxAndOwner(int& ticketBoxId, int& ownerId) {
 
 CTicket::Placement CTicket::BoxAndOwner(bool reRead) {
     if (!reRead) return {m_row.box, m_row.owner, m_row.category};
-    if (m_id <= 0) TICKET_FAIL(kTicketFailure, CORVString("A valid Ticket ID must be specified"));
+    if (m_id <= 0) ORV_THROW(kErrInvalid, "A valid Ticket ID must be specified", 1, "");
     const std::optional<BoxOwnerRow> row = kBoxAndOwner.One(Db(), m_id);
-    if (!row) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+    if (!row) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
     return {row->box, row->owner, row->category};
 }
 
@@ -235,13 +235,13 @@ void CTicket::Rethrow(const CORVException& caught, const char* format, bool byId
         GetTicketLabel(caught, label);
     CORVString text;
     text.Format(format, label.c_str(), caught.GetMessageText());
-    TICKET_FAIL(caught.m_code, text);
+    ORV_THROW(caught.m_code, text, 1, "");
 }
 
 int CTicket::GetMessageCount(bool requireRead) {
     if (requireRead) RequireRead(true);
     const std::optional<int32_t> count = kMessageCount.One(Db(), m_id);
-    if (!count) TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_id);
+    if (!count) ORV_THROW(kErrInvalid, IdText("Ticket (%d) no longer exists", m_id), 1, "");
     return *count;
 }
 

@@ -64,7 +64,7 @@ enum : int {
 // Failure codes of the ticket object beside access denied.
 enum : int {
     kTicketFailure = kErrInvalid,
-    kTicketLocked = 1795,  // another agent holds the edit lock
+    kTicketLocked = kErrTicketLocked,
 };
 
 namespace domain {

@@ -110,7 +110,7 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const Ticke
         default: {
             CORVString text;
             text.Format("ERROR - Invalid TicketBoxViewTypeID (%d)", viewTypeID);
-            ORV_THROW(771, text, 1, "");
+            ORV_THROW(kErrInvalid, text, 1, "");
         }
     }
     return count.value_or(0);
@@ -138,7 +138,7 @@ int CountTicketsInView(CODBCQuery& query, int viewTypeID, int ticketBoxID, int o
     if (viewTypeID != 1 && viewTypeID != 6) {
         CORVString text;
         text.Format("Invalid TicketBoxViewTypeID (%d)", viewTypeID);
-        ORV_THROW(771, text, 1, "");
+        ORV_THROW(kErrInvalid, text, 1, "");
     }
     const CSqlFragment boxes = ReadableTickets(reader, {"TicketBoxID", "TicketCategoryID"});
     CSqlBuilder slots;

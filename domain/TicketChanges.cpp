@@ -78,16 +78,16 @@ void CTicket::ChangeProperty(const PropertyChange& change, int value,
                              const std::function<void(const TicketRow&)>& check,
                              const std::function<void(const TicketRow&)>& record) {
     try {
-        if (m_id <= 0) TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
+        if (m_id <= 0) ORV_THROW(kErrInvalid, "A Ticket ID must be specified", 1, "");
         const std::optional<TicketRow> read = ReadRow();
-        if (!read) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_id);
+        if (!read) ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
         const TicketRow& row = *read;
         m_row.*change.member = row.*change.member;
         if (row.*change.member == value) return;
         check(row);
         Lock(change.requireEdit);
         if (change.update.Run(Db(), value, m_id) != 1)
-            TICKET_FAIL(kTicketFailure, change.goneText, m_id);
+            ORV_THROW(kErrInvalid, IdText(change.goneText, m_id), 1, "");
         record(row);
         m_row.*change.member = value;
         ReleaseLock();
@@ -129,8 +129,10 @@ void CTicket::SetTicketBox(int ticketBoxId) {
             const unsigned char from = m_actor.Require(kObjectTicketBox, row.box, kAccessChange);
             const unsigned char to = m_actor.Require(kObjectTicketBox, ticketBoxId, kAccessAssign);
             if (to > from)
-                TICKET_FAIL(kTicketFailure, CORVString("Insufficient rights to the source or "
-                                                       "destination TicketBox!"));
+                ORV_THROW(kErrInvalid,
+                          "Insufficient rights to the source or "
+                          "destination TicketBox!",
+                          1, "");
         },
         [&](const TicketRow& row) {
             AddTicketHistoryMoved(Db().StatementQuery(), m_id, AgentId(), row.box, row.state,
@@ -152,9 +154,10 @@ void CTicket::Reassign(int newOwnerId) {
             // The new owner must be able to work in the ticket's category.
             if (CAccessLevels::Instance().Level(Db(), newOwnerId, kObjectTicketCategory,
                                                 row.category) < kAccessView)
-                TICKET_FAIL(kTicketFailure,
-                            CORVString("The Agent you are assigning this ticket to does not have "
-                                       "Edit rights to the Ticket Category!"));
+                ORV_THROW(kErrInvalid,
+                          "The Agent you are assigning this ticket to does not have "
+                          "Edit rights to the Ticket Category!",
+                          1, "");
         },
         [&](const TicketRow& row) {
             const int agent = AgentId();
@@ -191,9 +194,10 @@ void CTicket::SendAssignAlert(int actingAgentId, int newOwnerId, const char* sub
 void CTicket::WriteMembers(bool requireEdit, const char* failText,
                            const std::function<long()>& update) {
     try {
-        if (m_id <= 0) TICKET_FAIL(kTicketFailure, CORVString("A Ticket ID must be specified"));
+        if (m_id <= 0) ORV_THROW(kErrInvalid, "A Ticket ID must be specified", 1, "");
         Lock(requireEdit);
-        if (update() != 1) TICKET_FAIL(kTicketFailure, "Ticket (%d) no longer exists", m_id);
+        if (update() != 1)
+            ORV_THROW(kErrInvalid, IdText("Ticket (%d) no longer exists", m_id), 1, "");
         ReleaseLock();
     } catch (const CORVException& e) {
         Rethrow(e, failText, false);
@@ -243,7 +247,7 @@ void CTicket::SetState(int stateId) {
 void CTicket::Open(bool writeHistory) {
     try {
         const std::optional<StateBoxRow> read = kStateBox.One(Db(), m_id);
-        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+        if (!read) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         m_row.box = read->box;
         const int previous = read->state;
         if (previous == kTicketOpen) return;
@@ -260,7 +264,7 @@ void CTicket::Open(bool writeHistory) {
             rows = kSetStateOpened.Run(Db(), kTicketOpen, now, m_id);
             m_row.opened = now;
         }
-        if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+        if (rows != 1) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         if (writeHistory)
             AddTicketHistoryStateChanged(Db().StatementQuery(), m_id, AgentId(), previous,
                                          kTicketOpen, read->box, m_row.owner, m_row.priority,
@@ -294,7 +298,7 @@ void CTicket::OnHold7() {
 void CTicket::HoldOrClose(int target, const char* failText) {
     try {
         const std::optional<PeriodRow> read = kPeriod.One(Db(), m_id);
-        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+        if (!read) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         const int previous = read->state;
         m_row.state = read->state;
         m_row.openMins = read->minutes;
@@ -309,7 +313,7 @@ void CTicket::HoldOrClose(int target, const char* failText) {
         m_row.state = target;
         if (closing) kForgetAgeAlerts.Run(Db(), m_id);
         const long rows = (closing ? kClose : kHold).Run(Db(), target, m_row.openMins, m_id);
-        if (rows != 1) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+        if (rows != 1) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         if (closing) m_row.ageAlerted = 0;
         AddTicketHistoryStateChanged(Db().StatementQuery(), m_id, AgentId(), previous, target,
                                      read->box, m_row.owner, m_row.priority, m_row.category);
@@ -326,14 +330,13 @@ void CTicket::Escalate() {
     // attempt; pages offer escalating only to agents who have a target.
     const int target = m_actor.EscalateTo();
     if (target == 0)
-        TICKET_FAIL(kTicketFailure,
-                    CORVString("There is no agent specified to esclate this ticket to"), 0);
+        ORV_THROW(kErrInvalid, "There is no agent specified to esclate this ticket to", 0, "");
     try {
         std::string actor;
         m_actor.AgentName(AgentId(), actor);
 
         const std::optional<EscalationRow> read = kEscalationRead.One(Db(), m_id);
-        if (!read) TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+        if (!read) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         const int previousState = read->state, previousOwner = read->owner, readBox = read->box;
         m_row.box = readBox;
         if (target > 0 && previousOwner == target) return;
@@ -379,7 +382,7 @@ void CTicket::Escalate() {
         m_row.owner = newOwner;
         // The folder belongs to the previous owner; it goes when the owner changes.
         if (kEscalate.Run(Db(), kTicketEscalated, newOwner, newBox, newOwner, m_id) != 1)
-            TICKET_FAIL(kTicketFailure, "Invalid TicketID (%d)", m_id);
+            ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         m_row.box = newBox;
         if (newOwner != previousOwner) m_row.folder = 0;
 

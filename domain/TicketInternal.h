@@ -1,5 +1,4 @@
-// Helpers shared by the source files of CTicket: failures that name the ticket object as their
-// source, and the formatting of their texts.
+// Helpers shared by the source files of CTicket: the texts of their failures.
 #pragma once
 
 #include <cstdarg>
@@ -8,19 +7,13 @@
 #include "domain/Ticket.h"
 #include "foundation/Exceptions.h"
 
-namespace ticket_detail {
+namespace domain {
 
-// Failures of the ticket object carry "Ticket" as their source file, whichever file raised them.
-[[noreturn]] inline void Fail(int line, int code, const CORVString& text, int logFlag = 1) {
-    throw CORVException("pages/tickets/Ticket", line, code, text, logFlag, "");
-}
-
-[[noreturn]] inline void Fail(int line, int code, const char* format, int id, int logFlag = 1) {
+// A failure text that names the ticket by its id: format holds one %d.
+inline CORVString IdText(const char* format, int id) {
     CORVString text;
     text.Format(format, id);
-    Fail(line, code, text, logFlag);
+    return text;
 }
 
-}  // namespace ticket_detail
-
-#define TICKET_FAIL(...) ::ticket_detail::Fail(__LINE__, __VA_ARGS__)
+}  // namespace domain

@@ -32,7 +32,7 @@ void CTicket::Lock(bool requireEdit) {
     }
 
     const std::optional<HolderRow> held = kHolder.One(Db(), m_id);
-    if (!held) TICKET_FAIL(kTicketFailure, CORVString("The ticket no longer exists"));
+    if (!held) ORV_THROW(kErrInvalid, "The ticket no longer exists", 1, "");
     std::string holderName;
     if (!m_actor.AgentName(held->holder, holderName)) holderName = "Unknown";
     CORVString text;
@@ -41,7 +41,7 @@ void CTicket::Lock(bool requireEdit) {
         "being prevented from modifying this ticket until the agent is finished.",
         holderName.c_str(), held->subject.c_str());
     // An expected conflict between agents, not a fault: it is not logged.
-    TICKET_FAIL(kTicketLocked, text, 0);
+    ORV_THROW(kErrTicketLocked, text, 0, "");
 }
 
 void CTicket::Unlock(bool force) {

@@ -79,15 +79,16 @@ void CTicket::MoveToTrash(const char* failText, bool byId,
 
 bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
     if (destinationTicketId <= 0)
-        TICKET_FAIL(kTicketFailure, CORVString("Destination TicketID not defined!"), 0);
+        ORV_THROW(kErrInvalid, "Destination TicketID not defined!", 0, "");
     if (!kExists.One(Db(), destinationTicketId))
-        TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", destinationTicketId);
+        ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", destinationTicketId), 1, "");
 
     MoveToTrash("Unable to merge ticket (%s):\n\nError: %s", true,
                 [&](int32_t agent, TIMESTAMP_STRUCT& now) {
                     if (requireEdit) RequireEdit(true);
                     const std::optional<TicketRow> read = ReadRow();
-                    if (!read) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_id);
+                    if (!read)
+                        ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
                     const TicketRow& row = *read;
                     GetTimeStamp(&now);
                     Lock(false);
@@ -113,7 +114,8 @@ void CTicket::Delete(bool checkRights) {
                         m_actor.Require(kObjectTicketBox, box, kAccessDelete);
                     }
                     const std::optional<TicketRow> read = ReadRow();
-                    if (!read) TICKET_FAIL(kTicketFailure, "Unable to query ticket (%d)", m_id);
+                    if (!read)
+                        ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
                     const TicketRow& row = *read;
                     Lock(false);
                     GetTimeStamp(&now);

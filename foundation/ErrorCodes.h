@@ -57,4 +57,7 @@ enum ErrCode : int {
     kErrContact = 1792,   // a contact could not be found or stored
     kErrRowCount = 1793,  // a search found more rows than allowed
     kErrArchive = 1797,   // an archived item could not be read or restored
+
+    // Tickets.
+    kErrTicketLocked = 1795,  // another agent holds the ticket's edit lock
 };

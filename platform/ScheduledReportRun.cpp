@@ -211,7 +211,7 @@ bool RunReportPage(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run, 
     if (run.flag1 && *kind->flag1) query += "&" + std::string(kind->flag1) + "=1";
     if (run.flag2 && *kind->flag2) query += "&" + std::string(kind->flag2) + "=1";
     CLoopbackRequest loopback;
-    CISAPIData request(&q, &cache, nullptr);
+    CISAPIData request(q.GetConnection(), &cache, nullptr);
     request.Init(loopback.Prepare(kind->page, query));
     request.m_agentSession = &owner;
     CPageMap pages;

@@ -65,15 +65,14 @@ void StopAtDocumentType(void* userData, const xmlChar*, const xmlChar*, const xm
     xmlStopParser(context);
 }
 
-[[noreturn]] void RefuseXMLForm(int line, const char* why) {
-    throw CORVException("ISAPIData", line, 1540, std::string("The XML form was refused: ") + why, 1,
-                        "");
+[[noreturn]] void RefuseXMLForm(const char* why) {
+    ORV_THROW(kErrConflict, std::string("The XML form was refused: ") + why, 1, "");
 }
 
 }  // namespace
 
-CISAPIData::CISAPIData(CODBCQuery* statement, CListCache* cache, CSessionManager* sessions)
-    : m_statement(statement), m_cache(cache), m_sessions(sessions) {}
+CISAPIData::CISAPIData(CODBCConn* db, CListCache* cache, CSessionManager* sessions)
+    : m_db(db), m_cache(cache), m_sessions(sessions) {}
 
 CISAPIData::~CISAPIData() {
     m_boundary.clear();
@@ -131,8 +130,7 @@ void CISAPIData::ParseRequest(bool& urlEncoded) {
         m_bodyInBuffer = false;
     } else {
         m_bodyInBuffer = true;
-        if (ReadBody() != 0)
-            throw CORVException("ISAPIData", __LINE__, 1538, "Error reading from client", 1, "");
+        if (ReadBody() != 0) ORV_THROW(kErrBadRequest, "Error reading from client", 1, "");
     }
 
     m_contentType[0] = '\0';
@@ -150,8 +148,8 @@ void CISAPIData::ParseRequest(bool& urlEncoded) {
         // A page of another site can post a plain form or text without asking, but not XML:
         // an XML form must say that it is one.
         if (!IsXMLContentType(m_contentType))
-            throw CORVException("ISAPIData", __LINE__, kErrBadRequest,
-                                "A form posted as XML must be sent as XML (text/xml).", 0, "");
+            ORV_THROW(kErrBadRequest, "A form posted as XML must be sent as XML (text/xml).", 0,
+                      "");
         ParseXMLForm();
     } else if (StartsNoCase(m_contentType, "application/x-www-form-urlencoded")) {
         urlEncoded = true;
@@ -327,7 +325,7 @@ void CISAPIData::ParseXMLForm() {
     xmlParseDocument(context.get());
     std::unique_ptr<xmlDoc, XmlDocFree> doc(context->myDoc);
     context->myDoc = nullptr;
-    if (documentType) RefuseXMLForm(__LINE__, "it declares a document type");
+    if (documentType) RefuseXMLForm("it declares a document type");
     if (!doc || !context->wellFormed) return;
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root || xmlStrcmp(root->name, BAD_CAST "root") != 0) return;
@@ -349,7 +347,7 @@ void CISAPIData::ParseXMLForm() {
         std::string value = content ? reinterpret_cast<const char*>(content) : "";
         xmlFree(content);
         text += value.size();
-        if (text > maxText) RefuseXMLForm(__LINE__, "its text is longer than the body allows");
+        if (text > maxText) RefuseXMLForm("its text is longer than the body allows");
         m_xmlForm[key] = std::move(value);
     }
 }
@@ -462,7 +460,7 @@ const std::string* CISAPIData::FindXML(const char* name, bool optional) const {
     auto it = m_xmlForm.find(key);
     if (it != m_xmlForm.end()) return &it->second;
     if (!optional) {
-        throw CORVException("ISAPIData", __LINE__, 1537, MissingParameterText(121, name), 1, "");
+        ORV_THROW(kErrMissingField, MissingParameterText(121, name), 1, "");
     }
     return nullptr;
 }

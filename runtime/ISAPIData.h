@@ -15,7 +15,7 @@
 
 struct EXTENSION_CONTROL_BLOCK;
 class CEvent;
-class CODBCQuery;
+class CODBCConn;
 class CListCache;
 class CSessionManager;
 class CAgentSession;
@@ -26,7 +26,7 @@ public:
     // Body bytes asked of the web server per read.
     static constexpr uint32_t kReadPiece = 0x10000;
 
-    CISAPIData(CODBCQuery* statement, CListCache* cache, CSessionManager* sessions);
+    CISAPIData(CODBCConn* db, CListCache* cache, CSessionManager* sessions);
     ~CISAPIData() override;
     CISAPIData(const CISAPIData&) = delete;
     CISAPIData& operator=(const CISAPIData&) = delete;
@@ -83,7 +83,7 @@ public:
     const std::map<std::string, std::string>& XMLForm() const { return m_xmlForm; }
     int UploadID() const { return m_uploadId; }
 
-    CODBCQuery* m_statement;
+    CODBCConn* m_db;  // the worker's connection; pages reach it as Db()
     CListCache* m_cache;
     CSessionManager* m_sessions;
     // The application's flag: set while the engine maintains the database (null: never).

@@ -262,8 +262,9 @@ void CWorkerThread::LookForLostCookie(int agentId) {
 }
 
 bool CWorkerThread::RefuseUnsecuredLogin() {
-    TServerParameters forced;
-    if (!m_app->cache.m_ServerParameters.Find(25, forced) || std::atoi(forced.m_DataValue) == 0)
+    ServerParametersRow forced;
+    if (!m_app->cache.m_ServerParameters.Find(25, forced) ||
+        std::atoi(forced.DataValue.c_str()) == 0)
         return false;
     DebugLog("CWorkerThread::GetLoginPage - the force https switch is set.");
     CheckHTTPS();

@@ -147,7 +147,7 @@ bool CAuthenticate::VerifyPassword() {
         case kSystemAccount:
             ok = Logon::CheckSystemAccount(m_loginName, m_ntDomain, m_givenPassword);
             if (m_request->m_stopEvent && m_request->m_stopEvent->IsSet())
-                throw CORVException(__FILE__, __LINE__, 775, CORVString(8u), 1, "");
+                ORV_THROW(kErrLogin, CORVString(8u), 1, "");
             break;
         case kMailServerAccount:
             ok = CheckMailServerAccount();
@@ -159,13 +159,13 @@ bool CAuthenticate::VerifyPassword() {
     return ok;
 }
 
-bool CAuthenticate::AddressAllowed(CODBCQuery& q, int agentId, const std::string& address) {
+bool CAuthenticate::AddressAllowed(CODBCConn& db, int agentId, const std::string& address) {
     const bool ipv6 = address.find(':') != std::string::npos;
     const uint32_t number = ipv6 ? 0 : StringToIP(address);
     bool anyRange = false;
     bool inside = false;
     // A NULL bound reads as 0.
-    for (const RangeRow& range : kRanges.All(*q.GetConnection(), agentId, agentId)) {
+    for (const RangeRow& range : kRanges.All(db, agentId, agentId)) {
         anyRange = true;
         if (ipv6) break;
         const auto low = static_cast<uint32_t>(range.lower);
@@ -178,7 +178,7 @@ bool CAuthenticate::AddressAllowed(CODBCQuery& q, int agentId, const std::string
 }
 
 void CAuthenticate::FillSessions() {
-    CODBCQuery& q = *m_request->m_statement;
+    CODBCQuery& q = Db().StatementQuery();
     m_row.IsAdmin = IsAgentAdmin(q, m_row.AgentID);
     const std::string userXML = AgentUser::BuildUserXML(m_row, &q);
     m_request->m_outputDoc.SetDocument(userXML);
@@ -240,8 +240,7 @@ int CAuthenticate::Run(PageEntry_t&) {
     } else {
         if (!VerifyPassword())
             code = kBadPassword;
-        else if (!AddressAllowed(*m_request->m_statement, m_row.AgentID,
-                                 m_request->m_browserSession->IP))
+        else if (!AddressAllowed(Db(), m_row.AgentID, m_request->m_browserSession->IP))
             code = kOutsideIPRanges;
         else
             code = kLoggedIn;

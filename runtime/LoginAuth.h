@@ -38,7 +38,7 @@ public:
     int SecondsToWait() const { return m_secondsToWait; }
 
     // Address check alone: true when the agent may connect from the address.
-    static bool AddressAllowed(CODBCQuery& query, int agentId, const std::string& address);
+    static bool AddressAllowed(CODBCConn& db, int agentId, const std::string& address);
     // A stored hash made by the setup program or the agent pages.
     static bool VerifyStoredPassword(const char* stored, const char* password);
     // Takes as long as checking a password against a stored hash, and checks nothing.

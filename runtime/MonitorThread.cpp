@@ -145,9 +145,9 @@ void CMonitorThread::CheckIn(int serverId, bool up) {
 
 void CMonitorThread::AdjustWorkerThreads() {
     if (!m_extension) return;
-    TServerParameters row;
+    ServerParametersRow row;
     if (!m_app->cache.m_ServerParameters.Find(29, row)) return;
-    SetWorkerCount(WantedWorkers(row.m_DataValue));
+    SetWorkerCount(WantedWorkers(row.DataValue.c_str()));
 }
 
 // At start the cached parameters are empty until some page asks for one, so the count is read

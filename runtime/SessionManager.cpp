@@ -152,7 +152,7 @@ void CSessionManager::NewSessionID(char* buffer) {
         ssize_t got = getrandom(bytes, sizeof bytes, 0);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ORV_THROW(771, "No random source for session identifiers", 1, "");
+            ORV_THROW(kErrInvalid, "No random source for session identifiers", 1, "");
         }
         for (ssize_t i = 0; i < got && filled < 16; ++i) {
             // 234 = 9 * 26: rejecting the bytes above keeps every letter equally likely.

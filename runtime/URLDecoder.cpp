@@ -40,12 +40,8 @@ CORVString MissingParameterText(unsigned messageId, const char* name) {
 
 namespace {
 
-[[noreturn]] void ThrowMissing(int code, unsigned messageId, const char* name) {
-    throw CORVException("URLDecoder", __LINE__, code, MissingParameterText(messageId, name), 1, "");
-}
-
 [[noreturn]] void ThrowTooLarge() {
-    throw CORVException("URLDecoder", __LINE__, 1539, "Parameter Too Large", 1, "");
+    ORV_THROW(kErrTooLong, "Parameter Too Large", 1, "");
 }
 
 // The number getters decode into 11 bytes: at most 10 characters.
@@ -216,14 +212,14 @@ int CURLDecoder::DecodeValue(const FieldRef_t& in, char* destination, int size, 
 const FieldRef_t* CURLDecoder::FindURL(const char* name, bool optional) const {
     auto it = m_urlParams.find(Key(name));
     if (it != m_urlParams.end()) return &it->second;
-    if (!optional) ThrowMissing(1536, 120, name);
+    if (!optional) ORV_THROW(kErrMissingUrlParameter, MissingParameterText(120, name), 1, "");
     return nullptr;
 }
 
 const FieldRef_t* CURLDecoder::FindForm(const char* name, bool optional) const {
     auto it = m_formFields.find(Key(name));
     if (it != m_formFields.end()) return &it->second;
-    if (!optional) ThrowMissing(1537, 121, name);
+    if (!optional) ORV_THROW(kErrMissingField, MissingParameterText(121, name), 1, "");
     return nullptr;
 }
 
@@ -337,7 +333,7 @@ namespace {
                                        : "The file %s could not be written (error %d).",
                     fileName.c_str(), error);
     }
-    throw CORVException("URLDecoder", __LINE__, 1032, text, 1, "");
+    ORV_THROW(kErrUpload, text, 1, "");
 }
 
 void SplitContentType(const std::string& type, std::string& major, std::string& minor) {

@@ -27,7 +27,7 @@ void CWorkerThread::Init() {
         // No database yet: the worker tries again before its first job.
         Disconnect();
     }
-    request = new CISAPIData(&query, &m_app->cache, &m_app->sessions);
+    request = new CISAPIData(&conn, &m_app->cache, &m_app->sessions);
     request->m_maintenanceRunning = &m_app->maintenanceRunning;
     request->m_agentSession = &agentSession;
     request->m_browserSession = &browserSession;

@@ -22,16 +22,6 @@ RULES = [
                     "platform", "runtime", "setup"],
         "except": ["foundation/Exceptions.h"],
         "still": [
-            "domain/Actor.cpp",
-            "domain/Composer.cpp",
-            "domain/TBVInfo.cpp",
-            "domain/TicketInternal.h",
-            "pages/reports/ReportOpenTicketAge.cpp",
-            "pages/reports/Reports.cpp",
-            "pages/reports/ScheduleReport.cpp",
-            "runtime/ISAPIData.cpp",
-            "runtime/LoginAuth.cpp",
-            "runtime/URLDecoder.cpp",
         ],
     },
     {
@@ -39,10 +29,7 @@ RULES = [
         "pattern": re.compile(r"\bm_statement\b"),
         "folders": ["pages"],
         "except": [],
-        "still": [
-            # Db() itself: the page base reaches the worker's connection through the request.
-            "pages/framework/XMLDataClass.cpp",
-        ],
+        "still": [],
     },
     {
         "what": "uses the generated records (db/records/)",
@@ -50,7 +37,6 @@ RULES = [
         "folders": ["pages"],
         "except": [],
         "still": [
-            "pages/framework/ListCache.h",
         ],
     },
 ]

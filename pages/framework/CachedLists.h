@@ -1,6 +1,6 @@
 // The loaders of the reference-data cache: for each list its query, the row kept per id and the
 // XML fragment written. Each loader gets an empty row map, fills it and returns the fragment.
-// Most lists differ only in their statement and names: TextList and RecordList load those, and
+// Most lists differ only in their statement and names: TextList and TableList load those, and
 // the cache describes each such list where it builds it; the lists with rules of their own have
 // a loader function below.
 #pragma once
@@ -84,36 +84,32 @@ struct TextList {
     }
 };
 
-// One attribute of a record list's elements and the record field it shows.
+// One attribute of a table list's elements and the row field it shows.
 template <class Member>
-struct RecordColumn {
+struct RowColumn {
     const char* name;
     Member member;
 };
 // Older compilers deduce no template arguments for an aggregate by themselves.
 template <class Member>
-RecordColumn(const char*, Member) -> RecordColumn<Member>;
+RowColumn(const char*, Member) -> RowColumn<Member>;
 
-// A list of one table's records, read by the record's List statement and kept one row per id:
-// each row an element with "ID" and then the columns' attributes in order.
-template <class Rec, class... Members>
-auto RecordList(const char* root, const char* element, int32_t Rec::*id,
-                RecordColumn<Members>... columns) {
-    return [=](CODBCQuery& q, std::map<int32_t, Rec>& rows) {
-        CFragment f(root);
-        Rec row;
-        row.List(q);
-        for (;;) {
-            // Driver leaves a bound buffer untouched for NULL: start each row from a clean record.
-            row = Rec{};
-            if (q.Fetch() != 0) break;
-            rows.insert_or_assign(row.*id, row);
-            const int e = f.Add(element);
-            f.Attr(e, "ID", row.*id);
-            (f.Attr(e, columns.name, row.*columns.member), ...);
-        }
-        return f.Text();
-    };
+// A list of one table's rows (db/rows/Rows.h), read whole by its statement and kept one row per
+// id: each row an element with "ID" and then the columns' attributes in order.
+template <class Row, class... Members>
+auto TableList(const CStatement<Row()>& statement, const char* root, const char* element,
+               int32_t Row::*id, RowColumn<Members>... columns) {
+    return
+        [&statement, root, element, id, columns...](CODBCQuery& q, std::map<int32_t, Row>& rows) {
+            CFragment f(root);
+            for (const Row& row : statement.All(*q.GetConnection())) {
+                rows.insert_or_assign(row.*id, row);
+                const int e = f.Add(element);
+                f.Attr(e, "ID", row.*id);
+                (f.Attr(e, columns.name, row.*columns.member), ...);
+            }
+            return f.Text();
+        };
 }
 
 std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& rows);
@@ -124,5 +120,5 @@ std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>
 std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
 std::string LoadMatchLocations(CODBCQuery& q, std::map<int32_t, FixedTextRow_t>& rows);
 std::string LoadDeleteOptions(CODBCQuery& q, std::map<int32_t, FixedTextRow_t>& rows);
-std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, TSignatures>& rows);
-std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, TServerParameters>& rows);
+std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, SignaturesRow>& rows);
+std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, ServerParametersRow>& rows);

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The cached signature name holds 64 bytes, cut on a whole character.
+constexpr size_t kSignatureNameBytes = 64;
+
 // "address, USER=user, PORT=n"; the user part only when there is a user.
 CORVString PlainText(const ServerRow& row) {
     CORVString text;
@@ -122,61 +125,52 @@ std::string LoadDeleteOptions(CODBCQuery&, std::map<int32_t, FixedTextRow_t>& ro
     return LoadFixed(rows, "DeleteOptions", "Option", kEntries);
 }
 
-std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, TSignatures>& rows) {
+std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, SignaturesRow>& rows) {
     // No root: the fragment is the sequence of Signature elements, each built on its own.
     std::string xml;
     for (const SignatureRow& read : kSignatures.All(*q.GetConnection())) {
-        TSignatures row;
-        row.m_SignatureID = read.id;
-        row.m_GroupID = read.groupId;
-        row.m_AgentID = read.agentId;
-        row.m_ObjectTypeID = read.objectTypeId;
-        row.m_ActualID = read.actualId;
-        const std::string name =
-            read.groupId != 0 ? read.name + " (" + read.groupName + ")" : read.name;
-        CopyUtf8(row.m_Name, sizeof row.m_Name, name);
-        row.m_NameLen = static_cast<SQLLEN>(std::strlen(row.m_Name));
-        row.m_Signature.Set(read.signature);
-        rows.insert_or_assign(row.m_SignatureID, row);
+        SignaturesRow row;
+        row.SignatureID = read.id;
+        row.GroupID = read.groupId;
+        row.AgentID = read.agentId;
+        row.ObjectTypeID = read.objectTypeId;
+        row.ActualID = read.actualId;
+        // A group's signature is named with its group.
+        row.Name =
+            Utf8Prefix(read.groupId != 0 ? read.name + " (" + read.groupName + ")" : read.name,
+                       kSignatureNameBytes);
+        row.Signature = read.signature;
+        rows.insert_or_assign(row.SignatureID, row);
 
         CXMLDocument doc;
         doc.AddElement("Signature");  // the document's root: nothing to leave
         const int e = doc.GetCurrent();
-        doc.SetAttribute(e, "ID", row.m_SignatureID);
-        doc.SetAttribute(e, "ObjectTypeID", row.m_ObjectTypeID);
-        doc.SetAttribute(e, "ActualID", row.m_ActualID);
-        doc.SetAttribute(e, "Name", row.m_Name);
-        doc.SetElementData(e, row.m_Signature.c_str(), true);
+        doc.SetAttribute(e, "ID", row.SignatureID);
+        doc.SetAttribute(e, "ObjectTypeID", row.ObjectTypeID);
+        doc.SetAttribute(e, "ActualID", row.ActualID);
+        doc.SetAttribute(e, "Name", row.Name);
+        doc.SetElementData(e, row.Signature.c_str(), true);
         xml += doc.GetDocument();
     }
     return xml;
 }
 
-std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, TServerParameters>& rows) {
+std::string LoadServerParameters(CODBCQuery& q, std::map<int32_t, ServerParametersRow>& rows) {
     CFragment f("ServerParameters");
-    TServerParameters row;
-    auto write = [&f](const TServerParameters& r) {
+    auto store = [&](const ServerParametersRow& r) {
+        rows.insert_or_assign(r.ServerParameterID, r);
         const int e = f.Add("ServerParameter");
-        f.Attr(e, "ID", r.m_ServerParameterID);
-        f.Attr(e, "Description", r.m_Description);
+        f.Attr(e, "ID", r.ServerParameterID);
+        f.Attr(e, "Description", r.Description);
     };
-    row.List(q);
-    for (;;) {
-        row = TServerParameters{};
-        if (q.Fetch() != 0) break;
-        rows.insert_or_assign(row.m_ServerParameterID, row);
-        write(row);
-    }
+    for (const ServerParametersRow& row : kServerParameters.All(*q.GetConnection())) store(row);
     // This server's number, from the configuration rather than the table.
     DWORD serverID = 1;
     if (RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ServerID", serverID) != 0) serverID = 1;
-    TServerParameters pseudo;
-    pseudo.m_ServerParameterID = 1000;
-    CopyUtf8(pseudo.m_Description, sizeof pseudo.m_Description, "ServerID");
-    pseudo.m_DescriptionLen = static_cast<SQLLEN>(std::strlen(pseudo.m_Description));
-    std::snprintf(pseudo.m_DataValue, sizeof pseudo.m_DataValue, "%d", static_cast<int>(serverID));
-    pseudo.m_DataValueLen = static_cast<SQLLEN>(std::strlen(pseudo.m_DataValue));
-    rows.insert_or_assign(1000, pseudo);
-    write(pseudo);
+    ServerParametersRow pseudo;
+    pseudo.ServerParameterID = 1000;
+    pseudo.Description = "ServerID";
+    pseudo.DataValue = std::to_string(static_cast<int>(serverID));
+    store(pseudo);
     return f.Text();
 }

@@ -12,3 +12,6 @@ SELECT MessageDestinationID, ServerAddress, SMTPPort, AuthUser, Description
 -- kSources "CachedLists.MessageSources": ServerRow()
 SELECT MessageSourceID, RemoteAddress, RemotePort, AuthUserName, Description
     FROM MessageSources ORDER BY Description, RemoteAddress, AuthUserName;
+
+-- kServerParameters "CachedLists.ServerParameters": ServerParametersRow()
+SELECT ServerParameterID, Description, DataValue FROM ServerParameters ORDER BY ServerParameterID;

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/AgentAddressMap.h"
 #include "pages/framework/AgentSignatureMap.h"
@@ -54,40 +54,40 @@ public:
     CRefTable<IdTextRow_t<256>> m_AutoMessageNames;
     CRefTable<IdTextRow_t<51>> m_DefaultEmailAddressNames;
     CRefTable<IdTextRow_t<256>> m_TicketBoxAddrs;
-    CRefTable<TTicketStates> m_TicketStates;
-    CRefTable<TOutboundMessageStates> m_OutboundMsgStates;
-    CRefTable<TPriorities> m_TicketPriorities;
-    CRefTable<TMessageSourceTypes> m_MessageSourceTypes;
+    CRefTable<TicketStatesRow> m_TicketStates;
+    CRefTable<OutboundMessageStatesRow> m_OutboundMsgStates;
+    CRefTable<PrioritiesRow> m_TicketPriorities;
+    CRefTable<MessageSourceTypesRow> m_MessageSourceTypes;
     CRefTable<IdTextRow_t<256>> m_MessageSourceChoices;
     CRefTable<FixedTextRow_t> m_MatchLocations;
     CRefTable<FixedTextRow_t> m_DeleteOptions;
-    CRefTable<TLogSeverity> m_LogSeverities;
-    CRefTable<TLogEntryTypes> m_LogEntryTypes;
-    CRefTable<TSignatures> m_Signatures;
+    CRefTable<LogSeverityRow> m_LogSeverities;
+    CRefTable<LogEntryTypesRow> m_LogEntryTypes;
+    CRefTable<SignaturesRow> m_Signatures;
 
     CAgentSignatureMap m_AgentSignatures;
     CAgentAddressMap m_AgentEmailAddresses;
 
-    CRefTable<TPersonalDataTypes> m_PersonalDataTypes;
-    CRefTable<TAutoActionTypes> m_AutoActionTypes;
-    CRefTable<TAutoActionEvents> m_AutoActionEvents;
-    CRefTable<TTicketCategories> m_TicketCategories;
-    CRefTable<TTicketBoxOwners> m_TicketBoxOwners;
-    CRefTable<TAutoMessages> m_AutoMessages;        // on demand
-    CRefTable<TAutoResponses> m_AutoResponses;      // on demand
-    CRefTable<TAgeAlerts> m_AgeAlerts;              // on demand
-    CRefTable<TWaterMarkAlerts> m_WaterMarkAlerts;  // on demand
+    CRefTable<PersonalDataTypesRow> m_PersonalDataTypes;
+    CRefTable<AutoActionTypesRow> m_AutoActionTypes;
+    CRefTable<AutoActionEventsRow> m_AutoActionEvents;
+    CRefTable<TicketCategoriesRow> m_TicketCategories;
+    CRefTable<TicketBoxOwnersRow> m_TicketBoxOwners;
+    CRefTable<IdTextRow_t<256>> m_AutoMessages;     // on demand
+    CRefTable<IdTextRow_t<256>> m_AutoResponses;    // on demand
+    CRefTable<IdTextRow_t<256>> m_AgeAlerts;        // on demand
+    CRefTable<IdTextRow_t<256>> m_WaterMarkAlerts;  // on demand
     CRefTable<IdTextRow_t<51>> m_GroupNames;
     CRefTable<IdTextRow_t<51>> m_NonAdminGroupNames;
-    CRefTable<TObjectTypes> m_ObjectTypes;
-    CRefTable<TTicketBoxViewTypes> m_TicketBoxViewTypes;
-    CRefTable<TAlertMethods> m_AlertMethods;
-    CRefTable<TAlertEvents> m_AlertEvents;
+    CRefTable<ObjectTypesRow> m_ObjectTypes;
+    CRefTable<TicketBoxViewTypesRow> m_TicketBoxViewTypes;
+    CRefTable<AlertMethodsRow> m_AlertMethods;
+    CRefTable<AlertEventsRow> m_AlertEvents;
     CRefTable<IdTextRow_t<256>> m_MessageDestinations;
     CRefTable<IdTextRow_t<256>> m_MessageSources;
     CRefTable<IdTextRow_t<126>> m_RoutingRules;
     CRefTable<IdTextRow_t<126>> m_ProcessingRules;
-    CRefTable<TServerParameters> m_ServerParameters;
+    CRefTable<ServerParametersRow> m_ServerParameters;
     CRefTable<IdTextRow_t<51>> m_StdResponseCategories;
 
     CRefIdList m_AgentIDs;
@@ -95,7 +95,7 @@ public:
     CRefIdList m_TicketBoxIDs;
     CRefIdList m_TicketCategoryIDs;
 
-    CRefTable<TStyleSheets> m_StyleSheets;
+    CRefTable<StyleSheetsRow> m_StyleSheets;
     CRefTable<IdTextRow_t<126>> m_TicketBoxHeaders;
     CRefTable<IdTextRow_t<126>> m_TicketBoxFooters;
 

@@ -108,9 +108,9 @@ const ServerParameterInfo_t* FindServerParameterInfo(int id) {
 }
 
 bool FindServerParameter(CListCache& cache, int id, std::string& out) {
-    TServerParameters row;
+    ServerParametersRow row;
     if (!cache.m_ServerParameters.Find(id, row)) return false;
-    out = row.m_DataValue;
+    out = row.DataValue;
     return true;
 }
 

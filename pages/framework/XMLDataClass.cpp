@@ -126,7 +126,7 @@ int CXMLDataClass::Serve(PageEntry_t& entry) {
 }
 
 CODBCConn& CXMLDataClass::Db() {
-    return *m_request->m_statement->GetConnection();
+    return *m_request->m_db;
 }
 
 int CXMLDataClass::SessionAgentID() const {
@@ -174,8 +174,8 @@ void CXMLDataClass::ThrowAccessDenied(int objectTypeId, int actualId, unsigned c
         levelName.LoadString(215 + requiredLevel - kAccessAssign);
 
     std::string typeName;
-    TObjectTypes type;
-    if (m_request->m_cache->m_ObjectTypes.Find(objectTypeId, type)) typeName = type.m_Description;
+    ObjectTypesRow type;
+    if (m_request->m_cache->m_ObjectTypes.Find(objectTypeId, type)) typeName = type.Description;
 
     // The log names the object as the tables do; the agent reads plain words.
     std::string objectText = typeName;
@@ -217,9 +217,9 @@ int CXMLDataClass::ReadMaxLines(bool optional, int fallback) {
 }
 
 void CXMLDataClass::GetServerParameter(int id, std::string& out, const char* defaultValue) {
-    TServerParameters row;
+    ServerParametersRow row;
     if (m_request->m_cache->m_ServerParameters.Find(id, row))
-        out = row.m_DataValue;
+        out = row.DataValue;
     else
         out = defaultValue ? defaultValue : "";
 }

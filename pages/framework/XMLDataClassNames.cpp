@@ -27,8 +27,8 @@ bool FindText(CRefTable<Row>& list, int id, Field field, std::string& out) {
 }
 
 const auto kText = [](const auto& row) { return std::string(row.Text); };
-const auto kDescription = [](const auto& row) { return std::string(row.m_Description); };
-const auto kName = [](const auto& row) { return std::string(row.m_Name); };
+const auto kDescription = [](const auto& row) { return row.Description; };
+const auto kName = [](const auto& row) { return row.Name; };
 const auto kAgentName = [](const AgentNameRow_t& row) { return row.Name; };
 
 // A document handed in by a caller may still stand before its root.
@@ -113,14 +113,13 @@ void CXMLDataClass::AddTicketStateAttrib(const char* attribute, int stateId) {
 void CXMLDataClass::AddTicketStateColorAttrib(const char* attribute, int stateId) {
     SetNameAttribute(
         PageDoc(), m_request->m_cache->m_TicketStates, attribute, stateId,
-        [](const TTicketStates& r) { return std::string(r.m_HTMLColorName); }, "Unknown");
+        [](const TicketStatesRow& r) { return r.HTMLColorName; }, "Unknown");
 }
 
 void CXMLDataClass::AddOutboundMsgStateAttrib(const char* attribute, int stateId) {
     SetNameAttribute(
         PageDoc(), m_request->m_cache->m_OutboundMsgStates, attribute, stateId,
-        [](const TOutboundMessageStates& r) { return std::string(r.m_MessageStateName); },
-        "Unknown");
+        [](const OutboundMessageStatesRow& r) { return r.MessageStateName; }, "Unknown");
 }
 
 void CXMLDataClass::AddMessageSourceTypeAttrib(const char* attribute, int typeId) {
@@ -223,7 +222,7 @@ void CXMLDataClass::AddStyleSheetElements(const char* element, int styleSheetId)
     std::string file;
     if (!FindText(
             m_request->m_cache->m_StyleSheets, styleSheetId,
-            [](const TStyleSheets& r) { return std::string(r.m_Filename); }, file))
+            [](const StyleSheetsRow& r) { return r.Filename; }, file))
         file = "./stylesheets/standard.css";
     const char* color = file == "./stylesheets/earth.css"    ? "#90C0E8"
                         : file == "./stylesheets/hotdog.css" ? "#FEC51D"
@@ -313,7 +312,7 @@ void CXMLDataClass::ListTicketStates() {
     AppendFragment(m_request->m_cache->m_TicketStates, PageDoc());
 }
 void CXMLDataClass::ListSettableTicketStates(int currentState) {
-    CRefTable<TTicketStates>::RowMap states;
+    CRefTable<TicketStatesRow>::RowMap states;
     m_request->m_cache->m_TicketStates.CopyTo(states);
     CXMLDocument& doc = PageDoc();
     CXMLScope list(doc, "TicketStates");
@@ -322,7 +321,7 @@ void CXMLDataClass::ListSettableTicketStates(int currentState) {
         // an agent picks. Escalating is its own action too; the state is offered only to keep it.
         if (id == kTicketDeleted || id == kTicketReopened) continue;
         if (id == kTicketEscalated && currentState != kTicketEscalated) continue;
-        CXMLChild(doc, "State").Attr("ID", id).Attr("Description", state.m_Description);
+        CXMLChild(doc, "State").Attr("ID", id).Attr("Description", state.Description);
     }
 }
 void CXMLDataClass::ListStdResponseChoices() {
@@ -455,8 +454,8 @@ void CXMLDataClass::ListSignatures(int agentId, CXMLDocument& doc, bool escape, 
     cache.m_AgentSignatures.GetSignatures(agentId, ids, defaultId);
     if (defaultSignatureId > 0) defaultId = defaultSignatureId;
 
-    auto prepare = [escape](const char* text) {
-        CORVString value(text ? text : "");
+    auto prepare = [escape](const std::string& text) {
+        CORVString value(text);
         if (escape) {
             value.EscapeAngleBrackets();
             value.EscapeJavaScript(true);
@@ -466,17 +465,17 @@ void CXMLDataClass::ListSignatures(int agentId, CXMLDocument& doc, bool escape, 
     Ready(doc).AddElement("Signatures", nullptr, false, true);
     doc.EnterElement();
     for (int32_t id : ids) {
-        TSignatures signature;
+        SignaturesRow signature;
         if (!cache.m_Signatures.Find(id, signature)) continue;
         doc.AddElement("Signature", nullptr, false, true);
         const int element = doc.GetChild();
         doc.SetAttribute(element, "ID", id);
-        doc.SetAttribute(element, "Name", prepare(signature.m_Name));
+        doc.SetAttribute(element, "Name", prepare(signature.Name));
         doc.SetAttribute(element, "IsDefault", id == defaultId ? 1 : 0);
-        doc.SetAttribute(element, "IsGroup", signature.m_GroupID != 0 ? 1 : 0);
-        doc.SetAttribute(element, "ObjectTypeID", signature.m_ObjectTypeID);
-        doc.SetAttribute(element, "ActualID", signature.m_ActualID);
-        if (withText) doc.SetElementData(element, prepare(signature.m_Signature.c_str()), true);
+        doc.SetAttribute(element, "IsGroup", signature.GroupID != 0 ? 1 : 0);
+        doc.SetAttribute(element, "ObjectTypeID", signature.ObjectTypeID);
+        doc.SetAttribute(element, "ActualID", signature.ActualID);
+        if (withText) doc.SetElementData(element, prepare(signature.Signature), true);
     }
     doc.LeaveElement();
 }

@@ -12,7 +12,6 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormReader.h"
-#include "pages/framework/ListCache.h"
 #include "pages/people/Agents.h"
 #include "pages/people/AgentsPreferences.sql.h"
 #include "runtime/ISAPIData.h"

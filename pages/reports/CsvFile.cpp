@@ -8,18 +8,12 @@
 #include "foundation/Exceptions.h"
 #include "runtime/PageMap.h"
 
-namespace {
-
-constexpr int kTempFileError = 769;
-
-}  // namespace
-
 void CCsvFile::Create(PageEntry_t& entry) {
     const char* folder = std::getenv("TMPDIR");
     std::string path = std::string(folder && *folder ? folder : "/tmp") + "/orvXXXXXX";
     // mkstemp creates the file new with mode 0600: private to this process until it is sent.
     const int fd = mkstemp(path.data());
-    if (fd < 0) ORV_THROW(kTempFileError, "Error creating temp file", 1, "");
+    if (fd < 0) ORV_THROW(kErrSystem, "Error creating temp file", 1, "");
     m_fd.Reset(fd);
     m_path = path;
     entry.SetTempFileDownload(m_path.c_str(), "report.csv");
@@ -33,7 +27,7 @@ void CCsvFile::Write(const std::string& text) {
         const ssize_t written = ::write(m_fd.Get(), data, left);
         if (written < 0 && errno == EINTR) continue;
         // A short download would reach the browser as if it were the whole report.
-        if (written <= 0) ORV_THROW(kTempFileError, "Error writing temp file", 1, "");
+        if (written <= 0) ORV_THROW(kErrSystem, "Error writing temp file", 1, "");
         data += written;
         left -= static_cast<size_t>(written);
     }

@@ -109,7 +109,7 @@ void CReportOpenTicketAge::WriteRows() {
         slots.Text("filter", Texts(m_grouping).filter).Integer("id", m_objectId);
     }
     if (m_summaryPeriod < kPeriodHour || m_summaryPeriod > kPeriodYear)
-        throw CORVException("ReportOpenTicketAge", __LINE__, kErrInvalid, CORVString(5u), 1, "");
+        ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     const AgeUnit& unit = kUnits[m_summaryPeriod];
     slots.Integer("top", TopCount()).Text("age", unit.age);
 

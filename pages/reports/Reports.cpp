@@ -110,7 +110,7 @@ void CReport::AddPeriodSlots(CSqlBuilder& slots) const {
         {0, 0, 0, 0, 0},  // year
     };
     if (m_summaryPeriod < kPeriodHour || m_summaryPeriod > kPeriodYear)
-        throw CORVException("Reports", __LINE__, kErrInvalid, CORVString(5u), 1, "");
+        ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     const int* flags = kFlags[m_summaryPeriod];
     // The CSV label has no weekday, so the download does not group by one.
     const bool weekday = flags[4] && !m_csvMode;
@@ -155,8 +155,7 @@ void CReport::GetPeriodLabel(CORVString& out) const {
 }
 
 void CReport::GetWeekdayName(CORVString& out, int weekday) {
-    if (weekday < 1 || weekday > 7)
-        throw CORVException("Reports", __LINE__, kErrInvalid, CORVString(5u), 1, "");
+    if (weekday < 1 || weekday > 7) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
     out = kWeekdayNames[weekday - 1];
 }
 

@@ -291,9 +291,9 @@ void CReport::AddTicketStateField(int selectedId, bool submitOnChange) {
         doc.SetAttribute(doc.GetChild(), "TYPE", "onchange");
     }
     AddAllOption(doc);
-    CRefTable<TTicketStates>::RowMap states;
+    CRefTable<TicketStatesRow>::RowMap states;
     m_request->m_cache->m_TicketStates.CopyTo(states);
-    for (const auto& [id, row] : states) AddOption(doc, row.m_Description, id, id == selectedId);
+    for (const auto& [id, row] : states) AddOption(doc, row.Description, id, id == selectedId);
     EndField(doc);
 }
 

@@ -99,8 +99,7 @@ int CScheduleReport::Run(PageEntry_t& entry) {
         if (action == "insert") {
             InsertSchedule();
         } else if (action == "update") {
-            if (id == 0)
-                throw CORVException(__FILE__, __LINE__, kErrInvalid, CORVString(5u), 1, "");
+            if (id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
             UpdateSchedule(id);
         } else {
             entry.title = id == 0 ? "New Scheduled Report" : "Edit Scheduled Report";
@@ -113,7 +112,7 @@ int CScheduleReport::Run(PageEntry_t& entry) {
     }
     const bool all = page == "scheduledadminreports";
     if (action == "delete") {
-        if (id == 0) throw CORVException(__FILE__, __LINE__, kErrInvalid, CORVString(5u), 1, "");
+        if (id == 0) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");
         DeleteSchedule(id);
     }
     entry.title = "Scheduled Reports";
@@ -224,9 +223,9 @@ void CScheduleReport::ListPickLists() {
     {
         CXMLScope list(doc, "TicketStates");
         AddEntry(doc, "TicketState", "-- ALL --", -1);
-        CRefTable<TTicketStates>::RowMap states;
+        CRefTable<TicketStatesRow>::RowMap states;
         m_request->m_cache->m_TicketStates.CopyTo(states);
-        for (const auto& [id, row] : states) AddEntry(doc, "TicketState", row.m_Description, id);
+        for (const auto& [id, row] : states) AddEntry(doc, "TicketState", row.Description, id);
     }
     for (const PickList& pick : kPickLists) {
         CXMLScope list(doc, pick.list);
@@ -312,7 +311,8 @@ void CScheduleReport::ReadForm() {
     const CISAPIData& rq = *m_request;
     kDescriptionField.ReadInto(rq, m_row);
     if (m_row.description.empty())
-        ORV_THROW(1541, "Please specify a description for the report", 0, "Description");
+        ORV_THROW(kErrRequiredValue, "Please specify a description for the report", 0,
+                  "Description");
     // Only an administrator may file a schedule under another agent; a form without the field
     // keeps the owner the caller set (the stored one, or the agent for a new schedule).
     const int32_t owner = m_row.ownerId;
@@ -418,7 +418,7 @@ void CScheduleReport::ComputeNextRun(const TIMESTAMP_STRUCT& now) {
 
 void CScheduleReport::CheckDescription(int scheduleId) {
     if (kOtherDescribed.One(Db(), scheduleId, m_row.description))
-        ORV_THROW(1540,
+        ORV_THROW(kErrConflict,
                   "A Scheduled Report with that description already exists, please enter a "
                   "unique Description!",
                   0, "");

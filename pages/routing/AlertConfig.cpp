@@ -51,9 +51,9 @@ void CAlertConfig::List() {
             .Attr("AlertEventName", AlertEventName(*m_request->m_cache, alert.eventId));
         std::string name = "Unknown";
         {
-            TAlertMethods method;
+            AlertMethodsRow method;
             if (m_request->m_cache->m_AlertMethods.Find(alert.methodId, method))
-                name = method.m_Description;
+                name = method.Description;
         }
         element.Attr("AlertMethodName", name);
 
@@ -92,11 +92,11 @@ void CAlertConfig::Show() {
     }
     CXMLDocument& doc = PageDoc();
     if (row.id != 0) {
-        TAlertEvents event;
+        AlertEventsRow event;
         const bool known = m_request->m_cache->m_AlertEvents.Find(row.eventId, event);
         CXMLChild(doc, "Alert")
             .Attrs(row)
-            .Attr("NeedTicketBoxID", known ? event.m_NeedTicketBoxID : 0);
+            .Attr("NeedTicketBoxID", known && event.NeedTicketBoxID ? 1 : 0);
     }
     ListAlertMethods();
     ListAlertEvents();

@@ -14,9 +14,9 @@ constexpr const char* kAnyBox = "<TicketBox ID=\"0\" Name=\"Any TicketBox\"/>";
 }  // namespace
 
 std::string AlertEventName(CListCache& cache, int eventId) {
-    TAlertEvents event;
+    AlertEventsRow event;
     if (!cache.m_AlertEvents.Find(eventId, event)) return "Unknown";
-    return event.m_Description;
+    return event.Description;
 }
 
 void AppendTicketBoxNamesWithAny(CListCache& cache, CXMLDocument& doc) {

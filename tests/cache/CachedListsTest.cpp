@@ -9,16 +9,6 @@ namespace {
 
 using Finder = std::function<bool(CListCache&, int, std::string&)>;
 
-template <class Row, size_t N>
-Finder TextOf(CRefTable<Row> CListCache::*list, char (Row::*field)[N]) {
-    return [list, field](CListCache& cache, int id, std::string& out) {
-        Row row;
-        if (!(cache.*list).Find(id, row)) return false;
-        out = row.*field;
-        return true;
-    };
-}
-
 template <class Row>
 Finder TextOf(CRefTable<Row> CListCache::*list, std::string Row::*field) {
     return [list, field](CListCache& cache, int id, std::string& out) {
@@ -70,16 +60,16 @@ TEST_P(CachedListsTest, FindsRowsOfEveryKindOfList) {
          "alpha@box.test"},
         {"box without address", TextOf(&CListCache::m_TicketBoxAddrs, &IdTextRow_t<256>::Text), 3,
          nullptr},
-        {"state", TextOf(&CListCache::m_TicketStates, &TTicketStates::m_Description), 2, "Open"},
-        {"state colour", TextOf(&CListCache::m_TicketStates, &TTicketStates::m_HTMLColorName), 4,
+        {"state", TextOf(&CListCache::m_TicketStates, &TicketStatesRow::Description), 2, "Open"},
+        {"state colour", TextOf(&CListCache::m_TicketStates, &TicketStatesRow::HTMLColorName), 4,
          "red"},
         {"group", TextOf(&CListCache::m_GroupNames, &IdTextRow_t<51>::Text), 3, "Sales"},
         {"deleted group", TextOf(&CListCache::m_GroupNames, &IdTextRow_t<51>::Text), 5, nullptr},
         {"admin group", TextOf(&CListCache::m_NonAdminGroupNames, &IdTextRow_t<51>::Text), 2,
          nullptr},
-        {"object type", TextOf(&CListCache::m_ObjectTypes, &TObjectTypes::m_Description), 2,
+        {"object type", TextOf(&CListCache::m_ObjectTypes, &ObjectTypesRow::Description), 2,
          "TicketBoxes"},
-        {"category", TextOf(&CListCache::m_TicketCategories, &TTicketCategories::m_Description), 1,
+        {"category", TextOf(&CListCache::m_TicketCategories, &TicketCategoriesRow::Description), 1,
          "General"},
         {"routing rule", TextOf(&CListCache::m_RoutingRules, &IdTextRow_t<126>::Text), 41,
          "Rule B"},
@@ -89,15 +79,15 @@ TEST_P(CachedListsTest, FindsRowsOfEveryKindOfList) {
         {"deleted header", TextOf(&CListCache::m_TicketBoxHeaders, &IdTextRow_t<126>::Text), 62,
          nullptr},
         {"footer", TextOf(&CListCache::m_TicketBoxFooters, &IdTextRow_t<126>::Text), 71, "Foot"},
-        {"style sheet", TextOf(&CListCache::m_StyleSheets, &TStyleSheets::m_Filename), 1,
+        {"style sheet", TextOf(&CListCache::m_StyleSheets, &StyleSheetsRow::Filename), 1,
          "./stylesheets/standard.css"},
-        {"parameter", TextOf(&CListCache::m_ServerParameters, &TServerParameters::m_DataValue), 29,
+        {"parameter", TextOf(&CListCache::m_ServerParameters, &ServerParametersRow::DataValue), 29,
          "4"},
-        {"server id", TextOf(&CListCache::m_ServerParameters, &TServerParameters::m_DataValue),
+        {"server id", TextOf(&CListCache::m_ServerParameters, &ServerParametersRow::DataValue),
          1000, "7"},
-        {"priority", TextOf(&CListCache::m_TicketPriorities, &TPriorities::m_Name), 999, nullptr},
+        {"priority", TextOf(&CListCache::m_TicketPriorities, &PrioritiesRow::Name), 999, nullptr},
         {"source type",
-         TextOf(&CListCache::m_MessageSourceTypes, &TMessageSourceTypes::m_Description), 1, "POP3"},
+         TextOf(&CListCache::m_MessageSourceTypes, &MessageSourceTypesRow::Description), 1, "POP3"},
         {"match location", TextOf(&CListCache::m_MatchLocations, &FixedTextRow_t::Description), 0,
          "Subject"},
         {"match location", TextOf(&CListCache::m_MatchLocations, &FixedTextRow_t::Description), 4,
@@ -108,8 +98,8 @@ TEST_P(CachedListsTest, FindsRowsOfEveryKindOfList) {
          "Zulu"},
         {"drafts category", TextOf(&CListCache::m_StdResponseCategories, &IdTextRow_t<51>::Text), 1,
          nullptr},
-        {"signature", TextOf(&CListCache::m_Signatures, &TSignatures::m_Name), 11, "Personal"},
-        {"group signature", TextOf(&CListCache::m_Signatures, &TSignatures::m_Name), 12,
+        {"signature", TextOf(&CListCache::m_Signatures, &SignaturesRow::Name), 11, "Personal"},
+        {"group signature", TextOf(&CListCache::m_Signatures, &SignaturesRow::Name), 12,
          "Team (Sales)"},
         // Delivery servers: plain form, with user, and a description angle-escaped in the row.
         {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t<256>::Text), 21,
@@ -134,9 +124,9 @@ TEST_P(CachedListsTest, FindsRowsOfEveryKindOfList) {
         EXPECT_EQ(found, c.text != nullptr) << c.list << " " << c.id;
         EXPECT_EQ(text, c.text ? c.text : "untouched") << c.list << " " << c.id;
     }
-    TSignatures signature;
+    SignaturesRow signature;
     ASSERT_TRUE(m_cache.m_Signatures.Find(12, signature));
-    EXPECT_STREQ(signature.m_Signature.c_str(), "The <b>Sales</b> team");
+    EXPECT_STREQ(signature.Signature.c_str(), "The <b>Sales</b> team");
 }
 
 TEST_P(CachedListsTest, FragmentsFollowTheOrderAndFiltersOfEachList) {

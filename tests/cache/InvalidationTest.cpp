@@ -21,7 +21,7 @@ struct Worker {
     Worker(CTestDb& db, CListCache& cache)
         : conn(db.NewConnection()),
           query(conn.get()),
-          request(&query, &cache, nullptr),
+          request(conn.get(), &cache, nullptr),
           page(&request) {}
     // The start of a job: the stale lists are reloaded on this worker's statement.
     void BeginJob() {

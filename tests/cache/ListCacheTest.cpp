@@ -110,9 +110,9 @@ TEST_P(ListCacheTest, MarkReloadsOnlyTheMarkedListsBeforeTheNextJob) {
     cache.Expire(cache.m_ServerParameters);
     EXPECT_TRUE(cache.IsDirty());
     cache.ReloadStale(Query());
-    TServerParameters parameter;
+    ServerParametersRow parameter;
     ASSERT_TRUE(cache.m_ServerParameters.Find(29, parameter));
-    EXPECT_STREQ(parameter.m_DataValue, "7");
+    EXPECT_EQ(parameter.DataValue, "7");
     EXPECT_FALSE(cache.TakeSharedChange());
 
     // Neither does a reload that another front end's change asked for: it would echo back.

@@ -54,9 +54,7 @@ TEST_P(ClientEndpoint, AlertsAboveTheLastMarkWithTheirEventNames) {
 // An agent's alerts are his own to delete with the rights a new agent gets; another agent's are
 // never touched from here.
 TEST_P(ClientEndpoint, AnAgentDeletesHisOwnAlertsOnly) {
-    ASSERT_LT(CAccessLevels::Instance().Level(*w.request.m_statement->GetConnection(), 2,
-                                              kObjectAgent, 2),
-              kAccessDelete);
+    ASSERT_LT(CAccessLevels::Instance().Level(*w.request.m_db, 2, kObjectAgent, 2), kAccessDelete);
     ASSERT_EQ(RunForm<CClient>("/client.orv", "Action=alerts_delete", "selectId=1,4"), "");
     EXPECT_EQ(Alerts(2), 2);
     EXPECT_EQ(Alerts(3), 1);

@@ -170,7 +170,7 @@ public:
     std::shared_ptr<CScriptedEngine> engine;
     CListCache cache;
     CSessionManager sessions;
-    CISAPIData request{&db.Query(), &cache, &sessions};
+    CISAPIData request{&db.Conn(), &cache, &sessions};
     CAgentSession agent;
     std::unique_ptr<FakeRequest> http;
 };

@@ -77,7 +77,7 @@ public:
             case Act::ThrowOther:
                 throw 42;
             case Act::Query:
-                m_request->m_statement->Execute("SELECT no_such_column FROM no_such_table");
+                Db().StatementQuery().Execute("SELECT no_such_column FROM no_such_table");
                 break;
         }
         return 0;
@@ -93,7 +93,7 @@ protected:
         row.Set("Test Page", "placeholder.orv", MakePage<CTestPage>, true);
         app.pages.Insert("testpage", row);
         worker = std::make_unique<CWorkerThread>(&app);
-        worker->request = new CISAPIData(&worker->query, &app.cache, &app.sessions);
+        worker->request = new CISAPIData(&worker->conn, &app.cache, &app.sessions);
         worker->xsl.Create();
     }
     void TearDown() override { delete worker->request; }

@@ -140,11 +140,11 @@ TEST_P(VoipAdmin, ExtensionPinIsEncipheredMaskedAndKept) {
     w.Begin("/", "");
     TVoipExtensions before;
     before.m_VoipExtensionID = id;
-    ASSERT_EQ(before.Query(*w.request.m_statement), 0);
+    ASSERT_EQ(before.Query(w.db.Query()), 0);
     ASSERT_EQ(SaveExtension(1, "update", id, "Desk", "202", "********"), "");
     TVoipExtensions after;
     after.m_VoipExtensionID = id;
-    ASSERT_EQ(after.Query(*w.request.m_statement), 0);
+    ASSERT_EQ(after.Query(w.db.Query()), 0);
     EXPECT_STREQ(after.m_Pin, before.m_Pin);
     EXPECT_EQ(after.m_Extension, 202);
 

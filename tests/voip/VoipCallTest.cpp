@@ -113,7 +113,7 @@ protected:
         std::strcpy(ext.m_Pin, "1234");
         StorePostedPassword(ext.m_Pin, sizeof ext.m_Pin, "", "Pin");
         ext.m_IsEnabled = 1;
-        ext.Insert(*w.request.m_statement);
+        ext.Insert(w.db.Query());
         return w.Count("SELECT MAX(VoipExtensionID) FROM VoipExtensions");
     }
 
