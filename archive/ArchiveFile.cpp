@@ -88,27 +88,29 @@ void Utf16ToUtf8(const unsigned char* le, size_t units, std::string& out) {
     }
 }
 
-// UTF-8 to UTF-16LE bytes; a byte that starts no valid sequence becomes U+FFFD.
-void Utf8ToUtf16(const char* text, std::string& out) {
-    out.clear();
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    size_t n = std::strlen(text);
+// UTF-8 to UTF-16LE bytes written at out, which holds two bytes per byte of the text: no
+// character takes more code units than it has bytes. A byte that starts no valid sequence
+// becomes U+FFFD. Answers the bytes written. Most texts are ASCII, which is copied unit by unit
+// without decoding.
+size_t Utf8ToUtf16(const unsigned char* s, size_t n, unsigned char* out) {
+    unsigned char* const begin = out;
     auto put = [&out](uint32_t unit) {
-        out += char(unit & 0xFF);
-        out += char(unit >> 8);
+        out[0] = uint8_t(unit);
+        out[1] = uint8_t(unit >> 8);
+        out += 2;
     };
     for (size_t i = 0; i < n;) {
+        if (s[i] < 0x80) {
+            out[0] = s[i++];
+            out[1] = 0;
+            out += 2;
+            continue;
+        }
         uint32_t cp = 0xFFFD;
         size_t len = 1;
         unsigned char c = s[i];
-        size_t need = c < 0x80             ? 0
-                      : (c & 0xE0) == 0xC0 ? 1
-                      : (c & 0xF0) == 0xE0 ? 2
-                      : (c & 0xF8) == 0xF0 ? 3
-                                           : 4;
-        if (need == 0) {
-            cp = c;
-        } else if (need <= 3 && i + need < n) {
+        size_t need = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
+        if (need <= 3 && i + need < n) {
             uint32_t v = c & (0x3F >> need);
             bool ok = true;
             for (size_t k = 1; ok && k <= need; ++k) {
@@ -131,6 +133,7 @@ void Utf8ToUtf16(const char* text, std::string& out) {
         }
         i += len;
     }
+    return size_t(out - begin);
 }
 
 bool ReadAll(int fd, void* buffer, size_t length, uint64_t offset, bool* gotNothing) {
@@ -423,7 +426,7 @@ void CArchiveFile::AddObjectIDMapping(int oldObjectID, int newObjectID) {
     m_objectIDMap[oldObjectID] = newObjectID;
 }
 
-int CArchiveFile::Append(const void* data, size_t length) {
+int CArchiveFile::Reserve(size_t length) {
     size_t need = size_t(m_recordUsed) + length;
     if (need > size_t(INT32_MAX)) return ARC_NO_MEMORY;
     try {
@@ -431,8 +434,14 @@ int CArchiveFile::Append(const void* data, size_t length) {
     } catch (const std::bad_alloc&) {
         return ARC_NO_MEMORY;
     }
+    return ARC_OK;
+}
+
+int CArchiveFile::Append(const void* data, size_t length) {
+    const int rc = Reserve(length);
+    if (rc != ARC_OK) return rc;
     if (length) std::memcpy(m_record.data() + m_recordUsed, data, length);
-    m_recordUsed = int32_t(need);
+    m_recordUsed += int32_t(length);
     return ARC_OK;
 }
 
@@ -461,8 +470,17 @@ int CArchiveFile::WriteTimeStamp(const TIMESTAMP_STRUCT* value, SQLLEN indicator
 }
 
 int CArchiveFile::WriteString(const char* text) {
-    Utf8ToUtf16(text ? text : "", m_scratch);
-    return WriteBlob(m_scratch.data(), uint32_t(m_scratch.size()));
+    // Converted straight into the record, behind its count: the most the text can take is
+    // reserved first, the count filled in once the text is written.
+    const size_t bytes = text ? std::strlen(text) : 0;
+    const int rc = Reserve(4 + 2 * bytes);
+    if (rc != ARC_OK) return rc;
+    unsigned char* at = m_record.data() + m_recordUsed;
+    const size_t written =
+        Utf8ToUtf16(reinterpret_cast<const unsigned char*>(text ? text : ""), bytes, at + 4);
+    PutU32(at, uint32_t(written));
+    m_recordUsed += int32_t(4 + written);
+    return ARC_OK;
 }
 
 int CArchiveFile::WriteBlob(const void* data, uint32_t length) {

@@ -203,6 +203,8 @@ private:
     int FindLinkedAttachments(int linkTable, int messageID, std::list<TAttachments>* attachments);
     class CPacker;
     int WritePacked(int tableNumber, int rowID, const unsigned char* packed, uint32_t length);
+    // Room for length more bytes of the record being written, its length unchanged.
+    int Reserve(size_t length);
     int Append(const void* data, size_t length);
     int WriteOut(const void* data, size_t length);
     int FlushOut();

@@ -206,6 +206,45 @@ TEST(ArchiveFile, TextsAreCutToTheirFieldWithoutSplittingACharacter) {
     EXPECT_STREQ(field, "");
 }
 
+// The units a text field is written as, bad UTF-8 included: each byte that starts no whole,
+// valid sequence stands for one U+FFFD and the next byte is read afresh.
+TEST(ArchiveFile, TextsAreWrittenAsTheirUtf16Units) {
+    const struct {
+        const char* text;
+        std::u16string units;
+    } cases[] = {
+        {"", u""},
+        {"plain", u"plain"},
+        {"\xC3\xA9"
+         "t\xC3\xA9",
+         u"\u00E9t\u00E9"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xF0\x9D\x84\x9E!", u"\xD834\xDD1E!"},  // a pair of surrogates
+        {"a\x80"
+         "b",
+         u"a\uFFFDb"},                                      // a stray continuation byte
+        {"\xC3", u"\uFFFD"},                                // cut at the end of the text
+        {"\xE2\x82", u"\uFFFD\uFFFD"},                      // cut: each byte on its own
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // a surrogate spelt in UTF-8
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"\xF8"
+         "z",
+         u"\uFFFDz"},
+    };
+    CArchiveFile f(nullptr);
+    for (const auto& c : cases) {
+        f.ClearRecord();
+        ASSERT_EQ(f.WriteString(c.text), ARC_OK);
+        std::u16string units;
+        const unsigned char* p = f.RecordData();
+        const uint32_t count = uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+        for (uint32_t i = 0; i + 1 < count; i += 2) units += char16_t(p[4 + i] | p[5 + i] << 8);
+        EXPECT_EQ(f.RecordLength(), int(4 + count)) << c.text;
+        EXPECT_EQ(units, c.units) << c.text;
+    }
+}
+
 TEST(ArchiveFile, EmptyLongTextGivesAOneByteBuffer) {
     TempDir dir;
     const std::string path = dir / "a.arc";
