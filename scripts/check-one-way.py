@@ -21,8 +21,7 @@ RULES = [
         "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
                     "platform", "runtime", "setup"],
         "except": ["foundation/Exceptions.h"],
-        "still": [
-        ],
+        "still": [],
     },
     {
         "what": "uses the request's shared statement (m_statement)",
@@ -36,8 +35,7 @@ RULES = [
         "pattern": re.compile(r'#\s*include\s*"db/records/'),
         "folders": ["pages"],
         "except": [],
-        "still": [
-        ],
+        "still": [],
     },
 ]
 
