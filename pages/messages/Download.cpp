@@ -136,7 +136,7 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
         Fail(kErrNoAttachment, "Error - Unable to find attachment " + path + "\n");
     if (state != kScanStateNotScanned) return;
     if (!noteFolder) {
-        ScanAttachment(AsRow(row), 1);
+        ScanAttachment(row, 1);
         return;
     }
     // The shared scan looks in the message folders; a note file is scanned where it lies.
