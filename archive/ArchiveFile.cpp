@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "archive/ArchivedMessages.h"
+#include "archive/ReadWindow.h"
 #include "db/ODBCQuery.h"
 #include "foundation/AttachFns.h"
 #include "foundation/BaseUtils.h"
@@ -136,26 +137,6 @@ size_t Utf8ToUtf16(const unsigned char* s, size_t n, unsigned char* out) {
     return size_t(out - begin);
 }
 
-bool ReadAll(int fd, void* buffer, size_t length, uint64_t offset, bool* gotNothing) {
-    auto* p = static_cast<unsigned char*>(buffer);
-    *gotNothing = false;
-    while (length > 0) {
-        ssize_t n = ::pread(fd, p, length, off_t(offset));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            *gotNothing = true;
-            return false;
-        }
-        p += n;
-        length -= size_t(n);
-        offset += uint64_t(n);
-    }
-    return true;
-}
-
 bool WriteAll(int fd, const void* buffer, size_t length, uint64_t offset) {
     auto* p = static_cast<const unsigned char*>(buffer);
     while (length > 0) {
@@ -197,6 +178,8 @@ int CArchiveFile::Open(const std::string& path, bool readOnly) {
     m_path = path;
     m_packer.reset();
     m_file.Reset();
+    m_headerWindow.Reset();
+    m_recordWindow.Reset();
     m_writing = false;
     // Opened without O_TRUNC so that a writer never empties a file someone is reading.
     CUniqueFd fd(readOnly ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
@@ -272,7 +255,8 @@ int CArchiveFile::ReadRecordHeader(const ArcIndexEntry_t& table, uint32_t j,
     if (offset > m_fileSize || step > m_fileSize - offset) return ARC_BEYOND_FILE;
     unsigned char e[kArcEntryBytes];
     bool none = false;
-    if (!ReadAll(m_file.Get(), e, sizeof(e), offset + step, &none)) return ARC_BEYOND_FILE;
+    if (!m_headerWindow.Read(m_file.Get(), m_fileSize, e, sizeof(e), offset + step, &none))
+        return ARC_BEYOND_FILE;
     *out = {int32_t(GetU32(e)), GetU32(e + 4), GetU32(e + 8), GetU32(e + 12)};
     return ARC_OK;
 }
@@ -289,7 +273,7 @@ int CArchiveFile::ReadRecord(const ArcRecordHeader_t& header, uint64_t limit) {
         return ARC_NO_MEMORY;
     }
     bool none = false;
-    if (!ReadAll(m_file.Get(), m_record.data(), length, offset, &none))
+    if (!m_recordWindow.Read(m_file.Get(), m_fileSize, m_record.data(), length, offset, &none))
         return none ? ARC_BEYOND_FILE : ARC_READ_FAILED;
     m_recordUsed = int32_t(length);
     return Inflate(size_t(std::min(limit, kArcMaxRecordBytes)));
@@ -419,7 +403,13 @@ void CArchiveFile::TranslateObjectID(int* objectID) const {
 
 void CArchiveFile::AddIDMapping(int tableNumber, int oldID, int newID) {
     if (tableNumber < 0 || tableNumber >= ARC_TABLE_COUNT) return;
-    m_idMaps[tableNumber][oldID] = newID;
+    // An ID kept as it was needs no entry (TranslateID leaves unmapped IDs alone): a restore
+    // into a cleared database keeps every ID, and its maps stay empty instead of holding a
+    // million entries to look up.
+    if (oldID == newID)
+        m_idMaps[tableNumber].erase(oldID);
+    else
+        m_idMaps[tableNumber][oldID] = newID;
 }
 
 void CArchiveFile::AddObjectIDMapping(int oldObjectID, int newObjectID) {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "archive/ReadWindow.h"
 #include "archive/UniqueFd.h"
 
 class CODBCQuery;
@@ -222,6 +223,8 @@ private:
     int32_t m_cursor = 0;
     std::string m_path;
     CUniqueFd m_file;
+    // Read ahead separately: the record headers stand together, apart from the records.
+    CReadWindow m_headerWindow, m_recordWindow;
     CODBCQuery* m_query;
     std::array<std::map<int, int>, ARC_TABLE_COUNT> m_idMaps;
     std::map<int, int> m_objectIDMap;

@@ -302,12 +302,13 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
         CDbTransaction transaction(q);
         // A whole restore rewrites every ticket: the counts are counted once at the end, and the
         // text indexes built once.
-        const bool recount = archive.ClearedTarget() && SuspendCounts(q);
+        const std::vector<std::string> countTriggers =
+            archive.ClearedTarget() ? SuspendCounts(q) : std::vector<std::string>{};
         const std::vector<std::string> textTriggers =
             archive.ClearedTarget() ? SuspendTextIndexes(q) : std::vector<std::string>{};
         report = work(q, archive, counter, argument);
         if (report.outcome == kMaintOk) {
-            if (recount) RecountCounts(q);
+            if (!countTriggers.empty()) RecountCounts(q, countTriggers);
             RebuildTextIndexes(q, textTriggers);
             FollowObjects(q, archive);
             if (finish) finish(q);

@@ -219,6 +219,13 @@ def validate_counts(tables, counts):
             for name in ix:
                 if name not in c.by:
                     raise CatalogueError('%s: index on %s, not a counted column' % (where, name))
+        # The narrowest whole index of the source that holds every column the count reads: SQLite
+        # counts from it alone. Without statistics its planner would rather look every counted row
+        # up through the index of the where column, ten times slower over a million rows.
+        wanted = set(c.by + [c.where[0]])
+        covering = [(len(ix), given or 'IX_%s_%s' % (src.name, '_'.join(ix)))
+                    for ix, given, rows in src.indexes if not rows and wanted <= set(ix)]
+        c.covering = min(covering)[1] if covering else None
 
 
 def validate_backups(tables, backups):
@@ -728,7 +735,7 @@ def counts_statements(dialect, counts):
                           ','.join('s.' + b for b in c.by)))
         # A database made before the table existed: filled once, from what its triggers will
         # keep from now on.
-        raw.append(count_fill(c))
+        raw.append(count_fill(c, dialect))
     return plain, raw
 
 
@@ -736,12 +743,15 @@ def pg_counts_trigger(c):
     return ('TR_%s_%s' % (c.source, c.name)).lower()
 
 
-def count_fill(c):
+def count_fill(c, dialect):
     """The statement that fills an empty counts table from its source (and leaves a filled one)."""
     key = ','.join(c.by)
     col, value = c.where
+    source = c.source
+    if dialect == 'sqlite' and c.covering:
+        source += ' INDEXED BY ' + c.covering
     return ('INSERT INTO %s (%s,ItemCount) SELECT %s,COUNT(*) FROM %s WHERE %s = %s AND NOT EXISTS '
-            '(SELECT 1 FROM %s) GROUP BY %s' % (c.name, key, key, c.source, col, value, c.name, key))
+            '(SELECT 1 FROM %s) GROUP BY %s' % (c.name, key, key, source, col, value, c.name, key))
 
 
 def search_statements(dialect, tables):
@@ -841,9 +851,10 @@ def gen_schema_source(tables, seeds, reserved, counts):
     out.append('const SeedRow_t g_SeedRows[] = {\n%s    {nullptr, nullptr, 0, nullptr}};\n\n' % ''.join(rows))
     res = ''.join('    {"%s", "%s", %d, nullptr},\n' % (t.name, t.key, n) for t, n in reserved)
     out.append('const SeedRow_t g_ReservedIds[] = {\n%s    {nullptr, nullptr, 0, nullptr}};\n' % res)
-    kept = ''.join('    {"%s", "%s", "%s", %s},\n' % (c.name, c.source, pg_counts_trigger(c),
-                                                   c_string(count_fill(c))) for c in counts)
-    out.append('\nconst CountsTable_t g_CountsTables[] = {\n%s    {nullptr, nullptr, nullptr, nullptr}};\n' % kept)
+    kept = ''.join('    {"%s", "%s", "%s", %s,\n     %s},\n' % (
+        c.name, c.source, pg_counts_trigger(c), c_string(count_fill(c, 'postgresql')),
+        c_string(count_fill(c, 'sqlite'))) for c in counts)
+    out.append('\nconst CountsTable_t g_CountsTables[] = {\n%s    {nullptr, nullptr, nullptr, nullptr, nullptr}};\n' % kept)
     return ''.join(out)
 
 

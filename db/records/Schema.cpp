@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
@@ -108,6 +109,32 @@ std::vector<std::pair<std::string, std::string>> Definitions(CODBCConn& conn, co
     return found;
 }
 
+void RunAll(CODBCConn& conn, const std::vector<std::string>& statements) {
+    for (const std::string& sql : statements) RunUnchanged(conn, sql.c_str());
+}
+
+// A pragma's value as SQLite prints it, to set it back to.
+std::string PragmaValue(CODBCConn& conn, const char* name) {
+    COdbcStmt stmt;
+    if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(515, "");
+    const std::string sql = std::string("PRAGMA ") + name;
+    char value[64] = {};
+    SQLLEN length = 0;
+    if (!SQL_SUCCEEDED(SQLExecDirect(stmt.Get(), (SQLCHAR*)sql.c_str(), SQL_NTS)) ||
+        !SQL_SUCCEEDED(SQLFetch(stmt.Get())) ||
+        !SQL_SUCCEEDED(SQLGetData(stmt.Get(), 1, SQL_C_CHAR, value, sizeof value, &length))) {
+        ODBCError_t error;
+        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
+        throw error;
+    }
+    return value;
+}
+
+// The text indexes' memory for terms not yet written: SQLite's own size, and the size a whole
+// index built at once is given.
+constexpr long kUsualHashBytes = 1L << 20;
+constexpr long kBuildHashBytes = 64L << 20;
+
 }  // namespace
 
 int CreateSchema(CODBCQuery& q) {
@@ -160,23 +187,38 @@ void SyncIdentity(CODBCQuery& q, const char* table, const char* key) {
         RaisePgSequence(q, table, key, 1);
 }
 
-bool SuspendCounts(CODBCQuery& q) {
-    if (q.GetConnection()->GetDialect() != SqlDialect::PostgreSQL) return false;
-    for (const CountsTable_t* c = g_CountsTables; c->name; ++c)
-        RunUnchanged(
-            *q.GetConnection(),
-            (std::string("ALTER TABLE ") + c->source + " DISABLE TRIGGER " + c->pgTrigger).c_str());
-    return true;
+std::vector<std::string> SuspendCounts(CODBCQuery& q) {
+    CODBCConn& conn = *q.GetConnection();
+    std::vector<std::string> resume;
+    for (const CountsTable_t* c = g_CountsTables; c->name; ++c) {
+        if (conn.GetDialect() == SqlDialect::PostgreSQL) {
+            const std::string table = std::string("ALTER TABLE ") + c->source;
+            RunUnchanged(conn, (table + " DISABLE TRIGGER " + c->pgTrigger).c_str());
+            resume.push_back(table + " ENABLE TRIGGER " + c->pgTrigger);
+        } else if (conn.GetDialect() == SqlDialect::SQLite) {
+            // The catalogue names a counts table's triggers TR_<source>_<counts table>_<change>.
+            const std::string pattern = std::string("TR!_") + c->source + "!_" + c->name + "!_%";
+            for (const auto& [name, definition] :
+                 Definitions(conn,
+                             "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND "
+                             "name LIKE ? ESCAPE '!'",
+                             pattern.c_str())) {
+                RunUnchanged(conn, ("DROP TRIGGER \"" + name + "\"").c_str());
+                resume.push_back(definition);
+            }
+        }
+    }
+    return resume;
 }
 
-void RecountCounts(CODBCQuery& q) {
+void RecountCounts(CODBCQuery& q, const std::vector<std::string>& resume) {
     for (const CountsTable_t* c = g_CountsTables; c->name; ++c) {
         Run(q, std::string("DELETE FROM ") + c->name);
-        RunUnchanged(*q.GetConnection(), c->fill);
-        RunUnchanged(
-            *q.GetConnection(),
-            (std::string("ALTER TABLE ") + c->source + " ENABLE TRIGGER " + c->pgTrigger).c_str());
+        RunUnchanged(*q.GetConnection(), q.GetConnection()->GetDialect() == SqlDialect::SQLite
+                                             ? c->sqliteFill
+                                             : c->fill);
     }
+    RunAll(*q.GetConnection(), resume);
 }
 
 std::vector<std::string> SuspendTextIndexes(CODBCQuery& q) {
@@ -196,17 +238,25 @@ std::vector<std::string> SuspendTextIndexes(CODBCQuery& q) {
 
 void RebuildTextIndexes(CODBCQuery& q, const std::vector<std::string>& triggers) {
     if (triggers.empty()) return;
-    const auto indexes = Definitions(*q.GetConnection(),
+    CODBCConn& conn = *q.GetConnection();
+    const auto indexes = Definitions(conn,
                                      "SELECT name, sql FROM sqlite_master WHERE type = 'table' "
                                      "AND sql LIKE 'CREATE VIRTUAL TABLE % USING fts5(%'",
                                      nullptr);
     for (const auto& index : indexes) {
-        const std::string& name = index.first;
+        const std::string command = "INSERT INTO \"" + index.first + "\" (\"" + index.first + "\"";
+        // The index gathers terms in memory and writes a segment each time they fill the hash;
+        // the segments are merged again and again as they pile up. Built whole, it gathers far
+        // more at a time: half the work. Ordinary writes go back to the usual size.
         RunUnchanged(
-            *q.GetConnection(),
-            ("INSERT INTO \"" + name + "\" (\"" + name + "\") VALUES ('rebuild')").c_str());
+            conn, (command + ", rank) VALUES ('hashsize', " + std::to_string(kBuildHashBytes) + ")")
+                      .c_str());
+        RunUnchanged(conn, (command + ") VALUES ('rebuild')").c_str());
+        RunUnchanged(
+            conn, (command + ", rank) VALUES ('hashsize', " + std::to_string(kUsualHashBytes) + ")")
+                      .c_str());
     }
-    CreateIndexes(q, triggers);
+    RunAll(conn, triggers);
 }
 
 std::vector<std::string> DropSecondaryIndexes(CODBCQuery& q, const char* table) {
@@ -239,7 +289,27 @@ std::vector<std::string> DropSecondaryIndexes(CODBCQuery& q, const char* table) 
 }
 
 void CreateIndexes(CODBCQuery& q, const std::vector<std::string>& statements) {
-    for (const std::string& sql : statements) RunUnchanged(*q.GetConnection(), sql.c_str());
+    CODBCConn& conn = *q.GetConnection();
+    if (statements.empty() || conn.GetDialect() != SqlDialect::SQLite) {
+        RunAll(conn, statements);
+        return;
+    }
+    // SQLite sorts an index's keys in runs as large as the page cache and, when allowed, sorts
+    // and merges the runs on worker threads: small runs on several threads build the index
+    // faster than one large run on one. Both settings go back afterwards.
+    const std::string cache = PragmaValue(conn, "cache_size");
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    RunUnchanged(conn, ("PRAGMA threads=" + std::to_string(threads)).c_str());
+    RunUnchanged(conn, "PRAGMA cache_size=-1024");
+    try {
+        RunAll(conn, statements);
+    } catch (...) {
+        RunUnchanged(conn, ("PRAGMA cache_size=" + cache).c_str());
+        RunUnchanged(conn, "PRAGMA threads=0");
+        throw;
+    }
+    RunUnchanged(conn, ("PRAGMA cache_size=" + cache).c_str());
+    RunUnchanged(conn, "PRAGMA threads=0");
 }
 
 int CountSchemaTables(CODBCQuery& q) {

@@ -16,14 +16,15 @@ int CreateSchema(CODBCQuery& query);
 // (PostgreSQL sequences do not follow explicit ids; SQLite's AUTOINCREMENT does by itself).
 void SyncIdentity(CODBCQuery& query, const char* table, const char* key);
 
-// A transaction that writes whole tables (a restore) may leave the counts tables that triggers
-// keep alone meanwhile and count them afresh at its end. On PostgreSQL it must: each update of a
+// A transaction that writes whole tables (a restore) leaves the counts tables that triggers keep
+// alone meanwhile and counts them afresh at its end. On PostgreSQL it must: each update of a
 // count row leaves a version that every later update in the same transaction walks past, so
-// keeping them row by row costs the square of the rows written. SuspendCounts answers whether it
-// stopped the upkeep (PostgreSQL; SQLite updates in place); RecountCounts then empties and
-// fills them again and resumes it. Both belong to the caller's transaction.
-bool SuspendCounts(CODBCQuery& query);
-void RecountCounts(CODBCQuery& query);
+// keeping them row by row costs the square of the rows written; on SQLite it saves a trigger run
+// per row. SuspendCounts stops the upkeep and answers the statements that resume it;
+// RecountCounts empties and fills the counts again and runs them. Both belong to the caller's
+// transaction.
+std::vector<std::string> SuspendCounts(CODBCQuery& query);
+void RecountCounts(CODBCQuery& query, const std::vector<std::string>& resume);
 
 // SQLite's text indexes are kept by triggers that flush the index at the end of every statement;
 // a transaction that writes whole tables (a restore) stops them and has each index built once

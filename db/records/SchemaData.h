@@ -22,12 +22,13 @@ extern const SeedRow_t g_SeedRows[];
 // Tables whose new rows start after an id that no row holds (sql is null).
 extern const SeedRow_t g_ReservedIds[];
 // The tables the database keeps by triggers on another (item counts): the table, its source, the
-// PostgreSQL trigger that keeps it, and the statement that fills it while it is empty. The list
-// ends with a null table.
+// PostgreSQL trigger that keeps it, and the statement that fills it while it is empty (SQLite's
+// names the index to count from). The list ends with a null table.
 struct CountsTable_t {
     const char* name;
     const char* source;
     const char* pgTrigger;
     const char* fill;
+    const char* sqliteFill;
 };
 extern const CountsTable_t g_CountsTables[];

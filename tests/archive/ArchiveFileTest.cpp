@@ -1,10 +1,15 @@
 // The archive container: fields written with the write primitives read back unchanged, and
 // damaged or hostile files are refused with their codes.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "ArchiveFixture.h"
+#include "archive/ReadWindow.h"
 
 using namespace archive_test;
 
@@ -379,6 +384,8 @@ TEST(ArchiveFile, TranslateIDReplacesOnlyMappedIDsOfItsTable) {
     f.AddIDMapping(ARC_TABLE_AGENTS, 8, 80);
     f.AddIDMapping(ARC_TABLE_AGENTS, 8, 81);  // a later mapping replaces the earlier one
     f.AddIDMapping(ARC_TABLE_AGENTS, 0, 99);
+    f.AddIDMapping(ARC_TABLE_AGENTS, 10, 100);
+    f.AddIDMapping(ARC_TABLE_AGENTS, 10, 10);  // kept after all: the earlier mapping goes
     f.AddObjectIDMapping(3, 30);
     struct Case {
         int table, id, expected;
@@ -386,6 +393,7 @@ TEST(ArchiveFile, TranslateIDReplacesOnlyMappedIDsOfItsTable) {
         {ARC_TABLE_AGENTS, 7, 70},
         {ARC_TABLE_AGENTS, 8, 81},
         {ARC_TABLE_AGENTS, 9, 9},
+        {ARC_TABLE_AGENTS, 10, 10},
         {ARC_TABLE_AGENTS, 0, 0},
         {ARC_TABLE_ROUTINGRULES, 7, 7},
         {-1, 7, 7},
@@ -419,4 +427,44 @@ TEST(ArchiveFile, ReadersShareTheFileAndAWriterExcludesThem) {
     CArchiveFile writer(nullptr), reader(nullptr);
     ASSERT_EQ(writer.Open(path, false), ARC_OK);
     EXPECT_EQ(reader.Open(path, true), ARC_CANNOT_OPEN);
+}
+
+// Reads through the window give the file's bytes wherever they fall: inside it, across its end,
+// behind it, larger than it, up to the file's end and past it.
+TEST(ArchiveFile, ReadWindowGivesTheFilesBytes) {
+    char path[] = "/tmp/orv-window-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::vector<unsigned char> bytes(3u << 20);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    struct Case {
+        uint64_t offset;
+        size_t length;
+        bool read;
+    } cases[] = {
+        {0, 16, true},                   // fills the window
+        {100, 500, true},                // inside it
+        {(1u << 20) - 8, 16, true},      // across its end
+        {50, 16, true},                  // behind it again
+        {10, 2u << 20, true},            // larger than the window
+        {bytes.size() - 16, 16, true},   // up to the end of the file
+        {bytes.size() - 8, 16, false},   // past it
+        {bytes.size() + 100, 4, false},  // wholly past it
+        {5, 0, true},
+    };
+    CReadWindow window;
+    for (const Case& c : cases) {
+        std::vector<unsigned char> got(c.length + 1, 0xEE);
+        bool nothing = false;
+        EXPECT_EQ(window.Read(fd, bytes.size(), got.data(), c.length, c.offset, &nothing), c.read)
+            << "at " << c.offset << ", " << c.length << " bytes";
+        if (c.read)
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + c.length, bytes.begin() + c.offset))
+                << "at " << c.offset << ", " << c.length << " bytes";
+        EXPECT_EQ(got[c.length], 0xEE) << "written past the range at " << c.offset;
+    }
+    ::close(fd);
+    ::unlink(path);
 }

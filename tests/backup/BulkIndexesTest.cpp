@@ -55,12 +55,19 @@ TEST_P(BulkIndexes, DroppedAndMadeAgainOrBackOnRollback) {
         EXPECT_TRUE(uniqueKept);
     }
     EXPECT_EQ(TicketIndexes(world), before);
+    const bool sqlite = GetParam() == CTestDb::Kind::SQLite;
+    const int cache = sqlite ? world.Count("PRAGMA cache_size") : 0;
     {
         CDbTransaction transaction(world.Q());
         CreateIndexes(world.Q(), DropSecondaryIndexes(world.Q(), "Tickets"));
         transaction.Commit();
     }
     EXPECT_EQ(TicketIndexes(world), before);
+    // SQLite builds them with its sort settings of its own; the connection gets its own back.
+    if (sqlite) {
+        EXPECT_EQ(world.Count("PRAGMA cache_size"), cache);
+        EXPECT_EQ(world.Count("PRAGMA threads"), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, BulkIndexes,
