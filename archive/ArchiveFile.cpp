@@ -279,6 +279,14 @@ int CArchiveFile::ReadRecord(const ArcRecordHeader_t& header, uint64_t limit) {
     return Inflate(size_t(std::min(limit, kArcMaxRecordBytes)));
 }
 
+void CArchiveFile::SwapRecord(std::vector<unsigned char>& bytes, int32_t& length) {
+    m_read.swap(bytes);
+    // Inflating wants room to write to from the start.
+    if (m_read.empty()) m_read.resize(kInitialBuffer);
+    std::swap(m_readLength, length);
+    m_cursor = 0;
+}
+
 int CArchiveFile::Inflate(size_t limit) {
     // A record that fails leaves no readable fields behind.
     m_readLength = 0;

@@ -110,6 +110,10 @@ public:
     int ReadRecord(const ArcRecordHeader_t& header, uint64_t limit = kArcMaxRecordBytes);
     // The j-th record header of a table's array: ARC_OK or ARC_BEYOND_FILE.
     int ReadRecordHeader(const ArcIndexEntry_t& table, uint32_t j, ArcRecordHeader_t* out);
+    // The inflated record changes hands with bytes (length of them used): another reader of the
+    // same file loads records ahead of this one (CRecordReadAhead). The cursor goes back to the
+    // record's start.
+    void SwapRecord(std::vector<unsigned char>& bytes, int32_t& length);
 
     int ReadByte(char* out);
     int ReadLong(int* out);

@@ -18,6 +18,7 @@
 #include <set>
 
 #include "archive/ArchiveFile.h"
+#include "archive/RecordReadAhead.h"
 #include "backup/BackupRows.h"
 #include "backup/BackupTables.h"
 #include "backup/RestoreBatch.h"
@@ -36,7 +37,8 @@
 namespace {
 
 constexpr int kProgressEvery = 1000;  // rows between progress reports and cancel checks
-constexpr int64_t kBulkRows = 10000;  // records of one table from which a restore defers indexes
+// Records of one table from which a restore defers its indexes and reads its records ahead.
+constexpr int64_t kBulkRows = 10000;
 constexpr int kStepArchive = 2;
 constexpr int kStepData = 3;
 
@@ -165,11 +167,21 @@ uint64_t RecordLimit(int tableNumber) {
 class CTableRecords {
 public:
     CTableRecords(CArchiveFile& archive, int tableNumber) : m_archive(archive) {
-        for (uint32_t i = 0; i < archive.TableCount(); ++i)
-            if (archive.IndexEntry(int(i)).tableNumber == tableNumber) m_entries.push_back(int(i));
+        uint64_t records = 0;
+        for (uint32_t i = 0; i < archive.TableCount(); ++i) {
+            const ArcIndexEntry_t& e = archive.IndexEntry(int(i));
+            if (e.tableNumber != tableNumber) continue;
+            m_entries.push_back(int(i));
+            records += e.recordCount;
+        }
+        // A thread of its own pays for itself over a big table only.
+        if (records >= uint64_t(kBulkRows))
+            m_ahead =
+                std::make_unique<CRecordReadAhead>(archive, m_entries, RecordLimit(tableNumber));
     }
     // ARC_OK with the record loaded, ARC_NOT_FOUND after the last, or the reader's code.
     int Next(int* rowID) {
+        if (m_ahead) return m_ahead->Next(m_archive, rowID);
         while (m_entry < m_entries.size()) {
             const ArcIndexEntry_t& e = m_archive.IndexEntry(m_entries[m_entry]);
             if (m_record >= e.recordCount) {
@@ -192,6 +204,7 @@ private:
     std::vector<int> m_entries;
     size_t m_entry = 0;
     uint32_t m_record = 0;
+    std::unique_ptr<CRecordReadAhead> m_ahead;
 };
 
 // The records of one table, or with -1 of every table.

@@ -10,6 +10,7 @@
 
 #include "ArchiveFixture.h"
 #include "archive/ReadWindow.h"
+#include "archive/RecordReadAhead.h"
 
 using namespace archive_test;
 
@@ -467,4 +468,61 @@ TEST(ArchiveFile, ReadWindowGivesTheFilesBytes) {
     }
     ::close(fd);
     ::unlink(path);
+}
+
+// Records read ahead on a thread arrive in the order and with the bytes a reader in line gets; a
+// damaged record ends the stream with its code, and a reader dropped half way stops its thread.
+TEST(ArchiveFile, RecordsReadAheadArriveAsReadInLine) {
+    TempDir dir;
+    const std::string path = dir / "many.arc";
+    {
+        ArchiveBuilder b(path);
+        for (int row = 1; row <= 3000; ++row)
+            b.Add(ARC_TABLE_TICKETS, row, [row](CArchiveFile& f) {
+                for (int i = 0; i < row % 50; ++i) f.WriteLong(row * 31 + i);
+                f.WriteString("Тема «€»");
+            });
+        b.Finish();
+    }
+    CArchiveFile inLine(nullptr), ahead(nullptr);
+    ASSERT_EQ(inLine.Open(path, true), ARC_OK);
+    ASSERT_EQ(ahead.Open(path, true), ARC_OK);
+    std::vector<int> entries;
+    for (uint32_t i = 0; i < inLine.TableCount(); ++i)
+        if (inLine.IndexEntry(int(i)).tableNumber == ARC_TABLE_TICKETS) entries.push_back(int(i));
+    CRecordReadAhead reader(ahead, entries, kArcMaxRecordBytes);
+    uint32_t j = 0;
+    int rowID = 0;
+    for (; j < inLine.IndexEntry(ARC_TABLE_TICKETS).recordCount; ++j) {
+        ASSERT_EQ(LoadRecord(inLine, ARC_TABLE_TICKETS, j), ARC_OK);
+        ASSERT_EQ(reader.Next(ahead, &rowID), ARC_OK) << "record " << j;
+        EXPECT_EQ(rowID, HeaderOf(inLine, ARC_TABLE_TICKETS, j).rowID);
+        ASSERT_EQ(ahead.DecompressedLength(), inLine.DecompressedLength());
+        EXPECT_EQ(ahead.Cursor(), 0);
+        for (int k = 0; k < inLine.DecompressedLength(); ++k) {
+            char a = 0, b = 0;
+            inLine.ReadByte(&a);
+            ahead.ReadByte(&b);
+            ASSERT_EQ(a, b) << "record " << j << " byte " << k;
+        }
+    }
+    EXPECT_EQ(j, 3000u);
+    EXPECT_EQ(reader.Next(ahead, &rowID), ARC_NOT_FOUND);
+
+    // The 11th record's bytes flipped: ten arrive, then its code.
+    auto bytes = ReadBytes(path);
+    ArcRecordHeader_t eleventh = HeaderOf(inLine, ARC_TABLE_TICKETS, 10);
+    for (uint32_t i = 2; i < eleventh.compressedLength; i += 3)
+        bytes[eleventh.Offset() + i] ^= 0x5A;
+    const std::string damaged = dir / "damaged.arc";
+    WriteBytes(damaged, bytes);
+    CArchiveFile broken(nullptr);
+    ASSERT_EQ(broken.Open(damaged, true), ARC_OK);
+    CRecordReadAhead brokenReader(broken, entries, kArcMaxRecordBytes);
+    for (int k = 0; k < 10; ++k) ASSERT_EQ(brokenReader.Next(broken, &rowID), ARC_OK);
+    EXPECT_EQ(brokenReader.Next(broken, &rowID), ARC_INFLATE_FAILED);
+    EXPECT_EQ(rowID, 11);
+
+    CRecordReadAhead dropped(ahead, entries, kArcMaxRecordBytes);
+    EXPECT_EQ(dropped.Next(ahead, &rowID), ARC_OK);
 }
