@@ -79,11 +79,15 @@ unsigned CMonitorThread::Run() {
 }
 
 void CMonitorThread::OnReload() {
+    ReloadCaches();
+    if (m_extension) m_extension->WakeWorkers();
+}
+
+void CMonitorThread::ReloadCaches() {
     m_app->cache.MarkAllStale();
     CAccessLevels::Instance().Clear();
     m_app->sessions.SetRefreshPendingAll();
     TheDebugLog().Reload();
-    if (m_extension) m_extension->WakeWorkers();
 }
 
 void CMonitorThread::Housekeeping() {
@@ -118,8 +122,11 @@ void CMonitorThread::ShareChanges() {
         CODBCQuery query(m_shareDb.get());
         if (changed) RaiseReloadMarks(query, m_serverId);
         const std::optional<int> mark = ReadReloadMark(query, m_serverId);
-        // Pages may have filled the caches before the first reading: it reloads them too.
-        if (mark && mark != m_reloadMark) OnReload();
+        // Pages may have filled the caches before the first reading: it reloads them too. Another
+        // front end's change is one of data, never of the database itself, so the workers keep
+        // their connections: a reconnect would cost each worker's next job a new session and
+        // its statements prepared and planned again.
+        if (mark && mark != m_reloadMark) ReloadCaches();
         m_reloadMark = mark;
     } catch (...) {
         // The change is announced once the database answers again; until then a connection is

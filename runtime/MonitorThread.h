@@ -47,7 +47,10 @@ public:
     bool MaintenanceRunning() const { return m_maintenanceRunning; }
 
 private:
+    // The reload signal: the caches, and every worker's connection at its next job.
     void OnReload();
+    // Marks the cached lists, rights and agent sessions for reloading before the next jobs.
+    void ReloadCaches();
     void SetWorkerCount(int count);
 
     CISAPIExtension* m_extension;

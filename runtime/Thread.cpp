@@ -48,6 +48,17 @@ bool Fire(std::atomic<uint32_t>& state) {
     return old != 1;
 }
 
+// Wakes to a signal are numbered, and each thread keeps the number of its latest: a waiter that
+// only timed out and listens again keeps its place behind those that worked since. Ordering by
+// registration instead would let every idle worker's one-second time-out make it the first to
+// be woken, and a lone stream of requests would wander over all the workers, each with cold
+// caches and a database session that has not yet run the page's statements.
+std::atomic<uint64_t> g_wakes{0};
+thread_local uint64_t t_warmth = 0;
+// Only a thread that comes from work spins: one that listens again after a time-out has been
+// idle a while, and spinning would only let it take the next request from a warmer one.
+thread_local bool t_fromWork = false;
+
 }  // namespace
 
 void CEvent::Set() {
@@ -55,7 +66,7 @@ void CEvent::Set() {
     if (m_wakeOne && TakeSpinner()) return;
     // m_lock keeps every listed waiter alive: a waiter unregisters under it before it goes.
     std::lock_guard guard(m_lock);
-    // The latest waiter first: its thread went to sleep last and is the warmest.
+    // The warmest waiter first (the list is kept in order of warmth).
     for (auto waiter = m_waiters.rbegin(); waiter != m_waiters.rend(); ++waiter)
         if (Fire((*waiter)->state) && m_wakeOne) break;
 }
@@ -87,7 +98,10 @@ bool CEvent::Wait(int timeoutMs) {
 
 void CEvent::AddWaiter(Waiter* waiter) {
     std::lock_guard guard(m_lock);
-    m_waiters.push_back(waiter);
+    const auto place =
+        std::upper_bound(m_waiters.begin(), m_waiters.end(), waiter,
+                         [](const Waiter* a, const Waiter* b) { return a->warmth < b->warmth; });
+    m_waiters.insert(place, waiter);
 }
 
 void CEvent::RemoveWaiter(Waiter* waiter) {
@@ -132,12 +146,20 @@ void CEvent::PassOn(CEvent* const* events, int count, int result) {
 }
 
 int CEvent::WaitAny(CEvent* const* events, int count, int timeoutMs) {
+    const int result = Listen(events, count, timeoutMs);
+    t_fromWork = result >= 0;
+    if (t_fromWork) t_warmth = ++g_wakes;
+    return result;
+}
+
+int CEvent::Listen(CEvent* const* events, int count, int timeoutMs) {
     // Under load an event is usually set already: answer without registering.
     for (int i = 0; i < count; ++i)
         if (events[i]->IsSet()) return i;
-    const int spun = Spin(events, count);
+    const int spun = t_fromWork ? Spin(events, count) : -1;
     if (spun >= 0) return spun;
     Waiter waiter;
+    waiter.warmth = t_warmth;
     // Registering before looking at the states means no Set can slip between the two.
     for (int i = 0; i < count; ++i) events[i]->AddWaiter(&waiter);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

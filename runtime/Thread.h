@@ -59,10 +59,14 @@ private:
     struct Waiter {
         // 0 idle, 1 woken, 2 asleep on this word (a futex).
         std::atomic<uint32_t> state{0};
+        // When its thread last woke to a signal (a global count): the higher, the warmer.
+        uint64_t warmth = 0;
     };
     void AddWaiter(Waiter* waiter);
     void RemoveWaiter(Waiter* waiter);
     bool TakeSpinner();
+    // WaitAny but for noting the wake in the thread's warmth.
+    static int Listen(CEvent* const* events, int count, int timeoutMs);
     static int Spin(CEvent* const* events, int count);
     static void PassOn(CEvent* const* events, int count, int result);
 

@@ -80,3 +80,37 @@ TEST(WorkerHandOver, EveryQueuedRequestReachesAnIdleWorkerAtOnce) {
     EXPECT_EQ(missed, 0);
     EXPECT_EQ(queue.Count(), 0u);
 }
+
+// A lone stream of requests stays with the worker that took the last one, though idle workers
+// listen again after each time-out: hopping would give each request a cold worker.
+TEST(WorkerHandOver, ALoneStreamStaysWithTheWorkerThatLastWorked) {
+    CRequestQueue queue;
+    CEvent stop;
+    std::atomic<int> taker{-1};
+    std::vector<std::thread> workers;
+    for (int id = 0; id < 3; ++id)
+        workers.emplace_back([&, id] {
+            CEvent* waitSet[] = {&stop, &queue.readyEvent};
+            while (CEvent::WaitAny(waitSet, 2, 40) != 0) {
+                EXTENSION_CONTROL_BLOCK* ecb = nullptr;
+                if (queue.Pop(&ecb) == 0) taker = id;
+            }
+        });
+    EXTENSION_CONTROL_BLOCK block{};
+    int last = -1, hops = 0;
+    // Each request after every idle worker's time-out came round at least once.
+    for (int r = 0; r < 20; ++r) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(queue.Push(&block), 0);
+        for (int i = 0; i < 500 && taker < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int now = taker.exchange(-1);
+        ASSERT_GE(now, 0);
+        hops += last >= 0 && now != last;
+        last = now;
+    }
+    stop.Set();
+    for (auto& worker : workers) worker.join();
+    // A time-out that ends just as a request comes may still take it, now and then.
+    EXPECT_LE(hops, 4) << hops;
+}
