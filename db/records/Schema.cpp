@@ -133,7 +133,7 @@ std::string PragmaValue(CODBCConn& conn, const char* name) {
 // The text indexes' memory for terms not yet written: SQLite's own size, and the size a whole
 // index built at once is given.
 constexpr long kUsualHashBytes = 1L << 20;
-constexpr long kBuildHashBytes = 64L << 20;
+constexpr long kBuildHashBytes = 128L << 20;
 
 }  // namespace
 
