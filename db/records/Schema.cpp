@@ -130,6 +130,38 @@ std::string PragmaValue(CODBCConn& conn, const char* name) {
     return value;
 }
 
+// SQLite sorts an index's keys in runs as large as the page cache and, when allowed, sorts and
+// merges the runs on worker threads: small runs on several threads build an index faster than one
+// large run on one. These settings hold while the object lives; the connection's own come back.
+class CIndexSortSettings {
+public:
+    explicit CIndexSortSettings(CODBCConn& conn)
+        : m_conn(conn),
+          m_cache(PragmaValue(conn, "cache_size")),
+          m_threads(PragmaValue(conn, "threads")) {
+        Set("threads", std::to_string(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+        Set("cache_size", "-1024");
+    }
+    ~CIndexSortSettings() {
+        // A setting that cannot go back leaves the connection working, only differently sized.
+        try {
+            Set("cache_size", m_cache);
+            Set("threads", m_threads);
+        } catch (const ODBCError_t&) {
+        }
+    }
+    CIndexSortSettings(const CIndexSortSettings&) = delete;
+    CIndexSortSettings& operator=(const CIndexSortSettings&) = delete;
+
+private:
+    void Set(const char* name, const std::string& value) {
+        RunUnchanged(m_conn, ("PRAGMA " + std::string(name) + "=" + value).c_str());
+    }
+
+    CODBCConn& m_conn;
+    const std::string m_cache, m_threads;
+};
+
 // The text indexes' memory for terms not yet written: SQLite's own size, and the size a whole
 // index built at once is given.
 constexpr long kUsualHashBytes = 1L << 20;
@@ -294,22 +326,8 @@ void CreateIndexes(CODBCQuery& q, const std::vector<std::string>& statements) {
         RunAll(conn, statements);
         return;
     }
-    // SQLite sorts an index's keys in runs as large as the page cache and, when allowed, sorts
-    // and merges the runs on worker threads: small runs on several threads build the index
-    // faster than one large run on one. Both settings go back afterwards.
-    const std::string cache = PragmaValue(conn, "cache_size");
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    RunUnchanged(conn, ("PRAGMA threads=" + std::to_string(threads)).c_str());
-    RunUnchanged(conn, "PRAGMA cache_size=-1024");
-    try {
-        RunAll(conn, statements);
-    } catch (...) {
-        RunUnchanged(conn, ("PRAGMA cache_size=" + cache).c_str());
-        RunUnchanged(conn, "PRAGMA threads=0");
-        throw;
-    }
-    RunUnchanged(conn, ("PRAGMA cache_size=" + cache).c_str());
-    RunUnchanged(conn, "PRAGMA threads=0");
+    CIndexSortSettings settings(conn);
+    RunAll(conn, statements);
 }
 
 int CountSchemaTables(CODBCQuery& q) {
