@@ -1,6 +1,7 @@
 // Loading, counting and the default column set of ticket-box views.
 #include "domain/TBVInfo.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "db/ODBCQuery.h"
@@ -16,20 +17,28 @@ const char* const CTBVInfo::kShowNames[kShowCount] = {
 
 namespace {
 
-template <class Row>
-void CopyShown(const Row& row, unsigned char (&shown)[CTBVInfo::kShowCount]) {
-    const bool values[] = {row.state,    row.priority, row.notes,    row.ticketId,
-                           row.messages, row.subject,  row.contact,  row.date,
-                           row.category, row.owner,    row.ticketBox};
-    static_assert(std::size(values) == CTBVInfo::kShowCount);
-    for (int i = 0; i < CTBVInfo::kShowCount; ++i) shown[i] = values[i] ? 1 : 0;
+// The view's own columns and the viewer's default ones, in the order of CTBVInfo::kShowNames.
+using ShownColumns = bool ViewRow::*const[CTBVInfo::kShowCount];
+constexpr ShownColumns kViewColumns = {&ViewRow::state,    &ViewRow::priority, &ViewRow::notes,
+                                       &ViewRow::ticketId, &ViewRow::messages, &ViewRow::subject,
+                                       &ViewRow::contact,  &ViewRow::date,     &ViewRow::category,
+                                       &ViewRow::owner,    &ViewRow::ticketBox};
+constexpr ShownColumns kDefaultColumns = {
+    &ViewRow::defaultState,    &ViewRow::defaultPriority, &ViewRow::defaultNotes,
+    &ViewRow::defaultTicketId, &ViewRow::defaultMessages, &ViewRow::defaultSubject,
+    &ViewRow::defaultContact,  &ViewRow::defaultDate,     &ViewRow::defaultCategory,
+    &ViewRow::defaultOwner,    &ViewRow::defaultTicketBox};
+
+void CopyShown(const ViewRow& row, const ShownColumns& columns,
+               unsigned char (&shown)[CTBVInfo::kShowCount]) {
+    for (int i = 0; i < CTBVInfo::kShowCount; ++i) shown[i] = row.*columns[i] ? 1 : 0;
 }
 
 }  // namespace
 
-void CTBVInfo::Query(CODBCQuery& query) {
+void CTBVInfo::Query(CODBCQuery& query, int viewerID) {
     const int32_t id = m_TicketBoxViewID;
-    const std::optional<ViewRow> row = kView.One(*query.GetConnection(), id);
+    const std::optional<ViewRow> row = kView.One(*query.GetConnection(), viewerID, id);
     if (!row) {
         CORVString text;
         text.Format("The specified view (%d) does not exist", id);
@@ -43,8 +52,12 @@ void CTBVInfo::Query(CODBCQuery& query) {
     m_SortAscending = row->ascending ? 1 : 0;
     m_ShowOwnedItems = row->owned ? 1 : 0;
     m_ShowClosedItems = row->closed ? 1 : 0;
-    CopyShown(*row, m_Show);
+    CopyShown(*row, kViewColumns, m_Show);
     m_UseDefault = row->useDefault ? 1 : 0;
+    m_RequireGetOldest = row->requireGetOldest ? 1 : 0;
+    m_viewerID = viewerID;
+    m_defaultsID = row->defaults;
+    CopyShown(*row, kDefaultColumns, m_defaultShow);
 }
 
 int CTBVInfo::GetCount(CODBCQuery& query, int folderID, const TicketReader& reader) const {
@@ -54,13 +67,12 @@ int CTBVInfo::GetCount(CODBCQuery& query, int folderID, const TicketReader& read
     return CountItemsInView(query, m_TicketBoxViewTypeID, m_AgentBoxID, reader);
 }
 
-void CTBVInfo::ApplyDefaultColumns(CODBCQuery& query, int agentID) {
-    CODBCConn& db = *query.GetConnection();
-    if (const std::optional<ShownRow> shown = kDefaultColumns.One(db, agentID)) {
-        CopyShown(*shown, m_Show);
+void CTBVInfo::ApplyDefaultColumns(CODBCQuery& query) {
+    if (m_defaultsID != 0) {
+        std::copy(std::begin(m_defaultShow), std::end(m_defaultShow), std::begin(m_Show));
         return;
     }
-    kAddDefaultColumns.Run(db, agentID);
+    kAddDefaultColumns.Run(*query.GetConnection(), m_viewerID);
     for (unsigned char& show : m_Show) show = 1;
 }
 
@@ -75,4 +87,5 @@ void CTBVInfo::SetUnstoredTicketBox(int ticketBoxID, int agentID) {
     m_ShowClosedItems = 1;
     for (unsigned char& show : m_Show) show = 0;
     m_UseDefault = 0;
+    m_RequireGetOldest = 0;
 }

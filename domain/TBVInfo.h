@@ -25,15 +25,16 @@ public:
     CTBVInfo() = default;
     virtual ~CTBVInfo() = default;
 
-    // Loads the row of m_TicketBoxViewID; a missing row throws 771. No ownership check: the
-    // pages check access to what the view shows.
-    void Query(CODBCQuery& query);
+    // Loads the row of m_TicketBoxViewID with whether its box hands out the oldest tickets
+    // first and, when the view uses them, viewerID's default columns; a missing row throws 771.
+    // No ownership check: the pages check access to what the view shows.
+    void Query(CODBCQuery& query, int viewerID);
     // Items of the view (tickets of one folder for type 1); other types than the countable
     // ones throw 771.
     int GetCount(CODBCQuery& query, int folderID, const TicketReader& reader) const;
-    // Replaces the Show columns by agentID's default column set (type 9), creating that set
-    // with every column shown when the agent has none yet.
-    void ApplyDefaultColumns(CODBCQuery& query, int agentID);
+    // Replaces the Show columns by the viewer's default column set (type 9) read by Query,
+    // creating that set with every column shown when the viewer has none yet.
+    void ApplyDefaultColumns(CODBCQuery& query);
     // The view of a ticket box shown without a stored row (a negative view id).
     void SetUnstoredTicketBox(int ticketBoxID, int agentID);
 
@@ -56,4 +57,11 @@ public:
     static const char* const kShowNames[kShowCount];
     unsigned char m_Show[kShowCount] = {};
     unsigned char m_UseDefault = 0;
+    // The view's box gives its tickets out oldest first (TicketBoxes.RequireGetOldest).
+    unsigned char m_RequireGetOldest = 0;
+
+private:
+    int32_t m_viewerID = 0;
+    int32_t m_defaultsID = 0;
+    unsigned char m_defaultShow[kShowCount] = {};
 };

@@ -80,7 +80,7 @@ int CMessageList::Run(PageEntry_t&) {
         m_tbv.m_TicketBoxViewID = m_handedView;
     else
         m_request->GetURLInt("TicketBoxView", m_tbv.m_TicketBoxViewID, false);
-    m_tbv.Query(Db().StatementQuery());
+    m_tbv.Query(Db().StatementQuery(), SessionAgentID());
     switch (m_tbv.m_TicketBoxViewTypeID) {
         case kViewOutbox:
         case kViewSentItems:

@@ -35,7 +35,7 @@ bool HasOwnSubject(int eventId) {
 int CAlertList::Run(PageEntry_t& entry) {
     form::ReadField(*m_request, FormSource::Url, "TicketBoxView", kRequired, {},
                     &m_view.m_TicketBoxViewID);
-    m_view.Query(Db().StatementQuery());
+    m_view.Query(Db().StatementQuery(), SessionAgentID());
     if (m_view.m_TicketBoxViewTypeID != kViewAlerts)
         ORV_THROW(kErrInvalid, "The specified TicketBoxView cannot use the alert display", 1, "");
 

@@ -48,9 +48,9 @@ void CColumns::Show() {
     if (viewID <= 0) ORV_THROW(kErrInvalid, "Unable to obtain TicketBoxView ID", 0, "");
     CODBCQuery& query = Db().StatementQuery();
     m_view.m_TicketBoxViewID = viewID;
-    m_view.Query(query);
+    m_view.Query(query, SessionAgentID());
     CheckViewOwner(m_view.m_AgentID);
-    if (m_view.m_UseDefault) m_view.ApplyDefaultColumns(query, SessionAgentID());
+    if (m_view.m_UseDefault) m_view.ApplyDefaultColumns(query);
 
     CXMLDocument& doc = PageDoc();
     CXMLChild(doc, "TicketBoxView").Attr("TBVIEWID", viewID);

@@ -138,8 +138,8 @@ void CTicketList::ListTicketBoxView(PageEntry_t& entry) {
         m_viewID = *view;
     }
     m_tbv.m_TicketBoxViewID = m_viewID;
-    m_tbv.Query(query);
-    if (m_tbv.m_UseDefault) m_tbv.ApplyDefaultColumns(query, SessionAgentID());
+    m_tbv.Query(query, SessionAgentID());
+    if (m_tbv.m_UseDefault) m_tbv.ApplyDefaultColumns(query);
 
     if (m_tbv.IsTicketView()) {
         SetShowFlags();
@@ -309,6 +309,8 @@ void CTicketList::List() {
     if (m_tbv.m_TicketBoxViewTypeID != kViewMyTickets) {
         if (m_request->m_agentSession && m_request->m_agentSession->RequireGetOldest)
             m_getOldestMode = true;
+        else if (!m_unstored)
+            m_getOldestMode = m_tbv.m_RequireGetOldest != 0;
         else if (m_tbv.m_TicketBoxID > 0)
             m_getOldestMode = kRequireGetOldest.One(Db(), m_tbv.m_TicketBoxID).value_or(0) != 0;
     }

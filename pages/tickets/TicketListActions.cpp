@@ -92,7 +92,7 @@ void CTicketList::SetSort() {
 
     CTBVInfo stored;
     stored.m_TicketBoxViewID = view;
-    stored.Query(query);
+    stored.Query(query, SessionAgentID());
     RequireViewChange(stored.m_AgentID);
 
     kSetSort.Run(Db(), GetSortColumnIndex(sortBy), ascending, view);
@@ -106,7 +106,7 @@ void CTicketList::GetOldest() {
     } else {
         CTBVInfo view;
         view.m_TicketBoxViewID = m_viewID;
-        view.Query(query);
+        view.Query(query, SessionAgentID());
         box = view.m_TicketBoxID;
     }
     RequireAccess(kObjectAgent, SessionAgentID(), kAccessAssign);
