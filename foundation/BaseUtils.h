@@ -21,6 +21,9 @@ std::string WideToString(const wchar_t* text);
 std::wstring StringToWide(const char* text);
 // Strict form: false when the text is not valid UTF-8.
 bool Utf8ToWide(const char* text, std::wstring& out);
+// Appends one character as UTF-8; what no UTF-8 text may hold (a surrogate, a number beyond
+// U+10FFFF) becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t cp);
 // Where a UTF-8 text is cut to fit a byte buffer or a character limit, the cut never splits a
 // character: a split one would be neither shown nor stored as what was typed.
 // The length of the longest start of text of at most bytes bytes that ends on a character boundary.

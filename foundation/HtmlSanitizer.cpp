@@ -10,6 +10,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "foundation/BaseUtils.h"
+
 namespace {
 
 bool IsSpace(char c) {
@@ -75,51 +77,6 @@ const std::unordered_set<std::string>& PlainAttributes() {
         "hspace", "vspace",  "alt",   "summary",     "headers",     "scope",   "abbr",    "axis",
         "char",   "charoff", "frame", "rules",       "compact",     "datetime"};
     return set;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string EncodeAttribute(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\0':
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 // A URL as the browser will read it: outer blanks and controls gone, tabs and line breaks
@@ -223,7 +180,7 @@ std::string RemoteImagePlaceholder(const std::string& alt) {
     return "<span class=\"remoteimage\" title=\"Remote image hidden\" "
            "style=\"display:inline-block;min-width:1em;min-height:1em;border:1px dashed #999;"
            "color:#777\">" +
-           EncodeAttribute(alt) + "</span>";
+           HtmlEscaped(alt) + "</span>";
 }
 
 class Sanitizer {
@@ -360,7 +317,7 @@ private:
             }
             if (value.empty()) continue;
             if (a.name == "alt") alt = value;
-            tag += " " + a.name + "=\"" + EncodeAttribute(value) + "\"";
+            tag += " " + a.name + "=\"" + HtmlEscaped(value) + "\"";
         }
         if (remote && m_hideRemoteImages) {
             m_out += RemoteImagePlaceholder(alt);
@@ -391,6 +348,32 @@ private:
 };
 
 }  // namespace
+
+std::string HtmlEscaped(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\0':
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
 
 size_t ParseHtmlAttributes(std::string_view text, size_t pos, std::vector<HtmlAttribute>& out) {
     size_t n = text.size();
@@ -454,7 +437,7 @@ std::string DecodeHtmlEntities(std::string_view text) {
                 ++p;
             }
             if (p > digits) {
-                AppendUtf8(out, cp);
+                AppendUtf8(out, cp == 0 ? 0xFFFD : cp);  // a NUL would cut the text short
                 i = (p < n && text[p] == ';') ? p : p - 1;
                 continue;
             }

@@ -26,5 +26,8 @@ struct HtmlAttribute {
 // position of that '>', or std::string_view::npos when the text ends first.
 size_t ParseHtmlAttributes(std::string_view text, size_t pos, std::vector<HtmlAttribute>& out);
 
+// Text as HTML shows it, in an element or a quoted attribute: & " < > escaped, NUL dropped.
+std::string HtmlEscaped(std::string_view text);
+
 // Decodes character references (numeric and the common named ones) into UTF-8.
 std::string DecodeHtmlEntities(std::string_view text);

@@ -483,36 +483,20 @@ void CORVString::EscapeJavaScript(bool keepNewlines) {
 }
 
 void CORVString::TextToHtml() {
-    // Quotes and ampersands are encoded too, so the result is safe in text and in attributes.
-    // A line ends at CR, at CR LF or at a lone LF (mail written on Unix-like systems).
+    // Escaped as HtmlEscaped does, so the result is safe in text and in attributes. A line ends
+    // at CR, at CR LF or at a lone LF (mail written on Unix-like systems).
+    const std::string_view text = m_text;
     std::string out;
-    out.reserve(m_text.size() + m_text.size() / 4);
-    char previous = 0;
-    for (char c : m_text) {
-        const char before = previous;
-        previous = c;
-        switch (c) {
-            case '\r':
-                out += "<br/>";
-                break;
-            case '\n':
-                if (before != '\r') out += "<br/>";
-                out += c;
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
+    out.reserve(text.size() + text.size() / 4);
+    for (size_t start = 0;;) {
+        const size_t end = text.find_first_of("\r\n", start);
+        out += HtmlEscaped(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) break;
+        out += "<br/>";
+        start = end + 1;
+        if (text[end] == '\n' || (start < text.size() && text[start] == '\n')) {
+            out += '\n';
+            if (text[end] == '\r') ++start;
         }
     }
     m_text.swap(out);

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/BaseUtils.h"
 #include "foundation/Registry.h"
 #include "platform/SpellEngine.h"
 
@@ -328,19 +329,6 @@ private:
 
 std::mutex g_engineMutex;
 std::shared_ptr<ISpellEngine> g_engine;
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 uint32_t LowerCodePoint(uint32_t cp) {
     if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) return cp + 0x20;

@@ -8,6 +8,7 @@
 #include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
+#include "foundation/HtmlSanitizer.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"
@@ -16,30 +17,6 @@
 #include "runtime/WorkerThread.h"
 
 namespace {
-
-// Messages can carry request text; in a page built by hand they are shown, never interpreted.
-std::string HtmlEscaped(const char* text) {
-    std::string out;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        switch (*p) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += *p;
-        }
-    }
-    return out;
-}
 
 // The query string as logged: the value of a "password" parameter never reaches a log.
 std::string MaskedQuery(const char* query) {
@@ -131,6 +108,7 @@ void CWorkerThread::ErrorPage(const char* message, bool plainHtml, const char* t
         doc.LeaveElement();
         OutputPage(entry);
     } catch (...) {
+        // Messages can carry request text: shown, never interpreted.
         std::string text = HtmlEscaped(message);
         SendHTML("<HTML><HEAD><TITLE>" + text + "</TITLE><BODY><H2>" + text +
                  "</H2></BODY></HTML>");

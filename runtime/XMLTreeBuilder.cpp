@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/BaseUtils.h"
 #include "foundation/XMLDocument.h"
 
 namespace {
@@ -34,24 +35,6 @@ bool IsPlainByte(char c) {
 
 // The slow path hands on its characters in pieces of this many bytes.
 constexpr size_t kSlowPiece = 300;
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The reference at text[at] ('&'), decoded onto out; `at` moves past its ';'. False for a
 // reference the parser would refuse or look up in a document type.
