@@ -14,6 +14,7 @@
 
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
+#include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +33,15 @@ int TestFolder(const std::string& folder) {
     ::close(fd);
     ::unlink(path.c_str());
     return 0;
+}
+
+void RequireUsableFolder(const std::string& folder, bool showError) {
+    if (folder.empty()) ORV_THROW(kErrSystem, "Please provide a valid directory.", 1, "");
+    if (const int error = TestFolder(folder)) {
+        std::string text = folder + " is not a valid directory or the permissions are incorrect.";
+        if (showError) text += " Error: " + std::to_string(error);
+        ORV_THROW(kErrSystem, CORVString(text), 1, "");
+    }
 }
 
 bool HasExtension(const std::string& name, const char* extension) {

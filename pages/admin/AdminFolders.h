@@ -11,6 +11,9 @@
 // 0 when the folder is usable, else the system error of the failed create (ENOENT for an empty
 // path).
 int TestFolder(const std::string& folder);
+// The pages' folder check: an empty or unusable folder throws kErrSystem with the pages' text;
+// with showError the system error's number follows it.
+void RequireUsableFolder(const std::string& folder, bool showError = false);
 
 struct FoundFile {
     std::string name;

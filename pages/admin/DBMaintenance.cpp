@@ -252,13 +252,7 @@ void CDBMaintenance::ReadForm() {
 }
 
 void CDBMaintenance::CheckFolder(const std::string& folder) {
-    if (folder.empty()) ORV_THROW(kErrSystem, "Please provide a valid directory.", 1, "");
-    if (TestFolder(folder) != 0) {
-        CORVString text;
-        text.Format("%s is not a valid directory or the permissions are incorrect.",
-                    folder.c_str());
-        ORV_THROW(kErrSystem, text, 1, "");
-    }
+    RequireUsableFolder(folder);
 }
 
 void CDBMaintenance::Update() {

@@ -183,13 +183,7 @@ void CLogConfig::SaveOptions() {
 }
 
 void CLogConfig::CheckFolder(const std::string& folder) {
-    if (folder.empty()) ORV_THROW(kErrSystem, "Please provide a valid directory.", 1, "");
-    if (const int error = TestFolder(folder)) {
-        CORVString text;
-        text.Format("%s is not a valid directory or the permissions are incorrect. Error: %d",
-                    folder.c_str(), error);
-        ORV_THROW(kErrSystem, text, 1, "");
-    }
+    RequireUsableFolder(folder, true);
 }
 
 std::string CLogConfig::GetLogFolder() {
