@@ -132,20 +132,11 @@ void CContactHistory::ListTickets(int contactId) {
     }
 }
 
+// The agent's own read marks count, under the same rule as the ticket list's: a message marked
+// twice by one agent is still one read message.
 void CContactHistory::CountUnread(int ticketId, int& unreadMessages, int& unreadNotes) {
-    TIMESTAMP_STRUCT cutoff{};
-    const int32_t agent = SessionAgentID(), ticket = ticketId;
-    std::optional<UnreadRow> counts;
-    if (GetUnreadCutoffDate(cutoff))
-        counts =
-            kUnreadSince.One(Db(), CSqlBuilder().Text("msg", kMsgCut).Text("note", kNoteCut), agent,
-                             ticket, cutoff, ticket, cutoff, agent, ticket, cutoff, ticket, cutoff);
-    else
-        counts = kUnread.One(Db(), CSqlBuilder().Text("msg", "").Text("note", ""), agent, ticket,
-                             ticket, agent, ticket, ticket);
-    const UnreadRow row = counts.value_or(UnreadRow{});
-    unreadMessages = row.messages - row.readMessages;
-    unreadNotes = row.notes - row.readNotes;
+    CountUnreadItems(Db(), ticketId, m_cutoff.Rule(*this, SessionAgentID(), false), unreadMessages,
+                     unreadNotes);
 }
 
 // The lists come from the ticket list's check boxes: a damaged one is refused whole.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pages/framework/PagedList.h"
+#include "pages/framework/UnreadCounts.h"
 
 class CContactHistory : public CPagedList {
 public:
@@ -21,4 +22,5 @@ public:
 
 private:
     unsigned char m_accessLevel = 0;
+    CUnreadCutoff m_cutoff;  // read once per page
 };

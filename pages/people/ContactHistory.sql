@@ -26,38 +26,3 @@ SELECT TOP {top} Tickets.TicketID, Tickets.TicketBoxID, Tickets.OwnerID, Tickets
     AND Tickets.TicketID IN (SELECT TicketID FROM TicketContacts WHERE ContactID=?){readable}
     ORDER BY OpenTimeStamp DESC, TicketID DESC;
 
--- Read and all messages and notes of a ticket; with a cutoff date only those after it ({msg}
--- and {note} hold the conditions, and each of the four counts binds the date).
--- row UnreadRow(int32_t readMessages = 0, int32_t messages = 0, int32_t readNotes = 0, int32_t notes = 0)
--- kUnread "ContactHistory.Unread": UnreadRow(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)
--- fill msg:
--- fill note:
-SELECT (SELECT COUNT(*) FROM InboundMessageRead INNER JOIN InboundMessages
-        ON InboundMessageRead.InboundMessageID = InboundMessages.InboundMessageID
-        INNER JOIN Tickets ON InboundMessages.TicketID = Tickets.TicketID
-        WHERE InboundMessageRead.AgentID=? AND Tickets.TicketID=? AND InboundMessages.IsDeleted=0{msg}),
-    (SELECT COUNT(*) FROM InboundMessages
-        WHERE InboundMessages.TicketID=? AND InboundMessages.IsDeleted=0{msg}),
-    (SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes
-        ON TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID
-        INNER JOIN Tickets ON TicketNotes.TicketID = Tickets.TicketID
-        WHERE TicketNotesRead.AgentID=? AND Tickets.TicketID=?{note}),
-    (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID=?{note});
-
--- kUnreadSince "ContactHistory.UnreadSince": UnreadRow(int32_t, int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT, int32_t, int32_t, TIMESTAMP_STRUCT, int32_t, TIMESTAMP_STRUCT)
--- fill msg: " AND InboundMessages.DateReceived > ?"
--- fill note: " AND TicketNotes.DateCreated > ?"
-SELECT (SELECT COUNT(*) FROM InboundMessageRead INNER JOIN InboundMessages
-        ON InboundMessageRead.InboundMessageID = InboundMessages.InboundMessageID
-        INNER JOIN Tickets ON InboundMessages.TicketID = Tickets.TicketID
-        WHERE InboundMessageRead.AgentID=? AND Tickets.TicketID=? AND InboundMessages.IsDeleted=0{msg}),
-    (SELECT COUNT(*) FROM InboundMessages
-        WHERE InboundMessages.TicketID=? AND InboundMessages.IsDeleted=0{msg}),
-    (SELECT COUNT(*) FROM TicketNotesRead INNER JOIN TicketNotes
-        ON TicketNotesRead.TicketNoteID = TicketNotes.TicketNoteID
-        INNER JOIN Tickets ON TicketNotes.TicketID = Tickets.TicketID
-        WHERE TicketNotesRead.AgentID=? AND Tickets.TicketID=?{note}),
-    (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID=?{note});
-
--- piece kMsgCut: " AND InboundMessages.DateReceived > ?"
--- piece kNoteCut: " AND TicketNotes.DateCreated > ?"

@@ -17,9 +17,9 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/UnreadCounts.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/TicketBoxView.sql.h"
-#include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 
 namespace {

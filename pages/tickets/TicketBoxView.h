@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "pages/framework/UnreadCounts.h"
 #include "pages/framework/XMLDataClass.h"
-#include "pages/tickets/UnreadCounts.h"
 
 class CTicketBoxView : public CXMLDataClass {
 public:

@@ -12,7 +12,7 @@
 #include "db/SqlFragment.h"
 #include "domain/TBVInfo.h"
 #include "pages/framework/PagedList.h"
-#include "pages/tickets/UnreadCounts.h"
+#include "pages/framework/UnreadCounts.h"
 
 class CTicketList : public CPagedList {
 public:

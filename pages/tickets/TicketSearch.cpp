@@ -18,10 +18,10 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/UnreadCounts.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/SearchConditions.h"
 #include "pages/tickets/TicketSearch.sql.h"
-#include "pages/tickets/UnreadCounts.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "pages/framework/UnreadCounts.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/tickets/SearchConditions.h"
-#include "pages/tickets/UnreadCounts.h"
 
 class CTicketSearch : public CXMLDataClass {
 public:

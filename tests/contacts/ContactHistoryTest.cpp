@@ -14,6 +14,8 @@ TEST_P(ContactHistory, ListsTheLiveTicketsNewestFirst) {
     w.Exec({"INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted) VALUES (900,50,0)",
             "INSERT INTO InboundMessages (InboundMessageID,TicketID,IsDeleted) VALUES (901,50,0)",
             "INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (900,1)",
+            // Two requests marking at once leave a second mark: 901 stays unread all the same.
+            "INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (900,1)",
             "INSERT INTO TicketNotes (TicketNoteID,TicketID,AgentID,Note) VALUES (800,50,2,'n')"});
     ASSERT_EQ(Run<CContactHistory>("/contacthistory.orv", "ContactID=10&TicketBoxView=4"), "");
     ExpectGolden(w.Xml(), "contacts/contacthistory-list", {"Date"});

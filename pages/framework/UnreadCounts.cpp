@@ -1,6 +1,6 @@
 // The unread rules as SQL: NOT EXISTS over the marks, so that duplicate marks of one agent
 // (two requests marking at once) never make a count negative.
-#include "pages/tickets/UnreadCounts.h"
+#include "pages/framework/UnreadCounts.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -10,8 +10,8 @@
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/UnreadCounts.sql.h"
 #include "pages/framework/XMLDataClass.h"
-#include "pages/tickets/UnreadCounts.sql.h"
 
 namespace {
 
