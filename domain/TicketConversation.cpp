@@ -75,8 +75,8 @@ CTicketConversation::NoteCounts CTicketConversation::Notes(
     const std::optional<TIMESTAMP_STRUCT>& cutoff) const {
     const int agent = m_actor.AgentId();
     const std::optional<NoteCountsRow> counts =
-        cutoff ? kNoteCountsAfter.One(m_actor.Db(), agent, m_ticketId, *cutoff, m_ticketId, *cutoff)
-               : kNoteCounts.One(m_actor.Db(), agent, m_ticketId, m_ticketId);
+        cutoff ? kNoteCountsAfter.One(m_actor.Db(), m_ticketId, *cutoff, agent, m_ticketId, *cutoff)
+               : kNoteCounts.One(m_actor.Db(), m_ticketId, agent, m_ticketId);
     NoteCounts out;
     if (counts) {
         out.total = counts->all;

@@ -70,6 +70,8 @@ TEST_P(DomainConversation, UnreadNotesAreTheActingAgentsAndFollowTheCutoff) {
         "INSERT INTO TicketNotes (TicketNoteID,TicketID,AgentID,Note,DateCreated) VALUES "
         "(2,41,3,'new','2024-02-01 10:00:00')");
     Exec("INSERT INTO TicketNotesRead (TicketNoteID,AgentID) VALUES (2,2)");
+    // A second mark of the same note (two requests at once) hides no other unread note.
+    Exec("INSERT INTO TicketNotesRead (TicketNoteID,AgentID) VALUES (2,2)");
     CActor dana = Actor(2), eli = Actor(3);
     const CTicketConversation::Options options;
     const TIMESTAMP_STRUCT january{2024, 1, 15, 0, 0, 0, 0};
