@@ -13,6 +13,7 @@
 #include "domain/Actor.h"
 #include "domain/ContactFns.h"
 #include "domain/InboundMessage.sql.h"
+#include "domain/ReadMarks.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
@@ -106,7 +107,8 @@ void CInboundMessage::Query() {
 
     m_beenRead = m_useCutoff = IsBeforeReadCutoff(Db(), m_row.m_DateReceived);
     if (!m_useCutoff)
-        m_beenRead = kReadFlag.One(Db(), m_row.m_InboundMessageID, m_actor.AgentId()).has_value();
+        m_beenRead =
+            HasReadMark(Db(), ReadItem::Message, m_row.m_InboundMessageID, m_actor.AgentId());
 
     m_attachments = CAttachment::OfInbound(Db(), m_row.m_InboundMessageID);
 }
@@ -191,13 +193,7 @@ void CInboundMessage::Delete() {
 
 void CInboundMessage::UpdateReadFlag(int messageId, bool beenRead) {
     const int32_t agent = m_actor.AgentId();
-    const bool flagged = kReadFlag.One(Db(), messageId, agent).has_value();
-    if (beenRead && !flagged)
-        kAddReadFlag.Run(Db(), messageId, agent);
-    else if (!beenRead && flagged)
-        kRemoveReadFlag.Run(Db(), messageId, agent);
-    else
-        return;
+    if (!SetReadMark(Db(), ReadItem::Message, messageId, agent, beenRead)) return;
     if (m_row.m_TicketID > 0)
         AddTicketHistoryMessageRead(Db().StatementQuery(), agent, m_row.m_TicketID,
                                     beenRead ? 1 : 0, messageId);

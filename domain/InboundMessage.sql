@@ -21,15 +21,6 @@ SELECT EmailDateTime FROM InboundMessages WHERE ReplyToMsgID=? and ReplyToIDIsIn
 SELECT EmailDateTime FROM OutboundMessages WHERE ReplyToMsgID=? and ReplyToIDIsInbound=1
     ORDER BY EmailDateTime Desc;
 
--- kReadFlag "InboundMessage.ReadFlag": int32_t(int32_t, int32_t)
-SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?;
-
--- kAddReadFlag "InboundMessage.AddReadFlag": void(int32_t, int32_t)
-INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?);
-
--- kRemoveReadFlag "InboundMessage.RemoveReadFlag": void(int32_t, int32_t)
-DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?;
-
 -- kMarkInfected "InboundMessage.MarkInfected": void(int32_t, std::string, int32_t)
 UPDATE InboundMessages SET VirusScanStateID=?,VirusName=? WHERE InboundMessageID=?;
 

@@ -12,6 +12,7 @@
 #include "domain/Contact.h"
 #include "domain/ContactFns.h"
 #include "domain/ContactLock.h"
+#include "domain/ReadMarks.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
@@ -230,8 +231,7 @@ void CNewTicket::WriteNote() {
     const int agent = SessionAgentID();
     CODBCQuery& q = Db().StatementQuery();
     AddTicketHistoryNoteAdded(q, m_ticket.Id(), agent, noteId);
-    if (CTicketNotes::HasRead(Db(), noteId, agent)) return;
-    CTicketNotes::MarkRead(Db(), noteId, agent, true);
+    if (!SetReadMark(Db(), ReadItem::Note, noteId, agent, true)) return;
     AddTicketHistoryNoteRead(q, agent, m_ticket.Id(), 1, noteId);
 }
 

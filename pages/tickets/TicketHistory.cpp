@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/Statement.h"
+#include "domain/ReadMarks.h"
 #include "domain/Ticket.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
@@ -103,7 +104,9 @@ void CTicketHistory::GenerateMessageXML(const CTicketConversation& conversation,
     } else if (CTicketNotes::IsBeforeReadCutoff(Db(), row.date)) {
         message.Attr("beenread", 1).Attr("usecuttoffdate", 1);
     } else {
-        message.Attr("beenread", kMessageRead.One(Db(), row.id, SessionAgentID()) ? 1 : 0)
+        message
+            .Attr("beenread",
+                  HasReadMark(Db(), ReadItem::Message, row.id, SessionAgentID()) ? 1 : 0)
             .Attr("usecuttoffdate", 0);
     }
     message.Attr("Priority", row.priorityId);
@@ -158,7 +161,7 @@ void CTicketHistory::ListNotes(const CTicketConversation& conversation, int tick
             break;
         }
         const bool beenRead = CTicketNotes::IsBeforeReadCutoff(Db(), note.created) ||
-                              CTicketNotes::HasRead(Db(), note.id, SessionAgentID());
+                              HasReadMark(Db(), ReadItem::Note, note.id, SessionAgentID());
         CORVString date;
         GetDateTimeString(note.created, &date, true, true);
         CXMLScope element(doc, "TicketNote");

@@ -9,6 +9,7 @@
 #include "db/ODBCQuery.h"
 #include "db/SqlFragment.h"
 #include "db/Statement.h"
+#include "domain/ReadMarks.h"
 #include "domain/Ticket.h"
 #include "domain/TicketBoxViewFns.h"
 #include "domain/TicketHistoryFns.h"
@@ -25,28 +26,23 @@
 
 namespace {
 
-// Read marks of one kind of item (inbound messages, notes).
-struct MarkStatements {
+// The items of a ticket that carry read marks of one kind (inbound messages, notes).
+struct MarkedItems {
     const CStatement<int32_t(int32_t)>& items;
     const CStatement<int32_t(int32_t, TIMESTAMP_STRUCT)>& itemsSince;
-    const CStatement<int32_t(int32_t, int32_t)>& mark;
-    const CStatement<void(int32_t, int32_t)>& add;
-    const CStatement<void(int32_t, int32_t)>& remove;
+    ReadItem kind;
 };
-const MarkStatements kMessageMarks{kMessages, kMessagesSince, kMessageMark, kAddMessageMark,
-                                   kRemoveMessageMark};
-const MarkStatements kNoteMarks{kNotes, kNotesSince, kNoteMark, kAddNoteMark, kRemoveNoteMark};
+const MarkedItems kMessageMarks{kMessages, kMessagesSince, ReadItem::Message};
+const MarkedItems kNoteMarks{kNotes, kNotesSince, ReadItem::Note};
 
 // Sets or clears the agent's mark on the items of the ticket (after the cut-off, when given)
 // whose mark differs; changed(item) follows each change.
-void Mark(CODBCConn& db, const MarkStatements& marks, int32_t ticket, int32_t agent, bool read,
+void Mark(CODBCConn& db, const MarkedItems& marks, int32_t ticket, int32_t agent, bool read,
           const TIMESTAMP_STRUCT* cutoff, const std::function<void(int32_t)>& changed) {
     const std::vector<int32_t> items =
         cutoff ? marks.itemsSince.All(db, ticket, *cutoff) : marks.items.All(db, ticket);
     for (int32_t item : items) {
-        if (read == marks.mark.One(db, item, agent).has_value()) continue;
-        (read ? marks.add : marks.remove).Run(db, item, agent);
-        changed(item);
+        if (SetReadMark(db, marks.kind, item, agent, read)) changed(item);
     }
 }
 

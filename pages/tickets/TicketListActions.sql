@@ -24,15 +24,6 @@ SELECT InboundMessages.InboundMessageID FROM InboundMessages
     WHERE (InboundMessages.IsDeleted = 0) AND (Tickets.TicketID = ?)
     AND (InboundMessages.DateReceived > ?);
 
--- kMessageMark "TicketListActions.MessageMark": int32_t(int32_t, int32_t)
-SELECT InboundMessageReadID FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?;
-
--- kAddMessageMark "TicketListActions.AddMessageMark": void(int32_t, int32_t)
-INSERT INTO InboundMessageRead (InboundMessageID, AgentID) VALUES (?, ?);
-
--- kRemoveMessageMark "TicketListActions.RemoveMessageMark": void(int32_t, int32_t)
-DELETE FROM InboundMessageRead WHERE InboundMessageID = ? AND AgentID = ?;
-
 -- kNotes "TicketListActions.Notes": int32_t(int32_t)
 SELECT TicketNotes.TicketNoteID FROM TicketNotes
     INNER JOIN Tickets ON TicketNotes.TicketID = Tickets.TicketID WHERE (Tickets.TicketID = ?);
@@ -42,11 +33,3 @@ SELECT TicketNotes.TicketNoteID FROM TicketNotes
     INNER JOIN Tickets ON TicketNotes.TicketID = Tickets.TicketID
     WHERE (Tickets.TicketID = ?) AND (TicketNotes.DateCreated > ?);
 
--- kNoteMark "TicketListActions.NoteMark": int32_t(int32_t, int32_t)
-SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?;
-
--- kAddNoteMark "TicketListActions.AddNoteMark": void(int32_t, int32_t)
-INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?);
-
--- kRemoveNoteMark "TicketListActions.RemoveNoteMark": void(int32_t, int32_t)
-DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?;

@@ -13,6 +13,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/ReadMarks.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/DateFns.h"
@@ -80,17 +81,9 @@ std::vector<CTicketNotes::ListedNote_t> CTicketNotes::NotesOf(CODBCConn& db, int
     return kNotesOf.All(db, ticketId);
 }
 
-bool CTicketNotes::HasRead(CODBCConn& db, int noteId, int agentId) {
-    return kReadMark.One(db, noteId, agentId).has_value();
-}
-
 std::optional<TIMESTAMP_STRUCT> CTicketNotes::ParseCallTime(const std::string& text,
                                                             const char* field) {
     return CContactNotes::ParseNoteTime(text, field);
-}
-
-void CTicketNotes::MarkRead(CODBCConn& db, int noteId, int agentId, bool read) {
-    (read ? kMarkRead : kMarkUnread).Run(db, noteId, agentId);
 }
 
 int CTicketNotes::AddNote(CODBCConn& db, const Note_t& note) {
@@ -200,7 +193,7 @@ void CTicketNotes::GetReadState() {
         m_beenRead = 1;
         return;
     }
-    if (HasRead(Db(), m_note.id, SessionAgentID())) m_beenRead = 1;
+    if (HasReadMark(Db(), ReadItem::Note, m_note.id, SessionAgentID())) m_beenRead = 1;
 }
 
 void CTicketNotes::SetReadState() {
@@ -214,8 +207,7 @@ void CTicketNotes::SetReadState() {
     const bool wanted = kReadForm.Read(*m_request).beenRead != 0;
 
     const int agent = SessionAgentID();
-    if (wanted == HasRead(Db(), m_note.id, agent)) return;
-    MarkRead(Db(), m_note.id, agent, wanted);
+    if (!SetReadMark(Db(), ReadItem::Note, m_note.id, agent, wanted)) return;
     if (const std::optional<int32_t> ticket = kTicketOf.One(Db(), m_note.id))
         AddTicketHistoryNoteRead(Db().StatementQuery(), agent, *ticket, wanted ? 1 : 0, m_note.id);
 }

@@ -55,10 +55,6 @@ public:
     };
     // The notes of a ticket, newest first.
     static std::vector<ListedNote_t> NotesOf(CODBCConn& db, int ticketId);
-    // Whether the agent has marked the note read.
-    static bool HasRead(CODBCConn& db, int noteId, int agentId);
-    // Sets or clears the agent's read mark (the caller knows it is not so already).
-    static void MarkRead(CODBCConn& db, int noteId, int agentId, bool read);
     // A call time as posted ("MM/DD/YYYY hh:mm:ss AM"); an empty text is no time, any other
     // text that does not fit throws 1541 naming the field.
     static std::optional<TIMESTAMP_STRUCT> ParseCallTime(const std::string& text,

@@ -24,15 +24,6 @@ DELETE FROM TicketNotesRead WHERE TicketNoteID = ?;
 -- kDelete "TicketNotes.Delete": void(int32_t)
 DELETE FROM TicketNotes WHERE TicketNoteID=?;
 
--- kReadMark "TicketNotes.ReadMark": int32_t(int32_t, int32_t)
-SELECT TicketNotesReadID FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?;
-
--- kMarkRead "TicketNotes.MarkRead": void(int32_t, int32_t)
-INSERT INTO TicketNotesRead (TicketNoteID, AgentID) VALUES (?, ?);
-
--- kMarkUnread "TicketNotes.MarkUnread": void(int32_t, int32_t)
-DELETE FROM TicketNotesRead WHERE TicketNoteID = ? AND AgentID = ?;
-
 -- kTicketOf "TicketNotes.TicketOf": int32_t(int32_t)
 SELECT TicketID FROM TicketNotes WHERE (TicketNoteID = ?);
 
