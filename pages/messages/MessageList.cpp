@@ -253,21 +253,24 @@ void CMessageList::ListView() {
         const int type = m_tbv.m_TicketBoxViewTypeID;
         const bool approvals = type == kViewApprovals;
         const int32_t agent = m_tbv.m_AgentID;
+        CSqlFragment mine;
+        if (approvals)
+            mine.Add(kAwaitingApproval, agent, agent);
+        else
+            mine.Add(type == kViewOutbox      ? kOwnOutbox
+                     : type == kViewSentItems ? kOwnSent
+                                              : kOwnDrafts,
+                     agent);
+        const CSqlFragment readable =
+            ReadableOfTicket(SessionReader(), "OutboundMessages.TicketID");
         CSqlBuilder slots;
         slots.Integer("first", FirstRow() - 1)
             .Integer("count", SessionRowsPerPage())
             .Column("sort", kSortColumns, column)
             .Text("dir", ascending ? SqlText("ASC") : SqlText("DESC"))
-            .Text("state", type == kViewOutbox      ? SqlText("OutboundMessageStateID > 2")
-                           : type == kViewSentItems ? SqlText("OutboundMessageStateID = 2")
-                                                    : SqlText("OutboundMessageStateID = 1"));
-        const CSqlFragment readable =
-            ReadableOfTicket(SessionReader(), "OutboundMessages.TicketID");
-        slots.Fragment("readable", readable);
-        WriteRows(approvals
-                      ? AsRows(kApprovalsView.All(Db(), slots, agent, agent, readable.Values()))
-                      : AsRows(kAgentView.All(Db(), slots, agent, readable.Values())),
-                  approvals);
+            .Fragment("mine", mine)
+            .Fragment("readable", readable);
+        WriteRows(AsRows(kView.All(Db(), slots, mine.Values(), readable.Values())), approvals);
     }
     Log("CMessageList::ListView TicketBoxViewID: %lld - Elapsed: %lld", m_tbv.m_TicketBoxViewID,
         MillisSince(start));

@@ -71,15 +71,16 @@ SELECT OutboundMessageID FROM OutboundMessages WHERE TicketID=0 AND IsDeleted=0;
 -- kSaveSort "MessageList.SaveSort": void(int32_t, bool, int32_t)
 UPDATE TicketBoxViews SET SortField = ?, SortAscending = ? WHERE TicketBoxViewID = ?;
 
--- An agent's view and the approvals view. The agent goes in as a parameter, so each kind of view
--- runs one prepared text; {state} picks the view's messages, {readable} leaves out the messages
--- of tickets the agent may not read, {sort} {dir} is the chosen column (kSortColumns).
--- kAgentView "MessageList.AgentView": CMessageList::ViewRow(int32_t, SqlValues)
+-- The rows of an outbound view, a window at a time: {mine} is the agent's own messages in the
+-- view's state, or those waiting for his approval. The agent goes in as a parameter, so each
+-- kind of view runs one prepared text; {readable} leaves out the messages of tickets the agent
+-- may not read, {sort} {dir} is the chosen column (kSortColumns).
+-- kView "MessageList.View": CMessageList::ViewRow(SqlValues, SqlValues)
 -- fill first: 0
 -- fill count: 25
 -- fill sort: Subject
 -- fill dir: ASC
--- fill state: OutboundMessageStateID = 1
+-- fill mine: AgentID = ? AND OutboundMessageStateID = 1
 -- fill readable:
 SELECT Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, PriorityID,
     (SELECT COUNT(*) FROM OutboundMessageAttachments
@@ -88,23 +89,13 @@ SELECT Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, PriorityI
     (SELECT TicketBoxID FROM Tickets WHERE Tickets.TicketID = OutboundMessages.TicketID) AS TicketBoxID,
     EmailFrom,
     (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID = OutboundMessages.TicketID) AS TicketNoteCount
-    FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0 AND {state}{readable}
+    FROM OutboundMessages WHERE {mine} AND IsDeleted = 0{readable}
     ORDER BY {sort} {dir}, OutboundMessageID OFFSET {first} ROWS FETCH NEXT {count} ROWS ONLY;
--- kApprovalsView "MessageList.ApprovalsView": CMessageList::ViewRow(int32_t, int32_t, SqlValues)
--- fill first: 0
--- fill count: 25
--- fill sort: Subject
--- fill dir: ASC
--- fill readable:
-SELECT Subject, EmailPrimaryTo, EmailDateTime, OutboundMessageStateID, PriorityID,
-    (SELECT COUNT(*) FROM OutboundMessageAttachments
-        WHERE OutboundMessageAttachments.OutboundMessageID = OutboundMessages.OutboundMessageID) AS AttachCount,
-    OutboundMessageID, TicketID, AgentID,
-    (SELECT TicketBoxID FROM Tickets WHERE Tickets.TicketID = OutboundMessages.TicketID) AS TicketBoxID,
-    EmailFrom,
-    (SELECT COUNT(*) FROM TicketNotes WHERE TicketNotes.TicketID = OutboundMessages.TicketID) AS TicketNoteCount
-    FROM OutboundMessages WHERE OutboundMessageID IN (SELECT ActualID FROM Approvals
+-- piece kOwnOutbox: "AgentID = ? AND OutboundMessageStateID > 2"
+-- piece kOwnSent: "AgentID = ? AND OutboundMessageStateID = 2"
+-- piece kOwnDrafts: "AgentID = ? AND OutboundMessageStateID = 1"
+-- piece kAwaitingApproval
+OutboundMessageID IN (SELECT ActualID FROM Approvals
         WHERE ApprovalObjectTypeID=1 AND (ApproverAgentID=? OR ApproverGroupID IN
         (SELECT GroupID FROM AgentGroupings WHERE AgentID=?)))
-    AND OutboundMessageStateID = 7 AND IsDeleted = 0{readable}
-    ORDER BY {sort} {dir}, OutboundMessageID OFFSET {first} ROWS FETCH NEXT {count} ROWS ONLY;
+    AND OutboundMessageStateID = 7
