@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -113,21 +114,13 @@ void RunAll(CODBCConn& conn, const std::vector<std::string>& statements) {
     for (const std::string& sql : statements) RunUnchanged(conn, sql.c_str());
 }
 
-// A pragma's value as SQLite prints it, to set it back to.
+// A pragma's value as SQLite prints it, to set it back to; read as a catalogue row through the
+// pragma's table-valued function.
 std::string PragmaValue(CODBCConn& conn, const char* name) {
-    COdbcStmt stmt;
-    if (!SQL_SUCCEEDED(stmt.Allocate(conn.GetHandle()))) throw MakeODBCError(515, "");
-    const std::string sql = std::string("PRAGMA ") + name;
-    char value[64] = {};
-    SQLLEN length = 0;
-    if (!SQL_SUCCEEDED(SQLExecDirect(stmt.Get(), (SQLCHAR*)sql.c_str(), SQL_NTS)) ||
-        !SQL_SUCCEEDED(SQLFetch(stmt.Get())) ||
-        !SQL_SUCCEEDED(SQLGetData(stmt.Get(), 1, SQL_C_CHAR, value, sizeof value, &length))) {
-        ODBCError_t error;
-        FillODBCError(error, 513, SQL_HANDLE_STMT, stmt.Get());
-        throw error;
-    }
-    return value;
+    const std::string sql = std::string("SELECT '") + name + "', * FROM pragma_" + name + "()";
+    const auto rows = Definitions(conn, sql.c_str(), nullptr);
+    if (rows.empty()) throw MakeODBCError(513, sql.c_str());
+    return rows.front().second;
 }
 
 // SQLite sorts an index's keys in runs as large as the page cache and, when allowed, sorts and
@@ -322,11 +315,8 @@ std::vector<std::string> DropSecondaryIndexes(CODBCQuery& q, const char* table) 
 
 void CreateIndexes(CODBCQuery& q, const std::vector<std::string>& statements) {
     CODBCConn& conn = *q.GetConnection();
-    if (statements.empty() || conn.GetDialect() != SqlDialect::SQLite) {
-        RunAll(conn, statements);
-        return;
-    }
-    CIndexSortSettings settings(conn);
+    std::optional<CIndexSortSettings> settings;
+    if (!statements.empty() && conn.GetDialect() == SqlDialect::SQLite) settings.emplace(conn);
     RunAll(conn, statements);
 }
 
