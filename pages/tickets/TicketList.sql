@@ -105,7 +105,7 @@ SELECT {counts};
 -- plan.
 -- kPageRows "TicketList.PageRows": ListRow(SqlValues, SqlValues)
 -- fill date: OpenTimeStamp
--- fill unread: (SELECT COUNT(*) FROM (SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE UNR.TicketNoteID=UTN.TicketNoteID AND (UNR.AgentID=? OR (SELECT UnreadMode FROM TicketBoxes UB WHERE UB.TicketBoxID=Tickets.TicketBoxID)<>0))) UN), 0
+-- fill unread: (SELECT COUNT(*) FROM (SELECT 1 FROM TicketNotes UTN WHERE UTN.TicketID=Tickets.TicketID AND NOT EXISTS (SELECT 1 FROM TicketNotesRead UNR WHERE UNR.TicketNoteID=UTN.TicketNoteID AND (UNR.AgentID=? OR Tickets.TicketBoxID IN (SELECT UB.TicketBoxID FROM TicketBoxes UB WHERE UB.UnreadMode<>0)))) UN), 0
 -- fill count:
 -- fill filter: " AND OwnerID = ?"
 -- fill order: OpenTimeStamp ASC, Tickets.TicketID ASC
