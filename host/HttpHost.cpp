@@ -40,6 +40,9 @@ namespace {
 
 constexpr size_t kMaxHostHeader = 255;
 constexpr size_t kFileChunk = 65536;
+// Body bytes held back before they go out in one write; the rest leaves when the extension ends
+// the request.
+constexpr size_t kPendingLimit = 65536;
 
 // Set on the host's I/O threads: a blocking callback there would wait for itself.
 thread_local bool t_onIoThread = false;
@@ -86,7 +89,10 @@ struct Exchange {
     std::vector<std::pair<std::string, std::string>> variables;
     bool bodyComplete = false;  // every body byte has been read from the socket
     bool headerSent = false;
-    std::string pendingHeader;  // sent together with the first body bytes, or at the end
+    // The header and the body bytes not yet on the socket. A page is written in many small
+    // synchronous pieces; they leave together, so that a page costs the socket one write (and the
+    // client one wake-up) rather than one per piece.
+    std::string pending;
     bool keepConnection = false;
     std::atomic<bool> done{false};
 
@@ -102,7 +108,7 @@ struct Exchange {
         preRead.clear();
         variables.clear();
         bodyComplete = headerSent = keepConnection = false;
-        pendingHeader.clear();
+        pending.clear();
         done = false;
     }
 };
@@ -709,8 +715,12 @@ BOOL Connection::WriteClient(HCONN conn, const void* buffer, DWORD* bytes, DWORD
     }
     Exchange& x = From(conn);
     if (*bytes == 0) return TRUE;
-    const bool written = x.connection->Write(x.pendingHeader, buffer, *bytes);
-    x.pendingHeader.clear();
+    if (x.pending.size() + *bytes <= kPendingLimit) {
+        x.pending.append(static_cast<const char*>(buffer), *bytes);
+        return TRUE;
+    }
+    const bool written = x.connection->Write(x.pending, buffer, *bytes);
+    x.pending.clear();
     if (!written) {
         *bytes = 0;
         return FALSE;
@@ -757,7 +767,7 @@ BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* s
                 errno = ERROR_NETWORK_UNREACHABLE;
                 return FALSE;
             }
-            std::string& text = x.pendingHeader;  // leaves with the first body bytes
+            std::string& text = x.pending;  // leaves with the body
             text += "HTTP/1.1 ";
             if (info->pszStatus)
                 text.append(info->pszStatus, length(info->pszStatus, info->cchStatus));
@@ -776,9 +786,9 @@ BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* s
         case HSE_REQ_DONE_WITH_SESSION: {
             if (x.done.exchange(true)) return TRUE;
             // Without a header the client would wait for an answer that never comes.
-            if (!x.headerSent) x.pendingHeader = PlainAnswer(500, "Internal Server Error");
-            if (!x.pendingHeader.empty()) c.Write(x.pendingHeader, nullptr, 0);
-            x.pendingHeader.clear();
+            if (!x.headerSent) x.pending = PlainAnswer(500, "Internal Server Error");
+            if (!x.pending.empty()) c.Write(x.pending, nullptr, 0);
+            x.pending.clear();
             HttpHost::Impl& host = c.m_host;
             c.Finish(x.keepConnection && x.headerSent);
             // A place in the extension's queue is coming free.
@@ -809,6 +819,9 @@ BOOL Connection::ServerSupport(HCONN conn, DWORD request, void* buffer, DWORD* s
                 errno = ERROR_INVALID_PARAMETER;
                 return FALSE;
             }
+            // What was written before the file goes ahead of it.
+            if (!x.pending.empty() && !c.Write(x.pending, nullptr, 0)) return FALSE;
+            x.pending.clear();
             x.headerSent = true;
             x.keepConnection = false;
             c.TransmitFile(*info);
