@@ -65,18 +65,10 @@ std::string DefaultAddress(CODBCQuery& q, int32_t agentId) {
     return Trimmed(kDefaultAddress.One(*q.GetConnection(), agentId).value_or(""));
 }
 
-void WriteInboxRow(CODBCQuery& q, int32_t eventId, int32_t objectNumber, int32_t agentId,
-                   const std::string& subject, const std::string& body) {
-    TIMESTAMP_STRUCT now{};
-    GetTimeStamp(&now);
-    kInboxRow.Run(*q.GetConnection(), eventId, objectNumber, agentId, subject, body, now);
-}
-
 void SendMailNotice(const RaisedAlert& alert, const Subscription& subscription,
                     const std::string& address, const std::string& subject) {
-    RememberLocalEngineNotice(
-        {"alertmail", alert.eventId, subscription.alertId, alert.text, address});
-    WriteLocalEngineLog(kLogMailNotice, "Alert mail to " + address + ": " + subject);
+    SendEngineMail({"alertmail", alert.eventId, subscription.alertId, alert.text, address, {}},
+                   "Alert mail", subject);
 }
 
 void Deliver(CODBCQuery& q, const RaisedAlert& alert) {
@@ -91,7 +83,7 @@ void Deliver(CODBCQuery& q, const RaisedAlert& alert) {
         const std::vector<int32_t> recipients = Recipients(q, subscription);
         if (subscription.methodId == kMethodInbox) {
             for (int32_t agent : recipients)
-                WriteInboxRow(q, alert.eventId, objectNumber, agent, subject, body);
+                WriteAlertMessage(q, alert.eventId, objectNumber, agent, subject, body);
         } else if (subscription.methodId == kMethodMail) {
             if (!subscription.address.empty()) {
                 SendMailNotice(alert, subscription, subscription.address, subject);
@@ -193,6 +185,26 @@ CAlertDelivery& TheDelivery() {
 }
 
 }  // namespace
+
+void WriteAlertMessage(CODBCQuery& q, int eventId, int objectNumber, int agentId,
+                       const std::string& subject, const std::string& body) {
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    kInboxRow.Run(*q.GetConnection(), eventId, objectNumber, agentId,
+                  Utf8Prefix(subject, kSubjectBytes), body, now);
+}
+
+bool SendEngineMail(EngineNotice notice, const std::string& kind, const std::string& subject) {
+    if (notice.address.find_first_of("\r\n") != std::string::npos) {
+        WriteLocalEngineLog(kLogNotDelivered,
+                            kind + " refused: its recipient holds a line break: " + subject);
+        return false;
+    }
+    const std::string logged = kind + " to " + notice.address + ": " + subject;
+    RememberLocalEngineNotice(std::move(notice));
+    WriteLocalEngineLog(kLogMailNotice, logged);
+    return true;
+}
 
 bool PostLocalAlert(RaisedAlert alert) {
     if (TheDelivery().Post(alert)) return true;

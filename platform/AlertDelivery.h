@@ -13,6 +13,10 @@
 
 #include <string>
 
+#include "platform/EngineService.h"
+
+class CODBCQuery;
+
 struct RaisedAlert {
     int eventId = 0;
     int objectId = 0;
@@ -26,3 +30,14 @@ bool PostLocalAlert(RaisedAlert alert);
 void WaitForLocalAlerts();
 // Delivers what is queued and ends the delivery thread; a later alert starts it again.
 void StopLocalAlerts();
+
+// Writes one message into an agent's alert inbox, not yet viewed, on the caller's connection:
+// every alert the engine leaves in an inbox is written here. objectNumber is the row's TicketID:
+// the ticket or outbound message, for event 11 the stored report result. The subject is cut to
+// what its column holds.
+void WriteAlertMessage(CODBCQuery& q, int eventId, int objectNumber, int agentId,
+                       const std::string& subject, const std::string& body);
+// Hands a mail to the mail engine: the stand-in records the notice and logs "<kind> to <address>:
+// <subject>". The address comes from the database; a line break in it would let a stored value
+// add headers to the mail, so such a mail is refused (logged, false returned).
+bool SendEngineMail(EngineNotice notice, const std::string& kind, const std::string& subject);

@@ -152,6 +152,12 @@ std::vector<DueSchedule> DueSchedules(CODBCQuery& q, const TIMESTAMP_STRUCT& now
         run.ticketStateId = row.ticketStateId;
         run.flag1 = row.flag1;
         run.flag2 = row.flag2;
+        run.description = row.description;
+        run.alertOwner = row.alertOwner;
+        run.mailResult = row.mailResult;
+        run.mailTo = row.mailTo;
+        run.attachFile = row.attachFile;
+        run.saveFile = row.saveFile;
         CScheduleReport::Schedule_t& t = schedule.times;
         t.runFreq = row.runFreq;
         t.runOn = row.runOn;

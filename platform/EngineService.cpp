@@ -109,25 +109,25 @@ int RunScanner(const char* program, const std::string& path, std::string* virusN
 class CLocalEngine : public IEngineService {
 public:
     EngineResult NotifyConfigChange(int kind) override {
-        RememberLocalEngineNotice({"config", kind, 0, {}, {}});
+        RememberLocalEngineNotice({"config", kind, 0, {}, {}, {}});
         char text[96];
         std::snprintf(text, sizeof(text), "Configuration change notice received (kind %d)", kind);
         WriteLocalEngineLog(0x13050501, text);
         return kEngineOk;
     }
     EngineResult CheckMail() override {
-        RememberLocalEngineNotice({"checkmail", 0, 0, {}, {}});
+        RememberLocalEngineNotice({"checkmail", 0, 0, {}, {}, {}});
         return kEngineOk;
     }
     EngineResult SendMail() override {
-        RememberLocalEngineNotice({"sendmail", 0, 0, {}, {}});
+        RememberLocalEngineNotice({"sendmail", 0, 0, {}, {}, {}});
         return kEngineOk;
     }
     EngineResult Log(int code, const std::string& text) override {
         return WriteLocalEngineLog(code, text);
     }
     EngineResult RaiseAlert(int eventId, int objectId, const std::string& text) override {
-        RememberLocalEngineNotice({"alert", eventId, objectId, text, {}});
+        RememberLocalEngineNotice({"alert", eventId, objectId, text, {}, {}});
         PostLocalAlert({eventId, objectId, text});
         return kEngineOk;
     }

@@ -77,11 +77,15 @@ void SetEngineProvider(std::shared_ptr<IEngineProvider> provider);
 // What the local stand-in has been told or has handed on, oldest first. Only the latest
 // kMaxLocalEngineNotices are kept, so that a long-running host does not grow with them.
 struct EngineNotice {
-    std::string what;  // "config", "checkmail", "sendmail", "alert", "alertmail"
+    // "config", "checkmail", "sendmail", "alert", "alertmail", "resultmail" (a scheduled
+    // report's result)
+    std::string what;
     int number = 0;    // the configuration kind or the alert event id
-    int objectId = 0;  // the alert's object; for "alertmail" the subscription
+    int objectId = 0;  // the alert's object; for "alertmail" the subscription, for "resultmail"
+                       // the stored result
     std::string text;
-    std::string address;  // "alertmail": the recipient's address
+    std::string address;     // the mails: the recipients' addresses
+    std::string attachment;  // "resultmail": the path of the attached file, if any
 };
 constexpr size_t kMaxLocalEngineNotices = 64;
 std::vector<EngineNotice> LocalEngineNotices();

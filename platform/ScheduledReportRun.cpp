@@ -1,5 +1,8 @@
-// The in-memory request the scheduled reports run on, and the storing of their rows.
+// The in-memory request the scheduled reports run on, the storing of their rows, and the file,
+// alert and mail that follow a run.
 #include "platform/ScheduledReportRun.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +19,9 @@
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "pages/framework/XMLDataClass.h"
+#include "pages/reports/ReportResults.h"
+#include "pages/reports/ViewResults.h"
+#include "platform/AlertDelivery.h"
 #include "platform/Isapi.h"
 #include "platform/ScheduledReportRun.sql.h"
 #include "runtime/ISAPIData.h"
@@ -26,6 +32,7 @@ namespace {
 
 constexpr int kResultSuccess = 1;
 constexpr int kResultFail = 2;
+constexpr int kAlertReportResult = 11;
 
 // A request with no client: variables are absent and whatever the page writes is dropped.
 struct CLoopbackRequest {
@@ -53,6 +60,26 @@ struct CLoopbackRequest {
         };
         return &ecb;
     }
+};
+
+// A request of the schedule's owner on the loopback: the pages it serves see him logged in.
+class COwnerRequest {
+public:
+    COwnerRequest(CODBCQuery& q, CListCache& cache, int32_t ownerId, const std::string& page,
+                  const std::string& parameters)
+        : m_request(q.GetConnection(), &cache, nullptr) {
+        m_owner.AgentID = ownerId;
+        m_owner.Load(&q);
+        m_request.Init(m_loopback.Prepare(page, parameters));
+        m_request.m_agentSession = &m_owner;
+    }
+    bool OwnerRemoved() const { return m_owner.Removed; }
+    CISAPIData& Request() { return m_request; }
+
+private:
+    CLoopbackRequest m_loopback;
+    CAgentSession m_owner;
+    CISAPIData m_request;
 };
 
 // Where a report page's chart cells go in the stored row (the label always to Col1), as the
@@ -192,16 +219,16 @@ std::string Label(const std::string& text) {
     return text.substr(0, cut);
 }
 
+void Log(const ScheduledRun_t& run, const std::string& text) {
+    TheDebugLog().Write(
+        ("Scheduled report " + std::to_string(run.scheduleId) + " " + text).c_str());
+}
+
 // Runs the report page; its chart rows, or false when the report could not run.
 bool RunReportPage(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run, time_t from,
                    time_t to, std::vector<std::vector<std::string>>& rows) {
     const ReportKind* kind = FindKind(run.reportType, run.reportObject);
     if (!kind) return false;
-    CAgentSession owner;
-    owner.AgentID = run.ownerId;
-    owner.Load(&q);
-    if (owner.Removed) return false;
-
     std::string query =
         std::string(kind->kindOptions) + "&SUMMARY_PERIOD_SEL=" + std::to_string(run.sumPeriod) +
         "&MAX_LINES=" + std::to_string(run.maxResults) + "&START_DATE=" + DateOption(from) +
@@ -210,10 +237,9 @@ bool RunReportPage(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run, 
         query += "&" + std::string(kind->target) + "=" + std::to_string(run.targetId);
     if (run.flag1 && *kind->flag1) query += "&" + std::string(kind->flag1) + "=1";
     if (run.flag2 && *kind->flag2) query += "&" + std::string(kind->flag2) + "=1";
-    CLoopbackRequest loopback;
-    CISAPIData request(q.GetConnection(), &cache, nullptr);
-    request.Init(loopback.Prepare(kind->page, query));
-    request.m_agentSession = &owner;
+    COwnerRequest owner(q, cache, run.ownerId, kind->page, query);
+    if (owner.OwnerRemoved()) return false;
+    CISAPIData& request = owner.Request();
     CPageMap pages;
     pages.Init();
     PageEntry_t entry;
@@ -224,17 +250,13 @@ bool RunReportPage(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run, 
     try {
         owned->Serve(entry);
     } catch (const CError& e) {
-        TheDebugLog().Write(
-            ("Scheduled report " + std::to_string(run.scheduleId) + " did not run: " + e.what())
-                .c_str());
+        Log(run, std::string("did not run: ") + e.what());
         return false;
     }
     // A page that did not take the options shows only its options form, without results.
     const std::string xml = request.m_outputDoc.Text();
     if (xml.find("<Results") == std::string::npos) {
-        TheDebugLog().Write(("Scheduled report " + std::to_string(run.scheduleId) +
-                             " did not run: its page took no options")
-                                .c_str());
+        Log(run, "did not run: its page took no options");
         return false;
     }
     rows = ChartRows(xml);
@@ -277,6 +299,71 @@ void StoreRows(CODBCQuery& q, int32_t resultId, Layout layout,
     }
 }
 
+// Keeps the result as the CSV its download sends in the report folder and records the file's
+// name with it; the file's path, or empty when the folder is not configured or does not take
+// the file: the result then stays without one.
+std::string SaveResultFile(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run,
+                           int32_t resultId) {
+    std::string folder, name;
+    try {
+        folder = HostFolder(ReportFolder());
+        COwnerRequest owner(q, cache, run.ownerId, "viewreportdetails",
+                            "ID=" + std::to_string(resultId) + "&Action=download");
+        CViewResults page(&owner.Request());
+        name = page.SaveCsvIn(folder, resultId);
+    } catch (const CError& e) {
+        Log(run, std::string("kept no result file: ") + e.what());
+        return {};
+    }
+    const std::string path = folder + "/" + name;
+    try {
+        kSetResultFile.Run(*q.GetConnection(), name, resultId);
+    } catch (...) {
+        ::unlink(path.c_str());  // a file no result names would never be deleted
+        throw;
+    }
+    return path;
+}
+
+// The schedule's description as a line of a mail header: whatever the form stored, it breaks no
+// line.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+void Announce(CODBCQuery& q, const ScheduledRun_t& run, int32_t resultId, int code, time_t now,
+              const std::string& file) {
+    TIMESTAMP_STRUCT ran{};
+    TimeToTimeStamp(now, &ran);
+    const std::string subject =
+        "Scheduled report \"" + OneLine(run.description) + "\": " + ResultName(code);
+    const std::string body = "The scheduled report \"" + run.description + "\" ran on " +
+                             ScheduleDateText(ran) + ": " + ResultName(code) + ".";
+    if (run.alertOwner)
+        WriteAlertMessage(q, kAlertReportResult, resultId, run.ownerId, subject, body);
+    if (!run.mailResult) return;
+    // Line breaks are left in: the mail engine refuses such recipients rather than guess.
+    const std::string recipients = Trimmed(run.mailTo);
+    if (recipients.empty()) {
+        Log(run, "mailed no result: the schedule names no recipient");
+        return;
+    }
+    const std::string attachment = run.attachFile ? file : "";
+    const std::string text =
+        attachment.empty() ? body
+                           : body + "\r\nAttached: " + attachment.substr(attachment.rfind('/') + 1);
+    SendEngineMail({"resultmail", kAlertReportResult, resultId, text, recipients, attachment},
+                   "Report result mail", subject);
+}
+
 }  // namespace
 
 int RunScheduledReport(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& run, time_t now) {
@@ -297,5 +384,12 @@ int RunScheduledReport(CODBCQuery& q, CListCache& cache, const ScheduledRun_t& r
         StoreRows(q, resultId, kind->layout, rows);
 
     kMarkRun.Run(db, ran, code, run.scheduleId);
+
+    // A failed run has no rows to keep; its owner and recipients still hear of it.
+    const std::string file =
+        code == kResultSuccess && (run.saveFile || (run.mailResult && run.attachFile))
+            ? SaveResultFile(q, cache, run, resultId)
+            : std::string();
+    Announce(q, run, resultId, code, now, file);
     return code;
 }

@@ -13,3 +13,7 @@ SELECT MAX(ReportResultID) FROM ReportResults WHERE ScheduledReportID=?;
 
 -- kMarkRun "ScheduledReportRun.MarkRun": void(TIMESTAMP_STRUCT, int32_t, int32_t)
 UPDATE ReportScheduled SET LastRunTime=?,LastResultCode=? WHERE ScheduledReportID=?;
+
+-- The name of the result's file inside the report folder.
+-- kSetResultFile "ScheduledReportRun.SetResultFile": void(std::string, int32_t)
+UPDATE ReportResults SET ResultFile=? WHERE ReportResultID=?;

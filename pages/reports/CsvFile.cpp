@@ -1,5 +1,6 @@
 #include "pages/reports/CsvFile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,13 +11,21 @@
 
 void CCsvFile::Create(PageEntry_t& entry) {
     const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/orvXXXXXX";
-    // mkstemp creates the file new with mode 0600: private to this process until it is sent.
-    const int fd = mkstemp(path.data());
-    if (fd < 0) ORV_THROW(kErrSystem, "Error creating temp file", 1, "");
+    if (!CreateIn(folder && *folder ? folder : "/tmp", "orv", ""))
+        ORV_THROW(kErrSystem, "Error creating temp file", 1, "");
+    entry.SetTempFileDownload(m_path.c_str(), "report.csv");
+}
+
+bool CCsvFile::CreateIn(const std::string& folder, const std::string& prefix,
+                        const std::string& suffix) {
+    std::string path = folder + "/" + prefix + "XXXXXX" + suffix;
+    // The file is made new with mode 0600: nothing else writes into it, and a name already taken
+    // is never reused.
+    const int fd = mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) return false;
     m_fd.Reset(fd);
     m_path = path;
-    entry.SetTempFileDownload(m_path.c_str(), "report.csv");
+    return true;
 }
 
 void CCsvFile::Write(const std::string& text) {

@@ -1,4 +1,5 @@
-// The private temporary file a report or a stored result is downloaded from as "report.csv".
+// The private file a report or a stored result is written to as CSV: the temporary file it is
+// downloaded from as "report.csv", or a stored result's file in the report folder.
 #pragma once
 
 #include <string>
@@ -11,6 +12,9 @@ class CCsvFile {
 public:
     // Creates the file (mode 0600) and turns entry into its temporary-file download.
     void Create(PageEntry_t& entry);
+    // Creates a new file (mode 0600) in the folder, named prefix, six unique characters and
+    // suffix; false (errno set) when the folder does not take it.
+    bool CreateIn(const std::string& folder, const std::string& prefix, const std::string& suffix);
     // Appends text; nothing happens while no file is open.
     void Write(const std::string& text);
     void Close();

@@ -29,10 +29,12 @@ void DeleteResultRowsAndFile(CODBCConn& db, const std::string& folder, int resul
     if (name.empty() || name.find('/') != std::string::npos ||
         name.find('\\') != std::string::npos || name == "." || name == "..")
         return;
-    // Folders may be configured with '\\' separators; this host uses '/'.
-    std::string path = folder + "/" + name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    ::unlink(path.c_str());
+    ::unlink((HostFolder(folder) + "/" + name).c_str());
+}
+
+std::string HostFolder(std::string folder) {
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    return folder;
 }
 
 std::string ScheduleDateText(const std::optional<TIMESTAMP_STRUCT>& when, bool time) {

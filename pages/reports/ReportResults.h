@@ -20,6 +20,8 @@ std::string ReportDateOrUnknown(const std::optional<TIMESTAMP_STRUCT>& when);
 // The report folder without trailing backslashes; throws 771 when it is not configured, so that
 // nothing is deleted while the result files could not be found.
 std::string ReportFolder();
+// A report folder as a path of this host: folders may be configured with '\\' separators.
+std::string HostFolder(std::string folder);
 // Deletes one stored result's rows and file (a missing file is ignored); the result's own row
 // stays for the caller.
 void DeleteResultRowsAndFile(CODBCConn& db, const std::string& folder, int resultId);

@@ -1,7 +1,9 @@
 // The stored-results pages: a schedule's results, one result as report XML or CSV, and delete.
 #include "pages/reports/ViewResults.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -242,6 +244,18 @@ void CViewResults::ShowDetails(PageEntry_t& entry) {
     m_request->GetURLInt("ID", resultId, false);
     if (resultId == 0) m_request->GetXMLFormInt("ID", resultId, false);
     if (resultId < 1) ORV_THROW(kErrInvalid, "Invalid Report ID!", 1, "");
+    LoadResult(resultId);
+
+    CORVString title;
+    title.Format("%s :: %s", m_schedule.description.c_str(),
+                 ScheduleDateText(m_result.ran).c_str());
+    entry.title = title.c_str();
+
+    WriteHeader();
+    WriteRows();
+}
+
+void CViewResults::LoadResult(int resultId) {
     m_resultId = resultId;
     // A missing result reads as one of zeros, its dates too (not as unknown ones).
     m_result =
@@ -254,15 +268,28 @@ void CViewResults::ShowDetails(PageEntry_t& entry) {
     const Kind kind = kKind.One(Db(), m_schedule.reportId).value_or(Kind{});
     m_reportType = kind.type;
     m_reportObject = kind.object;
-
-    CORVString title;
-    title.Format("%s :: %s", m_schedule.description.c_str(),
-                 ScheduleDateText(m_result.ran).c_str());
-    entry.title = title.c_str();
-
     m_rows = kLines.All(Db(), resultId);
-    WriteHeader();
-    WriteRows();
+}
+
+std::string CViewResults::SaveCsvIn(const std::string& folder, int resultId) {
+    try {
+        LoadResult(resultId);
+        const std::string prefix =
+            "Report" + std::to_string(m_result.scheduleId) + "_" + std::to_string(resultId) + "_";
+        if (!m_csv.CreateIn(folder, prefix, ".csv"))
+            ORV_THROW(kErrSystem,
+                      ("Cannot create a file in " + folder + ": " + std::strerror(errno)).c_str(),
+                      1, "");
+        m_csvMode = true;
+        WriteHeader();
+        WriteRows();
+        m_csv.Close();
+    } catch (...) {
+        m_csv.Discard();
+        throw;
+    }
+    const std::string& path = m_csv.Path();
+    return path.substr(path.rfind('/') + 1);
 }
 
 void CViewResults::WriteHeader() {

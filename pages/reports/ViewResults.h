@@ -1,5 +1,6 @@
 // CViewResults: the stored results of a scheduled report: the list of a schedule's results, one
-// result rebuilt as a report page or as "report.csv", and the delete of listed results. Agents
+// result rebuilt as a report page or as "report.csv" (also kept as the result's file), and the
+// delete of listed results. Agents
 // other than administrators reach only the results of schedules they own.
 #pragma once
 
@@ -55,6 +56,12 @@ public:
     void CreateTempFile(PageEntry_t& entry);
     void ListResults();
     void ShowDetails(PageEntry_t& entry);
+    // Reads the result, its schedule, report kind and lines, for the agent who may see it.
+    void LoadResult(int resultId);
+    // Keeps the result as the CSV that its download sends, in a new file of the folder (a path
+    // of this host) named after the schedule and result; the file's name. Throws when the folder
+    // does not take it, leaving no file behind.
+    std::string SaveCsvIn(const std::string& folder, int resultId);
     void WriteHeader();
     void WriteRows();
     void DeleteResults();

@@ -91,6 +91,7 @@ TEST_P(AlertDelivery, EachSubscriptionReachesItsRecipientsByItsMethod) {
     Subscribe(44, 17, 2, 2, 0);                   // mail to Dana's own address
     Subscribe(45, 5, 1, 2, 0);                    // disk full: every subscription of it
     Subscribe(46, 5, 2, 0, 0, "ops@desk.test");
+    Subscribe(47, 5, 2, 0, 0, "ops@desk.test\r\nBcc: all@elsewhere.test");  // refused
     Raise(14, 41,
           "Ticket 23 has been assigned to you by Agent Dana|||A Ticket has been assigned to you "
           "by Agent Dana.\n\nTicket #23 Printer on fire\r\n");

@@ -40,7 +40,7 @@ public:
         return kEngineOk;
     }
     EngineResult RaiseAlert(int eventId, int objectId, const std::string& text) override {
-        alerts.push_back({"alert", eventId, objectId, text, ""});
+        alerts.push_back({"alert", eventId, objectId, text, "", ""});
         return kEngineOk;
     }
     EngineResult TestPOP3Auth(const std::string&, int, bool, const std::string&, const std::string&,

@@ -1,15 +1,22 @@
 // A schedule saved through its page is run by the engine's scheduler at its time, by one front
 // end of two, with the live report's rows stored where the results pages read them; a time
-// missed while the system was down is made up once.
+// missed while the system was down is made up once. The run keeps, alerts and mails its result
+// as the schedule asks.
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/DateFns.h"
+#include "foundation/Registry.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/reports/ViewResults.h"
+#include "pages/routing/Alert.h"
 #include "platform/EngineScheduler.h"
+#include "platform/EngineService.h"
 #include "tests/sched/SchedulePagesTest.h"
 
 namespace {
@@ -36,6 +43,27 @@ protected:
         return TimeStampToTime(next);
     }
 
+    // Saves a schedule of the standard report of that type and object, daily at 6 AM, with its
+    // target and options fields; the new schedule's id (0 when the save failed).
+    int SaveDailySchedule(int type, int object, const std::string& description,
+                          const std::string& fields) {
+        const int report =
+            w->Count("SELECT StandardReportID FROM ReportStandard WHERE ReportTypeID=" +
+                     std::to_string(type) + " AND ReportObjectID=" + std::to_string(object));
+        EXPECT_GT(report, 0);
+        const std::string form =
+            "<Action>insert</Action><ID>0</ID><Description>" + description +
+            "</Description><IsEnabled>1</IsEnabled><ReportID>" + std::to_string(report) +
+            "</ReportID><RunFreq>0</RunFreq><runsun>1</runsun><runmon>1</runmon>"
+            "<runtue>1</runtue><runwed>1</runwed><runthur>1</runthur><runfri>1</runfri>"
+            "<runsat>1</runsat><RunAtAmPm>AM</RunAtAmPm><RunAtHour>6</RunAtHour>"
+            "<RunAtMin>0</RunAtMin><SumPeriod>1</SumPeriod><MaxResults>250</MaxResults>" +
+            fields;
+        const std::string answer = Run<CScheduleReport>("/schedulereport.orv", "POSTXML=1", form);
+        EXPECT_EQ(answer, "");
+        return answer.empty() ? w->Count("SELECT MAX(ScheduledReportID) FROM ReportScheduled") : 0;
+    }
+
     void Received(time_t when) {
         char text[32];
         tm local{};
@@ -49,22 +77,12 @@ protected:
 };
 
 TEST_P(ScheduledRun, SavedScheduleRunsAtItsTimeAndItsResultShows) {
-    const int report = w->Count(
-        "SELECT StandardReportID FROM ReportStandard WHERE ReportTypeID=1 AND ReportObjectID=1");
-    ASSERT_GT(report, 0);
-    const std::string form =
-        "<Action>insert</Action><ID>0</ID><Description>Daily inbound</Description>"
-        "<IsEnabled>1</IsEnabled><ReportID>" +
-        std::to_string(report) +
-        "</ReportID><TbTargetID>-1</TbTargetID><RunFreq>0</RunFreq><runsun>1</runsun>"
-        "<runmon>1</runmon><runtue>1</runtue><runwed>1</runwed><runthur>1</runthur>"
-        "<runfri>1</runfri><runsat>1</runsat><RunAtAmPm>AM</RunAtAmPm><RunAtHour>6</RunAtHour>"
-        "<RunAtMin>0</RunAtMin><SumPeriod>1</SumPeriod><MaxResults>250</MaxResults>"
-        "<SendAlertToOwner>0</SendAlertToOwner><SendResultToEmail>0</SendResultToEmail>"
-        "<IncludeResultFile>0</IncludeResultFile><SaveResultToFile>0</SaveResultToFile>"
-        "<ResultEmailTo></ResultEmailTo>";
-    ASSERT_EQ(Run<CScheduleReport>("/schedulereport.orv", "POSTXML=1", form), "");
-    const int schedule = w->Count("SELECT MAX(ScheduledReportID) FROM ReportScheduled");
+    const int schedule = SaveDailySchedule(
+        1, 1, "Daily inbound",
+        "<TbTargetID>-1</TbTargetID><SendAlertToOwner>0</SendAlertToOwner>"
+        "<SendResultToEmail>0</SendResultToEmail><IncludeResultFile>0</IncludeResultFile>"
+        "<SaveResultToFile>0</SaveResultToFile><ResultEmailTo></ResultEmailTo>");
+    ASSERT_GT(schedule, 0);
     const time_t due = NextRun(schedule);
 
     // Two messages on the day the run covers, one before it.
@@ -140,6 +158,115 @@ TEST_P(ScheduledRun, EveryStandardReportRuns) {
     q.Execute("SELECT Description FROM ReportScheduled WHERE LastResultCode<>1");
     while (q.Fetch() == 0) failed += std::string(description) + "; ";
     EXPECT_EQ(failed, "");
+}
+
+TEST_P(ScheduledRun, ResultIsKeptAlertedAndMailedAsTheScheduleAsks) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(w->db.Folder()) / "reports";
+    fs::create_directories(folder);
+    const fs::path notAFolder = folder / "plain.txt";
+    std::ofstream(notAFolder) << "x";
+    // Ticket box names are the rows of a distribution report; this one is text of every kind.
+    const std::string box = "Отдел “€” «продаж»";
+    w->Exec({("UPDATE TicketBoxes SET Name='" + box + "' WHERE TicketBoxID=7").c_str()});
+    const int schedule = SaveDailySchedule(
+        4, 1, "Boxes “daily”",
+        "<TsTargetID>-1</TsTargetID><Flag1>1</Flag1><SendAlertToOwner>1</SendAlertToOwner>"
+        "<SendResultToEmail>1</SendResultToEmail><IncludeResultFile>1</IncludeResultFile>"
+        "<SaveResultToFile>1</SaveResultToFile><ResultEmailTo>boss@desk.test</ResultEmailTo>");
+    ASSERT_GT(schedule, 0);
+    time_t now = NextRun(schedule) + 60;
+    CEngineScheduler scheduler([&now] { return now; });
+
+    const struct {
+        const char* name;
+        std::string reportPath;
+        std::string mailTo;
+        bool kept;
+        const char* mailedTo;  // none: no mail
+    } cases[] = {
+        {"all on", folder.string() + "\\", " boss@desk.test, team@desk.test ", true,
+         "boss@desk.test, team@desk.test"},
+        {"folder not configured", "", "boss@desk.test", false, "boss@desk.test"},
+        {"folder is a file", notAFolder.string(), "boss@desk.test", false, "boss@desk.test"},
+        {"recipient breaks a line", folder.string(), "boss@desk.test\r\nBcc: all@x.test", true,
+         nullptr},
+    };
+    int firstKept = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "ReportPath", c.reportPath.c_str());
+        w->db.Exec(("UPDATE ReportScheduled SET ResultEmailTo='" + c.mailTo + "'").c_str());
+        ClearLocalEngineNotices();
+        ASSERT_EQ(scheduler.RunDue(w->db.Query(), *w->engine).reportsRun,
+                  std::vector<int>{schedule});
+        now += 86400;
+        const int result = w->Count("SELECT MAX(ReportResultID) FROM ReportResults");
+        EXPECT_EQ(w->Count("SELECT ResultCode FROM ReportResults WHERE ReportResultID=" +
+                           std::to_string(result)),
+                  1);
+
+        // The owner's alert names the result; its view links to it.
+        const int alert = w->Count(
+            "SELECT AlertMsgID FROM AlertMsgs WHERE AlertEventID=11 AND AgentID=1 AND TicketID=" +
+            std::to_string(result));
+        ASSERT_GT(alert, 0);
+        ASSERT_EQ(Run<CAlert>("/viewalert.orv", "ID=" + std::to_string(alert)), "");
+        EXPECT_NE(w->Xml().find("ViewReportDetails(" + std::to_string(result) + ")"),
+                  std::string::npos)
+            << w->Xml();
+
+        // The kept file is the result's download, byte for byte.
+        char file[256] = {};
+        CODBCQuery& q = w->db.Query();
+        q.Initialize();
+        q.BindCol(file, sizeof file);
+        q.Execute(
+            ("SELECT ResultFile FROM ReportResults WHERE ReportResultID=" + std::to_string(result))
+                .c_str());
+        q.Fetch();
+        q.Initialize();
+        const fs::path kept = folder / file;
+        EXPECT_EQ(*file != '\0', c.kept) << file;
+        if (c.kept) {
+            if (!firstKept) firstKept = result;
+            std::ifstream in(kept, std::ios::binary);
+            const std::string saved((std::istreambuf_iterator<char>(in)), {});
+            PageEntry_t entry;
+            ASSERT_EQ(SchedulePagesTest::Run<CViewResults>(
+                          "/viewreportdetails.orv",
+                          "ID=" + std::to_string(result) + "&Action=download", entry),
+                      "");
+            std::ifstream download(entry.path, std::ios::binary);
+            EXPECT_EQ(saved, std::string((std::istreambuf_iterator<char>(download)), {}));
+            fs::remove(entry.path);
+            EXPECT_NE(saved.find("\"" + box + "\",\"0\""), std::string::npos) << saved;
+        }
+
+        std::vector<EngineNotice> mails;
+        for (const EngineNotice& notice : LocalEngineNotices())
+            if (notice.what == "resultmail") mails.push_back(notice);
+        ASSERT_EQ(mails.size(), c.mailedTo ? 1u : 0u);
+        if (c.mailedTo) {
+            EXPECT_EQ(mails[0].address, c.mailedTo);
+            EXPECT_EQ(mails[0].objectId, result);
+            EXPECT_EQ(mails[0].attachment, c.kept ? kept.string() : "");
+            EXPECT_EQ(mails[0].text.find(std::string("Attached: ") + file) != std::string::npos,
+                      c.kept)
+                << mails[0].text;
+        }
+    }
+    // Only the files of the runs that kept one are in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3);
+
+    // Deleting a result deletes its file.
+    ASSERT_EQ(Run<CViewResults>("/viewresults.orv", "POSTXML=1",
+                                "<SELECTID>" + std::to_string(firstKept) + "</SELECTID>"),
+              "");
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ReportResults WHERE ReportResultID=" +
+                       std::to_string(firstKept)),
+              0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ScheduledRun,
