@@ -57,6 +57,12 @@ void RemoveTags(std::string& subject, DWORD useParentheses, DWORD useTicketNo) {
 
 }  // namespace
 
+std::string TrimmedText(std::string_view text) {
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string_view::npos) return {};
+    return std::string(text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1));
+}
+
 void IPToString(DWORD address, char* out) {
     std::snprintf(out, 16, "%u.%u.%u.%u", unsigned(address >> 24) & 0xFF,
                   unsigned(address >> 16) & 0xFF, unsigned(address >> 8) & 0xFF,

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/WinTypes.h"
+
+// The text without blanks, tabs and line ends at either end (a stored address or subject as
+// typed).
+std::string TrimmedText(std::string_view text);
 
 // "%d.%d.%d.%d", highest byte first; out holds at least 16 bytes.
 void IPToString(DWORD address, char* out);

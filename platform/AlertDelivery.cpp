@@ -17,6 +17,7 @@
 #include "db/Statement.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
+#include "foundation/StringFns.h"
 #include "platform/AlertDelivery.sql.h"
 #include "platform/EngineService.h"
 
@@ -34,12 +35,6 @@ bool PerSubscription(int eventId) {
     return eventId >= 14 && eventId <= 17;
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return {};
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
-}
-
 // The number the subject names first: the ticket of event 14, the outbound message of 15-17.
 int32_t SubjectNumber(const std::string& subject) {
     const size_t digit = subject.find_first_of("0123456789");
@@ -51,7 +46,7 @@ std::vector<Subscription> Subscriptions(CODBCQuery& q, const RaisedAlert& alert)
     std::vector<Subscription> rows = PerSubscription(alert.eventId) && alert.objectId > 0
                                          ? kSubscription.All(db, alert.eventId, alert.objectId)
                                          : kSubscriptions.All(db, alert.eventId);
-    for (Subscription& row : rows) row.address = Trimmed(row.address);
+    for (Subscription& row : rows) row.address = TrimmedText(row.address);
     return rows;
 }
 
@@ -62,7 +57,7 @@ std::vector<int32_t> Recipients(CODBCQuery& q, const Subscription& subscription)
 }
 
 std::string DefaultAddress(CODBCQuery& q, int32_t agentId) {
-    return Trimmed(kDefaultAddress.One(*q.GetConnection(), agentId).value_or(""));
+    return TrimmedText(kDefaultAddress.One(*q.GetConnection(), agentId).value_or(""));
 }
 
 void SendMailNotice(const RaisedAlert& alert, const Subscription& subscription,
@@ -73,9 +68,9 @@ void SendMailNotice(const RaisedAlert& alert, const Subscription& subscription,
 
 void Deliver(CODBCQuery& q, const RaisedAlert& alert) {
     const size_t split = alert.text.find("|||");
-    const std::string subject =
-        Utf8Prefix(Trimmed(split == std::string::npos ? alert.text : alert.text.substr(0, split)),
-                   kSubjectBytes);
+    const std::string subject = Utf8Prefix(
+        TrimmedText(split == std::string::npos ? alert.text : alert.text.substr(0, split)),
+        kSubjectBytes);
     const std::string body = split == std::string::npos ? alert.text : alert.text.substr(split + 3);
     const int32_t objectNumber = PerSubscription(alert.eventId) ? SubjectNumber(subject) : 0;
 

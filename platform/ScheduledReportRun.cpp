@@ -18,6 +18,7 @@
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
+#include "foundation/StringFns.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/reports/ReportResults.h"
 #include "pages/reports/ViewResults.h"
@@ -333,12 +334,6 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
 void Announce(CODBCQuery& q, const ScheduledRun_t& run, int32_t resultId, int code, time_t now,
               const std::string& file) {
     TIMESTAMP_STRUCT ran{};
@@ -350,8 +345,9 @@ void Announce(CODBCQuery& q, const ScheduledRun_t& run, int32_t resultId, int co
     if (run.alertOwner)
         WriteAlertMessage(q, kAlertReportResult, resultId, run.ownerId, subject, body);
     if (!run.mailResult) return;
-    // Line breaks are left in: the mail engine refuses such recipients rather than guess.
-    const std::string recipients = Trimmed(run.mailTo);
+    // As for the alert subscriptions' addresses, only the ends are trimmed: a line break inside
+    // is left for the mail engine to refuse rather than guess.
+    const std::string recipients = TrimmedText(run.mailTo);
     if (recipients.empty()) {
         Log(run, "mailed no result: the schedule names no recipient");
         return;

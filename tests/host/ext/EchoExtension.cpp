@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/Exceptions.h"
+#include "foundation/HtmlSanitizer.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/RequestQueue.h"
@@ -36,25 +37,11 @@ Echo* g_echo = nullptr;
 std::mutex g_transferLock;
 std::string g_lastTransfer;
 
-void Escape(std::string& out, const std::string& text) {
-    for (unsigned char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += (c < 0x20) ? '?' : static_cast<char>(c);
-        }
-    }
+// Control bytes become '?' so that the echoed document stays well-formed XML.
+void Escape(std::string& out, std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    out += HtmlEscaped(text);
 }
 
 uint32_t Fingerprint(const std::string& data) {
