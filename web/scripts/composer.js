@@ -295,6 +295,15 @@
       ignore.textContent = "Keep";
       ignore.addEventListener("click", function () { dropFinding(index); });
       item.appendChild(ignore);
+      if (!finding.doubled) {
+        var add = document.createElement("button");
+        add.type = "button";
+        add.className = "spell-add";
+        add.textContent = "Add to my dictionary";
+        add.addEventListener("click", function () { addToDictionary(finding); });
+        item.appendChild(document.createTextNode(" "));
+        item.appendChild(add);
+      }
       list.appendChild(item);
     });
     byId("spellCount").textContent = spell.findings.length === 1 ? "1 word to look at" :
@@ -306,6 +315,20 @@
     spell.findings.splice(index, 1);
     spell.text = ownText();
     showFindings();
+  }
+
+  // The word is kept as written and never reported again to this agent.
+  function addToDictionary(finding) {
+    var url = "customdictionary.orv?AgentID=" + encodeURIComponent(composer().dataset.agent);
+    T.postXML(url, T.field("action", "insert") + T.field("WORD", finding.word), function (error) {
+      if (error) {
+        T.say("\u201c" + finding.word + "\u201d was not added to your dictionary: " + error, true);
+        return;
+      }
+      var index = spell.findings.indexOf(finding);
+      if (index >= 0) dropFinding(index);
+      T.say("\u201c" + finding.word + "\u201d is in your dictionary now.", false);
+    });
   }
 
   // Checks the agent's text unless it was checked as it stands; done(findings, failed).
@@ -321,6 +344,8 @@
     var form = new URLSearchParams();
     form.set("BODYTEXT", text);
     form.set("ishtml", "0");
+    // The names of the ticket's contacts are no mistakes in a message to them.
+    if (composer().dataset.newTicket !== "1") form.set("TicketID", composer().dataset.ticket || "0");
     var running = spell.running = fetch("spellcheck.orv", { method: "POST", credentials: "same-origin", body: form })
       .then(function (response) { return response.text(); })
       .then(function (page) {

@@ -1,0 +1,162 @@
+// Words an agent meets, by clicks in headless Chromium on an English-only installation:
+// - the spelling check before sending holds a Send only for words the dictionary can judge: a
+//   greeting with the customer's name and a sentence in Russian go out at once, a word typed
+//   wrong is still found, and a word of his own goes into his dictionary from the findings.
+// The pages on the way have no serious or critical axe-core finding.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "AgentRoad.h"
+#include "BrowserSupport.h"
+#include "RoadSupport.h"
+
+namespace {
+
+using namespace browser_support;
+using namespace road_support;
+constexpr const char* kAdminPassword = "Plain-Words-4";
+constexpr const char* kAgentPassword = "Farida-Road-9";
+constexpr const char* kSubject = "Parcel to Kazan";
+
+class PlainWordsInBrowser : public InstalledSystemInBrowser {
+protected:
+    PlainWordsInBrowser() : InstalledSystemInBrowser("plainwords", kAdminPassword) {
+        m_demoTickets = 30;
+    }
+
+    // The administrator checks his spelling before sending; the oldest demo ticket is a parcel of
+    // Farid Haddad's.
+    void Prepare() override {
+        Exec("UPDATE Agents SET ForceSpellCheck=1 WHERE LoginName='admin'");
+        m_ticket = QueryText(
+            "SELECT MIN(TicketID) FROM Tickets WHERE IsDeleted=0 AND TicketID IN (SELECT "
+            "TicketID FROM TicketContacts) AND TicketID IN (SELECT TicketID FROM "
+            "InboundMessages)");
+        ASSERT_NE(m_ticket, "");
+        Exec(std::string("UPDATE Tickets SET Subject='") + kSubject +
+             "' WHERE TicketID=" + m_ticket);
+        Exec(
+            "UPDATE Contacts SET Name='Farid Haddad' WHERE ContactID IN (SELECT ContactID FROM "
+            "TicketContacts WHERE TicketID=" +
+            m_ticket + ")");
+    }
+
+    // Waits in the page frame for the condition, failing on an error page.
+    void WaitInPane(const std::string& condition, const std::string& step) {
+        WebDriver& b = *m_driver;
+        bool ok = false;
+        for (int look = 0; look < 100 && !ok; ++look) {
+            if (EnterPane(b))
+                ok = b.Script("return String(document.readyState==='complete'&&(" + condition +
+                              "||document.querySelector('.error-panel')!==null));") == "true";
+            if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        ASSERT_TRUE(ok) << step;
+        ASSERT_EQ(b.Script("return String(" + condition + ");"), "true")
+            << step << "\n"
+            << b.Script("return document.body.innerText;");
+    }
+
+    void ExpectAccessible(const std::string& step) {
+        EXPECT_EQ(SeriousAxeViolations(*m_driver), "") << step;
+    }
+
+    // The quick search opens the Farid ticket (at once, or from the results).
+    void OpenTheParcelTicket() {
+        WebDriver& b = *m_driver;
+        b.TopFrame();
+        b.Type("#quickSearch", kSubject);
+        b.Click("#quickSearchButton");
+        const std::string row = "#resultRows tr[data-id='" + m_ticket + "']";
+        WaitInPane("document.getElementById('ticketPage')!==null||document.querySelector(\"" + row +
+                       "\")!==null",
+                   "search");
+        if (HasFatalFailure()) return;
+        if (b.Script("return String(document.getElementById('ticketPage')===null);") == "true")
+            b.Click(row + " a.open-ticket");
+        WaitInPane("document.getElementById('ticketPage')!==null", "the parcel ticket");
+    }
+
+    // Reply to the customer's message; the body frame holds the text typed.
+    void Reply(const std::string& text) {
+        WebDriver& b = *m_driver;
+        b.Click("article.message.inbound button.reply");
+        WaitInPane("document.getElementById('composer')!==null", "composer");
+        if (HasFatalFailure()) return;
+        if (text.empty()) return;
+        b.EnterFrame("#BODYFRAME");
+        b.Type("body", text);
+        ASSERT_TRUE(EnterPane(b));
+    }
+
+    // Send; true once the ticket page says the message was queued.
+    bool SendGoesOut() {
+        WebDriver& b = *m_driver;
+        b.Click("#sendButton");
+        for (int look = 0; look < 100; ++look) {
+            if (EnterPane(b) &&
+                b.Script(
+                    "var f=document.getElementById('pageFlash');return String(!!document."
+                    "getElementById('ticketPage')&&!!f&&f.textContent.indexOf('queued')>=0);") ==
+                    "true")
+                return true;
+            if (EnterPane(b) &&
+                b.Script("var s=document.getElementById('spellFindings');return String(!!s&&"
+                         "!s.hidden&&document.getElementById('status').textContent.indexOf("
+                         "'Send again')>=0);") == "true")
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        return false;
+    }
+
+    std::string m_ticket;
+};
+
+TEST_F(PlainWordsInBrowser, SpellingHoldsSendOnlyForWordsTheDictionaryJudges) {
+    WebDriver& b = *m_driver;
+    LogInAsAdministrator();
+    OpenTheParcelTicket();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The customer's name and a sentence in a language no dictionary covers: one Send.
+    Reply(
+        "Hello Farid, \xD0\x92\xD0\xB0\xD1\x88 \xD0\xB7\xD0\xB0\xD0\xBA\xD0\xB0\xD0\xB7 "
+        "\xD0\xBE\xD1\x82\xD0\xBF\xD1\x80\xD0\xB0\xD0\xB2\xD0\xBB\xD0\xB5\xD0\xBD.");
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectAccessible("composer");
+    ASSERT_TRUE(SendGoesOut()) << b.Script("return document.body.innerText;");
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=" + m_ticket +
+                        " AND Body LIKE '%Hello Farid, \xD0\x92\xD0\xB0\xD1\x88%'"),
+              "1");
+
+    // A word typed wrong is still found, and a name of his own goes into his dictionary from
+    // the findings.
+    Reply("Quibbleware recieved your parcel.");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(SendGoesOut());
+    const std::string findings = "document.getElementById('spellList').innerText";
+    ASSERT_TRUE(
+        b.WaitFor(findings + ".indexOf('recieved')>=0&&" + findings + ".indexOf('Quibbleware')>=0"))
+        << b.Script("return " + findings + ";");
+    ExpectAccessible("composer with findings");
+    b.Click("#spellList li:first-child button.spell-add");
+    ASSERT_TRUE(b.WaitFor(findings + ".indexOf('Quibbleware')<0"))
+        << b.Script("return document.getElementById('status').textContent;");
+    EXPECT_EQ(QueryText("SELECT Word FROM CustomDictionary WHERE AgentID=(SELECT AgentID FROM "
+                        "Agents WHERE LoginName='admin')"),
+              "Quibbleware");
+    // The misspelt word offers no adding of its own kind once mended: the suggestion puts it
+    // right, and the Send goes.
+    b.Click("#spellList li:first-child button.spell-fix");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('spellFindings').hidden"));
+    ASSERT_TRUE(SendGoesOut()) << b.Script("return document.body.innerText;");
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=" + m_ticket +
+                        " AND Body LIKE '%received your parcel%'"),
+              "1");
+}
+
+}  // namespace
