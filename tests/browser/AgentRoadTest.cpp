@@ -418,7 +418,8 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     WaitInPage("document.getElementById('composer')!==null", "composer");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(b.WaitFor("document.activeElement===document.getElementById('BODYFRAME')"));
-    for (const char* list : {"srMostUsed", "srFavorites", "srTicketBox", "srCategory"})
+    // The box's own list and the list of all; favourites and most used once he has them.
+    for (const char* list : {"srTicketBox", "srAll"})
         EXPECT_EQ(
             b.Script(std::string("return String(!!document.getElementById('") + list + "'));"),
             "true")

@@ -1,7 +1,9 @@
 // Words an agent meets, by clicks in headless Chromium on an English-only installation:
 // - the spelling check before sending holds a Send only for words the dictionary can judge: a
 //   greeting with the customer's name and a sentence in Russian go out at once, a word typed
-//   wrong is still found, and a word of his own goes into his dictionary from the findings.
+//   wrong is still found, and a word of his own goes into his dictionary from the findings;
+// - a new agent finds every standard response in the composer, an empty search lists them all,
+//   and the most used appear once he has used one.
 // The pages on the way have no serious or critical axe-core finding.
 #include <gtest/gtest.h>
 
@@ -28,7 +30,7 @@ protected:
     }
 
     // The administrator checks his spelling before sending; the oldest demo ticket is a parcel of
-    // Farid Haddad's.
+    // Farid Haddad's; two standard responses are filed under a category no box is named after.
     void Prepare() override {
         Exec("UPDATE Agents SET ForceSpellCheck=1 WHERE LoginName='admin'");
         m_ticket = QueryText(
@@ -42,6 +44,13 @@ protected:
             "UPDATE Contacts SET Name='Farid Haddad' WHERE ContactID IN (SELECT ContactID FROM "
             "TicketContacts WHERE TicketID=" +
             m_ticket + ")");
+        Exec("INSERT INTO StdResponseCategories (CategoryName) VALUES ('Shipping')");
+        for (const char* subject : {"Parcel delayed", "Return label"})
+            Exec(std::string("INSERT INTO StandardResponses (Subject,StdResponseCatID,"
+                             "StandardResponse,IsApproved,AgentID,IsDeleted,Note,UseKeywords,"
+                             "Keywords) VALUES ('") +
+                 subject + "',(SELECT MAX(StdResponseCatID) FROM StdResponseCategories),'" +
+                 subject + ": we are on it.',1,1,0,'',0,'')");
     }
 
     // Waits in the page frame for the condition, failing on an error page.
@@ -157,6 +166,50 @@ TEST_F(PlainWordsInBrowser, SpellingHoldsSendOnlyForWordsTheDictionaryJudges) {
     EXPECT_EQ(QueryText("SELECT COUNT(*) FROM OutboundMessages WHERE TicketID=" + m_ticket +
                         " AND Body LIKE '%received your parcel%'"),
               "1");
+}
+
+TEST_F(PlainWordsInBrowser, NewAgentFindsTheStandardResponsesInTheComposer) {
+    WebDriver& b = *m_driver;
+    // The administrator makes the agent with what the form offers.
+    LogInAsAdministrator();
+    ASSERT_TRUE(MakeAgentThroughForm(b, "Farida", "farida", kAgentPassword));
+    b.TopFrame();
+    b.Click("#menuLogout");
+
+    LogIn("farida", kAgentPassword);
+    OpenTheParcelTicket();
+    ASSERT_FALSE(HasFatalFailure());
+    Reply("");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string all = "document.getElementById('srAll').innerText";
+    EXPECT_NE(b.Script("return " + all + ";").find("Parcel delayed"), std::string::npos);
+    EXPECT_NE(b.Script("return " + all + ";").find("Return label"), std::string::npos);
+    EXPECT_EQ(b.Script("return document.getElementById('stdResponses').innerText;").find("None"),
+              std::string::npos);
+    // Nothing used or chosen yet: no empty lists of favourites or most used.
+    EXPECT_EQ(b.Script("return String(document.getElementById('srMostUsed'));"), "null");
+    EXPECT_EQ(b.Script("return String(document.getElementById('srFavorites'));"), "null");
+    EXPECT_NE(b.Script("return document.getElementById('srBrowse').getAttribute('href');"), "");
+    ExpectAccessible("composer of a new agent");
+
+    // An empty search lists them all; a click puts one into the text.
+    b.Click("#srSearchButton");
+    ASSERT_TRUE(b.WaitFor("document.querySelectorAll('#srFound button.std-response').length===2"))
+        << b.Script("return document.getElementById('srFound').innerText;");
+    b.Click("#srFound button.std-response");
+    ASSERT_TRUE(
+        b.WaitFor("document.getElementById('BODYFRAME').contentDocument.body.innerText"
+                  ".indexOf('we are on it')>=0"));
+    b.Click("#closeButton");
+    WaitInPane("document.getElementById('ticketPage')!==null", "back at the ticket");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The response he used is among his most used the next time.
+    Reply("");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(b.WaitFor("document.getElementById('srMostUsed')!==null"));
+    EXPECT_NE(b.Script("return document.getElementById('srMostUsed').innerText;").find("Parcel"),
+              std::string::npos);
 }
 
 }  // namespace

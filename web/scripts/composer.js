@@ -197,13 +197,20 @@
     return opened;
   }
 
-  // Responses found by subject or text, listed under the search box.
+  // Responses found by subject or text, listed under the search box; an empty search lists every
+  // response the agent may use.
   function searchResponses(event) {
     event.preventDefault();
     var text = byId("srSearchText").value.trim();
     var list = byId("srFound");
     if (!text) {
-      byId("srSearchText").focus();
+      list.textContent = "";
+      document.querySelectorAll("#srAll button.std-response").forEach(function (b) {
+        var item = document.createElement("li");
+        item.appendChild(b.cloneNode(true));
+        list.appendChild(item);
+      });
+      byId("srFoundNone").hidden = list.children.length > 0;
       return;
     }
     function find(field) {
