@@ -3,7 +3,8 @@
 //   greeting with the customer's name and a sentence in Russian go out at once, a word typed
 //   wrong is still found, and a word of his own goes into his dictionary from the findings;
 // - a new agent finds every standard response in the composer, an empty search lists them all,
-//   and the most used appear once he has used one.
+//   and the most used appear once he has used one;
+// - the automation forms offer their choices by name.
 // The pages on the way have no serious or critical axe-core finding.
 #include <gtest/gtest.h>
 
@@ -210,6 +211,41 @@ TEST_F(PlainWordsInBrowser, NewAgentFindsTheStandardResponsesInTheComposer) {
     ASSERT_TRUE(b.WaitFor("document.getElementById('srMostUsed')!==null"));
     EXPECT_NE(b.Script("return document.getElementById('srMostUsed').innerText;").find("Parcel"),
               std::string::npos);
+}
+
+TEST_F(PlainWordsInBrowser, AutomationFormsOfferTheirChoicesByName) {
+    WebDriver& b = *m_driver;
+    LogInAsAdministrator();
+
+    // Automatic responses and messages: every choice from a named list, kept when saved.
+    for (const std::string& kind : {std::string("Responses"), std::string("Messages")}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(road_support::ClickMenu(b, "menuAuto" + kind));
+        ASSERT_TRUE(EnterPane(b));
+        b.Click("form a[href$='?ID=0']");
+        WaitInPane("document.querySelector('select[name=SendFromTypeID]')!==null", "new rule");
+        ASSERT_FALSE(HasFatalFailure());
+        ExpectAccessible("new automatic rule");
+        // Numbers are for amounts only.
+        EXPECT_EQ(b.Script("return Array.prototype.map.call(document.querySelectorAll("
+                           "'input[type=number]'),function(i){return i.name;}).sort().join();"),
+                  "SendToPercent,WhenToSendVal");
+        EXPECT_EQ(b.Script("return document.querySelector('select[name=WhenToSendTypeID]')"
+                           ".selectedOptions[0].text;"),
+                  "after the ticket was opened");
+        b.Type("input[name=Description]", "Words " + kind);
+        b.Script("var s=document.querySelector('select[name=SendFromTypeID]');s.value='2';");
+        b.Type("input[name=ReplyToAddress]", "desk@example.net");
+        b.Click("form.xml-form button[type=submit]");
+        WaitInPane("document.body.innerText.indexOf('Words " + kind + "')>=0", "saved rule");
+        ASSERT_FALSE(HasFatalFailure());
+        b.Click("a[href*='?ID=']:not([href$='?ID=0'])");
+        WaitInPane("document.querySelector('select[name=SendFromTypeID]')!==null", "saved rule");
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(b.Script("return document.querySelector('select[name=SendFromTypeID]')"
+                           ".selectedOptions[0].text;"),
+                  "the reply-to address below");
+    }
 }
 
 }  // namespace
