@@ -18,6 +18,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/ChangeTicket.sql.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 
 namespace {
 
@@ -54,8 +55,11 @@ void CChangeTicket::SetMessage(int messageId, bool inbound) {
     m_inbound = inbound;
 }
 
-int CChangeTicket::Run(PageEntry_t&) {
+int CChangeTicket::Run(PageEntry_t& entry) {
     if (!m_request->IsXMLRequest()) {
+        // The page's own title names its other dialog, the move of a message.
+        std::string tickets;
+        if (m_request->GetURLString("ticketID", tickets, true)) entry.title = "Merge Tickets";
         ShowDialog();
         return 0;
     }

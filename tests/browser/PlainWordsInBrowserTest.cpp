@@ -4,7 +4,8 @@
 //   wrong is still found, and a word of his own goes into his dictionary from the findings;
 // - a new agent finds every standard response in the composer, an empty search lists them all,
 //   and the most used appear once he has used one;
-// - the automation forms offer their choices by name.
+// - the automation forms offer their choices by name, and the smaller pages say what they are
+//   (the merge dialog's title, a way back from a ticket's contacts, the signature form's owner).
 // The pages on the way have no serious or critical axe-core finding.
 #include <gtest/gtest.h>
 
@@ -213,7 +214,7 @@ TEST_F(PlainWordsInBrowser, NewAgentFindsTheStandardResponsesInTheComposer) {
               std::string::npos);
 }
 
-TEST_F(PlainWordsInBrowser, AutomationFormsOfferTheirChoicesByName) {
+TEST_F(PlainWordsInBrowser, FormsNameTheirChoicesAndPagesSayWhatTheyAre) {
     WebDriver& b = *m_driver;
     LogInAsAdministrator();
 
@@ -246,6 +247,47 @@ TEST_F(PlainWordsInBrowser, AutomationFormsOfferTheirChoicesByName) {
                            ".selectedOptions[0].text;"),
                   "the reply-to address below");
     }
+
+    // The signature form names its owner apart from his name, and says why two entries are
+    // missing from its lists.
+    // (Tools > Signatures: his own; the administration's entry lists everyone's.)
+    b.TopFrame();
+    b.Script(
+        "var e=document.querySelector(\"#menu a[href*='rightpane=preferencesignatures']\");"
+        "var g=e.closest('details');if(g&&!g.open)g.querySelector('summary').click();");
+    b.Click("#menu a[href*='rightpane=preferencesignatures']");
+    ASSERT_TRUE(EnterPane(b));
+    b.Click("#newSignature");
+    WaitInPane("document.getElementById('SignatureText')!==null", "signature form");
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string form = b.Script("return document.querySelector('form').innerText;");
+    EXPECT_NE(form.find("Agent: Administrator"), std::string::npos) << form;
+    EXPECT_NE(form.find("Inbox and General are not offered"), std::string::npos) << form;
+    ExpectAccessible("signature form");
+
+    // A ticket's contacts lead back to the ticket; its merge dialog is called so.
+    OpenTheParcelTicket();
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("article.message.inbound button.open");
+    WaitInPane("document.getElementById('ticketContacts')!==null", "message view");
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("#ticketContacts");
+    WaitInPane("document.getElementById('backToTicket')!==null", "contacts of the ticket");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(b.Script("return document.getElementById('contacts').innerText;").find("Farid"),
+              std::string::npos);
+    b.Click("#backToTicket");
+    WaitInPane(
+        "document.getElementById('ticketPage')!==null&&document.getElementById("
+        "'ticketPage').dataset.ticket==='" +
+            m_ticket + "'",
+        "back at the ticket");
+    ASSERT_FALSE(HasFatalFailure());
+    b.Click("#mergeTicket");
+    WaitInPane("document.getElementById('destTicket')!==null", "merge dialog");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(b.Script("return document.getElementById('pageTitle').textContent;"),
+              "Merge Tickets");
 }
 
 }  // namespace
