@@ -94,6 +94,66 @@ protected:
     std::string m_agent, m_support;
 };
 
+TEST_F(AgentActionsInBrowser, NarrowWindowsKeepTheBoxesLogOutAndTheWritingArea) {
+    WebDriver& b = *m_driver;
+    // 1366x900, the menu's Reports opened: "Log out" stays in sight.
+    b.SetWindowSize(1366, 900);
+    LogInAsKim();
+    ASSERT_TRUE(b.WaitFor(kPaneReady, 20));
+    b.Click("#reportsMenu summary");
+    EXPECT_TRUE(
+        b.WaitFor("(function(){var r=document.getElementById('menuLogout').getBoundingClientRect();"
+                  "return r.height>0&&r.top>=0&&r.bottom<=innerHeight;})()"))
+        << b.Script(
+               "return JSON.stringify(document.getElementById('menuLogout')"
+               ".getBoundingClientRect())+' in '+innerHeight;");
+    b.Click("#reportsMenu summary");
+    ExpectAccessible("application frame");
+
+    // 800 px from the login on: the menu, folded while its tree of boxes loaded, opens with
+    // every box in sight.
+    b.Click("#menuLogout");
+    b.SetWindowSize(800, 700);
+    LogInAsKim();
+    ASSERT_TRUE(b.WaitFor(kPaneReady, 20));
+    ASSERT_TRUE(b.WaitFor("getComputedStyle(document.getElementById('menu')).display === 'none'"));
+    b.Click("#menuToggle");
+    const std::string shown =
+        "(function(){var f=document.getElementById('leftPane'),m=document.getElementById('menu')"
+        ".getBoundingClientRect(),r=f.getBoundingClientRect(),d=f.contentDocument;"
+        "return Array.prototype.filter.call(d.querySelectorAll('#ticketBoxList a'),function(a){"
+        "var l=a.getBoundingClientRect();return l.height>0&&r.top+l.bottom<=Math.min(r.bottom,"
+        "m.bottom)&&r.top+l.top>=m.top;}).map(function(a){return a.textContent.trim();})"
+        ".join(',');})()";
+    EXPECT_TRUE(b.WaitFor("(function(){var t=" + shown +
+                          ";return ['Inbox','Sales','Support','Billing','Returns'].every("
+                          "function(n){return (','+t+',').indexOf(','+n+',')>=0;});})()"))
+        << b.Script("return " + shown + ";") << " in a tree frame of "
+        << b.Script("return document.getElementById('leftPane').style.height;");
+
+    // The composer folds its side panel away and writes across the window.
+    ASSERT_NO_FATAL_FAILURE(OpenBox("Support"));
+    OpenFirstTicket();
+    b.Click("article.message.inbound button.reply");
+    ASSERT_TRUE(EnterPane(b));
+    ASSERT_TRUE(b.WaitFor("document.getElementById('composer') !== null")) << PageText();
+    const std::string width = b.Script(
+        "return String(Math.round(document.getElementById('BODYFRAME').getBoundingClientRect()"
+        ".width));");
+    EXPECT_GE(std::stoi(width), 500);
+    EXPECT_GE(std::stoi(width) * 3,
+              2 * std::stoi(b.Script("return String(document.getElementById('composer')"
+                                     ".clientWidth);")));
+    EXPECT_EQ(b.Script("return getComputedStyle(document.getElementById('composerSide')).display;"),
+              "none");
+    b.Click("#sideToggle");
+    EXPECT_TRUE(b.WaitFor("document.getElementById('SIGNATURE').getBoundingClientRect().width>0"));
+    EXPECT_EQ(b.Script("return document.getElementById('sideToggle').getAttribute("
+                       "'aria-expanded');"),
+              "true");
+    ExpectAccessible("composer at 800 px");
+}
+
 // The composer fills its text after it has loaded: keys typed as soon as the cursor waits in it
 // must not be lost to that. Eight replies in a row, as the loss came in about half the tries.
 TEST_F(AgentActionsInBrowser, KeysTypedAtOnceAfterReplyAllLand) {

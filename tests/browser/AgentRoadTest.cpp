@@ -408,6 +408,8 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     b.SwitchToFrame("#BODYFRAME");
     b.Type("body", "Hello, kind regrads. ");
     InPage();
+    // The narrow window folds the side panel of responses away: its button opens it.
+    b.Click("#sideToggle");
     b.Click("#srTicketBox button.std-response");
     const std::string answer =
         "document.getElementById('BODYFRAME').contentDocument.getElementById('answer').innerText";

@@ -536,6 +536,11 @@
       insertResponse(response.dataset.response);
       return;
     }
+    if (event.target.closest("#sideToggle")) {
+      var open = composer().classList.toggle("side-open");
+      byId("sideToggle").setAttribute("aria-expanded", open ? "true" : "false");
+      return;
+    }
     var button = event.target.closest("#composer button[data-action]");
     if (!button) return;
     var action = button.dataset.action;
