@@ -1,5 +1,6 @@
 // The "Ticket" element of a page: a domain ticket's row with the names the page's caches give
-// its box, priority, state, owner, lock holder and category.
+// its box, priority, state, owner, lock holder and category; and what the lists of tickets say of
+// each ticket.
 #pragma once
 
 namespace domain {
@@ -12,3 +13,7 @@ class CXMLDocument;
 // row reads as open from then on, so that the lists written after the element agree with it.
 // The acting agent's own lock shows as free.
 void AddTicketElement(CXMLDataClass& page, CXMLDocument& doc, domain::CTicket& ticket);
+
+// "AccessLevel" on a listed ticket (the element at index item): the agent's level on its box, by
+// which a list offers only the actions he may take on it (deleting takes the highest).
+void AddListedAccessLevel(CXMLDataClass& page, CXMLDocument& doc, int item, int ticketBoxID);

@@ -22,6 +22,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/TicketXML.h"
 #include "pages/people/ContactHistory.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -129,6 +130,7 @@ void CContactHistory::ListTickets(int contactId) {
             .Attr("unreadcount", unreadMessages)
             .Attr("hasunreadnotes", unreadNotes > 0 ? 1 : 0)
             .Attr("unreadnotecount", unreadNotes);
+        AddListedAccessLevel(*this, doc, item.Element(), r.boxId);
     }
 }
 

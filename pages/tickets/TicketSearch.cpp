@@ -18,6 +18,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/TicketXML.h"
 #include "pages/framework/UnreadCounts.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/SearchConditions.h"
@@ -190,6 +191,7 @@ void CTicketSearch::Search() {
         doc.SetAttribute(item, "IsDeleted", r.isDeleted ? 1 : 0);
         const auto [unreadMessages, unreadNotes] = unread[r.id];
         AddUnreadAttributes(doc, item, unreadMessages, unreadNotes);
+        AddListedAccessLevel(*this, doc, item, r.box);
     }
     list.reset();  // "More" follows the list, outside it
     if (more) {

@@ -494,7 +494,7 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     ExpectSoundPage("merge");
     b.Type("#destTicket", other);
     b.Click("#mergeExisting");
-    EXPECT_NE(b.AlertText().find("Merge ticket " + ticket + " into ticket " + other),
+    EXPECT_NE(b.WaitForAlert().find("Merge ticket " + ticket + " into ticket " + other),
               std::string::npos);
     b.AcceptAlert();
     WaitInPage(page + "!==null && " + page + ".dataset.ticket==='" + other + "' && " + status +

@@ -312,7 +312,20 @@ public:
     // Answers a confirm() dialog with OK.
     void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
     // The text of the open dialog ("" when none is open).
-    std::string AlertText() { return ValueString(Session("GET", "/alert/text", "")); }
+    std::string AlertText() {
+        const std::string answer = Session("GET", "/alert/text", "");
+        return answer.find("\"error\"") != std::string::npos ? "" : ValueString(answer);
+    }
+    // The text of a dialog once one opens (a page may ask only after asking the server); ""
+    // when none opens in time.
+    std::string WaitForAlert(int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const std::string text = AlertText();
+            if (!text.empty() || std::chrono::steady_clock::now() > end) return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
     // The messages of level SEVERE that the browser's console received since the last call.
     std::vector<std::string> ConsoleErrors() {
         const std::string answer = Session("POST", "/se/log", "{\"type\":\"browser\"}");

@@ -13,10 +13,8 @@
   }
 
   function run(action) {
-    var ids = [];
-    document.querySelectorAll("#resultRows input.select-row:checked").forEach(function (box) {
-      ids.push(box.value);
-    });
+    var ticked = document.querySelectorAll("#resultRows input.select-row:checked");
+    var ids = Array.prototype.map.call(ticked, function (box) { return box.value; });
     if (!ids.length) {
       T.say("Tick the tickets first.", true);
       return;
@@ -24,6 +22,10 @@
     if (action === "merge") {
       location.href = "changeticket.orv?ticketID=" + ids.join(",");
       return;
+    }
+    if (action === "delete" || action === "restore") {
+      var refusal = T.deleteRefusal(ticked, action);
+      if (refusal) return T.say(refusal, true);
     }
     if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
     T.postXML("ticketsearch.orv", T.field("ACTION", action) + T.field("selectId", ids.join(",")),

@@ -63,7 +63,11 @@
       markRead(ids, action === "markread");
       return;
     }
-    if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
+    if (action === "delete") {
+      var refusal = T.deleteRefusal(list().querySelectorAll("input.select-row:checked"));
+      if (refusal) return T.say(refusal, true);
+      if (!confirm("Delete " + ids.length + " ticket(s)?")) return;
+    }
     T.postXML(element.dataset.base + "&Action=" + action, T.field("selectId", ids.join(",")), done);
   }
 

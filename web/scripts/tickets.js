@@ -1,6 +1,7 @@
 // Shared by the agent's ticket pages: posting a form as XML, reading the answer's error, asking
 // the application frame to refresh the left pane's counts, the status line of a page, buttons
-// that open a page (data-go), and message-body frames sized to their content.
+// that open a page (data-go), message-body frames sized to their content, and what stops
+// deleting tickets the agent may not delete.
 (function () {
   "use strict";
 
@@ -88,11 +89,24 @@
   });
   document.addEventListener("DOMContentLoaded", fitFrames);
 
+  // What stops deleting (or restoring: verb) the ticked tickets before the agent is asked to
+  // confirm: the ticked boxes (input.select-row) whose row's ticket box does not give him the
+  // Delete right (data-level); "" when he may.
+  function deleteRefusal(ticked, verb) {
+    var refused = Array.prototype.filter.call(ticked, function (box) {
+      return !(Number(box.dataset.level) >= 4);
+    }).map(function (box) { return box.value; });
+    if (!refused.length) return "";
+    return "You may not " + (verb || "delete") + (refused.length === 1 ? " ticket " : " tickets ") +
+      refused.join(", ") + ": that takes the Delete right on the ticket box.";
+  }
+
   window.orvTickets = {
     escapeXml: escapeXml,
     field: field,
     postXML: postXML,
     refreshCounts: refreshCounts,
-    say: say
+    say: say,
+    deleteRefusal: deleteRefusal
   };
 })();
