@@ -5,6 +5,7 @@
 
 #include "domain/Access.h"
 #include "domain/Actor.h"
+#include "domain/TBVInfo.h"
 #include "domain/Ticket.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
@@ -64,4 +65,10 @@ void AddTicketElement(CXMLDataClass& page, CXMLDocument& doc, domain::CTicket& t
 void AddListedAccessLevel(CXMLDataClass& page, CXMLDocument& doc, int item, int ticketBoxID) {
     doc.SetAttribute(item, "AccessLevel",
                      static_cast<int>(page.GetAccessLevel(kObjectTicketBox, ticketBoxID)));
+}
+
+void AddTakenTickets(CXMLDataClass& page, CXMLDocument& doc, const std::vector<int>& ids) {
+    CXMLScope taken(doc, "TakenTickets");
+    page.AddTicketBoxViewTypeAttrib("Box", kViewMyTickets);
+    for (int id : ids) CXMLChild(doc, "Ticket").Attr("ID", id);
 }

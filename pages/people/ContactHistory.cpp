@@ -49,6 +49,8 @@ int CContactHistory::Run(PageEntry_t&) {
         else
             EscalateTickets(ids);
         CXMLChild(PageDoc(), "UpdateAllCounts");
+        if (action == "takeownership")
+            AddTakenTickets(*this, PageDoc(), ParseFormIdList(ids, "selectId"));
         return 0;
     }
 

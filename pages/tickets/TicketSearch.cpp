@@ -70,6 +70,7 @@ int CTicketSearch::Run(PageEntry_t&) {
     } else if (kSelectedActions.Run(*this, action)) {
         doc.AddElement("UpdateAllCounts", nullptr, false, true);
         doc.AddElement("Refresh", nullptr, false, true);
+        if (action == "takeownership") AddTakenTickets(*this, doc, m_taken);
     } else {
         ShowForm();
     }
@@ -197,7 +198,15 @@ void CTicketSearch::Search() {
     if (more) {
         CORVString text;
         text.Format("Maxium search result count reached (%d).", m_maxLines);
-        CXMLChild(doc, "More").Attr("Description", text.c_str());
+        // The whole count, so that the page can say how many it leaves out, and the most one
+        // search may list.
+        CSqlBuilder countSlots;
+        countSlots.Fragment("where", clause).Timeout(m_timeout);
+        const int32_t found = kSearchCount.One(Db(), countSlots, clause.Values()).value_or(0);
+        CXMLChild(doc, "More")
+            .Attr("Description", text.c_str())
+            .Attr("Count", found)
+            .Attr("Limit", kMaxSearchLines);
     }
 }
 
@@ -211,7 +220,7 @@ void CTicketSearch::DeleteTickets() {
 }
 
 void CTicketSearch::TakeOwnership() {
-    ChangeSelectedTickets(m_request, Actor(), SelectedChange::TakeOwnership);
+    m_taken = ChangeSelectedTickets(m_request, Actor(), SelectedChange::TakeOwnership);
 }
 
 void CTicketSearch::EscalateTickets() {

@@ -94,6 +94,82 @@ protected:
     std::string m_agent, m_support;
 };
 
+TEST_F(AgentActionsInBrowser, ListActionsFollowHisRightsAndSayWhatTheyDid) {
+    WebDriver& b = *m_driver;
+    LogInAsKim();
+    ASSERT_NO_FATAL_FAILURE(OpenBox("Support"));
+
+    // No Delete for a box he may not delete in; Take ownership says where the ticket went.
+    EXPECT_EQ(b.Script("return String(document.getElementById('actionDelete'));"), "null");
+    const std::string taken =
+        b.Script("return document.querySelector('#ticketRows tbody tr').dataset.id;");
+    b.Click("#ticketRows tbody tr[data-id='" + taken + "'] input.select-row");
+    b.Click("#actionTakeOwnership");
+    ASSERT_TRUE(EnterPane(b));
+    ASSERT_TRUE(b.WaitFor("document.getElementById('pageFlash').textContent !== ''")) << PageText();
+    EXPECT_EQ(Flash(), "Ticket " + taken + " is now yours: it is in My Tickets.");
+    EXPECT_EQ(b.Script("return String(document.querySelector(\"#ticketRows tr[data-id='" + taken +
+                       "']\"));"),
+              "null");
+    EXPECT_EQ(QueryText("SELECT OwnerID FROM Tickets WHERE TicketID=" + taken), m_agent);
+    ExpectAccessible("ticket list");
+
+    // Take oldest opens the ticket it took, the oldest of those waiting.
+    b.Click("#actionTakeOldest");
+    ASSERT_TRUE(EnterPane(b));
+    ASSERT_TRUE(b.WaitFor("document.getElementById('ticketPage') !== null")) << PageText();
+    const std::string oldest =
+        b.Script("return document.getElementById('ticketPage').dataset.ticket;");
+    EXPECT_EQ(Flash(), "You took the oldest waiting: Ticket " + oldest +
+                           " is now yours: it is in My Tickets.");
+    EXPECT_EQ(QueryText("SELECT OwnerID FROM Tickets WHERE TicketID=" + oldest), m_agent);
+    EXPECT_EQ(QueryText("SELECT COUNT(*) FROM Tickets WHERE TicketBoxID=" + m_support +
+                        " AND IsDeleted=0 AND TicketStateID>1 AND OwnerID=0 AND OpenTimeStamp<"
+                        "(SELECT OpenTimeStamp FROM Tickets WHERE TicketID=" +
+                        oldest + ")"),
+              "0");
+
+    // His own ticket: no Merge, Move or Delete; the header's save names what changed.
+    for (const char* refused : {"#mergeTicket", "#deleteTicket", "button.move"})
+        EXPECT_EQ(
+            b.Script(std::string("return String(document.querySelector('") + refused + "'));"),
+            "null")
+            << refused;
+    b.Click("#STATEID option[value='" +
+            QueryText("SELECT TicketStateID FROM TicketStates WHERE Description='On Hold'") + "']");
+    b.Click("#PRIORITYID option[value='" +
+            QueryText("SELECT PriorityID FROM Priorities WHERE Name='Urgent'") + "']");
+    b.Click("#saveHeader");
+    ASSERT_TRUE(EnterPane(b));
+    ASSERT_TRUE(b.WaitFor("document.getElementById('pageFlash').textContent !== ''")) << PageText();
+    EXPECT_EQ(Flash(), "Saved: state On Hold, priority Urgent.");
+    ExpectAccessible("ticket page");
+
+    // A search that finds more than it may list counts them all, and lists them on request.
+    ASSERT_TRUE(ClickMenu(b, "menuSearch"));
+    ASSERT_TRUE(EnterPane(b));
+    b.Script("document.getElementById('MAXLINES').value='';");
+    b.Type("#MAXLINES", "5");
+    b.Click("#searchButton");
+    ASSERT_TRUE(EnterPane(b));
+    ASSERT_TRUE(b.WaitFor("document.getElementById('searchResults') !== null")) << PageText();
+    const std::string heading =
+        b.Script("return document.getElementById('resultCount').textContent;");
+    const std::string found =
+        heading.substr(heading.find('(') + 1, heading.find(')') - heading.find('(') - 1);
+    ASSERT_GT(std::stoi(found), 5) << heading;
+    EXPECT_EQ(b.Script("return String(document.querySelectorAll('#resultRows tbody tr').length);"),
+              "5");
+    EXPECT_NE(PageText().find("The first 5 of " + found + " are listed."), std::string::npos)
+        << PageText();
+    ExpectAccessible("search results");
+    b.Click("#showMoreResults");
+    ASSERT_TRUE(EnterPane(b));
+    EXPECT_TRUE(b.WaitFor("document.querySelectorAll('#resultRows tbody tr').length === " + found))
+        << PageText();
+    EXPECT_EQ(b.Script("return String(document.getElementById('moreResults'));"), "null");
+}
+
 TEST_F(AgentActionsInBrowser, NarrowWindowsKeepTheBoxesLogOutAndTheWritingArea) {
     WebDriver& b = *m_driver;
     // 1366x900, the menu's Reports opened: "Log out" stays in sight.

@@ -29,12 +29,14 @@
     }
     if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
     T.postXML("ticketsearch.orv", T.field("ACTION", action) + T.field("selectId", ids.join(",")),
-              function (error) {
+              function (error, answer) {
                 if (error) {
                   T.say(error, true);
                   return;
                 }
                 T.refreshCounts();
+                if (action === "takeownership")
+                  window.orv.flash(T.takenText(T.takenTickets(answer)));
                 location.replace(withParams("ticketsearchresults.orv", {}, ["OpenSingle"]));
               });
   }
@@ -56,6 +58,13 @@
       event.preventDefault();
       location.href = withParams("ticketsearchresults.orv",
                                  { SORTBY: sort.dataset.sort, SORTASCENDING: sort.dataset.ascending },
+                                 ["OpenSingle"]);
+      return;
+    }
+    var more = event.target.closest("#showMoreResults");
+    if (more) {
+      event.preventDefault();
+      location.href = withParams("ticketsearchresults.orv", { MAXLINES: more.dataset.maxlines },
                                  ["OpenSingle"]);
       return;
     }
