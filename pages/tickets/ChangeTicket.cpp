@@ -100,7 +100,8 @@ void CChangeTicket::ShowDialog() {
         source.Attr("ID", tickets)
             .Attr("ISMULTIPLE", tickets.find(',') != std::string::npos ? 1 : 0);
         // The subjects name the tickets in the dialog; tickets the agent may not read stay
-        // numbers.
+        // numbers. The level tells the dialog whether he may change a ticket he names as the
+        // one that receives a change.
         for (int id : ParseFormIdList(tickets, "ticketID")) {
             domain::CTicket ticket(Actor(), id);
             try {
@@ -108,7 +109,10 @@ void CChangeTicket::ShowDialog() {
             } catch (const CORVException&) {
                 continue;
             }
-            CXMLChild(doc, "Ticket").Attr("ID", id).Attr("Subject", ticket.Row().subject);
+            CXMLChild(doc, "Ticket")
+                .Attr("ID", id)
+                .Attr("Subject", ticket.Row().subject)
+                .Attr("AccessLevel", ticket.AccessLevel());
         }
         return;
     }

@@ -1,8 +1,9 @@
 // The composer: offers the From addresses and signatures of the page's second document, lays
-// out the body (answer, signature, quote), inserts standard responses from its lists or its
-// search, checks the spelling of the agent's own text and shows the findings beside it, shows
-// the custom fields of the chosen ticket box, posts the composition as an XML form for send or
-// save, and on close releases the ticket lock and the unsaved rows.
+// out the body (answer, signature, quote) and puts the cursor in it once it is laid out, folds
+// its side panel on narrow windows, inserts standard responses from its lists or its search,
+// checks the spelling of the agent's own text and shows the findings beside it, shows the
+// custom fields of the chosen ticket box, posts the composition as an XML form for send or save,
+// and on close releases the ticket lock and the unsaved rows.
 (function () {
   "use strict";
   var T = window.orvTickets;
@@ -119,9 +120,12 @@
     block.innerHTML = html;
   }
 
+  // Runs once the editing frame holds the prepared document (its "quoted" block): the frame's
+  // first, empty document comes before it and is replaced by it, so that anything done there,
+  // the cursor and the agent's first keys among it, would be lost.
   function prepareBody() {
     var doc = editor();
-    if (!doc || !doc.body || doc.getElementById("answer")) return;
+    if (!doc || !doc.body || !doc.getElementById("quoted") || doc.getElementById("answer")) return;
     var action = composer().dataset.action;
     var quoted = doc.getElementById("quoted");
     if (action === "Reply" && composer().dataset.quote === "0" && quoted) quoted.innerHTML = "";
@@ -139,8 +143,17 @@
       range.collapse(true);
       doc.getSelection().removeAllRanges();
       doc.getSelection().addRange(range);
-      byId("BODYFRAME").contentWindow.focus();
+      focusEditor();
     }
+  }
+
+  // The keyboard goes to the writing area: its frame takes the focus, and so does the body
+  // edited within it (the frame alone takes no keys). The frame's own selection comes back with
+  // it.
+  function focusEditor() {
+    var doc = editor();
+    byId("BODYFRAME").contentWindow.focus();
+    if (doc && doc.body) doc.body.focus();
   }
 
   function bodyHtml() {
@@ -153,7 +166,7 @@
     var doc = editor();
     if (!doc) return;
     // The frame's own selection survives a click outside it: focusing the frame brings it back.
-    byId("BODYFRAME").contentWindow.focus();
+    focusEditor();
     var selection = doc.getSelection();
     if (!selection || !selection.rangeCount || !doc.body.contains(selection.anchorNode)) {
       var answer = doc.getElementById("answer") || doc.body;
@@ -397,10 +410,9 @@
 
   // Bold, italic, underline and colour apply to the selection in the body.
   function format(command, value) {
-    var frame = byId("BODYFRAME");
     var doc = editor();
     if (!doc) return;
-    frame.contentWindow.focus();
+    focusEditor();
     doc.execCommand(command, false, value === undefined ? null : value);
   }
 
@@ -554,6 +566,11 @@
     var response = event.target.closest("button.std-response");
     if (response) {
       insertResponse(response.dataset.response);
+      return;
+    }
+    if (event.target.closest("#sideToggle")) {
+      var open = composer().classList.toggle("side-open");
+      byId("sideToggle").setAttribute("aria-expanded", open ? "true" : "false");
       return;
     }
     var button = event.target.closest("#composer button[data-action]");

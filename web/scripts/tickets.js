@@ -1,6 +1,7 @@
 // Shared by the agent's ticket pages: posting a form as XML, reading the answer's error, asking
 // the application frame to refresh the left pane's counts, the status line of a page, buttons
-// that open a page (data-go), and message-body frames sized to their content.
+// that open a page (data-go), message-body frames sized to their content, what stops deleting
+// tickets the agent may not delete, and what to say after tickets were taken over.
 (function () {
   "use strict";
 
@@ -88,11 +89,42 @@
   });
   document.addEventListener("DOMContentLoaded", fitFrames);
 
+  // The tickets an action made the agent's own, and the name of his box where they now are, from
+  // the "TakenTickets" of the action's answer.
+  function takenTickets(answer) {
+    var element = answer && answer.getElementsByTagName("TakenTickets")[0];
+    var tickets = element ? element.getElementsByTagName("Ticket") : [];
+    var ids = Array.prototype.map.call(tickets, function (t) { return t.getAttribute("ID"); });
+    return { ids: ids, box: element ? element.getAttribute("Box") : "" };
+  }
+
+  // What stops deleting (or restoring: verb) the ticked tickets before the agent is asked to
+  // confirm: the ticked boxes (input.select-row) whose row's ticket box does not give him the
+  // Delete right (data-level); "" when he may.
+  function deleteRefusal(ticked, verb) {
+    var refused = Array.prototype.filter.call(ticked, function (box) {
+      return !(Number(box.dataset.level) >= 4);
+    }).map(function (box) { return box.value; });
+    if (!refused.length) return "";
+    return "You may not " + (verb || "delete") + (refused.length === 1 ? " ticket " : " tickets ") +
+      refused.join(", ") + ": that takes the Delete right on the ticket box.";
+  }
+
+  // "Ticket 12 is now yours: it is in My Tickets."
+  function takenText(taken) {
+    var one = taken.ids.length === 1;
+    return (one ? "Ticket " : "Tickets ") + taken.ids.join(", ") +
+      (one ? " is now yours: it is in " : " are now yours: they are in ") + taken.box + ".";
+  }
+
   window.orvTickets = {
     escapeXml: escapeXml,
     field: field,
     postXML: postXML,
     refreshCounts: refreshCounts,
-    say: say
+    say: say,
+    deleteRefusal: deleteRefusal,
+    takenTickets: takenTickets,
+    takenText: takenText
   };
 })();
