@@ -83,10 +83,11 @@ std::string HttpAnswer::Header(const char* name) const {
     return "";
 }
 
-std::string HttpAnswer::SessionCookie() const {
-    const size_t at = headers.find("Set-Cookie: ORVSessionID=");
+std::string HttpAnswer::Cookie(const std::string& name) const {
+    const std::string line = "Set-Cookie: " + name + "=";
+    const size_t at = headers.find(line);
     if (at == std::string::npos) return "";
-    const size_t begin = at + std::strlen("Set-Cookie: ORVSessionID=");
+    const size_t begin = at + line.size();
     return headers.substr(begin, headers.find(';', begin) - begin);
 }
 
@@ -264,13 +265,18 @@ HttpAnswer LiveSystem::Send(const std::string& method, const std::string& target
 }
 
 std::string LiveSystem::Login(const std::string& user, const std::string& password,
-                              const std::string& source) {
+                              const std::string& source, std::string* knownClient) {
     const HttpAnswer page = Request("GET", "/login.orv", "", "", kChrome, source);
     const std::string cookie = page.SessionCookie();
+    const std::string body = FormBody({{"username", user}, {"password", password}});
     const HttpAnswer posted =
-        Request("POST", "/login.orv", cookie,
-                FormBody({{"username", user}, {"password", password}}), kChrome, source);
+        knownClient && !knownClient->empty()
+            ? Send("POST", "/login.orv", "", body,
+                   "Cookie: ORVSessionID=" + cookie + "; ORVKnownClient=" + *knownClient + "\r\n",
+                   kChrome, source)
+            : Request("POST", "/login.orv", cookie, body, kChrome, source);
     if (posted.status != 302) return "";
+    if (knownClient) *knownClient = posted.Cookie("ORVKnownClient");
     const std::string session = posted.SessionCookie();
     // The token every page of the session carries on its data island.
     const std::string island = Request("GET", "/formdump.orv", session, "", kChrome, source).body;
