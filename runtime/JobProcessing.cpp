@@ -348,6 +348,7 @@ void CWorkerThread::Authenticate(bool loginPost) {
     browserSession.RecoveryKey = key;
     browserSession.RequestToken = CRequestGuard::NewToken();
     sessions.CreateSession(sessionId, &agentSession, &browserSession);
+    CSessionManager::NoteFrontEndAgent(&query, agentSession.AgentID);
     if (!previous.empty() && previous != sessionId) sessions.KillSession(previous);
     hasSessionCookie = 1;
     DropCookieLines(headerText);

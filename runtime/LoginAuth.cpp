@@ -196,6 +196,7 @@ void CAuthenticate::FillSessions() {
     agent.RequireGetOldest = m_row.RequireGetOldest != 0;
     agent.MaxRowsPerPage = m_row.MaxReportRowsPerPage > 0 ? m_row.MaxReportRowsPerPage : 25;
     agent.IP = m_request->m_browserSession->IP;
+    agent.Credentials = CSessionManager::ReadCredentials(&q, m_row.AgentID);
     m_request->m_browserSession->AgentID = m_row.AgentID;
 }
 

@@ -85,6 +85,10 @@ public:
                       const std::string& source = "127.0.0.1", std::string* knownClient = nullptr);
     // The request token of a session Login made ("" for another).
     std::string TokenOf(const std::string& session) const;
+    // The keep-alive probe says the session is logged in.
+    bool Alive(const std::string& session);
+    // An enabled agent of group 1 with a stored password, written to the database directly.
+    void AddAgent(int id, const std::string& login, const std::string& password);
 
     // Statements against the installation's database.
     int Exec(const std::string& sql);
@@ -110,3 +114,8 @@ private:
 
 // "a=1&b=2" with the values url-encoded.
 std::string FormBody(const std::map<std::string, std::string>& fields);
+// The agent edit page's XML form for an agent of group 1 and the given groups; a password of
+// "********" keeps the stored one; userType 1 is a system account of the domain.
+std::string AgentForm(int agentId, const std::string& login, const std::string& name,
+                      const std::string& password, bool enabled, const std::string& groups,
+                      int userType = 0, const std::string& domain = "");
