@@ -36,9 +36,9 @@ list() {
 
 quiet=$(list)
 # The flood runs a little longer than the measurement, so that it sees it throughout.
-python3 - "$PORT" "$((SECONDS_RUN + 4))" >"$RUN/flood.txt" <<'PY' &
+python3 - "$PORT" "$((SECONDS_RUN + 4))" "$UA" >"$RUN/flood.txt" <<'PY' &
 import socket, sys, threading, time
-port, seconds = int(sys.argv[1]), float(sys.argv[2])
+port, seconds, agent = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
 end = time.time() + seconds
 counts = {"tries": 0, "refused": 0}
 lock = threading.Lock()
@@ -49,10 +49,10 @@ def client(c):
         n += 1
         source = "127.%d.%d.%d" % (10 + c, n // 250 % 250 + 1, n % 250 + 1)
         body = "username=nobody%d-%d&password=guess" % (c, n)
-        request = ("POST /login.orv HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: Mozilla/5.0 "
-                   "Chrome/120.0\r\nCookie: ORVSessionID=ABCDEFGHIJKLMNOP\r\n"
+        request = ("POST /login.orv HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: %s\r\n"
+                   "Cookie: ORVSessionID=ABCDEFGHIJKLMNOP\r\n"
                    "Content-Type: application/x-www-form-urlencoded\r\n"
-                   "Connection: close\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body))
+                   "Connection: close\r\nContent-Length: %d\r\n\r\n%s" % (agent, len(body), body))
         answer = b""
         try:
             s = socket.socket()
