@@ -40,7 +40,7 @@ public:
     static std::string NameKey(std::string_view name);
 
     static constexpr size_t kMostKeys = 50000;
-    static constexpr int kStrangerChecksAtOnce = 2;
+    static constexpr int kStrangerChecksAtOnce = 1;
 
     static CLoginThrottle& Instance();
     // mostKeys: failures remembered per table (beyond it the oldest are forgotten first);

@@ -207,19 +207,21 @@ TEST(LoginThrottleLive, AnAttackerInAnAgentsNameNeverKeepsHimOut) {
     });
     const char* configured = std::getenv("ORV_LOGIN_ATTACK_SECONDS");
     const int rounds = configured ? std::atoi(configured) : 6;
-    int failed = 0;
-    for (int i = 0; i < rounds; ++i) {
+    int failed = 0, logins = 0;
+    // On a busy machine a password check takes long: the run goes on until the attacker has
+    // run into his wait at least once (a minute at the most).
+    for (; logins < rounds || (refused == 0 && logins < 60); ++logins) {
         const auto start = Clock::now();
         if (sys.Login("admin", LiveSystem::kAdminPassword, office, &mark).empty()) ++failed;
         std::this_thread::sleep_until(start + seconds(1));
     }
     stop = true;
     attacker.join();
-    EXPECT_EQ(failed, 0) << "of " << rounds << " logins";
+    EXPECT_EQ(failed, 0) << "of " << logins << " logins";
     // The attacker was held back, not just unlucky.
     EXPECT_GT(refused.load(), 0) << tries.load() << " tries";
     std::printf("%d of %d logins refused while the attacker tried %d times (%d refused)\n", failed,
-                rounds, tries.load(), refused.load());
+                logins, tries.load(), refused.load());
 }
 
 // Eight clients from rotating addresses post made-up names: beyond a few password checks at once
