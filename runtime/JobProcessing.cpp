@@ -20,6 +20,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/JobProcessing.sql.h"
 #include "runtime/LoginAuth.h"
+#include "runtime/LoginKnownClient.h"
 #include "runtime/PageMap.h"
 #include "runtime/RequestGuard.h"
 #include "runtime/WorkerThread.h"
@@ -301,9 +302,13 @@ void CWorkerThread::Authenticate(bool loginPost) {
     CAuthenticate auth(request);
     PageEntry_t empty;
     const int result = auth.Run(empty);
-    if (result == CAuthenticate::kThrottled) {
-        const std::string text = "Too many failed logins: please try again in " +
-                                 std::to_string(auth.SecondsToWait()) + " seconds.";
+    if (result == CAuthenticate::kThrottled || result == CAuthenticate::kBusy) {
+        const int wait = auth.SecondsToWait();
+        const std::string text =
+            std::string(result == CAuthenticate::kBusy ? "Too many logins at once"
+                                                       : "Too many failed logins") +
+            ": please try again in " + std::to_string(wait) +
+            (wait == 1 ? " second." : " seconds.");
         SendLoginPage(true, text.c_str());
         return;
     }
@@ -343,10 +348,14 @@ void CWorkerThread::Authenticate(bool loginPost) {
     browserSession.RecoveryKey = key;
     browserSession.RequestToken = CRequestGuard::NewToken();
     sessions.CreateSession(sessionId, &agentSession, &browserSession);
+    CSessionManager::NoteFrontEndAgent(&query, agentSession.AgentID);
     if (!previous.empty() && previous != sessionId) sessions.KillSession(previous);
     hasSessionCookie = 1;
     DropCookieLines(headerText);
     SetSessionCookie();
+    // The browser is known from now on: nobody else's failures in this name delay its logins.
+    if (!auth.KnownClientMark().empty())
+        AddHeader(CKnownClient::CookieLine(auth.KnownClientMark(), secure).c_str());
     request->m_sessionId = sessionId;
 
     if (loginPageRequest) {
