@@ -6,9 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,17 +35,6 @@ constexpr size_t kMaxBoundText = 256;
 
 std::string Cut(const std::string& text) {
     return text.substr(0, kMaxBoundText);
-}
-
-// A content type from the stored row goes into a response header: only plain type tokens
-// pass, anything else is sent as an opaque file.
-bool IsTypeToken(const char* text) {
-    if (!*text) return false;
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (!(std::isalnum(c) || std::strchr("!#$&-^_.+", c))) return false;
-    }
-    return true;
 }
 
 bool CanOpen(const std::string& path) {
@@ -118,12 +104,11 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
                                         : GetOutboundAttachFilePath(location, &path);
     entry.path = path;
     entry.fileName = row.FileName;
-    // The row's title is the content type of a download; an attachment without a stored type
-    // is plain bytes (the registry row's own title is no type).
-    entry.title = !row.MediaType.empty() && IsTypeToken(row.MediaType.c_str()) &&
-                          IsTypeToken(row.MediaSubType.c_str())
-                      ? row.MediaType + "/" + row.MediaSubType
-                      : "application/octet-stream";
+    // The row's title is the content type of a download (the response writer sends only safe
+    // types as they are); an attachment without a stored type is plain bytes (the registry row's
+    // own title is no type).
+    entry.title =
+        row.MediaType.empty() ? "application/octet-stream" : row.MediaType + "/" + row.MediaSubType;
 
     const int state = row.VirusScanStateID;
     if (state == kScanStateDeleted || state == kScanStateQuarantined ||
@@ -179,10 +164,7 @@ void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
                                    std::to_string(archiveId) + " (" + std::to_string(result) + ")");
     }
     entry.SetTempFileDownload(path.c_str(), fileName.c_str());
-    const size_t slash = contentType.find('/');
-    if (slash != std::string::npos && IsTypeToken(contentType.substr(0, slash).c_str()) &&
-        IsTypeToken(contentType.substr(slash + 1).c_str()))
-        entry.title = contentType;
+    entry.title = contentType;
 }
 
 void CDownload::RequireAnyTicketRead(const std::vector<int32_t>& tickets, bool allowUnowned) {
