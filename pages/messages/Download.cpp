@@ -33,6 +33,13 @@ constexpr size_t kMaxBoundText = 256;
     ORV_THROW(code, text.c_str(), 0, "");
 }
 
+// Answers name the file as the agent knows it: the server's folders are nobody's business.
+[[noreturn]] void RefuseInfected(const std::string& fileName, const std::string& virusName) {
+    CORVString message;
+    message.FormatResource(256, fileName.c_str(), virusName.c_str());
+    ORV_THROW(kErrVirusFound, message, 0, "");
+}
+
 std::string Cut(const std::string& text) {
     return text.substr(0, kMaxBoundText);
 }
@@ -111,14 +118,10 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
         row.MediaType.empty() ? "application/octet-stream" : row.MediaType + "/" + row.MediaSubType;
 
     const int state = row.VirusScanStateID;
-    if (state == kScanStateDeleted || state == kScanStateQuarantined ||
-        state == kScanStateInfected) {
-        CORVString message;
-        message.FormatResource(256, path.c_str(), row.VirusName.c_str());
-        ORV_THROW(kErrVirusFound, message, 0, "");
-    }
+    if (state == kScanStateDeleted || state == kScanStateQuarantined || state == kScanStateInfected)
+        RefuseInfected(row.FileName, row.VirusName);
     if (!inside || !CanOpen(path))
-        Fail(kErrNoAttachment, "Error - Unable to find attachment " + path + "\n");
+        Fail(kErrNoAttachment, "Error - Unable to find attachment " + row.FileName + "\n");
     if (state != kScanStateNotScanned) return;
     if (!noteFolder) {
         ScanAttachment(row, 1);
@@ -131,11 +134,8 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
         kStoreScan.Run(Db(), scanned, virusName.substr(0, 125),  // VirusName's width
                        attachmentId);
     if (scanned == kScanStateDeleted || scanned == kScanStateQuarantined ||
-        scanned == kScanStateInfected) {
-        CORVString message;
-        message.FormatResource(256, path.c_str(), virusName.c_str());
-        ORV_THROW(kErrVirusFound, message, 0, "");
-    }
+        scanned == kScanStateInfected)
+        RefuseInfected(row.FileName, virusName);
 }
 
 void CDownload::SendArchived(PageEntry_t& entry, int archiveId) {
