@@ -315,6 +315,9 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
     }
     archive.SetRestoreBatch(nullptr);
     if (report.outcome != kMaintOk) RemoveFiles(archive.TakeExtractedFiles());
+    // Committed or not, the whole database went through SQLite's log: left alone, its file
+    // would stay as large as the database.
+    q.GetConnection()->TruncateLog();
     report.rows = counter.Rows();
     return report;
 }
