@@ -1,6 +1,6 @@
-// Stored files in headless Chromium: an attachment mailed in as a script, named by a script
-// element on one of the system's own pages (what an injected element would do), does not run,
-// and opened on its own it is neither a page nor a script of this origin; an image attachment
+// Stored files in headless Chromium: an attachment mailed in or uploaded as a script, named by a
+// script element on one of the system's own pages (what an injected element would do), does not
+// run, and opened on its own it is neither a page nor a script of this origin; an image attachment
 // still shows where a message names it.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ class DownloadsInBrowser : public InstalledSystemInBrowser {
 protected:
     DownloadsInBrowser() : InstalledSystemInBrowser("downloads", kPassword) {}
 
-    // Ticket 500 with message 700, which carries x.js (71) and dot.png (72).
+    // Ticket 500 with message 700, which carries x.js (71) and dot.png (72), and a reply (800).
     void Prepare() override {
         Exec(
             "INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,PriorityID,"
@@ -48,29 +48,55 @@ protected:
         Exec(
             "INSERT INTO InboundMessageAttachments (InboundMessageID,AttachmentID) VALUES "
             "(700,71),(700,72)");
+        Exec(
+            "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,IsDeleted,AgentID) VALUES "
+            "(800,500,0,1)");
     }
 };
 
 TEST_F(DownloadsInBrowser, AStoredScriptNeverRunsAsScriptOrPage) {
     WebDriver& b = *m_driver;
     ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
+
+    // The same script uploaded through the attachment frame of a reply, under the type the
+    // browser gives it.
+    const fs::path script = m_run / "x.js";
+    std::ofstream(script) << "window.storedScriptRan = true;";
+    b.Go(m_site + "attachments.orv?message=800");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('uploadFile') !== null"))
+        << b.Script("return document.body.innerText;");
+    b.Type("#uploadFile", script.string());
+    b.Click("#attachButton");
+    ASSERT_TRUE(b.WaitFor("document.body.innerText.indexOf('x.js') >= 0"))
+        << b.Script("return document.body.innerText;");
+    const int uploaded =
+        QueryInt("SELECT AttachmentID FROM OutboundMessageAttachments WHERE OutboundMessageID=800");
+    ASSERT_GT(uploaded, 72);
+
     b.Go(m_site + "tickethistory.orv?ShowTicketDetails=1&ShowBodies=1&ID=500");
     ASSERT_TRUE(b.WaitFor("document.readyState === 'complete'"));
-
     // The page's own policy lets scripts of this origin run: the file's type must stop it.
+    for (const int id : {71, uploaded}) {
+        SCOPED_TRACE(id);
+        b.Script(
+            "window.scriptAnswer = '';"
+            "var s = document.createElement('script'); s.src = 'download.orv?ID=" +
+            std::to_string(id) +
+            "';"
+            "s.onload = function () { window.scriptAnswer = 'loaded'; };"
+            "s.onerror = function () { window.scriptAnswer = 'refused'; };"
+            "document.head.appendChild(s);");
+        ASSERT_TRUE(b.WaitFor("window.scriptAnswer !== ''"));
+        EXPECT_EQ(b.Script("return window.scriptAnswer;"), "refused");
+        EXPECT_EQ(b.Script("return String(window.storedScriptRan);"), "undefined");
+    }
+    // An image a message names still shows.
     b.Script(
-        "window.scriptAnswer = '';"
-        "var s = document.createElement('script'); s.src = 'download.orv?ID=71';"
-        "s.onload = function () { window.scriptAnswer = 'loaded'; };"
-        "s.onerror = function () { window.scriptAnswer = 'refused'; };"
-        "document.head.appendChild(s);"
         "var i = new Image(); i.onload = function () { window.imageAnswer = i.naturalWidth; };"
         "i.onerror = function () { window.imageAnswer = -1; }; i.src = 'download.orv?ID=72';");
-    ASSERT_TRUE(b.WaitFor("window.scriptAnswer !== '' && window.imageAnswer !== undefined"));
-    EXPECT_EQ(b.Script("return window.scriptAnswer;"), "refused");
-    EXPECT_EQ(b.Script("return String(window.storedScriptRan);"), "undefined");
+    ASSERT_TRUE(b.WaitFor("window.imageAnswer !== undefined"));
     EXPECT_EQ(b.Script("return String(window.imageAnswer);"), "1");
-    b.ConsoleErrors();  // the refused script is reported there, as it should be
+    b.ConsoleErrors();  // the refused scripts are reported there, as they should be
 
     // The answer itself: plain bytes, always a download, in a sandbox, never sniffed.
     const std::string headers =
