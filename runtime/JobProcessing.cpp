@@ -13,6 +13,7 @@
 #include "db/Statement.h"
 #include "domain/AccessLevels.h"
 #include "foundation/DebugLog.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
 #include "platform/Isapi.h"
@@ -123,6 +124,7 @@ void CWorkerThread::DoJob() {
             DebugLog("CWorkerThread::DoJob - no cookie found");
             if (loginPageRequest) {
                 ErrorPage(
+                    kErrLogin,
                     "Your browser does not accept cookies. You will have to enable them to login.",
                     false, nullptr);
             } else {
@@ -237,6 +239,7 @@ bool CWorkerThread::RefuseForeignRequest() {
              request->PageName().c_str());
     answerStatus = "403 Forbidden";
     SendJobError(
+        kErrForeignRequest,
         "This request did not come from a page of this help desk, so nothing was changed. Open "
         "the page again and repeat what you did.",
         "Request refused");
@@ -270,7 +273,7 @@ bool CWorkerThread::RefuseUnsecuredLogin() {
     DebugLog("CWorkerThread::GetLoginPage - the force https switch is set.");
     CheckHTTPS();
     if (secure) return false;
-    ErrorPage("Access denied - Unsecured port.", false, nullptr);
+    ErrorPage(kErrAccessDenied, "Access denied - Unsecured port.", false, nullptr);
     std::string address;
     GetClientIP(address);
     LogText(&request->m_engine, 0x33070503,
@@ -451,10 +454,10 @@ void CWorkerThread::SendLoginPage(bool showError, const char* errorText) {
     char serverName[256] = {};
     if (!GetServerVariable("SERVER_NAME", serverName, 255)) {
         DebugLog("CWorkerThread::SendLoginPage - Failed to get SERVER_NAME from web server");
-        ErrorPage(
-            "Failed to get server name from web server when the ISAPI was trying to use API "
-            "function GetServerVariable.",
-            false, nullptr);
+        ErrorPage(kErrSystem,
+                  "Failed to get server name from web server when the ISAPI was trying to use API "
+                  "function GetServerVariable.",
+                  false, nullptr);
         return;
     }
     DebugLog(
@@ -463,6 +466,7 @@ void CWorkerThread::SendLoginPage(bool showError, const char* errorText) {
         serverName, static_cast<int>(std::strlen(serverName)));
     if (!IsValidHostName(serverName)) {
         ErrorPage(
+            kErrInvalid,
             "Invalid server name, the only characters that can be used in the server host name "
             "are \"A\" to \"Z\", \"a\" to \"z\", \"0\" to \"9\", and the hyphen (\"-\").",
             false, nullptr);

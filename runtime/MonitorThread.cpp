@@ -169,12 +169,24 @@ void CMonitorThread::ShareChanges() {
 }
 
 void CMonitorThread::CheckIn(int serverId, bool up) {
+    CODBCConn conn;
     try {
-        CODBCConn conn;
         conn.Connect();
+        // A restore holds the database (SQLite) or the Servers rows (PostgreSQL) for as long as
+        // it runs: the check-in waits for nobody and comes again at the next round.
+        conn.LimitLockWait(kCheckInWaitMs);
         TIMESTAMP_STRUCT now{};
         GetTimeStamp(&now);
         (up ? kCheckInUp : kCheckInDown).Run(conn, now, serverId);
+    } catch (const ODBCError_t& e) {
+        if (conn.IsLockRefusal(e)) {
+            TheDebugLog().Write(
+                (std::string("CMonitorThread::CheckIn - the database is busy, next round: ") +
+                 e.m_message)
+                    .c_str());
+            return;
+        }
+        LogText(&m_engine, 0x3305020D, "The ORVISAPI DB CheckIn failed: %s", e.m_message);
     } catch (...) {
         LogText(&m_engine, 0x3305020D,
                 "An Unkown or undefined exception has occurred in the ORVISAPI DB CheckIn.");

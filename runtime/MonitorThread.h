@@ -25,6 +25,8 @@ public:
     static constexpr int kMaxWorkers = 32;
     // Rounds without a try after the shared database did not answer.
     static constexpr int kShareRetryRounds = 10;
+    // The longest a check-in waits for a lock someone else holds.
+    static constexpr int kCheckInWaitMs = 500;
 
     CMonitorThread(CISAPIApp* app, CISAPIExtension* extension);
     ~CMonitorThread() override;

@@ -277,16 +277,19 @@ TEST_F(LoginFlow, MaintenanceNoticeWhileAnotherProcessHoldsTheMutex) {
         EXPECT_TRUE(notice);
         const HttpAnswer page = sys->Request("GET", "/formdump.orv", session);
         EXPECT_NE(page.body.find("Please Wait"), std::string::npos);
-        // A script's save gets the notice as its answer, not a bare server error.
+        // A script's save gets the notice as its answer, in the shape of a page's own error
+        // (code, message, "complete" false), and a status that says nothing was done.
         const HttpAnswer save =
             sys->Request("POST", "/ticketcategories.orv?POSTXML=1", session,
                          "<root><Form><Action>update</Action><ID>1</ID></Form></root>");
-        EXPECT_EQ(save.status, 200) << save.body;
+        EXPECT_EQ(save.status, 503) << save.body;
         EXPECT_EQ(save.Header("Content-type"), "text/xml");
-        EXPECT_NE(save.body.find("<postresults>The Lumora Tidewell Engine is performing database "
-                                 "maintenance."),
+        EXPECT_NE(save.body.find("<message>The Lumora Tidewell Engine is performing database "
+                                 "maintenance.</message>"),
                   std::string::npos)
             << save.body;
+        EXPECT_NE(save.body.find("<code>1542</code>"), std::string::npos) << save.body;
+        EXPECT_NE(save.body.find("<complete>false</complete>"), std::string::npos) << save.body;
         // The probe and the login page are exempt.
         EXPECT_TRUE(sys->Alive(session));
         EXPECT_NE(sys->Request("GET", "/login.orv").body.find("id=\"loginForm\""),

@@ -29,14 +29,14 @@
       var answer = request.responseXML;
       var complete = answer && answer.getElementsByTagName("complete")[0];
       var dest = answer && answer.getElementsByTagName("DestTicket")[0];
-      if (request.status === 200 && complete && complete.textContent === "true" && dest) {
+      var refused = window.orv.answerError(request.status, answer);
+      if (!refused && complete && complete.textContent === "true" && dest) {
         status.textContent = "Done.";
         carry(done && done(dest.getAttribute("ID")));
         openTicket(dest.getAttribute("ID"));
         return;
       }
-      var message = answer && answer.getElementsByTagName("message")[0];
-      status.textContent = "Not changed: " + (message ? message.textContent : "error " + request.status);
+      status.textContent = "Not changed: " + (refused || "the server did not confirm it.");
     };
     request.onerror = function () { status.textContent = "Not changed: the server did not answer."; };
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form></Form></root>');

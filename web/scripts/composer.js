@@ -188,9 +188,9 @@
     request.onload = function () {
       var answer = request.responseXML;
       var body = answer && answer.getElementsByTagName("Body")[0];
-      if (request.status !== 200 || !body) {
-        var message = answer && answer.getElementsByTagName("message")[0];
-        T.say("The response could not be inserted: " + (message ? message.textContent : request.status), true);
+      var refused = window.orv.answerError(request.status, answer);
+      if (refused || !body) {
+        T.say("The response could not be inserted: " + (refused || "the server gave no response."), true);
         return;
       }
       insertHtml(body.textContent);
@@ -230,9 +230,13 @@
       var form = new URLSearchParams();
       form.set(field, text);
       return fetch("stdresponselist.orv?ID=-3", { method: "POST", credentials: "same-origin", body: form })
-        .then(function (response) { return response.text(); })
-        .then(function (page) {
-          var answer = new DOMParser().parseFromString(page, "text/html");
+        .then(function (response) {
+          return response.text().then(function (page) { return { status: response.status, page: page }; });
+        })
+        .then(function (got) {
+          var answer = new DOMParser().parseFromString(got.page, "text/html");
+          var refused = window.orv.answerError(got.status, answer);
+          if (refused) throw new Error(refused);
           return Array.prototype.map.call(answer.querySelectorAll("tr[data-response]"), function (row) {
             return { id: row.dataset.response, subject: row.querySelector("td").textContent.trim() };
           });
@@ -254,7 +258,9 @@
         list.appendChild(item);
       });
       byId("srFoundNone").hidden = list.children.length > 0;
-    }).catch(function () { T.say("The responses could not be searched: the server did not answer.", true); });
+    }).catch(function (e) {
+      T.say("The responses could not be searched: " + (e.message || "the server did not answer."), true);
+    });
   }
 
   // -- Spelling: the agent's own text only (not the quote, not the signature) ----------------
@@ -367,10 +373,13 @@
     // The names of the ticket's contacts are no mistakes in a message to them.
     if (composer().dataset.newTicket !== "1") form.set("TicketID", composer().dataset.ticket || "0");
     var running = spell.running = fetch("spellcheck.orv", { method: "POST", credentials: "same-origin", body: form })
-      .then(function (response) { return response.text(); })
-      .then(function (page) {
-        var results = new DOMParser().parseFromString(page, "text/html").getElementById("spellResults");
-        if (!results) throw new Error("no results");
+      .then(function (response) {
+        return response.text().then(function (page) { return { status: response.status, page: page }; });
+      })
+      .then(function (got) {
+        var answer = new DOMParser().parseFromString(got.page, "text/html");
+        var results = answer.getElementById("spellResults");
+        if (!results) throw new Error(window.orv.answerError(got.status, answer));
         if (running !== spell.running) return;
         spell.running = null;
         spell.text = text;
@@ -386,10 +395,10 @@
         showFindings();
         done(spell.findings, false);
       })
-      .catch(function () {
+      .catch(function (e) {
         if (running !== spell.running) return;
         spell.running = null;
-        done([], true);
+        done([], true, e.message);
       });
   }
 
@@ -401,8 +410,8 @@
 
   function spellCheck() {
     T.say("Checking the spelling...", false);
-    checkSpelling(function (findings, failed) {
-      if (failed) T.say("The spelling could not be checked: the server did not answer.", true);
+    checkSpelling(function (findings, failed, why) {
+      if (failed) T.say("The spelling could not be checked: " + (why || "the server did not answer."), true);
       else if (!findings.length) T.say("No spelling problems in your text.", false);
       else T.say("The words to look at are listed below the text.", false);
     });

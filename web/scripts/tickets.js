@@ -1,4 +1,4 @@
-// Shared by the agent's ticket pages: posting a form as XML, reading the answer's error, asking
+// Shared by the agent's ticket pages: posting a form as XML (its answer read by orv.js), asking
 // the application frame to refresh the left pane's counts, the status line of a page, buttons
 // that open a page (data-go), message-body frames sized to their content, what stops deleting
 // tickets the agent may not delete, and what to say after tickets were taken over.
@@ -16,27 +16,13 @@
     return "<" + name + ">" + escapeXml(value == null ? "" : value) + "</" + name + ">";
   }
 
-  // The error text of an XML answer ("" when the answer reports success).
-  function answerError(xml, status) {
-    if (!xml) return status === 200 ? "" : "The server did not answer (" + status + ").";
-    var parsed = new DOMParser().parseFromString(xml, "text/xml");
-    var error = parsed.getElementsByTagName("error")[0];
-    if (error) {
-      var message = error.getElementsByTagName("message")[0];
-      var code = error.getElementsByTagName("code")[0];
-      return (message ? message.textContent : "The action failed.") +
-        (code && code.textContent ? " (" + code.textContent + ")" : "");
-    }
-    return status === 200 ? "" : "The action failed (" + status + ").";
-  }
-
   // Posts the fields (text of field() calls) as an XML form; done(error, document).
   function postXML(url, fields, done) {
     var request = new XMLHttpRequest();
     request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
     request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
     request.onload = function () {
-      var error = answerError(request.responseText, request.status);
+      var error = window.orv.answerError(request.status, request.responseXML);
       done(error, request.responseXML);
     };
     request.onerror = function () { done("The server could not be reached.", null); };
