@@ -148,12 +148,6 @@ bool CTicket::Restore() {
     return true;
 }
 
-void CTicket::LogRestored() {
-    AddRestoredHistory();
-    if (IsActivityEnabled(kActivityRestoredTicket))
-        LogAgentActivity(AgentId(), kActivityRestoredTicket, m_id, 0, 0);
-}
-
 void CTicket::AddRestoredHistory() {
     AddTicketHistoryRestored(Db().StatementQuery(), m_id, AgentId(), m_row.state, m_row.box,
                              m_row.owner, m_row.priority, m_row.category);
