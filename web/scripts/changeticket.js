@@ -118,8 +118,11 @@
     var message = "MessageID=" + encodeURIComponent(data.msg) + "&MessageType=" +
         encodeURIComponent(data.type) + "&TicketBoxView=" + encodeURIComponent(view) +
         "&ShowDest=true";
-    on("moveNew", function () { location.href = "newticket.orv?" + message; });
-    on("copyNew", function () { location.href = "newticket.orv?" + message + "&copy=1"; });
+    // The new-ticket form keeps an unsaved ticket: it is opened with the token.
+    on("moveNew", function () { location.href = window.orvToken.withToken("newticket.orv?" + message); });
+    on("copyNew", function () {
+      location.href = window.orvToken.withToken("newticket.orv?" + message + "&copy=1");
+    });
     on("moveExisting", function () {
       var dest = destination();
       if (dest) post(moveQuery(data.msg, data.type, dest, view), status, moved);

@@ -61,7 +61,8 @@
       var done = answer && answer.getElementsByTagName("complete")[0];
       if (request.status === 200 && done && done.textContent === "SelectContact") {
         var name = document.getElementById("NAME").value;
-        window.open("selectcontact.orv?Name=" + encodeURIComponent(name), "selectcontact",
+        window.open(window.orvToken.withToken("selectcontact.orv?Name=" + encodeURIComponent(name)),
+                    "selectcontact",
                     "width=520,height=420");
         status.textContent = "Please choose the contact.";
         return;
