@@ -29,9 +29,16 @@
       var answer = request.responseXML;
       var complete = answer && answer.getElementsByTagName("complete")[0];
       var dest = answer && answer.getElementsByTagName("DestTicket")[0];
+      // A move that empties its ticket sends it to the trash: the server asks first.
+      var ask = answer && answer.getElementsByTagName("ConfirmTrash")[0];
+      if (request.status === 200 && ask) {
+        if (window.confirm(ask.textContent)) post(query + "&ConfirmTrash=1", status, done);
+        else status.textContent = "Nothing was moved.";
+        return;
+      }
       if (request.status === 200 && complete && complete.textContent === "true" && dest) {
         status.textContent = "Done.";
-        carry(done && done(dest.getAttribute("ID")));
+        carry(done && done(dest.getAttribute("ID"), answer));
         openTicket(dest.getAttribute("ID"));
         return;
       }
@@ -77,7 +84,14 @@
     };
   }
 
-  function moved() { return "The message was moved to this ticket."; }
+  function moved(dest, answer) {
+    var source = answer && answer.getElementsByTagName("SourceTicket")[0];
+    var text = "The message was moved to this ticket.";
+    if (source && source.getAttribute("Trashed") === "1")
+      text += " Ticket " + source.getAttribute("ID") +
+        " had nothing else left and went to the trash.";
+    return text;
+  }
 
   function statusNear(element) {
     return document.querySelector("[role=status]") || element;
