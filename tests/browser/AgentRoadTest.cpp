@@ -150,7 +150,8 @@ protected:
             "'#spellList button.spell-fix'),function(b){return b.textContent==='" +
             suggestion + "';})+1);");
         ASSERT_NE(index, "0") << "no suggestion " << suggestion;
-        b.Click("#spellList li:first-child button.spell-fix:nth-of-type(" + index + ")");
+        // A check that follows a pause in typing may draw the same findings again meanwhile.
+        b.ClickWhenReady("#spellList li:first-child button.spell-fix:nth-of-type(" + index + ")");
         EXPECT_TRUE(b.WaitFor("document.getElementById('spellFindings').hidden"));
     }
 
