@@ -26,11 +26,11 @@
 #include "domain/ServerParameterIds.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 
 // After the message row its statements read and write.
 #include "domain/Composer.sql.h"

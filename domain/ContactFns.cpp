@@ -10,12 +10,12 @@
 #include "db/Statement.h"
 #include "db/records/RecordIO.h"
 #include "domain/ContactFns.sql.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVMutex.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 
 namespace {
 

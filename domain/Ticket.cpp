@@ -14,9 +14,9 @@
 #include "domain/Ticket.sql.h"
 #include "domain/TicketInternal.h"
 #include "domain/TicketReadRule.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
+#include "foundation/Utf8.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "domain/TicketChanges.sql.h"
 #include "domain/TicketHistoryFns.h"
 #include "domain/TicketInternal.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 
 namespace domain {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 #include "platform/AlertDelivery.sql.h"
 #include "platform/EngineService.h"
 

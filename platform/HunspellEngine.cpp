@@ -18,8 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 #include "platform/SpellEngine.h"
 
 namespace spell {
@@ -122,7 +122,7 @@ std::vector<Token> Tokenize(const std::string& t, bool html) {
 
 // Edit distance with adjacent transpositions, ignoring case.
 int Distance(const std::string& a0, const std::string& b0) {
-    const std::string a = Lower(a0), b = Lower(b0);
+    const std::string a = Utf8Lower(a0), b = Utf8Lower(b0);
     std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
     for (size_t i = 0; i <= a.size(); ++i) d[i][0] = int(i);
     for (size_t j = 0; j <= b.size(); ++j) d[0][j] = int(j);
@@ -209,7 +209,7 @@ public:
     int16_t AddToLex(int16_t session, int16_t lex, const char* word, int16_t) override {
         auto s = Find(session);
         if (!s || !s->lexicons.count(lex) || !word) return -1;
-        s->lexicons[lex].insert(Lower(word));
+        s->lexicons[lex].insert(Utf8Lower(word));
         return 0;
     }
     int16_t OpenLex(int16_t session, const std::string& path) override {
@@ -227,7 +227,7 @@ public:
         std::string line;
         while (std::getline(in, line)) {
             while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            if (!line.empty()) s->extraWords.insert(Lower(line));
+            if (!line.empty()) s->extraWords.insert(Utf8Lower(line));
         }
         return 0;
     }
@@ -249,14 +249,14 @@ public:
         for (const Token& tok : tokens) {
             const std::string word = t.substr(tok.start, tok.length);
             if (tok.start < size_t(*cursor)) {
-                previous = tok.checkable ? Lower(word) : "";
+                previous = tok.checkable ? Utf8Lower(word) : "";
                 continue;
             }
             if (!tok.checkable) {
                 previous.clear();
                 continue;
             }
-            const std::string lower = Lower(word);
+            const std::string lower = Utf8Lower(word);
             int16_t bits = 0;
             if (!previous.empty() && previous == lower) bits |= kDoubledWord;
             if (!Accepted(*s, word, lower)) bits |= kMisspelled;
@@ -330,50 +330,7 @@ private:
 std::mutex g_engineMutex;
 std::shared_ptr<ISpellEngine> g_engine;
 
-uint32_t LowerCodePoint(uint32_t cp) {
-    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) return cp + 0x20;
-    if (cp >= 0x100 && cp <= 0x17F && cp != 0x130 && cp != 0x138 && cp != 0x149) {
-        // Latin Extended-A alternates capital/small, with the parity switched in 0x139-0x148
-        // and 0x179-0x17E.
-        const bool oddCapital = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
-        if ((cp % 2 == 1) == oddCapital) return cp + 1;
-        return cp;
-    }
-    if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) return cp + 0x20;
-    if (cp >= 0x410 && cp <= 0x42F) return cp + 0x20;
-    if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;
-    return cp;
-}
-
 }  // namespace
-
-std::string Lower(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = s[i];
-        uint32_t cp;
-        size_t n;
-        if (c < 0x80) {
-            cp = c, n = 1;
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-            cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F), n = 2;
-        } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
-            cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F), n = 3;
-        } else {
-            out += char(c);  // four-byte or broken sequences pass unchanged
-            ++i;
-            continue;
-        }
-        const uint32_t lower = LowerCodePoint(cp);
-        if (lower == cp)
-            out.append(s, i, n);
-        else
-            AppendUtf8(out, lower);
-        i += n;
-    }
-    return out;
-}
 
 std::shared_ptr<ISpellEngine> MakeHunspellEngine() {
     return std::make_shared<HunspellEngine>();

@@ -20,6 +20,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/HtmlSanitizer.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/reports/ReportResults.h"
 #include "pages/reports/ViewResults.h"
@@ -210,15 +211,9 @@ std::vector<std::vector<std::string>> ChartRows(const std::string& xml) {
     return rows;
 }
 
-// Col1 holds 50 characters; a cut never splits one.
+// Col1 holds 50 characters.
 std::string Label(const std::string& text) {
-    size_t cut = 0, characters = 0;
-    while (cut < text.size() && characters < 50) {
-        ++cut;
-        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-        ++characters;
-    }
-    return text.substr(0, cut);
+    return Utf8FirstCharacters(text, 50);
 }
 
 void Log(const ScheduledRun_t& run, const std::string& text) {

@@ -10,6 +10,7 @@ SQLITE_EXTENSION_INIT1
 #include <strings.h>
 #include <sys/time.h>
 #include <time.h>
+#include <unicode/utf8.h>
 
 typedef struct {
     int year, month, day, hour, minute, second, millis;
@@ -249,8 +250,7 @@ static void DateAddFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 static int Utf8Length(const unsigned char* s, int bytes) {
     int count = 0;
-    for (int i = 0; i < bytes; ++i)
-        if ((s[i] & 0xC0) != 0x80) ++count;
+    for (int i = 0; i < bytes; ++count) U8_FWD_1(s, i, bytes);
     return count;
 }
 
@@ -276,11 +276,10 @@ static void ReverseFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     int w = bytes;
     for (int i = 0; i < bytes;) {
-        int len = 1;
-        while (i + len < bytes && (s[i + len] & 0xC0) == 0x80) ++len;
-        w -= len;
-        memcpy(out + w, s + i, (size_t)len);
-        i += len;
+        const int start = i;
+        U8_FWD_1(s, i, bytes);
+        w -= i - start;
+        memcpy(out + w, s + start, (size_t)(i - start));
     }
     out[bytes] = 0;
     sqlite3_result_text(ctx, out, bytes, sqlite3_free);
@@ -299,7 +298,7 @@ static void CharIndexFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) 
     if (start < 1) start = 1;
     int chars = 0;
     for (int i = 0; i <= hlen - nlen; ++i) {
-        if ((hay[i] & 0xC0) == 0x80) continue;
+        if (U8_IS_TRAIL(hay[i])) continue;
         ++chars;
         if (chars < start) continue;
         if (nlen == 0 || strncasecmp((const char*)hay + i, (const char*)needle, (size_t)nlen) == 0) {

@@ -21,6 +21,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/RegistryKey.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"

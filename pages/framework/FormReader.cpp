@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
 

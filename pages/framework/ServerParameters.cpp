@@ -9,7 +9,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.sql.h"

@@ -7,8 +7,8 @@
 
 #include "db/Statement.h"
 #include "domain/Access.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/messages/MsgCompLists.sql.h"

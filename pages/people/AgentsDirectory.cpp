@@ -2,7 +2,7 @@
 // administrator makes an agent that logs in with its system account.
 #include <strings.h>
 
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "pages/people/Agents.h"
 #include "platform/AccountDirectory.h"

@@ -8,9 +8,9 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/routing/RoutingRuleSave.sql.h"
 #include "runtime/ISAPIData.h"

@@ -14,10 +14,10 @@
 #include "domain/ContactLock.h"
 #include "domain/ReadMarks.h"
 #include "domain/TicketHistoryFns.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/tickets/ChangeTicket.h"
@@ -39,14 +39,6 @@ namespace {
 
 // Tickets.Subject holds 255 bytes.
 constexpr size_t kSubjectBytes = 255;
-
-// Characters, not bytes, count for the length limits of names and addresses.
-size_t Utf8Length(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
@@ -112,11 +113,8 @@ bool CTicketNotes::IsBeforeReadCutoff() {
 
 std::string CTicketNotes::Preview(const std::string& text, size_t limit) {
     // Counted in characters, so a cut never splits one.
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-    if (starts.size() <= limit) return text;
-    return text.substr(0, starts[limit - 3]) + "...";
+    if (Utf8Length(text) <= limit) return text;
+    return Utf8FirstCharacters(text, limit - 3) + "...";
 }
 
 int CTicketNotes::ReadTicketId() {
