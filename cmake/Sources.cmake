@@ -78,6 +78,7 @@ function(orv_statement_headers target)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
               ${CMAKE_SOURCE_DIR}/${statements} ${header}
       DEPENDS ${CMAKE_SOURCE_DIR}/${statements} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
+              ${CMAKE_SOURCE_DIR}/schema/tables.txt
       COMMENT "Declaring the statements of ${statements}")
     target_sources(${target} PRIVATE ${header})
   endforeach()

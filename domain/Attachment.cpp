@@ -11,6 +11,7 @@
 #include "domain/Attachment.sql.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId) {
 }
 
 void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName) {
-    kStoreScan.Run(db, state, virusName.substr(0, 125), attachmentId);  // VirusName's width
+    kStoreScan.Run(db, state, Utf8FirstCharacters(virusName, 125),
+                   attachmentId);  // VirusName's width
 }
 
 bool CAttachment::IsInfected() const {

@@ -56,7 +56,7 @@ bool InList(int id, std::initializer_list<std::pair<int, int>> ranges) {
 }
 
 std::string Cut(const std::string& text) {
-    return Utf8Prefix(text, kLineMax);
+    return Utf8FirstCharacters(text, kLineMax);
 }
 
 std::string RegText(const char* subKey, const char* name) {

@@ -18,6 +18,7 @@
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/messages/Attachment.h"
@@ -119,7 +120,8 @@ void CUploadFrame::AddAttachment() {
         folder = Folder();
     } catch (const CORVException&) {
     }
-    const std::string cut = path.substr(0, 255);
+    // Attachments.AttachmentLocation holds 255 characters.
+    const std::string cut = Utf8FirstCharacters(path, 255);
     if (!folder.empty() && cut.compare(0, folder.size(), folder) == 0)
         file.location = cut.substr(folder.size());
     else

@@ -74,7 +74,7 @@ void CMsgCompLists::WriteStdResponses(int boxId, int categoryId, int ticketId,
         CXMLScope item(doc, "StdResponse");
         item.Attr("rowIndex", index++)
             .Attr("ID", row.id)
-            .Attr("Subject", EscapeForPage(Utf8Prefix(row.subject, 100)))
+            .Attr("Subject", EscapeForPage(Utf8FirstCharacters(row.subject, 100)))
             .Attr("Score", row.score);
         doc.AddElement("SRBody", EscapeForPage(row.body), false, true);
     }
@@ -114,7 +114,7 @@ void CMsgCompLists::WriteScriptData(int signatureId, bool storedTicket, int tick
     {
         CXMLScope list(second, "TicketFieldTicketBoxes");
         for (BoxFieldRow row : kBoxFields.All(Db())) {
-            row.name = Utf8Prefix(row.name, 49);
+            row.name = Utf8FirstCharacters(row.name, 49);
             CXMLChild(second, "TicketFieldTicketBox").Attrs(row);
         }
     }

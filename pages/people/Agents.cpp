@@ -211,7 +211,7 @@ void CAgents::ReadForm() {
     ReadChosen(r, "AppAgentOrGroup", form.approverKind);
     ReadChosen(r, form.approverKind == "Agent" ? "AgentApp" : "GroupApp", form.approver);
     ReadChosen(r, "UserType", form.userType);
-    if (form.userType == 1) ReadChosen(r, "Domain", form.domain, CutTo(124));
+    if (form.userType == 1) ReadChosen(r, "Domain", form.domain, kDomainLimit);
     if (form.userType == 0) {
         ReadChosen(r, "Password", form.password);
         if (Utf8Length(form.password) > kMaxPasswordLength)

@@ -10,11 +10,11 @@
 
 namespace {
 
-// Each value the page shows is cut to this many bytes, never inside a character.
-constexpr size_t kMaxValueBytes = 511;
+// Each value the page shows is cut to this many characters.
+constexpr size_t kMaxValueCharacters = 511;
 
 std::string Cut(const std::string& text) {
-    return Utf8Prefix(text, kMaxValueBytes);
+    return Utf8FirstCharacters(text, kMaxValueCharacters);
 }
 
 }  // namespace

@@ -37,9 +37,6 @@ namespace {
     ORV_THROW(kErrContact, CORVString(241u), 1, "");
 }
 
-// Tickets.Subject holds 255 bytes.
-constexpr size_t kSubjectBytes = 255;
-
 }  // namespace
 
 int CNewTicket::Run(PageEntry_t&) {
@@ -146,9 +143,7 @@ void CNewTicket::ReadForm(bool fromMessage) {
         if (Utf8Length(m_email) > 255) Invalid(239, "email");
         if (!m_email.empty() && !CORVString(m_email).IsValidEmailAddress()) Invalid(240, "email");
     }
-    char subject[kSubjectBytes + 1];
-    CopyUtf8(subject, sizeof subject, form.subject);
-    Row().subject = subject;
+    Row().subject = form.subject;
     Row().box = form.box;
     Row().category = form.category;
     Row().owner = form.owner;

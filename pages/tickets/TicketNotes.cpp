@@ -233,8 +233,8 @@ void CTicketNotes::ReadPostedNote(bool forUpdate) {
         m_note.stop.reset();
         if (!forUpdate) m_note.contactId = 0;
     }
-    // The column holds 50 bytes.
-    m_note.elapsed = elapsed.substr(0, 50);
+    // The column holds 50 characters.
+    m_note.elapsed = Utf8FirstCharacters(elapsed, 50);
 }
 
 void CTicketNotes::InsertNote() {
