@@ -35,11 +35,8 @@ void LogToEngine(const std::string& text) {
 // The file at the cursor goes to the attachment folder, unless those very bytes are there
 // already under the location (a restore over the installation it came from).
 int PlaceFile(CArchiveFile& archive, TAttachments& row, bool note) {
-    const bool inbound = row.m_IsInbound != 0;
-    if (archive.EmbeddedFileInPlace(row.m_AttachmentLocation, inbound, note))
-        return archive.SkipEmbeddedFile();
-    return archive.ExtractFile(row.m_AttachmentLocation, inbound,
-                               int(sizeof row.m_AttachmentLocation), row.m_FileName, note);
+    return archive.PlaceEmbeddedFile(row.m_AttachmentLocation, row.m_IsInbound != 0,
+                                     int(sizeof row.m_AttachmentLocation), row.m_FileName, note);
 }
 
 }  // namespace

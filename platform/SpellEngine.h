@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace spell {
 
@@ -15,6 +16,9 @@ constexpr int16_t kDoubledWord = 0x80;
 // Lexicon action and FindLexWord answer for an ignored (accepted) word.
 constexpr int16_t kIgnoreAction = 105;
 constexpr uint32_t kOptHtml = 0x200000;
+
+// The words of a plain text as the checker finds them (an address or a link is one word).
+std::vector<std::string> Words(const std::string& text);
 
 class ISpellEngine {
 public:
