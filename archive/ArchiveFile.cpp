@@ -24,8 +24,8 @@
 #include "archive/ReadWindow.h"
 #include "db/ODBCQuery.h"
 #include "foundation/AttachFns.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DirectoryPath.h"
+#include "foundation/Utf8.h"
 
 static_assert(sizeof(TIMESTAMP_STRUCT) == 16, "archive timestamps are 16 bytes");
 
@@ -57,90 +57,6 @@ void PutU32(unsigned char* p, uint32_t v) {
 void PutU16(unsigned char* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | cp >> 6);
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | cp >> 12);
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | cp >> 18);
-        out += char(0x80 | (cp >> 12 & 0x3F));
-        out += char(0x80 | (cp >> 6 & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16LE code units to UTF-8; a surrogate without its partner becomes U+FFFD.
-void Utf16ToUtf8(const unsigned char* le, size_t units, std::string& out) {
-    out.clear();
-    out.reserve(units);
-    for (size_t i = 0; i < units; ++i) {
-        uint32_t u = GetU16(le + 2 * i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            uint32_t low = GetU16(le + 2 * (i + 1));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
-    }
-}
-
-// UTF-8 to UTF-16LE bytes written at out, which holds two bytes per byte of the text: no
-// character takes more code units than it has bytes. A byte that starts no valid sequence
-// becomes U+FFFD. Answers the bytes written. Most texts are ASCII, which is copied unit by unit
-// without decoding.
-size_t Utf8ToUtf16(const unsigned char* s, size_t n, unsigned char* out) {
-    unsigned char* const begin = out;
-    auto put = [&out](uint32_t unit) {
-        out[0] = uint8_t(unit);
-        out[1] = uint8_t(unit >> 8);
-        out += 2;
-    };
-    for (size_t i = 0; i < n;) {
-        if (s[i] < 0x80) {
-            out[0] = s[i++];
-            out[1] = 0;
-            out += 2;
-            continue;
-        }
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        unsigned char c = s[i];
-        size_t need = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 4;
-        if (need <= 3 && i + need < n) {
-            uint32_t v = c & (0x3F >> need);
-            bool ok = true;
-            for (size_t k = 1; ok && k <= need; ++k) {
-                if ((s[i + k] & 0xC0) != 0x80)
-                    ok = false;
-                else
-                    v = v << 6 | (s[i + k] & 0x3F);
-            }
-            static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-            if (ok && v >= kMin[need] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-                cp = v;
-                len = need + 1;
-            }
-        }
-        if (cp >= 0x10000) {
-            put(0xD800 + ((cp - 0x10000) >> 10));
-            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            put(cp);
-        }
-        i += len;
-    }
-    return size_t(out - begin);
 }
 
 bool WriteAll(int fd, const void* buffer, size_t length, uint64_t offset) {
@@ -493,7 +409,7 @@ int CArchiveFile::ReadString(char* buffer, int size) {
     uint32_t n = GetU32(&m_read[m_cursor]);
     if (n > kArcMaxTextBytes) return ARC_TOO_LARGE;
     if (!Fits(4 + int64_t(n))) return ARC_PAST_RECORD;
-    Utf16ToUtf8(&m_read[m_cursor + 4], n / 2, m_scratch);
+    Utf16LEToUtf8(&m_read[m_cursor + 4], n / 2, m_scratch);
     if (size > 0) {
         size_t keep = Utf8PrefixLength(m_scratch, size_t(size) - 1);
         std::memcpy(buffer, m_scratch.data(), keep);
@@ -508,7 +424,7 @@ int CArchiveFile::ReadText(char** buffer, int* allocated, SQLLEN* length) {
     uint32_t n = GetU32(&m_read[m_cursor]);
     if (n > kArcMaxLongTextBytes) return ARC_TOO_LARGE;
     if (!Fits(4 + int64_t(n))) return ARC_PAST_RECORD;
-    Utf16ToUtf8(&m_read[m_cursor + 4], n / 2, m_scratch);
+    Utf16LEToUtf8(&m_read[m_cursor + 4], n / 2, m_scratch);
     // UTF-8 may need more bytes than the UTF-16 count (three for two), so the buffer is
     // sized for the converted text when that is longer.
     size_t size = std::max(size_t(n), m_scratch.size()) + 1;
@@ -601,8 +517,7 @@ int CArchiveFile::WriteString(const char* text) {
     const int rc = Reserve(4 + 2 * bytes);
     if (rc != ARC_OK) return rc;
     unsigned char* at = m_record.data() + m_recordUsed;
-    const size_t written =
-        Utf8ToUtf16(reinterpret_cast<const unsigned char*>(text ? text : ""), bytes, at + 4);
+    const size_t written = Utf8ToUtf16LE(std::string_view(text ? text : "", bytes), at + 4);
     PutU32(at, uint32_t(written));
     m_recordUsed += int32_t(4 + written);
     return ARC_OK;

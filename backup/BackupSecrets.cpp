@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 
 namespace {
 

@@ -78,6 +78,7 @@ function(orv_statement_headers target)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
               ${CMAKE_SOURCE_DIR}/${statements} ${header}
       DEPENDS ${CMAKE_SOURCE_DIR}/${statements} ${CMAKE_SOURCE_DIR}/scripts/gen-statements.py
+              ${CMAKE_SOURCE_DIR}/schema/tables.txt
       COMMENT "Declaring the statements of ${statements}")
     target_sources(${target} PRIVATE ${header})
   endforeach()
@@ -102,7 +103,7 @@ add_library(orv_external INTERFACE)
 target_include_directories(orv_external INTERFACE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(orv_external INTERFACE
   PkgConfig::ODBC PkgConfig::XML2 PkgConfig::XSLT PkgConfig::SODIUM PkgConfig::CURL
-  PkgConfig::HUNSPELL PkgConfig::LDAP ZLIB::ZLIB Boost::regex ${PAM_LIB} Threads::Threads ${CMAKE_DL_LIBS})
+  PkgConfig::HUNSPELL PkgConfig::LDAP PkgConfig::ICU ZLIB::ZLIB Boost::regex ${PAM_LIB} Threads::Threads ${CMAKE_DL_LIBS})
 
 # The links follow the headers at every build, so that a header that starts to include another
 # allowed one does not wait for the next configure.

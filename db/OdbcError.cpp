@@ -1,8 +1,8 @@
 // Filling ODBCError_t from the driver's first diagnostic record or from a fixed text.
-#include <algorithm>
 #include <cstring>
 
 #include "db/ODBCConn.h"
+#include "foundation/Utf8.h"
 
 void FillODBCError(ODBCError_t& error, int code, SQLSMALLINT handleType, SQLHANDLE handle) {
     error = ODBCError_t();
@@ -16,9 +16,7 @@ void FillODBCError(ODBCError_t& error, int code, SQLSMALLINT handleType, SQLHAND
         if (SQL_SUCCEEDED(rc)) {
             std::memcpy(error.m_sqlState, state, 5);
             error.m_nativeError = native;
-            const size_t length = std::min<size_t>(
-                std::strlen(reinterpret_cast<const char*>(message)), sizeof(error.m_message) - 1);
-            std::memcpy(error.m_message, message, length);
+            CopyUtf8(error.m_message, sizeof error.m_message, reinterpret_cast<char*>(message));
         }
     }
     error.m_code = code;
@@ -29,13 +27,7 @@ ODBCError_t MakeODBCError(int code, const char* message) {
     error.m_code = code;
     if (message) {
         // Cut at 511 bytes without splitting a UTF-8 character.
-        size_t length = std::strlen(message);
-        if (length > sizeof(error.m_message) - 1) {
-            length = sizeof(error.m_message) - 1;
-            while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80)
-                --length;
-        }
-        std::memcpy(error.m_message, message, length);
+        CopyUtf8(error.m_message, sizeof error.m_message, message);
     }
     return error;
 }

@@ -12,6 +12,7 @@
 #include "foundation/AttachFns.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId) {
 }
 
 void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName) {
-    kStoreScan.Run(db, state, virusName.substr(0, 125), attachmentId);  // VirusName's width
+    kStoreScan.Run(db, state, Utf8FirstCharacters(virusName, 125),
+                   attachmentId);  // VirusName's width
 }
 
 bool CAttachment::IsInfected() const {

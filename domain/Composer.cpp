@@ -5,7 +5,6 @@
 
 #include <strings.h>
 
-#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -26,11 +25,11 @@
 #include "domain/ServerParameterIds.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 
 // After the message row its statements read and write.
 #include "domain/Composer.sql.h"
@@ -334,7 +333,7 @@ EmailAddressList_t CComposer::CSave::ReadRecipients() {
         EmailAddressList_t toOnly;
         std::string copy = m.to;
         if (m_draft || ParseAddressList(copy.data(), toOnly, false, false) > 0)
-            m_row.m_EmailPrimaryTo = Utf8Prefix(m.to, 255);
+            m_row.m_EmailPrimaryTo = Utf8FirstCharacters(m.to, 255);
     }
     return recipients;
 }
@@ -407,12 +406,8 @@ void CComposer::CSave::PrepareMessage() {
         r.m_TicketBoxHeaderID = frame->headerId;
         r.m_TicketBoxFooterID = frame->footerId;
         r.m_FooterLocation = frame->footerLocation;
-        // The tagging works in place on a subject field of the table's width.
-        std::array<char, 256> subject{};
-        CopyUtf8(subject.data(), subject.size(), r.m_Subject);
-        AddTicketTagToSubject(m.ticketId, r.m_OutboundMessageID, subject.data(),
+        AddTicketTagToSubject(m.ticketId, r.m_OutboundMessageID, r.m_Subject,
                               std::atoi(Parameter(SP_TICKET_TRACKING, "0").c_str()) != 0);
-        r.m_Subject = subject.data();
     }
     CODBCQuery q(Db());
     for (int contact : ResolveContacts(recipients)) {
@@ -491,9 +486,9 @@ void CComposer::CSave::CreateTicket() {
     GetTimeStamp(&now);
     const int32_t state = m.ticketState, box = m.ticketBoxId, owner = m.ownerId,
                   priority = m.ticketPriority, category = m.categoryId, id = m.ticketId;
-    const long written = (exists ? kUpdateTicket : kInsertTicket)
-                             .Run(Db(), state, box, owner, Utf8Prefix(m.subject, 255), priority,
-                                  now, now, category, id);
+    const long written =
+        (exists ? kUpdateTicket : kInsertTicket)
+            .Run(Db(), state, box, owner, m.subject, priority, now, now, category, id);
     if (exists && written != 1)
         ORV_THROW(kErrInvalid,
                   "Unable to update ticket, the ticket no longer exsists in the database.", 0, "");

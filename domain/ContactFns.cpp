@@ -10,18 +10,19 @@
 #include "db/Statement.h"
 #include "db/records/RecordIO.h"
 #include "domain/ContactFns.sql.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVMutex.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
 constexpr DWORD kTicketContactWaitMs = 1000;
 // Finding-or-creating waits behind other requests' contact changes, which are short.
 constexpr DWORD kContactWaitMs = 10000;
+// In characters: Tickets.Contacts and Contacts.Name, and an address.
 constexpr size_t kContactTextMax = 255;
 constexpr size_t kAddressMax = 255;
 
@@ -151,9 +152,9 @@ int CreateContact(CODBCQuery& query, const char* address, const char* name) {
     CODBCConn& db = *query.GetConnection();
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    kInsertContact.Run(db, Utf8Prefix(name ? name : "", kContactTextMax), now);
+    kInsertContact.Run(db, Utf8FirstCharacters(name ? name : "", kContactTextMax), now);
     const int contactID = LastInsertId(db);
-    kInsertAddress.Run(db, contactID, Utf8Prefix(address ? address : "", kAddressMax));
+    kInsertAddress.Run(db, contactID, Utf8FirstCharacters(address ? address : "", kAddressMax));
     const int addressID = LastInsertId(db);
     if (SetContactDefaultEmail(query, contactID, addressID) != 1) return 0;
     return contactID;
@@ -236,9 +237,9 @@ void UpdateTicketContactsString(CODBCQuery& query, int ticketID) {
     for (const ContactNameRow& row : kContactNames.All(db, ticketID)) {
         // The old fixed buffers kept 255 bytes of each.
         if (row.name && !row.name->empty())
-            AppendContactName(text, Utf8Prefix(*row.name, kContactTextMax).c_str());
+            AppendContactName(text, Utf8FirstCharacters(*row.name, kContactTextMax).c_str());
         else if (row.address && !row.address->empty())
-            AppendContactName(text, Utf8Prefix(*row.address, kAddressMax).c_str());
+            AppendContactName(text, Utf8FirstCharacters(*row.address, kAddressMax).c_str());
     }
     if (text.empty()) text = "[No Contacts]";
     kSetContactText.Run(db, text, ticketID);
@@ -250,10 +251,10 @@ void AppendContactName(std::string& text, const char* name) {
         text = name;
         return;
     }
-    if (text.size() > kContactTextMax) return;
+    if (Utf8Length(text) > kContactTextMax) return;
     text += ", ";
     text += name;
-    text.resize(Utf8PrefixLength(text, kContactTextMax));
+    text = Utf8FirstCharacters(std::move(text), kContactTextMax);
 }
 
 int ParseAddressList(char* text, EmailAddressList_t& list, bool throwOnError, bool noValidate) {
@@ -283,11 +284,11 @@ bool AddAddressToList(EmailAddress_t& entry, EmailAddressList_t& list, bool thro
         ORV_THROW(771, text, 0, "");
     }
     if (!noValidate) {
-        if (entry.m_address.size() > kAddressMax) {
+        if (Utf8Length(entry.m_address.str()) > kAddressMax) {
             if (!throwOnError) return false;
             ORV_THROW(1539, "Email address exceeded maximum length", 0, "");
         }
-        if (entry.m_name.size() > kAddressMax) {
+        if (Utf8Length(entry.m_name.str()) > kAddressMax) {
             if (!throwOnError) return false;
             ORV_THROW(1539, "Email address real name exceeded maximum length", 0, "");
         }

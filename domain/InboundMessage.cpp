@@ -19,6 +19,7 @@
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void CInboundMessage::CheckBodyVirus() {
     const int32_t id = m_row.m_InboundMessageID;
     if (*result == 1029) {
         m_row.m_VirusScanStateID = 6;
-        m_row.m_VirusName = virus.substr(0, 125);  // the width of VirusName
+        m_row.m_VirusName = Utf8FirstCharacters(virus, 125);  // the width of VirusName
         kMarkInfected.Run(Db(), m_row.m_VirusScanStateID, m_row.m_VirusName, id);
     } else if (*result == 1036) {
         m_row.m_VirusScanStateID = 5;

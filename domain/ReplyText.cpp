@@ -6,6 +6,7 @@
 #include "db/RecordValue.h"
 #include "domain/ContactFns.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ std::string PrefixSubject(const std::string& subject, bool forward) {
     const char* prefix = forward ? "FW: " : "RE: ";
     std::string out = subject;
     if (strncasecmp(subject.c_str(), prefix, 4) != 0) out = prefix + subject;
-    if (out.size() > 255) out = out.substr(0, 252) + "...";
+    if (Utf8Length(out) > 255) out = Utf8FirstCharacters(out, 252) + "...";
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "db/Statement.h"
 #include "domain/TextColumn.sql.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -20,12 +21,10 @@ constexpr int kFewRows = 2000;
 std::string WholeCharacters(const std::string& text, size_t& characters) {
     characters = 0;
     size_t end = 0;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if (i + length > text.size()) break;
-        i += length;
-        end = i;
+    while (end < text.size()) {
+        const Utf8Char next = NextUtf8(text, end);
+        if (!next.valid) break;
+        end += next.length;
         ++characters;
     }
     return text.substr(0, end);

@@ -14,14 +14,14 @@
 #include "domain/Ticket.sql.h"
 #include "domain/TicketInternal.h"
 #include "domain/TicketReadRule.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
 // AgentActivityLog.Data1 and Data2 hold 50 bytes.
-constexpr size_t kActivityDataBytes = 50;
+constexpr size_t kActivityDataCharacters = 50;
 
 // A date of an archived record; a zero-filled date that nobody set is no date.
 std::optional<TIMESTAMP_STRUCT> Date(const TIMESTAMP_STRUCT& value, SQLLEN indicator) {
@@ -204,8 +204,8 @@ bool CTicket::IsActivityEnabled(int activityId) const {
 void CTicket::LogAgentActivity(int agentId, int activityId, int id1, int id2, int id3,
                                const char* data1, const char* data2) {
     kLogActivity.Run(Db(), agentId, activityId, id1, id2, id3,
-                     Utf8Prefix(data1 ? data1 : "", kActivityDataBytes),
-                     Utf8Prefix(data2 ? data2 : "", kActivityDataBytes));
+                     Utf8FirstCharacters(data1 ? data1 : "", kActivityDataCharacters),
+                     Utf8FirstCharacters(data2 ? data2 : "", kActivityDataCharacters));
 }
 
 void CTicket::GetSubject(std::string& out) {

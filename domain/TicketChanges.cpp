@@ -14,17 +14,17 @@
 #include "domain/TicketChanges.sql.h"
 #include "domain/TicketHistoryFns.h"
 #include "domain/TicketInternal.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 
 namespace domain {
 
 namespace {
 
 constexpr int kAlertEventEscalation = 10;
-// AlertMsgs.Subject holds 255 bytes; the body is cut alike.
-constexpr size_t kNoticeBytes = 255;
+// AlertMsgs.Subject holds 255 characters; the body is cut alike.
+constexpr size_t kNoticeCharacters = 255;
 
 bool IsOpenLike(int state) {
     return state == kTicketOpen || state == kTicketEscalated || state == kTicketReopened;
@@ -386,8 +386,8 @@ void CTicket::Escalate() {
         m_row.box = newBox;
         if (newOwner != previousOwner) m_row.folder = 0;
 
-        const std::string subjectText = Utf8Prefix(noticeSubject.str(), kNoticeBytes);
-        const std::string bodyText = Utf8Prefix(noticeBody.str(), kNoticeBytes);
+        const std::string subjectText = Utf8FirstCharacters(noticeSubject.str(), kNoticeCharacters);
+        const std::string bodyText = Utf8FirstCharacters(noticeBody.str(), kNoticeCharacters);
         for (int agent : notified)
             kEscalationNotice.Run(Db(), kAlertEventEscalation, agent, subjectText, bodyText, m_id);
         AddTicketHistoryEscalated(Db().StatementQuery(), m_id, AgentId(), previousOwner,

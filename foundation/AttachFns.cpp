@@ -11,10 +11,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Formatting, text conversion, system error texts, the file finder and the owned wide string.
+// Formatting, system error texts, the file finder and the owned wide string.
 #include "foundation/BaseUtils.h"
 
 #include <glob.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 
 void FormatString(std::string& out, const char* format, ...) {
     va_list args;
@@ -47,134 +48,13 @@ void FormatWideV(wchar_t* out, const wchar_t* format, va_list args) {
     out[kWideTextMax] = L'\0';
 }
 
-// Decodes one UTF-8 character at s; returns its length, 0 when the bytes are not UTF-8.
-size_t DecodeUtf8(const unsigned char* s, char32_t& cp) {
-    unsigned char b = s[0];
-    size_t len;
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        len = 2;
-        cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3;
-        cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4;
-        cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    for (size_t k = 1; k < len; ++k) {
-        if ((s[k] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (s[k] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
-bool ConvertUtf8(const char* text, std::wstring& out, bool strict) {
-    out.clear();
-    if (!text) return true;
-    auto s = reinterpret_cast<const unsigned char*>(text);
-    while (*s) {
-        char32_t cp;
-        size_t len = DecodeUtf8(s, cp);
-        if (len == 0) {
-            if (strict) return false;
-            cp = 0xFFFD;
-            len = 1;
-        }
-        out += wchar_t(cp);
-        s += len;
-    }
-    return true;
-}
 }  // namespace
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 void FormatWide(wchar_t* out, const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
     FormatWideV(out, format, args);
     va_end(args);
-}
-
-std::string WideToString(const wchar_t* text) {
-    std::string out;
-    for (const wchar_t* p = text ? text : L""; *p; ++p) AppendUtf8(out, char32_t(*p));
-    return out;
-}
-
-std::wstring StringToWide(const char* text) {
-    std::wstring out;
-    ConvertUtf8(text, out, false);
-    return out;
-}
-
-bool Utf8ToWide(const char* text, std::wstring& out) {
-    return ConvertUtf8(text, out, true);
-}
-
-namespace {
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-}  // namespace
-
-size_t Utf8PrefixLength(std::string_view text, size_t bytes) {
-    if (text.size() <= bytes) return text.size();
-    size_t end = bytes;
-    while (end > 0 && IsContinuationByte(text[end])) --end;
-    return end;
-}
-
-std::string Utf8Prefix(std::string text, size_t bytes) {
-    text.resize(Utf8PrefixLength(text, bytes));
-    return text;
-}
-
-void CopyUtf8(char* field, size_t size, std::string_view text) {
-    if (size == 0) return;
-    const size_t n = Utf8PrefixLength(text, size - 1);
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
-}
-
-size_t Utf8Length(std::string_view text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
-}
-
-std::string Utf8FirstCharacters(std::string text, size_t characters) {
-    size_t end = 0;
-    for (size_t seen = 0; end < text.size(); ++end) {
-        if (IsContinuationByte(text[end])) continue;
-        if (seen++ == characters) break;
-    }
-    text.resize(end);
-    return text;
 }
 
 void GetSystemErrorText(DWORD code, wchar_t* buffer, size_t bufferSize) {

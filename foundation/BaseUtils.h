@@ -1,10 +1,9 @@
-// Small helpers used everywhere: printf into standard strings, UTF-8/wide conversion,
-// system error texts, a file-pattern finder and an owned wide string for engine calls.
+// Small helpers used everywhere: printf into standard strings, system error texts, a
+// file-pattern finder and an owned wide string for engine calls (UTF-8: foundation/Utf8.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "platform/WinTypes.h"
 
@@ -16,26 +15,6 @@ void FormatString(std::string& out, const char* format, ...) __attribute__((form
 void IntToString(std::string& out, int value);
 // out must hold kWideTextMax + 1 characters.
 void FormatWide(wchar_t* out, const wchar_t* format, ...);
-// UTF-8 is the narrow text of this platform; bytes that are not UTF-8 become U+FFFD.
-std::string WideToString(const wchar_t* text);
-std::wstring StringToWide(const char* text);
-// Strict form: false when the text is not valid UTF-8.
-bool Utf8ToWide(const char* text, std::wstring& out);
-// Appends one character as UTF-8; what no UTF-8 text may hold (a surrogate, a number beyond
-// U+10FFFF) becomes U+FFFD.
-void AppendUtf8(std::string& out, char32_t cp);
-// Where a UTF-8 text is cut to fit a byte buffer or a character limit, the cut never splits a
-// character: a split one would be neither shown nor stored as what was typed.
-// The length of the longest start of text of at most bytes bytes that ends on a character boundary.
-size_t Utf8PrefixLength(std::string_view text, size_t bytes);
-// That start itself.
-std::string Utf8Prefix(std::string text, size_t bytes);
-// Copies the longest such start of text that fits size - 1 bytes into field, terminated.
-void CopyUtf8(char* field, size_t size, std::string_view text);
-// The number of characters (code points) of UTF-8 text; a stray continuation byte counts none.
-size_t Utf8Length(std::string_view text);
-// At most the first `characters` characters of text.
-std::string Utf8FirstCharacters(std::string text, size_t characters);
 // bufferSize in characters, terminator included.
 void GetSystemErrorText(DWORD code, wchar_t* buffer, size_t bufferSize);
 // out = "(code) <system text>\n<caller text>"; out must hold kWideTextMax + 1 characters.

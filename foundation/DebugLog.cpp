@@ -15,6 +15,7 @@
 
 #include "foundation/BaseUtils.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 #include "platform/ConfigStore.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 
 namespace {
 void SetFileName(char (&out)[260], const char* path) {

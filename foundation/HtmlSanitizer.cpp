@@ -10,7 +10,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/HtmlSanitizer.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
@@ -92,22 +93,6 @@ long LoadCatalogueFile(const std::string& path,
 [[noreturn]] void ThrowLoadFailure(std::string& text, int code, const CORVString& message) {
     text = "Unable to load string";
     ORV_THROW(code, message, 1, "");
-}
-
-size_t DecodeUtf8(const unsigned char* s, size_t n, char32_t& cp) {
-    unsigned char b = s[0];
-    size_t len = b < 0x80                   ? 1
-                 : (b >= 0xC2 && b <= 0xDF) ? 2
-                 : (b >= 0xE0 && b <= 0xEF) ? 3
-                 : (b >= 0xF0 && b <= 0xF4) ? 4
-                                            : 0;
-    if (len == 0 || len > n) return 0;
-    cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < len; ++k) {
-        if ((s[k] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (s[k] & 0x3F);
-    }
-    return len;
 }
 
 bool IsNameCodePoint(char32_t c) {
@@ -362,13 +347,10 @@ bool CORVString::IsValidEmailAddress() const {
 }
 
 bool CORVString::HasOnlyNameChars() const {
-    auto s = reinterpret_cast<const unsigned char*>(m_text.data());
-    size_t n = m_text.size();
-    for (size_t i = 0; i < n;) {
-        char32_t cp = 0;
-        size_t len = DecodeUtf8(s + i, n - i, cp);
-        if (len == 0 || !IsNameCodePoint(cp)) return false;
-        i += len;
+    for (size_t i = 0; i < m_text.size();) {
+        const Utf8Char c = NextUtf8(m_text, i);
+        if (!c.valid || !IsNameCodePoint(c.cp)) return false;
+        i += c.length;
     }
     return true;
 }

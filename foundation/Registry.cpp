@@ -2,7 +2,7 @@
 // (0, 2 for a missing key or value, -1 for a value of the wrong type).
 #include "foundation/Registry.h"
 
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 #include "platform/ConfigStore.h"
 
 namespace {

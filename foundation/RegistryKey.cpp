@@ -3,6 +3,7 @@
 
 #include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 #include "platform/ConfigStore.h"
 
 namespace {

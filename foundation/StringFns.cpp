@@ -6,13 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 
 namespace {
 
-constexpr size_t kSubjectMax = 255;  // bytes before the terminator of a subject field
+constexpr size_t kSubjectMax = 255;  // characters of a subject column
 
 [[noreturn]] void ThrowInvalidIP() {
     ORV_THROW(770, "Invalid IP Address", 1, "");
@@ -25,15 +25,17 @@ DWORD ReadSwitch(const char* name) {
 }
 
 // One pass over the subject for tags between `open` and `close`: digits around a ':' (any
-// bytes when `anyText`), at most 128 bytes after the opening bracket.
+// characters when `anyText`), at most 128 characters after the opening bracket.
 void RemoveTags(std::string& s, char open, char close, bool anyText) {
     size_t i = 0;
     while ((i = s.find(open, i)) != std::string::npos) {
         bool colon = false;
         bool erased = false;
         size_t j = i + 1;
-        for (; j < s.size() && j - i <= 128; ++j) {
-            char c = s[j];
+        for (size_t characters = 0; j < s.size(); ++j) {
+            const char c = s[j];
+            if (IsUtf8Continuation(c)) continue;  // the rest of a character let through
+            if (++characters > 128) break;
             if (c == ':') {
                 colon = true;
             } else if (c == close) {
@@ -118,8 +120,8 @@ void RemoveTicketTags(std::string& subject) {
     RemoveTags(subject, ReadSwitch("UseParInSubject"), ReadSwitch("UseTicketNoInSubject"));
 }
 
-void AddTicketTagToSubject(int ticketID, int outboundMessageID, char subject[256], int noTag) {
-    std::string text(subject, strnlen(subject, kSubjectMax));
+void AddTicketTagToSubject(int ticketID, int outboundMessageID, std::string& subject, int noTag) {
+    std::string text = subject;
     const DWORD useParentheses = ReadSwitch("UseParInSubject");
     const DWORD useTicketNo = ReadSwitch("UseTicketNoInSubject");
     RemoveTags(text, useParentheses, useTicketNo);
@@ -128,18 +130,12 @@ void AddTicketTagToSubject(int ticketID, int outboundMessageID, char subject[256
         // Room for the tag: a subject that would not leave it is cut and marked "...".
         const size_t keep = useTicketNo == 1 ? 216 : 227;
         const size_t longest = useTicketNo == 1 ? 219 : 230;
-        if (text.size() > longest) {
-            text.resize(Utf8PrefixLength(text, keep));
-            text += "...";
-        }
-        const char* form = useParentheses == 1 ? "%s (%d:%d)"
-                           : useTicketNo == 1  ? "%s [Ticket No. %d:%d]"
-                                               : "%s [%d:%d]";
-        char tagged[512];
-        std::snprintf(tagged, sizeof(tagged), form, text.c_str(), ticketID, outboundMessageID);
-        text = tagged;
+        if (Utf8Length(text) > longest) text = Utf8FirstCharacters(std::move(text), keep) + "...";
+        const std::string numbers =
+            std::to_string(ticketID) + ":" + std::to_string(outboundMessageID);
+        text += useParentheses == 1 ? " (" + numbers + ")"
+                : useTicketNo == 1  ? " [Ticket No. " + numbers + "]"
+                                    : " [" + numbers + "]";
     }
-    text.resize(Utf8PrefixLength(text, kSubjectMax));
-    std::memcpy(subject, text.data(), text.size());
-    subject[text.size()] = '\0';
+    subject = Utf8FirstCharacters(std::move(text), kSubjectMax);
 }

@@ -26,5 +26,6 @@ void CopyTextToBuffer(int length, int* allocated, const char* text, char** buffe
 // "UseParInSubject" also "(12:34)") in place; the configuration is read on every call.
 void RemoveTicketTags(std::string& subject);
 // Replaces old tags by the tag of this ticket and outbound message, cutting a long subject
-// first; with noTag nonzero the old tags only go. The result always fits the 256 bytes.
-void AddTicketTagToSubject(int ticketID, int outboundMessageID, char subject[256], int noTag);
+// first (counted in characters); with noTag nonzero the old tags only go. The result holds at most
+// the 255 characters of a subject column.
+void AddTicketTagToSubject(int ticketID, int outboundMessageID, std::string& subject, int noTag);

@@ -22,6 +22,7 @@
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 #include "platform/AlertDelivery.sql.h"
 #include "platform/EngineService.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 // About a megabyte of alert texts at most; beyond it the database is not keeping up anyway.
 constexpr size_t kMaxPending = 1000;
-constexpr size_t kSubjectBytes = 255;  // AlertMsgs.Subject
+constexpr size_t kSubjectCharacters = 255;  // AlertMsgs.Subject
 constexpr int kMethodInbox = 1;
 constexpr int kMethodMail = 2;
 constexpr int kLogMailNotice = 0x11040101;
@@ -91,9 +92,9 @@ void SendMailNotice(const RaisedAlert& alert, const Subscription& subscription,
 
 void Deliver(CODBCQuery& q, const RaisedAlert& alert) {
     const size_t split = alert.text.find("|||");
-    const std::string subject = Utf8Prefix(
+    const std::string subject = Utf8FirstCharacters(
         TrimmedText(split == std::string::npos ? alert.text : alert.text.substr(0, split)),
-        kSubjectBytes);
+        kSubjectCharacters);
     const std::string body = split == std::string::npos ? alert.text : alert.text.substr(split + 3);
     const int32_t objectNumber =
         PerSubscription(alert.eventId) ? AlertTicket(q, alert.eventId, subject) : 0;
@@ -215,7 +216,7 @@ void WriteAlertMessage(CODBCQuery& q, int eventId, int objectNumber, int agentId
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
     kInboxRow.Run(*q.GetConnection(), eventId, objectNumber, agentId,
-                  Utf8Prefix(subject, kSubjectBytes), body, now);
+                  Utf8FirstCharacters(subject, kSubjectCharacters), body, now);
 }
 
 bool SendEngineMail(EngineNotice notice, const std::string& kind, const std::string& subject) {

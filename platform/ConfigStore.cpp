@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 
 namespace ConfigStore {
 namespace {
@@ -103,21 +104,6 @@ int HexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Length of the valid UTF-8 sequence at s[i], 0 when the bytes there are not one.
-size_t Utf8SequenceAt(const std::string& s, size_t i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    for (size_t k = 1; k < len; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-    auto b1 = static_cast<unsigned char>(s[i + 1]);
-    if (b == 0xE0 && b1 < 0xA0) return 0;   // overlong
-    if (b == 0xED && b1 >= 0xA0) return 0;  // surrogate
-    if (b == 0xF0 && b1 < 0x90) return 0;
-    if (b == 0xF4 && b1 >= 0x90) return 0;
-    return len;
 }
 
 void AppendHex(std::string& out, unsigned char c) {
@@ -424,12 +410,12 @@ std::string EscapeText(const std::string& raw, bool isName) {
                    (isName && (c == '=' || (i == 0 && (c == '[' || c == '#' || c == ';'))))) {
             AppendHex(out, c);
         } else if (c >= 0x80) {
-            size_t len = Utf8SequenceAt(raw, i);
-            if (len == 0) {
+            const Utf8Char next = NextUtf8(raw, i);
+            if (!next.valid) {
                 AppendHex(out, c);
             } else {
-                out.append(raw, i, len);
-                i += len - 1;
+                out.append(raw, i, next.length);
+                i += next.length - 1;
             }
         } else {
             out += char(c);

@@ -24,25 +24,14 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 #include "platform/SpellEngine.h"
 
 namespace spell {
 namespace {
 
 constexpr size_t kMaxWord = 79;
-
-// The code point of the UTF-8 sequence at s[i] and its length; four-byte and broken sequences
-// come back as their first byte alone.
-std::pair<uint32_t, size_t> CodePointAt(const std::string& s, size_t i) {
-    const unsigned char c = s[i];
-    if (c < 0x80) return {c, 1};
-    if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) return {((c & 0x1F) << 6) | (s[i + 1] & 0x3F), 2};
-    if ((c & 0xF0) == 0xE0 && i + 2 < s.size())
-        return {((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F), 3};
-    return {c, 1};
-}
 
 // The letters of each script a dictionary may be written in. Code points outside the table
 // (digits, punctuation, symbols, combining marks) belong to no script and never decide.
@@ -95,9 +84,9 @@ using ScriptSet = std::bitset<kOther + 1>;
 ScriptSet ScriptsOf(const std::string& text) {
     ScriptSet scripts;
     for (size_t i = 0; i < text.size();) {
-        const auto [cp, length] = CodePointAt(text, i);
-        scripts.set(ScriptOf(cp));
-        i += length;
+        const Utf8Char c = NextUtf8(text, i);
+        scripts.set(ScriptOf(c.cp));
+        i += c.length;
     }
     scripts.reset(kNoScript);
     return scripts;
@@ -198,7 +187,7 @@ std::vector<Token> Tokenize(const std::string& t, bool html) {
 
 // Edit distance with adjacent transpositions, ignoring case.
 int Distance(const std::string& a0, const std::string& b0) {
-    const std::string a = Lower(a0), b = Lower(b0);
+    const std::string a = Utf8Lower(a0), b = Utf8Lower(b0);
     std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
     for (size_t i = 0; i <= a.size(); ++i) d[i][0] = int(i);
     for (size_t j = 0; j <= b.size(); ++j) d[0][j] = int(j);
@@ -302,7 +291,7 @@ public:
     int16_t AddToLex(int16_t session, int16_t lex, const char* word, int16_t) override {
         auto s = Find(session);
         if (!s || !s->lexicons.count(lex) || !word) return -1;
-        s->lexicons[lex].insert(Lower(word));
+        s->lexicons[lex].insert(Utf8Lower(word));
         return 0;
     }
     int16_t OpenLex(int16_t session, const std::string& path) override {
@@ -322,7 +311,7 @@ public:
         while (std::getline(in, line)) {
             while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
             if (line.empty()) continue;
-            s->extraWords.insert(Lower(line));
+            s->extraWords.insert(Utf8Lower(line));
             s->scripts |= ScriptsOf(line);
         }
         return 0;
@@ -345,14 +334,14 @@ public:
         for (const Token& tok : tokens) {
             const std::string word = t.substr(tok.start, tok.length);
             if (tok.start < size_t(*cursor)) {
-                previous = tok.checkable ? Lower(word) : "";
+                previous = tok.checkable ? Utf8Lower(word) : "";
                 continue;
             }
             if (!tok.checkable || !Judged(*s, word)) {
                 previous.clear();
                 continue;
             }
-            const std::string lower = Lower(word);
+            const std::string lower = Utf8Lower(word);
             int16_t bits = 0;
             if (!previous.empty() && previous == lower) bits |= kDoubledWord;
             if (!Accepted(*s, word, lower)) bits |= kMisspelled;
@@ -431,37 +420,7 @@ private:
 std::mutex g_engineMutex;
 std::shared_ptr<ISpellEngine> g_engine;
 
-uint32_t LowerCodePoint(uint32_t cp) {
-    if ((cp >= 'A' && cp <= 'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) return cp + 0x20;
-    if (cp >= 0x100 && cp <= 0x17F && cp != 0x130 && cp != 0x138 && cp != 0x149) {
-        // Latin Extended-A alternates capital/small, with the parity switched in 0x139-0x148
-        // and 0x179-0x17E.
-        const bool oddCapital = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
-        if ((cp % 2 == 1) == oddCapital) return cp + 1;
-        return cp;
-    }
-    if (cp >= 0x391 && cp <= 0x3AB && cp != 0x3A2) return cp + 0x20;
-    if (cp >= 0x410 && cp <= 0x42F) return cp + 0x20;
-    if (cp >= 0x400 && cp <= 0x40F) return cp + 0x50;
-    return cp;
-}
-
 }  // namespace
-
-std::string Lower(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const auto [cp, n] = CodePointAt(s, i);
-        const uint32_t lower = LowerCodePoint(cp);
-        if (lower == cp || (n == 1 && cp >= 0x80))
-            out.append(s, i, n);
-        else
-            AppendUtf8(out, lower);
-        i += n;
-    }
-    return out;
-}
 
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;

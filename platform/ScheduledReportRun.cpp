@@ -18,7 +18,9 @@
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
+#include "foundation/HtmlSanitizer.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 #include "pages/framework/XMLDataClass.h"
 #include "pages/reports/ReportResults.h"
 #include "pages/reports/ViewResults.h"
@@ -209,15 +211,9 @@ std::vector<std::vector<std::string>> ChartRows(const std::string& xml) {
     return rows;
 }
 
-// Col1 holds 50 characters; a cut never splits one.
+// Col1 holds 50 characters.
 std::string Label(const std::string& text) {
-    size_t cut = 0, characters = 0;
-    while (cut < text.size() && characters < 50) {
-        ++cut;
-        while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-        ++characters;
-    }
-    return text.substr(0, cut);
+    return Utf8FirstCharacters(text, 50);
 }
 
 void Log(const ScheduledRun_t& run, const std::string& text) {
@@ -340,10 +336,15 @@ void Announce(CODBCQuery& q, const ScheduledRun_t& run, int32_t resultId, int co
     TimeToTimeStamp(now, &ran);
     const std::string subject =
         "Scheduled report \"" + OneLine(run.description) + "\": " + ResultName(code);
-    const std::string body = "The scheduled report \"" + run.description + "\" ran on " +
-                             ScheduleDateText(ran) + ": " + ResultName(code) + ".";
+    // The alert's body is HTML where the mail's is plain text: the description is shown as typed
+    // in both, so "<b>" in it is text, not markup.
+    const auto body = [&](const std::string& description) {
+        return "The scheduled report \"" + description + "\" ran on " + ScheduleDateText(ran) +
+               ": " + ResultName(code) + ".";
+    };
     if (run.alertOwner)
-        WriteAlertMessage(q, kAlertReportResult, resultId, run.ownerId, subject, body);
+        WriteAlertMessage(q, kAlertReportResult, resultId, run.ownerId, subject,
+                          body(HtmlEscaped(run.description)));
     if (!run.mailResult) return;
     // As for the alert subscriptions' addresses, only the ends are trimmed: a line break inside
     // is left for the mail engine to refuse rather than guess.
@@ -354,8 +355,8 @@ void Announce(CODBCQuery& q, const ScheduledRun_t& run, int32_t resultId, int co
     }
     const std::string attachment = run.attachFile ? file : "";
     const std::string text =
-        attachment.empty() ? body
-                           : body + "\r\nAttached: " + attachment.substr(attachment.rfind('/') + 1);
+        body(run.description) +
+        (attachment.empty() ? "" : "\r\nAttached: " + attachment.substr(attachment.rfind('/') + 1));
     SendEngineMail({"resultmail", kAlertReportResult, resultId, text, recipients, attachment},
                    "Report result mail", subject);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 
 class CODBCQuery;
 

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 #include "platform/Isapi.h"
 #include "runtime/SessionManager.h"
 #include "runtime/UploadProgress.h"
@@ -354,26 +354,6 @@ void CISAPIData::ParseXMLForm() {
 
 namespace {
 
-// The next character of UTF-8 text at p (advancing p), or -1 for a malformed or overlong
-// sequence, a surrogate or a value above U+10FFFF.
-long NextCodePoint(const unsigned char*& p, const unsigned char* end) {
-    const unsigned c = *p++;
-    if (c < 0x80) return c;
-    const int extra = c >= 0xC2 && c <= 0xDF   ? 1
-                      : c >= 0xE0 && c <= 0xEF ? 2
-                      : c >= 0xF0 && c <= 0xF4 ? 3
-                                               : -1;
-    if (extra < 0 || end - p < extra) return -1;
-    long code = c & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i, ++p) {
-        if ((*p & 0xC0) != 0x80) return -1;
-        code = (code << 6) | (*p & 0x3F);
-    }
-    static const long kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
-    return code;
-}
-
 // XML 1.0 name characters; the colon is left out, since a prefix would need a namespace.
 bool IsNameStartChar(long c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
@@ -389,11 +369,11 @@ bool IsNameChar(long c) {
 }
 
 bool IsXMLName(const std::string& name) {
-    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
-    const auto* end = p + name.size();
-    for (bool first = true; p < end; first = false) {
-        const long c = NextCodePoint(p, end);
-        if (c < 0 || !(first ? IsNameStartChar(c) : IsNameChar(c))) return false;
+    for (size_t i = 0; i < name.size();) {
+        const Utf8Char c = NextUtf8(name, i);
+        const long cp = static_cast<long>(c.cp);
+        if (!c.valid || !(i == 0 ? IsNameStartChar(cp) : IsNameChar(cp))) return false;
+        i += c.length;
     }
     return !name.empty();
 }

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/HtmlSanitizer.h"
+#include "foundation/Utf8.h"
 #include "platform/Isapi.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIData.h"

@@ -14,10 +14,10 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AgentFns.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 #include "pages/people/XLRIntegration.h"
 #include "platform/Isapi.h"
 #include "platform/Logon.h"
@@ -214,8 +214,8 @@ int CAuthenticate::Finish(int code) {
             if (ecb && ecb->GetServerVariable(ecb->ConnID, "HTTP_USER_AGENT", buffer, &size))
                 userAgent = buffer;
             // The log's text columns hold 50 characters.
-            const std::string data1 = Utf8Prefix(address, 50);
-            const std::string data2 = Utf8Prefix(userAgent, 50);
+            const std::string data1 = Utf8FirstCharacters(address, 50);
+            const std::string data2 = Utf8FirstCharacters(userAgent, 50);
             constexpr int32_t kLoginActivity = 1;
             kLogActivity.Run(Db(), m_row.AgentID, kLoginActivity, data1, data2);
         }

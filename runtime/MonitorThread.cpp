@@ -9,11 +9,11 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AccessLevels.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVEvent.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 #include "pages/framework/AccessCache.h"
 #include "runtime/ISAPIApp.h"
 #include "runtime/ISAPIExtension.h"
@@ -210,7 +210,7 @@ void CMonitorThread::AdjustWorkersFromDatabase() {
         conn.Connect();
         const std::optional<std::optional<std::string>> stored = kWorkerCount.One(conn);
         if (!stored || !*stored) return;
-        value = Utf8Prefix(**stored, 255);
+        value = Utf8FirstCharacters(**stored, 255);
     } catch (...) {
         // The first housekeeping round tries again through the cache.
         TheDebugLog().Write("CMonitorThread::Run - worker count not read at start");

@@ -7,9 +7,9 @@
 #include <exception>
 #include <vector>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "platform/EngineService.h"
 
 namespace {

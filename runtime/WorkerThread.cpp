@@ -8,9 +8,9 @@
 #include <exception>
 #include <string>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 #include "platform/Isapi.h"
 #include "runtime/CatchLadder.h"
 #include "runtime/ISAPIApp.h"

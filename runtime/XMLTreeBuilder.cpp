@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 
 namespace {
@@ -277,8 +277,7 @@ private:
             piece += c;
             // A multi-byte character is copied whole before the size is looked at.
             if (piece.size() >= kSlowPiece &&
-                (i + 1 >= text.size() ||
-                 (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)) {
+                (i + 1 >= text.size() || !IsUtf8Continuation(text[i + 1]))) {
                 Piece(level, piece, true, text[i], 0);
                 piece.clear();
             }

@@ -26,8 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "runtime/XMLTreeBuilder.h"
 
@@ -272,28 +272,6 @@ StylePtr GetStylesheet(const std::string& path, bool useCache) {
     return fresh.style;
 }
 
-size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
-    unsigned char c = p[0];
-    size_t length;
-    if (c >= 0xC2 && c <= 0xDF)
-        length = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
-        length = 3;
-    else if (c >= 0xF0 && c <= 0xF4)
-        length = 4;
-    else
-        return 0;
-    if (left < length) return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((p[i] & 0xC0) != 0x80) return 0;
-    // Overlong forms, surrogates and code points above U+10FFFF.
-    if (c == 0xE0 && p[1] < 0xA0) return 0;
-    if (c == 0xED && p[1] >= 0xA0) return 0;
-    if (c == 0xF0 && p[1] < 0x90) return 0;
-    if (c == 0xF4 && p[1] >= 0x90) return 0;
-    return length;
-}
-
 }  // namespace
 
 void ReplaceXmlControlBytes(std::string& text, size_t from) {
@@ -304,19 +282,17 @@ void ReplaceXmlControlBytes(std::string& text, size_t from) {
 }
 
 size_t FindUncleanXmlByte(const std::string& text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
-    for (size_t i = 0; i < size;) {
-        const unsigned char c = p[i];
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c < 0x80) {
             ++i;
         } else if (c < 0x20) {
             if (c != '\t' && c != '\n' && c != '\r') return i;
             ++i;
         } else {
-            const size_t length = Utf8SequenceLength(p + i, size - i);
-            if (length == 0) return i;
-            i += length;
+            const Utf8Char next = NextUtf8(text, i);
+            if (!next.valid) return i;
+            i += next.length;
         }
     }
     return std::string::npos;
@@ -326,19 +302,16 @@ void CleanXmlText(std::string& text) {
     const size_t first = FindUncleanXmlByte(text);
     if (first == std::string::npos) return;
     ReplaceXmlControlBytes(text, first);
-    auto* p = reinterpret_cast<unsigned char*>(text.data());
-    size_t size = text.size();
-    for (size_t i = first; i < size;) {
-        if (p[i] < 0x80) {
+    for (size_t i = first; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
         }
-        size_t length = Utf8SequenceLength(p + i, size - i);
-        if (length == 0) {
-            p[i++] = '?';
-        } else {
-            i += length;
-        }
+        const Utf8Char next = NextUtf8(text, i);
+        if (next.valid)
+            i += next.length;
+        else
+            text[i++] = '?';
     }
 }
 

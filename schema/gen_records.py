@@ -596,10 +596,12 @@ def ddl_type(dialect, c):
     if dialect == 'sqlite':
         if k in ('int', 'bit', 'tinyint'):
             return 'INTEGER NOT NULL DEFAULT 0'
+        # UNOCASE (the extension sqlext/) folds case in every script, as citext does on
+        # PostgreSQL; SQLite's own NOCASE folds ASCII only.
         if k == 'char':
-            return "VARCHAR(%d) COLLATE NOCASE DEFAULT ''" % c.width
+            return "VARCHAR(%d) COLLATE UNOCASE DEFAULT ''" % c.width
         if k == 'text':
-            return "TEXT COLLATE NOCASE DEFAULT ''"
+            return "TEXT COLLATE UNOCASE DEFAULT ''"
         return 'TIMESTAMP' + (" DEFAULT (strftime('%Y-%m-%d %H:%M:%f','now','localtime'))" if c.now else '')
     if dialect == 'postgresql':
         if k == 'int':
@@ -777,8 +779,10 @@ def search_statements(dialect, tables):
             add = 'INSERT INTO %s (rowid,%s) VALUES (NEW.%s,%s);' % (fts, cols, t.key, new)
             drop = "INSERT INTO %s (%s,rowid,%s) VALUES ('delete',OLD.%s,%s);" % (fts, fts, cols, t.key, old)
             trigger = 'TR_%s_Text' % t.name
+            # The tokenizer of the extension lowers case as UNOCASE does, so that the index finds
+            # every row LIKE finds.
             out.append("CREATE VIRTUAL TABLE IF NOT EXISTS %s USING fts5(%s, content='%s', "
-                       "content_rowid='%s', tokenize='trigram')" % (fts, cols, t.name, t.key))
+                       "content_rowid='%s', tokenize='unicase_trigram')" % (fts, cols, t.name, t.key))
             out.append('CREATE TRIGGER IF NOT EXISTS %s_Insert AFTER INSERT ON %s\nBEGIN\n  %s\nEND'
                        % (trigger, t.name, add))
             out.append('CREATE TRIGGER IF NOT EXISTS %s_Delete AFTER DELETE ON %s\nBEGIN\n  %s\nEND'

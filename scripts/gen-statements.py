@@ -20,13 +20,25 @@ closing ";". Statements declared one after another as "-- kName[] ..." with one 
 array kName, in their order. "-- form kName: Form(fields)" declares the form table kName (pages/framework/FormReader.h) over
 the struct Form. Each field names the request value it is read from after "@": "@Name" a required
 value of the posted XML form, "@Name?" an optional one, "@url:Name" / "@form:Name" one of the query
-string or of a url-encoded form; "cut N" (cut to N characters) or "atmost N" (longer is refused) limit a
-text. When the fields carry types the form declares the struct too (a typed field without "@" is a
+string or of a url-encoded form. A text typed into a column of the catalogue is limited by the
+column: 'fits Table.Column "Label"' refuses a text longer than the column's width
+(schema/tables.txt, in characters) with a message that names the field by its label, as the page
+shows it; 'atmost N "Label"' refuses beyond N characters for a text kept elsewhere, and "cut N"
+cuts to N characters where the system's rule is to cut. When the fields carry types the form declares the struct too (a typed field without "@" is a
 member no value is read into; "Form : Base(...)" derives it from Base); without types Form is a
 struct declared before, a row of this file or one of the page's own header:
 
     -- form kStateForm: StateForm(int oldState @oldStateID, int newState = 1 @newStateID?)
-    -- form kNameForm: BoxRow(name @Name cut 50, description @Description cut 255)
+    -- form kNameForm: BoxRow(name @Name fits TicketBoxes.Name "Name",
+    --     description @Description fits TicketBoxes.Description "Description")
+
+A text a page reads by hand is limited alike by a "-- limit" line, which declares the TextLimit
+(foundation/TextLimit.h) kName:
+
+    -- limit kSubjectLimit: Tickets.Subject "Subject"
+
+Every "fits" and "-- limit" registers its text (DeclaredTexts()), so that one test holds them all
+to their columns.
 
 A row named "by name" is a C++ struct whose fields are named m_<Column> after the table's columns
 (as the page's header declares it): a statement reads it, or writes it, by the column names its
@@ -92,9 +104,11 @@ FOREIGN = re.compile(r"^(.*\S)\s+of another database\s*$")
 PIECE = re.compile(r'^-- piece (k\w+)(?:: "(.*)")?\s*$')
 FORM_FIELD = re.compile(r"^(?:(?P<type>[^=@]+?)\s+)?(?P<name>[A-Za-z_]\w*)(?:\s*=\s*(?P<value>.+?))?"
                         r"(?:\s+@(?:(?P<source>url|form):)?(?P<key>\w+)(?P<optional>\?)?"
-                        r"(?:\s+(?P<limit>cut|atmost)\s+(?P<bytes>\d+))?)?$")
+                        r"(?:\s+(?P<limit>cut|atmost|fits)\s+(?P<size>[\w.]+)"
+                        r"(?:\s+\"(?P<label>[^\"]+)\")?)?)?$")
+LIMIT = re.compile(r'^-- limit (k\w+): (\w+\.\w+) "([^"]+)"\s*$')
 SOURCES = {None: "FormSource::Xml", "url": "FormSource::Url", "form": "FormSource::Form"}
-LIMITS = {"cut": "CutTo", "atmost": "AtMost"}
+CATALOGUE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "schema", "tables.txt")
 
 
 class Failure(Exception):
@@ -102,10 +116,14 @@ class Failure(Exception):
 
 
 def split_top(text):
-    """Splits at the commas outside <>, () and {}."""
-    parts, depth, start = [], 0, 0
+    """Splits at the commas outside <>, (), {} and double quotes."""
+    parts, depth, start, quoted = [], 0, 0, False
     for i, c in enumerate(text):
-        if c in "<({":
+        if c == '"':
+            quoted = not quoted
+        elif quoted:
+            continue
+        elif c in "<({":
             depth += 1
         elif c in ">)}":
             depth -= 1
@@ -143,13 +161,62 @@ def row_lines(name, fields_text, where):
     return out
 
 
+_widths = None
+
+
+def column_width(column, where):
+    """The width in characters of a char(N) column "Table.Column" of the catalogue."""
+    global _widths
+    if _widths is None:
+        _widths, table = {}, None
+        for line in open(CATALOGUE, encoding="utf-8"):
+            words = line.split()
+            if line.startswith("table "):
+                table = words[1]
+            elif line.startswith("  ") and table and len(words) >= 2:
+                m = re.fullmatch(r"char\((\d+)\)", words[1])
+                if m:
+                    _widths[f"{table}.{words[0]}"] = int(m.group(1))
+    if column not in _widths:
+        raise Failure(f"{where}: {column} is no char(N) column of schema/tables.txt")
+    return _widths[column]
+
+
+def limit_text(m, where):
+    """The TextLimit of a form field's limit, or None."""
+    kind, size, label = m["limit"], m["size"], m["label"]
+    if kind is None:
+        return None
+    if kind == "cut":
+        if not size.isdigit() or label:
+            raise Failure(f"{where}: cut N takes a number of characters and no label")
+        return f"CutTo({size})"
+    if not label:
+        raise Failure(f"{where}: {kind} {size} needs the field's label in double quotes")
+    if kind == "atmost":
+        if not size.isdigit():
+            raise Failure(f"{where}: atmost N takes a number of characters")
+        return f"AtMost({size}, {cpp_string(label)})"
+    return f"AtMost({column_width(size, where)}, {cpp_string(label)}, {cpp_string(size)})"
+
+
+def declared(ident, entries, where):
+    """The registration of the texts a declaration limits by their columns."""
+    if not entries:
+        return []
+    name = cpp_string(f"{os.path.basename(where.split(':')[0])}: {ident}")
+    return ([f"const CDeclaredTexts {ident}Texts{{"] +
+            [f"    {{{name}, {cpp_string(field)}, {limit}}}," for field, limit in entries] +
+            ["};"])
+
+
 def form_lines(ident, struct, base, fields_text, where, form_structs):
     fields = []
     for part in split_top(fields_text):
         m = FORM_FIELD.match(part)
         if not m or not (m["type"] or m["key"]) or (m["value"] and not m["type"]):
             raise Failure(f"{where}: a form field is [type] name [= value] @Name[?] "
-                          f"[cut|atmost N]: {part!r}")
+                          f"[cut N | atmost N \"Label\" | fits Table.Column \"Label\"]: {part!r}")
         fields.append(m)
     typed = [bool(m["type"]) for m in fields]
     if not fields or not any(m["key"] for m in fields):
@@ -168,16 +235,20 @@ def form_lines(ident, struct, base, fields_text, where, form_structs):
                    for m in fields)
         out.append("};")
     out.append(f"const CFormFields<{struct}> {ident}{{")
+    columns = []
     for m in fields:
         if not m["key"]:
             continue
         entry = (f"    {{{cpp_string(m['key'])}, {SOURCES[m['source']]}, &{struct}::{m['name']}, "
                  f"{'kOptional' if m['optional'] else 'kRequired'}")
-        if m["limit"]:
-            entry += f", {LIMITS[m['limit']]}({m['bytes']})"
+        limit = limit_text(m, where)
+        if limit:
+            entry += f", {limit}"
+        if m["limit"] == "fits":
+            columns.append((m["key"], limit))
         out.append(entry + "},")
     out.append("};")
-    return out
+    return out + declared(ident, columns, where)
 
 
 def sample_arg(fills):
@@ -415,6 +486,14 @@ def generate(source, lines):
             pending = (m.group(1), bool(m.group(2)), m.group(3), m.group(4), [], where, [],
                        bool(foreign))
             continue
+        m = LIMIT.match(stripped)
+        if m:
+            begin_declaration(m.group(1), where)
+            limit = (f"AtMost({column_width(m.group(2), where)}, {cpp_string(m.group(3))}, "
+                     f"{cpp_string(m.group(2))})")
+            out.append(f"constexpr TextLimit {m.group(1)} = {limit};")
+            out.extend(declared(m.group(1), [("", m.group(1))], where))
+            continue
         m = PIECE.match(stripped)
         if m:
             begin_declaration(m.group(1), where)
@@ -423,7 +502,7 @@ def generate(source, lines):
             else:
                 pending = (m.group(1), False, None, None, [], where, [], False)
             continue
-        if stripped.startswith(("-- row", "-- form", "-- fill ", "-- piece ")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
+        if stripped.startswith(("-- row", "-- form", "-- fill ", "-- piece ", "-- limit ")) or re.match(r"^-- k[A-Z]\w*(\[\])? \"", stripped):
             raise Failure(f"{where}: cannot read this declaration: {stripped!r}")
         close_array()
         comments.append(stripped[2:].strip())
@@ -450,6 +529,9 @@ def main(argv):
     if "CFormFields<" in text:
         text = text.replace('#include "db/Statement.h"\n',
                             '#include "db/Statement.h"\n#include "pages/framework/FormReader.h"\n', 1)
+    if "TextLimit " in text and "CFormFields<" not in text:
+        text = text.replace('#include "db/Statement.h"\n',
+                            '#include "db/Statement.h"\n#include "foundation/TextLimit.h"\n', 1)
     if "WriteAttrs(" in text:
         text = text.replace('#include "db/Statement.h"\n',
                             '#include "db/Statement.h"\n#include "foundation/XMLScope.h"\n', 1)

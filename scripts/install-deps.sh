@@ -8,7 +8,7 @@ PKGS=(
   odbc-postgresql postgresql postgresql-contrib
   tdsodbc
   libxml2-dev libxslt1-dev
-  libboost-dev libboost-regex-dev
+  libboost-dev libboost-regex-dev libicu-dev
   libssl-dev openssl
   zlib1g-dev
   libhunspell-dev hunspell-en-us

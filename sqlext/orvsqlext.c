@@ -1,5 +1,7 @@
 /* SQLite extension with the SQL Server functions the help desk's statements use: getdate,
- * datepart, datediff, dateadd, len, reverse, charindex and an integer-preserving average.
+ * datepart, datediff, dateadd, len, reverse, charindex and an integer-preserving average; and
+ * text compared without case in every script, as on PostgreSQL: the collation UNOCASE of the
+ * text columns, LIKE, lower, upper and the text indexes' tokenizer unicase_trigram.
  * Loaded on every connection through the SQLite ODBC driver's LoadExt option. */
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
@@ -7,9 +9,10 @@ SQLITE_EXTENSION_INIT1
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/time.h>
 #include <time.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 typedef struct {
     int year, month, day, hour, minute, second, millis;
@@ -247,10 +250,43 @@ static void DateAddFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     ResultDate(ctx, &d);
 }
 
+/* ---- Case-insensitive text, as PostgreSQL's citext compares it ---------------------------------
+ * Text columns and LIKE fold case for every script: each character is taken in its simple lower
+ * case (ICU's, one character for one, as PostgreSQL's lower() in a UTF-8 database) and compared
+ * by code point. Built-in NOCASE and LIKE fold ASCII only, so "тема" would not find "Тема". */
+
+/* The character at s[*i] (advancing *i) in its lower case; a byte that starts no character
+ * stands for itself, above every character, and is read alone. */
+static UChar32 NextLower(const unsigned char* s, int* i, int n) {
+    const int start = *i;
+    if (s[start] < 0x80) {
+        ++*i;
+        return s[start] >= 'A' && s[start] <= 'Z' ? s[start] + ('a' - 'A') : s[start];
+    }
+    UChar32 c;
+    U8_NEXT(s, *i, n, c);
+    if (c < 0) {
+        *i = start + 1;
+        return 0x110000 + s[start];
+    }
+    return u_tolower(c);
+}
+
+static int UnicaseCompare(void* unused, int n1, const void* a, int n2, const void* b) {
+    (void)unused;
+    const unsigned char* x = a;
+    const unsigned char* y = b;
+    int i = 0, j = 0;
+    while (i < n1 && j < n2) {
+        const UChar32 cx = NextLower(x, &i, n1), cy = NextLower(y, &j, n2);
+        if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return (i < n1) - (j < n2);
+}
+
 static int Utf8Length(const unsigned char* s, int bytes) {
     int count = 0;
-    for (int i = 0; i < bytes; ++i)
-        if ((s[i] & 0xC0) != 0x80) ++count;
+    for (int i = 0; i < bytes; ++count) U8_FWD_1(s, i, bytes);
     return count;
 }
 
@@ -276,18 +312,25 @@ static void ReverseFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     int w = bytes;
     for (int i = 0; i < bytes;) {
-        int len = 1;
-        while (i + len < bytes && (s[i + len] & 0xC0) == 0x80) ++len;
-        w -= len;
-        memcpy(out + w, s + i, (size_t)len);
-        i += len;
+        const int start = i;
+        U8_FWD_1(s, i, bytes);
+        w -= i - start;
+        memcpy(out + w, s + start, (size_t)(i - start));
     }
     out[bytes] = 0;
     sqlite3_result_text(ctx, out, bytes, sqlite3_free);
 }
 
-/* charindex(needle, haystack[, start]): 1-based character position, 0 when absent. The
- * search ignores ASCII case, as the database's text comparisons do. */
+/* Whether s from byte i on starts with p, without case. */
+static int StartsWithLower(const unsigned char* s, int i, int n, const unsigned char* p, int np) {
+    for (int j = 0; j < np;)
+        if (i >= n || NextLower(s, &i, n) != NextLower(p, &j, np)) return 0;
+    return 1;
+}
+
+/* charindex(needle, haystack[, start]): the 1-based character position of needle in haystack at
+ * or after start, 0 when absent or empty. Case is ignored in every script, as PostgreSQL's
+ * strpos over lower() ignores it. */
 static void CharIndexFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return;
@@ -298,14 +341,12 @@ static void CharIndexFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) 
     int start = argc > 2 ? sqlite3_value_int(argv[2]) : 1;
     if (start < 1) start = 1;
     int chars = 0;
-    for (int i = 0; i <= hlen - nlen; ++i) {
-        if ((hay[i] & 0xC0) == 0x80) continue;
-        ++chars;
-        if (chars < start) continue;
-        if (nlen == 0 || strncasecmp((const char*)hay + i, (const char*)needle, (size_t)nlen) == 0) {
-            sqlite3_result_int(ctx, nlen == 0 ? 0 : chars);
+    for (int i = 0; nlen > 0 && i < hlen;) {
+        if (++chars >= start && StartsWithLower(hay, i, hlen, needle, nlen)) {
+            sqlite3_result_int(ctx, chars);
             return;
         }
+        NextLower(hay, &i, hlen);
     }
     sqlite3_result_int(ctx, 0);
 }
@@ -359,6 +400,216 @@ static void NoHashFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, 0);
 }
 
+/* A LIKE pattern as tokens: a character in lower case, or one of these. */
+enum { kAnyRun = -1, kAnyOne = -2 };
+
+/* The pattern's tokens into out (room for one per byte); -1 when an escape ends the pattern. */
+static int PatternTokens(const unsigned char* p, int n, UChar32 escape, int* out) {
+    int count = 0;
+    for (int i = 0; i < n;) {
+        UChar32 c = NextLower(p, &i, n);
+        if (escape >= 0 && c == escape) {
+            if (i >= n) return -1;
+            out[count++] = NextLower(p, &i, n);
+        } else {
+            out[count++] = c == '%' ? kAnyRun : c == '_' ? kAnyOne : c;
+        }
+    }
+    return count;
+}
+
+/* Whether the text matches the tokens: "%" any run of characters, "_" one character. A run is
+ * first taken as short as possible and grown one character at a time when the rest fails. */
+static int MatchTokens(const int* p, int np, const unsigned char* t, int nt) {
+    int pi = 0, ti = 0, run = -1, mark = 0;
+    while (ti < nt) {
+        if (pi < np && p[pi] == kAnyRun) {
+            run = ++pi;
+            mark = ti;
+            continue;
+        }
+        if (pi < np) {
+            int next = ti;
+            const UChar32 c = NextLower(t, &next, nt);
+            if (p[pi] == kAnyOne || p[pi] == c) {
+                ++pi;
+                ti = next;
+                continue;
+            }
+        }
+        if (run < 0) return 0;
+        pi = run;
+        NextLower(t, &mark, nt);
+        ti = mark;
+    }
+    while (pi < np && p[pi] == kAnyRun) ++pi;
+    return pi == np;
+}
+
+/* like(pattern, text[, escape]): "text LIKE pattern [ESCAPE escape]". */
+static void LikeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const unsigned char* pattern = sqlite3_value_text(argv[0]);
+    const unsigned char* text = sqlite3_value_text(argv[1]);
+    if (!pattern || !text) return;
+    const int np = sqlite3_value_bytes(argv[0]), nt = sqlite3_value_bytes(argv[1]);
+    if (np > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
+        return;
+    }
+    UChar32 escape = -1;
+    if (argc == 3) {
+        const unsigned char* e = sqlite3_value_text(argv[2]);
+        const int ne = e ? sqlite3_value_bytes(argv[2]) : 0;
+        int i = 0;
+        if (ne > 0) escape = NextLower(e, &i, ne);
+        if (ne == 0 || i != ne) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+    }
+    int* tokens = sqlite3_malloc64((sqlite3_uint64)(np + 1) * sizeof(int));
+    if (!tokens) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const int count = PatternTokens(pattern, np, escape, tokens);
+    sqlite3_result_int(ctx, count >= 0 && MatchTokens(tokens, count, text, nt));
+    sqlite3_free(tokens);
+}
+
+/* lower(text) and upper(text) of every script, as PostgreSQL's. */
+static void CaseFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    (void)argc;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    const unsigned char* s = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    const int upper = sqlite3_user_data(ctx) != 0;
+    /* A case pair may differ in length by a byte (U+023A and U+2C65): room for half again. */
+    unsigned char* out = sqlite3_malloc64((sqlite3_uint64)n * 2 + 1);
+    if (!out) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    int w = 0;
+    for (int i = 0; i < n;) {
+        const int start = i;
+        UChar32 c;
+        U8_NEXT(s, i, n, c);
+        if (c < 0) {
+            memcpy(out + w, s + start, (size_t)(i - start));
+            w += i - start;
+            continue;
+        }
+        c = upper ? u_toupper(c) : u_tolower(c);
+        U8_APPEND_UNSAFE(out, w, c);
+    }
+    sqlite3_result_text(ctx, (const char*)out, w, sqlite3_free);
+}
+
+/* The text indexes' tokenizer: the built-in trigram one, case-sensitive, over the text in lower
+ * case, so that an index finds what LIKE finds. Offsets given back are those of the text. */
+typedef struct {
+    fts5_tokenizer trigram;
+    Fts5Tokenizer* instance;
+} LowerTrigram;
+
+typedef struct {
+    void* ctx;
+    int (*token)(void*, int, const char*, int, int, int);
+    const int* offsets; /* for each byte of the lower-case text, the text's byte it came from */
+} LowerTokens;
+
+static int LowerTrigramCreate(void* api, const char** args, int argCount, Fts5Tokenizer** out) {
+    (void)args;
+    (void)argCount;
+    fts5_api* fts = api;
+    void* data = 0;
+    LowerTrigram* t = sqlite3_malloc(sizeof(LowerTrigram));
+    if (!t) return SQLITE_NOMEM;
+    int rc = fts->xFindTokenizer(fts, "trigram", &data, &t->trigram);
+    static const char* const kSensitive[] = {"case_sensitive", "1"};
+    if (rc == SQLITE_OK) rc = t->trigram.xCreate(data, (const char**)kSensitive, 2, &t->instance);
+    if (rc != SQLITE_OK) {
+        sqlite3_free(t);
+        return rc;
+    }
+    *out = (Fts5Tokenizer*)t;
+    return SQLITE_OK;
+}
+
+static void LowerTrigramDelete(Fts5Tokenizer* tokenizer) {
+    LowerTrigram* t = (LowerTrigram*)tokenizer;
+    t->trigram.xDelete(t->instance);
+    sqlite3_free(t);
+}
+
+static int LowerToken(void* context, int flags, const char* token, int length, int start,
+                      int end) {
+    const LowerTokens* c = context;
+    return c->token(c->ctx, flags, token, length, c->offsets[start], c->offsets[end]);
+}
+
+static int LowerTrigramTokenize(Fts5Tokenizer* tokenizer, void* ctx, int flags, const char* text,
+                                int n, int (*token)(void*, int, const char*, int, int, int)) {
+    LowerTrigram* t = (LowerTrigram*)tokenizer;
+    const unsigned char* s = (const unsigned char*)text;
+    const sqlite3_uint64 room = (sqlite3_uint64)n * 2 + 1;
+    unsigned char* lower = sqlite3_malloc64(room);
+    int* offsets = sqlite3_malloc64(room * sizeof(int));
+    if (!lower || !offsets) {
+        sqlite3_free(lower);
+        sqlite3_free(offsets);
+        return SQLITE_NOMEM;
+    }
+    int w = 0;
+    for (int i = 0; i < n;) {
+        const int start = i;
+        UChar32 c;
+        U8_NEXT(s, i, n, c);
+        const int from = w;
+        if (c < 0) {
+            memcpy(lower + w, s + start, (size_t)(i - start));
+            w += i - start;
+        } else {
+            U8_APPEND_UNSAFE(lower, w, u_tolower(c));
+        }
+        for (int k = from; k < w; ++k) offsets[k] = start;
+    }
+    offsets[w] = n;
+    LowerTokens context = {ctx, token, offsets};
+    const int rc = t->trigram.xTokenize(t->instance, &context, flags, (const char*)lower, w,
+                                        LowerToken);
+    sqlite3_free(lower);
+    sqlite3_free(offsets);
+    return rc;
+}
+
+/* The connection's FTS5 interface, or null when FTS5 is not built in. */
+static fts5_api* Fts5Api(sqlite3* db) {
+    fts5_api* api = 0;
+    sqlite3_stmt* statement = 0;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, 0) == SQLITE_OK) {
+        sqlite3_bind_pointer(statement, 1, (void*)&api, "fts5_api_ptr", 0);
+        sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    return api;
+}
+
+static int RegisterUnicase(sqlite3* db) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    int rc = sqlite3_create_collation(db, "UNOCASE", SQLITE_UTF8, 0, UnicaseCompare);
+    rc = rc ? rc : sqlite3_create_function(db, "like", 2, flags, 0, LikeFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "like", 3, flags, 0, LikeFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "lower", 1, flags, 0, CaseFunc, 0, 0);
+    rc = rc ? rc : sqlite3_create_function(db, "upper", 1, flags, (void*)1, CaseFunc, 0, 0);
+    if (rc) return rc;
+    fts5_api* fts = Fts5Api(db);
+    if (!fts) return SQLITE_ERROR;
+    fts5_tokenizer tokenizer = {LowerTrigramCreate, LowerTrigramDelete, LowerTrigramTokenize};
+    return fts->xCreateTokenizer(fts, "unicase_trigram", fts, &tokenizer, 0);
+}
+
 #ifdef _WIN32
 __declspec(dllexport)
 #endif
@@ -378,5 +629,6 @@ int sqlite3_extension_init(sqlite3* db, char** errorMessage, const sqlite3_api_r
     rc = rc ? rc : sqlite3_create_function(db, "orv_avg", 1, pure, 0, 0, AvgStep, AvgFinal);
     rc = rc ? rc : sqlite3_create_function(db, "pg_advisory_xact_lock", 1, SQLITE_UTF8, 0, NoLockFunc, 0, 0);
     rc = rc ? rc : sqlite3_create_function(db, "hashtext", 1, pure, 0, NoHashFunc, 0, 0);
+    rc = rc ? rc : RegisterUnicase(db);
     return rc;
 }

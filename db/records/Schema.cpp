@@ -160,10 +160,56 @@ private:
 constexpr long kUsualHashBytes = 1L << 20;
 constexpr long kBuildHashBytes = 128L << 20;
 
+// A SQLite database made before text compared without case in every script names SQLite's own
+// NOCASE (ASCII only) in its tables and the plain trigram tokenizer in its text indexes. The
+// tables' definitions take UNOCASE, which changes no stored row, only the order of the indexes
+// over text: those are built again in the same transaction, so that no index is ever left in the
+// old order under the new name. The text indexes are dropped; the statements of CreateSchema that
+// follow make them afresh and fill them from their tables.
+void AdoptUnicodeCase(CODBCQuery& q) {
+    CODBCConn& conn = *q.GetConnection();
+    if (conn.GetDialect() != SqlDialect::SQLite) return;
+    const auto tables = Definitions(conn,
+                                    "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
+                                    "sql LIKE '%COLLATE NOCASE%'",
+                                    nullptr);
+    const auto textIndexes = Definitions(conn,
+                                         "SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+                                         "AND sql LIKE 'CREATE VIRTUAL TABLE % USING fts5(%' AND "
+                                         "sql LIKE '%tokenize=''trigram''%'",
+                                         nullptr);
+    if (tables.empty() && textIndexes.empty()) return;
+    CDbTransaction transaction(q);
+    for (const auto& index : textIndexes)
+        RunUnchanged(conn, ("DROP TABLE \"" + index.first + "\"").c_str());
+    if (!tables.empty()) {
+        // The schema's version moves on, so that every connection reads the definitions again.
+        const long version = std::stol(PragmaValue(conn, "schema_version"));
+        RunUnchanged(conn, "PRAGMA writable_schema = ON");
+        RunUnchanged(conn,
+                     "UPDATE sqlite_master SET sql = replace(sql, 'COLLATE NOCASE', "
+                     "'COLLATE UNOCASE') WHERE type = 'table' AND sql LIKE '%COLLATE NOCASE%'");
+        RunUnchanged(conn, ("PRAGMA schema_version = " + std::to_string(version + 1)).c_str());
+        RunUnchanged(conn, "PRAGMA writable_schema = OFF");
+        // Read after the change, the list already knows the new collation.
+        const auto ordered = Definitions(conn,
+                                         "SELECT DISTINCT m.name, m.name FROM sqlite_master m, "
+                                         "pragma_index_xinfo(m.name) x WHERE m.type = 'index' AND "
+                                         "x.coll = 'UNOCASE'",
+                                         nullptr);
+        std::optional<CIndexSortSettings> settings;
+        if (!ordered.empty()) settings.emplace(conn);
+        for (const auto& index : ordered)
+            RunUnchanged(conn, ("REINDEX \"" + index.first + "\"").c_str());
+    }
+    transaction.Commit();
+}
+
 }  // namespace
 
 int CreateSchema(CODBCQuery& q) {
     const SqlDialect dialect = q.GetConnection()->GetDialect();
+    AdoptUnicodeCase(q);
     const char* const* ddl = dialect == SqlDialect::SQLite       ? g_DdlSQLite
                              : dialect == SqlDialect::PostgreSQL ? g_DdlPostgreSQL
                                                                  : g_DdlSQLServer;

@@ -8,8 +8,10 @@
 class CODBCQuery;
 
 // Creates the missing tables and indexes and adds the missing built-in rows; on a complete
-// database it changes nothing, so setup may run it again. Returns the number of rows added.
-// Database failures propagate as ODBCError_t.
+// database it changes nothing, so setup may run it again. A SQLite database of an earlier version
+// first takes the collation and text indexes that ignore case in every script (its indexes over
+// text are built again). Returns the number of rows added. Database failures propagate as
+// ODBCError_t.
 int CreateSchema(CODBCQuery& query);
 
 // After rows were inserted with explicit ids: moves the table's identity past its largest id

@@ -15,6 +15,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/admin/CustomSettings.sql.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/SessionManager.h"
@@ -36,6 +37,7 @@ struct Setting {
     int id;
     const char* field;
     Rule rule;
+    const char* label = nullptr;  // of a typed text
 };
 
 // In the order the page shows them.
@@ -66,8 +68,8 @@ const Setting kSettings[] = {
     {SP_ENABLE_TICKET_MESSAGE_RETURN, "chkEnableTicketMessageReturn", Rule::Switch},
     // An XML element name cannot begin with a digit, so "3cxClientVersion" can never arrive in
     // an XML form; the page's own element name is taken in its place.
-    {SP_PLUGIN_VERSION, "PlugIn3cxVersion", Rule::Text},
-    {SP_CLIENT_VERSION, "TidewellClientVersion", Rule::Text},
+    {SP_PLUGIN_VERSION, "PlugIn3cxVersion", Rule::Text, "Telephony plug-in"},
+    {SP_CLIENT_VERSION, "TidewellClientVersion", Rule::Text, "Desktop client"},
     {SP_TICKET_TRACKING, "chkTicketTracking", Rule::TextOr0},
     {SP_ENABLE_GET_OLDEST_SEARCH, "chkEnableGetOldestSearch", Rule::Switch},
     {SP_CLOSE_TICKET_AFTER_SEND, "CloseTicketAfterSend", Rule::ThreeWay},
@@ -131,7 +133,8 @@ void CCustomSettings::SaveSettings() {
         int number = 0;
         switch (s.rule) {
             case Rule::Text:
-                m_request->GetXMLFormString(s.field, text, false);
+                form::ReadField(*m_request, FormSource::Xml, s.field, kRequired,
+                                ServerParameterLimit(s.label), &text);
                 break;
             case Rule::DbTimeout:
                 m_request->GetXMLFormString(s.field, text, false);

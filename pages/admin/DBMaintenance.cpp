@@ -21,6 +21,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "foundation/RegistryKey.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/admin/AdminFolders.h"
@@ -28,6 +29,7 @@
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -235,7 +237,8 @@ void CDBMaintenance::ReadForm() {
     r.GetXMLFormByte("DoBackup", flag, false);
     m_doBackup = flag != 0;
     if (m_doArchive) {
-        r.GetXMLFormString("ArchivePath", m_archivePath, false);
+        form::ReadField(r, FormSource::Xml, "ArchivePath", kRequired,
+                        ServerParameterLimit("Archive folder"), &m_archivePath);
         r.GetXMLFormInt("ArchiveCutoff", m_archiveCutoffDays, false);
         r.GetXMLFormInt("archiveRemove", m_archiveRemove, false);
     } else {
@@ -246,7 +249,8 @@ void CDBMaintenance::ReadForm() {
     }
     r.GetXMLFormInt("PurgeCutoff", m_purgeCutoffDays, false);
     if (m_doBackup) {
-        r.GetXMLFormString("BackupPath", m_backupPath, false);
+        form::ReadField(r, FormSource::Xml, "BackupPath", kRequired,
+                        ServerParameterLimit("Backup folder"), &m_backupPath);
         r.GetXMLFormInt("DeleteBackups", m_deleteBackups, false);
     } else {
         m_backupPath = RegistryFolder("BackupPath");

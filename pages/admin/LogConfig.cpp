@@ -29,6 +29,7 @@
 #include "pages/admin/LogConfig.sql.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/CachedLists.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
@@ -43,9 +44,6 @@ const char* const kComponents[] = {"All", "Routing Engine", "Messaging Component
                                    "ISAPI Extension"};
 const char* const kDebugSwitches[] = {"DebugLogEngine", "DebugLogMail", "DebugLogWeb",
                                       "DebugLogLib"};
-
-// The parameter column's width.
-constexpr size_t kParameterBytes = 255;
 
 // A name from the request is a bare file name in the log folder, nothing else.
 bool IsLogFileName(const std::string& name) {
@@ -160,12 +158,12 @@ void CLogConfig::SaveOptions() {
     CheckFolder(path);
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LogPath", path.c_str());
 
-    std::string deleteLogs;
-    if (!m_request->GetFormString("deletelogs", deleteLogs, true)) deleteLogs = "0";
-    for (auto [id, value] : {std::pair<int, const std::string*>{SP_LOG_TO_DB, &logToDb},
-                             {SP_DELETE_LOGS, &deleteLogs}}) {
-        kSetParameter.Run(Db(), Utf8Prefix(*value, kParameterBytes), id);
-    }
+    std::string deleteLogs = "0";
+    form::ReadField(*m_request, FormSource::Form, "deletelogs", kOptional,
+                    ServerParameterLimit("Delete logs older than (days, 0 keeps them)"),
+                    &deleteLogs);
+    UpdateServerParameter(Db().StatementQuery(), SP_LOG_TO_DB, logToDb);
+    UpdateServerParameter(Db().StatementQuery(), SP_DELETE_LOGS, deleteLogs);
 
     const int types = m_request->m_cache->m_LogEntryTypes.Count();
     const int severities = m_request->m_cache->m_LogSeverities.Count();

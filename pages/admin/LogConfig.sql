@@ -2,8 +2,5 @@
 -- kEntryTypes "LogConfig.EntryTypes": EntryTypeRow()
 SELECT LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes ORDER BY LogEntryTypeID;
 
--- kSetParameter "LogConfig.SetParameter": void(std::string, int32_t)
-UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?;
-
 -- kSetSeverities "LogConfig.SetSeverities": void(int32_t, int32_t)
 UPDATE LogEntryTypes SET SeverityLevels=? WHERE LogEntryTypeID=?;

@@ -14,11 +14,11 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AccessLevels.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/CsvText.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/admin/ReportSysConfig.sql.h"
@@ -56,7 +56,7 @@ bool InList(int id, std::initializer_list<std::pair<int, int>> ranges) {
 }
 
 std::string Cut(const std::string& text) {
-    return Utf8Prefix(text, kLineMax);
+    return Utf8FirstCharacters(text, kLineMax);
 }
 
 std::string RegText(const char* subKey, const char* name) {

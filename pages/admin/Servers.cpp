@@ -9,7 +9,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -20,6 +19,7 @@
 #include "pages/admin/Servers.sql.h"
 #include "pages/framework/AdminRequest.h"
 #include "pages/framework/CachedLists.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -47,26 +47,24 @@ const TaskInfo kTasks[] = {
 // written on update (key, value).
 struct FolderInfo {
     const char* field;
+    const char* label;
     int parameter;
     const char* key;
     const char* value;
 };
 const FolderInfo kFolders[] = {
-    {"InboundAttach", SP_INBOUND_ATTACH, ORV_PRODUCT_KEY "\\MsgComponent", "InboundAttachFolder"},
-    {"OutboundAttach", SP_OUTBOUND_ATTACH, ORV_PRODUCT_KEY "\\MsgComponent",
+    {"InboundAttach", "Inbound attachments", SP_INBOUND_ATTACH, ORV_PRODUCT_KEY "\\MsgComponent",
+     "InboundAttachFolder"},
+    {"OutboundAttach", "Outbound attachments", SP_OUTBOUND_ATTACH, ORV_PRODUCT_KEY "\\MsgComponent",
      "OutboundAttachFolder"},
-    {"NoteAttach", SP_NOTE_ATTACH, ORV_PRODUCT_KEY, "NoteAttachFolder"},
-    {"BackupFolder", SP_BACKUP_FOLDER, ORV_PRODUCT_KEY, "BackupPath"},
-    {"ArchiveFolder", SP_ARCHIVE_FOLDER, ORV_PRODUCT_KEY, "ArchivePath"},
+    {"NoteAttach", "Note attachments", SP_NOTE_ATTACH, ORV_PRODUCT_KEY, "NoteAttachFolder"},
+    {"BackupFolder", "Backups", SP_BACKUP_FOLDER, ORV_PRODUCT_KEY, "BackupPath"},
+    {"ArchiveFolder", "Archives", SP_ARCHIVE_FOLDER, ORV_PRODUCT_KEY, "ArchivePath"},
 };
 
 bool ServerInUse(CODBCConn& db, const CStatement<int32_t(int32_t)>& users, int serverId) {
     return users.One(db, serverId).has_value();
 }
-
-// Servers.Description and the folder columns.
-constexpr size_t kDescriptionBytes = 50;
-constexpr size_t kFolderBytes = 255;
 
 // "Never" for a server that has not checked in.
 std::string CheckInText(const std::optional<TIMESTAMP_STRUCT>& at) {
@@ -154,32 +152,34 @@ void CServers::CheckFolder(const std::string& folder) {
 }
 
 void CServers::ReadForm() {
-    if (!m_request->GetXMLFormString("Description", m_description, true) || m_description.empty())
+    if (!form::ReadField(*m_request, FormSource::Xml, "Description", kOptional, kDescriptionLimit,
+                         &m_storedDescription) ||
+        m_storedDescription.empty())
         ORV_THROW(kErrRequiredValue, "Please specify a description for the server", 0,
                   "Description");
-    m_storedDescription = Utf8Prefix(m_description, kDescriptionBytes);
     m_request->GetXMLFormInt("ServerType", m_serverType, false);
 
     for (size_t i = 0; i < std::size(kFolders); ++i) {
-        if (!m_request->GetXMLFormString(kFolders[i].field, m_folders[i], true) ||
+        if (!form::ReadField(*m_request, FormSource::Xml, kFolders[i].field, kOptional,
+                             ServerParameterLimit(kFolders[i].label), &m_folders[i]) ||
             m_folders[i].empty())
             GetServerParameter(kFolders[i].parameter, m_folders[i], "");
         CheckFolder(m_folders[i]);
     }
     const struct {
         const char* field;
+        const TextLimit& limit;
         int parameter;
         std::string& target;
     } own[] = {
-        {"SpoolFolder", SP_DEFAULT_SPOOL_FOLDER, m_spoolFolder},
-        {"TempFolder", SP_DEFAULT_TEMP_FOLDER, m_tempFolder},
+        {"SpoolFolder", kSpoolFolderLimit, SP_DEFAULT_SPOOL_FOLDER, m_spoolFolder},
+        {"TempFolder", kTempFolderLimit, SP_DEFAULT_TEMP_FOLDER, m_tempFolder},
     };
     for (const auto& f : own) {
-        std::string folder;
-        if (!m_request->GetXMLFormString(f.field, folder, true) || folder.empty())
-            GetServerParameter(f.parameter, folder, "");
-        CheckFolder(folder);
-        f.target = Utf8Prefix(folder, kFolderBytes);
+        if (!form::ReadField(*m_request, FormSource::Xml, f.field, kOptional, f.limit, &f.target) ||
+            f.target.empty())
+            GetServerParameter(f.parameter, f.target, "");
+        CheckFolder(f.target);
     }
 
     for (int& w : m_wanted) w = kNotWanted;

@@ -50,7 +50,6 @@ public:
     int m_serverType = 0;
     bool m_inserting = false;
     std::string m_folders[5];  // inbound, outbound, note attachments, backups, archives
-    std::string m_description;
 
 private:
     // Reads the stored server m_id; throws 771 when it is gone.

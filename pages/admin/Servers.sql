@@ -1,3 +1,7 @@
+-- limit kDescriptionLimit: Servers.Description "Description"
+-- limit kSpoolFolderLimit: Servers.SpoolFolder "Spool folder"
+-- limit kTempFolderLimit: Servers.TempFolder "Temporary folder"
+
 -- row TaskRow(int32_t id = 0, int32_t type = 0, int32_t serverId = 0)
 -- kTaskRows "Servers.Tasks": TaskRow()
 SELECT ServerTaskID,ServerTaskTypeID,ServerID FROM ServerTasks;

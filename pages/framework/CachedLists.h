@@ -14,7 +14,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "pages/framework/ListCache.h"
 

@@ -8,9 +8,9 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/CachedListsServers.sql.h"
 

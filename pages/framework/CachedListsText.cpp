@@ -7,8 +7,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/CachedListsText.sql.h"

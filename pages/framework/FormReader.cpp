@@ -2,9 +2,6 @@
 // getters (so missing fields, numbers and decoding behave as everywhere else).
 #include "pages/framework/FormReader.h"
 
-#include <utility>
-
-#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "pages/framework/FormIdList.h"
 #include "runtime/ISAPIData.h"
@@ -34,14 +31,6 @@ bool ReadInt(const CISAPIData& r, FormSource source, const char* name, bool opti
     return (r.*kGetters[static_cast<int>(source)].number)(name, out, optional);
 }
 
-void Limit(std::string& text, TextLimit limit, const char* name) {
-    // Fewer bytes than the limit are surely fewer characters: most texts need no count.
-    if (limit.characters == 0 || text.size() <= limit.characters) return;
-    if (Utf8Length(text) <= limit.characters) return;
-    if (limit.refuse) ORV_THROW(kErrTooLong, "Parameter Too Large", 0, name);
-    text = Utf8FirstCharacters(std::move(text), limit.characters);
-}
-
 }  // namespace
 
 namespace form {
@@ -52,7 +41,7 @@ bool ReadField(const CISAPIData& request, FormSource source, const std::string& 
     const bool optional = !required;
     if (std::string** text = std::get_if<std::string*>(&target)) {
         if (!ReadText(request, source, key, optional, **text)) return false;
-        Limit(**text, limit, key);
+        FitText(**text, limit, key);
         return true;
     }
     if (std::vector<int>** ids = std::get_if<std::vector<int>*>(&target)) {

@@ -1,8 +1,9 @@
 // Reading a request into a page's own form struct from a table of its fields: where each value
 // comes from (URL, posted XML form, url-encoded or multipart form), whether it must be there,
-// and how long a text may be. Pages declare their tables in their statement files
-// ("-- form kGroupForm: GroupForm(std::string name @GroupName cut 50, ...)", see
-// scripts/gen-statements.py) and read with one call:
+// and how long a text may be (foundation/TextLimit.h). Pages declare their tables in their
+// statement files ("-- form kGroupForm: GroupForm(std::string name @GroupName fits
+// Groups.GroupName "Name", ...)", see scripts/gen-statements.py: the limit is the column's
+// width in the catalogue) and read with one call:
 //
 //   const GroupForm form = kGroupForm.Read(*m_request);
 //
@@ -10,13 +11,14 @@
 //
 //   const CFormFields<EditForm> fields{
 //       {"ID", FormSource::Url, &EditForm::id, kRequired},
-//       {table.textField, FormSource::Xml, &EditForm::text, kRequired, CutTo(124)},
+//       {table.textField, FormSource::Xml, &EditForm::text, kRequired, table.textLimit},
 //   };
 //
 // The member's type says how the value is read: int (decimal), unsigned char (a byte), bool (an
 // integer, true when not 0), std::string (text) and std::vector<int> (a strict id list,
 // pages/framework/FormIdList.h: a damaged list is refused whole). A missing required field throws
-// 1536 (URL) or 1537 (form); a missing optional one leaves the member as it was.
+// 1536 (URL) or 1537 (form); a missing optional one leaves the member as it was; a text longer
+// than a limit that refuses throws 1539 naming the field.
 #pragma once
 
 #include <cstddef>
@@ -25,26 +27,14 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/TextLimit.h"
+
 class CISAPIData;
 
 enum class FormSource { Url, Xml, Form };
 
 constexpr bool kRequired = true;
 constexpr bool kOptional = false;
-
-// How a text longer than its limit is taken: cut to the limit, or refused with CORVException
-// 1539. The limit counts characters: a name in Cyrillic may be as long as one in Latin letters
-// although its UTF-8 takes twice the bytes.
-struct TextLimit {
-    size_t characters = 0;  // 0: no limit
-    bool refuse = false;
-};
-constexpr TextLimit CutTo(size_t characters) {
-    return {characters, false};
-}
-constexpr TextLimit AtMost(size_t characters) {
-    return {characters, true};
-}
 
 namespace form {
 

@@ -9,7 +9,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
 #include "pages/framework/CachedLists.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.sql.h"
@@ -91,12 +90,10 @@ const ServerParameterInfo_t kCatalogue[] = {
     {SP_SERVER_ID, "ServerID", nullptr, nullptr},
 };
 
-// The value cut to at most bytes, never inside a character.
-std::string CutValue(const std::string& value, size_t bytes) {
-    std::string field(bytes + 1, '\0');
-    CopyUtf8(field.data(), field.size(), value);
-    field.resize(std::strlen(field.c_str()));
-    return field;
+// The value, which must fit its column.
+const std::string& Checked(const std::string& value) {
+    RequireFits(value, kValueLimit, "");
+    return value;
 }
 
 }  // namespace
@@ -132,14 +129,17 @@ bool QueryServerParameter(CODBCQuery& query, int id, std::string& out) {
     return true;
 }
 
+TextLimit ServerParameterLimit(const char* label) {
+    return AtMost(kValueLimit.characters, label, kValueLimit.column);
+}
+
 void SetServerParameter(CODBCQuery& query, CListCache& cache, int id, const std::string& value) {
-    // The column holds 255 bytes; a longer value would fail on databases that enforce widths.
-    kSetValue.Run(*query.GetConnection(), CutValue(value, 255), id);
+    kSetValue.Run(*query.GetConnection(), Checked(value), id);
     cache.MarkStale(cache.m_ServerParameters);
 }
 
 void UpdateServerParameter(CODBCQuery& query, int id, const std::string& value) {
-    kSetValue.Run(*query.GetConnection(), CutValue(value, 254), id);
+    kSetValue.Run(*query.GetConnection(), Checked(value), id);
 }
 
 bool IsVirusScanEnabled(CListCache& cache) {

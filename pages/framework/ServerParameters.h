@@ -6,6 +6,7 @@
 #include <string>
 
 #include "domain/ServerParameterIds.h"
+#include "foundation/TextLimit.h"
 
 class CListCache;
 class CODBCQuery;
@@ -36,12 +37,16 @@ std::string GetServerParameter(CListCache& cache, int id);
 // changes). False when there is no row; out is then left as it was.
 bool QueryServerParameter(CODBCQuery& query, int id, std::string& out);
 
-// Saves through the page base: the value is cut to the column (255 bytes, never inside a
-// character), the row updated, and the cached list marked stale for the next job. A missing row
-// changes nothing and reports nothing; database errors throw ODBCError_t.
+// The limit of a value typed into the field of that label: the column's width.
+TextLimit ServerParameterLimit(const char* label);
+
+// Saves through the page base: the row updated, and the cached list marked stale for the next
+// job. A value longer than the column is refused (1539) rather than cut: pages read typed values
+// with ServerParameterLimit, which names their field. A missing row changes nothing and reports
+// nothing; database errors throw ODBCError_t.
 void SetServerParameter(CODBCQuery& query, CListCache& cache, int id, const std::string& value);
-// The direct save of the settings pages: at most 254 bytes, the cache is not marked (the page
-// asks for the immediate reload itself).
+// The direct save of the settings pages, held to the column alike; the cache is not marked (the
+// page asks for the immediate reload itself).
 void UpdateServerParameter(CODBCQuery& query, int id, const std::string& value);
 
 // Rules of single parameters.

@@ -1,3 +1,5 @@
+-- limit kValueLimit: ServerParameters.DataValue "Value"
+
 -- kSetValue "ServerParameters.SetValue": void(std::string, int32_t)
 UPDATE ServerParameters SET DataValue=? WHERE ServerParameterID=?;
 

@@ -5,6 +5,7 @@
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/ISAPIData.h"
@@ -26,15 +27,16 @@ enum : int {
 // Alert texts travel in a buffer of 360 wide characters: longer texts are cut to 359 characters.
 std::string CutAlertText(const char* text) {
     std::string out = text ? text : "";
-    size_t characters = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if ((static_cast<unsigned char>(out[i]) & 0xC0) == 0x80) continue;
+    size_t units = 0;
+    for (size_t i = 0; i < out.size();) {
+        const Utf8Char next = NextUtf8(out, i);
         // Characters beyond the basic plane take two wide characters.
-        characters += (static_cast<unsigned char>(out[i]) >= 0xF0) ? 2 : 1;
-        if (characters > 359) {
+        units += next.cp > 0xFFFF ? 2 : 1;
+        if (units > 359) {
             out.resize(i);
             break;
         }
+        i += next.length;
     }
     return out;
 }

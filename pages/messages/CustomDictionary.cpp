@@ -39,7 +39,7 @@ void CCustomDictionary::List(unsigned char level) {
 
 void CCustomDictionary::Insert() {
     std::string word;
-    form::ReadField(*m_request, FormSource::Xml, "WORD", kRequired, CutTo(255), &word);
+    form::ReadField(*m_request, FormSource::Xml, "WORD", kRequired, kWordLimit, &word);
     if (kWordId.One(Db(), m_agentId, word))
         ORV_THROW(kErrRequiredValue, "The specified word already exists in the custom dictionary",
                   0, "WORD");

@@ -1,3 +1,5 @@
+-- limit kWordLimit: CustomDictionary.Word "New word"
+
 -- row WordRow(int32_t id = 0, std::string word)
 -- kWords "CustomDictionary.Words": WordRow(int32_t)
 SELECT CustomDictionaryID, Word FROM CustomDictionary WHERE AgentID=?;

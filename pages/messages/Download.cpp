@@ -17,6 +17,7 @@
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/messages/Attachment.h"
@@ -131,7 +132,7 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     std::string virusName;
     const int scanned = ScanFile(path.c_str(), virusName);
     if (scanned != state)
-        kStoreScan.Run(Db(), scanned, virusName.substr(0, 125),  // VirusName's width
+        kStoreScan.Run(Db(), scanned, Utf8FirstCharacters(virusName, 125),  // VirusName's width
                        attachmentId);
     if (scanned == kScanStateDeleted || scanned == kScanStateQuarantined ||
         scanned == kScanStateInfected)

@@ -17,10 +17,10 @@
 #include "domain/Composer.h"
 #include "domain/ReplyText.h"
 #include "foundation/AttachFns.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/StringFns.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
@@ -256,10 +256,12 @@ void CMsgComp::WriteContactTo(int contactId) {
 
 void CMsgComp::WriteTicketContactsTo() {
     std::string to;
+    size_t characters = 0;
     for (const std::string& address : kTicketContactAddresses.All(Db(), m_ticket.Id())) {
         if (address.empty()) continue;
         const std::string piece = to.empty() ? address : "; " + address;
-        if (to.size() + piece.size() > 254) break;
+        characters += Utf8Length(piece);
+        if (characters > 254) break;
         to += piece;
     }
     CXMLChild(PageDoc(), "To").Text(to, true);
@@ -354,8 +356,8 @@ void CMsgComp::ReadForm() {
     for (int field : kBoxFieldIds.All(Db(), f.ticketBoxId)) {
         const std::string name = "input" + std::to_string(field);
         std::string text;
-        if (r.GetXMLFormString(name.c_str(), text, true))
-            f.fields.emplace_back(field, Utf8Prefix(text, 255));
+        if (form::ReadField(r, FormSource::Xml, name, kOptional, kFieldValueLimit, &text))
+            f.fields.emplace_back(field, std::move(text));
     }
 }
 

@@ -1,3 +1,6 @@
+-- A typed value of a ticket field that its column cannot hold is refused.
+-- limit kFieldValueLimit: TicketFieldsTicket.DataValue "Ticket field"
+
 -- The addresses an agent may send as and a box's own address.
 -- kAgentAddress "MsgComp.AgentAddress": std::string(int32_t)
 SELECT PersonalData.DataValue FROM PersonalData
@@ -35,8 +38,8 @@ INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (
 --     messagePriority @MESSAGEPRIORITY, signatureId @SIGNATURE, html @USEHTML,
 --     ticketState @TICKETSTATE?, closeTicket @CLOSETICKET?, categoryId @TICKETCATEGORY?,
 --     ownerId @OWNER?, routeToMe @ROUTETOINBOX?, readReceipt @READRECEIPT?,
---     deliveryConfirmation @DELIVERYCONFIRMATION?, to @TO, cc @CC, bcc @BCC, from @FROM cut 255,
---     subject @SUBJECT cut 255, body @BODY, useTickler @chkUseTickler?,
+--     deliveryConfirmation @DELIVERYCONFIRMATION?, to @TO, cc @CC, bcc @BCC, from @FROM fits OutboundMessages.EmailFrom "From",
+--     subject @SUBJECT fits OutboundMessages.Subject "Subject", body @BODY, useTickler @chkUseTickler?,
 --     ticklerOwnerId @OWNERID?, viewId @TicketBoxView?, parentViewId @ParentTicketBoxView?)
 
 -- What the window names when it closes without saving.

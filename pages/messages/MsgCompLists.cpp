@@ -7,8 +7,8 @@
 
 #include "db/Statement.h"
 #include "domain/Access.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/messages/MsgCompLists.sql.h"
@@ -77,7 +77,7 @@ void CMsgCompLists::WriteStdResponses(int boxId, int categoryId, int ticketId,
         CXMLScope item(doc, "StdResponse");
         item.Attr("rowIndex", index++)
             .Attr("ID", row.id)
-            .Attr("Subject", EscapeForPage(Utf8Prefix(row.subject, 100)))
+            .Attr("Subject", EscapeForPage(Utf8FirstCharacters(row.subject, 100)))
             .Attr("Score", row.score);
         doc.AddElement("SRBody", EscapeForPage(row.body), false, true);
     }
@@ -117,7 +117,7 @@ void CMsgCompLists::WriteScriptData(int signatureId, bool storedTicket, int tick
     {
         CXMLScope list(second, "TicketFieldTicketBoxes");
         for (BoxFieldRow row : kBoxFields.All(Db())) {
-            row.name = Utf8Prefix(row.name, 49);
+            row.name = Utf8FirstCharacters(row.name, 49);
             CXMLChild(second, "TicketFieldTicketBox").Attrs(row);
         }
     }

@@ -188,7 +188,7 @@ void CSignatures::Save() {
     CORVString stored(text);
     stored.ConvertTempIdImages(false);
     row.signature = stored.str();
-    form::ReadField(*m_request, FormSource::Xml, "Name", kRequired, CutTo(64), &row.name);
+    form::ReadField(*m_request, FormSource::Xml, "Name", kRequired, kNameLimit, &row.name);
 
     std::string type;
     m_request->GetXMLFormString("Type", type, false);

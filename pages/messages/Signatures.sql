@@ -1,3 +1,5 @@
+-- limit kNameLimit: Signatures.Name "Name"
+
 -- row SignatureRow(int32_t id = 0, int32_t agentId = 0, int32_t groupId = 0, int32_t objectTypeId = 0, int32_t actualId = 0, std::string name, std::string signature)
 -- kOfGroup "Signatures.OfGroup": SignatureRow(int32_t)
 SELECT SignatureID,AgentID,GroupID,ObjectTypeID,ActualID,Name,Signature FROM Signatures

@@ -15,6 +15,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/messages/SpellCheck.sql.h"
@@ -98,7 +99,7 @@ void CSpellCheck::LoadUserLexicon() {
     // Lower-cased here rather than in SQL, with the function the look-ups use.
     for (const std::optional<std::string>& word : kLexicon.All(Db(), SessionAgentID()))
         if (word)
-            m_engine->AddToLex(m_session, m_userLex, spell::Lower(*word).c_str(),
+            m_engine->AddToLex(m_session, m_userLex, Utf8Lower(*word).c_str(),
                                spell::kIgnoreAction);
 }
 
@@ -139,8 +140,7 @@ void CSpellCheck::AcceptNames(int ticketId) {
     }
     for (const std::string& text : texts)
         for (const std::string& word : spell::Words(text))
-            m_engine->AddToLex(m_session, m_userLex, spell::Lower(word).c_str(),
-                               spell::kIgnoreAction);
+            m_engine->AddToLex(m_session, m_userLex, Utf8Lower(word).c_str(), spell::kIgnoreAction);
 }
 
 int CSpellCheck::Run(PageEntry_t&) {
@@ -171,7 +171,7 @@ int CSpellCheck::Run(PageEntry_t&) {
             Fail(Format("Error (%d) during spellcheck", -1));
         if (r & spell::kMisspelled) {
             WordBuffer lexOther{};
-            const std::string lower = spell::Lower(word);
+            const std::string lower = Utf8Lower(word);
             if (m_engine->FindLexWord(m_session, m_userLex, lower.c_str(), lexOther.data()) !=
                 spell::kIgnoreAction) {
                 const std::vector<std::string>& suggestions = Suggestions(word);

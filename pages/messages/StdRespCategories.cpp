@@ -100,7 +100,7 @@ void CStdRespCategories::Show() {
 
 void CStdRespCategories::Save() {
     std::string name;
-    form::ReadField(*m_request, FormSource::Xml, "name", kRequired, CutTo(50), &name);
+    form::ReadField(*m_request, FormSource::Xml, "name", kRequired, kNameLimit, &name);
     RequireAccess(kObjectStdResponses, 0, 3);
 
     if (kOtherNamed.One(Db(), m_id, name))

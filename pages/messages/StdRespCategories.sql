@@ -1,3 +1,5 @@
+-- limit kNameLimit: StdResponseCategories.CategoryName "Name"
+
 -- kName "StdRespCategories.Name": std::string(int32_t)
 SELECT CategoryName FROM StdResponseCategories WHERE StdResponseCatID=?;
 

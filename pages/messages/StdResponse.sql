@@ -60,8 +60,8 @@ SELECT TOP 1 StandardResponseID FROM StandardResponses WHERE StdResponseCatID = 
 
 -- The widths of Subject and Keywords: a longer text is refused.
 -- form kResponseForm: ResponseForm(int category = 0 @form:CATEGORYID,
---     std::string subject @form:SUBJECT atmost 100, std::string body @form:BODY,
---     std::string note @form:NOTES, std::string keywords @form:keywords? atmost 255)
+--     std::string subject @form:SUBJECT fits StandardResponses.Subject "Subject", std::string body @form:BODY,
+--     std::string note @form:NOTES, std::string keywords @form:keywords? fits StandardResponses.Keywords "Keywords")
 
 -- The response lists.
 -- kFavoritesList "StdResponse.Favorites": CStdResponse::ListRow by name(int32_t)

@@ -7,6 +7,7 @@
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ServerParameters.h"
 #include "runtime/ISAPIData.h"
 
@@ -18,7 +19,8 @@ constexpr int kEngineConfigServerParameters = 2;
 int CSystemEmailAddress::Run(PageEntry_t&) {
     std::string address;
     if (m_request->IsXMLRequest()) {
-        m_request->GetXMLFormString("SystemEmail", address, false);
+        form::ReadField(*m_request, FormSource::Xml, "SystemEmail", kRequired,
+                        ServerParameterLimit("System e-mail address"), &address);
         if (!CORVString(address).IsValidEmailAddress()) {
             CORVString message;
             message.Format("The email address specified [%s] is invalid", address.c_str());

@@ -10,10 +10,10 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/TicketBoxViewFns.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
@@ -211,7 +211,7 @@ void CAgents::ReadForm() {
     ReadChosen(r, "AppAgentOrGroup", form.approverKind);
     ReadChosen(r, form.approverKind == "Agent" ? "AgentApp" : "GroupApp", form.approver);
     ReadChosen(r, "UserType", form.userType);
-    if (form.userType == 1) ReadChosen(r, "Domain", form.domain, CutTo(124));
+    if (form.userType == 1) ReadChosen(r, "Domain", form.domain, kDomainLimit);
     if (form.userType == 0) {
         ReadChosen(r, "Password", form.password);
         if (Utf8Length(form.password) > kMaxPasswordLength)

@@ -1,3 +1,5 @@
+-- limit kDomainLimit: Agents.NTDomain "Domain"
+
 -- row ListRow(int32_t id = 0 @ID, std::string name @Name, bool enabled = false @IsEnabled, std::string login @LoginName, int32_t isNTUser = 0 @IsNTUser, std::string domain @NTDomain, std::string address @DefaultEmailAddress, int32_t alerts = 0 @AlertCount)
 -- kList "Agents.List": ListRow()
 SELECT Agents.AgentID,Name,IsEnabled,LoginName,IsNTUser,NTDomain,DataValue, (SELECT COUNT(*)
@@ -140,19 +142,19 @@ UPDATE OutboundMessages SET OutboundMessageStateID=3 WHERE OutboundMessageStateI
 -- The edit form in the order it is read; between kAgentHead and kAccount come the fields that
 -- earlier choices ask for (ReadForm).
 -- form kAgentHead: AgentForm(int id = 0 @AgentID, bool enabled = false @Enabled,
---     std::string name @FirstName cut 127, std::string escalateKind @AgentOrGroup,
+--     std::string name @FirstName fits Agents.Name "Name", std::string escalateKind @AgentOrGroup,
 --     std::string approverKind, int escalateTo = 0, int approver = 0, int userType = 0,
 --     std::string domain, std::string password, std::string login, std::vector<int> groups,
 --     int personalMaxId = 0, std::vector<int> personalIds, std::string defaultEmail,
 --     bool requireGetOldest = false)
 
--- form kAccount: AgentForm(login @Username cut 49, groups @GroupIDCollection,
+-- form kAccount: AgentForm(login @Username fits Agents.LoginName "Login name", groups @GroupIDCollection,
 --     personalMaxId @PersonalDataMaxID, personalIds @PersonalDataIDCollection)
 
 -- One personal data row, numbered by its id: "PersonalDataType12", "PersonalData12".
--- form kPersonalForm: domain::PersonalDataRow(typeId @PersonalDataType, value @PersonalData cut 254)
+-- form kPersonalForm: domain::PersonalDataRow(typeId @PersonalDataType, value @PersonalData fits PersonalData.DataValue "Value")
 
--- form kAgentTail: AgentForm(defaultEmail @DefaultEmail cut 254,
+-- form kAgentTail: AgentForm(defaultEmail @DefaultEmail fits PersonalData.DataValue "Default e-mail address",
 --     requireGetOldest @RequireGetOldest)
 
 -- kAgent "Agents.Agent": CAgents::AgentRow(int32_t)

@@ -2,7 +2,7 @@
 // administrator makes an agent that logs in with its system account.
 #include <strings.h>
 
-#include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "pages/people/Agents.h"
 #include "platform/AccountDirectory.h"
@@ -10,11 +10,11 @@
 
 namespace {
 
-// Each value the page shows is cut to this many bytes, never inside a character.
-constexpr size_t kMaxValueBytes = 511;
+// Each value the page shows is cut to this many characters.
+constexpr size_t kMaxValueCharacters = 511;
 
 std::string Cut(const std::string& text) {
-    return Utf8Prefix(text, kMaxValueBytes);
+    return Utf8FirstCharacters(text, kMaxValueCharacters);
 }
 
 }  // namespace

@@ -171,8 +171,8 @@ void CAgents::ReadPreferencesForm() {
                 },
                 p.member);
             if (std::string(p.field) == "QuoteMsgInReply")
-                form::ReadField(r, FormSource::Xml, "ReplyQuotedPrefix", kRequired, CutTo(1),
-                                &m_agent.replyQuotedPrefix);
+                form::ReadField(r, FormSource::Xml, "ReplyQuotedPrefix", kRequired,
+                                kQuotePrefixLimit, &m_agent.replyQuotedPrefix);
         }
         for (int i = 0; i < kViewColumnCount; ++i)
             form::ReadField(r, FormSource::Xml, kViewColumns[i], kRequired, {}, &m_viewColumns[i]);

@@ -1,3 +1,5 @@
+-- limit kQuotePrefixLimit: Agents.ReplyQuotedPrefix "Quote prefix"
+
 -- row SignatureOwner(int32_t groupId = 0, int32_t agentId = 0)
 -- kSignatureOwner "AgentPreferences.SignatureOwner": SignatureOwner(int32_t)
 SELECT GroupID, AgentID FROM Signatures WHERE SignatureID = ?;

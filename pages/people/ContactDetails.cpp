@@ -11,6 +11,7 @@
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
@@ -30,7 +31,7 @@ int CContactDetails::Run(PageEntry_t& entry) {
     CAgentSession* session = m_request->m_agentSession;
     if (email.empty() && session && session->ContactEmailPending) {
         // The address of a login link is used once.
-        email = session->ContactEmail.substr(0, 255);
+        email = Utf8FirstCharacters(session->ContactEmail, 255);
         if (m_request->m_sessions) {
             m_request->m_sessions->SetContactEmailPending(session->AgentID, 0);
             m_request->m_sessions->SetContactEmail(session->AgentID, "");

@@ -1,17 +1,17 @@
 -- The contact's fields as the form posts them.
--- form kContactFields: domain::ContactRow(name @FULLNAME cut 254, title @TITLE cut 19,
---     company @COMPANY cut 49, website @WEBSITE cut 254, street1 @ADDRESS1 cut 74,
---     street2 @ADDRESS2 cut 74, city @CITY cut 34, state @STATE cut 29, zip @ZIP cut 19,
---     country @COUNTRY cut 54, ownerId @OWNERID)
+-- form kContactFields: domain::ContactRow(name @FULLNAME fits Contacts.Name "Full name", title @TITLE fits Contacts.Title "Title",
+--     company @COMPANY fits Contacts.CompanyName "Company", website @WEBSITE fits Contacts.WebPageAddress "Web site", street1 @ADDRESS1 fits Contacts.StreetAddress1 "Address",
+--     street2 @ADDRESS2 fits Contacts.StreetAddress2 "Address", city @CITY fits Contacts.City "City", state @STATE fits Contacts.State "State", zip @ZIP fits Contacts.ZipCode "Zip",
+--     country @COUNTRY fits Contacts.Country "Country", ownerId @OWNERID)
 
--- form kFormTail: FormTail(std::string defaultEmail @DEFAULTEMAIL cut 254,
+-- form kFormTail: FormTail(std::string defaultEmail @DEFAULTEMAIL fits PersonalData.DataValue "E-mail address",
 --     int maxId = 0 @PERSONALDATAMAXID)
 
 -- form kRowList: RowList(std::vector<int> numbers @PERSONALDATAIDCOLLECTION)
 
 -- One posted row, numbered: "PERSONALDATATYPE3", "PERSONALDATA3".
 -- form kPostedRow: PostedRow(int type = 0 @PERSONALDATATYPE,
---     std::string value @PERSONALDATA cut 254)
+--     std::string value @PERSONALDATA fits PersonalData.DataValue "Value")
 
 -- The address a link opens the contact page with.
--- form kAddressForm: AddressForm(std::string email @form:email? atmost 255)
+-- form kAddressForm: AddressForm(std::string email @form:email? fits PersonalData.DataValue "E-mail address")

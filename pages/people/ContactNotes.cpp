@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kNoteTypeContact = 2;
 constexpr int kStateQuarantined = 4;
-constexpr size_t kSubjectBytes = 50;
 
 // "Error - Invalid ContactNoteID 12": an id that names no row.
 [[noreturn]] void InvalidId(const char* column, int id) {
@@ -321,7 +320,8 @@ void CContactNotes::ReadNote(bool fromUpdate) {
     // A note without text says nothing: the agent is asked for it instead of it being stored.
     if (body.find_first_not_of(" \t\r\n") == std::string::npos)
         ORV_THROW(kErrRequiredValue, "Type the text of the note", 0, "NOTE");
-    m_note.subject = Utf8Prefix(subject, kSubjectBytes);
+    FitText(subject, kSubjectLimit, "subject");
+    m_note.subject = std::move(subject);
     m_note.note = body;
     m_note.contactId = m_contactId;
     m_note.agentId = SessionAgentID();

@@ -1,3 +1,5 @@
+-- limit kSubjectLimit: ContactNotes.Subject "Subject"
+
 -- kUnlinkAttachments "ContactNotes.UnlinkAttachments": void(int32_t, int32_t)
 DELETE FROM NoteAttachments WHERE NoteID=? AND NoteTypeID=?;
 

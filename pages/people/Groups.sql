@@ -67,6 +67,6 @@ DELETE FROM Objects WHERE ObjectID=?;
 -- form kRequestForm: Request(std::string action = "list" @Action?, int id = 0 @url:ID?,
 --     int selectId = 0)
 
--- form kGroupForm: CGroups::Group(name @GroupName cut 49, members @AgentIDCollection,
+-- form kGroupForm: CGroups::Group(name @GroupName fits Groups.GroupName "Name", members @AgentIDCollection,
 --     assignToTicketBoxId @AssignToTicketBoxId?, isEscalation @isEscGroup,
 --     useEscTicketBox @useEscTicketBox)

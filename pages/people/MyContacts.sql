@@ -16,7 +16,7 @@ SELECT AgentContacts.AgentContactID,Contacts.Name,Contacts.ContactID,(SELECT Dat
     FROM AgentContacts INNER JOIN Contacts ON AgentContacts.ContactID = Contacts.ContactID
     WHERE AgentContacts.AgentID=? AND Contacts.IsDeleted=0 Order By DataValue;
 
--- form kAddForm: AddForm(std::string email @txtEmail cut 254)
+-- form kAddForm: AddForm(std::string email @txtEmail fits PersonalData.DataValue "E-mail address")
 
 -- form kRemoveForm: RemoveForm(std::vector<int> entries @selectID)
 

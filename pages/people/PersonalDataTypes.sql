@@ -22,6 +22,6 @@ DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID=?;
 
 -- form kIdField: TypeForm(int id = 0 @url:ID, std::string name)
 
--- form kTypeForm: TypeForm(id @url:ID, name @Description cut 63)
+-- form kTypeForm: TypeForm(id @url:ID, name @Description fits PersonalDataTypes.TypeName "Name")
 
 -- form kSelection: Selection(std::vector<int> ids @SELECTID)

@@ -34,7 +34,7 @@ UPDATE PersonalData SET DataValue=?
     WHERE PersonalDataID=? AND ContactID=? AND PersonalDataTypeID IN (2,3,4);
 
 -- form kDialForm: VoipDialRequest(extensionId @Extension, numberId @Number,
---     dialingCodeId @DialingCode, contactId @Contact, numToDial @numToDial? cut 254)
+--     dialingCodeId @DialingCode, contactId @Contact, numToDial @numToDial? fits PersonalData.DataValue "Number to dial")
 
 -- kContact "VoipCall.Contact": ContactWithAddress(int32_t)
 SELECT DISTINCT Contacts.ContactID, Contacts.Name, PersonalData.DataValue FROM Contacts INNER JOIN

@@ -33,4 +33,4 @@ UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled
 -- kDelete "VoipDialingCodes.Delete": void(int32_t)
 DELETE FROM VoipDialingCodes WHERE VoipDialingCodeID=?;
 
--- form kCodeTail: CodeForm : VoipRowForm(std::string dialingCode @DialingCode cut 254)
+-- form kCodeTail: CodeForm : VoipRowForm(std::string dialingCode @DialingCode fits VoipDialingCodes.DialingCode "Prefix")

@@ -34,4 +34,4 @@ DELETE FROM VoipExtensions WHERE VoipExtensionID=? AND AgentID=?;
 SELECT VoipServerID,Description FROM VoipServers ORDER BY IsDefault DESC,Description;
 
 -- form kExtensionTail: ExtensionForm : VoipRowForm(int extension = 0 @Extension?,
---     std::string pin @Pin? cut 49)
+--     std::string pin @Pin? atmost 49 "PIN")

@@ -36,9 +36,9 @@ DELETE FROM VoipServers WHERE VoipServerID=?;
 -- kTypes "VoipServers.Types": TypeRow()
 SELECT VoipServerTypeID,Description FROM VoipServerTypes ORDER BY Description;
 
--- form kVoipRowHead: VoipRowForm(description @Description cut 49, serverId @VoipServerID,
+-- form kVoipRowHead: VoipRowForm(description @Description fits VoipServers.Description "Description", serverId @VoipServerID,
 --     enabled @IsEnabled, isDefault @IsDefault)
 
--- form kServerForm: ServerForm(std::string description @Description cut 49,
+-- form kServerForm: ServerForm(std::string description @Description fits VoipServers.Description "Description",
 --     bool enabled = false @IsEnabled, bool isDefault = false @IsDefault,
---     int typeId = 0 @VoipServerTypeID?, std::string url @Url cut 254, int port = 0 @Port)
+--     int typeId = 0 @VoipServerTypeID?, std::string url @Url fits VoipServers.Url "Address", int port = 0 @Port)

@@ -14,6 +14,7 @@
 #include "db/ODBCConn.h"
 #include "db/Statement.h"
 #include "foundation/Exceptions.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormReader.h"
@@ -23,9 +24,6 @@
 #include "runtime/ISAPIData.h"
 
 namespace {
-
-// A server parameter holds this many bytes: a longer connection string would be stored cut.
-constexpr size_t kParameterBytes = 255;
 
 struct SettingsForm {
     std::string driver, server, uid, pwd, database;
@@ -150,7 +148,8 @@ void CXLRIntegration::SaveSettings() {
         const std::string connection = "DRIVER={" + values.driver + "};SERVER=" + values.server +
                                        ";UID=" + values.uid + ";PWD=" + password +
                                        ";DATABASE=" + values.database;
-        if (connection.size() > kParameterBytes)
+        // Put together from several fields, so no one field is named.
+        if (Utf8Length(connection) > ServerParameterLimit("").characters)
             ORV_THROW(kErrRequiredValue, "The connection settings are too long to be stored.", 0,
                       "DATABASE");
         SetServerParameter(SP_XLR_CONNECTION, connection);

@@ -48,7 +48,7 @@ SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,Edi
 -- The schedule form in the order its fields are read: the description first (an empty one is
 -- refused before anything else is asked for), then the frequency, whose kind decides between
 -- the weekday switches and the day it runs on, then the clock and the rest.
--- form kDescriptionField: CScheduleReport::Schedule_t(description @Description cut 255)
+-- form kDescriptionField: CScheduleReport::Schedule_t(description @Description fits ReportScheduled.Description "Description")
 
 -- OwnerID is optional and counts for administrators only.
 -- form kHeadFields: CScheduleReport::Schedule_t(isEnabled @IsEnabled, ownerId @OwnerID?,
@@ -64,4 +64,4 @@ SELECT ScheduledReportID,Description,IsEnabled,OwnerID,CreatedBy,DateCreated,Edi
 -- form kTailFields: CScheduleReport::Schedule_t(runAtMin @RunAtMin, sumPeriod @SumPeriod,
 --     maxResults @MaxResults, sendAlertToOwner @SendAlertToOwner,
 --     sendResultToEmail @SendResultToEmail, includeResultFile @IncludeResultFile,
---     saveResultToFile @SaveResultToFile, resultEmailTo @ResultEmailTo cut 255)
+--     saveResultToFile @SaveResultToFile, resultEmailTo @ResultEmailTo fits ReportScheduled.ResultEmailTo "Result e-mail recipients")

@@ -1,7 +1,7 @@
 -- row ListedResult(int32_t id = 0, std::string file, int32_t code = 0, std::optional<TIMESTAMP_STRUCT> ran, std::optional<TIMESTAMP_STRUCT> from, std::optional<TIMESTAMP_STRUCT> to)
 -- kResultsOf "ViewResults.ResultsOf": ListedResult(int32_t)
 SELECT ReportResultID,ResultFile,ResultCode,DateRan,DateFrom,DateTo FROM ReportResults
-    WHERE ScheduledReportID=?;
+    WHERE ScheduledReportID=? ORDER BY ReportResultID;
 
 -- kResult "ViewResults.Result": CViewResults::Result(int32_t)
 SELECT ScheduledReportID,ResultCode,ResultFile,DateRan,DateFrom,DateTo FROM ReportResults
@@ -11,9 +11,10 @@ SELECT ScheduledReportID,ResultCode,ResultFile,DateRan,DateFrom,DateTo FROM Repo
 SELECT Description,ReportID,OwnerID,TargetID,SumPeriod,TicketStateID FROM ReportScheduled
     WHERE ScheduledReportID=?;
 
+-- The rows in the order the run stored them: a database without an order may answer any other.
 -- kLines "ViewResults.Lines": CViewResults::Line(int32_t)
 SELECT Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM
-    ReportResultRows WHERE ReportResultID=?;
+    ReportResultRows WHERE ReportResultID=? ORDER BY ReportResultRowsID;
 
 -- kOwner "ViewResults.Owner": int32_t(int32_t)
 SELECT OwnerID FROM ReportScheduled WHERE ScheduledReportID=?;

@@ -9,6 +9,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/ListCache.h"
 #include "pages/framework/ServerParameters.h"
 #include "pages/routing/AlertConfig.sql.h"
@@ -22,8 +23,6 @@ namespace {
 bool IsBoxlessEvent(int eventId) {
     return eventId >= 12 && eventId <= 14;
 }
-
-constexpr size_t kAddressBytes = 255;
 
 // The first id of the URL list "SelectID", 0 when absent.
 int SelectedId(const CISAPIData& request) {
@@ -117,8 +116,11 @@ void CAlertConfig::Update() {
     r.GetXMLFormInt("TICKETBOX", row.ticketBoxId, false);
     std::string agentOrGroup;
     if (!r.GetXMLFormString("AgentOrGroup", agentOrGroup, true)) {
-        ReadAddressField(r, "EMAILADDRESS", row.emailAddress, kAddressBytes, true);
-        ReadAddressField(r, "FROMEMAILADDRESS", row.fromEmailAddress, kAddressBytes, true);
+        // A cut address would alert somebody else: a longer one is refused.
+        form::ReadField(r, FormSource::Xml, "EMAILADDRESS", kOptional, kAddressLimit,
+                        &row.emailAddress);
+        form::ReadField(r, FormSource::Xml, "FROMEMAILADDRESS", kOptional, kFromAddressLimit,
+                        &row.fromEmailAddress);
     } else if (agentOrGroup == "Agent") {
         r.GetXMLFormInt("AGENT", row.agentId, true);
     } else {

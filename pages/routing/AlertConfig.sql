@@ -1,3 +1,6 @@
+-- limit kAddressLimit: Alerts.EmailAddress "Address"
+-- limit kFromAddressLimit: Alerts.FromEmailAddress "From"
+
 -- One subscription; the edit element's attributes first, in its order.
 -- row Alert(int32_t id = 0 @ID, int32_t agentId = 0 @AgentID, int32_t groupId = 0 @GroupID, int32_t eventId = 0 @AlertEventID, int32_t methodId = 0 @AlertMethodID, std::string emailAddress @EmailAddress, int32_t ticketBoxId = 0 @TicketBoxID, std::string fromEmailAddress)
 -- kList "AlertConfig.List": Alert()

@@ -1,8 +1,6 @@
 // Helpers of the alert subscription and alert inbox pages.
 #include "pages/routing/AlertFns.h"
 
-#include <cstring>
-
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -32,28 +30,6 @@ void AppendTicketBoxNamesWithAny(CListCache& cache, CXMLDocument& doc) {
         xml.insert(open + 1, kAnyBox);
     }
     doc.AddSubDocument(xml, false, true);
-}
-
-bool ReadAddressField(const CISAPIData& request, const char* name, std::string& out,
-                      size_t maxBytes, bool optional) {
-    std::string value;
-    if (!request.GetXMLFormString(name, value, optional)) return false;
-    if (value.size() > maxBytes) {
-        CORVString text;
-        text.Format("The address in %s is longer than %d characters", name,
-                    static_cast<int>(maxBytes));
-        ORV_THROW(kErrRequiredValue, text, 0, name);
-    }
-    out = std::move(value);
-    return true;
-}
-
-bool ReadAddressField(const CISAPIData& request, const char* name, char* field, size_t size,
-                      bool optional) {
-    std::string value;
-    if (!ReadAddressField(request, name, value, size - 1, optional)) return false;
-    std::memcpy(field, value.c_str(), value.size() + 1);
-    return true;
 }
 
 void ThrowDuplicateAlert() {

@@ -13,13 +13,6 @@ class CXMLDocument;
 std::string AlertEventName(CListCache& cache, int eventId);
 // "TicketBoxNames" as a child of the current element, led by the choice ID 0 "Any TicketBox".
 void AppendTicketBoxNamesWithAny(CListCache& cache, CXMLDocument& doc);
-// An XML-form address field of at most size - 1 bytes. A longer address is refused (1541, the
-// field named) rather than cut: a cut address would alert somebody else.
-bool ReadAddressField(const CISAPIData& request, const char* name, char* field, size_t size,
-                      bool optional);
-// The same into a text of at most maxBytes bytes.
-bool ReadAddressField(const CISAPIData& request, const char* name, std::string& out,
-                      size_t maxBytes, bool optional);
 [[noreturn]] void ThrowDuplicateAlert();
 
 // The body of an alert as the alert view shows it: ticket lines of the ticket events become

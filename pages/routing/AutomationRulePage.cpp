@@ -3,14 +3,15 @@
 #include "pages/routing/AutomationRulePage.h"
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
 #include "db/rows/Rows.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/ActionMap.h"
@@ -27,9 +28,23 @@ using namespace automation;
 namespace {
 
 // The subject as the edit page always showed it: cut to the width of the old column.
-constexpr size_t kSubjectBytes = 100;
-// Every text column of the rule tables is char(255).
-constexpr size_t kTextBytes = 255;
+constexpr size_t kSubjectCharacters = 100;
+
+// The typed texts of the rules by form field, each with the label its page shows.
+const struct {
+    const char* field;
+    const TextLimit& limit;
+} kTextLimits[] = {
+    {"Description", kDescriptionLimit},      {"EmailAddress", kToAddressLimit},
+    {"FromEmailAddress", kFromAddressLimit}, {"ReplyToAddress", kReplyToAddressLimit},
+    {"ReplyToName", kReplyToNameLimit},
+};
+
+const TextLimit& TextLimitOf(const char* field) {
+    for (const auto& t : kTextLimits)
+        if (std::strcmp(t.field, field) == 0) return t.limit;
+    return kDescriptionLimit;
+}
 
 // Minutes per unit: 0 minutes, 1 hours, 2 days; any other unit counts as minutes.
 int MinutesPerUnit(int unit) {
@@ -285,8 +300,9 @@ void CAutomationRule<Row, Family>::WriteAttributes(CXMLChild& element, const Row
                 std::string subject = " ";
                 // A response deleted meanwhile shows as an empty subject.
                 if (rule.SrToSendID != 0)
-                    subject = Utf8Prefix(kResponseSubject.One(Db(), rule.SrToSendID).value_or(""),
-                                         kSubjectBytes);
+                    subject = Utf8FirstCharacters(
+                        kResponseSubject.One(Db(), rule.SrToSendID).value_or(""),
+                        kSubjectCharacters);
                 element.Attr(a.name, subject);
                 continue;
             }
@@ -320,7 +336,7 @@ void CAutomationRule<Row, Family>::ReadFields(Row& rule,
                 if constexpr (std::is_same_v<T, std::string>) {
                     std::string text;
                     r.GetXMLFormString(f.field, text, false);
-                    if (text.size() > kTextBytes) BadField(f.field);
+                    FitText(text, TextLimitOf(f.field), f.field);
                     rule.*member = std::move(text);
                 } else if constexpr (std::is_same_v<T, int32_t>) {
                     int value = 0;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/Cipher.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/CachedLists.h"

@@ -62,9 +62,9 @@ SELECT OutboundMessages.OutboundMessageID,EmailDateTime,Subject,EmailFrom,LastAt
     INNER JOIN OutboundMessageQueue ON OutboundMessages.OutboundMessageID = OutboundMessageQueue.OutboundMessageID
     WHERE OutboundMessageQueue.MessageDestinationID=? AND OutboundMessageStateID=5;
 
--- form kForm: CMessageDestinations::Form(serverAddress @ServerAddress cut 255,
---     useSMTPAuth @UseSMTPAuth, authUser @AuthUser cut 125, authPass @AuthPass cut 125,
+-- form kForm: CMessageDestinations::Form(serverAddress @ServerAddress fits MessageDestinations.ServerAddress "Server",
+--     useSMTPAuth @UseSMTPAuth, authUser @AuthUser fits MessageDestinations.AuthUser "User", authPass @AuthPass atmost 125 "Password",
 --     smtpPort @SMTPPort, isActive @IsActive, connTimeoutSecs @ConnTimeoutSecs,
 --     processFreqMins @ProcessFreqMins, maxOutboundMsgSize @MaxMsgSize,
---     maxSendRetryHours @SendRetryHours, description @Description cut 255, serverId @ServerID,
+--     maxSendRetryHours @SendRetryHours, description @Description fits MessageDestinations.Description "Description", serverId @ServerID,
 --     isSSL @UseSSL, sslMode @sslMode, officeHours @OfficeHours)

@@ -29,12 +29,12 @@ DELETE FROM UIDLData WHERE MessageSourceID=?;
 DELETE FROM MessageSources WHERE MessageSourceID=?;
 
 -- Every field is required and read in this order, so a form missing two names the first.
--- form kSourceForm: SourceForm(std::string remoteAddress @RemoteAddress cut 255,
---     int remotePort = 0 @RemotePort, std::string authUserName @AuthUserName cut 125,
---     std::string authPassword @AuthPassword cut 125, unsigned char isAPOP = 0 @IsAPOP,
+-- form kSourceForm: SourceForm(std::string remoteAddress @RemoteAddress fits MessageSources.RemoteAddress "Server",
+--     int remotePort = 0 @RemotePort, std::string authUserName @AuthUserName fits MessageSources.AuthUserName "User",
+--     std::string authPassword @AuthPassword atmost 125 "Password", unsigned char isAPOP = 0 @IsAPOP,
 --     unsigned char leaveCopiesOnServer = 0 @LeaveCopiesOnServer,
 --     unsigned char isActive = 0 @IsActive, int checkFreqMins = 0 @CheckFreqMins,
 --     int maxInboundMsgSize = 0 @MaxMsgSize, int connTimeoutSecs = 0 @ConnTimeoutSecs,
 --     int destination = 0 @MessageDestination, int sourceType = 0 @MessageSourceType,
---     std::string description @Description cut 255, unsigned char useReplyTo = 0 @usereplyto,
+--     std::string description @Description fits MessageSources.Description "Description", unsigned char useReplyTo = 0 @usereplyto,
 --     int serverId = 0 @ServerID, unsigned char isSSL = 0 @IsSSL, int officeHours = 0 @OfficeHours)

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kMethodToAddress = 2;
-constexpr size_t kAddressBytes = 255;
 
 // A required integer of the query string.
 int UrlInt(const CISAPIData& request, const char* name) {
@@ -86,7 +85,8 @@ void CMyAlerts::Update() {
     const SaveForm form = kSaveForm.Read(*m_request);
     std::string address;
     if (form.methodId == kMethodToAddress)
-        ReadAddressField(*m_request, "EmailAddress", address, kAddressBytes, false);
+        form::ReadField(*m_request, FormSource::Xml, "EmailAddress", kRequired, kAddressLimit,
+                        &address);
 
     if (kSame.One(Db(), id, m_agentId, form.eventId, form.methodId, address)) ThrowDuplicateAlert();
     if (id == 0) {

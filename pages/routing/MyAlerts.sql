@@ -1,3 +1,5 @@
+-- limit kAddressLimit: Alerts.EmailAddress "Address (for mail)"
+
 -- The list names the event first, the editor the method.
 -- row ListedAlert(int32_t id = 0 @ID, int32_t eventId = 0 @AEID, int32_t methodId = 0 @AMID, std::string emailAddress @EmailAddress)
 -- row EditedAlert(int32_t id = 0 @ID, int32_t methodId = 1 @AMID, int32_t eventId = 12 @AEID, std::string emailAddress @EmailAddress)

@@ -1,3 +1,5 @@
+-- limit kDescriptionLimit: ProcessingRules.RuleDescrip "Description"
+
 -- kOrdered "ProcessingRules.Ordered": int32_t()
 SELECT ProcessingRuleID FROM ProcessingRules ORDER BY OrderIndex;
 

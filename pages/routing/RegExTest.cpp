@@ -1,9 +1,9 @@
 // The regular-expression test: the pattern is compiled as the engine's rules use it (Perl
-// syntax, case-insensitive) and searched for once anywhere in the text.
+// syntax, case-insensitive in every script, domain/RulePattern.h) and searched for once anywhere
+// in the text.
 #include "pages/routing/RegExTest.h"
 
-#include <boost/regex.hpp>
-
+#include "domain/RulePattern.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -32,9 +32,8 @@ void CRegExTest::TestRegex(std::string pattern, std::string text) {
 
     // Errors of the library (a pattern that does not compile, a search too complex to finish)
     // are left to the worker, which answers with its error page.
-    const boost::regex expression(pattern, boost::regex::perl | boost::regex::icase);
     int result = 0;
-    if (boost::regex_search(text, expression)) {
+    if (RegExFound(pattern, text)) {
         log.Write("CRegExTest::TestRegex - found match");
         result = 1;
     } else {

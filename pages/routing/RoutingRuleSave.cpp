@@ -8,21 +8,14 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/FormReader.h"
 #include "pages/routing/RoutingRuleSave.sql.h"
 #include "runtime/ISAPIData.h"
 
 namespace {
-
-// The widths of the rule's text columns: a longer description, sender or alert text is cut at a
-// character boundary; an address (char(255)) is refused below rather than matched cut.
-constexpr size_t kDescriptionBytes = 125;
-constexpr size_t kForwardFromBytes = 125;
-constexpr size_t kAddressBytes = 255;
-constexpr size_t kAlertTextBytes = 254;
 
 using Address = CRoutingRules::Address;
 
@@ -35,9 +28,7 @@ std::vector<Address> ReadAddresses(const CISAPIData& request, const char* field)
     std::string item;
     while (list.GetNextItems(1, item)) {
         // Cutting would store, and then match, a different address than the one posted.
-        if (item.size() > kAddressBytes)
-            ORV_THROW(kErrRequiredValue, "An email address is longer than 255 characters", 0,
-                      field);
+        FitText(item, kAddressLimit, field);
         rows.push_back({0, item});
     }
     return rows;
@@ -100,12 +91,11 @@ void CRoutingRules::ReadForm() {
     RoutingRulesRow& r = m_rule;
     using R = RoutingRulesRow;
 
-    std::string text;
-    form.GetXMLFormString("RuleDescrip", text, false);
-    if (text.empty())
+    form::ReadField(form, FormSource::Xml, "RuleDescrip", kRequired, kDescriptionLimit,
+                    &r.RuleDescrip);
+    if (r.RuleDescrip.empty())
         ORV_THROW(kErrRequiredValue, "Please specify a description for the routing rule", 0,
                   "RuleDescrip");
-    r.RuleDescrip = Utf8Prefix(text, kDescriptionBytes);
 
     ReadSettings({{"RuleEnabled", &R::IsEnabled}, {"AutoReplyEnabled", &R::AutoReplyEnable}});
     if (r.AutoReplyEnable)
@@ -115,12 +105,10 @@ void CRoutingRules::ReadForm() {
         ReadSettings(
             {{"ForwardFromId", &R::ForwardFromAgent}, {"ForwardInTicket", &R::ForwardInTicket}});
         if (r.ForwardFromAgent == -1) {
-            text.clear();
-            form.GetXMLFormString("ForwardFromEmail", text, true);
-            r.ForwardFromEmail = Utf8Prefix(text, kForwardFromBytes);
-            text.clear();
-            form.GetXMLFormString("ForwardFromName", text, true);
-            r.ForwardFromName = Utf8Prefix(text, kForwardFromBytes);
+            form::ReadField(form, FormSource::Xml, "ForwardFromEmail", kOptional,
+                            kForwardFromEmailLimit, &r.ForwardFromEmail);
+            form::ReadField(form, FormSource::Xml, "ForwardFromName", kOptional,
+                            kForwardFromNameLimit, &r.ForwardFromName);
         }
     }
     r.ForwardFromContact = r.ForwardFromAgent == 0;
@@ -137,9 +125,8 @@ void CRoutingRules::ReadForm() {
     value = 0;
     form.GetXMLFormInt("AssignToTicketBoxId", value, true);
     r.AssignToTicketBox = value;
-    text.clear();
-    form.GetXMLFormString("AutoReplyEmailAddress", text, true);
-    r.AutoReplyFrom = Utf8Prefix(text, kAddressBytes);
+    form::ReadField(form, FormSource::Xml, "AutoReplyEmailAddress", kOptional, kAutoReplyFromLimit,
+                    &r.AutoReplyFrom);
     ReadSettings({{"MessageSourceTypeId", &R::MessageSourceTypeID},
                   {"PriorityID", &R::PriorityID},
                   {"AutoReplyQuoteMsg", &R::AutoReplyQuoteMsg},
@@ -164,9 +151,7 @@ void CRoutingRules::ReadForm() {
     value = 0;
     form.GetXMLFormInt(agent ? "Agent" : "Group", value, false);
     r.AlertToAgentID = agent ? value : -value;
-    text.clear();
-    form.GetXMLFormString("AlertText", text, true);
-    r.AlertText = Utf8Prefix(text, kAlertTextBytes);
+    form::ReadField(form, FormSource::Xml, "AlertText", kOptional, kAlertTextLimit, &r.AlertText);
 
     m_matchTo = ReadAddresses(form, "MatchToAddressCollection");
     m_matchFrom = ReadAddresses(form, "MatchFromAddressCollection");

@@ -1,3 +1,11 @@
+-- The rule's typed texts: one its column cannot hold is refused, each address of a list alike.
+-- limit kDescriptionLimit: RoutingRules.RuleDescrip "Description"
+-- limit kForwardFromEmailLimit: RoutingRules.ForwardFromEmail "Forwarding address"
+-- limit kForwardFromNameLimit: RoutingRules.ForwardFromName "Forwarding name"
+-- limit kAutoReplyFromLimit: RoutingRules.AutoReplyFrom "Sender address"
+-- limit kAlertTextLimit: RoutingRules.AlertText "Alert text"
+-- limit kAddressLimit: MatchToAddresses.EmailAddress "E-mail address"
+
 -- kAddAgent "RoutingRules.AddAgent": void(int32_t, int32_t)
 INSERT INTO AgentRouting (AgentID,RoutingRuleID) VALUES(?,?);
 

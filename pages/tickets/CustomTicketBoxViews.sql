@@ -13,7 +13,7 @@ SELECT FolderID FROM Folders WHERE AgentID = ? AND Name = ?;
 -- kAdd "CustomTicketBoxViews.Add": void(std::string, int32_t, int32_t)
 INSERT INTO Folders (Name, AgentID, ParentID) VALUES(?, ?, ?);
 
--- form kAddForm: FolderForm(std::string name @txtFolder cut 54, std::string selection)
+-- form kAddForm: FolderForm(std::string name @txtFolder fits Folders.Name "New folder", std::string selection)
 
 -- form kDeleteForm: FolderForm(selection @selectID)
 

@@ -14,10 +14,10 @@
 #include "domain/ContactLock.h"
 #include "domain/ReadMarks.h"
 #include "domain/TicketHistoryFns.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/tickets/ChangeTicket.h"
@@ -35,17 +35,6 @@ namespace {
 
 [[noreturn]] void ContactFailed() {
     ORV_THROW(kErrContact, CORVString(241u), 1, "");
-}
-
-// Tickets.Subject holds 255 bytes.
-constexpr size_t kSubjectBytes = 255;
-
-// Characters, not bytes, count for the length limits of names and addresses.
-size_t Utf8Length(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 }  // namespace
@@ -154,9 +143,7 @@ void CNewTicket::ReadForm(bool fromMessage) {
         if (Utf8Length(m_email) > 255) Invalid(239, "email");
         if (!m_email.empty() && !CORVString(m_email).IsValidEmailAddress()) Invalid(240, "email");
     }
-    char subject[kSubjectBytes + 1];
-    CopyUtf8(subject, sizeof subject, form.subject);
-    Row().subject = subject;
+    Row().subject = form.subject;
     Row().box = form.box;
     Row().category = form.category;
     Row().owner = form.owner;

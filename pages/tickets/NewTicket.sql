@@ -31,13 +31,13 @@ SELECT TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems FROM TicketBoxViews
 -- form kTicklerForm: TicklerForm(std::string date @REOPEN_DATE)
 
 -- One value per field of the box, posted as "input<field id>".
--- form kFieldForm: CNewTicket::FieldValue_t(value @input? cut 255)
+-- form kFieldForm: CNewTicket::FieldValue_t(value @input? fits TicketFieldsTicket.DataValue "Ticket field")
 
--- form kCallForm: CallForm(std::string elapsed @timetextarea? cut 50,
+-- form kCallForm: CallForm(std::string elapsed @timetextarea? fits TicketNotes.ElapsedTime "Duration",
 --     std::string start @timestart?, std::string stop @timestop?)
 
 -- form kTicketForm: TicketForm(int ticketId = 0 @TicketID, std::string name @NAME?,
---     std::string email @EMAIL?, std::string note @NOTE?, std::string subject @SUBJECT,
+--     std::string email @EMAIL?, std::string note @NOTE?, std::string subject @SUBJECT fits Tickets.Subject "Subject",
 --     int box = 0 @TICKETBOX, int category = 0 @TICKETCATEGORY, int owner = 0 @OWNER,
 --     int priority = 0 @PRIORITY, int closeTicket = 0 @CLOSETICKET,
 --     int useTickler = 0 @chkUseTickler?, int contact = 0 @CONTACTID?, int phone = 0 @IsPhoneNote,

@@ -166,7 +166,7 @@ DELETE FROM Objects WHERE ObjectID=?;
 DELETE FROM PersonalData WHERE AgentID=?;
 
 -- The form. The default box keeps its name and description, so those have a table of their own.
--- form kNameForm: Box(name @Name cut 50, description @Description cut 255)
+-- form kNameForm: Box(name @Name fits TicketBoxes.Name "Name", description @Description fits TicketBoxes.Description "Description")
 
 -- form kBoxForm: Box(ageAlertingEnabled @AgeAlertingEnabled,
 --     ageAlertingThresholdMins @AgeAlertingThresholdMins?, requireGetOldest @RequireGetOldest,
@@ -175,8 +175,8 @@ DELETE FROM PersonalData WHERE AgentID=?;
 --     autoReplyThreshHoldMins @AutoReplyThreshHoldMins?, autoReplyQuoteMsg @AutoReplyQuoteMsg,
 --     autoReplyCloseTicket @AutoReplyCloseTicket, autoReplyInTicket @AutoReplyInTicket,
 --     headerId @HeaderID, footerId @FooterID, footerLocation @FooterLocation, ownerId @OwnerID,
---     defaultEmailAddress @DefaultEmailAddress cut 255,
---     defaultEmailAddressName @DefaultEmailAddressName cut 50,
+--     defaultEmailAddress @DefaultEmailAddress fits TicketBoxes.DefaultEmailAddress "Default address",
+--     defaultEmailAddressName @DefaultEmailAddressName fits TicketBoxes.DefaultEmailAddressName "Name",
 --     messageDestinationId @MessageDestinationID, unreadMode @UnreadMode, fromFormat @FromFormat)
 
 -- form kExtraForm: BoxExtra(int assignDefaultValues = 0 @AssignDefaultValues?)
@@ -191,12 +191,12 @@ DELETE FROM PersonalData WHERE AgentID=?;
 
 -- One row of each numbered group: "IsRequired12" belongs to field 12.
 -- form kFieldSettingForm: FieldSetting(isRequired @IsRequired, isViewed @IsViewed,
---     setDefault @SetDefault, defaultValue @DefaultValue cut 255)
+--     setDefault @SetDefault, defaultValue @DefaultValue fits TicketFieldsTicketBox.DefaultValue "Default")
 
 -- form kAutoActionForm: AutoAction(val @AutoActionVal, freq @AutoActionFreq,
 --     eventId @AutoActionEvent, typeId @AutoActionType, targetId @AutoActionTarget)
 
--- form kPersonalDataForm: PersonalData(typeId @PersonalDataType, value @PersonalData cut 255)
+-- form kPersonalDataForm: PersonalData(typeId @PersonalDataType, value @PersonalData fits PersonalData.DataValue "Value")
 
 -- form kStateForm: StateForm(int oldState = 0 @oldStateID, int newState = 0 @newStateID)
 

@@ -15,7 +15,7 @@ const LookupTable kOwners{
     .existsText = "That TicketBox Owner already exists!",
     .goneText = "Unable to edit the TicketBox Owner, it may no longer exist.",
     .showId = false,
-    .descriptionLimit = CutTo(49),
+    .descriptionLimit = kNameLimit,
     .list = kList,
     .description = kDescription,
     .otherNamed = kOtherNamed,

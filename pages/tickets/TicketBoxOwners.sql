@@ -1,3 +1,5 @@
+-- limit kNameLimit: TicketBoxOwners.Description "Name"
+
 -- kList "TicketBoxOwners.List": LookupRow()
 SELECT TicketBoxOwnerID,Description FROM TicketBoxOwners ORDER BY Description;
 

@@ -105,7 +105,8 @@ void CTicketBoxTextPage::Show(PageEntry_t&, int id) {
 void CTicketBoxTextPage::Save() {
     const CFormFields<TextForm> fields{
         {"ID", FormSource::Xml, &TextForm::oldId, kRequired},
-        {"DESCRIPTION", FormSource::Xml, &TextForm::description, kRequired, CutTo(124)},
+        {"DESCRIPTION", FormSource::Xml, &TextForm::description, kRequired,
+         &m_kind == &kHeaders ? kHeaderNameLimit : kFooterNameLimit},
         {m_kind.textField, FormSource::Xml, &TextForm::text, kRequired},
     };
     const TextForm form = fields.Read(*m_request);

@@ -1,3 +1,6 @@
+-- limit kHeaderNameLimit: TicketBoxHeaders.Description "Name"
+-- limit kFooterNameLimit: TicketBoxFooters.Description "Name"
+
 -- row IdName(int32_t id = 0, std::string name)
 
 -- Headers and footers share these statements: {table} is the kind's table, {id} its key and

@@ -22,7 +22,7 @@ const LookupTable kCategories{
     .existsText = "That ticket category already exists!",
     .goneText = "Unable to edit the ticket category, it may no longer exist.",
     .showId = true,
-    .descriptionLimit = CutTo(254),
+    .descriptionLimit = kNameLimit,
     .list = kList,
     .description = kDescription,
     .otherNamed = kOtherNamed,

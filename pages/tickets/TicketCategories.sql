@@ -1,3 +1,5 @@
+-- limit kNameLimit: TicketCategories.Description "Name"
+
 -- kList "TicketCategories.List": LookupRow()
 SELECT TicketCategoryID,Description FROM TicketCategories ORDER BY Description;
 

@@ -19,7 +19,7 @@ const LookupTable kFields{
     .existsText = "That Ticket Field already exists!",
     .goneText = "Unable to edit the Ticket Field, it may no longer exist.",
     .showId = true,
-    .descriptionLimit = CutTo(49),
+    .descriptionLimit = kNameLimit,
     .list = kList,
     .description = kDescription,
     .otherNamed = kOtherNamed,

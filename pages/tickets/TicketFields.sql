@@ -1,3 +1,5 @@
+-- limit kNameLimit: TicketFields.Description "Name"
+
 -- kList "TicketFields.List": LookupRow()
 SELECT TicketFieldID,Description FROM TicketFields ORDER BY Description;
 
@@ -39,4 +41,4 @@ DELETE FROM TicketFields WHERE TicketFieldID=?;
 -- form kBoxListForm: BoxList(std::vector<int> boxIds @TFCollection?)
 
 -- form kBoxSettingForm: BoxSetting(isRequired @IsRequired, isViewed @IsViewed,
---     setDefault @SetDefault, defaultValue @DefaultValue cut 254)
+--     setDefault @SetDefault, defaultValue @DefaultValue fits TicketFieldsTicketBox.DefaultValue "Default value")

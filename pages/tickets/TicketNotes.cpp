@@ -20,6 +20,7 @@
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
+#include "foundation/Utf8.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
@@ -112,11 +113,8 @@ bool CTicketNotes::IsBeforeReadCutoff() {
 
 std::string CTicketNotes::Preview(const std::string& text, size_t limit) {
     // Counted in characters, so a cut never splits one.
-    std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-    if (starts.size() <= limit) return text;
-    return text.substr(0, starts[limit - 3]) + "...";
+    if (Utf8Length(text) <= limit) return text;
+    return Utf8FirstCharacters(text, limit - 3) + "...";
 }
 
 int CTicketNotes::ReadTicketId() {
@@ -235,8 +233,8 @@ void CTicketNotes::ReadPostedNote(bool forUpdate) {
         m_note.stop.reset();
         if (!forUpdate) m_note.contactId = 0;
     }
-    // The column holds 50 bytes.
-    m_note.elapsed = elapsed.substr(0, 50);
+    // The column holds 50 characters.
+    m_note.elapsed = Utf8FirstCharacters(elapsed, 50);
 }
 
 void CTicketNotes::InsertNote() {

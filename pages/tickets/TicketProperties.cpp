@@ -12,12 +12,12 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/TicketHistoryFns.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
+#include "pages/framework/FormReader.h"
 #include "pages/framework/TicketXML.h"
 #include "pages/tickets/TicketFieldValue.h"
 #include "pages/tickets/TicketProperties.sql.h"
@@ -25,12 +25,6 @@
 #include "runtime/PageMap.h"
 
 namespace {
-
-constexpr size_t kMaxText = 255;
-
-void CutText(std::string& text, size_t max) {
-    text.resize(Utf8PrefixLength(text, max));
-}
 
 bool HasReopenDate(const CTicketProperties::Requested& v) {
     return v.useTickler != -1 && v.reopen && v.reopen->year != 0;
@@ -109,8 +103,8 @@ void CTicketProperties::ReadForm() {
     // An absent check box means no reopen date is asked for, one ticket or several: the
     // loaded one would turn every quick action into a close.
     if (r.GetXMLFormInt("chkUseTickler", flag, true)) v.useTickler = flag != 0 ? 1 : 0;
-    m_hasSubject = r.GetXMLFormString("txtSubject", m_subject, true);
-    CutText(m_subject, kMaxText);
+    m_hasSubject =
+        form::ReadField(r, FormSource::Xml, "txtSubject", kOptional, kSubjectLimit, &m_subject);
     flag = 0;
     r.GetXMLFormInt("chkSubject", flag, true);
     m_subjectToMessages = flag != 0;
@@ -150,8 +144,8 @@ void CTicketProperties::ReadForm() {
         const std::string name = "input" + std::to_string(fieldId);
         FieldValue field;
         field.fieldId = fieldId;
-        if (!r.GetXMLFormString(name.c_str(), field.text, true)) continue;
-        CutText(field.text, kMaxText);
+        if (!form::ReadField(r, FormSource::Xml, name, kOptional, kFieldValueLimit, &field.text))
+            continue;
         m_fields.push_back(std::move(field));
     }
 }

@@ -1,3 +1,7 @@
+-- A typed subject or value of a ticket field that its column cannot hold is refused.
+-- limit kSubjectLimit: Tickets.Subject "Subject"
+-- limit kFieldValueLimit: TicketFieldsTicket.DataValue "Ticket field"
+
 -- kAlertViewed "TicketProperties.AlertViewed": void(int32_t, int32_t)
 UPDATE AlertMsgs SET Viewed=1 WHERE AlertMsgID=? AND AgentID=?;
 

@@ -26,7 +26,7 @@ protected:
     }
 
     std::string Form(int id, const std::string& action, const std::string& extra = "",
-                     const char* description = "Backup Server") {
+                     const std::string& description = "Backup Server") {
         std::string f = "<Action>" + action + "</Action><ID>" + std::to_string(id) +
                         "</ID><Description>" + description +
                         "</Description><ServerType>1</ServerType>";
@@ -83,12 +83,23 @@ TEST_P(ServersPage, InsertChecksDescriptionAndFolders) {
     EXPECT_EQ(w->Count("SELECT COUNT(*) FROM ServerTasks WHERE ServerID NOT IN (1)"), 0);
     EXPECT_EQ(engine->notices, std::vector<int>{4});
 
+    // A description of its column's 50 characters of any script is kept whole, and compared
+    // without case in every script.
+    const std::string cyrillic = "Сервер " + MixedText(43);
+    ASSERT_EQ(Run<CServers>("/server.orv", "POSTXML=1", Form(0, "insert", "", cyrillic)), "");
+    EXPECT_EQ(w->db.Text("SELECT Description FROM Servers WHERE ServerID=(SELECT MAX(ServerID) "
+                         "FROM Servers)"),
+              cyrillic);
+
     const struct {
         std::string extra;
-        const char* description;
+        std::string description;
         std::string expected;
     } refused[] = {
         {"", "third", "ORV 1540"},  // the database compares descriptions without case
+        {"", "СЕРВЕР " + MixedText(43), "ORV 1540"},
+        {"", MixedText(51),
+         "ORV 1539: \"Description\" may hold at most 50 characters; 51 were entered."},
         {"", "", "ORV 1541: Please specify a description for the server"},
         {"<SpoolFolder>" + folder + "/missing</SpoolFolder>", "Fourth",
          "ORV 769: " + folder +
@@ -101,7 +112,7 @@ TEST_P(ServersPage, InsertChecksDescriptionAndFolders) {
             Run<CServers>("/server.orv", "POSTXML=1", Form(0, "insert", c.extra, c.description));
         EXPECT_EQ(answer.rfind(c.expected, 0), 0u) << answer;
     }
-    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM Servers"), 3);
+    EXPECT_EQ(w->Count("SELECT COUNT(*) FROM Servers"), 4);
 }
 
 TEST_P(ServersPage, UpdateMovesExclusiveTasksAndSavesSettings) {

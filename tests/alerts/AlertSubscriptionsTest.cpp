@@ -95,9 +95,19 @@ TEST_P(AlertConfigPages, SaveReadsRecipientAndRefusesDuplicates) {
 
     EXPECT_EQ(Save("&SelectID=4242", Form(1, 2, 7, "")), "ORV 771: Unable to save alert");
     EXPECT_EQ(Save("", Field("ALERTMETHOD", "1")).substr(0, 8), "ORV 1537");
-    // A cut address would alert somebody else: refused whole.
-    EXPECT_EQ(Save("", Form(2, 5, 0, Field("EMAILADDRESS", std::string(256, 'a')))).substr(0, 8),
-              "ORV 1541");
+    // A cut address would alert somebody else: refused whole. The column's width counts
+    // characters: a sender of 208 characters in two bytes each is kept as typed.
+    EXPECT_EQ(Save("", Form(2, 5, 0, Field("EMAILADDRESS", std::string(256, 'a')))),
+              "ORV 1539: \"Address\" may hold at most 255 characters; 256 were entered.");
+    std::string sender;
+    for (int i = 0; i < 200; ++i) sender += "\xC3\xA9";
+    sender += "@x.test";
+    w.db.Exec("DELETE FROM Alerts");
+    ASSERT_EQ(Save("", Form(2, 5, 0,
+                            Field("EMAILADDRESS", "ops@example.com") +
+                                Field("FROMEMAILADDRESS", sender))),
+              "");
+    EXPECT_EQ(w.db.Text("SELECT FromEmailAddress FROM Alerts"), sender);
 }
 
 TEST_P(AlertConfigPages, DeleteListAndAdministratorsOnly) {

@@ -125,6 +125,30 @@ TEST_P(AutomationPages, ResponseReplyToOnlyFromSetAddress) {
     EXPECT_EQ("Help", Str("SELECT ReplyToName FROM AutoResponses WHERE Description='B'"));
 }
 
+// Each typed text of a rule holds its column's 255 characters of any script (a 130-letter
+// Cyrillic description was once refused as "not valid"); one character more is refused naming
+// the field.
+TEST_P(AutomationPages, TextsOfEveryScriptAreKeptWholeOrRefused) {
+    w.As(1, true, "Administrator");
+    std::string cyrillic;
+    for (int i = 0; i < 130; ++i) cyrillic += "\xD0\x91";
+    ASSERT_EQ("", Run<CAgeAlerts>("/editagealert.orv", Posted("ID=0"), AgeForm(cyrillic, 1, 0)));
+    EXPECT_EQ(w.db.Text("SELECT Description FROM AgeAlerts"), cyrillic);
+    auto named = [](const char* description, const std::string& name) {
+        std::string form = MessageForm(description, 0);
+        const std::string help = Field("ReplyToName", "Help");
+        return form.replace(form.find(help), help.size(), Field("ReplyToName", name));
+    };
+    const std::string name = MixedText(255);
+    ASSERT_EQ("", Run<CAutoMessages>("/editautomessage.orv", Posted("ID=0"), named("Whole", name)));
+    EXPECT_EQ(w.db.Text("SELECT ReplyToName FROM AutoMessages WHERE Description='Whole'"), name);
+    EXPECT_EQ("ORV 1539: \"Description\" may hold at most 255 characters; 256 were entered.",
+              Run<CAgeAlerts>("/editagealert.orv", Posted("ID=0"), AgeForm(MixedText(256), 1, 0)));
+    EXPECT_EQ(
+        "ORV 1539: \"Reply-to name\" may hold at most 255 characters; 256 were entered.",
+        Run<CAutoMessages>("/editautomessage.orv", Posted("ID=0"), named("Long", MixedText(256))));
+}
+
 TEST_P(AutomationPages, DuplicateDescriptionRefusedButOwnNameKept) {
     w.As(1, true, "Administrator");
     ASSERT_EQ("", Run<CAgeAlerts>("/editagealert.orv", Posted("ID=0"), AgeForm("One", 1, 0)));
@@ -142,11 +166,11 @@ TEST_P(AutomationPages, DuplicateDescriptionRefusedButOwnNameKept) {
 }
 
 // Texts in any script come back exactly, on the edit page and in the list; the limit of a text
-// is its bytes.
+// is its column's characters.
 TEST_P(AutomationPages, TextsKeepEveryCharacter) {
     w.As(1, true, "Administrator");
     std::string full;
-    for (int i = 0; i < 127; ++i) full += "Ж";  // 254 bytes of 255
+    for (int i = 0; i < 255; ++i) full += "Ж";  // 510 bytes, the column's 255 characters
     const std::string texts[] = {"Счёт €12 — “срочно”", "‘quoted’ «Служба»", full};
     for (const std::string& text : texts) {
         ASSERT_EQ("",
@@ -160,7 +184,7 @@ TEST_P(AutomationPages, TextsKeepEveryCharacter) {
         EXPECT_NE(w.Xml().find("Description=\"" + text + "\""), std::string::npos) << text;
     EXPECT_EQ(0u,
               Run<CAutoMessages>("/editautomessage.orv", Posted("ID=0"), MessageForm(full + "Ж", 0))
-                  .rfind("ORV 1541", 0));
+                  .rfind("ORV 1539", 0));
 }
 
 TEST_P(AutomationPages, FormErrors) {
@@ -170,7 +194,7 @@ TEST_P(AutomationPages, FormErrors) {
     } cases[] = {
         {"ID=0", Field("Description", "x"), "ORV 1537"},             // fields missing
         {"", AgeForm("x", 1, 0), "ORV 1536"},                        // URL ID missing
-        {"ID=0", AgeForm(std::string(256, 'd'), 1, 0), "ORV 1541"},  // too long, not cut
+        {"ID=0", AgeForm(std::string(256, 'd'), 1, 0), "ORV 1539"},  // too long, not cut
         {"ID=0", AgeForm("x", 2000000, 2), "ORV 1541"},              // minutes overflow
     };
     for (const Case& c : cases)

@@ -167,6 +167,10 @@ TEST_P(BoxLists, OwnersSaveRenameAndDelete) {
     const int west = Count("SELECT TicketBoxOwnerID FROM TicketBoxOwners WHERE Description='West'");
     const int east = Count("SELECT TicketBoxOwnerID FROM TicketBoxOwners WHERE Description='East'");
     EXPECT_TRUE(Has(save(0, "East"), "ORV 1540: That TicketBox Owner already exists!"));
+    // Names are compared without case in every script, on each database alike.
+    ASSERT_EQ(save(0, "Отдел Ёлки"), "");
+    EXPECT_TRUE(Has(save(0, "ОТДЕЛ ЁЛКИ"), "ORV 1540: That TicketBox Owner already exists!"));
+    w->Exec({"DELETE FROM TicketBoxOwners WHERE Description='отдел ёлки'"});
     ASSERT_EQ(save(west, "West"), "");
     ASSERT_EQ(save(west, "North"), "");
     w->Exec({"UPDATE TicketBoxOwners SET BuiltIn=1 WHERE Description='East'"});

@@ -37,6 +37,9 @@ TEST(MsgCompText, SubjectPrefix) {
         {"RE:hello", false, "RE: RE:hello"},
         {"Fw: x", true, "Fw: x"},
         {longSubject, false, "RE: " + std::string(248, 'x') + "..."},
+        // Characters count, not bytes.
+        {MixedText(251), false, "RE: " + MixedText(251)},
+        {MixedText(252), true, "FW: " + MixedText(248) + "..."},
     };
     for (const Case& c : cases) EXPECT_EQ(PrefixSubject(c.subject, c.forward), c.expected);
 }
@@ -253,6 +256,29 @@ TEST_P(Composer, SendQueuesTheReplyAndLinksContacts) {
         Run("replytomessage", "MSG=12&TYPE=inbound", Form(40, NewestMessage(), "ann@example.com")),
         "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentActivityLog WHERE ActivityID=11"), 1);
+}
+
+// A subject of any script goes out as typed with its ticket tag: 167 Cyrillic letters are no
+// longer cut at a count of bytes; the subject's column refuses one character more.
+TEST_P(Composer, SubjectOfEveryScriptGoesOutWhole) {
+    std::string cyrillic;
+    for (int i = 0; i < 167; ++i) cyrillic += "\xD0\xAF";
+    auto formWith = [](int id, const std::string& subject) {
+        std::string form = Form(40, id, "ann@example.com");
+        const size_t at = form.find("RE: Help");
+        return form.replace(at, 8, subject);
+    };
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    int id = NewestMessage();
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound", formWith(id, cyrillic)), "");
+    EXPECT_EQ(w->db.Text("SELECT Subject FROM OutboundMessages WHERE OutboundMessageID=" +
+                         std::to_string(id)),
+              cyrillic + " [40:" + std::to_string(id) + "]");
+
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    id = NewestMessage();
+    EXPECT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound", formWith(id, MixedText(256))),
+              "1539: \"Subject\" may hold at most 255 characters; 256 were entered.");
 }
 
 TEST_P(Composer, RefreshOfTheListAndBrowserLineEnds) {

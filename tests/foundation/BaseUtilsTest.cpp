@@ -1,4 +1,4 @@
-// Formatting, conversions, system error texts, the file finder and the owned wide string.
+// Formatting, system error texts, the file finder and the owned wide string.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,11 +35,7 @@ TEST(BaseUtils, SystemErrorTexts) {
     EXPECT_EQ(std::wstring(e.m_text).size(), kWideTextMax);
 }
 
-TEST(BaseUtils, WideConversionsAndBstr) {
-    EXPECT_EQ(StringToWide("a\xC3\xA9\xF0\x9F\x98\x80"), L"a\u00E9\U0001F600");
-    EXPECT_EQ(WideToString(L"a\u00E9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
-    EXPECT_EQ(StringToWide("x\xFFy"), L"x\uFFFDy");
-
+TEST(BaseUtils, Bstr) {
     CBstr null(nullptr);
     EXPECT_TRUE(null.IsNull());
     EXPECT_EQ(null.get(), nullptr);

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "TempConfig.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 #include "foundation/Registry.h"
 #include "foundation/RegistryKey.h"
+#include "foundation/Utf8.h"
 #include "platform/ConfigStore.h"
 
 namespace {

@@ -120,6 +120,27 @@ TEST_P(NewTicket, SavingWithAKnownAddressLinksThatContact) {
     EXPECT_TRUE(Has("<Refresh"));
 }
 
+// A subject and a field value as long as their columns, in characters of every width, are
+// stored whole (not cut at a count of bytes) and shown again.
+TEST_P(NewTicket, TextsOfEveryScriptAreKeptWhole) {
+    const int id = Open();
+    const std::string subject = MixedText(255), serial = "#" + MixedText(254);
+    ASSERT_EQ(Run("/newticket.orv", "",
+                  Form(id, "<NAME>" + MixedText(255) + "</NAME><SUBJECT>" + subject +
+                               "</SUBJECT><input1>" + serial + "</input1>")),
+              "");
+    const std::string t = std::to_string(id);
+    EXPECT_EQ(w->db.Text("SELECT Subject FROM Tickets WHERE TicketID=" + t), subject);
+    EXPECT_EQ(w->db.Text("SELECT DataValue FROM TicketFieldsTicket WHERE TicketFieldID=1 AND "
+                         "TicketID=" +
+                         t),
+              serial);
+    EXPECT_EQ(w->db.Text("SELECT c.Name FROM Contacts c INNER JOIN TicketContacts tc ON "
+                         "tc.ContactID=c.ContactID WHERE tc.TicketID=" +
+                         t),
+              MixedText(255));
+}
+
 TEST_P(NewTicket, ASharedNameAsksForAChoiceFirst) {
     const int id = Open();
     const std::string t = std::to_string(id);
@@ -154,6 +175,10 @@ TEST_P(NewTicket, FormFailures) {
         {"<NAME>" + std::string(256, 'n') + "</NAME>",
          "1541: The contact name may hold at most 255 characters. [name]"},
         {"<EMAIL>not-an-address</EMAIL>", "1541: The e-mail address is not valid. [email]"},
+        {"<NAME>A</NAME><SUBJECT>" + MixedText(256) + "</SUBJECT>",
+         "1539: \"Subject\" may hold at most 255 characters; 256 were entered. [SUBJECT]"},
+        {"<NAME>A</NAME><input1>" + MixedText(256) + "</input1>",
+         "1539: \"Ticket field\" may hold at most 255 characters; 256 were entered. [input1]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Run("/newticket.orv", "", Form(id, c.fields)), c.failure) << c.fields;

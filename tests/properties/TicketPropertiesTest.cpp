@@ -128,6 +128,33 @@ TEST_P(Properties, WholeFormSaveChangesOneTicketAndItsMessageSubjects) {
     EXPECT_EQ(Run("TicketID=31", Unchanged()).substr(0, 5), "1536:");
 }
 
+// A subject of 200 Cyrillic letters, or of its column's 255 characters of every width, is kept
+// whole on the ticket and its messages and shown again; one character more is refused, and the
+// stored subject stays.
+TEST_P(Properties, SubjectOfEveryScriptIsKeptWholeOrRefused) {
+    AddTicket(31, "FolderID", "0");
+    w->Exec(
+        {"INSERT INTO InboundMessages (InboundMessageID,TicketID,Subject,IsDeleted) VALUES "
+         "(1,31,'old',0)"});
+    std::string cyrillic;
+    for (int i = 0; i < 200; ++i) cyrillic += "\xD0\x96";
+    for (const std::string& subject : {cyrillic, MixedText(255)}) {
+        ASSERT_EQ(
+            Run("TicketID=31&Method=props",
+                Unchanged("<txtSubject>" + subject + "</txtSubject><chkSubject>1</chkSubject>")),
+            "");
+        EXPECT_EQ(w->db.Text("SELECT Subject FROM Tickets WHERE TicketID=31"), subject);
+        EXPECT_EQ(w->db.Text("SELECT Subject FROM InboundMessages WHERE InboundMessageID=1"),
+                  subject);
+        ASSERT_EQ(Run("TicketID=31&Method=props"), "");
+        EXPECT_NE(w->Xml().find(subject), std::string::npos);
+    }
+    EXPECT_EQ(Run("TicketID=31&Method=props",
+                  Unchanged("<txtSubject>" + MixedText(256) + "</txtSubject>")),
+              "1539: \"Subject\" may hold at most 255 characters; 256 were entered.");
+    EXPECT_EQ(w->db.Text("SELECT Subject FROM Tickets WHERE TicketID=31"), MixedText(255));
+}
+
 TEST_P(Properties, SeveralTicketsGetTheSameValuesEach) {
     AddTicket(32, "TicketBoxID,TicketStateID", "7,2");
     AddTicket(33, "TicketBoxID,TicketStateID", "8,3");

@@ -1,5 +1,6 @@
 // A fresh database with the whole catalogue for the record tests: a SQLite file in a temporary
-// folder, or (when ORV_TEST_PG is set) a schema of its own in the test PostgreSQL database.
+// folder (with the extension whose collation its text columns name), or (when ORV_TEST_PG is set) a
+// schema of its own in the test PostgreSQL database.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,7 +33,9 @@ public:
                     ("orv-records-" + std::to_string(getpid()) + "-" + std::to_string(counter));
             std::filesystem::create_directories(m_dir);
             m_conn.Connect(("Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=" +
-                            (m_dir / "test.db").string() + ";Timeout=5000;JournalMode=WAL;")
+                            (m_dir / "test.db").string() +
+                            ";Timeout=5000;JournalMode=WAL;LoadExt=" ORV_BINARY_DIR
+                            "/sqlext/orvsqlext.so;")
                                .c_str());
         } else {
             const char* pg = std::getenv("ORV_TEST_PG");

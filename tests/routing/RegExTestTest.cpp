@@ -46,6 +46,14 @@ TEST_P(RegExTestPage, SearchesTheTextOnce) {
         {"inv-\\d{3}$", "Re: INV-042", 1},
         {"inv-\\d{4}", "Re: INV-042", 0},
         {"a<b", "A<B & \"c\"", 1},  // markup and quotes reach the page XML escaped
+        // Every script: case folds, and "." is one character however many bytes it takes.
+        {"счёт", "ВАШ СЧЁТ", 1},
+        {"Сч.т", "Счёт", 1},
+        {"Сч[её]т\\s+€\\d+", "Ваш Счёт €100", 1},
+        {"σοφία", "ΣΟΦΊΑ", 1},
+        {"crème", "CRÈME BRÛLÉE", 1},
+        {"^.{4}$", "Ёжик", 1},
+        {"^.{8}$", "Ёжик", 0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Test("test", c.pattern, c.text), "") << c.pattern;

@@ -3,6 +3,7 @@
 // delete with renumbering, reorder) and the unmatched-mail options.
 #include <regex>
 
+#include "domain/RulePattern.h"
 #include "pages/routing/RoutingRules.h"
 #include "tests/routing/RoutingFixture.h"
 #include "tests/support/Golden.h"
@@ -192,7 +193,8 @@ TEST_P(RoutingRulePages, RefusedFormsChangeNothing) {
         {"match text of the collection missing", RuleForm().Set("MatchTextCollection", "2"),
          "ORV 1537"},
         {"address too long for its column",
-         RuleForm().Set("MatchFromAddressCollection", longAddress + "@example.com"), "ORV 1541"},
+         RuleForm().Set("MatchFromAddressCollection", longAddress + "@example.com"),
+         "ORV 1539: \"E-mail address\" may hold at most 255 characters; 262 were entered."},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(Has(Post(c.form), c.failure)) << c.what;
@@ -207,6 +209,65 @@ TEST_P(RoutingRulePages, RefusedFormsChangeNothing) {
     EXPECT_TRUE(Has(Show(""), "ORV 1283"));
     EXPECT_TRUE(Has(List(), "ORV 1283"));
     EXPECT_TRUE(Has(Run<CRoutingRules>("/rroptions.orv", ""), "ORV 1283"));
+}
+
+// Each typed text of a rule holds its column's width in characters of every width, stored and
+// shown again whole (no longer cut at a count of bytes); one character more is refused.
+TEST_P(RoutingRulePages, TextsOfEveryScriptAreKeptWholeOrRefused) {
+    const struct {
+        const char* field;
+        const char* label;
+        size_t width;
+    } fields[] = {
+        {"RuleDescrip", "Description", 125},
+        {"ForwardFromEmail", "Forwarding address", 125},
+        {"ForwardFromName", "Forwarding name", 125},
+        {"AutoReplyEmailAddress", "Sender address", 255},
+        {"AlertText", "Alert text", 254},
+    };
+    auto form = [](const char* field, const std::string& text) {
+        return RuleForm()
+            .Set("ForwardCopyEnabled", "1")
+            .Set("ForwardFromId", "-1")
+            .Set("ForwardInTicket", "0")
+            .Set("ForwardFromEmail", "")
+            .Set("ForwardFromName", "")
+            .Set(field, text);
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        const std::string text = MixedText(f.width);
+        ASSERT_EQ(Post(form(f.field, text)), "");
+        const std::string rule = std::to_string(LastRule());
+        const std::string column =
+            std::string(f.field) == "AutoReplyEmailAddress" ? "AutoReplyFrom" : f.field;
+        EXPECT_EQ(w->db.Text("SELECT " + column + " FROM RoutingRules WHERE RoutingRuleID=" + rule),
+                  text);
+        ASSERT_EQ(Show("ID=" + rule), "");
+        EXPECT_NE(Xml().find(text), std::string::npos);
+        EXPECT_EQ(Post(form(f.field, MixedText(f.width + 1))),
+                  "ORV 1539: \"" + std::string(f.label) + "\" may hold at most " +
+                      std::to_string(f.width) + " characters; " + std::to_string(f.width + 1) +
+                      " were entered.");
+    }
+}
+
+// A rule's pattern in any script is kept as typed, and what the regular-expression test page
+// predicts with it holds for such mail.
+TEST_P(RoutingRulePages, APatternInAnyScriptMatchesSuchMail) {
+    const std::string pattern = "Сч[её]т\\s+€\\d+";
+    ASSERT_EQ(Post(RuleForm()
+                       .Set("MatchTextCollection", "0")
+                       .Set("MatchText0", pattern)
+                       .Set("MatchLocation0", "0")
+                       .Set("IsRegEX0", "1")),
+              "");
+    const std::string stored = w->db.Text("SELECT MatchText FROM MatchText WHERE RoutingRuleID=" +
+                                          std::to_string(LastRule()));
+    EXPECT_EQ(stored, pattern);
+    EXPECT_TRUE(RegExFound(stored, "Ваш Счёт €100"));
+    EXPECT_TRUE(RegExFound(stored, "ВАШ СЧЕТ  €7"));
+    EXPECT_FALSE(RegExFound(stored, "Ваш Счёт на €"));
 }
 
 TEST_P(RoutingRulePages, UpdateReconcilesListsAndKeepsSwitchedOffSettings) {
@@ -337,9 +398,8 @@ TEST_P(RoutingRulePages, ShowingAStoredRule) {
 // The rule's texts come back exactly as posted in any script; one too long for its column is
 // cut at a character boundary.
 TEST_P(RoutingRulePages, TextsKeepEveryCharacter) {
-    std::string long_, cut;
-    for (int i = 0; i < 70; ++i) long_ += "Ж";  // 140 bytes
-    for (int i = 0; i < 62; ++i) cut += "Ж";    // the 124 of them that fit 125
+    std::string long_;
+    for (int i = 0; i < 70; ++i) long_ += "Ж";  // 140 bytes, 70 of the column's 125 characters
     const struct {
         const char* field;
         std::string posted, shown;
@@ -347,7 +407,7 @@ TEST_P(RoutingRulePages, TextsKeepEveryCharacter) {
         {"RuleDescrip", "Счёт €12 — “срочно”", "Счёт €12 — “срочно”"},
         {"AlertText", "Ответ ‘быстро’ €", "Ответ ‘быстро’ €"},
         {"ForwardFromName", "Служба «поддержки»", "Служба «поддержки»"},
-        {"RuleDescrip", long_, cut},
+        {"RuleDescrip", long_, long_},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Post(RuleForm()

@@ -396,12 +396,12 @@ TEST(FormLimits, CountCharactersNotBytes) {
         std::string expected;  // "" when refused
     };
     const Case cases[] = {
-        {"a", AtMost(10), cyrillic10},
+        {"a", AtMost(10, "A"), cyrillic10},
         {"a", CutTo(10), cyrillic10},
         {"b", CutTo(10), cyrillic10},
         {"b", CutTo(3), cyrillic10.substr(0, 6)},
-        {"b", AtMost(11), cyrillic10 + "\xE2\x82\xAC"},
-        {"b", AtMost(10), ""},
+        {"b", AtMost(11, "B"), cyrillic10 + "\xE2\x82\xAC"},
+        {"b", AtMost(10, "B"), ""},
     };
     for (const Case& c : cases) {
         std::string value;

@@ -170,7 +170,7 @@ TEST_P(ScheduledRun, ResultIsKeptAlertedAndMailedAsTheScheduleAsks) {
     const std::string box = "Отдел “€” «продаж»";
     w->Exec({("UPDATE TicketBoxes SET Name='" + box + "' WHERE TicketBoxID=7").c_str()});
     const int schedule = SaveDailySchedule(
-        4, 1, "Boxes “daily”",
+        4, 1, "Boxes “daily” &lt;b&gt;",
         "<TsTargetID>-1</TsTargetID><Flag1>1</Flag1><SendAlertToOwner>1</SendAlertToOwner>"
         "<SendResultToEmail>1</SendResultToEmail><IncludeResultFile>1</IncludeResultFile>"
         "<SaveResultToFile>1</SaveResultToFile><ResultEmailTo>boss@desk.test</ResultEmailTo>");
@@ -215,6 +215,8 @@ TEST_P(ScheduledRun, ResultIsKeptAlertedAndMailedAsTheScheduleAsks) {
         EXPECT_NE(w->Xml().find("ViewReportDetails(" + std::to_string(result) + ")"),
                   std::string::npos)
             << w->Xml();
+        // The description as typed: its "<b>" is text of the HTML body, not markup.
+        EXPECT_NE(w->Xml().find("Boxes “daily” &lt;b&gt;\" ran on"), std::string::npos) << w->Xml();
 
         // The kept file is the result's download, byte for byte.
         char file[256] = {};
@@ -267,6 +269,41 @@ TEST_P(ScheduledRun, ResultIsKeptAlertedAndMailedAsTheScheduleAsks) {
                        std::to_string(firstKept)),
               0);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 2);
+}
+
+// A stored result shows in the order its rows were stored, also where the database keeps a row
+// elsewhere once it was changed (PostgreSQL writes the new version of a row after the others).
+TEST_P(ScheduledRun, StoredRowsShowInStoredOrder) {
+    const int schedule = SaveDailySchedule(
+        1, 1, "Ordered",
+        "<TbTargetID>-1</TbTargetID><SendAlertToOwner>0</SendAlertToOwner>"
+        "<SendResultToEmail>0</SendResultToEmail><IncludeResultFile>0</IncludeResultFile>"
+        "<SaveResultToFile>0</SaveResultToFile><ResultEmailTo></ResultEmailTo>");
+    ASSERT_GT(schedule, 0);
+    w->db.Exec(("INSERT INTO ReportResults (ScheduledReportID,ResultCode,ResultFile,DateRan,"
+                "DateFrom,DateTo) VALUES (" +
+                std::to_string(schedule) +
+                ",1,'','2014-04-01 06:00:00','2014-03-01 00:00:00','2014-03-31 23:59:59')")
+                   .c_str());
+    const std::string result =
+        std::to_string(w->Count("SELECT MAX(ReportResultID) FROM ReportResults"));
+    for (const char* name : {"first", "second", "third"})
+        w->db.Exec(("INSERT INTO ReportResultRows (ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,"
+                    "Col7,Col8,Col9,Col10,Col11,Col12,Col13) VALUES (" +
+                    result + ",'" + name + "','1',1,1,1,1,1,1,1,1,1,1,1)")
+                       .c_str());
+    // Moved away and back: its index entry and its row are now the newest.
+    w->db.Exec("UPDATE ReportResultRows SET ReportResultID=0 WHERE Col1='first'");
+    w->db.Exec(
+        ("UPDATE ReportResultRows SET ReportResultID=" + result + " WHERE Col1='first'").c_str());
+
+    ASSERT_EQ(Run<CViewResults>("/viewreportdetails.orv", "ID=" + result), "");
+    const std::string xml = w->Xml();
+    const size_t first = xml.find(">first<"), second = xml.find(">second<"),
+                 third = xml.find(">third<");
+    ASSERT_NE(third, std::string::npos) << xml;
+    EXPECT_LT(first, second) << xml;
+    EXPECT_LT(second, third) << xml;
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, ScheduledRun,

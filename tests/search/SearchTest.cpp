@@ -344,6 +344,65 @@ TEST_P(SearchPages, ContactSearchesFindWhatLikeFinds) {
               (std::vector<int32_t>{62, 64}));
 }
 
+// One table of searches with the same answers on every database: case is ignored in every script
+// (Cyrillic, Greek, Latin with accents), in ticket subjects, contact names, message texts and the
+// quick search, by the plain comparison as by the text indexes; accents still count.
+TEST_P(SearchPages, CaseIsIgnoredInEveryScriptOnEveryDatabase) {
+    w.As(1, true, "admin");
+    w.Exec({"UPDATE Tickets SET Subject='Тема: оплата' WHERE TicketID=60",
+            "UPDATE Tickets SET Subject='ΘΈΜΑ ΠΛΗΡΩΜΉΣ' WHERE TicketID=61",
+            "UPDATE Tickets SET Subject='Crème brûlée' WHERE TicketID=62",
+            "UPDATE Tickets SET Subject='тема' WHERE TicketID=63",
+            "UPDATE Tickets SET Subject='CRÈME' WHERE TicketID=64",
+            "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+            "(700,'Ольга Ёлкина',0,0)",
+            "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+            "(701,'ΣΟΦΊΑ Παππά',0,0)",
+            "INSERT INTO Contacts (ContactID,Name,DefaultEmailAddressID,IsDeleted) VALUES "
+            "(702,'Renée Müller',0,0)",
+            "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (60,700)",
+            "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (61,701)",
+            "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (62,702)",
+            "UPDATE InboundMessages SET Body='Ваш СЧЁТ оплачен' WHERE InboundMessageID=900",
+            "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,IsDeleted,Subject,Body) "
+            "VALUES (700,61,0,'Λογαριασμός','ΤΙΜΟΛΌΓΙΟ')",
+            "INSERT INTO OutboundMessages (OutboundMessageID,TicketID,IsDeleted,Subject,Body) "
+            "VALUES (701,62,0,'Re','Über die Rechnung')"});
+    const struct {
+        const char* field;  // with the criteria before it
+        const char* term;
+        std::vector<int> ids;
+    } cases[] = {
+        {"SUBJECT", "тема", {60, 63}},
+        {"SUBJECT", "ТЕМА", {60, 63}},
+        {"SUBJECT_EXACT=1&SUBJECT", "ТЕМА", {63}},
+        {"SUBJECT", "θέμα", {61}},
+        {"SUBJECT", "πληρωμή", {61}},
+        {"SUBJECT", "crème", {62, 64}},
+        {"SUBJECT", "BRÛLÉE", {62}},
+        {"SUBJECT", "creme", {}},  // the accent counts
+        {"CONTACT_NAME", "ольга", {60}},
+        {"CONTACT_NAME", "ЁЛКИНА", {60}},
+        {"CONTACT_NAME", "σοφία", {61}},
+        {"CONTACT_NAME", "RENÉE MÜLLER", {62}},
+        {"CONTACT_NAME_EXACT=1&CONTACT_NAME", "ольга ёлкина", {60}},
+        {"MESSAGE_BODY", "счёт", {60}},
+        {"MESSAGE_BODY", "τιμολόγιο", {61}},
+        {"MESSAGE_BODY", "über", {62}},
+        {"MSGSUBJECT", "ΛΟΓΑΡΙΑΣΜΌΣ", {}},  // a final sigma is another letter, as on PostgreSQL
+        {"MSGSUBJECT", "ΛΟΓΑΡΙΑΣΜ", {61}},
+        {"QUICK", "ОПЛАТ", {60}},
+        {"QUICK", "ёлкина", {60}},
+        {"QUICK", "Σοφία", {61}},
+        {"QUICK", "ÜBER", {62}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.term);
+        ASSERT_EQ(Search(std::string(c.field) + "=" + UrlEncoded(c.term) + "&STATEID=0"), "");
+        EXPECT_EQ(ItemIds(), c.ids);
+    }
+}
+
 const CStatement<int32_t()> kTextIndexes{
     "SearchTest.TextIndexes",
     "SELECT COUNT(*) FROM pg_indexes WHERE schemaname=current_schema() AND indexname LIKE "
@@ -373,6 +432,46 @@ TEST_P(SearchPages, ADatabaseMadeBeforeTheTextIndexesGetsThemFilled) {
         EXPECT_EQ(ItemIds(), ids);
     }
     if (w.db.GetKind() == CTestDb::Kind::PostgreSQL) EXPECT_EQ(kTextIndexes.One(w.db.Conn()), 7);
+}
+
+// A SQLite database of the version before compares text with SQLite's ASCII-only NOCASE and keeps
+// its text indexes with the plain tokenizer. Setup brings it over: its indexes over text are
+// ordered anew (here "Ёж" sorts before "Яблоко" in the old order and after it in the new one)
+// and its text indexes are made again, so that "тема" finds "Тема" there too.
+TEST_P(SearchPages, AnEarlierSQLiteDatabaseComesToCaseInEveryScript) {
+    if (w.db.GetKind() != CTestDb::Kind::SQLite) GTEST_SKIP() << "SQLite's own collation";
+    w.As(1, true, "admin");
+    w.Exec({"UPDATE Tickets SET Subject='Тема' WHERE TicketID=60",
+            "UPDATE Tickets SET Subject='Ёж' WHERE TicketID=62",
+            "UPDATE Tickets SET Subject='Яблоко' WHERE TicketID=63"});
+    const std::string version = w.db.Text("PRAGMA schema_version");
+    for (const std::string& sql :
+         {std::string("PRAGMA writable_schema=ON"),
+          std::string("UPDATE sqlite_master SET sql=replace(replace(sql,'COLLATE UNOCASE',"
+                      "'COLLATE NOCASE'),'unicase_trigram','trigram') WHERE type='table'"),
+          "PRAGMA schema_version=" + std::to_string(std::stol(version) + 1),
+          std::string("PRAGMA writable_schema=OFF"), std::string("SELECT 1 FROM Tickets"),
+          std::string("REINDEX")})
+        w.db.ExecRaw(sql);
+    ASSERT_NE(w.db.Text("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%COLLATE NOCASE%'"),
+              "0");
+    ASSERT_EQ(w.db.Text("PRAGMA integrity_check"), "ok");
+
+    CreateSchema(w.db.Query());
+    EXPECT_EQ(w.db.Text("SELECT COUNT(*) FROM sqlite_master WHERE sql LIKE '%COLLATE NOCASE%' "
+                        "OR sql LIKE '%tokenize=''trigram''%'"),
+              "0");
+    EXPECT_EQ(w.db.Text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(w.db.Text("SELECT TicketID FROM Tickets INDEXED BY IX_Tickets_Subject WHERE "
+                        "Subject='ёж'"),
+              "62");
+    for (auto [criteria, ids] :
+         {std::pair{"SUBJECT=%D1%82%D0%B5%D0%BC%D0%B0", std::vector<int>{60}},
+          {"QUICK=%D1%91%D0%B6", {62}}}) {
+        SCOPED_TRACE(criteria);
+        ASSERT_EQ(Search(std::string(criteria) + "&STATEID=0"), "");
+        EXPECT_EQ(ItemIds(), ids);
+    }
 }
 
 TEST_P(SearchPages, MoreOnlyWhenRowsExceedMaxLines) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Utf8.h"
 #include "platform/SpellEngine.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST(HunspellEngine, LexiconSuggestionsAndCounts) {
     ASSERT_EQ(engine->OpenLex(session, "/x/ssceam.tlx"), 0);
     const int16_t lex = engine->CreateLex(session);
     ASSERT_GE(lex, 0);
-    engine->AddToLex(session, lex, spell::Lower("Zörblax").c_str(), spell::kIgnoreAction);
+    engine->AddToLex(session, lex, Utf8Lower("Zörblax").c_str(), spell::kIgnoreAction);
     char other[80];
     EXPECT_EQ(engine->FindLexWord(session, lex, "zörblax", other), spell::kIgnoreAction);
     EXPECT_EQ(engine->FindLexWord(session, lex, "frimble", other), 0);
@@ -122,23 +123,6 @@ TEST(HunspellEngine, WordsAsTheCheckerFindsThem) {
         (std::vector<std::string>{"Farid", "O'Brien", "Haddad", "2nd", "farid.h@qandil.example"}));
     EXPECT_EQ(spell::Words("farid.h qandil.example"),
               (std::vector<std::string>{"farid", "h", "qandil", "example"}));
-}
-
-TEST(HunspellEngine, LowerCase) {
-    const struct {
-        const char* in;
-        const char* out;
-    } cases[] = {{"MiXeD", "mixed"},
-                 {"\xc3\x89T\xc3\x89", "\xc3\xa9t\xc3\xa9"},  // ÉTÉ
-                 {"\xc5\x81\xc3\x93"
-                  "D\xc5\xb9",
-                  "\xc5\x82\xc3\xb3"
-                  "d\xc5\xba"},                                             // ŁÓDŹ
-                 {"\xd0\x9c\xd0\x98\xd0\xa0", "\xd0\xbc\xd0\xb8\xd1\x80"},  // МИР
-                 {"\xce\xa3\xce\x9f", "\xcf\x83\xce\xbf"},                  // ΣΟ
-                 {"\xc3\x97", "\xc3\x97"},                                  // × stays
-                 {"\xff", "\xff"}};
-    for (const auto& c : cases) EXPECT_EQ(spell::Lower(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ class StatementFileTest(unittest.TestCase):
         code, header, _ = generate(
             "-- form kEdit: EditForm(int id @url:ID?, std::string name @GroupName cut 50,\n"
             "--     std::vector<int> members @AgentIDCollection, int replyTo = 1,\n"
-            "--     std::string note @Note? atmost 255)\n"
+            '--     std::string note @Note? atmost 255 "Note, if any")\n'
             "-- form kReply: EditForm(replyTo @form:Reply?)\n"
             "-- form kTail: CodeForm : RowForm(std::string code @Code)\n"
             "-- row R(int32_t id = 0)\n"
@@ -113,7 +113,8 @@ class StatementFileTest(unittest.TestCase):
                       '    {"ID", FormSource::Url, &EditForm::id, kOptional},\n'
                       '    {"GroupName", FormSource::Xml, &EditForm::name, kRequired, CutTo(50)},\n'
                       '    {"AgentIDCollection", FormSource::Xml, &EditForm::members, kRequired},\n'
-                      '    {"Note", FormSource::Xml, &EditForm::note, kOptional, AtMost(255)},\n};',
+                      '    {"Note", FormSource::Xml, &EditForm::note, kOptional, '
+                      'AtMost(255, "Note, if any")},\n};',
                       header)
         # a form without types reads into a struct declared before, here the first form's
         self.assertIn('const CFormFields<EditForm> kReply{\n'
@@ -123,6 +124,26 @@ class StatementFileTest(unittest.TestCase):
         self.assertIn('#include "pages/framework/FormReader.h"', header)
         self.assertIn("struct R {", header)
         self.assertNotIn("FormReader", generate(GOOD)[1])
+
+    def test_texts_typed_into_a_column_take_its_width_and_are_declared(self):
+        code, header, _ = generate(
+            '-- form kName: NameForm(std::string name @GroupName fits Groups.GroupName "Name",\n'
+            '--     std::string note @Note? fits Tickets.Subject "Subject")\n'
+            '-- limit kDescriptionLimit: RoutingRules.RuleDescrip "Description"\n')
+        self.assertEqual(code, 0)
+        self.assertIn('    {"GroupName", FormSource::Xml, &NameForm::name, kRequired, '
+                      'AtMost(50, "Name", "Groups.GroupName")},\n', header)
+        self.assertIn('const CDeclaredTexts kNameTexts{\n'
+                      '    {"Owners.sql: kName", "GroupName", AtMost(50, "Name", "Groups.GroupName")},\n'
+                      '    {"Owners.sql: kName", "Note", AtMost(255, "Subject", "Tickets.Subject")},\n'
+                      '};', header)
+        self.assertIn('constexpr TextLimit kDescriptionLimit = AtMost(125, "Description", '
+                      '"RoutingRules.RuleDescrip");\n'
+                      'const CDeclaredTexts kDescriptionLimitTexts{\n'
+                      '    {"Owners.sql: kDescriptionLimit", "", kDescriptionLimit},\n};', header)
+        code, header, _ = generate('-- limit kL: Tickets.Subject "Subject"\n')
+        self.assertEqual(code, 0)
+        self.assertIn('#include "foundation/TextLimit.h"', header)
 
     def test_rows_by_name_bind_each_column_to_its_field(self):
         code, header, _ = generate(
@@ -180,6 +201,13 @@ class StatementFileTest(unittest.TestCase):
              "declares F again"),
             ("-- form kF: F(int a @A,\n--   int b @B\n\n", "Owners.sql:1", "not closed"),
             ("-- form kF F(int a @A)\n", "Owners.sql:1", "cannot read"),
+            ('-- form kF: F(std::string a @A fits T.Nothing "A")\n', "Owners.sql:1",
+             "no char(N) column"),
+            ('-- form kF: F(std::string a @A fits Tickets.Subject)\n', "Owners.sql:1",
+             "needs the field's label"),
+            ('-- form kF: F(std::string a @A cut 5 "A")\n', "Owners.sql:1", "no label"),
+            ('-- limit kL: Tickets.Body "Body"\n', "Owners.sql:1", "no char(N) column"),
+            ('-- limit kL Tickets.Subject\n', "Owners.sql:1", "cannot read"),
             ('-- kA "P.A": int32_t()\nSELECT {x} FROM T;\n', "Owners.sql:1", "'-- fill' line"),
             ('-- kA "P.A": int32_t()\n-- fill y: 1\nSELECT {x} FROM T;\n', "Owners.sql:1",
              "'-- fill' line"),

@@ -73,26 +73,38 @@ TEST_F(SubjectTags, RemovedAndAdded) {
     for (const auto& c : cases) {
         SetSwitch("UseParInSubject", c.par);
         SetSwitch("UseTicketNoInSubject", c.ticketNo);
-        char subject[256] = {};
-        std::strncpy(subject, c.subject.c_str(), 255);
+        std::string subject = c.subject;
         AddTicketTagToSubject(12, 40, subject, c.noTag);
-        EXPECT_EQ(std::string(subject), c.expected) << c.subject << " " << c.par << c.ticketNo;
+        EXPECT_EQ(subject, c.expected) << c.subject << " " << c.par << c.ticketNo;
     }
 }
 
-TEST_F(SubjectTags, CutsNeverSplitACharacter) {
-    std::string e150;
-    for (int i = 0; i < 150; ++i) e150 += "\xC3\xA9";  // 300 bytes of two-byte characters
-    char subject[256] = {};
-    std::memcpy(subject, e150.data(), 255);  // a stored subject may itself end mid-character
-    AddTicketTagToSubject(1, 2, subject, 0);
-    EXPECT_EQ(std::string(subject), e150.substr(0, 226) + "... [1:2]");
-
-    SetSwitch("UseTicketNoInSubject", 1);
-    std::memset(subject, 0, sizeof(subject));
-    std::memcpy(subject, e150.data(), 254);
-    AddTicketTagToSubject(1, 2, subject, 0);
-    EXPECT_EQ(std::string(subject), e150.substr(0, 216) + "... [Ticket No. 1:2]");
+// The lengths count characters of any width: a Cyrillic subject is cut where a Latin one of as
+// many letters is, and a tag reaches past 128 characters, not bytes.
+TEST_F(SubjectTags, LengthsCountCharacters) {
+    auto times = [](const char* character, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += character;
+        return out;
+    };
+    const struct {
+        DWORD ticketNo;
+        std::string subject;
+        int noTag;
+        std::string expected;
+    } cases[] = {
+        {0, times("\xD0\x96", 230), 0, times("\xD0\x96", 230) + " [12:40]"},
+        {0, times("\xD0\x96", 300), 0, times("\xD0\x96", 227) + "... [12:40]"},
+        {1, times("\xD0\x96", 220), 0, times("\xD0\x96", 216) + "... [Ticket No. 12:40]"},
+        {0, times("\xF0\x9F\x98\x80", 300), 1, times("\xF0\x9F\x98\x80", 255)},
+        {1, "x [" + times("\xD0\x96", 100) + ":1] y", 1, "x  y"},
+    };
+    for (const auto& c : cases) {
+        SetSwitch("UseTicketNoInSubject", c.ticketNo);
+        std::string subject = c.subject;
+        AddTicketTagToSubject(12, 40, subject, c.noTag);
+        EXPECT_EQ(subject, c.expected) << c.subject.size();
+    }
 }
 
 TEST_F(SubjectTags, MissingSwitchesMeanPlainForm) {

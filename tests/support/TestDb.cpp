@@ -164,6 +164,28 @@ void CTestDb::ExecRaw(const std::string& sql) {
     RunRaw(*m_conn, sql);
 }
 
+std::string CTestDb::Text(const std::string& sql) {
+    m_query->Initialize(1, 0);
+    m_query->Execute(sql.c_str());
+    if (m_query->Fetch() != 0) return "";
+    char* buffer = static_cast<char*>(std::calloc(32, 1));
+    int allocated = 32;
+    SQLLEN length = 0;
+    m_query->GetData(SQL_C_CHAR, &buffer, &allocated, &length);
+    std::string text = length == SQL_NULL_DATA ? "" : buffer;
+    std::free(buffer);
+    m_query->Initialize(1, 0);
+    return text;
+}
+
+std::string MixedText(size_t characters) {
+    static const char* const kCharacters[] = {"\xD0\x96",     "\xE6\xBC\xA2", "\xF0\x9F\x98\x80",
+                                              "\xE2\x82\xAC", "\xE2\x80\x9C", "\xE2\x80\x9D"};
+    std::string out;
+    for (size_t i = 0; i < characters; ++i) out += kCharacters[i % std::size(kCharacters)];
+    return out;
+}
+
 std::unique_ptr<CODBCConn> CTestDb::NewConnection() const {
     auto conn = std::make_unique<CODBCConn>();
     conn->Connect();

@@ -46,6 +46,8 @@ public:
     int Exec(const char* sql);
     // Runs a text on the driver unchanged (DDL scripts, dialect-specific set-up).
     void ExecRaw(const std::string& sql);
+    // The first column of the first row of a query, whole, as text ("" for no row or NULL).
+    std::string Text(const std::string& sql);
     // Opens another connection to the same database (for tests with several threads).
     std::unique_ptr<CODBCConn> NewConnection() const;
 
@@ -59,6 +61,10 @@ private:
     std::unique_ptr<CODBCConn> m_conn;
     std::unique_ptr<CODBCQuery> m_query;
 };
+
+// n characters of Cyrillic, CJK, emoji, the euro sign and typographic quotes in turn (2, 3 and 4
+// bytes each): a text of every width for tests of lengths counted in characters.
+std::string MixedText(size_t characters);
 
 // "" when the ticket counts the database keeps (TicketCounts) equal a count of the tickets not
 // deleted, per box, owner, folder and state; otherwise the first difference.

@@ -4,7 +4,8 @@
 //   with the page, so the outer page alone scrolls;
 // - posts forms as XML forms ("POSTXML") and says what happened beside the form: "Saved."
 //   after success, the server's reason after a refusal (the form keeps what was typed). A save
-//   that moves on to another page carries "Saved." over to that page's message line.
+//   that moves on to another page carries "Saved." over to that page's message line;
+// - counts a field's length limit in characters, as the server does.
 (function () {
   "use strict";
   var cached = null;
@@ -270,10 +271,31 @@
     if (text) notify(text);
   }
 
+  // ---- lengths of typed text ------------------------------------------------------------------
+
+  // A field's limit counts characters, as the server's does. The browser's own maxlength counts
+  // UTF-16 units (an emoji as two) and cuts a longer paste without a word, so before a control
+  // is typed into its limit moves to data-maxchars; a longer text is marked invalid with the
+  // reason, and the server refuses it as well: nothing typed is ever cut.
+  function countCharacters(control) {
+    if (!control || !control.hasAttribute || !control.hasAttribute("maxlength")) return;
+    control.dataset.maxchars = control.getAttribute("maxlength");
+    control.removeAttribute("maxlength");
+    var check = function () {
+      var limit = Number(control.dataset.maxchars);
+      var count = Array.from(control.value).length;
+      control.setCustomValidity(count <= limit ? "" :
+          "At most " + limit + " characters fit here; " + count + " were entered.");
+    };
+    control.addEventListener("input", check);
+    check();
+  }
+
   // ---- start ---------------------------------------------------------------------------------
 
   function init() {
     showFlash();
+    document.addEventListener("focusin", function (event) { countCharacters(event.target); }, true);
     // A submit button with data-confirm asks before its form goes (before any other handler).
     document.addEventListener("submit", function (event) {
       var button = event.submitter;
