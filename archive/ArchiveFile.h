@@ -11,6 +11,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -19,10 +20,10 @@
 #include "archive/UniqueFd.h"
 
 class CODBCQuery;
-struct TAttachments;
-struct TInboundMessages;
-struct TOutboundMessages;
-struct TTickets;
+struct AttachmentsRow;
+struct InboundMessagesRow;
+struct OutboundMessagesRow;
+struct TicketsRow;
 struct z_stream_s;
 class CRestoreBatch;
 
@@ -117,10 +118,10 @@ public:
 
     int ReadByte(char* out);
     int ReadLong(int* out);
-    int ReadTimeStamp(TIMESTAMP_STRUCT* out, SQLLEN* indicator);
-    int ReadString(char* buffer, int size);
-    // Replaces a record's long-text buffer (freed with free(), as the records do).
-    int ReadText(char** buffer, int* allocated, SQLLEN* length);
+    // A date of all zeros is none.
+    int ReadTimeStamp(std::optional<TIMESTAMP_STRUCT>* out);
+    // A counted UTF-16 text, whole, as UTF-8.
+    int ReadString(std::string* out);
 
     void TranslateID(int tableNumber, int* id) const;
     void TranslateObjectID(int* objectID) const;
@@ -130,7 +131,7 @@ public:
 
     int WriteByte(char value);
     int WriteLong(int value);
-    int WriteTimeStamp(const TIMESTAMP_STRUCT* value, SQLLEN indicator);
+    int WriteTimeStamp(const std::optional<TIMESTAMP_STRUCT>& value);  // none: all zeros
     int WriteString(const char* text);
     int WriteBlob(const void* data, uint32_t length);
     int WriteAttachmentFile(const char* location, bool inbound, bool note);
@@ -147,19 +148,21 @@ public:
     const unsigned char* RecordData() const { return m_record.data(); }
     int RecordLength() const { return m_recordUsed; }
 
-    int FindInboundMessage(TInboundMessages& message);
-    int FindOutboundMessage(TOutboundMessages& message);
-    int FindTicket(TTickets& ticket);
-    int FindAttachment(TAttachments& row, std::string* path, int mode, int unused,
+    int FindInboundMessage(InboundMessagesRow& message);
+    int FindOutboundMessage(OutboundMessagesRow& message);
+    int FindTicket(TicketsRow& ticket);
+    int FindAttachment(AttachmentsRow& row, std::string* path, int mode, int unused,
                        const std::string* contentID, const std::string* fileName);
-    int FindInboundAttachments(int messageID, std::list<TAttachments>* attachments);
-    int FindOutboundAttachments(int messageID, std::list<TAttachments>* attachments);
-    int LoadAttachments(std::list<TAttachments>* attachments);
-    int ExtractFile(char* location, bool inbound, int locationSize, const char* fileName,
-                    bool note);
+    int FindInboundAttachments(int messageID, std::list<AttachmentsRow>* attachments);
+    int FindOutboundAttachments(int messageID, std::list<AttachmentsRow>* attachments);
+    int LoadAttachments(std::list<AttachmentsRow>* attachments);
+    // Writes the embedded file at the cursor into the attachment folder at location; when that
+    // is taken, under the clean file name with a counter in the folder's root, and location then
+    // names that file.
+    int ExtractFile(std::string& location, bool inbound, const std::string& fileName, bool note);
     // The embedded file at the cursor (its count and bytes): whether the attachment folder
     // already holds exactly these bytes at the location, and skipping it. Neither writes.
-    bool EmbeddedFileInPlace(const char* location, bool inbound, bool note);
+    bool EmbeddedFileInPlace(const std::string& location, bool inbound, bool note);
     int SkipEmbeddedFile();
     // Files ExtractFile creates are remembered while tracking is on, so that a restore that
     // fails can take them away again.
@@ -205,7 +208,7 @@ private:
 
     int Inflate(size_t limit);
     int FindRow(int tableNumber, int rowID);
-    int FindLinkedAttachments(int linkTable, int messageID, std::list<TAttachments>* attachments);
+    int FindLinkedAttachments(int linkTable, int messageID, std::list<AttachmentsRow>* attachments);
     class CPacker;
     int WritePacked(int tableNumber, int rowID, const unsigned char* packed, uint32_t length);
     // Room for length more bytes of the record being written, its length unchanged.

@@ -11,18 +11,18 @@ int ReadRow(CArchiveFile* archive, int table, void* row) {
 }
 }  // namespace
 
-int ReadAttachmentRow(CArchiveFile* archive, TAttachments* row) {
+int ReadAttachmentRow(CArchiveFile* archive, AttachmentsRow* row) {
     return ReadRow(archive, ARC_TABLE_ATTACHMENTS, row);
 }
 
-int ReadInboundMessageRow(CArchiveFile* archive, TInboundMessages* row) {
+int ReadInboundMessageRow(CArchiveFile* archive, InboundMessagesRow* row) {
     return ReadRow(archive, ARC_TABLE_INBOUNDMESSAGES, row);
 }
 
-int ReadOutboundMessageRow(CArchiveFile* archive, TOutboundMessages* row) {
+int ReadOutboundMessageRow(CArchiveFile* archive, OutboundMessagesRow* row) {
     return ReadRow(archive, ARC_TABLE_OUTBOUNDMESSAGES, row);
 }
 
-int ReadTicketRow(CArchiveFile* archive, TTickets* row) {
+int ReadTicketRow(CArchiveFile* archive, TicketsRow* row) {
     return ReadRow(archive, ARC_TABLE_TICKETS, row);
 }

@@ -8,7 +8,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/RecordIO.h"
 #include "domain/ContactFns.sql.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
@@ -309,8 +308,8 @@ void AddressListToBuffer(const EmailAddressList_t& list, char** buffer, int* len
     *length = static_cast<int>(text.size());
 }
 
-void AddressListToBuffer(const EmailAddressList_t& list, LongText_t& text) {
-    text.Set(AddressListText(list));
+void AddressListToBuffer(const EmailAddressList_t& list, std::string& text) {
+    text = AddressListText(list);
 }
 
 namespace {
@@ -330,9 +329,9 @@ bool NormalizeAddressList(char** buffer, int* length, int* allocated) {
     return true;
 }
 
-bool NormalizeAddressList(LongText_t& text) {
+bool NormalizeAddressList(std::string& text) {
     EmailAddressList_t list;
-    if (!ParseWhole(text.m_pBuf, list)) return false;
+    if (!ParseWhole(text.c_str(), list)) return false;
     AddressListToBuffer(list, text);
     return true;
 }

@@ -11,7 +11,6 @@
 #include "foundation/ORVString.h"
 
 class CODBCQuery;
-struct LongText_t;
 
 // One entry of an address list: the display name (may be empty) and the address.
 struct EmailAddress_t {
@@ -78,9 +77,9 @@ bool AddAddressToList(EmailAddress_t& entry, EmailAddressList_t& list, bool thro
 // buffer (C heap, grown when needed).
 void AddressListToBuffer(const EmailAddressList_t& list, char** buffer, int* length,
                          int* allocated);
-void AddressListToBuffer(const EmailAddressList_t& list, LongText_t& text);
+void AddressListToBuffer(const EmailAddressList_t& list, std::string& text);
 // Rewrites the header in the buffer in the form of AddressListToBuffer. A header that does not
 // parse whole (malformed, or an entry refused) stays as it is, so that no recipient is dropped:
 // false then.
 bool NormalizeAddressList(char** buffer, int* length, int* allocated);
-bool NormalizeAddressList(LongText_t& text);
+bool NormalizeAddressList(std::string& text);

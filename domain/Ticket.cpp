@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "db/RecordValue.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "domain/Actor.h"
 #include "domain/Ticket.sql.h"
 #include "domain/TicketInternal.h"
@@ -22,19 +21,6 @@ namespace {
 
 // AgentActivityLog.Data1 and Data2 hold 50 bytes.
 constexpr size_t kActivityDataBytes = 50;
-
-// A date of an archived record; a zero-filled date that nobody set is no date.
-std::optional<TIMESTAMP_STRUCT> Date(const TIMESTAMP_STRUCT& value, SQLLEN indicator) {
-    const std::optional<TIMESTAMP_STRUCT> date = Nullable(value, indicator);
-    if (date && date->year == 0 && date->month == 0 && date->day == 0) return std::nullopt;
-    return date;
-}
-
-// A text of an archived record: NULL reads as empty, as the row keeps it.
-template <size_t N>
-std::string Text(const char (&text)[N], SQLLEN indicator) {
-    return Nullable(std::string(text), indicator).value_or(std::string());
-}
 
 }  // namespace
 
@@ -71,29 +57,29 @@ CTicket::~CTicket() {
     }
 }
 
-void CTicket::SetFromArchive(const TTickets& record) {
-    m_id = record.m_TicketID;
+void CTicket::SetFromArchive(const TicketsRow& archived) {
+    m_id = archived.TicketID;
     TicketRow& r = m_row;
-    r.state = record.m_TicketStateID;
-    r.box = record.m_TicketBoxID;
-    r.owner = record.m_OwnerID;
-    r.subject = Text(record.m_Subject, record.m_SubjectLen);
-    r.contacts = Text(record.m_Contacts, record.m_ContactsLen);
-    r.priority = record.m_PriorityID;
-    r.created = Date(record.m_DateCreated, record.m_DateCreatedLen);
-    r.opened = Date(record.m_OpenTimestamp, record.m_OpenTimestampLen);
-    r.openMins = record.m_OpenMins;
-    r.autoReplied = record.m_AutoReplied != 0;
-    r.ageAlerted = record.m_AgeAlerted != 0;
-    r.deleted = record.m_IsDeleted;
-    r.deletedTime = Date(record.m_DeletedTime, record.m_DeletedTimeLen);
-    r.deletedBy = record.m_DeletedBy;
-    r.lockedTime = Date(record.m_LockedTime, record.m_LockedTimeLen);
-    r.lockedBy = record.m_LockedBy;
-    r.category = record.m_TicketCategoryID;
-    r.useTickler = record.m_UseTickler != 0;
-    r.reopen = Date(record.m_TicklerDateToReopen, record.m_TicklerDateToReopenLen);
-    r.folder = record.m_FolderID;
+    r.state = archived.TicketStateID;
+    r.box = archived.TicketBoxID;
+    r.owner = archived.OwnerID;
+    r.subject = archived.Subject;
+    r.contacts = archived.Contacts;
+    r.priority = archived.PriorityID;
+    r.created = archived.DateCreated;
+    r.opened = archived.OpenTimestamp;
+    r.openMins = archived.OpenMins;
+    r.autoReplied = archived.AutoReplied;
+    r.ageAlerted = archived.AgeAlerted;
+    r.deleted = archived.IsDeleted;
+    r.deletedTime = archived.DeletedTime;
+    r.deletedBy = archived.DeletedBy;
+    r.lockedTime = archived.LockedTime;
+    r.lockedBy = archived.LockedBy;
+    r.category = archived.TicketCategoryID;
+    r.useTickler = archived.UseTickler;
+    r.reopen = archived.TicklerDateToReopen;
+    r.folder = archived.FolderID;
 }
 
 CODBCConn& CTicket::Db() const {

@@ -18,7 +18,7 @@
 class CActor;
 class CODBCConn;
 class CORVException;
-struct TTickets;
+struct TicketsRow;
 
 // Tickets.TicketStateID.
 enum : int {
@@ -129,7 +129,7 @@ public:
     const TicketRow& Row() const { return m_row; }
     CActor& Actor() const { return m_actor; }
     // The ticket as an archive keeps it (the archive reader's record): its id and row.
-    void SetFromArchive(const TTickets& record);
+    void SetFromArchive(const TicketsRow& archived);
     // The row as stored now, read without access checks and without changing Row(); none when
     // there is none.
     std::optional<TicketRow> ReadRow();

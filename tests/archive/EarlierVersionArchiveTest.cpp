@@ -7,7 +7,8 @@
 
 #include "ArchiveFixture.h"
 #include "archive/ArchivedMessages.h"
-#include "db/records/Records.h"
+#include "db/records/Schema.h"
+#include "db/rows/Rows.h"
 #include "tests/support/TestDb.h"
 
 using namespace archive_test;
@@ -19,33 +20,36 @@ TEST(EarlierVersionArchive, MessagesReadWithTheirTicketAsWritten) {
     const std::string path = dir / "ARC20240506.ARC";
     WriteBytes(path, ReadBytes(ORV_SOURCE_DIR "/tests/archive/fixtures/unicode-v5.1.ARC"));
     CTestDb db;
-    db.Exec("CREATE TABLE Archives (ArchiveID INTEGER PRIMARY KEY, ArcFilePath VARCHAR(255))");
-    db.Exec(("INSERT INTO Archives (ArchiveID,ArcFilePath) VALUES (7,'" + path + "')").c_str());
+    CreateSchema(db.Query());
+    ArchivesRow archive;
+    archive.ArcFilePath = path;
+    const int archiveID = ArchivesRow::Insert(db.Conn(), archive);
     const std::string subject = "Счёт №42 — не пришёл «вовремя»";
 
-    TInboundMessages in;
-    in.m_InboundMessageID = 1;
-    TTickets ticket;
-    std::list<TAttachments> attachments;
-    ASSERT_EQ(LoadArchivedInboundMessage(db.Query(), 7, &in, &ticket, &attachments, nullptr),
-              ARC_OK);
-    EXPECT_EQ(std::string(in.m_Subject), subject);
-    EXPECT_EQ(std::string(in.m_EmailFromName), "Ольга Иванова");
-    EXPECT_EQ(std::string(in.m_Body.c_str()),
-              "Тело: " + subject + "\nВторая строка 🙂");
-    EXPECT_EQ(ticket.m_TicketID, 1);
-    EXPECT_EQ(std::string(ticket.m_Subject), subject);
-    EXPECT_EQ(std::string(ticket.m_Contacts), "Ольга Иванова");
+    InboundMessagesRow in;
+    in.InboundMessageID = 1;
+    TicketsRow ticket;
+    std::list<AttachmentsRow> attachments;
+    ASSERT_EQ(
+        LoadArchivedInboundMessage(db.Query(), archiveID, &in, &ticket, &attachments, nullptr),
+        ARC_OK);
+    EXPECT_EQ(in.Subject, subject);
+    EXPECT_EQ(in.EmailFromName, "Ольга Иванова");
+    EXPECT_EQ(in.Body, "Тело: " + subject + "\nВторая строка 🙂");
+    EXPECT_EQ(ticket.TicketID, 1);
+    EXPECT_EQ(ticket.Subject, subject);
+    EXPECT_EQ(ticket.Contacts, "Ольга Иванова");
     EXPECT_TRUE(attachments.empty());
 
-    TOutboundMessages out;
-    out.m_OutboundMessageID = 1;
-    TTickets outTicket;
-    ASSERT_EQ(LoadArchivedOutboundMessage(db.Query(), 7, &out, &outTicket, &attachments, nullptr),
-              ARC_OK);
-    EXPECT_EQ(std::string(out.m_Subject), "Re: " + subject);
-    EXPECT_EQ(std::string(out.m_Body.c_str()), "Ответ 回答 ✅");
-    EXPECT_EQ(outTicket.m_TicketID, 1);
+    OutboundMessagesRow out;
+    out.OutboundMessageID = 1;
+    TicketsRow outTicket;
+    ASSERT_EQ(
+        LoadArchivedOutboundMessage(db.Query(), archiveID, &out, &outTicket, &attachments, nullptr),
+        ARC_OK);
+    EXPECT_EQ(out.Subject, "Re: " + subject);
+    EXPECT_EQ(out.Body, "Ответ 回答 ✅");
+    EXPECT_EQ(outTicket.TicketID, 1);
 }
 
 }  // namespace
