@@ -10,6 +10,7 @@
 #include "db/Statement.h"
 #include "domain/Attachment.sql.h"
 #include "foundation/AttachFns.h"
+#include "foundation/BaseUtils.h"
 #include "foundation/Exceptions.h"
 
 namespace {
@@ -100,7 +101,7 @@ std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId) {
 }
 
 void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName) {
-    kStoreScan.Run(db, state, virusName.substr(0, 125), attachmentId);  // VirusName's width
+    kStoreScan.Run(db, state, Utf8FirstCharacters(virusName, 125), attachmentId);
 }
 
 bool CAttachment::IsInfected() const {

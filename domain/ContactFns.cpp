@@ -21,6 +21,7 @@ namespace {
 constexpr DWORD kTicketContactWaitMs = 1000;
 // Finding-or-creating waits behind other requests' contact changes, which are short.
 constexpr DWORD kContactWaitMs = 10000;
+// Characters of Contacts.Name and Tickets.Contacts, and of PersonalData.DataValue.
 constexpr size_t kContactTextMax = 255;
 constexpr size_t kAddressMax = 255;
 
@@ -150,9 +151,9 @@ int CreateContact(CODBCQuery& query, const char* address, const char* name) {
     CODBCConn& db = *query.GetConnection();
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    kInsertContact.Run(db, Utf8Prefix(name ? name : "", kContactTextMax), now);
+    kInsertContact.Run(db, Utf8FirstCharacters(name ? name : "", kContactTextMax), now);
     const int contactID = LastInsertId(db);
-    kInsertAddress.Run(db, contactID, Utf8Prefix(address ? address : "", kAddressMax));
+    kInsertAddress.Run(db, contactID, Utf8FirstCharacters(address ? address : "", kAddressMax));
     const int addressID = LastInsertId(db);
     if (SetContactDefaultEmail(query, contactID, addressID) != 1) return 0;
     return contactID;
@@ -233,11 +234,10 @@ void UpdateTicketContactsString(CODBCQuery& query, int ticketID) {
     CODBCConn& db = *query.GetConnection();
     std::string text;
     for (const ContactNameRow& row : kContactNames.All(db, ticketID)) {
-        // The old fixed buffers kept 255 bytes of each.
         if (row.name && !row.name->empty())
-            AppendContactName(text, Utf8Prefix(*row.name, kContactTextMax).c_str());
+            AppendContactName(text, Utf8FirstCharacters(*row.name, kContactTextMax).c_str());
         else if (row.address && !row.address->empty())
-            AppendContactName(text, Utf8Prefix(*row.address, kAddressMax).c_str());
+            AppendContactName(text, Utf8FirstCharacters(*row.address, kAddressMax).c_str());
     }
     if (text.empty()) text = "[No Contacts]";
     kSetContactText.Run(db, text, ticketID);
@@ -249,10 +249,10 @@ void AppendContactName(std::string& text, const char* name) {
         text = name;
         return;
     }
-    if (text.size() > kContactTextMax) return;
+    if (Utf8Length(text) > kContactTextMax) return;
     text += ", ";
     text += name;
-    text.resize(Utf8PrefixLength(text, kContactTextMax));
+    text = Utf8FirstCharacters(std::move(text), kContactTextMax);
 }
 
 int ParseAddressList(char* text, EmailAddressList_t& list, bool throwOnError, bool noValidate) {

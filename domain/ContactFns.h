@@ -27,15 +27,6 @@ struct EmailAddress_t {
 
 using EmailAddressList_t = std::list<EmailAddress_t>;
 
-// One contact as the contact lists of tickets and messages read it.
-struct TicketContact_t {
-    int m_ContactID = 0;
-    char m_Name[256] = {};
-    SQLLEN m_NameLen = 0;
-    char m_DefaultEmail[256] = {};
-    SQLLEN m_DefaultEmailLen = 0;
-};
-
 // The live contact owning the address (compared without regard to case); 0 when none does or
 // the address is empty.
 int FindContactByEmail(CODBCQuery& query, const char* address);
@@ -59,7 +50,7 @@ int AddTicketContact(CODBCQuery& query, int contactID, int ticketID, bool update
 // vanishes meanwhile throws CORVException 771.
 int SyncTicketContacts(CODBCQuery& query, int ticketID);
 // Tickets.Contacts := the names (or default addresses) of the ticket's live contacts in link
-// order, joined by ", ", at most 255 bytes; "[No Contacts]" when there are none.
+// order, joined by ", ", at most 255 characters; "[No Contacts]" when there are none.
 void UpdateTicketContactsString(CODBCQuery& query, int ticketID);
 void AppendContactName(std::string& text, const char* name);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pages/framework/XMLDataClass.h"
 #include "runtime/AgentUser.h"
@@ -54,8 +55,8 @@ private:
 
     AgentUserRow_t m_row;
     int32_t m_isNTUser = 0;
-    char m_password[129] = {};  // the row's stored hash
-    char m_ntDomain[126] = {};
+    std::string m_password;  // the row's stored hash
+    std::string m_ntDomain;
     int32_t m_styleSheetId = 0;
     unsigned char m_hasLoggedIn = 0;
     int m_secondsToWait = 0;

@@ -9,7 +9,6 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/AccessLevels.h"
-#include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/ORVEvent.h"
@@ -167,7 +166,7 @@ void CMonitorThread::AdjustWorkersFromDatabase() {
         conn.Connect();
         const std::optional<std::optional<std::string>> stored = kWorkerCount.One(conn);
         if (!stored || !*stored) return;
-        value = Utf8Prefix(**stored, 255);
+        value = **stored;
     } catch (...) {
         // The first housekeeping round tries again through the cache.
         TheDebugLog().Write("CMonitorThread::Run - worker count not read at start");

@@ -170,7 +170,7 @@ TEST(AddressListWriter, NormalisingKeepsEveryRecipient) {
     }
 }
 
-TEST(ContactText, AppendsUpTo255BytesWithoutSplittingACharacter) {
+TEST(ContactText, AppendsUpTo255Characters) {
     struct Case {
         std::string text;
         const char* name;
@@ -182,8 +182,9 @@ TEST(ContactText, AppendsUpTo255BytesWithoutSplittingACharacter) {
         {"Ann", "Bob", "Ann, Bob"},
         {std::string(250, 'a'), "Robert", std::string(250, 'a') + ", Rob"},
         {full, "Bob", full},  // already past the limit: unchanged
-        // "é" would straddle byte 255: it is left out whole.
-        {std::string(252, 'a'), "éé", std::string(252, 'a') + ", "},
+        // The limit counts characters of any script: 252 + ", " + "é" is 255.
+        {std::string(252, 'a'), "éé", std::string(252, 'a') + ", é"},
+        {"Ж", "Жанна Ёлкина", "Ж, Жанна Ёлкина"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
