@@ -19,8 +19,8 @@
 
 namespace {
 
-// AgentActivityLog.Data1 and Data2 hold 50 bytes.
-constexpr size_t kActivityDataBytes = 50;
+// AgentActivityLog.Data1 and Data2 hold 50 characters.
+constexpr size_t kActivityDataCharacters = 50;
 
 }  // namespace
 
@@ -30,14 +30,14 @@ const int CTicket::kSwitchParameter[kSwitchCount] = {48, 50, 51, 52, 53, 54, 55,
                                                      56, 57, 58, 59, 84, 85, 86};
 
 CTicket::CTicket(CActor& actor, int ticketId) : m_actor(actor), m_id(ticketId) {
-    m_row.state = kTicketOpen;
-    m_row.box = 1;
-    m_row.priority = 3;
-    m_row.deleted = kTicketNotStored;
+    m_row.TicketStateID = kTicketOpen;
+    m_row.TicketBoxID = 1;
+    m_row.PriorityID = 3;
+    m_row.IsDeleted = kTicketNotStored;
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    m_row.created = now;
-    m_row.opened = now;
+    m_row.DateCreated = now;
+    m_row.OpenTimestamp = now;
     for (int i = 0; i < kSwitchCount; ++i)
         m_switches[i] = m_actor.ServerParameter(kSwitchParameter[i], "");
 }
@@ -59,27 +59,7 @@ CTicket::~CTicket() {
 
 void CTicket::SetFromArchive(const TicketsRow& archived) {
     m_id = archived.TicketID;
-    TicketRow& r = m_row;
-    r.state = archived.TicketStateID;
-    r.box = archived.TicketBoxID;
-    r.owner = archived.OwnerID;
-    r.subject = archived.Subject;
-    r.contacts = archived.Contacts;
-    r.priority = archived.PriorityID;
-    r.created = archived.DateCreated;
-    r.opened = archived.OpenTimestamp;
-    r.openMins = archived.OpenMins;
-    r.autoReplied = archived.AutoReplied;
-    r.ageAlerted = archived.AgeAlerted;
-    r.deleted = archived.IsDeleted;
-    r.deletedTime = archived.DeletedTime;
-    r.deletedBy = archived.DeletedBy;
-    r.lockedTime = archived.LockedTime;
-    r.lockedBy = archived.LockedBy;
-    r.category = archived.TicketCategoryID;
-    r.useTickler = archived.UseTickler;
-    r.reopen = archived.TicklerDateToReopen;
-    r.folder = archived.FolderID;
+    m_row = archived;
 }
 
 CODBCConn& CTicket::Db() const {
@@ -90,13 +70,13 @@ int CTicket::AgentId() const {
     return m_actor.AgentId();
 }
 
-std::optional<TicketRow> CTicket::ReadRow() {
-    return kRow.One(Db(), m_id);
+std::optional<TicketsRow> CTicket::ReadRow() {
+    return TicketsRow::ById(Db(), m_id);
 }
 
 unsigned char CTicket::Query() {
     if (m_id <= 0) ORV_THROW(kErrInvalid, "A Ticket ID must be specified", 1, "");
-    std::optional<TicketRow> row = ReadRow();
+    std::optional<TicketsRow> row = ReadRow();
     if (!row) ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
     m_row = std::move(*row);
     m_accessLevel = RequireRead(false);
@@ -110,7 +90,7 @@ void CTicket::QueryBoxAndOwner(int& ticketBoxId, int& ownerId) {
 }
 
 CTicket::Placement CTicket::BoxAndOwner(bool reRead) {
-    if (!reRead) return {m_row.box, m_row.owner, m_row.category};
+    if (!reRead) return {m_row.TicketBoxID, m_row.OwnerID, m_row.TicketCategoryID};
     if (m_id <= 0) ORV_THROW(kErrInvalid, "A valid Ticket ID must be specified", 1, "");
     const std::optional<BoxOwnerRow> row = kBoxAndOwner.One(Db(), m_id);
     if (!row) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
@@ -190,8 +170,8 @@ bool CTicket::IsActivityEnabled(int activityId) const {
 void CTicket::LogAgentActivity(int agentId, int activityId, int id1, int id2, int id3,
                                const char* data1, const char* data2) {
     kLogActivity.Run(Db(), agentId, activityId, id1, id2, id3,
-                     Utf8Prefix(data1 ? data1 : "", kActivityDataBytes),
-                     Utf8Prefix(data2 ? data2 : "", kActivityDataBytes));
+                     Utf8FirstCharacters(data1 ? data1 : "", kActivityDataCharacters),
+                     Utf8FirstCharacters(data2 ? data2 : "", kActivityDataCharacters));
 }
 
 void CTicket::GetSubject(std::string& out) {

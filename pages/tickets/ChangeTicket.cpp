@@ -104,7 +104,7 @@ void CChangeTicket::ShowDialog() {
             } catch (const CORVException&) {
                 continue;
             }
-            CXMLChild(doc, "Ticket").Attr("ID", id).Attr("Subject", ticket.Row().subject);
+            CXMLChild(doc, "Ticket").Attr("ID", id).Attr("Subject", ticket.Row().Subject);
         }
         return;
     }
