@@ -1,5 +1,6 @@
 // A whole installation backed up and restored into a freshly set-up one, on each database and
-// from SQLite into PostgreSQL: every table's rows and every attachment file come back.
+// across them in both directions: every table's rows and every attachment file come back, and
+// every char(N) column holds N characters of two-, three- and four-byte text (BackupWorld).
 #include <gtest/gtest.h>
 
 #include "backup/BackupDriver.h"
@@ -78,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Databases, RoundTrip,
                          ::testing::Values(Pair{CTestDb::Kind::SQLite, CTestDb::Kind::SQLite},
                                            Pair{CTestDb::Kind::PostgreSQL,
                                                 CTestDb::Kind::PostgreSQL},
-                                           Pair{CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL}),
+                                           Pair{CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL},
+                                           Pair{CTestDb::Kind::PostgreSQL, CTestDb::Kind::SQLite}),
                          [](const ::testing::TestParamInfo<Pair>& info) {
                              return std::string(CTestDb::KindName(info.param.from)) + "To" +
                                     CTestDb::KindName(info.param.to);
