@@ -3,6 +3,8 @@
 #include <functional>
 #include <list>
 
+#include "db/records/RecordCatalogue.h"
+#include "foundation/BaseUtils.h"
 #include "tests/cache/CacheFixture.h"
 
 namespace {
@@ -201,6 +203,71 @@ TEST_P(CachedListsTest, AgentMapsExpandGroupsAndPutTheDefaultAddressFirst) {
     EXPECT_EQ(m_cache.m_EnabledAgentIDs.CopyIDs(), (std::vector<int32_t>{5, 1, 2}));
     EXPECT_EQ(m_cache.m_TicketBoxIDs.CopyIDs(), (std::vector<int32_t>{2, 3, 1}));
     EXPECT_EQ(m_cache.m_TicketCategoryIDs.CopyIDs(), (std::vector<int32_t>{2, 1}));
+}
+
+// The width of a char(N) column as the catalogue declares it: N characters.
+size_t CatalogueWidth(const std::string& table, const std::string& column) {
+    for (const RecEntry_t& e : g_RecordCatalogue) {
+        const RecTable_t& t = e.table();
+        if (table != t.name) continue;
+        for (int i = 0; i < t.columnCount; ++i)
+            if (column == t.columns[i].name) return t.columns[i].width;
+    }
+    ADD_FAILURE() << table << "." << column << " is not in the catalogue";
+    return 0;
+}
+
+// Exactly N characters of two-, three- and four-byte text: Cyrillic, "€", CJK, emoji, quotes.
+std::string WideText(size_t characters) {
+    static const char* const kWide[] = {"Ж", "€", "中", "🎧", "“", "”"};
+    std::string text;
+    for (size_t n = 0; n < characters; ++n) text += kWide[n % 6];
+    return text;
+}
+
+TEST_P(CachedListsTest, KeepsANameOfItsColumnsFullWidthInAnyScript) {
+    struct Case {
+        const char* list;
+        Finder find;
+        const char* table;
+        const char* column;
+        const char* key;
+        int id;
+    };
+    const Case cases[] = {
+        {"agent", TextOf(&CListCache::m_AgentNames, &AgentNameRow_t::Name), "Agents", "Name",
+         "AgentID", 2},
+        {"active agent", TextOf(&CListCache::m_ActiveAgentNames, &IdTextRow_t::Text), "Agents",
+         "Name", "AgentID", 2},
+        {"box", TextOf(&CListCache::m_TicketBoxNames, &IdTextRow_t::Text), "TicketBoxes", "Name",
+         "TicketBoxID", 2},
+        {"address name", TextOf(&CListCache::m_DefaultEmailAddressNames, &IdTextRow_t::Text),
+         "TicketBoxes", "DefaultEmailAddressName", "TicketBoxID", 2},
+        {"category", TextOf(&CListCache::m_TicketCategoryNames, &IdTextRow_t::Text),
+         "TicketCategories", "Description", "TicketCategoryID", 2},
+        {"group", TextOf(&CListCache::m_GroupNames, &IdTextRow_t::Text), "Groups", "GroupName",
+         "GroupID", 3},
+        {"routing rule", TextOf(&CListCache::m_RoutingRules, &IdTextRow_t::Text), "RoutingRules",
+         "RuleDescrip", "RoutingRuleID", 41},
+        {"header", TextOf(&CListCache::m_TicketBoxHeaders, &IdTextRow_t::Text), "TicketBoxHeaders",
+         "Description", "HeaderID", 61},
+        {"std category", TextOf(&CListCache::m_StdResponseCategories, &IdTextRow_t::Text),
+         "StdResponseCategories", "CategoryName", "StdResponseCatID", 2},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        names.push_back(WideText(CatalogueWidth(c.table, c.column)));
+        Exec(std::string("UPDATE ") + c.table + " SET " + c.column + " = '" + names.back() +
+             "' WHERE " + c.key + " = " + std::to_string(c.id));
+    }
+    m_cache.MarkAllStale();
+    m_cache.ReloadStale(Query());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::string found;
+        ASSERT_TRUE(c.find(m_cache, c.id, found)) << c.list;
+        EXPECT_EQ(found, names[i]) << c.list << ": " << Utf8Length(found) << " characters";
+    }
 }
 
 TEST_P(CachedListsTest, OnDemandListsStayEmptyUntilReloaded) {
