@@ -85,6 +85,25 @@ std::string Text(const std::string& seed, size_t characters) {
 
 }  // namespace
 
+void AcrossDatabases::SetUp() {
+    if ((GetParam().from == CTestDb::Kind::PostgreSQL ||
+         GetParam().to == CTestDb::Kind::PostgreSQL) &&
+        !CTestDb::PgAvailable())
+        GTEST_SKIP() << "ORV_TEST_PG is not set";
+}
+
+::testing::internal::ParamGenerator<DatabasePair> AllDatabasePairs() {
+    using Kind = CTestDb::Kind;
+    return ::testing::Values(
+        DatabasePair{Kind::SQLite, Kind::SQLite}, DatabasePair{Kind::PostgreSQL, Kind::PostgreSQL},
+        DatabasePair{Kind::SQLite, Kind::PostgreSQL}, DatabasePair{Kind::PostgreSQL, Kind::SQLite});
+}
+
+std::string DatabasePairName(const ::testing::TestParamInfo<DatabasePair>& info) {
+    return std::string(CTestDb::KindName(info.param.from)) + "To" +
+           CTestDb::KindName(info.param.to);
+}
+
 void Installation::FillEveryTable() {
     CODBCQuery& q = Q();
     for (size_t i = 0; i < kRecordTableCount; ++i) {

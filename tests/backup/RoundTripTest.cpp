@@ -9,19 +9,7 @@
 namespace backup_test {
 namespace {
 
-struct Pair {
-    CTestDb::Kind from, to;
-};
-
-class RoundTrip : public ::testing::TestWithParam<Pair> {
-protected:
-    void SetUp() override {
-        if ((GetParam().from == CTestDb::Kind::PostgreSQL ||
-             GetParam().to == CTestDb::Kind::PostgreSQL) &&
-            !CTestDb::PgAvailable())
-            GTEST_SKIP() << "ORV_TEST_PG is not set";
-    }
-};
+class RoundTrip : public AcrossDatabases {};
 
 TEST_P(RoundTrip, EveryRowAndFileComesBack) {
     Scratch scratch;
@@ -75,16 +63,7 @@ TEST_P(RoundTrip, EveryRowAndFileComesBack) {
     EXPECT_EQ(filesInFolder(), files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, RoundTrip,
-                         ::testing::Values(Pair{CTestDb::Kind::SQLite, CTestDb::Kind::SQLite},
-                                           Pair{CTestDb::Kind::PostgreSQL,
-                                                CTestDb::Kind::PostgreSQL},
-                                           Pair{CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL},
-                                           Pair{CTestDb::Kind::PostgreSQL, CTestDb::Kind::SQLite}),
-                         [](const ::testing::TestParamInfo<Pair>& info) {
-                             return std::string(CTestDb::KindName(info.param.from)) + "To" +
-                                    CTestDb::KindName(info.param.to);
-                         });
+INSTANTIATE_TEST_SUITE_P(Databases, RoundTrip, AllDatabasePairs(), DatabasePairName);
 
 }  // namespace
 }  // namespace backup_test

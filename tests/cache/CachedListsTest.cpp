@@ -3,9 +3,9 @@
 #include <functional>
 #include <list>
 
-#include "db/records/RecordCatalogue.h"
 #include "foundation/BaseUtils.h"
 #include "tests/cache/CacheFixture.h"
+#include "tests/support/WideText.h"
 
 namespace {
 
@@ -203,26 +203,6 @@ TEST_P(CachedListsTest, AgentMapsExpandGroupsAndPutTheDefaultAddressFirst) {
     EXPECT_EQ(m_cache.m_EnabledAgentIDs.CopyIDs(), (std::vector<int32_t>{5, 1, 2}));
     EXPECT_EQ(m_cache.m_TicketBoxIDs.CopyIDs(), (std::vector<int32_t>{2, 3, 1}));
     EXPECT_EQ(m_cache.m_TicketCategoryIDs.CopyIDs(), (std::vector<int32_t>{2, 1}));
-}
-
-// The width of a char(N) column as the catalogue declares it: N characters.
-size_t CatalogueWidth(const std::string& table, const std::string& column) {
-    for (const RecEntry_t& e : g_RecordCatalogue) {
-        const RecTable_t& t = e.table();
-        if (table != t.name) continue;
-        for (int i = 0; i < t.columnCount; ++i)
-            if (column == t.columns[i].name) return t.columns[i].width;
-    }
-    ADD_FAILURE() << table << "." << column << " is not in the catalogue";
-    return 0;
-}
-
-// Exactly N characters of two-, three- and four-byte text: Cyrillic, "€", CJK, emoji, quotes.
-std::string WideText(size_t characters) {
-    static const char* const kWide[] = {"Ж", "€", "中", "🎧", "“", "”"};
-    std::string text;
-    for (size_t n = 0; n < characters; ++n) text += kWide[n % 6];
-    return text;
 }
 
 TEST_P(CachedListsTest, KeepsANameOfItsColumnsFullWidthInAnyScript) {
