@@ -38,6 +38,12 @@ constexpr int kDeflateLevel = 1;
 constexpr int32_t kSmallRecord = 4096;
 // The most bytes a file name in an attachment folder may take (NAME_MAX of the file system).
 constexpr size_t kFileNameBytes = 255;
+// Reading: compressed bytes fed to the inflater at a time, the part of a record inflated as it
+// is loaded (nearly every record is whole in memory from the start; the rest follows as its
+// fields ask), and the pieces in which an embedded file passes through.
+constexpr size_t kInChunk = size_t(256) << 10;
+constexpr size_t kEagerBytes = size_t(1) << 20;
+constexpr size_t kFilePiece = size_t(1) << 20;
 
 uint32_t GetU32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -153,6 +159,31 @@ bool WriteAll(int fd, const void* buffer, size_t length, uint64_t offset) {
     return true;
 }
 
+// Writes length bytes at the file's position, through short writes and interruptions.
+bool AppendAll(int fd, const unsigned char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+// Copies the first length bytes of one file to the position of another.
+bool CopyPrefix(int from, int to, uint64_t length) {
+    std::vector<unsigned char> chunk(size_t(std::min<uint64_t>(length, kOutBuffer)));
+    for (uint64_t at = 0; at < length;) {
+        const size_t n = size_t(std::min<uint64_t>(chunk.size(), length - at));
+        bool none = false;
+        if (!ReadAll(from, chunk.data(), n, at, &none) || !AppendAll(to, chunk.data(), n))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 void PutEntry(unsigned char* p, int32_t first, uint64_t offset, uint32_t last) {
     PutU32(p, uint32_t(first));
     PutU32(p + 4, uint32_t(offset >> 32));
@@ -258,35 +289,15 @@ int CArchiveFile::ReadRecordHeader(const ArcIndexEntry_t& table, uint32_t j,
 }
 
 int CArchiveFile::ReadRecord(const ArcRecordHeader_t& header, uint64_t limit) {
-    uint64_t offset = header.Offset();
-    uint32_t length = header.compressedLength;
-    if (!m_file.IsOpen() || offset > m_fileSize || length > m_fileSize - offset)
-        return ARC_BEYOND_FILE;
-    if (length > uint32_t(INT32_MAX)) return ARC_NO_MEMORY;
-    try {
-        if (m_record.size() < length) m_record.resize(length);
-    } catch (const std::bad_alloc&) {
-        return ARC_NO_MEMORY;
-    }
-    bool none = false;
-    if (!m_recordWindow.Read(m_file.Get(), m_fileSize, m_record.data(), length, offset, &none))
-        return none ? ARC_BEYOND_FILE : ARC_READ_FAILED;
-    m_recordUsed = int32_t(length);
-    return Inflate(size_t(std::min(limit, kArcMaxRecordBytes)));
-}
-
-void CArchiveFile::SwapRecord(std::vector<unsigned char>& bytes, int32_t& length) {
-    m_read.swap(bytes);
-    // Inflating wants room to write to from the start.
-    if (m_read.empty()) m_read.resize(kInitialBuffer);
-    std::swap(m_readLength, length);
-    m_cursor = 0;
-}
-
-int CArchiveFile::Inflate(size_t limit) {
     // A record that fails leaves no readable fields behind.
     m_readLength = 0;
     m_cursor = 0;
+    m_base = 0;
+    m_ended = true;
+    const uint64_t offset = header.Offset();
+    const uint32_t length = header.compressedLength;
+    if (!m_file.IsOpen() || offset > m_fileSize || length > m_fileSize - offset)
+        return ARC_BEYOND_FILE;
     if (!m_zstream) {
         auto* stream = new (std::nothrow) z_stream{};
         if (!stream) return ARC_INFLATE_FAILED;
@@ -298,36 +309,150 @@ int CArchiveFile::Inflate(size_t limit) {
     } else if (inflateReset(m_zstream.get()) != Z_OK) {
         return ARC_INFLATE_FAILED;
     }
-    z_stream& z = *m_zstream;
-    z.next_in = m_record.data();
-    z.avail_in = uInt(m_recordUsed);
-    size_t produced = 0;
-    for (;;) {
-        // Room for one byte past the limit tells a record that ends exactly there from one
-        // that goes on.
-        const size_t room = std::min(m_read.size(), limit + 1);
-        z.next_out = m_read.data() + produced;
-        z.avail_out = uInt(room - produced);
-        uLong before = z.total_out + z.total_in;
-        int rc = inflate(&z, Z_FINISH);
-        produced = size_t(z.total_out);
-        if (produced > limit) return ARC_TOO_LARGE;
-        if (rc == Z_STREAM_END) break;
-        if ((rc == Z_OK || rc == Z_BUF_ERROR) && z.avail_out == 0) {
-            size_t grown = std::min(std::max(2 * produced, size_t(m_recordUsed)), limit + 1);
-            if (grown <= m_read.size() || grown > size_t(INT32_MAX)) return ARC_INFLATE_FAILED;
-            try {
-                m_read.resize(grown);
-            } catch (const std::bad_alloc&) {
-                return ARC_INFLATE_FAILED;
-            }
-            continue;
-        }
-        if (rc == Z_OK && z.total_out + z.total_in != before) continue;
-        return ARC_INFLATE_FAILED;
+    m_zstream->next_in = nullptr;
+    m_zstream->avail_in = 0;
+    m_inNext = offset;
+    m_inLeft = length;
+    m_limit = std::min(limit, kArcMaxRecordBytes);
+    m_fileDeclared = false;
+    m_streamFailure = ARC_OK;
+    m_ended = false;
+    Pull(kEagerBytes);
+    if (m_streamFailure != ARC_OK) {
+        m_readLength = 0;
+        return m_streamFailure;
     }
-    m_readLength = int32_t(produced);
     return ARC_OK;
+}
+
+void CArchiveFile::SwapRecord(std::vector<unsigned char>& bytes, int32_t& length) {
+    m_read.swap(bytes);
+    // Inflating wants room to write to from the start.
+    if (m_read.empty()) m_read.resize(kInitialBuffer);
+    std::swap(m_readLength, length);
+    m_cursor = 0;
+    // What changes hands is a whole record, which its reader found within its bound.
+    m_base = 0;
+    m_ended = true;
+    m_limit = uint64_t(m_readLength);
+    m_fileDeclared = false;
+    m_streamFailure = ARC_OK;
+}
+
+bool CArchiveFile::Pull(size_t wanted) {
+    while (size_t(m_readLength) < wanted && !m_ended && m_streamFailure == ARC_OK) {
+        const uint64_t produced = m_base + uint64_t(m_readLength);
+        if (produced >= m_limit) break;  // what lies beyond is for FinishRecord to judge
+        const size_t most = size_t(std::min<uint64_t>(m_limit - m_base, INT32_MAX));
+        if (m_read.size() < std::min(wanted, most)) {
+            try {
+                m_read.resize(std::min(std::max(wanted, 2 * m_read.size()), most));
+            } catch (const std::bad_alloc&) {
+                m_streamFailure = ARC_NO_MEMORY;
+                break;
+            }
+        }
+        const size_t room =
+            size_t(std::min<uint64_t>(m_read.size() - size_t(m_readLength), m_limit - produced));
+        m_readLength += int32_t(InflateSome(m_read.data() + m_readLength, room));
+    }
+    return size_t(m_readLength) >= wanted;
+}
+
+size_t CArchiveFile::InflateSome(unsigned char* out, size_t room) {
+    z_stream& z = *m_zstream;
+    z.next_out = out;
+    z.avail_out = uInt(std::min<size_t>(room, UINT_MAX));
+    const uInt wanted = z.avail_out;
+    while (z.avail_out > 0 && !m_ended && m_streamFailure == ARC_OK) {
+        if (z.avail_in == 0 && m_inLeft > 0) {
+            // The compressed bytes come in pieces too: a record's size never decides the memory.
+            const size_t n = size_t(std::min<uint64_t>(m_inLeft, kInChunk));
+            if (m_record.size() < n) m_record.resize(n);
+            bool none = false;
+            if (!m_recordWindow.Read(m_file.Get(), m_fileSize, m_record.data(), n, m_inNext,
+                                     &none)) {
+                m_streamFailure = none ? ARC_BEYOND_FILE : ARC_READ_FAILED;
+                break;
+            }
+            m_inNext += n;
+            m_inLeft -= n;
+            z.next_in = m_record.data();
+            z.avail_in = uInt(n);
+        }
+        const uInt inBefore = z.avail_in, outBefore = z.avail_out;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            m_ended = true;
+        } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            m_streamFailure = ARC_INFLATE_FAILED;
+        } else if (z.avail_in == inBefore && z.avail_out == outBefore &&
+                   !(z.avail_in == 0 && m_inLeft > 0)) {
+            m_streamFailure = ARC_INFLATE_FAILED;  // cut short: no input left to finish it
+        }
+    }
+    return size_t(wanted - z.avail_out);
+}
+
+int CArchiveFile::FinishRecord() {
+    // The bytes the fields left unread are inflated and dropped: a record that goes on past its
+    // bound is refused when it gets there, without the memory to hold it.
+    while (!m_ended && m_streamFailure == ARC_OK) {
+        const uint64_t produced = m_base + uint64_t(m_readLength);
+        if (produced > m_limit) {
+            m_streamFailure = ARC_TOO_LARGE;
+            break;
+        }
+        m_base = produced;
+        m_readLength = 0;
+        m_cursor = 0;
+        // One byte past the bound tells a record that ends there from one that goes on.
+        const size_t room = size_t(std::min<uint64_t>(m_read.size(), m_limit + 1 - produced));
+        m_readLength = int32_t(InflateSome(m_read.data(), room));
+    }
+    if (m_streamFailure == ARC_OK && m_base + uint64_t(m_readLength) > m_limit)
+        m_streamFailure = ARC_TOO_LARGE;
+    return m_streamFailure;
+}
+
+bool CArchiveFile::AtRecordEnd() {
+    return !Fits(1);
+}
+
+int CArchiveFile::DeclareEmbeddedFile() {
+    if (!Fits(4)) return ARC_PAST_RECORD;
+    const uint32_t size = GetU32(&m_read[m_cursor]);
+    if (size > kArcMaxFileBytes) return ARC_TOO_LARGE;
+    // A record carries one file: its own size is all it adds to the record's bound.
+    if (!m_fileDeclared) m_limit += size;
+    m_fileDeclared = true;
+    return ARC_OK;
+}
+
+int CArchiveFile::StreamEmbeddedFile(
+    const std::function<bool(const unsigned char*, size_t)>& sink) {
+    int rc = DeclareEmbeddedFile();
+    if (rc != ARC_OK) return rc;
+    int count = 0;
+    ReadLong(&count);
+    uint64_t left = uint32_t(count);
+    bool taken = true;
+    while (left > 0) {
+        if (m_cursor >= m_readLength) {
+            // Everything before the cursor is spent: the next piece goes to the buffer's start.
+            m_base += uint64_t(m_readLength);
+            m_readLength = 0;
+            m_cursor = 0;
+            Pull(size_t(std::min<uint64_t>(left, kFilePiece)));
+            if (m_readLength == 0)
+                return m_streamFailure != ARC_OK ? m_streamFailure : ARC_PAST_RECORD;
+        }
+        const size_t n = size_t(std::min<uint64_t>(left, uint64_t(m_readLength - m_cursor)));
+        if (taken) taken = sink(m_read.data() + m_cursor, n);
+        m_cursor += int32_t(n);
+        left -= n;
+    }
+    return taken ? ARC_OK : ARC_WRITE_FAILED;
 }
 
 int CArchiveFile::ReadByte(char* out) {
@@ -363,9 +488,10 @@ int CArchiveFile::ReadTimeStamp(std::optional<TIMESTAMP_STRUCT>* out) {
     return ARC_OK;
 }
 
-int CArchiveFile::ReadString(std::string* out) {
+int CArchiveFile::ReadString(std::string* out, uint64_t maxBytes) {
     if (!Fits(4)) return ARC_PAST_RECORD;
     uint32_t n = GetU32(&m_read[m_cursor]);
+    if (n > maxBytes) return ARC_TOO_LARGE;
     if (!Fits(4 + int64_t(n))) return ARC_PAST_RECORD;
     Utf16ToUtf8(&m_read[m_cursor + 4], n / 2, *out);
     // A text ends at its first NUL, as the database keeps it.
@@ -482,6 +608,8 @@ int CArchiveFile::WriteAttachmentFile(const char* location, bool inbound, bool n
         WriteLong(int(uint32_t(size)));
         return ARC_NO_ARCHIVE_ROW;
     }
+    // What no restore would take back is not written either.
+    if (size > kArcMaxFileBytes) return ARC_TOO_LARGE;
     int32_t countAt = m_recordUsed;
     int rc = WriteLong(int(uint32_t(size)));
     if (rc != ARC_OK) return rc;
@@ -830,37 +958,20 @@ void CArchiveFile::Claim(int tableNumber, int id) {
     if (tableNumber >= 0 && tableNumber < ARC_TABLE_COUNT) m_claimed[tableNumber].insert(id);
 }
 
-int CArchiveFile::ExtractFile(std::string& location, bool inbound, const std::string& fileName,
-                              bool note) {
+int CArchiveFile::CreateExtractTarget(std::string& location, bool inbound,
+                                      const std::string& fileName, bool note, CUniqueFd& fd,
+                                      std::string& full) {
     std::string clean;
     for (char c : fileName)
         if (!std::strchr("\\/:*?\"<>|", c)) clean += c;
-
-    int32_t countAt = m_cursor;
-    int count = 0;
-    if (ReadLong(&count) != ARC_OK) return ARC_PAST_RECORD;
-    uint32_t size = uint32_t(count);
-    if (size == 0) return ARC_OK;
-    if (!Fits(size)) {
-        m_cursor = countAt;
-        return ARC_PAST_RECORD;
-    }
-    const int32_t dataAt = m_cursor;
-    auto skip = [&](int rc) {
-        m_cursor = dataAt + int32_t(size);
-        return rc;
-    };
-
     const std::string folder = GetAttachFolder(AttachKindOf(inbound, note));
-    std::string full;
-    CUniqueFd fd;
     for (int counter = 1;; ++counter) {
-        if (!JoinAttachLocation(folder, location, &full)) return skip(ARC_CANNOT_CREATE);
+        if (!JoinAttachLocation(folder, location, &full)) return ARC_CANNOT_CREATE;
         std::string parent = full.substr(0, full.rfind('/'));
-        if (!MakeDirectoryPathWide(parent)) return skip(ARC_CANNOT_CREATE);
+        if (!MakeDirectoryPathWide(parent)) return ARC_CANNOT_CREATE;
         fd.Reset(::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660));
-        if (fd.IsOpen()) break;
-        if (errno != EEXIST && errno != EISDIR) return skip(ARC_CANNOT_CREATE);
+        if (fd.IsOpen()) return ARC_OK;
+        if (errno != EEXIST && errno != EISDIR) return ARC_CANNOT_CREATE;
         // The name is taken: the file goes to the folder's root under its clean name. The name
         // is cut on a whole character before the counter, to what a file name in the folder can
         // hold, so that a long name still yields a new name each round.
@@ -868,66 +979,92 @@ int CArchiveFile::ExtractFile(std::string& location, bool inbound, const std::st
         const size_t room = kFileNameBytes - suffix.size();
         location = clean.substr(0, Utf8PrefixLength(clean, room)) + suffix;
     }
-
-    const unsigned char* data = m_read.data() + dataAt;
-    size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd.Get(), data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        data += n;
-        left -= size_t(n);
-    }
-    if (::close(fd.Get()) != 0) ok = false;
-    static_cast<void>(fd.Release());
-    if (!ok) {
-        // A half-written attachment would later be served as if it were whole.
-        ::unlink(full.c_str());
-        return skip(ARC_WRITE_FAILED);
-    }
-    if (m_trackExtracted) m_extracted.push_back(full);
-    return skip(ARC_OK);
 }
 
-bool CArchiveFile::EmbeddedFileInPlace(const std::string& location, bool inbound, bool note) {
-    if (!Fits(4)) return false;
-    const uint32_t size = GetU32(&m_read[m_cursor]);
-    if (size == 0 || !Fits(4 + int64_t(size))) return false;
+int CArchiveFile::ExtractFile(std::string& location, bool inbound, const std::string& fileName,
+                              bool note) {
+    if (!Fits(4)) return ARC_PAST_RECORD;
+    if (GetU32(&m_read[m_cursor]) == 0) return SkipEmbeddedFile();
+    const int declared = DeclareEmbeddedFile();
+    if (declared != ARC_OK) return declared;
+    CUniqueFd fd;
     std::string full;
-    if (!JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)), location, &full))
-        return false;
-    CUniqueFd fd(::open(full.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        uint64_t(st.st_size) != size)
-        return false;
-    std::vector<unsigned char> chunk(std::min<size_t>(size, kOutBuffer));
-    const unsigned char* embedded = &m_read[m_cursor + 4];
-    for (uint64_t at = 0; at < size;) {
-        const size_t n = size_t(std::min<uint64_t>(chunk.size(), size - at));
-        bool none = false;
-        if (!ReadAll(fd.Get(), chunk.data(), n, at, &none) ||
-            std::memcmp(chunk.data(), embedded + at, n) != 0)
-            return false;
-        at += n;
+    const int created = CreateExtractTarget(location, inbound, fileName, note, fd, full);
+    if (created != ARC_OK) {
+        SkipEmbeddedFile();
+        return created;
     }
-    return true;
+    bool written = true;
+    int rc = StreamEmbeddedFile([&](const unsigned char* data, size_t n) {
+        return written = AppendAll(fd.Get(), data, n);
+    });
+    if (::close(fd.Get()) != 0) written = false;
+    static_cast<void>(fd.Release());
+    if (rc == ARC_OK && !written) rc = ARC_WRITE_FAILED;
+    if (rc != ARC_OK) {
+        // A half-written attachment would later be served as if it were whole.
+        ::unlink(full.c_str());
+        return rc;
+    }
+    if (m_trackExtracted) m_extracted.push_back(full);
+    return ARC_OK;
+}
+
+int CArchiveFile::PlaceEmbeddedFile(std::string& location, bool inbound,
+                                    const std::string& fileName, bool note) {
+    if (!Fits(4)) return ARC_PAST_RECORD;
+    const uint32_t size = GetU32(&m_read[m_cursor]);
+    std::string path;
+    CUniqueFd existing;
+    if (size != 0 &&
+        JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)), location, &path))
+        existing.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!existing.IsOpen() || ::fstat(existing.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        uint64_t(st.st_size) != size)
+        return ExtractFile(location, inbound, fileName, note);
+
+    // Compared piece by piece as the file passes: the first difference opens a new file under a
+    // free name, which takes the equal bytes before it from the existing file and the rest from
+    // the record.
+    const int declared = DeclareEmbeddedFile();
+    if (declared != ARC_OK) return declared;
+    CUniqueFd fd;
+    std::string full;
+    uint64_t at = 0;
+    int rc = ARC_OK;
+    std::vector<unsigned char> chunk;
+    const int streamed = StreamEmbeddedFile([&](const unsigned char* data, size_t n) {
+        if (!fd.IsOpen()) {
+            bool none = false;
+            chunk.resize(n);
+            if (ReadAll(existing.Get(), chunk.data(), n, at, &none) &&
+                std::memcmp(chunk.data(), data, n) == 0) {
+                at += n;
+                return true;
+            }
+            rc = CreateExtractTarget(location, inbound, fileName, note, fd, full);
+            if (rc != ARC_OK) return false;
+            if (!CopyPrefix(existing.Get(), fd.Get(), at)) rc = ARC_WRITE_FAILED;
+        }
+        if (rc == ARC_OK && !AppendAll(fd.Get(), data, n)) rc = ARC_WRITE_FAILED;
+        at += n;
+        return rc == ARC_OK;
+    });
+    if (!fd.IsOpen()) return rc != ARC_OK ? rc : streamed;  // in place, or nowhere to write
+    if (::close(fd.Get()) != 0 && rc == ARC_OK) rc = ARC_WRITE_FAILED;
+    static_cast<void>(fd.Release());
+    if (rc == ARC_OK) rc = streamed;
+    if (rc != ARC_OK) {
+        ::unlink(full.c_str());
+        return rc;
+    }
+    if (m_trackExtracted) m_extracted.push_back(full);
+    return ARC_OK;
 }
 
 int CArchiveFile::SkipEmbeddedFile() {
-    int count = 0;
-    const int32_t countAt = m_cursor;
-    if (ReadLong(&count) != ARC_OK) return ARC_PAST_RECORD;
-    if (!Fits(uint32_t(count))) {
-        m_cursor = countAt;
-        return ARC_PAST_RECORD;
-    }
-    m_cursor += int32_t(uint32_t(count));
-    return ARC_OK;
+    return StreamEmbeddedFile([](const unsigned char*, size_t) { return true; });
 }
 
 bool MakeDirectoryPathWide(std::string& path) {

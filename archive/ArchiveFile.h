@@ -8,6 +8,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -76,6 +77,14 @@ constexpr uint32_t kArcTrailerMagic = 0x4B435754;
 constexpr int kArcTrailerBytes = 16;
 // No record of any table inflates past this; readers that know the table pass a tighter bound.
 constexpr uint64_t kArcMaxRecordBytes = uint64_t(INT32_MAX);
+// The most a text of a record may take (counted UTF-16): a column's text far beyond any column's
+// width in characters (another version's may be wider), and a long text far
+// above any mail the system handles. A field that declares more is refused unread.
+constexpr uint64_t kArcMaxTextBytes = uint64_t(1) << 20;
+constexpr uint64_t kArcMaxLongTextBytes = uint64_t(64) << 20;
+// The most an attachment's file embedded in a record may hold: no mail or upload the system
+// takes comes near it. A record that declares more is refused, and a backup refuses to write one.
+constexpr uint64_t kArcMaxFileBytes = uint64_t(1) << 30;
 
 struct ArcIndexEntry_t {
     int32_t tableNumber = 0;
@@ -105,23 +114,30 @@ public:
     int Open(const std::string& path, bool readOnly);
     int OpenByArchiveID(int archiveID, std::string* path);
 
-    // Loads and inflates one record. A record that would inflate past limit is refused with
-    // ARC_TOO_LARGE as soon as the limit is reached, so a small crafted file cannot make the
-    // reader allocate gigabytes.
+    // Loads one record: its first megabyte (nearly every record whole) is inflated at once, the
+    // rest as the field readers ask for it, never past limit (the most the table's fields can
+    // hold, ArchiveRows.h; an embedded file adds the size it declares). The compressed bytes too
+    // are read in pieces, so a small crafted file cannot make the reader hold gigabytes, and a
+    // large attachment passes through (ExtractFile) without being held whole.
     int ReadRecord(const ArcRecordHeader_t& header, uint64_t limit = kArcMaxRecordBytes);
+    // Inflates and drops what the fields of the record left unread: ARC_OK when the record ends
+    // within its bound, ARC_TOO_LARGE as soon as it goes past it, or the inflater's failure.
+    int FinishRecord();
     // The j-th record header of a table's array: ARC_OK or ARC_BEYOND_FILE.
     int ReadRecordHeader(const ArcIndexEntry_t& table, uint32_t j, ArcRecordHeader_t* out);
     // The inflated record changes hands with bytes (length of them used): another reader of the
     // same file loads records ahead of this one (CRecordReadAhead). The cursor goes back to the
-    // record's start.
+    // record's start. Only for a record that is whole in memory (RecordWhole).
     void SwapRecord(std::vector<unsigned char>& bytes, int32_t& length);
+    bool RecordWhole() const { return m_ended && m_base == 0; }
 
     int ReadByte(char* out);
     int ReadLong(int* out);
     // A date of all zeros is none.
     int ReadTimeStamp(std::optional<TIMESTAMP_STRUCT>* out);
-    // A counted UTF-16 text, whole, as UTF-8.
-    int ReadString(std::string* out);
+    // A counted UTF-16 text, whole, as UTF-8; ARC_TOO_LARGE, unread, when it declares more than
+    // maxBytes (a long text passes kArcMaxLongTextBytes).
+    int ReadString(std::string* out, uint64_t maxBytes = kArcMaxTextBytes);
 
     void TranslateID(int tableNumber, int* id) const;
     void TranslateObjectID(int* objectID) const;
@@ -156,14 +172,20 @@ public:
     int FindInboundAttachments(int messageID, std::list<AttachmentsRow>* attachments);
     int FindOutboundAttachments(int messageID, std::list<AttachmentsRow>* attachments);
     int LoadAttachments(std::list<AttachmentsRow>* attachments);
-    // Writes the embedded file at the cursor into the attachment folder at location; when that
-    // is taken, under the clean file name with a counter in the folder's root, and location then
-    // names that file.
+    // The embedded file at the cursor (its count and bytes) to the attachment folder at location,
+    // in pieces; when that is taken, under the clean file name with a counter in the folder's
+    // root, and location then names that file. The file counts against the record's bound with
+    // its declared size, which may not pass kArcMaxFileBytes (ARC_TOO_LARGE). A file cut short
+    // leaves nothing behind.
     int ExtractFile(std::string& location, bool inbound, const std::string& fileName, bool note);
-    // The embedded file at the cursor (its count and bytes): whether the attachment folder
-    // already holds exactly these bytes at the location, and skipping it. Neither writes.
-    bool EmbeddedFileInPlace(const std::string& location, bool inbound, bool note);
+    // ExtractFile, unless the attachment folder holds exactly these bytes at the location
+    // already (a restore over the installation it came from): then nothing is written.
+    int PlaceEmbeddedFile(std::string& location, bool inbound, const std::string& fileName,
+                          bool note);
     int SkipEmbeddedFile();
+    // The embedded file's declared size at the cursor joins the record's bound, the cursor
+    // staying; ARC_TOO_LARGE past kArcMaxFileBytes. For a check that reads no file.
+    int DeclareEmbeddedFile();
     // Files ExtractFile creates are remembered while tracking is on, so that a restore that
     // fails can take them away again.
     void TrackExtractedFiles(bool on) { m_trackExtracted = on; }
@@ -199,14 +221,25 @@ public:
     // another row of the same container, never the row already in the database.
     bool IsClaimed(int tableNumber, int id) const;
     void Claim(int tableNumber, int id);
-    bool AtRecordEnd() const { return m_cursor >= m_readLength; }
+    bool AtRecordEnd();
 
 private:
     struct ZStreamDeleter {
         void operator()(z_stream_s* stream) const;
     };
 
-    int Inflate(size_t limit);
+    // Inflates until the record holds wanted bytes, it ends, its bound is reached or it fails;
+    // whether it holds them.
+    bool Pull(size_t wanted);
+    // Inflates into out (at most room bytes); the bytes made.
+    size_t InflateSome(unsigned char* out, size_t room);
+    // The embedded file at the cursor to sink, piece by piece (sink answers false after a
+    // failure: the rest then only passes); the cursor ends behind the file.
+    int StreamEmbeddedFile(const std::function<bool(const unsigned char*, size_t)>& sink);
+    // A new file for an extracted attachment at the location, or under a free name made of the
+    // clean file name when that is taken.
+    int CreateExtractTarget(std::string& location, bool inbound, const std::string& fileName,
+                            bool note, CUniqueFd& fd, std::string& full);
     int FindRow(int tableNumber, int rowID);
     int FindLinkedAttachments(int linkTable, int messageID, std::list<AttachmentsRow>* attachments);
     class CPacker;
@@ -216,7 +249,13 @@ private:
     int Append(const void* data, size_t length);
     int WriteOut(const void* data, size_t length);
     int FlushOut();
-    bool Fits(int64_t bytes) const { return int64_t(m_cursor) + bytes <= m_readLength; }
+    bool Fits(int64_t bytes) {
+        const int64_t end = int64_t(m_cursor) + bytes;
+        if (end <= m_readLength) return true;
+        // More than the record may hold is never inflated to find out.
+        if (bytes < 0 || m_base + uint64_t(end) > m_limit) return false;
+        return Pull(size_t(end));
+    }
 
     std::unique_ptr<z_stream_s, ZStreamDeleter> m_zstream;
     uint32_t m_magic = 0;
@@ -225,9 +264,18 @@ private:
     std::array<ArcIndexEntry_t, ARC_TABLE_COUNT> m_index{};
     std::vector<unsigned char> m_record;  // compressed bytes when reading, payload when writing
     int32_t m_recordUsed = 0;
-    std::vector<unsigned char> m_read;  // the inflated current record
+    std::vector<unsigned char> m_read;  // the inflated current record, from payload byte m_base
     int32_t m_readLength = 0;
     int32_t m_cursor = 0;
+    // The record being read: where its compressed bytes not yet inflated lie, how far its
+    // payload may go, whether its stream has ended, and what stopped it.
+    uint64_t m_base = 0;
+    uint64_t m_inNext = 0;
+    uint64_t m_inLeft = 0;
+    uint64_t m_limit = 0;
+    bool m_ended = true;
+    bool m_fileDeclared = false;
+    int m_streamFailure = 0;
     std::string m_path;
     CUniqueFd m_file;
     // Read ahead separately: the record headers stand together, apart from the records.

@@ -1,6 +1,7 @@
 // Finding archived rows and attachments in a container, and the functions with which the
 // message, download and composer pages load archived messages and extract or restore their
-// attachments.
+// attachments. Every record is read within its table's bound, and a file passes to disk in
+// pieces: an archive from elsewhere cannot make a page hold more than what it shows.
 #include "archive/ArchivedMessages.h"
 
 #include <unistd.h>
@@ -21,7 +22,7 @@ int CArchiveFile::FindRow(int tableNumber, int rowID) {
             ArcRecordHeader_t header;
             if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
             if (header.rowID != rowID) continue;
-            int rc = ReadRecord(header);
+            int rc = ReadRecord(header, RecordLimit(tableNumber));
             if (rc != ARC_OK) return rc;
             m_cursor = 0;
             return ARC_OK;
@@ -30,19 +31,23 @@ int CArchiveFile::FindRow(int tableNumber, int rowID) {
     return ARC_NOT_FOUND;
 }
 
+// A row shown is a row whose whole record ends within its table's bound.
 int CArchiveFile::FindInboundMessage(InboundMessagesRow& message) {
     int rc = FindRow(ARC_TABLE_INBOUNDMESSAGES, message.InboundMessageID);
-    return rc != ARC_OK ? rc : ReadInboundMessageRow(this, &message);
+    if (rc == ARC_OK) rc = ReadInboundMessageRow(this, &message);
+    return rc != ARC_OK ? rc : FinishRecord();
 }
 
 int CArchiveFile::FindOutboundMessage(OutboundMessagesRow& message) {
     int rc = FindRow(ARC_TABLE_OUTBOUNDMESSAGES, message.OutboundMessageID);
-    return rc != ARC_OK ? rc : ReadOutboundMessageRow(this, &message);
+    if (rc == ARC_OK) rc = ReadOutboundMessageRow(this, &message);
+    return rc != ARC_OK ? rc : FinishRecord();
 }
 
 int CArchiveFile::FindTicket(TicketsRow& ticket) {
     int rc = FindRow(ARC_TABLE_TICKETS, ticket.TicketID);
-    return rc != ARC_OK ? rc : ReadTicketRow(this, &ticket);
+    if (rc == ARC_OK) rc = ReadTicketRow(this, &ticket);
+    return rc != ARC_OK ? rc : FinishRecord();
 }
 
 int CArchiveFile::FindAttachment(AttachmentsRow& row, std::string* path, int mode, int /*unused*/,
@@ -55,7 +60,7 @@ int CArchiveFile::FindAttachment(AttachmentsRow& row, std::string* path, int mod
             ArcRecordHeader_t header;
             if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
             if (mode == 0 && header.rowID != row.AttachmentID) continue;
-            int rc = ReadRecord(header);
+            int rc = ReadRecord(header, RecordLimit(ARC_TABLE_ATTACHMENTS));
             if (rc != ARC_OK) return rc;
             m_cursor = 0;
             rc = ReadAttachmentRow(this, &row);
@@ -77,6 +82,12 @@ int CArchiveFile::FindAttachment(AttachmentsRow& row, std::string* path, int mod
             std::string full;
             JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)), row.AttachmentLocation,
                                &full);
+            // A record that goes on past its fields and its file hands out nothing.
+            rc = FinishRecord();
+            if (rc != ARC_OK) {
+                ::unlink(full.c_str());
+                return rc;
+            }
             if (path) *path = full;
             return ARC_OK;
         }
@@ -92,7 +103,7 @@ int CArchiveFile::FindLinkedAttachments(int linkTable, int messageID,
         for (uint32_t j = 0; j < table.recordCount; ++j) {
             ArcRecordHeader_t header;
             if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
-            if (ReadRecord(header) != ARC_OK) continue;
+            if (ReadRecord(header, RecordLimit(linkTable)) != ARC_OK) continue;
             m_cursor = 0;
             int linkedMessage = 0, attachmentID = 0;
             if (ReadLong(&linkedMessage) != ARC_OK || ReadLong(&attachmentID) != ARC_OK) continue;
@@ -122,7 +133,8 @@ int CArchiveFile::LoadAttachments(std::list<AttachmentsRow>* attachments) {
             if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
             for (AttachmentsRow& row : *attachments) {
                 if (row.AttachmentID != header.rowID) continue;
-                if (ReadRecord(header) != ARC_OK) continue;
+                // The row's fields only: its file stays in the archive.
+                if (ReadRecord(header, RecordLimit(ARC_TABLE_ATTACHMENTS)) != ARC_OK) continue;
                 m_cursor = 0;
                 ReadAttachmentRow(this, &row);
             }

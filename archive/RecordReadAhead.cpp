@@ -61,14 +61,16 @@ void CRecordReadAhead::Load() {
         return true;
     };
     int rc = reader.Open(m_path, true);
-    if (rc != ARC_OK) put({rc, 0, {}, 0});
+    if (rc != ARC_OK) put({rc, 0, {}, 0, {}, false});
     for (size_t i = 0; rc == ARC_OK && i < m_entries.size(); ++i) {
         const ArcIndexEntry_t entry = reader.IndexEntry(m_entries[i]);
         for (uint32_t j = 0; rc == ARC_OK && j < entry.recordCount; ++j) {
             ArcRecordHeader_t header{};
             rc = reader.ReadRecordHeader(entry, j, &header);
             if (rc == ARC_OK) rc = reader.ReadRecord(header, m_limit);
-            Loaded loaded{rc, header.rowID, {}, 0};
+            // A record larger than what is inflated at once (an attachment with its file) is
+            // read by the restore itself, piece by piece as it goes.
+            Loaded loaded{rc, header.rowID, {}, 0, header, rc == ARC_OK && !reader.RecordWhole()};
             {
                 std::lock_guard<std::mutex> guard(m_lock);
                 if (!m_spare.empty()) {
@@ -76,7 +78,7 @@ void CRecordReadAhead::Load() {
                     m_spare.pop_back();
                 }
             }
-            reader.SwapRecord(loaded.bytes, loaded.length);
+            if (!loaded.inLine) reader.SwapRecord(loaded.bytes, loaded.length);
             if (!put(std::move(loaded))) return;
         }
     }
@@ -92,6 +94,7 @@ int CRecordReadAhead::Next(CArchiveFile& archive, int* rowID) {
     guard.unlock();
     m_changed.notify_all();
     *rowID = loaded.rowID;
+    if (loaded.inLine) return archive.ReadRecord(loaded.header, m_limit);
     archive.SwapRecord(loaded.bytes, loaded.length);
     guard.lock();
     m_spare.push_back(std::move(loaded.bytes));

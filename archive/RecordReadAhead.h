@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-class CArchiveFile;
+#include "archive/ArchiveFile.h"
 
 // Reading a record from the archive and inflating it costs about a third of restoring it; a
 // thread of its own does that for the next records, with a reader of its own on the same file,
@@ -34,6 +34,8 @@ private:
         int rowID = 0;
         std::vector<unsigned char> bytes;
         int32_t length = 0;
+        ArcRecordHeader_t header;
+        bool inLine = false;  // too large to hand over: the caller's reader loads it
     };
     void Run();
     void Load();

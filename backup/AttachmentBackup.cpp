@@ -34,9 +34,7 @@ void LogToEngine(const std::string& text) {
 // The file at the cursor goes to the attachment folder, unless those very bytes are there
 // already under the location (a restore over the installation it came from).
 int PlaceFile(CArchiveFile& archive, AttachmentsRow& row, bool note) {
-    if (archive.EmbeddedFileInPlace(row.AttachmentLocation, row.IsInbound, note))
-        return archive.SkipEmbeddedFile();
-    return archive.ExtractFile(row.AttachmentLocation, row.IsInbound, row.FileName, note);
+    return archive.PlaceEmbeddedFile(row.AttachmentLocation, row.IsInbound, row.FileName, note);
 }
 
 }  // namespace

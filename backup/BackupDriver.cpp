@@ -18,6 +18,7 @@
 #include <set>
 
 #include "archive/ArchiveFile.h"
+#include "archive/ArchiveRows.h"
 #include "archive/RecordReadAhead.h"
 #include "backup/BackupRows.h"
 #include "backup/BackupTables.h"
@@ -112,43 +113,6 @@ int64_t CountRows(CODBCQuery& q, const char* table) {
     return q.Fetch() == 0 ? n : 0;
 }
 
-// The most a record of the table can inflate to: what its fields can hold once written, with
-// room for texts written by other versions. Long texts and attachment files have no column width,
-// so they get bounds far above any mail the system handles.
-constexpr uint64_t kLongTextBytes = uint64_t(64) << 20;
-constexpr uint64_t kRegistryRecordBytes = uint64_t(1) << 20;
-
-uint64_t RecordLimit(int tableNumber) {
-    if (tableNumber < 0 || tableNumber >= kBackupTableCount) return 0;
-    const BackupLayout_t* layout = g_BackupTables[tableNumber].layout;
-    if (!layout) return kRegistryRecordBytes;
-    if (layout->flags & BKF_FILE) return kArcMaxRecordBytes;
-    const RecTable_t& t = layout->record->table();
-    uint64_t bytes = 0;
-    for (int i = 0; i < layout->fieldCount; ++i) {
-        const BackupField_t& f = layout->fields[i];
-        switch (f.encoding) {
-            case BE_BYTE:
-                bytes += 1;
-                break;
-            case BE_TIME:
-                bytes += 16;
-                break;
-            case BE_TEXT:
-                // Counted UTF-16: at most two code units (four bytes) per character.
-                bytes += 4 + 4 * (uint64_t(t.columns[f.column].width) + 1);
-                break;
-            case BE_LONG_TEXT:
-                bytes += 4 + kLongTextBytes;
-                break;
-            default:
-                bytes += 4;
-                break;
-        }
-    }
-    return bytes;
-}
-
 // The records of one table, in file order. Every record is loaded with its cursor at 0.
 class CTableRecords {
 public:
@@ -192,6 +156,15 @@ private:
     uint32_t m_record = 0;
     std::unique_ptr<CRecordReadAhead> m_ahead;
 };
+
+// An attachment record's file counts with the size it declares behind the row's fields.
+int DeclareFileOf(CArchiveFile& archive, int tableNumber, int rowID) {
+    const BackupLayout_t* layout = g_BackupTables[tableNumber].layout;
+    if (!layout || !(layout->flags & BKF_FILE)) return ARC_OK;
+    CBackupRecord record(*layout, rowID);
+    const int rc = ReadListedFields(archive, record.Get(), *layout);
+    return rc != ARC_OK ? rc : archive.DeclareEmbeddedFile();
+}
 
 // The records of one table, or with -1 of every table.
 int64_t RecordCount(CArchiveFile& archive, int tableNumber = -1) {
@@ -249,10 +222,14 @@ MaintReport_t RestoreTable(CArchiveFile& archive, int tableNumber, CRowCounter& 
             int rc = records.Next(&rowID);
             if (rc == ARC_NOT_FOUND) break;
             if (rc == ARC_OK) rc = def.restore(archive, rowID);
+            // What the routine left unread must still end within the record's bound.
+            if (rc == ARC_OK) rc = archive.FinishRecord();
             if (rc != ARC_OK) {
-                char text[160];
-                std::snprintf(text, sizeof text, "%s row %d could not be restored (code %d)",
-                              def.tableName, rowID, rc);
+                char text[200];
+                std::snprintf(
+                    text, sizeof text, "%s row %d could not be restored (code %d%s)", def.tableName,
+                    rowID, rc,
+                    rc == ARC_TOO_LARGE ? ": larger than a record of its table can be" : "");
                 return Failure(kMaintRowError, text);
             }
             if (!counter.Count(def.tableName)) return Failure(kMaintCancelled, "cancelled");
@@ -324,6 +301,9 @@ MaintReport_t RunRestore(CODBCQuery& q, CArchiveFile& archive, CRowCounter& coun
     }
     archive.SetRestoreBatch(nullptr);
     if (report.outcome != kMaintOk) RemoveFiles(archive.TakeExtractedFiles());
+    // Committed or not, the whole database went through SQLite's log: left alone, its file
+    // would stay as large as the database.
+    q.GetConnection()->TruncateLog();
     report.rows = counter.Rows();
     return report;
 }
@@ -460,6 +440,9 @@ int CheckContainer(CArchiveFile& archive, std::string* detail) {
             ArcRecordHeader_t header;
             rc = archive.ReadRecordHeader(e, j, &header);
             if (rc == ARC_OK) rc = archive.ReadRecord(header, RecordLimit(e.tableNumber));
+            if (rc == ARC_OK) rc = DeclareFileOf(archive, e.tableNumber, header.rowID);
+            // Inflated to its end in pieces, none of them kept: the check costs no memory.
+            if (rc == ARC_OK) rc = archive.FinishRecord();
             if (rc != ARC_OK) {
                 *detail = "record " + std::to_string(j) + " of table " +
                           std::to_string(e.tableNumber) +

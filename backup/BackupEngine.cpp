@@ -91,7 +91,10 @@ int ReadField(CArchiveFile& archive, void* row, const RecColumn_t& c, const Back
         case BE_TIME:
             rc = archive.ReadTimeStamp(&Field<Timestamp>(row, c));
             break;
-        default:  // BE_TEXT, BE_LONG_TEXT: whole, whatever the column's width
+        case BE_LONG_TEXT:
+            rc = archive.ReadString(&Field<std::string>(row, c), kArcMaxLongTextBytes);
+            break;
+        default:  // BE_TEXT: whole, whatever the column's width
             rc = archive.ReadString(&Field<std::string>(row, c));
             break;
     }

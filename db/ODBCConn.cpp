@@ -398,10 +398,14 @@ CDbSnapshot::~CDbSnapshot() {
 }
 
 void CDbSnapshot::RunRaw(const char* sql) {
+    RunSessionText(m_connection, sql);
+}
+
+void RunSessionText(CODBCConn& connection, const char* sql) {
     COdbcStmt stmt;
-    if (!SQL_SUCCEEDED(stmt.Allocate(m_connection.GetHandle()))) {
+    if (!SQL_SUCCEEDED(stmt.Allocate(connection.GetHandle()))) {
         ODBCError_t error;
-        m_connection.GetDiagnostics(error);
+        connection.GetDiagnostics(error);
         error.m_code = 513;
         throw error;
     }
@@ -413,5 +417,41 @@ void CDbSnapshot::RunRaw(const char* sql) {
     }
     // Read results to their end so that the statement leaves no cursor open.
     while (SQL_SUCCEEDED(SQLFetch(stmt.Get()))) {
+    }
+}
+
+void CODBCConn::LimitLockWait(int milliseconds) {
+    const std::string ms = std::to_string(milliseconds);
+    switch (GetDialect()) {
+        case SqlDialect::SQLite:
+            RunSessionText(*this, ("PRAGMA busy_timeout=" + ms).c_str());
+            break;
+        case SqlDialect::PostgreSQL:
+            RunSessionText(*this, ("SET lock_timeout=" + ms).c_str());
+            break;
+        default:
+            RunSessionText(*this, ("SET LOCK_TIMEOUT " + ms).c_str());
+            break;
+    }
+}
+
+bool CODBCConn::IsLockRefusal(const ODBCError_t& error) const {
+    switch (GetDialect()) {
+        case SqlDialect::SQLite:
+            return error.m_nativeError == SQLITE_BUSY || error.m_nativeError == SQLITE_LOCKED;
+        case SqlDialect::PostgreSQL:
+            return std::strcmp(error.m_sqlState, "55P03") == 0;  // lock_not_available
+        default:
+            return error.m_nativeError == 1222;  // lock request time-out
+    }
+}
+
+void CODBCConn::TruncateLog() {
+    if (GetDialect() != SqlDialect::SQLite) return;
+    try {
+        RunSessionText(*this, "PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const ODBCError_t& e) {
+        // A reader that holds the log keeps it; the next checkpoint takes it.
+        WriteNote(std::string("CODBCConn::TruncateLog - ") + e.m_message);
     }
 }

@@ -59,6 +59,16 @@ public:
     // no connection handle yet).
     void GetDiagnostics(ODBCError_t& error) const;
 
+    // Statements of this connection wait at most this long for a row or a database another
+    // connection holds, then fail with the database's lock error instead of waiting on.
+    void LimitLockWait(int milliseconds);
+    // The error is this connection's database refusing to wait longer for a lock.
+    bool IsLockRefusal(const ODBCError_t& error) const;
+    // After a bulk write, on SQLite: copies the write-ahead log into the database and empties
+    // its file, which otherwise keeps the size of the largest transaction. Nothing elsewhere; a
+    // log that readers still hold stays (noted, no failure).
+    void TruncateLog();
+
     // The connection string the configured database type needs: for SQLite the WAL journal,
     // a busy time-out and our SQL function extension are added when the string lacks them.
     static std::string CompleteConnectionString(int databaseType, const std::string& text);
@@ -97,6 +107,10 @@ private:
     void RunRaw(const char* sql);
     CODBCConn& m_connection;
 };
+
+// Runs a text as it is (a setting of the connection's session, no SQL the translator knows),
+// reading any rows to their end. Throws ODBCError_t 513.
+void RunSessionText(CODBCConn& connection, const char* sql);
 
 // Fills `error` from the first diagnostic record of `handle` (zero-filled when there is none)
 // and sets its code.

@@ -42,9 +42,14 @@ bool DeleteAttachment(CODBCConn& db, int attachmentId, bool noteFolder) {
 }
 
 int InsertAttachment(CODBCConn& db, const NewAttachment& file) {
-    // The widths of the Attachments columns.
-    auto cut = [](const std::string& text, size_t width) { return text.substr(0, width); };
-    kInsert.Run(db, cut(file.location, 255), cut(file.mediaType, 125), cut(file.mediaSubType, 125),
+    // A location cut short would name no file: it is stored whole or not at all.
+    if (Utf8Length(file.location) > kAttachLocationMax)
+        ORV_THROW(kErrTooLong, "The attachment's file name is too long to be stored.", 1, "");
+    // The widths of the Attachments columns, in characters.
+    auto cut = [](const std::string& text, size_t width) {
+        return Utf8FirstCharacters(text, width);
+    };
+    kInsert.Run(db, file.location, cut(file.mediaType, 125), cut(file.mediaSubType, 125),
                 cut(file.disposition, 125), cut(file.fileName, 255), file.fileSize, file.scanState,
                 cut(file.virusName, 125), cut(file.contentId, 255));
     return LastInsertId(db);

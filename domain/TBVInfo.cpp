@@ -15,6 +15,11 @@ const char* const CTBVInfo::kShowNames[kShowCount] = {
     "ShowState",   "ShowPriority", "ShowNumNotes", "ShowTicketID", "ShowNumMsgs",  "ShowSubject",
     "ShowContact", "ShowDate",     "ShowCategory", "ShowOwner",    "ShowTicketBox"};
 
+const char* const CTBVInfo::kShowLabels[kShowCount] = {
+    "Ticket State", "Ticket Priority", "Ticket Notes", "Ticket ID",
+    "Messages",     "Subject",         "Contact",      "Date",
+    "Category",     "Owner",           "TicketBox"};
+
 namespace {
 
 // The view's own columns and the viewer's default ones, in the order of CTBVInfo::kShowNames.

@@ -55,6 +55,8 @@ public:
     // ShowContact, ShowDate, ShowCategory, ShowOwner, ShowTicketBox.
     static constexpr int kShowCount = 11;
     static const char* const kShowNames[kShowCount];
+    // What the pages call each of them.
+    static const char* const kShowLabels[kShowCount];
     unsigned char m_Show[kShowCount] = {};
     unsigned char m_UseDefault = 0;
     // The view's box gives its tickets out oldest first (TicketBoxes.RequireGetOldest).

@@ -60,6 +60,9 @@ void TraceGenAttachPath(const char* step) {
     TheDebugLog().Write(line.c_str());
 }
 
+// Room for the counter that makes a taken name free ("(99999)").
+constexpr size_t kCounterRoom = 7;
+
 bool HasControlCharacter(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const unsigned char u = static_cast<unsigned char>(c);
@@ -147,14 +150,16 @@ int CMessageIO::GenAttachPath(std::string& fileLoc, const std::string& key,
     ToSlashes(folder);
     if (!folder.empty() && folder.back() != '/') folder += '/';
 
+    // The part below the folder is what the attachment row keeps: it must fit whole.
+    std::string below;
     if (dated) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        folder += std::to_string(local.tm_year + 1900) + '/' + std::to_string(local.tm_mon + 1) +
-                  '/' + std::to_string(local.tm_mday) + '/';
+        below = std::to_string(local.tm_year + 1900) + '/' + std::to_string(local.tm_mon + 1) +
+                '/' + std::to_string(local.tm_mday) + '/';
     } else {
-        folder += "Signatures/";
+        below = "Signatures/";
     }
 
     // Uploaded names arrive in either separator style and may carry a drive: only the last
@@ -172,8 +177,10 @@ int CMessageIO::GenAttachPath(std::string& fileLoc, const std::string& key,
     std::string name = dot == std::string::npos ? base : base.substr(0, dot);
     std::string extension = dot == std::string::npos ? std::string() : base.substr(dot);
     // Each part keeps at most 255 bytes; together they leave room for the counter within the
-    // file system's 255-byte limit of one name.
-    constexpr size_t kPartMax = 255, kNameMax = 240;
+    // file system's 255-byte limit of one name and, with the sub-folder, within the stored
+    // location's width.
+    constexpr size_t kPartMax = 255;
+    const size_t kNameMax = std::min<size_t>(240, kAttachLocationMax - below.size() - kCounterRoom);
     extension.resize(Utf8PrefixLength(extension, kPartMax));
     name.resize(Utf8PrefixLength(name, kPartMax));
     if (name.size() + extension.size() > kNameMax) {
@@ -182,14 +189,14 @@ int CMessageIO::GenAttachPath(std::string& fileLoc, const std::string& key,
         extension.resize(Utf8PrefixLength(extension, kNameMax - name.size()));
     }
 
-    std::string candidate = folder + name + extension;
+    std::string candidate = folder + below + name + extension;
     for (int n = 2; FileExists(candidate.c_str()); ++n) {
         std::string numbered = name + "(" + std::to_string(n) + ")";
-        if (numbered.size() > 259) {
+        if (below.size() + numbered.size() + extension.size() > kAttachLocationMax) {
             TraceGenAttachPath("no free file name");
             return 0;
         }
-        candidate = folder + numbered + extension;
+        candidate = folder + below + numbered + extension;
     }
     fileLoc = candidate;
     return 1;

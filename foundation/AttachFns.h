@@ -3,6 +3,7 @@
 // their links are in domain/AttachmentLinks.h.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The file can be opened for reading (a folder is no file).
@@ -37,10 +38,14 @@ std::string GetAttachFolder(AttachKind kind);
 // or has a ".." part, so that no stored location can reach outside its folder.
 bool JoinAttachLocation(const std::string& folder, const std::string& location, std::string* out);
 
+// The most an attachment row's location (the path below its folder) holds, in bytes and so in
+// characters too.
+constexpr size_t kAttachLocationMax = 255;
+
 // Chooses the path of a new attachment file: folder + dated sub-folder (year/month/day of the
 // local date, or "Signatures/") + the file name, made free with "name(2).ext", "name(3).ext"...
-// It only probes: the caller creates the folders and the file while it holds the
-// outbound-attachment mutex.
+// The path below the folder never passes kAttachLocationMax. It only probes: the caller creates
+// the folders and the file while it holds the outbound-attachment mutex.
 class CMessageIO {
 public:
     virtual ~CMessageIO() = default;

@@ -169,6 +169,17 @@ std::string CipherKeyFingerprint(const CipherKey& key) {
     return hex;
 }
 
+std::array<unsigned char, 32> CipherSubkey(const CipherKey& key, std::string_view purpose) {
+    unsigned char bytes[16];
+    for (int i = 0; i < 4; ++i) Store32(bytes + 4 * i, key.k[i]);
+    std::array<unsigned char, 32> subkey{};
+    crypto_generichash(subkey.data(), subkey.size(),
+                       reinterpret_cast<const unsigned char*>(purpose.data()), purpose.size(),
+                       bytes, sizeof bytes);
+    sodium_memzero(bytes, sizeof bytes);
+    return subkey;
+}
+
 std::string EncipherForColumn(const std::string& clear, const CipherKey& key) {
     if (clear.empty()) return {};
     const std::string enciphered = EncipherText(clear, key);

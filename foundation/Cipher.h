@@ -2,8 +2,10 @@
 // 16 bytes of the key file that the configuration value "KeyFile" names.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 void TEAEncryptBlock(const uint32_t in[2], uint32_t out[2], const uint32_t key[4]);
 void TEADecryptBlock(const uint32_t in[2], uint32_t out[2], const uint32_t key[4]);
@@ -22,6 +24,9 @@ CipherKey ReadCipherKeyFile(const std::string& path);
 // Names a key without revealing it: 32 hex digits of a hash of the key, so that a backup can
 // say which key enciphered its secrets.
 std::string CipherKeyFingerprint(const CipherKey& key);
+// A 32-byte key for one purpose (say, signing a cookie), derived from the key so that no key of
+// its own has to be kept; each purpose text gives another, and none tells the key itself.
+std::array<unsigned char, 32> CipherSubkey(const CipherKey& key, std::string_view purpose);
 // Creates a key file of 16 random bytes with mode 0600 (setup). 0 when it was created or
 // exists already, else the system error.
 int CreateCipherKeyFile(const std::string& path);

@@ -52,6 +52,8 @@ enum ErrCode : int {
     kErrTooLong = 1539,              // a value exceeds its maximum length
     kErrConflict = 1540,             // a duplicate, or a row changed or deleted meanwhile
     kErrRequiredValue = 1541,        // a value the form must carry is empty or not chosen
+    kErrMaintenance = 1542,          // the database is being maintained: nothing was done
+    kErrForeignRequest = 1543,       // a changing request that did not come from these pages
 
     // Contacts and archives.
     kErrContact = 1792,   // a contact could not be found or stored

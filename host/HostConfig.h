@@ -25,7 +25,7 @@ struct HostConfig {
     std::string privateKeyFile;   // PEM, unencrypted
     unsigned short httpsPort = 8443;
     // The reverse proxy in front of the host: only requests from this address may say, by
-    // X-Forwarded-Proto, that their client used HTTPS.
+    // X-Forwarded-Proto, that their client used HTTPS, and name their client by X-Forwarded-For.
     std::string trustedProxy;
 
     bool Https() const { return !certificateFile.empty(); }

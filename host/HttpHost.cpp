@@ -76,6 +76,53 @@ std::string UpperVariableName(std::string_view header) {
     return name;
 }
 
+// An IPv4 client of a dual-stack socket as the IPv4 address it is.
+net::ip::address Unmapped(net::ip::address address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
+    return address;
+}
+
+// One X-Forwarded-For entry: an address, perhaps with a port ("192.0.2.1:4711",
+// "[2001:db8::1]:80").
+std::optional<net::ip::address> ForwardedAddress(std::string_view entry) {
+    while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
+        entry.remove_prefix(1);
+    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t')) entry.remove_suffix(1);
+    if (!entry.empty() && entry.front() == '[') {
+        const size_t close = entry.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        entry = entry.substr(1, close - 1);
+    } else if (std::count(entry.begin(), entry.end(), ':') == 1) {
+        entry = entry.substr(0, entry.find(':'));
+    }
+    beast::error_code ec;
+    const net::ip::address address = net::ip::make_address(std::string(entry), ec);
+    if (ec) return std::nullopt;
+    return Unmapped(address);
+}
+
+// The client behind the trusted proxy: the right-most entry of the X-Forwarded-For lists that is
+// not the proxy itself. Entries further left were written by the client, or by proxies nobody
+// vouches for, and prove nothing; an entry that is no address ends the walk (none is found).
+std::optional<net::ip::address> ForwardedClient(const std::vector<std::string_view>& lists,
+                                                const net::ip::address& proxy) {
+    for (auto list = lists.rbegin(); list != lists.rend(); ++list) {
+        std::string_view rest = *list;
+        while (!rest.empty()) {
+            const size_t comma = rest.rfind(',');
+            const std::string_view entry =
+                comma == std::string_view::npos ? rest : rest.substr(comma + 1);
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(0, comma);
+            if (entry.find_first_not_of(" \t") == std::string_view::npos) continue;
+            const std::optional<net::ip::address> address = ForwardedAddress(entry);
+            if (!address) return std::nullopt;
+            if (*address != proxy) return address;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 class Connection;
@@ -176,11 +223,21 @@ public:
     // client used HTTPS.
     bool Secure(const std::string* forwardedProto) const {
         if (m_tls) return true;
-        if (!m_host.trustedProxy || !forwardedProto) return false;
-        auto remote = m_remote.address();
-        if (remote.is_v6() && remote.to_v6().is_v4_mapped())
-            remote = net::ip::make_address_v4(net::ip::v4_mapped, remote.to_v6());
-        return remote == *m_host.trustedProxy && beast::iequals(*forwardedProto, "https");
+        if (!FromTrustedProxy() || !forwardedProto) return false;
+        return beast::iequals(*forwardedProto, "https");
+    }
+
+    bool FromTrustedProxy() const {
+        return m_host.trustedProxy && Unmapped(m_remote.address()) == *m_host.trustedProxy;
+    }
+
+    // The client's address: the peer's own, or behind the trusted proxy the client's it forwards
+    // (the proxy's own when it forwards none), so that every agent behind the proxy is not one
+    // client to the login throttle, the IP ranges and the session checks.
+    std::string ClientAddress(const std::vector<std::string_view>& forwardedFor) const {
+        const net::ip::address peer = Unmapped(m_remote.address());
+        if (!FromTrustedProxy()) return peer.to_string();
+        return ForwardedClient(forwardedFor, peer).value_or(peer).to_string();
     }
 
     // Runs op on the strand and waits for it to call its completion: for the extension's
@@ -636,10 +693,7 @@ bool CopyVariable(const std::string& value, void* buffer, DWORD* size) {
 }
 
 std::string AddressText(const tcp::endpoint& endpoint) {
-    auto address = endpoint.address();
-    if (address.is_v6() && address.to_v6().is_v4_mapped())
-        address = net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6());
-    return address.to_string();
+    return Unmapped(endpoint.address()).to_string();
 }
 
 }  // namespace
@@ -659,7 +713,10 @@ BOOL Connection::GetServerVariable(HCONN conn, const char* name, void* buffer, D
     const std::string variable = name;
     std::string value;
     if (variable == "REMOTE_ADDR" || variable == "REMOTE_HOST") {
-        value = AddressText(c.Remote());
+        std::vector<std::string_view> forwardedFor;
+        for (const auto& [key, list] : x.variables)
+            if (key == "HTTP_X_FORWARDED_FOR") forwardedFor.push_back(list);
+        value = c.ClientAddress(forwardedFor);
     } else if (variable == "REMOTE_PORT") {
         value = std::to_string(c.Remote().port());
     } else if (variable == "SERVER_PORT") {
@@ -947,7 +1004,7 @@ bool HttpHost::Start(std::string& error) {
         return false;
     }
     if (!impl.config.trustedProxy.empty()) {
-        impl.trustedProxy = net::ip::make_address(impl.config.trustedProxy, ec);
+        impl.trustedProxy = Unmapped(net::ip::make_address(impl.config.trustedProxy, ec));
         if (ec) {
             error = "bad TrustedProxy address " + impl.config.trustedProxy;
             return false;

@@ -153,25 +153,21 @@ void WriteRestoredSecrets(const SecretsOutcome_t& secrets) {
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, kRestoreReentryValue, names.c_str());
 }
 
-// The task lock and the cancel request of one operation.
+thread_local const CMaintenanceTaskLock* t_lentLock = nullptr;
+
+// The task lock and the cancel request of one operation: the lock its starter lent this thread,
+// else its own.
 class CMaintenanceRun {
 public:
     CMaintenanceRun() {
-        try {
-            m_task.Create(kTaskLockName);
-            m_owned = m_task.Lock(0);
-        } catch (const CORVException&) {
-            m_owned = false;
-        }
+        if (!CMaintenanceTaskLock::LentToThisThread()) m_own.emplace();
+        m_owned = !m_own || m_own->Held();
         if (m_owned) RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "CancelMaintenance", 0);
-    }
-    ~CMaintenanceRun() {
-        if (m_owned) m_task.Unlock();
     }
     bool Owned() const { return m_owned; }
 
 private:
-    CORVMutex m_task;
+    std::optional<CMaintenanceTaskLock> m_own;
     bool m_owned = false;
 };
 
@@ -417,12 +413,27 @@ EngineResult ImportArchiveNow(IEngineService& log, int archiveID, int* result) {
         });
 }
 
-bool MaintenanceOperationRunning() {
+CMaintenanceTaskLock::CMaintenanceTaskLock() {
     try {
-        CORVMutex task;
-        task.Create(kTaskLockName);
-        return task.IsLocked();
+        m_mutex.Create(kTaskLockName);
+        m_held = m_mutex.Lock(0);
     } catch (const CORVException&) {
-        return false;  // without the run folder no operation can hold the lock
+        m_held = false;  // without the run folder there is no machine to share it with
     }
+}
+
+CMaintenanceTaskLock::~CMaintenanceTaskLock() {
+    if (m_held) m_mutex.Unlock();
+}
+
+CMaintenanceTaskLock::Lend::Lend(const CMaintenanceTaskLock& lock) : m_previous(t_lentLock) {
+    t_lentLock = &lock;
+}
+
+CMaintenanceTaskLock::Lend::~Lend() {
+    t_lentLock = m_previous;
+}
+
+bool CMaintenanceTaskLock::LentToThisThread() {
+    return t_lentLock && t_lentLock->Held();
 }

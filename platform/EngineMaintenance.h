@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "foundation/ORVMutex.h"
 #include "platform/EngineService.h"
 
 // The engine's status codes in "MaintenanceProg".
@@ -21,9 +22,38 @@ constexpr int kMaintErrImport = 0x31060012;
 // A request refused because another operation runs; never written to "MaintenanceProg".
 constexpr int kMaintErrBusy = 0x31060013;
 
-// True while an operation runs on this machine (it holds the task lock). A page asks before it
-// starts one, so that a refused start is told at once and the running one's progress stays.
-bool MaintenanceOperationRunning();
+// The machine-wide lock of the operations: one runs at a time. Whoever starts one takes it
+// first, without waiting, and keeps it until the operation has ended: held, the operation is
+// its own; not held, another one runs, and nothing may be written for this one. A page takes it
+// before it answers, so a refused start is told at once and the running one's progress stays.
+class CMaintenanceTaskLock {
+public:
+    CMaintenanceTaskLock();
+    ~CMaintenanceTaskLock();
+    CMaintenanceTaskLock(const CMaintenanceTaskLock&) = delete;
+    CMaintenanceTaskLock& operator=(const CMaintenanceTaskLock&) = delete;
+
+    bool Held() const { return m_held; }
+
+    // While it lives, the operations called on this thread run under the given (held) lock, as
+    // a named mutex lets its owning thread take it again, instead of refusing themselves as busy.
+    class Lend {
+    public:
+        explicit Lend(const CMaintenanceTaskLock& lock);
+        ~Lend();
+        Lend(const Lend&) = delete;
+        Lend& operator=(const Lend&) = delete;
+
+    private:
+        const CMaintenanceTaskLock* m_previous;
+    };
+    // The lock lent to this thread, when one is held.
+    static bool LentToThisThread();
+
+private:
+    CORVMutex m_mutex;
+    bool m_held = false;
+};
 
 // After a restore, for its result page: "RestoreReenciphered" 1 when the backup's secrets were
 // enciphered with this installation's key (from the source's key file the administrator put

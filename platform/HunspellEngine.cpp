@@ -6,9 +6,14 @@
 // "@" or "://" (or starting "www.") are counted but never checked. In HTML mode tags, comments,
 // entities and script/style content are skipped. A word equal (ignoring case) to the word before
 // it is reported as doubled.
+//
+// A dictionary judges only words of the writing systems (scripts) its own words are written in: a
+// word holding a letter of any other script is counted but never checked, so a sentence in a
+// language no installed dictionary covers is not a list of unknown words.
 #include <strings.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -16,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/BaseUtils.h"
@@ -26,6 +32,76 @@ namespace spell {
 namespace {
 
 constexpr size_t kMaxWord = 79;
+
+// The code point of the UTF-8 sequence at s[i] and its length; four-byte and broken sequences
+// come back as their first byte alone.
+std::pair<uint32_t, size_t> CodePointAt(const std::string& s, size_t i) {
+    const unsigned char c = s[i];
+    if (c < 0x80) return {c, 1};
+    if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) return {((c & 0x1F) << 6) | (s[i + 1] & 0x3F), 2};
+    if ((c & 0xF0) == 0xE0 && i + 2 < s.size())
+        return {((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F), 3};
+    return {c, 1};
+}
+
+// The letters of each script a dictionary may be written in. Code points outside the table
+// (digits, punctuation, symbols, combining marks) belong to no script and never decide.
+struct ScriptRange {
+    uint32_t first, last;
+    int script;
+};
+enum Script : int {
+    kNoScript,
+    kLatin,
+    kGreek,
+    kCyrillic,
+    kArmenian,
+    kHebrew,
+    kArabic,
+    kIndic,
+    kThai,
+    kLao,
+    kTibetan,
+    kGeorgian,
+    kHangul,
+    kKana,
+    kHan,
+    kEthiopic,
+    kOther
+};
+constexpr ScriptRange kScripts[] = {
+    {'A', 'Z', kLatin},          {'a', 'z', kLatin},          {0xAA, 0xAA, kLatin},
+    {0xBA, 0xBA, kLatin},        {0xC0, 0xD6, kLatin},        {0xD8, 0xF6, kLatin},
+    {0xF8, 0x2AF, kLatin},       {0x1E00, 0x1EFF, kLatin},    {0x370, 0x3FF, kGreek},
+    {0x1F00, 0x1FFF, kGreek},    {0x400, 0x52F, kCyrillic},   {0x1C80, 0x1C8F, kCyrillic},
+    {0x530, 0x58F, kArmenian},   {0x590, 0x5FF, kHebrew},     {0x600, 0x6FF, kArabic},
+    {0x750, 0x77F, kArabic},     {0x8A0, 0x8FF, kArabic},     {0x900, 0xDFF, kIndic},
+    {0xE00, 0xE7F, kThai},       {0xE80, 0xEFF, kLao},        {0xF00, 0xFFF, kTibetan},
+    {0x1000, 0x109F, kOther},    {0x10A0, 0x10FF, kGeorgian}, {0x1100, 0x11FF, kHangul},
+    {0x1200, 0x139F, kEthiopic}, {0x13A0, 0x1CFF, kOther},    {0x2D00, 0x2D2F, kGeorgian},
+    {0x3040, 0x30FF, kKana},     {0x3400, 0x4DBF, kHan},      {0x4E00, 0x9FFF, kHan},
+    {0xA000, 0xA4CF, kOther},    {0xAC00, 0xD7AF, kHangul},   {0xF900, 0xFAFF, kHan},
+};
+
+int ScriptOf(uint32_t cp) {
+    for (const ScriptRange& r : kScripts)
+        if (cp >= r.first && cp <= r.last) return r.script;
+    return kNoScript;
+}
+
+using ScriptSet = std::bitset<kOther + 1>;
+
+// The scripts of the letters of text.
+ScriptSet ScriptsOf(const std::string& text) {
+    ScriptSet scripts;
+    for (size_t i = 0; i < text.size();) {
+        const auto [cp, length] = CodePointAt(text, i);
+        scripts.set(ScriptOf(cp));
+        i += length;
+    }
+    scripts.reset(kNoScript);
+    return scripts;
+}
 
 struct Token {
     size_t start, length;
@@ -161,7 +237,13 @@ public:
         auto h = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
         if (h->get_dict_encoding() != "UTF-8") return -3;
         m_hunspell = std::move(h);
+        m_scripts = DictionaryScripts(dic);
         return 0;
+    }
+    // The scripts the dictionary's words are written in.
+    ScriptSet Scripts() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_scripts;
     }
     bool Spell(const std::string& word) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -174,14 +256,25 @@ public:
     }
 
 private:
+    // Each line of a word list is a word, followed by its flags after a '/'.
+    static ScriptSet DictionaryScripts(const std::string& path) {
+        ScriptSet scripts;
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) scripts |= ScriptsOf(line.substr(0, line.find('/')));
+        return scripts;
+    }
+
     std::mutex m_mutex;
     std::unique_ptr<Hunspell> m_hunspell;
+    ScriptSet m_scripts;
 };
 
 struct Session {
     bool html = false;
     bool dictionary = false;
     std::unordered_set<std::string> extraWords;  // from the second (word list) dictionary
+    ScriptSet scripts;                           // those of both dictionaries
     std::map<int16_t, std::unordered_set<std::string>> lexicons;
 };
 
@@ -220,6 +313,7 @@ public:
             const int16_t r = SharedDictionary::Instance().Load();
             if (r < 0) return r;
             s->dictionary = true;
+            s->scripts |= SharedDictionary::Instance().Scripts();
             return 0;
         }
         // A further dictionary is an optional word list of our own, one word a line.
@@ -227,7 +321,9 @@ public:
         std::string line;
         while (std::getline(in, line)) {
             while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-            if (!line.empty()) s->extraWords.insert(Lower(line));
+            if (line.empty()) continue;
+            s->extraWords.insert(Lower(line));
+            s->scripts |= ScriptsOf(line);
         }
         return 0;
     }
@@ -252,7 +348,7 @@ public:
                 previous = tok.checkable ? Lower(word) : "";
                 continue;
             }
-            if (!tok.checkable) {
+            if (!tok.checkable || !Judged(*s, word)) {
                 previous.clear();
                 continue;
             }
@@ -315,6 +411,11 @@ private:
         auto it = m_sessions.find(id);
         return it == m_sessions.end() ? nullptr : it->second;
     }
+    // Every script of the word is one of the dictionaries'.
+    static bool Judged(const Session& s, const std::string& word) {
+        const ScriptSet scripts = ScriptsOf(word);
+        return (scripts & s.scripts) == scripts;
+    }
     static bool Accepted(const Session& s, const std::string& word, const std::string& lower) {
         if (s.extraWords.count(lower)) return true;
         for (const auto& [id, words] : s.lexicons)
@@ -351,28 +452,22 @@ std::string Lower(const std::string& s) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        const unsigned char c = s[i];
-        uint32_t cp;
-        size_t n;
-        if (c < 0x80) {
-            cp = c, n = 1;
-        } else if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
-            cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F), n = 2;
-        } else if ((c & 0xF0) == 0xE0 && i + 2 < s.size()) {
-            cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F), n = 3;
-        } else {
-            out += char(c);  // four-byte or broken sequences pass unchanged
-            ++i;
-            continue;
-        }
+        const auto [cp, n] = CodePointAt(s, i);
         const uint32_t lower = LowerCodePoint(cp);
-        if (lower == cp)
+        if (lower == cp || (n == 1 && cp >= 0x80))
             out.append(s, i, n);
         else
             AppendUtf8(out, lower);
         i += n;
     }
     return out;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    for (const Token& token : Tokenize(text, false))
+        words.push_back(text.substr(token.start, token.length));
+    return words;
 }
 
 std::shared_ptr<ISpellEngine> MakeHunspellEngine() {

@@ -25,3 +25,9 @@ inline std::string ProtectiveHeaderLines() {
         lines.append(name).append(": ").append(value).append("\r\n");
     return lines;
 }
+
+// A stored file is never a page of this system: opened on its own it runs in a sandbox without
+// scripts, forms or this origin, on top of the policy every answer carries.
+inline std::string DownloadHeaderLines() {
+    return ProtectiveHeaderLines() + "Content-Security-Policy: sandbox\r\n";
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace spell {
 
@@ -19,6 +20,8 @@ constexpr uint32_t kOptHtml = 0x200000;
 // Lower case used both for stored custom words and for look-ups, so the two always agree.
 // Handles ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic; other bytes pass unchanged.
 std::string Lower(const std::string& utf8);
+// The words of a plain text as the checker finds them (an address or a link is one word).
+std::vector<std::string> Words(const std::string& text);
 
 class ISpellEngine {
 public:

@@ -65,13 +65,27 @@ std::string EncodedFileName(const std::string& name) {
     return out;
 }
 
+// The types a stored file keeps when it is sent: none of them is run as a script or shown as a
+// page by any browser. Every other file, whatever it claims to be, goes as plain bytes.
+constexpr const char* kSafeDownloadTypes[] = {
+    "image/png", "image/jpeg", "image/gif",       "image/webp",
+    "image/bmp", "text/plain", "application/pdf",
+};
+
+std::string SafeDownloadType(const std::string& type) {
+    for (const char* safe : kSafeDownloadTypes)
+        if (strcasecmp(type.c_str(), safe) == 0) return safe;
+    return "application/octet-stream";
+}
+
 std::string DownloadHeaders(const std::string& type, const std::string& name, long long size) {
     std::string quoted = QuotedFileName(name);
     char length[32];
     std::snprintf(length, sizeof(length), "%lld", size);
-    return "Content-type: " + type + "; name=" + quoted + "\r\nContent-length: " + length +
+    return "Content-type: " + SafeDownloadType(type) + "; name=" + quoted +
+           "\r\nContent-length: " + length +
            "\r\nContent-disposition: attachment; filename=" + quoted +
-           "; filename*=" + EncodedFileName(name) + "\r\n" + ProtectiveHeaderLines() + "\r\n";
+           "; filename*=" + EncodedFileName(name) + "\r\n" + DownloadHeaderLines() + "\r\n";
 }
 
 struct TransmitContext {

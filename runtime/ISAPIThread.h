@@ -45,7 +45,9 @@ public:
     // 0 when everything was written, 1 when there is no request or writing failed.
     int SendHTML(const std::string& text);
     int SendXML(const std::string& text);
-    // -1 when in the synchronous mode the file cannot be opened, else 0.
+    // Always as an attachment, in a sandbox, and under contentType only when that is an image,
+    // PDF or plain text (else as plain bytes). -1 when in the synchronous mode the file cannot be
+    // opened, else 0.
     int SendFile(const char* path, const char* fileName, const char* contentType);
     // Ends the current request unless a file transmission already owns it.
     void DoneWithSession();

@@ -73,7 +73,8 @@ void CWorkerThread::OnPageException(PageEntry_t& entry, int code, const char* ti
     }
 }
 
-void CWorkerThread::ErrorPage(const char* message, bool plainHtml, const char* title) {
+void CWorkerThread::ErrorPage(int code, const char* message, bool plainHtml, const char* title,
+                              const char* field) {
     if (!message) message = "";
     if (plainHtml && !request->IsXMLRequest()) {
         SendHTML("<HTML><HEAD><TITLE>Lumora&reg; Tidewell</TITLE><BODY><H4>" +
@@ -82,14 +83,11 @@ void CWorkerThread::ErrorPage(const char* message, bool plainHtml, const char* t
     }
     CXMLDocument& doc = request->m_outputDoc;
     doc.SetDocument("<root/>");
-    doc.FindElement();
-    doc.AddElement("error", message, false, true);
-    if (request->IsXMLRequest()) {
-        CORVString script(message);
-        script.EscapeJavaScript(true);
-        doc.AddElement("postresults", message, false, true);
-        doc.EnterElement();
-        doc.AddElement("error", script.c_str(), false, true);
+    // One shape for every failure and refusal, whoever answers: the page's scripts read its
+    // code and message, and "complete" false, the same way as a page's own error.
+    request->SetErrorXML(code, title ? title : "", message, field ? field : "");
+    FieldRef_t outputXML;
+    if (request->IsXMLRequest() || request->FindURLParam("OutputXML", outputXML)) {
         // The page's script waits for an answer it can show; without one it sees only a 500.
         if (!responseStarted) SendXML(doc.Text());
         return;
@@ -115,7 +113,8 @@ void CWorkerThread::ErrorPage(const char* message, bool plainHtml, const char* t
     }
 }
 
-void CWorkerThread::SendJobError(const char* message, const char* title) {
+void CWorkerThread::SendJobError(int code, const char* message, const char* title,
+                                 const char* field) {
     // A failure after the answer went out cannot be answered again.
     if (responseStarted) return;
     // A script request whose body could not be parsed is still a script request.
@@ -123,7 +122,7 @@ void CWorkerThread::SendJobError(const char* message, const char* title) {
     if (ecb && ecb->lpszMethod && strncasecmp(ecb->lpszMethod, "POST", 4) == 0 &&
         request->FindURLParam("POSTXML", postXml))
         request->m_xmlRequest = true;
-    ErrorPage(message, false, title);
+    ErrorPage(code, message, false, title, field);
 }
 
 bool CWorkerThread::Reconnect(bool sendErrorPage) {
@@ -136,7 +135,7 @@ bool CWorkerThread::Reconnect(bool sendErrorPage) {
                 e.m_message);
         if (sendErrorPage && ecb) {
             std::string text = std::string("Error connecting to database: ") + e.m_message;
-            SendJobError(text.c_str(), nullptr);
+            SendJobError(e.m_code, text.c_str(), nullptr);
             DoneWithSession();
         }
         return false;
@@ -147,7 +146,7 @@ void CWorkerThread::HandleORVException(const CORVException& e) {
     if (ecb) {
         TheDebugLog().Write(
             (std::string("CWorkerThread::HandleORVException - ") + e.GetMessageText()).c_str());
-        SendJobError(e.GetMessageText(), "Lumora Tidewell Exception");
+        SendJobError(e.m_code, e.GetMessageText(), "Lumora Tidewell Exception", e.m_extra.c_str());
         LogText(&request->m_engine, 0x33050309, "%s, ORV Exception: %s", JobLogPrefix().c_str(),
                 e.GetMessageText());
     }
@@ -158,7 +157,7 @@ void CWorkerThread::HandleTLMException(const wchar_t* text) {
     std::string narrow = WideToString(text ? text : L"");
     if (ecb) {
         TheDebugLog().Write(("CWorkerThread::HandleTLMException - " + narrow).c_str());
-        SendJobError(narrow.c_str(), "Lumora Tidewell Exception");
+        SendJobError(kErrLibrary, narrow.c_str(), "Lumora Tidewell Exception");
         LogText(&request->m_engine, 0x33050309, "%s, ORV Exception: %s", JobLogPrefix().c_str(),
                 narrow.c_str());
     }
@@ -169,7 +168,7 @@ void CWorkerThread::HandleODBCError(const ODBCError_t& e) {
     if (ecb) {
         TheDebugLog().Write(
             (std::string("CWorkerThread::HandleODBCError - ") + e.m_message).c_str());
-        SendJobError(e.m_message, "Database (ODBC) Exception");
+        SendJobError(e.m_code, e.m_message, "Database (ODBC) Exception");
         LogText(&request->m_engine, 0x33050308, "%s, ODBC Exception: %s", JobLogPrefix().c_str(),
                 e.m_message);
     }
@@ -184,7 +183,7 @@ void CWorkerThread::HandleUnhandledException() {
         TheDebugLog().Write(
             ("CWorkerThread::HandleUnhandledException - " + prefix + ", Unhandled exception")
                 .c_str());
-        SendJobError("Unhandled exception", nullptr);
+        SendJobError(kErrUnhandled, "Unhandled exception", nullptr);
         LogText(&request->m_engine, 0x33050304, "%s, Unhandled exception", prefix.c_str());
     }
     DoneWithSession();

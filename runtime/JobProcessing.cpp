@@ -13,6 +13,7 @@
 #include "db/Statement.h"
 #include "domain/AccessLevels.h"
 #include "foundation/DebugLog.h"
+#include "foundation/ErrorCodes.h"
 #include "foundation/Registry.h"
 #include "pages/framework/AccessCache.h"
 #include "platform/Isapi.h"
@@ -20,6 +21,7 @@
 #include "runtime/ISAPIData.h"
 #include "runtime/JobProcessing.sql.h"
 #include "runtime/LoginAuth.h"
+#include "runtime/LoginKnownClient.h"
 #include "runtime/PageMap.h"
 #include "runtime/RequestGuard.h"
 #include "runtime/WorkerThread.h"
@@ -122,6 +124,7 @@ void CWorkerThread::DoJob() {
             DebugLog("CWorkerThread::DoJob - no cookie found");
             if (loginPageRequest) {
                 ErrorPage(
+                    kErrLogin,
                     "Your browser does not accept cookies. You will have to enable them to login.",
                     false, nullptr);
             } else {
@@ -236,6 +239,7 @@ bool CWorkerThread::RefuseForeignRequest() {
              request->PageName().c_str());
     answerStatus = "403 Forbidden";
     SendJobError(
+        kErrForeignRequest,
         "This request did not come from a page of this help desk, so nothing was changed. Open "
         "the page again and repeat what you did.",
         "Request refused");
@@ -269,7 +273,7 @@ bool CWorkerThread::RefuseUnsecuredLogin() {
     DebugLog("CWorkerThread::GetLoginPage - the force https switch is set.");
     CheckHTTPS();
     if (secure) return false;
-    ErrorPage("Access denied - Unsecured port.", false, nullptr);
+    ErrorPage(kErrAccessDenied, "Access denied - Unsecured port.", false, nullptr);
     std::string address;
     GetClientIP(address);
     LogText(&request->m_engine, 0x33070503,
@@ -301,9 +305,13 @@ void CWorkerThread::Authenticate(bool loginPost) {
     CAuthenticate auth(request);
     PageEntry_t empty;
     const int result = auth.Run(empty);
-    if (result == CAuthenticate::kThrottled) {
-        const std::string text = "Too many failed logins: please try again in " +
-                                 std::to_string(auth.SecondsToWait()) + " seconds.";
+    if (result == CAuthenticate::kThrottled || result == CAuthenticate::kBusy) {
+        const int wait = auth.SecondsToWait();
+        const std::string text =
+            std::string(result == CAuthenticate::kBusy ? "Too many logins at once"
+                                                       : "Too many failed logins") +
+            ": please try again in " + std::to_string(wait) +
+            (wait == 1 ? " second." : " seconds.");
         SendLoginPage(true, text.c_str());
         return;
     }
@@ -343,10 +351,14 @@ void CWorkerThread::Authenticate(bool loginPost) {
     browserSession.RecoveryKey = key;
     browserSession.RequestToken = CRequestGuard::NewToken();
     sessions.CreateSession(sessionId, &agentSession, &browserSession);
+    CSessionManager::NoteFrontEndAgent(&query, agentSession.AgentID);
     if (!previous.empty() && previous != sessionId) sessions.KillSession(previous);
     hasSessionCookie = 1;
     DropCookieLines(headerText);
     SetSessionCookie();
+    // The browser is known from now on: nobody else's failures in this name delay its logins.
+    if (!auth.KnownClientMark().empty())
+        AddHeader(CKnownClient::CookieLine(auth.KnownClientMark(), secure).c_str());
     request->m_sessionId = sessionId;
 
     if (loginPageRequest) {
@@ -442,10 +454,10 @@ void CWorkerThread::SendLoginPage(bool showError, const char* errorText) {
     char serverName[256] = {};
     if (!GetServerVariable("SERVER_NAME", serverName, 255)) {
         DebugLog("CWorkerThread::SendLoginPage - Failed to get SERVER_NAME from web server");
-        ErrorPage(
-            "Failed to get server name from web server when the ISAPI was trying to use API "
-            "function GetServerVariable.",
-            false, nullptr);
+        ErrorPage(kErrSystem,
+                  "Failed to get server name from web server when the ISAPI was trying to use API "
+                  "function GetServerVariable.",
+                  false, nullptr);
         return;
     }
     DebugLog(
@@ -454,6 +466,7 @@ void CWorkerThread::SendLoginPage(bool showError, const char* errorText) {
         serverName, static_cast<int>(std::strlen(serverName)));
     if (!IsValidHostName(serverName)) {
         ErrorPage(
+            kErrInvalid,
             "Invalid server name, the only characters that can be used in the server host name "
             "are \"A\" to \"Z\", \"a\" to \"z\", \"0\" to \"9\", and the hyphen (\"-\").",
             false, nullptr);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "db/ODBCConn.h"
@@ -22,6 +23,7 @@
 #include "platform/Logon.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/LoginAuth.sql.h"
+#include "runtime/LoginKnownClient.h"
 #include "runtime/LoginThrottle.h"
 #include "runtime/SessionManager.h"
 #include "runtime/Thread.h"
@@ -194,6 +196,7 @@ void CAuthenticate::FillSessions() {
     agent.RequireGetOldest = m_row.RequireGetOldest != 0;
     agent.MaxRowsPerPage = m_row.MaxReportRowsPerPage > 0 ? m_row.MaxReportRowsPerPage : 25;
     agent.IP = m_request->m_browserSession->IP;
+    agent.Credentials = CSessionManager::ReadCredentials(&q, m_row.AgentID);
     m_request->m_browserSession->AgentID = m_row.AgentID;
 }
 
@@ -225,14 +228,33 @@ int CAuthenticate::Finish(int code) {
     return code;
 }
 
+std::string CAuthenticate::KnownClientId() {
+    EXTENSION_CONTROL_BLOCK* ecb = m_request->Ecb();
+    if (!ecb || !ecb->GetServerVariable) return {};
+    char cookies[8192];
+    DWORD size = sizeof cookies;
+    if (!ecb->GetServerVariable(ecb->ConnID, "HTTP_COOKIE", cookies, &size)) return {};
+    return CKnownClient::Verify(cookies, m_loginName);
+}
+
 int CAuthenticate::Run(PageEntry_t&) {
     if (!ReadCredentials()) return kNoCredentials;
     CLoginThrottle& throttle = CLoginThrottle::Instance();
-    const std::string& address = m_request->m_browserSession->IP;
-    m_secondsToWait = throttle.SecondsToWait(m_loginName, address, CLoginThrottle::Configured());
+    const CLoginThrottle::Client client{m_request->m_browserSession->IP, KnownClientId()};
+    m_secondsToWait = throttle.SecondsToWait(m_loginName, client, CLoginThrottle::Configured());
+    std::optional<CLoginThrottle::CheckSlot> slot;
+    int refusal = kThrottled;
+    if (m_secondsToWait == 0) {
+        slot.emplace(throttle, !client.knownId.empty());
+        // Every place for a stranger's check is taken: refused at once, to try again shortly.
+        if (!*slot) {
+            m_secondsToWait = 1;
+            refusal = kBusy;
+        }
+    }
     if (m_secondsToWait > 0) {
         sodium_memzero(m_givenPassword, sizeof m_givenPassword);
-        return kThrottled;
+        return refusal;
     }
     int code = kNoAgent;
     if (!FindAgent()) {
@@ -246,9 +268,11 @@ int CAuthenticate::Run(PageEntry_t&) {
             code = kLoggedIn;
         if (code == kLoggedIn) FillSessions();
     }
+    slot.reset();
     sodium_memzero(m_givenPassword, sizeof m_givenPassword);
     sodium_memzero(m_password.data(), m_password.size());
     // An address outside the agent's ranges is no guess at his password.
-    if (code != kOutsideIPRanges) throttle.Record(m_loginName, address, code == kLoggedIn);
+    if (code != kOutsideIPRanges) throttle.Record(m_loginName, client, code == kLoggedIn);
+    if (code == kLoggedIn) m_knownClientMark = CKnownClient::Issue(m_loginName);
     return Finish(code);
 }

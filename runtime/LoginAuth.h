@@ -20,6 +20,7 @@ public:
         kNoAgent = 3,
         kNoCredentials = 4,
         kThrottled = 5,  // too many failures lately: refused without a check
+        kBusy = 6,       // too many checks of unknown browsers at once: refused without one
     };
     // Login types (Agents.IsNTUser).
     enum LoginType : int { kStoredPassword = 0, kSystemAccount = 1, kMailServerAccount = 2 };
@@ -35,8 +36,10 @@ public:
     bool HasLoggedIn() const { return m_hasLoggedIn != 0; }
     int AgentID() const { return m_row.AgentID; }
     const char* LoginName() const { return m_loginName; }
-    // After kThrottled: whole seconds before the next attempt is taken.
+    // After kThrottled or kBusy: whole seconds before the next attempt is taken.
     int SecondsToWait() const { return m_secondsToWait; }
+    // After kLoggedIn: the known-client mark for the browser (empty without a key file).
+    const std::string& KnownClientMark() const { return m_knownClientMark; }
 
     // Address check alone: true when the agent may connect from the address.
     static bool AddressAllowed(CODBCConn& db, int agentId, const std::string& address);
@@ -47,6 +50,8 @@ public:
 
 private:
     bool ReadCredentials();
+    // The id of the known-client mark the request shows for the login name, or empty.
+    std::string KnownClientId();
     bool FindAgent();
     bool VerifyPassword();
     bool CheckMailServerAccount();
@@ -60,6 +65,7 @@ private:
     int32_t m_styleSheetId = 0;
     unsigned char m_hasLoggedIn = 0;
     int m_secondsToWait = 0;
+    std::string m_knownClientMark;
     // A name or password of 50 characters, each of up to four UTF-8 bytes.
     char m_loginName[4 * 50 + 1] = {};
     char m_givenPassword[4 * 50 + 1] = {};

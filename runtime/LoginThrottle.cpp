@@ -1,6 +1,10 @@
+// The counts of failed logins, their waits, and the places for password checks in flight.
 #include "runtime/LoginThrottle.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "foundation/Registry.h"
 
@@ -8,21 +12,19 @@ namespace {
 
 using std::chrono::seconds;
 
-// The longest waits: short for a name, so that failing in an agent's name from many places
-// cannot keep him out; long for one address that keeps guessing.
+// The longest waits: short for a name tried by strangers, so that failing in an agent's name
+// from many places slows a new browser of his only briefly; long for one client guessing.
+constexpr seconds kMostForClient{300};
 constexpr seconds kMostForName{30};
 constexpr seconds kMostForAddress{300};
 // Failures are forgotten this long after the last one.
 constexpr seconds kMemory{15 * 60};
-// Beyond this many remembered keys the oldest are dropped, so a flood of made-up names or
-// addresses cannot grow the tables without end.
-constexpr size_t kMostKeys = 50000;
 
-// Login names are matched without regard to letter case: so are their failures.
-std::string NameKey(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+std::string ClientKey(std::string_view name, const CLoginThrottle::Client& client) {
+    std::string key = CLoginThrottle::NameKey(name);
+    key += '\n';
+    key += client.knownId.empty() ? "address " + CLoginThrottle::AddressKey(client.address)
+                                  : "known " + client.knownId;
     return key;
 }
 
@@ -33,14 +35,11 @@ CLoginThrottle& CLoginThrottle::Instance() {
     return throttle;
 }
 
-CLoginThrottle::Clock::duration CLoginThrottle::Wait(const Failures& f, const Rule& rule,
-                                                     Clock::time_point now) {
-    if (f.count <= rule.free || now - f.last >= kMemory) return Clock::duration::zero();
-    const int doublings = std::min(f.count - rule.free - 1, 20);
-    const Clock::duration wait =
-        std::min<Clock::duration>(seconds(1) * (1 << doublings), rule.most);
-    return std::max(Clock::duration::zero(), f.last + wait - now);
-}
+CLoginThrottle::CLoginThrottle(size_t mostKeys, int checksAtOnce)
+    : m_byClient(mostKeys),
+      m_byName(mostKeys),
+      m_byAddress(mostKeys),
+      m_checksAtOnce(checksAtOnce) {}
 
 CLoginThrottle::Limits CLoginThrottle::Configured() {
     Limits limits;
@@ -52,44 +51,107 @@ CLoginThrottle::Limits CLoginThrottle::Configured() {
     return limits;
 }
 
-int CLoginThrottle::SecondsToWait(std::string_view name, std::string_view address,
-                                  const Limits& limits, Clock::time_point now) {
+std::string CLoginThrottle::NameKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return key;
+}
+
+std::string CLoginThrottle::AddressKey(std::string_view address) {
+    const std::string text(address);
+    in6_addr v6{};
+    if (text.find(':') == std::string::npos || inet_pton(AF_INET6, text.c_str(), &v6) != 1)
+        return text;
+    char key[48];
+    const unsigned char* b = v6.s6_addr;
+    std::snprintf(key, sizeof key, "%02x%02x:%02x%02x:%02x%02x:%02x%02x::/64", b[0], b[1], b[2],
+                  b[3], b[4], b[5], b[6], b[7]);
+    return key;
+}
+
+const CLoginThrottle::Failures* CLoginThrottle::Table::Find(const std::string& key) const {
+    const auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : &it->second->second;
+}
+
+void CLoginThrottle::Table::Count(const std::string& key, Clock::time_point now) {
+    auto it = m_index.find(key);
+    if (it == m_index.end()) {
+        m_entries.emplace_front(key, Failures{});
+        it = m_index.emplace(key, m_entries.begin()).first;
+    } else {
+        m_entries.splice(m_entries.begin(), m_entries, it->second);
+    }
+    Failures& f = it->second->second;
+    if (now - f.last >= kMemory) f.count = 0;
+    ++f.count;
+    f.last = now;
+    while (m_index.size() > m_most) {
+        m_index.erase(m_entries.back().first);
+        m_entries.pop_back();
+    }
+}
+
+void CLoginThrottle::Table::Forget(const std::string& key) {
+    const auto it = m_index.find(key);
+    if (it == m_index.end()) return;
+    m_entries.erase(it->second);
+    m_index.erase(it);
+}
+
+CLoginThrottle::Clock::duration CLoginThrottle::Wait(const Failures* f, const Rule& rule,
+                                                     Clock::time_point now) {
+    if (!f || rule.free <= 0 || f->count <= rule.free || now - f->last >= kMemory)
+        return Clock::duration::zero();
+    const int doublings = std::min(f->count - rule.free - 1, 20);
+    const Clock::duration wait =
+        std::min<Clock::duration>(seconds(1) * (1 << doublings), rule.most);
+    return std::max(Clock::duration::zero(), f->last + wait - now);
+}
+
+int CLoginThrottle::SecondsToWait(std::string_view name, const Client& client, const Limits& limits,
+                                  Clock::time_point now) {
     std::lock_guard<std::mutex> hold(m_lock);
-    Clock::duration wait = Clock::duration::zero();
-    if (auto it = m_byName.find(NameKey(name)); limits.perName > 0 && it != m_byName.end())
-        wait = std::max(wait, Wait(it->second, {limits.perName, kMostForName}, now));
-    if (auto it = m_byAddress.find(std::string(address));
-        limits.perAddress > 0 && it != m_byAddress.end())
-        wait = std::max(wait, Wait(it->second, {limits.perAddress, kMostForAddress}, now));
+    Clock::duration wait =
+        Wait(m_byClient.Find(ClientKey(name, client)), {limits.perName, kMostForClient}, now);
+    if (client.knownId.empty()) {
+        wait =
+            std::max(wait, Wait(m_byName.Find(NameKey(name)), {limits.perName, kMostForName}, now));
+        wait = std::max(wait, Wait(m_byAddress.Find(AddressKey(client.address)),
+                                   {limits.perAddress, kMostForAddress}, now));
+    }
     if (wait == Clock::duration::zero()) return 0;
     // Rounded up: "try again in 0 seconds" would be refused once more.
     return int(std::chrono::ceil<seconds>(wait).count());
 }
 
-void CLoginThrottle::Count(Table& table, std::string_view key, Clock::time_point now) {
-    if (table.size() >= kMostKeys) {
-        std::erase_if(table, [&](const auto& entry) { return now - entry.second.last >= kMemory; });
-        if (table.size() >= kMostKeys) table.clear();
-    }
-    Failures& f = table[std::string(key)];
-    if (now - f.last >= kMemory) f.count = 0;
-    ++f.count;
-    f.last = now;
-}
-
-void CLoginThrottle::Record(std::string_view name, std::string_view address, bool success,
+void CLoginThrottle::Record(std::string_view name, const Client& client, bool success,
                             Clock::time_point now) {
     std::lock_guard<std::mutex> hold(m_lock);
     if (success) {
-        m_byName.erase(NameKey(name));
+        m_byClient.Forget(ClientKey(name, client));
         return;
     }
-    Count(m_byName, NameKey(name), now);
-    Count(m_byAddress, address, now);
+    m_byClient.Count(ClientKey(name, client), now);
+    if (!client.knownId.empty()) return;
+    m_byName.Count(NameKey(name), now);
+    m_byAddress.Count(AddressKey(client.address), now);
 }
 
-void CLoginThrottle::Clear() {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_byName.clear();
-    m_byAddress.clear();
+CLoginThrottle::CheckSlot::CheckSlot(CLoginThrottle& throttle, bool knownClient)
+    : m_throttle(throttle) {
+    if (knownClient) {
+        m_taken = true;
+        return;
+    }
+    if (m_throttle.m_checks.fetch_add(1) < m_throttle.m_checksAtOnce) {
+        m_taken = m_counted = true;
+        return;
+    }
+    m_throttle.m_checks.fetch_sub(1);
+}
+
+CLoginThrottle::CheckSlot::~CheckSlot() {
+    if (m_counted) m_throttle.m_checks.fetch_sub(1);
 }

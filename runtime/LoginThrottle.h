@@ -1,11 +1,15 @@
-// Failed logins counted per login name and per client address. After a few failures a further
-// attempt is refused at once, for a time that doubles with each failure: the refusal costs no
-// password check and holds no worker while the client waits. One address guessing soon waits
-// minutes; a name tried from many addresses is refused only for seconds at a time, so nobody can
-// lock an agent out for long by failing in his name.
+// Failed logins, counted so that guessing is slowed without locking anyone out. A failure delays
+// further guesses for that name from that client; a browser that logged in as the name before
+// (it shows the signed known-client mark, LoginKnownClient.h) is a client of its own, so no
+// stranger's failures ever delay its right password. Strangers (clients without the mark) are
+// also counted together per name and per address, so that rotating addresses or names buys an
+// attacker little. Refusals cost no password check; the checks strangers may run at once are few,
+// so a flood of logins never takes the workers from pages.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,15 +27,49 @@ public:
     // The limits of the configuration ("LoginFailuresPerName", "LoginFailuresPerAddress").
     static Limits Configured();
 
+    // Who tries: the address the request comes from and, for a browser that shows a mark valid
+    // for the name tried, the mark's id (empty for a stranger).
+    struct Client {
+        std::string address;
+        std::string knownId;
+    };
+    // The key an address is counted by: an IPv6 address by its /64 network (one subscriber
+    // holds a whole one), any other as given.
+    static std::string AddressKey(std::string_view address);
+    // Login names are matched without regard to letter case: so are their failures and marks.
+    static std::string NameKey(std::string_view name);
+
+    static constexpr size_t kMostKeys = 50000;
+    static constexpr int kStrangerChecksAtOnce = 1;
+
     static CLoginThrottle& Instance();
+    // mostKeys: failures remembered per table (beyond it the oldest are forgotten first);
+    // checksAtOnce: password checks strangers may have in flight.
+    explicit CLoginThrottle(size_t mostKeys = kMostKeys, int checksAtOnce = kStrangerChecksAtOnce);
 
     // Whole seconds the attempt must still wait; 0 when it may be tried now.
-    int SecondsToWait(std::string_view name, std::string_view address, const Limits& limits,
+    int SecondsToWait(std::string_view name, const Client& client, const Limits& limits,
                       Clock::time_point now = Clock::now());
-    // A success forgets the name's failures; the address keeps its own until they age out.
-    void Record(std::string_view name, std::string_view address, bool success,
+    // A success forgets the failures of the name from that client; the counts of strangers age
+    // out, so that the agent's own login does not hand an attacker fresh tries.
+    void Record(std::string_view name, const Client& client, bool success,
                 Clock::time_point now = Clock::now());
-    void Clear();
+
+    // One password check in flight; false when a stranger's check finds every place taken (the
+    // attempt is then refused at once, like one that must wait). A known client always gets one.
+    class CheckSlot {
+    public:
+        CheckSlot(CLoginThrottle& throttle, bool knownClient);
+        ~CheckSlot();
+        CheckSlot(const CheckSlot&) = delete;
+        CheckSlot& operator=(const CheckSlot&) = delete;
+        explicit operator bool() const { return m_taken; }
+
+    private:
+        CLoginThrottle& m_throttle;
+        bool m_taken = false;
+        bool m_counted = false;
+    };
 
 private:
     struct Failures {
@@ -42,12 +80,27 @@ private:
         int free;                   // failures before any wait
         std::chrono::seconds most;  // the longest wait
     };
-    using Table = std::unordered_map<std::string, Failures>;
+    // Failures by key, the most recent first: when full, the oldest is forgotten, never all.
+    class Table {
+    public:
+        explicit Table(size_t most) : m_most(most) {}
+        const Failures* Find(const std::string& key) const;
+        void Count(const std::string& key, Clock::time_point now);
+        void Forget(const std::string& key);
 
-    static Clock::duration Wait(const Failures& f, const Rule& rule, Clock::time_point now);
-    static void Count(Table& table, std::string_view key, Clock::time_point now);
+    private:
+        using Entries = std::list<std::pair<std::string, Failures>>;
+        size_t m_most;
+        Entries m_entries;
+        std::unordered_map<std::string, Entries::iterator> m_index;
+    };
+
+    static Clock::duration Wait(const Failures* f, const Rule& rule, Clock::time_point now);
 
     std::mutex m_lock;
-    Table m_byName;
-    Table m_byAddress;
+    Table m_byClient;   // name from one client (a known browser, or a stranger's address)
+    Table m_byName;     // name from every stranger
+    Table m_byAddress;  // address, whatever the names, of strangers
+    const int m_checksAtOnce;
+    std::atomic<int> m_checks{0};
 };

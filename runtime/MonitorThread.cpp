@@ -103,7 +103,39 @@ void CMonitorThread::Housekeeping() {
     }
     CUploadProgress::Instance().Purge();
     CheckIn(m_serverId, true);
+    CheckSessions(true);
     m_app->sessions.SaveSessions();
+}
+
+CODBCConn& CMonitorThread::ShareDb() {
+    if (!m_shareDb) {
+        auto conn = std::make_unique<CODBCConn>();
+        conn->Connect();
+        m_shareDb = std::move(conn);
+    }
+    return *m_shareDb;
+}
+
+void CMonitorThread::CheckSessions(bool reconcile) {
+    if (m_shareBackoff > 0) return;
+    try {
+        CODBCQuery query(&ShareDb());
+        EndSessionsOfChangedLogins(query);
+        if (reconcile) m_app->sessions.ReconcileFrontEndAgents(&query);
+    } catch (...) {
+        m_shareDb.reset();
+        m_shareBackoff = kShareRetryRounds;
+    }
+}
+
+void CMonitorThread::EndSessionsOfChangedLogins(CODBCQuery& query) {
+    std::list<int> ended;
+    m_app->sessions.EndSessionsOfChangedLogins(&query, ended);
+    for (int agentId : ended) {
+        AgentNameRow_t agent;
+        const char* name = m_app->cache.m_AgentNames.Find(agentId, agent) ? agent.Name.c_str() : "";
+        LogText(&m_engine, 0x13080504, "Sessions of %s ended: the agent's login changed", name);
+    }
 }
 
 void CMonitorThread::ShareChanges() {
@@ -113,19 +145,18 @@ void CMonitorThread::ShareChanges() {
     }
     const bool changed = m_app->cache.TakeSharedChange();
     try {
-        if (!m_shareDb) {
-            auto conn = std::make_unique<CODBCConn>();
-            conn->Connect();
-            m_shareDb = std::move(conn);
-        }
-        CODBCQuery query(m_shareDb.get());
+        CODBCQuery query(&ShareDb());
         if (changed) RaiseReloadMarks(query, m_serverId);
         const std::optional<int> mark = ReadReloadMark(query, m_serverId);
         // Pages may have filled the caches before the first reading: it reloads them too. Another
         // front end's change is one of data, never of the database itself, so the workers keep
         // their connections: a reconnect would cost each worker's next job a new session and
-        // its statements prepared and planned again.
-        if (mark && mark != m_reloadMark) ReloadCaches();
+        // its statements prepared and planned again. A changed agent may be one whose password
+        // was changed there: his sessions here end within this round.
+        if (mark && mark != m_reloadMark) {
+            ReloadCaches();
+            EndSessionsOfChangedLogins(query);
+        }
         m_reloadMark = mark;
     } catch (...) {
         // The change is announced once the database answers again; until then a connection is
@@ -137,12 +168,24 @@ void CMonitorThread::ShareChanges() {
 }
 
 void CMonitorThread::CheckIn(int serverId, bool up) {
+    CODBCConn conn;
     try {
-        CODBCConn conn;
         conn.Connect();
+        // A restore holds the database (SQLite) or the Servers rows (PostgreSQL) for as long as
+        // it runs: the check-in waits for nobody and comes again at the next round.
+        conn.LimitLockWait(kCheckInWaitMs);
         TIMESTAMP_STRUCT now{};
         GetTimeStamp(&now);
         (up ? kCheckInUp : kCheckInDown).Run(conn, now, serverId);
+    } catch (const ODBCError_t& e) {
+        if (conn.IsLockRefusal(e)) {
+            TheDebugLog().Write(
+                (std::string("CMonitorThread::CheckIn - the database is busy, next round: ") +
+                 e.m_message)
+                    .c_str());
+            return;
+        }
+        LogText(&m_engine, 0x3305020D, "The ORVISAPI DB CheckIn failed: %s", e.m_message);
     } catch (...) {
         LogText(&m_engine, 0x3305020D,
                 "An Unkown or undefined exception has occurred in the ORVISAPI DB CheckIn.");

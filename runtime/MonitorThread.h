@@ -1,8 +1,9 @@
 // CMonitorThread: the web front end's one background thread. It checks the front end in and out
 // of the Servers table, hands the reload signal on to the caches and workers, watches the
 // database-maintenance mutex, passes changes to and from the other front ends on the database
-// and, about once a minute, does the housekeeping: worker count, expired sessions, stale upload
-// entries, the check-in time and the session file.
+// (ending the sessions of agents whose login changed) and, about once a minute, does the
+// housekeeping: worker count, expired sessions and changed logins, stale upload entries, the
+// check-in time and the session file.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 
 class CISAPIExtension;
 class CODBCConn;
+class CODBCQuery;
 
 class CMonitorThread : public CThread {
 public:
@@ -23,6 +25,8 @@ public:
     static constexpr int kMaxWorkers = 32;
     // Rounds without a try after the shared database did not answer.
     static constexpr int kShareRetryRounds = 10;
+    // The longest a check-in waits for a lock someone else holds.
+    static constexpr int kCheckInWaitMs = 500;
 
     CMonitorThread(CISAPIApp* app, CISAPIExtension* extension);
     ~CMonitorThread() override;
@@ -39,6 +43,9 @@ public:
     // Every round: announces this front end's changes to the others on the database and
     // reloads the caches when one of them announced one (ReloadMarks.h).
     void ShareChanges();
+    // Ends the sessions of agents whose login changed (on any front end) and, with reconcile,
+    // puts right this front end's list of the agents it holds sessions of.
+    void CheckSessions(bool reconcile);
     // Worker count for a parameter text: 0 gives 1, above 32 (or negative) gives 32.
     static int WantedWorkers(const char* text);
 
@@ -52,6 +59,9 @@ private:
     // Marks the cached lists, rights and agent sessions for reloading before the next jobs.
     void ReloadCaches();
     void SetWorkerCount(int count);
+    // The connection kept for the rounds' database work, made when there is none.
+    CODBCConn& ShareDb();
+    void EndSessionsOfChangedLogins(CODBCQuery& query);
 
     CISAPIExtension* m_extension;
     std::unique_ptr<CDBMaintenanceMutex> m_maintenanceMutex;

@@ -257,7 +257,7 @@ void CWorkerThread::OutputPage(PageEntry_t& entry) {
     if (!failure.empty() && !t_serverVariableErrorShown) {
         // One answer only: the error page replaces the page (whose variables are unusable).
         ServerVariableErrorScope scope;
-        ErrorPage(failure.c_str(), false, nullptr);
+        ErrorPage(kErrSystem, failure.c_str(), false, nullptr);
         return;
     }
 
@@ -303,7 +303,10 @@ bool CWorkerThread::AnswerMaintenance() {
     // A page whose name begins with an exempt name is exempt too ("loginxyz", "logouts").
     for (const char* page : exempt)
         if (strncasecmp(request->PageName().c_str(), page, strlen(page)) == 0) return false;
-    ErrorPage("The Lumora Tidewell Engine is performing database maintenance.", false,
-              "Please Wait");
+    // Nothing was done: scripts and anything in front of the host must not take the notice
+    // for an answer of the page.
+    answerStatus = "503 Service Unavailable";
+    ErrorPage(kErrMaintenance, "The Lumora Tidewell Engine is performing database maintenance.",
+              false, "Please Wait");
     return true;
 }

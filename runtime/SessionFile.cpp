@@ -123,6 +123,7 @@ void CSessionManager::AddSessionsXML(CXMLDocument* doc, bool withKeys) {
             doc->SetAttribute(e, "RefCount", session.RefCount);
             doc->SetAttribute(e, "MaxRowsPerPage", session.MaxRowsPerPage);
             doc->SetAttribute(e, "IP", session.IP);
+            if (withKeys) doc->SetAttribute(e, "Credentials", session.Credentials);
             SetDisplayTime(*doc, e, "CreateTime", session.CreateTime);
             doc->EnterElement();
             if (!session.UserXML.empty()) doc->AddSubDocument(session.UserXML, false, true);
@@ -211,6 +212,8 @@ void CSessionManager::LoadSessions() {
             session.RefCount = ReadInt(doc, "RefCount");
             session.MaxRowsPerPage = ReadInt(doc, "MaxRowsPerPage");
             session.IP = doc.GetChildAttribute("IP");
+            // A file of an older build has none: the monitor's next round gives them.
+            session.Credentials = doc.GetChildAttribute("Credentials");
             doc.EnterElement();
             if (doc.FindChildElement("user")) session.UserXML = doc.GetChildSubDocument();
             doc.LeaveElement();

@@ -200,6 +200,14 @@ void CSessionManager::CreateSession(const std::string& id, CAgentSession* agent,
     }
     CCritSecLock guard(agentLock);
     auto it = agentSessions.find(static_cast<uint32_t>(agent->AgentID));
+    // Sessions begun with credentials the agent's row no longer holds end as this login, made
+    // with the new ones, begins; the agent goes on working, so nothing of his is released.
+    if (it != agentSessions.end() && !it->second.Credentials.empty() &&
+        !agent->Credentials.empty() && it->second.Credentials != agent->Credentials) {
+        EraseBrowserSessions(agent->AgentID, id);
+        agentSessions.erase(it);
+        it = agentSessions.end();
+    }
     if (it == agentSessions.end()) {
         agent->CreateTime = browser->LastRequest;
         agent->RefCount = 0;
@@ -235,22 +243,26 @@ void CSessionManager::RefreshAgentSession(CAgentSession* copy, CODBCQuery* query
     if (it == agentSessions.end()) return;
     if (copy->Removed) {
         agentSessions.erase(it);
-        {
-            CCritSecLock browserGuard(browserLock);
-            for (auto b = browserSessions.begin(); b != browserSessions.end();) {
-                if (b->second.AgentID == copy->AgentID)
-                    b = browserSessions.erase(b);
-                else
-                    ++b;
-            }
-        }
+        EraseBrowserSessions(copy->AgentID, "");
         CCritSecLock resetGuard(resetLock);
         resetAgents.push_back(copy->AgentID);
         resetPending = true;
         return;
     }
+    // The count and the credentials are the manager's own: a copy may be older than either.
     copy->RefCount = it->second.RefCount;
+    copy->Credentials = it->second.Credentials;
     it->second = *copy;
+}
+
+void CSessionManager::EraseBrowserSessions(int agentId, const std::string& keepId) {
+    CCritSecLock browserGuard(browserLock);
+    for (auto b = browserSessions.begin(); b != browserSessions.end();) {
+        if (b->second.AgentID == agentId && b->first != keepId)
+            b = browserSessions.erase(b);
+        else
+            ++b;
+    }
 }
 
 void CSessionManager::SetLastPage(const std::string& id, const std::string& url) {

@@ -50,6 +50,9 @@ public:
     int32_t JobID = 0;
     int32_t ContactEmailPending = 0;
     std::string ContactEmail;
+    // A digest of how the agent logged in (login name, login type, domain, stored password):
+    // when the agent's row says otherwise, his sessions end on every front end.
+    std::string Credentials;
 
     // Reloads the agent's settings and rights; sets Removed when the agent no longer qualifies
     // (deleted, disabled, missing). Database errors propagate as ODBCError_t.
@@ -107,8 +110,23 @@ public:
     bool ReleaseAgentSession(int agentId);
     // Ends at once every browser session of the agent but keepId (the session of the request
     // that made the change), as after a password change: a stolen session must not outlive
-    // it. The agent's session ends with its last browser session. Returns the number ended.
-    int EndAgentSessions(int agentId, const std::string& keepId);
+    // it. The agent's session ends with its last browser session; a kept one takes the agent's
+    // new credentials from the query's database, so that it outlives the change. Returns the
+    // number ended.
+    int EndAgentSessions(int agentId, const std::string& keepId, CODBCQuery* query = nullptr);
+    // Ends every session of the agents whose credentials changed since they logged in, or who
+    // may no longer log in, whichever front end changed them; the agents ended are appended.
+    void EndSessionsOfChangedLogins(CODBCQuery* query, std::list<int>& endedAgents);
+    // The credentials digest of the agent's row; empty when the agent may not log in.
+    static std::string ReadCredentials(CODBCQuery* query, int agentId);
+
+    // The front ends sharing a database keep, each under its own server id, the agents they hold
+    // sessions of (the FrontEndAgents table): a release leaves alone an agent another front end
+    // still holds, for his locks and unsaved work may be there. The login notes its agent here;
+    // Reconcile puts right what a crash or a failed write left: agents noted without a session
+    // here are queued for release, and the agents with one are noted.
+    static void NoteFrontEndAgent(CODBCQuery* query, int agentId);
+    void ReconcileFrontEndAgents(CODBCQuery* query);
     void ExpireSessions(std::list<int>& endedAgents);
     // As above with a given "now" (local time as 100-ns units since 1601), for tests.
     void ExpireSessionsAt(int64_t nowFileTime, std::list<int>& endedAgents);
@@ -120,8 +138,8 @@ public:
     static void LogAgentActivity(CODBCQuery* query, int agentId, int activityId);
 
     // The session file (SessionFile.cpp).
-    // withKeys: the session file's form, with each session's recovery key and request token;
-    // the sessions page shows neither.
+    // withKeys: the session file's form, with each session's recovery key, request token and
+    // credentials; the sessions page shows none of them.
     void AddSessionsXML(CXMLDocument* doc, bool withKeys = false);
     void SaveSessions();
     void LoadSessions();
@@ -138,6 +156,9 @@ public:
     void SetResetPending(bool pending);
 
 private:
+    // Erases every browser session of the agent but keepId; the caller holds agentLock.
+    void EraseBrowserSessions(int agentId, const std::string& keepId);
+
     CCritSec browserLock;
     std::map<std::string, CBrowserSession> browserSessions;
     CCritSec agentLock;

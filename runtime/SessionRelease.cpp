@@ -1,10 +1,15 @@
-// Ending sessions (logout, the session page, idle time-out) and the release that follows the end
-// of an agent's last session: its ticket locks are lifted and the tickets and outbound messages
-// it created but never saved are deleted, with their attachments when nothing else uses them.
+// Ending sessions (logout, the session page, idle time-out, a changed login) and the release that
+// follows the end of an agent's last session on every front end: its ticket locks are lifted and
+// the tickets and outbound messages it created but never saved are deleted, with their
+// attachments when nothing else uses them.
+#include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "db/ODBCQuery.h"
@@ -16,6 +21,7 @@
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/ReloadMarks.h"
 #include "runtime/RoutingEngine.h"
 #include "runtime/SessionManager.h"
 #include "runtime/SessionRelease.sql.h"
@@ -41,6 +47,17 @@ CSqlBuilder IdSlots(const std::vector<int32_t>& ids) {
     CSqlBuilder slots;
     slots.Placeholders("ids", ids.size());
     return slots;
+}
+
+std::string CredentialsDigest(const CredentialsRow& row) {
+    const std::string text = row.loginName + '\n' + std::to_string(row.loginType) + '\n' +
+                             row.ntDomain + '\n' + row.password;
+    unsigned char digest[16];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()),
+                       text.size(), nullptr, 0);
+    char hex[2 * sizeof digest + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
 }
 
 }  // namespace
@@ -73,20 +90,103 @@ bool CSessionManager::KillSession(const std::string& id) {
     return ReleaseAgentSession(agentId);
 }
 
-int CSessionManager::EndAgentSessions(int agentId, const std::string& keepId) {
+int CSessionManager::EndAgentSessions(int agentId, const std::string& keepId, CODBCQuery* query) {
+    // Read before any lock is taken: no session look-up waits for the database.
+    const std::string credentials = query ? ReadCredentials(query, agentId) : "";
     CCritSecLock agentGuard(agentLock);
-    CCritSecLock browserGuard(browserLock);
     int ended = 0;
-    for (auto it = browserSessions.begin(); it != browserSessions.end();) {
-        if (it->second.AgentID != agentId || it->first == keepId) {
-            ++it;
+    {
+        CCritSecLock browserGuard(browserLock);
+        for (auto it = browserSessions.begin(); it != browserSessions.end();) {
+            if (it->second.AgentID != agentId || it->first == keepId) {
+                ++it;
+                continue;
+            }
+            it = browserSessions.erase(it);
+            ReleaseAgentSession(agentId);
+            ++ended;
+        }
+    }
+    auto kept = agentSessions.find(static_cast<uint32_t>(agentId));
+    if (kept != agentSessions.end() && !credentials.empty()) kept->second.Credentials = credentials;
+    return ended;
+}
+
+std::string CSessionManager::ReadCredentials(CODBCQuery* query, int agentId) {
+    const std::vector<int32_t> ids{agentId};
+    const std::vector<CredentialsRow> rows =
+        kCredentials.All(*query->GetConnection(), IdSlots(ids), ids);
+    return rows.empty() ? std::string() : CredentialsDigest(rows.front());
+}
+
+void CSessionManager::EndSessionsOfChangedLogins(CODBCQuery* query, std::list<int>& endedAgents) {
+    std::map<int32_t, std::string> held;
+    {
+        CCritSecLock guard(agentLock);
+        for (const auto& [id, session] : agentSessions) held[session.AgentID] = session.Credentials;
+    }
+    std::vector<int32_t> ids;
+    for (const auto& entry : held) ids.push_back(entry.first);
+    std::map<int32_t, std::string> now;
+    for (size_t from = 0; from < ids.size(); from += kReleaseBatch) {
+        const std::vector<int32_t> batch(ids.begin() + from,
+                                         ids.begin() + std::min(ids.size(), from + kReleaseBatch));
+        for (const CredentialsRow& row :
+             kCredentials.All(*query->GetConnection(), IdSlots(batch), batch))
+            now[row.agentId] = CredentialsDigest(row);
+    }
+
+    CCritSecLock guard(agentLock);
+    for (const auto& [agentId, before] : held) {
+        auto it = agentSessions.find(static_cast<uint32_t>(agentId));
+        // Gone meanwhile, or begun again by a login with the credentials of now.
+        if (it == agentSessions.end() || it->second.Credentials != before) continue;
+        const auto current = now.find(agentId);
+        if (current != now.end() && before.empty()) {
+            // A session restored from an older file: it takes the credentials of now.
+            it->second.Credentials = current->second;
             continue;
         }
-        it = browserSessions.erase(it);
-        ReleaseAgentSession(agentId);
-        ++ended;
+        if (current != now.end() && current->second == before) continue;
+        agentSessions.erase(it);
+        EraseBrowserSessions(agentId, "");
+        {
+            CCritSecLock resetGuard(resetLock);
+            resetAgents.push_back(agentId);
+            resetPending = true;
+        }
+        endedAgents.push_back(agentId);
     }
-    return ended;
+}
+
+void CSessionManager::NoteFrontEndAgent(CODBCQuery* query, int agentId) {
+    const int server = ThisServerId();
+    kNoteHere.Run(*query->GetConnection(), server, agentId, server, agentId);
+}
+
+void CSessionManager::ReconcileFrontEndAgents(CODBCQuery* query) {
+    const int server = ThisServerId();
+    // Read before the sessions are: a login enters its session before it notes the agent, so an
+    // agent noted here has his session listed below unless it has ended since.
+    const std::vector<int32_t> noted = kNotedHere.All(*query->GetConnection(), server);
+    std::set<int32_t> live;
+    {
+        CCritSecLock guard(agentLock);
+        for (const auto& [id, session] : agentSessions) live.insert(session.AgentID);
+    }
+    {
+        CCritSecLock guard(resetLock);
+        for (int32_t agentId : noted) {
+            if (live.count(agentId) ||
+                std::find(resetAgents.begin(), resetAgents.end(), agentId) != resetAgents.end())
+                continue;
+            resetAgents.push_back(agentId);
+            resetPending = true;
+        }
+    }
+    const std::set<int32_t> known(noted.begin(), noted.end());
+    for (int32_t agentId : live)
+        if (!known.count(agentId)) NoteFrontEndAgent(query, agentId);
 }
 
 void CSessionManager::ExpireSessions(std::list<int>& endedAgents) {
@@ -134,12 +234,25 @@ void CSessionManager::ProcessResetQueue(CODBCQuery* query, CRoutingEngine* engin
         if (logActivity) LogAgentActivity(query, agentId, 2);
         idList += std::to_string(agentId) + ",";
     }
+    CODBCConn& db = *query->GetConnection();
+    const int server = ThisServerId();
     std::string batch;
     while (idList.GetNextItems(kReleaseBatch, batch)) {
-        PurgeUnsavedTickets(query, batch);
-        PurgeUnsavedOutbound(query, batch);
-        ResetTicketLocks(query, batch);
-        if (engine) LogText(engine, 0x13050505, "Reset Locks for AgentID (%s)", batch.c_str());
+        // This front end holds them no more; those another one still holds keep what they hold
+        // there. Forgotten first and looked for after, so that of two front ends ending the
+        // same agent at once the later one always releases.
+        std::vector<int32_t> ids = ParseIds(batch);
+        kForgetHere.Run(db, IdSlots(ids), server, ids);
+        for (int32_t held : kHeldElsewhere.All(db, IdSlots(ids), server, ids))
+            std::erase(ids, held);
+        if (ids.empty()) continue;
+        std::string released;
+        for (int32_t agentId : ids)
+            released += (released.empty() ? "" : ",") + std::to_string(agentId);
+        PurgeUnsavedTickets(query, released);
+        PurgeUnsavedOutbound(query, released);
+        ResetTicketLocks(query, released);
+        if (engine) LogText(engine, 0x13050505, "Reset Locks for AgentID (%s)", released.c_str());
     }
     resetAgents.clear();
     resetPending = false;

@@ -52,7 +52,10 @@ public:
     std::string RequestHeader(const char* variable);
 
     // Failure handling (JobFailure.cpp).
-    void ErrorPage(const char* message, bool plainHtml, const char* title);
+    // The error document (code, title, message, form field; the shape of a page's own error),
+    // rendered, or as XML to a script's request (an XML form, or OutputXML).
+    void ErrorPage(int code, const char* message, bool plainHtml, const char* title,
+                   const char* field = "");
     bool Reconnect(bool sendErrorPage);
     void HandleORVException(const CORVException& e);
     void HandleODBCError(const ODBCError_t& e);
@@ -100,7 +103,7 @@ private:
                          const char* extra, unsigned int logCode, const char* logKind,
                          bool dropConnection);
     // Worker-level answer: the rendered error page, or the error document for a script request.
-    void SendJobError(const char* message, const char* title);
+    void SendJobError(int code, const char* message, const char* title, const char* field = "");
 
     // The part of a job that runs inside the failure handlers.
     void RunJob();

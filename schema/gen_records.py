@@ -83,9 +83,10 @@ BACKUP_FLAGS = ('map', 'objects', 'lookup-always', 'overwrite', 'builtins-overwr
                 'quiet-insert', 'history-ids', 'file', 'registry')
 
 
-def parse_catalogue(path, backups=None, counts=None):
+def parse_catalogue(path, backups=None, counts=None, states=None):
     tables, group, cur = [], None, None
     counts = [] if counts is None else counts
+    states = [] if states is None else states
     bcur = None
     for n, raw in enumerate(open(path, encoding='utf-8'), 1):
         line = raw.split('#', 1)[0].rstrip()
@@ -137,6 +138,10 @@ def parse_catalogue(path, backups=None, counts=None):
                     raise CatalogueError('where=<Column>=<number>')
                 cur = CountsTable(words[1], opts['of'], (col, value), opts['by'].split(','), n)
                 counts.append(cur)
+            elif words[0] == 'state':
+                opts = dict(w.split('=', 1) for w in words[2:])
+                cur = Table(words[1], opts['key'], [], group, n)
+                states.append(cur)
             elif words[0] == 'table':
                 opts = dict(w.split('=', 1) for w in words[2:])
                 methods = [m for m in opts.get('methods', '').split(',') if m]
@@ -187,6 +192,8 @@ def parse_catalogue(path, backups=None, counts=None):
     for t in tables:
         validate(t)
         validate_search(t)
+    for t in states:
+        validate(t)
     validate_counts(tables, counts)
     if backups is not None:
         validate_backups(tables, backups)
@@ -765,13 +772,13 @@ def seed_sql(t, cols, values):
     return 'INSERT INTO %s (%s) VALUES (%s)' % (t.name, ','.join(c.name for c in cols), ','.join(lit))
 
 
-def gen_schema_source(tables, seeds, reserved, counts):
+def gen_schema_source(tables, seeds, reserved, counts, states):
     out = ['// %s\n// DDL of each database and the built-in rows, as data for CreateSchema.\n'
            '#include "db/records/SchemaData.h"\n\n' % CPP_BANNER]
     for d, var in (('sqlite', 'SQLite'), ('postgresql', 'PostgreSQL'), ('sqlserver', 'SQLServer')):
         plain, raw = counts_statements(d, counts)
         raw += search_statements(d, tables)
-        stmts = ddl_statements(d, tables) + plain
+        stmts = ddl_statements(d, tables + states) + plain
         out.append('const char* const g_Ddl%s[] = {\n%s    nullptr};\n\n' % (
             var, ''.join('    %s,\n' % c_string(s) for s in stmts)))
         out.append('const char* const g_DdlRaw%s[] = {\n%s    nullptr};\n\n' % (
@@ -790,12 +797,12 @@ def gen_schema_source(tables, seeds, reserved, counts):
     return ''.join(out)
 
 
-def gen_ddl_file(dialect, tables, seeds, counts):
+def gen_ddl_file(dialect, tables, seeds, counts, states):
     comment = '--' if dialect != 'sqlserver' else '--'
     lines = ['%s %s' % (comment, BANNER)]
     plain, raw = counts_statements(dialect, counts)
     raw += search_statements(dialect, tables)
-    for s in ddl_statements(dialect, tables) + plain:
+    for s in ddl_statements(dialect, tables + states) + plain:
         lines.append(s + ';')
     for t, cols, values in seeds:
         for v in values:
@@ -932,7 +939,8 @@ COUNTS = []
 def outputs():
     del BACKUPS[:]
     del COUNTS[:]
-    tables = parse_catalogue(CATALOGUE, BACKUPS, COUNTS)
+    states = []
+    tables = parse_catalogue(CATALOGUE, BACKUPS, COUNTS, states)
     seeds, reserved = parse_seeds(SEEDS, tables)
     files = {}
     groups = []
@@ -946,9 +954,9 @@ def outputs():
     files[os.path.join(ROWS_DIR, 'Rows.cpp')] = gen_rows_source(tables)
     files[os.path.join(RECORDS_DIR, 'RecordCatalogue.h')] = gen_catalogue_header(tables)
     files[os.path.join(RECORDS_DIR, 'RecordCatalogue.cpp')] = gen_catalogue_source(tables)
-    files[os.path.join(RECORDS_DIR, 'SchemaData.cpp')] = gen_schema_source(tables, seeds, reserved, COUNTS)
+    files[os.path.join(RECORDS_DIR, 'SchemaData.cpp')] = gen_schema_source(tables, seeds, reserved, COUNTS, states)
     for d in ('sqlite', 'postgresql', 'sqlserver'):
-        files[os.path.join(DDL_DIR, d + '.sql')] = gen_ddl_file(d, tables, seeds, COUNTS)
+        files[os.path.join(DDL_DIR, d + '.sql')] = gen_ddl_file(d, tables, seeds, COUNTS, states)
     files[BACKUP_TABLES] = gen_backup_tables(tables, BACKUPS)
     return files
 

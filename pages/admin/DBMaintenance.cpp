@@ -113,6 +113,13 @@ void ServeFileList(CDBMaintenance& page, const FileList& list, bool posted,
     (page.*list.show)();
 }
 
+// The actions that start an engine operation (each page posts only its own).
+bool IsStartAction(const std::string& action) {
+    for (const char* start : {"doNow", "backup", "restore", "import"})
+        if (action == start) return true;
+    return false;
+}
+
 // Any other key answers with an empty page, or with the running notice while the engine works.
 const CActionMap<CDBMaintenance, PageEntry_t&> kPages{
     {"dbmaintenanceresults", &CDBMaintenance::StatusPage},
@@ -128,8 +135,11 @@ int CDBMaintenance::Run(PageEntry_t& entry) {
     m_action = "list";
     if (m_request->IsXMLRequest()) m_request->GetXMLFormString("Action", m_action, true);
     const auto serve = kPages.Find(m_request->PageName());
-    // The status page is the one the browser polls while the engine works.
-    if (serve != &CDBMaintenance::StatusPage && m_request->m_maintenanceRunning &&
+    // The status page is the one the browser polls while the engine works. A start is decided
+    // by the operations' lock itself (ReserveOperation), never by the flag that follows the
+    // database's lock a second late: a start must be refused or done, not answered "running".
+    const bool start = m_request->IsXMLRequest() && IsStartAction(m_action);
+    if (serve != &CDBMaintenance::StatusPage && !start && m_request->m_maintenanceRunning &&
         m_request->m_maintenanceRunning->load()) {
         WriteRunning("");
         return 0;

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "pages/framework/XMLDataClass.h"
+#include "platform/EngineMaintenance.h"
 #include "runtime/Thread.h"
 
 class CSessionManager;
@@ -37,6 +39,8 @@ public:
     std::string m_backupFile;
     const std::atomic<bool>* m_maintenanceFlag = nullptr;  // null: never set
     CSessionManager* m_sessions;                           // not owned
+    // The operations' lock, held from the page's start until the engine call returns.
+    std::unique_ptr<CMaintenanceTaskLock> m_lock;
 };
 
 class CDBMaintenance : public CXMLDataClass {
@@ -68,9 +72,11 @@ public:
     void BackupNow();
     void RestoreBackup();
     void ImportArchive();
-    void StartTask(int kind, const std::string& backupFile, int archiveID);
-    // Refuses a start while another operation runs, before anything is written.
-    void RefuseWhileAnotherRuns();
+    void StartTask(std::unique_ptr<CMaintenanceTaskLock> lock, int kind,
+                   const std::string& backupFile, int archiveID);
+    // The operations' lock for a start, taken before anything is written; refuses (1540) while
+    // another operation holds it.
+    static std::unique_ptr<CMaintenanceTaskLock> ReserveOperation();
     void Cancel();
     void ShowResults();
 

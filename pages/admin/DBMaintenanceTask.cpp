@@ -3,6 +3,7 @@
 // its progress into "MaintenanceProg" and "LastMaintStatus", which the status page shows.
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "foundation/BaseUtils.h"
 #include "foundation/ErrorCodes.h"
@@ -43,6 +44,9 @@ unsigned CMaintenanceTask::Run() {
     bool called = false;
     int result = -1;
     {
+        // The operation runs under the lock the page took for it.
+        std::optional<CMaintenanceTaskLock::Lend> lent;
+        if (m_lock) lent.emplace(*m_lock);
         CRoutingEngine engine;
         if (engine.InterfacePointerGood()) {
             switch (m_kind) {
@@ -63,6 +67,7 @@ unsigned CMaintenanceTask::Run() {
             }
         }
     }
+    m_lock.reset();  // the operation has ended: the next one may start
     // Shutting down: the sessions may be going away, and nobody is left to read the outcome.
     if (StopEvent() && StopEvent()->IsSet()) return 0;
     m_kind = called && result == 0 ? kMaintProgDone : result;
@@ -73,18 +78,19 @@ unsigned CMaintenanceTask::Run() {
 }
 
 void CDBMaintenance::RunNow() {
-    RefuseWhileAnotherRuns();
+    auto lock = ReserveOperation();
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LastMaintStatus",
                    "Initializing Maintenance Task, please wait...");
     Update();
-    StartTask(kTaskRunNow, "", 0);
+    StartTask(std::move(lock), kTaskRunNow, "", 0);
     WriteRunning("dbmaintenance.orv");
 }
 
 void CDBMaintenance::BackupNow() {
+    auto lock = ReserveOperation();
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LastMaintStatus",
                    "Starting the backup, please wait...");
-    StartTask(kTaskBackup, "", 0);
+    StartTask(std::move(lock), kTaskBackup, "", 0);
     WriteRunning("dbbackups.orv");
 }
 
@@ -93,9 +99,9 @@ void CDBMaintenance::RestoreBackup() {
     m_request->GetXMLFormString("SELECTID", list, false);
     const std::string name = list.substr(0, list.find(','));
     if (name != "0" && IsBareFileName(name)) {
-        RefuseWhileAnotherRuns();
+        auto lock = ReserveOperation();
         m_request->m_cache->MarkAllStale();
-        StartTask(kTaskRestore, name, 0);
+        StartTask(std::move(lock), kTaskRestore, name, 0);
     }
     WriteRunning("dbbackups.orv?CurrentPage=" + std::to_string(CurrentPage()));
 }
@@ -104,26 +110,31 @@ void CDBMaintenance::ImportArchive() {
     int archiveID = 0;
     m_request->GetXMLFormInt("SELECTID", archiveID, false);
     if (archiveID != 0) {
-        RefuseWhileAnotherRuns();
+        auto lock = ReserveOperation();
         m_request->m_cache->MarkAllStale();
-        StartTask(kTaskImport, "", archiveID);
+        StartTask(std::move(lock), kTaskImport, "", archiveID);
     }
     WriteRunning("dbarchives.orv?CurrentPage=" + std::to_string(CurrentPage()));
 }
 
-// The engine would refuse the second operation only inside the task, after the status page had
-// been reset: the administrator would then watch the running one and read its outcome as this
-// one's.
-void CDBMaintenance::RefuseWhileAnotherRuns() {
-    if (!MaintenanceOperationRunning()) return;
-    ORV_THROW(kErrConflict,
-              "Another database maintenance operation is running. Start this one when "
-              "it has finished.",
-              1, "");
+// Left to the engine, the second operation would be refused only inside the task, after this
+// page had answered and reset the status page: the administrator would then watch the running
+// one and read its outcome as this one's. A flag that follows the lock would let a start slip
+// in until it is next refreshed.
+std::unique_ptr<CMaintenanceTaskLock> CDBMaintenance::ReserveOperation() {
+    auto lock = std::make_unique<CMaintenanceTaskLock>();
+    if (!lock->Held())
+        ORV_THROW(kErrConflict,
+                  "Another database maintenance operation is running. Start this one when "
+                  "it has finished.",
+                  1, "");
+    return lock;
 }
 
-void CDBMaintenance::StartTask(int kind, const std::string& backupFile, int archiveID) {
+void CDBMaintenance::StartTask(std::unique_ptr<CMaintenanceTaskLock> lock, int kind,
+                               const std::string& backupFile, int archiveID) {
     auto task = std::make_unique<CMaintenanceTask>(kind, SessionAgentID(), m_request->m_sessions);
+    task->m_lock = std::move(lock);
     m_request->m_sessions->SetMaintenanceStatus(task->m_agentID, kind);
     task->m_maintenanceFlag = m_request->m_maintenanceRunning;
     task->m_backupFile = backupFile;

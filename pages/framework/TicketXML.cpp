@@ -1,9 +1,11 @@
-// The page document's "Ticket" element.
+// The page document's "Ticket" element and what ticket lists write of their tickets.
 #include "pages/framework/TicketXML.h"
 
 #include <string>
 
+#include "domain/Access.h"
 #include "domain/Actor.h"
+#include "domain/TBVInfo.h"
 #include "domain/Ticket.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
@@ -60,4 +62,15 @@ void AddTicketElement(CXMLDataClass& page, CXMLDocument& doc, domain::CTicket& t
     element.Attr("TicketCategoryID", row.TicketCategoryID);
     page.GetTicketCategoryName(row.TicketCategoryID, text);  // "Unassigned" when not cached
     element.Attr("TicketCategoryName", text);
+}
+
+void AddListedAccessLevel(CXMLDataClass& page, CXMLDocument& doc, int item, int ticketBoxID) {
+    doc.SetAttribute(item, "AccessLevel",
+                     static_cast<int>(page.GetAccessLevel(kObjectTicketBox, ticketBoxID)));
+}
+
+void AddTakenTickets(CXMLDataClass& page, CXMLDocument& doc, const std::vector<int>& ids) {
+    CXMLScope taken(doc, "TakenTickets");
+    page.AddTicketBoxViewTypeAttrib("Box", kViewMyTickets);
+    for (int id : ids) CXMLChild(doc, "Ticket").Attr("ID", id);
 }

@@ -180,7 +180,8 @@ void CXMLDataClass::ScanAttachment(const domain::AttachmentRow& attachment, int 
         domain::StoreScanState(Db(), attachment.AttachmentID, state, virusName);
     if (reject != 0 && (state == 3 || state == 4 || state == 6)) {
         CORVString message;
-        message.FormatResource(256, path.c_str(), virusName.c_str());
+        // Named as the agent knows it, never by its place on the server.
+        message.FormatResource(256, attachment.FileName.c_str(), virusName.c_str());
         ORV_THROW(kErrVirusFound, message, 0, "");
     }
 }

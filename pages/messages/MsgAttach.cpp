@@ -119,11 +119,12 @@ void CUploadFrame::AddAttachment() {
         folder = Folder();
     } catch (const CORVException&) {
     }
-    const std::string cut = path.substr(0, 255);
-    if (!folder.empty() && cut.compare(0, folder.size(), folder) == 0)
-        file.location = cut.substr(folder.size());
+    // Never cut: a shortened location names no file. The path chooser keeps it within the
+    // column, whatever the folder's own length.
+    if (!folder.empty() && path.compare(0, folder.size(), folder) == 0)
+        file.location = path.substr(folder.size());
     else
-        file.location = cut.substr(cut.find_last_of('/') + 1);
+        file.location = path.substr(path.find_last_of('/') + 1);
     const std::string& location = file.location;
 
     int state = 0;

@@ -64,6 +64,9 @@ void CMsgCompLists::WriteStdResponses(int boxId, int categoryId, int ticketId,
         if (category == 1) category = kTicketCategory.One(Db(), ticketId).value_or(0);
         responses.ListByTicketCategory(category);
     });
+    // Lists by name find nothing until categories are named after boxes: every response the
+    // agent may use is offered too.
+    container("AllStdResponses", [&] { responses.ListAll(); });
     if (!allowed || keywordMessageId == 0) {
         CXMLChild(doc, "KeywordSearchResults");
         return;

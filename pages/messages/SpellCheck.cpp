@@ -1,7 +1,9 @@
-// The spell-check page: a user lexicon built per request from the custom dictionaries, the
-// dictionaries under the install folder, then one pass over the text reporting each problem.
+// The spell-check page: a user lexicon built per request from the custom dictionaries and the
+// names the message is written around, the dictionaries under the install folder, then one pass
+// over the text reporting each problem.
 #include "pages/messages/SpellCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -9,6 +11,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Ticket.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/Registry.h"
@@ -119,12 +122,35 @@ const std::vector<std::string>& CSpellCheck::Suggestions(const std::string& word
     return m_suggestions.emplace(word, std::move(kept)).first->second;
 }
 
+void CSpellCheck::AcceptNames(int ticketId) {
+    std::vector<std::string> texts;
+    std::string own;
+    if (GetAgentName(SessionAgentID(), own)) texts.push_back(own);
+    if (ticketId > 0) {
+        domain::CTicket(Actor(), ticketId).RequireRead(true);
+        for (const ContactRow& contact : kTicketContacts.All(Db(), ticketId)) {
+            texts.push_back(contact.name.value_or(""));
+            // Each part of an address is a word of its own: "farid" of farid.haddad@...
+            std::string address = contact.address.value_or("");
+            std::replace(address.begin(), address.end(), '@', ' ');
+            texts.push_back(address);
+        }
+    }
+    for (const std::string& text : texts)
+        for (const std::string& word : spell::Words(text))
+            m_engine->AddToLex(m_session, m_userLex, spell::Lower(word).c_str(),
+                               spell::kIgnoreAction);
+}
+
 int CSpellCheck::Run(PageEntry_t&) {
     std::string text;
     m_request->GetFormString("BODYTEXT", text, false);
     int html = 0;
     m_request->GetFormInt("ishtml", html, true);
     m_engine->SetOption(m_session, spell::kOptHtml, html != 0 ? 1 : 0);
+    int ticketId = 0;
+    m_request->GetFormInt("TicketID", ticketId, true);
+    AcceptNames(ticketId);
 
     CXMLDocument& doc = PageDoc();
     int32_t cursor = 0;

@@ -1,6 +1,7 @@
 // CSpellCheck: the page "spellcheck" checks a message text and answers with its misspelled
 // words (with suggestions), doubled words and the word count. Each page object holds one
-// engine session with a user lexicon of the agent's and the shared custom words.
+// engine session with a user lexicon of the agent's and the shared custom words; the form's
+// optional "TicketID" adds the names of that ticket's contacts.
 #pragma once
 
 #include <map>
@@ -25,6 +26,9 @@ public:
 private:
     void Open();
     void LoadUserLexicon();
+    // The names a message is written around are no spelling mistakes: the agent's own and, for
+    // a message of a ticket he may read, those of the ticket's contacts with their addresses.
+    void AcceptNames(int ticketId);
     const std::vector<std::string>& Suggestions(const std::string& word);
 
     std::shared_ptr<spell::ISpellEngine> m_engine;

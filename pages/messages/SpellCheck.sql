@@ -1,3 +1,11 @@
 -- The shared words (agent 0) and the agent's own.
 -- kLexicon "SpellCheck.Lexicon": std::optional<std::string>(int32_t)
 SELECT Word FROM CustomDictionary WHERE AgentID IN (0,?);
+
+-- The names and e-mail addresses (data type 1) of the ticket's live contacts.
+-- row ContactRow(std::optional<std::string> name, std::optional<std::string> address)
+-- kTicketContacts "SpellCheck.TicketContacts": ContactRow(int32_t)
+SELECT Contacts.Name, PersonalData.DataValue FROM TicketContacts
+    INNER JOIN Contacts ON TicketContacts.ContactID = Contacts.ContactID
+    LEFT JOIN PersonalData ON PersonalData.ContactID = Contacts.ContactID AND PersonalData.PersonalDataTypeID = 1
+    WHERE TicketContacts.TicketID=? AND Contacts.IsDeleted=0;

@@ -183,9 +183,11 @@ void CStdResponse::ShowList() {
 }
 
 void CStdResponse::WriteRows(const std::vector<ListRow>& rows, RowKind kind) {
-    // The list page shows subjects only; the composer's lists carry the bodies for its script.
-    const bool withBody = (kind == kBodyRows || kind == kMostUsedRows) &&
-                          strcasecmp(m_request->PageName().c_str(), "stdresponselist") != 0;
+    // The list page shows subjects only; the composer's lists carry the bodies for its script,
+    // and all its subjects escaped for script alike.
+    const bool forComposer = strcasecmp(m_request->PageName().c_str(), "stdresponselist") != 0;
+    const bool withBody = (kind == kBodyRows || kind == kMostUsedRows) && forComposer;
+    const bool forScript = withBody || kind == kAllRows;
     CXMLDocument& doc = PageDoc();
     int rowIndex = 0;
     for (const ListRow& row : rows) {
@@ -193,10 +195,10 @@ void CStdResponse::WriteRows(const std::vector<ListRow>& rows, RowKind kind) {
         CXMLScope item(doc, "StdResponse");
         item.Attr("rowIndex", rowIndex++)
             .Attr("ID", row.m_StandardResponseID)
-            .Attr("Subject", Escaped(row.m_Subject.c_str(), withBody))
+            .Attr("Subject", Escaped(row.m_Subject.c_str(), forScript))
             .Attr("LastModified", DateText(row.m_Changed))
             .Attr("UsageCount", m_usageCount);
-        if (kind == kSearchRows) item.Attr("CategoryName", row.m_CategoryName);
+        if (kind == kSearchRows || kind == kAllRows) item.Attr("CategoryName", row.m_CategoryName);
         if (withBody) doc.AddElement("SRBody", Escaped(row.m_Body.c_str(), true), false, true);
     }
 }
@@ -209,6 +211,13 @@ void CStdResponse::ListMostUsed() {
 void CStdResponse::ListFavorites() {
     RequireAccess(kObjectStdResponses, 0, 2);
     WriteRows(AsList(kFavoritesList.All(Db(), SessionAgentID())), kBodyRows);
+}
+
+void CStdResponse::ListAll() {
+    const unsigned char level = RequireAccess(kObjectStdResponses, 0, 2);
+    // Drafts are their authors' own, as in the search.
+    const bool ownDraftsOnly = level < 4;
+    WriteRows(AsList(kAllList.All(Db(), SessionAgentID(), ownDraftsOnly ? 1 : 0)), kAllRows);
 }
 
 void CStdResponse::ListByCategoryName(const std::string& name) {

@@ -31,6 +31,8 @@ public:
     void ListFavorites();
     void ListByTicketCategory(int ticketCategoryId);
     void ListByTicketBox(int ticketBoxId);
+    // Every response the agent may use, by category (no bodies: the composer inserts by id).
+    void ListAll();
 
     // The actions of the response pages.
     void Save();
@@ -69,7 +71,7 @@ public:
 
 private:
     // One "StdResponse" element per row.
-    enum RowKind { kCategoryRows, kBodyRows, kMostUsedRows, kSearchRows };
+    enum RowKind { kCategoryRows, kBodyRows, kMostUsedRows, kSearchRows, kAllRows };
     void WriteRows(const std::vector<ListRow>& rows, RowKind kind);
     void ShowList();
     void Show(bool edit);

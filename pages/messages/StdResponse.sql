@@ -85,6 +85,19 @@ SELECT StandardResponses.StandardResponseID, Subject, DateModified AS Changed, S
     INNER JOIN StdResponseCategories ON StandardResponses.StdResponseCatID = StdResponseCategories.StdResponseCatID
     WHERE StdResponseCategories.CategoryName = ? AND StandardResponses.IsDeleted = 0 ORDER BY Subject;
 
+-- Every live response an agent may use, by category: others' drafts only for those who manage
+-- all (the last parameter 0).
+-- kAllList "StdResponse.All": CStdResponse::ListRow by name(int32_t, int32_t)
+SELECT StandardResponses.StandardResponseID,
+    COALESCE(StdResponseCategories.CategoryName, CASE StandardResponses.StdResponseCatID
+        WHEN 0 THEN 'Uncategorized' WHEN 1 THEN 'Drafts' ELSE '' END) AS CategoryName,
+    Subject, DateModified AS Changed
+    FROM StandardResponses
+    LEFT JOIN StdResponseCategories ON StandardResponses.StdResponseCatID = StdResponseCategories.StdResponseCatID
+    WHERE StandardResponses.IsDeleted = 0
+    AND (StandardResponses.StdResponseCatID <> 1 OR StandardResponses.AgentID = ? OR ? = 0)
+    ORDER BY 2, Subject;
+
 -- kCategoryList "StdResponse.Category": CStdResponse::ListRow by name(int32_t)
 SELECT StandardResponseID, Subject, DateModified AS Changed FROM StandardResponses
     WHERE StdResponseCatID = ? AND IsDeleted = 0 ORDER BY Subject;

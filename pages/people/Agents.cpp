@@ -316,7 +316,11 @@ void CAgents::Save() {
     InvalidateAgentEmailAddresses(false);
     InvalidateAgents(false);
     if (m_request->m_sessions) {
-        if (endSessions) m_request->m_sessions->EndAgentSessions(a.id, m_request->m_sessionId);
+        // Here at once; the other front ends end theirs when they see the change (their
+        // monitor compares each session's credentials with the agent's row).
+        if (endSessions)
+            m_request->m_sessions->EndAgentSessions(a.id, m_request->m_sessionId,
+                                                    &Db().StatementQuery());
         m_request->m_sessions->SetRefreshPendingAll();
         if (m_request->m_agentSession && a.id == SessionAgentID())
             m_request->m_sessions->RefreshAgentSession(m_request->m_agentSession,

@@ -8,6 +8,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/TBVInfo.h"
 #include "foundation/Exceptions.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
@@ -138,6 +139,14 @@ void CAgents::GeneratePreferencesXML() {
     const int32_t agentId = m_agent.id;
     if (IsPage(*m_request, "preferencegeneral")) {
         WritePreferenceAttributes(doc, CXMLChild(doc, "Agent").Element(), false);
+        {
+            // The columns by the names the column editor gives them.
+            CXMLScope names(doc, "ColumnNames");
+            for (int i = 0; i < CTBVInfo::kShowCount; ++i)
+                CXMLChild(doc, "Column")
+                    .Attr("ID", CTBVInfo::kShowNames[i])
+                    .Attr("Name", CTBVInfo::kShowLabels[i]);
+        }
         // The script document stays inside its "Agent" element.
         CXMLDocument& second = m_request->m_scriptDoc;
         second.AddElement("Agent");

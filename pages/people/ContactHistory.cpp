@@ -22,6 +22,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/TicketXML.h"
 #include "pages/people/ContactHistory.sql.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
@@ -48,6 +49,8 @@ int CContactHistory::Run(PageEntry_t&) {
         else
             EscalateTickets(ids);
         CXMLChild(PageDoc(), "UpdateAllCounts");
+        if (action == "takeownership")
+            AddTakenTickets(*this, PageDoc(), ParseFormIdList(ids, "selectId"));
         return 0;
     }
 
@@ -129,6 +132,7 @@ void CContactHistory::ListTickets(int contactId) {
             .Attr("unreadcount", unreadMessages)
             .Attr("hasunreadnotes", unreadNotes > 0 ? 1 : 0)
             .Attr("unreadnotecount", unreadNotes);
+        AddListedAccessLevel(*this, doc, item.Element(), r.boxId);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/ChangeTicket.sql.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 
 namespace {
 
@@ -54,8 +55,11 @@ void CChangeTicket::SetMessage(int messageId, bool inbound) {
     m_inbound = inbound;
 }
 
-int CChangeTicket::Run(PageEntry_t&) {
+int CChangeTicket::Run(PageEntry_t& entry) {
     if (!m_request->IsXMLRequest()) {
+        // The page's own title names its other dialog, the move of a message.
+        std::string tickets;
+        if (m_request->GetURLString("ticketID", tickets, true)) entry.title = "Merge Tickets";
         ShowDialog();
         return 0;
     }
@@ -96,7 +100,8 @@ void CChangeTicket::ShowDialog() {
         source.Attr("ID", tickets)
             .Attr("ISMULTIPLE", tickets.find(',') != std::string::npos ? 1 : 0);
         // The subjects name the tickets in the dialog; tickets the agent may not read stay
-        // numbers.
+        // numbers. The level tells the dialog whether he may change a ticket he names as the
+        // one that receives a change.
         for (int id : ParseFormIdList(tickets, "ticketID")) {
             domain::CTicket ticket(Actor(), id);
             try {
@@ -104,7 +109,10 @@ void CChangeTicket::ShowDialog() {
             } catch (const CORVException&) {
                 continue;
             }
-            CXMLChild(doc, "Ticket").Attr("ID", id).Attr("Subject", ticket.Row().Subject);
+            CXMLChild(doc, "Ticket")
+                .Attr("ID", id)
+                .Attr("Subject", ticket.Row().Subject)
+                .Attr("AccessLevel", ticket.AccessLevel());
         }
         return;
     }

@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kObjectAgent = 1;
 
-const char* const kColumnLabels[CTBVInfo::kShowCount] = {
-    "Ticket State", "Ticket Priority", "Ticket Notes", "Ticket ID",
-    "Messages",     "Subject",         "Contact",      "Date",
-    "Category",     "Owner",           "TicketBox"};
-
 }  // namespace
 
 int CColumns::Run(PageEntry_t&) {
@@ -60,7 +55,7 @@ void CColumns::Show() {
         for (int i = 0; i < CTBVInfo::kShowCount; ++i)
             CXMLChild(doc, "Column")
                 .Attr("ID", CTBVInfo::kShowNames[i])
-                .Attr("Name", kColumnLabels[i])
+                .Attr("Name", CTBVInfo::kShowLabels[i])
                 .Attr("IsEnabled", m_view.m_Show[i] ? 1 : 0);
     }
     {

@@ -62,10 +62,11 @@ void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes) {
     doc.SetAttribute(item, "unreadnotecount", notes);
 }
 
-void ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange change) {
+std::vector<int> ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange change) {
     std::string text;
     request->GetXMLFormString("selectId", text, false);
-    for (int id : ParseFormIdList(text, "selectId")) {
+    const std::vector<int> ids = ParseFormIdList(text, "selectId");
+    for (int id : ids) {
         domain::CTicket ticket(actor, id);
         switch (change) {
             case SelectedChange::Delete:
@@ -82,6 +83,7 @@ void ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange ch
                 break;
         }
     }
+    return ids;
 }
 
 void ListLog(const char* format, ...) {

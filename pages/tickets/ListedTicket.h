@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CActor;
 class CISAPIData;
@@ -29,9 +30,9 @@ void AddListedState(CXMLDataClass& page, CXMLDocument& doc, int item, int state,
 void AddUnreadAttributes(CXMLDocument& doc, int item, int messages, int notes);
 
 // The tickets selected in the posted form ("selectId", a strict id list), changed one by one by
-// the actor; taking them over makes him their owner.
+// the actor; taking them over makes him their owner. The ids changed, in order.
 enum class SelectedChange { Delete, TakeOwnership, Escalate, Unlock };
-void ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange change);
+std::vector<int> ChangeSelectedTickets(CISAPIData* request, CActor& actor, SelectedChange change);
 
 // The timing lines of the ticket pages in the debug log.
 void ListLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -73,8 +73,8 @@ int CNewTicket::Run(PageEntry_t&) {
 
     CXMLDocument& doc = PageDoc();
     ListAgentNames(kAccessAssign, 0);
-    // The child position is the "AgentNames" element just written; "(None)" goes first, and
-    // leaving it again puts the next lists after it.
+    // The child position is the "AgentNames" element just written; the "nobody" choice goes first,
+    // and leaving it again puts the next lists after it.
     if (doc.GetTagName(doc.GetChild()) == "AgentNames" && doc.EnterElement()) {
         const bool any = doc.FindChildElement("Agent");
         doc.AddElement("Agent", nullptr, any, true);

@@ -27,6 +27,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/TicketXML.h"
 #include "pages/messages/MessageList.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/TicketList.sql.h"
@@ -458,6 +459,7 @@ void CTicketList::GenTicketListXML(const CSqlFragment& filter) {
             doc.SetAttribute(item, "UnreadMode", r.unreadMode);
             tick2 = Clock::now();
             AddUnreadAttributes(doc, item, r.unreadMessages, r.unreadNotes);
+            AddListedAccessLevel(*this, doc, item, r.box);
         }
         const auto tick3 = Clock::now();
         Clock::time_point tick4;

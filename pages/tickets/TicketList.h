@@ -74,4 +74,5 @@ private:
     bool m_getOldestMode = false;
     unsigned char m_accessLevel = 0;
     CUnreadCutoff m_cutoff;
+    std::vector<int> m_taken;  // the tickets an action made the agent's own
 };

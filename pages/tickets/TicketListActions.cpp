@@ -19,6 +19,7 @@
 #include "foundation/XMLDocument.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
+#include "pages/framework/TicketXML.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/TicketList.h"
 #include "pages/tickets/TicketListActions.sql.h"
@@ -60,8 +61,10 @@ void CTicketList::RunAction(const std::string& action) {
         SetSort();
         return;
     }
-    if (kSelectedActions.Run(*this, action))
-        PageDoc().AddElement("UpdateAllCounts", nullptr, false, true);
+    if (!kSelectedActions.Run(*this, action)) return;
+    PageDoc().AddElement("UpdateAllCounts", nullptr, false, true);
+    if (action == "takeownership" || action == "getoldest")
+        AddTakenTickets(*this, PageDoc(), m_taken);
 }
 
 void CTicketList::DeleteTickets() {
@@ -69,7 +72,7 @@ void CTicketList::DeleteTickets() {
 }
 
 void CTicketList::TakeOwnership() {
-    ChangeSelectedTickets(m_request, Actor(), SelectedChange::TakeOwnership);
+    m_taken = ChangeSelectedTickets(m_request, Actor(), SelectedChange::TakeOwnership);
 }
 
 void CTicketList::EscalateTickets() {
@@ -117,6 +120,7 @@ void CTicketList::GetOldest() {
     // The ids are read whole before the first reassignment runs.
     const std::vector<int32_t> ids = kOldest.All(Db(), slots, box, readable.Values());
     for (int ticketId : ids) domain::CTicket(Actor(), ticketId).Reassign(SessionAgentID());
+    m_taken.assign(ids.begin(), ids.end());
 }
 
 void CTicketList::ReadMarks(bool logIt) {

@@ -18,6 +18,7 @@
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/ActionMap.h"
 #include "pages/framework/FormIdList.h"
+#include "pages/framework/TicketXML.h"
 #include "pages/framework/UnreadCounts.h"
 #include "pages/tickets/ListedTicket.h"
 #include "pages/tickets/SearchConditions.h"
@@ -69,6 +70,7 @@ int CTicketSearch::Run(PageEntry_t&) {
     } else if (kSelectedActions.Run(*this, action)) {
         doc.AddElement("UpdateAllCounts", nullptr, false, true);
         doc.AddElement("Refresh", nullptr, false, true);
+        if (action == "takeownership") AddTakenTickets(*this, doc, m_taken);
     } else {
         ShowForm();
     }
@@ -190,12 +192,21 @@ void CTicketSearch::Search() {
         doc.SetAttribute(item, "IsDeleted", r.isDeleted ? 1 : 0);
         const auto [unreadMessages, unreadNotes] = unread[r.id];
         AddUnreadAttributes(doc, item, unreadMessages, unreadNotes);
+        AddListedAccessLevel(*this, doc, item, r.box);
     }
     list.reset();  // "More" follows the list, outside it
     if (more) {
         CORVString text;
         text.Format("Maxium search result count reached (%d).", m_maxLines);
-        CXMLChild(doc, "More").Attr("Description", text.c_str());
+        // The whole count, so that the page can say how many it leaves out, and the most one
+        // search may list.
+        CSqlBuilder countSlots;
+        countSlots.Fragment("where", clause).Timeout(m_timeout);
+        const int32_t found = kSearchCount.One(Db(), countSlots, clause.Values()).value_or(0);
+        CXMLChild(doc, "More")
+            .Attr("Description", text.c_str())
+            .Attr("Count", found)
+            .Attr("Limit", kMaxSearchLines);
     }
 }
 
@@ -209,7 +220,7 @@ void CTicketSearch::DeleteTickets() {
 }
 
 void CTicketSearch::TakeOwnership() {
-    ChangeSelectedTickets(m_request, Actor(), SelectedChange::TakeOwnership);
+    m_taken = ChangeSelectedTickets(m_request, Actor(), SelectedChange::TakeOwnership);
 }
 
 void CTicketSearch::EscalateTickets() {

@@ -52,4 +52,5 @@ private:
     int m_sortAscending = 0;
 
     CUnreadCutoff m_cutoff;
+    std::vector<int> m_taken;  // the tickets an action made the agent's own
 };

@@ -30,6 +30,13 @@ SELECT TOP {top} T.TicketID, T.TicketBoxID, T.OwnerID, T.LockedBy, T.PriorityID,
     INNER JOIN TicketCategories ON T.TicketCategoryID = TicketCategories.TicketCategoryID
     INNER JOIN Objects ON TicketBoxes.ObjectID = Objects.ObjectID {where} Order By {sort}{dir};
 
+-- How many tickets the search finds in all, once it finds more than it lists.
+-- kSearchCount "TicketSearch.SearchCount": int32_t(SqlValues)
+-- fill where: WHERE T.IsDeleted = 0 AND T.OwnerID = ?
+SELECT COUNT(*) FROM Tickets as T INNER JOIN TicketBoxes ON T.TicketBoxID = TicketBoxes.TicketBoxID
+    INNER JOIN TicketCategories ON T.TicketCategoryID = TicketCategories.TicketCategoryID
+    INNER JOIN Objects ON TicketBoxes.ObjectID = Objects.ObjectID {where};
+
 -- The date a ticket is listed with (server parameter 67): opened, last reopened or received.
 -- piece kOpenedDate: "T.OpenTimeStamp"
 -- piece kReopenedDate

@@ -1113,6 +1113,12 @@ IF OBJECT_ID(N'VoipDialingCodes', N'U') IS NULL CREATE TABLE VoipDialingCodes (
   IsEnabled bit NOT NULL DEFAULT 0,
   IsDefault bit NOT NULL DEFAULT 0
 );
+IF OBJECT_ID(N'FrontEndAgents', N'U') IS NULL CREATE TABLE FrontEndAgents (
+  FrontEndAgentID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
+  ServerID int NOT NULL DEFAULT 0,
+  AgentID int NOT NULL DEFAULT 0
+);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name='IX_FrontEndAgents_AgentID_ServerID') CREATE INDEX IX_FrontEndAgents_AgentID_ServerID ON FrontEndAgents (AgentID,ServerID);
 IF OBJECT_ID(N'TicketCounts', N'U') IS NULL CREATE TABLE TicketCounts (
   TicketBoxID int NOT NULL,
   OwnerID int NOT NULL,

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -38,17 +39,37 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_calls;
     }
+    // While held, a call lasts until Release: an operation that is still running.
+    void Hold() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_held = true;
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_held = false;
+        }
+        m_released.notify_all();
+    }
 
 private:
     EngineResult Record(const std::string& call, int* result) {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::unique_lock<std::mutex> lock(m_lock);
         m_calls.push_back(call);
+        m_released.wait(lock, [this] { return !m_held; });
         *result = 0;
         return kEngineOk;
     }
     std::mutex m_lock;
+    std::condition_variable m_released;
+    bool m_held = false;
     std::vector<std::string> m_calls;
 };
+
+void WaitForTasks() {
+    for (int i = 0; i < 200 && PageTasks::Reap() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 std::string Registry(const char* name) {
     std::string value = "<none>";
@@ -262,8 +283,7 @@ TEST_P(MaintenancePages, StartingWorkAnswersAtOnceAndTheTaskCallsTheEngine) {
             w->Xml().find(std::string("<DBMaintenance Running=\"1\" NextURL=\"") + c.next + "\"/>"),
             std::string::npos)
             << w->Xml();
-        for (int i = 0; i < 200 && PageTasks::Reap() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitForTasks();
         const auto made = maintenance->Calls();
         if (*c.call) {
             ASSERT_EQ(made.size(), calls + 1) << c.form;
@@ -281,14 +301,13 @@ TEST_P(MaintenancePages, AStartWhileAnotherRunsIsRefusedAndLeavesItsProgress) {
     w->request.m_sessions = &sessions;
     RegWriteDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "MaintenanceProg", 2);
     RegWriteString(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "LastMaintStatus", "Backing up Tickets");
-    CORVMutex running;
-    running.Create("ORV_MUTEX_MAINTENANCE_TASK");
-    ASSERT_TRUE(running.Lock(0));
-    ASSERT_TRUE(MaintenanceOperationRunning());
+    auto running = std::make_unique<CMaintenanceTaskLock>();
+    ASSERT_TRUE(running->Held());
     const struct {
         const char* page;
         std::string form;
     } starts[] = {{"/dbbackups.orv", "<Action>restore</Action><SELECTID>b1.BAK</SELECTID>"},
+                  {"/dbbackups.orv", "<Action>backup</Action>"},
                   {"/dbarchives.orv", "<Action>import</Action><SELECTID>7</SELECTID>"},
                   {"/dbmaintenance.orv", Options(archives, "<Action>doNow</Action>")}};
     for (const auto& start : starts) {
@@ -304,11 +323,30 @@ TEST_P(MaintenancePages, AStartWhileAnotherRunsIsRefusedAndLeavesItsProgress) {
     }
     EXPECT_TRUE(maintenance->Calls().empty());
 
-    running.Unlock();
+    running.reset();
     ASSERT_EQ(Run<CDBMaintenance>("/dbbackups.orv", "POSTXML=1", starts[0].form), "");
-    for (int i = 0; i < 200 && PageTasks::Reap() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitForTasks();
     EXPECT_EQ(maintenance->Calls(), std::vector<std::string>{"restore b1.BAK"});
+}
+
+// A start answers "running" only with the operations' lock in hand, kept until its engine call
+// ends: "back up now" posted the moment a restore was started (before its task even ran, let
+// alone before the maintenance flag follows) is refused, not answered and then dropped.
+TEST_P(MaintenancePages, AStartKeepsTheLockUntilItsOperationHasEnded) {
+    CSessionManager sessions;
+    w->request.m_sessions = &sessions;
+    const std::string restore = "<Action>restore</Action><SELECTID>b1.BAK</SELECTID>";
+    const std::string backup = "<Action>backup</Action>";
+    maintenance->Hold();
+    ASSERT_EQ(Run<CDBMaintenance>("/dbbackups.orv", "POSTXML=1", restore), "");
+    EXPECT_NE(Run<CDBMaintenance>("/dbbackups.orv", "POSTXML=1", backup)
+                  .find("1540: Another database maintenance operation is running"),
+              std::string::npos);
+    maintenance->Release();
+    WaitForTasks();
+    ASSERT_EQ(Run<CDBMaintenance>("/dbbackups.orv", "POSTXML=1", backup), "");
+    WaitForTasks();
+    EXPECT_EQ(maintenance->Calls(), (std::vector<std::string>{"restore b1.BAK", "backup"}));
 }
 
 TEST_P(MaintenancePages, StatusPageShowsTheEnginesProgress) {

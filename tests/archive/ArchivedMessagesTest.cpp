@@ -10,6 +10,7 @@
 #include "archive/ArchivedMessages.h"
 #include "db/rows/Rows.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/ZlibBomb.h"
 
 using namespace archive_test;
 
@@ -219,6 +220,59 @@ TEST_F(ArchivedMessages, ExtractWritesTheFileIntoTheFolderOfItsKind) {
     EXPECT_FALSE(fs::exists(m_folders->outbound + "/gone.bin"));
 }
 
+// The archive with the j-th record of a table replaced by the zlib stream, appended at its end.
+void Replace(const std::string& path, int table, uint32_t j,
+             const std::vector<unsigned char>& record) {
+    std::vector<unsigned char> bytes = ReadBytes(path);
+    const size_t entry = kArcHeaderBytes + size_t(table) * kArcEntryBytes;
+    const size_t header = (size_t(GetU32(bytes, entry + 4)) << 32 | GetU32(bytes, entry + 8)) +
+                          size_t(j) * kArcEntryBytes;
+    PutU32(bytes, header + 4, 0);
+    PutU32(bytes, header + 8, uint32_t(bytes.size()));
+    PutU32(bytes, header + 12, uint32_t(record.size()));
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    WriteBytes(path, bytes);
+}
+
+// A crafted archive whose message record and attachment record each inflate to 1.5 GB from a
+// few megabytes (the attachment's declaring a file that large): the message is refused, the
+// attachment's fields still list, its file is refused without a byte written, and the process
+// never holds the bomb.
+TEST_F(ArchivedMessages, RecordsOfGigabytesAreRefusedInBoundedMemory) {
+    constexpr size_t kInflated = size_t(1536) << 20;
+    CArchiveFile fields(nullptr);
+    fields.ClearRecord();
+    WriteAttachment(fields, {});
+    fields.WriteLong(int(uint32_t(kInflated)));
+    Replace(m_path, ARC_TABLE_INBOUNDMESSAGES, 0, zlib_bomb::Deflated({}, kInflated));
+    Replace(m_path, ARC_TABLE_ATTACHMENTS, 0,
+            zlib_bomb::Deflated({fields.RecordData(), fields.RecordData() + fields.RecordLength()},
+                                kInflated));
+    const long peak = zlib_bomb::PeakKilobytes();
+
+    InboundMessagesRow in;
+    in.InboundMessageID = 11;
+    TicketsRow ticket;
+    std::list<AttachmentsRow> attachments;
+    EXPECT_EQ(
+        LoadArchivedInboundMessage(m_db->Query(), m_archiveID, &in, &ticket, &attachments, nullptr),
+        ARC_TOO_LARGE);
+
+    OutboundMessagesRow out;
+    out.OutboundMessageID = 8;
+    attachments.clear();
+    ASSERT_EQ(LoadArchivedOutboundMessage(m_db->Query(), m_archiveID, &out, &ticket, &attachments,
+                                          nullptr),
+              ARC_OK);
+    std::string path, fileName, contentType;
+    const std::string none;
+    EXPECT_EQ(ExtractArchivedAttachment(m_db->Query(), m_archiveID, 0, 40, 0, &none, &path,
+                                        &fileName, &contentType, nullptr),
+              ARC_TOO_LARGE);
+    EXPECT_FALSE(fs::exists(m_folders->inbound + "/2013/5/9/report.pdf"));
+    EXPECT_LT(zlib_bomb::PeakKilobytes() - peak, 100 * 1024);
+}
+
 // On every database: the restored row names the extracted file; an attachment whose file the
 // archive does not hold gets no row.
 TEST(ArchivedAttachmentRestore, InsertsARowForTheExtractedFile) {
@@ -339,6 +393,39 @@ TEST_F(ExtractFixture, FoldersAndNamesOnTheWay) {
     EXPECT_EQ(seen[0], "same.txt");
     EXPECT_EQ(seen[1], std::string(252, 'n') + "(1)");
     EXPECT_EQ(seen[2], std::string(252, 'n') + "(2)");
+}
+
+// A file larger than a record holds in memory at once passes to disk piece by piece; one already
+// in place (a restore over its own installation) is left alone; one that differs near its end
+// gets a file of its own, with the equal part taken over from the existing one.
+TEST_F(ExtractFixture, LargeFilesPassInPiecesAndAreComparedInPlace) {
+    std::string big(size_t(3) << 20, '\0');
+    uint32_t state = 1;
+    for (char& c : big) c = char((state = state * 1103515245u + 12345u) >> 24);
+    Load(big);
+    std::string location = "big.bin";
+    ASSERT_EQ(Extract(location, "big.bin"), ARC_OK);
+    ExpectCursorAfterFile();
+    EXPECT_TRUE(FileText(m_folders.inbound + "/big.bin") == big);
+
+    Load(big);
+    std::string same = "big.bin";
+    ASSERT_EQ(m_file->PlaceEmbeddedFile(same, true, "big.bin", false), ARC_OK);
+    ExpectCursorAfterFile();
+    EXPECT_EQ(same, "big.bin");
+
+    std::string changed = big;
+    changed[changed.size() - 10] ^= 1;
+    Load(changed);
+    std::string other = "big.bin";
+    ASSERT_EQ(m_file->PlaceEmbeddedFile(other, true, "big.bin", false), ARC_OK);
+    ExpectCursorAfterFile();
+    EXPECT_EQ(other, "big.bin(1)");
+    EXPECT_TRUE(FileText(m_folders.inbound + "/big.bin(1)") == changed);
+    EXPECT_TRUE(FileText(m_folders.inbound + "/big.bin") == big);
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(m_folders.inbound)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u);
 }
 
 TEST_F(ExtractFixture, AFailedWriteLeavesNoPartialFile) {

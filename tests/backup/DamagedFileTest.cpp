@@ -2,7 +2,6 @@
 // the database is touched, and a restore that fails half-way rolls back, taking away the files
 // it had written.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include "archive/ArchiveFile.h"
 #include "backup/BackupDriver.h"
 #include "tests/backup/BackupWorld.h"
+#include "tests/support/ZlibBomb.h"
 
 namespace backup_test {
 namespace {
@@ -148,64 +148,90 @@ void PutU32At(std::vector<unsigned char>& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-// zeros deflated a block at a time: the bomb never exists inflated in this process.
-std::vector<unsigned char> DeflatedZeros(size_t count) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
-    std::vector<unsigned char> zeros(1 << 20), out, chunk(1 << 16);
-    for (size_t left = count;;) {
-        const size_t n = std::min(left, zeros.size());
-        left -= n;
-        z.next_in = zeros.data();
-        z.avail_in = uInt(n);
-        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-        do {
-            z.next_out = chunk.data();
-            z.avail_out = uInt(chunk.size());
-            deflate(&z, flush);
-            out.insert(out.end(), chunk.data(), chunk.data() + chunk.size() - z.avail_out);
-        } while (z.avail_out == 0);
-        if (left == 0) break;
+// The backup with the first record of the table replaced by the zlib stream, appended at its
+// end; with a checksum (the restore meets the record) or without (the file check meets it).
+std::vector<unsigned char> Spliced(const std::vector<unsigned char>& good, int table,
+                                   const std::vector<unsigned char>& record, bool withChecksum) {
+    std::vector<unsigned char> crafted(good.begin(), good.end() - kArcTrailerBytes);
+    const size_t entry = kArcHeaderBytes + size_t(table) * kArcEntryBytes;
+    EXPECT_EQ(U32At(crafted, entry), uint32_t(table));
+    EXPECT_GT(U32At(crafted, entry + 12), 0u);
+    const size_t header = U32At(crafted, entry + 8);
+    PutU32At(crafted, header + 4, 0);
+    PutU32At(crafted, header + 8, uint32_t(crafted.size()));
+    PutU32At(crafted, header + 12, uint32_t(record.size()));
+    crafted.insert(crafted.end(), record.begin(), record.end());
+    if (withChecksum) {
+        const uint64_t length = crafted.size();
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), crafted.data(), uInt(crafted.size()));
+        crafted.resize(crafted.size() + kArcTrailerBytes);
+        PutU32At(crafted, length, kArcTrailerMagic);
+        PutU32At(crafted, length + 4, uint32_t(crc));
+        PutU32At(crafted, length + 8, uint32_t(length));
+        PutU32At(crafted, length + 12, uint32_t(length >> 32));
     }
-    deflateEnd(&z);
-    return out;
-}
-
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    return crafted;
 }
 
 // A few hundred kilobytes that inflate to 400 MB as the first ticket's record: refused early,
 // in bounded memory, whether the file carries a checksum (the restore meets the record) or not
 // (the file check meets it).
 TEST_P(DamagedFile, RecordInflatingPastItsTableIsRefusedEarly) {
-    const std::vector<unsigned char> bomb = DeflatedZeros(size_t(400) << 20);
+    const std::vector<unsigned char> bomb = zlib_bomb::Deflated({}, size_t(400) << 20);
     for (const bool withChecksum : {false, true}) {
-        std::vector<unsigned char> crafted(bytes.begin(), bytes.end() - kArcTrailerBytes);
-        const size_t entry = kArcHeaderBytes + size_t(ARC_TABLE_TICKETS) * kArcEntryBytes;
-        ASSERT_EQ(U32At(crafted, entry), uint32_t(ARC_TABLE_TICKETS));
-        ASSERT_GT(U32At(crafted, entry + 12), 0u);
-        const size_t header = U32At(crafted, entry + 8);
-        PutU32At(crafted, header + 4, 0);
-        PutU32At(crafted, header + 8, uint32_t(crafted.size()));
-        PutU32At(crafted, header + 12, uint32_t(bomb.size()));
-        crafted.insert(crafted.end(), bomb.begin(), bomb.end());
-        if (withChecksum) {
-            const uint64_t length = crafted.size();
-            const uLong crc = crc32(crc32(0L, Z_NULL, 0), crafted.data(), uInt(crafted.size()));
-            crafted.resize(crafted.size() + kArcTrailerBytes);
-            PutU32At(crafted, length, kArcTrailerMagic);
-            PutU32At(crafted, length + 4, uint32_t(crc));
-            PutU32At(crafted, length + 8, uint32_t(length));
-            PutU32At(crafted, length + 12, uint32_t(length >> 32));
-        }
-        const long peak = PeakKilobytes();
+        const std::vector<unsigned char> crafted =
+            Spliced(bytes, ARC_TABLE_TICKETS, bomb, withChecksum);
+        const long peak = zlib_bomb::PeakKilobytes();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_NE(Restore(crafted, withChecksum ? "bomb with checksum" : "bomb"), kMaintOk);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-        EXPECT_LT(PeakKilobytes() - peak, 100 * 1024) << withChecksum;
+        EXPECT_LT(zlib_bomb::PeakKilobytes() - peak, 100 * 1024) << withChecksum;
+    }
+}
+
+// The row fields of an attachment record and the size its file declares.
+std::vector<unsigned char> AttachmentFields(uint32_t declaredFile) {
+    CArchiveFile fields(nullptr);
+    fields.ClearRecord();
+    fields.WriteString("bomb.bin");
+    fields.WriteLong(int(declaredFile));
+    fields.WriteLong(2);
+    for (const char* text : {"", "application", "octet-stream", "attachment", "bomb.bin", ""})
+        fields.WriteString(text);
+    fields.WriteByte(1);
+    fields.WriteLong(int(declaredFile));
+    return {fields.RecordData(), fields.RecordData() + fields.RecordLength()};
+}
+
+// A backup of a few megabytes whose one attachment record inflates to 1.5 GB: one that declares
+// no file and goes on, one that declares a file of 1.5 GB. Both are refused at once and
+// nothing is written, in bounded memory, with a checksum and without.
+TEST_P(DamagedFile, AttachmentRecordOfGigabytesIsRefusedAtOnce) {
+    world->AddAttachment("kept.bin", {'k', 'e', 'p', 't'}, true, false, 1);
+    const std::string path = scratch / "attachment.BAK";
+    ASSERT_EQ(WriteBackup(world->db.Conn(), path, nullptr).outcome, kMaintOk);
+    const std::vector<unsigned char> good = ReadFile(path);
+    before = DumpDatabase(world->Q());
+    files = DumpAttachmentFiles(*world);
+
+    constexpr size_t kInflated = size_t(1536) << 20;
+    const struct {
+        const char* what;
+        std::vector<unsigned char> record;
+    } bombs[] = {
+        {"no file, then zeros", zlib_bomb::Deflated(AttachmentFields(0), kInflated)},
+        {"a file of 1.5 GB", zlib_bomb::Deflated(AttachmentFields(uint32_t(kInflated)), kInflated)},
+    };
+    for (const auto& bomb : bombs) {
+        for (const bool withChecksum : {false, true}) {
+            SCOPED_TRACE(std::string(bomb.what) + (withChecksum ? ", with checksum" : ""));
+            const std::vector<unsigned char> crafted =
+                Spliced(good, ARC_TABLE_ATTACHMENTS, bomb.record, withChecksum);
+            const long peak = zlib_bomb::PeakKilobytes();
+            EXPECT_NE(Restore(crafted, bomb.what), kMaintOk);
+            EXPECT_LT(zlib_bomb::PeakKilobytes() - peak, 100 * 1024);
+            EXPECT_FALSE(fs::exists(world->inbound + "/bomb.bin"));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // A whole installation backed up and restored into a freshly set-up one, on each database and
-// across them in both directions: every table's rows and every attachment file come back, and
-// every char(N) column holds N characters of two-, three- and four-byte text (BackupWorld).
+// across them in both directions: every table's rows and every attachment file come back, every
+// char(N) column holds N characters of two-, three- and four-byte text (BackupWorld), and
+// SQLite's log does not keep the size of the restore.
 #include <gtest/gtest.h>
 
 #include "backup/BackupDriver.h"
@@ -36,6 +37,13 @@ TEST_P(RoundTrip, EveryRowAndFileComesBack) {
     fs::copy_file(key, target.db.Folder() + "/cipher.key", fs::copy_options::overwrite_existing);
     const MaintReport_t r = RestoreBackupFile(target.Q(), file, false, nullptr);
     ASSERT_EQ(r.outcome, kMaintOk) << r.detail;
+    if (GetParam().to == CTestDb::Kind::SQLite) {
+        // Everything went through SQLite's log: once the restore is done the log is empty again
+        // rather than as large as the database.
+        std::error_code missing;
+        const auto log = fs::file_size(target.db.Folder() + "/helpdesk.sqlite-wal", missing);
+        EXPECT_EQ(missing ? 0 : log, 0u);
+    }
     const Dump after = DumpDatabase(target.Q());
     EXPECT_EQ(DescribeDifferences(before, after), "");
     EXPECT_EQ(DumpAttachmentFiles(target), filesBefore);

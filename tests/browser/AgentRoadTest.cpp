@@ -6,9 +6,7 @@
 // restores it, and opens the Alerts and Notes folders. No page may show an error and the
 // console must stay clean. A second test counts the ticket rows visible at 1366x768.
 #include <gtest/gtest.h>
-#include <sodium.h>
 
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -16,7 +14,6 @@
 #include "AgentRoad.h"
 #include "BrowserSupport.h"
 #include "db/ODBCQuery.h"
-#include "domain/TicketBoxViewFns.h"
 #include "pages/framework/AgentCategories.h"
 
 namespace {
@@ -48,29 +45,13 @@ protected:
     // address, the category his rights reach, and a standard response filed under the box's
     // name.
     void Prepare() override {
-        ASSERT_EQ(sodium_init() >= 0, true);
+        m_agent = AddAgent("robin", "Robin Field", kAgentPassword);
         CODBCQuery q;
-        char hash[crypto_pwhash_STRBYTES];
-        ASSERT_EQ(crypto_pwhash_str(hash, kAgentPassword, std::strlen(kAgentPassword),
-                                    crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                    crypto_pwhash_MEMLIMIT_INTERACTIVE),
-                  0);
         Exec(q,
-             "INSERT INTO Objects (ActualID,ObjectTypeID,BuiltIn,UseDefaultRights) VALUES "
-             "(0,1,0,1)");
-        const std::string object = QueryText(q, "SELECT MAX(ObjectID) FROM Objects");
-        q.Initialize(1, 0);
-        q.BindParam(hash);
-        q.Execute(
-            ("INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,"
-             "MaxReportRowsPerPage,QuoteMsgInReply,ReplyQuotedPrefix,StyleSheetID,IsDeleted,"
-             "ForceSpellCheck,SignatureTopReply,HasLoggedIn,DefaultTicketBoxID,UseMarkAsRead,"
-             "MarkAsReadSeconds,CloseTicket,RouteToInbox) VALUES ('robin',?,'Robin Field',1," +
-             object + ",25,1,'>',1,0,1,1,1,1,1,1,0,0)")
-                .c_str());
-        m_agent = QueryText(q, "SELECT AgentID FROM Agents WHERE LoginName='robin'");
-        Exec(q, "UPDATE Objects SET ActualID=" + m_agent + " WHERE ObjectID=" + object);
-        Exec(q, "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (" + m_agent + ",1)");
+             "UPDATE Agents SET MaxReportRowsPerPage=25,QuoteMsgInReply=1,ReplyQuotedPrefix='>',"
+             "ForceSpellCheck=1,SignatureTopReply=1,UseMarkAsRead=1,MarkAsReadSeconds=1 WHERE "
+             "AgentID=" +
+                 m_agent);
         Exec(q,
              "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue) VALUES "
              "(0," +
@@ -86,7 +67,6 @@ protected:
         Exec(q, "UPDATE Objects SET UseDefaultRights=0 WHERE ObjectID=" + boxObject);
         Exec(q, "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (" +
                     m_agent + ",0,4," + boxObject + ")");
-        CreateDefaultTicketBoxViews(q, std::stoi(m_agent), std::stoi(m_agent));
         Exec(q,
              "INSERT INTO TicketBoxViews (AgentID,TicketBoxID,AgentBoxID,TicketBoxViewTypeID,"
              "SortField,SortAscending,ShowOwnedItems,ShowClosedItems,UseDefault) VALUES (" +
@@ -95,6 +75,7 @@ protected:
                            "SELECT TicketBoxViewID FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 "
                            "AND AgentID=" +
                                m_agent);
+        // The categories again, now that his rights are his own.
         RefreshAgentTicketCategories(q, std::stoi(m_agent));
         Exec(q, "INSERT INTO StdResponseCategories (CategoryName) VALUES ('Support')");
         Exec(q,
@@ -418,7 +399,8 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     WaitInPage("document.getElementById('composer')!==null", "composer");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(b.WaitFor("document.activeElement===document.getElementById('BODYFRAME')"));
-    for (const char* list : {"srMostUsed", "srFavorites", "srTicketBox", "srCategory"})
+    // The box's own list and the list of all; favourites and most used once he has them.
+    for (const char* list : {"srTicketBox", "srAll"})
         EXPECT_EQ(
             b.Script(std::string("return String(!!document.getElementById('") + list + "'));"),
             "true")
@@ -427,6 +409,8 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     b.SwitchToFrame("#BODYFRAME");
     b.Type("body", "Hello, kind regrads. ");
     InPage();
+    // The narrow window folds the side panel of responses away: its button opens it.
+    b.Click("#sideToggle");
     b.Click("#srTicketBox button.std-response");
     const std::string answer =
         "document.getElementById('BODYFRAME').contentDocument.getElementById('answer').innerText";
@@ -511,7 +495,7 @@ TEST_F(AgentRoadInBrowser, EveryStepOfTheDaySaysWhatItDid) {
     ExpectSoundPage("merge");
     b.Type("#destTicket", other);
     b.Click("#mergeExisting");
-    EXPECT_NE(b.AlertText().find("Merge ticket " + ticket + " into ticket " + other),
+    EXPECT_NE(b.WaitForAlert().find("Merge ticket " + ticket + " into ticket " + other),
               std::string::npos);
     b.AcceptAlert();
     WaitInPage(page + "!==null && " + page + ".dataset.ticket==='" + other + "' && " + status +

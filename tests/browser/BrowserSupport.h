@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sodium.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +27,8 @@
 #include <vector>
 
 #include "db/ODBCQuery.h"
+#include "domain/TicketBoxViewFns.h"
+#include "pages/framework/AgentCategories.h"
 
 namespace browser_support {
 
@@ -308,7 +312,20 @@ public:
     // Answers a confirm() dialog with OK.
     void AcceptAlert() { Session("POST", "/alert/accept", "{}"); }
     // The text of the open dialog ("" when none is open).
-    std::string AlertText() { return ValueString(Session("GET", "/alert/text", "")); }
+    std::string AlertText() {
+        const std::string answer = Session("GET", "/alert/text", "");
+        return answer.find("\"error\"") != std::string::npos ? "" : ValueString(answer);
+    }
+    // The text of a dialog once one opens (a page may ask only after asking the server); ""
+    // when none opens in time.
+    std::string WaitForAlert(int seconds = 15) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const std::string text = AlertText();
+            if (!text.empty() || std::chrono::steady_clock::now() > end) return text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
     // The messages of level SEVERE that the browser's console received since the last call.
     std::vector<std::string> ConsoleErrors() {
         const std::string answer = Session("POST", "/se/log", "{\"type\":\"browser\"}");
@@ -543,6 +560,41 @@ protected:
         CODBCQuery query;
         query.Initialize(1, 0);
         query.Execute(sql.c_str());
+    }
+
+    // An ordinary agent who logs in with the password, written in Prepare: a member of the
+    // group of all agents (whose default rights he holds), with the views of his own box and
+    // the categories his rights reach. His id.
+    static std::string AddAgent(const std::string& login, const std::string& name,
+                                const char* password) {
+        if (sodium_init() < 0) throw std::runtime_error("sodium");
+        char hash[crypto_pwhash_STRBYTES];
+        if (crypto_pwhash_str(hash, password, std::strlen(password),
+                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+            throw std::runtime_error("password hash");
+        CODBCQuery q;
+        auto exec = [&](const std::string& sql) {
+            q.Initialize(1, 0);
+            q.Execute(sql.c_str());
+        };
+        exec(
+            "INSERT INTO Objects (ActualID,ObjectTypeID,BuiltIn,UseDefaultRights) VALUES "
+            "(0,1,0,1)");
+        const std::string object = QueryText(q, "SELECT MAX(ObjectID) FROM Objects");
+        q.Initialize(1, 0);
+        q.BindParam(hash);
+        q.Execute(("INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,StyleSheetID,"
+                   "HasLoggedIn,DefaultTicketBoxID) VALUES ('" +
+                   login + "',?,'" + name + "',1," + object + ",1,1,1)")
+                      .c_str());
+        const std::string agent =
+            QueryText(q, "SELECT AgentID FROM Agents WHERE LoginName='" + login + "'");
+        exec("UPDATE Objects SET ActualID=" + agent + " WHERE ObjectID=" + object);
+        exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (" + agent + ",1)");
+        CreateDefaultTicketBoxViews(q, std::stoi(agent), std::stoi(agent));
+        RefreshAgentTicketCategories(q, std::stoi(agent));
+        return agent;
     }
 
     std::string m_name;

@@ -87,13 +87,25 @@ TEST_F(ChangeTicketInBrowser, MoveToNewTicketThenMergeFromTheTicketsPage) {
     ASSERT_TRUE(b.WaitFor("document.body.innerText.indexOf('the invoice is wrong') >= 0"))
         << Text();
 
-    // What is left of ticket 500 goes into ticket 501, which then holds both messages.
+    // What is left of ticket 500 goes into ticket 501, which then holds both messages. A number
+    // that names no ticket is refused before anything is asked.
     ASSERT_TRUE(OpenTicket(500)) << Text();
     b.Click("#mergeTicket");
     ASSERT_TRUE(b.WaitFor("document.getElementById('mergeExisting') !== null")) << Text();
+    b.Type("#destTicket", "99999");
+    b.Click("#mergeExisting");
+    EXPECT_TRUE(
+        b.WaitFor("document.querySelector('#changeTicket [role=status]').textContent"
+                  ".indexOf('There is no ticket 99999')>=0"))
+        << Text();
+    EXPECT_EQ(b.AlertText(), "");
+    b.Script("document.getElementById('destTicket').value = '';");
     b.Type("#destTicket", "501");
     b.Click("#mergeExisting");
-    b.AcceptAlert();  // the merged ticket goes to the trash: asked first
+    // The merged ticket goes to the trash: asked first, naming the ticket that is kept.
+    EXPECT_NE(b.WaitForAlert().find("into ticket 501 \u201cEarlier login trouble\u201d"),
+              std::string::npos);
+    b.AcceptAlert();
     ASSERT_EQ(TicketShownAfter(500), 501) << Text();
     EXPECT_EQ(TicketOf(700), 501);
     EXPECT_EQ(TicketOf(702), 501);

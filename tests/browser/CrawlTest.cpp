@@ -1,7 +1,8 @@
 // Every page an agent reaches by clicks, in headless Chromium on a demo installation:
 // - the administrator clicks every menu entry and every non-destructive link and button that
-//   opens a page (crawl.js); no page may be an error page, a placeholder, or log a console
-//   error, and the crawl lists what it visited (crawl-administrator.txt in the build folder);
+//   opens a page (crawl.js); no page may be an error page, a placeholder, log a console error,
+//   show a text of kForbiddenTexts or repeat its title as a heading, and the crawl lists what it
+//   visited (crawl-administrator.txt in the build folder);
 // - the administrator creates an agent through the form, which says "Saved.";
 // - that agent, who is no administrator, finds no administration entry in the menu, and typed
 //   administration addresses answer the access-denied page.
@@ -47,6 +48,22 @@ struct Crawl {
     std::map<std::string, std::string> menu;  // entry id -> address
 };
 
+// Words no page may show: a program's names for what the pages call otherwise ("NumNotes" for
+// "Ticket Notes"), a numbered setting ("Option 1") where the switch has a name, and other ways of
+// saying "nobody" than the one the pages use ("-- NONE --").
+const char* const kForbiddenTexts[] = {
+    "Unknown delete option",
+    "Option 1",
+    "Option 2",
+    "NumNotes",
+    "NumMsgs",
+    "TicketID",
+    "(nobody)",
+    "(None)",
+    "No owner",
+    "Nobody",
+};
+
 class CrawlInBrowser : public InstalledSystemInBrowser {
 protected:
     CrawlInBrowser() : InstalledSystemInBrowser("crawl", kPassword) { m_demoTickets = 300; }
@@ -77,7 +94,12 @@ protected:
         b.SetScriptTimeout(60000);
         b.Script(ReadFile(std::string(ORV_SOURCE_DIR) + "/tests/browser/crawl.js"));
         Crawl crawl;
-        EXPECT_NE(b.Script("return String(orvCrawl.start({maxPerPath: 3}));"), "0");
+        std::string forbidden;
+        for (const char* text : kForbiddenTexts)
+            forbidden += std::string(forbidden.empty() ? "" : ",") + JsonString(text);
+        EXPECT_NE(b.Script("return String(orvCrawl.start({maxPerPath: 3, forbiddenTexts: [" +
+                           forbidden + "]}));"),
+                  "0");
         // What the login left behind is not part of the crawl, unless the pages' policy refused
         // something there.
         for (const std::string& line : b.ConsoleErrors())
@@ -293,15 +315,7 @@ TEST_F(CrawlInBrowser, AdministratorReachesEveryPageAndAnAgentNoAdministration) 
 
     // A new agent, made through the form: the list says it was saved.
     LogIn("admin", kPassword);
-    ClickMenu("menuAgents");
-    EnterPane();
-    b.Click("#newAgent");
-    ASSERT_TRUE(b.WaitFor("document.getElementById('agentForm') !== null"));
-    b.Type("#FirstName", "Robin");
-    b.Type("#Username", "robin");
-    b.Type("#Password", kAgentPassword);
-    b.Click("#agentForm button[type=submit]");
-    ASSERT_TRUE(b.WaitFor("document.getElementById('agentList') !== null"))
+    ASSERT_TRUE(road_support::MakeAgentThroughForm(b, "Robin", "robin", kAgentPassword))
         << b.Script("return document.body.innerText;");
     EXPECT_EQ(b.Script("return document.getElementById('pageFlash').textContent;"), "Saved.");
     EXPECT_NE(b.Script("return document.getElementById('agentList').innerText;").find("Robin"),

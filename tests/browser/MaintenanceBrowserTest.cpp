@@ -1,12 +1,15 @@
 // The maintenance pages in headless Chromium: an administrator switches the backup on, runs the
 // maintenance at once, follows its progress until the engine reports success, and finds the new
 // backup file in the backup list; "Back up now" on that list adds a second one, and a finished
-// operation offers Continue alone.
+// operation offers Continue alone. While the database is maintained, the pages' scripts show
+// the maintenance notice as the reason their save was refused.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "BrowserSupport.h"
+#include "foundation/ORVMutex.h"
 
 namespace {
 
@@ -63,6 +66,72 @@ TEST_F(MaintenanceInBrowser, BackupFromTheMaintenancePageAppearsInTheList) {
     b.Click("#maintNext");
     ASSERT_TRUE(b.WaitFor("document.querySelectorAll('#backupList td.filename').length === 2", 30))
         << b.Script("return document.body.innerText;");
+}
+
+// Saves made on pages opened before the engine took the database: each script shows the
+// notice as its reason, none says it saved, and nothing changes.
+TEST_F(MaintenanceInBrowser, RefusedSavesShowTheMaintenanceNotice) {
+    Exec(
+        "INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,PriorityID,"
+        "TicketCategoryID,IsDeleted) VALUES (500,2,1,0,'Printer',3,1,0)");
+    WebDriver& b = *m_driver;
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
+    const std::string text = "return document.body.innerText;";
+    // Whether the host answers a page with the maintenance notice, as the browser sees it.
+    const auto answersMaintenance = [&](bool held) {
+        return b.WaitFor(std::string("(function(){var x=new XMLHttpRequest();"
+                                     "x.open('GET','formdump.orv',false);x.send();"
+                                     "return x.responseText.indexOf('database maintenance');})()") +
+                         (held ? " >= 0" : " < 0"));
+    };
+    const struct {
+        const char* what;
+        std::string page;
+        std::function<void()> prepare;  // on the page, before the engine takes the database
+        const char* action;
+        const char* status;
+    } cases[] = {
+        {"the ticket page's header", "tickethistory.orv?ShowTicketDetails=1&ShowBodies=1&ID=500",
+         [&] {
+             b.Script(
+                 "var s=document.getElementById('PRIORITYID');s.value='1';"
+                 "s.dispatchEvent(new Event('change',{bubbles:true}));");
+         },
+         "#saveHeader", "status"},
+        {"the properties page", "ticketproperties.orv?TicketID=500",
+         [&] { b.Script("document.querySelector('#propsForm select').selectedIndex=0;"); },
+         "#saveProps", "propsStatus"},
+        {"the spelling dialog's new word", "spelltemp.orv",
+         [&] {
+             ASSERT_TRUE(b.WaitFor("!document.getElementById('spellOwnText').hidden"));
+             b.Type("#spellText", "The printr jams");
+             b.Click("#spellCheckText");
+             ASSERT_TRUE(b.WaitFor("!document.getElementById('spellProblem').hidden"))
+                 << b.Script(text);
+         },
+         "[data-spell=add]", "spellStatus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.Go(m_site + c.page);
+        ASSERT_TRUE(b.WaitFor("document.readyState === 'complete'"));
+        ASSERT_NO_FATAL_FAILURE(c.prepare());
+        CDBMaintenanceMutex held;
+        ASSERT_TRUE(held.Lock(1000));
+        ASSERT_TRUE(answersMaintenance(true));
+        b.Script(std::string("document.getElementById('") + c.status + "').textContent='';");
+        b.Script(std::string("document.querySelector('") + c.action + "').disabled=false;");
+        b.Click(c.action);
+        const std::string shown =
+            std::string("document.getElementById('") + c.status + "').textContent";
+        EXPECT_TRUE(b.WaitFor(shown + ".indexOf('performing database maintenance') >= 0"))
+            << b.Script("return " + shown + ";");
+        EXPECT_EQ(b.Script("return " + shown + ";").find("Saved"), std::string::npos);
+        held.Unlock();
+        ASSERT_TRUE(answersMaintenance(false));
+    }
+    EXPECT_EQ(QueryInt("SELECT PriorityID FROM Tickets WHERE TicketID=500"), 3);
+    EXPECT_EQ(QueryInt("SELECT COUNT(*) FROM CustomDictionary"), 0);
 }
 
 }  // namespace

@@ -42,6 +42,20 @@ inline bool EnterLeftPane(WebDriver& b) {
     return b.EnterFrame("#leftPane");
 }
 
+// As the administrator: makes an agent with what the agent form offers and waits for the list of
+// agents, in the page frame; false when the form or the list did not come.
+inline bool MakeAgentThroughForm(WebDriver& b, const std::string& firstName,
+                                 const std::string& login, const std::string& password) {
+    if (!ClickMenu(b, "menuAgents") || !EnterPane(b)) return false;
+    b.Click("#newAgent");
+    if (!b.WaitFor("document.getElementById('agentForm') !== null")) return false;
+    b.Type("#FirstName", firstName);
+    b.Type("#Username", login);
+    b.Type("#Password", password);
+    b.Click("#agentForm button[type=submit]");
+    return b.WaitFor("document.getElementById('agentList') !== null");
+}
+
 // The serious and critical findings of axe-core on the document of the current browsing context
 // (its frames are checked where they are entered), one line each: "rule: element (impact)".
 inline std::string AxeFindings(WebDriver& b) {

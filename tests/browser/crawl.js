@@ -10,7 +10,8 @@
 // frame that showed it), so frame targets keep working. Destructive controls are never clicked:
 // anything marked "danger" or asking for confirmation, and controls whose words delete, remove,
 // send or change a ticket. Of one page file at most maxPerPath different queries are visited
-// (a list links every row to the same page).
+// (a list links every row to the same page). Every page checked is also searched for the texts
+// of options.forbiddenTexts and for a heading that repeats its title.
 (function () {
   "use strict";
 
@@ -18,7 +19,7 @@
       "repair|release|return|send|unlock|take|escalate|close|merge|move|kill|reject|approve|" +
       "run now|check mail|cancel|import|backup|archive|do now|mark)\\b", "i");
   var controls = "a[href], button, input[type=submit]";
-  var options = { maxPerPath: 3 };
+  var options = { maxPerPath: 3, forbiddenTexts: [] };
   var queue = [];
   var visited = {};         // normalized URL -> {title, from}
   var visitOrder = [];
@@ -222,6 +223,19 @@
       problems.push({ page: key, problem: "error page: " + title + ": " + (message ? message.textContent : "") });
     }
     if (/not available yet/i.test(body)) problems.push({ page: key, problem: "placeholder page" });
+    // Words the pages must not use (texts of the controls' own values included).
+    var words = body + " " + Array.prototype.map.call(doc.querySelectorAll("option, input[type=submit]"),
+        function (e) { return e.textContent || e.value; }).join(" ");
+    options.forbiddenTexts.forEach(function (text) {
+      if (words.indexOf(text) >= 0) problems.push({ page: key, problem: "shows \"" + text + "\"" });
+    });
+    // A page says its title once: no heading of the page repeats it.
+    if (title) {
+      Array.prototype.forEach.call(doc.querySelectorAll("h2, h3"), function (h) {
+        if (h.getClientRects().length && h.textContent.trim().toLowerCase() === title.toLowerCase())
+          problems.push({ page: key, problem: "repeats its title \"" + title + "\" as a heading" });
+      });
+    }
     // Pages fit the page frame: no sideways scrolling at the test's window size.
     var root = doc.documentElement;
     if (root.scrollWidth > root.clientWidth + 1)

@@ -147,6 +147,30 @@ TEST_P(Composer, StandardResponsesArriveInTheirContainers) {
     EXPECT_NE(xml.find("<ByTicketCategory/>"), std::string::npos) << xml;
 }
 
+// Every response the agent may use, whatever its category is called: his own drafts, not
+// another agent's, nor deleted ones.
+TEST_P(Composer, AllResponsesTheAgentMayUse) {
+    Sql("INSERT INTO StdResponseCategories (StdResponseCatID,CategoryName) VALUES (4,'Billing')");
+    for (const char* row : {"9,'Price list',4,2,0", "10,'Hello',0,3,0", "11,'Mine',1,2,0",
+                            "12,'Eli draft',1,3,0", "13,'Gone',4,2,1"})
+        Sql(std::string("INSERT INTO StandardResponses (StandardResponseID,Subject,"
+                        "StdResponseCatID,AgentID,IsDeleted,StandardResponse,IsApproved,Note) "
+                        "VALUES (") +
+            row + ",'x',1,'')");
+    Grant(2, 5, 2);
+    ASSERT_EQ(Run("replytomessage", "MSG=12&TYPE=inbound"), "");
+    const std::string xml = w->Xml();
+    const size_t at = xml.find("<AllStdResponses>");
+    ASSERT_NE(at, std::string::npos) << xml;
+    const std::string all = xml.substr(at, xml.find("</AllStdResponses>", at) - at);
+    std::string listed;
+    for (size_t s = all.find("Subject=\""); s != std::string::npos;
+         s = all.find("Subject=\"", s + 1))
+        listed += all.substr(s + 9, all.find('"', s + 9) - s - 9) + ";";
+    EXPECT_EQ(listed, "Price list;Mine;Hello;") << all;
+    EXPECT_NE(all.find("CategoryName=\"Billing\""), std::string::npos) << all;
+}
+
 TEST_P(Composer, ReplyToAllDropsTheDeskAndTheAgent) {
     ASSERT_EQ(Run("replytoall", "MSG=12&TYPE=inbound"), "");
     const std::string xml = w->Xml();

@@ -94,7 +94,8 @@ TEST_P(Download, FailuresAreClear) {
         const char* query;
         const char* failure;
     };
-    const std::string missing = "1034: Error - Unable to find attachment " + Path("in", "gone.txt");
+    // Named as the agent knows it: no server path in an answer.
+    const std::string missing = "1034: Error - Unable to find attachment Report \"Q1\".txt";
     const Case cases[] = {
         {"ID=99", "771: Error - Invalid AttachmentID 99"},
         {"CID=nope", "771: Error - Invalid Attachment ContentID (nope)"},
@@ -110,6 +111,7 @@ TEST_P(Download, FailuresAreClear) {
             EXPECT_EQ(failure.substr(0, std::string(c.failure).size()), c.failure);
         else
             EXPECT_EQ(failure.substr(0, 5), "1283:");
+        EXPECT_EQ(failure.find(Path("in", "")), std::string::npos);
     }
     EXPECT_EQ(Run("").substr(0, 5), "1536:");
     EXPECT_EQ(Run("ID=64").substr(0, 5), "1030:");
@@ -145,11 +147,9 @@ TEST_P(Download, OnlyUnscannedFilesAreScannedAndInfectedOnesRefused) {
     EXPECT_TRUE(scannedThere);
 }
 
-TEST_P(Download, StoredTypeThatCannotBeAHeaderIsSentAsOpaque) {
-    Sql("UPDATE Attachments SET MediaSubType='html\r\nSet-Cookie: x=1' WHERE AttachmentID=60");
+// (Which stored types reach the browser as they are is the response writer's: ResponseWriter.)
+TEST_P(Download, AttachmentWithoutATypeIsSentAsOpaque) {
     PageEntry_t entry;
-    ASSERT_EQ(Run("ID=60", &entry), "");
-    EXPECT_EQ(entry.title, "application/octet-stream");
     // No stored type: plain bytes, never the registry row's title (a page title, no type).
     Sql("UPDATE Attachments SET MediaType='' WHERE AttachmentID=60");
     ASSERT_EQ(Run("ID=60", &entry), "");

@@ -109,6 +109,22 @@ TEST_P(UploadFrames, AddStoresLinksAndLists) {
     EXPECT_EQ(Files(m_root + "/notes"), 1);
 }
 
+// A name as long as a file system allows, under a folder of any length: the row keeps the whole
+// location of the file, which opens.
+TEST_P(UploadFrames, ALongNameIsStoredWholeAndOpens) {
+    std::string accents;
+    for (int i = 0; i < 125; ++i) accents += "\xC3\xA9";
+    for (const std::string& name : {std::string(250, 'n') + ".pdf", accents + ".pdf"}) {
+        ASSERT_EQ(Post<CMsgAttach>("message=6", {{"ACTION", "add"}}, name.c_str()), "");
+        const std::string location = Text(
+            "SELECT AttachmentLocation FROM Attachments WHERE AttachmentID=(SELECT "
+            "MAX(AttachmentID) FROM Attachments)");
+        EXPECT_TRUE(fs::exists(Path("out", location))) << location;
+        EXPECT_LE(location.size(), 255u);
+        EXPECT_EQ(location.substr(location.size() - 4), ".pdf");
+    }
+}
+
 TEST_P(UploadFrames, AddWithoutFileStillListsWithNewUploadID) {
     ASSERT_EQ(Post<CMsgCompAttach>("message=6", {{"ACTION", "add"}}), "");
     EXPECT_EQ(Rows("Attachments"), 0);

@@ -376,7 +376,8 @@ TEST_F(HostTest, LoadsTheHelpDeskExtensionAndStopsCleanly) {
 #endif
 
 // HTTPS with the configured certificate (a body beyond the first read and a transmitted file go
-// through TLS as well), and the forwarded protocol believed only from the trusted proxy.
+// through TLS as well), and the forwarded protocol and client believed only from the trusted
+// proxy.
 TEST_F(HostTest, ServesHttpsAndTrustsOnlyTheNamedProxy) {
     const std::string cert = (m_web / "cert.pem").string(), key = (m_web / "key.pem").string();
     const std::string make =
@@ -419,14 +420,36 @@ TEST_F(HostTest, ServesHttpsAndTrustsOnlyTheNamedProxy) {
                       .find("https=\"on\""),
                   std::string::npos);
         EXPECT_NE(RawRequest(host.Port(), plain + "\r\n").find("https=\"off\""), std::string::npos);
+
+        // Its client is the right-most forwarded address that is not the proxy; what the client
+        // wrote further left, or an entry that is no address, never names it.
+        const struct {
+            const char* headers;
+            const char* client;
+        } forwarded[] = {
+            {"X-Forwarded-For: 203.0.113.9, 198.51.100.4\r\n", "198.51.100.4"},
+            {"X-Forwarded-For: 203.0.113.9\r\nX-Forwarded-For: 198.51.100.4, 127.0.0.1\r\n",
+             "198.51.100.4"},
+            {"X-Forwarded-For: [2001:db8::5]:443\r\n", "2001:db8::5"},
+            {"X-Forwarded-For: 192.0.2.44:5123\r\n", "192.0.2.44"},
+            {"X-Forwarded-For: 203.0.113.9, not-an-address\r\n", "127.0.0.1"},
+            {"", "127.0.0.1"},
+        };
+        for (const auto& c : forwarded)
+            EXPECT_NE(RawRequest(host.Port(), plain + c.headers + "\r\n")
+                          .find(std::string("remote=\"") + c.client + "\""),
+                      std::string::npos)
+                << c.headers;
     }
     configure("192.0.2.7");
     {
         HostProcess host(m_web.string(), {}, 1, ORV_ECHO_EXT, true);
-        EXPECT_NE(RawRequest(host.Port(),
-                             "GET /p.orv HTTP/1.1\r\nHost: x\r\nX-Forwarded-Proto: https\r\n\r\n")
-                      .find("https=\"off\""),
-                  std::string::npos);
+        const std::string answer =
+            RawRequest(host.Port(),
+                       "GET /p.orv HTTP/1.1\r\nHost: x\r\nX-Forwarded-Proto: https\r\n"
+                       "X-Forwarded-For: 198.51.100.4\r\n\r\n");
+        EXPECT_NE(answer.find("https=\"off\""), std::string::npos);
+        EXPECT_NE(answer.find("remote=\"127.0.0.1\""), std::string::npos) << answer;
     }
     if (oldConfig.empty())
         unsetenv("ORV_CONFIG");

@@ -73,10 +73,11 @@ TEST_F(HostileRequests, EntityBombsInXmlFormsAreRefusedAtOnce) {
             for (int i = 0; i < 9; ++i) {
                 times.push_back(Timed("POST", target, "", *body, answer));
                 ASSERT_EQ(answer.status, 200) << target;
-                EXPECT_NE(answer.body.find("<error>The XML form was refused: it declares a "
-                                           "document type</error>"),
+                EXPECT_NE(answer.body.find("<message>The XML form was refused: it declares a "
+                                           "document type</message>"),
                           std::string::npos)
                     << answer.body.substr(0, 300);
+                EXPECT_NE(answer.body.find("<code>1540</code>"), std::string::npos);
             }
             EXPECT_LT(Median(times), 100.0) << target;
         }

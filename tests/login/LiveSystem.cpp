@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sodium.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -67,6 +68,23 @@ std::string FormBody(const std::map<std::string, std::string>& fields) {
     return out;
 }
 
+std::string AgentForm(int agentId, const std::string& login, const std::string& name,
+                      const std::string& password, bool enabled, const std::string& groups,
+                      int userType, const std::string& domain) {
+    auto field = [](const std::string& tag, const std::string& value) {
+        return "<" + tag + ">" + value + "</" + tag + ">";
+    };
+    return "<?xml version=\"1.0\"?><root><Form>" + field("Action", "update") +
+           field("AgentID", std::to_string(agentId)) + field("Enabled", enabled ? "1" : "0") +
+           field("FirstName", name) + field("AgentOrGroup", "Agent") + field("Agent", "0") +
+           field("AppAgentOrGroup", "Agent") + field("AgentApp", "0") +
+           field("UserType", std::to_string(userType)) + field("Domain", domain) +
+           field("Password", password) + field("Username", login) +
+           field("GroupIDCollection", groups) + field("PersonalDataMaxID", "0") +
+           field("PersonalDataIDCollection", "") + field("DefaultEmail", "") +
+           field("RequireGetOldest", "0") + "</Form></root>";
+}
+
 std::string HttpAnswer::Header(const char* name) const {
     const std::string prefix = std::string(name) + ":";
     size_t start = 0;
@@ -83,10 +101,11 @@ std::string HttpAnswer::Header(const char* name) const {
     return "";
 }
 
-std::string HttpAnswer::SessionCookie() const {
-    const size_t at = headers.find("Set-Cookie: ORVSessionID=");
+std::string HttpAnswer::Cookie(const std::string& name) const {
+    const std::string line = "Set-Cookie: " + name + "=";
+    const size_t at = headers.find(line);
     if (at == std::string::npos) return "";
-    const size_t begin = at + std::strlen("Set-Cookie: ORVSessionID=");
+    const size_t begin = at + line.size();
     return headers.substr(begin, headers.find(';', begin) - begin);
 }
 
@@ -264,13 +283,18 @@ HttpAnswer LiveSystem::Send(const std::string& method, const std::string& target
 }
 
 std::string LiveSystem::Login(const std::string& user, const std::string& password,
-                              const std::string& source) {
+                              const std::string& source, std::string* knownClient) {
     const HttpAnswer page = Request("GET", "/login.orv", "", "", kChrome, source);
     const std::string cookie = page.SessionCookie();
+    const std::string body = FormBody({{"username", user}, {"password", password}});
     const HttpAnswer posted =
-        Request("POST", "/login.orv", cookie,
-                FormBody({{"username", user}, {"password", password}}), kChrome, source);
+        knownClient && !knownClient->empty()
+            ? Send("POST", "/login.orv", "", body,
+                   "Cookie: ORVSessionID=" + cookie + "; ORVKnownClient=" + *knownClient + "\r\n",
+                   kChrome, source)
+            : Request("POST", "/login.orv", cookie, body, kChrome, source);
     if (posted.status != 302) return "";
+    if (knownClient) *knownClient = posted.Cookie("ORVKnownClient");
     const std::string session = posted.SessionCookie();
     // The token every page of the session carries on its data island.
     const std::string island = Request("GET", "/formdump.orv", session, "", kChrome, source).body;
@@ -285,6 +309,26 @@ std::string LiveSystem::Login(const std::string& user, const std::string& passwo
 std::string LiveSystem::TokenOf(const std::string& session) const {
     const auto found = m_tokens.find(session);
     return found == m_tokens.end() ? "" : found->second;
+}
+
+bool LiveSystem::Alive(const std::string& session) {
+    return Request("GET", "/sessiontickler.orv", session).body.find("<Session Alive=\"1\"/>") !=
+           std::string::npos;
+}
+
+void LiveSystem::AddAgent(int id, const std::string& login, const std::string& password) {
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.c_str(), password.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("password hash");
+    // Test values only: plain letters and digits, so the texts may stand in the statement.
+    Exec(
+        "INSERT INTO Agents (AgentID,LoginName,Password,Name,IsEnabled,IsDeleted,IsNTUser,"
+        "StyleSheetID,MaxReportRowsPerPage,HasLoggedIn,ObjectID) VALUES (" +
+        std::to_string(id) + ",'" + login + "','" + hash + "','Agent " + login +
+        "',1,0,0,1,0,1,0)");
+    Exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (" + std::to_string(id) + ",1)");
 }
 
 CODBCQuery& LiveSystem::Db() {

@@ -22,8 +22,10 @@ struct HttpAnswer {
 
     // The value of the first header of that name (case-insensitive), or "".
     std::string Header(const char* name) const;
+    // The value a Set-Cookie line of the answer gives the cookie, or "".
+    std::string Cookie(const std::string& name) const;
     // The ORVSessionID value a Set-Cookie line of the answer carries, or "".
-    std::string SessionCookie() const;
+    std::string SessionCookie() const { return Cookie("ORVSessionID"); }
 };
 
 class LiveSystem {
@@ -77,10 +79,16 @@ public:
                     const std::string& source = "127.0.0.1");
     // GET login.orv then POST the credentials; the session id of the logged-in browser, "" when
     // the login did not end in the redirect. The session's request token is kept for Request.
+    // knownClient, when given, is the browser's known-client mark: sent along, and replaced by
+    // the one a successful login gives.
     std::string Login(const std::string& user, const std::string& password,
-                      const std::string& source = "127.0.0.1");
+                      const std::string& source = "127.0.0.1", std::string* knownClient = nullptr);
     // The request token of a session Login made ("" for another).
     std::string TokenOf(const std::string& session) const;
+    // The keep-alive probe says the session is logged in.
+    bool Alive(const std::string& session);
+    // An enabled agent of group 1 with a stored password, written to the database directly.
+    void AddAgent(int id, const std::string& login, const std::string& password);
 
     // Statements against the installation's database.
     int Exec(const std::string& sql);
@@ -106,3 +114,8 @@ private:
 
 // "a=1&b=2" with the values url-encoded.
 std::string FormBody(const std::map<std::string, std::string>& fields);
+// The agent edit page's XML form for an agent of group 1 and the given groups; a password of
+// "********" keeps the stored one; userType 1 is a system account of the domain.
+std::string AgentForm(int agentId, const std::string& login, const std::string& name,
+                      const std::string& password, bool enabled, const std::string& groups,
+                      int userType = 0, const std::string& domain = "");

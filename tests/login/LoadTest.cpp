@@ -21,14 +21,19 @@ TEST(Load, SixtyFourLoggedInBrowsersGetEveryPageWithoutError) {
     LiveSystem sys;
 
     // Logged in eight at a time: a login hashes the password on purpose slowly, and a client
-    // gives up after 15 s of silence.
+    // gives up after 15 s of silence. The browsers have logged in before (only a couple of
+    // logins of unknown browsers are checked at once).
     std::vector<std::string> sessions(kClients);
     {
+        std::string known;
+        ASSERT_FALSE(sys.Login("admin", LiveSystem::kAdminPassword, "127.0.0.1", &known).empty());
         std::vector<std::thread> logins;
         for (int t = 0; t < 8; ++t)
-            logins.emplace_back([&, t] {
+            logins.emplace_back([&, t, known] {
+                std::string mark = known;
                 for (int i = t; i < kClients; i += 8)
-                    sessions[i] = sys.Login("admin", LiveSystem::kAdminPassword);
+                    sessions[i] =
+                        sys.Login("admin", LiveSystem::kAdminPassword, "127.0.0.1", &mark);
             });
         for (std::thread& t : logins) t.join();
     }

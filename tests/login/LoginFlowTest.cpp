@@ -15,11 +15,6 @@ namespace {
 
 constexpr const char* kSecondPassword = "Second-Pass-2";
 
-bool Alive(LiveSystem& sys, const std::string& cookie) {
-    const HttpAnswer a = sys.Request("GET", "/sessiontickler.orv", cookie);
-    return a.body.find("<Session Alive=\"1\"/>") != std::string::npos;
-}
-
 class LoginFlow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -79,7 +74,7 @@ TEST_F(LoginFlow, RefusedLoginsShowLoginFailed) {
                          FormBody({{"username", c.user}, {"password", c.password}}));
         EXPECT_EQ(a.status, 200) << c.user;
         EXPECT_NE(a.body.find("Login Failed."), std::string::npos) << c.user;
-        EXPECT_FALSE(Alive(*sys, cookie)) << c.user;
+        EXPECT_FALSE(sys->Alive(cookie)) << c.user;
     }
 }
 
@@ -93,8 +88,8 @@ TEST_F(LoginFlow, LoginRedirectsToFramesUnderFreshSessionId) {
     const std::string session = a.SessionCookie();
     ASSERT_EQ(session.size(), 16u);
     EXPECT_NE(session, offered);
-    EXPECT_FALSE(Alive(*sys, offered));
-    EXPECT_TRUE(Alive(*sys, session));
+    EXPECT_FALSE(sys->Alive(offered));
+    EXPECT_TRUE(sys->Alive(session));
 
     const HttpAnswer frames = sys->Request("GET", "/tidewell.orv", session);
     EXPECT_NE(frames.body.find("id=\"mainFrame\""), std::string::npos);
@@ -117,7 +112,7 @@ TEST_F(LoginFlow, SessionTicklerAnswersWithoutCookie) {
     for (const HttpAnswer* a : {&known, &unknown, &none})
         EXPECT_EQ(a->headers.find("Set-Cookie"), std::string::npos);
     // A cookie longer than 16 letters is cut to 16 before the look-up.
-    EXPECT_TRUE(Alive(*sys, session + "XYZ"));
+    EXPECT_TRUE(sys->Alive(session + "XYZ"));
 }
 
 TEST_F(LoginFlow, BrowserGateOnTheLoginPage) {
@@ -182,10 +177,10 @@ TEST_F(LoginFlow, LostCookieNeedsTheRecoveryKeyAndAnotherAgentIdIsNoSession) {
 
 TEST_F(LoginFlow, LogoutEndsTheSession) {
     const std::string session = sys->Login("admin", LiveSystem::kAdminPassword);
-    ASSERT_TRUE(Alive(*sys, session));
+    ASSERT_TRUE(sys->Alive(session));
     const HttpAnswer a = sys->Request("GET", "/logout.orv", session);
     EXPECT_NE(a.body.find("id=\"loggedOut\""), std::string::npos);
-    EXPECT_FALSE(Alive(*sys, session));
+    EXPECT_FALSE(sys->Alive(session));
 }
 
 TEST_F(LoginFlow, SingleLoginRefusesASecondAddress) {
@@ -245,8 +240,8 @@ TEST_F(LoginFlow, RestartKeepsSessionsAndDropsThoseOfRemovedAgents) {
     sys->StopHost();
     sys->Exec("UPDATE Agents SET IsEnabled=0 WHERE AgentID=2");
     sys->StartHost();
-    EXPECT_TRUE(Alive(*sys, admin));
-    EXPECT_FALSE(Alive(*sys, second));
+    EXPECT_TRUE(sys->Alive(admin));
+    EXPECT_FALSE(sys->Alive(second));
     const HttpAnswer frames = sys->Request("GET", "/tidewell.orv", admin);
     EXPECT_NE(frames.body.find("id=\"mainFrame\""), std::string::npos);
     sys->Exec("UPDATE Agents SET IsEnabled=1 WHERE AgentID=2");
@@ -254,14 +249,14 @@ TEST_F(LoginFlow, RestartKeepsSessionsAndDropsThoseOfRemovedAgents) {
 
 TEST_F(LoginFlow, IdleSessionsExpireAtTheMonitorsRound) {
     const std::string session = sys->Login("admin", LiveSystem::kAdminPassword);
-    ASSERT_TRUE(Alive(*sys, session));
+    ASSERT_TRUE(sys->Alive(session));
     sys->StopHost();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // The first housekeeping round runs about a second after the start.
     sys->SetConfigDWORD("SessionTimeoutMinutes", 0);
     sys->StartHost();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_FALSE(Alive(*sys, session));
+    EXPECT_FALSE(sys->Alive(session));
     sys->SetConfigDWORD("SessionTimeoutMinutes", 20);
 }
 
@@ -282,18 +277,21 @@ TEST_F(LoginFlow, MaintenanceNoticeWhileAnotherProcessHoldsTheMutex) {
         EXPECT_TRUE(notice);
         const HttpAnswer page = sys->Request("GET", "/formdump.orv", session);
         EXPECT_NE(page.body.find("Please Wait"), std::string::npos);
-        // A script's save gets the notice as its answer, not a bare server error.
+        // A script's save gets the notice as its answer, in the shape of a page's own error
+        // (code, message, "complete" false), and a status that says nothing was done.
         const HttpAnswer save =
             sys->Request("POST", "/ticketcategories.orv?POSTXML=1", session,
                          "<root><Form><Action>update</Action><ID>1</ID></Form></root>");
-        EXPECT_EQ(save.status, 200) << save.body;
+        EXPECT_EQ(save.status, 503) << save.body;
         EXPECT_EQ(save.Header("Content-type"), "text/xml");
-        EXPECT_NE(save.body.find("<postresults>The Lumora Tidewell Engine is performing database "
-                                 "maintenance."),
+        EXPECT_NE(save.body.find("<message>The Lumora Tidewell Engine is performing database "
+                                 "maintenance.</message>"),
                   std::string::npos)
             << save.body;
+        EXPECT_NE(save.body.find("<code>1542</code>"), std::string::npos) << save.body;
+        EXPECT_NE(save.body.find("<complete>false</complete>"), std::string::npos) << save.body;
         // The probe and the login page are exempt.
-        EXPECT_TRUE(Alive(*sys, session));
+        EXPECT_TRUE(sys->Alive(session));
         EXPECT_NE(sys->Request("GET", "/login.orv").body.find("id=\"loginForm\""),
                   std::string::npos);
         held.Unlock();

@@ -1,6 +1,7 @@
 // Two front ends on one PostgreSQL database, each a real host with a run folder of its own: the
 // second one's start and stop leave the first one's agents and their work alone, each checks in
-// on a Servers row of its own, and a change made through one reaches the other's caches.
+// on a Servers row of its own, a change made through one reaches the other's caches, an agent's
+// work on one outlives his sessions on the other, and a changed login ends them everywhere.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,19 +37,24 @@ bool Eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
+// An agent's reply in progress: the ticket he holds locked and his unsaved message.
+void StartReply(LiveSystem& sys, int agentId) {
+    const std::string agent = std::to_string(agentId);
+    sys.Exec("INSERT INTO Tickets (TicketBoxID,OwnerID,IsDeleted,LockedBy,Subject) VALUES (1," +
+             agent + ",0," + agent + ",'Printer on fire')");
+    const int ticket = sys.QueryInt("SELECT MAX(TicketID) FROM Tickets");
+    sys.Exec("INSERT INTO OutboundMessages (TicketID,IsDeleted,AgentID) VALUES (" +
+             std::to_string(ticket) + ",3," + agent + ")");
+}
+
 TEST_F(SharedDatabase, FrontEndsKeepEachOthersWorkAndShareTheirChanges) {
     LiveSystem a({m_conn, ""});
     ASSERT_TRUE(Eventually(
         [&] { return a.QueryInt("SELECT WebStatus FROM Servers WHERE ServerID=1") == 1; }));
     const std::string agentOnA = a.Login("admin", LiveSystem::kAdminPassword);
     ASSERT_FALSE(agentOnA.empty());
-    // The administrator's reply in progress on A: the ticket he holds and his unsaved message.
-    a.Exec(
-        "INSERT INTO Tickets (TicketBoxID,OwnerID,IsDeleted,LockedBy,Subject) VALUES "
-        "(1,1,0,1,'Printer on fire')");
-    const int ticket = a.QueryInt("SELECT MAX(TicketID) FROM Tickets");
-    a.Exec("INSERT INTO OutboundMessages (TicketID,IsDeleted,AgentID) VALUES (" +
-           std::to_string(ticket) + ",3,1)");
+    // The administrator's reply in progress on A.
+    StartReply(a, 1);
     const std::string kept =
         "SELECT COUNT(*) FROM OutboundMessages WHERE IsDeleted=3 AND AgentID=1";
     const std::string locked = "SELECT COUNT(*) FROM Tickets WHERE LockedBy=1";
@@ -106,6 +112,82 @@ TEST_F(SharedDatabase, FrontEndsKeepEachOthersWorkAndShareTheirChanges) {
     EXPECT_EQ(a.QueryInt(kept), 1);
     EXPECT_EQ(a.QueryInt(locked), 1);
     EXPECT_EQ(a.Request("GET", "/main.orv", agentOnA).status, 200);
+}
+
+// An agent working on both front ends: his last session on B ends (logout, or the session page's
+// ClearSession), and the ticket he holds and the reply he writes on A stay his; they are released
+// when his last session on A ends too.
+TEST_F(SharedDatabase, AFrontEndReleasesOnlyWhatItsOwnSessionsHold) {
+    LiveSystem a({m_conn, ""});
+    LiveSystem b({m_conn, a.RunFolder() + "/tidewell.key"});
+    a.AddAgent(2, "agent2", "Agent-Pass-3");
+    const std::string onA = a.Login("agent2", "Agent-Pass-3");
+    ASSERT_FALSE(onA.empty());
+    StartReply(a, 2);
+    const std::string held =
+        "SELECT (SELECT COUNT(*) FROM Tickets WHERE LockedBy=2) + (SELECT COUNT(*) FROM "
+        "OutboundMessages WHERE IsDeleted=3 AND AgentID=2)";
+    ASSERT_EQ(a.QueryInt(held), 2);
+
+    const std::string admin = b.Login("admin", LiveSystem::kAdminPassword);
+    const auto endOnB = [&](bool logout) {
+        const std::string onB = b.Login("agent2", "Agent-Pass-3");
+        ASSERT_FALSE(onB.empty());
+        if (logout)
+            b.Request("GET", "/logout.orv", onB);
+        else
+            b.Request("GET", "/sessioninfo.orv?ClearSession=" + onB, admin);
+        ASSERT_FALSE(b.Alive(onB));
+        // B releases before its next job.
+        b.Request("GET", "/login.orv");
+        b.Request("GET", "/login.orv");
+    };
+    endOnB(true);
+    EXPECT_EQ(a.QueryInt(held), 2);
+    endOnB(false);
+    EXPECT_EQ(a.QueryInt(held), 2);
+    EXPECT_TRUE(a.Alive(onA));
+
+    a.Request("GET", "/logout.orv", onA);
+    a.Request("GET", "/login.orv");
+    a.Request("GET", "/login.orv");
+    EXPECT_EQ(a.QueryInt(held), 0);
+}
+
+// A new password, login name or login type, or a disabled agent, saved on A ends the agent's
+// sessions on B within the monitor's round; a login on B with the new password stays.
+TEST_F(SharedDatabase, ALoginChangedOnOneFrontEndEndsTheAgentsSessionsOnEvery) {
+    LiveSystem a({m_conn, ""});
+    LiveSystem b({m_conn, a.RunFolder() + "/tidewell.key"});
+    a.AddAgent(2, "agent2", "Agent-Pass-3");
+    const std::string admin = a.Login("admin", LiveSystem::kAdminPassword);
+    const std::string adminOnB = b.Login("admin", LiveSystem::kAdminPassword);
+    const struct {
+        const char* change;
+        std::string form;
+        const char* newPassword;  // logs in on B at once; nullptr: none can
+    } changes[] = {
+        {"password", AgentForm(2, "agent2", "Agent two", "Agent-Pass-4", true, "1"),
+         "Agent-Pass-4"},
+        {"login name", AgentForm(2, "agent2b", "Agent two", "********", true, "1"), nullptr},
+        {"disabled", AgentForm(2, "agent2", "Agent two", "********", false, "1"), nullptr},
+        {"login type", AgentForm(2, "agent2", "Agent two", "", true, "1", 1, "OFFICE"), nullptr},
+    };
+    const auto save = [&](const std::string& form) {
+        const HttpAnswer saved = a.Request("POST", "/editagent.orv?POSTXML=1", admin, form);
+        EXPECT_EQ(saved.body.find("ORV "), std::string::npos) << saved.body;
+    };
+    for (const auto& c : changes) {
+        save(AgentForm(2, "agent2", "Agent two", "Agent-Pass-3", true, "1"));
+        const std::string onB = b.Login("agent2", "Agent-Pass-3");
+        ASSERT_TRUE(b.Alive(onB)) << c.change;
+        save(c.form);
+        const std::string again = c.newPassword ? b.Login("agent2", c.newPassword) : "";
+        EXPECT_TRUE(Eventually([&] { return !b.Alive(onB); })) << c.change;
+        if (c.newPassword) EXPECT_TRUE(b.Alive(again)) << c.change;
+    }
+    EXPECT_TRUE(a.Alive(admin));
+    EXPECT_TRUE(b.Alive(adminOnB));
 }
 
 }  // namespace

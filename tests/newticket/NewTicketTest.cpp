@@ -86,9 +86,9 @@ TEST_P(NewTicket, OpeningTheFormStoresAnUnsavedTicketOfTheAgent) {
                     "TicketCategoryID=1"),
               1);
     EXPECT_TRUE(Has("IsPhone=\"1\""));
-    // "(None)" heads the owner choice.
+    // "-- NONE --" heads the owner choice.
     const std::string xml = w->Xml();
-    const size_t none = xml.find("<Agent ID=\"0\" Name=\"(None)\"");
+    const size_t none = xml.find("<Agent ID=\"0\" Name=\"-- NONE --\"");
     ASSERT_NE(none, std::string::npos);
     EXPECT_LT(xml.find("<AgentNames>"), none);
     EXPECT_LT(none, xml.find("<Agent ID=\"2\""));
@@ -306,7 +306,7 @@ TEST(NewTicketStylesheets, RenderThePagesDocuments) {
     const struct {
         const char *stylesheet, *golden, *shown;
     } cases[] = {
-        {"newticket.orv", "newticket-open", "<option value=\"*\">(None)</option>"},
+        {"newticket.orv", "newticket-open", "<option value=\"*\">-- NONE --</option>"},
         {"selectcontact.orv", "selectcontact-shared-name", "[No default email address defined]"},
     };
     CXSLTranslator translator;

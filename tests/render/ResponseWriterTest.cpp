@@ -126,9 +126,10 @@ TEST_F(ResponseWriter, FileDownloadInBothModes) {
     WriteFile(file, "a,b\r\n1,2\r\n");
     auto expectedHeaders = [](const char* encoded) {
         return std::string(
-                   "Content-type: text/csv; name=\"re port.csv\"\r\nContent-length: 10\r\n"
+                   "Content-type: application/octet-stream; name=\"re port.csv\"\r\n"
+                   "Content-length: 10\r\n"
                    "Content-disposition: attachment; filename=\"re port.csv\"; filename*=UTF-8''") +
-               encoded + "\r\n" + ProtectiveHeaderLines() + "\r\n";
+               encoded + "\r\n" + DownloadHeaderLines() + "\r\n";
     };
 
     // Asynchronous (default): the web server sends head and file, then the request ends. A name
@@ -149,6 +150,40 @@ TEST_F(ResponseWriter, FileDownloadInBothModes) {
     EXPECT_EQ(sync.status, "200 OK");
     EXPECT_EQ(sync.header, expectedHeaders("re%20port.csv"));
     EXPECT_EQ(sync.output, "a,b\r\n1,2\r\n");
+}
+
+// A stored file keeps its type only when no browser runs or shows that type as a page; every
+// other type, whatever a mail or an upload claimed, goes as plain bytes.
+TEST_F(ResponseWriter, DownloadsKeepOnlySafeTypes) {
+    std::string file = config.Folder() + "/x";
+    WriteFile(file, "x");
+    const struct {
+        const char* stored;
+        const char* sent;
+    } cases[] = {
+        {"image/png", "image/png"},
+        {"IMAGE/JPEG", "image/jpeg"},
+        {"text/plain", "text/plain"},
+        {"application/pdf", "application/pdf"},
+        {"text/javascript", "application/octet-stream"},
+        {"application/javascript", "application/octet-stream"},
+        {"text/html", "application/octet-stream"},
+        {"image/svg+xml", "application/octet-stream"},
+        {"text/xml", "application/octet-stream"},
+        {"text/html\r\nSet-Cookie: x=1", "application/octet-stream"},
+        {"", "application/octet-stream"},
+    };
+    for (const auto& c : cases) {
+        FakeRequest sent;
+        worker->ecb = sent.Prepare();
+        worker->ResetHeaders();
+        ASSERT_EQ(worker->SendFile(file.c_str(), "x", c.stored), 0);
+        EXPECT_EQ(sent.transmitHead.find(std::string("\r\nContent-type: ") + c.sent + "; name="),
+                  std::string("HTTP/1.0 200 OK").size())
+            << c.stored;
+        EXPECT_NE(sent.transmitHead.find("\r\nContent-Security-Policy: sandbox\r\n"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(ResponseWriter, MissingFileAnswersNotFoundInBothModes) {

@@ -380,6 +380,9 @@ TEST_P(SearchPages, MoreOnlyWhenRowsExceedMaxLines) {
     ASSERT_EQ(Search("STATEID=0&MAXLINES=5"), "");
     EXPECT_EQ(ItemIds().size(), 5u);
     EXPECT_EQ(Attr("More", "Description"), "Maxium search result count reached (5).");
+    // The page says how many it leaves out, and how many one search may list.
+    EXPECT_EQ(Attr("More", "Count"), "6");
+    EXPECT_EQ(Attr("More", "Limit"), "1000");
     ASSERT_EQ(Search("STATEID=0&MAXLINES=6"), "");
     EXPECT_EQ(ItemIds().size(), 6u);
     EXPECT_FALSE(Has("<More"));

@@ -66,6 +66,13 @@ TEST(HunspellEngine, ReportsProblemsAtTheirOffsets) {
          {}},
         {"hyphens split", "well-knwon", false, {{5, "knwon", 1}}},
         {"utf-8", "zzq\xc3\xa9 wrold", false, {{0, "zzq\xc3\xa9", 1}, {6, "wrold", 1}}},
+        // Cyrillic, which the English dictionary is not written in, doubled or not; a Latin
+        // word with a Cyrillic letter in it is no word the dictionary can judge either.
+        {"script of no dictionary",
+         "\xd0\x92\xd0\xb0\xd1\x88 \xd0\xb7\xd0\xb0\xd0\xba\xd0\xb0\xd0\xb7 "
+         "\xd0\xb7\xd0\xb0\xd0\xba\xd0\xb0\xd0\xb7 wrold w\xd0\xbeuld the the",
+         false,
+         {{29, "wrold", 1}, {46, "the", 0x80}}},
         {"markup",
          "<p class=\"qwzx\">Good <b>wrold</b>&nbsp;x<!-- qwzx --></p>"
          "<script>qwzx()</script><style>.qwzx{}</style>",
@@ -107,6 +114,14 @@ TEST(HunspellEngine, LexiconSuggestionsAndCounts) {
     EXPECT_EQ(engine->CountStringWords(session, "<p title=\"x y\">one</p>"), 1);
     EXPECT_EQ(engine->CloseSession(session), 0);
     EXPECT_LT(engine->CheckString(session, "x", nullptr, buffer, other), 0);
+}
+
+TEST(HunspellEngine, WordsAsTheCheckerFindsThem) {
+    EXPECT_EQ(
+        spell::Words("Farid O'Brien-Haddad, 2nd farid.h@qandil.example"),
+        (std::vector<std::string>{"Farid", "O'Brien", "Haddad", "2nd", "farid.h@qandil.example"}));
+    EXPECT_EQ(spell::Words("farid.h qandil.example"),
+              (std::vector<std::string>{"farid", "h", "qandil", "example"}));
 }
 
 TEST(HunspellEngine, LowerCase) {

@@ -60,6 +60,50 @@ TEST_F(SpellCheckPage, CustomWordsOfTheAgentAndSharedListAreIgnoredInAnyCase) {
     EXPECT_EQ(engine->options[spell::kOptHtml], 0u);
 }
 
+// A message is written around names: the agent's own and, for a ticket he may read, its
+// contacts' names and the words of their addresses. Another ticket's names are refused to him.
+TEST_F(SpellCheckPage, NamesOfTheAgentAndOfTheTicketsContactsAreNoMistakes) {
+    s.w.Exec(
+        {"INSERT INTO Agents (AgentID,LoginName,Name,IsEnabled,ObjectID,IsDeleted) VALUES "
+         "(2,'dana','Dana Quillfeather',1,0,0)",
+         "INSERT INTO Contacts (ContactID,Name,IsDeleted,OwnerID,DefaultEmailAddressID) "
+         "VALUES (10,'Farid',0,0,100)",
+         "INSERT INTO Contacts (ContactID,Name,IsDeleted,OwnerID,DefaultEmailAddressID) "
+         "VALUES (11,'Olzhas',1,0,0)",
+         "INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,"
+         "DataValue) VALUES (100,10,0,1,'farid.haddad@qandil.example')",
+         "INSERT INTO Tickets (TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,PriorityID,"
+         "IsDeleted,LockedBy,TicketCategoryID) VALUES (50,2,1,0,'Order',3,0,0,1)",
+         "INSERT INTO TicketContacts (TicketContactID,TicketID,ContactID) VALUES (1,50,10)",
+         "INSERT INTO TicketContacts (TicketContactID,TicketID,ContactID) VALUES (2,50,11)"});
+    s.w.As(2, true, "dana");
+    const std::vector<Problem> problems = {{0, "Quillfeather", 1}, {13, "Farid", 1},
+                                           {19, "Haddad", 1},      {26, "qandil", 1},
+                                           {33, "Olzhas", 1},      {40, "zorbix", 1}};
+    engine->problems = problems;
+    const std::string text = "BODYTEXT=" + std::string(60, 'x');
+    ASSERT_EQ(Check(text + "&TicketID=50"), "");
+    std::string xml = s.w.Xml();
+    for (const char* accepted : {"Quillfeather", "Farid", "Haddad", "qandil"})
+        EXPECT_EQ(xml.find(std::string("\"") + accepted), std::string::npos) << accepted << xml;
+    // A deleted contact is no contact of the ticket.
+    for (const char* found : {"Olzhas", "zorbix"})
+        EXPECT_NE(xml.find(std::string("<misspelled_word word=\"") + found), std::string::npos)
+            << found << xml;
+
+    // Without the ticket only his own name is known.
+    engine = std::make_shared<CScriptedSpellEngine>();
+    engine->problems = problems;
+    spell::SetEngine(engine);
+    ASSERT_EQ(Check(text), "");
+    xml = s.w.Xml();
+    EXPECT_EQ(xml.find("\"Quillfeather"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("\"Farid"), std::string::npos) << xml;
+
+    s.w.As(2, false, "dana");
+    EXPECT_NE(Check(text + "&TicketID=50").find("1283"), std::string::npos);
+}
+
 TEST_F(SpellCheckPage, EmptyTextGivesOnlyTheSummary) {
     engine->wordCount = 0;
     ASSERT_EQ(Check("BODYTEXT="), "");

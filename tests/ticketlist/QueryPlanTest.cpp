@@ -367,7 +367,9 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
                         << plan;
                 }
             });
-        EXPECT_EQ(statements, 1);
+        // The search, and its count when it finds more than it lists, both on the indexes.
+        EXPECT_GE(statements, 1);
+        EXPECT_LE(statements, 2);
     }
 }
 

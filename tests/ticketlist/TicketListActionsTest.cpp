@@ -52,6 +52,11 @@ TEST_P(TicketListActions, GetOldestTakesTheOpenUnownedUnlockedTicketsOldestFirst
     EXPECT_TRUE(Has("<UpdateAllCounts/>")) << w.Xml();
     // 60 and 63 are open, free and unowned; 61 is closed, 62 locked.
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Tickets WHERE OwnerID=2 AND TicketID IN (60,63)"), 2);
+    // The answer names them and the box they went to, so that the page can open the first.
+    EXPECT_TRUE(
+        Has("<UpdateAllCounts/>\r\n<TakenTickets Box=\"My Tickets\">\r\n<Ticket ID=\"60\"/>"
+            "\r\n<Ticket ID=\"63\"/>\r\n</TakenTickets>"))
+        << w.Xml();
     EXPECT_EQ(Text("SELECT OwnerID FROM Tickets WHERE TicketID=61"), "0");
     EXPECT_EQ(Text("SELECT OwnerID FROM Tickets WHERE TicketID=62"), "0");
     // Taking tickets needs change rights on the box.

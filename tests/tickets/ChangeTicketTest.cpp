@@ -77,7 +77,8 @@ TEST_P(ChangeTicketPage, TheDialogCountsTheThreadAndOffersANewTicketWhileOthersS
 
     ASSERT_EQ(Run("ticketID=10,20"), "");
     EXPECT_TRUE(Has("<srcTicket ID=\"10,20\" ISMULTIPLE=\"1\">"));
-    EXPECT_TRUE(Has("<Ticket ID=\"10\" Subject=\"Printer on fire\"/>")) << w->Xml();
+    EXPECT_TRUE(Has("<Ticket ID=\"10\" Subject=\"Printer on fire\" AccessLevel=\"4\"/>"))
+        << w->Xml();
     ExpectGolden(w->Xml(), "tickets/changeticket-merge-dialog");
     // Tickets the agent may not read are offered by number only.
     w->As(3, false, "Eli");

@@ -29,14 +29,14 @@
       var answer = request.responseXML;
       var complete = answer && answer.getElementsByTagName("complete")[0];
       var dest = answer && answer.getElementsByTagName("DestTicket")[0];
-      if (request.status === 200 && complete && complete.textContent === "true" && dest) {
+      var refused = window.orv.answerError(request.status, answer);
+      if (!refused && complete && complete.textContent === "true" && dest) {
         status.textContent = "Done.";
         carry(done && done(dest.getAttribute("ID")));
         openTicket(dest.getAttribute("ID"));
         return;
       }
-      var message = answer && answer.getElementsByTagName("message")[0];
-      status.textContent = "Not changed: " + (message ? message.textContent : "error " + request.status);
+      status.textContent = "Not changed: " + (refused || "the server did not confirm it.");
     };
     request.onerror = function () { status.textContent = "Not changed: the server did not answer."; };
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form></Form></root>');
@@ -61,11 +61,13 @@
       .filter(function (id) { return id && id !== String(dest); });
   }
 
-  // Merging sends the merged tickets to the trash: the agent confirms it first.
-  function confirmMerge(ids, dest) {
+  // Merging sends the merged tickets to the trash: the agent confirms it first. subject names
+  // the ticket that is kept, when known.
+  function confirmMerge(ids, dest, subject) {
     var list = others(ids, dest);
     return window.confirm("Merge " + (list.length === 1 ? "ticket " : "tickets ") +
-                          list.join(", ") + " into ticket " + dest + "? " +
+                          list.join(", ") + " into ticket " + dest +
+                          (subject ? " \u201c" + subject + "\u201d" : "") + "? " +
                           (list.length === 1 ? "It goes" : "They go") + " to the trash.");
   }
 
@@ -109,6 +111,32 @@
     return value;
   }
 
+  // The ticket the agent typed is looked up (by this dialog for that ticket, which names the
+  // tickets he may read and his level on each) before anything is asked or changed:
+  // then(subject) runs once it is a ticket he may change.
+  function checkDestination(dest, then) {
+    status.textContent = "Looking up ticket " + dest + "...";
+    fetch("changeticket.orv?ticketID=" + encodeURIComponent(dest), { credentials: "same-origin" })
+      .then(function (response) { return response.text(); })
+      .then(function (page) {
+        var found = new DOMParser().parseFromString(page, "text/html")
+          .querySelector("#changeTicket li[data-ticket='" + dest + "']");
+        if (!found) {
+          status.textContent = "There is no ticket " + dest +
+            " that you may open: check the number.";
+        } else if (!(Number(found.dataset.level) >= 3)) {
+          status.textContent = "You may not change ticket " + dest + ", so nothing can go into it.";
+        } else {
+          status.textContent = "";
+          then(found.dataset.subject);
+        }
+      })
+      .catch(function () {
+        status.textContent = "Ticket " + dest +
+          " could not be looked up: the server did not answer.";
+      });
+  }
+
   function on(id, handler) {
     var button = document.getElementById(id);
     if (button) button.addEventListener("click", handler);
@@ -122,7 +150,10 @@
     on("copyNew", function () { location.href = "newticket.orv?" + message + "&copy=1"; });
     on("moveExisting", function () {
       var dest = destination();
-      if (dest) post(moveQuery(data.msg, data.type, dest, view), status, moved);
+      if (!dest) return;
+      checkDestination(dest, function () {
+        post(moveQuery(data.msg, data.type, dest, view), status, moved);
+      });
     });
   } else {
     on("mergeNewest", function () {
@@ -132,8 +163,16 @@
     });
     on("mergeExisting", function () {
       var dest = destination();
-      if (dest && confirmMerge(data.ids, dest))
-        post(mergeQuery(data.ids, dest, view), status, merged(data.ids));
+      if (!dest) return;
+      if (!others(data.ids, dest).length) {
+        status.textContent =
+          "A ticket cannot be merged into itself: enter the number of another ticket.";
+        return;
+      }
+      checkDestination(dest, function (subject) {
+        if (confirmMerge(data.ids, dest, subject))
+          post(mergeQuery(data.ids, dest, view), status, merged(data.ids));
+      });
     });
   }
 })();

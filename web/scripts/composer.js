@@ -1,8 +1,9 @@
 // The composer: offers the From addresses and signatures of the page's second document, lays
-// out the body (answer, signature, quote), inserts standard responses from its lists or its
-// search, checks the spelling of the agent's own text and shows the findings beside it, shows
-// the custom fields of the chosen ticket box, posts the composition as an XML form for send or
-// save, and on close releases the ticket lock and the unsaved rows.
+// out the body (answer, signature, quote) and puts the cursor in it once it is laid out, folds
+// its side panel on narrow windows, inserts standard responses from its lists or its search,
+// checks the spelling of the agent's own text and shows the findings beside it, shows the
+// custom fields of the chosen ticket box, posts the composition as an XML form for send or save,
+// and on close releases the ticket lock and the unsaved rows.
 (function () {
   "use strict";
   var T = window.orvTickets;
@@ -119,9 +120,12 @@
     block.innerHTML = html;
   }
 
+  // Runs once the editing frame holds the prepared document (its "quoted" block): the frame's
+  // first, empty document comes before it and is replaced by it, so that anything done there,
+  // the cursor and the agent's first keys among it, would be lost.
   function prepareBody() {
     var doc = editor();
-    if (!doc || !doc.body || doc.getElementById("answer")) return;
+    if (!doc || !doc.body || !doc.getElementById("quoted") || doc.getElementById("answer")) return;
     var action = composer().dataset.action;
     var quoted = doc.getElementById("quoted");
     if (action === "Reply" && composer().dataset.quote === "0" && quoted) quoted.innerHTML = "";
@@ -139,8 +143,17 @@
       range.collapse(true);
       doc.getSelection().removeAllRanges();
       doc.getSelection().addRange(range);
-      byId("BODYFRAME").contentWindow.focus();
+      focusEditor();
     }
+  }
+
+  // The keyboard goes to the writing area: its frame takes the focus, and so does the body
+  // edited within it (the frame alone takes no keys). The frame's own selection comes back with
+  // it.
+  function focusEditor() {
+    var doc = editor();
+    byId("BODYFRAME").contentWindow.focus();
+    if (doc && doc.body) doc.body.focus();
   }
 
   function bodyHtml() {
@@ -153,7 +166,7 @@
     var doc = editor();
     if (!doc) return;
     // The frame's own selection survives a click outside it: focusing the frame brings it back.
-    byId("BODYFRAME").contentWindow.focus();
+    focusEditor();
     var selection = doc.getSelection();
     if (!selection || !selection.rangeCount || !doc.body.contains(selection.anchorNode)) {
       var answer = doc.getElementById("answer") || doc.body;
@@ -175,9 +188,9 @@
     request.onload = function () {
       var answer = request.responseXML;
       var body = answer && answer.getElementsByTagName("Body")[0];
-      if (request.status !== 200 || !body) {
-        var message = answer && answer.getElementsByTagName("message")[0];
-        T.say("The response could not be inserted: " + (message ? message.textContent : request.status), true);
+      var refused = window.orv.answerError(request.status, answer);
+      if (refused || !body) {
+        T.say("The response could not be inserted: " + (refused || "the server gave no response."), true);
         return;
       }
       insertHtml(body.textContent);
@@ -197,22 +210,33 @@
     return opened;
   }
 
-  // Responses found by subject or text, listed under the search box.
+  // Responses found by subject or text, listed under the search box; an empty search lists every
+  // response the agent may use.
   function searchResponses(event) {
     event.preventDefault();
     var text = byId("srSearchText").value.trim();
     var list = byId("srFound");
     if (!text) {
-      byId("srSearchText").focus();
+      list.textContent = "";
+      document.querySelectorAll("#srAll button.std-response").forEach(function (b) {
+        var item = document.createElement("li");
+        item.appendChild(b.cloneNode(true));
+        list.appendChild(item);
+      });
+      byId("srFoundNone").hidden = list.children.length > 0;
       return;
     }
     function find(field) {
       var form = new URLSearchParams();
       form.set(field, text);
       return fetch("stdresponselist.orv?ID=-3", { method: "POST", credentials: "same-origin", body: form })
-        .then(function (response) { return response.text(); })
-        .then(function (page) {
-          var answer = new DOMParser().parseFromString(page, "text/html");
+        .then(function (response) {
+          return response.text().then(function (page) { return { status: response.status, page: page }; });
+        })
+        .then(function (got) {
+          var answer = new DOMParser().parseFromString(got.page, "text/html");
+          var refused = window.orv.answerError(got.status, answer);
+          if (refused) throw new Error(refused);
           return Array.prototype.map.call(answer.querySelectorAll("tr[data-response]"), function (row) {
             return { id: row.dataset.response, subject: row.querySelector("td").textContent.trim() };
           });
@@ -234,7 +258,9 @@
         list.appendChild(item);
       });
       byId("srFoundNone").hidden = list.children.length > 0;
-    }).catch(function () { T.say("The responses could not be searched: the server did not answer.", true); });
+    }).catch(function (e) {
+      T.say("The responses could not be searched: " + (e.message || "the server did not answer."), true);
+    });
   }
 
   // -- Spelling: the agent's own text only (not the quote, not the signature) ----------------
@@ -295,6 +321,15 @@
       ignore.textContent = "Keep";
       ignore.addEventListener("click", function () { dropFinding(index); });
       item.appendChild(ignore);
+      if (!finding.doubled) {
+        var add = document.createElement("button");
+        add.type = "button";
+        add.className = "spell-add";
+        add.textContent = "Add to my dictionary";
+        add.addEventListener("click", function () { addToDictionary(finding); });
+        item.appendChild(document.createTextNode(" "));
+        item.appendChild(add);
+      }
       list.appendChild(item);
     });
     byId("spellCount").textContent = spell.findings.length === 1 ? "1 word to look at" :
@@ -306,6 +341,20 @@
     spell.findings.splice(index, 1);
     spell.text = ownText();
     showFindings();
+  }
+
+  // The word is kept as written and never reported again to this agent.
+  function addToDictionary(finding) {
+    var url = "customdictionary.orv?AgentID=" + encodeURIComponent(composer().dataset.agent);
+    T.postXML(url, T.field("action", "insert") + T.field("WORD", finding.word), function (error) {
+      if (error) {
+        T.say("\u201c" + finding.word + "\u201d was not added to your dictionary: " + error, true);
+        return;
+      }
+      var index = spell.findings.indexOf(finding);
+      if (index >= 0) dropFinding(index);
+      T.say("\u201c" + finding.word + "\u201d is in your dictionary now.", false);
+    });
   }
 
   // Checks the agent's text unless it was checked as it stands; done(findings, failed).
@@ -321,11 +370,16 @@
     var form = new URLSearchParams();
     form.set("BODYTEXT", text);
     form.set("ishtml", "0");
+    // The names of the ticket's contacts are no mistakes in a message to them.
+    if (composer().dataset.newTicket !== "1") form.set("TicketID", composer().dataset.ticket || "0");
     var running = spell.running = fetch("spellcheck.orv", { method: "POST", credentials: "same-origin", body: form })
-      .then(function (response) { return response.text(); })
-      .then(function (page) {
-        var results = new DOMParser().parseFromString(page, "text/html").getElementById("spellResults");
-        if (!results) throw new Error("no results");
+      .then(function (response) {
+        return response.text().then(function (page) { return { status: response.status, page: page }; });
+      })
+      .then(function (got) {
+        var answer = new DOMParser().parseFromString(got.page, "text/html");
+        var results = answer.getElementById("spellResults");
+        if (!results) throw new Error(window.orv.answerError(got.status, answer));
         if (running !== spell.running) return;
         spell.running = null;
         spell.text = text;
@@ -341,10 +395,10 @@
         showFindings();
         done(spell.findings, false);
       })
-      .catch(function () {
+      .catch(function (e) {
         if (running !== spell.running) return;
         spell.running = null;
-        done([], true);
+        done([], true, e.message);
       });
   }
 
@@ -356,8 +410,8 @@
 
   function spellCheck() {
     T.say("Checking the spelling...", false);
-    checkSpelling(function (findings, failed) {
-      if (failed) T.say("The spelling could not be checked: the server did not answer.", true);
+    checkSpelling(function (findings, failed, why) {
+      if (failed) T.say("The spelling could not be checked: " + (why || "the server did not answer."), true);
       else if (!findings.length) T.say("No spelling problems in your text.", false);
       else T.say("The words to look at are listed below the text.", false);
     });
@@ -365,10 +419,9 @@
 
   // Bold, italic, underline and colour apply to the selection in the body.
   function format(command, value) {
-    var frame = byId("BODYFRAME");
     var doc = editor();
     if (!doc) return;
-    frame.contentWindow.focus();
+    focusEditor();
     doc.execCommand(command, false, value === undefined ? null : value);
   }
 
@@ -522,6 +575,11 @@
     var response = event.target.closest("button.std-response");
     if (response) {
       insertResponse(response.dataset.response);
+      return;
+    }
+    if (event.target.closest("#sideToggle")) {
+      var open = composer().classList.toggle("side-open");
+      byId("sideToggle").setAttribute("aria-expanded", open ? "true" : "false");
       return;
     }
     var button = event.target.closest("#composer button[data-action]");

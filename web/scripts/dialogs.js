@@ -24,7 +24,8 @@
   }
 
   // Posts fields (an XML text of elements) as an XML form and resolves with the answer
-  // document; rejects with the server's message when the page failed.
+  // document; rejects with the server's message when it refused (read by orv.js, which every
+  // page that posts loads first).
   function postXml(url, fields) {
     return fetch(url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1", {
       method: "POST",
@@ -35,10 +36,8 @@
       return response.text().then(function (text) {
         var doc = new DOMParser().parseFromString(text, "text/xml");
         var parsed = !doc.getElementsByTagName("parsererror").length;
-        var error = parsed && doc.querySelector("error > message");
-        if (!response.ok || !parsed || error) {
-          throw new Error(error ? error.textContent : "The server answered " + response.status + ".");
-        }
+        var error = window.orv.answerError(response.status, parsed ? doc : null);
+        if (error || !parsed) throw new Error(error || "The server answered " + response.status + ".");
         return doc;
       });
     });

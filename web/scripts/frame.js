@@ -24,12 +24,20 @@
     }
   };
 
-  // The tree of boxes takes the height it needs; the menu as a whole scrolls.
+  // The tree of boxes takes the height it needs whenever that changes: as it loads, as its counts
+  // change, and as the menu of a narrow window opens (a frame inside the folded menu has no
+  // height to measure); the menu as a whole scrolls.
   var pane = document.getElementById("leftPane");
+  function fitPane() {
+    var body = pane.contentDocument && pane.contentDocument.body;
+    var height = body ? Math.ceil(body.getBoundingClientRect().height) : 0;
+    if (height > 0) pane.style.height = height + "px";
+  }
   pane.addEventListener("load", function () {
     try {
-      var doc = pane.contentDocument;
-      pane.style.height = Math.max(doc.documentElement.scrollHeight, 48) + "px";
+      var inner = pane.contentWindow;
+      fitPane();
+      if (inner.ResizeObserver) new inner.ResizeObserver(fitPane).observe(inner.document.body);
     } catch (ignored) { /* keep the stylesheet's height */ }
   });
 

@@ -28,8 +28,9 @@
     request.onload = function () {
       var answer = request.responseXML;
       var result = answer && answer.getElementsByTagName("LoginTestResults")[0];
-      if (!result) {
-        status.textContent = "The test state could not be read.";
+      var refused = window.orv.answerError(request.status, answer);
+      if (refused || !result) {
+        status.textContent = refused || "The test state could not be read.";
         return;
       }
       status.textContent = result.getAttribute("Description") || "Unknown state";
@@ -55,6 +56,7 @@
     var request = new XMLHttpRequest();
     request.open("POST", "testlogin.orv?" + query);
     request.setRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+    // A refused start shows in the first reading of the state, with the server's reason.
     request.onload = function () { pollResults("testloginresults.orv?OutputXML=1", status); };
     request.onerror = function () { status.textContent = "The server did not answer."; };
     request.send("pw=" + encodeURIComponent(value(form, names.pass)));

@@ -15,9 +15,7 @@
     request.open("POST", list.dataset.url + "&POSTXML=1");
     request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
     request.onload = function () {
-      var answer = request.responseXML;
-      var error = answer && answer.getElementsByTagName("error")[0];
-      if (request.status === 200 && !error) {
+      if (!window.orv.answerError(request.status, request.responseXML)) {
         location.reload();
         return;
       }

@@ -19,8 +19,9 @@
     request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
     request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
     request.onload = function () {
-      if (request.status === 200) location.reload();
-      else alert("The action failed.");
+      var refused = window.orv.answerError(request.status, request.responseXML);
+      if (!refused) location.reload();
+      else alert("The action failed: " + refused);
     };
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + fields + "</Form></root>");
   }

@@ -59,14 +59,15 @@
     request.onload = function () {
       var answer = request.responseXML;
       var done = answer && answer.getElementsByTagName("complete")[0];
-      if (request.status === 200 && done && done.textContent === "SelectContact") {
+      var refused = window.orv.answerError(request.status, answer);
+      if (!refused && done && done.textContent === "SelectContact") {
         var name = document.getElementById("NAME").value;
         window.open("selectcontact.orv?Name=" + encodeURIComponent(name), "selectcontact",
                     "width=520,height=420");
         status.textContent = "Please choose the contact.";
         return;
       }
-      if (request.status === 200 && done && done.textContent === "true") {
+      if (!refused && done && done.textContent === "true") {
         status.textContent = "Saved.";
         if (answer.getElementsByTagName("Refresh")[0] && window.opener) window.opener.location.reload();
         try { if (window.top.orvFrame) window.top.orvFrame.refreshCounts(); } catch (ignored) {}
@@ -74,8 +75,7 @@
         location.href = "tickethistory.orv?ShowTicketDetails=1&ShowBodies=1&ID=" + form.dataset.ticket;
         return;
       }
-      var message = answer && answer.getElementsByTagName("message")[0];
-      status.textContent = "Not saved: " + (message ? message.textContent : request.status);
+      status.textContent = "Not saved: " + (refused || "the server did not confirm the save.");
     };
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + collect() + "</Form></root>");
   }

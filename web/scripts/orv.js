@@ -117,17 +117,33 @@
     fitFrame();
   }
 
-  // The reason a refused save gives: the page's error message, or the job's error text.
-  function refusalText(request) {
-    var answer = request.responseXML;
-    if (answer) {
-      var message = answer.querySelector("error > message");
-      if (message && message.textContent) return message.textContent;
-      var error = answer.documentElement && answer.documentElement.querySelector(":scope > error");
-      if (error && error.textContent) return error.textContent;
+  // Why an answer is a refusal, "" when it is none. Every failure and refusal of the server
+  // (a page's error, the maintenance notice, a refused request) answers with
+  // <error><code/><message/></error> and "complete" false; an answer without one but with a
+  // failing status (from anything in front of the server) is a refusal too. answer: the
+  // answer's XML document, a rendered page parsed as HTML (whose error panel says why), or null
+  // when it was none.
+  function answerError(status, answer) {
+    var panel = answer && answer.querySelector(".error-panel .error-message");
+    if (panel) return panel.textContent || "The server refused it.";
+    var root = answer && answer.documentElement;
+    var error = root && (root.querySelector(":scope > error") || root.querySelector("postresults > error"));
+    var complete = root && root.querySelector("postresults > complete");
+    if (error && error.textContent || complete && complete.textContent === "false") {
+      var message = error && error.querySelector("message");
+      var code = error && error.querySelector("code");
+      var text = message ? message.textContent : error ? error.textContent : "";
+      return (text || "The server refused it.") +
+          (code && code.textContent ? " (error " + code.textContent + ")" : "");
     }
-    if (request.status && request.status !== 200) return "The server answered " + request.status + ".";
-    return "The server did not confirm the save.";
+    if (status && (status < 200 || status >= 300)) return "The server answered " + status + ".";
+    return "";
+  }
+
+  // The reason a refused save gives (of an XMLHttpRequest).
+  function refusalText(request) {
+    return answerError(request.status, request.responseXML) ||
+        "The server did not confirm the save.";
   }
 
   function markField(form, answer) {
@@ -150,7 +166,7 @@
     request.onload = function () {
       var answer = request.responseXML;
       var complete = answer && answer.querySelector("postresults > complete");
-      if (request.status === 200 && complete && complete.textContent === "true") {
+      if (!answerError(request.status, answer) && complete && complete.textContent === "true") {
         var text = options.savedText || "Saved.";
         if (options.done) {
           setStatus(status, options.quiet ? "" : text, "ok");
@@ -206,13 +222,12 @@
       init.body = form.enctype === "multipart/form-data" ? data : new URLSearchParams(data);
     }
     fetch(action, init).then(function (response) {
-      return response.text().then(function (text) { return { ok: response.ok, text: text }; });
+      return response.text().then(function (text) { return { status: response.status, text: text }; });
     }).then(function (answer) {
       var page = new DOMParser().parseFromString(answer.text, "text/html");
-      var error = page.querySelector(".error-panel .error-message, #loginForm");
-      if (!answer.ok || error) {
-        var reason = error && error.id !== "loginForm" ? error.textContent
-            : error ? "the session has ended; log in again." : "the server answered with an error.";
+      var reason = page.querySelector("#loginForm") ? "the session has ended; log in again."
+          : answerError(answer.status, page);
+      if (reason) {
         setStatus(status, "Not saved: " + reason, "failed");
         return;
       }
@@ -340,7 +355,7 @@
   window.orv = {
     readDocXML: readDocXML, docValue: docValue, escapeXml: escapeXml, field: field,
     formFields: formFields, statusOf: statusOf, setStatus: setStatus, post: post,
-    refusalText: refusalText,
+    answerError: answerError, refusalText: refusalText,
     postForm: postForm, bindActionButtons: bindActionButtons, flash: flash, notify: notify,
     reloadWith: reloadWith, fitFrame: fitFrame
   };

@@ -23,6 +23,26 @@
     return f;
   }
 
+  // What the two switches include, as the report's own page words them: type -> [Flag1, Flag2],
+  // or by object where the words depend on it.
+  var switchLabels = {
+    2: ["Include Auto Responses"],
+    4: { 1: ["Include TicketBoxes with 0 Tickets"],
+         2: ["Include Agents with 0 Tickets"],
+         3: ["Include Ticket Categories with 0 Tickets", "Include the Unassigned Ticket Category"] },
+    5: { 7: ["Include Unused Responses", "Include Auto Replies"],
+         8: ["Include Categories with 0 Responses", "Include Uncategorized Responses"],
+         9: ["Include Authors with 0 Responses", "Include Responses from Unknown Author"] },
+    6: ["Include Auto Responses"],
+    7: ["Include Auto Responses"],
+    10: ["Include TicketBoxes with 0 Tickets"]
+  };
+
+  function labelsFor(type, object) {
+    var labels = switchLabels[type] || [];
+    return Array.isArray(labels) ? labels : labels[object] || [];
+  }
+
   function initForm(form) {
     var report = form.querySelector("#ReportID");
     var freq = form.querySelector("#RunFreq");
@@ -32,8 +52,11 @@
     function showTargets() {
       var option = report.options[report.selectedIndex];
       var wanted = option ? fieldsFor(+option.dataset.type, +option.dataset.object) : [];
+      var labels = option ? labelsFor(+option.dataset.type, +option.dataset.object) : [];
       form.querySelectorAll("tr.target").forEach(function (row) {
         row.hidden = wanted.indexOf(row.dataset.field) < 0;
+        var flag = /^Flag([12])$/.exec(row.dataset.field);
+        if (flag && labels[flag[1] - 1]) row.querySelector("label").textContent = labels[flag[1] - 1];
       });
     }
 

@@ -13,10 +13,8 @@
   }
 
   function run(action) {
-    var ids = [];
-    document.querySelectorAll("#resultRows input.select-row:checked").forEach(function (box) {
-      ids.push(box.value);
-    });
+    var ticked = document.querySelectorAll("#resultRows input.select-row:checked");
+    var ids = Array.prototype.map.call(ticked, function (box) { return box.value; });
     if (!ids.length) {
       T.say("Tick the tickets first.", true);
       return;
@@ -25,14 +23,20 @@
       location.href = "changeticket.orv?ticketID=" + ids.join(",");
       return;
     }
+    if (action === "delete" || action === "restore") {
+      var refusal = T.deleteRefusal(ticked, action);
+      if (refusal) return T.say(refusal, true);
+    }
     if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
     T.postXML("ticketsearch.orv", T.field("ACTION", action) + T.field("selectId", ids.join(",")),
-              function (error) {
+              function (error, answer) {
                 if (error) {
                   T.say(error, true);
                   return;
                 }
                 T.refreshCounts();
+                if (action === "takeownership")
+                  window.orv.flash(T.takenText(T.takenTickets(answer)));
                 location.replace(withParams("ticketsearchresults.orv", {}, ["OpenSingle"]));
               });
   }
@@ -54,6 +58,13 @@
       event.preventDefault();
       location.href = withParams("ticketsearchresults.orv",
                                  { SORTBY: sort.dataset.sort, SORTASCENDING: sort.dataset.ascending },
+                                 ["OpenSingle"]);
+      return;
+    }
+    var more = event.target.closest("#showMoreResults");
+    if (more) {
+      event.preventDefault();
+      location.href = withParams("ticketsearchresults.orv", { MAXLINES: more.dataset.maxlines },
                                  ["OpenSingle"]);
       return;
     }

@@ -154,14 +154,15 @@
     form.set("BODYTEXT", text);
     form.set("ishtml", html ? "1" : "0");
     fetch("spellcheck.orv", { method: "POST", credentials: "same-origin", body: form })
-      .then(function (response) { return response.text(); })
-      .then(function (page) {
-        var answer = new DOMParser().parseFromString(page, "text/html");
+      .then(function (response) {
+        return response.text().then(function (page) { return { status: response.status, page: page }; });
+      })
+      .then(function (got) {
+        var answer = new DOMParser().parseFromString(got.page, "text/html");
         var results = answer.getElementById("spellResults");
         if (!results) {
-          var message = answer.querySelector(".error-message");
           status("The spelling could not be checked: " +
-                 (message ? message.textContent : "the server gave no answer."));
+                 (window.orv.answerError(got.status, answer) || "the server gave no answer."));
           return;
         }
         problems = Array.prototype.map.call(results.querySelectorAll("tr[data-word]"), function (row) {

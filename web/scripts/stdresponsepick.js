@@ -1,11 +1,14 @@
-// A list of standard responses opened from the composer (its response search window): each
-// response gets an Insert button that puts it into the message being written.
+// A list of standard responses opened from the composer (its response search window, or the
+// browsing page it links): each response gets an Insert button that puts it into the message
+// being written.
 (function () {
   "use strict";
 
+  // The list shows in a window of its own, or in a frame of the browsing page opened in one.
   function composer() {
     try {
-      return window.opener && !window.opener.closed ? window.opener.orvComposer : null;
+      var opener = window.opener || window.top.opener;
+      return opener && !opener.closed ? opener.orvComposer : null;
     } catch (e) {
       return null;  // an opener of another origin
     }

@@ -47,14 +47,33 @@
               });
   }
 
+  // The oldest waiting tickets become the agent's; the first of them opens at once.
+  function takeOldest() {
+    var element = list();
+    var count = document.getElementById("oldestCount").value || "1";
+    T.postXML(element.dataset.base + "&Action=getoldest", T.field("SelectID", count),
+              function (error, answer) {
+                if (error) return T.say(error, true);
+                T.refreshCounts();
+                var taken = T.takenTickets(answer);
+                if (!taken.ids.length) {
+                  T.say("No ticket is waiting here: every open ticket of this box has an owner.",
+                        false);
+                  return;
+                }
+                var opened = taken.ids.length > 1 ?
+                  " Ticket " + taken.ids[0] + " is open here." : "";
+                window.orv.reloadWith("You took the oldest waiting: " + T.takenText(taken) + opened,
+                                      "tickethistory.orv?ShowTicketDetails=1&ShowBodies=1&ID=" +
+                                      encodeURIComponent(taken.ids[0]) + "&TicketBoxView=" +
+                                      encodeURIComponent(element.dataset.view));
+              });
+  }
+
   function run(action) {
     var element = list();
     var ids = tickedIds();
-    if (action === "getoldest") {
-      var count = document.getElementById("oldestCount").value || "1";
-      T.postXML(element.dataset.base + "&Action=getoldest", T.field("SelectID", count), done);
-      return;
-    }
+    if (action === "getoldest") return takeOldest();
     if (!ids.length) {
       T.say("Tick the tickets first.", true);
       return;
@@ -63,8 +82,17 @@
       markRead(ids, action === "markread");
       return;
     }
-    if (action === "delete" && !confirm("Delete " + ids.length + " ticket(s)?")) return;
-    T.postXML(element.dataset.base + "&Action=" + action, T.field("selectId", ids.join(",")), done);
+    if (action === "delete") {
+      var refusal = T.deleteRefusal(list().querySelectorAll("input.select-row:checked"));
+      if (refusal) return T.say(refusal, true);
+      if (!confirm("Delete " + ids.length + " ticket(s)?")) return;
+    }
+    T.postXML(element.dataset.base + "&Action=" + action, T.field("selectId", ids.join(",")),
+              action === "takeownership" ? function (error, answer) {
+                if (error) return done(error);
+                T.refreshCounts();
+                window.orv.reloadWith(T.takenText(T.takenTickets(answer)));
+              } : done);
   }
 
   document.addEventListener("click", function (event) {

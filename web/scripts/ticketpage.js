@@ -58,6 +58,12 @@
       function (select) { return select.value !== select.dataset.initial; });
   }
 
+  // The list's own name in running text ("state", "priority"): its label's caption alone, as the
+  // label also holds every option of the list.
+  function fieldName(select) {
+    return select.closest("label").querySelector("span").textContent.trim().toLowerCase();
+  }
+
   function saveHeader(event) {
     event.preventDefault();
     var changed = changedLists();
@@ -66,8 +72,7 @@
     var said = [];
     changed.forEach(function (select) {
       fields += T.field(select.name, select.value);
-      said.push(select.labels[0].textContent.trim() + " " +
-                select.options[select.selectedIndex].textContent.trim());
+      said.push(fieldName(select) + " " + select.options[select.selectedIndex].textContent.trim());
     });
     document.getElementById("saveHeader").disabled = true;
     saveProperties(fields, "Saved: " + said.join(", ") + ".");

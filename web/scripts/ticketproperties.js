@@ -109,15 +109,13 @@
                  "&Method=" + method + "&POSTXML=1");
     request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
     request.onload = function () {
-      var answer = request.responseXML;
-      var error = answer && answer.getElementsByTagName("error")[0];
-      if (request.status === 200 && !error) {
+      var refused = window.orv.answerError(request.status, request.responseXML);
+      if (!refused) {
         status.textContent = "Saved.";
         if (window.opener && window.opener.location) window.opener.location.reload();
         return;
       }
-      var message = answer && answer.getElementsByTagName("message")[0];
-      status.textContent = "Not saved: " + (message ? message.textContent : "error " + request.status);
+      status.textContent = "Not saved: " + refused;
     };
     request.onerror = function () { status.textContent = "Not saved: the server did not answer."; };
     request.send('<?xml version="1.0" encoding="UTF-8"?><root><Form>' + collect(escalate) +

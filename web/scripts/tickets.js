@@ -1,6 +1,7 @@
-// Shared by the agent's ticket pages: posting a form as XML, reading the answer's error, asking
+// Shared by the agent's ticket pages: posting a form as XML (its answer read by orv.js), asking
 // the application frame to refresh the left pane's counts, the status line of a page, buttons
-// that open a page (data-go), and message-body frames sized to their content.
+// that open a page (data-go), message-body frames sized to their content, what stops deleting
+// tickets the agent may not delete, and what to say after tickets were taken over.
 (function () {
   "use strict";
 
@@ -15,27 +16,13 @@
     return "<" + name + ">" + escapeXml(value == null ? "" : value) + "</" + name + ">";
   }
 
-  // The error text of an XML answer ("" when the answer reports success).
-  function answerError(xml, status) {
-    if (!xml) return status === 200 ? "" : "The server did not answer (" + status + ").";
-    var parsed = new DOMParser().parseFromString(xml, "text/xml");
-    var error = parsed.getElementsByTagName("error")[0];
-    if (error) {
-      var message = error.getElementsByTagName("message")[0];
-      var code = error.getElementsByTagName("code")[0];
-      return (message ? message.textContent : "The action failed.") +
-        (code && code.textContent ? " (" + code.textContent + ")" : "");
-    }
-    return status === 200 ? "" : "The action failed (" + status + ").";
-  }
-
   // Posts the fields (text of field() calls) as an XML form; done(error, document).
   function postXML(url, fields, done) {
     var request = new XMLHttpRequest();
     request.open("POST", url + (url.indexOf("?") < 0 ? "?" : "&") + "POSTXML=1");
     request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
     request.onload = function () {
-      var error = answerError(request.responseText, request.status);
+      var error = window.orv.answerError(request.status, request.responseXML);
       done(error, request.responseXML);
     };
     request.onerror = function () { done("The server could not be reached.", null); };
@@ -88,11 +75,42 @@
   });
   document.addEventListener("DOMContentLoaded", fitFrames);
 
+  // The tickets an action made the agent's own, and the name of his box where they now are, from
+  // the "TakenTickets" of the action's answer.
+  function takenTickets(answer) {
+    var element = answer && answer.getElementsByTagName("TakenTickets")[0];
+    var tickets = element ? element.getElementsByTagName("Ticket") : [];
+    var ids = Array.prototype.map.call(tickets, function (t) { return t.getAttribute("ID"); });
+    return { ids: ids, box: element ? element.getAttribute("Box") : "" };
+  }
+
+  // What stops deleting (or restoring: verb) the ticked tickets before the agent is asked to
+  // confirm: the ticked boxes (input.select-row) whose row's ticket box does not give him the
+  // Delete right (data-level); "" when he may.
+  function deleteRefusal(ticked, verb) {
+    var refused = Array.prototype.filter.call(ticked, function (box) {
+      return !(Number(box.dataset.level) >= 4);
+    }).map(function (box) { return box.value; });
+    if (!refused.length) return "";
+    return "You may not " + (verb || "delete") + (refused.length === 1 ? " ticket " : " tickets ") +
+      refused.join(", ") + ": that takes the Delete right on the ticket box.";
+  }
+
+  // "Ticket 12 is now yours: it is in My Tickets."
+  function takenText(taken) {
+    var one = taken.ids.length === 1;
+    return (one ? "Ticket " : "Tickets ") + taken.ids.join(", ") +
+      (one ? " is now yours: it is in " : " are now yours: they are in ") + taken.box + ".";
+  }
+
   window.orvTickets = {
     escapeXml: escapeXml,
     field: field,
     postXML: postXML,
     refreshCounts: refreshCounts,
-    say: say
+    say: say,
+    deleteRefusal: deleteRefusal,
+    takenTickets: takenTickets,
+    takenText: takenText
   };
 })();

@@ -27,8 +27,7 @@
     request.setRequestHeader("Content-Type", "text/xml; charset=utf-8");
     request.onload = function () {
       var answer = request.responseXML;
-      var message = answer && answer.getElementsByTagName("message")[0];
-      if (request.status === 200 && !message) {
+      if (!window.orv.answerError(request.status, answer)) {
         var refresh = answer && answer.getElementsByTagName("RefreshLeftPane")[0];
         // The menu's tree of boxes shows the new set at once, without reloading the frame.
         if (refresh && refresh.getAttribute("Value") === "1") {

@@ -115,7 +115,13 @@ void Transmit(EXTENSION_CONTROL_BLOCK* ecb, CISAPIData& request, const std::stri
 std::string Dump(CISAPIData& request) {
     std::string xml = "<request page=\"";
     Escape(xml, request.PageName());
-    xml += std::string("\" https=\"") + (request.IsSecure() ? "on" : "off") + "\">";
+    xml += std::string("\" https=\"") + (request.IsSecure() ? "on" : "off") + "\" remote=\"";
+    char remote[64] = {};
+    DWORD size = sizeof remote;
+    EXTENSION_CONTROL_BLOCK* ecb = request.Ecb();
+    if (ecb && ecb->GetServerVariable(ecb->ConnID, "REMOTE_ADDR", remote, &size))
+        Escape(xml, remote);
+    xml += "\">";
     for (const auto& [name, field] : request.URLParams()) {
         std::string value;
         request.GetURLString(name.c_str(), value, true);
