@@ -9,6 +9,7 @@
 #include "db/Statement.h"
 #include "domain/AccessLevels.sql.h"
 #include "foundation/CritSec.h"
+#include "foundation/DateFns.h"
 
 namespace {
 
@@ -50,6 +51,17 @@ std::optional<AccessObject_t> FindAccessObject(CODBCConn& db, int objectTypeId, 
     const std::optional<ObjectRow> row = kObject.One(db, objectTypeId, actualId);
     if (!row) return std::nullopt;
     return AccessObject_t{row->objectId, row->useDefault != 0};
+}
+
+int32_t AddAccessObject(CODBCConn& db, int objectTypeId, NewObjectRights rights) {
+    kAddObject.Run(db, objectTypeId, rights == NewObjectRights::FollowDefaults ? 1 : 0);
+    return LastInsertId(db);
+}
+
+void CompleteAccessObject(CODBCConn& db, int32_t objectId, int actualId) {
+    TIMESTAMP_STRUCT now{};
+    GetTimeStamp(&now);
+    kCompleteObject.Run(db, actualId, now, objectId);
 }
 
 CAccessLevels& CAccessLevels::Instance() {

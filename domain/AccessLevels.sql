@@ -50,3 +50,9 @@ SELECT MAX(AccessControl.AccessLevel) FROM AccessControl
     INNER JOIN Objects ON Objects.ObjectID=AccessControl.ObjectID
     WHERE Objects.ObjectTypeID = ? AND Objects.ActualID=0 AND Objects.BuiltIn=1
     AND (AccessControl.AgentID=? OR AgentGroupings.AgentID = ?);
+
+-- kAddObject "AccessLevels.AddObject": void(int32_t, int32_t)
+INSERT INTO Objects (ObjectTypeID, UseDefaultRights) VALUES (?, ?);
+
+-- kCompleteObject "AccessLevels.CompleteObject": void(int32_t, TIMESTAMP_STRUCT, int32_t)
+UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?;

@@ -60,7 +60,6 @@ void CTBVInfo::Query(CODBCQuery& query, int viewerID) {
     CopyShown(*row, kViewColumns, m_Show);
     m_UseDefault = row->useDefault ? 1 : 0;
     m_RequireGetOldest = row->requireGetOldest ? 1 : 0;
-    m_viewerID = viewerID;
     m_defaultsID = row->defaults;
     CopyShown(*row, kDefaultColumns, m_defaultShow);
 }
@@ -72,12 +71,11 @@ int CTBVInfo::GetCount(CODBCQuery& query, int folderID, const TicketReader& read
     return CountItemsInView(query, m_TicketBoxViewTypeID, m_AgentBoxID, reader);
 }
 
-void CTBVInfo::ApplyDefaultColumns(CODBCQuery& query) {
+void CTBVInfo::ApplyDefaultColumns() {
     if (m_defaultsID != 0) {
         std::copy(std::begin(m_defaultShow), std::end(m_defaultShow), std::begin(m_Show));
         return;
     }
-    kAddDefaultColumns.Run(*query.GetConnection(), m_viewerID);
     for (unsigned char& show : m_Show) show = 1;
 }
 

@@ -32,9 +32,10 @@ public:
     // Items of the view (tickets of one folder for type 1); other types than the countable
     // ones throw 771.
     int GetCount(CODBCQuery& query, int folderID, const TicketReader& reader) const;
-    // Replaces the Show columns by the viewer's default column set (type 9) read by Query,
-    // creating that set with every column shown when the viewer has none yet.
-    void ApplyDefaultColumns(CODBCQuery& query);
+    // Replaces the Show columns by the viewer's default column set (type 9) read by Query; a
+    // viewer who has saved none yet sees every column. Showing a list writes nothing: the set
+    // is stored when the agent saves his preferences.
+    void ApplyDefaultColumns();
     // The view of a ticket box shown without a stored row (a negative view id).
     void SetUnstoredTicketBox(int ticketBoxID, int agentID);
 
@@ -63,7 +64,6 @@ public:
     unsigned char m_RequireGetOldest = 0;
 
 private:
-    int32_t m_viewerID = 0;
     int32_t m_defaultsID = 0;
     unsigned char m_defaultShow[kShowCount] = {};
 };

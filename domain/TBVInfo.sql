@@ -27,8 +27,3 @@ SELECT V.AgentID, V.TicketBoxID, V.AgentBoxID, V.SortField, V.TicketBoxViewTypeI
     LEFT JOIN TicketBoxViews D ON V.UseDefault <> 0 AND D.AgentID = ?
         AND D.TicketBoxViewTypeID = 9
     WHERE V.TicketBoxViewID = ?;
-
--- kAddDefaultColumns "TBVInfo.AddDefaultColumns": void(int32_t)
-INSERT INTO TicketBoxViews (AgentID,TicketBoxViewTypeID,ShowState,ShowPriority,
-    ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact, ShowDate,ShowCategory,
-    ShowOwner,ShowTicketBox) VALUES (?,9,1,1,1,1,1,1,1,1,1,1,1);

@@ -177,10 +177,8 @@ public:
     // Brings the ticket back out of the trash with its trashed messages, which undoes a delete:
     // it needs the delete level. False, and nothing done, for a ticket not in the trash (a live
     // one would lose its edit lock, an unsaved one turn live behind its author's composer).
+    // The one way out of the trash for a ticket, also when one of its messages is restored.
     bool Restore();
-    // The history and activity rows of a ticket brought back from the trash, from the row as
-    // Query read it.
-    void LogRestored();
     // Inserts the row as an unsaved ticket (IsDeleted 3) owned and locked by the agent.
     int Insert();
     int GetMessageCount(bool requireRead);

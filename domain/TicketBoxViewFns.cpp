@@ -98,9 +98,13 @@ int CountItemsInView(CODBCQuery& query, int viewTypeID, int agentID, const Ticke
         case 4:
             count = kDraftCount.One(db, agentID);
             break;
-        case 8:
-            count = kAlertCount.One(db, agentID);
+        case 8: {
+            const CSqlFragment readable = ReadableAlerts(reader);
+            CSqlBuilder slots;
+            slots.Fragment("readable", readable);
+            count = kAlertCount.One(db, slots, agentID, readable.Values());
             break;
+        }
         case 10:
             count = kApprovalCount.One(db, agentID, agentID);
             break;

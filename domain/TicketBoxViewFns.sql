@@ -33,8 +33,10 @@ SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0
 SELECT COUNT(*) FROM OutboundMessages WHERE AgentID = ? AND IsDeleted = 0
     AND OutboundMessageStateID = 1;
 
--- kAlertCount "TicketBoxViewFns.AlertCount": int32_t(int32_t)
-SELECT COUNT(*) FROM AlertMsgs WHERE AgentID=?;
+-- {readable} leaves out alerts about tickets the reader may not read.
+-- kAlertCount "TicketBoxViewFns.AlertCount": int32_t(int32_t, SqlValues)
+-- fill readable: AND AlertMsgs.TicketID <= 0
+SELECT COUNT(*) FROM AlertMsgs WHERE AgentID=? {readable};
 
 -- kApprovalCount "TicketBoxViewFns.ApprovalCount": int32_t(int32_t, int32_t)
 SELECT COUNT(*) FROM Approvals WHERE ApproverAgentID=? OR ApproverGroupID IN

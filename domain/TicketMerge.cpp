@@ -33,7 +33,9 @@ const CStatement<void(int32_t, int32_t)> kMergeMoves[] = {
      "DELETE FROM TicketFieldsTicket WHERE TicketFieldID IN (SELECT TicketFieldID FROM "
      "TicketFieldsTicket WHERE TicketID=?) AND TicketID=?"},
     {"TicketMerge.Fields", "UPDATE TicketFieldsTicket SET TicketID=? WHERE TicketID=?"},
-    {"TicketMerge.Alerts", "UPDATE AlertMsgs SET TicketID=? WHERE TicketID=?"},
+    // A report alert's TicketID names a stored report result, not a ticket.
+    {"TicketMerge.Alerts",
+     "UPDATE AlertMsgs SET TicketID=? WHERE TicketID=? AND AlertEventID <> 11"},
 };
 
 // The transaction rolls back any lock taken inside it, so the lock count returns to what it was;
@@ -145,12 +147,6 @@ bool CTicket::Restore() {
     if (IsActivityEnabled(kActivityRestoredTicket))
         LogAgentActivity(AgentId(), kActivityRestoredTicket, m_id, 0, 0);
     return true;
-}
-
-void CTicket::LogRestored() {
-    AddRestoredHistory();
-    if (IsActivityEnabled(kActivityRestoredTicket))
-        LogAgentActivity(AgentId(), kActivityRestoredTicket, m_id, 0, 0);
 }
 
 void CTicket::AddRestoredHistory() {

@@ -69,6 +69,14 @@ CSqlFragment ReadableOfTicket(const TicketReader& reader, SqlText ticketIdColumn
         .Add("))");
 }
 
+CSqlFragment ReadableAlerts(const TicketReader& reader) {
+    CSqlFragment rule;
+    if (reader.ReadsAll()) return rule;
+    return rule.Add(" AND (AlertMsgs.AlertEventID = 11 OR 1 = 1")
+        .Add(ReadableOfTicket(reader, "AlertMsgs.TicketID"))
+        .Add(")");
+}
+
 bool MayReadTicket(CODBCConn& db, const TicketReader& reader, int ticketBoxId, int categoryId) {
     if (reader.ReadsAll()) return true;
     const CSqlFragment rule = ReadableTickets(reader);

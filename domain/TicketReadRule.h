@@ -51,5 +51,10 @@ CSqlFragment ReadableTickets(const TicketReader& reader,
 CSqlFragment ReadableOfTicket(const TicketReader& reader, SqlText ticketIdColumn,
                               bool agentAsNumber = false);
 
+// The same for alerts (AlertMsgs): an alert tells of the ticket its TicketID names, except a
+// report alert (event 11), whose TicketID names a stored report result of its owner's. An alert
+// about a ticket the reader may not read is left out of every list, count and view of alerts.
+CSqlFragment ReadableAlerts(const TicketReader& reader);
+
 // The same conditions, run by the database on one ticket's box and category.
 bool MayReadTicket(CODBCConn& db, const TicketReader& reader, int ticketBoxId, int categoryId);

@@ -183,13 +183,16 @@ std::string RemoteImagePlaceholder(const std::string& alt) {
            HtmlEscaped(alt) + "</span>";
 }
 
+// What becomes of an image that would load from another server.
+enum class RemoteImages { Show, Hide, Hold };
+
 class Sanitizer {
 public:
-    Sanitizer(std::string_view in, bool hideRemoteImages)
-        : m_in(in), m_hideRemoteImages(hideRemoteImages) {
+    Sanitizer(std::string_view in, RemoteImages remote) : m_in(in), m_remote(remote) {
         m_out.reserve(in.size());
     }
 
+    // The remote images hidden or held.
     int HiddenImages() const { return m_hidden; }
 
     std::string Run() {
@@ -317,9 +320,13 @@ private:
             }
             if (value.empty()) continue;
             if (a.name == "alt") alt = value;
-            tag += " " + a.name + "=\"" + HtmlEscaped(value) + "\"";
+            const bool held =
+                name == "img" && a.name == "src" && remote && m_remote == RemoteImages::Hold;
+            m_hidden += held ? 1 : 0;
+            tag += " " + (held ? std::string("data-held-src") : a.name) + "=\"" +
+                   HtmlEscaped(value) + "\"";
         }
-        if (remote && m_hideRemoteImages) {
+        if (remote && m_remote == RemoteImages::Hide) {
             m_out += RemoteImagePlaceholder(alt);
             ++m_hidden;
             return;
@@ -341,7 +348,7 @@ private:
     }
 
     std::string_view m_in;
-    bool m_hideRemoteImages;
+    RemoteImages m_remote;
     int m_hidden = 0;
     std::string m_out;
     std::vector<std::string> m_open;
@@ -461,12 +468,19 @@ std::string DecodeHtmlEntities(std::string_view text) {
 }
 
 std::string SanitizeHtml(std::string_view html) {
-    return Sanitizer(html, false).Run();
+    return Sanitizer(html, RemoteImages::Show).Run();
 }
 
 std::string SanitizeHtmlHidingRemoteImages(std::string_view html, int& hidden) {
-    Sanitizer sanitizer(html, true);
+    Sanitizer sanitizer(html, RemoteImages::Hide);
     std::string out = sanitizer.Run();
     hidden = sanitizer.HiddenImages();
+    return out;
+}
+
+std::string SanitizeHtmlHoldingRemoteImages(std::string_view html, int& held) {
+    Sanitizer sanitizer(html, RemoteImages::Hold);
+    std::string out = sanitizer.Run();
+    held = sanitizer.HiddenImages();
     return out;
 }

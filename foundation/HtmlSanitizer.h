@@ -12,6 +12,10 @@ std::string SanitizeHtml(std::string_view html);
 // by a placeholder, so that opening a mail tells its sender nothing. Our own image links (the
 // inline images of the message) and data images still show. hidden counts the replaced images.
 std::string SanitizeHtmlHidingRemoteImages(std::string_view html, int& hidden);
+// The same for a body being written (a reply or forward quoting a mail): such an image keeps its
+// place and its address, held in "data-held-src" instead of "src", so that nothing loads until
+// the writer asks and the sent message still shows it. held counts them.
+std::string SanitizeHtmlHoldingRemoteImages(std::string_view html, int& held);
 
 // One attribute of a tag as written: [begin, end) covers "name=value" in the source.
 struct HtmlAttribute {

@@ -9,12 +9,16 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Actor.h"
+#include "domain/AgentFns.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/BaseUtils.h"
 #include "foundation/DateFns.h"
 #include "foundation/StringFns.h"
@@ -41,6 +45,14 @@ int32_t SubjectNumber(const std::string& subject) {
     return digit == std::string::npos ? 0 : std::atoi(subject.c_str() + digit);
 }
 
+// The ticket an alert of a subscription event tells of, as its row keeps it: the read rule of
+// alerts judges an alert by that ticket.
+int32_t AlertTicket(CODBCQuery& q, int eventId, const std::string& subject) {
+    const int32_t number = SubjectNumber(subject);
+    if (eventId == 14 || number <= 0) return number;
+    return kMessageTicket.One(*q.GetConnection(), number).value_or(0);
+}
+
 std::vector<Subscription> Subscriptions(CODBCQuery& q, const RaisedAlert& alert) {
     CODBCConn& db = *q.GetConnection();
     std::vector<Subscription> rows = PerSubscription(alert.eventId) && alert.objectId > 0
@@ -54,6 +66,17 @@ std::vector<int32_t> Recipients(CODBCQuery& q, const Subscription& subscription)
     if (subscription.agentId > 0) return {subscription.agentId};
     if (subscription.groupId <= 0) return {};
     return kGroupAgents.All(*q.GetConnection(), subscription.groupId);
+}
+
+// Whether the agent may read the ticket the alert tells of: a mail must not tell him what his
+// alert inbox leaves out (ReadableAlerts). A ticket that is gone is read by administrators only.
+bool MayReadAlertTicket(CODBCQuery& q, int32_t agentId, int32_t ticketId) {
+    if (ticketId <= 0) return true;
+    CODBCConn& db = *q.GetConnection();
+    CActor agent(db, agentId, IsAgentAdmin(q, agentId));
+    const std::optional<TicketPlace> place = kTicketPlace.One(db, ticketId);
+    if (!place) return agent.IsAdmin();
+    return MayReadTicket(db, agent.Reader(), place->box, place->category);
 }
 
 std::string DefaultAddress(CODBCQuery& q, int32_t agentId) {
@@ -72,7 +95,8 @@ void Deliver(CODBCQuery& q, const RaisedAlert& alert) {
         TrimmedText(split == std::string::npos ? alert.text : alert.text.substr(0, split)),
         kSubjectBytes);
     const std::string body = split == std::string::npos ? alert.text : alert.text.substr(split + 3);
-    const int32_t objectNumber = PerSubscription(alert.eventId) ? SubjectNumber(subject) : 0;
+    const int32_t objectNumber =
+        PerSubscription(alert.eventId) ? AlertTicket(q, alert.eventId, subject) : 0;
 
     for (const Subscription& subscription : Subscriptions(q, alert)) {
         const std::vector<int32_t> recipients = Recipients(q, subscription);
@@ -80,11 +104,16 @@ void Deliver(CODBCQuery& q, const RaisedAlert& alert) {
             for (int32_t agent : recipients)
                 WriteAlertMessage(q, alert.eventId, objectNumber, agent, subject, body);
         } else if (subscription.methodId == kMethodMail) {
+            // The inbox rows are judged when they are read; a mail is judged as it goes, for
+            // the subscription's agent (its own address) or each member it goes to.
             if (!subscription.address.empty()) {
-                SendMailNotice(alert, subscription, subscription.address, subject);
+                if (subscription.agentId <= 0 ||
+                    MayReadAlertTicket(q, subscription.agentId, objectNumber))
+                    SendMailNotice(alert, subscription, subscription.address, subject);
                 continue;
             }
             for (int32_t agent : recipients) {
+                if (!MayReadAlertTicket(q, agent, objectNumber)) continue;
                 const std::string address = DefaultAddress(q, agent);
                 if (!address.empty()) SendMailNotice(alert, subscription, address, subject);
             }

@@ -33,7 +33,8 @@ void StopLocalAlerts();
 
 // Writes one message into an agent's alert inbox, not yet viewed, on the caller's connection:
 // every alert the engine leaves in an inbox is written here. objectNumber is the row's TicketID:
-// the ticket or outbound message, for event 11 the stored report result. The subject is cut to
+// the ticket the alert tells of (that of the outbound message for 15-17), for event 11 the stored
+// report result. The subject is cut to
 // what its column holds.
 void WriteAlertMessage(CODBCQuery& q, int eventId, int objectNumber, int agentId,
                        const std::string& subject, const std::string& body);

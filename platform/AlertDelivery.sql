@@ -17,6 +17,13 @@ SELECT AgentGroupings.AgentID FROM AgentGroupings INNER JOIN Agents ON
 SELECT PersonalData.DataValue FROM Agents INNER JOIN PersonalData ON
     Agents.DefaultAgentAddressID=PersonalData.PersonalDataID WHERE Agents.AgentID=?;
 
+-- row TicketPlace(int32_t box = 0, int32_t category = 0)
+-- kTicketPlace "AlertDelivery.TicketPlace": TicketPlace(int32_t)
+SELECT TicketBoxID, TicketCategoryID FROM Tickets WHERE TicketID=?;
+
+-- kMessageTicket "AlertDelivery.MessageTicket": int32_t(int32_t)
+SELECT TicketID FROM OutboundMessages WHERE OutboundMessageID=?;
+
 -- A message in the agent's alert inbox, not yet viewed.
 -- kInboxRow "AlertDelivery.InboxRow": void(int32_t, int32_t, int32_t, std::string, std::string, TIMESTAMP_STRUCT)
 INSERT INTO AlertMsgs (AlertEventID,TicketID,AgentID,Viewed,Subject,Body,DateCreated)

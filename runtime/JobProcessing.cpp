@@ -225,8 +225,11 @@ bool CWorkerThread::FromOwnSite() {
 }
 
 bool CWorkerThread::RefuseForeignRequest() {
-    if (!CRequestGuard::Changes(ecb->lpszMethod, CPageMap::KeyOf(request->PageName()), *request))
-        return false;
+    // What a GET may change is the page's row's to say; a page not in the table answers "not
+    // found" and changes nothing.
+    PageEntry_t row;
+    m_app->pages.Find(request->PageName(), row);
+    if (!CRequestGuard::Changes(ecb->lpszMethod, row.get, *request)) return false;
     bool proven = FromOwnSite();
     if (proven && !CRequestGuard::IsDesktopClient(browserSession.UserAgent)) {
         std::string given = RequestHeader(CRequestGuard::kTokenVariable);

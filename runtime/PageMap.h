@@ -32,6 +32,32 @@ enum : int {
 // rights on its objects itself) or administrators only. Checked before the page runs.
 enum class PageAccess : unsigned char { Agent, Admin };
 
+// What a GET of a page may change, as its page-table row declares it. The request guard asks a
+// GET that may change something for the session's request token, as it asks every other method
+// (runtime/RequestGuard.h). A row has no default: each declares its own, and a test requests
+// every page by GET without a token and finds every table unchanged.
+class GetChanges {
+public:
+    // No GET of the page changes anything, whatever its parameters.
+    static constexpr GetChanges Nothing() { return GetChanges(false, ""); }
+    // Every GET of the page changes something; the pages' links to it carry the token.
+    static constexpr GetChanges Always() { return GetChanges(true, ""); }
+    // A GET changes something when its URL carries one of these parameters (a comma list; names
+    // in any case). A switch named "Action" changes with any value but the ones that only show
+    // (CRequestGuard::IsShowingAction).
+    static constexpr GetChanges On(const char* switches) { return GetChanges(false, switches); }
+
+    bool EveryGet() const { return m_always; }
+    const char* Switches() const { return m_switches; }
+
+private:
+    constexpr GetChanges(bool always, const char* switches)
+        : m_always(always), m_switches(switches) {}
+
+    bool m_always;
+    const char* m_switches;
+};
+
 // One registry row. A value type: each call hands the page's Run a copy it may change.
 struct PageEntry_t {
     int type = 0;
@@ -42,6 +68,7 @@ struct PageEntry_t {
     std::string title;      // page title (1) or content type (3, 4)
     bool lastPage = false;  // a rendered answer becomes the browser session's last page
     PageAccess access = PageAccess::Agent;
+    GetChanges get = GetChanges::Nothing();
 
     // Type 1 with the four fields; fileName and lastPage stay as they are.
     void Set(const char* title, const char* path, PageFactory factory, bool allowXML);

@@ -2,51 +2,26 @@
 
 #include <strings.h>
 
-#include <span>
 #include <string_view>
 
+#include "runtime/PageMap.h"
 #include "runtime/SessionManager.h"
 #include "runtime/URLDecoder.h"
 
 namespace {
 
-// Values of a page's action switch that only show something; any other action changes.
+// Values of a page's action switch that only show something; any other action changes. ("add"
+// makes a contact's note at once, and a list's "sort" keeps its order with the view.)
 constexpr const char* kShowingActions[] = {"",
                                            "list",
-                                           "sort",
                                            "search",
                                            "show",
                                            "download",
-                                           "add",
-                                           "addphone",
                                            "edit",
                                            "alerts_list",
                                            "contact_search",
                                            "contact_details",
                                            "ticket_search"};
-
-// A GET that changes something: on page (every page when empty), the parameter name (every
-// request of the page when empty) with any value but those that only show.
-struct ChangingGet {
-    std::string_view page;
-    std::string_view name;
-    std::span<const char* const> showing;
-};
-
-const ChangingGet kChangingGets[] = {
-    {"", "ACTION", kShowingActions},
-    {"", "RELEASETICKETLOCK", {}},  // gives a ticket lock back and drops the unsaved rows
-    {"", "TICKETREAD", {}},         // marks tickets read or unread
-    {"TICKETREAD", "", {}},
-    {"SESSIONINFO", "CLEARSESSION", {}},
-    {"UPLOADPROGRESS", "DOCANCEL", {}},
-};
-
-bool IsShowing(std::span<const char* const> showing, const std::string& value) {
-    for (const char* v : showing)
-        if (strcasecmp(v, value.c_str()) == 0) return true;
-    return false;
-}
 
 // "scheme://authority/..." -> "authority"; empty when the text is no such URL.
 std::string_view Authority(std::string_view url) {
@@ -62,17 +37,28 @@ bool SameText(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool CRequestGuard::Changes(const char* method, const std::string& pageKey,
-                            const CURLDecoder& params) {
+bool CRequestGuard::Changes(const char* method, const GetChanges& get, const CURLDecoder& params) {
     const std::string_view verb = method ? method : "";
     if (!SameText(verb, "GET") && !SameText(verb, "HEAD")) return true;
-    for (const ChangingGet& row : kChangingGets) {
-        if (!row.page.empty() && row.page != pageKey) continue;
-        if (row.name.empty()) return true;
+    if (get.EveryGet()) return true;
+    for (std::string_view rest = get.Switches(); !rest.empty();) {
+        const size_t comma = rest.find(',');
+        const std::string name(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
         std::string value;
-        if (!params.GetURLString(std::string(row.name).c_str(), value, true)) continue;
-        if (!IsShowing(row.showing, value)) return true;
+        if (!params.GetURLString(name.c_str(), value, true)) continue;
+        if (!SameText(name, "Action") || !IsShowingAction(value)) return true;
     }
+    return false;
+}
+
+std::span<const char* const> CRequestGuard::ShowingActions() {
+    return kShowingActions;
+}
+
+bool CRequestGuard::IsShowingAction(const std::string& value) {
+    for (const char* showing : kShowingActions)
+        if (strcasecmp(showing, value.c_str()) == 0) return true;
     return false;
 }
 

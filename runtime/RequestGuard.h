@@ -4,9 +4,11 @@
 // token, which the pages' scripts send as a header and forms as a field.
 #pragma once
 
+#include <span>
 #include <string>
 
 class CURLDecoder;
+class GetChanges;
 
 class CRequestGuard {
 public:
@@ -15,9 +17,12 @@ public:
     static constexpr const char* kTokenVariable = "HTTP_X_ORV_TOKEN";
 
     // True for a request that may change something: every method but GET and HEAD, and a GET
-    // whose URL parameters ask for one of the changes in the table (pageKey as
-    // CPageMap::KeyOf gives it).
-    static bool Changes(const char* method, const std::string& pageKey, const CURLDecoder& params);
+    // that the page's row (get) says changes something with these URL parameters.
+    static bool Changes(const char* method, const GetChanges& get, const CURLDecoder& params);
+    // A value of a page's "Action" switch that only shows something (a list, a search, a form);
+    // any other value changes.
+    static bool IsShowingAction(const std::string& value);
+    static std::span<const char* const> ShowingActions();
     // False when Origin, or without one Referer, names another place than host (the Host
     // header the request came with); "null" and unreadable values are another place. A request
     // without either header passes: the token decides.

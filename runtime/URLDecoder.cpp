@@ -210,7 +210,9 @@ int CURLDecoder::DecodeValue(const FieldRef_t& in, char* destination, int size, 
 }
 
 const FieldRef_t* CURLDecoder::FindURL(const char* name, bool optional) const {
-    auto it = m_urlParams.find(Key(name));
+    const std::string key = Key(name);
+    if (m_askedURLNames) m_askedURLNames->insert(key);
+    auto it = m_urlParams.find(key);
     if (it != m_urlParams.end()) return &it->second;
     if (!optional) ORV_THROW(kErrMissingUrlParameter, MissingParameterText(120, name), 1, "");
     return nullptr;
@@ -228,7 +230,9 @@ int CURLDecoder::FormValue(const FieldRef_t& field, char* destination, int size)
 }
 
 int CURLDecoder::FindURLParam(const char* name, FieldRef_t& out) const {
-    auto it = m_urlParams.find(Key(name));
+    const std::string key = Key(name);
+    if (m_askedURLNames) m_askedURLNames->insert(key);
+    auto it = m_urlParams.find(key);
     if (it == m_urlParams.end()) return 0;
     out = it->second;
     return 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 // One request parameter. data points into the query string or the body and is valid only
@@ -77,6 +78,10 @@ public:
 
     const ParamMap& URLParams() const { return m_urlParams; }
     const ParamMap& FormFields() const { return m_formFields; }
+    // From now on the lookup key of every URL parameter asked for goes into names (none when
+    // null): a test finds the parameters each page reads with it, to request every page with
+    // them.
+    void RecordAskedURLNames(std::set<std::string>* names) { m_askedURLNames = names; }
 
 protected:
     ParamMap m_urlParams;
@@ -99,4 +104,5 @@ private:
     char* m_nameEnd = nullptr;
     char m_name[kMaxNameLength + 1] = {};
     bool m_inValue = false;
+    std::set<std::string>* m_askedURLNames = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
 #include "foundation/Exceptions.h"
+#include "foundation/HtmlSanitizer.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
@@ -54,6 +55,25 @@ void LogTiming(const char* what, long long begin) {
     TheDebugLog().Write(line.c_str());
 }
 
+void SanitizeMailBody(CORVString& body, const CISAPIData& request, int messageId, bool forComposer,
+                      CXMLDocument& doc, int element) {
+    int held = 0, hidden = 0;
+    std::string asked;
+    bool shown = false;
+    if (!forComposer && messageId != 0 && request.GetURLString("ShowImages", asked, true))
+        for (int id : ParseFormIdList(asked, "ShowImages")) shown = shown || id == messageId;
+    // A reply or forward quotes the mail as it came, or the recipients would get placeholders
+    // in place of its images.
+    if (forComposer)
+        body = SanitizeHtmlHoldingRemoteImages(body.str(), held);
+    else if (shown)
+        body.StripUnsafeHtml();
+    else
+        hidden = body.StripUnsafeHtmlHidingRemoteImages();
+    if (held > 0) doc.SetAttribute(element, "RemoteImagesHeld", held);
+    if (hidden > 0) doc.SetAttribute(element, "RemoteImagesHidden", hidden);
+}
+
 }  // namespace message_detail
 
 using namespace message_detail;
@@ -92,17 +112,6 @@ void CInboundMessage::Query() {
 
 bool CInboundMessage::IsBeforeReadCutoff() {
     return domain::CInboundMessage::IsBeforeReadCutoff(Db(), m_DateReceived);
-}
-
-// Remote images of a mail load only when the agent asked for them on that message: the URL
-// parameter "ShowImages" lists the ids of such messages, separated by commas. A tracking image
-// would otherwise tell the sender when and from where the mail was read.
-bool CInboundMessage::RemoteImagesAsked() const {
-    std::string list;
-    if (!m_request->GetURLString("ShowImages", list, true)) return false;
-    for (int id : ParseFormIdList(list, "ShowImages"))
-        if (id == m_InboundMessageID && id != 0) return true;
-    return false;
 }
 
 int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forComposer) {
@@ -148,18 +157,11 @@ int CInboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompose
     if (formatBody)
         body.FormatBodyForDisplay(IsHtml(), m_InboundMessageID, !forComposer, archiveId,
                                   forComposer);
-    int hiddenImages = 0;
     if (IsHtml()) {
-        // Hiding protects the reader of a view; a reply or forward quotes the mail as it came,
-        // or the recipients would get placeholders in place of its images.
-        if (forComposer || RemoteImagesAsked())
-            body.StripUnsafeHtml();
-        else
-            hiddenImages = body.StripUnsafeHtmlHidingRemoteImages();
+        SanitizeMailBody(body, *m_request, m_InboundMessageID, forComposer, doc, el);
         body.DisableContentEditable();
         body.DisarmConditionalComments();
     }
-    if (hiddenImages > 0) doc.SetAttribute(el, "RemoteImagesHidden", hiddenImages);
     WriteBody(doc, body.str(), m_attachments, m_IsDeleted != 1 && archiveId == 0, m_repliedTo);
     LogTiming("CInboundMessage::GenerateXML - Generate Body XML", begin);
     return el;

@@ -14,6 +14,8 @@
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/Attachment.h"
 
+class CISAPIData;
+class CORVString;
 class CXMLDocument;
 
 class CInboundMessage : public CXMLDataClass, public InboundMessageRow {
@@ -49,8 +51,6 @@ public:
     bool m_useCutoff = false;
 
 private:
-    bool RemoteImagesAsked() const;
-
     std::list<CAttachment> m_attachments;
 };
 
@@ -63,6 +63,14 @@ void WriteBody(CXMLDocument& doc, const std::string& body, std::list<CAttachment
                bool withAttachments, const std::optional<TIMESTAMP_STRUCT>& repliedTo);
 // The answer of the read-flag actions: "postresults" with "complete" true or false.
 void WritePostResults(CXMLDocument& doc, bool complete);
+// An HTML mail body through the allow-list sanitiser as its page shows it. In a composer its
+// remote images are held until the writer asks for them (and go out with the message); in a view
+// they are hidden unless the agent asked for them on this message (URL parameter "ShowImages", a
+// comma list of message ids): a tracking image would tell the sender when and from where the mail
+// was read. The message element says how many were held ("RemoteImagesHeld") or hidden
+// ("RemoteImagesHidden").
+void SanitizeMailBody(CORVString& body, const CISAPIData& request, int messageId, bool forComposer,
+                      CXMLDocument& doc, int element);
 // Milliseconds of a monotonic clock, for the timing lines of the debug log.
 long long TickCount();
 void LogTiming(const char* what, long long begin);

@@ -91,7 +91,10 @@ int COutboundMessage::GenerateXML(bool formatBody, int archiveId, bool forCompos
     CORVString body(m_Body);
     if (formatBody)
         body.FormatBodyForDisplay(IsHtml(), m_OutboundMessageID, false, archiveId, forComposer);
-    if (IsHtml()) body.StripUnsafeHtml();
+    // It may quote a mail's remote images: they wait for the reader or writer as the mail's do.
+    if (IsHtml())
+        message_detail::SanitizeMailBody(body, *m_request, m_OutboundMessageID, forComposer, doc,
+                                         el);
     WriteBody(doc, body.str(), m_attachments, m_IsDeleted != 1 && archiveId == 0, m_repliedTo);
     return el;
 }

@@ -85,7 +85,8 @@ void CSpellCheck::Open() {
     for (const char* file : {"ssceam.tlx", "ssceam2.clx"}) {
         const std::string path = folder + file;
         const int16_t r = m_engine->OpenLex(m_session, path);
-        if (r < 0) Fail(Format("Error (%d) opening dictionary file %s", r, path));
+        // The answer names the dictionary, never the server's folders.
+        if (r < 0) Fail(Format("Error (%d) opening dictionary file %s", r, file));
     }
     for (uint32_t option : kOptions) m_engine->SetOption(m_session, option, 1);
 }

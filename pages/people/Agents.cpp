@@ -387,8 +387,7 @@ void CAgents::SavePersonalData() {
 
 void CAgents::SaveNew() {
     Agent& a = m_agent;
-    kAddObject.Run(Db(), kObjectAgent);
-    a.objectId = LastInsertId(Db());
+    a.objectId = AddAccessObject(Db(), kObjectAgent, NewObjectRights::OwnRows);
 
     std::string value;
     GetServerParameter(SP_CLOSE_TICKET_AFTER_SEND, value, "");
@@ -400,9 +399,7 @@ void CAgents::SaveNew() {
                   a.closeTicket, a.routeToInbox);
     a.id = LastInsertId(Db());
 
-    TIMESTAMP_STRUCT now{};
-    GetTimeStamp(&now);
-    kOwnObject.Run(Db(), a.id, now, a.objectId);
+    CompleteAccessObject(Db(), a.objectId, a.id);
     for (int32_t id : m_groups) kJoin.Run(Db(), a.id, id);
     for (const PersonalDataRow& item : m_personalData)
         kAddPersonal.Run(Db(), a.id, item.typeId, item.value, item.note);

@@ -112,16 +112,10 @@ UPDATE PersonalData SET ContactID=0,AgentID=?,PersonalDataTypeID=?,DataValue=?,N
 -- kDeletePersonal "Agents.DeletePersonal": void(int32_t)
 DELETE FROM PersonalData WHERE PersonalDataID=?;
 
--- kAddObject "Agents.AddObject": void(int32_t)
-INSERT INTO Objects (ObjectTypeID) VALUES (?);
-
 -- A new agent: what the edit page sets, the rest as every agent starts; hidden until complete.
 -- kAddAgent "Agents.AddAgent": void(std::string, std::string, std::string, bool, int32_t, std::string, int32_t, int32_t, int32_t, bool, unsigned char, unsigned char)
 INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,UseAutoFill,EscalateToAgentID,OutboundApprovalFromID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,DefaultTicketBoxID,ReadReceipt,DeliveryConfirmation,DefaultTicketDblClick,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds)
     VALUES (?,?,?,?,?,0,25,0,0,1,'>',?,?,1,1,1,0,0,?,?,?,0,0,1,0,0,0,1,1,1,1,?,?,0,0,5);
-
--- kOwnObject "Agents.OwnObject": void(int32_t, TIMESTAMP_STRUCT, int32_t)
-UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?;
 
 -- kOwnerAccess "Agents.OwnerAccess": void(int32_t, int32_t)
 INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,0,3,?);

@@ -110,13 +110,11 @@ void CAgents::QueryPreferences() {
     m_agent = *row;
     m_agent.id = agentId;
 
-    if (const std::optional<ViewRow> view = kView.One(Db(), agentId)) {
+    // Until the agent saves a default column set of his own, every column shows.
+    if (const std::optional<ViewRow> view = kView.One(Db(), agentId))
         m_viewColumns = view->show;
-        return;
-    }
-    // The agent's first look at its preferences makes its default column set, all shown.
-    m_viewColumns.fill(true);
-    std::apply([&](auto... show) { kAddView.Run(Db(), agentId, show...); }, m_viewColumns);
+    else
+        m_viewColumns.fill(true);
 }
 
 void CAgents::WritePreferenceAttributes(CXMLDocument& doc, int element, bool withRefresh) {
@@ -193,7 +191,9 @@ void CAgents::SavePreferences() {
         CDbTransaction transaction(Db());
         const long viewChanged = std::apply(
             [&](auto... show) { return kSaveView.Run(Db(), show..., agentId); }, m_viewColumns);
-        if (viewChanged == 0) ORV_THROW(kErrInvalid, "Invalid TicketBoxView ID", 1, "");
+        // The first save stores the set, which the page showed as every column till then.
+        if (viewChanged == 0)
+            std::apply([&](auto... show) { kAddView.Run(Db(), agentId, show...); }, m_viewColumns);
 
         const std::optional<int32_t> storedStyle = kStyleSheetOf.One(Db(), agentId);
         if (!storedStyle) ORV_THROW(kErrInvalid, CORVString(5u), 1, "");

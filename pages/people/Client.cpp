@@ -9,6 +9,7 @@
 
 #include "db/Statement.h"
 #include "domain/Contact.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
@@ -58,24 +59,31 @@ void CClient::DeleteAlerts() {
         m_request->GetFormString("selectId", list, false);
     const std::vector<int> all = ParseFormIdList(list, "selectId");
     const std::vector<int32_t> ids(all.begin(), all.end());
+    const CSqlFragment readable = ReadableAlerts(SessionReader());
     for (size_t first = 0; first < ids.size(); first += kIdBatchSize) {
         const IdSpan batch = IdSpan(ids).subspan(first, std::min(kIdBatchSize, ids.size() - first));
-        kDeleteSome.Run(Db(), CSqlBuilder().Placeholders("ids", batch.size()), agent, batch);
+        CSqlBuilder slots;
+        slots.Placeholders("ids", batch.size()).Fragment("readable", readable);
+        kDeleteSome.Run(Db(), slots, agent, batch, readable.Values());
     }
 }
 
 void CClient::DeleteAllAlerts() {
     const int32_t agent = SessionAgentID();
     RequireAlertDelete(agent);
-    kDeleteAll.Run(Db(), agent);
+    const CSqlFragment readable = ReadableAlerts(SessionReader());
+    kDeleteAll.Run(Db(), CSqlBuilder().Fragment("readable", readable), agent, readable.Values());
 }
 
 void CClient::ListAlerts() {
     int maxId = 0;
     m_request->GetURLInt("maxid", maxId, true);
     const int32_t agent = SessionAgentID(), above = maxId;
-    const AlertCounts counts =
-        kAlertCounts.One(Db(), agent, above, agent, agent, above).value_or(AlertCounts{});
+    const CSqlFragment readable = ReadableAlerts(SessionReader());
+    const AlertCounts counts = kAlertCounts
+                                   .One(Db(), CSqlBuilder().Fragment("readable", readable), above,
+                                        above, agent, readable.Values())
+                                   .value_or(AlertCounts{});
 
     CXMLDocument& doc = PageDoc();
     CXMLScope alerts(doc, "Alerts");
@@ -86,7 +94,8 @@ void CClient::ListAlerts() {
     if (counts.total <= 0) return;
 
     const std::vector<AlertRow> rows =
-        kAlerts.All(Db(), CSqlBuilder().Integer("top", counts.total), agent, above);
+        kAlerts.All(Db(), CSqlBuilder().Integer("top", counts.total).Fragment("readable", readable),
+                    agent, above, readable.Values());
     for (size_t row = 1; row <= rows.size(); ++row) {
         if (static_cast<int>(row) < FirstRow()) continue;
         const AlertRow& alert = rows[row - 1];

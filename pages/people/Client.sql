@@ -1,11 +1,16 @@
--- kDeleteAll "Client.DeleteAllAlerts": void(int32_t)
-DELETE FROM AlertMsgs WHERE AgentID=?;
+-- The alert statements take {readable}, which leaves out alerts about tickets the agent may not
+-- read (ReadableAlerts).
+-- kDeleteAll "Client.DeleteAllAlerts": void(int32_t, SqlValues)
+-- fill readable: AND AlertMsgs.TicketID <= 0
+DELETE FROM AlertMsgs WHERE AgentID=? {readable};
 
+-- The alerts above an id, those of them not viewed, and the newest id of all.
 -- row AlertCounts(int32_t total = 0, int32_t unread = 0, int32_t newest = 0)
--- kAlertCounts "Client.AlertCounts": AlertCounts(int32_t, int32_t, int32_t, int32_t, int32_t)
-SELECT COUNT(*),(SELECT Count(*) FROM AlertMsgs
-    WHERE AgentID=? AND Viewed=0 AND AlertMsgID>?),(SELECT MAX(AlertMsgID) FROM AlertMsgs
-    WHERE AgentID=?) FROM AlertMsgs WHERE AgentID=? AND AlertMsgID>?;
+-- kAlertCounts "Client.AlertCounts": AlertCounts(int32_t, int32_t, int32_t, SqlValues)
+-- fill readable: AND AlertMsgs.TicketID <= 0
+SELECT CAST(COALESCE(SUM(CASE WHEN AlertMsgID>? THEN 1 ELSE 0 END), 0) AS INT),
+    CAST(COALESCE(SUM(CASE WHEN AlertMsgID>? AND Viewed=0 THEN 1 ELSE 0 END), 0) AS INT),
+    MAX(AlertMsgID) FROM AlertMsgs WHERE AgentID=? {readable};
 
 -- row AlertRow(int32_t id = 0, int32_t eventId = 0, int32_t ticketId = 0, std::optional<TIMESTAMP_STRUCT> created, unsigned char viewed = 0, std::string subject, std::string event)
 -- kContactOfPhone "Client.ContactOfPhone": std::optional<int32_t>(std::string)
@@ -21,13 +26,15 @@ SELECT Title,Name,CompanyName,StreetAddress1,StreetAddress2,City,State,ZipCode,C
 -- kContactAddress "Client.ContactAddress": std::string(int32_t, int32_t)
 SELECT DataValue FROM PersonalData WHERE AgentID = 0 AND ContactID = ? AND PersonalDataID = ?;
 
--- kDeleteSome "Client.DeleteAlerts": void(int32_t, IdSpan)
+-- kDeleteSome "Client.DeleteAlerts": void(int32_t, IdSpan, SqlValues)
 -- fill ids: ?
-DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids});
+-- fill readable: AND AlertMsgs.TicketID <= 0
+DELETE FROM AlertMsgs WHERE AgentID=? AND AlertMsgID IN ({ids}) {readable};
 
--- kAlerts "Client.Alerts": AlertRow(int32_t, int32_t)
+-- kAlerts "Client.Alerts": AlertRow(int32_t, int32_t, SqlValues)
 -- fill top: 1
+-- fill readable: AND AlertMsgs.TicketID <= 0
 SELECT TOP {top} AlertMsgs.AlertMsgID, AlertMsgs.AlertEventID, AlertMsgs.TicketID,
     AlertMsgs.DateCreated, AlertMsgs.Viewed, AlertMsgs.Subject, AlertEvents.Description
     FROM AlertMsgs INNER JOIN AlertEvents ON AlertMsgs.AlertEventID=AlertEvents.AlertEventID
-    WHERE AgentID=? AND AlertMsgID>? ORDER BY DateCreated DESC;
+    WHERE AgentID=? AND AlertMsgID>? {readable} ORDER BY DateCreated DESC;

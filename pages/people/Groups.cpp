@@ -105,16 +105,12 @@ void CGroups::ReadForm() {
 void CGroups::Insert() {
     ReadForm();
     Group& g = m_group;
-    TIMESTAMP_STRUCT now{};
-    GetTimeStamp(&now);
-
     CDbTransaction transaction(Db());
     if (kNamed.One(Db(), g.name)) ORV_THROW(kErrConflict, "Group name must be unique", 1, "");
-    kAddObject.Run(Db(), kObjectGroup);
-    const int32_t objectId = LastInsertId(Db());
+    const int32_t objectId = AddAccessObject(Db(), kObjectGroup, NewObjectRights::FollowDefaults);
     kAdd.Run(Db(), g.name, objectId, g.isEscalation, g.useEscTicketBox, g.assignToTicketBoxId);
     g.id = LastInsertId(Db());
-    kOwnObject.Run(Db(), g.id, now, objectId);
+    CompleteAccessObject(Db(), objectId, g.id);
     for (int32_t agentId : g.members) kJoin.Run(Db(), g.id, agentId);
     kShow.Run(Db(), g.id);
     RefreshAgentTicketCategories(Db().StatementQuery());

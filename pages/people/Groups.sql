@@ -27,16 +27,10 @@ SELECT GroupID FROM Groups WHERE GroupName=?;
 -- kOtherNamed "Groups.OtherNamed": int32_t(int32_t, std::string)
 SELECT GroupID FROM Groups WHERE GroupID<>? AND GroupName=?;
 
--- kAddObject "Groups.AddObject": void(int32_t)
-INSERT INTO Objects (ObjectTypeID) VALUES (?);
-
 -- Inserted as deleted until its members are in.
 -- kAdd "Groups.Add": void(std::string, int32_t, bool, bool, int32_t)
 INSERT INTO Groups (GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID)
     VALUES (?,?,1,?,?,?);
-
--- kOwnObject "Groups.OwnObject": void(int32_t, TIMESTAMP_STRUCT, int32_t)
-UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?;
 
 -- kShow "Groups.Show": void(int32_t)
 UPDATE Groups SET IsDeleted=0 WHERE GroupID=?;

@@ -1,10 +1,13 @@
-// The alert view. Reading needs view rights on the owning agent, deleting full rights; only
-// the owner's own reading marks an alert read.
+// The alert view. Reading another agent's alert needs what his other personal views need,
+// deleting it full rights; an alert about a ticket the reader may not read is no alert to him.
+// Only the owner's own reading marks an alert read.
 #include "pages/routing/Alert.h"
 
 #include <string>
 
+#include "db/SqlFragment.h"
 #include "db/Statement.h"
+#include "domain/TicketReadRule.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
 #include "foundation/XMLDocument.h"
@@ -15,8 +18,6 @@
 #include "pages/routing/AlertFns.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/ISAPIData.h"
-
-namespace {}  // namespace
 
 int CAlert::Run(PageEntry_t& entry) {
     (void)entry;
@@ -32,7 +33,9 @@ int CAlert::Run(PageEntry_t& entry) {
     // Any other action writes the empty alert.
     AlertMessage row;
     if (!hasAction || action == "delete") {
-        const std::optional<AlertMessage> stored = kMessage.One(Db(), m_id);
+        const CSqlFragment readable = ReadableAlerts(SessionReader());
+        const std::optional<AlertMessage> stored = kMessage.One(
+            Db(), CSqlBuilder().Fragment("readable", readable), m_id, readable.Values());
         if (!stored) ThrowInvalid();
         row = *stored;
         if (hasAction)
@@ -58,7 +61,7 @@ void CAlert::ThrowInvalid() const {
 }
 
 void CAlert::View(int ownerId) {
-    RequireAccess(kObjectAgent, ownerId, kAccessView);
+    RequirePersonalViews(ownerId);
     if (ownerId != SessionAgentID()) return;
     if (kMarkRead.Run(Db(), m_id) != 1) ThrowInvalid();
 }

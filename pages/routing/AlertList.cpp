@@ -1,5 +1,6 @@
-// The alert inbox. Only the owner sees which alerts are unread: another agent with view rights
-// sees them all as read, and his reading does not change them.
+// The alert inbox. Another agent's inbox needs what his other personal views need; only the owner
+// sees which alerts are unread, and another reader's reading does not change them. Alerts about
+// tickets the reader may not read are left out of the list, its counts and its deletes.
 #include "pages/routing/AlertList.h"
 
 #include <string>
@@ -73,31 +74,41 @@ void CAlertList::DeleteSelectedAction() {
 }
 
 void CAlertList::DeleteAll() {
-    kDeleteAll.Run(Db(), ListedAgent());
+    const CSqlFragment readable = ReadableAlerts(SessionReader());
+    kDeleteAll.Run(Db(), CSqlBuilder().Fragment("readable", readable), ListedAgent(),
+                   readable.Values());
 }
 
 void CAlertList::DeleteSelected(const std::string& ids) {
     const std::vector<int> all = ParseFormIdList(ids, "selectId");
     const std::vector<int32_t> wanted(all.begin(), all.end());
+    const CSqlFragment readable = ReadableAlerts(SessionReader());
     for (size_t from = 0; from < wanted.size(); from += kIdBatchSize) {
         const IdSpan batch =
             IdSpan(wanted).subspan(from, std::min(kIdBatchSize, wanted.size() - from));
-        kDeleteSome.Run(Db(), CSqlBuilder().Placeholders("ids", batch.size()), ListedAgent(),
-                        batch);
+        CSqlBuilder slots;
+        slots.Placeholders("ids", batch.size()).Fragment("readable", readable);
+        kDeleteSome.Run(Db(), slots, ListedAgent(), batch, readable.Values());
     }
 }
 
 void CAlertList::List() {
-    m_accessLevel = RequireAccess(kObjectAgent, ListedAgent(), kAccessView);
+    m_accessLevel = RequirePersonalViews(ListedAgent());
     SetItemCount(m_view.GetCount(Db().StatementQuery(), 0, SessionReader()));
     const bool own = ListedAgent() == SessionAgentID();
-    if (own) m_unread = kUnread.One(Db(), ListedAgent()).value_or(m_unread);
+    const CSqlFragment readable = ReadableAlerts(SessionReader());
+    if (own)
+        m_unread = kUnread
+                       .One(Db(), CSqlBuilder().Fragment("readable", readable), ListedAgent(),
+                            readable.Values())
+                       .value_or(m_unread);
     const std::vector<AlertRow> rows =
         kPage.All(Db(),
                   CSqlBuilder()
                       .Integer("first", static_cast<long long>(FirstRow()) - 1)
-                      .Integer("count", LastRow() - FirstRow() + 1),
-                  ListedAgent());
+                      .Integer("count", LastRow() - FirstRow() + 1)
+                      .Fragment("readable", readable),
+                  ListedAgent(), readable.Values());
 
     CXMLDocument& doc = PageDoc();
     CXMLChild(doc, "Access").Attr("Level", m_accessLevel);

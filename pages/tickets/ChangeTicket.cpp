@@ -14,6 +14,7 @@
 #include "db/rows/Rows.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/Exceptions.h"
+#include "foundation/ORVString.h"
 #include "foundation/XMLScope.h"
 #include "pages/framework/FormIdList.h"
 #include "pages/tickets/ChangeTicket.sql.h"
@@ -119,14 +120,25 @@ void CChangeTicket::ShowDialog() {
 
     ReadMessageParameters();
     FindSourceTicket();
+    m_source.RequireRead(true);
     CollectThread();
-    const int live = m_source.GetMessageCount(true);
     CXMLChild(doc, "Thread")
         .Attr("TicketID", m_source.Id())
         .Attr("Count", static_cast<int>(m_thread.size()));
-    // Moving every message would leave an empty ticket behind: no new ticket for it then.
-    if (static_cast<int>(m_thread.size()) == live)
+    // Moving every message would leave an empty ticket behind: no new ticket for it then. With
+    // no note either, the ticket goes to the trash, which the dialog says before.
+    if (!LeavesAMessage()) {
         doc.AddElement("DisableNew", nullptr, false, true);
+        if (m_source.GetNoteCount() == 0) doc.AddElement("TrashesSource", nullptr, false, true);
+    }
+}
+
+bool CChangeTicket::LeavesAMessage() {
+    for (const ThreadRow& live : kLiveMessages.All(Db(), m_source.Id(), m_source.Id()))
+        if (std::find(m_thread.begin(), m_thread.end(), MessageKey{live.id, live.inbound != 0}) ==
+            m_thread.end())
+            return true;
+    return false;
 }
 
 int CChangeTicket::FindSourceTicket() {
@@ -210,16 +222,30 @@ void CChangeTicket::Move() {
     int view = 0;
     m_request->GetURLString("ChangeTicketShowDest", showDest, false);
     m_request->GetURLInt("ChangeTicketBoxView", view, false);
+    int confirmed = 0;
+    m_request->GetURLInt("ConfirmTrash", confirmed, true);
     FindSourceTicket();
     m_source.RequireDelete(true);
     m_source.Lock(false);
     domain::CTicket(Actor(), m_destTicketId).RequireEdit(true);
 
     CollectThread();
+    // A ticket left with nothing goes to the trash: never without the agent's word for it.
+    const bool trashes = !LeavesAMessage() && m_source.GetNoteCount() == 0;
+    if (trashes && confirmed != 1) {
+        m_source.Unlock(false);
+        CORVString text;
+        text.Format(
+            "Ticket %d has no other messages and no notes: moving these sends it to the trash. "
+            "Move them anyway?",
+            m_source.Id());
+        CXMLChild(PageDoc(), "ConfirmTrash").Attr("TicketID", m_source.Id()).Text(text.str());
+        return;
+    }
     MoveThread();
-    if (m_source.GetMessageCount(false) == 0 && m_source.GetNoteCount() == 0)
-        m_source.Delete(false);
+    if (trashes) m_source.Delete(false);
 
+    CXMLChild(PageDoc(), "SourceTicket").Attr("ID", m_source.Id()).Attr("Trashed", trashes ? 1 : 0);
     CXMLChild(PageDoc(), "DestTicket").Attr("ID", m_destTicketId);
     GenerateViewXML(m_destTicketId, view, showDest == "true");
 }

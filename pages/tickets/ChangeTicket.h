@@ -47,6 +47,8 @@ private:
     int ReadInt(const char* name);
     std::string ReadText(const char* name);
     void ReadMessageParameters();
+    // Whether a live message of the source ticket stays when the collected thread leaves.
+    bool LeavesAMessage();
 
     domain::CTicket m_source;
     int m_messageId = 0;

@@ -11,6 +11,11 @@ SELECT InboundMessageID,1,ReplyToMsgID,ReplyToIDIsInbound FROM InboundMessages W
     UNION SELECT OutboundMessageID,0,ReplyToMsgID,ReplyToIDIsInbound FROM OutboundMessages
     WHERE TicketID = ?;
 
+-- The live messages of a ticket, in the row of the thread (no reply columns).
+-- kLiveMessages "ChangeTicket.LiveMessages": ThreadRow(int32_t, int32_t)
+SELECT InboundMessageID,1,0,0 FROM InboundMessages WHERE TicketID = ? AND IsDeleted = 0
+    UNION SELECT OutboundMessageID,0,0,0 FROM OutboundMessages WHERE TicketID = ? AND IsDeleted = 0;
+
 -- kShareInboundAttachments "ChangeTicket.ShareInboundAttachments": void(int32_t, int32_t)
 INSERT INTO InboundMessageAttachments (InboundMessageID, AttachmentID) SELECT ?, AttachmentID
     FROM InboundMessageAttachments WHERE InboundMessageID=?;

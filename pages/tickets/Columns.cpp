@@ -45,7 +45,7 @@ void CColumns::Show() {
     m_view.m_TicketBoxViewID = viewID;
     m_view.Query(query, SessionAgentID());
     CheckViewOwner(m_view.m_AgentID);
-    if (m_view.m_UseDefault) m_view.ApplyDefaultColumns(query);
+    if (m_view.m_UseDefault) m_view.ApplyDefaultColumns();
 
     CXMLDocument& doc = PageDoc();
     CXMLChild(doc, "TicketBoxView").Attr("TBVIEWID", viewID);

@@ -64,13 +64,20 @@ CSqlFragment CSearchConditions::MessageCondition(int column, bool exact, const s
     }
     // A message type outside 0-2 looks at no messages.
     if (out.Empty()) return CSqlFragment().Add(kNone);
-    return CSqlFragment().Add(each ? SqlText("(") : kTicketIn).Add(out).Add(")");
+    if (!each) return TicketsListed(out);
+    return CSqlFragment().Add("(").Add(out).Add(")");
 }
 
 SqlText CSearchConditions::EachTicket() {
     // PostgreSQL would answer a sub-select per ticket by hashing every row it could find, a
     // whole table for a common word; OFFSET 0 keeps it a look-up per ticket.
     return m_db.GetDialect() == SqlDialect::PostgreSQL ? kEachTicket : SqlText("");
+}
+
+CSqlFragment CSearchConditions::TicketsListed(const CSqlFragment& list) {
+    if (m_db.GetDialect() == SqlDialect::PostgreSQL)
+        return CSqlFragment().Add(kTicketInArray).Add(list).Add("))");
+    return CSqlFragment().Add(kTicketIn).Add(list).Add(")");
 }
 
 // The search box's one text: a ticket number, or words of the subject, of a contact's name or
@@ -120,10 +127,11 @@ CSqlFragment CSearchConditions::QuickCondition(const FewWords& few) {
     }
     // One list of the tickets every way finds: PostgreSQL would answer an OR of the ways by
     // reading every ticket and testing each.
-    out.Add(kSubjectTickets).Add(kTicketSubject.Contains(dialect, "", Clip(m_c.quick), like));
-    for (const CSqlFragment& message : messages) out.Add(kUnionAll).Add(message);
-    for (const CSqlFragment& way : ways) out.Add(kUnionAll).Add(way);
-    return out.Add(")");
+    CSqlFragment list;
+    list.Add(kSubjectTickets).Add(kTicketSubject.Contains(dialect, "", Clip(m_c.quick), like));
+    for (const CSqlFragment& message : messages) list.Add(kUnionAll).Add(message);
+    for (const CSqlFragment& way : ways) list.Add(kUnionAll).Add(way);
+    return TicketsListed(list);
 }
 
 CSqlFragment CSearchConditions::ContactTests(const ContactWord& name, const ContactWord& address,
@@ -152,6 +160,8 @@ CSqlFragment CSearchConditions::ContactTests(const ContactWord& name, const Cont
 }
 
 CSqlFragment CSearchConditions::ContactTickets(const CSqlFragment& tests) {
+    if (m_db.GetDialect() == SqlDialect::PostgreSQL)
+        return CSqlFragment().Add(kContactTicketsArray).Add(tests).Add("))");
     return CSqlFragment().Add(kContactTickets).Add(tests);
 }
 
@@ -159,7 +169,7 @@ CSqlFragment CSearchConditions::ContactCondition(const ContactWord& name,
                                                  const ContactWord& address, bool either,
                                                  bool few) {
     const CSqlFragment tests = ContactTests(name, address, either);
-    if (few) return CSqlFragment().Add(kTicketIn).Add(ContactTickets(tests)).Add(")");
+    if (few) return TicketsListed(ContactTickets(tests));
     // Words many contacts hold: the contacts of each ticket are tested, the newest ticket first.
     return CSqlFragment().Add(kTicketContactExists).Add(tests).Add(")").Add(EachTicket()).Add(")");
 }

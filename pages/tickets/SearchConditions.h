@@ -87,11 +87,14 @@ private:
                                   bool throughIndex);
     // What closes a sub-select run once per ticket, so that it stays one.
     SqlText EachTicket();
+    // The condition that the ticket (T) is one of those list (a statement of TicketIDs, which
+    // finds few) names: the list is found first, then its tickets by their key.
+    CSqlFragment TicketsListed(const CSqlFragment& list);
     // The conditions on a contact (Contacts) that its name and its address hold the words (or
     // either, for the search box); an empty word is no condition.
     CSqlFragment ContactTests(const ContactWord& name, const ContactWord& address, bool either);
-    // The tickets of the contacts that pass tests.
-    static CSqlFragment ContactTickets(const CSqlFragment& tests);
+    // The tickets of the contacts that pass tests, found from the contacts.
+    CSqlFragment ContactTickets(const CSqlFragment& tests);
     // The condition on a ticket (T) that one of its contacts has the name and address asked;
     // few: whether the contacts found are few, so that their tickets are listed.
     CSqlFragment ContactCondition(const ContactWord& name, const ContactWord& address, bool either,

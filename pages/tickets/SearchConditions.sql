@@ -6,6 +6,10 @@
 -- piece kWhere: " WHERE "
 -- piece kNone: "1=0"
 -- piece kTicketIn: "T.TicketID IN ("
+-- A list of few tickets on PostgreSQL: an array made once, whose tickets are read by their key.
+-- The planner would weigh an IN list against reading the tickets newest first and, the criteria
+-- on the ticket hidden from its statistics by "+", read every ticket instead.
+-- piece kTicketInArray: "T.TicketID = ANY (ARRAY("
 -- piece kOrTicketIn: " OR T.TicketID IN ("
 -- piece kOrExists: " OR EXISTS ("
 -- PostgreSQL would answer a sub-select per ticket by hashing every row it could find, a whole
@@ -22,7 +26,7 @@
 -- piece kWhereLiveOfTicket: " WHERE TicketID=T.TicketID AND IsDeleted=0 AND "
 -- The search box: a ticket number, and the tickets whose subject holds the word.
 -- piece kTicketNumber: "SELECT TicketID FROM Tickets WHERE TicketID = ?"
--- piece kSubjectTickets: "T.TicketID IN (SELECT TicketID FROM Tickets WHERE "
+-- piece kSubjectTickets: "SELECT TicketID FROM Tickets WHERE "
 -- Contacts: by name and address, and their tickets.
 -- piece kContactNameIs: "Contacts.Name = ?"
 -- piece kAddressOfContact
@@ -32,6 +36,9 @@ EXISTS (SELECT 1 FROM PersonalData WHERE PersonalData.ContactID = Contacts.Conta
 -- piece kContactOfAddresses: "Contacts.ContactID IN (SELECT ContactID FROM PersonalData WHERE PersonalDataTypeID=1 AND "
 -- piece kAddressIs: "DataValue = ?"
 -- piece kContactTickets: "SELECT TicketContacts.TicketID FROM TicketContacts INNER JOIN Contacts ON Contacts.ContactID = TicketContacts.ContactID WHERE "
+-- On PostgreSQL the contacts are found first and their links by the contact's index: a join would
+-- be hashed over every link once the contacts found number a few hundred.
+-- piece kContactTicketsArray: "SELECT TicketID FROM TicketContacts WHERE ContactID = ANY (ARRAY(SELECT Contacts.ContactID FROM Contacts WHERE "
 -- piece kTicketContactExists
 EXISTS (SELECT 1 FROM TicketContacts INNER JOIN Contacts ON Contacts.ContactID =
     TicketContacts.ContactID WHERE TicketContacts.TicketID = T.TicketID AND (

@@ -12,6 +12,9 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Access.h"
+#include "domain/Actor.h"
+#include "domain/AgentFns.h"
 #include "foundation/DateFns.h"
 #include "foundation/ErrorCodes.h"
 #include "foundation/Exceptions.h"
@@ -30,7 +33,6 @@
 namespace {
 
 constexpr int kDefaultBox = 1;
-constexpr int32_t kObjectTypeTicketBox = 2;
 constexpr int32_t kViewTypeTicketBox = 6;
 constexpr int32_t kViewSortField = 2;
 
@@ -158,23 +160,52 @@ void CTicketBox::GenerateXML() {
     PutChoiceFirst(doc, "MessageDestinations", "MessageDestination", "Address",
                    "Select Message Destination");
 
-    if (m_box->id == 0) {
-        ListAllAgentNames();
-        return;
-    }
     ShowAgents();
 }
 
+// The agents who see the box ("Group") and the others ("AgentNames"), each with whether he may
+// view the box: the form names those who may not, so that nobody gets a box in his menu that
+// answers "Access denied". A new box starts in its creator's menu.
 void CTicketBox::ShowAgents() {
     CXMLDocument& doc = PageDoc();
-    const struct {
-        const char* element;
-        const CStatement<IdName(int32_t)>& agents;
-    } groups[] = {{"Group", kViewers}, {"AgentNames", kOthers}};
-    for (const auto& g : groups) {
-        CXMLScope group(doc, g.element);
-        for (const IdName& a : g.agents.All(Db(), m_box->id))
-            CXMLChild(doc, "Agent").Attr("ID", a.id).Attr("Name", a.name);
+    std::vector<IdName> viewers, others;
+    if (m_box->id != 0) {
+        viewers = kViewers.All(Db(), m_box->id);
+        others = kOthers.All(Db(), m_box->id);
+    } else {
+        for (const IdName& a : kEnabledAgents.All(Db()))
+            (a.id == SessionAgentID() ? viewers : others).push_back(a);
+    }
+    for (const auto& [element, agents] : {std::pair{"Group", &viewers}, {"AgentNames", &others}}) {
+        CXMLScope group(doc, element);
+        for (const IdName& a : *agents)
+            CXMLChild(doc, "Agent")
+                .Attr("ID", a.id)
+                .Attr("Name", a.name)
+                .Attr("MayView", MayView(a.id) ? 1 : 0);
+    }
+}
+
+bool CTicketBox::MayView(int agentId) {
+    // A new box follows the default rights of ticket boxes, which id 0 names.
+    CActor agent(Db(), agentId, IsAgentAdmin(Db().StatementQuery(), agentId));
+    return agent.Level(kObjectTicketBox, m_box->id) >= kAccessView;
+}
+
+void CTicketBox::RequireAgentsMayView() {
+    const std::vector<int32_t> existing =
+        m_box->id == 0 ? std::vector<int32_t>{} : kViewerIds.All(Db(), m_box->id);
+    for (int agentId : m_box->agentIds) {
+        if (std::find(existing.begin(), existing.end(), agentId) != existing.end()) continue;
+        if (MayView(agentId)) continue;
+        std::string name;
+        GetAgentName(agentId, name);
+        CORVString text;
+        text.Format(
+            "%s may not view this ticket box, so it cannot go into that agent's menu. Give %s "
+            "view rights on the box (Access rights) first.",
+            name.c_str(), name.c_str());
+        ORV_THROW(kErrRequiredValue, text, 0, "AgentIDCollection");
     }
 }
 
@@ -221,17 +252,16 @@ void CTicketBox::Insert() {
     m_box->id = 0;
     ReadForm();
     if (IsNameTaken()) ORV_THROW(kErrConflict, "Name must be unique", 1, "");
-    kAddObject.Run(Db(), kObjectTypeTicketBox);
-    const int32_t objectId = LastInsertId(Db());
+    RequireAgentsMayView();
+    const int32_t objectId =
+        AddAccessObject(Db(), kObjectTicketBox, NewObjectRights::FollowDefaults);
     m_box->row.waterMarkStatus = 0;
     m_box->row.maxRecordsSize = 0;
     std::apply([&](const auto&... column) { kInsertBox.Run(Db(), column..., objectId); },
                m_box->row.Columns());
     m_box->id = LastInsertId(Db());
 
-    TIMESTAMP_STRUCT now{};
-    GetTimeStamp(&now);
-    kCompleteObject.Run(Db(), m_box->id, now, objectId);
+    CompleteAccessObject(Db(), objectId, m_box->id);
 
     SaveFieldSettings();
     SaveAutoActions();
@@ -244,6 +274,7 @@ void CTicketBox::Insert() {
     // Everyone who may read the new box sees it in his menu; he may stop watching it later.
     GiveViewsOfReadableBoxes(Db().StatementQuery(), 0, m_box->id);
     InvalidateTicketBoxes(false);
+    AnswerOwnViewChange(false);
 }
 
 void CTicketBox::Update() {
@@ -252,6 +283,7 @@ void CTicketBox::Update() {
         ORV_THROW(kErrConflict, "Name must be unique", 1, "");
     const std::optional<Box> found = kBox.One(Db(), m_box->id);
     if (!found) FailChanged();
+    RequireAgentsMayView();
     const Box& stored = *found;
     if (m_box->id == kDefaultBox) {
         m_box->row.name = stored.name;
@@ -294,8 +326,10 @@ void CTicketBox::Update() {
     }
     for (int id : storedIds)
         if (!kept.count(id)) kDeletePersonalData.Run(Db(), id);
+    const bool hadOwnView = HasOwnView();
     SaveAgentViews();
     InvalidateTicketBoxes(false);
+    AnswerOwnViewChange(hadOwnView);
 }
 
 void CTicketBox::SaveFieldSettings() {
@@ -323,6 +357,15 @@ void CTicketBox::SaveAgentViews() {
         if (std::find(m_box->agentIds.begin(), m_box->agentIds.end(), agentId) ==
             m_box->agentIds.end())
             kDeleteView.Run(Db(), agentId, m_box->id);
+}
+
+bool CTicketBox::HasOwnView() {
+    return m_box->id != 0 && kOwnView.One(Db(), SessionAgentID(), m_box->id).has_value();
+}
+
+void CTicketBox::AnswerOwnViewChange(bool hadOwnView) {
+    // The saving agent's own menu shows the change at once, without a new login.
+    CXMLChild(PageDoc(), "RefreshLeftPane").Attr("Value", HasOwnView() != hadOwnView ? 1 : 0);
 }
 
 void CTicketBox::ApplyDefaultValues() {

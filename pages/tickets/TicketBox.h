@@ -36,6 +36,14 @@ public:
 
 private:
     void ShowAgents();
+    // Whether the agent may view the box (a new box: any box under the default rights).
+    bool MayView(int agentId);
+    // Refuses, naming the agent and what to change, a form that puts the box into the menu of an
+    // agent who may not view it.
+    void RequireAgentsMayView();
+    bool HasOwnView();
+    // "RefreshLeftPane" 1 when the save gave or took the saving agent's own view of the box.
+    void AnswerOwnViewChange(bool hadOwnView);
 
     // The box as loaded or posted, with its hanging rows (row types of the page's own).
     struct EditedBox;

@@ -62,6 +62,9 @@ SELECT DISTINCT Agents.AgentID,Agents.Name FROM Agents
     INNER JOIN TicketBoxViews ON Agents.AgentID = TicketBoxViews.AgentID
     WHERE TicketBoxViews.TicketBoxID=? ORDER BY Agents.Name;
 
+-- kEnabledAgents "TicketBox.EnabledAgents": IdName()
+SELECT AgentID,Name FROM Agents WHERE IsDeleted=0 AND IsEnabled=1 ORDER BY Name;
+
 -- kOthers "TicketBox.Others": IdName(int32_t)
 SELECT AgentID,Name FROM Agents WHERE IsDeleted=0 AND IsEnabled=1 AND AgentID NOT IN (SELECT AgentID
     FROM TicketBoxViews WHERE TicketBoxID=?) ORDER BY Name;
@@ -71,12 +74,6 @@ SELECT TicketBoxID FROM TicketBoxes WHERE Name=?;
 
 -- kOtherNamed "TicketBox.OtherNamed": int32_t(std::string, int32_t)
 SELECT TicketBoxID FROM TicketBoxes WHERE Name=? AND TicketBoxID <> ?;
-
--- kAddObject "TicketBox.AddObject": void(int32_t)
-INSERT INTO Objects (ObjectTypeID) VALUES (?);
-
--- kCompleteObject "TicketBox.CompleteObject": void(int32_t, TIMESTAMP_STRUCT, int32_t)
-UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?;
 
 -- kMarkAutoReplied "TicketBox.MarkAutoReplied": void(int32_t)
 UPDATE Tickets SET AutoReplied=1 WHERE TicketBoxID=?;

@@ -114,18 +114,16 @@ void CTicketBoxView::ListPrivateViews() {
                                                  row.ShowClosedItems, 0, SessionReader()));
             ListMyFolders(row.AgentBoxID);
         } else if (row.TicketBoxViewTypeID == kViewAlerts) {
-            int total = 0, unviewedCount = 0;
-            bool bold = false;
-            for (const AlertCount& c : kAlertCounts.All(Db(), row.AgentBoxID, row.AgentBoxID)) {
-                total += c.count;
-                unviewedCount = c.unviewed;
-                if (c.viewed == 0) bold = true;
-            }
+            const CSqlFragment readable = ReadableAlerts(SessionReader());
+            const AlertCount alerts = kAlertCounts
+                                          .One(Db(), CSqlBuilder().Fragment("readable", readable),
+                                               row.AgentBoxID, readable.Values())
+                                          .value_or(AlertCount{});
             AddTicketBoxViewTypeAttrib("Name", row.TicketBoxViewTypeID);
-            box.Attr("Count", total);
+            box.Attr("Count", alerts.count);
             if (own) {
-                box.Attr("Bold", bold ? 1 : 0);
-                box.Attr("unread_count", m_myTickets ? unviewedCount : -1);
+                box.Attr("Bold", alerts.unviewed > 0 ? 1 : 0);
+                box.Attr("unread_count", m_myTickets ? alerts.unviewed : -1);
             }
             box.Attr("TypeID", row.TicketBoxViewTypeID);
         } else {

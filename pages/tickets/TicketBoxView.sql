@@ -14,10 +14,13 @@ SELECT TicketBoxViewID, AgentBoxID, TicketBoxViewTypeID, ShowClosedItems FROM Ti
     WHERE TicketBoxViews.AgentID = ?
     ORDER BY Agents.Name, Agents.AgentID, TicketBoxViews.TicketBoxViewTypeID;
 
--- row AlertCount(int32_t viewed = 0, int32_t count = 0, int32_t unviewed = 0)
--- kAlertCounts "TicketBoxView.AlertCounts": AlertCount(int32_t, int32_t)
-SELECT Viewed,COUNT(*),(SELECT Count(*) FROM AlertMsgs WHERE AgentID=? AND Viewed=0)
-    FROM AlertMsgs WHERE AgentID=? GROUP BY Viewed;
+-- An agent's alerts and those of them not viewed; {readable} leaves out alerts about tickets
+-- the reader may not read (ReadableAlerts).
+-- row AlertCount(int32_t count = 0, int32_t unviewed = 0)
+-- kAlertCounts "TicketBoxView.AlertCounts": AlertCount(int32_t, SqlValues)
+-- fill readable: AND AlertMsgs.TicketID <= 0
+SELECT COUNT(*), CAST(COALESCE(SUM(CASE WHEN Viewed=0 THEN 1 ELSE 0 END), 0) AS INT)
+    FROM AlertMsgs WHERE AgentID=? {readable};
 
 -- row FolderRow(int32_t id = 0, std::string name, int32_t type = 0, int32_t agentBox = 0, bool showClosed = false)
 -- kFolders "TicketBoxView.Folders": FolderRow(int32_t)

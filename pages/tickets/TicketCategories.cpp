@@ -3,6 +3,7 @@
 #include "pages/tickets/TicketCategories.h"
 
 #include "db/ODBCQuery.h"
+#include "domain/Access.h"
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
 #include "pages/framework/AgentCategories.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kObjectTicketCategory = 6;
 constexpr int kDefaultCategory = 1;
 
 const LookupTable kCategories{
@@ -37,13 +37,11 @@ CTicketCategories::CTicketCategories(CISAPIData* request)
 // Each agent's visible categories follow a new category in the same transaction.
 int CTicketCategories::Add(const std::string& description) {
     CDbTransaction transaction(Db());
-    kAddObject.Run(Db(), kObjectTicketCategory);
-    const int32_t objectId = LastInsertId(Db());
+    const int32_t objectId =
+        AddAccessObject(Db(), kObjectTicketCategory, NewObjectRights::FollowDefaults);
     kAdd.Run(Db(), description, objectId);
     const int32_t id = LastInsertId(Db());
-    TIMESTAMP_STRUCT now{};
-    GetTimeStamp(&now);
-    kOwnObject.Run(Db(), id, now, objectId);
+    CompleteAccessObject(Db(), objectId, id);
     RefreshAgentTicketCategories(Db().StatementQuery());
     transaction.Commit();
     return id;

@@ -10,14 +10,8 @@ SELECT TicketCategoryID FROM TicketCategories WHERE TicketCategoryID<>? AND Desc
 -- kRename "TicketCategories.Rename": void(std::string, int32_t)
 UPDATE TicketCategories SET Description=? WHERE BuiltIn=0 AND TicketCategoryID=?;
 
--- kAddObject "TicketCategories.AddObject": void(int32_t)
-INSERT INTO Objects (ObjectTypeID) VALUES (?);
-
 -- kAdd "TicketCategories.Add": void(std::string, int32_t)
 INSERT INTO TicketCategories (Description,ObjectID,BuiltIn) VALUES (?,?,0);
-
--- kOwnObject "TicketCategories.OwnObject": void(int32_t, TIMESTAMP_STRUCT, int32_t)
-UPDATE Objects SET ActualID = ?, DateCreated = ? WHERE ObjectID = ?;
 
 -- Tickets in the trash count too: they still name the category.
 -- kTickets "TicketCategories.Tickets": int32_t(int32_t)

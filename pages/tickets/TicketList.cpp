@@ -140,7 +140,7 @@ void CTicketList::ListTicketBoxView(PageEntry_t& entry) {
     }
     m_tbv.m_TicketBoxViewID = m_viewID;
     m_tbv.Query(query, SessionAgentID());
-    if (m_tbv.m_UseDefault) m_tbv.ApplyDefaultColumns(query);
+    if (m_tbv.m_UseDefault) m_tbv.ApplyDefaultColumns();
 
     if (m_tbv.IsTicketView()) {
         SetShowFlags();

@@ -10,7 +10,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Contact.h"
-#include "domain/ContactFns.h"
+#include "domain/MessageRestore.h"
 #include "domain/PurgeFns.h"
 #include "domain/Ticket.h"
 #include "foundation/ErrorCodes.h"
@@ -54,37 +54,13 @@ CSqlBuilder KindSlots(int kind, IdSpan ids) {
     slots.Placeholders("ids", ids.size());
     return slots;
 }
-CSqlBuilder IdSlots(IdSpan ids) {
-    return CSqlBuilder().Placeholders("ids", ids.size());
-}
 
-// Ids of the batch that are in the trash of the kind. With tickets, also the ticket of each.
-std::vector<int> TrashedOf(CODBCConn& db, int kind, const std::vector<int>& batch,
-                           std::vector<int>* tickets) {
+// Ids of the batch that are in the trash of the kind.
+std::vector<int> TrashedOf(CODBCConn& db, int kind, const std::vector<int>& batch) {
     const IdSpan ids(batch);
     std::vector<int> trashed;
-    if (!tickets) {
-        for (int32_t id : kTrashedOf.All(db, KindSlots(kind, ids), ids)) trashed.push_back(id);
-        return trashed;
-    }
-    for (const MessageRow& row : kTrashedMessagesOf.All(db, KindSlots(kind, ids), ids)) {
-        trashed.push_back(row.id);
-        tickets->push_back(row.ticket);
-    }
+    for (int32_t id : kTrashedOf.All(db, KindSlots(kind, ids), ids)) trashed.push_back(id);
     return trashed;
-}
-
-void RestoreMessages(CODBCConn& db, int kind, const std::vector<int>& batch, bool inbound) {
-    std::vector<int> tickets;
-    const std::vector<int> trashed = TrashedOf(db, kind, batch, &tickets);
-    if (trashed.empty()) return;
-    kRestoreOfKind.Run(db, KindSlots(kind, trashed), trashed);
-    kReviveTickets.Run(db, IdSlots(tickets), tickets);
-    CSqlBuilder slots;
-    slots.Placeholders("ids", trashed.size()).Placeholders("tickets", tickets.size());
-    kDropRemovals.Run(db, slots, inbound ? 1 : 0, trashed, tickets);
-    CODBCQuery& query = db.StatementQuery();
-    for (int ticketId : tickets) SyncTicketContacts(query, ticketId);
 }
 
 void DestroySelected(CODBCConn& db, int kind, const std::string& text) {
@@ -164,20 +140,19 @@ void CTrash::RestoreSelected(const std::string& text) {
             case kTickets:
                 // Each comes back with its trashed messages, and with its history and activity
                 // rows.
-                for (int id : TrashedOf(Db(), m_kind, batch, nullptr))
+                for (int id : TrashedOf(Db(), m_kind, batch))
                     domain::CTicket(Actor(), id).Restore();
                 break;
             case kInbound:
-                RestoreMessages(Db(), m_kind, batch, true);
-                break;
             case kOutbound:
-                RestoreMessages(Db(), m_kind, batch, false);
+                // A trashed ticket of theirs comes back as a restored ticket does.
+                domain::RestoreMessages(Actor(), m_kind == kInbound, batch);
                 break;
             case kContacts:
                 for (int id : batch) domain::CContact(Actor(), id).Restore();
                 break;
             default: {
-                const std::vector<int> trashed = TrashedOf(Db(), m_kind, batch, nullptr);
+                const std::vector<int> trashed = TrashedOf(Db(), m_kind, batch);
                 if (!trashed.empty()) kRestoreOfKind.Run(Db(), KindSlots(m_kind, trashed), trashed);
             }
         }

@@ -1,4 +1,3 @@
--- row MessageRow(int32_t id = 0, int32_t ticket = 0)
 -- row AgentCount(int32_t count = 0, int32_t agent = 0)
 -- row TrashRow(int32_t id = 0, std::string text, int32_t deletedBy = 0, std::optional<TIMESTAMP_STRUCT> deletedTime)
 
@@ -9,27 +8,11 @@
 -- fill ids: ?
 SELECT {id} FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id};
 
--- kTrashedMessagesOf "Trash.TrashedMessagesOf": MessageRow(IdSpan)
--- fill id: InboundMessageID
--- fill table: InboundMessages
--- fill ids: ?
-SELECT {id},TicketID FROM {table} WHERE IsDeleted=1 AND {id} IN ({ids}) ORDER BY {id};
-
 -- kRestoreOfKind "Trash.RestoreOfKind": void(IdSpan)
 -- fill table: Tickets
 -- fill id: TicketID
 -- fill ids: ?
 UPDATE {table} SET IsDeleted=0 WHERE {id} IN ({ids});
-
--- kReviveTickets "Trash.ReviveTickets": void(IdSpan)
--- fill ids: ?
-UPDATE Tickets SET IsDeleted=0 WHERE IsDeleted=1 AND TicketID IN ({ids});
-
--- kDropRemovals "Trash.DropRemovals": void(int32_t, IdSpan, IdSpan)
--- fill ids: ?
--- fill tickets: ?
-DELETE FROM TicketHistory WHERE TicketActionID=6 AND ID1=? AND ID2 IN ({ids})
-    AND TicketID IN ({tickets});
 
 -- The agent filter is a pair of parameters, (filter, filter): -1 lets every row through.
 -- kAllTrashed "Trash.AllTrashed": int32_t(int32_t, int32_t)

@@ -125,13 +125,15 @@ TEST_P(AgentCategories, PagesThatChangeTheInputsRewriteTheRows) {
               "");
     EXPECT_EQ(Rows(3), (Ids{1, 5, 6, 7, 8}));
 
-    // A new category has no rights of its own yet: only administrators see it.
+    // A new category follows the default rights until it is given its own: Eli, who may view
+    // the default object, sees it at once, and Dana, who may not, does not.
     ASSERT_EQ(Run<CTicketCategories>("/editticketcategory.orv", "ID=0&POSTXML=1",
                                      Field("Description", "Shipping")),
               "");
     const int shipping = Count("SELECT MAX(TicketCategoryID) FROM TicketCategories");
     EXPECT_EQ(Rows(1).count(shipping), 1u);
-    EXPECT_EQ(Rows(3).count(shipping), 0u);
+    EXPECT_EQ(Rows(3).count(shipping), 1u);
+    EXPECT_EQ(Rows(2).count(shipping), 0u);
 
     // A deleted category and a deleted agent leave no rows.
     ASSERT_EQ(Run<CTicketCategories>("/ticketcategories.orv", "POSTXML=1", Field("SELECTID", "5")),

@@ -64,7 +64,7 @@ TEST_F(AgentFormsInBrowser, NewAgentLogsInAndSavesItsPreferences) {
     EXPECT_EQ(b.Script("return document.getElementById('Password').value;"), "********");
 
     // The new agent logs in with its own password and changes its rows per page.
-    b.Go(m_site + "logout.orv");
+    ASSERT_NO_FATAL_FAILURE(LogOut());
     LogIn("robin", "Robin-Pass-1");
     b.Go(m_site + "preferencegeneral.orv?selectId=" + id);
     ASSERT_TRUE(b.WaitFor("document.getElementById('generalForm') !== null"))

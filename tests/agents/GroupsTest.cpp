@@ -54,8 +54,10 @@ TEST_P(GroupPages, InsertAddsTheGroupWithItsMembers) {
                     "AssignToTicketBoxID=8"),
               1);
     EXPECT_EQ(Members(id), 2) << "each agent once";
+    // Its object follows the default rights of groups until it is given its own.
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Objects INNER JOIN Groups ON "
-                    "Objects.ObjectID=Groups.ObjectID WHERE ObjectTypeID=4 AND ActualID=" +
+                    "Objects.ObjectID=Groups.ObjectID WHERE ObjectTypeID=4 AND "
+                    "UseDefaultRights=1 AND ActualID=" +
                     group),
               1);
     // Names are unique as the database compares them: letter case does not matter.

@@ -60,19 +60,16 @@ TEST_P(PreferencePages, ChangeRightsOnTheAgentAreRequired) {
     EXPECT_EQ(ViewRows(3), 0);
 }
 
-TEST_P(PreferencePages, GeneralPageMakesTheColumnSetAndSavesTheForm) {
-    // A save before the column set exists is refused and changes nothing.
-    std::string result = Post("/preferencegeneral.orv", "selectId=2", GeneralForm(2));
-    EXPECT_NE(result.find("ORV 771: Invalid TicketBoxView ID"), std::string::npos) << result;
-    EXPECT_EQ(Count("SELECT StyleSheetID FROM Agents WHERE AgentID=2"), 0);
-
+// Until the agent saves it, his default column set is every column: showing the page writes
+// nothing, and the first save stores the set.
+TEST_P(PreferencePages, GeneralPageShowsEveryColumnUntilTheFirstSaveStoresTheSet) {
     w.Exec(
         {"UPDATE Agents SET UseIM=1, StyleSheetID=1, ReplyQuotedPrefix='>', "
          "MaxReportRowsPerPage=25 WHERE AgentID=2"});
     ASSERT_EQ(Run<CAgents>("/preferencegeneral.orv", "selectId=2"), "");
     EXPECT_EQ(entry.title.find("Preferences for"), std::string::npos)
         << "only the frame page loads the name, so no other page titles itself with it";
-    EXPECT_EQ(ViewRows(2), 1);
+    EXPECT_EQ(ViewRows(2), 0);
     ExpectGolden(w.Xml() + w.request.m_scriptDoc.Text(), "agents/preferencegeneral");
 
     ASSERT_EQ(Post("/preferencegeneral.orv", "selectId=2", GeneralForm(2)), "");
@@ -86,8 +83,9 @@ TEST_P(PreferencePages, GeneralPageMakesTheColumnSetAndSavesTheForm) {
                     "TicketBoxViewTypeID=9 AND ShowOwner=1 AND ShowState=0 AND ShowTicketBox=0"),
               1);
     // A missing field is refused before anything is written.
-    result = Post("/preferencegeneral.orv", "selectId=2",
-                  GeneralForm(3).erase(0, Field("ReplyQuotedPrefix", "#").size()));
+    const std::string result =
+        Post("/preferencegeneral.orv", "selectId=2",
+             GeneralForm(3).erase(0, Field("ReplyQuotedPrefix", "#").size()));
     EXPECT_NE(result.find("ORV 1537"), std::string::npos) << result;
     EXPECT_EQ(Count("SELECT StyleSheetID FROM Agents WHERE AgentID=2"), 2);
 }

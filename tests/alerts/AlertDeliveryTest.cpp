@@ -28,7 +28,16 @@ protected:
              "INSERT INTO AgentGroupings (AgentGroupingID,AgentID,GroupID) VALUES (12,4,3)",
              "INSERT INTO PersonalData (PersonalDataID,ContactID,AgentID,PersonalDataTypeID,"
              "DataValue) VALUES (50,0,2,1,'dana@desk.test')",
-             "UPDATE Agents SET DefaultAgentAddressID=50 WHERE AgentID=2"});
+             "UPDATE Agents SET DefaultAgentAddressID=50 WHERE AgentID=2",
+             // The group may read the tickets of box 7 (ticket 31), not those of box 8 (32).
+             "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (0,3,2,107)",
+             "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (2,1)",
+             "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (3,1)",
+             "INSERT INTO Tickets (TicketID,TicketBoxID,TicketCategoryID,Subject) VALUES "
+             "(31,7,1,'Quote')",
+             "INSERT INTO Tickets (TicketID,TicketBoxID,TicketCategoryID,Subject) VALUES "
+             "(32,8,1,'Secret')"});
+        CAccessLevels::Instance().Clear();
     }
     void Subscribe(int id, int event, int method, int agent, int group, const char* address = "") {
         w.db.Exec(("INSERT INTO Alerts (AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,"
@@ -95,6 +104,8 @@ TEST_P(AlertDelivery, EachSubscriptionReachesItsRecipientsByItsMethod) {
     Raise(14, 41,
           "Ticket 23 has been assigned to you by Agent Dana|||A Ticket has been assigned to you "
           "by Agent Dana.\n\nTicket #23 Printer on fire\r\n");
+    // An approval alert keeps the ticket of its message, by which the read rule judges it.
+    w.db.Exec("INSERT INTO OutboundMessages (OutboundMessageID,TicketID) VALUES (9,31)");
     Raise(15, 42,
           "Outbound Message 9 from Agent Eli requires approval|||An Outbound message from Agent "
           "Eli requires approval.\n\nOutbound Message #9 Quote\r\n");
@@ -109,13 +120,29 @@ TEST_P(AlertDelivery, EachSubscriptionReachesItsRecipientsByItsMethod) {
     EXPECT_EQ(Inbox(),
               "2:5:0:Disk full error writing to file: /var/attach/a.bin|Disk full error writing "
               "to file: /var/attach/a.bin\n"
-              "2:15:9:Outbound Message 9 from Agent Eli requires approval|An Outbound message "
+              "2:15:31:Outbound Message 9 from Agent Eli requires approval|An Outbound message "
               "from Agent Eli requires approval.\n\nOutbound Message #9 Quote\r\n\n"
               "3:14:23:Ticket 23 has been assigned to you by Agent Dana|A Ticket has been "
               "assigned to you by Agent Dana.\n\nTicket #23 Printer on fire\r\n\n"
-              "3:15:9:Outbound Message 9 from Agent Eli requires approval|An Outbound message "
+              "3:15:31:Outbound Message 9 from Agent Eli requires approval|An Outbound message "
               "from Agent Eli requires approval.\n\nOutbound Message #9 Quote\r\n\n");
     EXPECT_EQ(Mails(), "16>eli@home.test\n17>dana@desk.test\n5>ops@desk.test\n");
+}
+
+// A mail tells its agent no more than his alert inbox shows him: an approval alert about a
+// ticket he may not read is mailed to nobody, to his own address or his default one; the inbox
+// rows are written and judged when they are read.
+TEST_P(AlertDelivery, MailsOfAlertsAboutTicketsTheAgentMayNotReadAreNotSent) {
+    Subscribe(42, 15, 1, 0, 3);
+    Subscribe(43, 16, 2, 3, 0, "eli@home.test");
+    Subscribe(44, 17, 2, 2, 0);
+    w.db.Exec("INSERT INTO OutboundMessages (OutboundMessageID,TicketID) VALUES (10,32)");
+    Raise(15, 42, "Outbound Message 10 from Agent Eli requires approval|||x");
+    Raise(16, 43, "Outbound Message 10 approved by Agent Dana |||Approved.\r\n");
+    Raise(17, 44, "Outbound Message 10 returned by Agent Eli |||Returned.\r\n");
+    WaitForLocalAlerts();
+    EXPECT_EQ(Mails(), "");
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM AlertMsgs WHERE TicketID=32"), 2);
 }
 
 TEST_P(AlertDelivery, RaiserInsideItsTransactionDoesNotHoldDeliveryUp) {

@@ -2,9 +2,11 @@
 // batch deletes limited to the listed agent, subject rules and the linked display body.
 #include "foundation/DateFns.h"
 #include "foundation/ORVString.h"
+#include "pages/people/Client.h"
 #include "pages/routing/Alert.h"
 #include "pages/routing/AlertFns.h"
 #include "pages/routing/AlertList.h"
+#include "pages/tickets/TicketBoxView.h"
 #include "tests/alerts/AlertsFixture.h"
 #include "tests/support/Golden.h"
 
@@ -15,11 +17,16 @@ protected:
     void SetUp() override {
         AlertPages::SetUp();
         w.As(3, false, "eli");
+        // Eli reads the tickets of box 7 in category 1, ticket 7 among them.
         w.Exec(
             {"INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,"
              "TicketBoxViewTypeID) VALUES (30,3,0,3,8)",
              "INSERT INTO TicketBoxViews (TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,"
-             "TicketBoxViewTypeID) VALUES (31,3,7,3,6)"});
+             "TicketBoxViewTypeID) VALUES (31,3,7,0,6)",
+             "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (3,0,2,107)",
+             "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (3,1)",
+             "INSERT INTO Tickets (TicketID,TicketBoxID,TicketCategoryID,Subject) VALUES "
+             "(7,7,1,'Order')"});
     }
     // An alert of an agent, minutes old (NULL date when minutes is negative).
     int Alert(int agent, int event, const std::string& subject, int minutes = 0,
@@ -55,28 +62,85 @@ TEST_P(AlertInbox, OwnerListsNewestFirstWithSubjectRules) {
     EXPECT_NE(w.Xml().find("DateCreated=\"" + nullDate.str() + "\""), std::string::npos);
 }
 
-TEST_P(AlertInbox, ColleagueSeesEverythingReadAndLeavesItUnread) {
+// Another agent's alerts need what his other personal views need: change rights on him.
+TEST_P(AlertInbox, ColleagueWithChangeRightsSeesEverythingReadAndLeavesItUnread) {
     const int id = Alert(3, 12, "New message", 1);
-    w.As(2, false, "dana");
+    const std::string view = "ID=" + std::to_string(id);
+    w.As(2, false, "dana");  // view rights on Eli only
+    EXPECT_EQ(List().substr(0, 8), "ORV 1283");
+    EXPECT_EQ(Run<CAlert>("/viewalert.orv", view).substr(0, 8), "ORV 1283");
+
+    w.Exec({"UPDATE AccessControl SET AccessLevel=3 WHERE AgentID=2 AND ObjectID=103"});
+    CAccessLevels::Instance().Clear();
     ASSERT_EQ(List(), "");
     EXPECT_EQ(entry.title, "Alerts for Eli");
-    EXPECT_NE(w.Xml().find("Level=\"2\""), std::string::npos);
+    EXPECT_NE(w.Xml().find("Level=\"3\""), std::string::npos);
     EXPECT_NE(w.Xml().find("Unread=\"0\""), std::string::npos);
     EXPECT_NE(w.Xml().find("Viewed=\"1\""), std::string::npos);
 
-    ASSERT_EQ(Run<CAlert>("/viewalert.orv", "ID=" + std::to_string(id)), "");
+    ASSERT_EQ(Run<CAlert>("/viewalert.orv", view), "");
     EXPECT_EQ(w.Count("SELECT Viewed FROM AlertMsgs WHERE AlertMsgID=" + std::to_string(id)), 0);
     // Deleting needs full rights, on the list and on the view.
     EXPECT_EQ(
         Post<CAlertList>("/alertlist.orv", "TicketBoxView=30", "Action=delete_all").substr(0, 8),
         "ORV 1283");
-    EXPECT_EQ(
-        Post<CAlert>("/viewalert.orv", "ID=" + std::to_string(id), "ACTION=delete").substr(0, 8),
-        "ORV 1283");
+    EXPECT_EQ(Post<CAlert>("/viewalert.orv", view, "ACTION=delete").substr(0, 8), "ORV 1283");
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM AlertMsgs"), 1);
 
     w.As(1, false, "nobody");  // no rights on Eli at all
     EXPECT_EQ(List().substr(0, 8), "ORV 1283");
+}
+
+// An alert about a ticket the reader may not read is no alert to him: not listed, counted,
+// opened or deleted, here and through the desktop client and the left pane. A report alert names
+// a stored result rather than a ticket and stays.
+TEST_P(AlertInbox, AlertsAboutTicketsTheReaderMayNotReadAreLeftOut) {
+    w.Exec(
+        {"INSERT INTO Tickets (TicketID,TicketBoxID,TicketCategoryID,Subject) VALUES "
+         "(70,7,1,'Sales')",
+         "INSERT INTO Tickets (TicketID,TicketBoxID,TicketCategoryID,Subject) VALUES "
+         "(80,8,1,'Billing')"});
+    CAccessLevels::Instance().Clear();
+    const int seen = Alert(3, 14, "Ticket 70 has been assigned to you", 4, "", 0, 70);
+    const int hidden = Alert(3, 10, "Ticket 80 secret escalation", 3, "", 0, 80);
+    Alert(3, 11, "Report ready", 2, "", 0, 80);
+    Alert(3, 5, "Disk full", 1);
+    const std::string hiddenId = "ID=\"" + std::to_string(hidden) + "\"";
+
+    ASSERT_EQ(List(), "");
+    std::string xml = w.Xml();
+    EXPECT_NE(xml.find("OpenItems=\"3\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Unread=\"3\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("ID=\"" + std::to_string(seen) + "\""), std::string::npos);
+    EXPECT_EQ(xml.find("secret"), std::string::npos) << xml;
+
+    EXPECT_EQ(Run<CAlert>("/viewalert.orv", "ID=" + std::to_string(hidden)),
+              "ORV 771: The AlertID (" + std::to_string(hidden) + ") is invalid");
+    EXPECT_EQ(w.Count("SELECT Viewed FROM AlertMsgs WHERE AlertMsgID=" + std::to_string(hidden)),
+              0);
+
+    ASSERT_EQ(Run<CClient>("/client.orv", "Action=alerts_list"), "");
+    xml = w.Xml();
+    EXPECT_NE(xml.find("Total=\"3\" Unread=\"3\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("secret"), std::string::npos) << xml;
+
+    ASSERT_EQ(Run<CTicketBoxView>("/ticketboxlist.orv", ""), "");
+    xml = w.Xml();
+    const size_t alerts = xml.find("TypeID=\"8\"");
+    ASSERT_NE(alerts, std::string::npos) << xml;
+    EXPECT_NE(xml.rfind("Count=\"3\"", alerts), std::string::npos) << xml;
+    EXPECT_EQ(xml.rfind("Count=\"4\"", alerts), std::string::npos) << xml;
+
+    // Deleting all of them, by the list or by the client, leaves the hidden one alone.
+    ASSERT_EQ(Post<CClient>("/client.orv", "Action=alerts_delete",
+                            "selectId=" + std::to_string(seen) + "," + std::to_string(hidden)),
+              "");
+    ASSERT_EQ(Post<CAlertList>("/alertlist.orv", "TicketBoxView=30", "Action=delete_all"), "");
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM AlertMsgs"), 1);
+    // An administrator reads every ticket, and so every alert.
+    w.As(1, true, "admin");
+    ASSERT_EQ(List(), "");
+    EXPECT_NE(w.Xml().find(hiddenId), std::string::npos) << w.Xml();
 }
 
 TEST_P(AlertInbox, ViewsOfOtherKindsAreRefusedBeforeDeleting) {

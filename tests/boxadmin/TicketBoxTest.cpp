@@ -43,6 +43,11 @@ protected:
                 "StandardResponse,IsApproved,AgentID,IsDeleted,Note,UseKeywords,Keywords) VALUES "
                 "(62,'Withdrawn',0,'Old.',1,1,1,'',0,'')",
             });
+            // Dana may view box 7 by its own rights and the others by the defaults (through
+            // Everyone); Eli may view none.
+            w.Exec({"INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (2,1)",
+                    "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES "
+                    "(2,0,2,107)"});
             SyncIdentity(w.db.Query(), "Tickets", "TicketID");
             SyncIdentity(w.db.Query(), "TicketFields", "TicketFieldID");
         } catch (...) {
@@ -145,18 +150,18 @@ TEST_P(TicketBoxPages, InsertStoresEveryHangingRowAndShowsThemOnEdit) {
                                    {"AutoActionEvent3", "2"},
                                    {"AutoActionType3", "1"},
                                    {"AutoActionTarget3", "8"},
-                                   {"AgentIDCollection", "2,3,2"}});
+                                   {"AgentIDCollection", "2,2"}});
     ASSERT_EQ(Save("insert", 0, form), "");
     const int box = NewBoxId();
     ASSERT_GT(box, 8);
     const std::string b = std::to_string(box);
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Objects WHERE ObjectTypeID=2 AND ActualID=" + b), 1);
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM PersonalData WHERE ContactID=0 AND AgentID=-" + b), 2);
-    // One view each for the listed agents (once, though listed twice) and the administrator.
+    // One view each for the listed agent (once, though listed twice) and the administrator.
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 AND "
                       "SortField=2 AND SortAscending=1 AND TicketBoxID=" +
                       b),
-              3);
+              2);
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM AutoActions WHERE AutoActionTargetID=8 AND "
                       "TicketBoxID=" +
                       b),
@@ -169,16 +174,20 @@ TEST_P(TicketBoxPages, InsertStoresEveryHangingRowAndShowsThemOnEdit) {
     EXPECT_NE(w.Xml().find("Value=\"Dock 4\""), std::string::npos);
 }
 
-// A new box has rights of its own and none yet: it shows in the menu of the administrators, who
-// may read it, listed on the form or not; deleted agents get nothing. (Agents follow when rights
-// let them read it.)
+// A new box follows the default rights of ticket boxes until it is given its own: it shows in the
+// menu of whoever they let read it (Dana, in the group Everyone) and of the administrators,
+// listed on the form or not; Eli, whom the defaults give nothing, and deleted agents get nothing.
+// The saving administrator's own menu is told to show it.
 TEST_P(TicketBoxPages, NewBoxIsWatchedByEveryoneWhoMayReadIt) {
     w.Exec({"INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (9,2)",
             "INSERT INTO Agents (AgentID,LoginName,Name,IsEnabled,ObjectID,IsDeleted) VALUES "
             "(9,'gone','Gone',0,0,1)"});
     ASSERT_EQ(Save("insert", 0, Form({{"AgentIDCollection", ""}})), "");
+    EXPECT_NE(w.Xml().find("<RefreshLeftPane Value=\"1\"/>"), std::string::npos) << w.Xml();
     const std::string b = std::to_string(NewBoxId());
-    for (auto [agent, views] : {std::pair{1, 1}, {2, 0}, {3, 0}, {9, 0}})
+    EXPECT_EQ(
+        w.Count("SELECT UseDefaultRights FROM Objects WHERE ObjectTypeID=2 AND ActualID=" + b), 1);
+    for (auto [agent, views] : {std::pair{1, 1}, {2, 1}, {3, 0}, {9, 0}})
         EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketBoxViews WHERE TicketBoxViewTypeID=6 AND "
                           "TicketBoxID=" +
                           b + " AND AgentID=" + std::to_string(agent)),
@@ -190,6 +199,29 @@ TEST_P(TicketBoxPages, NewBoxFormShowsDefaults) {
     ASSERT_EQ(Run("/editticketbox.orv", ""), "");
     EXPECT_EQ(entry.title, "New TicketBox");
     ExpectGolden(w.Xml(), "boxadmin/editticketbox-new");
+}
+
+// The form says for each agent whether he may view the box, and refuses to put it into the menu
+// of one who may not, naming him, before anything is saved.
+TEST_P(TicketBoxPages, AgentsWhoMayNotViewTheBoxAreNamedAndRefused) {
+    // A new box: the default rights decide; box 7: its own.
+    for (const char* query : {"", "ID=7"}) {
+        ASSERT_EQ(Run("/editticketbox.orv", query), "");
+        const std::string xml = w.Xml();
+        EXPECT_NE(xml.find("<Agent ID=\"2\" Name=\"Dana\" MayView=\"1\"/>"), std::string::npos)
+            << query << xml;
+        EXPECT_NE(xml.find("<Agent ID=\"3\" Name=\"Eli\" MayView=\"0\"/>"), std::string::npos)
+            << query << xml;
+    }
+    const std::string refused =
+        "ORV 1541: Eli may not view this ticket box, so it cannot go into that agent's menu. Give "
+        "Eli view rights on the box (Access rights) first. [AgentIDCollection]";
+    EXPECT_EQ(Save("insert", 0, Form({{"AgentIDCollection", "2,3"}})), refused);
+    EXPECT_EQ(NewBoxId(), 0);
+    EXPECT_EQ(Save("update", 7, Form({{"Name", "Sales"}, {"AgentIDCollection", "2,3"}})), refused);
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketBoxViews WHERE TicketBoxID=7"), 0);
+    ASSERT_EQ(Save("update", 7, Form({{"Name", "Sales"}, {"AgentIDCollection", "2"}})), "");
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketBoxViews WHERE TicketBoxID=7 AND AgentID=2"), 1);
 }
 
 TEST_P(TicketBoxPages, FormFailures) {

@@ -529,6 +529,17 @@ protected:
             << m_driver->Script("return document.body.innerText;");
     }
     void LogInAsAdministrator() { LogIn("admin", m_adminPassword); }
+    // Logs out with the menu's "Log out" (a plain GET of logout.orv would be refused: it ends
+    // the session), from the application's top window of the site.
+    void LogOut(const std::string& site = "") {
+        WebDriver& b = *m_driver;
+        b.Go((site.empty() ? m_site : site) + "tidewell.orv");
+        ASSERT_TRUE(b.WaitFor("document.getElementById('menuLogout') !== null"))
+            << b.Script("return document.body.innerText;");
+        b.Click("#menuLogout");
+        ASSERT_TRUE(b.WaitFor("document.getElementById('loggedOut') !== null"))
+            << b.Script("return document.body.innerText;");
+    }
 
     // Runs after setup, before the host starts (rows written here meet empty caches).
     virtual void Prepare() {}

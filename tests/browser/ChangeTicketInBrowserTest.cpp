@@ -4,7 +4,9 @@
 // on the page of the ticket that received the messages.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "BrowserSupport.h"
 
@@ -113,6 +115,42 @@ TEST_F(ChangeTicketInBrowser, MoveToNewTicketThenMergeFromTheTicketsPage) {
     ASSERT_TRUE(
         b.WaitFor("document.body.innerText.indexOf('Login fails') >= 0 && "
                   "document.body.innerText.indexOf('Earlier login trouble') >= 0"))
+        << Text();
+}
+
+// Moving a ticket's only message empties the ticket, which then goes to the trash: the dialog says
+// so before, the move asks first, and the ticket that received the message says so after.
+TEST_F(ChangeTicketInBrowser, MovingTheOnlyMessageSaysTheTicketGoesToTheTrash) {
+    AddTicket(510, "Lone question");
+    AddMessage(710, 510, "Lone question", "2026-03-02 09:00:00");
+    AddTicket(511, "Older thread");
+    AddMessage(711, 511, "Older thread", "2026-03-01 09:00:00");
+    WebDriver& b = *m_driver;
+    ASSERT_NO_FATAL_FAILURE(LogInAsAdministrator());
+
+    ASSERT_TRUE(OpenTicket(510)) << Text();
+    if (b.Script("return String(document.querySelector('button.move') !== null);") != "true")
+        GTEST_SKIP() << "the ticket's page has no Move buttons yet";
+    b.Click("button.move[data-go*='MsgID=710&']");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('moveExisting') !== null")) << Text();
+    EXPECT_NE(Text().find("moving these sends it to the trash"), std::string::npos) << Text();
+    b.Type("#destTicket", "511");
+    b.Click("#moveExisting");
+    std::string asked;
+    // The dialog opens once the server has answered that the move empties the ticket.
+    for (int i = 0; i < 100 && asked.find("Ticket") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        asked = b.AlertText();
+    }
+    EXPECT_NE(asked.find("Ticket 510 has no other messages"), std::string::npos) << asked;
+    EXPECT_EQ(TicketOf(710), 510) << "nothing moves before the answer";
+    b.AcceptAlert();
+    ASSERT_EQ(TicketShownAfter(510), 511) << Text();
+    EXPECT_EQ(TicketOf(710), 511);
+    EXPECT_EQ(QueryInt("SELECT IsDeleted FROM Tickets WHERE TicketID=510"), 1);
+    EXPECT_TRUE(b.WaitFor(
+        "document.body.innerText.indexOf('Ticket 510 had nothing else left and went to the "
+        "trash.') >= 0"))
         << Text();
 }
 

@@ -93,7 +93,7 @@ TEST_F(HttpsInBrowser, HttpsOnlyIsSwitchedOnOverHttpsAndThenClosesPlainLogins) {
     EXPECT_EQ(b.Script("return String(document.getElementById('loginForm') === null);"), "true");
 
     // HTTPS still lets the administrator in.
-    b.Go(secure + "logout.orv");
+    ASSERT_NO_FATAL_FAILURE(LogOut(secure));
     ASSERT_NO_FATAL_FAILURE(LogIn("admin", kPassword, secure));
 }
 

@@ -42,11 +42,13 @@ TEST_F(LoginRoadInBrowser, AdministratorLogsInOpensAPageAndLogsOut) {
     ASSERT_TRUE(b.WaitFor("document.getElementById('mainFrame') !== null"));
     EXPECT_EQ(b.Script("return document.getElementById('agentName').textContent;"),
               "Administrator");
-    // The page frame opens on the start page the login chose.
+    // The page frame opens on the start page the login chose (its address is given to the frame
+    // by the page's script, with the session's token).
     ASSERT_TRUE(
         b.WaitFor("(function(){var m=document.getElementById('mainFrame').contentDocument;"
-                  "var r=m&&m.getElementById('rightPane');"
-                  "return r!==null&&r.getAttribute('src').indexOf('mytickets.orv')===0;})()"));
+                  "var r=m&&m.getElementById('rightPane');var s=r&&r.getAttribute('src');"
+                  "return !!s&&new URL(s,m.location.href).pathname.endsWith('/mytickets.orv');"
+                  "})()"));
 
     b.Click("#menuSessions");
     ASSERT_TRUE(b.WaitFor(std::string(kRightPaneText) + ".indexOf('Browser sessions') >= 0"))

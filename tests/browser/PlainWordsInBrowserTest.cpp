@@ -107,7 +107,8 @@ protected:
     bool SendGoesOut() {
         WebDriver& b = *m_driver;
         b.Click("#sendButton");
-        for (int look = 0; look < 100; ++look) {
+        // A busy machine takes its time over the check and the send.
+        for (int look = 0; look < 400; ++look) {
             if (EnterPane(b) &&
                 b.Script(
                     "var f=document.getElementById('pageFlash');return String(!!document."
@@ -146,8 +147,14 @@ TEST_F(PlainWordsInBrowser, SpellingHoldsSendOnlyForWordsTheDictionaryJudges) {
 
     // A word typed wrong is still found, and a name of his own goes into his dictionary from
     // the findings.
-    Reply("Quibbleware recieved your parcel.");
+    // The text is put in at once and sent at once: typed keys would start the check that
+    // follows a pause, and findings already shown let a Send go.
+    Reply("");
     ASSERT_FALSE(HasFatalFailure());
+    b.EnterFrame("#BODYFRAME");
+    ASSERT_TRUE(b.WaitFor("document.getElementById('answer')!==null"));
+    b.Script("document.getElementById('answer').textContent='Quibbleware recieved your parcel.';");
+    ASSERT_TRUE(EnterPane(b));
     EXPECT_FALSE(SendGoesOut());
     const std::string findings = "document.getElementById('spellList').innerText";
     ASSERT_TRUE(

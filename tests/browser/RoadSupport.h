@@ -19,6 +19,23 @@ constexpr const char* kPaneReady =
     "return !r||(r.contentDocument&&r.contentDocument.readyState==='complete'&&"
     "r.contentDocument.location.href!=='about:blank');})()";
 
+// condition, about `p` (the document of the page in the page frame's right pane), as a script for
+// the top window: true once that page has loaded and the condition holds.
+inline std::string InPane(const std::string& condition) {
+    return "(function(){var m=document.getElementById('mainFrame');var d=m&&m.contentDocument;"
+           "var r=d&&d.getElementById('rightPane');var p=r&&r.contentDocument;"
+           "return !!(p&&p.readyState==='complete'&&p.body&&(" +
+           condition + "));})()";
+}
+
+// The text of the page in the right pane, for failure messages (the top window's browsing
+// context).
+inline std::string PaneText(WebDriver& b) {
+    return b.Script(
+        "var r=document.getElementById('mainFrame').contentDocument.getElementById("
+        "'rightPane');return r&&r.contentDocument.body?r.contentDocument.body.innerText:'';");
+}
+
 // Clicks a menu entry of the top window (opening its group first, as a person would); false
 // when no page shows in the page frame afterwards.
 inline bool ClickMenu(WebDriver& b, const std::string& id) {

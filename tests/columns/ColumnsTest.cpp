@@ -103,11 +103,12 @@ TEST_P(ViewPages, DefaultSetIsShownWhileTheViewFollowsIt) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketBoxViews WHERE TicketBoxViewID=20 AND "
                     "UseDefault=1 AND ShowPriority=1"),
               1);
-    // ...but the editor shows the default set, created with every column on.
+    // ...but the editor shows the default set: every column, while the agent has saved none
+    // (which showing does not do for him).
     ASSERT_EQ(Columns("TBVIEWID=20"), "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketBoxViews WHERE AgentID=2 AND "
-                    "TicketBoxViewTypeID=9 AND ShowState=1 AND ShowTicketBox=1"),
-              1);
+                    "TicketBoxViewTypeID=9"),
+              0);
     const std::string xml = w->Xml();
     EXPECT_NE(xml.find("UseDefault=\"1\""), std::string::npos);
     EXPECT_EQ(xml.find("IsEnabled=\"0\""), std::string::npos);

@@ -15,9 +15,11 @@ protected:
     void SetUp() override {
         ContactPages::SetUp();
         w.As(2, false, "Dana");
-        // Dana's alerts 1-3 (event 9 with a subject, event 3 with one and without), Eli's 4.
+        // Dana's alerts 1-3 (event 9 with a subject, event 3 with one and without), Eli's 4,
+        // about tickets Dana may read (she is given Sales, ticket 50's box).
         w.Exec(
-            {"INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,TicketID,AgentID,Viewed,Subject,"
+            {"INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (2,0,2,107)",
+             "INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,TicketID,AgentID,Viewed,Subject,"
              "DateCreated) VALUES (1,9,50,2,0,'Order reopened','2024-02-01 10:00:00')",
              "INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,TicketID,AgentID,Viewed,Subject,"
              "DateCreated) VALUES (2,3,50,2,1,'Order','2024-02-02 10:00:00')",
@@ -26,6 +28,7 @@ protected:
              "INSERT INTO AlertMsgs (AlertMsgID,AlertEventID,TicketID,AgentID,Viewed,Subject,"
              "DateCreated) VALUES (4,3,51,3,0,'Eli''s','2024-02-04 10:00:00')"});
         SyncIdentity(w.db.Query(), "AlertMsgs", "AlertMsgID");
+        CAccessLevels::Instance().Clear();
     }
     std::string Client(const std::string& query) { return Run<CClient>("/client.orv", query); }
     int Alerts(int agent) {

@@ -148,5 +148,12 @@ TEST(HtmlSanitizer, RemoteImagesBecomePlaceholdersWhenHidden) {
         EXPECT_EQ(lower.find("x.example"), std::string::npos) << out;
         // Without hiding, the same body keeps its remote images.
         if (c.hidden > 0) EXPECT_NE(Lower(Clean(c.in)).find("<img src=\"http"), std::string::npos);
+        // Held for a body being written: each keeps its place and address, and loads nothing.
+        int held = -1;
+        const std::string kept = Lower(SanitizeHtmlHoldingRemoteImages(c.in, held));
+        EXPECT_EQ(held, c.hidden) << c.in;
+        EXPECT_EQ(kept.find(" src=\"http"), std::string::npos) << kept;
+        if (c.hidden > 0)
+            EXPECT_NE(kept.find("<img data-held-src=\"http"), std::string::npos) << kept;
     }
 }

@@ -41,6 +41,7 @@ public:
     struct Options {
         std::string pgsql;
         std::string keyFile;
+        int demoTickets = 0;  // setup's demo content: tickets with messages and contacts
     };
 
     // Sets up a fresh run folder and starts the host; ORV_CONFIG of this process points at the
@@ -110,6 +111,19 @@ private:
     std::unique_ptr<CODBCConn> m_conn;
     std::unique_ptr<CODBCQuery> m_query;
     std::map<std::string, std::string> m_tokens;  // session id -> request token
+};
+
+// A database of its own on the PostgreSQL server of ORV_TEST_PG for a test's front ends, dropped
+// once they are gone: Create answers its connection string ("" when ORV_TEST_PG is not set).
+struct TemporaryPgDatabase {
+    std::string name;
+    std::string Create(const std::string& wanted) {
+        name = wanted;
+        return LiveSystem::CreatePgDatabase(name);
+    }
+    ~TemporaryPgDatabase() {
+        if (!name.empty()) LiveSystem::DropPgDatabase(name);
+    }
 };
 
 // "a=1&b=2" with the values url-encoded.

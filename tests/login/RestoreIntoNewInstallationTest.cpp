@@ -72,8 +72,14 @@ TEST_P(RestoreIntoNewInstallation, SecretsAreNamedAndTheTargetKeepsItsOwnDatabas
                       backup + "</SELECTID></Form></root>");
     ASSERT_EQ(started.status, 200) << started.body;
     std::string results;
-    for (int i = 0; i < 300; ++i) {
-        results = b.Request("GET", "/dbmaintenanceresults.orv?OutputXML=1", admin).body;
+    // Up to two minutes: a busy machine restores slowly, and the loop ends at the outcome.
+    std::string session = admin;
+    for (int i = 0; i < 1200; ++i) {
+        results = b.Request("GET", "/dbmaintenanceresults.orv?OutputXML=1", session).body;
+        // The restored agents are the other installation's rows, so the monitor's round may end
+        // the session that began before them: the administrator logs in again and reads on.
+        if (results.find("<TITLE>Tidewell Login</TITLE>") != std::string::npos)
+            session = b.Login("admin", LiveSystem::kAdminPassword);
         if (results.find("Code=\"4\"") != std::string::npos ||
             results.find("Code=\"5\"") != std::string::npos)
             break;

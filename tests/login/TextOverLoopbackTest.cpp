@@ -31,18 +31,9 @@ class TextOverLoopback : public ::testing::TestWithParam<bool> {};
 TEST_P(TextOverLoopback, AnAgentSavedWithTextBeyondLatin1LogsInWithHisPassword) {
     const char* postgres = std::getenv("ORV_TEST_PG");
     if (GetParam() && !(postgres && *postgres)) GTEST_SKIP() << "ORV_TEST_PG is not set";
-    // A database of its own on the server, dropped once the front end is gone.
-    struct PgDatabase {
-        std::string name;
-        ~PgDatabase() {
-            if (!name.empty()) LiveSystem::DropPgDatabase(name);
-        }
-    } database;
+    TemporaryPgDatabase database;
     LiveSystem::Options options;
-    if (GetParam()) {
-        database.name = "orvtext_" + std::to_string(getpid());
-        options.pgsql = LiveSystem::CreatePgDatabase(database.name);
-    }
+    if (GetParam()) options.pgsql = database.Create("orvtext_" + std::to_string(getpid()));
     LiveSystem sys(options);
     const std::string admin = sys.Login("admin", LiveSystem::kAdminPassword);
     ASSERT_FALSE(admin.empty());

@@ -5,11 +5,15 @@
 
 #include "FakeRequest.h"
 #include "runtime/ISAPIData.h"
+#include "runtime/PageMap.h"
 #include "runtime/RequestGuard.h"
 
 namespace {
 
-TEST(RequestGuard, ChangingRequests) {
+// Which requests ask for the token follows the page's row in the page table.
+TEST(RequestGuard, ChangingRequestsFollowThePageRow) {
+    CPageMap pages;
+    pages.Init();
     struct Case {
         const char* method;
         const char* page;
@@ -17,34 +21,50 @@ TEST(RequestGuard, ChangingRequests) {
         bool changes;
     } cases[] = {
         // Every method but GET and HEAD.
-        {"POST", "TICKETLIST", "", true},
-        {"PUT", "ABOUT", "", true},
-        {"DELETE", "ABOUT", "", true},
-        {"GET", "ABOUT", "", false},
-        {"HEAD", "ABOUT", "", false},
-        // The action switch of any page, in any letter case, unless it only shows.
-        {"GET", "CONTACTNOTES", "CONTACTID=3&action=delete&selectId=4", true},
-        {"GET", "CLIENT", "Action=alerts_delete_all", true},
-        {"GET", "CLIENT", "Action=ALERTS_LIST", false},
-        {"GET", "TICKETLIST", "TicketBoxView=1&Action=sort&SortBy=2", false},
-        {"GET", "REPORTSYSCONFIG", "Action=download", false},
-        {"GET", "CONTACTSEARCHRESULTS", "Action=search", false},
-        {"GET", "ANYPAGE", "ACTION=something-new", true},
-        {"GET", "ANYPAGE", "ACTION=", false},
-        // Other switches that change.
-        {"GET", "NEWMESSAGE", "ReleaseTicketLock=0&Note=5", true},
-        {"GET", "UNLOCKMSG", "ReleaseTicketLock=12&Message=3", true},
-        {"GET", "TICKETREAD", "", true},
-        {"GET", "SESSIONINFO", "ClearSession=ABC", true},
-        {"GET", "SESSIONINFO", "", false},
-        {"GET", "UPLOADPROGRESS", "UploadID=3&docancel=1", true},
-        {"GET", "OTHERPAGE", "ClearSession=ABC", false},
+        {"POST", "ticketlist", "", true},
+        {"PUT", "about", "", true},
+        {"DELETE", "about", "", true},
+        {"GET", "about", "", false},
+        {"HEAD", "about", "", false},
+        // A page's action switch, in any letter case, unless it only shows.
+        {"GET", "contactnotes", "CONTACTID=3&action=delete&selectId=4", true},
+        {"GET", "client", "Action=alerts_delete_all", true},
+        {"GET", "client", "Action=ALERTS_LIST", false},
+        {"GET", "reportsysconfig", "Action=download", false},
+        {"GET", "contactsearchresults", "Action=search", false},
+        {"GET", "contactnotes", "ACTION=something-new", true},
+        {"GET", "contactnotes", "ACTION=", false},
+        {"GET", "contactnotes", "CONTACTID=3&action=edit&selectId=4", false},
+        {"GET", "contactnotes", "CONTACTID=3&action=add", true},  // makes the note at once
+        {"GET", "ticketlist", "TicketBoxView=1&Action=sort&SortBy=2", true},  // kept with the view
+        // Other switches of their pages only.
+        {"GET", "newmessage", "ReleaseTicketLock=0&Note=5", true},
+        {"GET", "unlockmsg", "ReleaseTicketLock=12&Message=3", true},
+        {"GET", "about", "ReleaseTicketLock=12", false},
+        {"GET", "sessioninfo", "ClearSession=ABC", true},
+        {"GET", "sessioninfo", "", false},
+        {"GET", "uploadprogress", "UploadID=3&docancel=1", true},
+        {"GET", "about", "ClearSession=ABC", false},
+        {"GET", "ticketproperties", "TicketID=4&alertId=2", true},
+        {"GET", "ticketproperties", "TicketID=4&Method=close", false},
+        {"GET", "stdresponse", "InsertResponse=3&MESSAGE=4", true},
+        // Pages whose every GET changes something.
+        {"GET", "ticketread", "", true},
+        {"GET", "updateinbound", "msgID=4&beenRead=0", true},
+        {"GET", "viewalert", "ID=7", true},
+        {"GET", "logout", "", true},
+        {"GET", "newmessage", "", true},  // a composer keeps unsaved rows and the ticket's lock
+        {"GET", "newticket", "MessageID=5", true},
+        // A page not in the table changes nothing by GET.
+        {"GET", "nosuchpage", "ACTION=delete", false},
     };
     for (const Case& c : cases) {
         FakeRequest fake(c.method, "/x.orv", c.query);
         CISAPIData request(nullptr, nullptr, nullptr);
         request.Init(&fake.ecb);
-        EXPECT_EQ(CRequestGuard::Changes(c.method, c.page, request), c.changes)
+        PageEntry_t row;
+        pages.Find(c.page, row);
+        EXPECT_EQ(CRequestGuard::Changes(c.method, row.get, request), c.changes)
             << c.method << " " << c.page << "?" << c.query;
     }
 }

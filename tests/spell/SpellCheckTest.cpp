@@ -123,7 +123,7 @@ TEST_F(SpellCheckPage, FailuresCarryTheEngineResultAndLeaveNoSession) {
         {"lexicon", [](CScriptedSpellEngine& e) { e.lexResult = -1; },
          "Unable to create user lexicon"},
         {"dictionary", [](CScriptedSpellEngine& e) { e.openLexResult = -7; },
-         "Error (-7) opening dictionary file /srv/orv/bin/spellcheck/ssceam.tlx"},
+         "Error (-7) opening dictionary file ssceam.tlx"},
         {"check", [](CScriptedSpellEngine& e) { e.checkResult = -2; },
          "Error (-2) during spellcheck"},
         {"suggest",

@@ -205,9 +205,16 @@ protected:
             std::string plan;
             bool top = true;      // PostgreSQL: the plan's first nodes, up to its first sort
             bool unique = false;  // the node above drops doubles
+            // PostgreSQL: the indentation of the InitPlan being read (a list found once before
+            // the rest, such as the tickets of few words), -1 outside one; its nodes do not end
+            // the plan's first nodes.
+            int initPlan = -1;
             for (const std::string& row : Plan(explain)) {
-                const std::string node = row.substr(row.find_first_not_of(' '));
-                top = top && std::regex_match(node, kPostgreSqlTop);
+                const int indent = static_cast<int>(row.find_first_not_of(' '));
+                const std::string node = row.substr(indent);
+                if (initPlan >= 0 && indent <= initPlan) initPlan = -1;
+                if (initPlan < 0 && node.rfind("InitPlan ", 0) == 0) initPlan = indent;
+                top = top && (initPlan >= 0 || std::regex_match(node, kPostgreSqlTop));
                 // What a search found may also be sorted to drop doubles.
                 const bool foundSort =
                     sortsFound && unique && node.find("Sort ") != std::string::npos;
@@ -370,6 +377,61 @@ TEST_P(QueryPlans, SearchesByTextContactOrNumberFindTicketsThroughIndexes) {
         // The search, and its count when it finds more than it lists, both on the indexes.
         EXPECT_GE(statements, 1);
         EXPECT_LE(statements, 2);
+    }
+}
+
+// A contact's name that few contacts hold: PostgreSQL finds them through the name's trigram index
+// first and reads their tickets by key, however many tickets there are; at a hundred thousand it
+// read every ticket, testing each (its statistics blind to the ticket criteria kept off their
+// indexes). The plans are asked without pricing anything out.
+TEST_P(QueryPlans, ContactNameSearchStartsFromTheNameIndexAtEverySize) {
+    if (w.db.GetKind() == CTestDb::Kind::SQLite)
+        GTEST_SKIP() << "SQLite's plans of contact searches are checked above";
+    if (!std::getenv("ORV_PG_DIR"))
+        GTEST_SKIP() << "the search statements are read from the log of scripts/pg-temp.sh";
+    w.As(1, true, "Administrator");
+    Rows("SET log_min_duration_statement = 0");
+    ASSERT_EQ(Run<CTicketSearch>("/ticketsearchresults.orv",
+                                 "ACTION=search&SORTBY=1&SORTASCENDING=0&STATEID=2&"
+                                 "CONTACT_NAME=Dubois"),
+              "");
+    Rows("RESET log_min_duration_statement");
+    std::string search;
+    for (const auto& [sql, explain] : Prepared(true))
+        if (sql.find("FROM Tickets as T") != std::string::npos &&
+            sql.find("Contacts.Name") != std::string::npos)
+            search = sql;
+    ASSERT_FALSE(search.empty());
+    ASSERT_EQ(std::count(search.begin(), search.end(), '$'), 1) << search;
+
+    // Each size adds tickets, each with a contact of its own; one contact in forty is a Dubois.
+    int total = 0;
+    for (const int tickets : {10000, 40000}) {
+        const std::string n = std::to_string(tickets);
+        w.db.ExecRaw(
+            "WITH T AS (INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,IsDeleted,"
+            "TicketCategoryID,FolderID,DateCreated) SELECT 2,8,0,'Order ' || g,0,1,0,"
+            "now() - g * interval '1 minute' FROM generate_series(1," +
+            n +
+            ") g RETURNING TicketID), C AS (INSERT INTO Contacts (Name,IsDeleted) SELECT CASE "
+            "WHEN g % 40 = 0 THEN 'Anna Dubois' ELSE 'Anna Garcia ' || g END,0 FROM "
+            "generate_series(1," +
+            n +
+            ") g RETURNING ContactID) INSERT INTO TicketContacts (TicketID,ContactID) SELECT "
+            "T.TicketID, C.ContactID FROM (SELECT TicketID, ROW_NUMBER() OVER (ORDER BY TicketID) "
+            "n FROM T) T INNER JOIN (SELECT ContactID, ROW_NUMBER() OVER (ORDER BY ContactID) n "
+            "FROM C) C ON C.n = T.n");
+        w.db.ExecRaw("VACUUM ANALYZE");
+        total += tickets;
+        std::string plan;
+        for (const std::string& row : Plan("PREPARE\n" + search + "\nEXECUTE('%Dubois%')"))
+            plan += row + "\n";
+        SCOPED_TRACE(std::to_string(total) + " tickets\n" + plan);
+        EXPECT_NE(plan.find("Bitmap Index Scan on ix_contacts_name_text"), std::string::npos);
+        EXPECT_NE(plan.find("using tickets_pkey on tickets"), std::string::npos);
+        for (const char* table : {"tickets", "ticketcontacts", "contacts"})
+            EXPECT_EQ(plan.find(std::string("Seq Scan on ") + table + " "), std::string::npos)
+                << table;
     }
 }
 

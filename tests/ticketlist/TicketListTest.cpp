@@ -115,16 +115,20 @@ TEST_P(TicketList, CategoryRestrictionAndDefaultColumns) {
     EXPECT_TRUE(ItemIds().empty());
     EXPECT_EQ(Attr("Page", "OpenItems"), "0");
 
-    // A view that takes the default columns: all eleven shown, and the set is created.
+    // A view that takes the default columns: all eleven shown while Dana has saved no set, and
+    // showing the list stores none.
     w.Exec({"UPDATE TicketBoxViews SET UseDefault=1 WHERE TicketBoxViewID=20"});
     ASSERT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=20"), "");
     EXPECT_EQ(Attr("TicketBoxItemList", "ShowTicketBox"), "1");
     EXPECT_EQ(Attr("TicketBoxItemList", "ShowOwner"), "1");
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM TicketBoxViews WHERE AgentID=2 AND "
-                      "TicketBoxViewTypeID=9 AND ShowState=1 AND ShowTicketBox=1"),
-              1);
-    // Once it exists its columns are taken as stored.
-    w.Exec({"UPDATE TicketBoxViews SET ShowOwner=0 WHERE AgentID=2 AND TicketBoxViewTypeID=9"});
+                      "TicketBoxViewTypeID=9"),
+              0);
+    // Once she has one its columns are taken as stored.
+    w.Exec(
+        {"INSERT INTO TicketBoxViews (AgentID,TicketBoxViewTypeID,ShowState,ShowPriority,"
+         "ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,"
+         "ShowOwner,ShowTicketBox) VALUES (2,9,1,1,1,1,1,1,1,1,1,0,1)"});
     ASSERT_EQ(Run<CTicketList>("/ticketlist.orv", "TicketBoxView=20"), "");
     EXPECT_EQ(Attr("TicketBoxItemList", "ShowOwner"), "0");
 }

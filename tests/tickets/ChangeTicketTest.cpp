@@ -46,10 +46,11 @@ protected:
         w->request.m_pageName = "changeticket";
         return RunPage<CChangeTicket>();
     }
-    std::string Move(int message, const char* type, int destination) {
+    std::string Move(int message, const char* type, int destination, bool confirmTrash = false) {
         return Run("MsgID=" + std::to_string(message) + "&MsgType=" + type +
                        "&DestTicketID=" + std::to_string(destination) +
-                       "&ChangeTicketShowDest=true&ChangeTicketBoxView=0",
+                       "&ChangeTicketShowDest=true&ChangeTicketBoxView=0" +
+                       (confirmTrash ? "&ConfirmTrash=1" : ""),
                    true);
     }
     std::string MergeList(const std::string& ids, const std::string& extra = "Action=merge") {
@@ -73,6 +74,7 @@ TEST_P(ChangeTicketPage, TheDialogCountsTheThreadAndOffersANewTicketWhileOthersS
     w->db.Exec("UPDATE InboundMessages SET IsDeleted=1 WHERE InboundMessageID=4");
     ASSERT_EQ(Run("MsgID=1&MsgType=inbound"), "");
     EXPECT_TRUE(Has("<DisableNew/>"));
+    EXPECT_TRUE(Has("<TrashesSource/>")) << "the dialog says the ticket goes to the trash";
     EXPECT_EQ(Run("MsgID=99&MsgType=outbound"), "771: The source message no longer exists");
 
     ASSERT_EQ(Run("ticketID=10,20"), "");
@@ -106,14 +108,29 @@ TEST_P(ChangeTicketPage, AMoveTakesEveryReplyWithAHistoryPairEach) {
     EXPECT_TRUE(Has("<DestTicket ID=\"20\"/>"));
     EXPECT_TRUE(Has("<TicketBoxView ID=\"-8\" TYPE=\"6\"/>"));
 
-    // The last message goes: the empty ticket goes to the trash, unless a note keeps it.
+    EXPECT_TRUE(Has("<SourceTicket ID=\"10\" Trashed=\"0\"/>"));
+
+    // The last message goes: the empty ticket goes to the trash, never without the agent's word,
+    // unless a note keeps it.
     AddTicket(30);
     w->db.Exec("INSERT INTO TicketNotes (TicketID,AgentID,Note) VALUES (30,2,'keep')");
     AddMessage("Inbound", 5, 30, 0, 0);
     ASSERT_EQ(Move(4, "inbound", 20), "");
+    EXPECT_TRUE(
+        Has("<ConfirmTrash TicketID=\"10\">Ticket 10 has no other messages and no notes: "
+            "moving these sends it to the trash. Move them anyway?</ConfirmTrash>"))
+        << w->Xml();
+    EXPECT_FALSE(Has("DestTicket"));
+    EXPECT_EQ(TicketOf("Inbound", 4), 10);
+    EXPECT_EQ(Column(10, "IsDeleted"), 0);
+    EXPECT_EQ(Column(10, "LockedBy"), 0);
+    ASSERT_EQ(Move(4, "inbound", 20, true), "");
+    EXPECT_EQ(TicketOf("Inbound", 4), 20);
     EXPECT_EQ(Column(10, "IsDeleted"), 1);
+    EXPECT_TRUE(Has("<SourceTicket ID=\"10\" Trashed=\"1\"/>"));
     ASSERT_EQ(Move(5, "inbound", 20), "");
     EXPECT_EQ(Column(30, "IsDeleted"), 0);
+    EXPECT_TRUE(Has("<SourceTicket ID=\"30\" Trashed=\"0\"/>"));
 }
 
 TEST_P(ChangeTicketPage, AMoveNeedsTheDeleteRightOnTheSourceAndTheFreeLock) {

@@ -27,6 +27,8 @@ protected:
                  "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES "
                  "(2,1,'mine')",
                  "INSERT INTO AlertMsgs (AlertEventID,TicketID,AgentID) VALUES (10,1,2)",
+                 // A report alert: its TicketID is a stored report result.
+                 "INSERT INTO AlertMsgs (AlertEventID,TicketID,AgentID) VALUES (11,1,2)",
              })
             w->db.Exec(sql);
     }
@@ -47,8 +49,10 @@ TEST_P(TicketWhole, MergeMovesEverythingAndLeavesOneDeletionRow) {
 
     EXPECT_TRUE(ticket.Merge(2, true));
     for (const char* table : {"InboundMessages", "OutboundMessages", "TicketNotes",
-                              "TicketContacts", "TicketFieldsTicket", "AlertMsgs"})
+                              "TicketContacts", "TicketFieldsTicket"})
         EXPECT_EQ(On(table, 1), 0) << table;
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AlertMsgs WHERE TicketID=2 AND AlertEventID=10"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM AlertMsgs WHERE TicketID=1 AND AlertEventID=11"), 1);
     EXPECT_EQ(On("TicketContacts", 2), 2) << "contact 7 once, contact 8 moved";
     EXPECT_EQ(
         Count("SELECT COUNT(*) FROM TicketFieldsTicket WHERE TicketID=2 AND ((TicketFieldID=1 "

@@ -92,7 +92,7 @@ TEST_P(TrashPage, RestoringATicketBringsBackItsTrashedMessagesOnly) {
 }
 
 TEST_P(TrashPage, RestoringAMessageRevivesItsTicketAndDropsItsRemovalHistory) {
-    Ticket(10, 1);
+    Ticket(10, 0);
     Inbound(100, 10, 1);
     Exec(
         "INSERT INTO TicketHistory (TicketID,AgentID,TicketActionID,ID1,ID2) VALUES "
@@ -102,9 +102,40 @@ TEST_P(TrashPage, RestoringAMessageRevivesItsTicketAndDropsItsRemovalHistory) {
         "(10,2,6,0,100)");
     ASSERT_EQ(Run("VIEW=2", "ACTION=restore_selected&IDCOLLECTION=100"), "");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM InboundMessages WHERE IsDeleted=0"), 1);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE ID1=1"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE ID1=0"), 1);
+    // The ticket was live: no restore is told of.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketActionID=13"), 0);
+}
+
+// A trashed ticket comes back the same way whether its row or one of its messages is picked:
+// unlocked, with its other trashed messages, a "restored" history row and the activity row.
+TEST_P(TrashPage, BothWaysOfRestoringATicketWriteTheSameHistory) {
+    w.Exec({"UPDATE ServerParameters SET DataValue='1' WHERE ServerParameterID IN (48,55)"});
+    for (int ticket : {10, 11}) {
+        Ticket(ticket, 1);
+        Inbound(ticket * 10, ticket, 1);
+        Outbound(ticket * 10 + 1, ticket, 1);
+    }
+    ASSERT_EQ(Run("VIEW=1", "ACTION=restore_selected&IDCOLLECTION=10"), "");
+    ASSERT_EQ(Run("VIEW=2", "ACTION=restore_selected&IDCOLLECTION=110"), "");
+    const std::string history =
+        "SELECT COUNT(*) FROM TicketHistory WHERE TicketActionID=13 AND AgentID=1 AND "
+        "TicketStateID=5 AND TicketBoxID=7 AND OwnerID=2 AND PriorityID=2 AND TicketID=";
+    const std::string activity =
+        "SELECT COUNT(*) FROM AgentActivityLog WHERE AgentID=1 AND ActivityID=8 AND ID1=";
+    for (const std::string ticket : {"10", "11"}) {
+        EXPECT_EQ(Count(history + ticket), 1) << ticket;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TicketHistory WHERE TicketID=" + ticket), 1);
+        EXPECT_EQ(Count(activity + ticket), 1) << ticket;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE IsDeleted=0 AND LockedBy=0 AND "
+                        "TicketID=" +
+                        ticket),
+                  1);
+        EXPECT_EQ(
+            Count("SELECT COUNT(*) FROM OutboundMessages WHERE IsDeleted=0 AND TicketID=" + ticket),
+            1);
+    }
 }
 
 TEST_P(TrashPage, RestoredContactIsInNoAgentsListAndNamesItsTickets) {

@@ -30,9 +30,16 @@
       var complete = answer && answer.getElementsByTagName("complete")[0];
       var dest = answer && answer.getElementsByTagName("DestTicket")[0];
       var refused = window.orv.answerError(request.status, answer);
+      // A move that empties its ticket sends it to the trash: the server asks first.
+      var ask = !refused && answer && answer.getElementsByTagName("ConfirmTrash")[0];
+      if (ask) {
+        if (window.confirm(ask.textContent)) post(query + "&ConfirmTrash=1", status, done);
+        else status.textContent = "Nothing was moved.";
+        return;
+      }
       if (!refused && complete && complete.textContent === "true" && dest) {
         status.textContent = "Done.";
-        carry(done && done(dest.getAttribute("ID")));
+        carry(done && done(dest.getAttribute("ID"), answer));
         openTicket(dest.getAttribute("ID"));
         return;
       }
@@ -79,7 +86,14 @@
     };
   }
 
-  function moved() { return "The message was moved to this ticket."; }
+  function moved(dest, answer) {
+    var source = answer && answer.getElementsByTagName("SourceTicket")[0];
+    var text = "The message was moved to this ticket.";
+    if (source && source.getAttribute("Trashed") === "1")
+      text += " Ticket " + source.getAttribute("ID") +
+        " had nothing else left and went to the trash.";
+    return text;
+  }
 
   function statusNear(element) {
     return document.querySelector("[role=status]") || element;
@@ -146,8 +160,11 @@
     var message = "MessageID=" + encodeURIComponent(data.msg) + "&MessageType=" +
         encodeURIComponent(data.type) + "&TicketBoxView=" + encodeURIComponent(view) +
         "&ShowDest=true";
-    on("moveNew", function () { location.href = "newticket.orv?" + message; });
-    on("copyNew", function () { location.href = "newticket.orv?" + message + "&copy=1"; });
+    // The new-ticket form keeps an unsaved ticket: it is opened with the token.
+    on("moveNew", function () { location.href = window.orvToken.withToken("newticket.orv?" + message); });
+    on("copyNew", function () {
+      location.href = window.orvToken.withToken("newticket.orv?" + message + "&copy=1");
+    });
     on("moveExisting", function () {
       var dest = destination();
       if (!dest) return;

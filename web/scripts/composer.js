@@ -156,9 +156,31 @@
     if (doc && doc.body) doc.body.focus();
   }
 
+  // Remote images of a quoted mail arrive held (their address in data-held-src) so that opening
+  // the reply tells the sender nothing; they load when the agent asks, and go out with the
+  // message whether they were shown or not.
+  function releaseHeldImages(root) {
+    Array.prototype.forEach.call(root.querySelectorAll("img[data-held-src]"), function (img) {
+      img.setAttribute("src", img.getAttribute("data-held-src"));
+      img.removeAttribute("data-held-src");
+    });
+  }
+
+  function showImages() {
+    var doc = editor();
+    if (doc && doc.body) releaseHeldImages(doc.body);
+    var notice = byId("remoteImagesNotice");
+    if (notice) notice.remove();
+  }
+
+  // The body as sent: held images get their address back in a document that loads nothing.
   function bodyHtml() {
     var doc = editor();
-    return doc && doc.body ? doc.body.innerHTML : "";
+    if (!doc || !doc.body) return "";
+    var inert = document.implementation.createHTMLDocument("");
+    inert.body.innerHTML = doc.body.innerHTML;
+    releaseHeldImages(inert.body);
+    return inert.body.innerHTML;
   }
 
   // Inserts HTML at the cursor of the body, or at the top of the answer.
@@ -587,6 +609,7 @@
     var action = button.dataset.action;
     if (action === "close") close();
     else if (action === "spell") spellCheck();
+    else if (action === "loadheldimages") showImages();
     else if (action === "print") openWindow("newmsg_print.orv", "printmessage", 760, 600);
     else if (action === "color") openWindow("colorselect.orv?field=BODYCOLOR", "colorselect", 360, 380);
     else post(action);

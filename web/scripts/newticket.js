@@ -62,7 +62,8 @@
       var refused = window.orv.answerError(request.status, answer);
       if (!refused && done && done.textContent === "SelectContact") {
         var name = document.getElementById("NAME").value;
-        window.open("selectcontact.orv?Name=" + encodeURIComponent(name), "selectcontact",
+        window.open(window.orvToken.withToken("selectcontact.orv?Name=" + encodeURIComponent(name)),
+                    "selectcontact",
                     "width=520,height=420");
         status.textContent = "Please choose the contact.";
         return;

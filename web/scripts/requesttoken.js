@@ -2,8 +2,9 @@
 // carries the session's request token, which the server writes on the page's data island.
 // Scripts' XMLHttpRequest and fetch calls to this origin send it as the header X-ORV-Token; forms
 // that post (and GET forms or links marked data-changes) carry it as the field ORVToken; a beacon
-// or other URL built by a script gets it through orvToken.withToken(url). A request made by any
-// other site lacks it, and the server refuses it.
+// or other URL built by a script gets it through orvToken.withToken(url), and a frame whose page
+// is named by data-src (the frame pages, which may show a composer) is given it with the token.
+// A request made by any other site lacks it, and the server refuses it.
 (function () {
   "use strict";
   var headerName = "X-ORV-Token";
@@ -62,10 +63,21 @@
     if (method !== "post" && !form.hasAttribute("data-changes")) return;
     if (ownOrigin(target) && token()) event.formData.set(fieldName, token());
   }, true);
-  document.addEventListener("click", function (event) {
+  // A middle click opens the link in a new tab: it needs the token as much as a plain click.
+  function carryToken(event) {
     var link = event.target.closest && event.target.closest("a[data-changes]");
     if (link) link.href = withToken(link.href);
-  }, true);
+  }
+  document.addEventListener("click", carryToken, true);
+  document.addEventListener("auxclick", carryToken, true);
+
+  // The data island that holds the token ends the document: frames load once it is read.
+  document.addEventListener("DOMContentLoaded", function () {
+    document.querySelectorAll("iframe[data-src]").forEach(function (frame) {
+      var src = frame.getAttribute("data-src");
+      if (src) frame.src = withToken(src);
+    });
+  });
 
   window.orvToken = { withToken: withToken };
 })();

@@ -45,7 +45,18 @@
       };
       var existing = form.querySelector("input.reply-existing");
       if (existing && !existing.checked) extra.ReplyToExistingTickets = "0";
-      window.orvAdminForms.post(form, extra);
+      // The saving agent's own menu shows the box at once when his view of it changed.
+      window.orv.postForm(form, extra, {
+        done: function (answer) {
+          var refresh = answer.getElementsByTagName("RefreshLeftPane")[0];
+          if (refresh && refresh.getAttribute("Value") === "1") {
+            try {
+              if (window.top.orvFrame) window.top.orvFrame.refreshCounts();
+            } catch (ignored) { /* not inside the application frame */ }
+          }
+          window.orv.reloadWith("Saved.", form.dataset.next);
+        }
+      });
     });
   }
 

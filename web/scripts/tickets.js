@@ -61,7 +61,8 @@
 
   document.addEventListener("click", function (event) {
     var button = event.target.closest && event.target.closest("button[data-go]");
-    if (button) location.href = button.dataset.go;
+    // The page a button opens may be one that changes something (a composer): it gets the token.
+    if (button) location.href = window.orvToken.withToken(button.dataset.go);
     // Remote images of one message in a page of several: the page is asked again with that
     // message added to "ShowImages" (the message view has its own button handler).
     var images = event.target.closest && event.target.closest("button[data-action=showimages]");
