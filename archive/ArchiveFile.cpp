@@ -23,6 +23,7 @@
 #include "archive/ArchivedMessages.h"
 #include "archive/ReadWindow.h"
 #include "db/ODBCQuery.h"
+#include "db/rows/Rows.h"
 #include "foundation/AttachFns.h"
 #include "foundation/DirectoryPath.h"
 #include "foundation/Utf8.h"
@@ -35,6 +36,8 @@ constexpr size_t kOutBuffer = 1 << 20;
 // Records are small and many: the fastest level keeps backups quick at a modest cost in size.
 constexpr int kDeflateLevel = 1;
 constexpr int32_t kSmallRecord = 4096;
+// The most bytes a file name in an attachment folder may take (NAME_MAX of the file system).
+constexpr size_t kFileNameBytes = 255;
 // Reading: compressed bytes fed to the inflater at a time, the part of a record inflated as it
 // is loaded (nearly every record is whole in memory from the start; the rest follows as its
 // fields ask), and the pieces in which an embedded file passes through.
@@ -181,16 +184,9 @@ int CArchiveFile::Open(const std::string& path, bool readOnly) {
 }
 
 int CArchiveFile::OpenByArchiveID(int archiveID, std::string* path) {
-    char value[256] = {};
-    SQLLEN indicator = 0;
-    const int32_t id = archiveID;
-    m_query->Initialize(1, 0);
-    m_query->BindParam(id);
-    m_query->BindCol(value, sizeof(value), &indicator);
-    m_query->Execute("SELECT ArcFilePath FROM Archives WHERE ArchiveID=?");
-    if (m_query->Fetch() != 0) return ARC_NO_ARCHIVE_ROW;
-    if (indicator == SQL_NULL_DATA) value[0] = '\0';
-    *path = value;
+    const std::optional<ArchivesRow> row = ArchivesRow::ById(*m_query->GetConnection(), archiveID);
+    if (!row) return ARC_NO_ARCHIVE_ROW;
+    *path = row->ArcFilePath;
     return Open(*path, true);
 }
 
@@ -389,52 +385,33 @@ int CArchiveFile::ReadLong(int* out) {
     return ARC_OK;
 }
 
-int CArchiveFile::ReadTimeStamp(TIMESTAMP_STRUCT* out, SQLLEN* indicator) {
+int CArchiveFile::ReadTimeStamp(std::optional<TIMESTAMP_STRUCT>* out) {
     if (!Fits(16)) return ARC_PAST_RECORD;
     const unsigned char* p = &m_read[m_cursor];
-    out->year = SQLSMALLINT(GetU16(p));
-    out->month = GetU16(p + 2);
-    out->day = GetU16(p + 4);
-    out->hour = GetU16(p + 6);
-    out->minute = GetU16(p + 8);
-    out->second = GetU16(p + 10);
-    out->fraction = GetU32(p + 12);
-    *indicator = (out->year == 0 && out->month == 0 && out->day == 0) ? SQL_NULL_DATA : 16;
+    TIMESTAMP_STRUCT value{};
+    value.year = SQLSMALLINT(GetU16(p));
+    value.month = GetU16(p + 2);
+    value.day = GetU16(p + 4);
+    value.hour = GetU16(p + 6);
+    value.minute = GetU16(p + 8);
+    value.second = GetU16(p + 10);
+    value.fraction = GetU32(p + 12);
+    if (value.year == 0 && value.month == 0 && value.day == 0)
+        out->reset();
+    else
+        *out = value;
     m_cursor += 16;
     return ARC_OK;
 }
 
-int CArchiveFile::ReadString(char* buffer, int size) {
+int CArchiveFile::ReadString(std::string* out, uint64_t maxBytes) {
     if (!Fits(4)) return ARC_PAST_RECORD;
     uint32_t n = GetU32(&m_read[m_cursor]);
-    if (n > kArcMaxTextBytes) return ARC_TOO_LARGE;
+    if (n > maxBytes) return ARC_TOO_LARGE;
     if (!Fits(4 + int64_t(n))) return ARC_PAST_RECORD;
-    Utf16LEToUtf8(&m_read[m_cursor + 4], n / 2, m_scratch);
-    if (size > 0) {
-        size_t keep = Utf8PrefixLength(m_scratch, size_t(size) - 1);
-        std::memcpy(buffer, m_scratch.data(), keep);
-        buffer[keep] = '\0';
-    }
-    m_cursor += int32_t(4 + n);
-    return ARC_OK;
-}
-
-int CArchiveFile::ReadText(char** buffer, int* allocated, SQLLEN* length) {
-    if (!Fits(4)) return ARC_PAST_RECORD;
-    uint32_t n = GetU32(&m_read[m_cursor]);
-    if (n > kArcMaxLongTextBytes) return ARC_TOO_LARGE;
-    if (!Fits(4 + int64_t(n))) return ARC_PAST_RECORD;
-    Utf16LEToUtf8(&m_read[m_cursor + 4], n / 2, m_scratch);
-    // UTF-8 may need more bytes than the UTF-16 count (three for two), so the buffer is
-    // sized for the converted text when that is longer.
-    size_t size = std::max(size_t(n), m_scratch.size()) + 1;
-    auto* fresh = static_cast<char*>(std::calloc(size, 1));
-    if (!fresh) return ARC_NO_MEMORY;
-    std::memcpy(fresh, m_scratch.data(), m_scratch.size());
-    if (*allocated > 0) std::free(*buffer);
-    *buffer = fresh;
-    *allocated = int(size);
-    *length = SQLLEN(std::strlen(fresh));
+    Utf16LEToUtf8(&m_read[m_cursor + 4], n / 2, *out);
+    // A text ends at its first NUL, as the database keeps it.
+    out->resize(std::strlen(out->c_str()));
     m_cursor += int32_t(4 + n);
     return ARC_OK;
 }
@@ -496,9 +473,9 @@ int CArchiveFile::WriteLong(int value) {
     return Append(b, 4);
 }
 
-int CArchiveFile::WriteTimeStamp(const TIMESTAMP_STRUCT* value, SQLLEN indicator) {
+int CArchiveFile::WriteTimeStamp(const std::optional<TIMESTAMP_STRUCT>& value) {
     unsigned char b[16] = {};
-    if (indicator != SQL_NULL_DATA) {
+    if (value) {
         PutU16(b, uint16_t(value->year));
         PutU16(b + 2, value->month);
         PutU16(b + 4, value->day);
@@ -896,12 +873,12 @@ void CArchiveFile::Claim(int tableNumber, int id) {
     if (tableNumber >= 0 && tableNumber < ARC_TABLE_COUNT) m_claimed[tableNumber].insert(id);
 }
 
-int CArchiveFile::CreateExtractTarget(char* location, bool inbound, int locationSize,
-                                      const char* fileName, bool note, CUniqueFd& fd,
+int CArchiveFile::CreateExtractTarget(std::string& location, bool inbound,
+                                      const std::string& fileName, bool note, CUniqueFd& fd,
                                       std::string& full) {
     std::string clean;
-    for (const char* p = fileName ? fileName : ""; *p; ++p)
-        if (!std::strchr("\\/:*?\"<>|", *p)) clean += *p;
+    for (char c : fileName)
+        if (!std::strchr("\\/:*?\"<>|", c)) clean += c;
     const std::string folder = GetAttachFolder(AttachKindOf(inbound, note));
     for (int counter = 1;; ++counter) {
         if (!JoinAttachLocation(folder, location, &full)) return ARC_CANNOT_CREATE;
@@ -911,17 +888,15 @@ int CArchiveFile::CreateExtractTarget(char* location, bool inbound, int location
         if (fd.IsOpen()) return ARC_OK;
         if (errno != EEXIST && errno != EISDIR) return ARC_CANNOT_CREATE;
         // The name is taken: the file goes to the folder's root under its clean name. The name
-        // is cut before the counter so that a long name still yields a new name each round.
-        std::string suffix = "(" + std::to_string(counter) + ")";
-        size_t limit = locationSize > 0 ? size_t(locationSize) - 1 : 0;
-        size_t room = limit > suffix.size() ? limit - suffix.size() : 0;
-        std::string candidate = clean.substr(0, Utf8PrefixLength(clean, room)) + suffix;
-        candidate.resize(std::min(candidate.size(), limit));
-        std::memcpy(location, candidate.c_str(), candidate.size() + 1);
+        // is cut on a whole character before the counter, to what a file name in the folder can
+        // hold, so that a long name still yields a new name each round.
+        const std::string suffix = "(" + std::to_string(counter) + ")";
+        const size_t room = kFileNameBytes - suffix.size();
+        location = clean.substr(0, Utf8PrefixLength(clean, room)) + suffix;
     }
 }
 
-int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, const char* fileName,
+int CArchiveFile::ExtractFile(std::string& location, bool inbound, const std::string& fileName,
                               bool note) {
     if (!Fits(4)) return ARC_PAST_RECORD;
     if (GetU32(&m_read[m_cursor]) == 0) return SkipEmbeddedFile();
@@ -929,8 +904,7 @@ int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, co
     if (declared != ARC_OK) return declared;
     CUniqueFd fd;
     std::string full;
-    const int created =
-        CreateExtractTarget(location, inbound, locationSize, fileName, note, fd, full);
+    const int created = CreateExtractTarget(location, inbound, fileName, note, fd, full);
     if (created != ARC_OK) {
         SkipEmbeddedFile();
         return created;
@@ -951,8 +925,8 @@ int CArchiveFile::ExtractFile(char* location, bool inbound, int locationSize, co
     return ARC_OK;
 }
 
-int CArchiveFile::PlaceEmbeddedFile(char* location, bool inbound, int locationSize,
-                                    const char* fileName, bool note) {
+int CArchiveFile::PlaceEmbeddedFile(std::string& location, bool inbound,
+                                    const std::string& fileName, bool note) {
     if (!Fits(4)) return ARC_PAST_RECORD;
     const uint32_t size = GetU32(&m_read[m_cursor]);
     std::string path;
@@ -963,7 +937,7 @@ int CArchiveFile::PlaceEmbeddedFile(char* location, bool inbound, int locationSi
     struct stat st {};
     if (!existing.IsOpen() || ::fstat(existing.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         uint64_t(st.st_size) != size)
-        return ExtractFile(location, inbound, locationSize, fileName, note);
+        return ExtractFile(location, inbound, fileName, note);
 
     // Compared piece by piece as the file passes: the first difference opens a new file under a
     // free name, which takes the equal bytes before it from the existing file and the rest from
@@ -984,7 +958,7 @@ int CArchiveFile::PlaceEmbeddedFile(char* location, bool inbound, int locationSi
                 at += n;
                 return true;
             }
-            rc = CreateExtractTarget(location, inbound, locationSize, fileName, note, fd, full);
+            rc = CreateExtractTarget(location, inbound, fileName, note, fd, full);
             if (rc != ARC_OK) return false;
             if (!CopyPrefix(existing.Get(), fd.Get(), at)) rc = ARC_WRITE_FAILED;
         }

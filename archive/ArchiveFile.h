@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -20,10 +21,10 @@
 #include "archive/UniqueFd.h"
 
 class CODBCQuery;
-struct TAttachments;
-struct TInboundMessages;
-struct TOutboundMessages;
-struct TTickets;
+struct AttachmentsRow;
+struct InboundMessagesRow;
+struct OutboundMessagesRow;
+struct TicketsRow;
 struct z_stream_s;
 class CRestoreBatch;
 
@@ -77,7 +78,7 @@ constexpr int kArcTrailerBytes = 16;
 // No record of any table inflates past this; readers that know the table pass a tighter bound.
 constexpr uint64_t kArcMaxRecordBytes = uint64_t(INT32_MAX);
 // The most a text of a record may take (counted UTF-16): a column's text far beyond any column's
-// width (another version's may be wider; the reader cuts it to its field), and a long text far
+// width in characters (another version's may be wider), and a long text far
 // above any mail the system handles. A field that declares more is refused unread.
 constexpr uint64_t kArcMaxTextBytes = uint64_t(1) << 20;
 constexpr uint64_t kArcMaxLongTextBytes = uint64_t(64) << 20;
@@ -132,10 +133,11 @@ public:
 
     int ReadByte(char* out);
     int ReadLong(int* out);
-    int ReadTimeStamp(TIMESTAMP_STRUCT* out, SQLLEN* indicator);
-    int ReadString(char* buffer, int size);
-    // Replaces a record's long-text buffer (freed with free(), as the records do).
-    int ReadText(char** buffer, int* allocated, SQLLEN* length);
+    // A date of all zeros is none.
+    int ReadTimeStamp(std::optional<TIMESTAMP_STRUCT>* out);
+    // A counted UTF-16 text, whole, as UTF-8; ARC_TOO_LARGE, unread, when it declares more than
+    // maxBytes (a long text passes kArcMaxLongTextBytes).
+    int ReadString(std::string* out, uint64_t maxBytes = kArcMaxTextBytes);
 
     void TranslateID(int tableNumber, int* id) const;
     void TranslateObjectID(int* objectID) const;
@@ -145,7 +147,7 @@ public:
 
     int WriteByte(char value);
     int WriteLong(int value);
-    int WriteTimeStamp(const TIMESTAMP_STRUCT* value, SQLLEN indicator);
+    int WriteTimeStamp(const std::optional<TIMESTAMP_STRUCT>& value);  // none: all zeros
     int WriteString(const char* text);
     int WriteBlob(const void* data, uint32_t length);
     int WriteAttachmentFile(const char* location, bool inbound, bool note);
@@ -162,22 +164,23 @@ public:
     const unsigned char* RecordData() const { return m_record.data(); }
     int RecordLength() const { return m_recordUsed; }
 
-    int FindInboundMessage(TInboundMessages& message);
-    int FindOutboundMessage(TOutboundMessages& message);
-    int FindTicket(TTickets& ticket);
-    int FindAttachment(TAttachments& row, std::string* path, int mode, int unused,
+    int FindInboundMessage(InboundMessagesRow& message);
+    int FindOutboundMessage(OutboundMessagesRow& message);
+    int FindTicket(TicketsRow& ticket);
+    int FindAttachment(AttachmentsRow& row, std::string* path, int mode, int unused,
                        const std::string* contentID, const std::string* fileName);
-    int FindInboundAttachments(int messageID, std::list<TAttachments>* attachments);
-    int FindOutboundAttachments(int messageID, std::list<TAttachments>* attachments);
-    int LoadAttachments(std::list<TAttachments>* attachments);
-    // The embedded file at the cursor (its count and bytes) to the attachment folder, in pieces.
-    // The file counts against the record's bound with its declared size, which may not pass
-    // kArcMaxFileBytes (ARC_TOO_LARGE). A file cut short leaves nothing behind.
-    int ExtractFile(char* location, bool inbound, int locationSize, const char* fileName,
-                    bool note);
+    int FindInboundAttachments(int messageID, std::list<AttachmentsRow>* attachments);
+    int FindOutboundAttachments(int messageID, std::list<AttachmentsRow>* attachments);
+    int LoadAttachments(std::list<AttachmentsRow>* attachments);
+    // The embedded file at the cursor (its count and bytes) to the attachment folder at location,
+    // in pieces; when that is taken, under the clean file name with a counter in the folder's
+    // root, and location then names that file. The file counts against the record's bound with
+    // its declared size, which may not pass kArcMaxFileBytes (ARC_TOO_LARGE). A file cut short
+    // leaves nothing behind.
+    int ExtractFile(std::string& location, bool inbound, const std::string& fileName, bool note);
     // ExtractFile, unless the attachment folder holds exactly these bytes at the location
     // already (a restore over the installation it came from): then nothing is written.
-    int PlaceEmbeddedFile(char* location, bool inbound, int locationSize, const char* fileName,
+    int PlaceEmbeddedFile(std::string& location, bool inbound, const std::string& fileName,
                           bool note);
     int SkipEmbeddedFile();
     // The embedded file's declared size at the cursor joins the record's bound, the cursor
@@ -235,10 +238,10 @@ private:
     int StreamEmbeddedFile(const std::function<bool(const unsigned char*, size_t)>& sink);
     // A new file for an extracted attachment at the location, or under a free name made of the
     // clean file name when that is taken.
-    int CreateExtractTarget(char* location, bool inbound, int locationSize, const char* fileName,
+    int CreateExtractTarget(std::string& location, bool inbound, const std::string& fileName,
                             bool note, CUniqueFd& fd, std::string& full);
     int FindRow(int tableNumber, int rowID);
-    int FindLinkedAttachments(int linkTable, int messageID, std::list<TAttachments>* attachments);
+    int FindLinkedAttachments(int linkTable, int messageID, std::list<AttachmentsRow>* attachments);
     class CPacker;
     int WritePacked(int tableNumber, int rowID, const unsigned char* packed, uint32_t length);
     // Room for length more bytes of the record being written, its length unchanged.

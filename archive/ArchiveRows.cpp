@@ -16,19 +16,19 @@ int ReadRow(CArchiveFile* archive, int table, void* row) {
 }
 }  // namespace
 
-int ReadAttachmentRow(CArchiveFile* archive, TAttachments* row) {
+int ReadAttachmentRow(CArchiveFile* archive, AttachmentsRow* row) {
     return ReadRow(archive, ARC_TABLE_ATTACHMENTS, row);
 }
 
-int ReadInboundMessageRow(CArchiveFile* archive, TInboundMessages* row) {
+int ReadInboundMessageRow(CArchiveFile* archive, InboundMessagesRow* row) {
     return ReadRow(archive, ARC_TABLE_INBOUNDMESSAGES, row);
 }
 
-int ReadOutboundMessageRow(CArchiveFile* archive, TOutboundMessages* row) {
+int ReadOutboundMessageRow(CArchiveFile* archive, OutboundMessagesRow* row) {
     return ReadRow(archive, ARC_TABLE_OUTBOUNDMESSAGES, row);
 }
 
-int ReadTicketRow(CArchiveFile* archive, TTickets* row) {
+int ReadTicketRow(CArchiveFile* archive, TicketsRow* row) {
     return ReadRow(archive, ARC_TABLE_TICKETS, row);
 }
 
@@ -50,7 +50,7 @@ uint64_t RecordLimit(int tableNumber) {
                 bytes += 16;
                 break;
             case BE_TEXT:
-                // Counted UTF-16: at most two code units per byte of the UTF-8 column.
+                // Counted UTF-16: at most two code units (four bytes) per character.
                 bytes += 4 + 4 * (uint64_t(t.columns[f.column].width) + 1);
                 break;
             case BE_LONG_TEXT:

@@ -11,7 +11,7 @@
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveRows.h"
 #include "db/ODBCQuery.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "foundation/AttachFns.h"
 
 int CArchiveFile::FindRow(int tableNumber, int rowID) {
@@ -32,25 +32,25 @@ int CArchiveFile::FindRow(int tableNumber, int rowID) {
 }
 
 // A row shown is a row whose whole record ends within its table's bound.
-int CArchiveFile::FindInboundMessage(TInboundMessages& message) {
-    int rc = FindRow(ARC_TABLE_INBOUNDMESSAGES, message.m_InboundMessageID);
+int CArchiveFile::FindInboundMessage(InboundMessagesRow& message) {
+    int rc = FindRow(ARC_TABLE_INBOUNDMESSAGES, message.InboundMessageID);
     if (rc == ARC_OK) rc = ReadInboundMessageRow(this, &message);
     return rc != ARC_OK ? rc : FinishRecord();
 }
 
-int CArchiveFile::FindOutboundMessage(TOutboundMessages& message) {
-    int rc = FindRow(ARC_TABLE_OUTBOUNDMESSAGES, message.m_OutboundMessageID);
+int CArchiveFile::FindOutboundMessage(OutboundMessagesRow& message) {
+    int rc = FindRow(ARC_TABLE_OUTBOUNDMESSAGES, message.OutboundMessageID);
     if (rc == ARC_OK) rc = ReadOutboundMessageRow(this, &message);
     return rc != ARC_OK ? rc : FinishRecord();
 }
 
-int CArchiveFile::FindTicket(TTickets& ticket) {
-    int rc = FindRow(ARC_TABLE_TICKETS, ticket.m_TicketID);
+int CArchiveFile::FindTicket(TicketsRow& ticket) {
+    int rc = FindRow(ARC_TABLE_TICKETS, ticket.TicketID);
     if (rc == ARC_OK) rc = ReadTicketRow(this, &ticket);
     return rc != ARC_OK ? rc : FinishRecord();
 }
 
-int CArchiveFile::FindAttachment(TAttachments& row, std::string* path, int mode, int /*unused*/,
+int CArchiveFile::FindAttachment(AttachmentsRow& row, std::string* path, int mode, int /*unused*/,
                                  const std::string* contentID, const std::string* fileName) {
     if (mode < 0 || mode > 2) return ARC_NOT_FOUND;
     for (uint32_t i = 0; i < m_tableCount; ++i) {
@@ -59,17 +59,17 @@ int CArchiveFile::FindAttachment(TAttachments& row, std::string* path, int mode,
         for (uint32_t j = 0; j < table.recordCount; ++j) {
             ArcRecordHeader_t header;
             if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
-            if (mode == 0 && header.rowID != row.m_AttachmentID) continue;
+            if (mode == 0 && header.rowID != row.AttachmentID) continue;
             int rc = ReadRecord(header, RecordLimit(ARC_TABLE_ATTACHMENTS));
             if (rc != ARC_OK) return rc;
             m_cursor = 0;
             rc = ReadAttachmentRow(this, &row);
             if (rc != ARC_OK) return rc;
-            if (mode == 1 && !(contentID && *contentID == row.m_ContentID)) continue;
-            if (mode == 2 && !(fileName && *fileName == row.m_FileName)) continue;
+            if (mode == 1 && !(contentID && *contentID == row.ContentID)) continue;
+            if (mode == 2 && !(fileName && *fileName == row.FileName)) continue;
 
-            const bool note = std::strcmp(row.m_ContentDisposition, "noteattach") == 0;
-            const bool inbound = row.m_IsInbound != 0;
+            const bool note = row.ContentDisposition == "noteattach";
+            const bool inbound = row.IsInbound;
             // Without a file there is nothing to hand out: a path would name no file, or
             // worse, a live attachment at the archived location.
             int count = 0;
@@ -77,12 +77,11 @@ int CArchiveFile::FindAttachment(TAttachments& row, std::string* path, int mode,
             if (ReadLong(&count) != ARC_OK) return ARC_PAST_RECORD;
             m_cursor = countAt;
             if (count == 0) return ARC_NO_EMBEDDED_FILE;
-            rc = ExtractFile(row.m_AttachmentLocation, inbound,
-                             int(sizeof(row.m_AttachmentLocation)), row.m_FileName, note);
+            rc = ExtractFile(row.AttachmentLocation, inbound, row.FileName, note);
             if (rc != ARC_OK) return rc;
             std::string full;
-            JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)),
-                               row.m_AttachmentLocation, &full);
+            JoinAttachLocation(GetAttachFolder(AttachKindOf(inbound, note)), row.AttachmentLocation,
+                               &full);
             // A record that goes on past its fields and its file hands out nothing.
             rc = FinishRecord();
             if (rc != ARC_OK) {
@@ -97,7 +96,7 @@ int CArchiveFile::FindAttachment(TAttachments& row, std::string* path, int mode,
 }
 
 int CArchiveFile::FindLinkedAttachments(int linkTable, int messageID,
-                                        std::list<TAttachments>* attachments) {
+                                        std::list<AttachmentsRow>* attachments) {
     for (uint32_t i = 0; i < m_tableCount; ++i) {
         const ArcIndexEntry_t& table = m_index[i];
         if (table.tableNumber != linkTable) continue;
@@ -109,31 +108,31 @@ int CArchiveFile::FindLinkedAttachments(int linkTable, int messageID,
             int linkedMessage = 0, attachmentID = 0;
             if (ReadLong(&linkedMessage) != ARC_OK || ReadLong(&attachmentID) != ARC_OK) continue;
             if (linkedMessage != messageID) continue;
-            TAttachments& row = attachments->emplace_back();
-            row.m_VirusScanStateID = 1;
-            row.m_AttachmentID = attachmentID;
+            AttachmentsRow& row = attachments->emplace_back();
+            row.VirusScanStateID = 1;
+            row.AttachmentID = attachmentID;
         }
     }
     return LoadAttachments(attachments);
 }
 
-int CArchiveFile::FindInboundAttachments(int messageID, std::list<TAttachments>* attachments) {
+int CArchiveFile::FindInboundAttachments(int messageID, std::list<AttachmentsRow>* attachments) {
     return FindLinkedAttachments(ARC_TABLE_INBOUNDMESSAGEATTACHMENTS, messageID, attachments);
 }
 
-int CArchiveFile::FindOutboundAttachments(int messageID, std::list<TAttachments>* attachments) {
+int CArchiveFile::FindOutboundAttachments(int messageID, std::list<AttachmentsRow>* attachments) {
     return FindLinkedAttachments(ARC_TABLE_OUTBOUNDMESSAGEATTACHMENTS, messageID, attachments);
 }
 
-int CArchiveFile::LoadAttachments(std::list<TAttachments>* attachments) {
+int CArchiveFile::LoadAttachments(std::list<AttachmentsRow>* attachments) {
     for (uint32_t i = 0; i < m_tableCount; ++i) {
         const ArcIndexEntry_t& table = m_index[i];
         if (table.tableNumber != ARC_TABLE_ATTACHMENTS) continue;
         for (uint32_t j = 0; j < table.recordCount; ++j) {
             ArcRecordHeader_t header;
             if (ReadRecordHeader(table, j, &header) != ARC_OK) return ARC_BEYOND_FILE;
-            for (TAttachments& row : *attachments) {
-                if (row.m_AttachmentID != header.rowID) continue;
+            for (AttachmentsRow& row : *attachments) {
+                if (row.AttachmentID != header.rowID) continue;
                 // The row's fields only: its file stays in the archive.
                 if (ReadRecord(header, RecordLimit(ARC_TABLE_ATTACHMENTS)) != ARC_OK) continue;
                 m_cursor = 0;
@@ -147,37 +146,34 @@ int CArchiveFile::LoadAttachments(std::list<TAttachments>* attachments) {
 namespace {
 template <class Message>
 int LoadArchivedMessage(CODBCQuery& query, int archiveID, Message* message, int messageID,
-                        TTickets* ticket, std::list<TAttachments>* attachments,
+                        TicketsRow* ticket, std::list<AttachmentsRow>* attachments,
                         std::string* archivePath, int (CArchiveFile::*find)(Message&),
-                        int (CArchiveFile::*findAttachments)(int, std::list<TAttachments>*)) {
+                        int (CArchiveFile::*findAttachments)(int, std::list<AttachmentsRow>*)) {
     CArchiveFile archive(&query);
     std::string path;
     int rc = archive.OpenByArchiveID(archiveID, archivePath ? archivePath : &path);
     if (rc == ARC_OK) rc = (archive.*find)(*message);
     if (rc == ARC_OK) {
-        ticket->m_TicketID = message->m_TicketID;
+        ticket->TicketID = message->TicketID;
         rc = archive.FindTicket(*ticket);
         (archive.*findAttachments)(messageID, attachments);
     }
-    message->m_SubjectLen = SQLLEN(std::strlen(message->m_Subject));
-    ticket->m_SubjectLen = SQLLEN(std::strlen(ticket->m_Subject));
-    ticket->m_ContactsLen = SQLLEN(std::strlen(ticket->m_Contacts));
     return rc;
 }
 }  // namespace
 
-int LoadArchivedInboundMessage(CODBCQuery& query, int archiveID, TInboundMessages* message,
-                               TTickets* ticket, std::list<TAttachments>* attachments,
+int LoadArchivedInboundMessage(CODBCQuery& query, int archiveID, InboundMessagesRow* message,
+                               TicketsRow* ticket, std::list<AttachmentsRow>* attachments,
                                std::string* archivePath) {
-    return LoadArchivedMessage(query, archiveID, message, message->m_InboundMessageID, ticket,
+    return LoadArchivedMessage(query, archiveID, message, message->InboundMessageID, ticket,
                                attachments, archivePath, &CArchiveFile::FindInboundMessage,
                                &CArchiveFile::FindInboundAttachments);
 }
 
-int LoadArchivedOutboundMessage(CODBCQuery& query, int archiveID, TOutboundMessages* message,
-                                TTickets* ticket, std::list<TAttachments>* attachments,
+int LoadArchivedOutboundMessage(CODBCQuery& query, int archiveID, OutboundMessagesRow* message,
+                                TicketsRow* ticket, std::list<AttachmentsRow>* attachments,
                                 std::string* archivePath) {
-    return LoadArchivedMessage(query, archiveID, message, message->m_OutboundMessageID, ticket,
+    return LoadArchivedMessage(query, archiveID, message, message->OutboundMessageID, ticket,
                                attachments, archivePath, &CArchiveFile::FindOutboundMessage,
                                &CArchiveFile::FindOutboundAttachments);
 }
@@ -190,13 +186,13 @@ int ExtractArchivedAttachment(CODBCQuery& query, int archiveID, int mode, int at
     std::string archiveFile;
     int rc = archive.OpenByArchiveID(archiveID, archivePath ? archivePath : &archiveFile);
     if (rc != ARC_OK) return rc;
-    TAttachments row;
-    row.m_VirusScanStateID = 1;
-    row.m_AttachmentID = attachmentID;
+    AttachmentsRow row;
+    row.VirusScanStateID = 1;
+    row.AttachmentID = attachmentID;
     rc = archive.FindAttachment(row, path, mode, unused, contentID, fileName);
     if (rc != ARC_OK) return rc;
-    if (fileName) *fileName = row.m_FileName;
-    if (contentType) *contentType = std::string(row.m_MediaType) + "/" + row.m_MediaSubType;
+    if (fileName) *fileName = row.FileName;
+    if (contentType) *contentType = row.MediaType + "/" + row.MediaSubType;
     return ARC_OK;
 }
 
@@ -206,29 +202,14 @@ int RestoreArchivedAttachment(CODBCQuery& query, int archiveID, int mode, int* a
     std::string archiveFile;
     int rc = archive.OpenByArchiveID(archiveID, &archiveFile);
     if (rc != ARC_OK) return rc;
-    TAttachments row;
-    row.m_VirusScanStateID = 1;
-    row.m_AttachmentID = *attachmentID;
+    AttachmentsRow row;
+    row.VirusScanStateID = 1;
+    row.AttachmentID = *attachmentID;
     std::string path;
     rc = archive.FindAttachment(row, &path, mode, 0, contentID, nullptr);
     if (rc != ARC_OK) return rc;
     try {
-        query.Initialize(1, 0);
-        query.BindParam(row.m_AttachmentLocation);
-        query.BindParam(row.m_MediaType);
-        query.BindParam(row.m_MediaSubType);
-        query.BindParam(row.m_ContentDisposition);
-        query.BindParam(row.m_FileName);
-        query.BindParam(row.m_FileSize);
-        query.BindParam(row.m_VirusScanStateID);
-        query.BindParam(row.m_VirusName);
-        query.BindParam(row.m_ContentID);
-        query.BindParamBit(row.m_IsInbound);
-        query.Execute(
-            "INSERT INTO Attachments (AttachmentLocation,MediaType,MediaSubType,ContentDisposition,"
-            "FileName,FileSize,VirusScanStateID,VirusName,ContentID,IsInbound) "
-            "VALUES(?,?,?,?,?,?,?,?,?,?)");
-        *attachmentID = query.GetLastInsertID();
+        *attachmentID = AttachmentsRow::Insert(*query.GetConnection(), row);
     } catch (...) {
         // The file was extracted for this row only; without the row nobody would find it.
         ::unlink(path.c_str());

@@ -7,20 +7,20 @@
 #include <string>
 
 class CODBCQuery;
-struct TAttachments;
-struct TInboundMessages;
-struct TOutboundMessages;
-struct TTickets;
+struct AttachmentsRow;
+struct InboundMessagesRow;
+struct OutboundMessagesRow;
+struct TicketsRow;
 
 // The folder exists or was made, with its missing parents. A trailing separator is dropped
 // from path, and '\\' separators become '/'.
 bool MakeDirectoryPathWide(std::string& path);
 
-int LoadArchivedInboundMessage(CODBCQuery& query, int archiveID, TInboundMessages* message,
-                               TTickets* ticket, std::list<TAttachments>* attachments,
+int LoadArchivedInboundMessage(CODBCQuery& query, int archiveID, InboundMessagesRow* message,
+                               TicketsRow* ticket, std::list<AttachmentsRow>* attachments,
                                std::string* archivePath);
-int LoadArchivedOutboundMessage(CODBCQuery& query, int archiveID, TOutboundMessages* message,
-                                TTickets* ticket, std::list<TAttachments>* attachments,
+int LoadArchivedOutboundMessage(CODBCQuery& query, int archiveID, OutboundMessagesRow* message,
+                                TicketsRow* ticket, std::list<AttachmentsRow>* attachments,
                                 std::string* archivePath);
 
 // mode 0 by attachmentID, 1 by contentID, 2 by *fileName. Writes a new file under the

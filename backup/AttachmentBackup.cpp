@@ -1,6 +1,5 @@
 // The attachments table: each row travels with the content of its file, and a restore brings the
 // file back into its attachment folder. A location that would leave its folder is refused.
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -9,7 +8,7 @@
 #include "backup/BackupTables.h"
 #include "db/ODBCQuery.h"
 #include "db/records/RecordCatalogue.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "foundation/AttachFns.h"
 #include "platform/EngineService.h"
 
@@ -22,8 +21,8 @@ const BackupLayout_t& Layout() {
 }
 
 // A note attachment is named so exactly, letter case included.
-bool IsNoteAttachment(const TAttachments& row) {
-    return std::strcmp(row.m_ContentDisposition, "noteattach") == 0;
+bool IsNoteAttachment(const AttachmentsRow& row) {
+    return row.ContentDisposition == "noteattach";
 }
 
 void LogToEngine(const std::string& text) {
@@ -34,18 +33,17 @@ void LogToEngine(const std::string& text) {
 
 // The file at the cursor goes to the attachment folder, unless those very bytes are there
 // already under the location (a restore over the installation it came from).
-int PlaceFile(CArchiveFile& archive, TAttachments& row, bool note) {
-    return archive.PlaceEmbeddedFile(row.m_AttachmentLocation, row.m_IsInbound != 0,
-                                     int(sizeof row.m_AttachmentLocation), row.m_FileName, note);
+int PlaceFile(CArchiveFile& archive, AttachmentsRow& row, bool note) {
+    return archive.PlaceEmbeddedFile(row.AttachmentLocation, row.IsInbound, row.FileName, note);
 }
 
 }  // namespace
 
-int AppendAttachmentRecord(CArchiveFile& archive, TAttachments& row) {
+int AppendAttachmentRecord(CArchiveFile& archive, AttachmentsRow& row) {
     const BackupLayout_t& layout = Layout();
     int rc = AppendBackupFields(archive, &row, layout, 0, layout.listedCount);
     if (rc == ARC_OK)
-        rc = archive.WriteAttachmentFile(row.m_AttachmentLocation, row.m_IsInbound != 0,
+        rc = archive.WriteAttachmentFile(row.AttachmentLocation.c_str(), row.IsInbound,
                                          IsNoteAttachment(row));
     if (rc == ARC_OK)
         rc = AppendBackupFields(archive, &row, layout, layout.listedCount, layout.fieldCount);
@@ -54,24 +52,24 @@ int AppendAttachmentRecord(CArchiveFile& archive, TAttachments& row) {
 
 int BackupAttachments(CArchiveFile& archive, int rowID) {
     CBackupRecord record(Layout(), rowID);
-    auto& row = *static_cast<TAttachments*>(record.Get());
-    if (row.Query(*archive.Query()) != 0) return ARC_NOT_FOUND;
+    auto& row = *static_cast<AttachmentsRow*>(record.Get());
+    if (RecQuery(*archive.Query(), &row, Layout().record->table()) != 0) return ARC_NOT_FOUND;
     return AppendAttachmentRecord(archive, row);
 }
 
 int RestoreAttachment(CArchiveFile& archive, int archivedID) {
     const BackupLayout_t& layout = Layout();
     CBackupRecord record(layout, archivedID);
-    auto& row = *static_cast<TAttachments*>(record.Get());
+    auto& row = *static_cast<AttachmentsRow*>(record.Get());
     int rc = ReadListedFields(archive, &row, layout);
     if (rc != ARC_OK) return rc;
     const bool note = IsNoteAttachment(row);
 
     // An archive is outside input: a location that leaves its folder is refused with its row.
     std::string ignored;
-    if (!JoinAttachLocation(GetAttachFolder(AttachKindOf(row.m_IsInbound != 0, note)),
-                            row.m_AttachmentLocation, &ignored)) {
-        LogToEngine("Error restoring attachment [" + std::string(row.m_FileName) +
+    if (!JoinAttachLocation(GetAttachFolder(AttachKindOf(row.IsInbound, note)),
+                            row.AttachmentLocation, &ignored)) {
+        LogToEngine("Error restoring attachment [" + row.FileName +
                     "]: its location leaves the attachment folder");
         return ARC_OK;
     }
@@ -96,7 +94,7 @@ int RestoreAttachment(CArchiveFile& archive, int archivedID) {
             rc = ARC_NOT_FOUND;
         }
     }
-    if (!archive.ClearedTarget()) archive.Claim(layout.number, row.m_AttachmentID);
-    archive.AddIDMapping(layout.number, archivedID, row.m_AttachmentID);
+    if (!archive.ClearedTarget()) archive.Claim(layout.number, row.AttachmentID);
+    archive.AddIDMapping(layout.number, archivedID, row.AttachmentID);
     return rc;
 }

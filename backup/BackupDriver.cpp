@@ -26,8 +26,8 @@
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
 #include "db/records/RecordCatalogue.h"
-#include "db/records/Records.h"
 #include "db/records/Schema.h"
+#include "db/rows/Rows.h"
 #include "domain/PurgeFns.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/AttachFns.h"
@@ -113,20 +113,6 @@ int64_t CountRows(CODBCQuery& q, const char* table) {
     return q.Fetch() == 0 ? n : 0;
 }
 
-// A NULL text leaves the bound buffer as the previous row had it; it is an empty text here.
-void ClearNullTexts(void* record, const RecTable_t& t) {
-    auto* base = static_cast<char*>(record);
-    for (int i = 0; i < t.columnCount; ++i) {
-        const RecColumn_t& c = t.columns[i];
-        if (c.kind == RK_CHAR && *reinterpret_cast<SQLLEN*>(base + c.indicator) == SQL_NULL_DATA)
-            base[c.offset] = '\0';
-        if (c.kind == RK_TEXT) {
-            auto& text = *reinterpret_cast<LongText_t*>(base + c.offset);
-            if (text.m_nLen == SQL_NULL_DATA && text.m_pBuf) text.m_pBuf[0] = '\0';
-        }
-    }
-}
-
 // The records of one table, in file order. Every record is loaded with its cursor at 0.
 class CTableRecords {
 public:
@@ -201,7 +187,7 @@ void ScanTable(CODBCQuery& q, void* record, const BackupLayout_t& layout, Row ro
     for (;;) {
         RecExecute(q, record, t, layout.scan);
         int fetched = 0;
-        while (q.Fetch() == 0) {
+        while (RecFetch(q, record, t, layout.scan)) {
             ++fetched;
             if (!row()) return;
         }
@@ -213,7 +199,7 @@ void ScanTable(CODBCQuery& q, void* record, const BackupLayout_t& layout, Row ro
 int StoreRow(CArchiveFile& archive, void* record, const BackupLayout_t& layout, int rowID) {
     archive.ClearRecord();
     int rc = (layout.flags & BKF_FILE)
-                 ? AppendAttachmentRecord(archive, *static_cast<TAttachments*>(record))
+                 ? AppendAttachmentRecord(archive, *static_cast<AttachmentsRow*>(record))
                  : AppendBackupFields(archive, record, layout, 0, layout.fieldCount);
     if (rc != ARC_OK) return rc;
     return archive.StoreRecord(layout.number, rowID);
@@ -413,10 +399,9 @@ std::vector<int> SelectIds(CODBCQuery& q, const char* sql, const TIMESTAMP_STRUC
 }
 
 bool ArchivePathOf(CODBCQuery& q, int archiveID, std::string* path) {
-    TArchives row;
-    row.m_ArchiveID = archiveID;
-    if (row.Query(q) != 0) return false;
-    *path = row.m_ArcFilePath;
+    const std::optional<ArchivesRow> row = ArchivesRow::ById(*q.GetConnection(), archiveID);
+    if (!row) return false;
+    *path = row->ArcFilePath;
     return true;
 }
 
@@ -505,11 +490,8 @@ MaintReport_t WriteBackup(CODBCConn& connection, const std::string& path,
             const BackupTableDef& def = g_BackupTables[n];
             if (!def.layout) continue;
             const BackupLayout_t& layout = *def.layout;
-            const RecTable_t& t = layout.record->table();
             CBackupRecord row(layout, 0);
             ScanTable(q, row.Get(), layout, [&] {
-                RecFetchTexts(q, row.Get(), t, layout.scan);
-                ClearNullTexts(row.Get(), t);
                 rc = StoreRow(*archive, row.Get(), layout, row.Key());
                 if (rc == ARC_OK && !counter.Count(def.tableName))
                     report = Failure(kMaintCancelled, "cancelled");
@@ -700,22 +682,23 @@ MaintReport_t WriteArchive(CODBCQuery& q, const std::string& folder, int cutoffD
 
         if (progress) progress->Report(kStepArchive, "Recording the archive");
         CDbTransaction transaction(q);
-        TArchives row;
-        GetTimeStamp(&row.m_DateCreated);
-        row.m_DateCreatedLen = sizeof(TIMESTAMP_STRUCT);
-        std::snprintf(row.m_ArcFilePath, sizeof row.m_ArcFilePath, "%s", path.c_str());
-        row.m_InMsgRecords = int32_t(inbound.size());
-        row.m_OutMsgRecords = int32_t(outbound.size());
+        ArchivesRow row;
+        TIMESTAMP_STRUCT created;
+        GetTimeStamp(&created);
+        row.DateCreated = created;
+        row.ArcFilePath = path;
+        row.InMsgRecords = int32_t(inbound.size());
+        row.OutMsgRecords = int32_t(outbound.size());
         for (int a : attachments) {
-            TAttachments attachment;
-            attachment.m_AttachmentID = a;
-            if (attachment.Query(q) != 0) continue;
-            if (attachment.m_IsInbound)
-                ++row.m_InAttRecords;
+            const std::optional<AttachmentsRow> attachment =
+                AttachmentsRow::ById(*q.GetConnection(), a);
+            if (!attachment) continue;
+            if (attachment->IsInbound)
+                ++row.InAttRecords;
             else
-                ++row.m_OutAttRecords;
+                ++row.OutAttRecords;
         }
-        const int archiveID = row.Insert(q);
+        const int archiveID = ArchivesRow::Insert(*q.GetConnection(), row);
         const int32_t id = archiveID;
         for (const auto& [table, ids] :
              {std::pair{"InboundMessages", &inbound}, std::pair{"OutboundMessages", &outbound}}) {

@@ -3,6 +3,8 @@
 // by the common rule (built-in rows, natural key, keep-existing flag, ID maps). What a few tables
 // do differently is written out below where they depart from it.
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "archive/ArchiveFile.h"
 #include "backup/BackupRows.h"
@@ -15,20 +17,22 @@
 
 namespace {
 
+using Timestamp = std::optional<TIMESTAMP_STRUCT>;
+
 template <typename T>
-T& Field(void* record, unsigned int offset) {
-    return *reinterpret_cast<T*>(static_cast<char*>(record) + offset);
+T& Field(void* row, const RecColumn_t& c) {
+    return *reinterpret_cast<T*>(static_cast<char*>(row) + c.offset);
 }
 
 const RecColumn_t& Column(const BackupLayout_t& layout, int field) {
     return layout.record->table().columns[field];
 }
 
-int32_t& IntField(void* record, const BackupLayout_t& layout, int field) {
-    return Field<int32_t>(record, Column(layout, field).offset);
+int32_t& IntField(void* row, const BackupLayout_t& layout, int field) {
+    return Field<int32_t>(row, Column(layout, field));
 }
 
-// The field of the record that holds the named column; -1 when there is none.
+// The field of the row that holds the named column; -1 when there is none.
 int FieldNamed(const BackupLayout_t& layout, const char* name) {
     const RecTable_t& t = layout.record->table();
     for (int i = 0; i < t.columnCount; ++i)
@@ -36,29 +40,38 @@ int FieldNamed(const BackupLayout_t& layout, const char* name) {
     return -1;
 }
 
-int AppendField(CArchiveFile& archive, void* record, const RecColumn_t& c, unsigned char encoding) {
+// A bit column's field is a bool, a tinyint's a byte; both travel as one byte.
+unsigned char ByteOf(void* row, const RecColumn_t& c) {
+    return c.kind == RK_BIT ? Field<bool>(row, c) : Field<unsigned char>(row, c);
+}
+
+void SetByte(void* row, const RecColumn_t& c, unsigned char value) {
+    if (c.kind == RK_BIT)
+        Field<bool>(row, c) = value != 0;
+    else
+        Field<unsigned char>(row, c) = value;
+}
+
+int AppendField(CArchiveFile& archive, void* row, const RecColumn_t& c, unsigned char encoding) {
     switch (encoding) {
         case BE_INT:
-            return archive.WriteLong(Field<int32_t>(record, c.offset));
+            return archive.WriteLong(Field<int32_t>(row, c));
         case BE_BYTE:
-            return archive.WriteByte(char(Field<unsigned char>(record, c.offset)));
+            return archive.WriteByte(char(ByteOf(row, c)));
         case BE_BIT_AS_INT:
-            return archive.WriteLong(Field<unsigned char>(record, c.offset));
+            return archive.WriteLong(ByteOf(row, c));
         case BE_TIME:
-            return archive.WriteTimeStamp(&Field<TIMESTAMP_STRUCT>(record, c.offset),
-                                          Field<SQLLEN>(record, c.indicator));
-        case BE_TEXT:
-            return archive.WriteString(&Field<char>(record, c.offset));
-        default:
-            return archive.WriteString(Field<LongText_t>(record, c.offset).m_pBuf);
+            return archive.WriteTimeStamp(Field<Timestamp>(row, c));
+        default:  // BE_TEXT, BE_LONG_TEXT
+            return archive.WriteString(Field<std::string>(row, c).c_str());
     }
 }
 
-int ReadField(CArchiveFile& archive, void* record, const RecColumn_t& c, const BackupField_t& f) {
+int ReadField(CArchiveFile& archive, void* row, const RecColumn_t& c, const BackupField_t& f) {
     int rc = ARC_OK;
     switch (f.encoding) {
         case BE_INT: {
-            int32_t& value = Field<int32_t>(record, c.offset);
+            int32_t& value = Field<int32_t>(row, c);
             rc = archive.ReadLong(&value);
             if (rc == ARC_OK && f.map >= 0) archive.TranslateID(f.map, &value);
             break;
@@ -66,30 +79,24 @@ int ReadField(CArchiveFile& archive, void* record, const RecColumn_t& c, const B
         case BE_BYTE: {
             char value = 0;
             rc = archive.ReadByte(&value);
-            Field<unsigned char>(record, c.offset) = static_cast<unsigned char>(value);
+            SetByte(row, c, static_cast<unsigned char>(value));
             break;
         }
         case BE_BIT_AS_INT: {
             int value = 0;
             rc = archive.ReadLong(&value);
-            Field<unsigned char>(record, c.offset) = value != 0;
+            SetByte(row, c, value != 0);
             break;
         }
         case BE_TIME:
-            rc = archive.ReadTimeStamp(&Field<TIMESTAMP_STRUCT>(record, c.offset),
-                                       &Field<SQLLEN>(record, c.indicator));
+            rc = archive.ReadTimeStamp(&Field<Timestamp>(row, c));
             break;
-        case BE_TEXT: {
-            char* text = &Field<char>(record, c.offset);
-            rc = archive.ReadString(text, c.width + 1);
-            if (rc == ARC_OK) Field<SQLLEN>(record, c.indicator) = SQLLEN(std::strlen(text));
+        case BE_LONG_TEXT:
+            rc = archive.ReadString(&Field<std::string>(row, c), kArcMaxLongTextBytes);
             break;
-        }
-        default: {
-            LongText_t& text = Field<LongText_t>(record, c.offset);
-            rc = archive.ReadText(&text.m_pBuf, &text.m_nAlloc, &text.m_nLen);
+        default:  // BE_TEXT: whole, whatever the column's width
+            rc = archive.ReadString(&Field<std::string>(row, c));
             break;
-        }
     }
     return rc;
 }
@@ -124,11 +131,11 @@ void MapHistoryIDs(CArchiveFile& archive, void* record, const BackupLayout_t& la
 
 // Call times travel as a pair: a note with only one of them keeps neither, as the notes' own
 // statements store it.
-void PairCallTimes(void* record, const RecTable_t& t) {
+void PairCallTimes(void* row, const RecTable_t& t) {
     if (t.shortWhen[0] < 0) return;
-    SQLLEN& first = Field<SQLLEN>(record, t.columns[t.shortWhen[0]].indicator);
-    SQLLEN& second = Field<SQLLEN>(record, t.columns[t.shortWhen[1]].indicator);
-    if (first == SQL_NULL_DATA || second == SQL_NULL_DATA) first = second = SQL_NULL_DATA;
+    Timestamp& first = Field<Timestamp>(row, t.columns[t.shortWhen[0]]);
+    Timestamp& second = Field<Timestamp>(row, t.columns[t.shortWhen[1]]);
+    if (!first || !second) first = second = std::nullopt;
 }
 
 // Rows held back for a multi-row insert go in before any other statement of the restore, which
@@ -150,7 +157,7 @@ bool FindRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& 
     int32_t& key = IntField(record, layout, 0);
     const int32_t archivedID = key;
     RecExecute(q, record, t, statement);
-    while (q.Fetch() == 0)
+    while (RecFetch(q, record, t, statement))
         if (!archive.IsClaimed(layout.number, key)) return true;
     key = archivedID;
     return false;
@@ -190,12 +197,12 @@ int ReadTrailingFields(CArchiveFile& archive, void* record, const BackupLayout_t
 }
 
 CBackupRecord::CBackupRecord(const BackupLayout_t& layout, int id)
-    : m_layout(layout), m_record(layout.record->create()) {
+    : m_layout(layout), m_record(layout.record->table().create()) {
     Key() = id;
 }
 
 CBackupRecord::~CBackupRecord() {
-    m_layout.record->destroy(m_record);
+    m_layout.record->table().destroy(m_record);
 }
 
 int32_t& CBackupRecord::Key() {

@@ -7,10 +7,10 @@
 
 class CArchiveFile;
 struct BackupLayout_t;
-struct TAttachments;
+struct AttachmentsRow;
 struct RecStatement_t;
 
-// A zeroed record of the table (its constructor's defaults) with its key set.
+// A new row of the table (with the defaults a restored row starts from) with its key set.
 class CBackupRecord {
 public:
     CBackupRecord(const BackupLayout_t& layout, int id);
@@ -47,4 +47,4 @@ int WriteRestoredRow(CArchiveFile& archive, void* record, const BackupLayout_t& 
                      int archivedID);
 
 // An attachment row as its record: the row fields, the file's content, the trailing fields.
-int AppendAttachmentRecord(CArchiveFile& archive, TAttachments& row);
+int AppendAttachmentRecord(CArchiveFile& archive, AttachmentsRow& row);

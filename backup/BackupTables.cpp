@@ -980,23 +980,23 @@ int RestoreInboundMessages(CArchiveFile& archive, int archivedID) { return Resto
 
 // ContactNotes
 const BackupField_t kContactNotesFields[] = {
-    {2, BE_INT, 21},  // ContactID
-    {3, BE_INT, 18},  // AgentID
-    {4, BE_TIME, -1},  // DateCreated
-    {5, BE_LONG_TEXT, -1},  // Note
-    {6, BE_BYTE, -1},  // IsVoipNote
-    {7, BE_TIME, -1},  // StartTime
-    {8, BE_TIME, -1},  // StopTime
-    {9, BE_TEXT, -1},  // ElapsedTime
-    {10, BE_TEXT, -1},  // Subject
+    {1, BE_INT, 21},  // ContactID
+    {2, BE_INT, 18},  // AgentID
+    {3, BE_TIME, -1},  // DateCreated
+    {4, BE_LONG_TEXT, -1},  // Note
+    {5, BE_BYTE, -1},  // IsVoipNote
+    {6, BE_TIME, -1},  // StartTime
+    {7, BE_TIME, -1},  // StopTime
+    {8, BE_TEXT, -1},  // ElapsedTime
+    {9, BE_TEXT, -1},  // Subject
 };
 const unsigned char kContactNotesScanParams[] = {0};
-const unsigned char kContactNotesScanColumns[] = {0,2,3,4,6,7,8,9,10,5};
-const unsigned char kContactNotesMatchParams[] = {2,3,4};
+const unsigned char kContactNotesScanColumns[] = {0,1,2,3,5,6,7,8,9,4};
+const unsigned char kContactNotesMatchParams[] = {1,2,3};
 const unsigned char kContactNotesMatchColumns[] = {0};
-const unsigned char kContactNotesInsertParams[] = {0,2,3,4,5,6,7,8,9,10};
-const unsigned char kContactNotesInsertKeyedParams[] = {0,2,3,4,5,6,7,8,9,10};
-const unsigned char kContactNotesUpdateParams[] = {2,3,4,5,6,7,8,9,10,0};
+const unsigned char kContactNotesInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
+const unsigned char kContactNotesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
+const unsigned char kContactNotesUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
 const BackupLayout_t kContactNotesLayout = {
     33, &g_RecordCatalogue[55], kContactNotesFields, 9, 8, 8, 0x00000000, 0, 0, -1,
     {"SELECT TOP 2000 ContactNoteID,ContactID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject,Note FROM ContactNotes WHERE ContactNoteID>? ORDER BY ContactNoteID", kContactNotesScanParams, 1, kContactNotesScanColumns, 10},
@@ -1496,23 +1496,23 @@ int RestoreTicketContacts(CArchiveFile& archive, int archivedID) { return Restor
 
 // TicketNotes
 const BackupField_t kTicketNotesFields[] = {
-    {2, BE_INT, 27},  // TicketID
-    {3, BE_INT, 18},  // AgentID
-    {4, BE_LONG_TEXT, -1},  // Note
-    {5, BE_TIME, -1},  // DateCreated
-    {6, BE_BYTE, -1},  // IsVoipNote
-    {7, BE_TIME, -1},  // StartTime
-    {8, BE_TIME, -1},  // StopTime
-    {9, BE_TEXT, -1},  // ElapsedTime
-    {10, BE_INT, -1},  // ContactID
+    {1, BE_INT, 27},  // TicketID
+    {2, BE_INT, 18},  // AgentID
+    {3, BE_LONG_TEXT, -1},  // Note
+    {4, BE_TIME, -1},  // DateCreated
+    {5, BE_BYTE, -1},  // IsVoipNote
+    {6, BE_TIME, -1},  // StartTime
+    {7, BE_TIME, -1},  // StopTime
+    {8, BE_TEXT, -1},  // ElapsedTime
+    {9, BE_INT, -1},  // ContactID
 };
 const unsigned char kTicketNotesScanParams[] = {0};
-const unsigned char kTicketNotesScanColumns[] = {0,2,3,5,6,7,8,9,10,4};
-const unsigned char kTicketNotesMatchParams[] = {2,3,5};
+const unsigned char kTicketNotesScanColumns[] = {0,1,2,4,5,6,7,8,9,3};
+const unsigned char kTicketNotesMatchParams[] = {1,2,4};
 const unsigned char kTicketNotesMatchColumns[] = {0};
-const unsigned char kTicketNotesInsertParams[] = {0,2,3,4,5,6,7,8,9,10};
-const unsigned char kTicketNotesInsertKeyedParams[] = {0,2,3,4,5,6,7,8,9,10};
-const unsigned char kTicketNotesUpdateParams[] = {2,3,4,5,6,7,8,9,10,0};
+const unsigned char kTicketNotesInsertParams[] = {0,1,2,3,4,5,6,7,8,9};
+const unsigned char kTicketNotesInsertKeyedParams[] = {0,1,2,3,4,5,6,7,8,9};
+const unsigned char kTicketNotesUpdateParams[] = {1,2,3,4,5,6,7,8,9,0};
 const BackupLayout_t kTicketNotesLayout = {
     54, &g_RecordCatalogue[4], kTicketNotesFields, 9, 9, 9, 0x00000000, BKF_MAP, 0, -1,
     {"SELECT TOP 2000 TicketNoteID,TicketID,AgentID,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID,Note FROM TicketNotes WHERE TicketNoteID>? ORDER BY TicketNoteID", kTicketNotesScanParams, 1, kTicketNotesScanColumns, 10},

@@ -44,8 +44,6 @@ const RegistryValue_t kValues[] = {
 };
 #undef ORV_SUB_KEY
 
-constexpr int kValueLimit = 255;
-
 bool Usable(Restored restored, const char* value) {
     struct stat st {};
     switch (restored) {
@@ -77,9 +75,11 @@ int BackupRegistry(CArchiveFile& archive, int) {
 int RestoreRegistry(CArchiveFile& archive, int) {
     if (!archive.RestoreRegistry()) return ARC_OK;
     for (const RegistryValue_t& v : kValues) {
-        char value[kValueLimit + 1] = {};
-        if (int rc = archive.ReadString(value, sizeof value); rc != ARC_OK) return rc;
-        if (Usable(v.restored, value)) RegWriteString(HKEY_LOCAL_MACHINE, v.key, v.name, value);
+        // Whole: a folder cut short would name another folder.
+        std::string value;
+        if (int rc = archive.ReadString(&value); rc != ARC_OK) return rc;
+        if (Usable(v.restored, value.c_str()))
+            RegWriteString(HKEY_LOCAL_MACHINE, v.key, v.name, value.c_str());
     }
     return ARC_OK;
 }

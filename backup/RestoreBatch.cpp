@@ -3,7 +3,7 @@
 #include "backup/RestoreBatch.h"
 
 #include <algorithm>
-#include <cstring>
+#include <string>
 #include <string_view>
 
 #include "archive/ArchiveFile.h"
@@ -39,16 +39,15 @@ bool SplitInsert(const char* sql, std::string* head, std::string* row) {
     return true;
 }
 
-size_t ValueBytes(const void* record, const RecTable_t& t) {
+size_t ValueBytes(const void* row, const RecTable_t& t) {
     size_t bytes = 0;
     for (unsigned i = 0; i < t.columnCount; ++i) {
         const RecColumn_t& c = t.columns[i];
-        if (c.kind == RK_TEXT)
-            bytes += std::strlen(
-                reinterpret_cast<const LongText_t*>(static_cast<const char*>(record) + c.offset)
-                    ->m_pBuf);
+        if (c.kind == RK_CHAR || c.kind == RK_TEXT)
+            bytes += reinterpret_cast<const std::string*>(static_cast<const char*>(row) + c.offset)
+                         ->size();
         else
-            bytes += c.kind == RK_CHAR ? c.width : sizeof(TIMESTAMP_STRUCT);
+            bytes += sizeof(TIMESTAMP_STRUCT);
     }
     return bytes;
 }
@@ -88,10 +87,10 @@ void CRestoreBatch::Add(const BackupLayout_t& layout, const RecStatement_t& inse
     }
     const RecTable_t& t = layout.record->table();
     if (m_count == int(m_records.size())) {
-        m_records.push_back(layout.record->create());
+        m_records.push_back(t.create());
         m_archivedIDs.push_back(0);
     }
-    RecCopy(m_records[m_count], record, t);
+    t.copy(m_records[m_count], record);
     m_archivedIDs[m_count] = archivedID;
     ++m_count;
     m_bytes += ValueBytes(record, t);
@@ -123,7 +122,7 @@ void CRestoreBatch::Flush() {
 }
 
 void CRestoreBatch::ReleaseRecords() {
-    for (void* record : m_records) m_layout->record->destroy(record);
+    for (void* record : m_records) m_layout->record->table().destroy(record);
     m_records.clear();
     m_archivedIDs.clear();
     m_count = 0;

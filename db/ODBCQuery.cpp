@@ -263,6 +263,24 @@ void CODBCQuery::BindParam(const char* text) {
     BindParameter(SQL_C_CHAR, SQL_VARCHAR, 256, 0, const_cast<char*>(text), 0, nullptr);
 }
 
+void CODBCQuery::BindParamBit(const bool& value) {
+    static_assert(sizeof(bool) == 1, "a bit parameter is read as one byte");
+    BindParameter(SQL_C_BIT, SQL_BIT, 1, 0, const_cast<bool*>(&value), 0, nullptr);
+}
+
+void CODBCQuery::BindParam(const std::string& text) {
+    BindParameter(SQL_C_CHAR, SQL_VARCHAR, text.empty() ? 1 : text.size(), 0,
+                  const_cast<char*>(text.c_str()), 0, nullptr);
+}
+
+void CODBCQuery::BindParam(const std::optional<TIMESTAMP_STRUCT>& value) {
+    // The driver only reads these; they stand for every NULL date bound.
+    static const TIMESTAMP_STRUCT kNoDate{};
+    static SQLLEN nullIndicator = SQL_NULL_DATA;
+    const bool none = !value || (value->year == 0 && value->month == 0 && value->day == 0);
+    BindParam(none ? kNoDate : *value, none ? &nullIndicator : nullptr);
+}
+
 void CODBCQuery::BindParamLongText(const char* text) {
     const size_t length = std::strlen(text);
     BindParameter(SQL_C_CHAR, SQL_LONGVARCHAR, length ? length : 1, 0, const_cast<char*>(text), 0,

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "db/ODBCConn.h"
@@ -50,9 +52,13 @@ public:
     void BindParam(const long& value);                  // sent as a 32-bit integer
     void BindParamBit(const unsigned char& value);      // SQL_C_BIT / SQL_BIT
     void BindParamTinyInt(const unsigned char& value);  // SQL_C_UTINYINT / SQL_TINYINT
+    void BindParamBit(const bool& value);               // SQL_C_BIT / SQL_BIT
     void BindParam(const char* text);                   // SQL_VARCHAR, NUL-terminated
+    void BindParam(const std::string& text);            // SQL_VARCHAR sized to the text
     void BindParamLongText(const char* text);           // SQL_LONGVARCHAR, NUL-terminated
     void BindParam(const TIMESTAMP_STRUCT& value, SQLLEN* indicator);  // -1 sends NULL
+    // No value, or a zero-filled date that nobody set, sends NULL.
+    void BindParam(const std::optional<TIMESTAMP_STRUCT>& value);
 
     void BindCol(int32_t& value, SQLLEN* indicator = nullptr);
     void BindCol(long& value, SQLLEN* indicator = nullptr);  // read as a 32-bit integer

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "db/ColumnValue.h"
 #include "db/ODBCQuery.h"
 
 namespace {
@@ -141,66 +142,28 @@ long CRun::Affected() {
     return static_cast<long>(m_query.GetRowCount());
 }
 
-namespace {
-
-// Reads one fixed-size column; false when it is NULL.
-bool ReadFixed(SQLHSTMT handle, unsigned short column, SQLSMALLINT cType, void* out, SQLLEN size) {
-    SQLLEN indicator = 0;
-    const SQLRETURN rc = SQLGetData(handle, column, cType, out, size, &indicator);
-    if (!SQL_SUCCEEDED(rc)) {
-        ODBCError_t error;
-        FillODBCError(error, kErrDbLongData, SQL_HANDLE_STMT, handle);
-        throw error;
-    }
-    return indicator != SQL_NULL_DATA;
-}
-
-}  // namespace
-
 bool CRun::Read(int32_t& out) {
-    return ReadFixed(m_handle, m_column++, SQL_C_LONG, &out, sizeof out);
+    return ReadColumn(m_handle, m_column++, out);
 }
 
 bool CRun::Read(int64_t& out) {
-    return ReadFixed(m_handle, m_column++, SQL_C_SBIGINT, &out, sizeof out);
+    return ReadColumn(m_handle, m_column++, out);
 }
 
 bool CRun::Read(bool& out) {
-    unsigned char bit = 0;
-    const bool present = ReadFixed(m_handle, m_column++, SQL_C_BIT, &bit, sizeof bit);
-    out = bit != 0;
-    return present;
+    return ReadColumn(m_handle, m_column++, out);
 }
 
 bool CRun::Read(unsigned char& out) {
-    return ReadFixed(m_handle, m_column++, SQL_C_UTINYINT, &out, sizeof out);
+    return ReadColumn(m_handle, m_column++, out);
 }
 
 bool CRun::Read(TIMESTAMP_STRUCT& out) {
-    return ReadFixed(m_handle, m_column++, SQL_C_TYPE_TIMESTAMP, &out, sizeof out);
+    return ReadColumn(m_handle, m_column++, out);
 }
 
-// Texts come in pieces of a stack buffer: the driver reports what is left after each piece.
 bool CRun::Read(std::string& out) {
-    const unsigned short column = m_column++;
-    char piece[512];
-    out.clear();
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc =
-            SQLGetData(m_handle, column, SQL_C_CHAR, piece, sizeof piece, &indicator);
-        if (rc == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(rc)) {
-            ODBCError_t error;
-            FillODBCError(error, kErrDbLongData, SQL_HANDLE_STMT, m_handle);
-            throw error;
-        }
-        if (indicator == SQL_NULL_DATA) return false;
-        const bool whole = indicator != SQL_NO_TOTAL && indicator < SQLLEN{sizeof piece};
-        out.append(piece, whole ? static_cast<size_t>(indicator) : sizeof piece - 1);
-        if (whole) break;
-    }
-    return true;
+    return ReadColumn(m_handle, m_column++, out);
 }
 
 }  // namespace stmt

@@ -107,8 +107,7 @@ std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId) {
 }
 
 void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName) {
-    kStoreScan.Run(db, state, Utf8FirstCharacters(virusName, 125),
-                   attachmentId);  // VirusName's width
+    kStoreScan.Run(db, state, Utf8FirstCharacters(virusName, 125), attachmentId);
 }
 
 bool CAttachment::IsInfected() const {

@@ -52,7 +52,8 @@ struct AttachmentRow {
 
 // The row, if there is one.
 std::optional<AttachmentRow> FindAttachment(CODBCConn& db, int attachmentId);
-// Stores the outcome of a file's virus scan on its row; the name is cut to its column.
+// Stores the outcome of a file's virus scan on its row; the name is cut to its column's 125
+// characters.
 void StoreScanState(CODBCConn& db, int attachmentId, int state, const std::string& virusName);
 
 // One attachment with where its file is. Messages, notes and standard responses list theirs

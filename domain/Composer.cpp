@@ -233,7 +233,7 @@ void CComposer::CSave::ChangeTicket() {
     m_ticket.SetTicketBox(m.ticketBoxId);
     m_ticket.SetTicketCategory(m.categoryId);
     m_ticket.SetPriority(m.ticketPriority);
-    m_ticket.Row().folder = m.folderId;
+    m_ticket.Row().FolderID = m.folderId;
     m_ticket.SetFolder();
     if (m_draft) return;
     m_ticket.Reassign(m.ownerId);
@@ -244,8 +244,8 @@ void CComposer::CSave::ChangeTicket() {
 // A ticket closed with a tickler reopens on the date the agent chose.
 void CComposer::CSave::SetTickler() {
     if (m_message.useTickler == 0 || m_message.ticketState != kTicketClosed) return;
-    m_ticket.Row().useTickler = true;
-    m_ticket.Row().reopen = m_message.reopenDate;
+    m_ticket.Row().UseTickler = true;
+    m_ticket.Row().TicklerDateToReopen = m_message.reopenDate;
     m_ticket.SetTickler();
 }
 

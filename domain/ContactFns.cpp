@@ -8,7 +8,6 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/RecordIO.h"
 #include "domain/ContactFns.sql.h"
 #include "foundation/DateFns.h"
 #include "foundation/DebugLog.h"
@@ -22,7 +21,7 @@ namespace {
 constexpr DWORD kTicketContactWaitMs = 1000;
 // Finding-or-creating waits behind other requests' contact changes, which are short.
 constexpr DWORD kContactWaitMs = 10000;
-// In characters: Tickets.Contacts and Contacts.Name, and an address.
+// Characters of Contacts.Name and Tickets.Contacts, and of PersonalData.DataValue.
 constexpr size_t kContactTextMax = 255;
 constexpr size_t kAddressMax = 255;
 
@@ -235,7 +234,6 @@ void UpdateTicketContactsString(CODBCQuery& query, int ticketID) {
     CODBCConn& db = *query.GetConnection();
     std::string text;
     for (const ContactNameRow& row : kContactNames.All(db, ticketID)) {
-        // The old fixed buffers kept 255 bytes of each.
         if (row.name && !row.name->empty())
             AppendContactName(text, Utf8FirstCharacters(*row.name, kContactTextMax).c_str());
         else if (row.address && !row.address->empty())
@@ -310,8 +308,8 @@ void AddressListToBuffer(const EmailAddressList_t& list, char** buffer, int* len
     *length = static_cast<int>(text.size());
 }
 
-void AddressListToBuffer(const EmailAddressList_t& list, LongText_t& text) {
-    text.Set(AddressListText(list));
+void AddressListToBuffer(const EmailAddressList_t& list, std::string& text) {
+    text = AddressListText(list);
 }
 
 namespace {
@@ -331,9 +329,9 @@ bool NormalizeAddressList(char** buffer, int* length, int* allocated) {
     return true;
 }
 
-bool NormalizeAddressList(LongText_t& text) {
+bool NormalizeAddressList(std::string& text) {
     EmailAddressList_t list;
-    if (!ParseWhole(text.m_pBuf, list)) return false;
+    if (!ParseWhole(text.c_str(), list)) return false;
     AddressListToBuffer(list, text);
     return true;
 }

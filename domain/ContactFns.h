@@ -11,7 +11,6 @@
 #include "foundation/ORVString.h"
 
 class CODBCQuery;
-struct LongText_t;
 
 // One entry of an address list: the display name (may be empty) and the address.
 struct EmailAddress_t {
@@ -27,15 +26,6 @@ struct EmailAddress_t {
 };
 
 using EmailAddressList_t = std::list<EmailAddress_t>;
-
-// One contact as the contact lists of tickets and messages read it.
-struct TicketContact_t {
-    int m_ContactID = 0;
-    char m_Name[256] = {};
-    SQLLEN m_NameLen = 0;
-    char m_DefaultEmail[256] = {};
-    SQLLEN m_DefaultEmailLen = 0;
-};
 
 // The live contact owning the address (compared without regard to case); 0 when none does or
 // the address is empty.
@@ -60,7 +50,7 @@ int AddTicketContact(CODBCQuery& query, int contactID, int ticketID, bool update
 // vanishes meanwhile throws CORVException 771.
 int SyncTicketContacts(CODBCQuery& query, int ticketID);
 // Tickets.Contacts := the names (or default addresses) of the ticket's live contacts in link
-// order, joined by ", ", at most 255 bytes; "[No Contacts]" when there are none.
+// order, joined by ", ", at most 255 characters; "[No Contacts]" when there are none.
 void UpdateTicketContactsString(CODBCQuery& query, int ticketID);
 void AppendContactName(std::string& text, const char* name);
 
@@ -78,9 +68,9 @@ bool AddAddressToList(EmailAddress_t& entry, EmailAddressList_t& list, bool thro
 // buffer (C heap, grown when needed).
 void AddressListToBuffer(const EmailAddressList_t& list, char** buffer, int* length,
                          int* allocated);
-void AddressListToBuffer(const EmailAddressList_t& list, LongText_t& text);
+void AddressListToBuffer(const EmailAddressList_t& list, std::string& text);
 // Rewrites the header in the buffer in the form of AddressListToBuffer. A header that does not
 // parse whole (malformed, or an entry refused) stays as it is, so that no recipient is dropped:
 // false then.
 bool NormalizeAddressList(char** buffer, int* length, int* allocated);
-bool NormalizeAddressList(LongText_t& text);
+bool NormalizeAddressList(std::string& text);

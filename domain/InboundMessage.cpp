@@ -8,7 +8,6 @@
 #include <tuple>
 
 #include "db/ODBCConn.h"
-#include "db/RecordValue.h"
 #include "db/Statement.h"
 #include "domain/Actor.h"
 #include "domain/ContactFns.h"
@@ -38,14 +37,6 @@ bool ReadParameter(CODBCConn& db, int id, std::string& out) {
 
 auto Ordered(const TIMESTAMP_STRUCT& t) {
     return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.fraction);
-}
-
-// Rewrites an address header in the form the composer writes (see NormalizeAddressList).
-void NormalizeAddresses(std::string& header) {
-    LongText_t text;
-    text.Set(header);
-    NormalizeAddressList(text);
-    header = RecText(text);
 }
 
 }  // namespace
@@ -86,9 +77,10 @@ void CInboundMessage::Query() {
     CTicket(m_actor, m_row.m_TicketID).RequireRead(true);
     CheckBodyVirus();
 
-    NormalizeAddresses(m_row.m_EmailTo);
-    NormalizeAddresses(m_row.m_EmailCc);
-    NormalizeAddresses(m_row.m_EmailReplyTo);
+    // The address headers are shown in the form the composer writes.
+    NormalizeAddressList(m_row.m_EmailTo);
+    NormalizeAddressList(m_row.m_EmailCc);
+    NormalizeAddressList(m_row.m_EmailReplyTo);
     if (!m_row.m_EmailFromName.empty()) {
         const std::string from = "\"" + m_row.m_EmailFromName + "\" <" + m_row.m_EmailFrom + ">";
         if (from.size() < 255) m_row.m_EmailFrom = from;

@@ -11,7 +11,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "domain/AttachmentLinks.h"
 #include "domain/PurgeFns.sql.h"
 #include "foundation/AttachFns.h"
@@ -55,18 +55,18 @@ void RunAll(std::span<const CStatement<void(IdSpan)>> statements, CODBCConn& db,
 
 // Deletes the collected attachments that no link row names any more, file first.
 void Release(CODBCQuery& query, const std::vector<Collected>& collected) {
+    CODBCConn& db = *query.GetConnection();
     for (const Collected& c : collected) {
         if (GetAttachmentRefCount(query, c.id) != 0) continue;
-        TAttachments row;
-        row.m_AttachmentID = c.id;
-        if (row.Query(query) != 0) continue;
-        const AttachKind kind = row.m_VirusScanStateID == kQuarantined
+        const std::optional<AttachmentsRow> row = AttachmentsRow::ById(db, c.id);
+        if (!row) continue;
+        const AttachKind kind = row->VirusScanStateID == kQuarantined
                                     ? AttachKind::Quarantine
-                                    : AttachKindOf(row.m_IsInbound != 0, c.fromNote);
+                                    : AttachKindOf(row->IsInbound, c.fromNote);
         std::string path;
-        if (JoinAttachLocation(GetAttachFolder(kind), row.m_AttachmentLocation, &path))
+        if (JoinAttachLocation(GetAttachFolder(kind), row->AttachmentLocation, &path))
             ::unlink(path.c_str());
-        row.Delete(query);
+        AttachmentsRow::Delete(db, c.id);
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <strings.h>
 
-#include "db/RecordValue.h"
 #include "domain/ContactFns.h"
 #include "foundation/ORVString.h"
 #include "foundation/Utf8.h"
@@ -18,9 +17,9 @@ void ParseLoose(const std::string& text, EmailAddressList_t& list) {
 
 // The list as one header, in the form AddressListToBuffer writes.
 std::string AddressHeader(const EmailAddressList_t& list) {
-    LongText_t text;
+    std::string text;
     AddressListToBuffer(list, text);
-    return RecText(text);
+    return text;
 }
 
 }  // namespace

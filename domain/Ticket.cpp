@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "db/RecordValue.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "domain/Actor.h"
 #include "domain/Ticket.sql.h"
 #include "domain/TicketInternal.h"
@@ -20,21 +19,8 @@
 
 namespace {
 
-// AgentActivityLog.Data1 and Data2 hold 50 bytes.
+// AgentActivityLog.Data1 and Data2 hold 50 characters.
 constexpr size_t kActivityDataCharacters = 50;
-
-// A date of an archived record; a zero-filled date that nobody set is no date.
-std::optional<TIMESTAMP_STRUCT> Date(const TIMESTAMP_STRUCT& value, SQLLEN indicator) {
-    const std::optional<TIMESTAMP_STRUCT> date = Nullable(value, indicator);
-    if (date && date->year == 0 && date->month == 0 && date->day == 0) return std::nullopt;
-    return date;
-}
-
-// A text of an archived record: NULL reads as empty, as the row keeps it.
-template <size_t N>
-std::string Text(const char (&text)[N], SQLLEN indicator) {
-    return Nullable(std::string(text), indicator).value_or(std::string());
-}
 
 }  // namespace
 
@@ -44,14 +30,14 @@ const int CTicket::kSwitchParameter[kSwitchCount] = {48, 50, 51, 52, 53, 54, 55,
                                                      56, 57, 58, 59, 84, 85, 86};
 
 CTicket::CTicket(CActor& actor, int ticketId) : m_actor(actor), m_id(ticketId) {
-    m_row.state = kTicketOpen;
-    m_row.box = 1;
-    m_row.priority = 3;
-    m_row.deleted = kTicketNotStored;
+    m_row.TicketStateID = kTicketOpen;
+    m_row.TicketBoxID = 1;
+    m_row.PriorityID = 3;
+    m_row.IsDeleted = kTicketNotStored;
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    m_row.created = now;
-    m_row.opened = now;
+    m_row.DateCreated = now;
+    m_row.OpenTimestamp = now;
     for (int i = 0; i < kSwitchCount; ++i)
         m_switches[i] = m_actor.ServerParameter(kSwitchParameter[i], "");
 }
@@ -71,29 +57,9 @@ CTicket::~CTicket() {
     }
 }
 
-void CTicket::SetFromArchive(const TTickets& record) {
-    m_id = record.m_TicketID;
-    TicketRow& r = m_row;
-    r.state = record.m_TicketStateID;
-    r.box = record.m_TicketBoxID;
-    r.owner = record.m_OwnerID;
-    r.subject = Text(record.m_Subject, record.m_SubjectLen);
-    r.contacts = Text(record.m_Contacts, record.m_ContactsLen);
-    r.priority = record.m_PriorityID;
-    r.created = Date(record.m_DateCreated, record.m_DateCreatedLen);
-    r.opened = Date(record.m_OpenTimestamp, record.m_OpenTimestampLen);
-    r.openMins = record.m_OpenMins;
-    r.autoReplied = record.m_AutoReplied != 0;
-    r.ageAlerted = record.m_AgeAlerted != 0;
-    r.deleted = record.m_IsDeleted;
-    r.deletedTime = Date(record.m_DeletedTime, record.m_DeletedTimeLen);
-    r.deletedBy = record.m_DeletedBy;
-    r.lockedTime = Date(record.m_LockedTime, record.m_LockedTimeLen);
-    r.lockedBy = record.m_LockedBy;
-    r.category = record.m_TicketCategoryID;
-    r.useTickler = record.m_UseTickler != 0;
-    r.reopen = Date(record.m_TicklerDateToReopen, record.m_TicklerDateToReopenLen);
-    r.folder = record.m_FolderID;
+void CTicket::SetFromArchive(const TicketsRow& archived) {
+    m_id = archived.TicketID;
+    m_row = archived;
 }
 
 CODBCConn& CTicket::Db() const {
@@ -104,13 +70,13 @@ int CTicket::AgentId() const {
     return m_actor.AgentId();
 }
 
-std::optional<TicketRow> CTicket::ReadRow() {
-    return kRow.One(Db(), m_id);
+std::optional<TicketsRow> CTicket::ReadRow() {
+    return TicketsRow::ById(Db(), m_id);
 }
 
 unsigned char CTicket::Query() {
     if (m_id <= 0) ORV_THROW(kErrInvalid, "A Ticket ID must be specified", 1, "");
-    std::optional<TicketRow> row = ReadRow();
+    std::optional<TicketsRow> row = ReadRow();
     if (!row) ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
     m_row = std::move(*row);
     m_accessLevel = RequireRead(false);
@@ -124,7 +90,7 @@ void CTicket::QueryBoxAndOwner(int& ticketBoxId, int& ownerId) {
 }
 
 CTicket::Placement CTicket::BoxAndOwner(bool reRead) {
-    if (!reRead) return {m_row.box, m_row.owner, m_row.category};
+    if (!reRead) return {m_row.TicketBoxID, m_row.OwnerID, m_row.TicketCategoryID};
     if (m_id <= 0) ORV_THROW(kErrInvalid, "A valid Ticket ID must be specified", 1, "");
     const std::optional<BoxOwnerRow> row = kBoxAndOwner.One(Db(), m_id);
     if (!row) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");

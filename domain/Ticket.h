@@ -12,13 +12,13 @@
 #include <string>
 #include <tuple>
 
+#include "db/rows/Rows.h"
 #include "domain/TicketHistoryFns.h"
 #include "foundation/ErrorCodes.h"
 
 class CActor;
 class CODBCConn;
 class CORVException;
-struct TTickets;
 
 // Tickets.TicketStateID.
 enum : int {
@@ -69,29 +69,6 @@ enum : int {
 
 namespace domain {
 
-// The stored row of a ticket, its id apart. A NULL number reads as 0, a NULL text as empty.
-struct TicketRow {
-    int32_t state = 0, box = 0, owner = 0;
-    std::string subject, contacts;
-    int32_t priority = 0;
-    std::optional<TIMESTAMP_STRUCT> created, opened;
-    int32_t openMins = 0;
-    bool autoReplied = false, ageAlerted = false;
-    unsigned char deleted = 0;
-    std::optional<TIMESTAMP_STRUCT> deletedTime;
-    int32_t deletedBy = 0;
-    std::optional<TIMESTAMP_STRUCT> lockedTime;
-    int32_t lockedBy = 0, category = 0;
-    bool useTickler = false;
-    std::optional<TIMESTAMP_STRUCT> reopen;
-    int32_t folder = 0;
-    auto Columns() {
-        return std::tie(state, box, owner, subject, contacts, priority, created, opened, openMins,
-                        autoReplied, ageAlerted, deleted, deletedTime, deletedBy, lockedTime,
-                        lockedBy, category, useTickler, reopen, folder);
-    }
-};
-
 class CTicket {
 public:
     // The fourteen activity switches, each a server parameter.
@@ -124,15 +101,16 @@ public:
 
     int Id() const { return m_id; }
     void SetId(int ticketId) { m_id = ticketId; }
-    // What the ticket knows of its row: what Query read, as the operations since left it.
-    TicketRow& Row() { return m_row; }
-    const TicketRow& Row() const { return m_row; }
+    // What the ticket knows of its row: what Query read, as the operations since left it. Its
+    // TicketID is only what was read; Id() is the ticket's.
+    TicketsRow& Row() { return m_row; }
+    const TicketsRow& Row() const { return m_row; }
     CActor& Actor() const { return m_actor; }
     // The ticket as an archive keeps it (the archive reader's record): its id and row.
-    void SetFromArchive(const TTickets& record);
+    void SetFromArchive(const TicketsRow& archived);
     // The row as stored now, read without access checks and without changing Row(); none when
     // there is none.
-    std::optional<TicketRow> ReadRow();
+    std::optional<TicketsRow> ReadRow();
 
     // Loading and rights. Query loads the row (deleted and unsaved tickets too), requires read
     // access and returns the level it found. The Require* checks answer the level or refuse
@@ -246,12 +224,12 @@ private:
     // The course the value setters share: check runs on the stored row before locking, record
     // after the update.
     void ChangeProperty(const PropertyChange& change, int value,
-                        const std::function<void(const TicketRow&)>& check,
-                        const std::function<void(const TicketRow&)>& record);
+                        const std::function<void(const TicketsRow&)>& check,
+                        const std::function<void(const TicketsRow&)>& record);
 
     CActor& m_actor;
     int m_id = 0;
-    TicketRow m_row;
+    TicketsRow m_row;
     int m_lockCount = 0;
     bool m_keepLock = false;
     unsigned char m_accessLevel = 0;

@@ -1,8 +1,3 @@
--- kRow "Ticket.Row": domain::TicketRow(int32_t)
-SELECT TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,
-    OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedTime,LockedBy,
-    TicketCategoryID,UseTickler,TicklerDateToReopen,FolderID FROM Tickets WHERE TicketID=?;
-
 -- row BoxOwnerRow(int32_t box = 0, int32_t owner = 0, int32_t category = 0)
 -- kBoxAndOwner "Ticket.BoxAndOwner": BoxOwnerRow(int32_t)
 SELECT TicketBoxID, OwnerID, TicketCategoryID FROM Tickets WHERE TicketID = ?;

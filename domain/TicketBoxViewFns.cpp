@@ -5,7 +5,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "domain/TicketBoxViewFns.sql.h"
 #include "foundation/Exceptions.h"
 
@@ -40,15 +40,15 @@ void CreateDefaultTicketBoxViews(CODBCQuery& query, int agentID, int agentBoxID)
         return;
     }
     for (int type : kDefaultViewTypes) {
-        TTicketBoxViews view;
-        view.m_AgentID = agentID;
-        view.m_TicketBoxID = 0;
-        view.m_AgentBoxID = agentBoxID;
-        view.m_SortField = 2;
-        view.m_TicketBoxViewTypeID = type;
-        view.m_SortAscending = type == 1 ? 1 : 0;
-        view.m_UseDefault = 1;
-        view.Insert(query);
+        TicketBoxViewsRow view;
+        view.AgentID = agentID;
+        view.TicketBoxID = 0;
+        view.AgentBoxID = agentBoxID;
+        view.SortField = 2;
+        view.TicketBoxViewTypeID = type;
+        view.SortAscending = type == 1;
+        view.UseDefault = true;
+        TicketBoxViewsRow::Insert(db, view);
     }
     transaction.Commit();
 }

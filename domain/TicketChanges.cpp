@@ -38,10 +38,10 @@ int CTicket::OpenPeriodMinutes(long long seconds) {
 }
 
 void CTicket::AddOpenPeriod() {
-    if (!m_row.opened) return;
+    if (!m_row.OpenTimestamp) return;
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    m_row.openMins += OpenPeriodMinutes(SecondsBetween(&*m_row.opened, &now));
+    m_row.OpenMins += OpenPeriodMinutes(SecondsBetween(&*m_row.OpenTimestamp, &now));
 }
 
 // Property changes ---------------------------------------------------------------------------
@@ -50,7 +50,7 @@ void CTicket::AddOpenPeriod() {
 // unchanged value, check the setter's own rights, lock, update, then history and activity. The
 // table holds what differs in data; the rules that differ stay in each setter.
 struct CTicket::PropertyChange {
-    int32_t TicketRow::*member;
+    int32_t TicketsRow::*member;
     const CStatement<void(int32_t, int32_t)>& update;
     bool requireEdit;      // of the lock: moving needs rights of its own, checked before
     const char* goneText;  // the row went between reading and writing
@@ -60,28 +60,28 @@ struct CTicket::PropertyChange {
 namespace {
 
 const CTicket::PropertyChange kPriorityChange{
-    &TicketRow::priority, kSetPriority, true, "Ticket (%d) no longer exists",
+    &TicketsRow::PriorityID, kSetPriority, true, "Ticket (%d) no longer exists",
     "Unable to change the priority of ticket (%s):\n\nError: %s"};
 const CTicket::PropertyChange kCategoryChange{
-    &TicketRow::category, kSetCategory, true, "Ticket (%d) no longer exists",
+    &TicketsRow::TicketCategoryID, kSetCategory, true, "Ticket (%d) no longer exists",
     "Unable to change the category of ticket (%s):\n\nError: %s"};
-const CTicket::PropertyChange kBoxChange{&TicketRow::box, kSetBox, false,
+const CTicket::PropertyChange kBoxChange{&TicketsRow::TicketBoxID, kSetBox, false,
                                          "The Ticket (%d) no longer exists",
                                          "Unable to move ticket (%s):\n\nError: %s"};
-const CTicket::PropertyChange kOwnerChange{&TicketRow::owner, kSetOwner, true,
+const CTicket::PropertyChange kOwnerChange{&TicketsRow::OwnerID, kSetOwner, true,
                                            "Ticket (%d) no longer exists",
                                            "Unable to reassign ticket (%s):\n\nError: %s"};
 
 }  // namespace
 
 void CTicket::ChangeProperty(const PropertyChange& change, int value,
-                             const std::function<void(const TicketRow&)>& check,
-                             const std::function<void(const TicketRow&)>& record) {
+                             const std::function<void(const TicketsRow&)>& check,
+                             const std::function<void(const TicketsRow&)>& record) {
     try {
         if (m_id <= 0) ORV_THROW(kErrInvalid, "A Ticket ID must be specified", 1, "");
-        const std::optional<TicketRow> read = ReadRow();
+        const std::optional<TicketsRow> read = ReadRow();
         if (!read) ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
-        const TicketRow& row = *read;
+        const TicketsRow& row = *read;
         m_row.*change.member = row.*change.member;
         if (row.*change.member == value) return;
         check(row);
@@ -98,35 +98,36 @@ void CTicket::ChangeProperty(const PropertyChange& change, int value,
 
 void CTicket::SetPriority(int priorityId) {
     ChangeProperty(
-        kPriorityChange, priorityId, [](const TicketRow&) {},
-        [&](const TicketRow& row) {
-            AddTicketHistoryPriorityChanged(Db().StatementQuery(), m_id, AgentId(), row.priority,
-                                            row.state, row.box, row.owner, priorityId,
-                                            row.category);
+        kPriorityChange, priorityId, [](const TicketsRow&) {},
+        [&](const TicketsRow& row) {
+            AddTicketHistoryPriorityChanged(Db().StatementQuery(), m_id, AgentId(), row.PriorityID,
+                                            row.TicketStateID, row.TicketBoxID, row.OwnerID,
+                                            priorityId, row.TicketCategoryID);
         });
 }
 
 void CTicket::SetTicketCategory(int categoryId) {
     ChangeProperty(
         kCategoryChange, categoryId,
-        [&](const TicketRow& row) {
-            m_actor.Require(kObjectTicketCategory, row.category, kAccessChange);
+        [&](const TicketsRow& row) {
+            m_actor.Require(kObjectTicketCategory, row.TicketCategoryID, kAccessChange);
             m_actor.Require(kObjectTicketCategory, categoryId, kAccessChange);
         },
-        [&](const TicketRow& row) {
-            AddTicketHistoryCategoryChanged(Db().StatementQuery(), m_id, AgentId(), row.category,
-                                            row.state, row.box, row.owner, row.priority,
-                                            categoryId);
+        [&](const TicketsRow& row) {
+            AddTicketHistoryCategoryChanged(
+                Db().StatementQuery(), m_id, AgentId(), row.TicketCategoryID, row.TicketStateID,
+                row.TicketBoxID, row.OwnerID, row.PriorityID, categoryId);
         });
 }
 
 void CTicket::SetTicketBox(int ticketBoxId) {
     ChangeProperty(
         kBoxChange, ticketBoxId,
-        [&](const TicketRow& row) {
+        [&](const TicketsRow& row) {
             // Moving must not be a way into a box where the agent could do more than where the
             // ticket came from.
-            const unsigned char from = m_actor.Require(kObjectTicketBox, row.box, kAccessChange);
+            const unsigned char from =
+                m_actor.Require(kObjectTicketBox, row.TicketBoxID, kAccessChange);
             const unsigned char to = m_actor.Require(kObjectTicketBox, ticketBoxId, kAccessAssign);
             if (to > from)
                 ORV_THROW(kErrInvalid,
@@ -134,41 +135,44 @@ void CTicket::SetTicketBox(int ticketBoxId) {
                           "destination TicketBox!",
                           1, "");
         },
-        [&](const TicketRow& row) {
-            AddTicketHistoryMoved(Db().StatementQuery(), m_id, AgentId(), row.box, row.state,
-                                  ticketBoxId, row.owner, row.priority, row.category);
+        [&](const TicketsRow& row) {
+            AddTicketHistoryMoved(Db().StatementQuery(), m_id, AgentId(), row.TicketBoxID,
+                                  row.TicketStateID, ticketBoxId, row.OwnerID, row.PriorityID,
+                                  row.TicketCategoryID);
             if (IsActivityEnabled(kActivityMovedTicket))
-                LogAgentActivity(AgentId(), kActivityMovedTicket, m_id, row.box, ticketBoxId);
+                LogAgentActivity(AgentId(), kActivityMovedTicket, m_id, row.TicketBoxID,
+                                 ticketBoxId);
         });
 }
 
 void CTicket::Reassign(int newOwnerId) {
     ChangeProperty(
         kOwnerChange, newOwnerId,
-        [&](const TicketRow& row) {
+        [&](const TicketsRow& row) {
             DWORD requireAgentEdit = 0;
             RegReadDWORD(HKEY_LOCAL_MACHINE, ORV_PRODUCT_KEY, "RequireAgentEdit", requireAgentEdit);
             m_actor.Require(kObjectAgent, newOwnerId,
                             requireAgentEdit ? kAccessChange : kAccessAssign);
-            m_actor.Require(kObjectTicketCategory, row.category, kAccessChange);
+            m_actor.Require(kObjectTicketCategory, row.TicketCategoryID, kAccessChange);
             // The new owner must be able to work in the ticket's category.
             if (CAccessLevels::Instance().Level(Db(), newOwnerId, kObjectTicketCategory,
-                                                row.category) < kAccessView)
+                                                row.TicketCategoryID) < kAccessView)
                 ORV_THROW(kErrInvalid,
                           "The Agent you are assigning this ticket to does not have "
                           "Edit rights to the Ticket Category!",
                           1, "");
         },
-        [&](const TicketRow& row) {
+        [&](const TicketsRow& row) {
             const int agent = AgentId();
-            AddTicketHistoryOwnerChanged(Db().StatementQuery(), m_id, agent, row.owner, row.state,
-                                         row.box, newOwnerId, row.priority, row.category);
+            AddTicketHistoryOwnerChanged(Db().StatementQuery(), m_id, agent, row.OwnerID,
+                                         row.TicketStateID, row.TicketBoxID, newOwnerId,
+                                         row.PriorityID, row.TicketCategoryID);
             if (IsActivityEnabled(kActivityReassignedTicket))
-                LogAgentActivity(agent, kActivityReassignedTicket, m_id, row.owner, newOwnerId);
+                LogAgentActivity(agent, kActivityReassignedTicket, m_id, row.OwnerID, newOwnerId);
             if (agent != newOwnerId)
-                SendAssignAlert(agent, newOwnerId, row.subject.c_str(),
-                                static_cast<int>(row.subject.size()));
-            m_row.folder = 0;
+                SendAssignAlert(agent, newOwnerId, row.Subject.c_str(),
+                                static_cast<int>(row.Subject.size()));
+            m_row.FolderID = 0;
         });
 }
 
@@ -206,7 +210,7 @@ void CTicket::WriteMembers(bool requireEdit, const char* failText,
 
 void CTicket::SetTickler() {
     WriteMembers(true, "Unable to set date to reopen for ticket (%s):\n\nError: %s", [this] {
-        return kSetTickler.Run(Db(), m_row.useTickler != 0, m_row.reopen, m_id);
+        return kSetTickler.Run(Db(), m_row.UseTickler != 0, m_row.TicklerDateToReopen, m_id);
     });
 }
 
@@ -217,7 +221,7 @@ void CTicket::ClearTickler() {
 
 void CTicket::SetFolder() {
     WriteMembers(false, "Unable to change the folder of ticket (%s):\n\nError: %s",
-                 [this] { return kSetFolder.Run(Db(), m_row.folder, m_id); });
+                 [this] { return kSetFolder.Run(Db(), m_row.FolderID, m_id); });
 }
 
 // States -----------------------------------------------------------------------------------------
@@ -248,12 +252,12 @@ void CTicket::Open(bool writeHistory) {
     try {
         const std::optional<StateBoxRow> read = kStateBox.One(Db(), m_id);
         if (!read) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
-        m_row.box = read->box;
+        m_row.TicketBoxID = read->box;
         const int previous = read->state;
         if (previous == kTicketOpen) return;
 
         Lock(true);
-        m_row.state = kTicketOpen;
+        m_row.TicketStateID = kTicketOpen;
         long rows;
         if (previous == kTicketEscalated) {
             // Escalation does not end the open period.
@@ -262,13 +266,13 @@ void CTicket::Open(bool writeHistory) {
             TIMESTAMP_STRUCT now;
             GetTimeStamp(&now);
             rows = kSetStateOpened.Run(Db(), kTicketOpen, now, m_id);
-            m_row.opened = now;
+            m_row.OpenTimestamp = now;
         }
         if (rows != 1) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         if (writeHistory)
             AddTicketHistoryStateChanged(Db().StatementQuery(), m_id, AgentId(), previous,
-                                         kTicketOpen, read->box, m_row.owner, m_row.priority,
-                                         m_row.category);
+                                         kTicketOpen, read->box, m_row.OwnerID, m_row.PriorityID,
+                                         m_row.TicketCategoryID);
         if (IsActivityEnabled(kActivityOpenedTicket))
             LogAgentActivity(AgentId(), kActivityOpenedTicket, m_id, previous, 0);
         ReleaseLock();
@@ -300,23 +304,24 @@ void CTicket::HoldOrClose(int target, const char* failText) {
         const std::optional<PeriodRow> read = kPeriod.One(Db(), m_id);
         if (!read) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         const int previous = read->state;
-        m_row.state = read->state;
-        m_row.openMins = read->minutes;
-        m_row.opened = read->opened;
-        m_row.box = read->box;
+        m_row.TicketStateID = read->state;
+        m_row.OpenMins = read->minutes;
+        m_row.OpenTimestamp = read->opened;
+        m_row.TicketBoxID = read->box;
         if (previous == target) return;
 
         const bool closing = target == kTicketClosed;
         if (!closing && IsOpenLike(previous)) AddOpenPeriod();
         Lock(true);
         if (closing && IsOpenLike(previous)) AddOpenPeriod();
-        m_row.state = target;
+        m_row.TicketStateID = target;
         if (closing) kForgetAgeAlerts.Run(Db(), m_id);
-        const long rows = (closing ? kClose : kHold).Run(Db(), target, m_row.openMins, m_id);
+        const long rows = (closing ? kClose : kHold).Run(Db(), target, m_row.OpenMins, m_id);
         if (rows != 1) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
-        if (closing) m_row.ageAlerted = 0;
+        if (closing) m_row.AgeAlerted = 0;
         AddTicketHistoryStateChanged(Db().StatementQuery(), m_id, AgentId(), previous, target,
-                                     read->box, m_row.owner, m_row.priority, m_row.category);
+                                     read->box, m_row.OwnerID, m_row.PriorityID,
+                                     m_row.TicketCategoryID);
         if (closing && IsActivityEnabled(kActivityClosedTicket))
             LogAgentActivity(AgentId(), kActivityClosedTicket, m_id, previous, 0);
         ReleaseLock();
@@ -338,7 +343,7 @@ void CTicket::Escalate() {
         const std::optional<EscalationRow> read = kEscalationRead.One(Db(), m_id);
         if (!read) ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
         const int previousState = read->state, previousOwner = read->owner, readBox = read->box;
-        m_row.box = readBox;
+        m_row.TicketBoxID = readBox;
         if (target > 0 && previousOwner == target) return;
 
         Lock(true);
@@ -378,13 +383,13 @@ void CTicket::Escalate() {
                               name.c_str(), m_id, subject.c_str());
         }
 
-        m_row.state = kTicketEscalated;
-        m_row.owner = newOwner;
+        m_row.TicketStateID = kTicketEscalated;
+        m_row.OwnerID = newOwner;
         // The folder belongs to the previous owner; it goes when the owner changes.
         if (kEscalate.Run(Db(), kTicketEscalated, newOwner, newBox, newOwner, m_id) != 1)
             ORV_THROW(kErrInvalid, IdText("Invalid TicketID (%d)", m_id), 1, "");
-        m_row.box = newBox;
-        if (newOwner != previousOwner) m_row.folder = 0;
+        m_row.TicketBoxID = newBox;
+        if (newOwner != previousOwner) m_row.FolderID = 0;
 
         const std::string subjectText = Utf8FirstCharacters(noticeSubject.str(), kNoticeCharacters);
         const std::string bodyText = Utf8FirstCharacters(noticeBody.str(), kNoticeCharacters);
@@ -392,7 +397,7 @@ void CTicket::Escalate() {
             kEscalationNotice.Run(Db(), kAlertEventEscalation, agent, subjectText, bodyText, m_id);
         AddTicketHistoryEscalated(Db().StatementQuery(), m_id, AgentId(), previousOwner,
                                   previousState, kTicketEscalated, readBox, newOwner,
-                                  m_row.priority, m_row.category);
+                                  m_row.PriorityID, m_row.TicketCategoryID);
         if (IsActivityEnabled(kActivityEscalatedTicket))
             LogAgentActivity(AgentId(), kActivityEscalatedTicket, m_id, 0, 0);
         ReleaseLock();

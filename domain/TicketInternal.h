@@ -3,7 +3,6 @@
 
 #include <cstdarg>
 
-#include "db/RecordValue.h"
 #include "domain/Ticket.h"
 #include "foundation/Exceptions.h"
 

@@ -17,7 +17,7 @@ namespace domain {
 void CTicket::Lock(bool requireEdit) {
     TIMESTAMP_STRUCT now;
     GetTimeStamp(&now);
-    m_row.lockedTime = now;
+    m_row.LockedTime = now;
     if (m_lockCount > 0) {
         ++m_lockCount;
         return;
@@ -26,7 +26,7 @@ void CTicket::Lock(bool requireEdit) {
 
     const int agent = AgentId();
     if (kTake.Run(Db(), now, agent, m_id, agent) == 1) {
-        m_row.lockedBy = agent;
+        m_row.LockedBy = agent;
         ++m_lockCount;
         return;
     }
@@ -54,14 +54,14 @@ void CTicket::Unlock(bool force) {
 
     if (kRelease.Run(Db(), m_id, AgentId()) == 1) {
         m_lockCount = 0;
-        m_row.lockedBy = 0;
+        m_row.LockedBy = 0;
     }
 }
 
 int CTicket::ForceUnlock() {
     if (kForceRelease.Run(Db(), m_id) != 1) return 1;
     m_lockCount = 0;
-    m_row.lockedBy = 0;
+    m_row.LockedBy = 0;
     return 0;
 }
 

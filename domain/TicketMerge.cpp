@@ -54,11 +54,11 @@ private:
     bool m_committed = false;
 };
 
-void MarkTrashed(TicketRow& ticket, const TIMESTAMP_STRUCT& now, int agent) {
-    ticket.deletedTime = now;
-    ticket.deleted = kTicketInTrash;
-    ticket.deletedBy = agent;
-    ticket.lockedBy = 0;
+void MarkTrashed(TicketsRow& ticket, const TIMESTAMP_STRUCT& now, int agent) {
+    ticket.DeletedTime = now;
+    ticket.IsDeleted = kTicketInTrash;
+    ticket.DeletedBy = agent;
+    ticket.LockedBy = 0;
 }
 
 }  // namespace
@@ -88,18 +88,18 @@ bool CTicket::Merge(int destinationTicketId, bool requireEdit) {
     MoveToTrash("Unable to merge ticket (%s):\n\nError: %s", true,
                 [&](int32_t agent, TIMESTAMP_STRUCT& now) {
                     if (requireEdit) RequireEdit(true);
-                    const std::optional<TicketRow> read = ReadRow();
+                    const std::optional<TicketsRow> read = ReadRow();
                     if (!read)
                         ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
-                    const TicketRow& row = *read;
+                    const TicketsRow& row = *read;
                     GetTimeStamp(&now);
                     Lock(false);
 
                     for (const auto& move : kMergeMoves) move.Run(Db(), destinationTicketId, m_id);
                     kTrashMerged.Run(Db(), now, agent, m_id);
                     CODBCQuery& q = Db().StatementQuery();
-                    AddTicketHistoryDeleted(q, m_id, agent, row.state, row.box, row.owner,
-                                            row.priority, row.category);
+                    AddTicketHistoryDeleted(q, m_id, agent, row.TicketStateID, row.TicketBoxID,
+                                            row.OwnerID, row.PriorityID, row.TicketCategoryID);
                     AddTicketHistoryMerged(q, destinationTicketId, agent, m_id);
                     if (IsActivityEnabled(kActivityMergedTicket))
                         LogAgentActivity(agent, kActivityMergedTicket, m_id, 0, 0);
@@ -115,27 +115,28 @@ void CTicket::Delete(bool checkRights) {
                         QueryBoxAndOwner(box, owner);
                         m_actor.Require(kObjectTicketBox, box, kAccessDelete);
                     }
-                    const std::optional<TicketRow> read = ReadRow();
+                    const std::optional<TicketsRow> read = ReadRow();
                     if (!read)
                         ORV_THROW(kErrInvalid, IdText("Unable to query ticket (%d)", m_id), 1, "");
-                    const TicketRow& row = *read;
+                    const TicketsRow& row = *read;
                     Lock(false);
                     GetTimeStamp(&now);
 
                     for (const auto& trash : kTrashMessages) trash.Run(Db(), now, agent, m_id);
                     for (const auto& forget : kForgetOutgoing) forget.Run(Db(), m_id);
                     kTrashTicket.Run(Db(), now, agent, m_id);
-                    AddTicketHistoryDeleted(Db().StatementQuery(), m_id, agent, row.state, row.box,
-                                            row.owner, row.priority, row.category);
+                    AddTicketHistoryDeleted(Db().StatementQuery(), m_id, agent, row.TicketStateID,
+                                            row.TicketBoxID, row.OwnerID, row.PriorityID,
+                                            row.TicketCategoryID);
                     if (IsActivityEnabled(kActivityDeletedTicket))
                         LogAgentActivity(agent, kActivityDeletedTicket, m_id, 0, 0);
                 });
-    m_row.state = kTicketDeleted;
+    m_row.TicketStateID = kTicketDeleted;
 }
 
 bool CTicket::Restore() {
     Query();
-    if (m_row.deleted != kTicketInTrash) return false;
+    if (m_row.IsDeleted != kTicketInTrash) return false;
     RequireDelete(false);
     {
         CDbTransaction transaction(Db());
@@ -149,21 +150,18 @@ bool CTicket::Restore() {
 }
 
 void CTicket::AddRestoredHistory() {
-    AddTicketHistoryRestored(Db().StatementQuery(), m_id, AgentId(), m_row.state, m_row.box,
-                             m_row.owner, m_row.priority, m_row.category);
+    AddTicketHistoryRestored(Db().StatementQuery(), m_id, AgentId(), m_row.TicketStateID,
+                             m_row.TicketBoxID, m_row.OwnerID, m_row.PriorityID,
+                             m_row.TicketCategoryID);
 }
 
 int CTicket::Insert() {
-    m_row.lockedBy = AgentId();
-    m_row.owner = AgentId();
-    m_row.deleted = kTicketUnsaved;
-    m_row.category = 1;
-    const TicketRow& r = m_row;
-    kInsert.Run(Db(), r.state, r.box, r.owner, r.subject, r.contacts, r.priority, r.created,
-                r.opened, r.openMins, r.autoReplied, r.ageAlerted, r.deleted, r.deletedTime,
-                r.deletedBy, r.lockedTime, r.lockedBy, r.category, r.useTickler, r.reopen,
-                r.folder);
-    m_id = LastInsertId(Db());
+    m_row.LockedBy = AgentId();
+    m_row.OwnerID = AgentId();
+    m_row.IsDeleted = kTicketUnsaved;
+    m_row.TicketCategoryID = 1;
+    m_id = TicketsRow::Insert(Db(), m_row);
+    m_row.TicketID = m_id;
     // The row is already ours: this only counts the lock.
     Lock(false);
     return m_id;

@@ -28,10 +28,3 @@ UPDATE Tickets SET IsDeleted=0,LockedBy=0 WHERE TicketID=? AND IsDeleted=1;
 UPDATE InboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1;
 -- kRestore[] "Ticket.RestoreOutbound": void(int32_t)
 UPDATE OutboundMessages SET IsDeleted=0 WHERE TicketID=? AND IsDeleted=1;
-
--- A ticket still being written: its identity is read back after the insert.
--- kInsert "Ticket.Insert": void(int32_t, int32_t, int32_t, std::string, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, bool, bool, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, std::optional<TIMESTAMP_STRUCT>, int32_t)
-INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,
-    OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedTime,
-    LockedBy,TicketCategoryID,UseTickler,TicklerDateToReopen,FolderID)
-    VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);

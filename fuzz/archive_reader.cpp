@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <list>
+#include <optional>
 #include <string>
 
 #include "archive/ArchiveFile.h"
 #include "archive/ArchiveRows.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "tests/archive/ArchiveRowWriters.h"
 
 namespace {
@@ -39,10 +40,9 @@ void WriteSeeds(const std::string& dir) {
     {
         CArchiveFile f(nullptr);
         f.Open(dir + "/fields.arc", false);
-        TIMESTAMP_STRUCT t = Date(2014, 3, 7, 9);
         f.WriteByte(1);
         f.WriteLong(-2);
-        f.WriteTimeStamp(&t, 16);
+        f.WriteTimeStamp(Date(2014, 3, 7, 9));
         f.WriteString(
             "Gr\xC3\xBC\xC3\x9F"
             "e \xF0\x9D\x84\x9E");
@@ -54,28 +54,22 @@ void WriteSeeds(const std::string& dir) {
 
 // Reads fields in an order the record's own bytes choose, until one fails.
 void WalkFields(CArchiveFile& f) {
-    char text[256];
-    char* buffer = nullptr;
-    int allocated = 0;
-    SQLLEN length = 0;
+    std::string text;
     for (int step = 0; step < 64; ++step) {
         char which = 0;
         if (f.ReadByte(&which) != ARC_OK) break;
         int rc = ARC_OK;
         int n = 0;
-        TIMESTAMP_STRUCT t{};
-        switch (static_cast<unsigned char>(which) % 5) {
+        std::optional<TIMESTAMP_STRUCT> t;
+        switch (static_cast<unsigned char>(which) % 4) {
             case 0:
                 rc = f.ReadLong(&n);
                 break;
             case 1:
-                rc = f.ReadTimeStamp(&t, &length);
+                rc = f.ReadTimeStamp(&t);
                 break;
             case 2:
-                rc = f.ReadString(text, 1 + static_cast<unsigned char>(which) % 255);
-                break;
-            case 3:
-                rc = f.ReadText(&buffer, &allocated, &length);
+                rc = f.ReadString(&text);
                 break;
             default:
                 rc = f.ReadByte(&which);
@@ -83,7 +77,6 @@ void WalkFields(CArchiveFile& f) {
         }
         if (rc != ARC_OK) break;
     }
-    if (allocated > 0) std::free(buffer);
 }
 
 int g_fd = -1;
@@ -114,22 +107,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             f.SetCursor(0);
             switch (table.tableNumber) {
                 case ARC_TABLE_TICKETS: {
-                    TTickets row;
+                    TicketsRow row;
                     ReadTicketRow(&f, &row);
                     break;
                 }
                 case ARC_TABLE_OUTBOUNDMESSAGES: {
-                    TOutboundMessages row;
+                    OutboundMessagesRow row;
                     ReadOutboundMessageRow(&f, &row);
                     break;
                 }
                 case ARC_TABLE_INBOUNDMESSAGES: {
-                    TInboundMessages row;
+                    InboundMessagesRow row;
                     ReadInboundMessageRow(&f, &row);
                     break;
                 }
                 case ARC_TABLE_ATTACHMENTS: {
-                    TAttachments row;
+                    AttachmentsRow row;
                     int count = 0;
                     if (ReadAttachmentRow(&f, &row) == ARC_OK) f.ReadLong(&count);
                     break;
@@ -140,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // The finders walk the same headers on their own.
-    TTickets ticket;
-    ticket.m_TicketID = 500;
+    TicketsRow ticket;
+    ticket.TicketID = 500;
     f.FindTicket(ticket);
-    std::list<TAttachments> attachments;
+    std::list<AttachmentsRow> attachments;
     f.FindInboundAttachments(11, &attachments);
     return 0;
 }

@@ -22,7 +22,7 @@ std::string BuildUserXML(const AgentUserRow_t& row, CODBCQuery* query) {
     flag("outboundapproval", row.OutboundApprovalFromID != 0);
     flag("outboundapprover", row.IsOutboundApprover);
     const std::string css =
-        row.StyleSheetFile[0] ? row.StyleSheetFile : "./stylesheets/standard.css";
+        row.StyleSheetFile.empty() ? "./stylesheets/standard.css" : row.StyleSheetFile;
     doc.AddElement("stylesheetname", css, false, true);
     doc.AddElement("menubackcolor", MenuBackColor(css), false, true);
     flag("isadmin", row.IsAdmin);

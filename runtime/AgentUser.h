@@ -12,8 +12,8 @@ class CODBCQuery;
 // The columns of an Agents row that the user element shows, plus the values computed beside it.
 struct AgentUserRow_t {
     int32_t AgentID = 0;
-    char Name[129] = {};
-    char StyleSheetFile[256] = {};  // empty: the standard style sheet
+    std::string Name;
+    std::string StyleSheetFile;  // empty: the standard style sheet
     unsigned char UseIM = 0;
     unsigned char NewMessageFormat = 0;
     unsigned char UseAutoFill = 0;
@@ -22,7 +22,7 @@ struct AgentUserRow_t {
     bool IsAdmin = false;
     int32_t EscalateToAgentID = 0;
     unsigned char QuoteMsgInReply = 0;
-    char ReplyQuotedPrefix[3] = {};
+    std::string ReplyQuotedPrefix;
     int32_t MaxReportRowsPerPage = 0;
     unsigned char RequireGetOldest = 0;
     unsigned char ForceSpellCheck = 0;
@@ -42,17 +42,16 @@ struct AgentUserRow_t {
 namespace AgentUser {
 
 // The settings of a row read from Agents into the session's row; Source names its fields as the
-// statements of login and of a session's reload do. Texts keep the widths the session has
-// always had.
+// statements of login and of a session's reload do. Texts are kept as stored.
 template <class Source>
 void CopySettings(const Source& from, AgentUserRow_t& row) {
-    CopyUtf8(row.Name, sizeof row.Name, from.name);
-    CopyUtf8(row.StyleSheetFile, sizeof row.StyleSheetFile, from.styleSheetFile);
+    row.Name = from.name;
+    row.StyleSheetFile = from.styleSheetFile;
     row.UseIM = from.useIM;
     row.NewMessageFormat = from.newMessageFormat;
     row.EscalateToAgentID = from.escalateTo;
     row.QuoteMsgInReply = from.quoteInReply;
-    CopyUtf8(row.ReplyQuotedPrefix, sizeof row.ReplyQuotedPrefix, from.quotedPrefix);
+    row.ReplyQuotedPrefix = from.quotedPrefix;
     row.MaxReportRowsPerPage = from.maxReportRows;
     row.RequireGetOldest = from.requireGetOldest;
     row.ForceSpellCheck = from.forceSpellCheck;

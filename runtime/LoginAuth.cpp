@@ -97,8 +97,8 @@ bool CAuthenticate::FindAgent() {
     const LoginAgentRow& agent = *found;
     m_row.AgentID = agent.agentId;
     m_isNTUser = agent.loginType;
-    CopyUtf8(m_password, sizeof m_password, agent.password);
-    CopyUtf8(m_ntDomain, sizeof m_ntDomain, agent.ntDomain);
+    m_password = agent.password;
+    m_ntDomain = agent.ntDomain;
     m_styleSheetId = agent.styleSheetId;
     m_hasLoggedIn = agent.hasLoggedIn;
     AgentUser::CopySettings(agent, m_row);
@@ -145,9 +145,9 @@ bool CAuthenticate::VerifyPassword() {
     bool ok = false;
     switch (m_isNTUser) {
         case kStoredPassword:
-            return VerifyStoredPassword(m_password, m_givenPassword);
+            return VerifyStoredPassword(m_password.c_str(), m_givenPassword);
         case kSystemAccount:
-            ok = Logon::CheckSystemAccount(m_loginName, m_ntDomain, m_givenPassword);
+            ok = Logon::CheckSystemAccount(m_loginName, m_ntDomain.c_str(), m_givenPassword);
             if (m_request->m_stopEvent && m_request->m_stopEvent->IsSet())
                 ORV_THROW(kErrLogin, CORVString(8u), 1, "");
             break;
@@ -270,7 +270,7 @@ int CAuthenticate::Run(PageEntry_t&) {
     }
     slot.reset();
     sodium_memzero(m_givenPassword, sizeof m_givenPassword);
-    sodium_memzero(m_password, sizeof m_password);
+    sodium_memzero(m_password.data(), m_password.size());
     // An address outside the agent's ranges is no guess at his password.
     if (code != kOutsideIPRanges) throttle.Record(m_loginName, client, code == kLoggedIn);
     if (code == kLoggedIn) m_knownClientMark = CKnownClient::Issue(m_loginName);

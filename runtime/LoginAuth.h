@@ -60,8 +60,8 @@ private:
 
     AgentUserRow_t m_row;
     int32_t m_isNTUser = 0;
-    char m_password[129] = {};          // the row's stored hash
-    char m_ntDomain[4 * 125 + 1] = {};  // Agents.NTDomain: 125 characters of up to four bytes
+    std::string m_password;  // the row's stored hash
+    std::string m_ntDomain;
     int32_t m_styleSheetId = 0;
     unsigned char m_hasLoggedIn = 0;
     int m_secondsToWait = 0;

@@ -210,7 +210,7 @@ void CMonitorThread::AdjustWorkersFromDatabase() {
         conn.Connect();
         const std::optional<std::optional<std::string>> stored = kWorkerCount.One(conn);
         if (!stored || !*stored) return;
-        value = Utf8FirstCharacters(**stored, 255);
+        value = **stored;
     } catch (...) {
         // The first housekeeping round tries again through the cache.
         TheDebugLog().Write("CMonitorThread::Run - worker count not read at start");

@@ -14,7 +14,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
@@ -273,20 +273,20 @@ void CSessionManager::PurgeUnsavedOutbound(CODBCQuery* query, const std::string&
     kUnlinkUnsaved.Run(db, IdSlots(ids), ids);
     for (int32_t attachmentId : attachments) {
         if (GetAttachmentRefCount(*query, attachmentId) != 0) continue;
-        TAttachments row;
-        row.m_AttachmentID = attachmentId;
-        if (row.Query(*query) != 0) continue;  // already gone
+        const std::optional<AttachmentsRow> row = AttachmentsRow::ById(db, attachmentId);
+        if (!row) continue;  // already gone
         std::string path;
         bool inside = false;
         try {
-            inside = row.m_IsInbound ? GetInboundAttachFilePath(row.m_AttachmentLocation, &path)
-                                     : GetOutboundAttachFilePath(row.m_AttachmentLocation, &path);
+            inside = row->IsInbound
+                         ? GetInboundAttachFilePath(row->AttachmentLocation.c_str(), &path)
+                         : GetOutboundAttachFilePath(row->AttachmentLocation.c_str(), &path);
         } catch (const CORVException&) {
             inside = false;  // no folder configured: there is no file of ours to delete
         }
         // A file that cannot be deleted stays on disk; its row goes all the same.
         if (inside && !path.empty()) unlink(path.c_str());
-        row.Delete(*query);
+        AttachmentsRow::Delete(db, attachmentId);
     }
     kUnsavedOutbound.Run(db, IdSlots(ids), ids);
 }

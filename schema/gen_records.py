@@ -30,7 +30,6 @@ class CatalogueError(Exception):
 class Column:
     def __init__(self, name, kind, width, written, now):
         self.name, self.kind, self.width, self.written, self.now = name, kind, width, written, now
-        self.computed = None  # SQL expression of a computed column
 
 
 class Table:
@@ -38,9 +37,8 @@ class Table:
         self.name, self.key, self.methods, self.group, self.line = name, key, methods, group, line
         self.columns = []
         self.lists = []       # (method, filter or None, select list or None, order or None)
-        self.computed = []    # Column
         self.short = None     # (when, insert cols, update cols)
-        self.ctor = {}        # column -> value or 'NULL'
+        self.ctor = {}        # column -> number
         self.indexes = []
         self.search = []      # columns searched for words anywhere in them
 
@@ -50,10 +48,10 @@ class Table:
                 return c
         raise CatalogueError('%s: no column %s' % (self.name, name))
 
-    # Fields of the record in order: key, computed values, columns.
+    # Fields of the record in order: key, columns.
     def fields(self):
         key = Column(self.key, 'int', 0, '', False)
-        return [key] + self.computed + self.columns
+        return [key] + self.columns
 
     def field_index(self, name):
         for i, f in enumerate(self.fields()):
@@ -162,16 +160,14 @@ def parse_catalogue(path, backups=None, counts=None, states=None):
                 opts = dict(w.split('=', 1) for w in rest.split())
                 select = opts['select'].split(',') if 'select' in opts else None
                 cur.lists.append((method, opts.get('filter'), select, None if order in (None, 'none') else order))
-            elif words[0] == 'computed':
-                c = Column(words[1], 'int', 0, '', False)
-                c.computed = line.strip().split(None, 2)[2]
-                cur.computed.append(c)
             elif words[0] == 'short-form':
                 opts = dict(w.split('=', 1) for w in words[1:])
                 cur.short = (opts['when'].split(','), opts['insert'].split(','), opts['update'].split(','))
             elif words[0] == 'ctor':
                 for w in words[1:]:
                     k, v = w.split('=', 1)
+                    if not re.fullmatch(r'-?\d+', v):
+                        raise CatalogueError('ctor takes numbers; dates start as NULL')
                     cur.ctor[k] = v
             elif words[0] == 'search' and isinstance(cur, Table):
                 cur.search = words[1].split(',')
@@ -291,7 +287,8 @@ def validate(t):
         for name in t.short[0] + t.short[1] + t.short[2]:
             t.col(name)
     for k in t.ctor:
-        t.col(k)
+        if t.col(k).kind not in ('int', 'bit', 'tinyint'):
+            raise CatalogueError('%s.%s: ctor defaults are numbers' % (t.name, k))
     if 'GetLongData' in t.methods and not any(c.kind == 'text' for c in t.columns):
         raise CatalogueError('%s: GetLongData without texts' % t.name)
 
@@ -330,9 +327,8 @@ def statements(t):
         out['Delete'] = ('DELETE FROM %s WHERE %s=?' % (t.name, t.key), [t.key], [])
     if 'Query' in t.methods:
         cols = texts_last(t.columns)
-        select = [c.computed for c in t.computed] + [c.name for c in cols]
-        out['Query'] = ('SELECT %s FROM %s WHERE %s=?' % (','.join(select), t.name, t.key), [t.key],
-                        [c.name for c in t.computed] + [c.name for c in cols])
+        select = [c.name for c in cols]
+        out['Query'] = ('SELECT %s FROM %s WHERE %s=?' % (','.join(select), t.name, t.key), [t.key], select)
     for method, flt, select, order in t.lists:
         if select is None:
             select = [t.key] + [c.name for c in t.columns if c.name != flt]
@@ -365,7 +361,7 @@ def row_statement_types(t):
     R = row_name(t)
     values = ', '.join(ROW_TYPE[c.kind] for c in t.columns)
     return {'ById': '%s(int32_t)' % R, 'Insert': 'void(%s)' % values,
-            'Update': 'void(%s, int32_t)' % values}
+            'Update': 'void(%s, int32_t)' % values, 'Delete': 'void(int32_t)'}
 
 
 def gen_row_struct(t):
@@ -384,7 +380,8 @@ def gen_row_struct(t):
             'template <> std::optional<%s> CTableRow<%s>::ById(CODBCConn& db, int32_t id);\n'
             'template <> int32_t CTableRow<%s>::Insert(CODBCConn& db, const %s& row);\n'
             'template <> long CTableRow<%s>::Update(CODBCConn& db, const %s& row);\n'
-            % (R, R, fields, names, R, R, R, R, R, R))
+            'template <> long CTableRow<%s>::Delete(CODBCConn& db, int32_t id);\n'
+            % (R, R, fields, names, R, R, R, R, R, R, R))
 
 
 def gen_rows_header(tables):
@@ -400,7 +397,8 @@ def gen_row_statements(t):
     select = 'SELECT %s FROM %s WHERE %s=?' % (','.join([t.key] + [c.name for c in t.columns]), t.name, t.key)
     return ''.join('const CStatement<%s> k%s%s{"%s.%s", %s};\n' % (types[m], t.name, m, R, m, c_string(sql))
                    for m, sql in (('ById', select), ('Insert', insert_sql(t, t.columns)),
-                                  ('Update', update_sql(t, t.columns))))
+                                  ('Update', update_sql(t, t.columns)),
+                                  ('Delete', 'DELETE FROM %s WHERE %s=?' % (t.name, t.key))))
 
 
 def gen_row_methods(t):
@@ -411,8 +409,10 @@ def gen_row_methods(t):
             'template <>\nint32_t CTableRow<%s>::Insert(CODBCConn& db, const %s& row) {\n'
             '    k%sInsert.Run(db, %s);\n    return LastInsertId(db);\n}\n'
             'template <>\nlong CTableRow<%s>::Update(CODBCConn& db, const %s& row) {\n'
-            '    return k%sUpdate.Run(db, %s, row.%s);\n}\n') % (
-        R, R, T, R, R, T, values, R, R, T, values, t.key)
+            '    return k%sUpdate.Run(db, %s, row.%s);\n}\n'
+            'template <>\nlong CTableRow<%s>::Delete(CODBCConn& db, int32_t id) {\n'
+            '    return k%sDelete.Run(db, id);\n}\n') % (
+        R, R, T, R, R, T, values, R, R, T, values, t.key, R, T)
 
 
 def gen_rows_source(tables):
@@ -422,49 +422,10 @@ def gen_rows_source(tables):
         '\n'.join(gen_row_methods(t) for t in tables))
 
 
-# ---- C++ ---------------------------------------------------------------------------------
-
-def cpp_field(c):
-    ind = '    SQLLEN m_%sLen = %s;\n'
-    if c.kind == 'int':
-        return '    int32_t m_%s = %s;\n' % (c.name, c.default) + ind % (c.name, 0)
-    if c.kind in ('bit', 'tinyint'):
-        return '    unsigned char m_%s = %s;\n' % (c.name, c.default) + ind % (c.name, 0)
-    if c.kind == 'char':
-        return '    char m_%s[%d] = {};\n' % (c.name, c.width + 1) + ind % (c.name, 0)
-    if c.kind == 'timestamp':
-        return '    TIMESTAMP_STRUCT m_%s = {};\n' % c.name + ind % (c.name, -1 if c.default == 'NULL' else 0)
-    return '    LongText_t m_%s;\n' % c.name
-
-
-def method_decls(t, stmts):
-    d = []
-    for m, ret in (('Insert', 'int'), ('Update', 'int'), ('Delete', 'int'), ('Query', 'int')):
-        if m in stmts:
-            d.append('    %s %s(CODBCQuery& query);' % (ret, m))
-    for method, _, _, _ in t.lists:
-        d.append('    void %s(CODBCQuery& query);' % method)
-    if 'GetLongData' in t.methods:
-        d.append('    void GetLongData(CODBCQuery& query);')
-    d.append('    static const RecTable_t& Table();')
-    return '\n'.join(d) + '\n'
-
-
-def gen_header(t):
-    stmts = statements(t)
-    fields = t.fields()
-    for f in fields:
-        f.default = t.ctor.get(f.name, '0')
-    body = ''.join(cpp_field(f) for f in fields)
-    return '// The table %s.\nstruct T%s {\n%s\n%s};\n' % (t.name, t.name, body, method_decls(t, stmts))
-
-
-def gen_records_header(tables):
-    return ('// %s\n// The record of every table: one row, each value followed by its ODBC length/NULL\n'
-            '// indicator, for code that copies whole tables (backups) or has not moved to db/rows/Rows.h.\n'
-            '#pragma once\n\n#include <cstdint>\n\n#include "db/records/RecordIO.h"\n\n%s') % (
-        CPP_BANNER, '\n'.join(gen_header(t) for t in tables))
-
+# ---- records -----------------------------------------------------------------------------
+# The descriptors through which code that walks every table (backups, archives, tests) reads and
+# writes any table's row: each column's kind and where it lies in the table's row of db/rows/Rows.h,
+# and the fixed statements of the record methods (db/records/RecordIO.h).
 
 KIND_ENUM = {'int': 'RK_INT', 'bit': 'RK_BIT', 'tinyint': 'RK_TINYINT', 'char': 'RK_CHAR',
              'timestamp': 'RK_TIMESTAMP', 'text': 'RK_TEXT'}
@@ -474,22 +435,28 @@ def c_string(s):
     return '"' + s.replace('\\', '\\\\').replace('"', '\\"').replace('\n', '\\n') + '"'
 
 
+def gen_records_header(tables):
+    decls = ''.join('template <> const RecTable_t& RecordTable<%s>();\n' % row_name(t) for t in tables)
+    return ('// %s\n// The descriptors of every table\'s row (db/records/RecordIO.h), one per row type of\n'
+            '// db/rows/Rows.h.\n#pragma once\n\n#include "db/records/RecordIO.h"\n#include "db/rows/Rows.h"\n\n%s') % (
+        CPP_BANNER, decls)
+
+
 def gen_table_code(t):
     stmts = statements(t)
-    T = 'T' + t.name
+    R = row_name(t)
     p = 'k' + t.name
-    out = ['// %s\n' % t.name, 'const RecColumn_t %sColumns[] = {\n' % p]
+    # The offsets below are only defined for standard-layout rows.
+    out = ['// %s\n' % t.name, 'static_assert(std::is_standard_layout_v<%s>);\n' % R,
+           'const RecColumn_t %sColumns[] = {\n' % p]
     for f in t.fields():
         flags = []
-        if f.computed:
-            flags.append('RCF_COMPUTED')
         if 'I' in f.written:
             flags.append('RCF_INSERT')
         if 'U' in f.written:
             flags.append('RCF_UPDATE')
-        ind = '0' if f.kind == 'text' else 'offsetof(%s, m_%sLen)' % (T, f.name)
-        out.append('    {"%s", %s, %s, %d, offsetof(%s, m_%s), %s},\n' % (
-            f.name, KIND_ENUM[f.kind], '|'.join(flags) or '0', f.width, T, f.name, ind))
+        out.append('    {"%s", %s, %s, %d, offsetof(%s, %s)},\n' % (
+            f.name, KIND_ENUM[f.kind], '|'.join(flags) or '0', f.width, R, f.name))
     out.append('};\n')
 
     def stmt(name, sql, params, cols):
@@ -515,78 +482,43 @@ def gen_table_code(t):
     if lists:
         out.append('const RecList_t %sLists[] = {\n%s};\n' % (p, ''.join(lists)))
     when = [t.field_index(n) for n in t.short[0]] if t.short else [-1, -1]
-    out.append('const RecTable_t %s = {"%s", %sColumns, %d, %s, %s, %s, %s, %s, %d, %s, %s, %s, {%d, %d}};\n' % (
-        p, t.name, p, len(t.fields()), ptr.get('Insert', 'nullptr'), ptr.get('Update', 'nullptr'),
-        ptr.get('Delete', 'nullptr'), ptr.get('Query', 'nullptr'), ('%sLists' % p) if lists else 'nullptr',
-        len(lists), 'true' if 'GetLongData' in t.methods else 'false', ptr.get('InsertShort', 'nullptr'),
-        ptr.get('UpdateShort', 'nullptr'), when[0], when[1]))
-    return ''.join(out)
-
-
-def gen_methods(t):
-    stmts = statements(t)
-    T, p = 'T' + t.name, 'k' + t.name
-    out = ['const RecTable_t& %s::Table() { return %s; }\n' % (T, p)]
-    fn = {'Insert': 'RecInsert', 'Update': 'RecUpdate', 'Delete': 'RecDelete', 'Query': 'RecQuery'}
-    for m in ('Insert', 'Update', 'Delete', 'Query'):
-        if m in stmts:
-            out.append('int %s::%s(CODBCQuery& query) { return %s(query, this, %s); }\n' % (T, m, fn[m], p))
-    for i, (method, _, _, _) in enumerate(t.lists):
-        out.append('void %s::%s(CODBCQuery& query) { RecList(query, this, %s, %sLists[%d]); }\n' % (T, method, p, p, i))
-    if 'GetLongData' in t.methods:
-        out.append('void %s::GetLongData(CODBCQuery& query) { RecGetLongData(query, this, %s); }\n' % (T, p))
+    # A row made for a restore starts from the catalogue's defaults: the fields an older file
+    # lacks keep them.
+    defaults = ''.join(' r->%s = %s;' % (k, v) for k, v in t.ctor.items())
+    out.append('void* %sCreate() {\n    auto* r = new %s();%s\n    return r;\n}\n' % (p, R, defaults))
+    out.append('const RecTable_t %s = {"%s", %sColumns, %d, %s, %s, %s, %s, %s, %d, %s, %s, %s, {%d, %d},\n'
+               '    %sCreate, [](void* r) { delete static_cast<%s*>(r); },\n'
+               '    [](void* to, const void* from) { *static_cast<%s*>(to) = *static_cast<const %s*>(from); }};\n' % (
+                   p, t.name, p, len(t.fields()), ptr.get('Insert', 'nullptr'), ptr.get('Update', 'nullptr'),
+                   ptr.get('Delete', 'nullptr'), ptr.get('Query', 'nullptr'), ('%sLists' % p) if lists else 'nullptr',
+                   len(lists), 'true' if 'GetLongData' in t.methods else 'false', ptr.get('InsertShort', 'nullptr'),
+                   ptr.get('UpdateShort', 'nullptr'), when[0], when[1], p, R, R, R))
     return ''.join(out)
 
 
 def gen_group_source(group, tables):
     inc = '#include "db/records/Records.h"\n'
-    # offsetof on records with LongText_t members is well defined (they stay standard-layout).
     code = ''.join(gen_table_code(t) + '\n' for t in tables)
-    methods = ''.join(gen_methods(t) + '\n' for t in tables)
-    return ('// %s\n// Statements and field descriptors of the %s records.\n#include <cstddef>\n\n%s\n'
-            'namespace {\n\n%s}  // namespace\n\n%s') % (CPP_BANNER, group.lower(), inc, code, methods.rstrip('\n') + '\n')
+    access = ''.join('template <>\nconst RecTable_t& RecordTable<%s>() {\n    return k%s;\n}\n' % (row_name(t), t.name)
+                     for t in tables)
+    return ('// %s\n// Field descriptors and statements of the %s rows.\n#include <cstddef>\n#include <type_traits>\n\n%s\n'
+            'namespace {\n\n%s}  // namespace\n\n%s') % (CPP_BANNER, group.lower(), inc, code, access)
 
 
 def gen_catalogue_header(tables):
-    return ('// %s\n// Every record type with its methods, for code that walks all tables (tests, tools).\n'
+    return ('// %s\n// Every table\'s descriptors, for code that walks all tables (backups, tests, tools).\n'
             '#pragma once\n\n#include <cstddef>\n\n#include "db/records/RecordIO.h"\n\n'
             'struct RecEntry_t {\n'
             '    const RecTable_t& (*table)();\n'
-            '    size_t size;\n'
-            '    void* (*create)();\n'
-            '    void (*destroy)(void* record);\n'
-            '    // Each null when the record lacks the method; lists follow the order of table().lists.\n'
-            '    int (*insert)(void* record, CODBCQuery& query);\n'
-            '    int (*update)(void* record, CODBCQuery& query);\n'
-            '    int (*remove)(void* record, CODBCQuery& query);\n'
-            '    int (*query)(void* record, CODBCQuery& query);\n'
-            '    void (*list[2])(void* record, CODBCQuery& query);\n'
-            '    void (*getLongData)(void* record, CODBCQuery& query);\n'
             '};\n\n'
             'constexpr size_t kRecordTableCount = %d;\n'
             'extern const RecEntry_t g_RecordCatalogue[kRecordTableCount];\n') % (CPP_BANNER, len(tables))
 
 
 def gen_catalogue_source(tables):
-    inc = '#include "db/records/Records.h"\n'
-    rows = []
-    for t in tables:
-        T = 'T' + t.name
-        stmts = statements(t)
-
-        def thunk(m, ret='int'):
-            if ret == 'int':
-                return '[](void* r, CODBCQuery& q) { return static_cast<%s*>(r)->%s(q); }' % (T, m)
-            return '[](void* r, CODBCQuery& q) { static_cast<%s*>(r)->%s(q); }' % (T, m)
-        f = lambda m: thunk(m) if m in stmts else 'nullptr'
-        lists = [thunk(m, 'void') for m, _, _, _ in t.lists] + ['nullptr'] * (2 - len(t.lists))
-        rows.append('    {&%s::Table, sizeof(%s), []() -> void* { return new %s(); },\n'
-                    '     [](void* r) { delete static_cast<%s*>(r); },\n'
-                    '     %s,\n     %s,\n     %s,\n     %s,\n     {%s,\n      %s},\n     %s},\n' % (
-                        T, T, T, T, f('Insert'), f('Update'), f('Delete'), f('Query'), lists[0], lists[1],
-                        thunk('GetLongData', 'void') if 'GetLongData' in t.methods else 'nullptr'))
-    return ('// %s\n#include "db/records/RecordCatalogue.h"\n\n%s\nconst RecEntry_t g_RecordCatalogue[kRecordTableCount] = {\n%s};\n'
-            % (CPP_BANNER, inc, ''.join(rows)))
+    rows = ''.join('    {&RecordTable<%s>},\n' % row_name(t) for t in tables)
+    return ('// %s\n#include "db/records/RecordCatalogue.h"\n\n#include "db/records/Records.h"\n\n'
+            'const RecEntry_t g_RecordCatalogue[kRecordTableCount] = {\n%s};\n' % (CPP_BANNER, rows))
 
 
 # ---- DDL ---------------------------------------------------------------------------------
@@ -831,7 +763,7 @@ def parse_seeds(path, tables):
             for c, v in zip(cols, values):
                 if c.kind in ('int', 'bit', 'tinyint') and not re.fullmatch(r'-?\d+', v):
                     raise CatalogueError('%s:%d: %s needs a number' % (path, n, c.name))
-                if c.kind == 'char' and len(v.encode('utf-8')) > c.width:
+                if c.kind == 'char' and len(v) > c.width:
                     raise CatalogueError('%s:%d: %s longer than %d' % (path, n, c.name, c.width))
                 if c.kind == 'timestamp':
                     raise CatalogueError('%s:%d: seed rows take no timestamps' % (path, n))

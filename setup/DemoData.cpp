@@ -17,8 +17,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
-#include "db/records/Records.h"
 #include "db/records/Schema.h"
+#include "db/rows/Rows.h"
 #include "setup/DemoData.sql.h"
 
 namespace {
@@ -123,24 +123,22 @@ std::vector<Box> DemoBoxes(CODBCQuery& q) {
         }
         kAddBoxObject.Run(db);
         const int objectId = LastInsertId(db);
-        TTicketBoxes box;
-        std::snprintf(box.m_Name, sizeof box.m_Name, "%s", name);
-        std::snprintf(box.m_Description, sizeof box.m_Description, "%s requests", name);
-        std::snprintf(box.m_DefaultEmailAddress, sizeof box.m_DefaultEmailAddress, "%s@example.com",
-                      name);
-        for (char* c = box.m_DefaultEmailAddress; *c; ++c) *c = static_cast<char>(std::tolower(*c));
-        std::snprintf(box.m_DefaultEmailAddressName, sizeof box.m_DefaultEmailAddressName,
-                      "%s Team", name);
-        box.m_ObjectID = objectId;
-        int boxId = box.Insert(q);
+        TicketBoxesRow box;
+        box.Name = name;
+        box.Description = std::string(name) + " requests";
+        box.DefaultEmailAddress = std::string(name) + "@example.com";
+        for (char& c : box.DefaultEmailAddress) c = static_cast<char>(std::tolower(c));
+        box.DefaultEmailAddressName = std::string(name) + " Team";
+        box.ObjectID = objectId;
+        const int boxId = TicketBoxesRow::Insert(db, box);
         kLinkObject.Run(db, boxId, objectId);
-        TTicketBoxViews view;
-        view.m_AgentID = 1;
-        view.m_TicketBoxID = boxId;
-        view.m_SortField = 2;
-        view.m_TicketBoxViewTypeID = 6;
-        view.m_UseDefault = 1;
-        view.Insert(q);
+        TicketBoxViewsRow view;
+        view.AgentID = 1;
+        view.TicketBoxID = boxId;
+        view.SortField = 2;
+        view.TicketBoxViewTypeID = 6;
+        view.UseDefault = true;
+        TicketBoxViewsRow::Insert(db, view);
         boxes.push_back({boxId, name});
     }
     return boxes;

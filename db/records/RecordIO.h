@@ -1,54 +1,38 @@
-// The shape shared by every table record (T<Table>): long-text buffers, the descriptors that the
-// generated records carry, and the few functions that bind and run every record statement.
+// What code that walks every table (backups, archives, tests) knows of a table: its columns, each
+// with its kind and where it lies in the table's row (db/rows/Rows.h), and the fixed statements of
+// the record methods; and the few functions that bind and run them over any table's row. A text
+// is read whole into its std::string, whatever the column's width: a char(N) column holds N
+// characters of any script, so no buffer sized from N could hold it in bytes.
 #pragma once
 
 #include <sqltypes.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 class CODBCQuery;
 
-// A long text column: a C-heap buffer (the statement's GetData grows it with calloc/free),
-// its allocated size and its length or NULL indicator. The buffer is never null while in use.
-struct LongText_t {
-    char* m_pBuf;
-    int m_nAlloc;
-    SQLLEN m_nLen;
-
-    LongText_t();  // 32 zero bytes
-    ~LongText_t();
-    LongText_t(const LongText_t& other);
-    LongText_t& operator=(const LongText_t& other);
-    LongText_t(LongText_t&& other) noexcept;
-    LongText_t& operator=(LongText_t&& other) noexcept;
-
-    const char* c_str() const { return m_pBuf; }
-    // Replaces the text (the buffer grows when needed); the length member follows.
-    void Set(std::string_view text);
-};
-
-// Column kinds of the tables.
+// Column kinds of the tables, with the type of their field in the row: int int32_t, bit bool,
+// tinyint unsigned char, char and text std::string, timestamp std::optional<TIMESTAMP_STRUCT>.
 enum RecKind : unsigned char { RK_INT, RK_BIT, RK_TINYINT, RK_CHAR, RK_TIMESTAMP, RK_TEXT };
 
 enum RecColumnFlags : unsigned char {
-    RCF_COMPUTED = 1,  // read by Query only, no column of the table
-    RCF_INSERT = 2,    // written by Insert
-    RCF_UPDATE = 4,    // written by Update
+    RCF_INSERT = 2,  // written by Insert
+    RCF_UPDATE = 4,  // written by Update
 };
 
-// One field of a record: column 0 is the key; a computed value follows it where there is one.
+// One field of a row: field 0 is the key.
 struct RecColumn_t {
     const char* name;
     RecKind kind;
     unsigned char flags;
-    unsigned short width;    // char(N): N (the field holds N + 1 bytes)
-    unsigned int offset;     // of the value (for texts: of the LongText_t)
-    unsigned int indicator;  // of the SQLLEN indicator; unused for texts
+    unsigned short width;  // char(N): N characters
+    unsigned int offset;   // of the field in the row
 };
 
 // One fixed statement: its text, the fields bound as parameters (in placeholder order) and the
-// fields of the select list (in order; texts last, read after the fetch).
+// fields of the select list (in order).
 struct RecStatement_t {
     const char* sql;
     const unsigned char* params;
@@ -67,7 +51,7 @@ struct RecTable_t {
     const char* name;
     const RecColumn_t* columns;
     unsigned char columnCount;
-    const RecStatement_t* insert;  // each null when the record has no such method
+    const RecStatement_t* insert;  // each null when the table has no such method
     const RecStatement_t* update;
     const RecStatement_t* remove;
     const RecStatement_t* query;
@@ -79,30 +63,42 @@ struct RecTable_t {
     const RecStatement_t* insertShort;
     const RecStatement_t* updateShort;
     int shortWhen[2];
+    // A new row of the table (with the defaults a restored row starts from), its deletion, and
+    // the copy of one row into another.
+    void* (*create)();
+    void (*destroy)(void* row);
+    void (*copy)(void* to, const void* from);
 };
 
-// The statements behind every record method. Each begins with Initialize(1, 0) on the caller's
-// statement and binds the record's own fields, so the record must outlive the fetching.
-int RecInsert(CODBCQuery& query, void* record, const RecTable_t& table);
-int RecUpdate(CODBCQuery& query, void* record, const RecTable_t& table);
-int RecDelete(CODBCQuery& query, void* record, const RecTable_t& table);
-int RecQuery(CODBCQuery& query, void* record, const RecTable_t& table);
-void RecList(CODBCQuery& query, void* record, const RecTable_t& table, const RecList_t& list);
-void RecGetLongData(CODBCQuery& query, void* record, const RecTable_t& table);
+// The descriptors of a row type of db/rows/Rows.h (specialised in db/records/Records.h).
+template <class Row>
+const RecTable_t& RecordTable();
 
-// Any statement of a table's descriptors (the record methods' statements and those generated
-// elsewhere from the catalogue): RecExecute binds the columns and parameters and runs it; after
-// each Fetch RecFetchTexts reads the long texts of the select list. RecWrite
-// runs a statement without a select list and answers the rows it changed (0 when none).
-void RecExecute(CODBCQuery& query, void* record, const RecTable_t& table,
+// The record methods over any table's row. Each begins with Initialize(1, 0) on the caller's
+// statement. Insert stores the new key into the row and answers it; Update and Delete answer the
+// rows changed (0 when none); Query answers 0 with the row read, 1 when there is none (the row
+// then stays as it was). List and ListBy leave the rows to RecFetch; GetLongData reads the text
+// columns of the current row, in row order, from the caller's own statement whose last columns
+// they are.
+int RecInsert(CODBCQuery& query, void* row, const RecTable_t& table);
+int RecUpdate(CODBCQuery& query, const void* row, const RecTable_t& table);
+int RecDelete(CODBCQuery& query, const void* row, const RecTable_t& table);
+int RecQuery(CODBCQuery& query, void* row, const RecTable_t& table);
+void RecList(CODBCQuery& query, const void* row, const RecTable_t& table, const RecList_t& list);
+void RecGetLongData(CODBCQuery& query, void* row, const RecTable_t& table);
+
+// Any statement of a table's descriptors (the record methods' and those generated elsewhere from
+// the catalogue): RecExecute binds the row's fields as its parameters and runs it; RecFetch reads
+// the next row of its result into the fields of its select list (NULL as 0, "", no date) and
+// answers false at the end. RecWrite runs a statement without a select list and answers the rows
+// it changed (0 when none).
+void RecExecute(CODBCQuery& query, const void* row, const RecTable_t& table,
                 const RecStatement_t& statement);
-void RecFetchTexts(CODBCQuery& query, void* record, const RecTable_t& table,
-                   const RecStatement_t& statement);
-int RecWrite(CODBCQuery& query, void* record, const RecTable_t& table,
+bool RecFetch(CODBCQuery& query, void* row, const RecTable_t& table,
+              const RecStatement_t& statement);
+int RecWrite(CODBCQuery& query, const void* row, const RecTable_t& table,
              const RecStatement_t& statement);
-// One statement over several records: sql holds the statement's placeholders once per record
-// (a multi-row INSERT), bound record after record. Answers the rows it changed.
-int RecWriteRows(CODBCQuery& query, void* const* records, int count, const RecTable_t& table,
+// One statement over several rows: sql holds the statement's placeholders once per row (a
+// multi-row INSERT), bound row after row. Answers the rows it changed.
+int RecWriteRows(CODBCQuery& query, const void* const* rows, int count, const RecTable_t& table,
                  const RecStatement_t& statement, const char* sql);
-// The values of every column of one record into another of the same table (texts copied).
-void RecCopy(void* to, const void* from, const RecTable_t& table);

@@ -8,442 +8,552 @@ namespace {
 const CStatement<TicketsRow(int32_t)> kTicketsById{"TicketsRow.ById", "SELECT TicketID,TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedTime,LockedBy,TicketCategoryID,UseTickler,TicklerDateToReopen,FolderID FROM Tickets WHERE TicketID=?"};
 const CStatement<void(int32_t, int32_t, int32_t, std::string, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, bool, bool, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, std::optional<TIMESTAMP_STRUCT>, int32_t)> kTicketsInsert{"TicketsRow.Insert", "INSERT INTO Tickets (TicketStateID,TicketBoxID,OwnerID,Subject,Contacts,PriorityID,DateCreated,OpenTimestamp,OpenMins,AutoReplied,AgeAlerted,IsDeleted,DeletedTime,DeletedBy,LockedTime,LockedBy,TicketCategoryID,UseTickler,TicklerDateToReopen,FolderID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, std::string, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, bool, bool, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t)> kTicketsUpdate{"TicketsRow.Update", "UPDATE Tickets SET TicketStateID=?,TicketBoxID=?,OwnerID=?,Subject=?,Contacts=?,PriorityID=?,DateCreated=?,OpenTimestamp=?,OpenMins=?,AutoReplied=?,AgeAlerted=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,LockedTime=?,LockedBy=?,TicketCategoryID=?,UseTickler=?,TicklerDateToReopen=?,FolderID=? WHERE TicketID=?"};
+const CStatement<void(int32_t)> kTicketsDelete{"TicketsRow.Delete", "DELETE FROM Tickets WHERE TicketID=?"};
 
 const CStatement<TicketStatesRow(int32_t)> kTicketStatesById{"TicketStatesRow.ById", "SELECT TicketStateID,Description,HTMLColorName FROM TicketStates WHERE TicketStateID=?"};
 const CStatement<void(std::string, std::string)> kTicketStatesInsert{"TicketStatesRow.Insert", "INSERT INTO TicketStates (Description,HTMLColorName) VALUES (?,?)"};
 const CStatement<void(std::string, std::string, int32_t)> kTicketStatesUpdate{"TicketStatesRow.Update", "UPDATE TicketStates SET Description=?,HTMLColorName=? WHERE TicketStateID=?"};
+const CStatement<void(int32_t)> kTicketStatesDelete{"TicketStatesRow.Delete", "DELETE FROM TicketStates WHERE TicketStateID=?"};
 
 const CStatement<TicketActionsRow(int32_t)> kTicketActionsById{"TicketActionsRow.ById", "SELECT TicketActionID,Description FROM TicketActions WHERE TicketActionID=?"};
 const CStatement<void(std::string)> kTicketActionsInsert{"TicketActionsRow.Insert", "INSERT INTO TicketActions (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kTicketActionsUpdate{"TicketActionsRow.Update", "UPDATE TicketActions SET Description=? WHERE TicketActionID=?"};
+const CStatement<void(int32_t)> kTicketActionsDelete{"TicketActionsRow.Delete", "DELETE FROM TicketActions WHERE TicketActionID=?"};
 
 const CStatement<TicketHistoryRow(int32_t)> kTicketHistoryById{"TicketHistoryRow.ById", "SELECT TicketHistoryID,TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID FROM TicketHistory WHERE TicketHistoryID=?"};
 const CStatement<void(int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kTicketHistoryInsert{"TicketHistoryRow.Insert", "INSERT INTO TicketHistory (TicketID,DateTime,AgentID,TicketActionID,ID1,ID2,TicketStateID,TicketBoxID,OwnerID,PriorityID,TicketCategoryID) VALUES (?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kTicketHistoryUpdate{"TicketHistoryRow.Update", "UPDATE TicketHistory SET TicketID=?,DateTime=?,AgentID=?,TicketActionID=?,ID1=?,ID2=?,TicketStateID=?,TicketBoxID=?,OwnerID=?,PriorityID=?,TicketCategoryID=? WHERE TicketHistoryID=?"};
+const CStatement<void(int32_t)> kTicketHistoryDelete{"TicketHistoryRow.Delete", "DELETE FROM TicketHistory WHERE TicketHistoryID=?"};
 
 const CStatement<TicketNotesRow(int32_t)> kTicketNotesById{"TicketNotesRow.ById", "SELECT TicketNoteID,TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID FROM TicketNotes WHERE TicketNoteID=?"};
 const CStatement<void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, int32_t)> kTicketNotesInsert{"TicketNotesRow.Insert", "INSERT INTO TicketNotes (TicketID,AgentID,Note,DateCreated,IsVoipNote,StartTime,StopTime,ElapsedTime,ContactID) VALUES (?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, int32_t, int32_t)> kTicketNotesUpdate{"TicketNotesRow.Update", "UPDATE TicketNotes SET TicketID=?,AgentID=?,Note=?,DateCreated=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,ContactID=? WHERE TicketNoteID=?"};
+const CStatement<void(int32_t)> kTicketNotesDelete{"TicketNotesRow.Delete", "DELETE FROM TicketNotes WHERE TicketNoteID=?"};
 
 const CStatement<TicketNotesReadRow(int32_t)> kTicketNotesReadById{"TicketNotesReadRow.ById", "SELECT TicketNotesReadID,TicketNoteID,AgentID FROM TicketNotesRead WHERE TicketNotesReadID=?"};
 const CStatement<void(int32_t, int32_t)> kTicketNotesReadInsert{"TicketNotesReadRow.Insert", "INSERT INTO TicketNotesRead (TicketNoteID,AgentID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kTicketNotesReadUpdate{"TicketNotesReadRow.Update", "UPDATE TicketNotesRead SET TicketNoteID=?,AgentID=? WHERE TicketNotesReadID=?"};
+const CStatement<void(int32_t)> kTicketNotesReadDelete{"TicketNotesReadRow.Delete", "DELETE FROM TicketNotesRead WHERE TicketNotesReadID=?"};
 
 const CStatement<TicketContactsRow(int32_t)> kTicketContactsById{"TicketContactsRow.ById", "SELECT TicketContactID,TicketID,ContactID FROM TicketContacts WHERE TicketContactID=?"};
 const CStatement<void(int32_t, int32_t)> kTicketContactsInsert{"TicketContactsRow.Insert", "INSERT INTO TicketContacts (TicketID,ContactID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kTicketContactsUpdate{"TicketContactsRow.Update", "UPDATE TicketContacts SET TicketID=?,ContactID=? WHERE TicketContactID=?"};
+const CStatement<void(int32_t)> kTicketContactsDelete{"TicketContactsRow.Delete", "DELETE FROM TicketContacts WHERE TicketContactID=?"};
 
 const CStatement<TicketCategoriesRow(int32_t)> kTicketCategoriesById{"TicketCategoriesRow.ById", "SELECT TicketCategoryID,Description,ObjectID,BuiltIn FROM TicketCategories WHERE TicketCategoryID=?"};
 const CStatement<void(std::string, int32_t, bool)> kTicketCategoriesInsert{"TicketCategoriesRow.Insert", "INSERT INTO TicketCategories (Description,ObjectID,BuiltIn) VALUES (?,?,?)"};
 const CStatement<void(std::string, int32_t, bool, int32_t)> kTicketCategoriesUpdate{"TicketCategoriesRow.Update", "UPDATE TicketCategories SET Description=?,ObjectID=?,BuiltIn=? WHERE TicketCategoryID=?"};
+const CStatement<void(int32_t)> kTicketCategoriesDelete{"TicketCategoriesRow.Delete", "DELETE FROM TicketCategories WHERE TicketCategoryID=?"};
 
 const CStatement<AgentTicketCategoriesRow(int32_t)> kAgentTicketCategoriesById{"AgentTicketCategoriesRow.ById", "SELECT AgentTicketCategoryID,AgentID,TicketCategoryID FROM AgentTicketCategories WHERE AgentTicketCategoryID=?"};
 const CStatement<void(int32_t, int32_t)> kAgentTicketCategoriesInsert{"AgentTicketCategoriesRow.Insert", "INSERT INTO AgentTicketCategories (AgentID,TicketCategoryID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kAgentTicketCategoriesUpdate{"AgentTicketCategoriesRow.Update", "UPDATE AgentTicketCategories SET AgentID=?,TicketCategoryID=? WHERE AgentTicketCategoryID=?"};
+const CStatement<void(int32_t)> kAgentTicketCategoriesDelete{"AgentTicketCategoriesRow.Delete", "DELETE FROM AgentTicketCategories WHERE AgentTicketCategoryID=?"};
 
 const CStatement<FoldersRow(int32_t)> kFoldersById{"FoldersRow.ById", "SELECT FolderID,Name,AgentID,ParentID FROM Folders WHERE FolderID=?"};
 const CStatement<void(std::string, int32_t, int32_t)> kFoldersInsert{"FoldersRow.Insert", "INSERT INTO Folders (Name,AgentID,ParentID) VALUES (?,?,?)"};
 const CStatement<void(std::string, int32_t, int32_t, int32_t)> kFoldersUpdate{"FoldersRow.Update", "UPDATE Folders SET Name=?,AgentID=?,ParentID=? WHERE FolderID=?"};
+const CStatement<void(int32_t)> kFoldersDelete{"FoldersRow.Delete", "DELETE FROM Folders WHERE FolderID=?"};
 
 const CStatement<PrioritiesRow(int32_t)> kPrioritiesById{"PrioritiesRow.ById", "SELECT PriorityID,Name,SortIndex FROM Priorities WHERE PriorityID=?"};
 const CStatement<void(std::string, int32_t)> kPrioritiesInsert{"PrioritiesRow.Insert", "INSERT INTO Priorities (Name,SortIndex) VALUES (?,?)"};
 const CStatement<void(std::string, int32_t, int32_t)> kPrioritiesUpdate{"PrioritiesRow.Update", "UPDATE Priorities SET Name=?,SortIndex=? WHERE PriorityID=?"};
+const CStatement<void(int32_t)> kPrioritiesDelete{"PrioritiesRow.Delete", "DELETE FROM Priorities WHERE PriorityID=?"};
 
 const CStatement<TicketBoxesRow(int32_t)> kTicketBoxesById{"TicketBoxesRow.ById", "SELECT TicketBoxID,Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,HeaderID,FooterID,OwnerID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,FooterLocation,AutoReplyInTicket,MessageDestinationID,UnreadMode,FromFormat FROM TicketBoxes WHERE TicketBoxID=?"};
 const CStatement<void(std::string, std::string, bool, int32_t, int32_t, int32_t, bool, int32_t, int32_t, bool, int32_t, int32_t, bool, bool, int32_t, int32_t, int32_t, std::string, unsigned char, std::string, unsigned char, bool, int32_t, int32_t, int32_t)> kTicketBoxesInsert{"TicketBoxesRow.Insert", "INSERT INTO TicketBoxes (Name,Description,AgeAlertingEnabled,AgeAlertingThresholdMins,ObjectID,MaxRecordsSize,RequireGetOldest,LowWaterMark,HighWaterMark,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyThreshHoldMins,AutoReplyQuoteMsg,AutoReplyCloseTicket,HeaderID,FooterID,OwnerID,DefaultEmailAddress,WaterMarkStatus,DefaultEmailAddressName,FooterLocation,AutoReplyInTicket,MessageDestinationID,UnreadMode,FromFormat) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, std::string, bool, int32_t, int32_t, int32_t, bool, int32_t, int32_t, bool, int32_t, int32_t, bool, bool, int32_t, int32_t, int32_t, std::string, unsigned char, std::string, unsigned char, bool, int32_t, int32_t, int32_t, int32_t)> kTicketBoxesUpdate{"TicketBoxesRow.Update", "UPDATE TicketBoxes SET Name=?,Description=?,AgeAlertingEnabled=?,AgeAlertingThresholdMins=?,ObjectID=?,MaxRecordsSize=?,RequireGetOldest=?,LowWaterMark=?,HighWaterMark=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyThreshHoldMins=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,HeaderID=?,FooterID=?,OwnerID=?,DefaultEmailAddress=?,WaterMarkStatus=?,DefaultEmailAddressName=?,FooterLocation=?,AutoReplyInTicket=?,MessageDestinationID=?,UnreadMode=?,FromFormat=? WHERE TicketBoxID=?"};
+const CStatement<void(int32_t)> kTicketBoxesDelete{"TicketBoxesRow.Delete", "DELETE FROM TicketBoxes WHERE TicketBoxID=?"};
 
 const CStatement<TicketBoxOwnersRow(int32_t)> kTicketBoxOwnersById{"TicketBoxOwnersRow.ById", "SELECT TicketBoxOwnerID,Description,BuiltIn FROM TicketBoxOwners WHERE TicketBoxOwnerID=?"};
 const CStatement<void(std::string, bool)> kTicketBoxOwnersInsert{"TicketBoxOwnersRow.Insert", "INSERT INTO TicketBoxOwners (Description,BuiltIn) VALUES (?,?)"};
 const CStatement<void(std::string, bool, int32_t)> kTicketBoxOwnersUpdate{"TicketBoxOwnersRow.Update", "UPDATE TicketBoxOwners SET Description=?,BuiltIn=? WHERE TicketBoxOwnerID=?"};
+const CStatement<void(int32_t)> kTicketBoxOwnersDelete{"TicketBoxOwnersRow.Delete", "DELETE FROM TicketBoxOwners WHERE TicketBoxOwnerID=?"};
 
 const CStatement<TicketBoxTicketBoxOwnersRow(int32_t)> kTicketBoxTicketBoxOwnersById{"TicketBoxTicketBoxOwnersRow.ById", "SELECT TicketBoxTicketBoxOwnerID,TicketBoxID,TicketBoxOwnerID FROM TicketBoxTicketBoxOwners WHERE TicketBoxTicketBoxOwnerID=?"};
 const CStatement<void(int32_t, int32_t)> kTicketBoxTicketBoxOwnersInsert{"TicketBoxTicketBoxOwnersRow.Insert", "INSERT INTO TicketBoxTicketBoxOwners (TicketBoxID,TicketBoxOwnerID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kTicketBoxTicketBoxOwnersUpdate{"TicketBoxTicketBoxOwnersRow.Update", "UPDATE TicketBoxTicketBoxOwners SET TicketBoxID=?,TicketBoxOwnerID=? WHERE TicketBoxTicketBoxOwnerID=?"};
+const CStatement<void(int32_t)> kTicketBoxTicketBoxOwnersDelete{"TicketBoxTicketBoxOwnersRow.Delete", "DELETE FROM TicketBoxTicketBoxOwners WHERE TicketBoxTicketBoxOwnerID=?"};
 
 const CStatement<TicketBoxHeadersRow(int32_t)> kTicketBoxHeadersById{"TicketBoxHeadersRow.ById", "SELECT HeaderID,Description,Header,IsDeleted FROM TicketBoxHeaders WHERE HeaderID=?"};
 const CStatement<void(std::string, std::string, unsigned char)> kTicketBoxHeadersInsert{"TicketBoxHeadersRow.Insert", "INSERT INTO TicketBoxHeaders (Description,Header,IsDeleted) VALUES (?,?,?)"};
 const CStatement<void(std::string, std::string, unsigned char, int32_t)> kTicketBoxHeadersUpdate{"TicketBoxHeadersRow.Update", "UPDATE TicketBoxHeaders SET Description=?,Header=?,IsDeleted=? WHERE HeaderID=?"};
+const CStatement<void(int32_t)> kTicketBoxHeadersDelete{"TicketBoxHeadersRow.Delete", "DELETE FROM TicketBoxHeaders WHERE HeaderID=?"};
 
 const CStatement<TicketBoxFootersRow(int32_t)> kTicketBoxFootersById{"TicketBoxFootersRow.ById", "SELECT FooterID,Description,Footer,IsDeleted FROM TicketBoxFooters WHERE FooterID=?"};
 const CStatement<void(std::string, std::string, unsigned char)> kTicketBoxFootersInsert{"TicketBoxFootersRow.Insert", "INSERT INTO TicketBoxFooters (Description,Footer,IsDeleted) VALUES (?,?,?)"};
 const CStatement<void(std::string, std::string, unsigned char, int32_t)> kTicketBoxFootersUpdate{"TicketBoxFootersRow.Update", "UPDATE TicketBoxFooters SET Description=?,Footer=?,IsDeleted=? WHERE FooterID=?"};
+const CStatement<void(int32_t)> kTicketBoxFootersDelete{"TicketBoxFootersRow.Delete", "DELETE FROM TicketBoxFooters WHERE FooterID=?"};
 
 const CStatement<TicketBoxViewsRow(int32_t)> kTicketBoxViewsById{"TicketBoxViewsRow.ById", "SELECT TicketBoxViewID,AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault FROM TicketBoxViews WHERE TicketBoxViewID=?"};
 const CStatement<void(int32_t, int32_t, int32_t, bool, bool, bool, int32_t, int32_t, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool)> kTicketBoxViewsInsert{"TicketBoxViewsRow.Insert", "INSERT INTO TicketBoxViews (AgentID,TicketBoxID,AgentBoxID,ShowOwnedItems,ShowClosedItems,SortAscending,SortField,TicketBoxViewTypeID,ShowState,ShowPriority,ShowNumNotes,ShowTicketID,ShowNumMsgs,ShowSubject,ShowContact,ShowDate,ShowCategory,ShowOwner,ShowTicketBox,UseDefault) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, bool, bool, bool, int32_t, int32_t, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, bool, int32_t)> kTicketBoxViewsUpdate{"TicketBoxViewsRow.Update", "UPDATE TicketBoxViews SET AgentID=?,TicketBoxID=?,AgentBoxID=?,ShowOwnedItems=?,ShowClosedItems=?,SortAscending=?,SortField=?,TicketBoxViewTypeID=?,ShowState=?,ShowPriority=?,ShowNumNotes=?,ShowTicketID=?,ShowNumMsgs=?,ShowSubject=?,ShowContact=?,ShowDate=?,ShowCategory=?,ShowOwner=?,ShowTicketBox=?,UseDefault=? WHERE TicketBoxViewID=?"};
+const CStatement<void(int32_t)> kTicketBoxViewsDelete{"TicketBoxViewsRow.Delete", "DELETE FROM TicketBoxViews WHERE TicketBoxViewID=?"};
 
 const CStatement<TicketBoxViewTypesRow(int32_t)> kTicketBoxViewTypesById{"TicketBoxViewTypesRow.ById", "SELECT TicketBoxViewTypeID,Name FROM TicketBoxViewTypes WHERE TicketBoxViewTypeID=?"};
 const CStatement<void(std::string)> kTicketBoxViewTypesInsert{"TicketBoxViewTypesRow.Insert", "INSERT INTO TicketBoxViewTypes (Name) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kTicketBoxViewTypesUpdate{"TicketBoxViewTypesRow.Update", "UPDATE TicketBoxViewTypes SET Name=? WHERE TicketBoxViewTypeID=?"};
+const CStatement<void(int32_t)> kTicketBoxViewTypesDelete{"TicketBoxViewTypesRow.Delete", "DELETE FROM TicketBoxViewTypes WHERE TicketBoxViewTypeID=?"};
 
 const CStatement<TicketFieldsRow(int32_t)> kTicketFieldsById{"TicketFieldsRow.ById", "SELECT TicketFieldID,Description FROM TicketFields WHERE TicketFieldID=?"};
 const CStatement<void(std::string)> kTicketFieldsInsert{"TicketFieldsRow.Insert", "INSERT INTO TicketFields (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kTicketFieldsUpdate{"TicketFieldsRow.Update", "UPDATE TicketFields SET Description=? WHERE TicketFieldID=?"};
+const CStatement<void(int32_t)> kTicketFieldsDelete{"TicketFieldsRow.Delete", "DELETE FROM TicketFields WHERE TicketFieldID=?"};
 
 const CStatement<TicketFieldsTicketRow(int32_t)> kTicketFieldsTicketById{"TicketFieldsTicketRow.ById", "SELECT TicketFieldsTicketID,TicketID,TicketFieldID,DataValue FROM TicketFieldsTicket WHERE TicketFieldsTicketID=?"};
 const CStatement<void(int32_t, int32_t, std::string)> kTicketFieldsTicketInsert{"TicketFieldsTicketRow.Insert", "INSERT INTO TicketFieldsTicket (TicketID,TicketFieldID,DataValue) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t, std::string, int32_t)> kTicketFieldsTicketUpdate{"TicketFieldsTicketRow.Update", "UPDATE TicketFieldsTicket SET TicketID=?,TicketFieldID=?,DataValue=? WHERE TicketFieldsTicketID=?"};
+const CStatement<void(int32_t)> kTicketFieldsTicketDelete{"TicketFieldsTicketRow.Delete", "DELETE FROM TicketFieldsTicket WHERE TicketFieldsTicketID=?"};
 
 const CStatement<TicketFieldsTicketBoxRow(int32_t)> kTicketFieldsTicketBoxById{"TicketFieldsTicketBoxRow.ById", "SELECT TicketFieldsTicketBoxID,TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue FROM TicketFieldsTicketBox WHERE TicketFieldsTicketBoxID=?"};
 const CStatement<void(int32_t, int32_t, bool, bool, bool, std::string)> kTicketFieldsTicketBoxInsert{"TicketFieldsTicketBoxRow.Insert", "INSERT INTO TicketFieldsTicketBox (TicketBoxID,TicketFieldID,IsRequired,IsViewed,SetDefault,DefaultValue) VALUES (?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, bool, bool, bool, std::string, int32_t)> kTicketFieldsTicketBoxUpdate{"TicketFieldsTicketBoxRow.Update", "UPDATE TicketFieldsTicketBox SET TicketBoxID=?,TicketFieldID=?,IsRequired=?,IsViewed=?,SetDefault=?,DefaultValue=? WHERE TicketFieldsTicketBoxID=?"};
+const CStatement<void(int32_t)> kTicketFieldsTicketBoxDelete{"TicketFieldsTicketBoxRow.Delete", "DELETE FROM TicketFieldsTicketBox WHERE TicketFieldsTicketBoxID=?"};
 
 const CStatement<TicketFieldViewsRow(int32_t)> kTicketFieldViewsById{"TicketFieldViewsRow.ById", "SELECT TicketFieldViewID,TicketBoxViewID,TicketFieldID,ShowField FROM TicketFieldViews WHERE TicketFieldViewID=?"};
 const CStatement<void(int32_t, int32_t, bool)> kTicketFieldViewsInsert{"TicketFieldViewsRow.Insert", "INSERT INTO TicketFieldViews (TicketBoxViewID,TicketFieldID,ShowField) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t, bool, int32_t)> kTicketFieldViewsUpdate{"TicketFieldViewsRow.Update", "UPDATE TicketFieldViews SET TicketBoxViewID=?,TicketFieldID=?,ShowField=? WHERE TicketFieldViewID=?"};
+const CStatement<void(int32_t)> kTicketFieldViewsDelete{"TicketFieldViewsRow.Delete", "DELETE FROM TicketFieldViews WHERE TicketFieldViewID=?"};
 
 const CStatement<InboundMessagesRow(int32_t)> kInboundMessagesById{"InboundMessagesRow.ById", "SELECT InboundMessageID,TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,DateReceived,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo FROM InboundMessages WHERE InboundMessageID=?"};
 const CStatement<void(int32_t, std::string, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, std::string, unsigned char, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, bool, std::string, std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, unsigned char, std::string)> kInboundMessagesInsert{"InboundMessagesRow.Insert", "INSERT INTO InboundMessages (TicketID,EmailFrom,EmailFromName,EmailPrimaryTo,EmailDateTime,DateReceived,Subject,MediaType,MediaSubType,IsDeleted,DeletedBy,DeletedTime,RoutingRuleID,MessageSourceID,VirusScanStateID,ReplyToMsgID,ReplyToIDIsInbound,VirusName,Body,PopHeaders,EmailTo,EmailCc,EmailReplyTo,ContactID,PriorityID,ArchiveID,OriginalTicketBoxID,OriginalOwnerID,OriginalTicketCategoryID,ReadReceipt,ReadReceiptTo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, std::string, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, std::string, unsigned char, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, bool, std::string, std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, unsigned char, std::string, int32_t)> kInboundMessagesUpdate{"InboundMessagesRow.Update", "UPDATE InboundMessages SET TicketID=?,EmailFrom=?,EmailFromName=?,EmailPrimaryTo=?,EmailDateTime=?,DateReceived=?,Subject=?,MediaType=?,MediaSubType=?,IsDeleted=?,DeletedBy=?,DeletedTime=?,RoutingRuleID=?,MessageSourceID=?,VirusScanStateID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,VirusName=?,Body=?,PopHeaders=?,EmailTo=?,EmailCc=?,EmailReplyTo=?,ContactID=?,PriorityID=?,ArchiveID=?,OriginalTicketBoxID=?,OriginalOwnerID=?,OriginalTicketCategoryID=?,ReadReceipt=?,ReadReceiptTo=? WHERE InboundMessageID=?"};
+const CStatement<void(int32_t)> kInboundMessagesDelete{"InboundMessagesRow.Delete", "DELETE FROM InboundMessages WHERE InboundMessageID=?"};
 
 const CStatement<InboundMessageQueueRow(int32_t)> kInboundMessageQueueById{"InboundMessageQueueRow.ById", "SELECT InboundMessageQueueID,InboundMessageID FROM InboundMessageQueue WHERE InboundMessageQueueID=?"};
 const CStatement<void(int32_t)> kInboundMessageQueueInsert{"InboundMessageQueueRow.Insert", "INSERT INTO InboundMessageQueue (InboundMessageID) VALUES (?)"};
 const CStatement<void(int32_t, int32_t)> kInboundMessageQueueUpdate{"InboundMessageQueueRow.Update", "UPDATE InboundMessageQueue SET InboundMessageID=? WHERE InboundMessageQueueID=?"};
+const CStatement<void(int32_t)> kInboundMessageQueueDelete{"InboundMessageQueueRow.Delete", "DELETE FROM InboundMessageQueue WHERE InboundMessageQueueID=?"};
 
 const CStatement<InboundMessageReadRow(int32_t)> kInboundMessageReadById{"InboundMessageReadRow.ById", "SELECT InboundMessageReadID,InboundMessageID,AgentID FROM InboundMessageRead WHERE InboundMessageReadID=?"};
 const CStatement<void(int32_t, int32_t)> kInboundMessageReadInsert{"InboundMessageReadRow.Insert", "INSERT INTO InboundMessageRead (InboundMessageID,AgentID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kInboundMessageReadUpdate{"InboundMessageReadRow.Update", "UPDATE InboundMessageRead SET InboundMessageID=?,AgentID=? WHERE InboundMessageReadID=?"};
+const CStatement<void(int32_t)> kInboundMessageReadDelete{"InboundMessageReadRow.Delete", "DELETE FROM InboundMessageRead WHERE InboundMessageReadID=?"};
 
 const CStatement<OutboundMessagesRow(int32_t)> kOutboundMessagesById{"OutboundMessagesRow.ById", "SELECT OutboundMessageID,TicketID,TicketCategoryID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,FooterLocation,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,ReadReceipt,DeliveryConfirmation FROM OutboundMessages WHERE OutboundMessageID=?"};
 const CStatement<void(int32_t, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, unsigned char, int32_t, int32_t, bool, int32_t, int32_t, std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, unsigned char, int32_t, int32_t, int32_t, int32_t, unsigned char, unsigned char, unsigned char, unsigned char)> kOutboundMessagesInsert{"OutboundMessagesRow.Insert", "INSERT INTO OutboundMessages (TicketID,TicketCategoryID,EmailFrom,EmailPrimaryTo,EmailDateTime,Subject,MediaType,MediaSubType,DeletedBy,DeletedTime,IsDeleted,AgentID,ReplyToMsgID,ReplyToIDIsInbound,OutboundMessageTypeID,OutboundMessageStateID,Body,EmailTo,EmailCc,EmailBcc,EmailReplyTo,TicketBoxHeaderID,TicketBoxFooterID,FooterLocation,PriorityID,ArchiveID,SignatureID,OriginalTicketBoxID,DraftCloseTicket,DraftRouteToMe,ReadReceipt,DeliveryConfirmation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, unsigned char, int32_t, int32_t, bool, int32_t, int32_t, std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, unsigned char, int32_t, int32_t, int32_t, int32_t, unsigned char, unsigned char, unsigned char, unsigned char, int32_t)> kOutboundMessagesUpdate{"OutboundMessagesRow.Update", "UPDATE OutboundMessages SET TicketID=?,TicketCategoryID=?,EmailFrom=?,EmailPrimaryTo=?,EmailDateTime=?,Subject=?,MediaType=?,MediaSubType=?,DeletedBy=?,DeletedTime=?,IsDeleted=?,AgentID=?,ReplyToMsgID=?,ReplyToIDIsInbound=?,OutboundMessageTypeID=?,OutboundMessageStateID=?,Body=?,EmailTo=?,EmailCc=?,EmailBcc=?,EmailReplyTo=?,TicketBoxHeaderID=?,TicketBoxFooterID=?,FooterLocation=?,PriorityID=?,ArchiveID=?,SignatureID=?,OriginalTicketBoxID=?,DraftCloseTicket=?,DraftRouteToMe=?,ReadReceipt=?,DeliveryConfirmation=? WHERE OutboundMessageID=?"};
+const CStatement<void(int32_t)> kOutboundMessagesDelete{"OutboundMessagesRow.Delete", "DELETE FROM OutboundMessages WHERE OutboundMessageID=?"};
 
 const CStatement<OutboundMessageQueueRow(int32_t)> kOutboundMessageQueueById{"OutboundMessageQueueRow.ById", "SELECT OutBoundMessageQueueID,OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery FROM OutboundMessageQueue WHERE OutBoundMessageQueueID=?"};
 const CStatement<void(int32_t, int32_t, bool, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>)> kOutboundMessageQueueInsert{"OutboundMessageQueueRow.Insert", "INSERT INTO OutboundMessageQueue (OutboundMessageID,MessageDestinationID,SpoolFileGenerated,IsApproved,DateSpooled,LastAttemptedDelivery) VALUES (?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, bool, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t)> kOutboundMessageQueueUpdate{"OutboundMessageQueueRow.Update", "UPDATE OutboundMessageQueue SET OutboundMessageID=?,MessageDestinationID=?,SpoolFileGenerated=?,IsApproved=?,DateSpooled=?,LastAttemptedDelivery=? WHERE OutBoundMessageQueueID=?"};
+const CStatement<void(int32_t)> kOutboundMessageQueueDelete{"OutboundMessageQueueRow.Delete", "DELETE FROM OutboundMessageQueue WHERE OutBoundMessageQueueID=?"};
 
 const CStatement<OutboundMessageStatesRow(int32_t)> kOutboundMessageStatesById{"OutboundMessageStatesRow.ById", "SELECT OutboundMsgStateID,MessageStateName FROM OutboundMessageStates WHERE OutboundMsgStateID=?"};
 const CStatement<void(std::string)> kOutboundMessageStatesInsert{"OutboundMessageStatesRow.Insert", "INSERT INTO OutboundMessageStates (MessageStateName) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kOutboundMessageStatesUpdate{"OutboundMessageStatesRow.Update", "UPDATE OutboundMessageStates SET MessageStateName=? WHERE OutboundMsgStateID=?"};
+const CStatement<void(int32_t)> kOutboundMessageStatesDelete{"OutboundMessageStatesRow.Delete", "DELETE FROM OutboundMessageStates WHERE OutboundMsgStateID=?"};
 
 const CStatement<OutboundMessageTypesRow(int32_t)> kOutboundMessageTypesById{"OutboundMessageTypesRow.ById", "SELECT OutboundMessageTypeID,Description FROM OutboundMessageTypes WHERE OutboundMessageTypeID=?"};
 const CStatement<void(std::string)> kOutboundMessageTypesInsert{"OutboundMessageTypesRow.Insert", "INSERT INTO OutboundMessageTypes (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kOutboundMessageTypesUpdate{"OutboundMessageTypesRow.Update", "UPDATE OutboundMessageTypes SET Description=? WHERE OutboundMessageTypeID=?"};
+const CStatement<void(int32_t)> kOutboundMessageTypesDelete{"OutboundMessageTypesRow.Delete", "DELETE FROM OutboundMessageTypes WHERE OutboundMessageTypeID=?"};
 
 const CStatement<OutboundMessageContactsRow(int32_t)> kOutboundMessageContactsById{"OutboundMessageContactsRow.ById", "SELECT OutboundMessageContactID,OutboundMessageID,ContactID FROM OutboundMessageContacts WHERE OutboundMessageContactID=?"};
 const CStatement<void(int32_t, int32_t)> kOutboundMessageContactsInsert{"OutboundMessageContactsRow.Insert", "INSERT INTO OutboundMessageContacts (OutboundMessageID,ContactID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kOutboundMessageContactsUpdate{"OutboundMessageContactsRow.Update", "UPDATE OutboundMessageContacts SET OutboundMessageID=?,ContactID=? WHERE OutboundMessageContactID=?"};
+const CStatement<void(int32_t)> kOutboundMessageContactsDelete{"OutboundMessageContactsRow.Delete", "DELETE FROM OutboundMessageContacts WHERE OutboundMessageContactID=?"};
 
 const CStatement<ApprovalsRow(int32_t)> kApprovalsById{"ApprovalsRow.ById", "SELECT ApprovalID,RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID FROM Approvals WHERE ApprovalID=?"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t)> kApprovalsInsert{"ApprovalsRow.Insert", "INSERT INTO Approvals (RequestAgentID,ApproverAgentID,ApproverGroupID,ApprovalObjectTypeID,ActualID) VALUES (?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kApprovalsUpdate{"ApprovalsRow.Update", "UPDATE Approvals SET RequestAgentID=?,ApproverAgentID=?,ApproverGroupID=?,ApprovalObjectTypeID=?,ActualID=? WHERE ApprovalID=?"};
+const CStatement<void(int32_t)> kApprovalsDelete{"ApprovalsRow.Delete", "DELETE FROM Approvals WHERE ApprovalID=?"};
 
 const CStatement<ApprovalObjectTypesRow(int32_t)> kApprovalObjectTypesById{"ApprovalObjectTypesRow.ById", "SELECT ApprovalObjectTypeID,Name FROM ApprovalObjectTypes WHERE ApprovalObjectTypeID=?"};
 const CStatement<void(std::string)> kApprovalObjectTypesInsert{"ApprovalObjectTypesRow.Insert", "INSERT INTO ApprovalObjectTypes (Name) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kApprovalObjectTypesUpdate{"ApprovalObjectTypesRow.Update", "UPDATE ApprovalObjectTypes SET Name=? WHERE ApprovalObjectTypeID=?"};
+const CStatement<void(int32_t)> kApprovalObjectTypesDelete{"ApprovalObjectTypesRow.Delete", "DELETE FROM ApprovalObjectTypes WHERE ApprovalObjectTypeID=?"};
 
 const CStatement<AttachmentsRow(int32_t)> kAttachmentsById{"AttachmentsRow.ById", "SELECT AttachmentID,AttachmentLocation,MediaType,MediaSubType,ContentDisposition,FileName,FileSize,VirusScanStateID,VirusName,ContentID,IsInbound FROM Attachments WHERE AttachmentID=?"};
 const CStatement<void(std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, std::string, std::string, bool)> kAttachmentsInsert{"AttachmentsRow.Insert", "INSERT INTO Attachments (AttachmentLocation,MediaType,MediaSubType,ContentDisposition,FileName,FileSize,VirusScanStateID,VirusName,ContentID,IsInbound) VALUES (?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, std::string, std::string, std::string, std::string, int32_t, int32_t, std::string, std::string, bool, int32_t)> kAttachmentsUpdate{"AttachmentsRow.Update", "UPDATE Attachments SET AttachmentLocation=?,MediaType=?,MediaSubType=?,ContentDisposition=?,FileName=?,FileSize=?,VirusScanStateID=?,VirusName=?,ContentID=?,IsInbound=? WHERE AttachmentID=?"};
+const CStatement<void(int32_t)> kAttachmentsDelete{"AttachmentsRow.Delete", "DELETE FROM Attachments WHERE AttachmentID=?"};
 
 const CStatement<InboundMessageAttachmentsRow(int32_t)> kInboundMessageAttachmentsById{"InboundMessageAttachmentsRow.ById", "SELECT InboundMessageAttachmentID,AttachmentID,InboundMessageID FROM InboundMessageAttachments WHERE InboundMessageAttachmentID=?"};
 const CStatement<void(int32_t, int32_t)> kInboundMessageAttachmentsInsert{"InboundMessageAttachmentsRow.Insert", "INSERT INTO InboundMessageAttachments (AttachmentID,InboundMessageID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kInboundMessageAttachmentsUpdate{"InboundMessageAttachmentsRow.Update", "UPDATE InboundMessageAttachments SET AttachmentID=?,InboundMessageID=? WHERE InboundMessageAttachmentID=?"};
+const CStatement<void(int32_t)> kInboundMessageAttachmentsDelete{"InboundMessageAttachmentsRow.Delete", "DELETE FROM InboundMessageAttachments WHERE InboundMessageAttachmentID=?"};
 
 const CStatement<OutboundMessageAttachmentsRow(int32_t)> kOutboundMessageAttachmentsById{"OutboundMessageAttachmentsRow.ById", "SELECT OutboundMessageAttachmentID,AttachmentID,OutboundMessageID FROM OutboundMessageAttachments WHERE OutboundMessageAttachmentID=?"};
 const CStatement<void(int32_t, int32_t)> kOutboundMessageAttachmentsInsert{"OutboundMessageAttachmentsRow.Insert", "INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kOutboundMessageAttachmentsUpdate{"OutboundMessageAttachmentsRow.Update", "UPDATE OutboundMessageAttachments SET AttachmentID=?,OutboundMessageID=? WHERE OutboundMessageAttachmentID=?"};
+const CStatement<void(int32_t)> kOutboundMessageAttachmentsDelete{"OutboundMessageAttachmentsRow.Delete", "DELETE FROM OutboundMessageAttachments WHERE OutboundMessageAttachmentID=?"};
 
 const CStatement<NoteAttachmentsRow(int32_t)> kNoteAttachmentsById{"NoteAttachmentsRow.ById", "SELECT NoteAttachmentID,AttachmentID,NoteID,NoteTypeID FROM NoteAttachments WHERE NoteAttachmentID=?"};
 const CStatement<void(int32_t, int32_t, int32_t)> kNoteAttachmentsInsert{"NoteAttachmentsRow.Insert", "INSERT INTO NoteAttachments (AttachmentID,NoteID,NoteTypeID) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kNoteAttachmentsUpdate{"NoteAttachmentsRow.Update", "UPDATE NoteAttachments SET AttachmentID=?,NoteID=?,NoteTypeID=? WHERE NoteAttachmentID=?"};
+const CStatement<void(int32_t)> kNoteAttachmentsDelete{"NoteAttachmentsRow.Delete", "DELETE FROM NoteAttachments WHERE NoteAttachmentID=?"};
 
 const CStatement<StdResponseAttachmentsRow(int32_t)> kStdResponseAttachmentsById{"StdResponseAttachmentsRow.ById", "SELECT StdResponseAttachID,StandardResponseID,AttachmentID FROM StdResponseAttachments WHERE StdResponseAttachID=?"};
 const CStatement<void(int32_t, int32_t)> kStdResponseAttachmentsInsert{"StdResponseAttachmentsRow.Insert", "INSERT INTO StdResponseAttachments (StandardResponseID,AttachmentID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kStdResponseAttachmentsUpdate{"StdResponseAttachmentsRow.Update", "UPDATE StdResponseAttachments SET StandardResponseID=?,AttachmentID=? WHERE StdResponseAttachID=?"};
+const CStatement<void(int32_t)> kStdResponseAttachmentsDelete{"StdResponseAttachmentsRow.Delete", "DELETE FROM StdResponseAttachments WHERE StdResponseAttachID=?"};
 
 const CStatement<StandardResponsesRow(int32_t)> kStandardResponsesById{"StandardResponsesRow.ById", "SELECT StandardResponseID,Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords FROM StandardResponses WHERE StandardResponseID=?"};
 const CStatement<void(std::string, int32_t, std::string, bool, int32_t, std::optional<TIMESTAMP_STRUCT>, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, int32_t, bool, std::string)> kStandardResponsesInsert{"StandardResponsesRow.Insert", "INSERT INTO StandardResponses (Subject,StdResponseCatID,StandardResponse,IsApproved,AgentID,DateCreated,IsDeleted,DeletedTime,DeletedBy,Note,DateModified,ModifiedBy,UseKeywords,Keywords) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, int32_t, std::string, bool, int32_t, std::optional<TIMESTAMP_STRUCT>, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, int32_t, bool, std::string, int32_t)> kStandardResponsesUpdate{"StandardResponsesRow.Update", "UPDATE StandardResponses SET Subject=?,StdResponseCatID=?,StandardResponse=?,IsApproved=?,AgentID=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,Note=?,DateModified=?,ModifiedBy=?,UseKeywords=?,Keywords=? WHERE StandardResponseID=?"};
+const CStatement<void(int32_t)> kStandardResponsesDelete{"StandardResponsesRow.Delete", "DELETE FROM StandardResponses WHERE StandardResponseID=?"};
 
 const CStatement<StdResponseCategoriesRow(int32_t)> kStdResponseCategoriesById{"StdResponseCategoriesRow.ById", "SELECT StdResponseCatID,CategoryName FROM StdResponseCategories WHERE StdResponseCatID=?"};
 const CStatement<void(std::string)> kStdResponseCategoriesInsert{"StdResponseCategoriesRow.Insert", "INSERT INTO StdResponseCategories (CategoryName) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kStdResponseCategoriesUpdate{"StdResponseCategoriesRow.Update", "UPDATE StdResponseCategories SET CategoryName=? WHERE StdResponseCatID=?"};
+const CStatement<void(int32_t)> kStdResponseCategoriesDelete{"StdResponseCategoriesRow.Delete", "DELETE FROM StdResponseCategories WHERE StdResponseCatID=?"};
 
 const CStatement<StdResponseFavoritesRow(int32_t)> kStdResponseFavoritesById{"StdResponseFavoritesRow.ById", "SELECT StdResponseFavoritesID,StandardResponseID,AgentID FROM StdResponseFavorites WHERE StdResponseFavoritesID=?"};
 const CStatement<void(int32_t, int32_t)> kStdResponseFavoritesInsert{"StdResponseFavoritesRow.Insert", "INSERT INTO StdResponseFavorites (StandardResponseID,AgentID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kStdResponseFavoritesUpdate{"StdResponseFavoritesRow.Update", "UPDATE StdResponseFavorites SET StandardResponseID=?,AgentID=? WHERE StdResponseFavoritesID=?"};
+const CStatement<void(int32_t)> kStdResponseFavoritesDelete{"StdResponseFavoritesRow.Delete", "DELETE FROM StdResponseFavorites WHERE StdResponseFavoritesID=?"};
 
 const CStatement<StandardResponseUsageRow(int32_t)> kStandardResponseUsageById{"StandardResponseUsageRow.ById", "SELECT StdResponseUsageID,StandardResponseID,AgentID,DateUsed FROM StandardResponseUsage WHERE StdResponseUsageID=?"};
 const CStatement<void(int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>)> kStandardResponseUsageInsert{"StandardResponseUsageRow.Insert", "INSERT INTO StandardResponseUsage (StandardResponseID,AgentID,DateUsed) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t)> kStandardResponseUsageUpdate{"StandardResponseUsageRow.Update", "UPDATE StandardResponseUsage SET StandardResponseID=?,AgentID=?,DateUsed=? WHERE StdResponseUsageID=?"};
+const CStatement<void(int32_t)> kStandardResponseUsageDelete{"StandardResponseUsageRow.Delete", "DELETE FROM StandardResponseUsage WHERE StdResponseUsageID=?"};
 
 const CStatement<SRKeywordResultsRow(int32_t)> kSRKeywordResultsById{"SRKeywordResultsRow.ById", "SELECT SRKeywordResultsID,InboundMessageID,StandardResponseID,Score FROM SRKeywordResults WHERE SRKeywordResultsID=?"};
 const CStatement<void(int32_t, int32_t, int32_t)> kSRKeywordResultsInsert{"SRKeywordResultsRow.Insert", "INSERT INTO SRKeywordResults (InboundMessageID,StandardResponseID,Score) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kSRKeywordResultsUpdate{"SRKeywordResultsRow.Update", "UPDATE SRKeywordResults SET InboundMessageID=?,StandardResponseID=?,Score=? WHERE SRKeywordResultsID=?"};
+const CStatement<void(int32_t)> kSRKeywordResultsDelete{"SRKeywordResultsRow.Delete", "DELETE FROM SRKeywordResults WHERE SRKeywordResultsID=?"};
 
 const CStatement<SignaturesRow(int32_t)> kSignaturesById{"SignaturesRow.ById", "SELECT SignatureID,GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature FROM Signatures WHERE SignatureID=?"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t, std::string, std::string)> kSignaturesInsert{"SignaturesRow.Insert", "INSERT INTO Signatures (GroupID,AgentID,ObjectTypeID,ActualID,Name,Signature) VALUES (?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t, std::string, std::string, int32_t)> kSignaturesUpdate{"SignaturesRow.Update", "UPDATE Signatures SET GroupID=?,AgentID=?,ObjectTypeID=?,ActualID=?,Name=?,Signature=? WHERE SignatureID=?"};
+const CStatement<void(int32_t)> kSignaturesDelete{"SignaturesRow.Delete", "DELETE FROM Signatures WHERE SignatureID=?"};
 
 const CStatement<CustomDictionaryRow(int32_t)> kCustomDictionaryById{"CustomDictionaryRow.ById", "SELECT CustomDictionaryID,AgentID,Word FROM CustomDictionary WHERE CustomDictionaryID=?"};
 const CStatement<void(int32_t, std::string)> kCustomDictionaryInsert{"CustomDictionaryRow.Insert", "INSERT INTO CustomDictionary (AgentID,Word) VALUES (?,?)"};
 const CStatement<void(int32_t, std::string, int32_t)> kCustomDictionaryUpdate{"CustomDictionaryRow.Update", "UPDATE CustomDictionary SET AgentID=?,Word=? WHERE CustomDictionaryID=?"};
+const CStatement<void(int32_t)> kCustomDictionaryDelete{"CustomDictionaryRow.Delete", "DELETE FROM CustomDictionary WHERE CustomDictionaryID=?"};
 
 const CStatement<AgentsRow(int32_t)> kAgentsById{"AgentsRow.ById", "SELECT AgentID,LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,UseAutoFill,EscalateToAgentID,OutboundApprovalFromID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,DefaultTicketBoxID,ReadReceipt,DeliveryConfirmation,DefaultTicketDblClick,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds FROM Agents WHERE AgentID=?"};
 const CStatement<void(std::string, std::string, std::string, bool, int32_t, int32_t, int32_t, bool, bool, bool, std::string, std::string, int32_t, int32_t, bool, bool, bool, bool, int32_t, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool, bool, bool, unsigned char, unsigned char, int32_t, bool, int32_t)> kAgentsInsert{"AgentsRow.Insert", "INSERT INTO Agents (LoginName,Password,Name,IsEnabled,ObjectID,DefaultAgentAddressID,MaxReportRowsPerPage,StdResponseApprovalsRequired,MessageApprovalsRequired,QuoteMsgInReply,ReplyQuotedPrefix,NTDomain,IsNTUser,StyleSheetID,IsDeleted,UseIM,NewMessageFormat,UseAutoFill,EscalateToAgentID,OutboundApprovalFromID,RequireGetOldest,HasLoggedIn,DefaultSignatureID,DefaultTicketBoxID,ReadReceipt,DeliveryConfirmation,DefaultTicketDblClick,ForceSpellCheck,SignatureTopReply,ShowMessagesInbound,UsePreviewPane,CloseTicket,RouteToInbox,OutboxHoldTime,UseMarkAsRead,MarkAsReadSeconds) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, std::string, std::string, bool, int32_t, int32_t, int32_t, bool, bool, bool, std::string, std::string, int32_t, int32_t, bool, bool, bool, bool, int32_t, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool, bool, bool, unsigned char, unsigned char, int32_t, bool, int32_t, int32_t)> kAgentsUpdate{"AgentsRow.Update", "UPDATE Agents SET LoginName=?,Password=?,Name=?,IsEnabled=?,ObjectID=?,DefaultAgentAddressID=?,MaxReportRowsPerPage=?,StdResponseApprovalsRequired=?,MessageApprovalsRequired=?,QuoteMsgInReply=?,ReplyQuotedPrefix=?,NTDomain=?,IsNTUser=?,StyleSheetID=?,IsDeleted=?,UseIM=?,NewMessageFormat=?,UseAutoFill=?,EscalateToAgentID=?,OutboundApprovalFromID=?,RequireGetOldest=?,HasLoggedIn=?,DefaultSignatureID=?,DefaultTicketBoxID=?,ReadReceipt=?,DeliveryConfirmation=?,DefaultTicketDblClick=?,ForceSpellCheck=?,SignatureTopReply=?,ShowMessagesInbound=?,UsePreviewPane=?,CloseTicket=?,RouteToInbox=?,OutboxHoldTime=?,UseMarkAsRead=?,MarkAsReadSeconds=? WHERE AgentID=?"};
+const CStatement<void(int32_t)> kAgentsDelete{"AgentsRow.Delete", "DELETE FROM Agents WHERE AgentID=?"};
 
 const CStatement<GroupsRow(int32_t)> kGroupsById{"GroupsRow.ById", "SELECT GroupID,GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID FROM Groups WHERE GroupID=?"};
 const CStatement<void(std::string, int32_t, bool, bool, bool, int32_t)> kGroupsInsert{"GroupsRow.Insert", "INSERT INTO Groups (GroupName,ObjectID,IsDeleted,IsEscalationGroup,UseEscTicketBox,AssignToTicketBoxID) VALUES (?,?,?,?,?,?)"};
 const CStatement<void(std::string, int32_t, bool, bool, bool, int32_t, int32_t)> kGroupsUpdate{"GroupsRow.Update", "UPDATE Groups SET GroupName=?,ObjectID=?,IsDeleted=?,IsEscalationGroup=?,UseEscTicketBox=?,AssignToTicketBoxID=? WHERE GroupID=?"};
+const CStatement<void(int32_t)> kGroupsDelete{"GroupsRow.Delete", "DELETE FROM Groups WHERE GroupID=?"};
 
 const CStatement<AgentGroupingsRow(int32_t)> kAgentGroupingsById{"AgentGroupingsRow.ById", "SELECT AgentGroupingID,AgentID,GroupID FROM AgentGroupings WHERE AgentGroupingID=?"};
 const CStatement<void(int32_t, int32_t)> kAgentGroupingsInsert{"AgentGroupingsRow.Insert", "INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kAgentGroupingsUpdate{"AgentGroupingsRow.Update", "UPDATE AgentGroupings SET AgentID=?,GroupID=? WHERE AgentGroupingID=?"};
+const CStatement<void(int32_t)> kAgentGroupingsDelete{"AgentGroupingsRow.Delete", "DELETE FROM AgentGroupings WHERE AgentGroupingID=?"};
 
 const CStatement<AccessControlRow(int32_t)> kAccessControlById{"AccessControlRow.ById", "SELECT AccessControlID,AgentID,GroupID,AccessLevel,ObjectID FROM AccessControl WHERE AccessControlID=?"};
 const CStatement<void(int32_t, int32_t, unsigned char, int32_t)> kAccessControlInsert{"AccessControlRow.Insert", "INSERT INTO AccessControl (AgentID,GroupID,AccessLevel,ObjectID) VALUES (?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, unsigned char, int32_t, int32_t)> kAccessControlUpdate{"AccessControlRow.Update", "UPDATE AccessControl SET AgentID=?,GroupID=?,AccessLevel=?,ObjectID=? WHERE AccessControlID=?"};
+const CStatement<void(int32_t)> kAccessControlDelete{"AccessControlRow.Delete", "DELETE FROM AccessControl WHERE AccessControlID=?"};
 
 const CStatement<ObjectsRow(int32_t)> kObjectsById{"ObjectsRow.ById", "SELECT ObjectID,ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated FROM Objects WHERE ObjectID=?"};
 const CStatement<void(int32_t, int32_t, bool, unsigned char, std::optional<TIMESTAMP_STRUCT>)> kObjectsInsert{"ObjectsRow.Insert", "INSERT INTO Objects (ActualID,ObjectTypeID,BuiltIn,UseDefaultRights,DateCreated) VALUES (?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, bool, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t)> kObjectsUpdate{"ObjectsRow.Update", "UPDATE Objects SET ActualID=?,ObjectTypeID=?,BuiltIn=?,UseDefaultRights=?,DateCreated=? WHERE ObjectID=?"};
+const CStatement<void(int32_t)> kObjectsDelete{"ObjectsRow.Delete", "DELETE FROM Objects WHERE ObjectID=?"};
 
 const CStatement<ObjectTypesRow(int32_t)> kObjectTypesById{"ObjectTypesRow.ById", "SELECT ObjectTypeID,Description FROM ObjectTypes WHERE ObjectTypeID=?"};
 const CStatement<void(std::string)> kObjectTypesInsert{"ObjectTypesRow.Insert", "INSERT INTO ObjectTypes (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kObjectTypesUpdate{"ObjectTypesRow.Update", "UPDATE ObjectTypes SET Description=? WHERE ObjectTypeID=?"};
+const CStatement<void(int32_t)> kObjectTypesDelete{"ObjectTypesRow.Delete", "DELETE FROM ObjectTypes WHERE ObjectTypeID=?"};
 
 const CStatement<IPRangesRow(int32_t)> kIPRangesById{"IPRangesRow.ById", "SELECT IPRangeID,AgentID,GroupID,LowerRange,UpperRange FROM IPRanges WHERE IPRangeID=?"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kIPRangesInsert{"IPRangesRow.Insert", "INSERT INTO IPRanges (AgentID,GroupID,LowerRange,UpperRange) VALUES (?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t)> kIPRangesUpdate{"IPRangesRow.Update", "UPDATE IPRanges SET AgentID=?,GroupID=?,LowerRange=?,UpperRange=? WHERE IPRangeID=?"};
+const CStatement<void(int32_t)> kIPRangesDelete{"IPRangesRow.Delete", "DELETE FROM IPRanges WHERE IPRangeID=?"};
 
 const CStatement<StyleSheetsRow(int32_t)> kStyleSheetsById{"StyleSheetsRow.ById", "SELECT StyleSheetID,Name,Filename FROM StyleSheets WHERE StyleSheetID=?"};
 const CStatement<void(std::string, std::string)> kStyleSheetsInsert{"StyleSheetsRow.Insert", "INSERT INTO StyleSheets (Name,Filename) VALUES (?,?)"};
 const CStatement<void(std::string, std::string, int32_t)> kStyleSheetsUpdate{"StyleSheetsRow.Update", "UPDATE StyleSheets SET Name=?,Filename=? WHERE StyleSheetID=?"};
+const CStatement<void(int32_t)> kStyleSheetsDelete{"StyleSheetsRow.Delete", "DELETE FROM StyleSheets WHERE StyleSheetID=?"};
 
 const CStatement<AgentActivityLogRow(int32_t)> kAgentActivityLogById{"AgentActivityLogRow.ById", "SELECT AgentActivityID,AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2 FROM AgentActivityLog WHERE AgentActivityID=?"};
 const CStatement<void(int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, std::string, std::string)> kAgentActivityLogInsert{"AgentActivityLogRow.Insert", "INSERT INTO AgentActivityLog (AgentID,ActivityID,ActivityDate,ID1,ID2,ID3,Data1,Data2) VALUES (?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, std::string, std::string, int32_t)> kAgentActivityLogUpdate{"AgentActivityLogRow.Update", "UPDATE AgentActivityLog SET AgentID=?,ActivityID=?,ActivityDate=?,ID1=?,ID2=?,ID3=?,Data1=?,Data2=? WHERE AgentActivityID=?"};
+const CStatement<void(int32_t)> kAgentActivityLogDelete{"AgentActivityLogRow.Delete", "DELETE FROM AgentActivityLog WHERE AgentActivityID=?"};
 
 const CStatement<AgentActivitiesRow(int32_t)> kAgentActivitiesById{"AgentActivitiesRow.ById", "SELECT AgentActivityID,Description FROM AgentActivities WHERE AgentActivityID=?"};
 const CStatement<void(std::string)> kAgentActivitiesInsert{"AgentActivitiesRow.Insert", "INSERT INTO AgentActivities (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kAgentActivitiesUpdate{"AgentActivitiesRow.Update", "UPDATE AgentActivities SET Description=? WHERE AgentActivityID=?"};
+const CStatement<void(int32_t)> kAgentActivitiesDelete{"AgentActivitiesRow.Delete", "DELETE FROM AgentActivities WHERE AgentActivityID=?"};
 
 const CStatement<ContactsRow(int32_t)> kContactsById{"ContactsRow.ById", "SELECT ContactID,Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID FROM Contacts WHERE ContactID=?"};
 const CStatement<void(std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t)> kContactsInsert{"ContactsRow.Insert", "INSERT INTO Contacts (Name,CompanyName,Title,WebPageAddress,StreetAddress1,StreetAddress2,City,State,ZipCode,Country,DateCreated,IsDeleted,DeletedTime,DeletedBy,OwnerID,DefaultEmailAddressID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, unsigned char, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t)> kContactsUpdate{"ContactsRow.Update", "UPDATE Contacts SET Name=?,CompanyName=?,Title=?,WebPageAddress=?,StreetAddress1=?,StreetAddress2=?,City=?,State=?,ZipCode=?,Country=?,DateCreated=?,IsDeleted=?,DeletedTime=?,DeletedBy=?,OwnerID=?,DefaultEmailAddressID=? WHERE ContactID=?"};
+const CStatement<void(int32_t)> kContactsDelete{"ContactsRow.Delete", "DELETE FROM Contacts WHERE ContactID=?"};
 
 const CStatement<ContactNotesRow(int32_t)> kContactNotesById{"ContactNotesRow.ById", "SELECT ContactNoteID,ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject FROM ContactNotes WHERE ContactNoteID=?"};
 const CStatement<void(int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, std::string, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, std::string)> kContactNotesInsert{"ContactNotesRow.Insert", "INSERT INTO ContactNotes (ContactID,AgentID,DateCreated,Note,IsVoipNote,StartTime,StopTime,ElapsedTime,Subject) VALUES (?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, std::string, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, int32_t)> kContactNotesUpdate{"ContactNotesRow.Update", "UPDATE ContactNotes SET ContactID=?,AgentID=?,DateCreated=?,Note=?,IsVoipNote=?,StartTime=?,StopTime=?,ElapsedTime=?,Subject=? WHERE ContactNoteID=?"};
+const CStatement<void(int32_t)> kContactNotesDelete{"ContactNotesRow.Delete", "DELETE FROM ContactNotes WHERE ContactNoteID=?"};
 
 const CStatement<PersonalDataRow(int32_t)> kPersonalDataById{"PersonalDataRow.ById", "SELECT PersonalDataID,ContactID,AgentID,PersonalDataTypeID,DataValue,Note FROM PersonalData WHERE PersonalDataID=?"};
 const CStatement<void(int32_t, int32_t, int32_t, std::string, std::string)> kPersonalDataInsert{"PersonalDataRow.Insert", "INSERT INTO PersonalData (ContactID,AgentID,PersonalDataTypeID,DataValue,Note) VALUES (?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, std::string, std::string, int32_t)> kPersonalDataUpdate{"PersonalDataRow.Update", "UPDATE PersonalData SET ContactID=?,AgentID=?,PersonalDataTypeID=?,DataValue=?,Note=? WHERE PersonalDataID=?"};
+const CStatement<void(int32_t)> kPersonalDataDelete{"PersonalDataRow.Delete", "DELETE FROM PersonalData WHERE PersonalDataID=?"};
 
 const CStatement<PersonalDataTypesRow(int32_t)> kPersonalDataTypesById{"PersonalDataTypesRow.ById", "SELECT PersonalDataTypeID,TypeName,BuiltIn FROM PersonalDataTypes WHERE PersonalDataTypeID=?"};
 const CStatement<void(std::string, bool)> kPersonalDataTypesInsert{"PersonalDataTypesRow.Insert", "INSERT INTO PersonalDataTypes (TypeName,BuiltIn) VALUES (?,?)"};
 const CStatement<void(std::string, bool, int32_t)> kPersonalDataTypesUpdate{"PersonalDataTypesRow.Update", "UPDATE PersonalDataTypes SET TypeName=?,BuiltIn=? WHERE PersonalDataTypeID=?"};
+const CStatement<void(int32_t)> kPersonalDataTypesDelete{"PersonalDataTypesRow.Delete", "DELETE FROM PersonalDataTypes WHERE PersonalDataTypeID=?"};
 
 const CStatement<AgentContactsRow(int32_t)> kAgentContactsById{"AgentContactsRow.ById", "SELECT AgentContactID,AgentID,ContactID FROM AgentContacts WHERE AgentContactID=?"};
 const CStatement<void(int32_t, int32_t)> kAgentContactsInsert{"AgentContactsRow.Insert", "INSERT INTO AgentContacts (AgentID,ContactID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kAgentContactsUpdate{"AgentContactsRow.Update", "UPDATE AgentContacts SET AgentID=?,ContactID=? WHERE AgentContactID=?"};
+const CStatement<void(int32_t)> kAgentContactsDelete{"AgentContactsRow.Delete", "DELETE FROM AgentContacts WHERE AgentContactID=?"};
 
 const CStatement<RoutingRulesRow(int32_t)> kRoutingRulesById{"RoutingRulesRow.ById", "SELECT RoutingRuleID,RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToTicketCategory,AssignToAgentEnable,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,ConsiderAllOwned,AssignUniqueTicketID,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply FROM RoutingRules WHERE RoutingRuleID=?"};
 const CStatement<void(std::string, bool, int32_t, bool, int32_t, bool, bool, bool, int32_t, bool, int32_t, int32_t, bool, bool, bool, int32_t, std::string, bool, int32_t, bool, unsigned char, int32_t, int32_t, int32_t, std::string, int32_t, int32_t, bool, bool, bool, int32_t, int32_t, std::string, std::string, bool, bool, bool)> kRoutingRulesInsert{"RoutingRulesRow.Insert", "INSERT INTO RoutingRules (RuleDescrip,IsEnabled,OrderIndex,AutoReplyEnable,AutoReplyWithStdResponse,AutoReplyQuoteMsg,AutoReplyCloseTicket,ForwardEnable,ForwardFromAgent,ForwardFromContact,AssignToTicketBox,AssignToTicketCategory,AssignToAgentEnable,AlertEnable,AlertIncludeSubject,AlertToAgentID,AlertText,ToOrFrom,AssignToAgent,DeleteImmediatelyEnable,DeleteImmediately,HitCount,PriorityID,MessageSourceTypeID,AutoReplyFrom,AssignToAgentAlg,AssignToTicketBoxAlg,ConsiderAllOwned,AssignUniqueTicketID,DoProcessingRules,LastOwnerID,MatchMethod,ForwardFromEmail,ForwardFromName,ForwardInTicket,AutoReplyInTicket,AllowRemoteReply) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, bool, int32_t, bool, int32_t, bool, bool, bool, int32_t, bool, int32_t, int32_t, bool, bool, bool, int32_t, std::string, bool, int32_t, bool, unsigned char, int32_t, int32_t, int32_t, std::string, int32_t, int32_t, bool, bool, bool, int32_t, int32_t, std::string, std::string, bool, bool, bool, int32_t)> kRoutingRulesUpdate{"RoutingRulesRow.Update", "UPDATE RoutingRules SET RuleDescrip=?,IsEnabled=?,OrderIndex=?,AutoReplyEnable=?,AutoReplyWithStdResponse=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,ForwardEnable=?,ForwardFromAgent=?,ForwardFromContact=?,AssignToTicketBox=?,AssignToTicketCategory=?,AssignToAgentEnable=?,AlertEnable=?,AlertIncludeSubject=?,AlertToAgentID=?,AlertText=?,ToOrFrom=?,AssignToAgent=?,DeleteImmediatelyEnable=?,DeleteImmediately=?,HitCount=?,PriorityID=?,MessageSourceTypeID=?,AutoReplyFrom=?,AssignToAgentAlg=?,AssignToTicketBoxAlg=?,ConsiderAllOwned=?,AssignUniqueTicketID=?,DoProcessingRules=?,LastOwnerID=?,MatchMethod=?,ForwardFromEmail=?,ForwardFromName=?,ForwardInTicket=?,AutoReplyInTicket=?,AllowRemoteReply=? WHERE RoutingRuleID=?"};
+const CStatement<void(int32_t)> kRoutingRulesDelete{"RoutingRulesRow.Delete", "DELETE FROM RoutingRules WHERE RoutingRuleID=?"};
 
 const CStatement<ProcessingRulesRow(int32_t)> kProcessingRulesById{"ProcessingRulesRow.ById", "SELECT ProcessingRuleID,RuleDescrip,IsEnabled,PrePost,ActionType,ActionID,OrderIndex,HitCount FROM ProcessingRules WHERE ProcessingRuleID=?"};
 const CStatement<void(std::string, bool, bool, int32_t, int32_t, int32_t, int32_t)> kProcessingRulesInsert{"ProcessingRulesRow.Insert", "INSERT INTO ProcessingRules (RuleDescrip,IsEnabled,PrePost,ActionType,ActionID,OrderIndex,HitCount) VALUES (?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, bool, bool, int32_t, int32_t, int32_t, int32_t, int32_t)> kProcessingRulesUpdate{"ProcessingRulesRow.Update", "UPDATE ProcessingRules SET RuleDescrip=?,IsEnabled=?,PrePost=?,ActionType=?,ActionID=?,OrderIndex=?,HitCount=? WHERE ProcessingRuleID=?"};
+const CStatement<void(int32_t)> kProcessingRulesDelete{"ProcessingRulesRow.Delete", "DELETE FROM ProcessingRules WHERE ProcessingRuleID=?"};
 
 const CStatement<MatchFromAddressesRow(int32_t)> kMatchFromAddressesById{"MatchFromAddressesRow.ById", "SELECT MatchID,EmailAddress,RoutingRuleID FROM MatchFromAddresses WHERE MatchID=?"};
 const CStatement<void(std::string, int32_t)> kMatchFromAddressesInsert{"MatchFromAddressesRow.Insert", "INSERT INTO MatchFromAddresses (EmailAddress,RoutingRuleID) VALUES (?,?)"};
 const CStatement<void(std::string, int32_t, int32_t)> kMatchFromAddressesUpdate{"MatchFromAddressesRow.Update", "UPDATE MatchFromAddresses SET EmailAddress=?,RoutingRuleID=? WHERE MatchID=?"};
+const CStatement<void(int32_t)> kMatchFromAddressesDelete{"MatchFromAddressesRow.Delete", "DELETE FROM MatchFromAddresses WHERE MatchID=?"};
 
 const CStatement<MatchFromAddressPRow(int32_t)> kMatchFromAddressPById{"MatchFromAddressPRow.ById", "SELECT MatchID,EmailAddress,ProcessingRuleID FROM MatchFromAddressP WHERE MatchID=?"};
 const CStatement<void(std::string, int32_t)> kMatchFromAddressPInsert{"MatchFromAddressPRow.Insert", "INSERT INTO MatchFromAddressP (EmailAddress,ProcessingRuleID) VALUES (?,?)"};
 const CStatement<void(std::string, int32_t, int32_t)> kMatchFromAddressPUpdate{"MatchFromAddressPRow.Update", "UPDATE MatchFromAddressP SET EmailAddress=?,ProcessingRuleID=? WHERE MatchID=?"};
+const CStatement<void(int32_t)> kMatchFromAddressPDelete{"MatchFromAddressPRow.Delete", "DELETE FROM MatchFromAddressP WHERE MatchID=?"};
 
 const CStatement<MatchToAddressesRow(int32_t)> kMatchToAddressesById{"MatchToAddressesRow.ById", "SELECT MatchID,EmailAddress,RoutingRuleID FROM MatchToAddresses WHERE MatchID=?"};
 const CStatement<void(std::string, int32_t)> kMatchToAddressesInsert{"MatchToAddressesRow.Insert", "INSERT INTO MatchToAddresses (EmailAddress,RoutingRuleID) VALUES (?,?)"};
 const CStatement<void(std::string, int32_t, int32_t)> kMatchToAddressesUpdate{"MatchToAddressesRow.Update", "UPDATE MatchToAddresses SET EmailAddress=?,RoutingRuleID=? WHERE MatchID=?"};
+const CStatement<void(int32_t)> kMatchToAddressesDelete{"MatchToAddressesRow.Delete", "DELETE FROM MatchToAddresses WHERE MatchID=?"};
 
 const CStatement<MatchToAddressPRow(int32_t)> kMatchToAddressPById{"MatchToAddressPRow.ById", "SELECT MatchID,EmailAddress,ProcessingRuleID FROM MatchToAddressP WHERE MatchID=?"};
 const CStatement<void(std::string, int32_t)> kMatchToAddressPInsert{"MatchToAddressPRow.Insert", "INSERT INTO MatchToAddressP (EmailAddress,ProcessingRuleID) VALUES (?,?)"};
 const CStatement<void(std::string, int32_t, int32_t)> kMatchToAddressPUpdate{"MatchToAddressPRow.Update", "UPDATE MatchToAddressP SET EmailAddress=?,ProcessingRuleID=? WHERE MatchID=?"};
+const CStatement<void(int32_t)> kMatchToAddressPDelete{"MatchToAddressPRow.Delete", "DELETE FROM MatchToAddressP WHERE MatchID=?"};
 
 const CStatement<MatchTextRow(int32_t)> kMatchTextById{"MatchTextRow.ById", "SELECT MatchID,MatchText,MatchLocation,RoutingRuleID,IsRegEx FROM MatchText WHERE MatchID=?"};
 const CStatement<void(std::string, unsigned char, int32_t, bool)> kMatchTextInsert{"MatchTextRow.Insert", "INSERT INTO MatchText (MatchText,MatchLocation,RoutingRuleID,IsRegEx) VALUES (?,?,?,?)"};
 const CStatement<void(std::string, unsigned char, int32_t, bool, int32_t)> kMatchTextUpdate{"MatchTextRow.Update", "UPDATE MatchText SET MatchText=?,MatchLocation=?,RoutingRuleID=?,IsRegEx=? WHERE MatchID=?"};
+const CStatement<void(int32_t)> kMatchTextDelete{"MatchTextRow.Delete", "DELETE FROM MatchText WHERE MatchID=?"};
 
 const CStatement<MatchTextPRow(int32_t)> kMatchTextPById{"MatchTextPRow.ById", "SELECT MatchID,MatchText,MatchLocation,ProcessingRuleID,IsRegEx FROM MatchTextP WHERE MatchID=?"};
 const CStatement<void(std::string, unsigned char, int32_t, bool)> kMatchTextPInsert{"MatchTextPRow.Insert", "INSERT INTO MatchTextP (MatchText,MatchLocation,ProcessingRuleID,IsRegEx) VALUES (?,?,?,?)"};
 const CStatement<void(std::string, unsigned char, int32_t, bool, int32_t)> kMatchTextPUpdate{"MatchTextPRow.Update", "UPDATE MatchTextP SET MatchText=?,MatchLocation=?,ProcessingRuleID=?,IsRegEx=? WHERE MatchID=?"};
+const CStatement<void(int32_t)> kMatchTextPDelete{"MatchTextPRow.Delete", "DELETE FROM MatchTextP WHERE MatchID=?"};
 
 const CStatement<ForwardToAddressesRow(int32_t)> kForwardToAddressesById{"ForwardToAddressesRow.ById", "SELECT AddressID,EmailAddress,RoutingRuleID FROM ForwardToAddresses WHERE AddressID=?"};
 const CStatement<void(std::string, int32_t)> kForwardToAddressesInsert{"ForwardToAddressesRow.Insert", "INSERT INTO ForwardToAddresses (EmailAddress,RoutingRuleID) VALUES (?,?)"};
 const CStatement<void(std::string, int32_t, int32_t)> kForwardToAddressesUpdate{"ForwardToAddressesRow.Update", "UPDATE ForwardToAddresses SET EmailAddress=?,RoutingRuleID=? WHERE AddressID=?"};
+const CStatement<void(int32_t)> kForwardToAddressesDelete{"ForwardToAddressesRow.Delete", "DELETE FROM ForwardToAddresses WHERE AddressID=?"};
 
 const CStatement<ForwardCCAddressesRow(int32_t)> kForwardCCAddressesById{"ForwardCCAddressesRow.ById", "SELECT AddressID,EmailAddress,RoutingRuleID FROM ForwardCCAddresses WHERE AddressID=?"};
 const CStatement<void(std::string, int32_t)> kForwardCCAddressesInsert{"ForwardCCAddressesRow.Insert", "INSERT INTO ForwardCCAddresses (EmailAddress,RoutingRuleID) VALUES (?,?)"};
 const CStatement<void(std::string, int32_t, int32_t)> kForwardCCAddressesUpdate{"ForwardCCAddressesRow.Update", "UPDATE ForwardCCAddresses SET EmailAddress=?,RoutingRuleID=? WHERE AddressID=?"};
+const CStatement<void(int32_t)> kForwardCCAddressesDelete{"ForwardCCAddressesRow.Delete", "DELETE FROM ForwardCCAddresses WHERE AddressID=?"};
 
 const CStatement<TicketBoxRoutingRow(int32_t)> kTicketBoxRoutingById{"TicketBoxRoutingRow.ById", "SELECT TicketBoxRoutingID,TicketBoxID,RoutingRuleID,Percentage FROM TicketBoxRouting WHERE TicketBoxRoutingID=?"};
 const CStatement<void(int32_t, int32_t, int32_t)> kTicketBoxRoutingInsert{"TicketBoxRoutingRow.Insert", "INSERT INTO TicketBoxRouting (TicketBoxID,RoutingRuleID,Percentage) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kTicketBoxRoutingUpdate{"TicketBoxRoutingRow.Update", "UPDATE TicketBoxRouting SET TicketBoxID=?,RoutingRuleID=?,Percentage=? WHERE TicketBoxRoutingID=?"};
+const CStatement<void(int32_t)> kTicketBoxRoutingDelete{"TicketBoxRoutingRow.Delete", "DELETE FROM TicketBoxRouting WHERE TicketBoxRoutingID=?"};
 
 const CStatement<AgentRoutingRow(int32_t)> kAgentRoutingById{"AgentRoutingRow.ById", "SELECT AgentRoutingID,AgentID,RoutingRuleID FROM AgentRouting WHERE AgentRoutingID=?"};
 const CStatement<void(int32_t, int32_t)> kAgentRoutingInsert{"AgentRoutingRow.Insert", "INSERT INTO AgentRouting (AgentID,RoutingRuleID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kAgentRoutingUpdate{"AgentRoutingRow.Update", "UPDATE AgentRouting SET AgentID=?,RoutingRuleID=? WHERE AgentRoutingID=?"};
+const CStatement<void(int32_t)> kAgentRoutingDelete{"AgentRoutingRow.Delete", "DELETE FROM AgentRouting WHERE AgentRoutingID=?"};
 
 const CStatement<MessageSourcesRow(int32_t)> kMessageSourcesById{"MessageSourcesRow.ById", "SELECT MessageSourceID,RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours FROM MessageSources WHERE MessageSourceID=?"};
 const CStatement<void(std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, std::string, bool, int32_t, bool, int32_t)> kMessageSourcesInsert{"MessageSourcesRow.Insert", "INSERT INTO MessageSources (RemoteAddress,RemotePort,AuthUserName,AuthPassword,IsAPOP,LeaveCopiesOnServer,IsActive,CheckFreqMins,MaxInboundMsgSize,ConnTimeoutSecs,LastChecked,MessageDestinationID,MessageSourceTypeID,Description,UseReplyTo,ServerID,IsSSL,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, int32_t, std::string, std::string, bool, bool, bool, int32_t, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, std::string, bool, int32_t, bool, int32_t, int32_t)> kMessageSourcesUpdate{"MessageSourcesRow.Update", "UPDATE MessageSources SET RemoteAddress=?,RemotePort=?,AuthUserName=?,AuthPassword=?,IsAPOP=?,LeaveCopiesOnServer=?,IsActive=?,CheckFreqMins=?,MaxInboundMsgSize=?,ConnTimeoutSecs=?,LastChecked=?,MessageDestinationID=?,MessageSourceTypeID=?,Description=?,UseReplyTo=?,ServerID=?,IsSSL=?,OfficeHours=? WHERE MessageSourceID=?"};
+const CStatement<void(int32_t)> kMessageSourcesDelete{"MessageSourcesRow.Delete", "DELETE FROM MessageSources WHERE MessageSourceID=?"};
 
 const CStatement<MessageSourceTypesRow(int32_t)> kMessageSourceTypesById{"MessageSourceTypesRow.ById", "SELECT MessageSourceTypeID,Description FROM MessageSourceTypes WHERE MessageSourceTypeID=?"};
 const CStatement<void(std::string)> kMessageSourceTypesInsert{"MessageSourceTypesRow.Insert", "INSERT INTO MessageSourceTypes (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kMessageSourceTypesUpdate{"MessageSourceTypesRow.Update", "UPDATE MessageSourceTypes SET Description=? WHERE MessageSourceTypeID=?"};
+const CStatement<void(int32_t)> kMessageSourceTypesDelete{"MessageSourceTypesRow.Delete", "DELETE FROM MessageSourceTypes WHERE MessageSourceTypeID=?"};
 
 const CStatement<UIDLDataRow(int32_t)> kUIDLDataById{"UIDLDataRow.ById", "SELECT UIDLID,MessageSourceID,Identifier,IsPartial FROM UIDLData WHERE UIDLID=?"};
 const CStatement<void(int32_t, std::string, bool)> kUIDLDataInsert{"UIDLDataRow.Insert", "INSERT INTO UIDLData (MessageSourceID,Identifier,IsPartial) VALUES (?,?,?)"};
 const CStatement<void(int32_t, std::string, bool, int32_t)> kUIDLDataUpdate{"UIDLDataRow.Update", "UPDATE UIDLData SET MessageSourceID=?,Identifier=?,IsPartial=? WHERE UIDLID=?"};
+const CStatement<void(int32_t)> kUIDLDataDelete{"UIDLDataRow.Delete", "DELETE FROM UIDLData WHERE UIDLID=?"};
 
 const CStatement<MessageDestinationsRow(int32_t)> kMessageDestinationsById{"MessageDestinationsRow.ById", "SELECT MessageDestinationID,ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours FROM MessageDestinations WHERE MessageDestinationID=?"};
 const CStatement<void(std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, std::string, int32_t, bool, int32_t, int32_t)> kMessageDestinationsInsert{"MessageDestinationsRow.Insert", "INSERT INTO MessageDestinations (ServerAddress,UseSMTPAuth,AuthUser,AuthPass,SMTPPort,IsActive,ConnTimeoutSecs,MaxOutboundMsgSize,MaxSendRetryHours,LastProcessInterval,ProcessFreqMins,Description,ServerID,IsSSL,SSLMode,OfficeHours) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, bool, std::string, std::string, int32_t, bool, int32_t, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, std::string, int32_t, bool, int32_t, int32_t, int32_t)> kMessageDestinationsUpdate{"MessageDestinationsRow.Update", "UPDATE MessageDestinations SET ServerAddress=?,UseSMTPAuth=?,AuthUser=?,AuthPass=?,SMTPPort=?,IsActive=?,ConnTimeoutSecs=?,MaxOutboundMsgSize=?,MaxSendRetryHours=?,LastProcessInterval=?,ProcessFreqMins=?,Description=?,ServerID=?,IsSSL=?,SSLMode=?,OfficeHours=? WHERE MessageDestinationID=?"};
+const CStatement<void(int32_t)> kMessageDestinationsDelete{"MessageDestinationsRow.Delete", "DELETE FROM MessageDestinations WHERE MessageDestinationID=?"};
 
 const CStatement<ServersRow(int32_t)> kServersById{"ServersRow.ById", "SELECT ServerID,Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn FROM Servers WHERE ServerID=?"};
 const CStatement<void(std::string, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>)> kServersInsert{"ServersRow.Insert", "INSERT INTO Servers (Description,Status,ReloadConfig,CheckIn,SpoolFolder,TempFolder,WebStatus,WebCheckIn) VALUES (?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, std::string, std::string, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t)> kServersUpdate{"ServersRow.Update", "UPDATE Servers SET Description=?,Status=?,ReloadConfig=?,CheckIn=?,SpoolFolder=?,TempFolder=?,WebStatus=?,WebCheckIn=? WHERE ServerID=?"};
+const CStatement<void(int32_t)> kServersDelete{"ServersRow.Delete", "DELETE FROM Servers WHERE ServerID=?"};
 
 const CStatement<ServerTasksRow(int32_t)> kServerTasksById{"ServerTasksRow.ById", "SELECT ServerTaskID,ServerTaskTypeID,ServerID FROM ServerTasks WHERE ServerTaskID=?"};
 const CStatement<void(int32_t, int32_t)> kServerTasksInsert{"ServerTasksRow.Insert", "INSERT INTO ServerTasks (ServerTaskTypeID,ServerID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kServerTasksUpdate{"ServerTasksRow.Update", "UPDATE ServerTasks SET ServerTaskTypeID=?,ServerID=? WHERE ServerTaskID=?"};
+const CStatement<void(int32_t)> kServerTasksDelete{"ServerTasksRow.Delete", "DELETE FROM ServerTasks WHERE ServerTaskID=?"};
 
 const CStatement<ServerTaskTypesRow(int32_t)> kServerTaskTypesById{"ServerTaskTypesRow.ById", "SELECT ServerTaskTypeID,Description FROM ServerTaskTypes WHERE ServerTaskTypeID=?"};
 const CStatement<void(std::string)> kServerTaskTypesInsert{"ServerTaskTypesRow.Insert", "INSERT INTO ServerTaskTypes (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kServerTaskTypesUpdate{"ServerTaskTypesRow.Update", "UPDATE ServerTaskTypes SET Description=? WHERE ServerTaskTypeID=?"};
+const CStatement<void(int32_t)> kServerTaskTypesDelete{"ServerTaskTypesRow.Delete", "DELETE FROM ServerTaskTypes WHERE ServerTaskTypeID=?"};
 
 const CStatement<ServerParametersRow(int32_t)> kServerParametersById{"ServerParametersRow.ById", "SELECT ServerParameterID,Description,DataValue FROM ServerParameters WHERE ServerParameterID=?"};
 const CStatement<void(std::string, std::string)> kServerParametersInsert{"ServerParametersRow.Insert", "INSERT INTO ServerParameters (Description,DataValue) VALUES (?,?)"};
 const CStatement<void(std::string, std::string, int32_t)> kServerParametersUpdate{"ServerParametersRow.Update", "UPDATE ServerParameters SET Description=?,DataValue=? WHERE ServerParameterID=?"};
+const CStatement<void(int32_t)> kServerParametersDelete{"ServerParametersRow.Delete", "DELETE FROM ServerParameters WHERE ServerParameterID=?"};
 
 const CStatement<OfficeHoursRow(int32_t)> kOfficeHoursById{"OfficeHoursRow.ById", "SELECT OfficeHourID,TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID FROM OfficeHours WHERE OfficeHourID=?"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kOfficeHoursInsert{"OfficeHoursRow.Insert", "INSERT INTO OfficeHours (TypeID,ActualID,StartHr,StartMin,StartAmPm,EndHr,EndMin,EndAmPm,DayID) VALUES (?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kOfficeHoursUpdate{"OfficeHoursRow.Update", "UPDATE OfficeHours SET TypeID=?,ActualID=?,StartHr=?,StartMin=?,StartAmPm=?,EndHr=?,EndMin=?,EndAmPm=?,DayID=? WHERE OfficeHourID=?"};
+const CStatement<void(int32_t)> kOfficeHoursDelete{"OfficeHoursRow.Delete", "DELETE FROM OfficeHours WHERE OfficeHourID=?"};
 
 const CStatement<VirusScanStatesRow(int32_t)> kVirusScanStatesById{"VirusScanStatesRow.ById", "SELECT VirusScanStateID,Description FROM VirusScanStates WHERE VirusScanStateID=?"};
 const CStatement<void(std::string)> kVirusScanStatesInsert{"VirusScanStatesRow.Insert", "INSERT INTO VirusScanStates (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kVirusScanStatesUpdate{"VirusScanStatesRow.Update", "UPDATE VirusScanStates SET Description=? WHERE VirusScanStateID=?"};
+const CStatement<void(int32_t)> kVirusScanStatesDelete{"VirusScanStatesRow.Delete", "DELETE FROM VirusScanStates WHERE VirusScanStateID=?"};
 
 const CStatement<AlertsRow(int32_t)> kAlertsById{"AlertsRow.ById", "SELECT AlertID,AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress FROM Alerts WHERE AlertID=?"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string)> kAlertsInsert{"AlertsRow.Insert", "INSERT INTO Alerts (AlertEventID,AlertMethodID,AgentID,GroupID,TicketBoxID,EmailAddress,FromEmailAddress) VALUES (?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string, int32_t)> kAlertsUpdate{"AlertsRow.Update", "UPDATE Alerts SET AlertEventID=?,AlertMethodID=?,AgentID=?,GroupID=?,TicketBoxID=?,EmailAddress=?,FromEmailAddress=? WHERE AlertID=?"};
+const CStatement<void(int32_t)> kAlertsDelete{"AlertsRow.Delete", "DELETE FROM Alerts WHERE AlertID=?"};
 
 const CStatement<AlertEventsRow(int32_t)> kAlertEventsById{"AlertEventsRow.ById", "SELECT AlertEventID,Description,NeedTicketBoxID FROM AlertEvents WHERE AlertEventID=?"};
 const CStatement<void(std::string, bool)> kAlertEventsInsert{"AlertEventsRow.Insert", "INSERT INTO AlertEvents (Description,NeedTicketBoxID) VALUES (?,?)"};
 const CStatement<void(std::string, bool, int32_t)> kAlertEventsUpdate{"AlertEventsRow.Update", "UPDATE AlertEvents SET Description=?,NeedTicketBoxID=? WHERE AlertEventID=?"};
+const CStatement<void(int32_t)> kAlertEventsDelete{"AlertEventsRow.Delete", "DELETE FROM AlertEvents WHERE AlertEventID=?"};
 
 const CStatement<AlertMethodsRow(int32_t)> kAlertMethodsById{"AlertMethodsRow.ById", "SELECT AlertMethodID,Description FROM AlertMethods WHERE AlertMethodID=?"};
 const CStatement<void(std::string)> kAlertMethodsInsert{"AlertMethodsRow.Insert", "INSERT INTO AlertMethods (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kAlertMethodsUpdate{"AlertMethodsRow.Update", "UPDATE AlertMethods SET Description=? WHERE AlertMethodID=?"};
+const CStatement<void(int32_t)> kAlertMethodsDelete{"AlertMethodsRow.Delete", "DELETE FROM AlertMethods WHERE AlertMethodID=?"};
 
 const CStatement<AlertMsgsRow(int32_t)> kAlertMsgsById{"AlertMsgsRow.ById", "SELECT AlertMsgID,AlertEventID,TicketID,AgentID,Viewed,Subject,DateCreated,Body FROM AlertMsgs WHERE AlertMsgID=?"};
 const CStatement<void(int32_t, int32_t, int32_t, unsigned char, std::string, std::optional<TIMESTAMP_STRUCT>, std::string)> kAlertMsgsInsert{"AlertMsgsRow.Insert", "INSERT INTO AlertMsgs (AlertEventID,TicketID,AgentID,Viewed,Subject,DateCreated,Body) VALUES (?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, unsigned char, std::string, std::optional<TIMESTAMP_STRUCT>, std::string, int32_t)> kAlertMsgsUpdate{"AlertMsgsRow.Update", "UPDATE AlertMsgs SET AlertEventID=?,TicketID=?,AgentID=?,Viewed=?,Subject=?,DateCreated=?,Body=? WHERE AlertMsgID=?"};
+const CStatement<void(int32_t)> kAlertMsgsDelete{"AlertMsgsRow.Delete", "DELETE FROM AlertMsgs WHERE AlertMsgID=?"};
 
 const CStatement<AgeAlertsRow(int32_t)> kAgeAlertsById{"AgeAlertsRow.ById", "SELECT AgeAlertID,Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID FROM AgeAlerts WHERE AgeAlertID=?"};
 const CStatement<void(std::string, int32_t, int32_t, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t)> kAgeAlertsInsert{"AgeAlertsRow.Insert", "INSERT INTO AgeAlerts (Description,HitCount,ThresholdMins,ThresholdFreq,IsEnabled,NoAlertIfRepliedTo,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, int32_t, int32_t, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t)> kAgeAlertsUpdate{"AgeAlertsRow.Update", "UPDATE AgeAlerts SET Description=?,HitCount=?,ThresholdMins=?,ThresholdFreq=?,IsEnabled=?,NoAlertIfRepliedTo=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=? WHERE AgeAlertID=?"};
+const CStatement<void(int32_t)> kAgeAlertsDelete{"AgeAlertsRow.Delete", "DELETE FROM AgeAlerts WHERE AgeAlertID=?"};
 
 const CStatement<AgeAlertsSentRow(int32_t)> kAgeAlertsSentById{"AgeAlertsSentRow.ById", "SELECT AgeAlertSentID,AgeAlertID,TicketID FROM AgeAlertsSent WHERE AgeAlertSentID=?"};
 const CStatement<void(int32_t, int32_t)> kAgeAlertsSentInsert{"AgeAlertsSentRow.Insert", "INSERT INTO AgeAlertsSent (AgeAlertID,TicketID) VALUES (?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t)> kAgeAlertsSentUpdate{"AgeAlertsSentRow.Update", "UPDATE AgeAlertsSent SET AgeAlertID=?,TicketID=? WHERE AgeAlertSentID=?"};
+const CStatement<void(int32_t)> kAgeAlertsSentDelete{"AgeAlertsSentRow.Delete", "DELETE FROM AgeAlertsSent WHERE AgeAlertSentID=?"};
 
 const CStatement<WaterMarkAlertsRow(int32_t)> kWaterMarkAlertsById{"WaterMarkAlertsRow.ById", "SELECT WaterMarkAlertID,Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus FROM WaterMarkAlerts WHERE WaterMarkAlertID=?"};
 const CStatement<void(std::string, int32_t, int32_t, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, unsigned char)> kWaterMarkAlertsInsert{"WaterMarkAlertsRow.Insert", "INSERT INTO WaterMarkAlerts (Description,HitCount,LowWaterMark,HighWaterMark,IsEnabled,SendLowAlert,AlertOnTypeID,AlertOnID,AlertToTypeID,AlertToID,AlertMethodID,EmailAddress,FromEmailAddress,DateCreated,DateEdited,CreatedByID,EditedByID,WaterMarkStatus) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, int32_t, int32_t, int32_t, bool, bool, int32_t, int32_t, int32_t, int32_t, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, unsigned char, int32_t)> kWaterMarkAlertsUpdate{"WaterMarkAlertsRow.Update", "UPDATE WaterMarkAlerts SET Description=?,HitCount=?,LowWaterMark=?,HighWaterMark=?,IsEnabled=?,SendLowAlert=?,AlertOnTypeID=?,AlertOnID=?,AlertToTypeID=?,AlertToID=?,AlertMethodID=?,EmailAddress=?,FromEmailAddress=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,WaterMarkStatus=? WHERE WaterMarkAlertID=?"};
+const CStatement<void(int32_t)> kWaterMarkAlertsDelete{"WaterMarkAlertsRow.Delete", "DELETE FROM WaterMarkAlerts WHERE WaterMarkAlertID=?"};
 
 const CStatement<AutoMessagesRow(int32_t)> kAutoMessagesById{"AutoMessagesRow.ById", "SELECT AutoMessageID,Description,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,HitCount,FailCount,TotalCount FROM AutoMessages WHERE AutoMessageID=?"};
 const CStatement<void(std::string, int32_t, int32_t, bool, int32_t, int32_t, int32_t, int32_t, int32_t, bool, std::string, std::string, int32_t, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kAutoMessagesInsert{"AutoMessagesRow.Insert", "INSERT INTO AutoMessages (Description,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,SendFromTypeID,CreateNewTicket,ReplyToAddress,ReplyToName,OwnerID,TicketBoxID,TicketCategoryID,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent,HitCount,FailCount,TotalCount) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, int32_t, int32_t, bool, int32_t, int32_t, int32_t, int32_t, int32_t, bool, std::string, std::string, int32_t, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kAutoMessagesUpdate{"AutoMessagesRow.Update", "UPDATE AutoMessages SET Description=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,SendFromTypeID=?,CreateNewTicket=?,ReplyToAddress=?,ReplyToName=?,OwnerID=?,TicketBoxID=?,TicketCategoryID=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=?,HitCount=?,FailCount=?,TotalCount=? WHERE AutoMessageID=?"};
+const CStatement<void(int32_t)> kAutoMessagesDelete{"AutoMessagesRow.Delete", "DELETE FROM AutoMessages WHERE AutoMessageID=?"};
 
 const CStatement<AutoMessagesSentRow(int32_t)> kAutoMessagesSentById{"AutoMessagesSentRow.ById", "SELECT AutoMessageSentID,AutoMessageID,TicketID,ResultCode FROM AutoMessagesSent WHERE AutoMessageSentID=?"};
 const CStatement<void(int32_t, int32_t, int32_t)> kAutoMessagesSentInsert{"AutoMessagesSentRow.Insert", "INSERT INTO AutoMessagesSent (AutoMessageID,TicketID,ResultCode) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kAutoMessagesSentUpdate{"AutoMessagesSentRow.Update", "UPDATE AutoMessagesSent SET AutoMessageID=?,TicketID=?,ResultCode=? WHERE AutoMessageSentID=?"};
+const CStatement<void(int32_t)> kAutoMessagesSentDelete{"AutoMessagesSentRow.Delete", "DELETE FROM AutoMessagesSent WHERE AutoMessageSentID=?"};
 
 const CStatement<AutoResponsesRow(int32_t)> kAutoResponsesById{"AutoResponsesRow.ById", "SELECT AutoResponseID,Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,FooterLocation,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent FROM AutoResponses WHERE AutoResponseID=?"};
 const CStatement<void(std::string, int32_t, int32_t, int32_t, int32_t, int32_t, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, bool, int32_t, int32_t, unsigned char, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t)> kAutoResponsesInsert{"AutoResponsesRow.Insert", "INSERT INTO AutoResponses (Description,HitCount,FailCount,TotalCount,SendToTypeID,SendToID,IsEnabled,WhenToSendVal,WhenToSendFreq,WhenToSendTypeID,SrToSendID,AutoReplyQuoteMsg,AutoReplyCloseTicket,AutoReplyInTicket,HeaderID,FooterID,FooterLocation,SendFromTypeID,ReplyToAddress,ReplyToName,DateCreated,DateEdited,CreatedByID,EditedByID,SendToPercent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, int32_t, int32_t, int32_t, int32_t, int32_t, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, bool, int32_t, int32_t, unsigned char, int32_t, std::string, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t)> kAutoResponsesUpdate{"AutoResponsesRow.Update", "UPDATE AutoResponses SET Description=?,HitCount=?,FailCount=?,TotalCount=?,SendToTypeID=?,SendToID=?,IsEnabled=?,WhenToSendVal=?,WhenToSendFreq=?,WhenToSendTypeID=?,SrToSendID=?,AutoReplyQuoteMsg=?,AutoReplyCloseTicket=?,AutoReplyInTicket=?,HeaderID=?,FooterID=?,FooterLocation=?,SendFromTypeID=?,ReplyToAddress=?,ReplyToName=?,DateCreated=?,DateEdited=?,CreatedByID=?,EditedByID=?,SendToPercent=? WHERE AutoResponseID=?"};
+const CStatement<void(int32_t)> kAutoResponsesDelete{"AutoResponsesRow.Delete", "DELETE FROM AutoResponses WHERE AutoResponseID=?"};
 
 const CStatement<AutoResponsesSentRow(int32_t)> kAutoResponsesSentById{"AutoResponsesSentRow.ById", "SELECT AutoResponseSentID,AutoResponseID,TicketID,ResultCode FROM AutoResponsesSent WHERE AutoResponseSentID=?"};
 const CStatement<void(int32_t, int32_t, int32_t)> kAutoResponsesSentInsert{"AutoResponsesSentRow.Insert", "INSERT INTO AutoResponsesSent (AutoResponseID,TicketID,ResultCode) VALUES (?,?,?)"};
 const CStatement<void(int32_t, int32_t, int32_t, int32_t)> kAutoResponsesSentUpdate{"AutoResponsesSentRow.Update", "UPDATE AutoResponsesSent SET AutoResponseID=?,TicketID=?,ResultCode=? WHERE AutoResponseSentID=?"};
+const CStatement<void(int32_t)> kAutoResponsesSentDelete{"AutoResponsesSentRow.Delete", "DELETE FROM AutoResponsesSent WHERE AutoResponseSentID=?"};
 
 const CStatement<AutoActionsRow(int32_t)> kAutoActionsById{"AutoActionsRow.ById", "SELECT AutoActionID,TicketBoxID,DateCreated,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID FROM AutoActions WHERE AutoActionID=?"};
 const CStatement<void(int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, int32_t)> kAutoActionsInsert{"AutoActionsRow.Insert", "INSERT INTO AutoActions (TicketBoxID,DateCreated,AutoActionVal,AutoActionFreq,AutoActionEventID,AutoActionTypeID,AutoActionTargetID) VALUES (?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kAutoActionsUpdate{"AutoActionsRow.Update", "UPDATE AutoActions SET TicketBoxID=?,DateCreated=?,AutoActionVal=?,AutoActionFreq=?,AutoActionEventID=?,AutoActionTypeID=?,AutoActionTargetID=? WHERE AutoActionID=?"};
+const CStatement<void(int32_t)> kAutoActionsDelete{"AutoActionsRow.Delete", "DELETE FROM AutoActions WHERE AutoActionID=?"};
 
 const CStatement<AutoActionTypesRow(int32_t)> kAutoActionTypesById{"AutoActionTypesRow.ById", "SELECT AutoActionTypeID,TypeName,BuiltIn FROM AutoActionTypes WHERE AutoActionTypeID=?"};
 const CStatement<void(std::string, bool)> kAutoActionTypesInsert{"AutoActionTypesRow.Insert", "INSERT INTO AutoActionTypes (TypeName,BuiltIn) VALUES (?,?)"};
 const CStatement<void(std::string, bool, int32_t)> kAutoActionTypesUpdate{"AutoActionTypesRow.Update", "UPDATE AutoActionTypes SET TypeName=?,BuiltIn=? WHERE AutoActionTypeID=?"};
+const CStatement<void(int32_t)> kAutoActionTypesDelete{"AutoActionTypesRow.Delete", "DELETE FROM AutoActionTypes WHERE AutoActionTypeID=?"};
 
 const CStatement<AutoActionEventsRow(int32_t)> kAutoActionEventsById{"AutoActionEventsRow.ById", "SELECT AutoActionEventID,EventName,BuiltIn FROM AutoActionEvents WHERE AutoActionEventID=?"};
 const CStatement<void(std::string, bool)> kAutoActionEventsInsert{"AutoActionEventsRow.Insert", "INSERT INTO AutoActionEvents (EventName,BuiltIn) VALUES (?,?)"};
 const CStatement<void(std::string, bool, int32_t)> kAutoActionEventsUpdate{"AutoActionEventsRow.Update", "UPDATE AutoActionEvents SET EventName=?,BuiltIn=? WHERE AutoActionEventID=?"};
+const CStatement<void(int32_t)> kAutoActionEventsDelete{"AutoActionEventsRow.Delete", "DELETE FROM AutoActionEvents WHERE AutoActionEventID=?"};
 
 const CStatement<ReportTypesRow(int32_t)> kReportTypesById{"ReportTypesRow.ById", "SELECT ReportTypeID,Description,IsEnabled,AllowCustom FROM ReportTypes WHERE ReportTypeID=?"};
 const CStatement<void(std::string, bool, bool)> kReportTypesInsert{"ReportTypesRow.Insert", "INSERT INTO ReportTypes (Description,IsEnabled,AllowCustom) VALUES (?,?,?)"};
 const CStatement<void(std::string, bool, bool, int32_t)> kReportTypesUpdate{"ReportTypesRow.Update", "UPDATE ReportTypes SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportTypeID=?"};
+const CStatement<void(int32_t)> kReportTypesDelete{"ReportTypesRow.Delete", "DELETE FROM ReportTypes WHERE ReportTypeID=?"};
 
 const CStatement<ReportObjectsRow(int32_t)> kReportObjectsById{"ReportObjectsRow.ById", "SELECT ReportObjectID,Description,IsEnabled,AllowCustom FROM ReportObjects WHERE ReportObjectID=?"};
 const CStatement<void(std::string, bool, bool)> kReportObjectsInsert{"ReportObjectsRow.Insert", "INSERT INTO ReportObjects (Description,IsEnabled,AllowCustom) VALUES (?,?,?)"};
 const CStatement<void(std::string, bool, bool, int32_t)> kReportObjectsUpdate{"ReportObjectsRow.Update", "UPDATE ReportObjects SET Description=?,IsEnabled=?,AllowCustom=? WHERE ReportObjectID=?"};
+const CStatement<void(int32_t)> kReportObjectsDelete{"ReportObjectsRow.Delete", "DELETE FROM ReportObjects WHERE ReportObjectID=?"};
 
 const CStatement<ReportStandardRow(int32_t)> kReportStandardById{"ReportStandardRow.ById", "SELECT StandardReportID,Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID FROM ReportStandard WHERE StandardReportID=?"};
 const CStatement<void(std::string, bool, bool, int32_t, int32_t)> kReportStandardInsert{"ReportStandardRow.Insert", "INSERT INTO ReportStandard (Description,IsEnabled,CanSchedule,ReportTypeID,ReportObjectID) VALUES (?,?,?,?,?)"};
 const CStatement<void(std::string, bool, bool, int32_t, int32_t, int32_t)> kReportStandardUpdate{"ReportStandardRow.Update", "UPDATE ReportStandard SET Description=?,IsEnabled=?,CanSchedule=?,ReportTypeID=?,ReportObjectID=? WHERE StandardReportID=?"};
+const CStatement<void(int32_t)> kReportStandardDelete{"ReportStandardRow.Delete", "DELETE FROM ReportStandard WHERE StandardReportID=?"};
 
 const CStatement<ReportCustomRow(int32_t)> kReportCustomById{"ReportCustomRow.ById", "SELECT CustomReportID,Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,DateCreated,DateEdited,CreatedBy,EditedBy,Query FROM ReportCustom WHERE CustomReportID=?"};
 const CStatement<void(std::string, bool, int32_t, int32_t, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, std::string)> kReportCustomInsert{"ReportCustomRow.Insert", "INSERT INTO ReportCustom (Description,IsEnabled,ReportTypeID,ReportObjectID,BuiltIn,DateCreated,DateEdited,CreatedBy,EditedBy,Query) VALUES (?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, bool, int32_t, int32_t, bool, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, std::string, int32_t)> kReportCustomUpdate{"ReportCustomRow.Update", "UPDATE ReportCustom SET Description=?,IsEnabled=?,ReportTypeID=?,ReportObjectID=?,BuiltIn=?,DateCreated=?,DateEdited=?,CreatedBy=?,EditedBy=?,Query=? WHERE CustomReportID=?"};
+const CStatement<void(int32_t)> kReportCustomDelete{"ReportCustomRow.Delete", "DELETE FROM ReportCustom WHERE CustomReportID=?"};
 
 const CStatement<ReportScheduledRow(int32_t)> kReportScheduledById{"ReportScheduledRow.ById", "SELECT ScheduledReportID,Description,ReportID,IsCustom,IsEnabled,OwnerID,DateCreated,DateEdited,CreatedBy,EditedBy,LastRunTime,LastResultCode,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID FROM ReportScheduled WHERE ScheduledReportID=?"};
 const CStatement<void(std::string, int32_t, bool, bool, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, bool, bool, bool, bool, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, std::string, bool, bool, int32_t, bool, int32_t, bool, bool, int32_t)> kReportScheduledInsert{"ReportScheduledRow.Insert", "INSERT INTO ReportScheduled (Description,ReportID,IsCustom,IsEnabled,OwnerID,DateCreated,DateEdited,CreatedBy,EditedBy,LastRunTime,LastResultCode,NextRunTime,RunFreq,RunOn,RunSun,RunMon,RunTue,RunWed,RunThur,RunFri,RunSat,RunAtHour,RunAtMin,SumPeriod,MaxResults,SendAlertToOwner,SendResultToEmail,ResultEmailTo,IncludeResultFile,SaveResultToFile,KeepNumResultFile,AllowConsolidation,TargetID,Flag1,Flag2,TicketStateID) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::string, int32_t, bool, bool, int32_t, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, bool, bool, bool, bool, bool, bool, bool, int32_t, int32_t, int32_t, int32_t, bool, bool, std::string, bool, bool, int32_t, bool, int32_t, bool, bool, int32_t, int32_t)> kReportScheduledUpdate{"ReportScheduledRow.Update", "UPDATE ReportScheduled SET Description=?,ReportID=?,IsCustom=?,IsEnabled=?,OwnerID=?,DateCreated=?,DateEdited=?,CreatedBy=?,EditedBy=?,LastRunTime=?,LastResultCode=?,NextRunTime=?,RunFreq=?,RunOn=?,RunSun=?,RunMon=?,RunTue=?,RunWed=?,RunThur=?,RunFri=?,RunSat=?,RunAtHour=?,RunAtMin=?,SumPeriod=?,MaxResults=?,SendAlertToOwner=?,SendResultToEmail=?,ResultEmailTo=?,IncludeResultFile=?,SaveResultToFile=?,KeepNumResultFile=?,AllowConsolidation=?,TargetID=?,Flag1=?,Flag2=?,TicketStateID=? WHERE ScheduledReportID=?"};
+const CStatement<void(int32_t)> kReportScheduledDelete{"ReportScheduledRow.Delete", "DELETE FROM ReportScheduled WHERE ScheduledReportID=?"};
 
 const CStatement<ReportResultsRow(int32_t)> kReportResultsById{"ReportResultsRow.ById", "SELECT ReportResultID,ScheduledReportID,ResultCode,ResultFile,DateRan,DateFrom,DateTo FROM ReportResults WHERE ReportResultID=?"};
 const CStatement<void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>)> kReportResultsInsert{"ReportResultsRow.Insert", "INSERT INTO ReportResults (ScheduledReportID,ResultCode,ResultFile,DateRan,DateFrom,DateTo) VALUES (?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, std::string, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, std::optional<TIMESTAMP_STRUCT>, int32_t)> kReportResultsUpdate{"ReportResultsRow.Update", "UPDATE ReportResults SET ScheduledReportID=?,ResultCode=?,ResultFile=?,DateRan=?,DateFrom=?,DateTo=? WHERE ReportResultID=?"};
+const CStatement<void(int32_t)> kReportResultsDelete{"ReportResultsRow.Delete", "DELETE FROM ReportResults WHERE ReportResultID=?"};
 
 const CStatement<ReportResultRowsRow(int32_t)> kReportResultRowsById{"ReportResultRowsRow.ById", "SELECT ReportResultRowsID,ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13 FROM ReportResultRows WHERE ReportResultRowsID=?"};
 const CStatement<void(int32_t, std::string, std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kReportResultRowsInsert{"ReportResultRowsRow.Insert", "INSERT INTO ReportResultRows (ReportResultID,Col1,Col2,Col3,Col4,Col5,Col6,Col7,Col8,Col9,Col10,Col11,Col12,Col13) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, std::string, std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kReportResultRowsUpdate{"ReportResultRowsRow.Update", "UPDATE ReportResultRows SET ReportResultID=?,Col1=?,Col2=?,Col3=?,Col4=?,Col5=?,Col6=?,Col7=?,Col8=?,Col9=?,Col10=?,Col11=?,Col12=?,Col13=? WHERE ReportResultRowsID=?"};
+const CStatement<void(int32_t)> kReportResultRowsDelete{"ReportResultRowsRow.Delete", "DELETE FROM ReportResultRows WHERE ReportResultRowsID=?"};
 
 const CStatement<LogRow(int32_t)> kLogById{"LogRow.ById", "SELECT LogID,LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText FROM Log WHERE LogID=?"};
 const CStatement<void(std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, std::string)> kLogInsert{"LogRow.Insert", "INSERT INTO Log (LogTime,ServerID,ErrorCode,LogSeverityID,LogEntryTypeID,LogText) VALUES (?,?,?,?,?,?)"};
 const CStatement<void(std::optional<TIMESTAMP_STRUCT>, int32_t, int32_t, int32_t, int32_t, std::string, int32_t)> kLogUpdate{"LogRow.Update", "UPDATE Log SET LogTime=?,ServerID=?,ErrorCode=?,LogSeverityID=?,LogEntryTypeID=?,LogText=? WHERE LogID=?"};
+const CStatement<void(int32_t)> kLogDelete{"LogRow.Delete", "DELETE FROM Log WHERE LogID=?"};
 
 const CStatement<LogEntryTypesRow(int32_t)> kLogEntryTypesById{"LogEntryTypesRow.ById", "SELECT LogEntryTypeID,TypeDescrip,SeverityLevels FROM LogEntryTypes WHERE LogEntryTypeID=?"};
 const CStatement<void(std::string, int32_t)> kLogEntryTypesInsert{"LogEntryTypesRow.Insert", "INSERT INTO LogEntryTypes (TypeDescrip,SeverityLevels) VALUES (?,?)"};
 const CStatement<void(std::string, int32_t, int32_t)> kLogEntryTypesUpdate{"LogEntryTypesRow.Update", "UPDATE LogEntryTypes SET TypeDescrip=?,SeverityLevels=? WHERE LogEntryTypeID=?"};
+const CStatement<void(int32_t)> kLogEntryTypesDelete{"LogEntryTypesRow.Delete", "DELETE FROM LogEntryTypes WHERE LogEntryTypeID=?"};
 
 const CStatement<LogSeverityRow(int32_t)> kLogSeverityById{"LogSeverityRow.ById", "SELECT LogSeverityID,Description FROM LogSeverity WHERE LogSeverityID=?"};
 const CStatement<void(std::string)> kLogSeverityInsert{"LogSeverityRow.Insert", "INSERT INTO LogSeverity (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kLogSeverityUpdate{"LogSeverityRow.Update", "UPDATE LogSeverity SET Description=? WHERE LogSeverityID=?"};
+const CStatement<void(int32_t)> kLogSeverityDelete{"LogSeverityRow.Delete", "DELETE FROM LogSeverity WHERE LogSeverityID=?"};
 
 const CStatement<ArchivesRow(int32_t)> kArchivesById{"ArchivesRow.ById", "SELECT ArchiveID,DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords FROM Archives WHERE ArchiveID=?"};
 const CStatement<void(std::optional<TIMESTAMP_STRUCT>, unsigned char, std::string, int32_t, int32_t, int32_t, int32_t, int32_t)> kArchivesInsert{"ArchivesRow.Insert", "INSERT INTO Archives (DateCreated,Purged,ArcFilePath,InMsgRecords,InAttRecords,OutMsgRecords,OutAttRecords,NoteAttRecords) VALUES (?,?,?,?,?,?,?,?)"};
 const CStatement<void(std::optional<TIMESTAMP_STRUCT>, unsigned char, std::string, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t)> kArchivesUpdate{"ArchivesRow.Update", "UPDATE Archives SET DateCreated=?,Purged=?,ArcFilePath=?,InMsgRecords=?,InAttRecords=?,OutMsgRecords=?,OutAttRecords=?,NoteAttRecords=? WHERE ArchiveID=?"};
+const CStatement<void(int32_t)> kArchivesDelete{"ArchivesRow.Delete", "DELETE FROM Archives WHERE ArchiveID=?"};
 
 const CStatement<VoipServersRow(int32_t)> kVoipServersById{"VoipServersRow.ById", "SELECT VoipServerID,VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault FROM VoipServers WHERE VoipServerID=?"};
 const CStatement<void(int32_t, std::string, std::string, int32_t, bool, bool)> kVoipServersInsert{"VoipServersRow.Insert", "INSERT INTO VoipServers (VoipServerTypeID,Description,Url,Port,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?)"};
 const CStatement<void(int32_t, std::string, std::string, int32_t, bool, bool, int32_t)> kVoipServersUpdate{"VoipServersRow.Update", "UPDATE VoipServers SET VoipServerTypeID=?,Description=?,Url=?,Port=?,IsEnabled=?,IsDefault=? WHERE VoipServerID=?"};
+const CStatement<void(int32_t)> kVoipServersDelete{"VoipServersRow.Delete", "DELETE FROM VoipServers WHERE VoipServerID=?"};
 
 const CStatement<VoipServerTypesRow(int32_t)> kVoipServerTypesById{"VoipServerTypesRow.ById", "SELECT VoipServerTypeID,Description FROM VoipServerTypes WHERE VoipServerTypeID=?"};
 const CStatement<void(std::string)> kVoipServerTypesInsert{"VoipServerTypesRow.Insert", "INSERT INTO VoipServerTypes (Description) VALUES (?)"};
 const CStatement<void(std::string, int32_t)> kVoipServerTypesUpdate{"VoipServerTypesRow.Update", "UPDATE VoipServerTypes SET Description=? WHERE VoipServerTypeID=?"};
+const CStatement<void(int32_t)> kVoipServerTypesDelete{"VoipServerTypesRow.Delete", "DELETE FROM VoipServerTypes WHERE VoipServerTypeID=?"};
 
 const CStatement<VoipExtensionsRow(int32_t)> kVoipExtensionsById{"VoipExtensionsRow.ById", "SELECT VoipExtensionID,VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,IsDefault FROM VoipExtensions WHERE VoipExtensionID=?"};
 const CStatement<void(int32_t, int32_t, std::string, int32_t, std::string, bool, bool)> kVoipExtensionsInsert{"VoipExtensionsRow.Insert", "INSERT INTO VoipExtensions (VoipServerID,AgentID,Description,Extension,Pin,IsEnabled,IsDefault) VALUES (?,?,?,?,?,?,?)"};
 const CStatement<void(int32_t, int32_t, std::string, int32_t, std::string, bool, bool, int32_t)> kVoipExtensionsUpdate{"VoipExtensionsRow.Update", "UPDATE VoipExtensions SET VoipServerID=?,AgentID=?,Description=?,Extension=?,Pin=?,IsEnabled=?,IsDefault=? WHERE VoipExtensionID=?"};
+const CStatement<void(int32_t)> kVoipExtensionsDelete{"VoipExtensionsRow.Delete", "DELETE FROM VoipExtensions WHERE VoipExtensionID=?"};
 
 const CStatement<VoipDialingCodesRow(int32_t)> kVoipDialingCodesById{"VoipDialingCodesRow.ById", "SELECT VoipDialingCodeID,VoipServerID,Description,DialingCode,IsEnabled,IsDefault FROM VoipDialingCodes WHERE VoipDialingCodeID=?"};
 const CStatement<void(int32_t, std::string, std::string, bool, bool)> kVoipDialingCodesInsert{"VoipDialingCodesRow.Insert", "INSERT INTO VoipDialingCodes (VoipServerID,Description,DialingCode,IsEnabled,IsDefault) VALUES (?,?,?,?,?)"};
 const CStatement<void(int32_t, std::string, std::string, bool, bool, int32_t)> kVoipDialingCodesUpdate{"VoipDialingCodesRow.Update", "UPDATE VoipDialingCodes SET VoipServerID=?,Description=?,DialingCode=?,IsEnabled=?,IsDefault=? WHERE VoipDialingCodeID=?"};
+const CStatement<void(int32_t)> kVoipDialingCodesDelete{"VoipDialingCodesRow.Delete", "DELETE FROM VoipDialingCodes WHERE VoipDialingCodeID=?"};
 
 }  // namespace
 
@@ -460,6 +570,10 @@ template <>
 long CTableRow<TicketsRow>::Update(CODBCConn& db, const TicketsRow& row) {
     return kTicketsUpdate.Run(db, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.Subject, row.Contacts, row.PriorityID, row.DateCreated, row.OpenTimestamp, row.OpenMins, row.AutoReplied, row.AgeAlerted, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.LockedTime, row.LockedBy, row.TicketCategoryID, row.UseTickler, row.TicklerDateToReopen, row.FolderID, row.TicketID);
 }
+template <>
+long CTableRow<TicketsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketsDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketStatesRow> CTableRow<TicketStatesRow>::ById(CODBCConn& db, int32_t id) {
@@ -473,6 +587,10 @@ int32_t CTableRow<TicketStatesRow>::Insert(CODBCConn& db, const TicketStatesRow&
 template <>
 long CTableRow<TicketStatesRow>::Update(CODBCConn& db, const TicketStatesRow& row) {
     return kTicketStatesUpdate.Run(db, row.Description, row.HTMLColorName, row.TicketStateID);
+}
+template <>
+long CTableRow<TicketStatesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketStatesDelete.Run(db, id);
 }
 
 template <>
@@ -488,6 +606,10 @@ template <>
 long CTableRow<TicketActionsRow>::Update(CODBCConn& db, const TicketActionsRow& row) {
     return kTicketActionsUpdate.Run(db, row.Description, row.TicketActionID);
 }
+template <>
+long CTableRow<TicketActionsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketActionsDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketHistoryRow> CTableRow<TicketHistoryRow>::ById(CODBCConn& db, int32_t id) {
@@ -501,6 +623,10 @@ int32_t CTableRow<TicketHistoryRow>::Insert(CODBCConn& db, const TicketHistoryRo
 template <>
 long CTableRow<TicketHistoryRow>::Update(CODBCConn& db, const TicketHistoryRow& row) {
     return kTicketHistoryUpdate.Run(db, row.TicketID, row.DateTime, row.AgentID, row.TicketActionID, row.ID1, row.ID2, row.TicketStateID, row.TicketBoxID, row.OwnerID, row.PriorityID, row.TicketCategoryID, row.TicketHistoryID);
+}
+template <>
+long CTableRow<TicketHistoryRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketHistoryDelete.Run(db, id);
 }
 
 template <>
@@ -516,6 +642,10 @@ template <>
 long CTableRow<TicketNotesRow>::Update(CODBCConn& db, const TicketNotesRow& row) {
     return kTicketNotesUpdate.Run(db, row.TicketID, row.AgentID, row.Note, row.DateCreated, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.ContactID, row.TicketNoteID);
 }
+template <>
+long CTableRow<TicketNotesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketNotesDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketNotesReadRow> CTableRow<TicketNotesReadRow>::ById(CODBCConn& db, int32_t id) {
@@ -529,6 +659,10 @@ int32_t CTableRow<TicketNotesReadRow>::Insert(CODBCConn& db, const TicketNotesRe
 template <>
 long CTableRow<TicketNotesReadRow>::Update(CODBCConn& db, const TicketNotesReadRow& row) {
     return kTicketNotesReadUpdate.Run(db, row.TicketNoteID, row.AgentID, row.TicketNotesReadID);
+}
+template <>
+long CTableRow<TicketNotesReadRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketNotesReadDelete.Run(db, id);
 }
 
 template <>
@@ -544,6 +678,10 @@ template <>
 long CTableRow<TicketContactsRow>::Update(CODBCConn& db, const TicketContactsRow& row) {
     return kTicketContactsUpdate.Run(db, row.TicketID, row.ContactID, row.TicketContactID);
 }
+template <>
+long CTableRow<TicketContactsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketContactsDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketCategoriesRow> CTableRow<TicketCategoriesRow>::ById(CODBCConn& db, int32_t id) {
@@ -557,6 +695,10 @@ int32_t CTableRow<TicketCategoriesRow>::Insert(CODBCConn& db, const TicketCatego
 template <>
 long CTableRow<TicketCategoriesRow>::Update(CODBCConn& db, const TicketCategoriesRow& row) {
     return kTicketCategoriesUpdate.Run(db, row.Description, row.ObjectID, row.BuiltIn, row.TicketCategoryID);
+}
+template <>
+long CTableRow<TicketCategoriesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketCategoriesDelete.Run(db, id);
 }
 
 template <>
@@ -572,6 +714,10 @@ template <>
 long CTableRow<AgentTicketCategoriesRow>::Update(CODBCConn& db, const AgentTicketCategoriesRow& row) {
     return kAgentTicketCategoriesUpdate.Run(db, row.AgentID, row.TicketCategoryID, row.AgentTicketCategoryID);
 }
+template <>
+long CTableRow<AgentTicketCategoriesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAgentTicketCategoriesDelete.Run(db, id);
+}
 
 template <>
 std::optional<FoldersRow> CTableRow<FoldersRow>::ById(CODBCConn& db, int32_t id) {
@@ -585,6 +731,10 @@ int32_t CTableRow<FoldersRow>::Insert(CODBCConn& db, const FoldersRow& row) {
 template <>
 long CTableRow<FoldersRow>::Update(CODBCConn& db, const FoldersRow& row) {
     return kFoldersUpdate.Run(db, row.Name, row.AgentID, row.ParentID, row.FolderID);
+}
+template <>
+long CTableRow<FoldersRow>::Delete(CODBCConn& db, int32_t id) {
+    return kFoldersDelete.Run(db, id);
 }
 
 template <>
@@ -600,6 +750,10 @@ template <>
 long CTableRow<PrioritiesRow>::Update(CODBCConn& db, const PrioritiesRow& row) {
     return kPrioritiesUpdate.Run(db, row.Name, row.SortIndex, row.PriorityID);
 }
+template <>
+long CTableRow<PrioritiesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kPrioritiesDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketBoxesRow> CTableRow<TicketBoxesRow>::ById(CODBCConn& db, int32_t id) {
@@ -613,6 +767,10 @@ int32_t CTableRow<TicketBoxesRow>::Insert(CODBCConn& db, const TicketBoxesRow& r
 template <>
 long CTableRow<TicketBoxesRow>::Update(CODBCConn& db, const TicketBoxesRow& row) {
     return kTicketBoxesUpdate.Run(db, row.Name, row.Description, row.AgeAlertingEnabled, row.AgeAlertingThresholdMins, row.ObjectID, row.MaxRecordsSize, row.RequireGetOldest, row.LowWaterMark, row.HighWaterMark, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyThreshHoldMins, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.HeaderID, row.FooterID, row.OwnerID, row.DefaultEmailAddress, row.WaterMarkStatus, row.DefaultEmailAddressName, row.FooterLocation, row.AutoReplyInTicket, row.MessageDestinationID, row.UnreadMode, row.FromFormat, row.TicketBoxID);
+}
+template <>
+long CTableRow<TicketBoxesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketBoxesDelete.Run(db, id);
 }
 
 template <>
@@ -628,6 +786,10 @@ template <>
 long CTableRow<TicketBoxOwnersRow>::Update(CODBCConn& db, const TicketBoxOwnersRow& row) {
     return kTicketBoxOwnersUpdate.Run(db, row.Description, row.BuiltIn, row.TicketBoxOwnerID);
 }
+template <>
+long CTableRow<TicketBoxOwnersRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketBoxOwnersDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketBoxTicketBoxOwnersRow> CTableRow<TicketBoxTicketBoxOwnersRow>::ById(CODBCConn& db, int32_t id) {
@@ -641,6 +803,10 @@ int32_t CTableRow<TicketBoxTicketBoxOwnersRow>::Insert(CODBCConn& db, const Tick
 template <>
 long CTableRow<TicketBoxTicketBoxOwnersRow>::Update(CODBCConn& db, const TicketBoxTicketBoxOwnersRow& row) {
     return kTicketBoxTicketBoxOwnersUpdate.Run(db, row.TicketBoxID, row.TicketBoxOwnerID, row.TicketBoxTicketBoxOwnerID);
+}
+template <>
+long CTableRow<TicketBoxTicketBoxOwnersRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketBoxTicketBoxOwnersDelete.Run(db, id);
 }
 
 template <>
@@ -656,6 +822,10 @@ template <>
 long CTableRow<TicketBoxHeadersRow>::Update(CODBCConn& db, const TicketBoxHeadersRow& row) {
     return kTicketBoxHeadersUpdate.Run(db, row.Description, row.Header, row.IsDeleted, row.HeaderID);
 }
+template <>
+long CTableRow<TicketBoxHeadersRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketBoxHeadersDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketBoxFootersRow> CTableRow<TicketBoxFootersRow>::ById(CODBCConn& db, int32_t id) {
@@ -669,6 +839,10 @@ int32_t CTableRow<TicketBoxFootersRow>::Insert(CODBCConn& db, const TicketBoxFoo
 template <>
 long CTableRow<TicketBoxFootersRow>::Update(CODBCConn& db, const TicketBoxFootersRow& row) {
     return kTicketBoxFootersUpdate.Run(db, row.Description, row.Footer, row.IsDeleted, row.FooterID);
+}
+template <>
+long CTableRow<TicketBoxFootersRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketBoxFootersDelete.Run(db, id);
 }
 
 template <>
@@ -684,6 +858,10 @@ template <>
 long CTableRow<TicketBoxViewsRow>::Update(CODBCConn& db, const TicketBoxViewsRow& row) {
     return kTicketBoxViewsUpdate.Run(db, row.AgentID, row.TicketBoxID, row.AgentBoxID, row.ShowOwnedItems, row.ShowClosedItems, row.SortAscending, row.SortField, row.TicketBoxViewTypeID, row.ShowState, row.ShowPriority, row.ShowNumNotes, row.ShowTicketID, row.ShowNumMsgs, row.ShowSubject, row.ShowContact, row.ShowDate, row.ShowCategory, row.ShowOwner, row.ShowTicketBox, row.UseDefault, row.TicketBoxViewID);
 }
+template <>
+long CTableRow<TicketBoxViewsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketBoxViewsDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketBoxViewTypesRow> CTableRow<TicketBoxViewTypesRow>::ById(CODBCConn& db, int32_t id) {
@@ -697,6 +875,10 @@ int32_t CTableRow<TicketBoxViewTypesRow>::Insert(CODBCConn& db, const TicketBoxV
 template <>
 long CTableRow<TicketBoxViewTypesRow>::Update(CODBCConn& db, const TicketBoxViewTypesRow& row) {
     return kTicketBoxViewTypesUpdate.Run(db, row.Name, row.TicketBoxViewTypeID);
+}
+template <>
+long CTableRow<TicketBoxViewTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketBoxViewTypesDelete.Run(db, id);
 }
 
 template <>
@@ -712,6 +894,10 @@ template <>
 long CTableRow<TicketFieldsRow>::Update(CODBCConn& db, const TicketFieldsRow& row) {
     return kTicketFieldsUpdate.Run(db, row.Description, row.TicketFieldID);
 }
+template <>
+long CTableRow<TicketFieldsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketFieldsDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketFieldsTicketRow> CTableRow<TicketFieldsTicketRow>::ById(CODBCConn& db, int32_t id) {
@@ -725,6 +911,10 @@ int32_t CTableRow<TicketFieldsTicketRow>::Insert(CODBCConn& db, const TicketFiel
 template <>
 long CTableRow<TicketFieldsTicketRow>::Update(CODBCConn& db, const TicketFieldsTicketRow& row) {
     return kTicketFieldsTicketUpdate.Run(db, row.TicketID, row.TicketFieldID, row.DataValue, row.TicketFieldsTicketID);
+}
+template <>
+long CTableRow<TicketFieldsTicketRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketFieldsTicketDelete.Run(db, id);
 }
 
 template <>
@@ -740,6 +930,10 @@ template <>
 long CTableRow<TicketFieldsTicketBoxRow>::Update(CODBCConn& db, const TicketFieldsTicketBoxRow& row) {
     return kTicketFieldsTicketBoxUpdate.Run(db, row.TicketBoxID, row.TicketFieldID, row.IsRequired, row.IsViewed, row.SetDefault, row.DefaultValue, row.TicketFieldsTicketBoxID);
 }
+template <>
+long CTableRow<TicketFieldsTicketBoxRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketFieldsTicketBoxDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketFieldViewsRow> CTableRow<TicketFieldViewsRow>::ById(CODBCConn& db, int32_t id) {
@@ -753,6 +947,10 @@ int32_t CTableRow<TicketFieldViewsRow>::Insert(CODBCConn& db, const TicketFieldV
 template <>
 long CTableRow<TicketFieldViewsRow>::Update(CODBCConn& db, const TicketFieldViewsRow& row) {
     return kTicketFieldViewsUpdate.Run(db, row.TicketBoxViewID, row.TicketFieldID, row.ShowField, row.TicketFieldViewID);
+}
+template <>
+long CTableRow<TicketFieldViewsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketFieldViewsDelete.Run(db, id);
 }
 
 template <>
@@ -768,6 +966,10 @@ template <>
 long CTableRow<InboundMessagesRow>::Update(CODBCConn& db, const InboundMessagesRow& row) {
     return kInboundMessagesUpdate.Run(db, row.TicketID, row.EmailFrom, row.EmailFromName, row.EmailPrimaryTo, row.EmailDateTime, row.DateReceived, row.Subject, row.MediaType, row.MediaSubType, row.IsDeleted, row.DeletedBy, row.DeletedTime, row.RoutingRuleID, row.MessageSourceID, row.VirusScanStateID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.VirusName, row.Body, row.PopHeaders, row.EmailTo, row.EmailCc, row.EmailReplyTo, row.ContactID, row.PriorityID, row.ArchiveID, row.OriginalTicketBoxID, row.OriginalOwnerID, row.OriginalTicketCategoryID, row.ReadReceipt, row.ReadReceiptTo, row.InboundMessageID);
 }
+template <>
+long CTableRow<InboundMessagesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kInboundMessagesDelete.Run(db, id);
+}
 
 template <>
 std::optional<InboundMessageQueueRow> CTableRow<InboundMessageQueueRow>::ById(CODBCConn& db, int32_t id) {
@@ -781,6 +983,10 @@ int32_t CTableRow<InboundMessageQueueRow>::Insert(CODBCConn& db, const InboundMe
 template <>
 long CTableRow<InboundMessageQueueRow>::Update(CODBCConn& db, const InboundMessageQueueRow& row) {
     return kInboundMessageQueueUpdate.Run(db, row.InboundMessageID, row.InboundMessageQueueID);
+}
+template <>
+long CTableRow<InboundMessageQueueRow>::Delete(CODBCConn& db, int32_t id) {
+    return kInboundMessageQueueDelete.Run(db, id);
 }
 
 template <>
@@ -796,6 +1002,10 @@ template <>
 long CTableRow<InboundMessageReadRow>::Update(CODBCConn& db, const InboundMessageReadRow& row) {
     return kInboundMessageReadUpdate.Run(db, row.InboundMessageID, row.AgentID, row.InboundMessageReadID);
 }
+template <>
+long CTableRow<InboundMessageReadRow>::Delete(CODBCConn& db, int32_t id) {
+    return kInboundMessageReadDelete.Run(db, id);
+}
 
 template <>
 std::optional<OutboundMessagesRow> CTableRow<OutboundMessagesRow>::ById(CODBCConn& db, int32_t id) {
@@ -809,6 +1019,10 @@ int32_t CTableRow<OutboundMessagesRow>::Insert(CODBCConn& db, const OutboundMess
 template <>
 long CTableRow<OutboundMessagesRow>::Update(CODBCConn& db, const OutboundMessagesRow& row) {
     return kOutboundMessagesUpdate.Run(db, row.TicketID, row.TicketCategoryID, row.EmailFrom, row.EmailPrimaryTo, row.EmailDateTime, row.Subject, row.MediaType, row.MediaSubType, row.DeletedBy, row.DeletedTime, row.IsDeleted, row.AgentID, row.ReplyToMsgID, row.ReplyToIDIsInbound, row.OutboundMessageTypeID, row.OutboundMessageStateID, row.Body, row.EmailTo, row.EmailCc, row.EmailBcc, row.EmailReplyTo, row.TicketBoxHeaderID, row.TicketBoxFooterID, row.FooterLocation, row.PriorityID, row.ArchiveID, row.SignatureID, row.OriginalTicketBoxID, row.DraftCloseTicket, row.DraftRouteToMe, row.ReadReceipt, row.DeliveryConfirmation, row.OutboundMessageID);
+}
+template <>
+long CTableRow<OutboundMessagesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kOutboundMessagesDelete.Run(db, id);
 }
 
 template <>
@@ -824,6 +1038,10 @@ template <>
 long CTableRow<OutboundMessageQueueRow>::Update(CODBCConn& db, const OutboundMessageQueueRow& row) {
     return kOutboundMessageQueueUpdate.Run(db, row.OutboundMessageID, row.MessageDestinationID, row.SpoolFileGenerated, row.IsApproved, row.DateSpooled, row.LastAttemptedDelivery, row.OutBoundMessageQueueID);
 }
+template <>
+long CTableRow<OutboundMessageQueueRow>::Delete(CODBCConn& db, int32_t id) {
+    return kOutboundMessageQueueDelete.Run(db, id);
+}
 
 template <>
 std::optional<OutboundMessageStatesRow> CTableRow<OutboundMessageStatesRow>::ById(CODBCConn& db, int32_t id) {
@@ -837,6 +1055,10 @@ int32_t CTableRow<OutboundMessageStatesRow>::Insert(CODBCConn& db, const Outboun
 template <>
 long CTableRow<OutboundMessageStatesRow>::Update(CODBCConn& db, const OutboundMessageStatesRow& row) {
     return kOutboundMessageStatesUpdate.Run(db, row.MessageStateName, row.OutboundMsgStateID);
+}
+template <>
+long CTableRow<OutboundMessageStatesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kOutboundMessageStatesDelete.Run(db, id);
 }
 
 template <>
@@ -852,6 +1074,10 @@ template <>
 long CTableRow<OutboundMessageTypesRow>::Update(CODBCConn& db, const OutboundMessageTypesRow& row) {
     return kOutboundMessageTypesUpdate.Run(db, row.Description, row.OutboundMessageTypeID);
 }
+template <>
+long CTableRow<OutboundMessageTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kOutboundMessageTypesDelete.Run(db, id);
+}
 
 template <>
 std::optional<OutboundMessageContactsRow> CTableRow<OutboundMessageContactsRow>::ById(CODBCConn& db, int32_t id) {
@@ -865,6 +1091,10 @@ int32_t CTableRow<OutboundMessageContactsRow>::Insert(CODBCConn& db, const Outbo
 template <>
 long CTableRow<OutboundMessageContactsRow>::Update(CODBCConn& db, const OutboundMessageContactsRow& row) {
     return kOutboundMessageContactsUpdate.Run(db, row.OutboundMessageID, row.ContactID, row.OutboundMessageContactID);
+}
+template <>
+long CTableRow<OutboundMessageContactsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kOutboundMessageContactsDelete.Run(db, id);
 }
 
 template <>
@@ -880,6 +1110,10 @@ template <>
 long CTableRow<ApprovalsRow>::Update(CODBCConn& db, const ApprovalsRow& row) {
     return kApprovalsUpdate.Run(db, row.RequestAgentID, row.ApproverAgentID, row.ApproverGroupID, row.ApprovalObjectTypeID, row.ActualID, row.ApprovalID);
 }
+template <>
+long CTableRow<ApprovalsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kApprovalsDelete.Run(db, id);
+}
 
 template <>
 std::optional<ApprovalObjectTypesRow> CTableRow<ApprovalObjectTypesRow>::ById(CODBCConn& db, int32_t id) {
@@ -893,6 +1127,10 @@ int32_t CTableRow<ApprovalObjectTypesRow>::Insert(CODBCConn& db, const ApprovalO
 template <>
 long CTableRow<ApprovalObjectTypesRow>::Update(CODBCConn& db, const ApprovalObjectTypesRow& row) {
     return kApprovalObjectTypesUpdate.Run(db, row.Name, row.ApprovalObjectTypeID);
+}
+template <>
+long CTableRow<ApprovalObjectTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kApprovalObjectTypesDelete.Run(db, id);
 }
 
 template <>
@@ -908,6 +1146,10 @@ template <>
 long CTableRow<AttachmentsRow>::Update(CODBCConn& db, const AttachmentsRow& row) {
     return kAttachmentsUpdate.Run(db, row.AttachmentLocation, row.MediaType, row.MediaSubType, row.ContentDisposition, row.FileName, row.FileSize, row.VirusScanStateID, row.VirusName, row.ContentID, row.IsInbound, row.AttachmentID);
 }
+template <>
+long CTableRow<AttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAttachmentsDelete.Run(db, id);
+}
 
 template <>
 std::optional<InboundMessageAttachmentsRow> CTableRow<InboundMessageAttachmentsRow>::ById(CODBCConn& db, int32_t id) {
@@ -921,6 +1163,10 @@ int32_t CTableRow<InboundMessageAttachmentsRow>::Insert(CODBCConn& db, const Inb
 template <>
 long CTableRow<InboundMessageAttachmentsRow>::Update(CODBCConn& db, const InboundMessageAttachmentsRow& row) {
     return kInboundMessageAttachmentsUpdate.Run(db, row.AttachmentID, row.InboundMessageID, row.InboundMessageAttachmentID);
+}
+template <>
+long CTableRow<InboundMessageAttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kInboundMessageAttachmentsDelete.Run(db, id);
 }
 
 template <>
@@ -936,6 +1182,10 @@ template <>
 long CTableRow<OutboundMessageAttachmentsRow>::Update(CODBCConn& db, const OutboundMessageAttachmentsRow& row) {
     return kOutboundMessageAttachmentsUpdate.Run(db, row.AttachmentID, row.OutboundMessageID, row.OutboundMessageAttachmentID);
 }
+template <>
+long CTableRow<OutboundMessageAttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kOutboundMessageAttachmentsDelete.Run(db, id);
+}
 
 template <>
 std::optional<NoteAttachmentsRow> CTableRow<NoteAttachmentsRow>::ById(CODBCConn& db, int32_t id) {
@@ -949,6 +1199,10 @@ int32_t CTableRow<NoteAttachmentsRow>::Insert(CODBCConn& db, const NoteAttachmen
 template <>
 long CTableRow<NoteAttachmentsRow>::Update(CODBCConn& db, const NoteAttachmentsRow& row) {
     return kNoteAttachmentsUpdate.Run(db, row.AttachmentID, row.NoteID, row.NoteTypeID, row.NoteAttachmentID);
+}
+template <>
+long CTableRow<NoteAttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kNoteAttachmentsDelete.Run(db, id);
 }
 
 template <>
@@ -964,6 +1218,10 @@ template <>
 long CTableRow<StdResponseAttachmentsRow>::Update(CODBCConn& db, const StdResponseAttachmentsRow& row) {
     return kStdResponseAttachmentsUpdate.Run(db, row.StandardResponseID, row.AttachmentID, row.StdResponseAttachID);
 }
+template <>
+long CTableRow<StdResponseAttachmentsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kStdResponseAttachmentsDelete.Run(db, id);
+}
 
 template <>
 std::optional<StandardResponsesRow> CTableRow<StandardResponsesRow>::ById(CODBCConn& db, int32_t id) {
@@ -977,6 +1235,10 @@ int32_t CTableRow<StandardResponsesRow>::Insert(CODBCConn& db, const StandardRes
 template <>
 long CTableRow<StandardResponsesRow>::Update(CODBCConn& db, const StandardResponsesRow& row) {
     return kStandardResponsesUpdate.Run(db, row.Subject, row.StdResponseCatID, row.StandardResponse, row.IsApproved, row.AgentID, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.Note, row.DateModified, row.ModifiedBy, row.UseKeywords, row.Keywords, row.StandardResponseID);
+}
+template <>
+long CTableRow<StandardResponsesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kStandardResponsesDelete.Run(db, id);
 }
 
 template <>
@@ -992,6 +1254,10 @@ template <>
 long CTableRow<StdResponseCategoriesRow>::Update(CODBCConn& db, const StdResponseCategoriesRow& row) {
     return kStdResponseCategoriesUpdate.Run(db, row.CategoryName, row.StdResponseCatID);
 }
+template <>
+long CTableRow<StdResponseCategoriesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kStdResponseCategoriesDelete.Run(db, id);
+}
 
 template <>
 std::optional<StdResponseFavoritesRow> CTableRow<StdResponseFavoritesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1005,6 +1271,10 @@ int32_t CTableRow<StdResponseFavoritesRow>::Insert(CODBCConn& db, const StdRespo
 template <>
 long CTableRow<StdResponseFavoritesRow>::Update(CODBCConn& db, const StdResponseFavoritesRow& row) {
     return kStdResponseFavoritesUpdate.Run(db, row.StandardResponseID, row.AgentID, row.StdResponseFavoritesID);
+}
+template <>
+long CTableRow<StdResponseFavoritesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kStdResponseFavoritesDelete.Run(db, id);
 }
 
 template <>
@@ -1020,6 +1290,10 @@ template <>
 long CTableRow<StandardResponseUsageRow>::Update(CODBCConn& db, const StandardResponseUsageRow& row) {
     return kStandardResponseUsageUpdate.Run(db, row.StandardResponseID, row.AgentID, row.DateUsed, row.StdResponseUsageID);
 }
+template <>
+long CTableRow<StandardResponseUsageRow>::Delete(CODBCConn& db, int32_t id) {
+    return kStandardResponseUsageDelete.Run(db, id);
+}
 
 template <>
 std::optional<SRKeywordResultsRow> CTableRow<SRKeywordResultsRow>::ById(CODBCConn& db, int32_t id) {
@@ -1033,6 +1307,10 @@ int32_t CTableRow<SRKeywordResultsRow>::Insert(CODBCConn& db, const SRKeywordRes
 template <>
 long CTableRow<SRKeywordResultsRow>::Update(CODBCConn& db, const SRKeywordResultsRow& row) {
     return kSRKeywordResultsUpdate.Run(db, row.InboundMessageID, row.StandardResponseID, row.Score, row.SRKeywordResultsID);
+}
+template <>
+long CTableRow<SRKeywordResultsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kSRKeywordResultsDelete.Run(db, id);
 }
 
 template <>
@@ -1048,6 +1326,10 @@ template <>
 long CTableRow<SignaturesRow>::Update(CODBCConn& db, const SignaturesRow& row) {
     return kSignaturesUpdate.Run(db, row.GroupID, row.AgentID, row.ObjectTypeID, row.ActualID, row.Name, row.Signature, row.SignatureID);
 }
+template <>
+long CTableRow<SignaturesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kSignaturesDelete.Run(db, id);
+}
 
 template <>
 std::optional<CustomDictionaryRow> CTableRow<CustomDictionaryRow>::ById(CODBCConn& db, int32_t id) {
@@ -1061,6 +1343,10 @@ int32_t CTableRow<CustomDictionaryRow>::Insert(CODBCConn& db, const CustomDictio
 template <>
 long CTableRow<CustomDictionaryRow>::Update(CODBCConn& db, const CustomDictionaryRow& row) {
     return kCustomDictionaryUpdate.Run(db, row.AgentID, row.Word, row.CustomDictionaryID);
+}
+template <>
+long CTableRow<CustomDictionaryRow>::Delete(CODBCConn& db, int32_t id) {
+    return kCustomDictionaryDelete.Run(db, id);
 }
 
 template <>
@@ -1076,6 +1362,10 @@ template <>
 long CTableRow<AgentsRow>::Update(CODBCConn& db, const AgentsRow& row) {
     return kAgentsUpdate.Run(db, row.LoginName, row.Password, row.Name, row.IsEnabled, row.ObjectID, row.DefaultAgentAddressID, row.MaxReportRowsPerPage, row.StdResponseApprovalsRequired, row.MessageApprovalsRequired, row.QuoteMsgInReply, row.ReplyQuotedPrefix, row.NTDomain, row.IsNTUser, row.StyleSheetID, row.IsDeleted, row.UseIM, row.NewMessageFormat, row.UseAutoFill, row.EscalateToAgentID, row.OutboundApprovalFromID, row.RequireGetOldest, row.HasLoggedIn, row.DefaultSignatureID, row.DefaultTicketBoxID, row.ReadReceipt, row.DeliveryConfirmation, row.DefaultTicketDblClick, row.ForceSpellCheck, row.SignatureTopReply, row.ShowMessagesInbound, row.UsePreviewPane, row.CloseTicket, row.RouteToInbox, row.OutboxHoldTime, row.UseMarkAsRead, row.MarkAsReadSeconds, row.AgentID);
 }
+template <>
+long CTableRow<AgentsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAgentsDelete.Run(db, id);
+}
 
 template <>
 std::optional<GroupsRow> CTableRow<GroupsRow>::ById(CODBCConn& db, int32_t id) {
@@ -1089,6 +1379,10 @@ int32_t CTableRow<GroupsRow>::Insert(CODBCConn& db, const GroupsRow& row) {
 template <>
 long CTableRow<GroupsRow>::Update(CODBCConn& db, const GroupsRow& row) {
     return kGroupsUpdate.Run(db, row.GroupName, row.ObjectID, row.IsDeleted, row.IsEscalationGroup, row.UseEscTicketBox, row.AssignToTicketBoxID, row.GroupID);
+}
+template <>
+long CTableRow<GroupsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kGroupsDelete.Run(db, id);
 }
 
 template <>
@@ -1104,6 +1398,10 @@ template <>
 long CTableRow<AgentGroupingsRow>::Update(CODBCConn& db, const AgentGroupingsRow& row) {
     return kAgentGroupingsUpdate.Run(db, row.AgentID, row.GroupID, row.AgentGroupingID);
 }
+template <>
+long CTableRow<AgentGroupingsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAgentGroupingsDelete.Run(db, id);
+}
 
 template <>
 std::optional<AccessControlRow> CTableRow<AccessControlRow>::ById(CODBCConn& db, int32_t id) {
@@ -1117,6 +1415,10 @@ int32_t CTableRow<AccessControlRow>::Insert(CODBCConn& db, const AccessControlRo
 template <>
 long CTableRow<AccessControlRow>::Update(CODBCConn& db, const AccessControlRow& row) {
     return kAccessControlUpdate.Run(db, row.AgentID, row.GroupID, row.AccessLevel, row.ObjectID, row.AccessControlID);
+}
+template <>
+long CTableRow<AccessControlRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAccessControlDelete.Run(db, id);
 }
 
 template <>
@@ -1132,6 +1434,10 @@ template <>
 long CTableRow<ObjectsRow>::Update(CODBCConn& db, const ObjectsRow& row) {
     return kObjectsUpdate.Run(db, row.ActualID, row.ObjectTypeID, row.BuiltIn, row.UseDefaultRights, row.DateCreated, row.ObjectID);
 }
+template <>
+long CTableRow<ObjectsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kObjectsDelete.Run(db, id);
+}
 
 template <>
 std::optional<ObjectTypesRow> CTableRow<ObjectTypesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1145,6 +1451,10 @@ int32_t CTableRow<ObjectTypesRow>::Insert(CODBCConn& db, const ObjectTypesRow& r
 template <>
 long CTableRow<ObjectTypesRow>::Update(CODBCConn& db, const ObjectTypesRow& row) {
     return kObjectTypesUpdate.Run(db, row.Description, row.ObjectTypeID);
+}
+template <>
+long CTableRow<ObjectTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kObjectTypesDelete.Run(db, id);
 }
 
 template <>
@@ -1160,6 +1470,10 @@ template <>
 long CTableRow<IPRangesRow>::Update(CODBCConn& db, const IPRangesRow& row) {
     return kIPRangesUpdate.Run(db, row.AgentID, row.GroupID, row.LowerRange, row.UpperRange, row.IPRangeID);
 }
+template <>
+long CTableRow<IPRangesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kIPRangesDelete.Run(db, id);
+}
 
 template <>
 std::optional<StyleSheetsRow> CTableRow<StyleSheetsRow>::ById(CODBCConn& db, int32_t id) {
@@ -1173,6 +1487,10 @@ int32_t CTableRow<StyleSheetsRow>::Insert(CODBCConn& db, const StyleSheetsRow& r
 template <>
 long CTableRow<StyleSheetsRow>::Update(CODBCConn& db, const StyleSheetsRow& row) {
     return kStyleSheetsUpdate.Run(db, row.Name, row.Filename, row.StyleSheetID);
+}
+template <>
+long CTableRow<StyleSheetsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kStyleSheetsDelete.Run(db, id);
 }
 
 template <>
@@ -1188,6 +1506,10 @@ template <>
 long CTableRow<AgentActivityLogRow>::Update(CODBCConn& db, const AgentActivityLogRow& row) {
     return kAgentActivityLogUpdate.Run(db, row.AgentID, row.ActivityID, row.ActivityDate, row.ID1, row.ID2, row.ID3, row.Data1, row.Data2, row.AgentActivityID);
 }
+template <>
+long CTableRow<AgentActivityLogRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAgentActivityLogDelete.Run(db, id);
+}
 
 template <>
 std::optional<AgentActivitiesRow> CTableRow<AgentActivitiesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1201,6 +1523,10 @@ int32_t CTableRow<AgentActivitiesRow>::Insert(CODBCConn& db, const AgentActiviti
 template <>
 long CTableRow<AgentActivitiesRow>::Update(CODBCConn& db, const AgentActivitiesRow& row) {
     return kAgentActivitiesUpdate.Run(db, row.Description, row.AgentActivityID);
+}
+template <>
+long CTableRow<AgentActivitiesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAgentActivitiesDelete.Run(db, id);
 }
 
 template <>
@@ -1216,6 +1542,10 @@ template <>
 long CTableRow<ContactsRow>::Update(CODBCConn& db, const ContactsRow& row) {
     return kContactsUpdate.Run(db, row.Name, row.CompanyName, row.Title, row.WebPageAddress, row.StreetAddress1, row.StreetAddress2, row.City, row.State, row.ZipCode, row.Country, row.DateCreated, row.IsDeleted, row.DeletedTime, row.DeletedBy, row.OwnerID, row.DefaultEmailAddressID, row.ContactID);
 }
+template <>
+long CTableRow<ContactsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kContactsDelete.Run(db, id);
+}
 
 template <>
 std::optional<ContactNotesRow> CTableRow<ContactNotesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1229,6 +1559,10 @@ int32_t CTableRow<ContactNotesRow>::Insert(CODBCConn& db, const ContactNotesRow&
 template <>
 long CTableRow<ContactNotesRow>::Update(CODBCConn& db, const ContactNotesRow& row) {
     return kContactNotesUpdate.Run(db, row.ContactID, row.AgentID, row.DateCreated, row.Note, row.IsVoipNote, row.StartTime, row.StopTime, row.ElapsedTime, row.Subject, row.ContactNoteID);
+}
+template <>
+long CTableRow<ContactNotesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kContactNotesDelete.Run(db, id);
 }
 
 template <>
@@ -1244,6 +1578,10 @@ template <>
 long CTableRow<PersonalDataRow>::Update(CODBCConn& db, const PersonalDataRow& row) {
     return kPersonalDataUpdate.Run(db, row.ContactID, row.AgentID, row.PersonalDataTypeID, row.DataValue, row.Note, row.PersonalDataID);
 }
+template <>
+long CTableRow<PersonalDataRow>::Delete(CODBCConn& db, int32_t id) {
+    return kPersonalDataDelete.Run(db, id);
+}
 
 template <>
 std::optional<PersonalDataTypesRow> CTableRow<PersonalDataTypesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1257,6 +1595,10 @@ int32_t CTableRow<PersonalDataTypesRow>::Insert(CODBCConn& db, const PersonalDat
 template <>
 long CTableRow<PersonalDataTypesRow>::Update(CODBCConn& db, const PersonalDataTypesRow& row) {
     return kPersonalDataTypesUpdate.Run(db, row.TypeName, row.BuiltIn, row.PersonalDataTypeID);
+}
+template <>
+long CTableRow<PersonalDataTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kPersonalDataTypesDelete.Run(db, id);
 }
 
 template <>
@@ -1272,6 +1614,10 @@ template <>
 long CTableRow<AgentContactsRow>::Update(CODBCConn& db, const AgentContactsRow& row) {
     return kAgentContactsUpdate.Run(db, row.AgentID, row.ContactID, row.AgentContactID);
 }
+template <>
+long CTableRow<AgentContactsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAgentContactsDelete.Run(db, id);
+}
 
 template <>
 std::optional<RoutingRulesRow> CTableRow<RoutingRulesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1285,6 +1631,10 @@ int32_t CTableRow<RoutingRulesRow>::Insert(CODBCConn& db, const RoutingRulesRow&
 template <>
 long CTableRow<RoutingRulesRow>::Update(CODBCConn& db, const RoutingRulesRow& row) {
     return kRoutingRulesUpdate.Run(db, row.RuleDescrip, row.IsEnabled, row.OrderIndex, row.AutoReplyEnable, row.AutoReplyWithStdResponse, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.ForwardEnable, row.ForwardFromAgent, row.ForwardFromContact, row.AssignToTicketBox, row.AssignToTicketCategory, row.AssignToAgentEnable, row.AlertEnable, row.AlertIncludeSubject, row.AlertToAgentID, row.AlertText, row.ToOrFrom, row.AssignToAgent, row.DeleteImmediatelyEnable, row.DeleteImmediately, row.HitCount, row.PriorityID, row.MessageSourceTypeID, row.AutoReplyFrom, row.AssignToAgentAlg, row.AssignToTicketBoxAlg, row.ConsiderAllOwned, row.AssignUniqueTicketID, row.DoProcessingRules, row.LastOwnerID, row.MatchMethod, row.ForwardFromEmail, row.ForwardFromName, row.ForwardInTicket, row.AutoReplyInTicket, row.AllowRemoteReply, row.RoutingRuleID);
+}
+template <>
+long CTableRow<RoutingRulesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kRoutingRulesDelete.Run(db, id);
 }
 
 template <>
@@ -1300,6 +1650,10 @@ template <>
 long CTableRow<ProcessingRulesRow>::Update(CODBCConn& db, const ProcessingRulesRow& row) {
     return kProcessingRulesUpdate.Run(db, row.RuleDescrip, row.IsEnabled, row.PrePost, row.ActionType, row.ActionID, row.OrderIndex, row.HitCount, row.ProcessingRuleID);
 }
+template <>
+long CTableRow<ProcessingRulesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kProcessingRulesDelete.Run(db, id);
+}
 
 template <>
 std::optional<MatchFromAddressesRow> CTableRow<MatchFromAddressesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1313,6 +1667,10 @@ int32_t CTableRow<MatchFromAddressesRow>::Insert(CODBCConn& db, const MatchFromA
 template <>
 long CTableRow<MatchFromAddressesRow>::Update(CODBCConn& db, const MatchFromAddressesRow& row) {
     return kMatchFromAddressesUpdate.Run(db, row.EmailAddress, row.RoutingRuleID, row.MatchID);
+}
+template <>
+long CTableRow<MatchFromAddressesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kMatchFromAddressesDelete.Run(db, id);
 }
 
 template <>
@@ -1328,6 +1686,10 @@ template <>
 long CTableRow<MatchFromAddressPRow>::Update(CODBCConn& db, const MatchFromAddressPRow& row) {
     return kMatchFromAddressPUpdate.Run(db, row.EmailAddress, row.ProcessingRuleID, row.MatchID);
 }
+template <>
+long CTableRow<MatchFromAddressPRow>::Delete(CODBCConn& db, int32_t id) {
+    return kMatchFromAddressPDelete.Run(db, id);
+}
 
 template <>
 std::optional<MatchToAddressesRow> CTableRow<MatchToAddressesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1341,6 +1703,10 @@ int32_t CTableRow<MatchToAddressesRow>::Insert(CODBCConn& db, const MatchToAddre
 template <>
 long CTableRow<MatchToAddressesRow>::Update(CODBCConn& db, const MatchToAddressesRow& row) {
     return kMatchToAddressesUpdate.Run(db, row.EmailAddress, row.RoutingRuleID, row.MatchID);
+}
+template <>
+long CTableRow<MatchToAddressesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kMatchToAddressesDelete.Run(db, id);
 }
 
 template <>
@@ -1356,6 +1722,10 @@ template <>
 long CTableRow<MatchToAddressPRow>::Update(CODBCConn& db, const MatchToAddressPRow& row) {
     return kMatchToAddressPUpdate.Run(db, row.EmailAddress, row.ProcessingRuleID, row.MatchID);
 }
+template <>
+long CTableRow<MatchToAddressPRow>::Delete(CODBCConn& db, int32_t id) {
+    return kMatchToAddressPDelete.Run(db, id);
+}
 
 template <>
 std::optional<MatchTextRow> CTableRow<MatchTextRow>::ById(CODBCConn& db, int32_t id) {
@@ -1369,6 +1739,10 @@ int32_t CTableRow<MatchTextRow>::Insert(CODBCConn& db, const MatchTextRow& row) 
 template <>
 long CTableRow<MatchTextRow>::Update(CODBCConn& db, const MatchTextRow& row) {
     return kMatchTextUpdate.Run(db, row.MatchText, row.MatchLocation, row.RoutingRuleID, row.IsRegEx, row.MatchID);
+}
+template <>
+long CTableRow<MatchTextRow>::Delete(CODBCConn& db, int32_t id) {
+    return kMatchTextDelete.Run(db, id);
 }
 
 template <>
@@ -1384,6 +1758,10 @@ template <>
 long CTableRow<MatchTextPRow>::Update(CODBCConn& db, const MatchTextPRow& row) {
     return kMatchTextPUpdate.Run(db, row.MatchText, row.MatchLocation, row.ProcessingRuleID, row.IsRegEx, row.MatchID);
 }
+template <>
+long CTableRow<MatchTextPRow>::Delete(CODBCConn& db, int32_t id) {
+    return kMatchTextPDelete.Run(db, id);
+}
 
 template <>
 std::optional<ForwardToAddressesRow> CTableRow<ForwardToAddressesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1397,6 +1775,10 @@ int32_t CTableRow<ForwardToAddressesRow>::Insert(CODBCConn& db, const ForwardToA
 template <>
 long CTableRow<ForwardToAddressesRow>::Update(CODBCConn& db, const ForwardToAddressesRow& row) {
     return kForwardToAddressesUpdate.Run(db, row.EmailAddress, row.RoutingRuleID, row.AddressID);
+}
+template <>
+long CTableRow<ForwardToAddressesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kForwardToAddressesDelete.Run(db, id);
 }
 
 template <>
@@ -1412,6 +1794,10 @@ template <>
 long CTableRow<ForwardCCAddressesRow>::Update(CODBCConn& db, const ForwardCCAddressesRow& row) {
     return kForwardCCAddressesUpdate.Run(db, row.EmailAddress, row.RoutingRuleID, row.AddressID);
 }
+template <>
+long CTableRow<ForwardCCAddressesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kForwardCCAddressesDelete.Run(db, id);
+}
 
 template <>
 std::optional<TicketBoxRoutingRow> CTableRow<TicketBoxRoutingRow>::ById(CODBCConn& db, int32_t id) {
@@ -1425,6 +1811,10 @@ int32_t CTableRow<TicketBoxRoutingRow>::Insert(CODBCConn& db, const TicketBoxRou
 template <>
 long CTableRow<TicketBoxRoutingRow>::Update(CODBCConn& db, const TicketBoxRoutingRow& row) {
     return kTicketBoxRoutingUpdate.Run(db, row.TicketBoxID, row.RoutingRuleID, row.Percentage, row.TicketBoxRoutingID);
+}
+template <>
+long CTableRow<TicketBoxRoutingRow>::Delete(CODBCConn& db, int32_t id) {
+    return kTicketBoxRoutingDelete.Run(db, id);
 }
 
 template <>
@@ -1440,6 +1830,10 @@ template <>
 long CTableRow<AgentRoutingRow>::Update(CODBCConn& db, const AgentRoutingRow& row) {
     return kAgentRoutingUpdate.Run(db, row.AgentID, row.RoutingRuleID, row.AgentRoutingID);
 }
+template <>
+long CTableRow<AgentRoutingRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAgentRoutingDelete.Run(db, id);
+}
 
 template <>
 std::optional<MessageSourcesRow> CTableRow<MessageSourcesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1453,6 +1847,10 @@ int32_t CTableRow<MessageSourcesRow>::Insert(CODBCConn& db, const MessageSources
 template <>
 long CTableRow<MessageSourcesRow>::Update(CODBCConn& db, const MessageSourcesRow& row) {
     return kMessageSourcesUpdate.Run(db, row.RemoteAddress, row.RemotePort, row.AuthUserName, row.AuthPassword, row.IsAPOP, row.LeaveCopiesOnServer, row.IsActive, row.CheckFreqMins, row.MaxInboundMsgSize, row.ConnTimeoutSecs, row.LastChecked, row.MessageDestinationID, row.MessageSourceTypeID, row.Description, row.UseReplyTo, row.ServerID, row.IsSSL, row.OfficeHours, row.MessageSourceID);
+}
+template <>
+long CTableRow<MessageSourcesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kMessageSourcesDelete.Run(db, id);
 }
 
 template <>
@@ -1468,6 +1866,10 @@ template <>
 long CTableRow<MessageSourceTypesRow>::Update(CODBCConn& db, const MessageSourceTypesRow& row) {
     return kMessageSourceTypesUpdate.Run(db, row.Description, row.MessageSourceTypeID);
 }
+template <>
+long CTableRow<MessageSourceTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kMessageSourceTypesDelete.Run(db, id);
+}
 
 template <>
 std::optional<UIDLDataRow> CTableRow<UIDLDataRow>::ById(CODBCConn& db, int32_t id) {
@@ -1481,6 +1883,10 @@ int32_t CTableRow<UIDLDataRow>::Insert(CODBCConn& db, const UIDLDataRow& row) {
 template <>
 long CTableRow<UIDLDataRow>::Update(CODBCConn& db, const UIDLDataRow& row) {
     return kUIDLDataUpdate.Run(db, row.MessageSourceID, row.Identifier, row.IsPartial, row.UIDLID);
+}
+template <>
+long CTableRow<UIDLDataRow>::Delete(CODBCConn& db, int32_t id) {
+    return kUIDLDataDelete.Run(db, id);
 }
 
 template <>
@@ -1496,6 +1902,10 @@ template <>
 long CTableRow<MessageDestinationsRow>::Update(CODBCConn& db, const MessageDestinationsRow& row) {
     return kMessageDestinationsUpdate.Run(db, row.ServerAddress, row.UseSMTPAuth, row.AuthUser, row.AuthPass, row.SMTPPort, row.IsActive, row.ConnTimeoutSecs, row.MaxOutboundMsgSize, row.MaxSendRetryHours, row.LastProcessInterval, row.ProcessFreqMins, row.Description, row.ServerID, row.IsSSL, row.SSLMode, row.OfficeHours, row.MessageDestinationID);
 }
+template <>
+long CTableRow<MessageDestinationsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kMessageDestinationsDelete.Run(db, id);
+}
 
 template <>
 std::optional<ServersRow> CTableRow<ServersRow>::ById(CODBCConn& db, int32_t id) {
@@ -1509,6 +1919,10 @@ int32_t CTableRow<ServersRow>::Insert(CODBCConn& db, const ServersRow& row) {
 template <>
 long CTableRow<ServersRow>::Update(CODBCConn& db, const ServersRow& row) {
     return kServersUpdate.Run(db, row.Description, row.Status, row.ReloadConfig, row.CheckIn, row.SpoolFolder, row.TempFolder, row.WebStatus, row.WebCheckIn, row.ServerID);
+}
+template <>
+long CTableRow<ServersRow>::Delete(CODBCConn& db, int32_t id) {
+    return kServersDelete.Run(db, id);
 }
 
 template <>
@@ -1524,6 +1938,10 @@ template <>
 long CTableRow<ServerTasksRow>::Update(CODBCConn& db, const ServerTasksRow& row) {
     return kServerTasksUpdate.Run(db, row.ServerTaskTypeID, row.ServerID, row.ServerTaskID);
 }
+template <>
+long CTableRow<ServerTasksRow>::Delete(CODBCConn& db, int32_t id) {
+    return kServerTasksDelete.Run(db, id);
+}
 
 template <>
 std::optional<ServerTaskTypesRow> CTableRow<ServerTaskTypesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1537,6 +1955,10 @@ int32_t CTableRow<ServerTaskTypesRow>::Insert(CODBCConn& db, const ServerTaskTyp
 template <>
 long CTableRow<ServerTaskTypesRow>::Update(CODBCConn& db, const ServerTaskTypesRow& row) {
     return kServerTaskTypesUpdate.Run(db, row.Description, row.ServerTaskTypeID);
+}
+template <>
+long CTableRow<ServerTaskTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kServerTaskTypesDelete.Run(db, id);
 }
 
 template <>
@@ -1552,6 +1974,10 @@ template <>
 long CTableRow<ServerParametersRow>::Update(CODBCConn& db, const ServerParametersRow& row) {
     return kServerParametersUpdate.Run(db, row.Description, row.DataValue, row.ServerParameterID);
 }
+template <>
+long CTableRow<ServerParametersRow>::Delete(CODBCConn& db, int32_t id) {
+    return kServerParametersDelete.Run(db, id);
+}
 
 template <>
 std::optional<OfficeHoursRow> CTableRow<OfficeHoursRow>::ById(CODBCConn& db, int32_t id) {
@@ -1565,6 +1991,10 @@ int32_t CTableRow<OfficeHoursRow>::Insert(CODBCConn& db, const OfficeHoursRow& r
 template <>
 long CTableRow<OfficeHoursRow>::Update(CODBCConn& db, const OfficeHoursRow& row) {
     return kOfficeHoursUpdate.Run(db, row.TypeID, row.ActualID, row.StartHr, row.StartMin, row.StartAmPm, row.EndHr, row.EndMin, row.EndAmPm, row.DayID, row.OfficeHourID);
+}
+template <>
+long CTableRow<OfficeHoursRow>::Delete(CODBCConn& db, int32_t id) {
+    return kOfficeHoursDelete.Run(db, id);
 }
 
 template <>
@@ -1580,6 +2010,10 @@ template <>
 long CTableRow<VirusScanStatesRow>::Update(CODBCConn& db, const VirusScanStatesRow& row) {
     return kVirusScanStatesUpdate.Run(db, row.Description, row.VirusScanStateID);
 }
+template <>
+long CTableRow<VirusScanStatesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kVirusScanStatesDelete.Run(db, id);
+}
 
 template <>
 std::optional<AlertsRow> CTableRow<AlertsRow>::ById(CODBCConn& db, int32_t id) {
@@ -1593,6 +2027,10 @@ int32_t CTableRow<AlertsRow>::Insert(CODBCConn& db, const AlertsRow& row) {
 template <>
 long CTableRow<AlertsRow>::Update(CODBCConn& db, const AlertsRow& row) {
     return kAlertsUpdate.Run(db, row.AlertEventID, row.AlertMethodID, row.AgentID, row.GroupID, row.TicketBoxID, row.EmailAddress, row.FromEmailAddress, row.AlertID);
+}
+template <>
+long CTableRow<AlertsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAlertsDelete.Run(db, id);
 }
 
 template <>
@@ -1608,6 +2046,10 @@ template <>
 long CTableRow<AlertEventsRow>::Update(CODBCConn& db, const AlertEventsRow& row) {
     return kAlertEventsUpdate.Run(db, row.Description, row.NeedTicketBoxID, row.AlertEventID);
 }
+template <>
+long CTableRow<AlertEventsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAlertEventsDelete.Run(db, id);
+}
 
 template <>
 std::optional<AlertMethodsRow> CTableRow<AlertMethodsRow>::ById(CODBCConn& db, int32_t id) {
@@ -1621,6 +2063,10 @@ int32_t CTableRow<AlertMethodsRow>::Insert(CODBCConn& db, const AlertMethodsRow&
 template <>
 long CTableRow<AlertMethodsRow>::Update(CODBCConn& db, const AlertMethodsRow& row) {
     return kAlertMethodsUpdate.Run(db, row.Description, row.AlertMethodID);
+}
+template <>
+long CTableRow<AlertMethodsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAlertMethodsDelete.Run(db, id);
 }
 
 template <>
@@ -1636,6 +2082,10 @@ template <>
 long CTableRow<AlertMsgsRow>::Update(CODBCConn& db, const AlertMsgsRow& row) {
     return kAlertMsgsUpdate.Run(db, row.AlertEventID, row.TicketID, row.AgentID, row.Viewed, row.Subject, row.DateCreated, row.Body, row.AlertMsgID);
 }
+template <>
+long CTableRow<AlertMsgsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAlertMsgsDelete.Run(db, id);
+}
 
 template <>
 std::optional<AgeAlertsRow> CTableRow<AgeAlertsRow>::ById(CODBCConn& db, int32_t id) {
@@ -1649,6 +2099,10 @@ int32_t CTableRow<AgeAlertsRow>::Insert(CODBCConn& db, const AgeAlertsRow& row) 
 template <>
 long CTableRow<AgeAlertsRow>::Update(CODBCConn& db, const AgeAlertsRow& row) {
     return kAgeAlertsUpdate.Run(db, row.Description, row.HitCount, row.ThresholdMins, row.ThresholdFreq, row.IsEnabled, row.NoAlertIfRepliedTo, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.AgeAlertID);
+}
+template <>
+long CTableRow<AgeAlertsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAgeAlertsDelete.Run(db, id);
 }
 
 template <>
@@ -1664,6 +2118,10 @@ template <>
 long CTableRow<AgeAlertsSentRow>::Update(CODBCConn& db, const AgeAlertsSentRow& row) {
     return kAgeAlertsSentUpdate.Run(db, row.AgeAlertID, row.TicketID, row.AgeAlertSentID);
 }
+template <>
+long CTableRow<AgeAlertsSentRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAgeAlertsSentDelete.Run(db, id);
+}
 
 template <>
 std::optional<WaterMarkAlertsRow> CTableRow<WaterMarkAlertsRow>::ById(CODBCConn& db, int32_t id) {
@@ -1677,6 +2135,10 @@ int32_t CTableRow<WaterMarkAlertsRow>::Insert(CODBCConn& db, const WaterMarkAler
 template <>
 long CTableRow<WaterMarkAlertsRow>::Update(CODBCConn& db, const WaterMarkAlertsRow& row) {
     return kWaterMarkAlertsUpdate.Run(db, row.Description, row.HitCount, row.LowWaterMark, row.HighWaterMark, row.IsEnabled, row.SendLowAlert, row.AlertOnTypeID, row.AlertOnID, row.AlertToTypeID, row.AlertToID, row.AlertMethodID, row.EmailAddress, row.FromEmailAddress, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.WaterMarkStatus, row.WaterMarkAlertID);
+}
+template <>
+long CTableRow<WaterMarkAlertsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kWaterMarkAlertsDelete.Run(db, id);
 }
 
 template <>
@@ -1692,6 +2154,10 @@ template <>
 long CTableRow<AutoMessagesRow>::Update(CODBCConn& db, const AutoMessagesRow& row) {
     return kAutoMessagesUpdate.Run(db, row.Description, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.SendFromTypeID, row.CreateNewTicket, row.ReplyToAddress, row.ReplyToName, row.OwnerID, row.TicketBoxID, row.TicketCategoryID, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent, row.HitCount, row.FailCount, row.TotalCount, row.AutoMessageID);
 }
+template <>
+long CTableRow<AutoMessagesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAutoMessagesDelete.Run(db, id);
+}
 
 template <>
 std::optional<AutoMessagesSentRow> CTableRow<AutoMessagesSentRow>::ById(CODBCConn& db, int32_t id) {
@@ -1705,6 +2171,10 @@ int32_t CTableRow<AutoMessagesSentRow>::Insert(CODBCConn& db, const AutoMessages
 template <>
 long CTableRow<AutoMessagesSentRow>::Update(CODBCConn& db, const AutoMessagesSentRow& row) {
     return kAutoMessagesSentUpdate.Run(db, row.AutoMessageID, row.TicketID, row.ResultCode, row.AutoMessageSentID);
+}
+template <>
+long CTableRow<AutoMessagesSentRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAutoMessagesSentDelete.Run(db, id);
 }
 
 template <>
@@ -1720,6 +2190,10 @@ template <>
 long CTableRow<AutoResponsesRow>::Update(CODBCConn& db, const AutoResponsesRow& row) {
     return kAutoResponsesUpdate.Run(db, row.Description, row.HitCount, row.FailCount, row.TotalCount, row.SendToTypeID, row.SendToID, row.IsEnabled, row.WhenToSendVal, row.WhenToSendFreq, row.WhenToSendTypeID, row.SrToSendID, row.AutoReplyQuoteMsg, row.AutoReplyCloseTicket, row.AutoReplyInTicket, row.HeaderID, row.FooterID, row.FooterLocation, row.SendFromTypeID, row.ReplyToAddress, row.ReplyToName, row.DateCreated, row.DateEdited, row.CreatedByID, row.EditedByID, row.SendToPercent, row.AutoResponseID);
 }
+template <>
+long CTableRow<AutoResponsesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAutoResponsesDelete.Run(db, id);
+}
 
 template <>
 std::optional<AutoResponsesSentRow> CTableRow<AutoResponsesSentRow>::ById(CODBCConn& db, int32_t id) {
@@ -1733,6 +2207,10 @@ int32_t CTableRow<AutoResponsesSentRow>::Insert(CODBCConn& db, const AutoRespons
 template <>
 long CTableRow<AutoResponsesSentRow>::Update(CODBCConn& db, const AutoResponsesSentRow& row) {
     return kAutoResponsesSentUpdate.Run(db, row.AutoResponseID, row.TicketID, row.ResultCode, row.AutoResponseSentID);
+}
+template <>
+long CTableRow<AutoResponsesSentRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAutoResponsesSentDelete.Run(db, id);
 }
 
 template <>
@@ -1748,6 +2226,10 @@ template <>
 long CTableRow<AutoActionsRow>::Update(CODBCConn& db, const AutoActionsRow& row) {
     return kAutoActionsUpdate.Run(db, row.TicketBoxID, row.DateCreated, row.AutoActionVal, row.AutoActionFreq, row.AutoActionEventID, row.AutoActionTypeID, row.AutoActionTargetID, row.AutoActionID);
 }
+template <>
+long CTableRow<AutoActionsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAutoActionsDelete.Run(db, id);
+}
 
 template <>
 std::optional<AutoActionTypesRow> CTableRow<AutoActionTypesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1761,6 +2243,10 @@ int32_t CTableRow<AutoActionTypesRow>::Insert(CODBCConn& db, const AutoActionTyp
 template <>
 long CTableRow<AutoActionTypesRow>::Update(CODBCConn& db, const AutoActionTypesRow& row) {
     return kAutoActionTypesUpdate.Run(db, row.TypeName, row.BuiltIn, row.AutoActionTypeID);
+}
+template <>
+long CTableRow<AutoActionTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAutoActionTypesDelete.Run(db, id);
 }
 
 template <>
@@ -1776,6 +2262,10 @@ template <>
 long CTableRow<AutoActionEventsRow>::Update(CODBCConn& db, const AutoActionEventsRow& row) {
     return kAutoActionEventsUpdate.Run(db, row.EventName, row.BuiltIn, row.AutoActionEventID);
 }
+template <>
+long CTableRow<AutoActionEventsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kAutoActionEventsDelete.Run(db, id);
+}
 
 template <>
 std::optional<ReportTypesRow> CTableRow<ReportTypesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1789,6 +2279,10 @@ int32_t CTableRow<ReportTypesRow>::Insert(CODBCConn& db, const ReportTypesRow& r
 template <>
 long CTableRow<ReportTypesRow>::Update(CODBCConn& db, const ReportTypesRow& row) {
     return kReportTypesUpdate.Run(db, row.Description, row.IsEnabled, row.AllowCustom, row.ReportTypeID);
+}
+template <>
+long CTableRow<ReportTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kReportTypesDelete.Run(db, id);
 }
 
 template <>
@@ -1804,6 +2298,10 @@ template <>
 long CTableRow<ReportObjectsRow>::Update(CODBCConn& db, const ReportObjectsRow& row) {
     return kReportObjectsUpdate.Run(db, row.Description, row.IsEnabled, row.AllowCustom, row.ReportObjectID);
 }
+template <>
+long CTableRow<ReportObjectsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kReportObjectsDelete.Run(db, id);
+}
 
 template <>
 std::optional<ReportStandardRow> CTableRow<ReportStandardRow>::ById(CODBCConn& db, int32_t id) {
@@ -1817,6 +2315,10 @@ int32_t CTableRow<ReportStandardRow>::Insert(CODBCConn& db, const ReportStandard
 template <>
 long CTableRow<ReportStandardRow>::Update(CODBCConn& db, const ReportStandardRow& row) {
     return kReportStandardUpdate.Run(db, row.Description, row.IsEnabled, row.CanSchedule, row.ReportTypeID, row.ReportObjectID, row.StandardReportID);
+}
+template <>
+long CTableRow<ReportStandardRow>::Delete(CODBCConn& db, int32_t id) {
+    return kReportStandardDelete.Run(db, id);
 }
 
 template <>
@@ -1832,6 +2334,10 @@ template <>
 long CTableRow<ReportCustomRow>::Update(CODBCConn& db, const ReportCustomRow& row) {
     return kReportCustomUpdate.Run(db, row.Description, row.IsEnabled, row.ReportTypeID, row.ReportObjectID, row.BuiltIn, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.Query, row.CustomReportID);
 }
+template <>
+long CTableRow<ReportCustomRow>::Delete(CODBCConn& db, int32_t id) {
+    return kReportCustomDelete.Run(db, id);
+}
 
 template <>
 std::optional<ReportScheduledRow> CTableRow<ReportScheduledRow>::ById(CODBCConn& db, int32_t id) {
@@ -1845,6 +2351,10 @@ int32_t CTableRow<ReportScheduledRow>::Insert(CODBCConn& db, const ReportSchedul
 template <>
 long CTableRow<ReportScheduledRow>::Update(CODBCConn& db, const ReportScheduledRow& row) {
     return kReportScheduledUpdate.Run(db, row.Description, row.ReportID, row.IsCustom, row.IsEnabled, row.OwnerID, row.DateCreated, row.DateEdited, row.CreatedBy, row.EditedBy, row.LastRunTime, row.LastResultCode, row.NextRunTime, row.RunFreq, row.RunOn, row.RunSun, row.RunMon, row.RunTue, row.RunWed, row.RunThur, row.RunFri, row.RunSat, row.RunAtHour, row.RunAtMin, row.SumPeriod, row.MaxResults, row.SendAlertToOwner, row.SendResultToEmail, row.ResultEmailTo, row.IncludeResultFile, row.SaveResultToFile, row.KeepNumResultFile, row.AllowConsolidation, row.TargetID, row.Flag1, row.Flag2, row.TicketStateID, row.ScheduledReportID);
+}
+template <>
+long CTableRow<ReportScheduledRow>::Delete(CODBCConn& db, int32_t id) {
+    return kReportScheduledDelete.Run(db, id);
 }
 
 template <>
@@ -1860,6 +2370,10 @@ template <>
 long CTableRow<ReportResultsRow>::Update(CODBCConn& db, const ReportResultsRow& row) {
     return kReportResultsUpdate.Run(db, row.ScheduledReportID, row.ResultCode, row.ResultFile, row.DateRan, row.DateFrom, row.DateTo, row.ReportResultID);
 }
+template <>
+long CTableRow<ReportResultsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kReportResultsDelete.Run(db, id);
+}
 
 template <>
 std::optional<ReportResultRowsRow> CTableRow<ReportResultRowsRow>::ById(CODBCConn& db, int32_t id) {
@@ -1873,6 +2387,10 @@ int32_t CTableRow<ReportResultRowsRow>::Insert(CODBCConn& db, const ReportResult
 template <>
 long CTableRow<ReportResultRowsRow>::Update(CODBCConn& db, const ReportResultRowsRow& row) {
     return kReportResultRowsUpdate.Run(db, row.ReportResultID, row.Col1, row.Col2, row.Col3, row.Col4, row.Col5, row.Col6, row.Col7, row.Col8, row.Col9, row.Col10, row.Col11, row.Col12, row.Col13, row.ReportResultRowsID);
+}
+template <>
+long CTableRow<ReportResultRowsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kReportResultRowsDelete.Run(db, id);
 }
 
 template <>
@@ -1888,6 +2406,10 @@ template <>
 long CTableRow<LogRow>::Update(CODBCConn& db, const LogRow& row) {
     return kLogUpdate.Run(db, row.LogTime, row.ServerID, row.ErrorCode, row.LogSeverityID, row.LogEntryTypeID, row.LogText, row.LogID);
 }
+template <>
+long CTableRow<LogRow>::Delete(CODBCConn& db, int32_t id) {
+    return kLogDelete.Run(db, id);
+}
 
 template <>
 std::optional<LogEntryTypesRow> CTableRow<LogEntryTypesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1901,6 +2423,10 @@ int32_t CTableRow<LogEntryTypesRow>::Insert(CODBCConn& db, const LogEntryTypesRo
 template <>
 long CTableRow<LogEntryTypesRow>::Update(CODBCConn& db, const LogEntryTypesRow& row) {
     return kLogEntryTypesUpdate.Run(db, row.TypeDescrip, row.SeverityLevels, row.LogEntryTypeID);
+}
+template <>
+long CTableRow<LogEntryTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kLogEntryTypesDelete.Run(db, id);
 }
 
 template <>
@@ -1916,6 +2442,10 @@ template <>
 long CTableRow<LogSeverityRow>::Update(CODBCConn& db, const LogSeverityRow& row) {
     return kLogSeverityUpdate.Run(db, row.Description, row.LogSeverityID);
 }
+template <>
+long CTableRow<LogSeverityRow>::Delete(CODBCConn& db, int32_t id) {
+    return kLogSeverityDelete.Run(db, id);
+}
 
 template <>
 std::optional<ArchivesRow> CTableRow<ArchivesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1929,6 +2459,10 @@ int32_t CTableRow<ArchivesRow>::Insert(CODBCConn& db, const ArchivesRow& row) {
 template <>
 long CTableRow<ArchivesRow>::Update(CODBCConn& db, const ArchivesRow& row) {
     return kArchivesUpdate.Run(db, row.DateCreated, row.Purged, row.ArcFilePath, row.InMsgRecords, row.InAttRecords, row.OutMsgRecords, row.OutAttRecords, row.NoteAttRecords, row.ArchiveID);
+}
+template <>
+long CTableRow<ArchivesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kArchivesDelete.Run(db, id);
 }
 
 template <>
@@ -1944,6 +2478,10 @@ template <>
 long CTableRow<VoipServersRow>::Update(CODBCConn& db, const VoipServersRow& row) {
     return kVoipServersUpdate.Run(db, row.VoipServerTypeID, row.Description, row.Url, row.Port, row.IsEnabled, row.IsDefault, row.VoipServerID);
 }
+template <>
+long CTableRow<VoipServersRow>::Delete(CODBCConn& db, int32_t id) {
+    return kVoipServersDelete.Run(db, id);
+}
 
 template <>
 std::optional<VoipServerTypesRow> CTableRow<VoipServerTypesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1957,6 +2495,10 @@ int32_t CTableRow<VoipServerTypesRow>::Insert(CODBCConn& db, const VoipServerTyp
 template <>
 long CTableRow<VoipServerTypesRow>::Update(CODBCConn& db, const VoipServerTypesRow& row) {
     return kVoipServerTypesUpdate.Run(db, row.Description, row.VoipServerTypeID);
+}
+template <>
+long CTableRow<VoipServerTypesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kVoipServerTypesDelete.Run(db, id);
 }
 
 template <>
@@ -1972,6 +2514,10 @@ template <>
 long CTableRow<VoipExtensionsRow>::Update(CODBCConn& db, const VoipExtensionsRow& row) {
     return kVoipExtensionsUpdate.Run(db, row.VoipServerID, row.AgentID, row.Description, row.Extension, row.Pin, row.IsEnabled, row.IsDefault, row.VoipExtensionID);
 }
+template <>
+long CTableRow<VoipExtensionsRow>::Delete(CODBCConn& db, int32_t id) {
+    return kVoipExtensionsDelete.Run(db, id);
+}
 
 template <>
 std::optional<VoipDialingCodesRow> CTableRow<VoipDialingCodesRow>::ById(CODBCConn& db, int32_t id) {
@@ -1985,4 +2531,8 @@ int32_t CTableRow<VoipDialingCodesRow>::Insert(CODBCConn& db, const VoipDialingC
 template <>
 long CTableRow<VoipDialingCodesRow>::Update(CODBCConn& db, const VoipDialingCodesRow& row) {
     return kVoipDialingCodesUpdate.Run(db, row.VoipServerID, row.Description, row.DialingCode, row.IsEnabled, row.IsDefault, row.VoipDialingCodeID);
+}
+template <>
+long CTableRow<VoipDialingCodesRow>::Delete(CODBCConn& db, int32_t id) {
+    return kVoipDialingCodesDelete.Run(db, id);
 }

@@ -31,6 +31,7 @@ struct TicketsRow : CTableRow<TicketsRow> {
 template <> std::optional<TicketsRow> CTableRow<TicketsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketsRow>::Insert(CODBCConn& db, const TicketsRow& row);
 template <> long CTableRow<TicketsRow>::Update(CODBCConn& db, const TicketsRow& row);
+template <> long CTableRow<TicketsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketStatesRow : CTableRow<TicketStatesRow> {
     int32_t TicketStateID = 0;
@@ -40,6 +41,7 @@ struct TicketStatesRow : CTableRow<TicketStatesRow> {
 template <> std::optional<TicketStatesRow> CTableRow<TicketStatesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketStatesRow>::Insert(CODBCConn& db, const TicketStatesRow& row);
 template <> long CTableRow<TicketStatesRow>::Update(CODBCConn& db, const TicketStatesRow& row);
+template <> long CTableRow<TicketStatesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketActionsRow : CTableRow<TicketActionsRow> {
     int32_t TicketActionID = 0;
@@ -49,6 +51,7 @@ struct TicketActionsRow : CTableRow<TicketActionsRow> {
 template <> std::optional<TicketActionsRow> CTableRow<TicketActionsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketActionsRow>::Insert(CODBCConn& db, const TicketActionsRow& row);
 template <> long CTableRow<TicketActionsRow>::Update(CODBCConn& db, const TicketActionsRow& row);
+template <> long CTableRow<TicketActionsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketHistoryRow : CTableRow<TicketHistoryRow> {
     int32_t TicketHistoryID = 0, TicketID = 0;
@@ -59,6 +62,7 @@ struct TicketHistoryRow : CTableRow<TicketHistoryRow> {
 template <> std::optional<TicketHistoryRow> CTableRow<TicketHistoryRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketHistoryRow>::Insert(CODBCConn& db, const TicketHistoryRow& row);
 template <> long CTableRow<TicketHistoryRow>::Update(CODBCConn& db, const TicketHistoryRow& row);
+template <> long CTableRow<TicketHistoryRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketNotesRow : CTableRow<TicketNotesRow> {
     int32_t TicketNoteID = 0, TicketID = 0, AgentID = 0;
@@ -73,6 +77,7 @@ struct TicketNotesRow : CTableRow<TicketNotesRow> {
 template <> std::optional<TicketNotesRow> CTableRow<TicketNotesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketNotesRow>::Insert(CODBCConn& db, const TicketNotesRow& row);
 template <> long CTableRow<TicketNotesRow>::Update(CODBCConn& db, const TicketNotesRow& row);
+template <> long CTableRow<TicketNotesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketNotesReadRow : CTableRow<TicketNotesReadRow> {
     int32_t TicketNotesReadID = 0, TicketNoteID = 0, AgentID = 0;
@@ -81,6 +86,7 @@ struct TicketNotesReadRow : CTableRow<TicketNotesReadRow> {
 template <> std::optional<TicketNotesReadRow> CTableRow<TicketNotesReadRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketNotesReadRow>::Insert(CODBCConn& db, const TicketNotesReadRow& row);
 template <> long CTableRow<TicketNotesReadRow>::Update(CODBCConn& db, const TicketNotesReadRow& row);
+template <> long CTableRow<TicketNotesReadRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketContactsRow : CTableRow<TicketContactsRow> {
     int32_t TicketContactID = 0, TicketID = 0, ContactID = 0;
@@ -89,6 +95,7 @@ struct TicketContactsRow : CTableRow<TicketContactsRow> {
 template <> std::optional<TicketContactsRow> CTableRow<TicketContactsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketContactsRow>::Insert(CODBCConn& db, const TicketContactsRow& row);
 template <> long CTableRow<TicketContactsRow>::Update(CODBCConn& db, const TicketContactsRow& row);
+template <> long CTableRow<TicketContactsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketCategoriesRow : CTableRow<TicketCategoriesRow> {
     int32_t TicketCategoryID = 0;
@@ -100,6 +107,7 @@ struct TicketCategoriesRow : CTableRow<TicketCategoriesRow> {
 template <> std::optional<TicketCategoriesRow> CTableRow<TicketCategoriesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketCategoriesRow>::Insert(CODBCConn& db, const TicketCategoriesRow& row);
 template <> long CTableRow<TicketCategoriesRow>::Update(CODBCConn& db, const TicketCategoriesRow& row);
+template <> long CTableRow<TicketCategoriesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AgentTicketCategoriesRow : CTableRow<AgentTicketCategoriesRow> {
     int32_t AgentTicketCategoryID = 0, AgentID = 0, TicketCategoryID = 0;
@@ -108,6 +116,7 @@ struct AgentTicketCategoriesRow : CTableRow<AgentTicketCategoriesRow> {
 template <> std::optional<AgentTicketCategoriesRow> CTableRow<AgentTicketCategoriesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentTicketCategoriesRow>::Insert(CODBCConn& db, const AgentTicketCategoriesRow& row);
 template <> long CTableRow<AgentTicketCategoriesRow>::Update(CODBCConn& db, const AgentTicketCategoriesRow& row);
+template <> long CTableRow<AgentTicketCategoriesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct FoldersRow : CTableRow<FoldersRow> {
     int32_t FolderID = 0;
@@ -118,6 +127,7 @@ struct FoldersRow : CTableRow<FoldersRow> {
 template <> std::optional<FoldersRow> CTableRow<FoldersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<FoldersRow>::Insert(CODBCConn& db, const FoldersRow& row);
 template <> long CTableRow<FoldersRow>::Update(CODBCConn& db, const FoldersRow& row);
+template <> long CTableRow<FoldersRow>::Delete(CODBCConn& db, int32_t id);
 
 struct PrioritiesRow : CTableRow<PrioritiesRow> {
     int32_t PriorityID = 0;
@@ -128,6 +138,7 @@ struct PrioritiesRow : CTableRow<PrioritiesRow> {
 template <> std::optional<PrioritiesRow> CTableRow<PrioritiesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<PrioritiesRow>::Insert(CODBCConn& db, const PrioritiesRow& row);
 template <> long CTableRow<PrioritiesRow>::Update(CODBCConn& db, const PrioritiesRow& row);
+template <> long CTableRow<PrioritiesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketBoxesRow : CTableRow<TicketBoxesRow> {
     int32_t TicketBoxID = 0;
@@ -151,6 +162,7 @@ struct TicketBoxesRow : CTableRow<TicketBoxesRow> {
 template <> std::optional<TicketBoxesRow> CTableRow<TicketBoxesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxesRow>::Insert(CODBCConn& db, const TicketBoxesRow& row);
 template <> long CTableRow<TicketBoxesRow>::Update(CODBCConn& db, const TicketBoxesRow& row);
+template <> long CTableRow<TicketBoxesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketBoxOwnersRow : CTableRow<TicketBoxOwnersRow> {
     int32_t TicketBoxOwnerID = 0;
@@ -161,6 +173,7 @@ struct TicketBoxOwnersRow : CTableRow<TicketBoxOwnersRow> {
 template <> std::optional<TicketBoxOwnersRow> CTableRow<TicketBoxOwnersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxOwnersRow>::Insert(CODBCConn& db, const TicketBoxOwnersRow& row);
 template <> long CTableRow<TicketBoxOwnersRow>::Update(CODBCConn& db, const TicketBoxOwnersRow& row);
+template <> long CTableRow<TicketBoxOwnersRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketBoxTicketBoxOwnersRow : CTableRow<TicketBoxTicketBoxOwnersRow> {
     int32_t TicketBoxTicketBoxOwnerID = 0, TicketBoxID = 0, TicketBoxOwnerID = 0;
@@ -169,6 +182,7 @@ struct TicketBoxTicketBoxOwnersRow : CTableRow<TicketBoxTicketBoxOwnersRow> {
 template <> std::optional<TicketBoxTicketBoxOwnersRow> CTableRow<TicketBoxTicketBoxOwnersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxTicketBoxOwnersRow>::Insert(CODBCConn& db, const TicketBoxTicketBoxOwnersRow& row);
 template <> long CTableRow<TicketBoxTicketBoxOwnersRow>::Update(CODBCConn& db, const TicketBoxTicketBoxOwnersRow& row);
+template <> long CTableRow<TicketBoxTicketBoxOwnersRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketBoxHeadersRow : CTableRow<TicketBoxHeadersRow> {
     int32_t HeaderID = 0;
@@ -180,6 +194,7 @@ struct TicketBoxHeadersRow : CTableRow<TicketBoxHeadersRow> {
 template <> std::optional<TicketBoxHeadersRow> CTableRow<TicketBoxHeadersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxHeadersRow>::Insert(CODBCConn& db, const TicketBoxHeadersRow& row);
 template <> long CTableRow<TicketBoxHeadersRow>::Update(CODBCConn& db, const TicketBoxHeadersRow& row);
+template <> long CTableRow<TicketBoxHeadersRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketBoxFootersRow : CTableRow<TicketBoxFootersRow> {
     int32_t FooterID = 0;
@@ -191,6 +206,7 @@ struct TicketBoxFootersRow : CTableRow<TicketBoxFootersRow> {
 template <> std::optional<TicketBoxFootersRow> CTableRow<TicketBoxFootersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxFootersRow>::Insert(CODBCConn& db, const TicketBoxFootersRow& row);
 template <> long CTableRow<TicketBoxFootersRow>::Update(CODBCConn& db, const TicketBoxFootersRow& row);
+template <> long CTableRow<TicketBoxFootersRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketBoxViewsRow : CTableRow<TicketBoxViewsRow> {
     int32_t TicketBoxViewID = 0, AgentID = 0, TicketBoxID = 0, AgentBoxID = 0;
@@ -202,6 +218,7 @@ struct TicketBoxViewsRow : CTableRow<TicketBoxViewsRow> {
 template <> std::optional<TicketBoxViewsRow> CTableRow<TicketBoxViewsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxViewsRow>::Insert(CODBCConn& db, const TicketBoxViewsRow& row);
 template <> long CTableRow<TicketBoxViewsRow>::Update(CODBCConn& db, const TicketBoxViewsRow& row);
+template <> long CTableRow<TicketBoxViewsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketBoxViewTypesRow : CTableRow<TicketBoxViewTypesRow> {
     int32_t TicketBoxViewTypeID = 0;
@@ -211,6 +228,7 @@ struct TicketBoxViewTypesRow : CTableRow<TicketBoxViewTypesRow> {
 template <> std::optional<TicketBoxViewTypesRow> CTableRow<TicketBoxViewTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxViewTypesRow>::Insert(CODBCConn& db, const TicketBoxViewTypesRow& row);
 template <> long CTableRow<TicketBoxViewTypesRow>::Update(CODBCConn& db, const TicketBoxViewTypesRow& row);
+template <> long CTableRow<TicketBoxViewTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketFieldsRow : CTableRow<TicketFieldsRow> {
     int32_t TicketFieldID = 0;
@@ -220,6 +238,7 @@ struct TicketFieldsRow : CTableRow<TicketFieldsRow> {
 template <> std::optional<TicketFieldsRow> CTableRow<TicketFieldsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketFieldsRow>::Insert(CODBCConn& db, const TicketFieldsRow& row);
 template <> long CTableRow<TicketFieldsRow>::Update(CODBCConn& db, const TicketFieldsRow& row);
+template <> long CTableRow<TicketFieldsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketFieldsTicketRow : CTableRow<TicketFieldsTicketRow> {
     int32_t TicketFieldsTicketID = 0, TicketID = 0, TicketFieldID = 0;
@@ -229,6 +248,7 @@ struct TicketFieldsTicketRow : CTableRow<TicketFieldsTicketRow> {
 template <> std::optional<TicketFieldsTicketRow> CTableRow<TicketFieldsTicketRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketFieldsTicketRow>::Insert(CODBCConn& db, const TicketFieldsTicketRow& row);
 template <> long CTableRow<TicketFieldsTicketRow>::Update(CODBCConn& db, const TicketFieldsTicketRow& row);
+template <> long CTableRow<TicketFieldsTicketRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketFieldsTicketBoxRow : CTableRow<TicketFieldsTicketBoxRow> {
     int32_t TicketFieldsTicketBoxID = 0, TicketBoxID = 0, TicketFieldID = 0;
@@ -239,6 +259,7 @@ struct TicketFieldsTicketBoxRow : CTableRow<TicketFieldsTicketBoxRow> {
 template <> std::optional<TicketFieldsTicketBoxRow> CTableRow<TicketFieldsTicketBoxRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketFieldsTicketBoxRow>::Insert(CODBCConn& db, const TicketFieldsTicketBoxRow& row);
 template <> long CTableRow<TicketFieldsTicketBoxRow>::Update(CODBCConn& db, const TicketFieldsTicketBoxRow& row);
+template <> long CTableRow<TicketFieldsTicketBoxRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketFieldViewsRow : CTableRow<TicketFieldViewsRow> {
     int32_t TicketFieldViewID = 0, TicketBoxViewID = 0, TicketFieldID = 0;
@@ -248,6 +269,7 @@ struct TicketFieldViewsRow : CTableRow<TicketFieldViewsRow> {
 template <> std::optional<TicketFieldViewsRow> CTableRow<TicketFieldViewsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketFieldViewsRow>::Insert(CODBCConn& db, const TicketFieldViewsRow& row);
 template <> long CTableRow<TicketFieldViewsRow>::Update(CODBCConn& db, const TicketFieldViewsRow& row);
+template <> long CTableRow<TicketFieldViewsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct InboundMessagesRow : CTableRow<InboundMessagesRow> {
     int32_t InboundMessageID = 0, TicketID = 0;
@@ -269,6 +291,7 @@ struct InboundMessagesRow : CTableRow<InboundMessagesRow> {
 template <> std::optional<InboundMessagesRow> CTableRow<InboundMessagesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<InboundMessagesRow>::Insert(CODBCConn& db, const InboundMessagesRow& row);
 template <> long CTableRow<InboundMessagesRow>::Update(CODBCConn& db, const InboundMessagesRow& row);
+template <> long CTableRow<InboundMessagesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct InboundMessageQueueRow : CTableRow<InboundMessageQueueRow> {
     int32_t InboundMessageQueueID = 0, InboundMessageID = 0;
@@ -277,6 +300,7 @@ struct InboundMessageQueueRow : CTableRow<InboundMessageQueueRow> {
 template <> std::optional<InboundMessageQueueRow> CTableRow<InboundMessageQueueRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<InboundMessageQueueRow>::Insert(CODBCConn& db, const InboundMessageQueueRow& row);
 template <> long CTableRow<InboundMessageQueueRow>::Update(CODBCConn& db, const InboundMessageQueueRow& row);
+template <> long CTableRow<InboundMessageQueueRow>::Delete(CODBCConn& db, int32_t id);
 
 struct InboundMessageReadRow : CTableRow<InboundMessageReadRow> {
     int32_t InboundMessageReadID = 0, InboundMessageID = 0, AgentID = 0;
@@ -285,6 +309,7 @@ struct InboundMessageReadRow : CTableRow<InboundMessageReadRow> {
 template <> std::optional<InboundMessageReadRow> CTableRow<InboundMessageReadRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<InboundMessageReadRow>::Insert(CODBCConn& db, const InboundMessageReadRow& row);
 template <> long CTableRow<InboundMessageReadRow>::Update(CODBCConn& db, const InboundMessageReadRow& row);
+template <> long CTableRow<InboundMessageReadRow>::Delete(CODBCConn& db, int32_t id);
 
 struct OutboundMessagesRow : CTableRow<OutboundMessagesRow> {
     int32_t OutboundMessageID = 0, TicketID = 0, TicketCategoryID = 0;
@@ -307,6 +332,7 @@ struct OutboundMessagesRow : CTableRow<OutboundMessagesRow> {
 template <> std::optional<OutboundMessagesRow> CTableRow<OutboundMessagesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessagesRow>::Insert(CODBCConn& db, const OutboundMessagesRow& row);
 template <> long CTableRow<OutboundMessagesRow>::Update(CODBCConn& db, const OutboundMessagesRow& row);
+template <> long CTableRow<OutboundMessagesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct OutboundMessageQueueRow : CTableRow<OutboundMessageQueueRow> {
     int32_t OutBoundMessageQueueID = 0, OutboundMessageID = 0, MessageDestinationID = 0;
@@ -317,6 +343,7 @@ struct OutboundMessageQueueRow : CTableRow<OutboundMessageQueueRow> {
 template <> std::optional<OutboundMessageQueueRow> CTableRow<OutboundMessageQueueRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageQueueRow>::Insert(CODBCConn& db, const OutboundMessageQueueRow& row);
 template <> long CTableRow<OutboundMessageQueueRow>::Update(CODBCConn& db, const OutboundMessageQueueRow& row);
+template <> long CTableRow<OutboundMessageQueueRow>::Delete(CODBCConn& db, int32_t id);
 
 struct OutboundMessageStatesRow : CTableRow<OutboundMessageStatesRow> {
     int32_t OutboundMsgStateID = 0;
@@ -326,6 +353,7 @@ struct OutboundMessageStatesRow : CTableRow<OutboundMessageStatesRow> {
 template <> std::optional<OutboundMessageStatesRow> CTableRow<OutboundMessageStatesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageStatesRow>::Insert(CODBCConn& db, const OutboundMessageStatesRow& row);
 template <> long CTableRow<OutboundMessageStatesRow>::Update(CODBCConn& db, const OutboundMessageStatesRow& row);
+template <> long CTableRow<OutboundMessageStatesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct OutboundMessageTypesRow : CTableRow<OutboundMessageTypesRow> {
     int32_t OutboundMessageTypeID = 0;
@@ -335,6 +363,7 @@ struct OutboundMessageTypesRow : CTableRow<OutboundMessageTypesRow> {
 template <> std::optional<OutboundMessageTypesRow> CTableRow<OutboundMessageTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageTypesRow>::Insert(CODBCConn& db, const OutboundMessageTypesRow& row);
 template <> long CTableRow<OutboundMessageTypesRow>::Update(CODBCConn& db, const OutboundMessageTypesRow& row);
+template <> long CTableRow<OutboundMessageTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct OutboundMessageContactsRow : CTableRow<OutboundMessageContactsRow> {
     int32_t OutboundMessageContactID = 0, OutboundMessageID = 0, ContactID = 0;
@@ -343,6 +372,7 @@ struct OutboundMessageContactsRow : CTableRow<OutboundMessageContactsRow> {
 template <> std::optional<OutboundMessageContactsRow> CTableRow<OutboundMessageContactsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageContactsRow>::Insert(CODBCConn& db, const OutboundMessageContactsRow& row);
 template <> long CTableRow<OutboundMessageContactsRow>::Update(CODBCConn& db, const OutboundMessageContactsRow& row);
+template <> long CTableRow<OutboundMessageContactsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ApprovalsRow : CTableRow<ApprovalsRow> {
     int32_t ApprovalID = 0, RequestAgentID = 0, ApproverAgentID = 0, ApproverGroupID = 0, ApprovalObjectTypeID = 0, ActualID = 0;
@@ -351,6 +381,7 @@ struct ApprovalsRow : CTableRow<ApprovalsRow> {
 template <> std::optional<ApprovalsRow> CTableRow<ApprovalsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ApprovalsRow>::Insert(CODBCConn& db, const ApprovalsRow& row);
 template <> long CTableRow<ApprovalsRow>::Update(CODBCConn& db, const ApprovalsRow& row);
+template <> long CTableRow<ApprovalsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ApprovalObjectTypesRow : CTableRow<ApprovalObjectTypesRow> {
     int32_t ApprovalObjectTypeID = 0;
@@ -360,6 +391,7 @@ struct ApprovalObjectTypesRow : CTableRow<ApprovalObjectTypesRow> {
 template <> std::optional<ApprovalObjectTypesRow> CTableRow<ApprovalObjectTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ApprovalObjectTypesRow>::Insert(CODBCConn& db, const ApprovalObjectTypesRow& row);
 template <> long CTableRow<ApprovalObjectTypesRow>::Update(CODBCConn& db, const ApprovalObjectTypesRow& row);
+template <> long CTableRow<ApprovalObjectTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AttachmentsRow : CTableRow<AttachmentsRow> {
     int32_t AttachmentID = 0;
@@ -372,6 +404,7 @@ struct AttachmentsRow : CTableRow<AttachmentsRow> {
 template <> std::optional<AttachmentsRow> CTableRow<AttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AttachmentsRow>::Insert(CODBCConn& db, const AttachmentsRow& row);
 template <> long CTableRow<AttachmentsRow>::Update(CODBCConn& db, const AttachmentsRow& row);
+template <> long CTableRow<AttachmentsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct InboundMessageAttachmentsRow : CTableRow<InboundMessageAttachmentsRow> {
     int32_t InboundMessageAttachmentID = 0, AttachmentID = 0, InboundMessageID = 0;
@@ -380,6 +413,7 @@ struct InboundMessageAttachmentsRow : CTableRow<InboundMessageAttachmentsRow> {
 template <> std::optional<InboundMessageAttachmentsRow> CTableRow<InboundMessageAttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<InboundMessageAttachmentsRow>::Insert(CODBCConn& db, const InboundMessageAttachmentsRow& row);
 template <> long CTableRow<InboundMessageAttachmentsRow>::Update(CODBCConn& db, const InboundMessageAttachmentsRow& row);
+template <> long CTableRow<InboundMessageAttachmentsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct OutboundMessageAttachmentsRow : CTableRow<OutboundMessageAttachmentsRow> {
     int32_t OutboundMessageAttachmentID = 0, AttachmentID = 0, OutboundMessageID = 0;
@@ -388,6 +422,7 @@ struct OutboundMessageAttachmentsRow : CTableRow<OutboundMessageAttachmentsRow> 
 template <> std::optional<OutboundMessageAttachmentsRow> CTableRow<OutboundMessageAttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OutboundMessageAttachmentsRow>::Insert(CODBCConn& db, const OutboundMessageAttachmentsRow& row);
 template <> long CTableRow<OutboundMessageAttachmentsRow>::Update(CODBCConn& db, const OutboundMessageAttachmentsRow& row);
+template <> long CTableRow<OutboundMessageAttachmentsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct NoteAttachmentsRow : CTableRow<NoteAttachmentsRow> {
     int32_t NoteAttachmentID = 0, AttachmentID = 0, NoteID = 0, NoteTypeID = 0;
@@ -396,6 +431,7 @@ struct NoteAttachmentsRow : CTableRow<NoteAttachmentsRow> {
 template <> std::optional<NoteAttachmentsRow> CTableRow<NoteAttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<NoteAttachmentsRow>::Insert(CODBCConn& db, const NoteAttachmentsRow& row);
 template <> long CTableRow<NoteAttachmentsRow>::Update(CODBCConn& db, const NoteAttachmentsRow& row);
+template <> long CTableRow<NoteAttachmentsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct StdResponseAttachmentsRow : CTableRow<StdResponseAttachmentsRow> {
     int32_t StdResponseAttachID = 0, StandardResponseID = 0, AttachmentID = 0;
@@ -404,6 +440,7 @@ struct StdResponseAttachmentsRow : CTableRow<StdResponseAttachmentsRow> {
 template <> std::optional<StdResponseAttachmentsRow> CTableRow<StdResponseAttachmentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StdResponseAttachmentsRow>::Insert(CODBCConn& db, const StdResponseAttachmentsRow& row);
 template <> long CTableRow<StdResponseAttachmentsRow>::Update(CODBCConn& db, const StdResponseAttachmentsRow& row);
+template <> long CTableRow<StdResponseAttachmentsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct StandardResponsesRow : CTableRow<StandardResponsesRow> {
     int32_t StandardResponseID = 0;
@@ -426,6 +463,7 @@ struct StandardResponsesRow : CTableRow<StandardResponsesRow> {
 template <> std::optional<StandardResponsesRow> CTableRow<StandardResponsesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StandardResponsesRow>::Insert(CODBCConn& db, const StandardResponsesRow& row);
 template <> long CTableRow<StandardResponsesRow>::Update(CODBCConn& db, const StandardResponsesRow& row);
+template <> long CTableRow<StandardResponsesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct StdResponseCategoriesRow : CTableRow<StdResponseCategoriesRow> {
     int32_t StdResponseCatID = 0;
@@ -435,6 +473,7 @@ struct StdResponseCategoriesRow : CTableRow<StdResponseCategoriesRow> {
 template <> std::optional<StdResponseCategoriesRow> CTableRow<StdResponseCategoriesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StdResponseCategoriesRow>::Insert(CODBCConn& db, const StdResponseCategoriesRow& row);
 template <> long CTableRow<StdResponseCategoriesRow>::Update(CODBCConn& db, const StdResponseCategoriesRow& row);
+template <> long CTableRow<StdResponseCategoriesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct StdResponseFavoritesRow : CTableRow<StdResponseFavoritesRow> {
     int32_t StdResponseFavoritesID = 0, StandardResponseID = 0, AgentID = 0;
@@ -443,6 +482,7 @@ struct StdResponseFavoritesRow : CTableRow<StdResponseFavoritesRow> {
 template <> std::optional<StdResponseFavoritesRow> CTableRow<StdResponseFavoritesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StdResponseFavoritesRow>::Insert(CODBCConn& db, const StdResponseFavoritesRow& row);
 template <> long CTableRow<StdResponseFavoritesRow>::Update(CODBCConn& db, const StdResponseFavoritesRow& row);
+template <> long CTableRow<StdResponseFavoritesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct StandardResponseUsageRow : CTableRow<StandardResponseUsageRow> {
     int32_t StdResponseUsageID = 0, StandardResponseID = 0, AgentID = 0;
@@ -452,6 +492,7 @@ struct StandardResponseUsageRow : CTableRow<StandardResponseUsageRow> {
 template <> std::optional<StandardResponseUsageRow> CTableRow<StandardResponseUsageRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StandardResponseUsageRow>::Insert(CODBCConn& db, const StandardResponseUsageRow& row);
 template <> long CTableRow<StandardResponseUsageRow>::Update(CODBCConn& db, const StandardResponseUsageRow& row);
+template <> long CTableRow<StandardResponseUsageRow>::Delete(CODBCConn& db, int32_t id);
 
 struct SRKeywordResultsRow : CTableRow<SRKeywordResultsRow> {
     int32_t SRKeywordResultsID = 0, InboundMessageID = 0, StandardResponseID = 0, Score = 0;
@@ -460,6 +501,7 @@ struct SRKeywordResultsRow : CTableRow<SRKeywordResultsRow> {
 template <> std::optional<SRKeywordResultsRow> CTableRow<SRKeywordResultsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<SRKeywordResultsRow>::Insert(CODBCConn& db, const SRKeywordResultsRow& row);
 template <> long CTableRow<SRKeywordResultsRow>::Update(CODBCConn& db, const SRKeywordResultsRow& row);
+template <> long CTableRow<SRKeywordResultsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct SignaturesRow : CTableRow<SignaturesRow> {
     int32_t SignatureID = 0, GroupID = 0, AgentID = 0, ObjectTypeID = 0, ActualID = 0;
@@ -470,6 +512,7 @@ struct SignaturesRow : CTableRow<SignaturesRow> {
 template <> std::optional<SignaturesRow> CTableRow<SignaturesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<SignaturesRow>::Insert(CODBCConn& db, const SignaturesRow& row);
 template <> long CTableRow<SignaturesRow>::Update(CODBCConn& db, const SignaturesRow& row);
+template <> long CTableRow<SignaturesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct CustomDictionaryRow : CTableRow<CustomDictionaryRow> {
     int32_t CustomDictionaryID = 0, AgentID = 0;
@@ -479,6 +522,7 @@ struct CustomDictionaryRow : CTableRow<CustomDictionaryRow> {
 template <> std::optional<CustomDictionaryRow> CTableRow<CustomDictionaryRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<CustomDictionaryRow>::Insert(CODBCConn& db, const CustomDictionaryRow& row);
 template <> long CTableRow<CustomDictionaryRow>::Update(CODBCConn& db, const CustomDictionaryRow& row);
+template <> long CTableRow<CustomDictionaryRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AgentsRow : CTableRow<AgentsRow> {
     int32_t AgentID = 0;
@@ -502,6 +546,7 @@ struct AgentsRow : CTableRow<AgentsRow> {
 template <> std::optional<AgentsRow> CTableRow<AgentsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentsRow>::Insert(CODBCConn& db, const AgentsRow& row);
 template <> long CTableRow<AgentsRow>::Update(CODBCConn& db, const AgentsRow& row);
+template <> long CTableRow<AgentsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct GroupsRow : CTableRow<GroupsRow> {
     int32_t GroupID = 0;
@@ -514,6 +559,7 @@ struct GroupsRow : CTableRow<GroupsRow> {
 template <> std::optional<GroupsRow> CTableRow<GroupsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<GroupsRow>::Insert(CODBCConn& db, const GroupsRow& row);
 template <> long CTableRow<GroupsRow>::Update(CODBCConn& db, const GroupsRow& row);
+template <> long CTableRow<GroupsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AgentGroupingsRow : CTableRow<AgentGroupingsRow> {
     int32_t AgentGroupingID = 0, AgentID = 0, GroupID = 0;
@@ -522,6 +568,7 @@ struct AgentGroupingsRow : CTableRow<AgentGroupingsRow> {
 template <> std::optional<AgentGroupingsRow> CTableRow<AgentGroupingsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentGroupingsRow>::Insert(CODBCConn& db, const AgentGroupingsRow& row);
 template <> long CTableRow<AgentGroupingsRow>::Update(CODBCConn& db, const AgentGroupingsRow& row);
+template <> long CTableRow<AgentGroupingsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AccessControlRow : CTableRow<AccessControlRow> {
     int32_t AccessControlID = 0, AgentID = 0, GroupID = 0;
@@ -532,6 +579,7 @@ struct AccessControlRow : CTableRow<AccessControlRow> {
 template <> std::optional<AccessControlRow> CTableRow<AccessControlRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AccessControlRow>::Insert(CODBCConn& db, const AccessControlRow& row);
 template <> long CTableRow<AccessControlRow>::Update(CODBCConn& db, const AccessControlRow& row);
+template <> long CTableRow<AccessControlRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ObjectsRow : CTableRow<ObjectsRow> {
     int32_t ObjectID = 0, ActualID = 0, ObjectTypeID = 0;
@@ -543,6 +591,7 @@ struct ObjectsRow : CTableRow<ObjectsRow> {
 template <> std::optional<ObjectsRow> CTableRow<ObjectsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ObjectsRow>::Insert(CODBCConn& db, const ObjectsRow& row);
 template <> long CTableRow<ObjectsRow>::Update(CODBCConn& db, const ObjectsRow& row);
+template <> long CTableRow<ObjectsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ObjectTypesRow : CTableRow<ObjectTypesRow> {
     int32_t ObjectTypeID = 0;
@@ -552,6 +601,7 @@ struct ObjectTypesRow : CTableRow<ObjectTypesRow> {
 template <> std::optional<ObjectTypesRow> CTableRow<ObjectTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ObjectTypesRow>::Insert(CODBCConn& db, const ObjectTypesRow& row);
 template <> long CTableRow<ObjectTypesRow>::Update(CODBCConn& db, const ObjectTypesRow& row);
+template <> long CTableRow<ObjectTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct IPRangesRow : CTableRow<IPRangesRow> {
     int32_t IPRangeID = 0, AgentID = 0, GroupID = 0, LowerRange = 0, UpperRange = 0;
@@ -560,6 +610,7 @@ struct IPRangesRow : CTableRow<IPRangesRow> {
 template <> std::optional<IPRangesRow> CTableRow<IPRangesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<IPRangesRow>::Insert(CODBCConn& db, const IPRangesRow& row);
 template <> long CTableRow<IPRangesRow>::Update(CODBCConn& db, const IPRangesRow& row);
+template <> long CTableRow<IPRangesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct StyleSheetsRow : CTableRow<StyleSheetsRow> {
     int32_t StyleSheetID = 0;
@@ -569,6 +620,7 @@ struct StyleSheetsRow : CTableRow<StyleSheetsRow> {
 template <> std::optional<StyleSheetsRow> CTableRow<StyleSheetsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<StyleSheetsRow>::Insert(CODBCConn& db, const StyleSheetsRow& row);
 template <> long CTableRow<StyleSheetsRow>::Update(CODBCConn& db, const StyleSheetsRow& row);
+template <> long CTableRow<StyleSheetsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AgentActivityLogRow : CTableRow<AgentActivityLogRow> {
     int32_t AgentActivityID = 0, AgentID = 0, ActivityID = 0;
@@ -580,6 +632,7 @@ struct AgentActivityLogRow : CTableRow<AgentActivityLogRow> {
 template <> std::optional<AgentActivityLogRow> CTableRow<AgentActivityLogRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentActivityLogRow>::Insert(CODBCConn& db, const AgentActivityLogRow& row);
 template <> long CTableRow<AgentActivityLogRow>::Update(CODBCConn& db, const AgentActivityLogRow& row);
+template <> long CTableRow<AgentActivityLogRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AgentActivitiesRow : CTableRow<AgentActivitiesRow> {
     int32_t AgentActivityID = 0;
@@ -589,6 +642,7 @@ struct AgentActivitiesRow : CTableRow<AgentActivitiesRow> {
 template <> std::optional<AgentActivitiesRow> CTableRow<AgentActivitiesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentActivitiesRow>::Insert(CODBCConn& db, const AgentActivitiesRow& row);
 template <> long CTableRow<AgentActivitiesRow>::Update(CODBCConn& db, const AgentActivitiesRow& row);
+template <> long CTableRow<AgentActivitiesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ContactsRow : CTableRow<ContactsRow> {
     int32_t ContactID = 0;
@@ -602,6 +656,7 @@ struct ContactsRow : CTableRow<ContactsRow> {
 template <> std::optional<ContactsRow> CTableRow<ContactsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ContactsRow>::Insert(CODBCConn& db, const ContactsRow& row);
 template <> long CTableRow<ContactsRow>::Update(CODBCConn& db, const ContactsRow& row);
+template <> long CTableRow<ContactsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ContactNotesRow : CTableRow<ContactNotesRow> {
     int32_t ContactNoteID = 0, ContactID = 0, AgentID = 0;
@@ -615,6 +670,7 @@ struct ContactNotesRow : CTableRow<ContactNotesRow> {
 template <> std::optional<ContactNotesRow> CTableRow<ContactNotesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ContactNotesRow>::Insert(CODBCConn& db, const ContactNotesRow& row);
 template <> long CTableRow<ContactNotesRow>::Update(CODBCConn& db, const ContactNotesRow& row);
+template <> long CTableRow<ContactNotesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct PersonalDataRow : CTableRow<PersonalDataRow> {
     int32_t PersonalDataID = 0, ContactID = 0, AgentID = 0, PersonalDataTypeID = 0;
@@ -624,6 +680,7 @@ struct PersonalDataRow : CTableRow<PersonalDataRow> {
 template <> std::optional<PersonalDataRow> CTableRow<PersonalDataRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<PersonalDataRow>::Insert(CODBCConn& db, const PersonalDataRow& row);
 template <> long CTableRow<PersonalDataRow>::Update(CODBCConn& db, const PersonalDataRow& row);
+template <> long CTableRow<PersonalDataRow>::Delete(CODBCConn& db, int32_t id);
 
 struct PersonalDataTypesRow : CTableRow<PersonalDataTypesRow> {
     int32_t PersonalDataTypeID = 0;
@@ -634,6 +691,7 @@ struct PersonalDataTypesRow : CTableRow<PersonalDataTypesRow> {
 template <> std::optional<PersonalDataTypesRow> CTableRow<PersonalDataTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<PersonalDataTypesRow>::Insert(CODBCConn& db, const PersonalDataTypesRow& row);
 template <> long CTableRow<PersonalDataTypesRow>::Update(CODBCConn& db, const PersonalDataTypesRow& row);
+template <> long CTableRow<PersonalDataTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AgentContactsRow : CTableRow<AgentContactsRow> {
     int32_t AgentContactID = 0, AgentID = 0, ContactID = 0;
@@ -642,6 +700,7 @@ struct AgentContactsRow : CTableRow<AgentContactsRow> {
 template <> std::optional<AgentContactsRow> CTableRow<AgentContactsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentContactsRow>::Insert(CODBCConn& db, const AgentContactsRow& row);
 template <> long CTableRow<AgentContactsRow>::Update(CODBCConn& db, const AgentContactsRow& row);
+template <> long CTableRow<AgentContactsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct RoutingRulesRow : CTableRow<RoutingRulesRow> {
     int32_t RoutingRuleID = 0;
@@ -673,6 +732,7 @@ struct RoutingRulesRow : CTableRow<RoutingRulesRow> {
 template <> std::optional<RoutingRulesRow> CTableRow<RoutingRulesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<RoutingRulesRow>::Insert(CODBCConn& db, const RoutingRulesRow& row);
 template <> long CTableRow<RoutingRulesRow>::Update(CODBCConn& db, const RoutingRulesRow& row);
+template <> long CTableRow<RoutingRulesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ProcessingRulesRow : CTableRow<ProcessingRulesRow> {
     int32_t ProcessingRuleID = 0;
@@ -684,6 +744,7 @@ struct ProcessingRulesRow : CTableRow<ProcessingRulesRow> {
 template <> std::optional<ProcessingRulesRow> CTableRow<ProcessingRulesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ProcessingRulesRow>::Insert(CODBCConn& db, const ProcessingRulesRow& row);
 template <> long CTableRow<ProcessingRulesRow>::Update(CODBCConn& db, const ProcessingRulesRow& row);
+template <> long CTableRow<ProcessingRulesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct MatchFromAddressesRow : CTableRow<MatchFromAddressesRow> {
     int32_t MatchID = 0;
@@ -694,6 +755,7 @@ struct MatchFromAddressesRow : CTableRow<MatchFromAddressesRow> {
 template <> std::optional<MatchFromAddressesRow> CTableRow<MatchFromAddressesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchFromAddressesRow>::Insert(CODBCConn& db, const MatchFromAddressesRow& row);
 template <> long CTableRow<MatchFromAddressesRow>::Update(CODBCConn& db, const MatchFromAddressesRow& row);
+template <> long CTableRow<MatchFromAddressesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct MatchFromAddressPRow : CTableRow<MatchFromAddressPRow> {
     int32_t MatchID = 0;
@@ -704,6 +766,7 @@ struct MatchFromAddressPRow : CTableRow<MatchFromAddressPRow> {
 template <> std::optional<MatchFromAddressPRow> CTableRow<MatchFromAddressPRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchFromAddressPRow>::Insert(CODBCConn& db, const MatchFromAddressPRow& row);
 template <> long CTableRow<MatchFromAddressPRow>::Update(CODBCConn& db, const MatchFromAddressPRow& row);
+template <> long CTableRow<MatchFromAddressPRow>::Delete(CODBCConn& db, int32_t id);
 
 struct MatchToAddressesRow : CTableRow<MatchToAddressesRow> {
     int32_t MatchID = 0;
@@ -714,6 +777,7 @@ struct MatchToAddressesRow : CTableRow<MatchToAddressesRow> {
 template <> std::optional<MatchToAddressesRow> CTableRow<MatchToAddressesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchToAddressesRow>::Insert(CODBCConn& db, const MatchToAddressesRow& row);
 template <> long CTableRow<MatchToAddressesRow>::Update(CODBCConn& db, const MatchToAddressesRow& row);
+template <> long CTableRow<MatchToAddressesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct MatchToAddressPRow : CTableRow<MatchToAddressPRow> {
     int32_t MatchID = 0;
@@ -724,6 +788,7 @@ struct MatchToAddressPRow : CTableRow<MatchToAddressPRow> {
 template <> std::optional<MatchToAddressPRow> CTableRow<MatchToAddressPRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchToAddressPRow>::Insert(CODBCConn& db, const MatchToAddressPRow& row);
 template <> long CTableRow<MatchToAddressPRow>::Update(CODBCConn& db, const MatchToAddressPRow& row);
+template <> long CTableRow<MatchToAddressPRow>::Delete(CODBCConn& db, int32_t id);
 
 struct MatchTextRow : CTableRow<MatchTextRow> {
     int32_t MatchID = 0;
@@ -736,6 +801,7 @@ struct MatchTextRow : CTableRow<MatchTextRow> {
 template <> std::optional<MatchTextRow> CTableRow<MatchTextRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchTextRow>::Insert(CODBCConn& db, const MatchTextRow& row);
 template <> long CTableRow<MatchTextRow>::Update(CODBCConn& db, const MatchTextRow& row);
+template <> long CTableRow<MatchTextRow>::Delete(CODBCConn& db, int32_t id);
 
 struct MatchTextPRow : CTableRow<MatchTextPRow> {
     int32_t MatchID = 0;
@@ -748,6 +814,7 @@ struct MatchTextPRow : CTableRow<MatchTextPRow> {
 template <> std::optional<MatchTextPRow> CTableRow<MatchTextPRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MatchTextPRow>::Insert(CODBCConn& db, const MatchTextPRow& row);
 template <> long CTableRow<MatchTextPRow>::Update(CODBCConn& db, const MatchTextPRow& row);
+template <> long CTableRow<MatchTextPRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ForwardToAddressesRow : CTableRow<ForwardToAddressesRow> {
     int32_t AddressID = 0;
@@ -758,6 +825,7 @@ struct ForwardToAddressesRow : CTableRow<ForwardToAddressesRow> {
 template <> std::optional<ForwardToAddressesRow> CTableRow<ForwardToAddressesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ForwardToAddressesRow>::Insert(CODBCConn& db, const ForwardToAddressesRow& row);
 template <> long CTableRow<ForwardToAddressesRow>::Update(CODBCConn& db, const ForwardToAddressesRow& row);
+template <> long CTableRow<ForwardToAddressesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ForwardCCAddressesRow : CTableRow<ForwardCCAddressesRow> {
     int32_t AddressID = 0;
@@ -768,6 +836,7 @@ struct ForwardCCAddressesRow : CTableRow<ForwardCCAddressesRow> {
 template <> std::optional<ForwardCCAddressesRow> CTableRow<ForwardCCAddressesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ForwardCCAddressesRow>::Insert(CODBCConn& db, const ForwardCCAddressesRow& row);
 template <> long CTableRow<ForwardCCAddressesRow>::Update(CODBCConn& db, const ForwardCCAddressesRow& row);
+template <> long CTableRow<ForwardCCAddressesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct TicketBoxRoutingRow : CTableRow<TicketBoxRoutingRow> {
     int32_t TicketBoxRoutingID = 0, TicketBoxID = 0, RoutingRuleID = 0, Percentage = 0;
@@ -776,6 +845,7 @@ struct TicketBoxRoutingRow : CTableRow<TicketBoxRoutingRow> {
 template <> std::optional<TicketBoxRoutingRow> CTableRow<TicketBoxRoutingRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<TicketBoxRoutingRow>::Insert(CODBCConn& db, const TicketBoxRoutingRow& row);
 template <> long CTableRow<TicketBoxRoutingRow>::Update(CODBCConn& db, const TicketBoxRoutingRow& row);
+template <> long CTableRow<TicketBoxRoutingRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AgentRoutingRow : CTableRow<AgentRoutingRow> {
     int32_t AgentRoutingID = 0, AgentID = 0, RoutingRuleID = 0;
@@ -784,6 +854,7 @@ struct AgentRoutingRow : CTableRow<AgentRoutingRow> {
 template <> std::optional<AgentRoutingRow> CTableRow<AgentRoutingRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgentRoutingRow>::Insert(CODBCConn& db, const AgentRoutingRow& row);
 template <> long CTableRow<AgentRoutingRow>::Update(CODBCConn& db, const AgentRoutingRow& row);
+template <> long CTableRow<AgentRoutingRow>::Delete(CODBCConn& db, int32_t id);
 
 struct MessageSourcesRow : CTableRow<MessageSourcesRow> {
     int32_t MessageSourceID = 0;
@@ -804,6 +875,7 @@ struct MessageSourcesRow : CTableRow<MessageSourcesRow> {
 template <> std::optional<MessageSourcesRow> CTableRow<MessageSourcesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MessageSourcesRow>::Insert(CODBCConn& db, const MessageSourcesRow& row);
 template <> long CTableRow<MessageSourcesRow>::Update(CODBCConn& db, const MessageSourcesRow& row);
+template <> long CTableRow<MessageSourcesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct MessageSourceTypesRow : CTableRow<MessageSourceTypesRow> {
     int32_t MessageSourceTypeID = 0;
@@ -813,6 +885,7 @@ struct MessageSourceTypesRow : CTableRow<MessageSourceTypesRow> {
 template <> std::optional<MessageSourceTypesRow> CTableRow<MessageSourceTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MessageSourceTypesRow>::Insert(CODBCConn& db, const MessageSourceTypesRow& row);
 template <> long CTableRow<MessageSourceTypesRow>::Update(CODBCConn& db, const MessageSourceTypesRow& row);
+template <> long CTableRow<MessageSourceTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct UIDLDataRow : CTableRow<UIDLDataRow> {
     int32_t UIDLID = 0, MessageSourceID = 0;
@@ -823,6 +896,7 @@ struct UIDLDataRow : CTableRow<UIDLDataRow> {
 template <> std::optional<UIDLDataRow> CTableRow<UIDLDataRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<UIDLDataRow>::Insert(CODBCConn& db, const UIDLDataRow& row);
 template <> long CTableRow<UIDLDataRow>::Update(CODBCConn& db, const UIDLDataRow& row);
+template <> long CTableRow<UIDLDataRow>::Delete(CODBCConn& db, int32_t id);
 
 struct MessageDestinationsRow : CTableRow<MessageDestinationsRow> {
     int32_t MessageDestinationID = 0;
@@ -843,6 +917,7 @@ struct MessageDestinationsRow : CTableRow<MessageDestinationsRow> {
 template <> std::optional<MessageDestinationsRow> CTableRow<MessageDestinationsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<MessageDestinationsRow>::Insert(CODBCConn& db, const MessageDestinationsRow& row);
 template <> long CTableRow<MessageDestinationsRow>::Update(CODBCConn& db, const MessageDestinationsRow& row);
+template <> long CTableRow<MessageDestinationsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ServersRow : CTableRow<ServersRow> {
     int32_t ServerID = 0;
@@ -857,6 +932,7 @@ struct ServersRow : CTableRow<ServersRow> {
 template <> std::optional<ServersRow> CTableRow<ServersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ServersRow>::Insert(CODBCConn& db, const ServersRow& row);
 template <> long CTableRow<ServersRow>::Update(CODBCConn& db, const ServersRow& row);
+template <> long CTableRow<ServersRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ServerTasksRow : CTableRow<ServerTasksRow> {
     int32_t ServerTaskID = 0, ServerTaskTypeID = 0, ServerID = 0;
@@ -865,6 +941,7 @@ struct ServerTasksRow : CTableRow<ServerTasksRow> {
 template <> std::optional<ServerTasksRow> CTableRow<ServerTasksRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ServerTasksRow>::Insert(CODBCConn& db, const ServerTasksRow& row);
 template <> long CTableRow<ServerTasksRow>::Update(CODBCConn& db, const ServerTasksRow& row);
+template <> long CTableRow<ServerTasksRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ServerTaskTypesRow : CTableRow<ServerTaskTypesRow> {
     int32_t ServerTaskTypeID = 0;
@@ -874,6 +951,7 @@ struct ServerTaskTypesRow : CTableRow<ServerTaskTypesRow> {
 template <> std::optional<ServerTaskTypesRow> CTableRow<ServerTaskTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ServerTaskTypesRow>::Insert(CODBCConn& db, const ServerTaskTypesRow& row);
 template <> long CTableRow<ServerTaskTypesRow>::Update(CODBCConn& db, const ServerTaskTypesRow& row);
+template <> long CTableRow<ServerTaskTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ServerParametersRow : CTableRow<ServerParametersRow> {
     int32_t ServerParameterID = 0;
@@ -883,6 +961,7 @@ struct ServerParametersRow : CTableRow<ServerParametersRow> {
 template <> std::optional<ServerParametersRow> CTableRow<ServerParametersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ServerParametersRow>::Insert(CODBCConn& db, const ServerParametersRow& row);
 template <> long CTableRow<ServerParametersRow>::Update(CODBCConn& db, const ServerParametersRow& row);
+template <> long CTableRow<ServerParametersRow>::Delete(CODBCConn& db, int32_t id);
 
 struct OfficeHoursRow : CTableRow<OfficeHoursRow> {
     int32_t OfficeHourID = 0, TypeID = 0, ActualID = 0, StartHr = 0, StartMin = 0, StartAmPm = 0, EndHr = 0, EndMin = 0, EndAmPm = 0, DayID = 0;
@@ -891,6 +970,7 @@ struct OfficeHoursRow : CTableRow<OfficeHoursRow> {
 template <> std::optional<OfficeHoursRow> CTableRow<OfficeHoursRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<OfficeHoursRow>::Insert(CODBCConn& db, const OfficeHoursRow& row);
 template <> long CTableRow<OfficeHoursRow>::Update(CODBCConn& db, const OfficeHoursRow& row);
+template <> long CTableRow<OfficeHoursRow>::Delete(CODBCConn& db, int32_t id);
 
 struct VirusScanStatesRow : CTableRow<VirusScanStatesRow> {
     int32_t VirusScanStateID = 0;
@@ -900,6 +980,7 @@ struct VirusScanStatesRow : CTableRow<VirusScanStatesRow> {
 template <> std::optional<VirusScanStatesRow> CTableRow<VirusScanStatesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VirusScanStatesRow>::Insert(CODBCConn& db, const VirusScanStatesRow& row);
 template <> long CTableRow<VirusScanStatesRow>::Update(CODBCConn& db, const VirusScanStatesRow& row);
+template <> long CTableRow<VirusScanStatesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AlertsRow : CTableRow<AlertsRow> {
     int32_t AlertID = 0, AlertEventID = 0, AlertMethodID = 0, AgentID = 0, GroupID = 0, TicketBoxID = 0;
@@ -909,6 +990,7 @@ struct AlertsRow : CTableRow<AlertsRow> {
 template <> std::optional<AlertsRow> CTableRow<AlertsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AlertsRow>::Insert(CODBCConn& db, const AlertsRow& row);
 template <> long CTableRow<AlertsRow>::Update(CODBCConn& db, const AlertsRow& row);
+template <> long CTableRow<AlertsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AlertEventsRow : CTableRow<AlertEventsRow> {
     int32_t AlertEventID = 0;
@@ -919,6 +1001,7 @@ struct AlertEventsRow : CTableRow<AlertEventsRow> {
 template <> std::optional<AlertEventsRow> CTableRow<AlertEventsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AlertEventsRow>::Insert(CODBCConn& db, const AlertEventsRow& row);
 template <> long CTableRow<AlertEventsRow>::Update(CODBCConn& db, const AlertEventsRow& row);
+template <> long CTableRow<AlertEventsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AlertMethodsRow : CTableRow<AlertMethodsRow> {
     int32_t AlertMethodID = 0;
@@ -928,6 +1011,7 @@ struct AlertMethodsRow : CTableRow<AlertMethodsRow> {
 template <> std::optional<AlertMethodsRow> CTableRow<AlertMethodsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AlertMethodsRow>::Insert(CODBCConn& db, const AlertMethodsRow& row);
 template <> long CTableRow<AlertMethodsRow>::Update(CODBCConn& db, const AlertMethodsRow& row);
+template <> long CTableRow<AlertMethodsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AlertMsgsRow : CTableRow<AlertMsgsRow> {
     int32_t AlertMsgID = 0, AlertEventID = 0, TicketID = 0, AgentID = 0;
@@ -940,6 +1024,7 @@ struct AlertMsgsRow : CTableRow<AlertMsgsRow> {
 template <> std::optional<AlertMsgsRow> CTableRow<AlertMsgsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AlertMsgsRow>::Insert(CODBCConn& db, const AlertMsgsRow& row);
 template <> long CTableRow<AlertMsgsRow>::Update(CODBCConn& db, const AlertMsgsRow& row);
+template <> long CTableRow<AlertMsgsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AgeAlertsRow : CTableRow<AgeAlertsRow> {
     int32_t AgeAlertID = 0;
@@ -955,6 +1040,7 @@ struct AgeAlertsRow : CTableRow<AgeAlertsRow> {
 template <> std::optional<AgeAlertsRow> CTableRow<AgeAlertsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgeAlertsRow>::Insert(CODBCConn& db, const AgeAlertsRow& row);
 template <> long CTableRow<AgeAlertsRow>::Update(CODBCConn& db, const AgeAlertsRow& row);
+template <> long CTableRow<AgeAlertsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AgeAlertsSentRow : CTableRow<AgeAlertsSentRow> {
     int32_t AgeAlertSentID = 0, AgeAlertID = 0, TicketID = 0;
@@ -963,6 +1049,7 @@ struct AgeAlertsSentRow : CTableRow<AgeAlertsSentRow> {
 template <> std::optional<AgeAlertsSentRow> CTableRow<AgeAlertsSentRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AgeAlertsSentRow>::Insert(CODBCConn& db, const AgeAlertsSentRow& row);
 template <> long CTableRow<AgeAlertsSentRow>::Update(CODBCConn& db, const AgeAlertsSentRow& row);
+template <> long CTableRow<AgeAlertsSentRow>::Delete(CODBCConn& db, int32_t id);
 
 struct WaterMarkAlertsRow : CTableRow<WaterMarkAlertsRow> {
     int32_t WaterMarkAlertID = 0;
@@ -979,6 +1066,7 @@ struct WaterMarkAlertsRow : CTableRow<WaterMarkAlertsRow> {
 template <> std::optional<WaterMarkAlertsRow> CTableRow<WaterMarkAlertsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<WaterMarkAlertsRow>::Insert(CODBCConn& db, const WaterMarkAlertsRow& row);
 template <> long CTableRow<WaterMarkAlertsRow>::Update(CODBCConn& db, const WaterMarkAlertsRow& row);
+template <> long CTableRow<WaterMarkAlertsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AutoMessagesRow : CTableRow<AutoMessagesRow> {
     int32_t AutoMessageID = 0;
@@ -996,6 +1084,7 @@ struct AutoMessagesRow : CTableRow<AutoMessagesRow> {
 template <> std::optional<AutoMessagesRow> CTableRow<AutoMessagesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoMessagesRow>::Insert(CODBCConn& db, const AutoMessagesRow& row);
 template <> long CTableRow<AutoMessagesRow>::Update(CODBCConn& db, const AutoMessagesRow& row);
+template <> long CTableRow<AutoMessagesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AutoMessagesSentRow : CTableRow<AutoMessagesSentRow> {
     int32_t AutoMessageSentID = 0, AutoMessageID = 0, TicketID = 0, ResultCode = 0;
@@ -1004,6 +1093,7 @@ struct AutoMessagesSentRow : CTableRow<AutoMessagesSentRow> {
 template <> std::optional<AutoMessagesSentRow> CTableRow<AutoMessagesSentRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoMessagesSentRow>::Insert(CODBCConn& db, const AutoMessagesSentRow& row);
 template <> long CTableRow<AutoMessagesSentRow>::Update(CODBCConn& db, const AutoMessagesSentRow& row);
+template <> long CTableRow<AutoMessagesSentRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AutoResponsesRow : CTableRow<AutoResponsesRow> {
     int32_t AutoResponseID = 0;
@@ -1023,6 +1113,7 @@ struct AutoResponsesRow : CTableRow<AutoResponsesRow> {
 template <> std::optional<AutoResponsesRow> CTableRow<AutoResponsesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoResponsesRow>::Insert(CODBCConn& db, const AutoResponsesRow& row);
 template <> long CTableRow<AutoResponsesRow>::Update(CODBCConn& db, const AutoResponsesRow& row);
+template <> long CTableRow<AutoResponsesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AutoResponsesSentRow : CTableRow<AutoResponsesSentRow> {
     int32_t AutoResponseSentID = 0, AutoResponseID = 0, TicketID = 0, ResultCode = 0;
@@ -1031,6 +1122,7 @@ struct AutoResponsesSentRow : CTableRow<AutoResponsesSentRow> {
 template <> std::optional<AutoResponsesSentRow> CTableRow<AutoResponsesSentRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoResponsesSentRow>::Insert(CODBCConn& db, const AutoResponsesSentRow& row);
 template <> long CTableRow<AutoResponsesSentRow>::Update(CODBCConn& db, const AutoResponsesSentRow& row);
+template <> long CTableRow<AutoResponsesSentRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AutoActionsRow : CTableRow<AutoActionsRow> {
     int32_t AutoActionID = 0, TicketBoxID = 0;
@@ -1041,6 +1133,7 @@ struct AutoActionsRow : CTableRow<AutoActionsRow> {
 template <> std::optional<AutoActionsRow> CTableRow<AutoActionsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoActionsRow>::Insert(CODBCConn& db, const AutoActionsRow& row);
 template <> long CTableRow<AutoActionsRow>::Update(CODBCConn& db, const AutoActionsRow& row);
+template <> long CTableRow<AutoActionsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AutoActionTypesRow : CTableRow<AutoActionTypesRow> {
     int32_t AutoActionTypeID = 0;
@@ -1051,6 +1144,7 @@ struct AutoActionTypesRow : CTableRow<AutoActionTypesRow> {
 template <> std::optional<AutoActionTypesRow> CTableRow<AutoActionTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoActionTypesRow>::Insert(CODBCConn& db, const AutoActionTypesRow& row);
 template <> long CTableRow<AutoActionTypesRow>::Update(CODBCConn& db, const AutoActionTypesRow& row);
+template <> long CTableRow<AutoActionTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct AutoActionEventsRow : CTableRow<AutoActionEventsRow> {
     int32_t AutoActionEventID = 0;
@@ -1061,6 +1155,7 @@ struct AutoActionEventsRow : CTableRow<AutoActionEventsRow> {
 template <> std::optional<AutoActionEventsRow> CTableRow<AutoActionEventsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<AutoActionEventsRow>::Insert(CODBCConn& db, const AutoActionEventsRow& row);
 template <> long CTableRow<AutoActionEventsRow>::Update(CODBCConn& db, const AutoActionEventsRow& row);
+template <> long CTableRow<AutoActionEventsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ReportTypesRow : CTableRow<ReportTypesRow> {
     int32_t ReportTypeID = 0;
@@ -1071,6 +1166,7 @@ struct ReportTypesRow : CTableRow<ReportTypesRow> {
 template <> std::optional<ReportTypesRow> CTableRow<ReportTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportTypesRow>::Insert(CODBCConn& db, const ReportTypesRow& row);
 template <> long CTableRow<ReportTypesRow>::Update(CODBCConn& db, const ReportTypesRow& row);
+template <> long CTableRow<ReportTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ReportObjectsRow : CTableRow<ReportObjectsRow> {
     int32_t ReportObjectID = 0;
@@ -1081,6 +1177,7 @@ struct ReportObjectsRow : CTableRow<ReportObjectsRow> {
 template <> std::optional<ReportObjectsRow> CTableRow<ReportObjectsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportObjectsRow>::Insert(CODBCConn& db, const ReportObjectsRow& row);
 template <> long CTableRow<ReportObjectsRow>::Update(CODBCConn& db, const ReportObjectsRow& row);
+template <> long CTableRow<ReportObjectsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ReportStandardRow : CTableRow<ReportStandardRow> {
     int32_t StandardReportID = 0;
@@ -1092,6 +1189,7 @@ struct ReportStandardRow : CTableRow<ReportStandardRow> {
 template <> std::optional<ReportStandardRow> CTableRow<ReportStandardRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportStandardRow>::Insert(CODBCConn& db, const ReportStandardRow& row);
 template <> long CTableRow<ReportStandardRow>::Update(CODBCConn& db, const ReportStandardRow& row);
+template <> long CTableRow<ReportStandardRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ReportCustomRow : CTableRow<ReportCustomRow> {
     int32_t CustomReportID = 0;
@@ -1107,6 +1205,7 @@ struct ReportCustomRow : CTableRow<ReportCustomRow> {
 template <> std::optional<ReportCustomRow> CTableRow<ReportCustomRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportCustomRow>::Insert(CODBCConn& db, const ReportCustomRow& row);
 template <> long CTableRow<ReportCustomRow>::Update(CODBCConn& db, const ReportCustomRow& row);
+template <> long CTableRow<ReportCustomRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ReportScheduledRow : CTableRow<ReportScheduledRow> {
     int32_t ScheduledReportID = 0;
@@ -1135,6 +1234,7 @@ struct ReportScheduledRow : CTableRow<ReportScheduledRow> {
 template <> std::optional<ReportScheduledRow> CTableRow<ReportScheduledRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportScheduledRow>::Insert(CODBCConn& db, const ReportScheduledRow& row);
 template <> long CTableRow<ReportScheduledRow>::Update(CODBCConn& db, const ReportScheduledRow& row);
+template <> long CTableRow<ReportScheduledRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ReportResultsRow : CTableRow<ReportResultsRow> {
     int32_t ReportResultID = 0, ScheduledReportID = 0, ResultCode = 0;
@@ -1145,6 +1245,7 @@ struct ReportResultsRow : CTableRow<ReportResultsRow> {
 template <> std::optional<ReportResultsRow> CTableRow<ReportResultsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportResultsRow>::Insert(CODBCConn& db, const ReportResultsRow& row);
 template <> long CTableRow<ReportResultsRow>::Update(CODBCConn& db, const ReportResultsRow& row);
+template <> long CTableRow<ReportResultsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ReportResultRowsRow : CTableRow<ReportResultRowsRow> {
     int32_t ReportResultRowsID = 0, ReportResultID = 0;
@@ -1155,6 +1256,7 @@ struct ReportResultRowsRow : CTableRow<ReportResultRowsRow> {
 template <> std::optional<ReportResultRowsRow> CTableRow<ReportResultRowsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ReportResultRowsRow>::Insert(CODBCConn& db, const ReportResultRowsRow& row);
 template <> long CTableRow<ReportResultRowsRow>::Update(CODBCConn& db, const ReportResultRowsRow& row);
+template <> long CTableRow<ReportResultRowsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct LogRow : CTableRow<LogRow> {
     int32_t LogID = 0;
@@ -1166,6 +1268,7 @@ struct LogRow : CTableRow<LogRow> {
 template <> std::optional<LogRow> CTableRow<LogRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<LogRow>::Insert(CODBCConn& db, const LogRow& row);
 template <> long CTableRow<LogRow>::Update(CODBCConn& db, const LogRow& row);
+template <> long CTableRow<LogRow>::Delete(CODBCConn& db, int32_t id);
 
 struct LogEntryTypesRow : CTableRow<LogEntryTypesRow> {
     int32_t LogEntryTypeID = 0;
@@ -1176,6 +1279,7 @@ struct LogEntryTypesRow : CTableRow<LogEntryTypesRow> {
 template <> std::optional<LogEntryTypesRow> CTableRow<LogEntryTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<LogEntryTypesRow>::Insert(CODBCConn& db, const LogEntryTypesRow& row);
 template <> long CTableRow<LogEntryTypesRow>::Update(CODBCConn& db, const LogEntryTypesRow& row);
+template <> long CTableRow<LogEntryTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct LogSeverityRow : CTableRow<LogSeverityRow> {
     int32_t LogSeverityID = 0;
@@ -1185,6 +1289,7 @@ struct LogSeverityRow : CTableRow<LogSeverityRow> {
 template <> std::optional<LogSeverityRow> CTableRow<LogSeverityRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<LogSeverityRow>::Insert(CODBCConn& db, const LogSeverityRow& row);
 template <> long CTableRow<LogSeverityRow>::Update(CODBCConn& db, const LogSeverityRow& row);
+template <> long CTableRow<LogSeverityRow>::Delete(CODBCConn& db, int32_t id);
 
 struct ArchivesRow : CTableRow<ArchivesRow> {
     int32_t ArchiveID = 0;
@@ -1197,6 +1302,7 @@ struct ArchivesRow : CTableRow<ArchivesRow> {
 template <> std::optional<ArchivesRow> CTableRow<ArchivesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<ArchivesRow>::Insert(CODBCConn& db, const ArchivesRow& row);
 template <> long CTableRow<ArchivesRow>::Update(CODBCConn& db, const ArchivesRow& row);
+template <> long CTableRow<ArchivesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct VoipServersRow : CTableRow<VoipServersRow> {
     int32_t VoipServerID = 0, VoipServerTypeID = 0;
@@ -1208,6 +1314,7 @@ struct VoipServersRow : CTableRow<VoipServersRow> {
 template <> std::optional<VoipServersRow> CTableRow<VoipServersRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VoipServersRow>::Insert(CODBCConn& db, const VoipServersRow& row);
 template <> long CTableRow<VoipServersRow>::Update(CODBCConn& db, const VoipServersRow& row);
+template <> long CTableRow<VoipServersRow>::Delete(CODBCConn& db, int32_t id);
 
 struct VoipServerTypesRow : CTableRow<VoipServerTypesRow> {
     int32_t VoipServerTypeID = 0;
@@ -1217,6 +1324,7 @@ struct VoipServerTypesRow : CTableRow<VoipServerTypesRow> {
 template <> std::optional<VoipServerTypesRow> CTableRow<VoipServerTypesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VoipServerTypesRow>::Insert(CODBCConn& db, const VoipServerTypesRow& row);
 template <> long CTableRow<VoipServerTypesRow>::Update(CODBCConn& db, const VoipServerTypesRow& row);
+template <> long CTableRow<VoipServerTypesRow>::Delete(CODBCConn& db, int32_t id);
 
 struct VoipExtensionsRow : CTableRow<VoipExtensionsRow> {
     int32_t VoipExtensionID = 0, VoipServerID = 0, AgentID = 0;
@@ -1229,6 +1337,7 @@ struct VoipExtensionsRow : CTableRow<VoipExtensionsRow> {
 template <> std::optional<VoipExtensionsRow> CTableRow<VoipExtensionsRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VoipExtensionsRow>::Insert(CODBCConn& db, const VoipExtensionsRow& row);
 template <> long CTableRow<VoipExtensionsRow>::Update(CODBCConn& db, const VoipExtensionsRow& row);
+template <> long CTableRow<VoipExtensionsRow>::Delete(CODBCConn& db, int32_t id);
 
 struct VoipDialingCodesRow : CTableRow<VoipDialingCodesRow> {
     int32_t VoipDialingCodeID = 0, VoipServerID = 0;
@@ -1239,3 +1348,4 @@ struct VoipDialingCodesRow : CTableRow<VoipDialingCodesRow> {
 template <> std::optional<VoipDialingCodesRow> CTableRow<VoipDialingCodesRow>::ById(CODBCConn& db, int32_t id);
 template <> int32_t CTableRow<VoipDialingCodesRow>::Insert(CODBCConn& db, const VoipDialingCodesRow& row);
 template <> long CTableRow<VoipDialingCodesRow>::Update(CODBCConn& db, const VoipDialingCodesRow& row);
+template <> long CTableRow<VoipDialingCodesRow>::Delete(CODBCConn& db, int32_t id);

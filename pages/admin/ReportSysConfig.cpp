@@ -160,7 +160,7 @@ void CReportSysConfig::CollectParameters(Lines& lines) {
     for (const ParameterRow& row : kParameters.All(Db())) {
         std::string shown;
         if (row.id == 10) {
-            IdTextRow_t<256> destination;
+            IdTextRow_t destination;
             shown = m_request->m_cache->m_MessageDestinations.Find(std::atoi(row.value.c_str()),
                                                                    destination)
                         ? destination.Text

@@ -42,7 +42,7 @@ int CAccessCache::ListBoxes(CODBCConn& db, CXMLDocument& doc, CListCache* cache,
     const std::vector<int32_t> listed = CAccessLevels::Instance().Filter(
         db, agentId, kObjectTicketBox, cache->m_TicketBoxIDs.m_IDs, minLevel, selectedId);
     const char* listName = addressNames ? "DefaultEmailAddressNames" : "TicketBoxNames";
-    CRefTable<IdTextRow_t<51>>& names =
+    CRefTable<IdTextRow_t>& names =
         addressNames ? cache->m_DefaultEmailAddressNames : cache->m_TicketBoxNames;
     const char* attribute = addressNames ? "DefaultEmailAddressName" : "Name";
 
@@ -50,7 +50,7 @@ int CAccessCache::ListBoxes(CODBCConn& db, CXMLDocument& doc, CListCache* cache,
     doc.SavePosition("access.start");
     int count = 0;
     for (int32_t id : listed) {
-        IdTextRow_t<51> row;
+        IdTextRow_t row;
         if (!names.Find(id, row)) continue;
         // A NULL address name is cached as an empty text.
         AddListEntry(doc, "TicketBox", id, attribute, row.Text.c_str(), id == 1);

@@ -49,13 +49,9 @@ struct IdTextColumns {
 };
 using IdTextStatement = CStatement<IdTextColumns()>;
 
-// The cached row keeps the text cut to the row's size on a whole character; NULL reads as "".
-template <size_t N>
-IdTextRow_t<N> ToIdTextRow(const IdTextColumns& read) {
-    IdTextRow_t<N> row;
-    row.ID = read.id.value_or(0);
-    row.Text = Utf8Prefix(read.text.value_or(""), row.kTextBytes);
-    return row;
+// The cached row keeps the text as stored; NULL reads as "".
+inline IdTextRow_t ToIdTextRow(const IdTextColumns& read) {
+    return {read.id.value_or(0), read.text.value_or("")};
 }
 
 // A list of ids and texts read by one statement, rows without an id skipped: each row an element
@@ -69,12 +65,11 @@ struct TextList {
     const char* attribute;
     int firstID = kNoFirst;
 
-    template <size_t N>
-    std::string operator()(CODBCQuery& q, std::map<int32_t, IdTextRow_t<N>>& rows) const {
+    std::string operator()(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) const {
         CFragment f(root);
         for (const IdTextColumns& read : statement.All(*q.GetConnection())) {
             if (!read.id) continue;
-            const IdTextRow_t<N> row = ToIdTextRow<N>(read);
+            const IdTextRow_t row = ToIdTextRow(read);
             rows.insert_or_assign(row.ID, row);
             const int e = f.Add(element, row.ID == firstID);
             f.Attr(e, "ID", row.ID);
@@ -113,11 +108,11 @@ auto TableList(const CStatement<Row()>& statement, const char* root, const char*
 }
 
 std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& rows);
-std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
-std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow_t<51>>& rows);
-std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
-std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
-std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows);
+std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
+std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
+std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
+std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
+std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows);
 std::string LoadMatchLocations(CODBCQuery& q, std::map<int32_t, FixedTextRow_t>& rows);
 std::string LoadDeleteOptions(CODBCQuery& q, std::map<int32_t, FixedTextRow_t>& rows);
 std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, SignaturesRow>& rows);

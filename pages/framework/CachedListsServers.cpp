@@ -16,8 +16,9 @@
 
 namespace {
 
-// The cached signature name holds 64 bytes, cut on a whole character.
-constexpr size_t kSignatureNameBytes = 64;
+// A signature named with its group keeps its first 64 characters; a server's display text, 255.
+constexpr size_t kSignatureNameCharacters = 64;
+constexpr size_t kServerTextCharacters = 255;
 
 // "address, USER=user, PORT=n"; the user part only when there is a user.
 CORVString PlainText(const ServerRow& row) {
@@ -27,11 +28,11 @@ CORVString PlainText(const ServerRow& row) {
     return text;
 }
 
-void StoreServerRow(std::map<int32_t, IdTextRow_t<256>>& rows, CFragment& f, const char* element,
+void StoreServerRow(std::map<int32_t, IdTextRow_t>& rows, CFragment& f, const char* element,
                     const char* attribute, int32_t id, std::string_view text) {
-    IdTextRow_t<256> row;
+    IdTextRow_t row;
     row.ID = id;
-    row.Text = Utf8Prefix(std::string(text), row.kTextBytes);
+    row.Text = Utf8FirstCharacters(std::string(text), kServerTextCharacters);
     rows.insert_or_assign(id, row);
     const int e = f.Add(element);
     f.Attr(e, "ID", id);
@@ -55,9 +56,9 @@ std::string LoadFixed(std::map<int32_t, FixedTextRow_t>& rows, const char* root,
         if (entry.textID != 0) {
             CORVString text;
             text.LoadString(entry.textID);  // throws 522/774; the load stops like a query error
-            row.Description = Utf8Prefix(text.str(), row.kDescriptionBytes);
+            row.Description = Utf8FirstCharacters(text.str(), row.kDescriptionCharacters);
         } else {
-            row.Description = Utf8Prefix(entry.text, row.kDescriptionBytes);
+            row.Description = Utf8FirstCharacters(entry.text, row.kDescriptionCharacters);
         }
         rows.insert_or_assign(row.ID, row);
         const int e = f.Add(element);
@@ -69,7 +70,7 @@ std::string LoadFixed(std::map<int32_t, FixedTextRow_t>& rows, const char* root,
 
 }  // namespace
 
-std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
+std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
     // A description is angle-escaped into the row, and the fragment's own escaping comes on top.
     CFragment f("MessageDestinations");
     for (const ServerRow& r : kDestinations.All(*q.GetConnection())) {
@@ -86,7 +87,7 @@ std::string LoadMessageDestinations(CODBCQuery& q, std::map<int32_t, IdTextRow_t
     return f.Text();
 }
 
-std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
+std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
     CFragment f("MessageSources");
     for (const ServerRow& r : kSources.All(*q.GetConnection())) {
         if (!r.id) continue;
@@ -96,7 +97,7 @@ std::string LoadMessageSources(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>
     return f.Text();
 }
 
-std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
+std::string LoadMessageSourceChoices(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
     CFragment f("MessageSourceTypes");
     StoreServerRow(rows, f, "SourceType", "Description", 0, "ANY");
     for (const ServerRow& r : kSources.All(*q.GetConnection())) {
@@ -136,9 +137,9 @@ std::string LoadSignatures(CODBCQuery& q, std::map<int32_t, SignaturesRow>& rows
         row.ObjectTypeID = read.objectTypeId;
         row.ActualID = read.actualId;
         // A group's signature is named with its group.
-        row.Name =
-            Utf8Prefix(read.groupId != 0 ? read.name + " (" + read.groupName + ")" : read.name,
-                       kSignatureNameBytes);
+        row.Name = Utf8FirstCharacters(
+            read.groupId != 0 ? read.name + " (" + read.groupName + ")" : read.name,
+            kSignatureNameCharacters);
         row.Signature = read.signature;
         rows.insert_or_assign(row.SignatureID, row);
 

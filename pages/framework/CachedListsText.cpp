@@ -20,7 +20,7 @@ std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& row
         AgentNameRow_t row;
         row.AgentID = read.id;
         row.IsDeleted = read.deleted ? 1 : 0;
-        row.Name = Utf8Prefix(read.name, row.kNameBytes);
+        row.Name = read.name;
         rows.insert_or_assign(row.AgentID, row);
         if (row.IsDeleted != 0) continue;
         const int e = f.Add("Agent");
@@ -30,13 +30,13 @@ std::string LoadAgentNames(CODBCQuery& q, std::map<int32_t, AgentNameRow_t>& row
     return f.Text();
 }
 
-std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>>& rows) {
+std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
     CFragment f("TicketBoxAddrs");
     // Further addresses of a ticket box are PersonalData rows under the negated box id.
     for (const IdTextStatement* statement : {&kBoxAddresses, &kFurtherBoxAddresses}) {
         for (const IdTextColumns& read : statement->All(*q.GetConnection())) {
             if (!read.id || !read.text || read.text->empty()) continue;
-            const IdTextRow_t<256> row = ToIdTextRow<256>(read);
+            const IdTextRow_t row = ToIdTextRow(read);
             const int32_t box = std::abs(row.ID);
             rows.insert_or_assign(box, row);
             CXMLChild(f.Doc(), "TicketBoxAddr").Attr("ID", box).Attr("Address", row.Text);
@@ -45,7 +45,7 @@ std::string LoadTicketBoxAddrs(CODBCQuery& q, std::map<int32_t, IdTextRow_t<256>
     return f.Text();
 }
 
-std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow_t<51>>& rows) {
+std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow_t>& rows) {
     // Category 1 holds the drafts, which are never offered as a category. The stylesheet numbers
     // its rows after three fixed entries, hence the first row index of 4.
     CFragment f("stdrespcategories");
@@ -53,7 +53,7 @@ std::string LoadStdResponseCategories(CODBCQuery& q, std::map<int32_t, IdTextRow
     int rowIndex = 4;
     for (const IdTextColumns& read : kStdResponseCategories.All(*q.GetConnection())) {
         if (!read.id || *read.id == 1) continue;
-        const IdTextRow_t<51> row = ToIdTextRow<51>(read);
+        const IdTextRow_t row = ToIdTextRow(read);
         rows.insert_or_assign(row.ID, row);
         CXMLScope category(doc, "stdrespcategory");
         CORVString name(row.Text);

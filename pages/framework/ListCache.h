@@ -48,17 +48,17 @@ public:
     bool TakeSharedChange() { return m_SharedChange.exchange(false); }
 
     CRefTable<AgentNameRow_t> m_AgentNames;
-    CRefTable<IdTextRow_t<129>> m_ActiveAgentNames;
-    CRefTable<IdTextRow_t<51>> m_TicketBoxNames;
-    CRefTable<IdTextRow_t<256>> m_TicketCategoryNames;
-    CRefTable<IdTextRow_t<256>> m_AutoMessageNames;
-    CRefTable<IdTextRow_t<51>> m_DefaultEmailAddressNames;
-    CRefTable<IdTextRow_t<256>> m_TicketBoxAddrs;
+    CRefTable<IdTextRow_t> m_ActiveAgentNames;
+    CRefTable<IdTextRow_t> m_TicketBoxNames;
+    CRefTable<IdTextRow_t> m_TicketCategoryNames;
+    CRefTable<IdTextRow_t> m_AutoMessageNames;
+    CRefTable<IdTextRow_t> m_DefaultEmailAddressNames;
+    CRefTable<IdTextRow_t> m_TicketBoxAddrs;
     CRefTable<TicketStatesRow> m_TicketStates;
     CRefTable<OutboundMessageStatesRow> m_OutboundMsgStates;
     CRefTable<PrioritiesRow> m_TicketPriorities;
     CRefTable<MessageSourceTypesRow> m_MessageSourceTypes;
-    CRefTable<IdTextRow_t<256>> m_MessageSourceChoices;
+    CRefTable<IdTextRow_t> m_MessageSourceChoices;
     CRefTable<FixedTextRow_t> m_MatchLocations;
     CRefTable<FixedTextRow_t> m_DeleteOptions;
     CRefTable<LogSeverityRow> m_LogSeverities;
@@ -73,22 +73,22 @@ public:
     CRefTable<AutoActionEventsRow> m_AutoActionEvents;
     CRefTable<TicketCategoriesRow> m_TicketCategories;
     CRefTable<TicketBoxOwnersRow> m_TicketBoxOwners;
-    CRefTable<IdTextRow_t<256>> m_AutoMessages;     // on demand
-    CRefTable<IdTextRow_t<256>> m_AutoResponses;    // on demand
-    CRefTable<IdTextRow_t<256>> m_AgeAlerts;        // on demand
-    CRefTable<IdTextRow_t<256>> m_WaterMarkAlerts;  // on demand
-    CRefTable<IdTextRow_t<51>> m_GroupNames;
-    CRefTable<IdTextRow_t<51>> m_NonAdminGroupNames;
+    CRefTable<IdTextRow_t> m_AutoMessages;     // on demand
+    CRefTable<IdTextRow_t> m_AutoResponses;    // on demand
+    CRefTable<IdTextRow_t> m_AgeAlerts;        // on demand
+    CRefTable<IdTextRow_t> m_WaterMarkAlerts;  // on demand
+    CRefTable<IdTextRow_t> m_GroupNames;
+    CRefTable<IdTextRow_t> m_NonAdminGroupNames;
     CRefTable<ObjectTypesRow> m_ObjectTypes;
     CRefTable<TicketBoxViewTypesRow> m_TicketBoxViewTypes;
     CRefTable<AlertMethodsRow> m_AlertMethods;
     CRefTable<AlertEventsRow> m_AlertEvents;
-    CRefTable<IdTextRow_t<256>> m_MessageDestinations;
-    CRefTable<IdTextRow_t<256>> m_MessageSources;
-    CRefTable<IdTextRow_t<126>> m_RoutingRules;
-    CRefTable<IdTextRow_t<126>> m_ProcessingRules;
+    CRefTable<IdTextRow_t> m_MessageDestinations;
+    CRefTable<IdTextRow_t> m_MessageSources;
+    CRefTable<IdTextRow_t> m_RoutingRules;
+    CRefTable<IdTextRow_t> m_ProcessingRules;
     CRefTable<ServerParametersRow> m_ServerParameters;
-    CRefTable<IdTextRow_t<51>> m_StdResponseCategories;
+    CRefTable<IdTextRow_t> m_StdResponseCategories;
 
     CRefIdList m_AgentIDs;
     CRefIdList m_EnabledAgentIDs;
@@ -96,8 +96,8 @@ public:
     CRefIdList m_TicketCategoryIDs;
 
     CRefTable<StyleSheetsRow> m_StyleSheets;
-    CRefTable<IdTextRow_t<126>> m_TicketBoxHeaders;
-    CRefTable<IdTextRow_t<126>> m_TicketBoxFooters;
+    CRefTable<IdTextRow_t> m_TicketBoxHeaders;
+    CRefTable<IdTextRow_t> m_TicketBoxFooters;
 
     // True when a list was marked stale since the last reload pass began.
     std::atomic<bool> m_Dirty{true};

@@ -93,26 +93,23 @@ private:
     std::atomic<unsigned> m_marks{0};
 };
 
-// Row of the agent-name list: every agent, deleted ones included. The name is kept cut to 128
-// bytes on a whole character, as the list has always shown it.
+// Row of the agent-name list: every agent, deleted ones included. A cached text is the stored
+// text whole: a column holds its width in characters of any script.
 struct AgentNameRow_t {
-    static constexpr size_t kNameBytes = 128;
     int32_t AgentID = 0;
     std::string Name;
     unsigned char IsDeleted = 0;
 };
 
-// Row of the lists that keep an id and one text, cut to N - 1 bytes on a whole character.
-template <size_t N>
+// Row of the lists that keep an id and one text.
 struct IdTextRow_t {
-    static constexpr size_t kTextBytes = N - 1;
     int32_t ID = 0;
     std::string Text;
 };
 
-// Row of the two lists built from fixed texts rather than a query (cut to 63 bytes).
+// Row of the two lists built from fixed texts rather than a query (cut to 63 characters).
 struct FixedTextRow_t {
-    static constexpr size_t kDescriptionBytes = 63;
+    static constexpr size_t kDescriptionCharacters = 63;
     int32_t ID = 0;
     std::string Description;
 };

@@ -14,7 +14,7 @@
 #include "pages/framework/XMLDataClass.h"
 
 void AddTicketElement(CXMLDataClass& page, CXMLDocument& doc, domain::CTicket& ticket) {
-    domain::TicketRow& row = ticket.Row();
+    TicketsRow& row = ticket.Row();
     CXMLChild element(doc, "Ticket");
     std::string text;
     auto cached = [&](bool found, const char* fallback) -> const std::string& {
@@ -30,35 +30,37 @@ void AddTicketElement(CXMLDataClass& page, CXMLDocument& doc, domain::CTicket& t
         return text;
     };
 
-    if (row.state == kTicketReopened) row.state = kTicketOpen;
-    const int lockedBy = row.lockedBy == ticket.Actor().AgentId() ? 0 : row.lockedBy;
+    if (row.TicketStateID == kTicketReopened) row.TicketStateID = kTicketOpen;
+    const int lockedBy = row.LockedBy == ticket.Actor().AgentId() ? 0 : row.LockedBy;
 
     element.Attr("ID", ticket.Id());
-    element.Attr("TicketBoxID", row.box);
-    element.Attr("TicketBox", cached(page.GetTicketBoxName(row.box, text), "Unknown"));
-    element.Attr("PriorityID", row.priority);
-    element.Attr("PriorityName", cached(page.GetTicketPriorityName(row.priority, text), "Unknown"));
-    element.Attr("StateID", row.state);
-    element.Attr("StateName", cached(page.GetTicketStateName(row.state, text), "Unknown"));
-    element.Attr("OwnerID", row.owner);
-    element.Attr("Owner", agentName(row.owner));
+    element.Attr("TicketBoxID", row.TicketBoxID);
+    element.Attr("TicketBox", cached(page.GetTicketBoxName(row.TicketBoxID, text), "Unknown"));
+    element.Attr("PriorityID", row.PriorityID);
+    element.Attr("PriorityName",
+                 cached(page.GetTicketPriorityName(row.PriorityID, text), "Unknown"));
+    element.Attr("StateID", row.TicketStateID);
+    element.Attr("StateName", cached(page.GetTicketStateName(row.TicketStateID, text), "Unknown"));
+    element.Attr("OwnerID", row.OwnerID);
+    element.Attr("Owner", agentName(row.OwnerID));
     CORVString date;
-    GetDateTimeString(row.created, &date, true, true);
+    GetDateTimeString(row.DateCreated, &date, true, true);
     element.Attr("DateCreated", date.c_str());
-    element.Attr("OpenMins", row.openMins);
+    element.Attr("OpenMins", row.OpenMins);
     element.Attr("LockedBy", lockedBy);
     element.Attr("LockedByName", agentName(lockedBy));
     element.Attr("AccessLevel", ticket.AccessLevel());
-    element.Attr("Subject", row.subject.empty() ? "[No Subject]" : row.subject);
-    element.Attr("Contact", row.contacts.empty() ? "[No Contacts]" : row.contacts);
-    element.Attr("FolderID", row.folder);
-    element.Attr("usetickler", row.useTickler ? 1 : 0);
+    element.Attr("Subject", row.Subject.empty() ? "[No Subject]" : row.Subject);
+    element.Attr("Contact", row.Contacts.empty() ? "[No Contacts]" : row.Contacts);
+    element.Attr("FolderID", row.FolderID);
+    element.Attr("usetickler", row.UseTickler ? 1 : 0);
     CORVString reopen;
-    if (row.useTickler && row.reopen)
-        GetLongDateString(row.reopen->year, row.reopen->month, row.reopen->day, &reopen);
+    if (row.UseTickler && row.TicklerDateToReopen)
+        GetLongDateString(row.TicklerDateToReopen->year, row.TicklerDateToReopen->month,
+                          row.TicklerDateToReopen->day, &reopen);
     element.Attr("reopentime", reopen.empty() ? "NULL" : reopen.c_str());
-    element.Attr("TicketCategoryID", row.category);
-    page.GetTicketCategoryName(row.category, text);  // "Unassigned" when not cached
+    element.Attr("TicketCategoryID", row.TicketCategoryID);
+    page.GetTicketCategoryName(row.TicketCategoryID, text);  // "Unassigned" when not cached
     element.Attr("TicketCategoryName", text);
 }
 

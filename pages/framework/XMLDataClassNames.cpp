@@ -135,8 +135,8 @@ void CXMLDataClass::AddMessageSourceChoiceAttrib(const char* attribute, int sour
 namespace {
 
 // Names that agents type in, shown escaped where the caller asks.
-void SetTypedNameAttribute(CXMLDocument& doc, CRefTable<IdTextRow_t<256>>& list,
-                           const char* attribute, int id, bool escape) {
+void SetTypedNameAttribute(CXMLDocument& doc, CRefTable<IdTextRow_t>& list, const char* attribute,
+                           int id, bool escape) {
     std::string name;
     if (!FindText(list, id, kText, name))
         name = "Unknown";

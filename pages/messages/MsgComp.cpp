@@ -81,9 +81,9 @@ int CMsgComp::Run(PageEntry_t&) {
     CMsgCompFront front(*this, *m_request);
     CComposer composer(Actor(), &front);
     const ComposeSource source{m_action, m_sourceId, m_sourceInbound};
-    const bool refresh =
-        composer.RefreshesView(m_form, source, m_newTicket,
-                               {m_ticket.Row().owner, m_ticket.Row().state, m_ticket.Row().box});
+    const bool refresh = composer.RefreshesView(
+        m_form, source, m_newTicket,
+        {m_ticket.Row().OwnerID, m_ticket.Row().TicketStateID, m_ticket.Row().TicketBoxID});
     const CComposer::Saved saved = composer.Save(m_form, source, m_newTicket);
     // The composer tells the agent where the message went.
     if (saved.queued) CXMLChild(PageDoc(), "Queued").Attr("Approval", saved.approval ? 1 : 0);
@@ -280,13 +280,13 @@ void CMsgComp::GenerateXML() {
                 if (r.GetURLInt("ContactID", contactId, true)) WriteContactTo(contactId);
             } else {
                 WriteTicketContactsTo();
-                CXMLChild(doc, "Subject").Text(m_ticket.Row().subject, true);
+                CXMLChild(doc, "Subject").Text(m_ticket.Row().Subject, true);
             }
         }
         if (m_newTicket)
             CXMLChild(doc, "Ticket")
                 .Attr("ID", m_ticket.Id())
-                .Attr("TicketCategoryID", m_ticket.Row().category)
+                .Attr("TicketCategoryID", m_ticket.Row().TicketCategoryID)
                 .Attr("PriorityID", 3)
                 .Attr("NewTicket", 1);
         else
@@ -298,7 +298,7 @@ void CMsgComp::GenerateXML() {
         AddTicketElement(*this, doc, m_ticket);
     }
 
-    int box = m_ticket.Row().box, category = m_ticket.Row().category, urlValue = 0;
+    int box = m_ticket.Row().TicketBoxID, category = m_ticket.Row().TicketCategoryID, urlValue = 0;
     if (box < 2 && r.GetURLInt("TicketBoxID", urlValue, true) && urlValue != 0) box = urlValue;
     if (category == 0 && r.GetURLInt("TicketCategoryID", urlValue, true)) category = urlValue;
 
@@ -306,8 +306,8 @@ void CMsgComp::GenerateXML() {
     const int signature = m_action == kSendAgain || m_action == kSendDraft
                               ? m_outbound.m_SignatureID
                               : lists.DefaultSignature(box, category);
-    m_ticket.Row().box = box;
-    m_ticket.Row().category = category;
+    m_ticket.Row().TicketBoxID = box;
+    m_ticket.Row().TicketCategoryID = category;
 
     lists.WriteStdResponses(box, category, m_ticket.Id(), m_sourceInbound ? m_sourceId : 0);
     ListTicketPriorities();
@@ -315,7 +315,7 @@ void CMsgComp::GenerateXML() {
     ListAccessibleTicketBoxNames(3, doc, box);
     ListAccessibleDefaultEmailAddressNames(3, doc, 0);
     ListAllAgentNames();
-    ListSettableTicketStates(m_ticket.Row().state);
+    ListSettableTicketStates(m_ticket.Row().TicketStateID);
     CXMLChild(doc, "Upload").Attr("ID", CUploadProgress::Instance().NewUploadID());
     lists.WriteScriptData(signature, !m_newTicket, m_ticket.Id());
     ListAllTicketCategories(doc);

@@ -8,8 +8,6 @@
 
 #include "pages/framework/XMLDataClass.h"
 
-struct TSignatures;
-
 class CSignatures : public CXMLDataClass {
 public:
     using CXMLDataClass::CXMLDataClass;

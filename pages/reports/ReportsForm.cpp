@@ -129,7 +129,7 @@ std::vector<ReportChoice> ReadViewableChoices(CXMLDataClass& page, CListCache& c
             AgentNameRow_t row;
             if (cache.m_AgentNames.Find(id, row)) choices.push_back({id, row.Name});
         } else {
-            IdTextRow_t<51> row;
+            IdTextRow_t row;
             if (cache.m_TicketBoxNames.Find(id, row)) choices.push_back({id, row.Text});
         }
     }

@@ -112,7 +112,7 @@ void CChangeTicket::ShowDialog() {
             }
             CXMLChild(doc, "Ticket")
                 .Attr("ID", id)
-                .Attr("Subject", ticket.Row().subject)
+                .Attr("Subject", ticket.Row().Subject)
                 .Attr("AccessLevel", ticket.AccessLevel());
         }
         return;

@@ -100,11 +100,11 @@ void CNewTicket::GenerateDefaults() {
         m_ticket.Query();
         {
             CXMLScope defaults(doc, "Default");
-            defaults.Attr("TicketBox", Row().box)
-                .Attr("TicketCategory", Row().category)
-                .Attr("Owner", Row().owner)
-                .Attr("Priority", Row().priority);
-            doc.AddElement("Subject", Row().subject.c_str(), false, true);
+            defaults.Attr("TicketBox", Row().TicketBoxID)
+                .Attr("TicketCategory", Row().TicketCategoryID)
+                .Attr("Owner", Row().OwnerID)
+                .Attr("Priority", Row().PriorityID);
+            doc.AddElement("Subject", Row().Subject.c_str(), false, true);
         }
         // Insert writes the object as the source ticket's copy: a new id, never the old one.
         m_ticket.SetId(0);
@@ -143,42 +143,42 @@ void CNewTicket::ReadForm(bool fromMessage) {
         if (Utf8Length(m_email) > 255) Invalid(239, "email");
         if (!m_email.empty() && !CORVString(m_email).IsValidEmailAddress()) Invalid(240, "email");
     }
-    Row().subject = form.subject;
-    Row().box = form.box;
-    Row().category = form.category;
-    Row().owner = form.owner;
-    Row().priority = form.priority;
+    Row().Subject = form.subject;
+    Row().TicketBoxID = form.box;
+    Row().TicketCategoryID = form.category;
+    Row().OwnerID = form.owner;
+    Row().PriorityID = form.priority;
     m_contactId = form.contact > 0 ? form.contact : 0;
     if (form.phone == 1) m_phone = 1;
     if (form.copy == 1) m_copy = 1;
 
-    Row().useTickler = form.useTickler != 0;
-    if (Row().useTickler) {
+    Row().UseTickler = form.useTickler != 0;
+    if (Row().UseTickler) {
         // The date takes the day only: the time of a date the row already holds stays.
-        TIMESTAMP_STRUCT reopen = Row().reopen.value_or(TIMESTAMP_STRUCT{});
+        TIMESTAMP_STRUCT reopen = Row().TicklerDateToReopen.value_or(TIMESTAMP_STRUCT{});
         CORVString(kTicklerForm.Read(r).date).GetDate(reopen);
-        Row().reopen = reopen;
+        Row().TicklerDateToReopen = reopen;
         // A ticket with a reopen date waits closed until then.
         m_closeTicket = 1;
     }
 
     m_fields.clear();
-    for (int32_t fieldId : kBoxFields.All(Db(), Row().box)) {
+    for (int32_t fieldId : kBoxFields.All(Db(), Row().TicketBoxID)) {
         FieldValue_t& field = m_fields.emplace_back(kFieldForm.Read(r, fieldId));
         field.fieldId = fieldId;
     }
 }
 
 void CNewTicket::RequireOwnUnsavedTicket() {
-    const std::optional<domain::TicketRow> row = m_ticket.ReadRow();
-    if (!row || row->deleted != kTicketUnsaved || row->owner != SessionAgentID())
+    const std::optional<TicketsRow> row = m_ticket.ReadRow();
+    if (!row || row->IsDeleted != kTicketUnsaved || row->OwnerID != SessionAgentID())
         ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
 }
 
 void CNewTicket::RequireCreateRights() {
-    RequireAccess(kObjectTicketBox, Row().box, kAccessChange);
-    RequireAccess(kObjectTicketCategory, Row().category, kAccessChange);
-    if (Row().owner > 0) RequireAccess(kObjectAgent, Row().owner, kAccessAssign);
+    RequireAccess(kObjectTicketBox, Row().TicketBoxID, kAccessChange);
+    RequireAccess(kObjectTicketCategory, Row().TicketCategoryID, kAccessChange);
+    if (Row().OwnerID > 0) RequireAccess(kObjectAgent, Row().OwnerID, kAccessAssign);
 }
 
 void CNewTicket::CreateFromScratch() {
@@ -191,10 +191,11 @@ void CNewTicket::CreateFromScratch() {
     if (AddTicketContact(q, m_contactId, m_ticket.Id(), true) != 0) ContactFailed();
     SaveTicket();
     const int agent = SessionAgentID();
-    AddTicketHistoryCreated(q, m_ticket.Id(), agent, 0, Row().state, Row().box, Row().owner,
-                            Row().priority, Row().category);
+    AddTicketHistoryCreated(q, m_ticket.Id(), agent, 0, Row().TicketStateID, Row().TicketBoxID,
+                            Row().OwnerID, Row().PriorityID, Row().TicketCategoryID);
     if (m_ticket.IsActivityEnabled(kActivityCreatedTicket))
-        m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().box, 0);
+        m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().TicketBoxID,
+                                  0);
     WriteNote();
     AddRefresh();
 }
@@ -204,7 +205,7 @@ void CNewTicket::WriteNote() {
     CTicketNotes::Note_t note;
     note.ticketId = m_ticket.Id();
     note.agentId = SessionAgentID();
-    note.created = Row().created;
+    note.created = Row().DateCreated;
     note.text = m_noteText;
     if (m_phone) {
         const CallForm call = kCallForm.Read(*m_request);
@@ -240,9 +241,9 @@ void CNewTicket::AddRefresh() {
         view.showOwned = true;
         view.showClosed = true;
     }
-    bool shown = view.agentBoxId > 0
-                     ? Row().owner == view.agentBoxId
-                     : Row().box == view.ticketBoxId && (view.showOwned || Row().owner == 0);
+    bool shown = view.agentBoxId > 0 ? Row().OwnerID == view.agentBoxId
+                                     : Row().TicketBoxID == view.ticketBoxId &&
+                                           (view.showOwned || Row().OwnerID == 0);
     shown = shown && (view.showClosed || m_closeTicket == 0);
     if (shown) PageDoc().AddElement("Refresh", nullptr, false, true);
 }
@@ -313,9 +314,11 @@ void CNewTicket::CreateFromMessage() {
     CODBCQuery& q = Db().StatementQuery();
     const int agent = SessionAgentID();
     AddTicketHistoryCreated(q, m_ticket.Id(), agent, 0, m_closeTicket ? kTicketClosed : kTicketOpen,
-                            Row().box, Row().owner, Row().priority, Row().category);
+                            Row().TicketBoxID, Row().OwnerID, Row().PriorityID,
+                            Row().TicketCategoryID);
     if (m_ticket.IsActivityEnabled(kActivityCreatedTicket))
-        m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().box, 0);
+        m_ticket.LogAgentActivity(agent, kActivityCreatedTicket, m_ticket.Id(), Row().TicketBoxID,
+                                  0);
 
     change.SetDestination(m_ticket.Id());
     if (m_copy) {
@@ -332,7 +335,7 @@ void CNewTicket::CreateFromMessage() {
         CTicketNotes::Note_t note;
         note.ticketId = m_ticket.Id();
         note.agentId = agent;
-        note.created = Row().created;
+        note.created = Row().DateCreated;
         note.text = m_noteText;
         CTicketNotes::AddNote(Db(), note);
     }
@@ -340,14 +343,15 @@ void CNewTicket::CreateFromMessage() {
 }
 
 void CNewTicket::SaveTicket() {
-    Row().state = m_closeTicket != 0 ? kTicketClosed : kTicketOpen;
-    Row().deleted = kTicketLive;
-    if (kSave.Run(Db(), Row().state, Row().box, Row().category, Row().owner, Row().subject,
-                  Row().priority, Row().created, Row().opened, Row().deleted, Row().lockedBy,
-                  m_ticket.Id(), kTicketUnsaved, SessionAgentID()) != 1)
+    Row().TicketStateID = m_closeTicket != 0 ? kTicketClosed : kTicketOpen;
+    Row().IsDeleted = kTicketLive;
+    if (kSave.Run(Db(), Row().TicketStateID, Row().TicketBoxID, Row().TicketCategoryID,
+                  Row().OwnerID, Row().Subject, Row().PriorityID, Row().DateCreated,
+                  Row().OpenTimestamp, Row().IsDeleted, Row().LockedBy, m_ticket.Id(),
+                  kTicketUnsaved, SessionAgentID()) != 1)
         ORV_THROW(kTicketFailure, "Unable to update ticket, the ticket does not exist", 1, "");
 
-    if (Row().useTickler && Row().reopen) m_ticket.SetTickler();
+    if (Row().UseTickler && Row().TicklerDateToReopen) m_ticket.SetTickler();
     for (const FieldValue_t& field : m_fields)
         SetCustomFieldValue(m_ticket.Id(), field.fieldId, field.value);
 }

@@ -36,7 +36,7 @@ public:
     };
 
 private:
-    domain::TicketRow& Row() { return m_ticket.Row(); }
+    TicketsRow& Row() { return m_ticket.Row(); }
     // The posted ticket must be an unsaved ticket this agent opened the form for (the form's
     // row is owned by its agent until saved).
     void RequireOwnUnsavedTicket();

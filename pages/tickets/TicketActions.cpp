@@ -23,17 +23,17 @@ struct NamedProperty {
     int property;
     const char* format;  // the actor, then the name
     bool (CXMLDataClass::*name)(int, std::string&);
-    int32_t domain::TicketRow::*field;
+    int32_t TicketsRow::*field;
 };
 const NamedProperty kNamedProperties[] = {
     {kPropertyBox, "%s moved ticket to TicketBox: %s", &CXMLDataClass::GetTicketBoxName,
-     &domain::TicketRow::box},
+     &TicketsRow::TicketBoxID},
     {kPropertyState, "%s changed state to: %s", &CXMLDataClass::GetTicketStateName,
-     &domain::TicketRow::state},
+     &TicketsRow::TicketStateID},
     {kPropertyPriority, "%s changed priority to: %s", &CXMLDataClass::GetTicketPriorityName,
-     &domain::TicketRow::priority},
+     &TicketsRow::PriorityID},
     {kPropertyCategory, "%s changed Ticket Category to: %s", &CXMLDataClass::GetTicketCategoryName,
-     &domain::TicketRow::category},
+     &TicketsRow::TicketCategoryID},
 };
 
 // The message lines: the actor, the direction and the message. Revoking, releasing and returning
@@ -78,12 +78,12 @@ int CTicketActions::Run(PageEntry_t&) {
 void CTicketActions::GenerateXML(int ticketId) {
     if (ticketId <= 0) return;
     domain::CTicket ticket(Actor(), ticketId);
-    const std::optional<domain::TicketRow> stored = ticket.ReadRow();
+    const std::optional<TicketsRow> stored = ticket.ReadRow();
     if (!stored) return;
     ticket.Row() = *stored;
     // The history tells who did what to a ticket: only those who may read the ticket see it.
     ticket.RequireRead(false);
-    domain::TicketRow running = *stored;
+    TicketsRow running = *stored;
 
     std::vector<HistoryRow> rows;
     for (HistoryRow& r : kHistory.All(Db(), ticketId))
@@ -113,12 +113,12 @@ void CTicketActions::GenerateXML(int ticketId) {
     };
 
     size_t first = 0;
-    if (running.deleted != kTicketLive) {
+    if (running.IsDeleted != kTicketLive) {
         CORVString when;
-        GetDateTimeString(running.deletedTime, &when, true, true);
+        GetDateTimeString(running.DeletedTime, &when, true, true);
         const int e = addAction(when, kHistoryDeleted);
         CORVString text;
-        text.Format("%s deleted ticket", agentName(running.deletedBy).c_str());
+        text.Format("%s deleted ticket", agentName(running.DeletedBy).c_str());
         doc.SetElementData(e, text.c_str(), true);
         if (!rows.empty() && rows[0].action == kHistoryDeleted) first = 1;
     }
@@ -147,10 +147,11 @@ void CTicketActions::GenerateXML(int ticketId) {
                 text.Format(
                     "%s created ticket, TicketBox: %s, Owner: %s, State: %s, Priority: %s",
                     creator.c_str(),
-                    lookup(&CXMLDataClass::GetTicketBoxName, this, running.box).c_str(),
-                    ownerName(running.owner).c_str(),
-                    lookup(&CXMLDataClass::GetTicketStateName, this, running.state).c_str(),
-                    lookup(&CXMLDataClass::GetTicketPriorityName, this, running.priority).c_str());
+                    lookup(&CXMLDataClass::GetTicketBoxName, this, running.TicketBoxID).c_str(),
+                    ownerName(running.OwnerID).c_str(),
+                    lookup(&CXMLDataClass::GetTicketStateName, this, running.TicketStateID).c_str(),
+                    lookup(&CXMLDataClass::GetTicketPriorityName, this, running.PriorityID)
+                        .c_str());
                 break;
             }
             case kHistoryPropertyChanged:
@@ -163,21 +164,21 @@ void CTicketActions::GenerateXML(int ticketId) {
                 }
                 if (r.id1 == kPropertyOwner) {
                     text.Format("%s changed owner to: %s", actor.c_str(),
-                                ownerName(running.owner).c_str());
-                    running.owner = r.id2;
+                                ownerName(running.OwnerID).c_str());
+                    running.OwnerID = r.id2;
                 }
                 break;
             case kHistoryAgeAlertPriority:
-                text.Format(
-                    "Routing engine age-alerted ticket, priority changed to: %s",
-                    lookup(&CXMLDataClass::GetTicketPriorityName, this, running.priority).c_str());
-                running.priority = r.id1;
+                text.Format("Routing engine age-alerted ticket, priority changed to: %s",
+                            lookup(&CXMLDataClass::GetTicketPriorityName, this, running.PriorityID)
+                                .c_str());
+                running.PriorityID = r.id1;
                 break;
             case kHistoryEscalated:
                 text.Format("%s escalated ticket, owner changed to %s", actor.c_str(),
-                            ownerName(running.owner).c_str());
-                running.state = r.id1;
-                running.owner = r.id2;
+                            ownerName(running.OwnerID).c_str());
+                running.TicketStateID = r.id1;
+                running.OwnerID = r.id2;
                 break;
             case kHistoryMessageAdded:
             case kHistoryMessageRemoved:

@@ -12,7 +12,7 @@
 struct TicketBoxTextKind_t {
     const char* word;       // "Footer"
     const char* textField;  // "FOOTERTEXT"
-    CRefTable<IdTextRow_t<126>> CListCache::*currentRows;
+    CRefTable<IdTextRow_t> CListCache::*currentRows;
     void (CXMLDataClass::*listCurrent)();
 };
 

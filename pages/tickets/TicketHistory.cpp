@@ -87,11 +87,11 @@ void CTicketHistory::GenerateXML(int ticketId) {
 
 // The page's header changes state, priority, category and owner through the properties page's
 // save, so it offers the same lists that page does.
-void CTicketHistory::ListHeaderChoices(const domain::TicketRow& ticket) {
-    ListSettableTicketStates(ticket.state);
+void CTicketHistory::ListHeaderChoices(const TicketsRow& ticket) {
+    ListSettableTicketStates(ticket.TicketStateID);
     ListTicketPriorities();
     ListAllTicketCategories(PageDoc());
-    ListAgentNames(kAccessAssign, ticket.owner);
+    ListAgentNames(kAccessAssign, ticket.OwnerID);
 }
 
 void CTicketHistory::GenerateMessageXML(const CTicketConversation& conversation,

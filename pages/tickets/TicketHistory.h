@@ -7,9 +7,7 @@
 #include "domain/TicketConversation.h"
 #include "pages/framework/XMLDataClass.h"
 
-namespace domain {
-struct TicketRow;
-}
+struct TicketsRow;
 
 class CTicketHistory : public CXMLDataClass {
 public:
@@ -23,7 +21,7 @@ public:
     // The message with its replies nested inside it.
     void GenerateMessageXML(const CTicketConversation& conversation, const Message& message);
     void ListNotes(const CTicketConversation& conversation, int ticketId);
-    void ListHeaderChoices(const domain::TicketRow& ticket);
+    void ListHeaderChoices(const TicketsRow& ticket);
     // The message's content under the current element, as the message view prepares it.
     void WriteMessageContent(const Message& message);
 

@@ -33,8 +33,8 @@ bool HasReopenDate(const CTicketProperties::Requested& v) {
 // The requested reopen date on the ticket, when one was asked for; false when none was.
 bool SetReopenDate(domain::CTicket& ticket, const CTicketProperties::Requested& v) {
     if (!HasReopenDate(v)) return false;
-    ticket.Row().useTickler = v.useTickler != 0;
-    ticket.Row().reopen = v.reopen;
+    ticket.Row().UseTickler = v.useTickler != 0;
+    ticket.Row().TicklerDateToReopen = v.reopen;
     ticket.SetTickler();
     return true;
 }
@@ -59,7 +59,7 @@ int CTicketProperties::Run(PageEntry_t& entry) {
         list.GetNextInt(id);
         m_ticket.SetId(id);
         m_ticket.Query();
-        m_loadedState = m_ticket.Row().state;
+        m_loadedState = m_ticket.Row().TicketStateID;
     }
 
     if (m_request->IsXMLRequest()) {
@@ -83,13 +83,13 @@ void CTicketProperties::ReadForm() {
     Requested v;
     if (!m_multiple) {
         // One ticket: what the form leaves out stays as loaded.
-        v.ticketBoxId = m_ticket.Row().box;
-        v.categoryId = m_ticket.Row().category;
-        v.ownerId = m_ticket.Row().owner;
-        v.stateId = m_ticket.Row().state;
-        v.priorityId = m_ticket.Row().priority;
-        v.folderId = m_ticket.Row().folder;
-        v.reopen = m_ticket.Row().reopen;
+        v.ticketBoxId = m_ticket.Row().TicketBoxID;
+        v.categoryId = m_ticket.Row().TicketCategoryID;
+        v.ownerId = m_ticket.Row().OwnerID;
+        v.stateId = m_ticket.Row().TicketStateID;
+        v.priorityId = m_ticket.Row().PriorityID;
+        v.folderId = m_ticket.Row().FolderID;
+        v.reopen = m_ticket.Row().TicklerDateToReopen;
     }
 
     std::string action;
@@ -236,7 +236,7 @@ bool CTicketProperties::SaveProperties() {
     }
     if (SetReopenDate(m_ticket, v)) changed = true;
     if (v.folderId != -1) {
-        m_ticket.Row().folder = v.folderId;
+        m_ticket.Row().FolderID = v.folderId;
         m_ticket.SetFolder();
         changed = true;
     }
@@ -258,7 +258,7 @@ void CTicketProperties::RunQuickAction(const std::string& method) {
         if (v.ownerId == -1) return;
         m_ticket.Reassign(v.ownerId);
         if (v.ownerId != SessionAgentID()) {
-            m_ticket.Row().folder = 0;
+            m_ticket.Row().FolderID = 0;
             m_ticket.SetFolder();
         }
     } else if (method == "state") {
@@ -270,7 +270,7 @@ void CTicketProperties::RunQuickAction(const std::string& method) {
     } else if (method == "ticketbox") {
         if (v.ticketBoxId == -1) return;
         m_ticket.SetTicketBox(v.ticketBoxId);
-        m_ticket.Row().folder = 0;
+        m_ticket.Row().FolderID = 0;
         m_ticket.SetFolder();
     }
 }
@@ -308,11 +308,11 @@ void CTicketProperties::GenerateXML() {
     ListTicketPriorities();
     ListAllTicketCategories(doc);
 
-    ListAccessibleTicketBoxNames(kAccessAssign, doc, m_ticket.Row().box);
-    ListAgentNames(kAccessAssign, m_ticket.Row().owner);
+    ListAccessibleTicketBoxNames(kAccessAssign, doc, m_ticket.Row().TicketBoxID);
+    ListAgentNames(kAccessAssign, m_ticket.Row().OwnerID);
     ListFolders();
-    CXMLChild(doc, "subject").Attr("text", m_multiple ? "" : m_ticket.Row().subject);
-    ListSettableTicketStates(m_ticket.Row().state);
+    CXMLChild(doc, "subject").Attr("text", m_multiple ? "" : m_ticket.Row().Subject);
+    ListSettableTicketStates(m_ticket.Row().TicketStateID);
     ListFieldSettings();
 }
 

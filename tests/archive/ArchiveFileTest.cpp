@@ -52,9 +52,9 @@ TEST(ArchiveFile, EveryFieldKindReadsBackAsWritten) {
             f.WriteByte(char(-1));
             f.WriteLong(-123456);
             f.WriteLong(INT_MAX);
-            f.WriteTimeStamp(&when, 16);
-            f.WriteTimeStamp(&when, SQL_NULL_DATA);
-            f.WriteTimeStamp(&timeOnly, 16);
+            f.WriteTimeStamp(when);
+            f.WriteTimeStamp(std::nullopt);
+            f.WriteTimeStamp(timeOnly);
             f.WriteString("plain");
             f.WriteString(unicode.c_str());
             f.WriteString("");
@@ -74,9 +74,8 @@ TEST(ArchiveFile, EveryFieldKindReadsBackAsWritten) {
 
     char c = 0;
     int n = 0;
-    TIMESTAMP_STRUCT t{};
-    SQLLEN ind = 0;
-    char text[256];
+    std::optional<TIMESTAMP_STRUCT> t;
+    std::string text;
     ASSERT_EQ(f.ReadByte(&c), ARC_OK);
     EXPECT_EQ(c, 0x7F);
     ASSERT_EQ(f.ReadByte(&c), ARC_OK);
@@ -85,30 +84,22 @@ TEST(ArchiveFile, EveryFieldKindReadsBackAsWritten) {
     EXPECT_EQ(n, -123456);
     ASSERT_EQ(f.ReadLong(&n), ARC_OK);
     EXPECT_EQ(n, INT_MAX);
-    ASSERT_EQ(f.ReadTimeStamp(&t, &ind), ARC_OK);
-    EXPECT_EQ(ind, 16);
-    EXPECT_EQ(std::memcmp(&t, &when, sizeof(t)), 0);
-    ASSERT_EQ(f.ReadTimeStamp(&t, &ind), ARC_OK);
-    EXPECT_EQ(ind, SQL_NULL_DATA);
-    ASSERT_EQ(f.ReadTimeStamp(&t, &ind), ARC_OK);
-    EXPECT_EQ(ind, SQL_NULL_DATA) << "a date of all zeroes is NULL whatever the time says";
-    EXPECT_EQ(t.hour, 10);
-    ASSERT_EQ(f.ReadString(text, sizeof(text)), ARC_OK);
-    EXPECT_STREQ(text, "plain");
-    ASSERT_EQ(f.ReadString(text, sizeof(text)), ARC_OK);
-    EXPECT_EQ(std::string(text), unicode);
-    std::strcpy(text, "old");
-    ASSERT_EQ(f.ReadString(text, sizeof(text)), ARC_OK);
-    EXPECT_STREQ(text, "");
-
-    int allocated = 32;
-    char* buffer = static_cast<char*>(std::calloc(32, 1));
-    SQLLEN length = 0;
-    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
-    EXPECT_EQ(std::string(buffer), longText);
-    EXPECT_EQ(length, SQLLEN(longText.size()));
-    EXPECT_GE(allocated, int(longText.size()) + 1);
-    std::free(buffer);
+    ASSERT_EQ(f.ReadTimeStamp(&t), ARC_OK);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(std::memcmp(&*t, &when, sizeof(when)), 0);
+    ASSERT_EQ(f.ReadTimeStamp(&t), ARC_OK);
+    EXPECT_FALSE(t);
+    t = when;
+    ASSERT_EQ(f.ReadTimeStamp(&t), ARC_OK);
+    EXPECT_FALSE(t) << "a date of all zeroes is NULL whatever the time says";
+    ASSERT_EQ(f.ReadString(&text), ARC_OK);
+    EXPECT_EQ(text, "plain");
+    ASSERT_EQ(f.ReadString(&text), ARC_OK);
+    EXPECT_EQ(text, unicode);
+    ASSERT_EQ(f.ReadString(&text), ARC_OK);
+    EXPECT_EQ(text, "");
+    ASSERT_EQ(f.ReadString(&text), ARC_OK);
+    EXPECT_EQ(text, longText);
 
     int count = 0;
     ASSERT_EQ(f.ReadLong(&count), ARC_OK);
@@ -144,12 +135,10 @@ TEST(ArchiveFile, FieldReadsStopAtTheEndOfTheCurrentRecord) {
     ASSERT_EQ(f.Open(path, true), ARC_OK);
     ASSERT_EQ(LoadRecord(f, ARC_TABLE_INBOUNDMESSAGES, 0), ARC_OK);
     EXPECT_GT(f.DecompressedLength(), 16384);
-    int allocated = 0;
-    char* buffer = nullptr;
-    SQLLEN length = 0;
-    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
-    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
-    EXPECT_EQ(std::string(buffer), big);
+    std::string text;
+    ASSERT_EQ(f.ReadString(&text), ARC_OK);
+    ASSERT_EQ(f.ReadString(&text), ARC_OK);
+    EXPECT_EQ(text, big);
 
     int n = 0;
     ASSERT_EQ(LoadRecord(f, ARC_TABLE_INBOUNDMESSAGES, 1), ARC_OK);
@@ -161,22 +150,19 @@ TEST(ArchiveFile, FieldReadsStopAtTheEndOfTheCurrentRecord) {
 
     // The count announces 10 bytes, the record holds 8 of them.
     ASSERT_EQ(LoadRecord(f, ARC_TABLE_INBOUNDMESSAGES, 2), ARC_OK);
-    char field[64] = "kept";
-    EXPECT_EQ(f.ReadString(field, sizeof(field)), ARC_PAST_RECORD);
-    EXPECT_STREQ(field, "kept");
-    char* before = buffer;
-    EXPECT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_PAST_RECORD);
-    EXPECT_EQ(buffer, before);
+    text = "kept";
+    EXPECT_EQ(f.ReadString(&text), ARC_PAST_RECORD);
+    EXPECT_EQ(text, "kept");
     EXPECT_EQ(f.Cursor(), 0);
 
     ASSERT_EQ(LoadRecord(f, ARC_TABLE_INBOUNDMESSAGES, 3), ARC_OK);
-    TIMESTAMP_STRUCT t{};
-    SQLLEN ind = 0;
-    EXPECT_EQ(f.ReadTimeStamp(&t, &ind), ARC_PAST_RECORD);
-    std::free(buffer);
+    std::optional<TIMESTAMP_STRUCT> t;
+    EXPECT_EQ(f.ReadTimeStamp(&t), ARC_PAST_RECORD);
 }
 
-TEST(ArchiveFile, TextsAreCutToTheirFieldWithoutSplittingACharacter) {
+// However wide the column a text was written from, it reads whole: a char(N) column holds N
+// characters, which may take up to four times N bytes.
+TEST(ArchiveFile, TextsReadWholeWithBadUnitsReplaced) {
     TempDir dir;
     const std::string path = dir / "a.arc";
     std::u16string accents(200, u'\u00E9');  // two UTF-8 bytes each
@@ -195,21 +181,20 @@ TEST(ArchiveFile, TextsAreCutToTheirFieldWithoutSplittingACharacter) {
     CArchiveFile f(nullptr);
     ASSERT_EQ(f.Open(path, true), ARC_OK);
     ASSERT_EQ(LoadRecord(f, ARC_TABLE_ATTACHMENTS), ARC_OK);
-    char field[256];
-    ASSERT_EQ(f.ReadString(field, sizeof(field)), ARC_OK);
-    EXPECT_EQ(std::string(field), std::string(255, 'a'));
-    ASSERT_EQ(f.ReadString(field, sizeof(field)), ARC_OK);
-    EXPECT_EQ(std::strlen(field), 254u);
+    std::string field;
+    ASSERT_EQ(f.ReadString(&field), ARC_OK);
+    EXPECT_EQ(field, std::string(300, 'a'));
+    ASSERT_EQ(f.ReadString(&field), ARC_OK);
     std::string accented;
-    for (int i = 0; i < 127; ++i) accented += "\xC3\xA9";
-    EXPECT_EQ(std::string(field), accented);
-    ASSERT_EQ(f.ReadString(field, sizeof(field)), ARC_OK);
-    EXPECT_STREQ(field, "xy");
+    for (int i = 0; i < 200; ++i) accented += "\xC3\xA9";
+    EXPECT_EQ(field, accented);
+    ASSERT_EQ(f.ReadString(&field), ARC_OK);
+    EXPECT_EQ(field, "xy");
     EXPECT_EQ(f.Cursor(), 4 + 600 + 4 + 400 + 4 + 5) << "the cursor passes the stray byte too";
-    ASSERT_EQ(f.ReadString(field, sizeof(field)), ARC_OK);
-    EXPECT_STREQ(field, "\xEF\xBF\xBDz");
-    ASSERT_EQ(f.ReadString(field, 1), ARC_OK);
-    EXPECT_STREQ(field, "");
+    ASSERT_EQ(f.ReadString(&field), ARC_OK);
+    EXPECT_EQ(field, "\xEF\xBF\xBDz");
+    ASSERT_EQ(f.ReadString(&field), ARC_OK);
+    EXPECT_EQ(field, "keep");
 }
 
 // The units a text field is written as, bad UTF-8 included: each byte that starts no whole,
@@ -251,7 +236,7 @@ TEST(ArchiveFile, TextsAreWrittenAsTheirUtf16Units) {
     }
 }
 
-TEST(ArchiveFile, EmptyLongTextGivesAOneByteBuffer) {
+TEST(ArchiveFile, EmptyAndWideTextsReadWhole) {
     TempDir dir;
     const std::string path = dir / "a.arc";
     const std::string cjk = "\xE6\xBC\xA2\xE5\xAD\x97";  // two characters, 4 bytes in UTF-16
@@ -266,19 +251,12 @@ TEST(ArchiveFile, EmptyLongTextGivesAOneByteBuffer) {
     CArchiveFile f(nullptr);
     ASSERT_EQ(f.Open(path, true), ARC_OK);
     ASSERT_EQ(LoadRecord(f, ARC_TABLE_OUTBOUNDMESSAGES), ARC_OK);
-    int allocated = 32;
-    char* buffer = static_cast<char*>(std::calloc(32, 1));
-    SQLLEN length = 5;
-    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
-    EXPECT_EQ(allocated, 1);
-    EXPECT_EQ(length, 0);
-    EXPECT_STREQ(buffer, "");
-    // The UTF-8 form is longer than the UTF-16 bytes; the buffer must still hold it.
-    ASSERT_EQ(f.ReadText(&buffer, &allocated, &length), ARC_OK);
-    EXPECT_EQ(std::string(buffer), cjk);
-    EXPECT_EQ(length, 6);
-    EXPECT_GE(allocated, 7);
-    std::free(buffer);
+    std::string text = "before";
+    ASSERT_EQ(f.ReadString(&text), ARC_OK);
+    EXPECT_EQ(text, "");
+    // The UTF-8 form is longer than the UTF-16 bytes.
+    ASSERT_EQ(f.ReadString(&text), ARC_OK);
+    EXPECT_EQ(text, cjk);
 }
 
 TEST(ArchiveFile, OpenRefusesWhatIsNoArchive) {

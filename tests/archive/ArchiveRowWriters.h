@@ -4,6 +4,7 @@
 
 #include <sql.h>
 
+#include <optional>
 #include <string>
 
 #include "archive/ArchiveFile.h"
@@ -32,8 +33,8 @@ public:
     FieldWriter& Text(const std::string& v) {
         return Do([&] { m_f.WriteString(v.c_str()); });
     }
-    FieldWriter& Stamp(const TIMESTAMP_STRUCT& v, SQLLEN ind = 16) {
-        return Do([&] { m_f.WriteTimeStamp(&v, ind); });
+    FieldWriter& Stamp(const std::optional<TIMESTAMP_STRUCT>& v) {
+        return Do([&] { m_f.WriteTimeStamp(v); });
     }
 
 private:
@@ -63,7 +64,7 @@ inline void WriteInbound(CArchiveFile& f, const InboundSpec& s, int limit = 99) 
         .Text("html")
         .Byte(1)
         .Long(7)  // DeletedBy
-        .Stamp(Date(0, 0, 0), SQL_NULL_DATA)
+        .Stamp(std::nullopt)
         .Long(7)  // RoutingRuleID
         .Long(4)
         .Long(2)
@@ -101,7 +102,7 @@ inline void WriteOutbound(CArchiveFile& f, const OutboundSpec& s, int limit = 99
         .Text("text")
         .Text("plain")
         .Long(6)  // DeletedBy
-        .Stamp(Date(0, 0, 0), SQL_NULL_DATA)
+        .Stamp(std::nullopt)
         .Byte(0)
         .Long(7)  // AgentID
         .Long(11)
@@ -136,7 +137,7 @@ inline void WriteTicket(CArchiveFile& f, const std::string& subject, int limit =
         .Text("Zoë Sender")
         .Long(2)
         .Stamp(Date(2013, 5, 9))
-        .Stamp(Date(0, 0, 0), SQL_NULL_DATA)
+        .Stamp(std::nullopt)
         .Long(45)
         .Byte(1)
         .Byte(0)

@@ -8,7 +8,7 @@
 #include "ArchiveFixture.h"
 #include "ArchiveRowWriters.h"
 #include "archive/ArchivedMessages.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/ZlibBomb.h"
 
@@ -80,10 +80,9 @@ void CreateTables(CTestDb& db) {
 }
 
 int AddArchiveRow(CTestDb& db, const std::string& path) {
-    TArchives row;
-    row.m_DateCreatedLen = SQL_NULL_DATA;
-    std::strcpy(row.m_ArcFilePath, path.c_str());
-    return row.Insert(db.Query());
+    ArchivesRow row;
+    row.ArcFilePath = path;
+    return ArchivesRow::Insert(db.Conn(), row);
 }
 
 class ArchivedMessages : public ::testing::Test {
@@ -106,49 +105,48 @@ protected:
 }  // namespace
 
 TEST_F(ArchivedMessages, MessageComesWithItsTicketAndAttachments) {
-    TInboundMessages in;
-    in.m_InboundMessageID = 11;
-    TTickets ticket;
-    std::list<TAttachments> attachments;
+    InboundMessagesRow in;
+    in.InboundMessageID = 11;
+    TicketsRow ticket;
+    std::list<AttachmentsRow> attachments;
     std::string archivePath;
     ASSERT_EQ(LoadArchivedInboundMessage(m_db->Query(), m_archiveID, &in, &ticket, &attachments,
                                          &archivePath),
               ARC_OK);
     EXPECT_EQ(archivePath, m_path);
-    EXPECT_STREQ(in.m_Subject, "Printer on fire");
-    EXPECT_EQ(in.m_SubjectLen, 15);
-    EXPECT_EQ(ticket.m_TicketID, 500);
-    EXPECT_EQ(ticket.m_TicketBoxID, 2);
-    EXPECT_EQ(ticket.m_ContactsLen, SQLLEN(std::strlen("Zoë Sender")));
+    EXPECT_EQ(in.Subject, "Printer on fire");
+    EXPECT_EQ(ticket.TicketID, 500);
+    EXPECT_EQ(ticket.TicketBoxID, 2);
+    EXPECT_EQ(ticket.Contacts, "Zoë Sender");
     ASSERT_EQ(attachments.size(), 2u);
-    EXPECT_EQ(attachments.front().m_AttachmentID, 40);
-    EXPECT_STREQ(attachments.front().m_FileName, "report.pdf");
-    EXPECT_EQ(attachments.back().m_AttachmentID, 41);
-    EXPECT_STREQ(attachments.back().m_ContentDisposition, "noteattach");
+    EXPECT_EQ(attachments.front().AttachmentID, 40);
+    EXPECT_EQ(attachments.front().FileName, "report.pdf");
+    EXPECT_EQ(attachments.back().AttachmentID, 41);
+    EXPECT_EQ(attachments.back().ContentDisposition, "noteattach");
 
-    TOutboundMessages out;
-    out.m_OutboundMessageID = 8;
-    TTickets outTicket;
-    std::list<TAttachments> outAttachments;
+    OutboundMessagesRow out;
+    out.OutboundMessageID = 8;
+    TicketsRow outTicket;
+    std::list<AttachmentsRow> outAttachments;
     ASSERT_EQ(LoadArchivedOutboundMessage(m_db->Query(), m_archiveID, &out, &outTicket,
                                           &outAttachments, nullptr),
               ARC_OK);
-    EXPECT_STREQ(out.m_Body.c_str(), "Answer");
+    EXPECT_EQ(out.Body, "Answer");
     ASSERT_EQ(outAttachments.size(), 2u);
-    EXPECT_STREQ(outAttachments.front().m_ContentID, "cid-43");
-    EXPECT_STREQ(outAttachments.back().m_ContentID, "cid-42");
+    EXPECT_EQ(outAttachments.front().ContentID, "cid-43");
+    EXPECT_EQ(outAttachments.back().ContentID, "cid-42");
 }
 
 TEST_F(ArchivedMessages, MissingPartsAreReportedWithTheirCodes) {
-    auto loadInbound = [&](int archiveID, int messageID, TInboundMessages& m, TTickets& t,
-                           std::list<TAttachments>& a) {
-        m.m_InboundMessageID = messageID;
+    auto loadInbound = [&](int archiveID, int messageID, InboundMessagesRow& m, TicketsRow& t,
+                           std::list<AttachmentsRow>& a) {
+        m.InboundMessageID = messageID;
         return LoadArchivedInboundMessage(m_db->Query(), archiveID, &m, &t, &a, nullptr);
     };
     {
-        TInboundMessages m;
-        TTickets t;
-        std::list<TAttachments> a;
+        InboundMessagesRow m;
+        TicketsRow t;
+        std::list<AttachmentsRow> a;
         EXPECT_EQ(loadInbound(m_archiveID, 99, m, t, a), ARC_NOT_FOUND);
         EXPECT_TRUE(a.empty());
         EXPECT_EQ(loadInbound(m_archiveID + 100, 11, m, t, a), ARC_NO_ARCHIVE_ROW);
@@ -157,23 +155,23 @@ TEST_F(ArchivedMessages, MissingPartsAreReportedWithTheirCodes) {
         // The ticket is not in the archive: 6, but the message and its attachments are there.
         const std::string noTicket = m_dir / "noticket.arc";
         BuildMessageArchive(noTicket, false);
-        TInboundMessages m;
-        TTickets t;
-        std::list<TAttachments> a;
+        InboundMessagesRow m;
+        TicketsRow t;
+        std::list<AttachmentsRow> a;
         EXPECT_EQ(loadInbound(AddArchiveRow(*m_db, noTicket), 11, m, t, a), ARC_NOT_FOUND);
-        EXPECT_STREQ(m.m_Subject, "Printer on fire");
+        EXPECT_EQ(m.Subject, "Printer on fire");
         ASSERT_EQ(a.size(), 2u);
-        EXPECT_STREQ(a.front().m_FileName, "report.pdf");
+        EXPECT_EQ(a.front().FileName, "report.pdf");
     }
     {
         // While maintenance writes the archive, readers are turned away.
         CArchiveFile writer(nullptr);
         const std::string busy = m_dir / "busy.arc";
         ASSERT_EQ(writer.Open(busy, false), ARC_OK);
-        TOutboundMessages m;
-        m.m_OutboundMessageID = 8;
-        TTickets t;
-        std::list<TAttachments> a;
+        OutboundMessagesRow m;
+        m.OutboundMessageID = 8;
+        TicketsRow t;
+        std::list<AttachmentsRow> a;
         EXPECT_EQ(LoadArchivedOutboundMessage(m_db->Query(), AddArchiveRow(*m_db, busy), &m, &t, &a,
                                               nullptr),
                   ARC_CANNOT_OPEN);
@@ -252,16 +250,16 @@ TEST_F(ArchivedMessages, RecordsOfGigabytesAreRefusedInBoundedMemory) {
                                 kInflated));
     const long peak = zlib_bomb::PeakKilobytes();
 
-    TInboundMessages in;
-    in.m_InboundMessageID = 11;
-    TTickets ticket;
-    std::list<TAttachments> attachments;
+    InboundMessagesRow in;
+    in.InboundMessageID = 11;
+    TicketsRow ticket;
+    std::list<AttachmentsRow> attachments;
     EXPECT_EQ(
         LoadArchivedInboundMessage(m_db->Query(), m_archiveID, &in, &ticket, &attachments, nullptr),
         ARC_TOO_LARGE);
 
-    TOutboundMessages out;
-    out.m_OutboundMessageID = 8;
+    OutboundMessagesRow out;
+    out.OutboundMessageID = 8;
     attachments.clear();
     ASSERT_EQ(LoadArchivedOutboundMessage(m_db->Query(), m_archiveID, &out, &ticket, &attachments,
                                           nullptr),
@@ -295,12 +293,11 @@ TEST(ArchivedAttachmentRestore, InsertsARowForTheExtractedFile) {
         ASSERT_EQ(RestoreArchivedAttachment(db.Query(), archiveID, 1, &secondID, &cid), ARC_OK);
         EXPECT_NE(secondID, attachmentID);
 
-        TAttachments row;
-        row.m_AttachmentID = attachmentID;
-        ASSERT_EQ(row.Query(db.Query()), 0);
-        EXPECT_STREQ(row.m_AttachmentLocation, "2013\\5\\9\\report.pdf");
-        EXPECT_STREQ(row.m_FileName, "report.pdf");
-        EXPECT_EQ(row.m_IsInbound, 1);
+        const std::optional<AttachmentsRow> row = AttachmentsRow::ById(db.Conn(), attachmentID);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->AttachmentLocation, "2013\\5\\9\\report.pdf");
+        EXPECT_EQ(row->FileName, "report.pdf");
+        EXPECT_TRUE(row->IsInbound);
         EXPECT_EQ(FileText(folders.inbound + "/2013/5/9/report.pdf"), "PDF-40");
 
         int emptyID = 0;
@@ -335,8 +332,8 @@ protected:
         ASSERT_EQ(m_file->Open(path, true), ARC_OK);
         ASSERT_EQ(LoadRecord(*m_file, ARC_TABLE_ATTACHMENTS), ARC_OK);
     }
-    int Extract(char* location, const char* name, bool inbound = true) {
-        return m_file->ExtractFile(location, inbound, 256, name, false);
+    int Extract(std::string& location, const std::string& name, bool inbound = true) {
+        return m_file->ExtractFile(location, inbound, name, false);
     }
     void ExpectCursorAfterFile() {
         int next = 0;
@@ -356,15 +353,13 @@ TEST_F(ExtractFixture, LocationsThatLeaveTheFolderAreRefused) {
                              "a\\..\\..\\evil.txt"};
     for (const char* location : hostile) {
         Load("payload");
-        char buffer[256];
-        std::strcpy(buffer, location);
+        std::string buffer = location;
         EXPECT_EQ(Extract(buffer, "evil.txt"), ARC_CANNOT_CREATE) << location;
         ExpectCursorAfterFile();
         EXPECT_FALSE(fs::exists(outside)) << location;
     }
     Load("payload");
-    char absolute[256];
-    std::strcpy(absolute, outside.c_str());
+    std::string absolute = outside;
     EXPECT_EQ(Extract(absolute, "evil.txt"), ARC_CANNOT_CREATE);
     EXPECT_FALSE(fs::exists(outside));
 }
@@ -374,13 +369,13 @@ TEST_F(ExtractFixture, FoldersAndNamesOnTheWay) {
     fs::create_directories(m_folders.inbound);
     WriteBytes(m_folders.inbound + "/2014", {'x'});
     Load("abc");
-    char location[256] = "2014\\3\\7\\a.txt";
+    std::string location = "2014\\3\\7\\a.txt";
     EXPECT_EQ(Extract(location, "a.txt"), ARC_CANNOT_CREATE);
     ExpectCursorAfterFile();
 
     // Nothing to write: nothing is created.
     Load("");
-    char empty[256] = "2015\\1\\1\\none.txt";
+    std::string empty = "2015\\1\\1\\none.txt";
     EXPECT_EQ(Extract(empty, "none.txt"), ARC_OK);
     EXPECT_FALSE(fs::exists(m_folders.inbound + "/2015"));
 
@@ -389,10 +384,10 @@ TEST_F(ExtractFixture, FoldersAndNamesOnTheWay) {
     std::vector<std::string> seen;
     for (int i = 0; i < 3; ++i) {
         Load("v" + std::to_string(i));
-        char taken[256] = "same.txt";
-        ASSERT_EQ(Extract(taken, longName.c_str(), false), ARC_OK);
+        std::string taken = "same.txt";
+        ASSERT_EQ(Extract(taken, longName, false), ARC_OK);
         seen.push_back(taken);
-        EXPECT_LE(std::strlen(taken), 255u);
+        EXPECT_LE(taken.size(), 255u);
         EXPECT_EQ(FileText(m_folders.outbound + "/" + taken), "v" + std::to_string(i));
     }
     EXPECT_EQ(seen[0], "same.txt");
@@ -408,24 +403,24 @@ TEST_F(ExtractFixture, LargeFilesPassInPiecesAndAreComparedInPlace) {
     uint32_t state = 1;
     for (char& c : big) c = char((state = state * 1103515245u + 12345u) >> 24);
     Load(big);
-    char location[256] = "big.bin";
+    std::string location = "big.bin";
     ASSERT_EQ(Extract(location, "big.bin"), ARC_OK);
     ExpectCursorAfterFile();
     EXPECT_TRUE(FileText(m_folders.inbound + "/big.bin") == big);
 
     Load(big);
-    char same[256] = "big.bin";
-    ASSERT_EQ(m_file->PlaceEmbeddedFile(same, true, 256, "big.bin", false), ARC_OK);
+    std::string same = "big.bin";
+    ASSERT_EQ(m_file->PlaceEmbeddedFile(same, true, "big.bin", false), ARC_OK);
     ExpectCursorAfterFile();
-    EXPECT_STREQ(same, "big.bin");
+    EXPECT_EQ(same, "big.bin");
 
     std::string changed = big;
     changed[changed.size() - 10] ^= 1;
     Load(changed);
-    char other[256] = "big.bin";
-    ASSERT_EQ(m_file->PlaceEmbeddedFile(other, true, 256, "big.bin", false), ARC_OK);
+    std::string other = "big.bin";
+    ASSERT_EQ(m_file->PlaceEmbeddedFile(other, true, "big.bin", false), ARC_OK);
     ExpectCursorAfterFile();
-    EXPECT_STREQ(other, "big.bin(1)");
+    EXPECT_EQ(other, "big.bin(1)");
     EXPECT_TRUE(FileText(m_folders.inbound + "/big.bin(1)") == changed);
     EXPECT_TRUE(FileText(m_folders.inbound + "/big.bin") == big);
     size_t files = 0;
@@ -441,7 +436,7 @@ TEST_F(ExtractFixture, AFailedWriteLeavesNoPartialFile) {
     struct rlimit small = old;
     small.rlim_cur = 100;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    char location[256] = "big.bin";
+    std::string location = "big.bin";
     int rc = Extract(location, "big.bin");
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);

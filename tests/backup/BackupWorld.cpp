@@ -11,6 +11,7 @@
 
 #include "db/records/Records.h"
 #include "db/records/Schema.h"
+#include "db/rows/Rows.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Registry.h"
 #include "setup/DemoData.h"
@@ -72,17 +73,36 @@ int Installation::Count(const std::string& sql) {
 
 namespace {
 
-// A text of exactly the given byte length (or shorter, never splitting a character), with
-// characters beyond ASCII.
-std::string Text(const std::string& seed, size_t bytes) {
-    std::string text = seed + " Grüße €";
-    while (text.size() < bytes) text += "x";
-    size_t cut = std::min(bytes, text.size());
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut);
+// A text of exactly the given number of characters: the seed, then characters of two, three and
+// four bytes (a char(N) column holds N characters of any script).
+std::string Text(const std::string& seed, size_t characters) {
+    static const char* const kWide[] = {"Ж", "€", "中", "🎧", "“", "”"};
+    std::string text;
+    for (size_t n = 0; n < characters; ++n)
+        text += n < seed.size() && n < characters / 2 ? std::string(1, seed[n]) : kWide[n % 6];
+    return text;
 }
 
 }  // namespace
+
+void AcrossDatabases::SetUp() {
+    if ((GetParam().from == CTestDb::Kind::PostgreSQL ||
+         GetParam().to == CTestDb::Kind::PostgreSQL) &&
+        !CTestDb::PgAvailable())
+        GTEST_SKIP() << "ORV_TEST_PG is not set";
+}
+
+::testing::internal::ParamGenerator<DatabasePair> AllDatabasePairs() {
+    using Kind = CTestDb::Kind;
+    return ::testing::Values(
+        DatabasePair{Kind::SQLite, Kind::SQLite}, DatabasePair{Kind::PostgreSQL, Kind::PostgreSQL},
+        DatabasePair{Kind::SQLite, Kind::PostgreSQL}, DatabasePair{Kind::PostgreSQL, Kind::SQLite});
+}
+
+std::string DatabasePairName(const ::testing::TestParamInfo<DatabasePair>& info) {
+    return std::string(CTestDb::KindName(info.param.from)) + "To" +
+           CTestDb::KindName(info.param.to);
+}
 
 void Installation::FillEveryTable() {
     CODBCQuery& q = Q();
@@ -98,7 +118,6 @@ void Installation::FillEveryTable() {
             q.Initialize(1, 0);
             for (int c = 1; c < t.columnCount; ++c) {
                 const RecColumn_t& col = t.columns[c];
-                if (col.flags & RCF_COMPUTED) continue;
                 names += (names.empty() ? "" : ",") + std::string(col.name);
                 marks += marks.empty() ? "?" : ",?";
                 const std::string seed =
@@ -114,8 +133,7 @@ void Installation::FillEveryTable() {
                         q.BindParamTinyInt(bytes.emplace_back(2));
                         break;
                     case RK_CHAR:
-                        q.BindParam(
-                            texts.emplace_back(Text(seed, row == 0 ? col.width : 12)).c_str());
+                        q.BindParam(texts.emplace_back(Text(seed, row == 0 ? col.width : 12)));
                         break;
                     case RK_TIMESTAMP: {
                         TIMESTAMP_STRUCT& ts = stamps.emplace_back();
@@ -149,19 +167,16 @@ std::string Installation::AttachmentPath(const std::string& location, bool in, b
 int Installation::AddAttachment(const std::string& location, const std::vector<unsigned char>& data,
                                 bool in, bool isNote, int ownerID) {
     WriteFile(AttachmentPath(location, in, isNote), data);
-    TAttachments row;
-    std::snprintf(row.m_AttachmentLocation, sizeof row.m_AttachmentLocation, "%s",
-                  location.c_str());
-    std::snprintf(row.m_FileName, sizeof row.m_FileName, "%s",
-                  fs::path(location).filename().c_str());
-    std::snprintf(row.m_ContentDisposition, sizeof row.m_ContentDisposition, "%s",
-                  isNote ? "noteattach" : "attachment");
-    std::snprintf(row.m_MediaType, sizeof row.m_MediaType, "application");
-    std::snprintf(row.m_MediaSubType, sizeof row.m_MediaSubType, "octet-stream");
-    row.m_FileSize = int32_t(data.size());
-    row.m_VirusScanStateID = 2;
-    row.m_IsInbound = in ? 1 : 0;
-    const int id = row.Insert(Q());
+    AttachmentsRow row;
+    row.AttachmentLocation = location;
+    row.FileName = fs::path(location).filename();
+    row.ContentDisposition = isNote ? "noteattach" : "attachment";
+    row.MediaType = "application";
+    row.MediaSubType = "octet-stream";
+    row.FileSize = int32_t(data.size());
+    row.VirusScanStateID = 2;
+    row.IsInbound = in;
+    const int id = AttachmentsRow::Insert(db.Conn(), row);
     const std::string link =
         isNote ? "INSERT INTO NoteAttachments (NoteID,AttachmentID,NoteTypeID) VALUES (" +
                      std::to_string(ownerID) + "," + std::to_string(id) + ",1)"
@@ -178,12 +193,12 @@ void Installation::Populate(int demoTickets) {
     FillEveryTable();
     // Agents in a group, with rights on a ticket box.
     for (int n = 1; n <= 3; ++n) {
-        TAgents agent;
-        std::snprintf(agent.m_LoginName, sizeof agent.m_LoginName, "agent%d", n);
-        std::snprintf(agent.m_Name, sizeof agent.m_Name, "Agent Nummer %d", n);
-        std::snprintf(agent.m_Password, sizeof agent.m_Password, "$argon2id$hash%d", n);
-        agent.m_ObjectID = 1;
-        const int id = agent.Insert(Q());
+        AgentsRow agent;
+        agent.LoginName = "agent" + std::to_string(n);
+        agent.Name = "Agent Nummer " + std::to_string(n);
+        agent.Password = "$argon2id$hash" + std::to_string(n);
+        agent.ObjectID = 1;
+        const int id = AgentsRow::Insert(db.Conn(), agent);
         Exec("INSERT INTO AgentGroupings (AgentID,GroupID) VALUES (" + std::to_string(id) + ",2)");
         Exec("INSERT INTO AccessControl (AccessLevel,AgentID,GroupID,ObjectID) VALUES (3," +
              std::to_string(id) + ",0,2)");
@@ -210,28 +225,26 @@ void Installation::Populate(int demoTickets) {
 
 namespace {
 
-std::string FieldText(const void* record, const RecColumn_t& c) {
-    const char* base = static_cast<const char*>(record);
-    auto indicator = [&] { return *reinterpret_cast<const SQLLEN*>(base + c.indicator); };
+std::string FieldText(const void* row, const RecColumn_t& c) {
+    const char* at = static_cast<const char*>(row) + c.offset;
     char text[64];
     switch (c.kind) {
         case RK_INT:
-            return std::to_string(*reinterpret_cast<const int32_t*>(base + c.offset));
+            return std::to_string(*reinterpret_cast<const int32_t*>(at));
         case RK_BIT:
+            return std::to_string(int(*reinterpret_cast<const bool*>(at)));
         case RK_TINYINT:
-            return std::to_string(*reinterpret_cast<const unsigned char*>(base + c.offset));
+            return std::to_string(*reinterpret_cast<const unsigned char*>(at));
         case RK_CHAR:
-            return indicator() == SQL_NULL_DATA ? "" : std::string(base + c.offset);
+        case RK_TEXT:
+            return *reinterpret_cast<const std::string*>(at);
         case RK_TIMESTAMP: {
-            if (indicator() == SQL_NULL_DATA) return "NULL";
-            const auto& t = *reinterpret_cast<const TIMESTAMP_STRUCT*>(base + c.offset);
+            const auto& value = *reinterpret_cast<const std::optional<TIMESTAMP_STRUCT>*>(at);
+            if (!value) return "NULL";
+            const TIMESTAMP_STRUCT& t = *value;
             std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u.%03u", t.year, t.month,
                           t.day, t.hour, t.minute, t.second, t.fraction / 1000000);
             return text;
-        }
-        case RK_TEXT: {
-            const auto& t = *reinterpret_cast<const LongText_t*>(base + c.offset);
-            return t.m_nLen == SQL_NULL_DATA || !t.m_pBuf ? "" : std::string(t.m_pBuf);
         }
     }
     return "";
@@ -244,8 +257,7 @@ Dump DumpDatabase(CODBCQuery& q) {
     for (int n = 0; n < kBackupTableCount; ++n) {
         const BackupTableDef& def = g_BackupTables[n];
         if (!def.layout) continue;
-        const RecEntry_t& entry = *def.layout->record;
-        const RecTable_t& t = entry.table();
+        const RecTable_t& t = def.layout->record->table();
         std::vector<int> ids;
         int32_t id = 0;
         q.Initialize(1, 0);
@@ -256,16 +268,14 @@ Dump DumpDatabase(CODBCQuery& q) {
         const bool newKeys = def.layout->flags & BKF_NEW_ID;
         for (int rowID : ids) {
             if (n == 7 && rowID == 24) continue;
-            std::unique_ptr<void, void (*)(void*)> record(entry.create(), entry.destroy);
-            *reinterpret_cast<int32_t*>(static_cast<char*>(record.get()) + t.columns[0].offset) =
+            std::unique_ptr<void, void (*)(void*)> row(t.create(), t.destroy);
+            *reinterpret_cast<int32_t*>(static_cast<char*>(row.get()) + t.columns[0].offset) =
                 rowID;
-            if (entry.query(record.get(), q) != 0) continue;
+            if (RecQuery(q, row.get(), t) != 0) continue;
             std::string text;
-            for (int c = newKeys ? 1 : 0; c < t.columnCount; ++c) {
-                if (t.columns[c].flags & RCF_COMPUTED) continue;
-                text += std::string(t.columns[c].name) + "=" +
-                        FieldText(record.get(), t.columns[c]) + "|";
-            }
+            for (int c = newKeys ? 1 : 0; c < t.columnCount; ++c)
+                text +=
+                    std::string(t.columns[c].name) + "=" + FieldText(row.get(), t.columns[c]) + "|";
             rows.insert(text);
         }
     }
@@ -274,8 +284,6 @@ Dump DumpDatabase(CODBCQuery& q) {
 
 std::map<int, std::string> DumpAttachmentFiles(Installation& installation) {
     std::map<int, std::string> files;
-    std::vector<TAttachments> rows;
-    TAttachments row;
     CODBCQuery& q = installation.Q();
     std::vector<int> ids;
     int32_t id = 0;
@@ -284,12 +292,15 @@ std::map<int, std::string> DumpAttachmentFiles(Installation& installation) {
     q.Execute("SELECT AttachmentID FROM Attachments");
     while (q.Fetch() == 0) ids.push_back(id);
     for (int attachmentID : ids) {
-        row.m_AttachmentID = attachmentID;
-        if (row.Query(q) != 0) continue;
-        const bool isNote = std::strcmp(row.m_ContentDisposition, "noteattach") == 0;
+        const std::optional<AttachmentsRow> row =
+            AttachmentsRow::ById(installation.db.Conn(), attachmentID);
+        if (!row) continue;
+        const bool isNote = row->ContentDisposition == "noteattach";
         const std::string path =
-            installation.AttachmentPath(row.m_AttachmentLocation, row.m_IsInbound != 0, isNote);
-        if (!fs::exists(path)) {
+            installation.AttachmentPath(row->AttachmentLocation, row->IsInbound, isNote);
+        // A location as long as its column allows is too long a name for a file.
+        std::error_code tooLong;
+        if (!fs::exists(path, tooLong)) {
             files[attachmentID] = "<none>";
             continue;
         }

@@ -56,6 +56,19 @@ public:
     std::string inbound, outbound, note, backups, archives;
 };
 
+// A backup written on one database and restored on another (or the same); the cases skip when
+// either is PostgreSQL and no cluster runs.
+struct DatabasePair {
+    CTestDb::Kind from, to;
+};
+class AcrossDatabases : public ::testing::TestWithParam<DatabasePair> {
+protected:
+    void SetUp() override;
+};
+// Every pair: each database to itself and across them both ways; and the cases' names.
+::testing::internal::ParamGenerator<DatabasePair> AllDatabasePairs();
+std::string DatabasePairName(const ::testing::TestParamInfo<DatabasePair>& info);
+
 // Every row of every table as text, by table: the key left out where a restore gives new keys,
 // ServerParameters row 24 (never restored) left out.
 using Dump = std::map<std::string, std::multiset<std::string>>;

@@ -1,5 +1,6 @@
 // A whole installation backed up and restored into a freshly set-up one, on each database and
-// from SQLite into PostgreSQL: every table's rows and every attachment file come back, and
+// across them in both directions: every table's rows and every attachment file come back, every
+// char(N) column holds N characters of two-, three- and four-byte text (BackupWorld), and
 // SQLite's log does not keep the size of the restore.
 #include <gtest/gtest.h>
 
@@ -9,19 +10,7 @@
 namespace backup_test {
 namespace {
 
-struct Pair {
-    CTestDb::Kind from, to;
-};
-
-class RoundTrip : public ::testing::TestWithParam<Pair> {
-protected:
-    void SetUp() override {
-        if ((GetParam().from == CTestDb::Kind::PostgreSQL ||
-             GetParam().to == CTestDb::Kind::PostgreSQL) &&
-            !CTestDb::PgAvailable())
-            GTEST_SKIP() << "ORV_TEST_PG is not set";
-    }
-};
+class RoundTrip : public AcrossDatabases {};
 
 TEST_P(RoundTrip, EveryRowAndFileComesBack) {
     Scratch scratch;
@@ -82,15 +71,7 @@ TEST_P(RoundTrip, EveryRowAndFileComesBack) {
     EXPECT_EQ(filesInFolder(), files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Databases, RoundTrip,
-                         ::testing::Values(Pair{CTestDb::Kind::SQLite, CTestDb::Kind::SQLite},
-                                           Pair{CTestDb::Kind::PostgreSQL,
-                                                CTestDb::Kind::PostgreSQL},
-                                           Pair{CTestDb::Kind::SQLite, CTestDb::Kind::PostgreSQL}),
-                         [](const ::testing::TestParamInfo<Pair>& info) {
-                             return std::string(CTestDb::KindName(info.param.from)) + "To" +
-                                    CTestDb::KindName(info.param.to);
-                         });
+INSTANTIATE_TEST_SUITE_P(Databases, RoundTrip, AllDatabasePairs(), DatabasePairName);
 
 }  // namespace
 }  // namespace backup_test

@@ -10,7 +10,7 @@
 #include "archive/ArchiveFile.h"
 #include "backup/BackupDriver.h"
 #include "backup/BackupTables.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "foundation/Registry.h"
 #include "setup/DemoData.h"
 #include "tests/backup/BackupWorld.h"
@@ -153,17 +153,16 @@ TEST_P(Routines, MapsCarryFoundRowsIntoLaterTables) {
     created.year = 2023;
     created.month = 4;
     created.day = 5;
-    TContacts existing;
-    std::snprintf(existing.m_Name, sizeof existing.m_Name, "Ann Lee");
-    existing.m_DateCreated = created;
-    existing.m_DateCreatedLen = sizeof created;
-    const int contact = existing.Insert(world->Q());
+    ContactsRow existing;
+    existing.Name = "Ann Lee";
+    existing.DateCreated = created;
+    const int contact = ContactsRow::Insert(world->db.Conn(), existing);
     auto contactRecord = [created](CArchiveFile& a) {
         a.WriteString("Ann Lee");
         for (int i = 0; i < 9; ++i) a.WriteString("");
-        a.WriteTimeStamp(&created, 16);
+        a.WriteTimeStamp(created);
         a.WriteByte(0);
-        a.WriteTimeStamp(&created, SQL_NULL_DATA);
+        a.WriteTimeStamp(std::nullopt);
         a.WriteLong(0);
         a.WriteLong(0);
         a.WriteLong(0);
@@ -182,7 +181,7 @@ TEST_P(Routines, MapsCarryFoundRowsIntoLaterTables) {
             when.month = 1;
             when.day = 1;
             a.WriteLong(1);
-            a.WriteTimeStamp(&when, 16);
+            a.WriteTimeStamp(when);
             a.WriteLong(1);
             a.WriteLong(2);  // changed
             a.WriteLong(id1);
@@ -251,10 +250,10 @@ auto Note(const char* text, bool start, bool stop) {
         a.WriteLong(1);
         a.WriteLong(1);
         a.WriteString(text);
-        a.WriteTimeStamp(&when, 16);
+        a.WriteTimeStamp(when);
         a.WriteByte(1);
-        a.WriteTimeStamp(&when, start ? 16 : SQL_NULL_DATA);
-        a.WriteTimeStamp(&when, stop ? 16 : SQL_NULL_DATA);
+        a.WriteTimeStamp(start ? std::optional(when) : std::nullopt);
+        a.WriteTimeStamp(stop ? std::optional(when) : std::nullopt);
         a.WriteString("00:05");
         a.WriteLong(0);
     };

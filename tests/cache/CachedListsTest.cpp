@@ -3,7 +3,9 @@
 #include <functional>
 #include <list>
 
+#include "foundation/BaseUtils.h"
 #include "tests/cache/CacheFixture.h"
+#include "tests/support/WideText.h"
 
 namespace {
 
@@ -45,40 +47,37 @@ TEST_P(CachedListsTest, FindsRowsOfEveryKindOfList) {
     const Case cases[] = {
         {"agent", TextOf(&CListCache::m_AgentNames, &AgentNameRow_t::Name), 2, "Zoe"},
         {"deleted agent", TextOf(&CListCache::m_AgentNames, &AgentNameRow_t::Name), 3, "Amy"},
-        {"active agent", TextOf(&CListCache::m_ActiveAgentNames, &IdTextRow_t<129>::Text), 2,
-         "Zoe"},
-        {"admin not active", TextOf(&CListCache::m_ActiveAgentNames, &IdTextRow_t<129>::Text), 1,
+        {"active agent", TextOf(&CListCache::m_ActiveAgentNames, &IdTextRow_t::Text), 2, "Zoe"},
+        {"admin not active", TextOf(&CListCache::m_ActiveAgentNames, &IdTextRow_t::Text), 1,
          nullptr},
-        {"box", TextOf(&CListCache::m_TicketBoxNames, &IdTextRow_t<51>::Text), 2, "Alpha"},
-        {"category name", TextOf(&CListCache::m_TicketCategoryNames, &IdTextRow_t<256>::Text), 2,
+        {"box", TextOf(&CListCache::m_TicketBoxNames, &IdTextRow_t::Text), 2, "Alpha"},
+        {"category name", TextOf(&CListCache::m_TicketCategoryNames, &IdTextRow_t::Text), 2,
          "Billing"},
-        {"auto message name", TextOf(&CListCache::m_AutoMessageNames, &IdTextRow_t<256>::Text), 81,
+        {"auto message name", TextOf(&CListCache::m_AutoMessageNames, &IdTextRow_t::Text), 81,
          "Welcome"},
-        {"address name", TextOf(&CListCache::m_DefaultEmailAddressNames, &IdTextRow_t<51>::Text), 2,
+        {"address name", TextOf(&CListCache::m_DefaultEmailAddressNames, &IdTextRow_t::Text), 2,
          "Alpha Team"},
-        {"box address", TextOf(&CListCache::m_TicketBoxAddrs, &IdTextRow_t<256>::Text), 2,
+        {"box address", TextOf(&CListCache::m_TicketBoxAddrs, &IdTextRow_t::Text), 2,
          "alpha@box.test"},
-        {"box without address", TextOf(&CListCache::m_TicketBoxAddrs, &IdTextRow_t<256>::Text), 3,
+        {"box without address", TextOf(&CListCache::m_TicketBoxAddrs, &IdTextRow_t::Text), 3,
          nullptr},
         {"state", TextOf(&CListCache::m_TicketStates, &TicketStatesRow::Description), 2, "Open"},
         {"state colour", TextOf(&CListCache::m_TicketStates, &TicketStatesRow::HTMLColorName), 4,
          "red"},
-        {"group", TextOf(&CListCache::m_GroupNames, &IdTextRow_t<51>::Text), 3, "Sales"},
-        {"deleted group", TextOf(&CListCache::m_GroupNames, &IdTextRow_t<51>::Text), 5, nullptr},
-        {"admin group", TextOf(&CListCache::m_NonAdminGroupNames, &IdTextRow_t<51>::Text), 2,
-         nullptr},
+        {"group", TextOf(&CListCache::m_GroupNames, &IdTextRow_t::Text), 3, "Sales"},
+        {"deleted group", TextOf(&CListCache::m_GroupNames, &IdTextRow_t::Text), 5, nullptr},
+        {"admin group", TextOf(&CListCache::m_NonAdminGroupNames, &IdTextRow_t::Text), 2, nullptr},
         {"object type", TextOf(&CListCache::m_ObjectTypes, &ObjectTypesRow::Description), 2,
          "TicketBoxes"},
         {"category", TextOf(&CListCache::m_TicketCategories, &TicketCategoriesRow::Description), 1,
          "General"},
-        {"routing rule", TextOf(&CListCache::m_RoutingRules, &IdTextRow_t<126>::Text), 41,
-         "Rule B"},
-        {"processing rule", TextOf(&CListCache::m_ProcessingRules, &IdTextRow_t<126>::Text), 51,
+        {"routing rule", TextOf(&CListCache::m_RoutingRules, &IdTextRow_t::Text), 41, "Rule B"},
+        {"processing rule", TextOf(&CListCache::m_ProcessingRules, &IdTextRow_t::Text), 51,
          "Tag spam"},
-        {"header", TextOf(&CListCache::m_TicketBoxHeaders, &IdTextRow_t<126>::Text), 61, "Head"},
-        {"deleted header", TextOf(&CListCache::m_TicketBoxHeaders, &IdTextRow_t<126>::Text), 62,
+        {"header", TextOf(&CListCache::m_TicketBoxHeaders, &IdTextRow_t::Text), 61, "Head"},
+        {"deleted header", TextOf(&CListCache::m_TicketBoxHeaders, &IdTextRow_t::Text), 62,
          nullptr},
-        {"footer", TextOf(&CListCache::m_TicketBoxFooters, &IdTextRow_t<126>::Text), 71, "Foot"},
+        {"footer", TextOf(&CListCache::m_TicketBoxFooters, &IdTextRow_t::Text), 71, "Foot"},
         {"style sheet", TextOf(&CListCache::m_StyleSheets, &StyleSheetsRow::Filename), 1,
          "./stylesheets/standard.css"},
         {"parameter", TextOf(&CListCache::m_ServerParameters, &ServerParametersRow::DataValue), 29,
@@ -94,28 +93,28 @@ TEST_P(CachedListsTest, FindsRowsOfEveryKindOfList) {
          "Subject, Body or Headers"},
         {"delete option", TextOf(&CListCache::m_DeleteOptions, &FixedTextRow_t::Description), 2,
          "Delete permanently"},
-        {"std category", TextOf(&CListCache::m_StdResponseCategories, &IdTextRow_t<51>::Text), 2,
+        {"std category", TextOf(&CListCache::m_StdResponseCategories, &IdTextRow_t::Text), 2,
          "Zulu"},
-        {"drafts category", TextOf(&CListCache::m_StdResponseCategories, &IdTextRow_t<51>::Text), 1,
+        {"drafts category", TextOf(&CListCache::m_StdResponseCategories, &IdTextRow_t::Text), 1,
          nullptr},
         {"signature", TextOf(&CListCache::m_Signatures, &SignaturesRow::Name), 11, "Personal"},
         {"group signature", TextOf(&CListCache::m_Signatures, &SignaturesRow::Name), 12,
          "Team (Sales)"},
         // Delivery servers: plain form, with user, and a description angle-escaped in the row.
-        {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t<256>::Text), 21,
+        {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t::Text), 21,
          "smtp.a.test, PORT=25"},
-        {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t<256>::Text), 22,
+        {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t::Text), 22,
          "smtp.b.test, USER=bob, PORT=587"},
-        {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t<256>::Text), 23,
+        {"destination", TextOf(&CListCache::m_MessageDestinations, &IdTextRow_t::Text), 23,
          "Main &lt;relay&gt;"},
         // Mail sources keep a description as it is; the choices have a form of their own.
-        {"source", TextOf(&CListCache::m_MessageSources, &IdTextRow_t<256>::Text), 31,
+        {"source", TextOf(&CListCache::m_MessageSources, &IdTextRow_t::Text), 31,
          "pop.a.test, USER=ann, PORT=110"},
-        {"source", TextOf(&CListCache::m_MessageSources, &IdTextRow_t<256>::Text), 32, "Box <in>"},
-        {"source", TextOf(&CListCache::m_MessageSources, &IdTextRow_t<256>::Text), 33,
+        {"source", TextOf(&CListCache::m_MessageSources, &IdTextRow_t::Text), 32, "Box <in>"},
+        {"source", TextOf(&CListCache::m_MessageSources, &IdTextRow_t::Text), 33,
          "pop.c.test, PORT=995"},
-        {"choice", TextOf(&CListCache::m_MessageSourceChoices, &IdTextRow_t<256>::Text), 0, "ANY"},
-        {"choice", TextOf(&CListCache::m_MessageSourceChoices, &IdTextRow_t<256>::Text), 33,
+        {"choice", TextOf(&CListCache::m_MessageSourceChoices, &IdTextRow_t::Text), 0, "ANY"},
+        {"choice", TextOf(&CListCache::m_MessageSourceChoices, &IdTextRow_t::Text), 33,
          "pop.c.test, User=, Port=995"},
     };
     for (const Case& c : cases) {
@@ -144,7 +143,7 @@ TEST_P(CachedListsTest, FragmentsFollowTheOrderAndFiltersOfEachList) {
     // Box 1's own address and its two extra ones: three elements, one row kept.
     const std::string addrs = XML(m_cache.m_TicketBoxAddrs);
     EXPECT_EQ(AttributeValues(addrs, "ID"), (std::vector<std::string>{"1", "2", "1", "1"}));
-    IdTextRow_t<256> address;
+    IdTextRow_t address;
     ASSERT_TRUE(m_cache.m_TicketBoxAddrs.Find(1, address));
     EXPECT_EQ(address.Text, "extra2@box.test");
     EXPECT_EQ(address.ID, -1);
@@ -204,6 +203,51 @@ TEST_P(CachedListsTest, AgentMapsExpandGroupsAndPutTheDefaultAddressFirst) {
     EXPECT_EQ(m_cache.m_EnabledAgentIDs.CopyIDs(), (std::vector<int32_t>{5, 1, 2}));
     EXPECT_EQ(m_cache.m_TicketBoxIDs.CopyIDs(), (std::vector<int32_t>{2, 3, 1}));
     EXPECT_EQ(m_cache.m_TicketCategoryIDs.CopyIDs(), (std::vector<int32_t>{2, 1}));
+}
+
+TEST_P(CachedListsTest, KeepsANameOfItsColumnsFullWidthInAnyScript) {
+    struct Case {
+        const char* list;
+        Finder find;
+        const char* table;
+        const char* column;
+        const char* key;
+        int id;
+    };
+    const Case cases[] = {
+        {"agent", TextOf(&CListCache::m_AgentNames, &AgentNameRow_t::Name), "Agents", "Name",
+         "AgentID", 2},
+        {"active agent", TextOf(&CListCache::m_ActiveAgentNames, &IdTextRow_t::Text), "Agents",
+         "Name", "AgentID", 2},
+        {"box", TextOf(&CListCache::m_TicketBoxNames, &IdTextRow_t::Text), "TicketBoxes", "Name",
+         "TicketBoxID", 2},
+        {"address name", TextOf(&CListCache::m_DefaultEmailAddressNames, &IdTextRow_t::Text),
+         "TicketBoxes", "DefaultEmailAddressName", "TicketBoxID", 2},
+        {"category", TextOf(&CListCache::m_TicketCategoryNames, &IdTextRow_t::Text),
+         "TicketCategories", "Description", "TicketCategoryID", 2},
+        {"group", TextOf(&CListCache::m_GroupNames, &IdTextRow_t::Text), "Groups", "GroupName",
+         "GroupID", 3},
+        {"routing rule", TextOf(&CListCache::m_RoutingRules, &IdTextRow_t::Text), "RoutingRules",
+         "RuleDescrip", "RoutingRuleID", 41},
+        {"header", TextOf(&CListCache::m_TicketBoxHeaders, &IdTextRow_t::Text), "TicketBoxHeaders",
+         "Description", "HeaderID", 61},
+        {"std category", TextOf(&CListCache::m_StdResponseCategories, &IdTextRow_t::Text),
+         "StdResponseCategories", "CategoryName", "StdResponseCatID", 2},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        names.push_back(WideText(CatalogueWidth(c.table, c.column)));
+        Exec(std::string("UPDATE ") + c.table + " SET " + c.column + " = '" + names.back() +
+             "' WHERE " + c.key + " = " + std::to_string(c.id));
+    }
+    m_cache.MarkAllStale();
+    m_cache.ReloadStale(Query());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::string found;
+        ASSERT_TRUE(c.find(m_cache, c.id, found)) << c.list;
+        EXPECT_EQ(found, names[i]) << c.list << ": " << Utf8Length(found) << " characters";
+    }
 }
 
 TEST_P(CachedListsTest, OnDemandListsStayEmptyUntilReloaded) {

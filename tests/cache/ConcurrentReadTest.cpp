@@ -58,7 +58,7 @@ TEST_P(ConcurrentReadTest, ReadersNeverSeeATornRowOrFragment) {
         readers.emplace_back([&, r] {
             int id = r % kBoxes + 1;
             while (!done.load()) {
-                IdTextRow_t<51> row;
+                IdTextRow_t row;
                 if (!cache.m_TicketBoxNames.Find(id, row) || row.ID != id ||
                     GenerationOf(row.Text, id) < 0)
                     ++faults;
@@ -95,7 +95,7 @@ TEST_P(ConcurrentReadTest, ReadersNeverSeeATornRowOrFragment) {
 
     EXPECT_EQ(faults.load(), 0);
     EXPECT_GT(reads.load(), 0);
-    IdTextRow_t<51> row;
+    IdTextRow_t row;
     ASSERT_TRUE(cache.m_TicketBoxNames.Find(7, row));
     EXPECT_EQ(row.Text, BoxName(kGenerations, 7));
 }

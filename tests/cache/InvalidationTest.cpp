@@ -40,7 +40,7 @@ bool Has(CRefTable<Row>& list, int id) {
 }
 
 std::string GroupName(CListCache& cache, int id) {
-    IdTextRow_t<51> row;
+    IdTextRow_t row;
     return cache.m_GroupNames.Find(id, row) ? row.Text : "";
 }
 

@@ -61,7 +61,7 @@ int LoadedCount(CListCache& cache) {
 }
 
 std::string GroupName(CListCache& cache, int id) {
-    IdTextRow_t<51> row;
+    IdTextRow_t row;
     return cache.m_GroupNames.Find(id, row) ? row.Text : "";
 }
 
@@ -121,7 +121,7 @@ TEST_P(ListCacheTest, MarkReloadsOnlyTheMarkedListsBeforeTheNextJob) {
     EXPECT_FALSE(cache.TakeSharedChange());
     cache.ReloadStale(Query());
     EXPECT_EQ(AgentName(cache, 2), "Zoey");
-    IdTextRow_t<256> category;
+    IdTextRow_t category;
     ASSERT_TRUE(cache.m_TicketCategoryNames.Find(2, category));
     EXPECT_EQ(category.Text, "Invoices");
 }

@@ -150,7 +150,7 @@ TEST_P(DomainTicket, MergingMovesEverythingAndTrashesTheMergedTicket) {
               1);
     EXPECT_EQ(Count("SELECT ActivityID FROM AgentActivityLog WHERE AgentID=2 AND ID1=50"),
               kActivityMergedTicket);
-    EXPECT_EQ(merged.Row().deleted, kTicketInTrash);
+    EXPECT_EQ(merged.Row().IsDeleted, kTicketInTrash);
     EXPECT_EQ(merged.LockCount(), 0);
 
     // A missing destination changes nothing.

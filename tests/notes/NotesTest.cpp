@@ -3,8 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "db/RecordValue.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "pages/tickets/TicketHistory.h"
 #include "pages/tickets/TicketNotes.h"
 #include "runtime/PageMap.h"
@@ -156,11 +155,9 @@ TEST_P(Notes, ReadMarksAndTheCutoff) {
     for (auto [on, date] : {std::pair{"2", "6/30/2021"}, {"1", "2021-06-30"}}) {
         SetParameter(41, on);
         SetParameter(42, date);
-        TTicketNotes row;
-        row.m_TicketNoteID = 2;
-        row.Query(w->db.Query());
-        EXPECT_FALSE(CTicketNotes::IsBeforeReadCutoff(
-            w->db.Conn(), Nullable(row.m_DateCreated, row.m_DateCreatedLen)))
+        const std::optional<TicketNotesRow> row = TicketNotesRow::ById(w->db.Conn(), 2);
+        ASSERT_TRUE(row);
+        EXPECT_FALSE(CTicketNotes::IsBeforeReadCutoff(w->db.Conn(), row->DateCreated))
             << on << " " << date;
     }
 }

@@ -1,9 +1,9 @@
-// The records whose shape leaves the common pattern: the two forms of the note statements and
-// their attachment counts, constructor defaults, list orders and column subsets, NULL and cut
-// char values, copies of records with long texts.
+// The tables whose record methods leave the common pattern: the two forms of the note statements,
+// the defaults of a row made for a restore, list orders and column subsets, NULL values, and
+// texts longer or wider than their column's width in bytes, which come back whole.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,236 +21,213 @@ TIMESTAMP_STRUCT At(int hour) {
     return ts;
 }
 
+// The record methods of a row type, as code that walks every table runs them.
+template <class Row>
+int Insert(CODBCQuery& q, Row& row) {
+    return RecInsert(q, &row, RecordTable<Row>());
+}
+template <class Row>
+int Update(CODBCQuery& q, const Row& row) {
+    return RecUpdate(q, &row, RecordTable<Row>());
+}
+template <class Row>
+int Query(CODBCQuery& q, Row& row) {
+    return RecQuery(q, &row, RecordTable<Row>());
+}
+// Every row of one of the table's lists (List, or a ListBy after it).
+template <class Row, class Field>
+std::vector<Field> Listed(CODBCQuery& q, Row& row, Field Row::*field, int list = 0) {
+    const RecTable_t& t = RecordTable<Row>();
+    RecList(q, &row, t, t.lists[list]);
+    std::vector<Field> out;
+    while (RecFetch(q, &row, t, t.lists[list].statement)) out.push_back(row.*field);
+    return out;
+}
+
 class RecordShapes : public RecordDbTest {};
 
 TEST_P(RecordShapes, NotesWriteCallTimesOnlyWhenBothAreSet) {
     CODBCQuery& q = m_db.Query();
-    TTicketNotes note;
-    note.m_TicketID = 7;
-    note.m_Note.Set("first");
-    note.m_StartTime = At(9);
-    note.m_StartTimeLen = SQL_NULL_DATA;  // only one of the two times
-    note.m_StopTime = At(10);
-    note.m_StopTimeLen = 16;
-    std::strcpy(note.m_ElapsedTime, "00:10:00");
-    int id = note.Insert(q);
+    TicketNotesRow note;
+    note.TicketID = 7;
+    note.Note = "first";
+    note.StopTime = At(10);  // only one of the two times
+    note.ElapsedTime = "00:10:00";
+    const int id = Insert(q, note);
 
-    TTicketNotes read;
-    read.m_TicketNoteID = id;
-    ASSERT_EQ(read.Query(q), 0);
-    EXPECT_EQ(read.m_StartTimeLen, SQL_NULL_DATA);
-    EXPECT_EQ(read.m_StopTimeLen, SQL_NULL_DATA);
-    EXPECT_STREQ(read.m_ElapsedTime, "00:10:00");
+    TicketNotesRow read;
+    read.TicketNoteID = id;
+    ASSERT_EQ(Query(q, read), 0);
+    EXPECT_FALSE(read.StartTime);
+    EXPECT_FALSE(read.StopTime);
+    EXPECT_EQ(read.ElapsedTime, "00:10:00");
 
     // Both times: the long update stores them.
-    note.m_TicketNoteID = id;
-    note.m_StartTimeLen = 16;
-    EXPECT_EQ(note.Update(q), 1);
+    note.TicketNoteID = id;
+    note.StartTime = At(9);
+    EXPECT_EQ(Update(q, note), 1);
     // Without both times: the note changes, the stored call times and duration stay.
-    note.m_Note.Set("second");
-    note.m_StartTimeLen = 0;
-    std::strcpy(note.m_ElapsedTime, "99:99:99");
-    EXPECT_EQ(note.Update(q), 1);
-    ASSERT_EQ(read.Query(q), 0);
-    EXPECT_STREQ(read.m_Note.c_str(), "second");
-    EXPECT_EQ(read.m_StartTime.hour, 9);
-    EXPECT_EQ(read.m_StopTime.hour, 10);
-    EXPECT_STREQ(read.m_ElapsedTime, "00:10:00");
+    note.Note = "second";
+    note.StartTime.reset();
+    note.ElapsedTime = "99:99:99";
+    EXPECT_EQ(Update(q, note), 1);
+    ASSERT_EQ(Query(q, read), 0);
+    EXPECT_EQ(read.Note, "second");
+    ASSERT_TRUE(read.StartTime && read.StopTime);
+    EXPECT_EQ(read.StartTime->hour, 9);
+    EXPECT_EQ(read.StopTime->hour, 10);
+    EXPECT_EQ(read.ElapsedTime, "00:10:00");
 
-    TContactNotes cnote;
-    cnote.m_ContactID = 3;
-    std::strcpy(cnote.m_Subject, "call");
-    std::strcpy(cnote.m_ElapsedTime, "00:01:00");
-    int cid = cnote.Insert(q);
-    TContactNotes cread;
-    cread.m_ContactNoteID = cid;
-    ASSERT_EQ(cread.Query(q), 0);
-    EXPECT_STREQ(cread.m_Subject, "call");
-    EXPECT_STREQ(cread.m_ElapsedTime, "00:01:00");
-    EXPECT_EQ(cread.m_StartTimeLen, SQL_NULL_DATA);
+    ContactNotesRow cnote;
+    cnote.ContactID = 3;
+    cnote.Subject = "call";
+    cnote.ElapsedTime = "00:01:00";
+    ContactNotesRow cread;
+    cread.ContactNoteID = Insert(q, cnote);
+    ASSERT_EQ(Query(q, cread), 0);
+    EXPECT_EQ(cread.Subject, "call");
+    EXPECT_EQ(cread.ElapsedTime, "00:01:00");
+    EXPECT_FALSE(cread.StartTime);
 }
 
-TEST_P(RecordShapes, NoteAttachmentCountsOnlyTheNotesOwnType) {
+TEST_P(RecordShapes, RowsMadeForARestoreStartFromTheDefaults) {
     CODBCQuery& q = m_db.Query();
-    TTicketNotes tn;
-    int id = tn.Insert(q);
-    TContactNotes cn;
-    // The same number as a contact note, so that both counts see the other type's links.
-    while (cn.Insert(q) < id) {
-    }
-    ASSERT_EQ(cn.m_ContactNoteID, id);
-    for (int type : {1, 1, 1, 2})
-        m_db.Exec("INSERT INTO NoteAttachments (AttachmentID,NoteID,NoteTypeID) VALUES (1," +
-                  std::to_string(id) + "," + std::to_string(type) + ")");
-    ASSERT_EQ(tn.Query(q), 0);
-    EXPECT_EQ(tn.m_NumAttach, 3);
-    ASSERT_EQ(cn.Query(q), 0);
-    EXPECT_EQ(cn.m_NumAttach, 1);
-}
-
-TEST_P(RecordShapes, NewAgentStoresTheConstructorDefaults) {
-    CODBCQuery& q = m_db.Query();
-    TAgents agent;
-    std::strcpy(agent.m_LoginName, "jdoe");
-    int id = agent.Insert(q);
-    // Read into a record whose fields all differ from the defaults.
-    TAgents read;
-    for (unsigned char* b :
-         {&read.m_IsEnabled, &read.m_QuoteMsgInReply, &read.m_UseIM, &read.m_ForceSpellCheck,
-          &read.m_SignatureTopReply, &read.m_ShowMessagesInbound, &read.m_UsePreviewPane,
-          &read.m_CloseTicket, &read.m_RouteToInbox, &read.m_NewMessageFormat, &read.m_UseAutoFill})
-        *b = 77;
-    for (int32_t* i :
-         {&read.m_StyleSheetID, &read.m_DefaultTicketBoxID, &read.m_MaxReportRowsPerPage,
-          &read.m_MarkAsReadSeconds, &read.m_DefaultTicketDblClick, &read.m_ReadReceipt,
-          &read.m_DeliveryConfirmation})
+    const RecTable_t& t = RecordTable<AgentsRow>();
+    std::unique_ptr<AgentsRow, void (*)(void*)> agent(static_cast<AgentsRow*>(t.create()),
+                                                      t.destroy);
+    agent->LoginName = "jdoe";
+    AgentsRow read;
+    read.AgentID = Insert(q, *agent);
+    // Read into a row whose fields all differ from the defaults.
+    for (bool* b : {&read.IsEnabled, &read.QuoteMsgInReply, &read.UseIM, &read.ForceSpellCheck,
+                    &read.SignatureTopReply, &read.ShowMessagesInbound, &read.UsePreviewPane,
+                    &read.NewMessageFormat, &read.UseAutoFill})
+        *b = !*b;
+    read.CloseTicket = read.RouteToInbox = 77;
+    for (int32_t* i : {&read.StyleSheetID, &read.DefaultTicketBoxID, &read.MaxReportRowsPerPage,
+                       &read.MarkAsReadSeconds, &read.DefaultTicketDblClick, &read.ReadReceipt,
+                       &read.DeliveryConfirmation})
         *i = 77;
-    read.m_AgentID = id;
-    ASSERT_EQ(read.Query(q), 0);
+    ASSERT_EQ(Query(q, read), 0);
     struct {
         const char* name;
         int got, want;
-    } cases[] = {{"IsEnabled", read.m_IsEnabled, 1},
-                 {"QuoteMsgInReply", read.m_QuoteMsgInReply, 1},
-                 {"StyleSheetID", read.m_StyleSheetID, 1},
-                 {"UseIM", read.m_UseIM, 1},
-                 {"ForceSpellCheck", read.m_ForceSpellCheck, 1},
-                 {"SignatureTopReply", read.m_SignatureTopReply, 1},
-                 {"ShowMessagesInbound", read.m_ShowMessagesInbound, 1},
-                 {"UsePreviewPane", read.m_UsePreviewPane, 1},
-                 {"DefaultTicketBoxID", read.m_DefaultTicketBoxID, 1},
-                 {"MaxReportRowsPerPage", read.m_MaxReportRowsPerPage, 25},
-                 {"CloseTicket", read.m_CloseTicket, 2},
-                 {"RouteToInbox", read.m_RouteToInbox, 2},
-                 {"MarkAsReadSeconds", read.m_MarkAsReadSeconds, 5},
-                 {"NewMessageFormat", read.m_NewMessageFormat, 0},
-                 {"UseAutoFill", read.m_UseAutoFill, 0},
-                 {"DefaultTicketDblClick", read.m_DefaultTicketDblClick, 0},
-                 {"ReadReceipt", read.m_ReadReceipt, 0},
-                 {"DeliveryConfirmation", read.m_DeliveryConfirmation, 0}};
+    } cases[] = {{"IsEnabled", read.IsEnabled, 1},
+                 {"QuoteMsgInReply", read.QuoteMsgInReply, 1},
+                 {"StyleSheetID", read.StyleSheetID, 1},
+                 {"UseIM", read.UseIM, 1},
+                 {"ForceSpellCheck", read.ForceSpellCheck, 1},
+                 {"SignatureTopReply", read.SignatureTopReply, 1},
+                 {"ShowMessagesInbound", read.ShowMessagesInbound, 1},
+                 {"UsePreviewPane", read.UsePreviewPane, 1},
+                 {"DefaultTicketBoxID", read.DefaultTicketBoxID, 1},
+                 {"MaxReportRowsPerPage", read.MaxReportRowsPerPage, 25},
+                 {"CloseTicket", read.CloseTicket, 2},
+                 {"RouteToInbox", read.RouteToInbox, 2},
+                 {"MarkAsReadSeconds", read.MarkAsReadSeconds, 5},
+                 {"NewMessageFormat", read.NewMessageFormat, 0},
+                 {"UseAutoFill", read.UseAutoFill, 0},
+                 {"DefaultTicketDblClick", read.DefaultTicketDblClick, 0},
+                 {"ReadReceipt", read.ReadReceipt, 0},
+                 {"DeliveryConfirmation", read.DeliveryConfirmation, 0}};
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
 }
 
 TEST_P(RecordShapes, ListsFollowTheirOrderAndColumnSubsets) {
     CODBCQuery& q = m_db.Query();
     // Telephony servers: the default first whatever its name, then by description.
-    for (auto [name, isDefault] : {std::pair{"beta", 0}, {"zulu", 1}, {"Alpha", 0}}) {
-        TVoipServers s;
-        std::strcpy(s.m_Description, name);
-        s.m_IsDefault = static_cast<unsigned char>(isDefault);
-        s.Insert(q);
+    for (auto [name, isDefault] : {std::pair{"beta", false}, {"zulu", true}, {"Alpha", false}}) {
+        VoipServersRow s;
+        s.Description = name;
+        s.IsDefault = isDefault;
+        Insert(q, s);
     }
-    std::vector<std::string> got;
-    TVoipServers vs;
-    vs.List(q);
-    while (q.Fetch() == 0) got.push_back(vs.m_Description);
-    EXPECT_EQ(got, (std::vector<std::string>{"zulu", "Alpha", "beta"}));
+    VoipServersRow vs;
+    EXPECT_EQ(Listed(q, vs, &VoipServersRow::Description),
+              (std::vector<std::string>{"zulu", "Alpha", "beta"}));
 
     // Custom fields: description first and the key second, by description.
     int keyOf[2] = {};
     for (int i = 0; i < 2; ++i) {
-        TTicketFields f;
-        std::strcpy(f.m_Description, i ? "Account" : "region");
-        keyOf[i] = f.Insert(q);
+        TicketFieldsRow f;
+        f.Description = i ? "Account" : "region";
+        keyOf[i] = Insert(q, f);
     }
-    TTicketFields f;
-    f.List(q);
-    ASSERT_EQ(q.Fetch(), 0);
-    EXPECT_STREQ(f.m_Description, "Account");
-    EXPECT_EQ(f.m_TicketFieldID, keyOf[1]);
-    ASSERT_EQ(q.Fetch(), 0);
-    EXPECT_STREQ(f.m_Description, "region");
-    EXPECT_EQ(q.Fetch(), 1);
+    TicketFieldsRow f;
+    EXPECT_EQ(Listed(q, f, &TicketFieldsRow::TicketFieldID),
+              (std::vector<int32_t>{keyOf[1], keyOf[0]}));
 
     // Scheduled reports of one owner: by description, owner kept as the filter value.
     for (auto [owner, name] : {std::pair{5, "weekly"}, {5, "Daily"}, {6, "other"}}) {
-        TReportScheduled r;
-        r.m_OwnerID = owner;
-        std::strcpy(r.m_Description, name);
-        std::strcpy(r.m_ResultEmailTo, "not selected");
-        r.Insert(q);
+        ReportScheduledRow r;
+        r.OwnerID = owner;
+        r.Description = name;
+        r.ResultEmailTo = "not selected";
+        Insert(q, r);
     }
     // Those rows were inserted with dates nobody set: stored as NULL, not refused.
-    TReportScheduled r;
-    r.m_OwnerID = 5;
-    r.ListByOwnerID(q);
-    got.clear();
-    while (q.Fetch() == 0) {
-        got.push_back(r.m_Description);
-        EXPECT_EQ(r.m_OwnerID, 5);
-        EXPECT_STREQ(r.m_ResultEmailTo, "");
-        EXPECT_EQ(r.m_NextRunTimeLen, SQL_NULL_DATA);
-    }
-    EXPECT_EQ(got, (std::vector<std::string>{"Daily", "weekly"}));
-    r.m_OwnerID = 99;
-    r.ListByOwnerID(q);
-    EXPECT_EQ(q.Fetch(), 1);
+    ReportScheduledRow r;
+    r.OwnerID = 5;
+    EXPECT_EQ(Listed(q, r, &ReportScheduledRow::Description, 1),
+              (std::vector<std::string>{"Daily", "weekly"}));
+    EXPECT_EQ(r.OwnerID, 5);
+    EXPECT_EQ(r.ResultEmailTo, "");
+    EXPECT_FALSE(r.NextRunTime);
+    r.OwnerID = 99;
+    EXPECT_TRUE(Listed(q, r, &ReportScheduledRow::Description, 1).empty());
 }
 
-TEST_P(RecordShapes, NullOrCutCharValuesReadBackSafely) {
+TEST_P(RecordShapes, CharValuesComeBackWholeAndNullAsEmpty) {
     CODBCQuery& q = m_db.Query();
-    TTicketBoxOwners owner;
-    std::strcpy(owner.m_Description, "owner");
-    int id = owner.Insert(q);
+    TicketBoxOwnersRow owner;
+    owner.Description = "owner";
+    const int id = Insert(q, owner);
+    TicketBoxOwnersRow read;
+    read.TicketBoxOwnerID = id;
 
-    // NULL: the indicator tells (the SQLite driver also empties the field, PostgreSQL's keeps it).
     m_db.Exec("UPDATE TicketBoxOwners SET Description=NULL WHERE TicketBoxOwnerID=" +
               std::to_string(id));
-    TTicketBoxOwners read;
-    read.m_TicketBoxOwnerID = id;
-    std::strcpy(read.m_Description, "kept");
-    ASSERT_EQ(read.Query(q), 0);
-    EXPECT_EQ(read.m_DescriptionLen, SQL_NULL_DATA);
+    read.Description = "kept";
+    ASSERT_EQ(Query(q, read), 0);
+    EXPECT_EQ(read.Description, "");
 
-    // Longer than char(50) with a two-byte character across the cut: no half character.
-    std::string text(49, 'x');
-    text += "\xC3\xA9tail";
-    m_db.Exec("UPDATE TicketBoxOwners SET Description='" + text +
-              "' WHERE TicketBoxOwnerID=" + std::to_string(id));
-    ASSERT_EQ(read.Query(q), 0);
-    EXPECT_EQ(std::string(read.m_Description), std::string(49, 'x'));
-    EXPECT_GT(read.m_DescriptionLen, 50);
+    // char(50): fifty characters of two, three and four bytes each are 150 bytes, and a text
+    // the database holds beyond the width is no record's to cut either.
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += i % 3 == 0 ? "Ж" : i % 3 == 1 ? "€" : "🎧";
+    for (const std::string& stored : {text, std::string(49, 'x') + "\xC3\xA9tail"}) {
+        owner.TicketBoxOwnerID = id;
+        owner.Description = stored;
+        ASSERT_EQ(Update(q, owner), 1);
+        ASSERT_EQ(Query(q, read), 0);
+        EXPECT_EQ(read.Description, stored);
+    }
 }
 
 TEST_P(RecordShapes, NullLongTextInTheMiddleKeepsTheLaterTextsReadable) {
     CODBCQuery& q = m_db.Query();
-    TInboundMessages msg;
-    msg.m_Body.Set("body");
-    msg.m_EmailReplyTo.Set("reply@example.org");
-    int id = msg.Insert(q);
-    EXPECT_EQ(msg.m_VirusScanStateID, 1);
+    const RecTable_t& t = RecordTable<InboundMessagesRow>();
+    std::unique_ptr<InboundMessagesRow, void (*)(void*)> msg(
+        static_cast<InboundMessagesRow*>(t.create()), t.destroy);
+    msg->Body = "body";
+    msg->EmailReplyTo = "reply@example.org";
+    const int id = Insert(q, *msg);
+    EXPECT_EQ(msg->VirusScanStateID, 1);
     m_db.Exec("UPDATE InboundMessages SET EmailCc=NULL WHERE InboundMessageID=" +
               std::to_string(id));
-    TInboundMessages read;
-    read.m_InboundMessageID = id;
-    ASSERT_EQ(read.Query(q), 0);
-    EXPECT_EQ(read.m_EmailCc.m_nLen, SQL_NULL_DATA);
-    EXPECT_STREQ(read.m_EmailReplyTo.c_str(), "reply@example.org");
-    EXPECT_STREQ(read.m_Body.c_str(), "body");
-    EXPECT_EQ(read.m_PriorityID, 3);
-    EXPECT_EQ(read.m_EmailDateTimeLen, SQL_NULL_DATA);
+    InboundMessagesRow read;
+    read.InboundMessageID = id;
+    read.EmailCc = "before";
+    ASSERT_EQ(Query(q, read), 0);
+    EXPECT_EQ(read.EmailCc, "");
+    EXPECT_EQ(read.EmailReplyTo, "reply@example.org");
+    EXPECT_EQ(read.Body, "body");
+    EXPECT_EQ(read.PriorityID, 3);
+    EXPECT_FALSE(read.EmailDateTime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordShapes,
                          ::testing::Values(TestBackend::SQLite, TestBackend::PostgreSQL),
                          [](const auto& info) { return std::string(BackendName(info.param)); });
-
-TEST(LongText, CopiesOwnTheirBuffers) {
-    TSignatures a;
-    a.m_Signature.Set(std::string(5000, 's'));
-    a.m_AgentID = 4;
-    TSignatures b(a);
-    TSignatures c;
-    c = a;
-    a.m_Signature.Set("changed");
-    EXPECT_EQ(std::string(b.m_Signature.c_str()), std::string(5000, 's'));
-    EXPECT_EQ(std::string(c.m_Signature.c_str()), std::string(5000, 's'));
-    EXPECT_EQ(c.m_AgentID, 4);
-    TSignatures& self = c;
-    c = self;
-    EXPECT_EQ(c.m_Signature.m_nLen, 5000);
-    TSignatures d(std::move(c));
-    EXPECT_EQ(d.m_Signature.m_nLen, 5000);
-}
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "db/records/RecordCatalogue.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "tests/records/RecordDb.h"
 
 namespace {
@@ -40,9 +40,9 @@ TEST_P(Schema, CreatesEveryTableWithItsBuiltInRowsOnce) {
     // New rows are numbered after the built-in ones (and after the reserved category ids).
     m_db.Exec("INSERT INTO Priorities (Name,SortIndex) VALUES ('Custom',6)");
     EXPECT_EQ(q.GetLastInsertID(), 6);
-    TStdResponseCategories cat;
-    std::strcpy(cat.m_CategoryName, "Billing");
-    EXPECT_EQ(cat.Insert(q), 2);
+    StdResponseCategoriesRow cat;
+    cat.CategoryName = "Billing";
+    EXPECT_EQ(StdResponseCategoriesRow::Insert(*q.GetConnection(), cat), 2);
 
     // Deleting a built-in row and creating again puts back that row only.
     m_db.Exec("DELETE FROM TicketStates WHERE TicketStateID=7");

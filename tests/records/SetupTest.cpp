@@ -14,8 +14,8 @@
 #include "OrvVersion.h"
 #include "db/ODBCConn.h"
 #include "db/ODBCQuery.h"
-#include "db/records/Records.h"
 #include "db/records/Schema.h"
+#include "db/rows/Rows.h"
 #include "foundation/Registry.h"
 #include "tests/records/RecordDb.h"
 
@@ -132,13 +132,12 @@ TEST_P(Setup, FreshThenAgainLeavesOneConsistentInstallation) {
     CODBCQuery q(c);
     EXPECT_EQ(CountSchemaTables(q), 110);
     EXPECT_EQ(CreateSchema(q), 0);
-    TAgents admin;
-    admin.m_AgentID = 1;
-    ASSERT_EQ(admin.Query(q), 0);
-    EXPECT_STREQ(admin.m_LoginName, "admin");
+    const std::optional<AgentsRow> admin = AgentsRow::ById(c, 1);
+    ASSERT_TRUE(admin);
+    EXPECT_EQ(admin->LoginName, "admin");
     ASSERT_EQ(sodium_init() >= 0, true);
-    EXPECT_EQ(crypto_pwhash_str_verify(admin.m_Password, "Start-Pw-1", 10), 0);
-    EXPECT_NE(crypto_pwhash_str_verify(admin.m_Password, "start-pw-1", 10), 0);
+    EXPECT_EQ(crypto_pwhash_str_verify(admin->Password.c_str(), "Start-Pw-1", 10), 0);
+    EXPECT_NE(crypto_pwhash_str_verify(admin->Password.c_str(), "start-pw-1", 10), 0);
 
     int32_t n = 0;
     q.Initialize(1, 0);

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "db/records/RecordIO.h"
 #include "domain/ContactFns.h"
 #include "foundation/Exceptions.h"
 
@@ -130,10 +129,10 @@ TEST(AddressListWriter, NamesRoundTrip) {
                            "Back\\slash", "Zoë <z>",    "a;b (c) [d]"};
     EmailAddressList_t list;
     for (const char* name : names) list.emplace_back(name, "x@y.com");
-    LongText_t text;
+    std::string text;
     AddressListToBuffer(list, text);
     EmailAddressList_t back;
-    ASSERT_EQ(ParseAddressList(text.m_pBuf, back, true, false), 6) << text.m_pBuf;
+    ASSERT_EQ(ParseAddressList(text.data(), back, true, false), 6) << text;
     EXPECT_EQ(EntriesOf(back), EntriesOf(list));
 }
 
@@ -155,22 +154,23 @@ TEST(AddressListWriter, NormalisingKeepsEveryRecipient) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        LongText_t text;
-        text.Set(c.stored);
+        std::string text = c.stored;
         EXPECT_EQ(NormalizeAddressList(text), c.rewritten);
-        EXPECT_STREQ(text.m_pBuf, c.result ? c.result : c.stored);
-        EXPECT_EQ(text.m_nLen, SQLLEN(std::strlen(text.m_pBuf)));
+        EXPECT_EQ(text, c.result ? c.result : c.stored);
 
         // The raw-buffer form behaves the same.
-        LongText_t raw;
-        raw.Set(c.stored);
-        int length = int(raw.m_nLen);
-        EXPECT_EQ(NormalizeAddressList(&raw.m_pBuf, &length, &raw.m_nAlloc), c.rewritten);
-        EXPECT_STREQ(raw.m_pBuf, text.m_pBuf);
+        const size_t size = std::strlen(c.stored) + 1;
+        char* raw = static_cast<char*>(std::malloc(size));
+        std::memcpy(raw, c.stored, size);
+        int length = int(size - 1), allocated = int(size);
+        EXPECT_EQ(NormalizeAddressList(&raw, &length, &allocated), c.rewritten);
+        EXPECT_EQ(raw, text);
+        EXPECT_EQ(length, int(text.size()));
+        std::free(raw);
     }
 }
 
-TEST(ContactText, AppendsUpTo255BytesWithoutSplittingACharacter) {
+TEST(ContactText, AppendsUpTo255Characters) {
     struct Case {
         std::string text;
         const char* name;
@@ -182,8 +182,9 @@ TEST(ContactText, AppendsUpTo255BytesWithoutSplittingACharacter) {
         {"Ann", "Bob", "Ann, Bob"},
         {std::string(250, 'a'), "Robert", std::string(250, 'a') + ", Rob"},
         {full, "Bob", full},  // already past the limit: unchanged
-        // "é" would straddle byte 255: it is left out whole.
-        {std::string(252, 'a'), "éé", std::string(252, 'a') + ", "},
+        // The limit counts characters of any script: 252 + ", " + "é" is 255.
+        {std::string(252, 'a'), "éé", std::string(252, 'a') + ", é"},
+        {"Ж", "Жанна Ёлкина", "Ж, Жанна Ёлкина"},
     };
     for (const Case& c : cases) {
         std::string text = c.text;

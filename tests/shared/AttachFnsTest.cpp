@@ -14,7 +14,7 @@
 
 #include "SharedDb.h"
 #include "archive/ArchiveFile.h"
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "foundation/Exceptions.h"
@@ -314,16 +314,15 @@ TEST_P(AttachDbTest, ArchivedImagesAreRestoredOnceAndLinked) {
         ASSERT_EQ(archive.StoreRecord(ARC_TABLE_ATTACHMENTS, 40), ARC_OK);
         ASSERT_EQ(archive.FinishWrite(), ARC_OK);
     }
-    TArchives row;
-    row.m_DateCreatedLen = SQL_NULL_DATA;
-    std::strcpy(row.m_ArcFilePath, path.c_str());
-    row.Insert(Q());
+    ArchivesRow row;
+    row.ArcFilePath = path;
+    const int archiveID = ArchivesRow::Insert(*Q().GetConnection(), row);
 
     const int forward = Outbound(1);
     const int before = Int("SELECT COUNT(*) FROM Attachments");
     LinkCidAttachments(Q(),
                        "<img src=\"cid:logo-cid\"><img src=\"cid:missing\"><img src=cid:logo-cid>",
-                       11, true, forward, row.m_ArchiveID);
+                       11, true, forward, archiveID);
     EXPECT_EQ(Int("SELECT COUNT(*) FROM Attachments"), before + 1);
     const std::vector<int> linked = Linked(forward);
     ASSERT_EQ(linked.size(), 1u);

@@ -55,11 +55,11 @@ TEST_P(ContactTest, CreatesAndFindsContactsByAddress) {
     Exec("UPDATE Contacts SET IsDeleted=1 WHERE ContactID=" + id);
     EXPECT_EQ(FindContactByEmail(Q(), "bob@x.com"), 0);
 
-    // Names are cut to the column, never inside a character.
-    const std::string longName = std::string(254, 'n') + "é";
+    // Names are cut to the column's 255 characters, of any script.
+    const std::string longName = std::string(254, 'n') + "éé";
     const int cut = CreateContact(Q(), "long@x.com", longName.c_str());
     EXPECT_EQ(Text("SELECT Name FROM Contacts WHERE ContactID=" + std::to_string(cut)),
-              std::string(254, 'n'));
+              std::string(254, 'n') + "é");
 }
 
 TEST_P(ContactTest, AContactWhoseLastStepFailsStaysUnfinished) {

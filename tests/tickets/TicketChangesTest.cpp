@@ -23,7 +23,7 @@ TEST_P(TicketChanges, UnchangedValuesWriteNothingAndTakeNoLock) {
               "");
     EXPECT_EQ(History(20), 0);
     EXPECT_EQ(ticket.LockCount(), 0);
-    EXPECT_EQ(ticket.Row().priority, 5) << "the row takes the stored value";
+    EXPECT_EQ(ticket.Row().PriorityID, 5) << "the row takes the stored value";
 }
 
 TEST_P(TicketChanges, PriorityAndCategoryChangesWriteHistoryWithThePreviousValue) {
@@ -200,8 +200,8 @@ TEST_P(TicketChanges, TicklerAndFolderAreWrittenFromTheRow) {
     AddTicket(31);
     Grant(2, 107, 3);
     domain::CTicket ticket(Agent(), 31);
-    ticket.Row().useTickler = true;
-    ticket.Row().reopen = TIMESTAMP_STRUCT{2024, 6, 1, 8, 0, 0, 0};
+    ticket.Row().UseTickler = true;
+    ticket.Row().TicklerDateToReopen = TIMESTAMP_STRUCT{2024, 6, 1, 8, 0, 0, 0};
     ticket.SetTickler();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE UseTickler=1 AND TicklerDateToReopen > "
                     "'2024-06-01 07:59:59' AND TicklerDateToReopen < '2024-06-01 08:00:01'"),
@@ -210,8 +210,8 @@ TEST_P(TicketChanges, TicklerAndFolderAreWrittenFromTheRow) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Tickets WHERE UseTickler=0 AND TicklerDateToReopen IS "
                     "NULL"),
               1);
-    EXPECT_TRUE(ticket.Row().useTickler) << "clearing leaves the row alone";
-    ticket.Row().folder = 12;
+    EXPECT_TRUE(ticket.Row().UseTickler) << "clearing leaves the row alone";
+    ticket.Row().FolderID = 12;
     ticket.SetFolder();
     EXPECT_EQ(Column(31, "FolderID"), 12);
     domain::CTicket gone(Agent(), 404);

@@ -66,7 +66,7 @@ TEST_P(TicketWhole, MergeMovesEverythingAndLeavesOneDeletionRow) {
                     "TicketStateID=2 AND LockedBy=0 AND DeletedBy=1 AND DeletedTime IS NOT NULL"),
               1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM AgentActivityLog WHERE ActivityID=24 AND ID1=1"), 1);
-    EXPECT_EQ(ticket.Row().deleted, 1);
+    EXPECT_EQ(ticket.Row().IsDeleted, 1);
     EXPECT_EQ(ticket.LockCount(), 0);
 }
 

@@ -15,11 +15,11 @@ TEST_P(TicketObject, LoadsLiveAndDeletedTicketsAndRefusesMissingOnes) {
     for (int id : {40, 41}) {
         domain::CTicket ticket(Agent(), id);
         EXPECT_EQ(ticket.Query(), 4) << id;
-        EXPECT_EQ(ticket.Row().subject, "Printer on fire");
+        EXPECT_EQ(ticket.Row().Subject, "Printer on fire");
     }
     domain::CTicket deleted(Agent(), 41);
     deleted.Query();
-    EXPECT_EQ(deleted.Row().deleted, 1);
+    EXPECT_EQ(deleted.Row().IsDeleted, 1);
 
     EXPECT_EQ(Failure([&] { domain::CTicket(Agent(), 0).Query(); }),
               "771: A Ticket ID must be specified");
@@ -95,7 +95,7 @@ TEST_P(TicketObject, TicketElementShowsNamesAndFallbacks) {
         else
             ticket.Row() = *ticket.ReadRow();
         AddTicketElement(page, page.PageDoc(), ticket);
-        if (id == 60) EXPECT_EQ(ticket.Row().state, 2) << "the row follows the shown state";
+        if (id == 60) EXPECT_EQ(ticket.Row().TicketStateID, 2) << "the row follows the shown state";
     }
     ExpectGolden(w->Xml(), "tickets/ticket-element");
 }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "pages/people/VoipConfig.h"
 #include "pages/people/VoipDialingCodes.h"
 #include "pages/people/VoipExtensions.h"
@@ -138,15 +138,13 @@ TEST_P(VoipAdmin, ExtensionPinIsEncipheredMaskedAndKept) {
     ExpectGolden(w.Xml(), "voip/voipextension-show", {"ID", "ServerID", "VSID"});
 
     w.Begin("/", "");
-    TVoipExtensions before;
-    before.m_VoipExtensionID = id;
-    ASSERT_EQ(before.Query(w.db.Query()), 0);
+    const std::optional<VoipExtensionsRow> before = VoipExtensionsRow::ById(w.db.Conn(), id);
+    ASSERT_TRUE(before);
     ASSERT_EQ(SaveExtension(1, "update", id, "Desk", "202", "********"), "");
-    TVoipExtensions after;
-    after.m_VoipExtensionID = id;
-    ASSERT_EQ(after.Query(w.db.Query()), 0);
-    EXPECT_STREQ(after.m_Pin, before.m_Pin);
-    EXPECT_EQ(after.m_Extension, 202);
+    const std::optional<VoipExtensionsRow> after = VoipExtensionsRow::ById(w.db.Conn(), id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->Pin, before->Pin);
+    EXPECT_EQ(after->Extension, 202);
 
     ASSERT_EQ(SaveExtension(1, "update", id, "Desk", "202", ""), "");  // cleared PIN
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM VoipExtensions WHERE Pin=''"), 1);

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "db/records/Records.h"
+#include "db/rows/Rows.h"
 #include "pages/people/VoipCall.h"
 #include "pages/routing/MailServerForm.h"
 #include "runtime/PageMap.h"
@@ -105,15 +105,14 @@ protected:
                  std::to_string(port) + ",1,1)")
                     .c_str()});
         const int server = w.Count("SELECT MAX(VoipServerID) FROM VoipServers");
-        TVoipExtensions ext;
-        ext.m_VoipServerID = server;
-        ext.m_AgentID = 2;
-        std::strcpy(ext.m_Description, "Desk");
-        ext.m_Extension = 201;
-        std::strcpy(ext.m_Pin, "1234");
-        StorePostedPassword(ext.m_Pin, sizeof ext.m_Pin, "", "Pin");
-        ext.m_IsEnabled = 1;
-        ext.Insert(w.db.Query());
+        VoipExtensionsRow ext;
+        ext.VoipServerID = server;
+        ext.AgentID = 2;
+        ext.Description = "Desk";
+        ext.Extension = 201;
+        ext.Pin = PasswordToStore("1234", 128, "", "Pin");
+        ext.IsEnabled = true;
+        VoipExtensionsRow::Insert(w.db.Conn(), ext);
         return w.Count("SELECT MAX(VoipExtensionID) FROM VoipExtensions");
     }
 
