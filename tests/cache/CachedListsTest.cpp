@@ -4,6 +4,7 @@
 #include <list>
 
 #include "foundation/BaseUtils.h"
+#include "foundation/Utf8.h"
 #include "tests/cache/CacheFixture.h"
 #include "tests/support/WideText.h"
 
