@@ -1,7 +1,11 @@
 // Server parameters: reads through the cache with the catalogue's defaults, the rules of single
 // parameters, and the two ways of saving.
+#include <functional>
+#include <vector>
+
 #include "pages/framework/ServerParameters.h"
 #include "tests/cache/CacheFixture.h"
+#include "tests/support/WideText.h"
 
 namespace {
 
@@ -71,24 +75,35 @@ TEST_P(ServerParametersTest, RulesOfSingleParameters) {
     EXPECT_EQ(SavedTicketLockTime(20), 20);
 }
 
-TEST_P(ServerParametersTest, SavingCutsToTheColumnAndMarksTheCachedList) {
-    const std::string longValue(300, 'v');
-    SetServerParameter(Query(), m_cache, SP_SYSTEM_EMAIL, longValue);
-    EXPECT_EQ(Stored(SP_SYSTEM_EMAIL), std::string(255, 'v'));
+TEST_P(ServerParametersTest, SavingKeepsTheWholeTextOrRefusesItAndMarksTheCachedList) {
+    // The column's full width in characters of any script goes in whole.
+    const std::string wide = WideText(255);
+    SetServerParameter(Query(), m_cache, SP_SYSTEM_EMAIL, wide);
+    EXPECT_EQ(Stored(SP_SYSTEM_EMAIL), wide);
     // Seen from the next job on, not in this request.
     EXPECT_EQ(GetServerParameter(m_cache, SP_SYSTEM_EMAIL), "");
     EXPECT_TRUE(m_cache.IsDirty());
     m_cache.ReloadStale(Query());
-    EXPECT_EQ(GetServerParameter(m_cache, SP_SYSTEM_EMAIL), std::string(255, 'v'));
+    EXPECT_EQ(GetServerParameter(m_cache, SP_SYSTEM_EMAIL), wide);
 
-    // A cut never ends inside a character.
-    SetServerParameter(Query(), m_cache, SP_SYSTEM_EMAIL, std::string(254, 'a') + "\xC3\xA9");
-    EXPECT_EQ(Stored(SP_SYSTEM_EMAIL), std::string(254, 'a'));
+    // A longer text is refused by both saves, never cut, and the stored value stays.
+    const std::string tooLong(256, 'v');
+    for (const auto& save : std::vector<std::function<void()>>{
+             [&] { SetServerParameter(Query(), m_cache, SP_SYSTEM_EMAIL, tooLong); },
+             [&] { UpdateServerParameter(Query(), SP_SYSTEM_EMAIL, tooLong); }}) {
+        try {
+            save();
+            ADD_FAILURE() << "a text of 256 characters was taken";
+        } catch (const CORVException& e) {
+            EXPECT_EQ(e.Code(), 1539) << e.GetMessageText();
+        }
+        EXPECT_EQ(Stored(SP_SYSTEM_EMAIL), wide);
+    }
 
-    // The settings pages' direct save: 254 bytes, no mark.
+    // The settings pages' direct save marks nothing.
     m_cache.ReloadStale(Query());
-    UpdateServerParameter(Query(), SP_DELETE_LOGS, longValue);
-    EXPECT_EQ(Stored(SP_DELETE_LOGS), std::string(254, 'v'));
+    UpdateServerParameter(Query(), SP_DELETE_LOGS, "30");
+    EXPECT_EQ(Stored(SP_DELETE_LOGS), "30");
     EXPECT_FALSE(m_cache.IsDirty());
 
     // An id without a row: nothing is written and nothing reported.
