@@ -132,7 +132,7 @@ TEST_F(PageBase, AdministratorsPagesRefuseOthersBeforeTheyRun) {
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Agents WHERE AgentID=3 AND IsDeleted=0"), 1);
 }
 
-TEST_F(PageBase, ServerParametersAreCutAndSeenFromTheNextRequest) {
+TEST_F(PageBase, ServerParametersAreKeptWholeAndSeenFromTheNextRequest) {
     w.Exec(
         {"INSERT INTO ServerParameters (ServerParameterID,Description,DataValue) VALUES "
          "(900,'Test','old')"});
@@ -142,13 +142,15 @@ TEST_F(PageBase, ServerParametersAreCutAndSeenFromTheNextRequest) {
     page.GetServerParameter(901, value, "dflt");
     EXPECT_EQ(value, "dflt");
 
-    page.SetServerParameter(900, std::string(300, 'x'));
+    // The column's full width goes in whole; one character more is refused, never cut.
+    EXPECT_THROW(page.SetServerParameter(900, std::string(256, 'x')), CORVException);
+    page.SetServerParameter(900, std::string(255, 'x'));
     page.SetServerParameter(901, "nothing to change");
     page.GetServerParameter(900, value, "");
     EXPECT_EQ(value, "old") << "the cached list is reloaded before the next job";
     w.Begin("/page.orv", "");
     page.GetServerParameter(900, value, "");
-    EXPECT_EQ(value, std::string(255, 'x')) << "cut to the column's width";
+    EXPECT_EQ(value, std::string(255, 'x'));
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM ServerParameters WHERE ServerParameterID=901"), 0);
 }
 

@@ -74,9 +74,9 @@ protected:
 
 // What the reader puts into the record, field by field and in its order.
 TEST_P(MessageDestinations, FormReaderFillsEveryFieldInOrder) {
-    const std::string longText(300, 'a');
-    // 126 characters, é the 125th: the limit counts characters, so é stays whole.
-    const std::string twoByte = std::string(124, 'b') + "\xC3\xA9" + "x";
+    // Every text at its column's full width in characters goes in whole.
+    const std::string longText(255, 'a');
+    const std::string twoByte = std::string(124, 'b') + "\xC3\xA9";
     struct Case {
         const char* name;
         std::map<std::string, std::string> values;
@@ -94,7 +94,7 @@ TEST_P(MessageDestinations, FormReaderFillsEveryFieldInOrder) {
         {"lengths",
          {{"ServerAddress", longText},
           {"Description", longText},
-          {"AuthUser", longText},
+          {"AuthUser", longText.substr(0, 125)},
           {"AuthPass", twoByte}},
          nullptr},
         {"numbers",
@@ -140,10 +140,10 @@ TEST_P(MessageDestinations, FormReaderFillsEveryFieldInOrder) {
             EXPECT_EQ(r.isSSL, 0);
             EXPECT_EQ(r.description, "");
         } else if (name == "lengths") {
-            EXPECT_EQ(r.serverAddress, longText.substr(0, 255));
-            EXPECT_EQ(r.description, longText.substr(0, 255));
+            EXPECT_EQ(r.serverAddress, longText);
+            EXPECT_EQ(r.description, longText);
             EXPECT_EQ(r.authUser, longText.substr(0, 125));
-            EXPECT_EQ(r.authPass, std::string(124, 'b') + "\xC3\xA9");
+            EXPECT_EQ(r.authPass, twoByte);
         } else if (name == "numbers") {
             EXPECT_EQ(r.smtpPort, 25);
             EXPECT_EQ(r.serverId, 0);
@@ -159,6 +159,17 @@ TEST_P(MessageDestinations, FormReaderFillsEveryFieldInOrder) {
         CMessageDestinations page(&w.request);
         page.ReadForm();
         EXPECT_EQ(page.Row().sslMode, 5) << spelling;
+    }
+    // One character more is refused by the field's name, never cut.
+    w.Begin("/messagedestination.orv", "POSTXML=1",
+            Form("smtp.example.com", "user", "pw", {{"ServerAddress", std::string(256, 'a')}}));
+    CMessageDestinations page(&w.request);
+    try {
+        page.ReadForm();
+        ADD_FAILURE() << "a server address of 256 characters was taken";
+    } catch (const CORVException& e) {
+        EXPECT_EQ(std::to_string(e.m_code) + " " + e.GetMessageText(),
+                  "1539 \"Server\" may hold at most 255 characters; 256 were entered.");
     }
 }
 
