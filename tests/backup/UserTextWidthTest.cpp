@@ -24,6 +24,7 @@
 #include "domain/Attachment.h"
 #include "domain/ContactFns.h"
 #include "foundation/Utf8.h"
+#include "pages/admin/CustomSettings.h"
 #include "pages/admin/Servers.h"
 #include "pages/messages/Signatures.h"
 #include "pages/messages/StdRespCategories.h"
@@ -32,15 +33,22 @@
 #include "pages/people/ContactDetails.h"
 #include "pages/people/Groups.h"
 #include "pages/people/PersonalDataTypes.h"
+#include "pages/people/VoipDialingCodes.h"
+#include "pages/people/VoipServers.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/routing/AgeAlerts.h"
 #include "pages/routing/AlertConfig.h"
 #include "pages/routing/AutoMessages.h"
+#include "pages/routing/MessageDestinations.h"
+#include "pages/routing/MessageSources.h"
+#include "pages/routing/ProcessingRules.h"
 #include "pages/routing/RoutingRules.h"
 #include "pages/routing/WmAlerts.h"
 #include "pages/tickets/CustomTicketBoxViews.h"
+#include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketBox.h"
 #include "pages/tickets/TicketCategories.h"
+#include "pages/tickets/TicketFields.h"
 #include "pages/tickets/TicketProperties.h"
 #include "tests/backup/BackupWorld.h"
 #include "tests/framework/FrameworkFixture.h"
@@ -365,6 +373,148 @@ Write SaveSchedule(const char* field) {
 }
 const Show kShowSchedule = Open<CScheduleReport>("/schedulereport.orv", "ID={key}");
 
+// A standard response as the browser posts its ordinary form, the text in field.
+Write SaveStdResponse(const std::string& field) {
+    return [=](Road& r, const std::string& text) {
+        std::string body =
+            "ID=0&ACTION=update&CATEGORYID=0&BODY=Body&NOTES=&SAVEDATTACHMENT=&chkKeywords=on";
+        body += "&SUBJECT=" + (field == "SUBJECT" ? UrlEncode(text) : "Subject" + Fill(r, "{n}"));
+        body += "&keywords=" + (field == "keywords" ? UrlEncode(text) : std::string("word"));
+        const std::string failure = r.RunForm<CStdResponse>("/editstdresponse.orv", "", body);
+        if (failure.empty())
+            r.key = r.Count("SELECT MAX(StandardResponseID) FROM StandardResponses");
+        return failure;
+    };
+}
+const Show kShowStdResponse = Open<CStdResponse>("/editstdresponse.orv", "ID={key}&CATEGORYID=0");
+
+// A new ticket: the form opened (which reserves the ticket) and saved with the text in field.
+Write SaveNewTicket(const char* field) {
+    const Write save = Post<CNewTicket>("/newticket.orv", "POSTXML=1",
+                                        {{"TicketID", "{key}"},
+                                         {"SUBJECT", "New"},
+                                         {"TICKETBOX", "7"},
+                                         {"TICKETCATEGORY", "1"},
+                                         {"OWNER", "0"},
+                                         {"PRIORITY", "3"},
+                                         {"CLOSETICKET", "0"},
+                                         {"IsPhoneNote", "0"},
+                                         {"IsCopy", "0"},
+                                         {"NAME", ""},
+                                         {"EMAIL", "new{n}@x.test"}},
+                                        field);
+    return [=](Road& r, const std::string& text) {
+        const std::string opened = r.Run<CNewTicket>("/newticket.orv", "");
+        if (!opened.empty()) return "opening the form: " + opened;
+        r.key = r.Count("SELECT MAX(TicketID) FROM Tickets");
+        return save(r, text);
+    };
+}
+const Show kShowTicket =
+    Open<CTicketProperties>("/ticketproperties.orv", "TicketID={key}&Method=props");
+
+// The custom settings, every field posted; the text goes into a setting kept as text.
+Fields CustomSettings() {
+    Fields f = {{"action", "Update"},          {"txtDBTimeout", "90"},
+                {"dtCutOffObj", "3,5,2014"},   {"txtMaxTicketLockTime", "30"},
+                {"PlugIn3cxVersion", "1.2"},   {"TidewellClientVersion", "6.0"},
+                {"CloseTicketAfterSend", "1"}, {"AutoRouteToInbox", "0"},
+                {"chkEnableMyTickets", "1"}};
+    for (const char* day : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"})
+        for (const char* field : {"HrStart", "MinStart", "AmPmStart", "HrEnd", "MinEnd", "AmPMEnd"})
+            f.emplace_back(std::string(day) + field, "1");
+    return f;
+}
+
+const Fields kProcessingRule = {
+    {"Action", "insert"},      {"RuleDescrip", "Tag{n}"}, {"RuleEnabled", "1"},
+    {"PrePost", "1"},          {"ActionType", "3"},       {"ActionID", "1"},
+    {"DBMatchTextMaxID", "0"}, {"MatchTextMaxID", "0"},   {"MatchTextCollection", ""}};
+
+const Fields kMessageSource = {{"Action", "insert"},
+                               {"ID", "0"},
+                               {"RemoteAddress", "pop.x.test"},
+                               {"RemotePort", "110"},
+                               {"AuthUserName", "user"},
+                               {"AuthPassword", "pw"},
+                               {"IsAPOP", "0"},
+                               {"LeaveCopiesOnServer", "0"},
+                               {"IsActive", "1"},
+                               {"CheckFreqMins", "5"},
+                               {"MaxMsgSize", "2000"},
+                               {"ConnTimeoutSecs", "30"},
+                               {"MessageDestination", "0"},
+                               {"MessageSourceType", "1"},
+                               {"Description", "Inbox{n}"},
+                               {"usereplyto", "1"},
+                               {"ServerID", "1"},
+                               {"IsSSL", "0"},
+                               {"OfficeHours", "3"}};
+Write SaveMessageSource(const char* field) {
+    return Post<CMessageSources>("/messagesource.orv", "POSTXML=1", kMessageSource, field,
+                                 "SELECT MAX(MessageSourceID) FROM MessageSources");
+}
+const Show kShowMessageSource = Open<CMessageSources>("/messagesource.orv", "ID={key}");
+
+const Fields kMessageDestination = {
+    {"Action", "insert"},      {"ID", "0"},           {"ServerAddress", "smtp.x.test"},
+    {"UseSMTPAuth", "1"},      {"AuthUser", "user"},  {"AuthPass", "pw"},
+    {"SMTPPort", "587"},       {"IsActive", "1"},     {"ConnTimeoutSecs", "30"},
+    {"ProcessFreqMins", "2"},  {"MaxMsgSize", "900"}, {"SendRetryHours", "12"},
+    {"Description", "Out{n}"}, {"ServerID", "1"},     {"UseSSL", "0"},
+    {"sslMode", "0"},          {"OfficeHours", "4"}};
+Write SaveMessageDestination(const char* field) {
+    return Post<CMessageDestinations>("/messagedestination.orv", "POSTXML=1", kMessageDestination,
+                                      field,
+                                      "SELECT MAX(MessageDestinationID) FROM MessageDestinations");
+}
+const Show kShowMessageDestination =
+    Open<CMessageDestinations>("/messagedestination.orv", "ID={key}");
+
+const Fields kVoipServer = {{"Action", "insert"}, {"Description", "Pbx{n}"}, {"IsEnabled", "1"},
+                            {"IsDefault", "0"},   {"Url", "pbx.local"},      {"Port", "8080"}};
+Write SaveVoipServer(const char* field) {
+    return Post<CVoipServers>("/voipserver.orv", "POSTXML=1", kVoipServer, field,
+                              "SELECT MAX(VoipServerID) FROM VoipServers");
+}
+const Show kShowVoipServer = Open<CVoipServers>("/voipserver.orv", "ID={key}");
+
+// A dialing code of a telephone server made for it.
+Write SaveDialingCode(const char* field) {
+    return After(
+        {"INSERT INTO VoipServers (Description,Url,Port,IsEnabled,IsDefault) VALUES "
+         "('Pbx{n}','pbx.local',8080,1,0)"},
+        "SELECT MAX(VoipServerID) FROM VoipServers",
+        Post<CVoipDialingCodes>("/voipdialingcode.orv", "VSID={key}&POSTXML=1",
+                                {{"Action", "insert"},
+                                 {"Description", "Code{n}"},
+                                 {"VoipServerID", "{key}"},
+                                 {"IsEnabled", "1"},
+                                 {"IsDefault", "0"},
+                                 {"DialingCode", "9"}},
+                                field, "SELECT MAX(VoipDialingCodeID) FROM VoipDialingCodes"));
+}
+// The edit page names the code's server as well as the code.
+const Show kShowDialingCode = [](Road& r) {
+    const int server =
+        r.Count(Fill(r, "SELECT VoipServerID FROM VoipDialingCodes WHERE VoipDialingCodeID={key}"));
+    return Open<CVoipDialingCodes>("/voipdialingcode.orv",
+                                   "VSID=" + std::to_string(server) + "&ID={key}")(r);
+};
+
+// A ticket field and its setting in box 7.
+Write SaveTicketField(const char* field) {
+    return Post<CTicketFields>("/editticketfield.orv", "POSTXML=1&ID=0",
+                               {{"Description", "Field{n}"},
+                                {"TFCollection", "7"},
+                                {"IsRequired7", "0"},
+                                {"IsViewed7", "1"},
+                                {"SetDefault7", "1"},
+                                {"DefaultValue7", "EU"}},
+                               field, "SELECT MAX(TicketFieldID) FROM TicketFields");
+}
+const Show kShowTicketField = Open<CTicketFields>("/editticketfield.orv", "ID={key}");
+
 // Grouped by table, as the catalogue lists them.
 const std::vector<UserPath>& Paths() {
     static const std::vector<UserPath> paths = {
@@ -393,6 +543,7 @@ const std::vector<UserPath>& Paths() {
                                         {"chkSubject", "1"}},
                                        "txtSubject")),
          Open<CTicketProperties>("/ticketproperties.orv", "TicketID={key}&Method=props")},
+        {"Tickets", "Subject", SaveNewTicket("SUBJECT"), kShowTicket},
         // The ticket's list of contact names, rebuilt when a contact joins it.
         {"Tickets", "Contacts",
          [](Road& r, const std::string& text) {
@@ -414,6 +565,9 @@ const std::vector<UserPath>& Paths() {
                                      "SELECT MAX(FolderID) FROM Folders"),
          Open<CCustomTicketBoxViews>("/customticketboxviews.orv", "AgentID=1")},
         {"TicketBoxes", "Name", SaveBox("Name"), kShowBox},
+        {"TicketFields", "Description", SaveTicketField("Description"), kShowTicketField},
+        {"TicketFieldsTicketBox", "DefaultValue", SaveTicketField("DefaultValue7"),
+         kShowTicketField},
         {"TicketBoxes", "Description", SaveBox("Description"), kShowBox},
         {"TicketBoxes", "DefaultEmailAddress", SaveBox("DefaultEmailAddress"), kShowBox,
          Shape::kAddress},
@@ -436,17 +590,8 @@ const std::vector<UserPath>& Paths() {
              return row ? row->VirusName : "<no attachment>";
          },
          Shape::kPlain, Source::kMail},
-        {"StandardResponses", "Subject",
-         [](Road& r, const std::string& text) {
-             const std::string failure = r.RunForm<CStdResponse>(
-                 "/editstdresponse.orv", "",
-                 "ID=0&ACTION=update&CATEGORYID=0&SUBJECT=" + UrlEncode(text) +
-                     "&BODY=Body&NOTES=&SAVEDATTACHMENT=");
-             if (failure.empty())
-                 r.key = r.Count("SELECT MAX(StandardResponseID) FROM StandardResponses");
-             return failure;
-         },
-         Open<CStdResponse>("/editstdresponse.orv", "ID={key}&CATEGORYID=0")},
+        {"StandardResponses", "Subject", SaveStdResponse("SUBJECT"), kShowStdResponse},
+        {"StandardResponses", "Keywords", SaveStdResponse("keywords"), kShowStdResponse},
         {"StdResponseCategories", "CategoryName",
          Post<CStdRespCategories>("/editstdrespcategory.orv", "selectId=0&POSTXML=1",
                                   {{"Action", "update"}}, "name",
@@ -508,10 +653,28 @@ const std::vector<UserPath>& Paths() {
         {"RoutingRules", "ForwardFromEmail", SaveRoutingRule("ForwardFromEmail"), kShowRoutingRule,
          Shape::kAddress},
         {"RoutingRules", "ForwardFromName", SaveRoutingRule("ForwardFromName"), kShowRoutingRule},
+        {"ProcessingRules", "RuleDescrip",
+         Post<CProcessingRules>("/processingrule.orv", "POSTXML=1", kProcessingRule, "RuleDescrip",
+                                "SELECT MAX(ProcessingRuleID) FROM ProcessingRules"),
+         Open<CProcessingRules>("/processingrule.orv", "ID={key}")},
+        {"MessageSources", "RemoteAddress", SaveMessageSource("RemoteAddress"), kShowMessageSource},
+        {"MessageSources", "AuthUserName", SaveMessageSource("AuthUserName"), kShowMessageSource},
+        {"MessageSources", "Description", SaveMessageSource("Description"), kShowMessageSource},
+        {"MessageDestinations", "ServerAddress", SaveMessageDestination("ServerAddress"),
+         kShowMessageDestination},
+        {"MessageDestinations", "AuthUser", SaveMessageDestination("AuthUser"),
+         kShowMessageDestination},
+        {"MessageDestinations", "Description", SaveMessageDestination("Description"),
+         kShowMessageDestination},
         {"Servers", "Description",
          Post<CServers>("/server.orv", "POSTXML=1", kServer, "Description",
                         "SELECT MAX(ServerID) FROM Servers"),
          Open<CServers>("/server.orv", "ID={key}")},
+        // A setting kept as text among the server parameters.
+        {"ServerParameters", "DataValue",
+         Post<CCustomSettings>("/customsettings.orv", "POSTXML=1", CustomSettings(),
+                               "PlugIn3cxVersion"),
+         Open<CCustomSettings>("/customsettings.orv", "")},
         {"Alerts", "FromEmailAddress",
          Post<CAlertConfig>("/alertconfig.orv", "POSTXML=1",
                             {{"ALERTMETHOD", "2"},
@@ -549,6 +712,10 @@ const std::vector<UserPath>& Paths() {
                              "ReplyToAddress", "SELECT MAX(AutoMessageID) FROM AutoMessages"),
          Open<CAutoMessages>("/editautomessage.orv", "ID={key}"), Shape::kAddress},
         {"ReportScheduled", "Description", SaveSchedule("Description"), kShowSchedule},
+        {"VoipServers", "Description", SaveVoipServer("Description"), kShowVoipServer},
+        {"VoipServers", "Url", SaveVoipServer("Url"), kShowVoipServer},
+        {"VoipDialingCodes", "Description", SaveDialingCode("Description"), kShowDialingCode},
+        {"VoipDialingCodes", "DialingCode", SaveDialingCode("DialingCode"), kShowDialingCode},
         {"ReportScheduled", "ResultEmailTo", SaveSchedule("ResultEmailTo"), kShowSchedule,
          Shape::kAddress},
     };
