@@ -13,6 +13,7 @@
 // filled to their width (RoundTripTest).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -52,6 +53,7 @@
 #include "pages/tickets/TicketProperties.h"
 #include "tests/backup/BackupWorld.h"
 #include "tests/framework/FrameworkFixture.h"
+#include "tests/support/PostedForms.h"
 #include "tests/support/WideText.h"
 
 namespace backup_test {
@@ -106,8 +108,7 @@ std::string UrlEncode(const std::string& text) {
 using Write = std::function<std::string(Road&, const std::string& text)>;
 // What the user is shown of it: the page's document (or the reader's text).
 using Show = std::function<std::string(Road&)>;
-// A form as the browser posts it, field by field.
-using Fields = std::vector<std::pair<std::string, std::string>>;
+using Fields = PostedForm;
 
 std::string Replace(std::string text, const std::string& mark, const std::string& value) {
     for (size_t at = text.find(mark); at != std::string::npos;
@@ -124,14 +125,24 @@ std::string Fill(Road& r, const std::string& text) {
         "{folder}", r.db.Folder());
 }
 
-// The XML form of fields with {text} in field (added at the end when fields lack it).
-std::string XmlForm(Fields fields, const std::string& field) {
-    bool found = false;
-    for (auto& [name, value] : fields)
-        if (name == field) value = "{text}", found = true;
-    if (!found) fields.emplace_back(field, "{text}");
+// fields with changes: each changed field set where it stands, or added at the end.
+Fields With(Fields fields, const Fields& changes) {
+    for (const auto& [field, text] : changes) {
+        auto at = std::find_if(fields.begin(), fields.end(),
+                               [&](const auto& f) { return f.first == field; });
+        if (at == fields.end())
+            fields.emplace_back(field, text);
+        else
+            at->second = text;
+    }
+    return fields;
+}
+
+// The XML form of fields with {text} in field.
+std::string XmlForm(const Fields& fields, const std::string& field) {
     std::string xml;
-    for (const auto& [name, value] : fields) xml += "<" + name + ">" + value + "</" + name + ">";
+    for (const auto& [name, value] : With(fields, {{field, "{text}"}}))
+        xml += "<" + name + ">" + value + "</" + name + ">";
     return xml;
 }
 
@@ -140,7 +151,7 @@ std::string XmlForm(Fields fields, const std::string& field) {
 template <class Page>
 Write Post(std::string path, std::string query, Fields fields, std::string field,
            std::string keySql = "") {
-    const std::string form = XmlForm(std::move(fields), field);
+    const std::string form = XmlForm(fields, field);
     return [=](Road& r, const std::string& text) {
         const std::string failure =
             r.Run<Page>(path, Fill(r, query), Replace(Fill(r, form), "{text}", text));
@@ -216,102 +227,33 @@ Write SaveAgent(const char* field) {
 }
 const Show kShowAgent = Open<CAgents>("/editagent.orv", "selectId={key}");
 
-const Fields kBox = {{"Action", "insert"},
-                     {"ID", "0"},
-                     {"Name", "Box{n}"},
-                     {"Description", ""},
-                     {"AgeAlertingEnabled", "0"},
-                     {"AgeAlertingThresholdMins", "60"},
-                     {"RequireGetOldest", "0"},
-                     {"LowWaterMark", "5"},
-                     {"HighWaterMark", "50"},
-                     {"AutoReplyEnable", "0"},
-                     {"AutoReplyWithStdResponse", "0"},
-                     {"AutoReplyThreshHoldMins", "10"},
-                     {"AutoReplyQuoteMsg", "0"},
-                     {"AutoReplyCloseTicket", "0"},
-                     {"AutoReplyInTicket", "0"},
-                     {"HeaderID", "0"},
-                     {"FooterID", "0"},
-                     {"FooterLocation", "1"},
-                     {"OwnerID", "0"},
-                     {"DefaultEmailAddress", "box@x.test"},
-                     {"DefaultEmailAddressName", "Box"},
-                     {"MessageDestinationID", "0"},
-                     {"UnreadMode", "2"},
-                     {"FromFormat", "1"},
-                     {"AutoActionMaxID", "0"},
-                     {"PersonalDataMaxID", "0"},
-                     {"PersonalDataIDCollection", ""},
-                     {"AgentIDCollection", "1"}};
+const Fields kBox = With(TicketBoxFields(), {{"Action", "insert"},
+                                             {"ID", "0"},
+                                             {"Name", "Box{n}"},
+                                             {"DefaultEmailAddress", "box{n}@x.test"},
+                                             {"AgentIDCollection", "1"}});
 Write SaveBox(const char* field) {
     return Post<CTicketBox>("/editticketbox.orv", "POSTXML=1", kBox, field,
                             "SELECT MAX(TicketBoxID) FROM TicketBoxes");
 }
 const Show kShowBox = Open<CTicketBox>("/editticketbox.orv", "ID={key}");
 
-const Fields kContact = {{"Action", "insert"},
-                         {"FULLNAME", "Cara Cole"},
-                         {"TITLE", "Dr"},
-                         {"COMPANY", "Cole Ltd"},
-                         {"WEBSITE", ""},
-                         {"ADDRESS1", "2 High St"},
-                         {"ADDRESS2", ""},
-                         {"CITY", "Leeds"},
-                         {"STATE", ""},
-                         {"ZIP", "LS1"},
-                         {"COUNTRY", "UK"},
-                         {"OWNERID", "1"},
-                         {"DEFAULTEMAIL", "c{n}@x.test"},
-                         {"PERSONALDATAMAXID", "0"},
-                         {"PERSONALDATAIDCOLLECTION", ""}};
+const Fields kContact =
+    With(ContactFields(),
+         {{"Action", "insert"}, {"DEFAULTEMAIL", "c{n}@x.test"}, {"PERSONALDATAIDCOLLECTION", ""}});
 Write SaveContact(const char* field) {
     return Post<CContactDetails>("/contact.orv", "POSTXML=1", kContact, field,
                                  "SELECT MAX(ContactID) FROM Contacts");
 }
 const Show kShowContact = Open<CContactDetails>("/contact.orv", "contact={key}");
 
-const Fields kRoutingRule = {{"Action", "insert"},
-                             {"RuleDescrip", "Rule{n}"},
-                             {"RuleEnabled", "1"},
-                             {"AutoReplyEnabled", "0"},
-                             {"ForwardCopyEnabled", "1"},
-                             {"ForwardFromId", "-1"},
-                             {"ForwardInTicket", "0"},
-                             {"ForwardFromEmail", ""},
-                             {"ForwardFromName", ""},
-                             {"AssignOwnership", "2"},
-                             {"AssignToAgentId", "2"},
-                             {"ShredEnabled", "0"},
-                             {"AssignTicketBox", "3"},
-                             {"AssignToTicketBoxId", "7"},
-                             {"MessageSourceTypeId", "0"},
-                             {"PriorityID", "3"},
-                             {"AutoReplyQuoteMsg", "1"},
-                             {"AutoReplyCloseTicket", "0"},
-                             {"AutoReplyInTicket", "1"},
-                             {"AllowRemoteReply", "0"},
-                             {"AutoReplyEmailAddress", ""},
-                             {"DBMatchTextMaxID", "0"},
-                             {"MatchTextMaxID", "0"},
-                             {"chkCreateNewTickets", "0"},
-                             {"MatchMethod", "1"},
-                             {"AssignToTicketCategoryId", "1"},
-                             {"AlertEnable", "0"},
-                             {"AlertIncludeSubject", "0"},
-                             {"ToOrFrom", "0"},
-                             {"ConsiderAllOwned", "0"},
-                             {"DoProcessingRules", "0"},
-                             {"AgentOrGroup", "Agent"},
-                             {"Agent", "2"},
-                             {"AlertText", ""},
-                             {"MatchToAddressCollection", ""},
-                             {"MatchFromAddressCollection", ""},
-                             {"MatchTextCollection", ""},
-                             {"AGRouteCollection", ""},
-                             {"TBRouteCollection", ""},
-                             {"ForwardToAddressCollection", ""},
-                             {"ForwardCcAddressCollection", ""}};
+// A rule that forwards, so that the forward's sender is kept.
+const Fields kRoutingRule = With(RoutingRuleFields(), {{"RuleDescrip", "Rule{n}"},
+                                                       {"ForwardCopyEnabled", "1"},
+                                                       {"ForwardFromId", "-1"},
+                                                       {"ForwardInTicket", "0"},
+                                                       {"ForwardFromEmail", ""},
+                                                       {"ForwardFromName", ""}});
 Write SaveRoutingRule(const char* field) {
     return Post<CRoutingRules>("/routingrule.orv", "POSTXML=1", kRoutingRule, field,
                                "SELECT MAX(RoutingRuleID) FROM RoutingRules");
