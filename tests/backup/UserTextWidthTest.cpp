@@ -32,6 +32,7 @@
 #include "pages/messages/StdResponse.h"
 #include "pages/people/Agents.h"
 #include "pages/people/ContactDetails.h"
+#include "pages/people/ContactNotes.h"
 #include "pages/people/Groups.h"
 #include "pages/people/PersonalDataTypes.h"
 #include "pages/people/VoipDialingCodes.h"
@@ -40,6 +41,7 @@
 #include "pages/routing/AgeAlerts.h"
 #include "pages/routing/AlertConfig.h"
 #include "pages/routing/AutoMessages.h"
+#include "pages/routing/AutoResponses.h"
 #include "pages/routing/MessageDestinations.h"
 #include "pages/routing/MessageSources.h"
 #include "pages/routing/ProcessingRules.h"
@@ -48,6 +50,8 @@
 #include "pages/tickets/CustomTicketBoxViews.h"
 #include "pages/tickets/NewTicket.h"
 #include "pages/tickets/TicketBox.h"
+#include "pages/tickets/TicketBoxFooters.h"
+#include "pages/tickets/TicketBoxHeaders.h"
 #include "pages/tickets/TicketCategories.h"
 #include "pages/tickets/TicketFields.h"
 #include "pages/tickets/TicketProperties.h"
@@ -269,14 +273,47 @@ const Fields kWaterMark = {{"Description", "Mark{n}"}, {"IsEnabled", "1"},
                            {"SendLowAlert", "0"},      {"AlertOnTypeID", "0"},
                            {"AlertOnTbID", "7"},       {"AlertMethod", "1"},
                            {"AlertToTypeID", "1"},     {"Group", "3"}};
-const Fields kAutoMessage = {{"Description", "Send{n}"}, {"IsEnabled", "1"},
-                             {"SendToTypeID", "1"},      {"SendToTcID", "1"},
-                             {"WhenToSendVal", "3"},     {"WhenToSendFreq", "1"},
-                             {"WhenToSendTypeID", "1"},  {"SrToSendID", "0"},
-                             {"SendFromTypeID", "0"},    {"ReplyToAddress", "help@x.test"},
-                             {"ReplyToName", "Help"},    {"SendToPercent", "50"},
-                             {"CreateNewTicket", "1"},   {"OwnerID", "2"},
-                             {"TicketBoxID", "8"},       {"TicketCategoryID", "0"}};
+// Whom an automatic message or reply goes to and when, and from whom.
+const Fields kSend = {{"Description", "Send{n}"}, {"IsEnabled", "1"},
+                      {"SendToTypeID", "1"},      {"SendToTcID", "1"},
+                      {"WhenToSendVal", "3"},     {"WhenToSendFreq", "1"},
+                      {"WhenToSendTypeID", "1"},  {"SrToSendID", "0"},
+                      {"SendFromTypeID", "0"},    {"ReplyToAddress", "help@x.test"},
+                      {"ReplyToName", "Help"},    {"SendToPercent", "50"}};
+const Fields kAutoMessage = With(
+    kSend,
+    {{"CreateNewTicket", "1"}, {"OwnerID", "2"}, {"TicketBoxID", "8"}, {"TicketCategoryID", "0"}});
+// A reply sent from an address of its own, which it keeps.
+const Fields kAutoResponse = With(kSend, {{"SendFromTypeID", "2"},
+                                          {"AutoReplyQuoteMsg", "1"},
+                                          {"AutoReplyCloseTicket", "0"},
+                                          {"AutoReplyInTicket", "1"},
+                                          {"HeaderID", "0"},
+                                          {"FooterID", "0"},
+                                          {"FooterLocation", "1"}});
+Write SaveAutoResponse(const char* field) {
+    return Post<CAutoResponses>("/editautoresponse.orv", "POSTXML=1&ID=0", kAutoResponse, field,
+                                "SELECT MAX(AutoResponseID) FROM AutoResponses");
+}
+const Show kShowAutoResponse = Open<CAutoResponses>("/editautoresponse.orv", "ID={key}");
+
+// A note on a contact made for it; its page names the contact as well as the note.
+Write SaveContactNote(const char* field) {
+    return After({"INSERT INTO Contacts (Name,IsDeleted) VALUES ('Noted{n}',0)"},
+                 "SELECT MAX(ContactID) FROM Contacts",
+                 Post<CContactNotes>("/contactnotes.orv", "CONTACTID={key}&selectId=0&POSTXML=1",
+                                     {{"action", "insert"},
+                                      {"IsPhone", "0"},
+                                      {"subject", "Note"},
+                                      {"NOTE", "Wants a refund"}},
+                                     field, "SELECT MAX(ContactNoteID) FROM ContactNotes"));
+}
+const Show kShowContactNote = [](Road& r) {
+    const int contact =
+        r.Count(Fill(r, "SELECT ContactID FROM ContactNotes WHERE ContactNoteID={key}"));
+    return Open<CContactNotes>("/contactnotes.orv", "CONTACTID=" + std::to_string(contact) +
+                                                        "&action=view&selectId={key}")(r);
+};
 
 const Fields kServer = {{"Action", "insert"},
                         {"ID", "0"},
@@ -507,6 +544,16 @@ const std::vector<UserPath>& Paths() {
                                      "SELECT MAX(FolderID) FROM Folders"),
          Open<CCustomTicketBoxViews>("/customticketboxviews.orv", "AgentID=1")},
         {"TicketBoxes", "Name", SaveBox("Name"), kShowBox},
+        {"TicketBoxHeaders", "Description",
+         Post<CTicketBoxHeaders>("/editticketboxheader.orv", "POSTXML=1",
+                                 {{"ID", "0"}, {"HEADERTEXT", "Hello"}}, "DESCRIPTION",
+                                 "SELECT MAX(HeaderID) FROM TicketBoxHeaders"),
+         Open<CTicketBoxHeaders>("/editticketboxheader.orv", "selectId={key}")},
+        {"TicketBoxFooters", "Description",
+         Post<CTicketBoxFooters>("/editticketboxfooter.orv", "POSTXML=1",
+                                 {{"ID", "0"}, {"FOOTERTEXT", "Bye"}}, "DESCRIPTION",
+                                 "SELECT MAX(FooterID) FROM TicketBoxFooters"),
+         Open<CTicketBoxFooters>("/editticketboxfooter.orv", "selectId={key}")},
         {"TicketFields", "Description", SaveTicketField("Description"), kShowTicketField},
         {"TicketFieldsTicketBox", "DefaultValue", SaveTicketField("DefaultValue7"),
          kShowTicketField},
@@ -581,6 +628,7 @@ const std::vector<UserPath>& Paths() {
         {"Contacts", "ZipCode", SaveContact("ZIP"), kShowContact},
         {"Contacts", "Country", SaveContact("COUNTRY"), kShowContact},
         // A contact's and an agent's e-mail address.
+        {"ContactNotes", "Subject", SaveContactNote("subject"), kShowContactNote},
         {"PersonalData", "DataValue", SaveContact("DEFAULTEMAIL"), kShowContact, Shape::kAddress},
         {"PersonalData", "DataValue", SaveAgent("DefaultEmail"), kShowAgent, Shape::kAddress},
         {"PersonalDataTypes", "TypeName",
@@ -653,6 +701,10 @@ const std::vector<UserPath>& Paths() {
          Post<CAutoMessages>("/editautomessage.orv", "POSTXML=1&ID=0", kAutoMessage,
                              "ReplyToAddress", "SELECT MAX(AutoMessageID) FROM AutoMessages"),
          Open<CAutoMessages>("/editautomessage.orv", "ID={key}"), Shape::kAddress},
+        {"AutoResponses", "Description", SaveAutoResponse("Description"), kShowAutoResponse},
+        {"AutoResponses", "ReplyToName", SaveAutoResponse("ReplyToName"), kShowAutoResponse},
+        {"AutoResponses", "ReplyToAddress", SaveAutoResponse("ReplyToAddress"), kShowAutoResponse,
+         Shape::kAddress},
         {"ReportScheduled", "Description", SaveSchedule("Description"), kShowSchedule},
         {"VoipServers", "Description", SaveVoipServer("Description"), kShowVoipServer},
         {"VoipServers", "Url", SaveVoipServer("Url"), kShowVoipServer},
