@@ -706,12 +706,12 @@ const std::vector<UserPath>& Paths() {
         {"AutoResponses", "ReplyToAddress", SaveAutoResponse("ReplyToAddress"), kShowAutoResponse,
          Shape::kAddress},
         {"ReportScheduled", "Description", SaveSchedule("Description"), kShowSchedule},
+        {"ReportScheduled", "ResultEmailTo", SaveSchedule("ResultEmailTo"), kShowSchedule,
+         Shape::kAddress},
         {"VoipServers", "Description", SaveVoipServer("Description"), kShowVoipServer},
         {"VoipServers", "Url", SaveVoipServer("Url"), kShowVoipServer},
         {"VoipDialingCodes", "Description", SaveDialingCode("Description"), kShowDialingCode},
         {"VoipDialingCodes", "DialingCode", SaveDialingCode("DialingCode"), kShowDialingCode},
-        {"ReportScheduled", "ResultEmailTo", SaveSchedule("ResultEmailTo"), kShowSchedule,
-         Shape::kAddress},
     };
     return paths;
 }
