@@ -4,13 +4,13 @@
 // shown the same after a backup restored on each database and across them. One character more
 // typed into a form is refused with a clear message and nothing of it is stored.
 //
-// Columns without a row here are not reached by a user's text: keys and codes (Agents.Password,
-// VoipExtensions.Pin and the authentication secrets hold hashes or ciphertext), names of the
-// built-in reference tables (states, priorities, object, action, event and report types, log
-// kinds) that no page edits, and what the system writes for itself (attachment locations, media
-// types, spool folders, archive paths, report result files and rows, log texts, UIDL markers).
-// They still go through their typed row (records/CatalogueRoundTripTest) and through a backup
-// filled to their width (RoundTripTest).
+// No user's text reaches keys and codes (Agents.Password, VoipExtensions.Pin and the mail
+// servers' passwords hold hashes or ciphertext), the names of the built-in reference tables
+// (states, priorities, object, action, event and report types, log kinds) that no page edits, or
+// what the system writes for itself (attachment locations and media types, spool, temp and
+// archive paths, report result files and rows, log and history texts, UIDL markers): those
+// columns have no row here. Every column goes through its typed row
+// (records/CatalogueRoundTripTest) and through a backup filled to its width (RoundTripTest).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "foundation/Utf8.h"
 #include "pages/admin/CustomSettings.h"
 #include "pages/admin/Servers.h"
+#include "pages/messages/CustomDictionary.h"
 #include "pages/messages/Signatures.h"
 #include "pages/messages/StdRespCategories.h"
 #include "pages/messages/StdResponse.h"
@@ -268,6 +269,10 @@ const Show kShowRoutingRule = Open<CRoutingRules>("/routingrule.orv", "ID={key}"
 const Fields kAgeAlert = {{"Description", "Age{n}"}, {"IsEnabled", "1"},     {"ThresholdMins", "3"},
                           {"ThresholdFreq", "2"},    {"AlertOnTypeID", "0"}, {"AlertOnTbID", "7"},
                           {"AlertMethod", "1"},      {"AlertToTypeID", "1"}, {"Group", "3"}};
+// The same alert sent by e-mail, to and from addresses of its own.
+const Fields kAgeAlertByMail = With(kAgeAlert, {{"AlertMethod", "2"},
+                                                {"EmailAddress", "to{n}@x.test"},
+                                                {"FromEmailAddress", "from{n}@x.test"}});
 const Fields kWaterMark = {{"Description", "Mark{n}"}, {"IsEnabled", "1"},
                            {"LowWaterMark", "2"},      {"HighWaterMark", "8"},
                            {"SendLowAlert", "0"},      {"AlertOnTypeID", "0"},
@@ -596,6 +601,11 @@ const std::vector<UserPath>& Paths() {
                             {"Tb", "0"}},
                            "Name", "SELECT MAX(SignatureID) FROM Signatures"),
          Open<CSignatures>("/editsignaturepref.orv", "selectId={key}")},
+        {"CustomDictionary", "Word",
+         Post<CCustomDictionary>("/customdictionary.orv", "POSTXML=1&AgentID=1",
+                                 {{"action", "insert"}}, "WORD",
+                                 "SELECT MAX(CustomDictionaryID) FROM CustomDictionary"),
+         Open<CCustomDictionary>("/customdictionary.orv", "AgentID=1")},
         {"Agents", "LoginName", SaveAgent("Username"), kShowAgent},
         {"Agents", "Name", SaveAgent("FirstName"), kShowAgent},
         {"Groups", "GroupName",
@@ -681,6 +691,14 @@ const std::vector<UserPath>& Paths() {
                              {"FROMEMAILADDRESS", "desk@x.test"}},
                             "EMAILADDRESS", "SELECT MAX(AlertID) FROM Alerts"),
          Open<CAlertConfig>("/alertconfiglist.orv", ""), Shape::kAddress},
+        {"AgeAlerts", "EmailAddress",
+         Post<CAgeAlerts>("/editagealert.orv", "POSTXML=1&ID=0", kAgeAlertByMail, "EmailAddress",
+                          "SELECT MAX(AgeAlertID) FROM AgeAlerts"),
+         Open<CAgeAlerts>("/editagealert.orv", "ID={key}"), Shape::kAddress},
+        {"AgeAlerts", "FromEmailAddress",
+         Post<CAgeAlerts>("/editagealert.orv", "POSTXML=1&ID=0", kAgeAlertByMail,
+                          "FromEmailAddress", "SELECT MAX(AgeAlertID) FROM AgeAlerts"),
+         Open<CAgeAlerts>("/editagealert.orv", "ID={key}"), Shape::kAddress},
         {"AgeAlerts", "Description",
          Post<CAgeAlerts>("/editagealert.orv", "POSTXML=1&ID=0", kAgeAlert, "Description",
                           "SELECT MAX(AgeAlertID) FROM AgeAlerts"),
