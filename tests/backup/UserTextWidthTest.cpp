@@ -37,6 +37,7 @@
 #include "pages/people/Groups.h"
 #include "pages/people/PersonalDataTypes.h"
 #include "pages/people/VoipDialingCodes.h"
+#include "pages/people/VoipExtensions.h"
 #include "pages/people/VoipServers.h"
 #include "pages/reports/ScheduleReport.h"
 #include "pages/routing/AgeAlerts.h"
@@ -285,6 +286,9 @@ const Fields kSend = {{"Description", "Send{n}"}, {"IsEnabled", "1"},
                       {"WhenToSendTypeID", "1"},  {"SrToSendID", "0"},
                       {"SendFromTypeID", "0"},    {"ReplyToAddress", "help@x.test"},
                       {"ReplyToName", "Help"},    {"SendToPercent", "50"}};
+const Fields kWaterMarkByMail = With(kWaterMark, {{"AlertMethod", "2"},
+                                                  {"EmailAddress", "to{n}@x.test"},
+                                                  {"FromEmailAddress", "from{n}@x.test"}});
 const Fields kAutoMessage = With(
     kSend,
     {{"CreateNewTicket", "1"}, {"OwnerID", "2"}, {"TicketBoxID", "8"}, {"TicketCategoryID", "0"}});
@@ -703,6 +707,14 @@ const std::vector<UserPath>& Paths() {
          Post<CAgeAlerts>("/editagealert.orv", "POSTXML=1&ID=0", kAgeAlert, "Description",
                           "SELECT MAX(AgeAlertID) FROM AgeAlerts"),
          Open<CAgeAlerts>("/editagealert.orv", "ID={key}")},
+        {"WaterMarkAlerts", "EmailAddress",
+         Post<CWmAlerts>("/editwmalert.orv", "POSTXML=1&ID=0", kWaterMarkByMail, "EmailAddress",
+                         "SELECT MAX(WaterMarkAlertID) FROM WaterMarkAlerts"),
+         Open<CWmAlerts>("/editwmalert.orv", "ID={key}"), Shape::kAddress},
+        {"WaterMarkAlerts", "FromEmailAddress",
+         Post<CWmAlerts>("/editwmalert.orv", "POSTXML=1&ID=0", kWaterMarkByMail, "FromEmailAddress",
+                         "SELECT MAX(WaterMarkAlertID) FROM WaterMarkAlerts"),
+         Open<CWmAlerts>("/editwmalert.orv", "ID={key}"), Shape::kAddress},
         {"WaterMarkAlerts", "Description",
          Post<CWmAlerts>("/editwmalert.orv", "POSTXML=1&ID=0", kWaterMark, "Description",
                          "SELECT MAX(WaterMarkAlertID) FROM WaterMarkAlerts"),
@@ -728,6 +740,21 @@ const std::vector<UserPath>& Paths() {
          Shape::kAddress},
         {"VoipServers", "Description", SaveVoipServer("Description"), kShowVoipServer},
         {"VoipServers", "Url", SaveVoipServer("Url"), kShowVoipServer},
+        // An agent's extension on a telephone server made for it.
+        {"VoipExtensions", "Description",
+         After({"INSERT INTO VoipServers (Description,Url,Port,IsEnabled,IsDefault) VALUES "
+                "('Pbx{n}','pbx.local',8080,1,0)"},
+               "SELECT MAX(VoipServerID) FROM VoipServers",
+               Post<CVoipExtensions>("/voipextension.orv", "AgentID=1&POSTXML=1",
+                                     {{"Action", "insert"},
+                                      {"VoipServerID", "{key}"},
+                                      {"IsEnabled", "1"},
+                                      {"IsDefault", "0"},
+                                      {"Extension", "1{n}"},
+                                      {"Pin", "1234"}},
+                                     "Description",
+                                     "SELECT MAX(VoipExtensionID) FROM VoipExtensions")),
+         Open<CVoipExtensions>("/voipextension.orv", "AgentID=1&ID={key}")},
         {"VoipDialingCodes", "Description", SaveDialingCode("Description"), kShowDialingCode},
         {"VoipDialingCodes", "DialingCode", SaveDialingCode("DialingCode"), kShowDialingCode},
     };
