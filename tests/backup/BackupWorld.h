@@ -35,6 +35,10 @@ private:
     fs::path m_path;
 };
 
+// Makes the attachment, backup, archive and log folders of an installation under root and points
+// the configuration at them.
+void ConfigureFolders(const std::string& root);
+
 class Installation {
 public:
     explicit Installation(CTestDb::Kind kind);
