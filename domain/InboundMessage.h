@@ -68,6 +68,7 @@ public:
     bool BeenRead() const { return m_beenRead; }
     bool UseCutoff() const { return m_useCutoff; }
     const std::vector<CAttachment>& Attachments() const { return m_attachments; }
+    std::vector<CAttachment>& Attachments() { return m_attachments; }
 
 private:
     CODBCConn& Db() const;

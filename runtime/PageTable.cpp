@@ -11,7 +11,6 @@
 #include "pages/framework/XMLDataClass.h"
 #include "pages/messages/CustomDictionary.h"
 #include "pages/messages/Download.h"
-#include "pages/messages/InboundMessage.h"
 #include "pages/messages/MessageList.h"
 #include "pages/messages/MsgAttach.h"
 #include "pages/messages/MsgComp.h"
@@ -22,6 +21,7 @@
 #include "pages/messages/StdRespCategories.h"
 #include "pages/messages/StdResponse.h"
 #include "pages/messages/SystemEmailAddress.h"
+#include "pages/messages/UpdateInbound.h"
 #include "pages/messages/ViewMsg.h"
 #include "pages/people/Agents.h"
 #include "pages/people/Client.h"
@@ -205,7 +205,7 @@ const PageRow kPages[] = {
      "Edit Processing Rule", false, false, kOnAction, PageAccess::Admin},
     {"tickethistory", "CTicketHistory", MakePage<CTicketHistory>, 1, "tickethistory.orv",
      "Ticket History", true, false, kOnAction},
-    {"updateinbound", "CInboundMessage", MakePage<CInboundMessage>, 1, "updateinbound.orv",
+    {"updateinbound", "CUpdateInbound", MakePage<CUpdateInbound>, 1, "updateinbound.orv",
      "Update Inbound Message", true, false, kChanges},
     {"contacthistory", "CContactHistory", MakePage<CContactHistory>, 1, "ticketlist.orv",
      "Contact History", false, true, kOnAction},

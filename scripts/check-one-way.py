@@ -2,7 +2,8 @@
 """Fails on the older ways of doing what the system now does one way: a throw that spells out
 CORVException's source position instead of ORV_THROW, a page that runs SQL on the request's
 shared statement instead of Db() and its statements, and a page that reads generated records
-instead of typed rows.
+instead of typed rows, a page class that shares its name with a domain class, and a Run that
+does nothing.
 
 Each rule names the files that still do it the old way, and the lists can only shrink: a file
 that is not listed fails. A listed file that no longer does it is named as a reminder to take it
@@ -37,12 +38,52 @@ RULES = [
         "except": [],
         "still": [],
     },
+    {
+        # A page class is named for the page it serves; the domain's class of the same thing is
+        # the one that holds its row and rules.
+        "what": "defines a class or struct named as one of domain/",
+        "find": lambda root: same_names(root, "pages", "domain"),
+        "still": [],
+    },
+    {
+        # Every page class is a page: a helper that is never registered is not a page object.
+        "what": "has a Run that does nothing",
+        "pattern": re.compile(r"\bRun\(PageEntry_t&[^)]*\)\s*(?:override\s*)?\{\s*return 0;\s*\}"),
+        "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
+                    "platform", "runtime", "setup"],
+        "except": [],
+        "still": [],
+    },
 ]
 
 SOURCE = re.compile(r"\.(cpp|h)$")
+CLASS = re.compile(r"^\s*(?:class|struct)\s+(\w+)\s*(?:final\s*)?[:{]", re.MULTILINE)
+
+
+def sources(root, folder):
+    for base, _, names in os.walk(os.path.join(root, folder)):
+        for name in names:
+            if SOURCE.search(name):
+                path = os.path.join(base, name)
+                yield os.path.relpath(path, root).replace(os.sep, "/"), path
+
+
+def class_names(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return set(CLASS.findall(f.read()))
+
+
+def same_names(root, folder, other):
+    """The files of folder that define a class or struct of a name that other defines too."""
+    taken = set()
+    for _, path in sources(root, other):
+        taken |= class_names(path)
+    return {relative for relative, path in sources(root, folder) if class_names(path) & taken}
 
 
 def offenders(root, rule):
+    if "find" in rule:
+        return rule["find"](root)
     found = set()
     for folder in rule["folders"]:
         for base, _, names in os.walk(os.path.join(root, folder)):

@@ -13,6 +13,8 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/InboundMessage.h"
+#include "domain/OutboundMessage.h"
 #include "domain/TicketBoxViewFns.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
@@ -23,9 +25,7 @@
 #include "foundation/XMLScope.h"
 #include "pages/framework/AccessCache.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/messages/InboundMessage.h"
 #include "pages/messages/MessageList.sql.h"
-#include "pages/messages/OutboundMessage.h"
 #include "runtime/ISAPIData.h"
 #include "runtime/PageMap.h"
 
@@ -121,7 +121,7 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
         return queue;
     }
     if (action == "revoke") {
-        ForEachOutbound(SelectedIds(), &COutboundMessage::Revoke);
+        ForEachOutbound(SelectedIds(), &domain::COutboundMessage::Revoke);
         return 0;
     }
     if (action == "queueit") {
@@ -129,16 +129,12 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
         return 1;
     }
     if (action == "delete" && queue != 2) {
-        ForEachOutbound(SelectedIds(), &COutboundMessage::DeleteFromList);
+        ForEachOutbound(SelectedIds(), &domain::COutboundMessage::DeleteFromList);
         return 3;
     }
     if (action == "delete") {
         const std::vector<int> ids = SelectedIds();
-        for (int id : ids) {
-            CInboundMessage message(m_request);
-            message.m_InboundMessageID = id;
-            message.Delete();
-        }
+        for (int id : ids) domain::CInboundMessage(Actor(), id).Delete();
         if (!ids.empty()) AddRefresh();
         return 2;
     }
@@ -150,7 +146,8 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
             AddRefresh();
             return 2;
         }
-        ForEachOutbound(kUnassignedOutboundIds.All(Db()), &COutboundMessage::DeleteFromList);
+        ForEachOutbound(kUnassignedOutboundIds.All(Db()),
+                        &domain::COutboundMessage::DeleteFromList);
         return 3;
     }
     return queue;
@@ -170,26 +167,33 @@ void CMessageList::RunViewAction(const std::string& action) {
         kSaveSort.Run(Db(), m_tbv.m_SortField, m_tbv.m_SortAscending != 0, m_tbv.m_TicketBoxViewID);
         return;
     }
-    void (COutboundMessage::*operation)() = nullptr;
-    if (action == "delete")
-        operation = &COutboundMessage::Delete;
-    else if (action == "revoke")
-        operation = &COutboundMessage::Revoke;
-    else if (action == "release")
-        operation = &COutboundMessage::Release;
-    else if (action == "return")
-        operation = &COutboundMessage::Return;
-    else
+    // The approver's note is the optional XML-form field "NOTE".
+    std::string note;
+    std::function<void(domain::COutboundMessage&)> operation;
+    if (action == "delete") {
+        operation = &domain::COutboundMessage::Delete;
+    } else if (action == "revoke") {
+        operation = &domain::COutboundMessage::Revoke;
+    } else if (action == "release" || action == "return") {
+        m_request->GetXMLFormString("NOTE", note, true);
+        const bool release = action == "release";
+        operation = [&note, release](domain::COutboundMessage& message) {
+            if (release)
+                message.Release(note);
+            else
+                message.Return(note);
+        };
+    } else {
         return;
+    }
     ForEachOutbound(SelectedIds(), operation);
 }
 
-void CMessageList::ForEachOutbound(const std::vector<int>& ids,
-                                   void (COutboundMessage::*operation)()) {
+void CMessageList::ForEachOutbound(
+    const std::vector<int>& ids, const std::function<void(domain::COutboundMessage&)>& operation) {
     for (int id : ids) {
-        COutboundMessage message(m_request);
-        message.m_OutboundMessageID = id;
-        (message.*operation)();
+        domain::COutboundMessage message(Actor(), id);
+        operation(message);
     }
     if (!ids.empty()) AddRefresh();
 }

@@ -2,12 +2,11 @@
 // must exist; other note types are refused.
 #include "pages/messages/NoteAttach.h"
 
-#include <list>
-
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "foundation/AttachFns.h"
-#include "pages/messages/Attachment.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/messages/NoteAttach.sql.h"
 #include "runtime/ISAPIData.h"
 
@@ -42,8 +41,5 @@ bool CNoteAttach::DeleteLink(int attachmentId) {
 }
 
 void CNoteAttach::ListAttachments() {
-    CAttachment lister(m_request);
-    std::list<CAttachment> list;
-    lister.ListNoteAttachments(m_noteId, m_noteType, list);
-    for (CAttachment& a : list) a.GenerateXML();
+    AddAttachmentElements(PageDoc(), domain::CAttachment::OfNote(Db(), m_noteId, m_noteType));
 }

@@ -7,12 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <list>
 #include <tuple>
 #include <vector>
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/Attachment.h"
 #include "domain/ReadMarks.h"
 #include "domain/Ticket.h"
 #include "domain/TicketHistoryFns.h"
@@ -27,7 +27,7 @@
 #include "pages/framework/ContactNumbers.h"
 #include "pages/framework/DateText.h"
 #include "pages/framework/FormIdList.h"
-#include "pages/messages/Attachment.h"
+#include "pages/messages/MessageXML.h"
 #include "pages/people/ContactNotes.h"
 #include "pages/tickets/TicketNotes.sql.h"
 #include "runtime/ISAPIData.h"
@@ -310,10 +310,7 @@ void CTicketNotes::ViewNote() {
     m_ticketId = m_note.ticketId;
     GenerateNoteXML();
 
-    CAttachment reader(m_request);
-    std::list<CAttachment> attachments;
-    reader.ListNoteAttachments(m_note.id, kNoteTypeTicket, attachments);
-    for (CAttachment& a : attachments) a.GenerateXML();
+    AddAttachmentElements(PageDoc(), domain::CAttachment::OfNote(Db(), m_note.id, kNoteTypeTicket));
 }
 
 void CTicketNotes::ListNotes() {
