@@ -13,6 +13,7 @@
 
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
+#include "domain/InboundMessage.h"
 #include "domain/TicketBoxViewFns.h"
 #include "domain/TicketReadRule.h"
 #include "foundation/DateFns.h"
@@ -144,9 +145,7 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
     }
     if (action == "deleteAll") {
         if (queue == 2) {
-            TIMESTAMP_STRUCT now;
-            GetTimeStamp(&now);
-            kDeleteUnassignedInbound.Run(Db(), now, SessionAgentID());
+            domain::CInboundMessage::DeleteUnassigned(Actor());
             AddRefresh();
             return 2;
         }

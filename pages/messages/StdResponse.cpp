@@ -495,6 +495,6 @@ void CStdResponse::InsertResponse(int messageId) {
     for (CAttachment& attachment : m_attachments) {
         if (attachment.Row().VirusScanStateID == kScanStateNotScanned)
             ScanAttachment(attachment.Row(), 0);
-        kLinkToMessage.Run(Db(), attachment.m_AttachmentID, messageId);
+        LinkToOutbound(Db(), attachment.m_AttachmentID, messageId);
     }
 }
