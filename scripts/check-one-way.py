@@ -54,6 +54,36 @@ RULES = [
         "except": [],
         "still": [],
     },
+    {
+        # The ticket's rows change only through domain/, which checks the agent's rights and
+        # writes the ticket's history. Left out: db/ (the catalogue's generated whole-row
+        # statements), backup/BackupTables.cpp (a backup's restore loads whole tables row by row,
+        # history included, and is no ticket rule) and setup/DemoData.sql (the rows a new
+        # database starts with, before any agent exists).
+        "what": "writes a ticket's table outside domain/",
+        "pattern": re.compile(
+            r"\b(?:(?:INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+(?:TICKET_TABLES)\b"
+            r"|\b(?:TICKET_TABLES)Row::(?:Insert|Update|Delete)\b)".replace(
+                "TICKET_TABLES",
+                "Tickets|TicketHistory|TicketNotes|TicketNotesRead|TicketContacts|"
+                "InboundMessages|InboundMessageRead|OutboundMessages|Contacts|ContactNotes|"
+                "Attachments|InboundMessageAttachments|OutboundMessageAttachments|"
+                "NoteAttachments")),
+        "folders": None,
+        "skip": ["bench", "build", "cmake", "db", "docs", "domain", "fuzz", "schema", "scripts",
+                 "tests", "web"],
+        "files": re.compile(r"\.(cpp|h|sql)$"),
+        "except": ["backup/BackupTables.cpp", "setup/DemoData.sql"],
+        "still": [
+            "archive/ArchivedMessages.cpp", "backup/BackupDriver.cpp",
+            "pages/admin/DBMaintenance.sql",
+            "pages/people/Agents.sql", "pages/routing/MessageDestinations.sql",
+            "pages/tickets/ChangeTicket.sql", "pages/tickets/CustomTicketBoxViews.sql",
+            "pages/tickets/NewTicket.sql", "pages/tickets/TicketBox.sql",
+            "pages/tickets/TicketProperties.sql", "pages/tickets/Trash.sql",
+            "runtime/SessionRelease.cpp", "runtime/SessionRelease.sql",
+        ],
+    },
 ]
 
 SOURCE = re.compile(r"\.(cpp|h)$")
@@ -81,14 +111,23 @@ def same_names(root, folder, other):
     return {relative for relative, path in sources(root, folder) if class_names(path) & taken}
 
 
+def folders_of(root, rule):
+    """The rule's folders; None stands for every top-level folder but those it skips."""
+    if rule["folders"] is not None:
+        return rule["folders"]
+    return sorted(name for name in os.listdir(root)
+                  if os.path.isdir(os.path.join(root, name)) and not name.startswith(".")
+                  and name not in rule["skip"])
+
+
 def offenders(root, rule):
     if "find" in rule:
         return rule["find"](root)
     found = set()
-    for folder in rule["folders"]:
+    for folder in folders_of(root, rule):
         for base, _, names in os.walk(os.path.join(root, folder)):
             for name in names:
-                if not SOURCE.search(name):
+                if not rule.get("files", SOURCE).search(name):
                     continue
                 path = os.path.join(base, name)
                 relative = os.path.relpath(path, root).replace(os.sep, "/")

@@ -131,9 +131,7 @@ void CDownload::SendAttachment(PageEntry_t& entry, int attachmentId, bool noteFo
     // The shared scan looks in the message folders; a note file is scanned where it lies.
     std::string virusName;
     const int scanned = ScanFile(path.c_str(), virusName);
-    if (scanned != state)
-        kStoreScan.Run(Db(), scanned, Utf8FirstCharacters(virusName, 125),  // VirusName's width
-                       attachmentId);
+    if (scanned != state) domain::StoreScanState(Db(), attachmentId, scanned, virusName);
     if (scanned == kScanStateDeleted || scanned == kScanStateQuarantined ||
         scanned == kScanStateInfected)
         RefuseInfected(row.FileName, virusName);

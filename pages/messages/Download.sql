@@ -34,7 +34,3 @@ SELECT InboundMessages.TicketID FROM InboundMessageAttachments
 -- kArchiveTickets "Download.ArchiveTickets": int32_t(int32_t, int32_t)
 SELECT TicketID FROM InboundMessages WHERE ArchiveID=? UNION ALL SELECT TicketID
     FROM OutboundMessages WHERE ArchiveID=?;
-
--- The result of scanning a note file where it lies.
--- kStoreScan "Download.StoreScan": void(int32_t, std::string, int32_t)
-UPDATE Attachments SET VirusScanStateID=?,VirusName=? WHERE AttachmentID=?;

@@ -140,9 +140,7 @@ int CMessageList::RunQueueAction(int queue, const std::string& action) {
     }
     if (action == "deleteAll") {
         if (queue == 2) {
-            TIMESTAMP_STRUCT now;
-            GetTimeStamp(&now);
-            kDeleteUnassignedInbound.Run(Db(), now, SessionAgentID());
+            domain::CInboundMessage::DeleteUnassigned(Actor());
             AddRefresh();
             return 2;
         }

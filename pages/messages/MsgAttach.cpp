@@ -201,11 +201,11 @@ int CMsgAttach::StoreFile(std::string& fileName, std::string& path, std::string&
 }
 
 void CMsgAttach::InsertLink(int attachmentId) {
-    kLinkToMessage.Run(Db(), attachmentId, m_messageId);
+    LinkToOutbound(Db(), attachmentId, m_messageId);
 }
 
 bool CMsgAttach::DeleteLink(int attachmentId) {
-    return kUnlinkFromMessage.Run(Db(), m_messageId, attachmentId) > 0;
+    return UnlinkFromOutbound(Db(), attachmentId, m_messageId);
 }
 
 void CMsgAttach::ListAttachments() {

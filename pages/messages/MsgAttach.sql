@@ -7,9 +7,3 @@ SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT TicketID FROM Inbo
 -- kTicketOf[] "UploadFrame.NoteTicket": std::optional<int32_t>(int32_t)
 SELECT Tickets.TicketID FROM Tickets WHERE TicketID = (SELECT TicketID FROM TicketNotes
     WHERE TicketNoteID=?);
-
--- kLinkToMessage "MsgAttach.Link": void(int32_t, int32_t)
-INSERT INTO OutboundMessageAttachments (AttachmentID,OutboundMessageID) VALUES (?,?);
-
--- kUnlinkFromMessage "MsgAttach.Unlink": void(int32_t, int32_t)
-DELETE FROM OutboundMessageAttachments WHERE OutboundMessageID=? AND AttachmentID=?;

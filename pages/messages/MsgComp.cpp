@@ -265,7 +265,7 @@ void CMsgComp::CopyAttachments() {
             row.AttachmentID = restored;
         }
         if (row.VirusScanStateID == kScanStateNotScanned && a.FileExists()) ScanAttachment(row, 1);
-        kLinkAttachment.Run(Db(), row.AttachmentID, newId);
+        LinkToOutbound(Db(), row.AttachmentID, newId);
     }
 }
 

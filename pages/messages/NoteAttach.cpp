@@ -5,6 +5,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/Attachment.h"
+#include "domain/AttachmentLinks.h"
 #include "foundation/AttachFns.h"
 #include "pages/messages/MessageXML.h"
 #include "pages/messages/NoteAttach.sql.h"
@@ -33,11 +34,11 @@ void CNoteAttach::CheckAccess(unsigned char level) {
 }
 
 void CNoteAttach::InsertLink(int attachmentId) {
-    kLinkToNote.Run(Db(), attachmentId, m_noteId, m_noteType);
+    LinkToNote(Db(), attachmentId, m_noteId, m_noteType);
 }
 
 bool CNoteAttach::DeleteLink(int attachmentId) {
-    return kUnlinkFromNote.Run(Db(), m_noteId, m_noteType, attachmentId) > 0;
+    return UnlinkFromNote(Db(), attachmentId, m_noteId, m_noteType);
 }
 
 void CNoteAttach::ListAttachments() {

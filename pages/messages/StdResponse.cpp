@@ -494,6 +494,6 @@ void CStdResponse::InsertResponse(int messageId) {
     for (const domain::CAttachment& attachment : m_attachments) {
         if (attachment.Row().VirusScanStateID == kScanStateNotScanned)
             ScanAttachment(attachment.Row(), 0);
-        kLinkToMessage.Run(Db(), attachment.Row().AttachmentID, messageId);
+        LinkToOutbound(Db(), attachment.Row().AttachmentID, messageId);
     }
 }

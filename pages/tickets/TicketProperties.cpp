@@ -12,6 +12,7 @@
 #include "db/ODBCQuery.h"
 #include "db/Statement.h"
 #include "domain/TicketHistoryFns.h"
+#include "domain/TicketNote.h"
 #include "foundation/DateFns.h"
 #include "foundation/Exceptions.h"
 #include "foundation/ORVString.h"
@@ -289,15 +290,14 @@ void CTicketProperties::WriteSubject() {
 }
 
 void CTicketProperties::AddNote(const std::string& text) {
-    m_ticket.RequireEdit(true);
-    const int agent = SessionAgentID();
+    domain::TicketNoteRow note;
+    note.agentId = SessionAgentID();
+    note.text = text;
     TIMESTAMP_STRUCT now{};
     GetTimeStamp(&now);
-    kAddNote.Run(Db(), m_ticket.Id(), agent, text, now, false, std::nullopt, std::nullopt, "", 0);
-    const int noteId = LastInsertId(Db());
-    CODBCQuery& q = Db().StatementQuery();
-    AddTicketHistoryNoteAdded(q, m_ticket.Id(), agent, noteId);
-    AddTicketHistoryNoteRead(q, agent, m_ticket.Id(), 1, noteId);
+    note.created = now;
+    const int noteId = domain::CTicketNote::Add(Actor(), m_ticket, note).Id();
+    AddTicketHistoryNoteRead(Db().StatementQuery(), note.agentId, m_ticket.Id(), 1, noteId);
 }
 
 // The form ---------------------------------------------------------------------------------------
