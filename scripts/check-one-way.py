@@ -84,6 +84,48 @@ RULES = [
             "runtime/SessionRelease.cpp", "runtime/SessionRelease.sql",
         ],
     },
+    {
+        # A field whose name is fixed is read through the page's declared form
+        # (pages/framework/FormReader.h); names put together at run time and uploaded files
+        # are read by hand.
+        "what": "reads a fixed-name form or URL field by hand",
+        "pattern": re.compile(r'\b(?:GetURL(?:String|Buffer|Int|Bool)|GetForm(?:String|Buffer|Alloc|Int|Byte)'
+                              r'|GetXMLForm(?:String|Buffer|Alloc|Int|Byte)|FindURLParam|FindFormParam'
+                              r'|HasFormField)\s*\(\s*"'),
+        "folders": ["pages"],
+        "except": [],
+        "still": [
+            "pages/messages/CustomDictionary.cpp",
+            "pages/messages/Download.cpp",
+            "pages/messages/MessageList.cpp",
+            "pages/messages/MessageXML.cpp",
+            "pages/messages/MsgAttach.cpp",
+            "pages/messages/MsgComp.cpp",
+            "pages/messages/MsgCompAttach.cpp",
+            "pages/messages/NoteAttach.cpp",
+            "pages/messages/Signatures.cpp",
+            "pages/messages/SpellCheck.cpp",
+            "pages/messages/StdRespCategories.cpp",
+            "pages/messages/StdResponse.cpp",
+            "pages/messages/UpdateInbound.cpp",
+            "pages/messages/ViewMsg.cpp",
+            "pages/people/ContactNotes.cpp",
+            "pages/tickets/ChangeTicket.cpp",
+            "pages/tickets/ListedTicket.cpp",
+            "pages/tickets/NewTicket.cpp",
+            "pages/tickets/PreferenceAgents.cpp",
+            "pages/tickets/TicketActions.cpp",
+            "pages/tickets/TicketBoxTextPage.cpp",
+            "pages/tickets/TicketHistory.cpp",
+            "pages/tickets/TicketList.cpp",
+            "pages/tickets/TicketListActions.cpp",
+            "pages/tickets/TicketNotes.cpp",
+            "pages/tickets/TicketProperties.cpp",
+            "pages/tickets/TicketSearch.cpp",
+            "pages/tickets/Trash.cpp",
+            "pages/tickets/UnlockTicket.cpp",
+        ],
+    },
 ]
 
 SOURCE = re.compile(r"\.(cpp|h)$")

@@ -26,3 +26,10 @@ UPDATE Alerts
 
 -- kDelete "AlertConfig.Delete": void(int32_t)
 DELETE FROM Alerts WHERE AlertID=?;
+
+-- form kSelectedField: SelectedField(std::optional<std::string> text @url:SelectID?)
+-- form kDeleteField: DeleteField(std::string text @SelectID)
+-- form kAlertHead: Alert(methodId @ALERTMETHOD, eventId @ALERTEVENT, ticketBoxId @TICKETBOX)
+-- form kKindField: KindField(std::optional<std::string> kind @AgentOrGroup?)
+-- form kAgentField: Alert(agentId @AGENT?)
+-- form kGroupField: Alert(groupId @GROUP?)
