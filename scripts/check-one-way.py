@@ -10,9 +10,22 @@ off the list, without failing, so that converting a file never breaks the build 
 has not seen the list change.
 
 Usage: check-one-way.py [source folder]"""
+import importlib.util
 import os
 import re
 import sys
+
+
+def load_hand_sql():
+    """The hand-written database access check, whose patterns one rule below uses."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check-hand-sql.py")
+    spec = importlib.util.spec_from_file_location("check_hand_sql", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+HAND_SQL = load_hand_sql()
 
 RULES = [
     {
@@ -37,6 +50,16 @@ RULES = [
         "except": [],
         "still": [],
     },
+    {
+        # db/ is the statement machinery itself; sqlext/ is code the database runs.
+        "what": "writes SQL or binds values by hand instead of in a statement file",
+        "pattern": re.compile(r"^(?!\s*//).*(" + HAND_SQL.HAND.pattern + "|" +
+                              HAND_SQL.SQL_STRING.pattern + ")", re.M),
+        "folders": ["archive", "backup", "domain", "foundation", "host", "pages", "platform",
+                    "runtime", "setup"],
+        "except": [],
+        "still": [],
+    },
 ]
 
 SOURCE = re.compile(r"\.(cpp|h)$")
@@ -54,8 +77,12 @@ def offenders(root, rule):
                 if relative in rule["except"]:
                     continue
                 with open(path, encoding="utf-8", errors="replace") as f:
-                    if rule["pattern"].search(f.read()):
-                        found.add(relative)
+                    text = f.read()
+                # A generated file is held to its source by the generator's own test.
+                if text.startswith(HAND_SQL.GENERATED):
+                    continue
+                if rule["pattern"].search(text):
+                    found.add(relative)
     return found
 
 
