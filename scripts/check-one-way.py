@@ -60,6 +60,14 @@ RULES = [
         "except": [],
         "still": [],
     },
+    {
+        "what": "throws with a bare number where foundation/ErrorCodes.h names the code",
+        "pattern": re.compile(r"\bORV_THROW\(\s*\d"),
+        "folders": ["archive", "backup", "db", "domain", "foundation", "host", "pages",
+                    "platform", "runtime", "setup"],
+        "except": [],
+        "still": [],
+    },
 ]
 
 SOURCE = re.compile(r"\.(cpp|h)$")
